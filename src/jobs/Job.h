@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Base of every piece of long work. A job runs on the job queue's worker
+// thread; the thread that queued it learns of progress and completion only
+// through the signals below, which reach it as queued calls.
+class Job : public QObject
+{
+    Q_OBJECT
+public:
+    Job();
+    ~Job() override;
+
+    // Does the work on the worker thread. The base does nothing.
+    virtual void exec();
+
+    // Reports progress (0..1). Moves smaller than one hundredth are dropped so
+    // the interface is not flooded; nothing is sent while reporting is off.
+    void setProgress(float value);
+
+    QString name;
+    bool cancelRequested = false;
+    bool running = false;
+    bool finished = false;
+    float progress = -1.0f;
+    QString extra;
+    void* userData = nullptr;
+    bool reportProgress = true;
+    QString errorText;
+    void* result = nullptr;
+
+public slots:
+    // Asks the work to stop; the body polls cancelRequested.
+    virtual void cancel();
+
+signals:
+    void pogressSig(float value);
+    void infoSig(QString info);
+    void doneSig(Job* job);
+};
+
+Q_DECLARE_METATYPE(Job*)
