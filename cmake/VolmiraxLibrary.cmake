@@ -33,10 +33,18 @@ function(volmirax_sources)
   target_sources(volmirax PRIVATE ${_files})
 endfunction()
 
-# volmirax_tests(): every tst_<Subject>.cpp of the calling tests/<folder>
-# becomes one Qt Test executable, registered with ctest as <folder>_<Subject>
-# and labelled <folder>.
+# volmirax_tests([LINK target]): every tst_<Subject>.cpp of the calling
+# tests/<folder> becomes one Qt Test executable, registered with ctest as
+# <folder>_<Subject> and labelled <folder>. The tests link the volmirax library
+# unless LINK names another (the converter's and contourpack's tests).
 function(volmirax_tests)
+  cmake_parse_arguments(ARG "" "LINK" "" ${ARGN})
+  if(NOT ARG_LINK)
+    set(ARG_LINK volmirax)
+  endif()
+  if(NOT TARGET ${ARG_LINK})
+    return()
+  endif()
   get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp
@@ -46,7 +54,7 @@ function(volmirax_tests)
     string(REGEX REPLACE "^tst_" "" _subject ${_name})
     set(_target ${_folder}_${_subject})
     add_executable(${_target} ${_src} ${_support})
-    target_link_libraries(${_target} PRIVATE volmirax Qt5::Test)
+    target_link_libraries(${_target} PRIVATE ${ARG_LINK} Qt5::Test)
     target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(${_target} PRIVATE
       VOLMIRAX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
