@@ -1,0 +1,3 @@
+#include "formats/PrevImage.h"
+
+PrevImage::~PrevImage() = default;
