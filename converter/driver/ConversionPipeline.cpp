@@ -1,0 +1,264 @@
+#include "driver/ConversionPipeline.h"
+
+#include "driver/CreateInstance.h"
+#include "driver/Dprintf.h"
+#include "driver/SlicedImagesHelper.h"
+#include "formats/sliced_file_interface.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A raw layer buffer must hold every row at its line length.
+bool plausibleLayout(const SlicedImageProperty& p)
+{
+    return p.width >= 0 && p.height >= 0 && p.line_bytes >= p.width;
+}
+
+size_t rawLayerSize(const SlicedImageProperty& p)
+{
+    return size_t(std::max(p.height, 0)) * size_t(std::max(p.line_bytes, 0));
+}
+
+} // namespace
+
+ConversionPipeline::ConversionPipeline(ConversionFiles files, std::string input, std::string output)
+    : m_input(std::move(input)),
+      m_output(std::move(output)),
+      m_writer(std::move(files.writer)),
+      m_reader(std::move(files.reader)),
+      m_inputOpenError(files.inputOpenError),
+      m_outputOpenError(files.outputOpenError)
+{
+}
+
+ConversionPipeline::~ConversionPipeline() = default;
+
+int ConversionPipeline::workerCount(unsigned hardwareThreads)
+{
+    const int workers = int(hardwareThreads) - 1;
+    return workers > 0 ? workers : 2;
+}
+
+int ConversionPipeline::run()
+{
+    int status = ConverterFailed;
+    try {
+        status = convert_();
+    } catch (const std::exception& error) {
+        fail_(error.what());
+    } catch (...) {
+        fail_("unexpected error");
+    }
+    if (status != ConverterDone) {
+        try {
+            closeFiles_();
+        } catch (...) {
+        }
+    }
+    return status;
+}
+
+bool ConversionPipeline::fail_(const std::string& reason)
+{
+    DPRINTF("conversion failed: %s\n", reason.c_str());
+    return false;
+}
+
+void ConversionPipeline::closeFiles_()
+{
+    if (m_reader)
+        m_reader->close_file();
+    if (m_writer)
+        m_writer->close_file();
+}
+
+int ConversionPipeline::convert_()
+{
+    const int opened = openFiles_();
+    if (opened != ConverterDone)
+        return opened;
+    if (!readInput_() || !convertPreview_() || !writeHead_() || !collectLayers_())
+        return ConverterFailed;
+
+    DPRINTF("converter begin...\n");
+    const bool converted = convertLayers_();
+    m_reader->close_file();
+    DPRINTF("\nconverter done.\n");
+    if (!converted || !writeOutput_())
+        return ConverterFailed;
+    DPRINTF("converter write ok.\n");
+    return ConverterDone;
+}
+
+// The input is opened first, so that a missing input never touches the
+// output; the writer writes to the temporary file.
+int ConversionPipeline::openFiles_()
+{
+    if (!m_writer || !m_reader) {
+        fail_("this kind of file cannot be converted");
+        return ConverterFailed;
+    }
+    if (!m_reader->open_file(m_input, 0)) {
+        m_reader->close_file();
+        if (m_inputOpenError)
+            DPRINTF("%s", m_inputOpenError);
+        return ConverterFailed;
+    }
+    if (!m_output.create() || !m_writer->open_file(m_output.path(), 1)) {
+        m_writer->close_file();
+        if (m_outputOpenError)
+            DPRINTF("%s", m_outputOpenError);
+        return ConverterBadArguments;
+    }
+    return ConverterDone;
+}
+
+bool ConversionPipeline::readInput_()
+{
+    if (!m_reader->read_file_header() || !m_reader->read_preview_image() || !m_reader->read_sliced_paras() ||
+        !m_reader->read_layers_paras())
+        return fail_("the input file is damaged or of an unknown kind");
+    m_machineText = m_reader->get_machine_jsonstr();
+    m_slicedText = m_reader->get_sliced_paras_jsonstr();
+    m_printText = m_reader->get_print_info();
+    m_layersText = m_reader->get_layers_paras_jsonstr();
+    return true;
+}
+
+bool ConversionPipeline::convertPreview_()
+{
+    std::shared_ptr<PrevImage> source = m_reader->get_preview_image_buffer(1);
+    if (!source)
+        return fail_("the input's preview cannot be read");
+    const int32_t width = source->property.width;
+    const int32_t height = source->property.height;
+    if (width < 0 || height < 0 || width > INT32_MAX / 4)
+        return fail_("the input's preview has an impossible size");
+    PrevImage::Property description{width, height, width * 4, 1};
+    std::vector<unsigned char> raw(size_t(width) * 4 * size_t(height));
+    source->Decoder(raw.data(), &description);
+
+    std::shared_ptr<PrevImage> target = CreateInstance::newPrevImage(m_writer->get_previmage_info(m_machineText));
+    if (!target)
+        return fail_("the output's preview cannot be made");
+    // The preview keeps the source's size, whatever size the writer names.
+    target->property = description;
+    target->Encoder(raw.data(), &target->property);
+    return m_writer->set_preview_image_buffer(target) || fail_("the output's preview was refused");
+}
+
+bool ConversionPipeline::writeHead_()
+{
+    if (!m_writer->set_machine_resin_paras(m_machineText, m_slicedText) || !m_writer->set_layers_paras(m_layersText) ||
+        !m_writer->set_print_info(m_printText))
+        return fail_("the output refused the print parameters");
+    if (!m_writer->write_file_header() || !m_writer->write_preview_image() || !m_writer->write_layers_paras())
+        return fail_("the output file cannot be written");
+    return true;
+}
+
+// Every layer is read on this thread before the workers start, so that the
+// workers never touch a file.
+bool ConversionPipeline::collectLayers_()
+{
+    generate_imageinfo info = m_writer->get_layerimage_info(m_machineText);
+    const int32_t count = m_reader->get_layers_count();
+    if (count < 0)
+        return fail_("the input's layer count is impossible");
+    m_layers = std::make_shared<SlicedImagesHelper>(count, std::move(info));
+
+    const SlicedImageProperty target = m_writer->get_slicedimage_property();
+    if (!plausibleLayout(target))
+        return fail_("the output's layer size is impossible");
+    for (int32_t i = 0; i < count; ++i) {
+        std::shared_ptr<SlicedImage> layer = m_reader->get_layer_image_buffer(i);
+        if (!layer)
+            return fail_("layer " + std::to_string(i) + " cannot be read");
+        const SlicedImageProperty& source = layer->property;
+        if (!plausibleLayout(source))
+            return fail_("layer " + std::to_string(i) + " has an impossible size");
+        if (source.width != target.width || source.height != target.height)
+            return fail_("layer " + std::to_string(i) + " is " + std::to_string(source.width) + " x " +
+                         std::to_string(source.height) + " pixels, the output's layers are " +
+                         std::to_string(target.width) + " x " + std::to_string(target.height));
+        m_layers->layers[size_t(i)] = std::move(layer);
+    }
+    return true;
+}
+
+bool ConversionPipeline::convertLayers_()
+{
+    const int workers = workerCount(std::thread::hardware_concurrency());
+    std::vector<std::thread> threads;
+    try {
+        for (int i = 0; i < workers; ++i) {
+            threads.emplace_back([this, helper = m_layers, reader = m_reader, writer = m_writer] {
+                (void)reader; // kept alive for as long as a worker runs
+                workerLoop_(*helper, *writer);
+            });
+        }
+    } catch (const std::system_error&) {
+        // The workers that did start take every layer between them.
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    if (threads.empty())
+        return fail_("no worker thread could be started");
+    return !m_workerFailed || fail_("a layer could not be converted");
+}
+
+void ConversionPipeline::workerLoop_(SlicedImagesHelper& helper, const sliced_file_interface& writer)
+{
+    while (!m_workerFailed) {
+        const int32_t index = helper.nextLayer.fetch_add(1);
+        if (index >= int32_t(helper.layers.size()))
+            return;
+        bool converted = false;
+        try {
+            converted = convertLayer_(helper, writer, index);
+        } catch (...) {
+        }
+        if (!converted) {
+            m_workerFailed = true;
+            return;
+        }
+        DPRINTF(".");
+    }
+}
+
+bool ConversionPipeline::convertLayer_(SlicedImagesHelper& helper, const sliced_file_interface& writer, int index)
+{
+    std::shared_ptr<SlicedImage> source = helper.layers[size_t(index)];
+    const SlicedImageProperty targetProperty = writer.get_slicedimage_property();
+    // Sized for both descriptions, so neither codec can run past its end.
+    std::vector<unsigned char> raw(std::max(rawLayerSize(source->property), rawLayerSize(targetProperty)));
+    source->Decoder(raw.data(), &source->property);
+
+    std::shared_ptr<SlicedImage> target = CreateInstance::newSlicedImage(helper.layerInfo);
+    if (!target)
+        return false;
+    target->layer_index = index;
+    target->property = targetProperty;
+    target->Encoder(raw.data(), &target->property);
+    helper.layers[size_t(index)] = std::move(target); // frees the source's bytes
+    return true;
+}
+
+bool ConversionPipeline::writeOutput_()
+{
+    for (size_t i = 0; i < m_layers->layers.size(); ++i) {
+        if (!m_writer->write_layer_image(m_layers->layers[i], int(i)))
+            return fail_("layer " + std::to_string(i) + " cannot be written");
+    }
+    const bool tails = m_writer->write_tails();
+    const bool closed = m_writer->close_file();
+    if (!tails || !closed)
+        return fail_("the output file cannot be written");
+    return m_output.commit() || fail_("the output file cannot replace the target");
+}

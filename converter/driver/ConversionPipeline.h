@@ -1,0 +1,74 @@
+#pragma once
+
+#include "driver/TemporaryOutput.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+class sliced_file_interface;
+struct SlicedImagesHelper;
+
+// Exit statuses of the converter.
+enum ConverterStatus : int {
+    ConverterDone = 0,
+    ConverterBadArguments = 1, // also: the output cannot be created
+    ConverterFailed = 2,
+};
+
+// The two file objects of a conversion, and what is said when either file
+// cannot be opened (nothing when null).
+struct ConversionFiles
+{
+    std::shared_ptr<sliced_file_interface> reader;
+    std::shared_ptr<sliced_file_interface> writer;
+    const char* inputOpenError = nullptr;
+    const char* outputOpenError = nullptr;
+};
+
+// One conversion from a slice file into another: the reader's parameter
+// texts go to the writer unchanged, the preview and every layer are decoded
+// with the reader's codecs and encoded again with the writer's, the layers on
+// worker threads. The output is written to a temporary file beside the
+// target, which replaces the target only after every step succeeded.
+class ConversionPipeline
+{
+public:
+    ConversionPipeline(ConversionFiles files, std::string input, std::string output);
+    ~ConversionPipeline();
+
+    // The exit status; never throws.
+    int run();
+
+    // Workers for a machine with the given hardware threads (0: unknown).
+    static int workerCount(unsigned hardwareThreads);
+
+private:
+    int convert_();
+    int openFiles_();
+    bool readInput_();
+    bool convertPreview_();
+    bool writeHead_();
+    bool collectLayers_();
+    bool convertLayers_();
+    void workerLoop_(SlicedImagesHelper& helper, const sliced_file_interface& writer);
+    bool convertLayer_(SlicedImagesHelper& helper, const sliced_file_interface& writer, int index);
+    bool writeOutput_();
+    bool fail_(const std::string& reason);
+    void closeFiles_();
+
+    std::string m_input;
+    // Declared before the file objects, so the temporary file is removed only
+    // after the writer has let go of it.
+    TemporaryOutput m_output;
+    std::shared_ptr<sliced_file_interface> m_writer;
+    std::shared_ptr<sliced_file_interface> m_reader;
+    const char* m_inputOpenError;
+    const char* m_outputOpenError;
+    std::shared_ptr<SlicedImagesHelper> m_layers;
+    std::string m_machineText;
+    std::string m_slicedText;
+    std::string m_printText;
+    std::string m_layersText;
+    std::atomic<bool> m_workerFailed{false};
+};

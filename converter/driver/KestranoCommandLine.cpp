@@ -1,0 +1,96 @@
+#include "driver/KestranoCommandLine.h"
+
+#include "driver/AsciiCase.h"
+#include "driver/ConversionPipeline.h"
+#include "driver/CreateInstance.h"
+#include "driver/Dprintf.h"
+
+#include <cstdio>
+
+namespace {
+
+const char* const converterVersion = "2.2.15";
+
+void banner()
+{
+    DPRINTF("----- Kestrano File Format Converter. ---------\n");
+    DPRINTF("Used For Change Gf File to Kestrano machine file.\n");
+    DPRINTF("Support Format:   qfs, qf0, qfx, qfmo, qfms, qfmx, qfsq, qfma, qfmb, qn3, qn3m, dlp, \n");
+    DPRINTF("Author:           VOLMIRAX developers\n");
+    DPRINTF("Data:             2022.06.07\n");
+    const std::string version = std::string("version:          ") + converterVersion + "\n";
+    DPRINTF(version.c_str());
+    DPRINTF("Feedback:         through the VOLMIRAX support page\n");
+    DPRINTF("------------------------------------------------\n");
+}
+
+int usage(const char* program)
+{
+    std::fprintf(stderr, "Please check commandline information.\n");
+    std::fprintf(stderr, "Usage: %s infile outfile\n", program ? program : "KestranoPlugin");
+    std::fflush(stderr);
+    return ConverterBadArguments;
+}
+
+// The text after the last '.', or the whole path without one; lower case.
+std::string extension(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    return asciiLower(dot == std::string::npos ? path : path.substr(dot + 1));
+}
+
+// The Kestrano side is created under "qfsImg" or "qf0Img"; both keys name
+// the same class, which tells the versions apart by the file itself.
+std::string kestranoKey(int flag)
+{
+    return flag ? "qfsImg" : "qf0Img";
+}
+
+} // namespace
+
+bool paths_given(const char* input, const char* output)
+{
+    if (input && *input && output && *output)
+        return true;
+    std::fprintf(stderr, "Error: Please Check input filepath and output filepath!");
+    std::fflush(stderr);
+    return false;
+}
+
+bool read_helper(const std::string& input, const std::string& output, int& flag)
+{
+    const bool gfInput = extension(input) == "gf";
+    flag = extension(gfInput ? output : input) == "qfs" ? 1 : 0;
+    return gfInput;
+}
+
+int GfFile2QfsFile(const std::string& input, const std::string& output, int flag)
+{
+    ConversionFiles files;
+    files.writer = CreateInstance::newSlicedFile(kestranoKey(flag));
+    files.reader = CreateInstance::newSlicedFile("gf");
+    return ConversionPipeline(files, input, output).run();
+}
+
+int QfsFile2GfFile(const std::string& input, const std::string& output, int flag)
+{
+    ConversionFiles files;
+    files.writer = CreateInstance::newSlicedFile("gf");
+    files.reader = CreateInstance::newSlicedFile(kestranoKey(flag));
+    files.inputOpenError = "open qfs file error!!";
+    files.outputOpenError = "open vexil file error!!";
+    return ConversionPipeline(files, input, output).run();
+}
+
+int runKestranoPlugin(int argc, char** argv)
+{
+    banner();
+    if (argc <= 2)
+        return usage(argc > 0 ? argv[0] : nullptr);
+    if (!paths_given(argv[1], argv[2]))
+        return ConverterBadArguments;
+    int flag = 0;
+    if (read_helper(argv[1], argv[2], flag))
+        return GfFile2QfsFile(argv[1], argv[2], flag);
+    return QfsFile2GfFile(argv[1], argv[2], flag);
+}
