@@ -1,5 +1,7 @@
 #include "driver/LumoraMachines.h"
 
+#include "formats/calcPrintTime.h"
+
 namespace {
 
 struct RowValues
@@ -48,22 +50,22 @@ MachineLcd makeRow(const RowValues& v)
 std::vector<MachineLcd> builtInRows()
 {
     const RowValues values[] = {
-        {"Kestrano Lumora Tovern", "qfs, lumora, lumoras", "qfsImg", 1440, 2560, 47.25f, 8, 0, 65, 115, 165, 1, nullptr},
-        {"Kestrano Lumora Corvel", "qfs, lumora", "qfsImg", 1440, 2560, 47.25f, 8, 0, 65, 115, 155, 1, nullptr},
-        {"Kestrano Lumora Halvet", "qf0", "qf0Img", 480, 854, 115.5f, 16, 0, 54, 97, 150, 1, nullptr},
-        {"Kestrano Lumora Quillon", "qfmo", "qf0Img", 1620, 2560, 51, 8, 7, 80, 130, 165, 515, nullptr},
-        {"Kestrano Lumora Bramwel", "qfma", "qf0Img", 3840, 2400, 35, 16, 7, 132.9f, 80, 165, 516, nullptr},
-        {"Kestrano Lumora Dunrow", "qfms", "qf0Img", 1620, 2560, 51, 8, 1, 78, 130, 160, 515, nullptr},
-        {"Kestrano Lumora Ferrak", "qfx", "qf0Img", 2560, 1600, 75, 16, 0, 192, 120, 245, 1, nullptr},
-        {"Kestrano Lumora Galder", "qfmx", "qf0Img", 3840, 2400, 50, 16, 7, 192, 120, 245, 516, nullptr},
-        {"Kestrano Lumora Pellin", "qnsq", "qf0Img", 2400, 2560, 50, 8, 1, 120, 128, 200, 515, nullptr},
-        {"Kestrano Lumora Hoplin", "dlp", "qf0Img", 1280, 720, 80, 16, 1, 102.4f, 57.6f, 165, 515, nullptr},
-        {"Kestrano Lumora Ivrel", "qfmb", "qf0Img", 5760, 3600, 34.4f, 16, 7, 197, 122.8f, 245, 516, nullptr},
-        {"Kestrano Lumora Jandle", "qn3", "qf0Img", 4096, 2560, 40, 16, 7, 163.92f, 102.4f, 180, 516, nullptr},
-        {"Kestrano Lumora Lorrow", "qn3m", "qf0Img", 6480, 3600, 46, 16, 7, 298.08f, 165.6f, 300, 516, nullptr},
-        {"Kestrano Lumora Nebbet", "qfmb", "qf0Img", 5760, 3600, 34.4f, 16, 7, 197, 122.8f, 245, 517, nullptr},
-        {"Kestrano Lumora Ranick", "dk2p", "qf0Img", 2560, 1440, 51, 16, 7, 130.56f, 73.44f, 165, 516, nullptr},
-        {"Kestrano Lumora Tessaly", "qnx2", "qf0Img", 4096, 2560, 48, 16, 7, 196.7f, 122.8f, 200, 516, nullptr},
+        {"Kestrano Lumora Tovern", "qfs, lumora, lumoras", "qfsImg", 1440, 2560, 47.25f, 8, 0, 65, 115, 165, 1, calcPrintTime_qfs},
+        {"Kestrano Lumora Corvel", "qfs, lumora", "qfsImg", 1440, 2560, 47.25f, 8, 0, 65, 115, 155, 1, calcPrintTime_qfs},
+        {"Kestrano Lumora Halvet", "qf0", "qf0Img", 480, 854, 115.5f, 16, 0, 54, 97, 150, 1, calcPrintTime_qfs},
+        {"Kestrano Lumora Quillon", "qfmo", "qf0Img", 1620, 2560, 51, 8, 7, 80, 130, 165, 515, calcPrintTime_slowStartNamed},
+        {"Kestrano Lumora Bramwel", "qfma", "qf0Img", 3840, 2400, 35, 16, 7, 132.9f, 80, 165, 516, calcPrintTime_slowStartNamed},
+        {"Kestrano Lumora Dunrow", "qfms", "qf0Img", 1620, 2560, 51, 8, 1, 78, 130, 160, 515, calcPrintTime_slowStartNamed},
+        {"Kestrano Lumora Ferrak", "qfx", "qf0Img", 2560, 1600, 75, 16, 0, 192, 120, 245, 1, calcPrintTime_halfSpeedTail},
+        {"Kestrano Lumora Galder", "qfmx", "qf0Img", 3840, 2400, 50, 16, 7, 192, 120, 245, 516, calcPrintTime_halfSpeedTailClosed},
+        {"Kestrano Lumora Pellin", "qnsq", "qf0Img", 2400, 2560, 50, 8, 1, 120, 128, 200, 515, calcPrintTime_slowStartNamed},
+        {"Kestrano Lumora Hoplin", "dlp", "qf0Img", 1280, 720, 80, 16, 1, 102.4f, 57.6f, 165, 515, calcPrintTime_slowStartNamed},
+        {"Kestrano Lumora Ivrel", "qfmb", "qf0Img", 5760, 3600, 34.4f, 16, 7, 197, 122.8f, 245, 516, calcPrintTime_frameTime},
+        {"Kestrano Lumora Jandle", "qn3", "qf0Img", 4096, 2560, 40, 16, 7, 163.92f, 102.4f, 180, 516, calcPrintTime_slowStart},
+        {"Kestrano Lumora Lorrow", "qn3m", "qf0Img", 6480, 3600, 46, 16, 7, 298.08f, 165.6f, 300, 516, calcPrintTime_quarterSplit},
+        {"Kestrano Lumora Nebbet", "qfmb", "qf0Img", 5760, 3600, 34.4f, 16, 7, 197, 122.8f, 245, 517, calcPrintTime_symStages},
+        {"Kestrano Lumora Ranick", "dk2p", "qf0Img", 2560, 1440, 51, 16, 7, 130.56f, 73.44f, 165, 516, calcPrintTime_frameTime},
+        {"Kestrano Lumora Tessaly", "qnx2", "qf0Img", 4096, 2560, 48, 16, 7, 196.7f, 122.8f, 200, 516, calcPrintTime_stepperSim},
     };
     std::vector<MachineLcd> rows;
     for (const RowValues& v : values)

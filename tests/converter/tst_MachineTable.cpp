@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "driver/LumoraMachines.h"
+#include "formats/calcPrintTime.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,7 @@ private slots:
     void unknownNamesGiveTheDefaultRow();
     void indexOutsideTheTableGivesTheDefaultRow();
     void firstRowWithASuffixComesFirst();
+    void everyRowHasItsEstimator();
     void machineTextIsSortedWithDoubleWidenedFloats();
     void machineTextRoundTripsEveryMember();
     void machineTextLeavesAbsentAndMistypedMembers_data();
@@ -88,6 +90,23 @@ void tst_MachineTable::firstRowWithASuffixComesFirst()
     }
     QCOMPARE(found, 10);
     QCOMPARE(QString::fromStdString(LumoraMachineMap.at(found).name), QString("Kestrano Lumora Ivrel"));
+}
+
+void tst_MachineTable::everyRowHasItsEstimator()
+{
+    const PrintTimeEstimator expected[16] = {
+        calcPrintTime_qfs,          calcPrintTime_qfs,          calcPrintTime_qfs,
+        calcPrintTime_slowStartNamed, calcPrintTime_slowStartNamed, calcPrintTime_slowStartNamed,
+        calcPrintTime_halfSpeedTail, calcPrintTime_halfSpeedTailClosed, calcPrintTime_slowStartNamed,
+        calcPrintTime_slowStartNamed, calcPrintTime_frameTime,    calcPrintTime_slowStart,
+        calcPrintTime_quarterSplit, calcPrintTime_symStages,    calcPrintTime_frameTime,
+        calcPrintTime_stepperSim};
+    for (int i = 0; i < 16; ++i)
+        QVERIFY2(LumoraMachineMap.at(i).print_time_estimator == expected[i], qPrintable(QString::number(i)));
+    // A copy of a row keeps its estimator, and a machine text cannot change it.
+    MachineLcd copy = LumoraMachineMap.at(6);
+    copy.fromJsonString(LumoraMachineMap.at(0).toJsonString());
+    QVERIFY(copy.print_time_estimator == calcPrintTime_halfSpeedTail);
 }
 
 void tst_MachineTable::machineTextIsSortedWithDoubleWidenedFloats()
