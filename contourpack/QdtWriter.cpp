@@ -1,0 +1,94 @@
+#include "QdtWriter.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr char magic[4] = {'Q', 'D', 'T', 'C'};
+constexpr std::uint32_t layoutVersion = 1;
+constexpr std::uint32_t headerBytes = 32;
+
+void appendUint32(std::vector<unsigned char>& out, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+} // namespace
+
+QdtWriter::~QdtWriter()
+{
+    discard();
+}
+
+bool QdtWriter::open(const std::string& targetPath)
+{
+    targetPath_ = targetPath;
+    partPath_ = targetPath + ".part";
+    file_ = std::fopen(partPath_.c_str(), "wb");
+    if (!file_)
+        return false;
+    // Room for the header, which is only known once every layer is written.
+    return writeHeader_(Header());
+}
+
+bool QdtWriter::writeLayer(std::int32_t minZUm, const std::vector<Contour>& contours)
+{
+    buffer_.clear();
+    appendUint32(buffer_, static_cast<std::uint32_t>(minZUm));
+    appendUint32(buffer_, static_cast<std::uint32_t>(contours.size()));
+    for (const Contour& contour : contours) {
+        appendUint32(buffer_, static_cast<std::uint32_t>(contour.size() / 2));
+        for (std::int32_t coordinate : contour)
+            appendUint32(buffer_, static_cast<std::uint32_t>(coordinate));
+    }
+    return write_(buffer_.data(), buffer_.size());
+}
+
+bool QdtWriter::commit(const Header& header)
+{
+    if (!file_ || std::fseek(file_, 0, SEEK_SET) != 0 || !writeHeader_(header))
+        return false;
+    const bool flushed = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!flushed || !closed || std::rename(partPath_.c_str(), targetPath_.c_str()) != 0) {
+        std::remove(partPath_.c_str());
+        partPath_.clear();
+        return false;
+    }
+    partPath_.clear();
+    return true;
+}
+
+void QdtWriter::discard()
+{
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!partPath_.empty()) {
+        std::remove(partPath_.c_str());
+        partPath_.clear();
+    }
+}
+
+bool QdtWriter::writeHeader_(const Header& header)
+{
+    buffer_.assign(magic, magic + sizeof magic);
+    appendUint32(buffer_, layoutVersion);
+    appendUint32(buffer_, headerBytes);
+    appendUint32(buffer_, header.layerCount);
+    appendUint32(buffer_, header.thicknessUm);
+    appendUint32(buffer_, static_cast<std::uint32_t>(header.windowMm));
+    appendUint32(buffer_, header.rotate);
+    appendUint32(buffer_, 0);
+    return write_(buffer_.data(), buffer_.size());
+}
+
+bool QdtWriter::write_(const void* bytes, std::size_t count)
+{
+    return file_ && std::fwrite(bytes, 1, count, file_) == count;
+}
