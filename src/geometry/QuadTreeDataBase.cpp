@@ -1,0 +1,3 @@
+#include "geometry/QuadTreeDataBase.h"
+
+QuadTreeDataBase::~QuadTreeDataBase() = default;

@@ -1,0 +1,63 @@
+#include "geometry/QuadTreeIntBase.h"
+
+#include <algorithm>
+
+static bool meets(const QuadTreeIntRect& a, const QuadTreeIntRect& b)
+{
+    return !(a.xmin > b.xmax || b.xmin > a.xmax || a.ymin > b.ymax || b.ymin > a.ymax);
+}
+
+// The low half is [min, mid], the high half [min(mid + 1, max), max], with
+// mid rounded towards minus infinity; a one-wide range stays one wide.
+static void splitRange(int lo, int hi, bool high, int& outLo, int& outHi)
+{
+    const int mid = int((qint64(lo) + qint64(hi)) >> 1);
+    if (high) {
+        outLo = std::min(mid + 1, hi);
+        outHi = hi;
+    } else {
+        outLo = lo;
+        outHi = mid;
+    }
+}
+
+static QuadTreeIntRect childRect(const QuadTreeIntRect& r, int quadrant)
+{
+    QuadTreeIntRect c;
+    splitRange(r.xmin, r.xmax, quadrant == 1 || quadrant == 3, c.xmin, c.xmax);
+    splitRange(r.ymin, r.ymax, quadrant == 0 || quadrant == 1, c.ymin, c.ymax);
+    return c;
+}
+
+QuadTreeIntBase::QuadTreeIntBase(int xmin, int xmax, int ymin, int ymax, qint16 depth)
+    : depth_(depth < 1 ? qint16(1) : depth), bounds_{xmin, xmax, ymin, ymax}
+{
+    nodes_.build(bounds_, depth_, childRect);
+}
+
+QuadTreeIntBase::~QuadTreeIntBase()
+{
+    nodes_.deleteItems();
+}
+
+void QuadTreeIntBase::insert(QuadTreeIntDataBase* item, int xmin, int xmax, int ymin, int ymax)
+{
+    query_ = {xmin, xmax, ymin, ymax};
+    nodes_.insert(item, query_);
+}
+
+void QuadTreeIntBase::search(int xmin, int xmax, int ymin, int ymax)
+{
+    query_ = {xmin, xmax, ymin, ymax};
+    nodes_.search(query_, stop, result_, [this](QuadTreeIntDataBase* item) { itemTest(item); });
+}
+
+void QuadTreeIntBase::clear()
+{
+    nodes_.clear();
+    for (QuadTreeIntDataBase* item : result_)
+        item->visited = false;
+    result_.clear();
+}
+
+void QuadTreeIntBase::itemTest(QuadTreeIntDataBase*) {}

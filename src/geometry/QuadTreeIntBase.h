@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <vector>
+
+#include "geometry/QuadTreeIntDataBase.h"
+#include "geometry/QuadTreeNodes.h"
+
+// Inclusive integer rectangle of a QuadTreeIntBase node or query.
+struct QuadTreeIntRect
+{
+    int xmin = 0;
+    int xmax = 0;
+    int ymin = 0;
+    int ymax = 0;
+};
+
+// Fixed-depth quadtree over a signed 32-bit rectangle; the integer twin of
+// QuadTreeBase used by the exact polygon tools.
+class QuadTreeIntBase
+{
+public:
+    // depth counts the levels, root included; values below 1 are taken as 1.
+    QuadTreeIntBase(int xmin, int xmax, int ymin, int ymax, qint16 depth);
+    virtual ~QuadTreeIntBase();
+
+    QuadTreeIntBase(const QuadTreeIntBase&) = delete;
+    QuadTreeIntBase& operator=(const QuadTreeIntBase&) = delete;
+
+    void insert(QuadTreeIntDataBase* item, int xmin, int xmax, int ymin, int ymax);
+    void search(int xmin, int xmax, int ymin, int ymax);
+    const std::vector<QuadTreeIntDataBase*>& searchResult() const { return result_; }
+    // Empties every bucket and the result; deletes nothing.
+    void clear();
+
+    qint16 depth() const { return depth_; }
+    const QuadTreeIntRect& bounds() const { return bounds_; }
+    // The rectangle of the last insert or search.
+    const QuadTreeIntRect& queryRect() const { return query_; }
+    size_t nodeCount() const { return nodes_.nodeCount(); }
+    const QuadTreeIntRect& nodeRect(size_t k) const { return nodes_.node(k).rect; }
+
+    bool stop = false;
+
+protected:
+    virtual void itemTest(QuadTreeIntDataBase* item);
+
+private:
+    qint16 depth_;
+    QuadTreeIntRect bounds_;
+    QuadTreeNodes<QuadTreeIntRect, QuadTreeIntDataBase> nodes_;
+    std::vector<QuadTreeIntDataBase*> result_;
+    QuadTreeIntRect query_;
+};

@@ -1,0 +1,3 @@
+#include "geometry/QuadTreeIntDataBase.h"
+
+QuadTreeIntDataBase::~QuadTreeIntDataBase() = default;

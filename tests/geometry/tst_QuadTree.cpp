@@ -1,0 +1,241 @@
+#include <QTest>
+
+#include <QVector2D>
+
+#include <memory>
+
+#include "core/Box2f.h"
+#include "geometry/QuadTreeBase.h"
+#include "geometry/QuadTreeIntBase.h"
+
+namespace {
+
+struct CountedItem : QuadTreeDataBase
+{
+    explicit CountedItem(int* deletions, int value = 0) : deletions(deletions), value(value) {}
+    ~CountedItem() override { ++*deletions; }
+    int* deletions;
+    int value;
+};
+
+struct IntItem : QuadTreeIntDataBase
+{
+    explicit IntItem(int* deletions) : deletions(deletions) {}
+    ~IntItem() override { ++*deletions; }
+    int* deletions;
+};
+
+// Stops at the first item whose value matches, keeping it as the answer.
+class MatchTree : public QuadTreeBase
+{
+public:
+    using QuadTreeBase::QuadTreeBase;
+    int wanted = 0;
+    QuadTreeDataBase* answer = nullptr;
+
+protected:
+    void itemTest(QuadTreeDataBase* item) override
+    {
+        if (static_cast<CountedItem*>(item)->value != wanted)
+            return;
+        answer = item;
+        stop = true;
+    }
+};
+
+Box2f box(float x0, float y0, float x1, float y1)
+{
+    return Box2f::fromExtents(x0, x1, y0, y1);
+}
+
+} // namespace
+
+class TestQuadTree : public QObject
+{
+    Q_OBJECT
+private slots:
+    void nodeCounts_data();
+    void nodeCounts();
+    void singleLeafTreeReturnsEveryItemOnce();
+    void itemOnSplitLineFoundFromBothSides();
+    void repeatedSearchGivesSameItems();
+    void outsideRectangleStoresNothing();
+    void stoppingItemTestEndsResult();
+    void destructorDeletesEachItemOnce();
+    void clearedTreeDeletesNothing();
+    void intSplitRoundsTowardMinusInfinity();
+    void intOneWideRangeStaysOneWide();
+    void intSearchFindsTouchingItems();
+};
+
+void TestQuadTree::nodeCounts_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("nodes");
+    QTest::newRow("1") << 1 << 1;
+    QTest::newRow("5") << 5 << 341;
+    QTest::newRow("7") << 7 << 5461;
+    QTest::newRow("8") << 8 << 21845;
+    QTest::newRow("below one is one") << 0 << 1;
+}
+
+void TestQuadTree::nodeCounts()
+{
+    QFETCH(int, depth);
+    QFETCH(int, nodes);
+    QuadTreeBase tree(box(0, 0, 100, 100), qint16(depth));
+    QCOMPARE(int(tree.nodeCount()), nodes);
+    QuadTreeIntBase intTree(0, 100, 0, 100, qint16(depth));
+    QCOMPARE(int(intTree.nodeCount()), nodes);
+}
+
+void TestQuadTree::singleLeafTreeReturnsEveryItemOnce()
+{
+    int deletions = 0;
+    QuadTreeBase tree(box(0, 0, 10, 10), 1);
+    auto* a = new CountedItem(&deletions);
+    auto* b = new CountedItem(&deletions);
+    tree.insert(a, box(1, 1, 2, 2));
+    tree.insert(b, box(8, 8, 9, 9));
+    tree.search(box(5, 5, 5, 5));
+    QCOMPARE(tree.searchResult().size(), size_t(2));
+}
+
+void TestQuadTree::itemOnSplitLineFoundFromBothSides()
+{
+    int deletions = 0;
+    QuadTreeBase tree(box(0, 0, 16, 16), 3);
+    auto* item = new CountedItem(&deletions);
+    tree.insert(item, box(8, 3, 8, 3));
+    tree.search(box(7, 2, 7.5f, 4));
+    QCOMPARE(tree.searchResult().size(), size_t(1));
+    tree.search(box(8.5f, 2, 9, 4));
+    QCOMPARE(tree.searchResult().size(), size_t(1));
+    tree.search(box(0, 0, 16, 16));
+    QCOMPARE(tree.searchResult().size(), size_t(1));
+}
+
+void TestQuadTree::repeatedSearchGivesSameItems()
+{
+    int deletions = 0;
+    QuadTreeBase tree(box(0, 0, 100, 100), 5);
+    for (int i = 0; i < 10; ++i)
+        tree.insert(new CountedItem(&deletions, i), box(i * 10.0f, 0, i * 10.0f + 15, 50));
+    tree.search(box(20, 10, 60, 20));
+    const std::vector<QuadTreeDataBase*> first = tree.searchResult();
+    tree.search(box(20, 10, 60, 20));
+    QCOMPARE(tree.searchResult(), first);
+    QCOMPARE(first.size(), size_t(6));
+}
+
+void TestQuadTree::outsideRectangleStoresNothing()
+{
+    int deletions = 0;
+    {
+        QuadTreeBase tree(box(0, 0, 10, 10), 4);
+        CountedItem outside(&deletions);
+        tree.insert(&outside, box(20, 20, 30, 30));
+        tree.search(box(-100, -100, 100, 100));
+        QVERIFY(tree.searchResult().empty());
+        tree.search(Box2f::fromPoints({}));
+        QVERIFY(tree.searchResult().empty());
+    }
+    QCOMPARE(deletions, 1); // only the stack item's own destructor
+}
+
+void TestQuadTree::stoppingItemTestEndsResult()
+{
+    int deletions = 0;
+    MatchTree tree(box(0, 0, 100, 100), 4);
+    for (int i = 0; i < 5; ++i)
+        tree.insert(new CountedItem(&deletions, i), box(10, 10, 20, 20));
+    tree.wanted = 2;
+    tree.search(box(15, 15, 15, 15));
+    QVERIFY(tree.stop);
+    QCOMPARE(tree.searchResult().size(), size_t(3));
+    QCOMPARE(tree.searchResult().back(), tree.answer);
+    tree.wanted = 99;
+    tree.search(box(15, 15, 15, 15));
+    QVERIFY(!tree.stop);
+    QCOMPARE(tree.searchResult().size(), size_t(5));
+}
+
+void TestQuadTree::destructorDeletesEachItemOnce()
+{
+    int deletions = 0;
+    {
+        QuadTreeBase tree(box(0, 0, 100, 100), 5); // 16 x 16 leaves
+        tree.insert(new CountedItem(&deletions), box(0, 0, 60, 60));
+        tree.insert(new CountedItem(&deletions), box(99, 99, 100, 100));
+    }
+    QCOMPARE(deletions, 2);
+    deletions = 0;
+    {
+        QuadTreeIntBase tree(0, 1023, 0, 1023, 5);
+        tree.insert(new IntItem(&deletions), 0, 700, 0, 700);
+    }
+    QCOMPARE(deletions, 1);
+}
+
+void TestQuadTree::clearedTreeDeletesNothing()
+{
+    int deletions = 0;
+    auto* item = new CountedItem(&deletions);
+    {
+        QuadTreeBase tree(box(0, 0, 100, 100), 5);
+        tree.insert(item, box(0, 0, 60, 60));
+        tree.search(box(0, 0, 1, 1));
+        tree.clear();
+        tree.search(box(0, 0, 100, 100));
+        QVERIFY(tree.searchResult().empty());
+        // A cleared item can be indexed again and is found again.
+        tree.insert(item, box(0, 0, 1, 1));
+        tree.search(box(0, 0, 1, 1));
+        QCOMPARE(tree.searchResult().size(), size_t(1));
+        tree.clear();
+    }
+    QCOMPARE(deletions, 0);
+    delete item;
+}
+
+void TestQuadTree::intSplitRoundsTowardMinusInfinity()
+{
+    QuadTreeIntBase tree(-3, 0, -3, 0, 2);
+    // Child 1 is low x, high y; child 4 is high x, low y.
+    QCOMPARE(tree.nodeRect(1).xmin, -3);
+    QCOMPARE(tree.nodeRect(1).xmax, -2);
+    QCOMPARE(tree.nodeRect(1).ymin, -1);
+    QCOMPARE(tree.nodeRect(1).ymax, 0);
+    QCOMPARE(tree.nodeRect(4).xmin, -1);
+    QCOMPARE(tree.nodeRect(4).xmax, 0);
+    QCOMPARE(tree.nodeRect(4).ymin, -3);
+    QCOMPARE(tree.nodeRect(4).ymax, -2);
+}
+
+void TestQuadTree::intOneWideRangeStaysOneWide()
+{
+    QuadTreeIntBase tree(5, 5, 0, 100, 4);
+    for (size_t k = 0; k < tree.nodeCount(); ++k) {
+        QCOMPARE(tree.nodeRect(k).xmin, 5);
+        QCOMPARE(tree.nodeRect(k).xmax, 5);
+    }
+}
+
+void TestQuadTree::intSearchFindsTouchingItems()
+{
+    int deletions = 0;
+    QuadTreeIntBase tree(0, 100, 0, 100, 7);
+    auto* a = new IntItem(&deletions);
+    auto* b = new IntItem(&deletions);
+    tree.insert(a, 10, 20, 10, 20);
+    tree.insert(b, 50, 50, 50, 50);
+    tree.search(20, 30, 20, 30);
+    QCOMPARE(tree.searchResult().size(), size_t(1));
+    QCOMPARE(tree.searchResult()[0], a);
+    QCOMPARE(tree.queryRect().xmax, 30);
+    tree.search(0, 100, 0, 100);
+    QCOMPARE(tree.searchResult().size(), size_t(2));
+}
+
+QTEST_APPLESS_MAIN(TestQuadTree)
+#include "tst_QuadTree.moc"
