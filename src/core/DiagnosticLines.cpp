@@ -1,0 +1,26 @@
+#include "core/DiagnosticLines.h"
+
+#include <QDebug>
+#include <QString>
+
+namespace {
+
+void logLine(const char* head, int line, const char* file, const char* function)
+{
+    qDebug().noquote() << QStringLiteral("%1%2 FILE %3  FUNC: %4")
+                              .arg(QLatin1String(head))
+                              .arg(line)
+                              .arg(QLatin1String(file), QLatin1String(function));
+}
+
+} // namespace
+
+void logErrorLine(int line, const char* file, const char* function)
+{
+    logLine("#!!!!Error LINE ", line, file, function);
+}
+
+void logWarnLine(int line, const char* file, const char* function)
+{
+    logLine("###!!!WARN LINE ", line, file, function);
+}

@@ -1,0 +1,7 @@
+#include "view/WindowOpPara.h"
+
+WindowOpPara* WindowOpPara::getInstance()
+{
+    static WindowOpPara* instance = new WindowOpPara();
+    return instance;
+}
