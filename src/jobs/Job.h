@@ -30,6 +30,10 @@ public:
     bool reportProgress = true;
     QString errorText;
     void* result = nullptr;
+    // Set for jobs that are created per request and own themselves: the queue
+    // deletes such a job when it removes it unrun, since it would get no
+    // completion that could release it.
+    bool deleteWhenRemoved = false;
 
 public slots:
     // Asks the work to stop; the body polls cancelRequested.

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSemaphore>
+#include <QString>
+#include <QVector>
+
+class Job;
+class MyThread;
+
+// The process-wide job queue: jobs run one after another, in queue order, on
+// one worker thread. The queue holds plain pointers and owns no job.
+class JobSequence : public QObject
+{
+    Q_OBJECT
+public:
+    static JobSequence* getInstance();
+
+    void addJob(Job* job);
+    void removeJobs(const QString& name, bool cancelRunning);
+    int countJobs(const QString& name, bool includeRunning);
+    bool isIdle() const;
+
+    Q_INVOKABLE void cancelCurrentJob(const QString& jobName);
+    Q_INVOKABLE void cancelCurrentJob();
+
+signals:
+    void jobFinishedSig(Job* job);
+    void jobStartedSig(Job* job);
+
+private:
+    friend class MyThread;
+    JobSequence();
+
+    // Blocks until an entry was queued; null when it was removed meanwhile.
+    Job* takeNextJob_(MyThread* worker);
+    void cancelRunning_(const QString& jobName) const;
+    void releaseRemoved_(const QList<Job*>& removed);
+
+    mutable QMutex mutex;
+    QSemaphore semaphore{0};
+    QList<Job*> queue;
+    QVector<MyThread*> workers;
+};
