@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Shows a fatal condition to the user; kind 1 means acknowledging it ends the program.
+class CrashDialog : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString crashInfo READ getCrashInfo NOTIFY crashInfoSig)
+    Q_PROPERTY(bool crashVisible READ getCrashVisible WRITE setCrashVisible NOTIFY crashVisibleSig)
+public:
+    static CrashDialog* getInstance();
+
+    void show(const QString& text, int kind);
+
+    QString getCrashInfo() const { return crashInfo; }
+    bool getCrashVisible() const { return crashVisible; }
+    void setCrashVisible(bool visible);
+    int getKind() const { return kind; }
+
+    Q_INVOKABLE void doAction();
+
+signals:
+    void crashInfoSig();
+    void crashVisibleSig();
+
+private:
+    CrashDialog() = default;
+
+    QString crashInfo = "not initial";
+    bool crashVisible = false;
+    int kind = 0;
+};

@@ -1,0 +1,7 @@
+#include "app/GlobalPara.h"
+
+GlobalPara* GlobalPara::getInstance()
+{
+    static GlobalPara* instance = new GlobalPara();
+    return instance;
+}

@@ -1,0 +1,89 @@
+#include "app/MyMessageDialog.h"
+
+MyMessageDialog* MyMessageDialog::getInstance()
+{
+    static MyMessageDialog* instance = new MyMessageDialog();
+    return instance;
+}
+
+void MyMessageDialog::present_(const QString& newTitle, const QString& newMessage, const QString& newType)
+{
+    clearCallbacks();
+    setTitle(newTitle);
+    setMessage(newMessage);
+    setType(newType);
+    setVisible(true);
+}
+
+bool MyMessageDialog::showError(const QString& newTitle, const QString& newMessage)
+{
+    present_(newTitle, newMessage, "error");
+    return true;
+}
+
+bool MyMessageDialog::showYesNo(const QString& newTitle, const QString& newMessage, Handler accept, Handler reject,
+                                void* value)
+{
+    present_(newTitle, newMessage, "yesNo");
+    acceptHandler = std::move(accept);
+    rejectHandler = reject;
+    closeHandler = std::move(reject);
+    userValue = value;
+    return true;
+}
+
+void MyMessageDialog::clearCallbacks()
+{
+    acceptHandler = nullptr;
+    rejectHandler = nullptr;
+    closeHandler = nullptr;
+    userValue = nullptr;
+}
+
+void MyMessageDialog::setVisible(bool value)
+{
+    visible = value;
+    emit visible_Notify();
+}
+
+void MyMessageDialog::setTitle(const QString& value)
+{
+    title = value;
+    emit title_Notify();
+}
+
+void MyMessageDialog::setMessage(const QString& value)
+{
+    message = value;
+    emit message_Notify();
+}
+
+void MyMessageDialog::setType(const QString& value)
+{
+    type = value;
+    emit type_Notify();
+}
+
+void MyMessageDialog::run_(const Handler& handler)
+{
+    // A copy: the handler may show the next message, which replaces the stored one.
+    Handler call = handler;
+    void* value = userValue;
+    if (call)
+        call(value);
+}
+
+void MyMessageDialog::accept()
+{
+    run_(acceptHandler);
+}
+
+void MyMessageDialog::reject()
+{
+    run_(rejectHandler);
+}
+
+void MyMessageDialog::closeFun()
+{
+    run_(closeHandler);
+}

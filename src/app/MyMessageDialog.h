@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+// The one message box of the program. It holds one message at a time; a new
+// message replaces the shown one and drops its answer handlers unrun.
+class MyMessageDialog : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool visible READ getVisible WRITE setVisible NOTIFY visible_Notify)
+    Q_PROPERTY(QString title READ getTitle WRITE setTitle NOTIFY title_Notify)
+    Q_PROPERTY(QString message READ getMessage WRITE setMessage NOTIFY message_Notify)
+    Q_PROPERTY(QString type READ getType WRITE setType NOTIFY type_Notify)
+public:
+    using Handler = std::function<void(void*)>;
+
+    static MyMessageDialog* getInstance();
+
+    bool showError(const QString& title, const QString& message);
+    // The reject handler also answers the title-bar close.
+    bool showYesNo(const QString& title, const QString& message, Handler accept, Handler reject, void* userValue);
+    void clearCallbacks();
+
+    bool getVisible() const { return visible; }
+    void setVisible(bool value);
+    QString getTitle() const { return title; }
+    void setTitle(const QString& value);
+    QString getMessage() const { return message; }
+    void setMessage(const QString& value);
+    QString getType() const { return type; }
+    void setType(const QString& value);
+
+    Q_INVOKABLE void accept();
+    Q_INVOKABLE void reject();
+    Q_INVOKABLE void closeFun();
+
+signals:
+    void visible_Notify();
+    void title_Notify();
+    void message_Notify();
+    void type_Notify();
+
+private:
+    MyMessageDialog() = default;
+    void present_(const QString& title, const QString& message, const QString& type);
+    void run_(const Handler& handler);
+
+    bool visible = false;
+    QString title;
+    QString message;
+    QString type;
+    Handler acceptHandler;
+    Handler rejectHandler;
+    Handler closeHandler;
+    void* userValue = nullptr;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+// Kind of a plug-in; 0 for the abstract classes.
+enum PluginType : int {
+    PluginTypeAbstract = 0,
+    PluginTypeOrdinaryExec = 1,
+    PluginTypeOrdinaryExecAddMachine = 2,
+    PluginTypeTypedAddMachine = 3,
+    PluginTypeTypedExecAddMachine = 4,
+};
+
+// Base of every installed plug-in: its folder, manifest fields, identifier
+// and life-cycle operations.
+class PluginBase : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool PluginVaild MEMBER valid CONSTANT)
+    Q_PROPERTY(int PluginVersion MEMBER pluginVersion CONSTANT)
+    Q_PROPERTY(int Type MEMBER type CONSTANT)
+    Q_PROPERTY(QString TypeStr MEMBER typeStr CONSTANT)
+    Q_PROPERTY(QString PluginPath MEMBER pluginPath CONSTANT)
+    Q_PROPERTY(QString Name MEMBER name CONSTANT)
+    Q_PROPERTY(QString Description MEMBER description CONSTANT)
+    Q_PROPERTY(QString Author MEMBER author CONSTANT)
+    Q_PROPERTY(QString Email MEMBER email CONSTANT)
+    Q_PROPERTY(QString Detail MEMBER detail CONSTANT)
+    Q_PROPERTY(QString RequireVersion MEMBER requireVersion CONSTANT)
+    Q_PROPERTY(QString Uuid MEMBER uuid CONSTANT)
+public:
+    using Command = std::function<bool(QVariantList&)>;
+
+    PluginBase() = default;
+    ~PluginBase() override = default;
+
+    virtual bool versionOk() { return versionIsOk; }
+    virtual bool preInit(const QString& manifestPath) = 0;
+    virtual bool packageCheck() = 0;
+    virtual bool init(const QString& pluginFolder) = 0;
+    virtual bool uninstall() = 0;
+    virtual bool canHandle(const QVariantList& arguments) = 0;
+    virtual bool runCommand(const QString& command, QVariantList& arguments) = 0;
+
+    bool valid = false;
+    int pluginVersion = 0;
+    int type = PluginTypeAbstract;
+    QString typeStr;
+    QString pluginPath;
+    QString name;
+    QString description;
+    QString author;
+    QString email;
+    QString detail;
+    QString requireVersion;
+    QString uuid;
+    QHash<QString, Command> commands;
+    QJsonObject manifest;
+    bool removeOnDestroy = false;
+    bool versionIsOk = false;
+
+public slots:
+    virtual void deRun() {}
+};
