@@ -5,6 +5,7 @@
 #include "app/CmdRecord.h"
 #include "app/GlobalPara.h"
 #include "app/MyMessageDialog.h"
+#include "plugin/PluginManager.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
@@ -38,6 +39,7 @@ private slots:
     void deletingCurrentPrinterMovesSelection();
     void selectingUnknownNameStillSignals();
     void pluginDefinitionsReplaceAndWithdraw();
+    void pluginFoldersAreQueuedUnlessIgnored();
 
     void startUpMigratesOldPrinterFiles_data();
     void startUpMigratesOldPrinterFiles();
@@ -373,6 +375,19 @@ void TestConfigSet::pluginDefinitionsReplaceAndWithdraw()
     QVERIFY(!store->findMachineConfByType("Default"));
     QVERIFY(!current()->parent);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestConfigSet::pluginFoldersAreQueuedUnlessIgnored()
+{
+    const QString ignored = QDir(store->getPath(9, "ignored")).absolutePath();
+    QDir().mkpath(ignored);
+    QDir().mkpath(store->getPath(9, "loaded"));
+    SettingsFixture::writeFile(store->getPath(4, "ignore.json"),
+                               "{\"ignorePlugin\": {\"key\": \"" + ignored.toUtf8() + "\"}}");
+    PluginManager* manager = PluginManager::getInstance().data();
+    manager->queue.clear();
+    reload();
+    QCOMPARE(manager->queue, QStringList({QDir(store->getPath(9, "loaded")).absolutePath()}));
 }
 
 void TestConfigSet::startUpMigratesOldPrinterFiles_data()
