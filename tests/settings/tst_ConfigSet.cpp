@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "app/CmdRecord.h"
+#include "app/CrashDialog.h"
 #include "app/GlobalPara.h"
 #include "app/MyMessageDialog.h"
 #include "plugin/PluginManager.h"
@@ -16,6 +17,7 @@ class TestConfigSet : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
 
     void firstStartOnEmptyFolder();
@@ -38,6 +40,8 @@ private slots:
     void fileNumbersSkipEveryFileOnDisk();
     void deletingCurrentPrinterMovesSelection();
     void selectingUnknownNameStillSignals();
+    void selectingPrinterOfUnknownTypeWarns();
+    void configFolderThatCannotBeMadeIsFatal();
     void pluginDefinitionsReplaceAndWithdraw();
     void pluginFoldersAreQueuedUnlessIgnored();
 
@@ -59,6 +63,7 @@ private slots:
 private:
     ConfigSet* store = nullptr;
     SettingsFixture fixture;
+    QTemporaryDir workDir; // the current folder, holding a decoy resource folder
     void reload() const
     {
         store->clearAll();
@@ -66,6 +71,15 @@ private:
     }
     Configuration* current() const { return store->currentMachineConf; }
 };
+
+void TestConfigSet::initTestCase()
+{
+    // Started from another folder that holds a resource folder of its own:
+    // neither may be used or changed.
+    SettingsFixture::writeFile(workDir.filePath("resources/machine/Decoy.cfg"), "machineType:Decoy\n");
+    SettingsFixture::writeFile(workDir.filePath("resource/machine/Decoy.cfg"), "machineType:Decoy\n");
+    QVERIFY(QDir::setCurrent(workDir.path()));
+}
 
 void TestConfigSet::init()
 {
@@ -77,6 +91,9 @@ void TestConfigSet::init()
 void TestConfigSet::firstStartOnEmptyFolder()
 {
     QVERIFY(QFileInfo(store->resourceDir + "/machine").isDir());
+    QVERIFY(!store->resourceDir.startsWith(workDir.path()));
+    QVERIFY(!store->findMachineConfByType("Decoy"));
+    QCOMPARE(QDir::currentPath(), QDir(workDir.path()).canonicalPath());
     for (const char* folder : {"machine", "machineBackup", "resin", "plugin"})
         QVERIFY2(QFileInfo(store->configDir + "/" + folder).isDir(), folder);
     QVERIFY(QFile::exists(store->configDir + "/ignore.json"));
@@ -353,6 +370,31 @@ void TestConfigSet::selectingUnknownNameStillSignals()
     QCOMPARE(current(), before);
     // The store's own handler puts the name of the printer still current back.
     QCOMPARE(store->globalConf.values.value("currMachine"), QString("Default"));
+}
+
+void TestConfigSet::selectingPrinterOfUnknownTypeWarns()
+{
+    store->createMachineConfig("Odd", "No such type");
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    box->setTitle("untouched");
+    store->changedMachine("Odd");
+    QCOMPARE(current()->machineName(), QString("Odd"));
+    QCOMPARE(box->getTitle(), QString("Error"));
+    QCOMPARE(box->getMessage(), QString("Unknown machine type:No such type"));
+}
+
+void TestConfigSet::configFolderThatCannotBeMadeIsFatal()
+{
+    const QString before = store->configDir;
+    const QString blocked = store->getPath(4, "global.cfg") + "/Volmirax";
+    SettingsFixture::writeFile(store->getPath(4, "global.cfg"), "a:1\n");
+    QVERIFY(!store->ensureConfigDir(blocked));
+    QCOMPARE(store->configDir, before);
+    CrashDialog* crash = CrashDialog::getInstance();
+    QVERIFY(crash->getCrashVisible());
+    QCOMPARE(crash->getKind(), 1);
+    QVERIFY(crash->getCrashInfo().startsWith("!!!!!Cann't find create config directory!!!!!!!!!!!\n"));
+    crash->setCrashVisible(false);
 }
 
 void TestConfigSet::pluginDefinitionsReplaceAndWithdraw()
