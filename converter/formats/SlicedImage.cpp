@@ -14,6 +14,14 @@ size_t SlicedImage::rawBufferSize() const
     return static_cast<size_t>(property.height) * static_cast<size_t>(property.line_bytes);
 }
 
+bool SlicedImage::acceptableLayerSize(int64_t width, int64_t height, int64_t levels)
+{
+    constexpr int64_t maxSide = int64_t(1) << 16;
+    constexpr int64_t maxPixels = int64_t(1) << 28;
+    return width >= 0 && height >= 0 && width <= maxSide && height <= maxSide &&
+           width * height <= maxPixels && levels >= 0 && levels <= 256;
+}
+
 void SlicedImage::copyTo(SlicedImage& other) const
 {
     other.layer_index = layer_index;

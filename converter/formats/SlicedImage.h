@@ -50,6 +50,11 @@ public:
     static int edgeImage(const unsigned char* image, unsigned char* marks,
                          const SlicedImageProperty* property);
 
+    // Whether a file's layer size and level count are ones a converter can
+    // hold in memory: at most 65536 pixels a side and 2^28 pixels, at most
+    // 256 levels (an 8-bit pixel holds no more).
+    static bool acceptableLayerSize(int64_t width, int64_t height, int64_t levels);
+
     // Size of the raw buffer the image decodes into (height x line bytes);
     // 0 for negative sizes.
     size_t rawBufferSize() const;
