@@ -1,0 +1,7 @@
+#include "app/Theme.h"
+
+Theme* Theme::getInstance()
+{
+    static Theme* instance = new Theme();
+    return instance;
+}
