@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "core/printerHelper.h"
+#include "geometry/GridVector.h"
 #include "geometry/GridCoordinate.h"
 
+using GridVector::minus;
 using printerHelper::cross2Int;
 using printerHelper::dot2Int;
 using printerHelper::intPointKey;
@@ -133,11 +135,6 @@ void ConvexHull2D::sortAroundPivot_()
         const Vec2i v(b.x - pivot.x, b.y - pivot.y);
         return cross2Int(u, v) > 0;
     });
-}
-
-static Vec2i minus(const Vec2i& a, const Vec2i& b)
-{
-    return Vec2i(a.x - b.x, a.y - b.y);
 }
 
 // Graham scan over the sorted work list. stack[0] is a sentinel one unit left

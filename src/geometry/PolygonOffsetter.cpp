@@ -1,0 +1,469 @@
+#include "geometry/PolygonOffsetter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "core/Vec2d.h"
+#include "core/PathUtils.h"
+#include "core/printerHelper.h"
+#include "geometry/GridVector.h"
+#include "geometry/DelaunayTriangulate.h"
+#include "geometry/KernelLog.h"
+#include "geometry/LoopNestingEngine.h"
+#include "geometry/Triangulate.h"
+
+using GridVector::manhattanLength;
+using GridVector::minus;
+using printerHelper::cross2Int;
+using printerHelper::dot2Int;
+using printerHelper::polygonArea;
+using printerHelper::polygonArea2Int;
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// Counter-clockwise for a positive angle.
+Vec2d rotateAbout(const Vec2d& p, const Vec2d& centre, double angle)
+{
+    const double dx = p.x - centre.x;
+    const double dy = p.y - centre.y;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    return Vec2d(centre.x + dx * c - dy * s, centre.y + dx * s + dy * c);
+}
+
+// Half away from zero.
+int roundToGrid(double v)
+{
+    return int(v > 0 ? v + 0.5 : v - 0.5);
+}
+
+} // namespace
+
+PolygonOffsetter::PolygonOffsetter(double scale, bool flag)
+    : scale_(scale),
+      flag_(flag),
+      triangulator_(std::make_unique<Triangulate>(scale, flag)),
+      pointTable_(std::make_unique<DelaunayTriangulate>(float(scale))),
+      engine_(std::make_unique<LoopNestingEngine>(int(2 * scale)))
+{
+}
+
+PolygonOffsetter::~PolygonOffsetter() = default;
+
+void PolygonOffsetter::setPaths(const std::vector<Path>& paths)
+{
+    results.clear();
+    triangulator_->clear();
+    triangulator_->preprocessPaths(paths, true);
+    countSegments_();
+    traceLoops();
+}
+
+void PolygonOffsetter::setIntPaths(const std::vector<IntPath>& paths)
+{
+    results.clear();
+    triangulator_->clear();
+    triangulator_->preprocessIntPaths(paths, true);
+    countSegments_();
+    traceLoops();
+}
+
+void PolygonOffsetter::combinePaths(const std::vector<Path>& paths, int op, bool clean, double tol)
+{
+    const std::vector<Path> input = paths;
+    setPaths(input);
+    applyOperation_(op, clean, tol, false);
+}
+
+void PolygonOffsetter::combineIntPaths(const std::vector<IntPath>& paths, int op, bool clean, double tol)
+{
+    const std::vector<IntPath> input = paths;
+    setIntPaths(input);
+    applyOperation_(op, clean, tol, false);
+}
+
+void PolygonOffsetter::combineIntPathsDropOrphanHoles(const std::vector<IntPath>& paths, int op,
+                                                      bool clean, double tol)
+{
+    const std::vector<IntPath> input = paths;
+    setIntPaths(input);
+    applyOperation_(op, clean, tol, true);
+}
+
+void PolygonOffsetter::offsetPath(const Path& path, double d, double smoothness, double tol)
+{
+    Path copy = path;
+    bool reversed = false;
+    if (copy.size() >= 3 && polygonArea(copy, -1) < 0) {
+        printerHelper::reversePath(copy);
+        d = -d;
+        reversed = true;
+    }
+    std::vector<IntPath> raw;
+    offsetLoops_({copy}, d, smoothness, raw);
+    combineIntPaths(raw, 3, false, 0.05);
+    cleanResults_(tol);
+    if (reversed)
+        for (IntPath& loop : results)
+            printerHelper::reverseVector(loop);
+}
+
+void PolygonOffsetter::offsetBothSides(const std::vector<Path>& paths, double d, double smoothness, double tol)
+{
+    std::vector<Path> material;
+    std::vector<Path> holes;
+    for (const Path& p : paths) {
+        if (polygonArea(p, -1) >= 0) {
+            material.push_back(p);
+        } else {
+            holes.push_back(p);
+            printerHelper::reversePath(holes.back());
+        }
+    }
+    std::vector<IntPath> raw;
+    offsetLoops_(material, d, smoothness, raw);
+    const size_t firstHole = raw.size();
+    offsetLoops_(holes, -d, smoothness, raw);
+    for (size_t i = firstHole; i < raw.size(); ++i)
+        printerHelper::reverseVector(raw[i]);
+    combineIntPaths(raw, 3, false, 0.05);
+    cleanResults_(tol);
+}
+
+void PolygonOffsetter::getResult(std::vector<Path>& out) const
+{
+    out.clear();
+    out.reserve(results.size());
+    for (const IntPath& loop : results) {
+        Path p;
+        p.reserve(loop.size());
+        for (const Vec2i& v : loop)
+            p.push_back(toFloat_(v));
+        out.push_back(std::move(p));
+    }
+}
+
+void PolygonOffsetter::getIntResult(std::vector<IntPath>& out) const
+{
+    out = results;
+}
+
+void PolygonOffsetter::setRange(int xmin, int xmax, int ymin, int ymax)
+{
+    triangulator_->setRange(xmin, xmax, ymin, ymax);
+}
+
+QVector2D PolygonOffsetter::toFloat_(const Vec2i& p) const
+{
+    return QVector2D(float(p.x / scale_), float(p.y / scale_));
+}
+
+void PolygonOffsetter::countSegments_()
+{
+    pointTable_->clear();
+    edgeTable.clear();
+    const std::vector<Vec2i>& seg = triangulator_->segPnts;
+    for (size_t k = 0; k + 1 < seg.size(); k += 2) {
+        int i = 0;
+        int j = 0;
+        pointTable_->addEdgePnts(seg[k], seg[k + 1], i, j);
+        if (i != j)
+            ++edgeTable[(uint64_t(uint32_t(i)) << 32) | uint32_t(j)];
+    }
+}
+
+void PolygonOffsetter::applyOperation_(int op, bool clean, double tol, bool dropOrphanHoles)
+{
+    const std::vector<IntPath> loops = results;
+    engine_->build(loops);
+    engine_->removed.assign(loops.size(), false);
+    for (size_t i = 0; i < loops.size(); ++i) {
+        if (engine_->parent[i] != int(i))
+            continue;
+        const bool parentPositive = !engine_->positive[i];
+        if (dropOrphanHoles)
+            engine_->markByOperationDropOrphanHoles(int(i), -1, op, 0, parentPositive);
+        else
+            engine_->markByOperation(int(i), -1, op, 0, parentPositive);
+    }
+    for (size_t i = loops.size(); i-- > 0;)
+        if (engine_->removed[i])
+            results.erase(results.begin() + long(i));
+    if (clean)
+        cleanResults_(tol);
+}
+
+void PolygonOffsetter::cleanResults_(double tol)
+{
+    const int t = int(tol * scale_);
+    for (IntPath& loop : results)
+        printerHelper::removeClosePointsInt(loop, t);
+}
+
+void PolygonOffsetter::offsetLoops_(const std::vector<Path>& paths, double d, double smoothness,
+                                    std::vector<IntPath>& out)
+{
+    setPaths(paths);
+    for (size_t i = results.size(); i-- > 0;)
+        if (polygonArea2Int(results[i]) < 0)
+            results.erase(results.begin() + long(i));
+    smoothness = std::max(0.0, std::min(1.0, smoothness));
+    // In float, like the corner angle it is compared with: a right angle is
+    // then not above a 90 degree step.
+    const float arcStep = float((90.0 - 89.9 * smoothness) * pi / 180.0);
+    const bool inward = d < 0;
+    const double r = std::fabs(d) * scale_;
+    for (const IntPath& loop : results) {
+        if (r < 0.001 * scale_) {
+            out.push_back(loop);
+            continue;
+        }
+        out.push_back(rawOutline_(loop, r, inward, arcStep));
+    }
+}
+
+// Offset edges joined by arcs at the corners that open on the offset side;
+// at the other corners the offset edges simply cross, and the union that
+// follows removes the overlaps. Worked out in grid units and rounded to the
+// nearest grid point, so that no systematic truncation shrinks the outline.
+PolygonOffsetter::IntPath PolygonOffsetter::rawOutline_(const IntPath& loop, double r, bool inward,
+                                                        float arcStep) const
+{
+    const size_t n = loop.size();
+    std::vector<Vec2i> edges(n);
+    std::vector<Vec2d> normals(n);
+    for (size_t k = 0; k < n; ++k) {
+        const Vec2i e = minus(loop[(k + 1) % n], loop[k]);
+        edges[k] = e;
+        const double nx = inward ? -double(e.y) : double(e.y);
+        const double ny = inward ? double(e.x) : -double(e.x);
+        const double len = std::sqrt(nx * nx + ny * ny);
+        normals[k] = len > 0 ? Vec2d(nx / len, ny / len) : Vec2d();
+    }
+    const double sigma = inward ? -1.0 : 1.0;
+    IntPath out;
+    auto pushPoint = [&out](double x, double y) { out.push_back(Vec2i(roundToGrid(x), roundToGrid(y))); };
+    for (size_t k = 0; k < n; ++k) {
+        const size_t p = k == 0 ? n - 1 : k - 1;
+        const Vec2d pk(loop[k].x, loop[k].y);
+        const Vec2d start(pk.x + r * normals[p].x, pk.y + r * normals[p].y);
+        const int64_t c = cross2Int(edges[p], edges[k]);
+        if (c == 0 && dot2Int(edges[p], edges[k]) < 0) {
+            const int steps = std::max(2, 1 + int(pi / arcStep));
+            for (int l = 1; l < steps; ++l) {
+                const Vec2d q = rotateAbout(start, pk, l * sigma * pi / steps);
+                pushPoint(q.x, q.y);
+            }
+        } else if (inward ? c < 0 : c >= 0) {
+            const float cosine = float(normals[p].x * normals[k].x + normals[p].y * normals[k].y);
+            const float theta = std::acos(std::max(-1.0f, std::min(1.0f, cosine)));
+            if (theta > arcStep) {
+                const int m = int(theta / arcStep) + 1;
+                for (int l = 1; l < m; ++l) {
+                    const Vec2d q = rotateAbout(start, pk, l * double(theta) * sigma / m);
+                    pushPoint(q.x, q.y);
+                }
+            }
+        }
+        const Vec2i& pn = loop[(k + 1) % n];
+        pushPoint(pk.x + r * normals[k].x, pk.y + r * normals[k].y);
+        pushPoint(pn.x + r * normals[k].x, pn.y + r * normals[k].y);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Loop tracing
+
+void PolygonOffsetter::traceLoops()
+{
+    buildAdjacency_();
+    const int pointCount = int(adjacency_.size());
+    std::vector<int> current(static_cast<size_t>(pointCount));
+    std::iota(current.begin(), current.end(), 0);
+    std::vector<int> next;
+    long totalCount = 0;
+    for (const auto& entry : edgeTable)
+        totalCount += std::max(0, entry.second);
+    // Every pass closes a loop and so consumes an edge; the limit is a guard.
+    const long passLimit = totalCount + 2;
+    for (long pass = 0; !current.empty(); ++pass) {
+        if (pass > passLimit) {
+            KernelLog::errorLine(__LINE__, "..\\vexilUtils\\PolygonOffsetter", "PolygonOffsetter::traceLoops");
+            break;
+        }
+        next.clear();
+        bool found = false;
+        for (int k : current)
+            found = walkFrom_(k, next) || found;
+        if (!found)
+            break;
+        current.swap(next);
+    }
+}
+
+void PolygonOffsetter::buildAdjacency_()
+{
+    const size_t pointCount = pointTable_->points.size();
+    adjacency_.assign(pointCount, {});
+    for (const auto& entry : edgeTable) {
+        const size_t from = size_t(entry.first >> 32);
+        const int to = int(uint32_t(entry.first));
+        if (from >= pointCount || to < 0 || size_t(to) >= pointCount)
+            continue;
+        adjacency_[from].push_back({to, entry.second});
+    }
+    onPath_.assign(pointCount, false);
+    path_.clear();
+    entries_.clear();
+    directions_.clear();
+}
+
+// One walk from a vertex with a single live outgoing edge; returns whether a
+// loop was closed.
+bool PolygonOffsetter::walkFrom_(int start, std::vector<int>& next)
+{
+    const std::vector<AdjacentEdge>& out = adjacency_[size_t(start)];
+    int live = 0;
+    int first = -1;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i].count <= 0)
+            continue;
+        ++live;
+        if (first < 0)
+            first = int(i);
+    }
+    if (live == 0)
+        return false;
+    if (live >= 2) {
+        next.push_back(start);
+        return false;
+    }
+    if (out[size_t(first)].count > 1)
+        next.push_back(start);
+    const std::vector<Vec2i>& pts = pointTable_->points;
+    const int n0 = out[size_t(first)].to;
+    path_ = {start, n0};
+    entries_ = {first};
+    directions_ = {minus(pts[size_t(n0)], pts[size_t(start)])};
+    onPath_[size_t(start)] = true;
+    onPath_[size_t(n0)] = true;
+    bool found = false;
+    for (;;) {
+        const int q = path_.back();
+        const int e = chooseEdge_(q, path_[path_.size() - 2], directions_.back());
+        if (e < 0) {
+            // A dead end: the partial path is dropped, its edges stay untraced.
+            dropPath_();
+            return found;
+        }
+        const int c = adjacency_[size_t(q)][size_t(e)].to;
+        path_.push_back(c);
+        entries_.push_back(e);
+        if (!onPath_[size_t(c)]) {
+            directions_.push_back(minus(pts[size_t(c)], pts[size_t(q)]));
+            onPath_[size_t(c)] = true;
+            continue;
+        }
+        found = true;
+        extractLoop_(c);
+        if (path_.size() == 1) {
+            onPath_[size_t(path_[0])] = false;
+            path_.clear();
+            return true;
+        }
+    }
+}
+
+// Prefers the way back along the incoming edge, else the largest
+// counter-clockwise turn; of two candidates pointing the same way the
+// shorter wins.
+int PolygonOffsetter::chooseEdge_(int q, int before, const Vec2i& incoming) const
+{
+    const std::vector<AdjacentEdge>& out = adjacency_[size_t(q)];
+    std::vector<int> candidates;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (out[i].count > 0)
+            candidates.push_back(int(i));
+    if (candidates.empty()) {
+        KernelLog::message("ERROR LEFT 0");
+        return -1;
+    }
+    if (candidates.size() == 1)
+        return candidates[0];
+    for (int i : candidates)
+        if (out[size_t(i)].to == before)
+            return i;
+    const std::vector<Vec2i>& pts = pointTable_->points;
+    int bestLeft = -1;
+    int bestOther = -1;
+    Vec2i leftDir;
+    Vec2i otherDir;
+    auto consider = [](int& best, Vec2i& bestDir, int i, const Vec2i& u, const char* warning) {
+        if (best < 0) {
+            best = i;
+            bestDir = u;
+            return;
+        }
+        const int64_t turn = cross2Int(bestDir, u);
+        if (turn > 0) {
+            best = i;
+            bestDir = u;
+        } else if (turn == 0) {
+            KernelLog::message(warning);
+            if (manhattanLength(u) < manhattanLength(bestDir)) {
+                best = i;
+                bestDir = u;
+            }
+        }
+    };
+    for (int i : candidates) {
+        const Vec2i u = minus(pts[size_t(out[size_t(i)].to)], pts[size_t(q)]);
+        if (cross2Int(incoming, u) > 0)
+            consider(bestLeft, leftDir, i, u, "pbo warn 0");
+        else if (bestLeft < 0)
+            consider(bestOther, otherDir, i, u, "pbo warn 1");
+    }
+    const int chosen = bestLeft >= 0 ? bestLeft : bestOther;
+    if (chosen < 0)
+        KernelLog::message("ERROR LEFT 1");
+    return chosen;
+}
+
+// Cuts the loop that closed at the second occurrence of vertex c off the end
+// of the path, consuming one count of each of its edges.
+void PolygonOffsetter::extractLoop_(int c)
+{
+    if (path_.size() < 3)
+        KernelLog::message("ERROR LEFT 2");
+    const std::vector<Vec2i>& pts = pointTable_->points;
+    IntPath loop{pts[size_t(c)]};
+    auto consumeLastEdge = [this]() {
+        const int from = path_[path_.size() - 2];
+        --adjacency_[size_t(from)][size_t(entries_.back())].count;
+        entries_.pop_back();
+        path_.pop_back();
+    };
+    consumeLastEdge();
+    while (path_.back() != c) {
+        const int v = path_.back();
+        loop.push_back(pts[size_t(v)]);
+        onPath_[size_t(v)] = false;
+        directions_.pop_back();
+        consumeLastEdge();
+    }
+    std::reverse(loop.begin(), loop.end());
+    results.push_back(std::move(loop));
+}
+
+void PolygonOffsetter::dropPath_()
+{
+    for (int v : path_)
+        onPath_[size_t(v)] = false;
+    path_.clear();
+    entries_.clear();
+    directions_.clear();
+}

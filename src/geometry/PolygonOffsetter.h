@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QVector2D>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Vec2i.h"
+
+class DelaunayTriangulate;
+class LoopNestingEngine;
+class Triangulate;
+
+// The kernel's own tool for closed outlines on the integer grid: booleans by
+// operation code, offsets with rounded corners and cleaning of
+// self-intersecting input. Segments are split where they cross, counted into
+// a directed edge table, traced into simple loops (always turning farthest
+// left) and the loops selected by nesting.
+class PolygonOffsetter
+{
+public:
+    using Path = std::vector<QVector2D>;
+    using IntPath = std::vector<Vec2i>;
+
+    explicit PolygonOffsetter(double scale = 200.0, bool flag = false);
+    ~PolygonOffsetter();
+
+    PolygonOffsetter(const PolygonOffsetter&) = delete;
+    PolygonOffsetter& operator=(const PolygonOffsetter&) = delete;
+
+    // The input's arrangement as simple loops, orientation kept.
+    void setPaths(const std::vector<Path>& paths);
+    void setIntPaths(const std::vector<IntPath>& paths);
+
+    // op 3: union, 4: intersection, 0: drop nested loops running like their
+    // container; the full table is that of ContourNesting.
+    void combinePaths(const std::vector<Path>& paths, int op, bool clean, double tol);
+    void combineIntPaths(const std::vector<IntPath>& paths, int op, bool clean, double tol);
+    void combineIntPathsDropOrphanHoles(const std::vector<IntPath>& paths, int op, bool clean, double tol);
+
+    // Grows (d > 0) or shrinks one outline; a clockwise path is a hole and is
+    // offset on its own terms.
+    void offsetPath(const Path& path, double d, double smoothness, double tol);
+    // Offsets material outlines and their holes consistently by d.
+    void offsetBothSides(const std::vector<Path>& paths, double d, double smoothness, double tol);
+
+    void getResult(std::vector<Path>& out) const;
+    void getIntResult(std::vector<IntPath>& out) const;
+    void setRange(int xmin, int xmax, int ymin, int ymax);
+
+    // Traces the edge table into closed loops appended to the results.
+    void traceLoops();
+
+    double scale() const { return scale_; }
+    // The point table gives every distinct integer point an index.
+    DelaunayTriangulate& pointTable() { return *pointTable_; }
+    // Directed edge key (from << 32 | to) -> number of occurrences.
+    std::unordered_map<uint64_t, int> edgeTable;
+    std::vector<IntPath> results;
+
+private:
+    struct AdjacentEdge
+    {
+        int to;
+        int count;
+    };
+
+    void countSegments_();
+    void applyOperation_(int op, bool clean, double tol, bool dropOrphanHoles);
+    void cleanResults_(double tol);
+    void offsetLoops_(const std::vector<Path>& paths, double d, double smoothness, std::vector<IntPath>& out);
+    IntPath rawOutline_(const IntPath& loop, double r, bool inward, float arcStep) const;
+    QVector2D toFloat_(const Vec2i& p) const;
+
+    // Loop tracing.
+    void buildAdjacency_();
+    bool walkFrom_(int start, std::vector<int>& next);
+    int chooseEdge_(int q, int before, const Vec2i& incoming) const;
+    void extractLoop_(int closing);
+    void dropPath_();
+
+    double scale_;
+    bool flag_;
+    std::unique_ptr<Triangulate> triangulator_;
+    std::unique_ptr<DelaunayTriangulate> pointTable_;
+    std::unique_ptr<LoopNestingEngine> engine_;
+
+    std::vector<std::vector<AdjacentEdge>> adjacency_;
+    std::vector<int> path_;
+    std::vector<int> entries_;
+    std::vector<Vec2i> directions_;
+    std::vector<bool> onPath_;
+};

@@ -1,0 +1,650 @@
+#include "geometry/Triangulate.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
+
+#include "core/IntPredicates.h"
+#include "core/printerHelper.h"
+#include "geometry/GridVector.h"
+#include "geometry/GridCoordinate.h"
+#include "geometry/KernelLog.h"
+
+using GridVector::minus;
+using printerHelper::cross2Int;
+using printerHelper::dot2Int;
+using printerHelper::edgeKey;
+using printerHelper::intPointKey;
+using printerHelper::intersectSegmentsInt;
+using printerHelper::manhattanDistanceInt;
+using printerHelper::pointInSegmentRectInt;
+using printerHelper::segmentsIntersectInt;
+using printerHelper::unpackIntPair;
+
+namespace {
+
+constexpr qint16 treeDepth = 7;
+
+// Strictly between a and b on their segment.
+bool strictlyInside(const Vec2i& q, const Vec2i& a, const Vec2i& b)
+{
+    const Vec2i qa = minus(q, a);
+    const Vec2i qb = minus(q, b);
+    return cross2Int(qa, qb) == 0 && dot2Int(qa, qb) < 0;
+}
+
+bool boxesOverlap(const Vec2i& a1, const Vec2i& a2, const Vec2i& b1, const Vec2i& b2)
+{
+    return !(std::max(a1.x, a2.x) < std::min(b1.x, b2.x) || std::max(b1.x, b2.x) < std::min(a1.x, a2.x)
+             || std::max(a1.y, a2.y) < std::min(b1.y, b2.y)
+             || std::max(b1.y, b2.y) < std::min(a1.y, a2.y));
+}
+
+void edgeEnds(int64_t key, int& a, int& b)
+{
+    unpackIntPair(key, a, b);
+}
+
+} // namespace
+
+Triangulate::Triangulate(double scale, bool raw)
+    : delaunay(std::make_unique<DelaunayTriangulate>(float(scale))), raw_(raw), scale_(scale)
+{
+}
+
+Triangulate::~Triangulate()
+{
+    clear();
+}
+
+void Triangulate::clear()
+{
+    constraintEdges.clear();
+    triangles_.clear();
+    delaunay->clear();
+    pointKeys_.clear();
+    paths_.clear();
+    segPnts.clear();
+    releaseWorkItems_();
+    splitPnts.clear();
+    passIndex_ = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Triangulation
+
+void Triangulate::run()
+{
+    insertConstrainedEdges_();
+    markTriFlags_();
+}
+
+void Triangulate::triangulatePaths(const std::vector<std::vector<QVector2D>>& paths, bool computeRange)
+{
+    clear();
+    preprocessPaths(paths, computeRange);
+    delaunay->clear();
+    for (size_t k = 0; k + 1 < segPnts.size(); k += 2) {
+        int i = 0;
+        int j = 0;
+        delaunay->addEdgePnts(segPnts[k], segPnts[k + 1], i, j);
+        if (i != j)
+            constraintEdges.insert(edgeKey(i, j));
+    }
+    delaunay->triangulate();
+    run();
+}
+
+void Triangulate::triangulatePath(const std::vector<QVector2D>& path, bool computeRange)
+{
+    triangulatePaths({path}, computeRange);
+}
+
+void Triangulate::getTriIndices(int mask, std::vector<int>& out) const
+{
+    out.clear();
+    for (const TriangulateTri& t : triangles_) {
+        if (!(t.flag & mask))
+            continue;
+        out.push_back(t.i0);
+        out.push_back(t.i1);
+        out.push_back(t.i2);
+    }
+}
+
+void Triangulate::getTriIntPnts(int mask, std::vector<Vec2i>& out) const
+{
+    out.clear();
+    const std::vector<Vec2i>& pts = delaunay->points;
+    for (const TriangulateTri& t : triangles_) {
+        if (!(t.flag & mask))
+            continue;
+        out.push_back(pts[size_t(t.i0)]);
+        out.push_back(pts[size_t(t.i1)]);
+        out.push_back(pts[size_t(t.i2)]);
+    }
+}
+
+void Triangulate::getTriPnts(int mask, std::vector<QVector2D>& out) const
+{
+    std::vector<Vec2i> ints;
+    getTriIntPnts(mask, ints);
+    out.clear();
+    out.reserve(ints.size());
+    for (const Vec2i& p : ints)
+        out.emplace_back(float(p.x / scale_), float(p.y / scale_));
+}
+
+void Triangulate::insertConstrainedEdges_()
+{
+    triangles_.clear();
+    edgeMap_.clear();
+    for (const DelaunayTriangulateTri& t : delaunay->triangles())
+        addTri_(t.i0, t.i1, t.i2);
+    for (int64_t key : constraintEdges)
+        insertConstraintEdge_(key);
+}
+
+// Removes the triangles that the constraint edge crosses and refills the
+// hole on both sides of it, the edge included.
+void Triangulate::insertConstraintEdge_(int64_t key)
+{
+    if (edgeMap_.count(key))
+        return;
+    int a = 0;
+    int b = 0;
+    edgeEnds(key, a, b);
+    if (a < 0 || b < 0 || size_t(std::max(a, b)) >= delaunay->points.size())
+        return;
+    std::vector<int64_t> crossing;
+    findCrossingEdges_(a, b, crossing);
+    if (crossing.empty())
+        return;
+    std::unordered_map<int64_t, int> edgeCounts;
+    removeCrossedTriangles_(crossing, edgeCounts);
+    refillHole_(a, b, edgeCounts);
+}
+
+void Triangulate::findCrossingEdges_(int a, int b, std::vector<int64_t>& crossing) const
+{
+    const std::vector<Vec2i>& pts = delaunay->points;
+    const Vec2i& A = pts[size_t(a)];
+    const Vec2i& B = pts[size_t(b)];
+    for (const auto& entry : edgeMap_) {
+        int c = 0;
+        int d = 0;
+        edgeEnds(entry.first, c, d);
+        if (c == a || c == b || d == a || d == b)
+            continue;
+        const Vec2i& C = pts[size_t(c)];
+        const Vec2i& D = pts[size_t(d)];
+        if (boxesOverlap(A, B, C, D) && segmentsIntersectInt(A, B, C, D, false))
+            crossing.push_back(entry.first);
+    }
+}
+
+void Triangulate::removeCrossedTriangles_(const std::vector<int64_t>& crossing,
+                                          std::unordered_map<int64_t, int>& edgeCounts)
+{
+    std::set<int> removed;
+    for (int64_t key : crossing) {
+        const auto it = edgeMap_.find(key);
+        if (it != edgeMap_.end())
+            removed.insert(it->second.begin(), it->second.end());
+    }
+    for (int t : removed) {
+        TriangulateTri& tri = triangles_[size_t(t)];
+        const int64_t keys[3] = {edgeKey(tri.i0, tri.i1), edgeKey(tri.i1, tri.i2), edgeKey(tri.i2, tri.i0)};
+        for (int64_t k : keys) {
+            ++edgeCounts[k];
+            removeEdgeTri_(k, t);
+        }
+        tri.flag = TriangulateTri::Removed;
+    }
+    for (int64_t key : crossing)
+        edgeMap_.erase(key);
+}
+
+// The border of the hole splits at a and b into two chains, one on each side
+// of the new edge; each is filled on its own.
+void Triangulate::refillHole_(int a, int b, const std::unordered_map<int64_t, int>& edgeCounts)
+{
+    std::map<int, std::set<int>> neighbours;
+    for (const auto& entry : edgeCounts) {
+        if (entry.second != 1)
+            continue;
+        int p = 0;
+        int q = 0;
+        edgeEnds(entry.first, p, q);
+        neighbours[p].insert(q);
+        neighbours[q].insert(p);
+    }
+    std::set<int> visited;
+    const std::set<int> starts = neighbours[a];
+    for (int first : starts) {
+        std::vector<int> chain{a, first};
+        visited.insert(a);
+        visited.insert(first);
+        bool complete = first == b;
+        while (!complete) {
+            const int last = chain.back();
+            const int before = chain[chain.size() - 2];
+            const std::set<int>& around = neighbours[last];
+            if (around.count(b)) {
+                chain.push_back(b);
+                complete = true;
+                break;
+            }
+            int next = -1;
+            for (int nb : around) {
+                if (nb == before || visited.count(nb))
+                    continue;
+                next = nb;
+                break;
+            }
+            if (next < 0)
+                break;
+            chain.push_back(next);
+            visited.insert(next);
+        }
+        fillChain_(chain);
+    }
+}
+
+void Triangulate::fillChain_(const std::vector<int>& chainIn)
+{
+    std::vector<int> chain = chainIn;
+    const std::vector<Vec2i>& pts = delaunay->points;
+    auto P = [&pts](int i) -> const Vec2i& { return pts[size_t(i)]; };
+    size_t m = chain.size();
+    if (m < 3)
+        return;
+    __int128 twiceArea = 0;
+    for (size_t k = 0; k < m; ++k) {
+        const Vec2i& u = P(chain[(k + m - 1) % m]);
+        const Vec2i& v = P(chain[k]);
+        twiceArea += __int128(u.x) * v.y - __int128(u.y) * v.x;
+    }
+    const bool clockwise = twiceArea < 0;
+    while (m >= 3) {
+        const int s = chain[m - 3];
+        const int d = chain[m - 2];
+        const int e = chain[m - 1];
+        const int64_t rc = cross2Int(minus(P(d), P(e)), minus(P(s), P(d)));
+        if (!clockwise) {
+            if (rc > 0) {
+                addTri_(chain[0], d, e);
+                chain.erase(chain.begin() + long(m - 1));
+            } else {
+                addTri_(s, d, e);
+                chain.erase(chain.begin() + long(m - 2));
+            }
+        } else {
+            if (rc < 0) {
+                addTri_(e, d, chain[0]);
+                chain.erase(chain.begin() + long(m - 1));
+            } else {
+                addTri_(e, d, s);
+                chain.erase(chain.begin() + long(m - 2));
+            }
+        }
+        --m;
+    }
+}
+
+void Triangulate::addTri_(int a, int b, int c)
+{
+    if (a == b || b == c || a == c)
+        return;
+    const int index = int(triangles_.size());
+    addEdgeTri_(edgeKey(a, b), index);
+    addEdgeTri_(edgeKey(b, c), index);
+    addEdgeTri_(edgeKey(c, a), index);
+    triangles_.push_back({a, b, c, TriangulateTri::Unvisited});
+}
+
+void Triangulate::addEdgeTri_(int64_t key, int tri)
+{
+    std::vector<int>& tris = edgeMap_[key];
+    if (std::find(tris.begin(), tris.end(), tri) == tris.end())
+        tris.push_back(tri);
+}
+
+// An edge left without triangles is no edge of the triangulation any more.
+void Triangulate::removeEdgeTri_(int64_t key, int tri)
+{
+    const auto it = edgeMap_.find(key);
+    if (it == edgeMap_.end())
+        return;
+    std::vector<int>& tris = it->second;
+    tris.erase(std::remove(tris.begin(), tris.end(), tri), tris.end());
+    if (tris.empty())
+        edgeMap_.erase(it);
+}
+
+// Breadth-first flood from the enclosing square: every constraint edge that
+// is crossed toggles between solid and hole.
+void Triangulate::markTriFlags_()
+{
+    if (delaunay->points.size() < 4)
+        return;
+    std::vector<int64_t> seeds;
+    delaunay->getBoundSquareEdges(seeds);
+    std::unordered_set<int64_t> borders = constraintEdges;
+    uint8_t value = TriangulateTri::Outside;
+    for (int pass = 1; !seeds.empty(); ++pass) {
+        if (pass > 1)
+            value = (pass % 2 == 0) ? TriangulateTri::Solid : TriangulateTri::Hole;
+        std::deque<int> queue;
+        auto take = [&](int64_t key) {
+            const auto it = edgeMap_.find(key);
+            if (it == edgeMap_.end())
+                return;
+            for (int t : it->second) {
+                if (triangles_[size_t(t)].flag != TriangulateTri::Unvisited)
+                    continue;
+                triangles_[size_t(t)].flag = value;
+                queue.push_back(t);
+            }
+        };
+        for (int64_t key : seeds) {
+            take(key);
+            borders.erase(key);
+        }
+        std::vector<int64_t> nextSeeds;
+        while (!queue.empty()) {
+            const TriangulateTri tri = triangles_[size_t(queue.front())];
+            queue.pop_front();
+            const int64_t keys[3] = {edgeKey(tri.i0, tri.i1), edgeKey(tri.i1, tri.i2),
+                                     edgeKey(tri.i2, tri.i0)};
+            for (int64_t key : keys) {
+                if (borders.count(key))
+                    nextSeeds.push_back(key);
+                else
+                    take(key);
+            }
+        }
+        seeds.swap(nextSeeds);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Path intake
+
+void Triangulate::preprocessPathSegs(const std::vector<Vec2i>& segPairs, bool computeRange)
+{
+    paths_.push_back(segPairs);
+    if (raw_) {
+        KernelLog::errorLine(332, "..\\vexilUtils\\Triangulate", "Triangulate::preprocessPathSegs");
+        return;
+    }
+    if (computeRange || !segTree_)
+        computeRange_(true, nullptr);
+    pointKeys_.reserve(segPairs.size() / 2 + 50);
+    for (const std::vector<Vec2i>& path : paths_) {
+        for (size_t k = 0; k + 1 < path.size(); k += 2) {
+            if (path[k] == path[k + 1])
+                continue;
+            addPathPnt_(path[k]);
+            addPathPnt_(path[k + 1]);
+            addSeg_(passIndex_, path[k], path[k + 1]);
+        }
+    }
+    splitSegs_();
+}
+
+void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& paths, bool computeRange)
+{
+    paths_ = paths;
+    if (raw_)
+        return;
+    if (computeRange || !segTree_)
+        computeRange_(true, nullptr);
+    for (const std::vector<Vec2i>& path : paths_)
+        makePathSegs_(path);
+    splitSegs_();
+}
+
+void Triangulate::preprocessPaths(const std::vector<std::vector<QVector2D>>& paths, bool computeRange)
+{
+    std::vector<Vec2i> converted;
+    const size_t firstNew = paths_.size();
+    for (const std::vector<QVector2D>& path : paths) {
+        std::vector<Vec2i> gridPath;
+        gridPath.reserve(path.size());
+        for (const QVector2D& p : path) {
+            Vec2i g;
+            if (GridCoordinate::toGrid(p, scale_, g))
+                gridPath.push_back(g);
+        }
+        converted.insert(converted.end(), gridPath.begin(), gridPath.end());
+        paths_.push_back(std::move(gridPath));
+    }
+    if (raw_)
+        return;
+    if (computeRange || !segTree_)
+        computeRange_(false, &converted);
+    for (size_t i = firstNew; i < paths_.size(); ++i)
+        makePathSegs_(paths_[i]);
+    splitSegs_();
+}
+
+void Triangulate::setRange(int xmin, int xmax, int ymin, int ymax)
+{
+    releaseWorkItems_();
+    rangeXmin_ = xmin;
+    rangeXmax_ = xmax;
+    rangeYmin_ = ymin;
+    rangeYmax_ = ymax;
+    if (raw_)
+        return;
+    segTree_ = std::make_unique<TriangulatePathSegTree>(xmin, xmax, ymin, ymax, treeDepth);
+    pntTree_ = std::make_unique<TriangulatePathPntTree>(xmin, xmax, ymin, ymax, treeDepth);
+}
+
+// The integer intakes keep the origin inside the range; the float intake
+// spans only the points it converted.
+void Triangulate::computeRange_(bool fromOrigin, const std::vector<Vec2i>* converted)
+{
+    int xmin = fromOrigin ? 0 : 1000000000;
+    int ymin = xmin;
+    int xmax = fromOrigin ? 0 : -1000000000;
+    int ymax = xmax;
+    auto extend = [&](const Vec2i& p) {
+        xmin = std::min(xmin, p.x);
+        xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y);
+        ymax = std::max(ymax, p.y);
+    };
+    if (converted) {
+        for (const Vec2i& p : *converted)
+            extend(p);
+    } else {
+        for (const std::vector<Vec2i>& path : paths_)
+            for (const Vec2i& p : path)
+                extend(p);
+    }
+    setRange(xmin - 10, xmax + 10, ymin - 10, ymax + 10);
+}
+
+void Triangulate::makePathSegs_(const std::vector<Vec2i>& path)
+{
+    const size_t n = path.size();
+    for (size_t k = 0; k < n; ++k) {
+        const Vec2i& next = path[k + 1 == n ? 0 : k + 1];
+        if (next == path[k])
+            continue;
+        addPntItem_(path[k]);
+        addSeg_(passIndex_, path[k], next);
+    }
+}
+
+void Triangulate::addPathPnt_(const Vec2i& p)
+{
+    if (pointKeys_.insert(intPointKey(p)).second)
+        addPntItem_(p);
+}
+
+void Triangulate::addPntItem_(const Vec2i& p)
+{
+    pntItems_.push_back(std::make_unique<TriangulatePathPnt>(p));
+    pntTree_->insert(pntItems_.back().get(), p.x, p.x, p.y, p.y);
+}
+
+int Triangulate::addSeg_(int list, const Vec2i& a, const Vec2i& b)
+{
+    const int index = int(segs_.size());
+    passLists_[list].push_back(index);
+    segs_.push_back(std::make_unique<TriangulatePathSeg>(a, b));
+    segTree_->insert(segs_.back().get(), std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
+                     std::max(a.y, b.y));
+    return index;
+}
+
+// The trees would delete what they hold; the items belong to the vectors.
+void Triangulate::releaseWorkItems_()
+{
+    if (segTree_)
+        segTree_->clear();
+    if (pntTree_)
+        pntTree_->clear();
+    segTree_.reset();
+    pntTree_.reset();
+    segs_.clear();
+    pntItems_.clear();
+    passLists_[0].clear();
+    passLists_[1].clear();
+}
+
+void Triangulate::splitSegs_()
+{
+    if (raw_)
+        return;
+    const std::vector<int> initial = passLists_[passIndex_];
+    for (int seg : initial)
+        splitSegAtPnts_(seg);
+    const long passLimit = long(segs_.size()) + extraSplitPasses;
+    long passes = 0;
+    while (!passLists_[passIndex_].empty()) {
+        if (++passes > passLimit) {
+            // Crossing points keep producing crossings: keep what is split.
+            KernelLog::errorLine(__LINE__, "..\\vexilUtils\\Triangulate", "Triangulate::splitSegs_");
+            break;
+        }
+        const std::vector<int> current = passLists_[passIndex_];
+        for (int seg : current)
+            if (!segs_[size_t(seg)]->dead)
+                splitCrossingSeg_(seg);
+        passLists_[passIndex_].clear();
+        passIndex_ = nextList_();
+    }
+    passLists_[0].clear();
+    passLists_[1].clear();
+    for (const auto& s : segs_) {
+        if (s->dead || s->p1 == s->p2)
+            continue;
+        segPnts.push_back(s->p1);
+        segPnts.push_back(s->p2);
+    }
+}
+
+bool Triangulate::splitSegAtPnts_(int seg)
+{
+    const Vec2i p1 = segs_[size_t(seg)]->p1;
+    const Vec2i p2 = segs_[size_t(seg)]->p2;
+    pntTree_->search(std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y),
+                     std::max(p1.y, p2.y));
+    std::vector<Vec2i> kept;
+    for (QuadTreeIntDataBase* item : pntTree_->searchResult()) {
+        const Vec2i q = static_cast<TriangulatePathPnt*>(item)->point;
+        if (q == p1 || q == p2 || !pointInSegmentRectInt(q, p1, p2, false) || !strictlyInside(q, p1, p2))
+            continue;
+        kept.push_back(q);
+    }
+    if (recordSplit_)
+        splitPnts.insert(splitPnts.end(), kept.begin(), kept.end());
+    if (kept.empty())
+        return false;
+    // Selection sort by Manhattan distance from p1; the first of equal minima wins.
+    for (size_t i = 0; i + 1 < kept.size(); ++i) {
+        size_t best = i;
+        for (size_t j = i + 1; j < kept.size(); ++j)
+            if (manhattanDistanceInt(kept[j], p1) < manhattanDistanceInt(kept[best], p1))
+                best = j;
+        std::swap(kept[i], kept[best]);
+    }
+    segs_[size_t(seg)]->dead = true;
+    const int list = nextList_();
+    addSeg_(list, p1, kept[0]);
+    for (size_t j = 1; j < kept.size(); ++j)
+        if (kept[j] != kept[j - 1])
+            addSeg_(list, kept[j - 1], kept[j]);
+    addSeg_(list, kept.back(), p2);
+    return true;
+}
+
+bool Triangulate::splitSegsAtPnt_(const Vec2i& x)
+{
+    segTree_->search(x.x, x.x, x.y, x.y);
+    const std::vector<QuadTreeIntDataBase*> found = segTree_->searchResult();
+    bool any = false;
+    for (QuadTreeIntDataBase* item : found) {
+        TriangulatePathSeg* s = static_cast<TriangulatePathSeg*>(item);
+        if (s->dead || s->p1 == x || s->p2 == x || !pointInSegmentRectInt(x, s->p1, s->p2, false)
+            || !strictlyInside(x, s->p1, s->p2))
+            continue;
+        if (recordSplit_)
+            splitPnts.push_back(x);
+        s->dead = true;
+        const Vec2i p1 = s->p1;
+        const Vec2i p2 = s->p2;
+        addSeg_(nextList_(), p1, x);
+        addSeg_(nextList_(), x, p2);
+        any = true;
+    }
+    return any;
+}
+
+// Splits the segment and the first segment found crossing it at their
+// meeting point; further crossings are left to the next pass.
+bool Triangulate::splitCrossingSeg_(int seg)
+{
+    const Vec2i p1 = segs_[size_t(seg)]->p1;
+    const Vec2i p2 = segs_[size_t(seg)]->p2;
+    segTree_->search(std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y),
+                     std::max(p1.y, p2.y));
+    const std::vector<QuadTreeIntDataBase*> found = segTree_->searchResult();
+    TriangulatePathSeg* other = nullptr;
+    Vec2i x;
+    for (QuadTreeIntDataBase* item : found) {
+        TriangulatePathSeg* t = static_cast<TriangulatePathSeg*>(item);
+        if (t->dead || t->p1 == p1 || t->p1 == p2 || t->p2 == p1 || t->p2 == p2)
+            continue;
+        if (!boxesOverlap(p1, p2, t->p1, t->p2) || !intersectSegmentsInt(p1, p2, t->p1, t->p2, x, false))
+            continue;
+        other = t;
+        break;
+    }
+    if (!other)
+        return false;
+    const Vec2i q1 = other->p1;
+    const Vec2i q2 = other->p2;
+    segs_[size_t(seg)]->dead = true;
+    other->dead = true;
+    const int list = nextList_();
+    const Vec2i pieces[4][2] = {{p1, x}, {x, p2}, {q1, x}, {x, q2}};
+    const Vec2i ends[4] = {p1, p2, q1, q2};
+    for (int k = 0; k < 4; ++k) {
+        if (x == ends[k])
+            continue;
+        splitSegAtPnts_(addSeg_(list, pieces[k][0], pieces[k][1]));
+    }
+    if (x != p1 && x != p2 && x != q1 && x != q2) {
+        splitSegsAtPnt_(x);
+        if (recordSplit_)
+            splitPnts.push_back(x);
+        addPntItem_(x);
+    }
+    return true;
+}

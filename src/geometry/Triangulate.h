@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QVector2D>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/Vec2i.h"
+#include "geometry/DelaunayTriangulate.h"
+#include "geometry/QuadTreeIntBase.h"
+#include "geometry/QuadTreeIntDataBase.h"
+
+// Region flags of a triangle; single bits so that callers select by mask.
+struct TriangulateTri
+{
+    enum Flag : uint8_t { Unvisited = 0, Outside = 1, Hole = 2, Solid = 4, Removed = 8 };
+
+    int32_t i0;
+    int32_t i1;
+    int32_t i2;
+    uint8_t flag;
+};
+
+// Point and segment items of the path intake's spatial index.
+class TriangulatePathPnt : public QuadTreeIntDataBase
+{
+public:
+    explicit TriangulatePathPnt(const Vec2i& p) : point(p) {}
+    Vec2i point;
+};
+
+class TriangulatePathSeg : public QuadTreeIntDataBase
+{
+public:
+    TriangulatePathSeg(const Vec2i& a, const Vec2i& b) : p1(a), p2(b) {}
+    Vec2i p1;
+    Vec2i p2;
+    bool dead = false;
+};
+
+class TriangulatePathPntTree : public QuadTreeIntBase
+{
+public:
+    using QuadTreeIntBase::QuadTreeIntBase;
+};
+
+class TriangulatePathSegTree : public QuadTreeIntBase
+{
+public:
+    using QuadTreeIntBase::QuadTreeIntBase;
+};
+
+// Constrained triangulation of planar regions bounded by closed outlines:
+// the outlines are cleaned into segments that meet only at their ends, their
+// end points triangulated, every segment forced in as an edge, and each
+// triangle flagged outside, solid or hole by the even-odd rule.
+class Triangulate
+{
+public:
+    explicit Triangulate(double scale = 200.0, bool raw = false);
+    ~Triangulate();
+
+    Triangulate(const Triangulate&) = delete;
+    Triangulate& operator=(const Triangulate&) = delete;
+
+    void clear();
+
+    // Path intake: fills segPnts with segments that meet only at end points.
+    void preprocessPathSegs(const std::vector<Vec2i>& segPairs, bool computeRange);
+    void preprocessIntPaths(const std::vector<std::vector<Vec2i>>& paths, bool computeRange);
+    // Points that are not finite or far out of range are left out.
+    void preprocessPaths(const std::vector<std::vector<QVector2D>>& paths, bool computeRange);
+    void setRange(int xmin, int xmax, int ymin, int ymax);
+    void setRecordSplitPnts(bool on) { recordSplit_ = on; }
+
+    void run();
+    void triangulatePaths(const std::vector<std::vector<QVector2D>>& paths, bool computeRange);
+    void triangulatePath(const std::vector<QVector2D>& path, bool computeRange);
+
+    void getTriIndices(int mask, std::vector<int>& out) const;
+    void getTriIntPnts(int mask, std::vector<Vec2i>& out) const;
+    void getTriPnts(int mask, std::vector<QVector2D>& out) const;
+
+    const std::vector<TriangulateTri>& triangles() const { return triangles_; }
+    double scale() const { return scale_; }
+    bool isRaw() const { return raw_; }
+
+    // Inserted by callers between intake and run: edges that must appear.
+    std::unordered_set<int64_t> constraintEdges;
+    std::unique_ptr<DelaunayTriangulate> delaunay;
+    // Two points per cleaned segment.
+    std::vector<Vec2i> segPnts;
+    // Points at which segments were split, in split order, when recording.
+    std::vector<Vec2i> splitPnts;
+
+    // Bound on the crossing passes of one intake beyond the segment count;
+    // rounding of crossing points to the grid could otherwise go on forever.
+    static constexpr int extraSplitPasses = 10000;
+
+private:
+    // Constrained edges and region marking.
+    void insertConstrainedEdges_();
+    void insertConstraintEdge_(int64_t key);
+    void findCrossingEdges_(int a, int b, std::vector<int64_t>& crossing) const;
+    void removeCrossedTriangles_(const std::vector<int64_t>& crossing,
+                                 std::unordered_map<int64_t, int>& edgeCounts);
+    void refillHole_(int a, int b, const std::unordered_map<int64_t, int>& edgeCounts);
+    void fillChain_(const std::vector<int>& chain);
+    void addTri_(int a, int b, int c);
+    void addEdgeTri_(int64_t key, int tri);
+    void removeEdgeTri_(int64_t key, int tri);
+    void markTriFlags_();
+
+    // Path intake.
+    void computeRange_(bool fromOrigin, const std::vector<Vec2i>* converted);
+    void makePathSegs_(const std::vector<Vec2i>& path);
+    void addPathPnt_(const Vec2i& p);
+    void addPntItem_(const Vec2i& p);
+    int addSeg_(int list, const Vec2i& a, const Vec2i& b);
+    void releaseWorkItems_();
+    void splitSegs_();
+    bool splitSegAtPnts_(int seg);
+    bool splitSegsAtPnt_(const Vec2i& x);
+    bool splitCrossingSeg_(int seg);
+    int nextList_() const { return 1 - passIndex_; }
+
+    bool raw_;
+    std::vector<TriangulateTri> triangles_;
+    std::unordered_map<int64_t, std::vector<int>> edgeMap_;
+    std::unordered_set<uint64_t> pointKeys_;
+    std::unique_ptr<TriangulatePathSegTree> segTree_;
+    std::unique_ptr<TriangulatePathPntTree> pntTree_;
+    int rangeXmin_ = 0;
+    int rangeXmax_ = 0;
+    int rangeYmin_ = 0;
+    int rangeYmax_ = 0;
+    double scale_;
+    std::vector<std::vector<Vec2i>> paths_;
+    int passIndex_ = 0;
+    std::vector<std::unique_ptr<TriangulatePathSeg>> segs_;
+    std::vector<int> passLists_[2];
+    std::vector<std::unique_ptr<TriangulatePathPnt>> pntItems_;
+    bool recordSplit_ = false;
+};

@@ -1,0 +1,296 @@
+#include <QTest>
+#include <QVector2D>
+
+#include <cmath>
+
+#include "core/PathUtils.h"
+#include "core/printerHelper.h"
+#include "geometry/DelaunayTriangulate.h"
+#include "geometry/PolygonOffsetter.h"
+#include "support/TestShapes.h"
+#include "support/ClipperReference.h"
+#include "support/LogCapture.h"
+
+using Path = std::vector<QVector2D>;
+using Paths = std::vector<Path>;
+using IntPath = std::vector<Vec2i>;
+using IntPaths = std::vector<IntPath>;
+Q_DECLARE_METATYPE(Path)
+Q_DECLARE_METATYPE(IntPaths)
+
+using TestShapes::rect;
+using TestShapes::reversed;
+
+namespace {
+
+Path square(float x0, float y0, float side)
+{
+    return {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
+}
+
+double resultArea(const PolygonOffsetter& po)
+{
+    double area = 0.0;
+    for (const IntPath& loop : po.results)
+        area += double(printerHelper::polygonArea2Int(loop)) / 2.0;
+    return area / (po.scale() * po.scale());
+}
+
+IntPaths toGrid(const Paths& paths, double scale)
+{
+    IntPaths out;
+    for (const Path& p : paths) {
+        IntPath q;
+        for (const QVector2D& v : p)
+            q.push_back(Vec2i(int(v.x() * scale), int(v.y() * scale)));
+        out.push_back(q);
+    }
+    return out;
+}
+
+IntPath sortedLoop(const IntPath& loop)
+{
+    IntPath s = loop;
+    std::sort(s.begin(), s.end(), [](const Vec2i& a, const Vec2i& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    return s;
+}
+
+} // namespace
+
+class TestPolygonOffsetter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void squareGrowsWithRoundCorners();
+    void arcPointsFollowSmoothness_data();
+    void arcPointsFollowSmoothness();
+    void squareShrinks();
+    void clockwiseHoleShrinks();
+    void offsetAgreesWithClipper_data();
+    void offsetAgreesWithClipper();
+    void tinyOffsetReturnsTracedPath();
+    void twoPointPathGivesStadium();
+    void nearSquaresMergeWhenOffsetBothSides();
+    void booleansAgreeWithClipper_data();
+    void booleansAgreeWithClipper();
+    void emptyInputGivesNothing();
+
+    void adjoiningSquaresGiveOuterAndTwoPointLoop();
+    void doubleCountedSquareComesOutTwice();
+    void figureEightGivesTwoLoops();
+    void overlappingSquaresGiveLensAndOutline();
+    void openPathIsDroppedAndTraceEnds();
+};
+
+void TestPolygonOffsetter::squareGrowsWithRoundCorners()
+{
+    PolygonOffsetter po(200.0);
+    po.offsetPath(square(0, 0, 10), 1.0, 1.0, 0.0);
+    QCOMPARE(po.results.size(), size_t(1));
+    QVERIFY(std::fabs(resultArea(po) - 143.14) < 0.005);
+    const double reference = ClipperReference::roundOffsetArea({rect(0, 0, 2000, 2000)}, 200.0, 0.01) / 40000.0;
+    QVERIFY(std::fabs(resultArea(po) - reference) < 1e-3 * reference);
+}
+
+void TestPolygonOffsetter::arcPointsFollowSmoothness_data()
+{
+    QTest::addColumn<double>("smoothness");
+    QTest::addColumn<int>("points");
+    QTest::newRow("chamfered corners") << 0.0 << 8;
+    QTest::newRow("four points per corner") << 0.8 << 8 + 4 * 4;
+}
+
+void TestPolygonOffsetter::arcPointsFollowSmoothness()
+{
+    QFETCH(double, smoothness);
+    QFETCH(int, points);
+    PolygonOffsetter po(200.0);
+    po.offsetPath(square(0, 0, 10), 1.0, smoothness, 0.0);
+    QCOMPARE(po.results.size(), size_t(1));
+    QCOMPARE(int(po.results[0].size()), points);
+    if (smoothness == 0.0)
+        QCOMPARE(resultArea(po), 142.0);
+}
+
+void TestPolygonOffsetter::squareShrinks()
+{
+    PolygonOffsetter po(200.0);
+    po.offsetPath(square(0, 0, 10), -1.0, 0.5, 0.01);
+    QCOMPARE(po.results.size(), size_t(1));
+    QCOMPARE(resultArea(po), 64.0);
+    QCOMPARE(sortedLoop(po.results[0]), sortedLoop(rect(200, 200, 1800, 1800)));
+}
+
+void TestPolygonOffsetter::clockwiseHoleShrinks()
+{
+    Path hole = square(0, 0, 10);
+    std::reverse(hole.begin(), hole.end());
+    PolygonOffsetter po(200.0);
+    po.offsetPath(hole, 1.0, 0.5, 0.01);
+    QCOMPARE(po.results.size(), size_t(1));
+    QCOMPARE(resultArea(po), -64.0);
+}
+
+void TestPolygonOffsetter::offsetAgreesWithClipper_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<double>("d");
+    const Path lShape{{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}};
+    const Path comb{{0, 0}, {12, 0}, {12, 6}, {10, 6}, {10, 2}, {8, 2}, {8, 6}, {6, 6}, {6, 2}, {4, 2}, {4, 6}, {0, 6}};
+    QTest::newRow("L grows") << lShape << 1.0;
+    QTest::newRow("L shrinks") << lShape << -1.0;
+    QTest::newRow("comb grows and fills its gaps") << comb << 1.2;
+    QTest::newRow("comb shrinks") << comb << -0.5;
+    QTest::newRow("triangle grows") << Path{{0, 0}, {10, 0}, {3, 7}} << 0.7;
+}
+
+void TestPolygonOffsetter::offsetAgreesWithClipper()
+{
+    QFETCH(Path, path);
+    QFETCH(double, d);
+    PolygonOffsetter po(200.0);
+    po.offsetPath(path, d, 1.0, 0.0);
+    const double reference = ClipperReference::roundOffsetArea(toGrid({path}, 200.0), d * 200.0, 0.01) / 40000.0;
+    QVERIFY2(std::fabs(resultArea(po) - reference) < 1e-3 * reference,
+             qPrintable(QStringLiteral("%1 vs %2").arg(resultArea(po)).arg(reference)));
+}
+
+void TestPolygonOffsetter::tinyOffsetReturnsTracedPath()
+{
+    PolygonOffsetter po(200.0);
+    // A bow tie keeps only its counter-clockwise half.
+    po.offsetPath({{0, 0}, {2, 2}, {2, 0}, {0, 2}}, 0.0005, 0.5, 0.0);
+    QCOMPARE(po.results.size(), size_t(1));
+    QCOMPARE(resultArea(po), 1.0);
+}
+
+void TestPolygonOffsetter::twoPointPathGivesStadium()
+{
+    PolygonOffsetter po(200.0);
+    po.offsetPath({{0, 0}, {10, 0}}, 1.0, 1.0, 0.0);
+    QCOMPARE(po.results.size(), size_t(1));
+    QVERIFY(std::fabs(resultArea(po) - (20.0 + M_PI)) < 0.005);
+}
+
+void TestPolygonOffsetter::nearSquaresMergeWhenOffsetBothSides()
+{
+    PolygonOffsetter po(200.0);
+    po.offsetBothSides({square(0, 0, 5), square(5.5f, 0, 5)}, 0.3, 0.5, 0.01);
+    QCOMPARE(po.results.size(), size_t(1));
+    QVERIFY(resultArea(po) > 2 * 25.0);
+}
+
+void TestPolygonOffsetter::booleansAgreeWithClipper_data()
+{
+    QTest::addColumn<IntPaths>("a");
+    QTest::addColumn<IntPaths>("b");
+    QTest::newRow("overlapping squares") << IntPaths{rect(0, 0, 100, 100)} << IntPaths{rect(50, 50, 150, 150)};
+    QTest::newRow("L and bar")
+        << IntPaths{{{0, 0}, {1000, 0}, {1000, 400}, {400, 400}, {400, 1000}, {0, 1000}}}
+        << IntPaths{rect(200, -100, 300, 1200)};
+    QTest::newRow("ring and square")
+        << IntPaths{rect(0, 0, 1000, 1000), {{250, 250}, {250, 750}, {750, 750}, {750, 250}}}
+        << IntPaths{rect(600, 100, 1300, 400)};
+    QTest::newRow("shared edge") << IntPaths{rect(0, 0, 100, 100)} << IntPaths{rect(100, 0, 200, 100)};
+    QTest::newRow("slanted crossings")
+        << IntPaths{{{0, 0}, {1000, 100}, {900, 900}, {100, 700}}}
+        << IntPaths{{{500, -200}, {1200, 500}, {500, 1200}, {-200, 500}}};
+}
+
+void TestPolygonOffsetter::booleansAgreeWithClipper()
+{
+    QFETCH(IntPaths, a);
+    QFETCH(IntPaths, b);
+    IntPaths both = a;
+    both.insert(both.end(), b.begin(), b.end());
+    PolygonOffsetter po(200.0);
+    po.combineIntPaths(both, 3, false, 0.0);
+    const double unite = ClipperReference::unionArea(both);
+    QVERIFY2(std::fabs(resultArea(po) * 40000.0 - unite) <= 1e-6 * unite,
+             qPrintable(QStringLiteral("union %1 vs %2").arg(resultArea(po) * 40000.0).arg(unite)));
+    po.combineIntPaths(both, 4, false, 0.0);
+    const double meet = ClipperReference::intersectionArea(a, b);
+    // Crossing points are rounded to the grid: allow a unit strip per crossing.
+    QVERIFY2(std::fabs(resultArea(po) * 40000.0 - meet) <= std::max(1e-6 * meet, 20.0),
+             qPrintable(QStringLiteral("intersection %1 vs %2").arg(resultArea(po) * 40000.0).arg(meet)));
+}
+
+void TestPolygonOffsetter::emptyInputGivesNothing()
+{
+    PolygonOffsetter po(200.0);
+    po.combinePaths({}, 3, true, 0.01);
+    QVERIFY(po.results.empty());
+    po.offsetPath({}, 1.0, 0.5, 0.01);
+    QVERIFY(po.results.empty());
+    po.offsetBothSides({}, 1.0, 0.5, 0.01);
+    QVERIFY(po.results.empty());
+}
+
+void TestPolygonOffsetter::adjoiningSquaresGiveOuterAndTwoPointLoop()
+{
+    PolygonOffsetter po(1.0);
+    po.setIntPaths({rect(0, 0, 10, 10), rect(10, 0, 20, 10)});
+    std::vector<size_t> sizes;
+    for (const IntPath& loop : po.results) {
+        sizes.push_back(loop.size());
+        QVERIFY(printerHelper::polygonArea2Int(loop) >= 0);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    QCOMPARE(sizes, (std::vector<size_t>{2, 6}));
+}
+
+void TestPolygonOffsetter::doubleCountedSquareComesOutTwice()
+{
+    PolygonOffsetter po(1.0);
+    po.setIntPaths({rect(0, 0, 10, 10), rect(0, 0, 10, 10)});
+    QCOMPARE(po.results.size(), size_t(2));
+    for (const IntPath& loop : po.results)
+        QCOMPARE(sortedLoop(loop), sortedLoop(rect(0, 0, 10, 10)));
+}
+
+void TestPolygonOffsetter::figureEightGivesTwoLoops()
+{
+    PolygonOffsetter po(1.0);
+    po.setIntPaths({{{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {0, 10}}});
+    QCOMPARE(po.results.size(), size_t(2));
+    for (const IntPath& loop : po.results)
+        QCOMPARE(printerHelper::polygonArea2Int(loop), int64_t(200));
+}
+
+void TestPolygonOffsetter::overlappingSquaresGiveLensAndOutline()
+{
+    PolygonOffsetter po(1.0);
+    po.setIntPaths({rect(0, 0, 100, 100), rect(50, 50, 150, 150)});
+    std::vector<int64_t> areas;
+    for (const IntPath& loop : po.results)
+        areas.push_back(printerHelper::polygonArea2Int(loop));
+    std::sort(areas.begin(), areas.end());
+    QCOMPARE(areas, (std::vector<int64_t>{2 * 2500, 2 * 17500}));
+}
+
+void TestPolygonOffsetter::openPathIsDroppedAndTraceEnds()
+{
+    LogCapture log;
+    PolygonOffsetter po(1.0);
+    // A closed square and a dangling chain that ends nowhere.
+    po.pointTable().clear();
+    po.edgeTable.clear();
+    const IntPath sq = rect(0, 0, 10, 10);
+    const IntPath chain{{30, 0}, {40, 0}, {40, 10}};
+    auto addEdge = [&po](const Vec2i& a, const Vec2i& b) {
+        int i = 0;
+        int j = 0;
+        po.pointTable().addEdgePnts(a, b, i, j);
+        ++po.edgeTable[(uint64_t(uint32_t(i)) << 32) | uint32_t(j)];
+    };
+    for (size_t k = 0; k < sq.size(); ++k)
+        addEdge(sq[k], sq[(k + 1) % sq.size()]);
+    addEdge(chain[0], chain[1]);
+    addEdge(chain[1], chain[2]);
+    po.traceLoops();
+    QCOMPARE(po.results.size(), size_t(1));
+    QVERIFY(log.contains(QStringLiteral("ERROR LEFT 0")));
+}
+
+QTEST_APPLESS_MAIN(TestPolygonOffsetter)
+#include "tst_PolygonOffsetter.moc"
