@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "driver/LumoraMachines.h"
-#include "driver/LumoraResins.h"
 #include "driver/MachineLayersPara.h"
 #include "driver/MachinePrintInfo.h"
 #include "driver/ResinPara.h"
@@ -17,46 +16,18 @@
 #include "formats/LayerImageTools.h"
 #include "formats/QfsAreaVersions.h"
 #include "formats/QfsHeaderVersions.h"
+#include "formats/SliceFileHelpers.h"
 
 namespace {
 
 constexpr uint32_t kPreviewSeparator = 120;
 constexpr uint32_t kColourLevelCount = 16;
-// A layer table no printer reaches (16 million layers); larger counts in a
-// layer record are refused rather than allocated.
-constexpr int32_t kMaxLayerCount = 1 << 24;
 
 const MachineLcd& rowZero()
 {
     return LumoraMachineMap.at(0);
 }
 
-MachineSlicePara resinDefaultsOf(const std::string& machineName)
-{
-    const auto found = LumoraBasicResinMap.find(machineName);
-    return found == LumoraBasicResinMap.end() ? MachineSlicePara() : found->second;
-}
-
-// A resin record as both directions start it: the basic property, the
-// defaults of the row-0 printer, no staged lift.
-std::shared_ptr<ResinPara> freshResin()
-{
-    auto resin = std::make_shared<ResinPara>();
-    resin->property = BasicResinProperty;
-    resin->slicepara = resinDefaultsOf(rowZero().name);
-    return resin;
-}
-
-int32_t roundUpTo4(int64_t value)
-{
-    return static_cast<int32_t>((value + 3) / 4 * 4);
-}
-
-std::string suffixOf(const std::string& path)
-{
-    const size_t dot = path.rfind('.');
-    return dot == std::string::npos ? path : path.substr(dot + 1);
-}
 
 // Pieces of a ", "-separated suffix list, white space removed.
 std::vector<std::string> suffixPieces(const std::string& list)
@@ -166,11 +137,6 @@ bool qfs_file_base::createVersion_(uint32_t versionWord)
     return false;
 }
 
-int qfs_file_base::failRead_()
-{
-    read_failed_ = true;
-    return 0;
-}
 
 bool qfs_file_base::remainingHolds_(uint64_t bytes) const
 {
@@ -178,49 +144,8 @@ bool qfs_file_base::remainingHolds_(uint64_t bytes) const
     return left >= 0 && bytes <= uint64_t(left);
 }
 
-// Opening
 
-int qfs_file_base::open_file(const std::string& path, int mode)
-{
-    filepath_ = path;
-    suffix_ = suffixOf(path);
-    if (mode == 0) {
-        auto in = std::make_shared<simple::file_istream<true>>();
-        in_ = in->open(path) ? in : nullptr;
-        read_failed_ = false;
-        return in_ ? 1 : 0;
-    }
-    auto out = std::make_shared<simple::file_ostream<true>>();
-    out_ = out->open(path) ? out : nullptr;
-    write_failed_ = false;
-    return out_ ? 1 : 0;
-}
 
-int qfs_file_base::set_filemem(std::shared_ptr<std::stringstream> stream, const std::string& suffix,
-                               int mode)
-{
-    suffix_ = suffix;
-    if (mode == 0) {
-        auto in = std::make_shared<simple::file_istream<true>>();
-        in_ = in->attach(stream) ? in : nullptr;
-        read_failed_ = false;
-        return in_ ? 1 : 0;
-    }
-    auto out = std::make_shared<simple::file_ostream<true>>();
-    out_ = out->attach(stream) ? out : nullptr;
-    write_failed_ = false;
-    return out_ ? 1 : 0;
-}
-
-int qfs_file_base::close_file()
-{
-    int result = 1;
-    if (out_)
-        result = out_->flush() && !write_failed_ ? 1 : 0;
-    out_.reset();
-    in_.reset();
-    return result;
-}
 
 // Reading
 
@@ -379,7 +304,7 @@ std::string qfs_file_base::get_machine_jsonstr()
 
 std::string qfs_file_base::get_sliced_paras_jsonstr()
 {
-    resin_ = freshResin();
+    resin_ = freshResin(rowZero().name);
     if (header_) {
         MachineSlicePara& slice = resin_->slicepara;
         slice.zthick = header_->zthick;
@@ -526,7 +451,7 @@ int qfs_file_base::set_machine_resin_paras(const std::string& machineJson, const
     }
     setFixedText(header_->mark, sizeof header_->mark, "HEADER");
 
-    resin_ = freshResin();
+    resin_ = freshResin(rowZero().name);
     resin_->fromJsonString(resinJson);
     const MachineSlicePara& slice = resin_->slicepara;
     QfsHeader& h = *header_;

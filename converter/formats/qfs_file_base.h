@@ -10,7 +10,7 @@
 #include "formats/QfsLayersDef.h"
 #include "formats/QfsLayersExtraParas.h"
 #include "formats/QfsMachine.h"
-#include "formats/sliced_file_interface.h"
+#include "formats/SlicedFileStreams.h"
 
 struct MachineLcd;
 struct MachineLayersPara;
@@ -18,15 +18,11 @@ struct ResinPara;
 
 // Reader and writer of the Kestrano multi-area slice file in its versions
 // 2.0, 2.3, 2.4 and 2.5. The version of a written file is the printer's.
-class qfs_file_base : public sliced_file_interface, public DynamicCreate<qfs_file_base>
+class qfs_file_base : public SlicedFileStreams, public DynamicCreate<qfs_file_base>
 {
 public:
     qfs_file_base();
     ~qfs_file_base() override;
-
-    int open_file(const std::string& path, int mode) override;
-    int set_filemem(std::shared_ptr<std::stringstream> stream, const std::string& suffix,
-                    int mode) override;
 
     generate_imageinfo get_layerimage_info(const std::string& machineJson) override;
     generate_imageinfo get_previmage_info(const std::string& machineJson) override;
@@ -59,7 +55,6 @@ public:
     int write_layers_paras() override;
     int write_layer_image(std::shared_ptr<SlicedImage> image, int index) override;
     int write_tails() override;
-    int close_file() override;
 
     // The class-name digits of a version word ("20", "23", ...): the major
     // number 0 or 1 counts as 2, and up to major 2 a minor 0 or 1 as 0.
@@ -71,7 +66,6 @@ public:
 private:
     bool hasSection_(QfsArea::Area area) const;
     bool createVersion_(uint32_t versionWord);
-    int failRead_();
     bool remainingHolds_(uint64_t bytes) const;
     void setMachine_();
     void setAreas_();
@@ -81,8 +75,6 @@ private:
     void completeVolumeAndCost_();
     void estimatePrintTime_();
 
-    std::shared_ptr<simple::file_istream<true>> in_;
-    std::shared_ptr<simple::file_ostream<true>> out_;
     uint32_t major_ = 0;
     int32_t minor_ = 0;
     std::shared_ptr<QfsArea> area_;
@@ -105,12 +97,9 @@ private:
     std::shared_ptr<MachineLcd> machine_row_;
     std::shared_ptr<ResinPara> resin_;
     std::shared_ptr<MachineLayersPara> layers_para_;
-    std::string suffix_;
     generate_softwareinfo software_;
     generate_slicedmodel_info model_;
 
-    bool read_failed_ = false;
-    bool write_failed_ = false;
     // The HEADER cost is a price per ml until a print summary gives a total.
     float price_per_ml_ = 0;
     bool cost_is_total_ = false;

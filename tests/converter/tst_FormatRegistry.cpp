@@ -21,7 +21,8 @@ void TestFormatRegistry::everyFormatClassIsRegistered_data()
     QTest::addColumn<QString>("name");
     for (const char* name : {"qf0Img", "qfsImg", "qfzImg", "qfsPrevImg", "QfsArea_20", "QfsArea_23",
                              "QfsArea_24", "QfsArea_25", "QfsHeader_20", "QfsHeader_23",
-                             "QfsHeader_24", "QfsHeader_25", "qfs_file_base"})
+                             "QfsHeader_24", "QfsHeader_25", "qfs_file_base", "gfImg", "gfPrevImg",
+                             "vexil_gf_file"})
         QTest::newRow(name) << QString(name);
 }
 
