@@ -1,0 +1,322 @@
+#include "core/ElementMesh.h"
+
+#include "core/MeshElement.h"
+#include "jobs/Job.h"
+
+#include <QOpenGLBuffer>
+#include <cmath>
+
+ElementMesh::ElementMesh() = default;
+
+ElementMesh::~ElementMesh()
+{
+    clear();
+    releaseGLBuffers();
+}
+
+void ElementMesh::deleteElement_(MeshElement* element)
+{
+    // Buffers can only be destroyed in the rendering thread: queue them.
+    if (element->_m_indexBuffer)
+        pendingGLBuffers.append(element->_m_indexBuffer);
+    if (element->_m_vertexBuffer)
+        pendingGLBuffers.append(element->_m_vertexBuffer);
+    element->_m_indexBuffer = nullptr;
+    element->_m_vertexBuffer = nullptr;
+    delete element;
+}
+
+void ElementMesh::clear()
+{
+    for (MeshElement* element : elements)
+        deleteElement_(element);
+    elements.clear();
+    current = nullptr;
+}
+
+void ElementMesh::copyElementsFrom_(const ElementMesh& other)
+{
+    for (const MeshElement* source : other.elements) {
+        auto* copy = new MeshElement(this);
+        copy->_m_vertexDat = source->_m_vertexDat;
+        copy->_m_indexDat = source->_m_indexDat;
+        elements.append(copy);
+    }
+}
+
+void ElementMesh::copyFrom(const ElementMesh& other)
+{
+    if (&other == this)
+        return;
+    clear();
+    copyElementsFrom_(other);
+}
+
+void ElementMesh::appendElementsFrom(const ElementMesh& other)
+{
+    if (&other == this) {
+        ElementMesh snapshot;
+        snapshot.copyElementsFrom_(*this);
+        copyElementsFrom_(snapshot);
+        return;
+    }
+    copyElementsFrom_(other);
+}
+
+void ElementMesh::appendElement(MeshElement* element)
+{
+    element->_m_owner = this;
+    elements.append(element);
+}
+
+int ElementMesh::dedupReserveSize_() const
+{
+    if (expectedTriangles <= 0)
+        return 0;
+    // Distinct vertices of a triangle list stay below its triangle count on
+    // ordinary meshes; one element holds at most its share of them.
+    const qint64 remaining = std::max<qint64>(expectedTriangles - triangleCount(), 1);
+    return int(std::min<qint64>(remaining, elementIndexLimit / 3 + 1));
+}
+
+MeshElement* ElementMesh::currentElement()
+{
+    if (current && current->indexCount() < elementIndexLimit)
+        return current;
+    if (current && !keepVertexHash)
+        current->releaseVertexHash();
+    current = new MeshElement(this);
+    elements.append(current);
+    if (reserveDedupHash) {
+        const int entries = dedupReserveSize_();
+        if (entries > 0)
+            current->_m_vertexHash.reserve(entries);
+    }
+    return current;
+}
+
+void ElementMesh::addTriangle(const QVector3D& a, const QVector3D& b, const QVector3D& c)
+{
+    if (std::isnan(a.x()) || std::isnan(a.y()) || std::isnan(b.x()) || std::isnan(b.y())
+        || std::isnan(c.x()) || std::isnan(c.y()))
+        return;
+    MeshElement* element = currentElement();
+    const bool exact = weldTolerance == FLT_MIN;
+    for (const QVector3D* p : {&a, &b, &c}) {
+        if (exact)
+            element->addVertex(*p);
+        else
+            element->addVertexWelded(*p, weldTolerance);
+    }
+}
+
+void ElementMesh::addTriangleArray(const QVector3D* v)
+{
+    addTriangle(v[0], v[1], v[2]);
+}
+
+bool ElementMesh::findWeldCell(int* elementIndex, MeshElement** element, int* vertexIndex,
+                               const VertexKey& key) const
+{
+    // The last element is the one being filled; its caller searched it.
+    for (int e = 0; e + 1 < elements.size(); ++e) {
+        MeshElement* candidate = elements[e];
+        auto found = candidate->_m_weldHash.constFind(key);
+        if (found == candidate->_m_weldHash.constEnd() || found.value() == -1)
+            continue;
+        *elementIndex = e;
+        *element = candidate;
+        *vertexIndex = found.value();
+        return true;
+    }
+    return false;
+}
+
+void ElementMesh::finishBuilding()
+{
+    for (MeshElement* element : elements)
+        element->releaseVertexHash();
+}
+
+void ElementMesh::finalizeVertices()
+{
+    for (MeshElement* element : elements)
+        element->finalizeVertices();
+}
+
+void ElementMesh::removeEmptyTailElements()
+{
+    while (!elements.isEmpty() && elements.last()->vertexCount() == 0) {
+        deleteElement_(elements.takeLast());
+        current = elements.isEmpty() ? nullptr : elements.last();
+    }
+}
+
+qint64 ElementMesh::triangleCount() const
+{
+    return indexCount() / 3;
+}
+
+qint64 ElementMesh::indexCount() const
+{
+    qint64 sum = 0;
+    for (const MeshElement* element : elements)
+        sum += element->indexCount();
+    return sum;
+}
+
+qint64 ElementMesh::vertexCount() const
+{
+    qint64 sum = 0;
+    for (const MeshElement* element : elements)
+        sum += element->vertexCount();
+    return sum;
+}
+
+int ElementMesh::globalTriangleIndex(const TriangleRef& ref) const
+{
+    int index = ref.triangle;
+    const int before = std::min(ref.element, elements.size());
+    for (int e = 0; e < before; ++e)
+        index += elements[e]->triangleSlots();
+    return index;
+}
+
+bool ElementMesh::triangleRefOf(int index, TriangleRef* out) const
+{
+    if (index < 0)
+        return false;
+    int total = 0;
+    for (int e = 0; e < elements.size(); ++e) {
+        const int slotCount = elements[e]->triangleSlots();
+        if (total + slotCount > index) {
+            *out = TriangleRef(e, index - total);
+            return true;
+        }
+        total += slotCount;
+    }
+    return false;
+}
+
+void ElementMesh::triangleAt(int index, QVector3D* v, QVector3D* normal, int* flags) const
+{
+    TriangleRef ref;
+    if (triangleRefOf(index, &ref))
+        triangleByRef(ref, v, normal, flags);
+}
+
+void ElementMesh::triangleByRef(const TriangleRef& ref, QVector3D* v, QVector3D* normal,
+                                int* flags) const
+{
+    elements[ref.element]->triangle(ref.triangle, v, normal, flags);
+}
+
+bool ElementMesh::triangleVertices(qint64 index, QVector3D* out) const
+{
+    if (index < 0 || index > INT_MAX)
+        return false;
+    TriangleRef ref;
+    if (!triangleRefOf(int(index), &ref))
+        return false;
+    elements[ref.element]->triangle(ref.triangle, out, nullptr, nullptr);
+    return true;
+}
+
+const QVector3D* ElementMesh::vertexAtIndexPosition(qint64 position) const
+{
+    if (position < 0)
+        return nullptr;
+    for (const MeshElement* element : elements) {
+        if (position < element->indexCount()) {
+            const uint32_t v = element->_m_indexDat[int(position)] & MeshElement::vertexMask;
+            if (v >= uint32_t(element->vertexCount()))
+                return nullptr;
+            return element->_m_vertexDat.constData() + v;
+        }
+        position -= element->indexCount();
+    }
+    return nullptr;
+}
+
+QVector3D ElementMesh::vertexOf(int element, int vertex) const
+{
+    if (element < 0 || element >= elements.size())
+        return QVector3D();
+    const MeshElement* e = elements[element];
+    if (vertex < 0 || vertex >= e->vertexCount())
+        return QVector3D();
+    return e->_m_vertexDat[vertex];
+}
+
+std::optional<QVector3D> ElementMesh::faceNormalAt(qint64 position) const
+{
+    if (position < 0 || position / 3 > INT_MAX)
+        return std::nullopt;
+    TriangleRef ref;
+    if (!triangleRefOf(int(position / 3), &ref))
+        return std::nullopt;
+    QVector3D v[3];
+    QVector3D normal;
+    elements[ref.element]->triangle(ref.triangle, v, &normal, nullptr);
+    return normal;
+}
+
+void ElementMesh::setElementsDirty(bool dirty)
+{
+    for (MeshElement* element : elements)
+        element->_m_needUpload = dirty;
+}
+
+void ElementMesh::setHighlightFrom(int firstElement, const QVector3D& colour)
+{
+    for (int e = std::max(firstElement, 0); e < elements.size(); ++e)
+        elements[e]->_m_highlightColor = colour;
+}
+
+void ElementMesh::preProcessSlicer(int axis, double step)
+{
+    clearXYGrid();
+    for (MeshElement* element : elements)
+        element->preProcessSlicer(axis, step);
+}
+
+void ElementMesh::preProcessSliceXY(double cellSize, Job* job, int fromPercent, int toPercent)
+{
+    clearAxisTables();
+    const int count = elements.size();
+    const int step = count > 0 ? (toPercent - fromPercent) / count : 0;
+    int value = fromPercent;
+    for (MeshElement* element : elements) {
+        element->preProcessSliceXY(cellSize);
+        if (job) {
+            value += step;
+            job->setProgress(value / 100.0f);
+        }
+    }
+}
+
+bool ElementMesh::hasXYPreprocess() const
+{
+    return !elements.isEmpty() && !elements[0]->_m_gridCells.empty();
+}
+
+void ElementMesh::clearAxisTables()
+{
+    for (MeshElement* element : elements)
+        element->clearAxisTables();
+}
+
+void ElementMesh::clearXYGrid()
+{
+    for (MeshElement* element : elements)
+        element->clearXYGrid();
+}
+
+void ElementMesh::releaseGLBuffers()
+{
+    for (QOpenGLBuffer* buffer : pendingGLBuffers) {
+        buffer->destroy();
+        delete buffer;
+    }
+    pendingGLBuffers = QVector<QOpenGLBuffer*>();
+}

@@ -1,0 +1,257 @@
+// Operations on all vertex positions of an ElementMesh at once: transforms,
+// mirroring, bounds and the search for locally lowest vertices.
+#include "core/ElementMesh.h"
+
+#include "core/Hash.h"
+#include "core/MeshElement.h"
+
+#include <QMatrix4x4>
+#include <QQuaternion>
+#include <cmath>
+
+namespace {
+
+void swapLastTwoCorners(MeshElement* element)
+{
+    QVector<uint32_t>& words = element->_m_indexDat;
+    for (int w = 0; w + 2 < words.size(); w += 3)
+        std::swap(words[w + 1], words[w + 2]);
+}
+
+bool isOrigin(const QVector3D& t)
+{
+    // A NaN component counts as away from the origin.
+    return t.x() == 0.0f && t.y() == 0.0f && t.z() == 0.0f;
+}
+
+} // namespace
+
+template <typename Visit>
+void ElementMesh::forEachUsedVertex_(Visit visit) const
+{
+    QVector<char> used;
+    for (const MeshElement* element : elements) {
+        element->markUsedVertices(&used);
+        const QVector3D* v = element->_m_vertexDat.constData();
+        for (int i = 0; i < used.size(); ++i)
+            if (used[i])
+                visit(v[i]);
+    }
+}
+
+void ElementMesh::transform(const QMatrix4x4& m, ElementMesh* target)
+{
+    if (m.isIdentity() && !target)
+        return;
+    const QVector3D t = m.map(QVector3D(0.0f, 0.0f, 0.0f));
+    const bool dropTranslation = !isOrigin(t);
+    if (target) {
+        target->clear();
+        for (const MeshElement* source : elements) {
+            auto* copy = new MeshElement(target);
+            copy->_m_indexDat = source->_m_indexDat;
+            copy->_m_vertexDat.resize(source->vertexCount());
+            target->elements.append(copy);
+        }
+    }
+    for (int e = 0; e < elements.size(); ++e) {
+        const QVector<QVector3D>& from = elements[e]->_m_vertexDat;
+        QVector<QVector3D>& to = target ? target->elements[e]->_m_vertexDat : elements[e]->_m_vertexDat;
+        for (int i = 0; i < from.size(); ++i) {
+            QVector3D w = m.map(from[i]);
+            if (dropTranslation)
+                w -= t;
+            to[i] = w;
+        }
+    }
+    ElementMesh* written = target ? target : this;
+    written->clearXYGrid();
+    written->clearAxisTables();
+}
+
+void ElementMesh::rotate(const QQuaternion& q)
+{
+    for (MeshElement* element : elements)
+        for (QVector3D& v : element->_m_vertexDat)
+            v = q.rotatedVector(v);
+    clearXYGrid();
+    clearAxisTables();
+}
+
+void ElementMesh::rotateZ(double angle)
+{
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    for (MeshElement* element : elements)
+        for (QVector3D& v : element->_m_vertexDat) {
+            const double x = v.x(), y = v.y();
+            v.setX(float(x * c - y * s));
+            v.setY(float(x * s + y * c));
+        }
+    clearXYGrid();
+    clearAxisTables();
+}
+
+void ElementMesh::translate(const QVector3D& d)
+{
+    for (MeshElement* element : elements)
+        for (QVector3D& v : element->_m_vertexDat)
+            v += d;
+}
+
+void ElementMesh::translateZ(float dz)
+{
+    if (dz == 0.0f)
+        return;
+    for (MeshElement* element : elements)
+        for (QVector3D& v : element->_m_vertexDat)
+            v.setZ(v.z() - dz);
+}
+
+void ElementMesh::mirror(int axis)
+{
+    if (axis < 0 || axis > 2)
+        return;
+    for (MeshElement* element : elements) {
+        for (QVector3D& v : element->_m_vertexDat)
+            v[axis] = -v[axis];
+        // Mirroring turns every triangle inside out; swapping two corners
+        // turns it back.
+        swapLastTwoCorners(element);
+    }
+}
+
+void ElementMesh::reverseNormals()
+{
+    for (MeshElement* element : elements)
+        swapLastTwoCorners(element);
+}
+
+QVector3D ElementMesh::boundingBox(QVector3D* min, QVector3D* max) const
+{
+    QVector3D lo(FLT_MAX, FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    forEachUsedVertex_([&](const QVector3D& v) {
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], v[a]);
+            hi[a] = std::max(hi[a], v[a]);
+        }
+    });
+    if (min)
+        *min = lo;
+    if (max)
+        *max = hi;
+    return hi - lo;
+}
+
+QVector3D ElementMesh::boundingBoxTransformed(const QMatrix4x4& m, QVector3D* min, QVector3D* max) const
+{
+    if (m.isIdentity())
+        return boundingBox(min, max);
+    QVector3D lo(FLT_MAX, FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    forEachUsedVertex_([&](const QVector3D& v) {
+        for (int a = 0; a < 3; ++a) {
+            const float mapped = m(a, 0) * v.x() + m(a, 1) * v.y() + m(a, 2) * v.z();
+            lo[a] = std::min(lo[a], mapped);
+            hi[a] = std::max(hi[a], mapped);
+        }
+    });
+    if (min)
+        *min = lo;
+    if (max)
+        *max = hi;
+    return hi - lo;
+}
+
+float ElementMesh::minZTransformed(const QMatrix4x4& m) const
+{
+    float lowest = FLT_MAX;
+    forEachUsedVertex_([&](const QVector3D& v) {
+        const float z = m(2, 0) * v.x() + m(2, 1) * v.y() + m(2, 2) * v.z() + m(2, 3);
+        const float w = m(3, 0) * v.x() + m(3, 1) * v.y() + m(3, 2) * v.z() + m(3, 3);
+        lowest = std::min(lowest, z / w);
+    });
+    return lowest;
+}
+
+namespace {
+
+const unsigned char unseen = 255;
+
+// Marks per vertex: 1 when it is the lowest corner of every triangle using it.
+QVector<unsigned char> lowestMarks(const MeshElement* element)
+{
+    QVector<unsigned char> marks(element->vertexCount(), unseen);
+    const QVector<uint32_t>& words = element->_m_indexDat;
+    const QVector<QVector3D>& v = element->_m_vertexDat;
+    for (int w = 0; w + 2 < words.size(); w += 3) {
+        int corner[3];
+        float z[3];
+        for (int k = 0; k < 3; ++k) {
+            corner[k] = int(words[w + k] & MeshElement::vertexMask);
+            z[k] = corner[k] < v.size() ? v[corner[k]].z() : NAN;
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (corner[k] >= marks.size())
+                continue;
+            const bool lowestHere = z[(k + 1) % 3] >= z[k] && z[(k + 2) % 3] >= z[k];
+            unsigned char& mark = marks[corner[k]];
+            mark = (mark == unseen || mark == 1) && lowestHere ? 1 : 0;
+        }
+    }
+    return marks;
+}
+
+using PositionHash = Hash<HashKeyKinds::Position>;
+
+HashKeyKinds::Float3 positionKey(const QVector3D& p)
+{
+    return HashKeyKinds::Float3{p.x(), p.y(), p.z()};
+}
+
+} // namespace
+
+void ElementMesh::collectLowestVertices(QVector<QVector3D>* out) const
+{
+    if (elements.isEmpty())
+        return;
+    QVector<QVector<unsigned char>> marks;
+    int lowest = 0;
+    for (const MeshElement* element : elements) {
+        marks.append(lowestMarks(element));
+        lowest += int(std::count(marks.last().cbegin(), marks.last().cend(), 1));
+    }
+    auto markedVertices = [&](unsigned char wanted, auto visit) {
+        for (int e = 0; e < elements.size(); ++e)
+            for (int i = 0; i < marks[e].size(); ++i)
+                if (marks[e][i] == wanted)
+                    visit(elements[e]->_m_vertexDat[i]);
+    };
+    if (elements.size() == 1) {
+        markedVertices(1, [out](const QVector3D& p) { out->append(p); });
+        return;
+    }
+    if (lowest == 0)
+        return;
+
+    // A position may be a vertex of several elements: it counts as lowest
+    // when no element that holds it contradicts that.
+    PositionHash table(HashKeyKinds::Position::emptyMarker(), int(sizeof(int)));
+    table.reserve(3 * lowest);
+    markedVertices(1, [&table](const QVector3D& p) {
+        int slot = 0;
+        const int one = 1;
+        if (!table.find(positionKey(p), slot))
+            table.insertGrowing(positionKey(p), &one);
+    });
+    markedVertices(0, [&table](const QVector3D& p) {
+        int slot = 0;
+        if (table.find(positionKey(p), slot))
+            table.setValueAt(slot, 0);
+    });
+    for (int s = 0; s < table.capacity(); ++s) {
+        if (table.isFree(s) || table.valueAt<int>(s) != 1)
+            continue;
+        const HashKeyKinds::Float3 k = table.keyAt(s);
+        out->append(QVector3D(k.x, k.y, k.z));
+    }
+}

@@ -1,0 +1,288 @@
+#include "core/MeshElement.h"
+
+#include "core/ElementMesh.h"
+#include "core/GridMath.h"
+
+#include <QDebug>
+
+MeshElement::MeshElement(ElementMesh* owner) : _m_owner(owner) {}
+
+MeshElement::~MeshElement()
+{
+    _m_vertexDat.clear();
+    _m_indexDat.clear();
+    _m_vertexHash.clear();
+    _m_weldHash.clear();
+}
+
+void MeshElement::addVertex(const QVector3D& p)
+{
+    const VertexKey key = VertexKey::ofPosition(p);
+    const int fresh = _m_vertexDat.size();
+    auto found = _m_vertexHash.constFind(key);
+    uint32_t vertex;
+    if (found != _m_vertexHash.constEnd()) {
+        vertex = static_cast<uint32_t>(found.value());
+    } else {
+        _m_vertexHash.insert(key, fresh);
+        _m_vertexDat.append(p);
+        vertex = static_cast<uint32_t>(fresh);
+    }
+    _m_pendingIndex[_m_pendingCount] = vertex;
+    if (_m_pendingCount == 2)
+        appendCornerWords_();
+    _m_pendingCount = (_m_pendingCount + 1) % 3;
+}
+
+void MeshElement::appendCornerWords_()
+{
+    // Exact mode keeps every triangle, also one with repeated corners.
+    _m_indexDat.append(_m_pendingIndex[0]);
+    _m_indexDat.append(_m_pendingIndex[1]);
+    _m_indexDat.append(_m_pendingIndex[2]);
+}
+
+void MeshElement::ensureWeldCounts_()
+{
+    // A finalized element has given its counts back; its vertices are
+    // averages already and count once if more positions join them.
+    if (_m_weldCount.size() < _m_vertexDat.size())
+        _m_weldCount.resize(_m_vertexDat.size());
+    for (int& count : _m_weldCount)
+        if (count == 0)
+            count = 1;
+}
+
+void MeshElement::accumulateWelded_(int vertex, const QVector3D& p)
+{
+    if (_m_weldCount.size() != _m_vertexDat.size())
+        ensureWeldCounts_();
+    _m_vertexDat[vertex] += p;
+    ++_m_weldCount[vertex];
+}
+
+void MeshElement::addVertexWelded(const QVector3D& p, float tolerance)
+{
+    const VertexKey key = VertexKey::ofCell(GridMath::truncToInt32(p.x() / tolerance),
+                                            GridMath::truncToInt32(p.y() / tolerance),
+                                            GridMath::truncToInt32(p.z() / tolerance));
+    int elementRef = -1;
+    int vertex = -1;
+    auto found = _m_weldHash.find(key);
+    if (found != _m_weldHash.end() && found.value() != -1) {
+        vertex = found.value();
+        accumulateWelded_(vertex, p);
+    } else {
+        int otherIndex = -1;
+        MeshElement* other = nullptr;
+        if (_m_owner && _m_owner->findWeldCell(&otherIndex, &other, &vertex, key)) {
+            other->accumulateWelded_(vertex, p);
+            elementRef = otherIndex;
+        } else {
+            if (_m_weldCount.size() != _m_vertexDat.size())
+                ensureWeldCounts_();
+            vertex = _m_vertexDat.size();
+            _m_weldHash.insert(key, vertex);
+            _m_vertexDat.append(p);
+            _m_weldCount.append(1);
+        }
+    }
+
+    const int c = _m_pendingCount;
+    _m_pendingIndex[c] = static_cast<uint32_t>(vertex);
+    _m_pendingCorner[c] = p;
+    _m_pendingElement[c] = elementRef;
+    _m_pendingCount = (c + 1) % 3;
+    if (c != 2)
+        return;
+
+    auto sameVertex = [this](int a, int b) {
+        return _m_pendingIndex[a] == _m_pendingIndex[b] && _m_pendingElement[a] == _m_pendingElement[b];
+    };
+    // A triangle welded down to an edge or a point has no area left.
+    if (sameVertex(0, 1) || sameVertex(1, 2) || sameVertex(0, 2))
+        return;
+    // Triangles of an earlier finalize are settled: they stand for themselves
+    // in the orientation check, which pairs corners with words by position.
+    for (int w = _m_origVertexDat.size(); w < _m_indexDat.size(); ++w)
+        _m_origVertexDat.append(vertexOfWord_(_m_indexDat[w]));
+    for (int k = 0; k < 3; ++k) {
+        uint32_t word = _m_pendingIndex[k];
+        if (_m_pendingElement[k] != -1) {
+            word = (word & vertexMask) | crossFlag;
+            _m_crossElement.append(static_cast<int16_t>(_m_pendingElement[k]));
+        }
+        _m_indexDat.append(word);
+        _m_origVertexDat.append(_m_pendingCorner[k]);
+    }
+}
+
+void MeshElement::finalizeVertices()
+{
+    if (!_m_weldCount.isEmpty())
+        averageWeldedVertices_();
+    if (!_m_crossElement.isEmpty())
+        resolveCrossReferences_();
+    if (!_m_origVertexDat.isEmpty())
+        restoreWeldedOrientation_();
+    if (!_m_removedTris.isEmpty())
+        dropRemovedTriangles_();
+}
+
+void MeshElement::averageWeldedVertices_()
+{
+    const int n = std::min(_m_weldCount.size(), _m_vertexDat.size());
+    for (int i = 0; i < n; ++i)
+        _m_vertexDat[i] /= float(_m_weldCount[i]);
+    _m_weldCount.clear();
+    _m_weldCount.squeeze();
+}
+
+void MeshElement::resolveCrossReferences_()
+{
+    QHash<VertexKey, int> local;
+    int next = 0;
+    for (uint32_t& word : _m_indexDat) {
+        if ((word >> 28) != 3u)
+            continue;
+        if (next >= _m_crossElement.size())
+            break;
+        const int element = _m_crossElement[next++];
+        const QVector3D p = _m_owner->vertexOf(element, int(word & vertexMask));
+        const VertexKey key = VertexKey::ofPosition(p);
+        auto found = local.constFind(key);
+        int vertex;
+        if (found != local.constEnd() && found.value() != -1) {
+            vertex = found.value();
+        } else {
+            vertex = _m_vertexDat.size();
+            local.insert(key, vertex);
+            _m_vertexDat.append(p);
+        }
+        word = static_cast<uint32_t>(vertex);
+    }
+    _m_crossElement.clear();
+    _m_crossElement.squeeze();
+}
+
+void MeshElement::restoreWeldedOrientation_()
+{
+    const int words = _m_indexDat.size();
+    if (_m_origVertexDat.size() != words)
+        qDebug() << "######Error:  _m_origVertexDat size diffrent " << _m_origVertexDat.size() << words;
+    const int triangles = std::min(_m_origVertexDat.size(), words) / 3;
+    for (int t = 0; t < triangles; ++t) {
+        const int w = 3 * t;
+        if ((_m_indexDat[w] >> 28) == 1u)
+            continue; // removed: dropped right after
+        const QVector3D before =
+            QVector3D::normal(_m_origVertexDat[w], _m_origVertexDat[w + 1], _m_origVertexDat[w + 2]);
+        const QVector3D after = QVector3D::normal(vertexOfWord_(_m_indexDat[w]),
+                                                  vertexOfWord_(_m_indexDat[w + 1]),
+                                                  vertexOfWord_(_m_indexDat[w + 2]));
+        if (QVector3D::dotProduct(before, after) < 0.0f)
+            std::swap(_m_indexDat[w], _m_indexDat[w + 1]);
+    }
+    _m_origVertexDat.clear();
+    _m_origVertexDat.squeeze();
+}
+
+void MeshElement::dropRemovedTriangles_()
+{
+    const int slotCount = _m_indexDat.size() / 3;
+    int kept = 0;
+    int keptTriangles = 0;
+    for (int t = 0; t < slotCount; ++t) {
+        const bool triangleRemoved = (_m_indexDat[3 * t] >> 28) == 1u;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t word = _m_indexDat[3 * t + k];
+            if ((word >> 28) != 1u)
+                _m_indexDat[kept++] = word;
+        }
+        if (triangleRemoved)
+            continue;
+        if (_m_triIdOn && t < _m_triIds.size())
+            _m_triIds[keptTriangles] = _m_triIds[t];
+        ++keptTriangles;
+    }
+    _m_indexDat.resize(kept);
+    _m_indexDat.squeeze();
+    if (_m_triIdOn && _m_triIds.size() > keptTriangles)
+        _m_triIds.resize(keptTriangles);
+    _m_removedTris.clear();
+    _m_removedTriIds.clear();
+}
+
+void MeshElement::releaseVertexHash()
+{
+    _m_vertexHash = QHash<VertexKey, int>();
+    _m_weldHash = QHash<VertexKey, int>();
+}
+
+void MeshElement::triangle(int t, QVector3D corners[3], QVector3D* normal, int* flag) const
+{
+    const int w = 3 * t;
+    for (int k = 0; k < 3; ++k)
+        corners[k] = vertexOfWord_(_m_indexDat[w + k]);
+    if (normal)
+        *normal = QVector3D::normal(corners[0], corners[1], corners[2]);
+    if (flag)
+        *flag = static_cast<int>(_m_indexDat[w] >> 28);
+}
+
+int MeshElement::crossEntryOfWord_(int word) const
+{
+    int entry = 0;
+    for (int i = 0; i < word; ++i)
+        if ((_m_indexDat[i] >> 28) == 3u)
+            ++entry;
+    return entry;
+}
+
+void MeshElement::removeTriangle(int t)
+{
+    for (int k = 2; k >= 0; --k) {
+        uint32_t& word = _m_indexDat[3 * t + k];
+        // A corner still waiting for its cross-element vertex gives its entry
+        // up, so the later ones stay matched to their words.
+        if ((word >> 28) == 3u) {
+            const int entry = crossEntryOfWord_(3 * t + k);
+            if (entry < _m_crossElement.size())
+                _m_crossElement.remove(entry);
+        }
+        word = (word & vertexMask) | removedFlag;
+    }
+    _m_removedTris.append(t);
+    if (_m_triIdOn)
+        _m_removedTriIds.append(t < _m_triIds.size() ? _m_triIds[t] : -1);
+}
+
+void MeshElement::startNumbering()
+{
+    const int n = triangleSlots();
+    _m_triIdOn = true;
+    _m_triIds.resize(n);
+    for (int i = 0; i < n; ++i)
+        _m_triIds[i] = i;
+    _m_triIdCount = n;
+}
+
+void MeshElement::stopNumbering()
+{
+    _m_triIdOn = false;
+    _m_triIdCount = 0;
+    _m_triIds = QVector<int>();
+    _m_removedTriIds = QVector<int>();
+}
+
+void MeshElement::markUsedVertices(QVector<char>* mask) const
+{
+    const int n = _m_vertexDat.size();
+    mask->resize(n);
+    mask->fill(0);
+    for (uint32_t word : _m_indexDat) {
+        const uint32_t v = word & vertexMask;
+        if (v < static_cast<uint32_t>(n))
+            (*mask)[int(v)] = 1;
+    }
+}

@@ -1,0 +1,182 @@
+// Plane bins of a mesh element: every triangle filed into one bin of a
+// 32-level binning along one axis, and the cursor of the plane query.
+#include "core/MeshElement.h"
+
+#include "core/GridMath.h"
+
+#include <QDebug>
+
+namespace {
+
+const uint32_t emptyBin = 0x7FFFFFFFu;
+
+// Lexicographic order along (axis, axis + 1, axis + 2).
+bool lessAlong(const QVector3D& a, const QVector3D& b, int axis)
+{
+    for (int k = 0; k < 3; ++k) {
+        const int c = (axis + k) % 3;
+        if (a[c] < b[c])
+            return true;
+        if (!(a[c] == b[c]))
+            return false;
+    }
+    return false;
+}
+
+// Rotates the three words, keeping the winding, so that the median corner
+// along the axis comes second and the extremes first and third.
+void putMedianSecond(uint32_t* w, const QVector3D& A, const QVector3D& B, const QVector3D& C, int axis)
+{
+    enum Order { keep, cab, bca };
+    Order order;
+    if (lessAlong(A, B, axis))
+        order = lessAlong(C, A, axis) ? cab : (lessAlong(B, C, axis) ? keep : bca);
+    else if (!lessAlong(C, B, axis)) // B <= C
+        order = lessAlong(A, C, axis) ? cab : bca;
+    else
+        order = keep;
+    const uint32_t a = w[0], b = w[1], c = w[2];
+    if (order == cab) {
+        w[0] = c; w[1] = a; w[2] = b;
+    } else if (order == bca) {
+        w[0] = b; w[1] = c; w[2] = a;
+    }
+}
+
+} // namespace
+
+void MeshElement::clearAxisTables()
+{
+    _m_axisBins.clear();
+}
+
+void MeshElement::preProcessSlicer(int axis, double step)
+{
+    const int T = triangleSlots();
+    _m_axisStep = static_cast<float>(step);
+    _m_axisBins.clear();
+    _m_axisBins.reserve(tableLevels);
+    for (int L = 0; L < tableLevels; ++L)
+        _m_axisBins.emplace_back(emptyBin, int(sizeof(BinChain)));
+    _m_axisNext = QVector<int>(T, -1);
+    _m_planeAxis = axis;
+
+    int perLevel[tableLevels] = {};
+    std::vector<int32_t> binOf(static_cast<size_t>(T));
+    std::vector<int8_t> levelOf(static_cast<size_t>(T));
+    uint32_t* words = _m_indexDat.data();
+    for (int t = 0; t < T; ++t) {
+        uint32_t* w = words + 3 * t;
+        const QVector3D A = vertexOfWord_(w[0]), B = vertexOfWord_(w[1]), C = vertexOfWord_(w[2]);
+        putMedianSecond(w, A, B, C, axis);
+        const float lo = std::min(A[axis], std::min(B[axis], C[axis]));
+        const float hi = std::max(A[axis], std::max(B[axis], C[axis]));
+        const int L = GridMath::floorLog2(GridMath::truncToInt64Low32((hi - lo) / _m_axisStep));
+        const float centre = (hi + lo) * 0.5f;
+        binOf[t] = GridMath::truncToInt32(centre / GridMath::levelSize(L, _m_axisStep));
+        levelOf[t] = static_cast<int8_t>(L);
+        ++perLevel[L];
+    }
+
+    for (int L = 0; L < tableLevels; ++L)
+        if (perLevel[L] > 0)
+            _m_axisBins[L].reserve(3 * perLevel[L]);
+
+    for (int t = 0; t < T; ++t) {
+        WordHash& table = _m_axisBins[levelOf[t]];
+        const uint32_t key = static_cast<uint32_t>(binOf[t]);
+        int slot = 0;
+        if (table.find(key, slot)) {
+            BinChain chain = table.valueAt<BinChain>(slot);
+            _m_axisNext[chain.last] = t;
+            chain.last = t;
+            table.setValueAt(slot, chain);
+        } else {
+            const BinChain chain{t, t};
+            table.insertGrowing(key, &chain);
+        }
+    }
+
+    _m_planeMinLevel = tableLevels;
+    _m_planeMaxLevel = 0;
+    for (int L = 0; L < tableLevels; ++L) {
+        WordHash& table = _m_axisBins[L];
+        if (!table.hasStorage() || table.count() == 0)
+            continue;
+        table.compact();
+        if (_m_planeMinLevel == tableLevels)
+            _m_planeMinLevel = L;
+        _m_planeMaxLevel = L;
+    }
+}
+
+void MeshElement::startPlaneQuery(double z)
+{
+    _m_planeLevel = _m_planeMinLevel;
+    _m_planeTri = -1;
+    _m_planeNeighbour = 0;
+    _m_planeHeight = static_cast<float>(z);
+}
+
+void MeshElement::nextAxisBin()
+{
+    while (_m_planeNeighbour < 3) {
+        // Wrapping arithmetic: bins at the ends of the int range stay defined.
+        const uint32_t key = static_cast<uint32_t>(_m_planeBin) + static_cast<uint32_t>(_m_planeNeighbour) - 1u;
+        ++_m_planeNeighbour;
+        int slot = 0;
+        if (_m_planeTable->find(key, slot)) {
+            _m_planeTri = _m_planeTable->valueAt<BinChain>(slot).first;
+            return;
+        }
+    }
+    _m_planeNeighbour = 0;
+}
+
+bool MeshElement::nextTriangleOnPlane(int* word, QVector3D corners[3], QVector3D* normal,
+                                      QVector<QVector3D>* collect)
+{
+    const float z = _m_planeHeight;
+    for (;;) {
+        while (_m_planeTri != -1) {
+            const int t = _m_planeTri;
+            const QVector3D first = vertexOfWord_(_m_indexDat[3 * t]);
+            const QVector3D third = vertexOfWord_(_m_indexDat[3 * t + 2]);
+            const float a = first[_m_planeAxis], c = third[_m_planeAxis];
+            _m_planeTri = _m_axisNext[t];
+            if (_m_planeTri == -1)
+                nextAxisBin();
+            if (std::min(a, c) <= z && z <= std::max(a, c)) {
+                if (!collect) {
+                    reportTriangle_(t, word, corners, normal);
+                    return true;
+                }
+                collect->append(first);
+                collect->append(third);
+            }
+        }
+        if (_m_axisBins.empty()) {
+            qDebug() << "Error! Do you forget preProcessSlicer() 0 ?";
+            return false;
+        }
+        bool found = false;
+        while (!found && _m_planeLevel <= _m_planeMaxLevel) {
+            _m_planeTable = &_m_axisBins[_m_planeLevel];
+            if (_m_planeTable->hasStorage() && _m_planeTable->count() > 0) {
+                _m_planeBin = GridMath::truncToInt32(z / GridMath::levelSize(_m_planeLevel, _m_axisStep));
+                nextAxisBin();
+                found = _m_planeTri != -1;
+            }
+            ++_m_planeLevel;
+        }
+        if (!found)
+            return false;
+    }
+}
+
+void MeshElement::reportTriangle_(int t, int* word, QVector3D corners[3], QVector3D* normal) const
+{
+    if (word)
+        *word = 3 * t;
+    triangle(t, corners, normal, nullptr);
+}

@@ -1,0 +1,13 @@
+#include "core/SimpleVertexBackup.h"
+
+SimpleVertexBackup::~SimpleVertexBackup()
+{
+    qDeleteAll(vertexIndices);
+    qDeleteAll(numbers);
+}
+
+void clearBackupStack(QVector<SimpleVertexBackup*>* stack)
+{
+    qDeleteAll(*stack);
+    stack->clear();
+}

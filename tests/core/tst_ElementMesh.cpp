@@ -1,0 +1,245 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/ElementMesh.h"
+#include "core/MeshElement.h"
+#include "jobs/Job.h"
+#include "support/MeshGenerators.h"
+
+#include <cmath>
+#include <limits>
+
+class TestElementMesh : public QObject
+{
+    Q_OBJECT
+private slots:
+    void emptyMesh();
+    void nanXOrYIsRejected();
+    void elementLimitOpensNextElement();
+    void copyFromOpensFreshElementOnNextAdd();
+    void appendElementsFromKeepsCurrent();
+    void globalIndexAndRefAreInverse();
+    void addressingOutOfRange();
+    void vertexAtIndexPositionMasksFlags();
+    void removeEmptyTailElements();
+    void dedupReservationFollowsExpectedSize();
+    void weldedSphereSharesVertices();
+    void onePreprocessKindAtATime();
+    void xyPreprocessReportsProgress();
+    void highlightAndDirtyFlags();
+};
+
+void TestElementMesh::emptyMesh()
+{
+    ElementMesh mesh;
+    QCOMPARE(mesh.triangleCount(), qint64(0));
+    QCOMPARE(mesh.indexCount(), qint64(0));
+    QCOMPARE(mesh.vertexCount(), qint64(0));
+    TriangleRef ref;
+    QVERIFY(!mesh.triangleRefOf(0, &ref));
+    QVERIFY(mesh.vertexAtIndexPosition(0) == nullptr);
+    QVERIFY(!mesh.faceNormalAt(0).has_value());
+    QVERIFY(!mesh.hasXYPreprocess());
+}
+
+void TestElementMesh::nanXOrYIsRejected()
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ElementMesh mesh;
+    mesh.addTriangle(QVector3D(nan, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 1, 0));
+    mesh.addTriangle(QVector3D(0, 0, 0), QVector3D(1, nan, 0), QVector3D(0, 1, 0));
+    QCOMPARE(mesh.triangleCount(), qint64(0));
+    mesh.addTriangle(QVector3D(0, 0, nan), QVector3D(1, 0, 0), QVector3D(0, 1, 0));
+    QCOMPARE(mesh.triangleCount(), qint64(1));
+}
+
+void TestElementMesh::elementLimitOpensNextElement()
+{
+    ElementMesh mesh;
+    const QVector3D a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
+    const int perElement = (ElementMesh::elementIndexLimit + 2) / 3; // first multiple of 3 at or above
+    for (int i = 0; i < perElement; ++i)
+        mesh.addTriangle(a, b, c);
+    QCOMPARE(mesh.elements.size(), 1);
+    QCOMPARE(mesh.elements[0]->indexCount(), 3 * perElement);
+    QVERIFY(3 * perElement >= ElementMesh::elementIndexLimit);
+    mesh.addTriangle(a, b, c);
+    QCOMPARE(mesh.elements.size(), 2);
+    QCOMPARE(mesh.elements[1]->indexCount(), 3);
+    // The closed element gave its merge table back.
+    QVERIFY(mesh.elements[0]->_m_vertexHash.isEmpty());
+}
+
+void TestElementMesh::copyFromOpensFreshElementOnNextAdd()
+{
+    ElementMesh source;
+    MeshGenerators::addTo(source, MeshGenerators::cube(QVector3D(0, 0, 0), 1));
+    ElementMesh copy;
+    copy.copyFrom(source);
+    QCOMPARE(copy.elements.size(), 1);
+    QVERIFY(copy.current == nullptr);
+    QCOMPARE(copy.elements[0]->_m_vertexDat, source.elements[0]->_m_vertexDat);
+    QCOMPARE(copy.elements[0]->_m_indexDat, source.elements[0]->_m_indexDat);
+    QVERIFY(copy.elements[0]->_m_owner == &copy);
+    copy.addTriangle(QVector3D(5, 5, 5), QVector3D(6, 5, 5), QVector3D(5, 6, 5));
+    QCOMPARE(copy.elements.size(), 2);
+}
+
+void TestElementMesh::appendElementsFromKeepsCurrent()
+{
+    ElementMesh a, b;
+    a.addTriangle(QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 1, 0));
+    b.addTriangle(QVector3D(0, 0, 1), QVector3D(1, 0, 1), QVector3D(0, 1, 1));
+    MeshElement* before = a.current;
+    a.appendElementsFrom(b);
+    QCOMPARE(a.elements.size(), 2);
+    QCOMPARE(a.current, before);
+    a.appendElementsFrom(a);
+    QCOMPARE(a.elements.size(), 4);
+    QCOMPARE(a.triangleCount(), qint64(4));
+}
+
+void TestElementMesh::globalIndexAndRefAreInverse()
+{
+    ElementMesh mesh;
+    MeshGenerators::addTo(mesh, MeshGenerators::cube(QVector3D(0, 0, 0), 1));
+    mesh.switchToNewElement();
+    MeshGenerators::addTo(mesh, MeshGenerators::cube(QVector3D(3, 0, 0), 1));
+    mesh.removeTriangle(TriangleRef(1, 4));
+    mesh.switchToNewElement(); // an empty element in between
+    mesh.switchToNewElement();
+    MeshGenerators::addTo(mesh, MeshGenerators::cube(QVector3D(6, 0, 0), 1));
+    QCOMPARE(mesh.triangleCount(), qint64(36));
+    for (int index = 0; index < 36; ++index) {
+        TriangleRef ref;
+        QVERIFY(mesh.triangleRefOf(index, &ref));
+        QCOMPARE(mesh.globalTriangleIndex(ref), index);
+        QVector3D byIndex[3], byRef[3];
+        mesh.triangleAt(index, byIndex, nullptr, nullptr);
+        mesh.triangleByRef(ref, byRef, nullptr, nullptr);
+        QCOMPARE(byIndex[0], byRef[0]);
+    }
+    TriangleRef ref;
+    QVERIFY(mesh.triangleRefOf(16, &ref));
+    QCOMPARE(ref, TriangleRef(1, 4));
+    QVERIFY(mesh.triangleRefOf(24, &ref));
+    QCOMPARE(ref, TriangleRef(3, 0));
+    QCOMPARE(mesh.globalTriangleIndex(TriangleRef(99, 0)), 36);
+}
+
+void TestElementMesh::addressingOutOfRange()
+{
+    ElementMesh mesh;
+    MeshGenerators::addTo(mesh, MeshGenerators::cube(QVector3D(0, 0, 0), 1));
+    TriangleRef ref;
+    QVERIFY(!mesh.triangleRefOf(12, &ref));
+    QVERIFY(!mesh.triangleRefOf(-1, &ref));
+    QVector3D v[3];
+    QVERIFY(mesh.triangleVertices(11, v));
+    QVERIFY(!mesh.triangleVertices(12, v));
+    QVERIFY(mesh.vertexAtIndexPosition(35) != nullptr);
+    QVERIFY(mesh.vertexAtIndexPosition(36) == nullptr);
+    QVERIFY(mesh.faceNormalAt(35).has_value());
+    QVERIFY(!mesh.faceNormalAt(36).has_value());
+    QCOMPARE(*mesh.faceNormalAt(0), QVector3D(0, 0, -1));
+}
+
+void TestElementMesh::vertexAtIndexPositionMasksFlags()
+{
+    ElementMesh mesh;
+    mesh.addTriangle(QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 1, 0));
+    mesh.addTriangle(QVector3D(0, 0, 1), QVector3D(1, 0, 1), QVector3D(0, 1, 1));
+    mesh.removeTriangle(TriangleRef(0, 1));
+    QCOMPARE(*mesh.vertexAtIndexPosition(4), QVector3D(1, 0, 1));
+    QCOMPARE(mesh.vertexOf(0, 5), QVector3D(0, 1, 1));
+}
+
+void TestElementMesh::removeEmptyTailElements()
+{
+    ElementMesh mesh;
+    mesh.switchToNewElement();
+    mesh.switchToNewElement();
+    mesh.removeEmptyTailElements();
+    QVERIFY(mesh.elements.isEmpty());
+    QVERIFY(mesh.current == nullptr);
+
+    mesh.addTriangle(QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 1, 0));
+    mesh.switchToNewElement();
+    mesh.removeEmptyTailElements();
+    QCOMPARE(mesh.elements.size(), 1);
+    QCOMPARE(mesh.current, mesh.elements[0]);
+    mesh.removeEmptyTailElements();
+    QCOMPARE(mesh.elements.size(), 1);
+}
+
+void TestElementMesh::dedupReservationFollowsExpectedSize()
+{
+    ElementMesh unknown;
+    unknown.addTriangle(QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 1, 0));
+    QVERIFY(unknown.elements[0]->_m_vertexHash.capacity() < 1000);
+
+    ElementMesh expected;
+    expected.expectedTriangles = 5000;
+    expected.addTriangle(QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 1, 0));
+    QVERIFY(expected.elements[0]->_m_vertexHash.capacity() >= 5000);
+    QVERIFY(expected.elements[0]->_m_vertexHash.capacity() < 100000);
+}
+
+void TestElementMesh::weldedSphereSharesVertices()
+{
+    const MeshGenerators::TriangleList sphere = MeshGenerators::sphere(10, 20, 40);
+    ElementMesh exact, welded;
+    welded.weldTolerance = 0.001f;
+    MeshGenerators::addTo(exact, sphere);
+    MeshGenerators::addTo(welded, sphere);
+    welded.finalizeVertices();
+    // A closed sphere has slices * (stacks - 1) + 2 distinct positions.
+    QCOMPARE(exact.vertexCount(), qint64(40 * 19 + 2));
+    QCOMPARE(welded.triangleCount(), exact.triangleCount());
+    QVERIFY(welded.vertexCount() <= exact.vertexCount());
+}
+
+void TestElementMesh::onePreprocessKindAtATime()
+{
+    ElementMesh mesh;
+    MeshGenerators::addTo(mesh, MeshGenerators::cube(QVector3D(0, 0, 0), 1));
+    mesh.preProcessSliceXY(0.5, nullptr, 0, 100);
+    QVERIFY(mesh.hasXYPreprocess());
+    mesh.preProcessSlicer(2, 0.01);
+    QVERIFY(!mesh.hasXYPreprocess());
+    QVERIFY(!mesh.elements[0]->_m_axisBins.empty());
+    mesh.preProcessSliceXY(0.5, nullptr, 0, 100);
+    QVERIFY(mesh.elements[0]->_m_axisBins.empty());
+}
+
+void TestElementMesh::xyPreprocessReportsProgress()
+{
+    ElementMesh mesh;
+    for (int i = 0; i < 4; ++i) {
+        mesh.switchToNewElement();
+        MeshGenerators::addTo(mesh, MeshGenerators::cube(QVector3D(2 * i, 0, 0), 1));
+    }
+    Job job;
+    QSignalSpy spy(&job, &Job::pogressSig);
+    mesh.preProcessSliceXY(0.5, &job, 10, 50);
+    QCOMPARE(spy.count(), 4);
+    QCOMPARE(spy.last().at(0).toFloat(), 0.5f);
+    QCOMPARE(spy.first().at(0).toFloat(), 0.2f);
+}
+
+void TestElementMesh::highlightAndDirtyFlags()
+{
+    ElementMesh mesh;
+    for (int i = 0; i < 3; ++i) {
+        mesh.switchToNewElement();
+        mesh.addTriangle(QVector3D(i, 0, 0), QVector3D(i + 1, 0, 0), QVector3D(i, 1, 0));
+    }
+    mesh.setHighlightFrom(1, QVector3D(0, 0.6f, 0.6f));
+    QCOMPARE(mesh.elements[0]->_m_highlightColor, QVector3D(0, 0, 0));
+    QCOMPARE(mesh.elements[2]->_m_highlightColor, QVector3D(0, 0.6f, 0.6f));
+    mesh.setElementsDirty(true);
+    QVERIFY(mesh.elements[0]->_m_needUpload && mesh.elements[2]->_m_needUpload);
+}
+
+QTEST_GUILESS_MAIN(TestElementMesh)
+#include "tst_ElementMesh.moc"
