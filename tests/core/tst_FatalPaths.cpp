@@ -1,0 +1,72 @@
+// Conditions the mesh store cannot go on from end the process with a fatal
+// message and a failure status. Each runs in a child process: this
+// executable started again with the name of the condition.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+
+#include "core/ElementMesh.h"
+#include "core/Hash.h"
+#include "core/MeshIterator.h"
+
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+int runCondition(const char* name)
+{
+    const rlimit noCoreFile{0, 0}; // the abort is expected: leave no core file behind
+    setrlimit(RLIMIT_CORE, &noCoreFile);
+    if (std::strcmp(name, "badElementRange") == 0) {
+        ElementMesh mesh;
+        mesh.addTriangle(QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 1, 0));
+        MeshIterator it(&mesh);
+        it.setElementInvalid(0, 2);
+    } else if (std::strcmp(name, "tableTooLarge") == 0) {
+        Hash<HashKeyKinds::Position> table(HashKeyKinds::Position::emptyMarker(), 4);
+        table.reserve(-5); // no storage can be had for this
+    }
+    return 0; // reached only when the condition did not end the process
+}
+
+} // namespace
+
+class TestFatalPaths : public QObject
+{
+    Q_OBJECT
+private slots:
+    void endsWithFailure_data();
+    void endsWithFailure();
+};
+
+void TestFatalPaths::endsWithFailure_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("element range") << "badElementRange" << "ERROR !!!!  setElementInvalid()";
+    QTest::newRow("table storage") << "tableTooLarge" << "!!!!!Hash reserve() error!";
+}
+
+void TestFatalPaths::endsWithFailure()
+{
+    QFETCH(QString, condition);
+    QFETCH(QString, message);
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--condition", condition});
+    QVERIFY(child.waitForFinished(30000));
+    const bool failed = child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0;
+    QVERIFY2(failed, "a fatal condition must not end the process as a success");
+    QVERIFY(QString::fromLocal8Bit(child.readAllStandardError()).contains(message));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--condition") == 0)
+        return runCondition(argv[2]);
+    QCoreApplication app(argc, argv);
+    TestFatalPaths test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_FatalPaths.moc"
