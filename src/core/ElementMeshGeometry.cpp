@@ -41,6 +41,8 @@ void ElementMesh::forEachUsedVertex_(Visit visit) const
 
 void ElementMesh::transform(const QMatrix4x4& m, ElementMesh* target)
 {
+    if (target == this)
+        target = nullptr; // clearing the target would lose the source
     if (m.isIdentity() && !target)
         return;
     const QVector3D t = m.map(QVector3D(0.0f, 0.0f, 0.0f));

@@ -1,4 +1,5 @@
 #include <QQuaternion>
+#include <QtConcurrent>
 #include <QTest>
 
 #include "core/ElementMesh.h"
@@ -102,6 +103,7 @@ private slots:
     void invalidElementsAreSkipped();
     void lockIsHeldUntilExhaustedOrDestroyed();
     void emptyMeshTakesNoLock();
+    void queriesFromSeveralThreadsTakeTurns();
 };
 
 void TestMeshQueries::planeQueryMatchesBruteForce_data()
@@ -440,5 +442,34 @@ void TestMeshQueries::emptyMeshTakesNoLock()
     mesh.mutex.unlock();
 }
 
-QTEST_APPLESS_MAIN(TestMeshQueries)
+void TestMeshQueries::queriesFromSeveralThreadsTakeTurns()
+{
+    // The walk state lives in the elements, so concurrent queries on one mesh
+    // are only right because the mesh lock makes them take turns.
+    ElementMesh mesh;
+    buildScene(mesh);
+    mesh.preProcessSlicer(2, 0.01);
+    const auto tris = allTriangles(mesh);
+    std::vector<float> heights;
+    for (float z = -20.0f; z <= 20.0f; z += 0.5f)
+        heights.push_back(z);
+    auto sweep = [&mesh, &heights, &tris](int worker) {
+        bool right = true;
+        for (int round = 0; round < 5; ++round)
+            for (size_t i = size_t(worker); i < heights.size(); i += 2) {
+                QVector<QVector3D> points;
+                MeshIterator it(&mesh);
+                QVector3D v[3];
+                it.nextTriangleOnPlane(heights[i], v, nullptr, &points);
+                right = right && size_t(points.size()) == 2 * bruteForcePlane(tris, 2, heights[i]).size();
+            }
+        return right;
+    };
+    QFuture<bool> first = QtConcurrent::run(sweep, 0);
+    QFuture<bool> second = QtConcurrent::run(sweep, 1);
+    QVERIFY(first.result());
+    QVERIFY(second.result());
+}
+
+QTEST_GUILESS_MAIN(TestMeshQueries)
 #include "tst_MeshQueries.moc"
