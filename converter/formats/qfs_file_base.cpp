@@ -138,12 +138,6 @@ bool qfs_file_base::createVersion_(uint32_t versionWord)
 }
 
 
-bool qfs_file_base::remainingHolds_(uint64_t bytes) const
-{
-    const int64_t left = in_->size() - int64_t(in_->position());
-    return left >= 0 && bytes <= uint64_t(left);
-}
-
 
 
 
@@ -182,7 +176,7 @@ int qfs_file_base::read_preview_image()
         .read(prev_separator_)
         .read(prev_height_);
     const uint64_t pixels = uint64_t(prev_width_) * prev_height_;
-    if (in_->hit_end() || !remainingHolds_(2 * pixels))
+    if (in_->hit_end() || !inputHolds_(in_->position(), 2 * pixels))
         return failRead_();
     std::vector<unsigned char> bytes(2 * pixels);
     in_->read(bytes.data(), bytes.size());
@@ -195,7 +189,7 @@ int qfs_file_base::read_preview_image()
         in_->read(coltab_flag_).read(coltab_count_);
         if (coltab_flag_ == 0) {
             const uint64_t padded = (uint64_t(coltab_count_) + 3) / 4 * 4;
-            if (in_->hit_end() || !remainingHolds_(padded))
+            if (in_->hit_end() || !inputHolds_(in_->position(), padded))
                 return failRead_();
             coltab_levels_.assign(padded, 0);
             in_->read(coltab_levels_.data(), padded);

@@ -66,7 +66,6 @@ public:
 private:
     bool hasSection_(QfsArea::Area area) const;
     bool createVersion_(uint32_t versionWord);
-    bool remainingHolds_(uint64_t bytes) const;
     void setMachine_();
     void setAreas_();
     void writeSoftware_();
