@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "driver/LumoraMachines.h"
 #include "formats/Marlin_Time.h"
 #include "formats/Planer_Funs.h"
 #include "formats/calcPrintTime.h"
@@ -59,6 +60,7 @@ private slots:
     void qfsCountsFractionalBottomLayers();
     void rampPrimitives();
     void frameTimeLearnsUnknownNames();
+    void namedPrintersAreTableRows();
     void quarterSplitRunIn();
     void calcTimerTable_data();
     void calcTimerTable();
@@ -113,6 +115,34 @@ void TestPrintTime::frameTimeLearnsUnknownNames()
     p.machine_name = "Kestrano Lumora Ranick";
     const int64_t slowFrames = calcPrintTime_frameTime(p);
     QCOMPARE(slowFrames - unknown, int64_t(std::floor(200 * (1.35f - 0.5f))));
+}
+
+void TestPrintTime::namedPrintersAreTableRows()
+{
+    auto shortName = [](int row) {
+        const std::string name = LumoraMachineMap.at(row).name;
+        return name.substr(name.find(' ') + 1);
+    };
+    CalcTimePara p = typicalJob();
+    p.off_time = 0.1f;
+    p.layer_count = 2000;
+    // Rows 3 and 4 wait at least 254 ms, row 9 also ramps at 2 mm/s^2; the
+    // full names, like any other, wait 375 ms.
+    p.machine_name = shortName(3);
+    const int64_t quick = calcPrintTime_slowStartNamed(p);
+    p.machine_name = shortName(4);
+    QCOMPARE(calcPrintTime_slowStartNamed(p), quick);
+    p.machine_name = LumoraMachineMap.at(3).name;
+    QVERIFY(calcPrintTime_slowStartNamed(p) > quick);
+    p.machine_name = shortName(9);
+    QVERIFY(calcPrintTime_slowStartNamed(p) != quick);
+
+    // Rows 10 and 14 have frame times of 700 and 1350 ms.
+    p.machine_name = LumoraMachineMap.at(10).name;
+    const int64_t row10 = calcPrintTime_frameTime(p);
+    p.machine_name = LumoraMachineMap.at(14).name;
+    const int64_t row14 = calcPrintTime_frameTime(p);
+    QVERIFY(std::abs((row14 - row10) - 2000 * 0.65) <= 1.0);
 }
 
 void TestPrintTime::quarterSplitRunIn()
