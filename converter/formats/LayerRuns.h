@@ -1,0 +1,32 @@
+#pragma once
+// Groups the pixels of a raw layer, rows top down and runs continuing from
+// one row into the next, into runs of equal lit state.
+
+#include "formats/SlicedImage.h"
+
+#include <cstddef>
+
+// Calls emit(lit, count) for every run of at most max_run pixels, the last
+// one included; an image without pixels gives no run.
+template <class Lit, class Emit>
+void for_each_run(const unsigned char* raw, const SlicedImageProperty& p, int max_run, Lit lit, Emit emit)
+{
+    const int w = p.width > 0 ? p.width : 0, h = p.height > 0 ? p.height : 0;
+    if (w == 0 || h == 0) return;
+    bool state = lit(raw[0]);
+    int count = 0;
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = raw + std::size_t(y) * std::size_t(p.line_bytes);
+        for (int x = 0; x < w; ++x) {
+            const bool here = lit(row[x]);
+            if (here == state && count < max_run) {
+                ++count;
+            } else {
+                emit(state, count);
+                state = here;
+                count = 1;
+            }
+        }
+    }
+    emit(state, count);
+}

@@ -1,0 +1,13 @@
+#include "formats/obj_file_base.h"
+
+#include "formats/mesh_file_io.h"
+
+bool obj_file_base::read_stream(std::FILE* f, trimesh::TriMesh* mesh, StatusFunc* status, CancelFunc* cancel)
+{
+    return read_obj(f, mesh, status, cancel);
+}
+
+bool obj_file_base::write_stream(trimesh::TriMesh* mesh, std::FILE* f, StatusFunc* status, CancelFunc* cancel)
+{
+    return write_obj(mesh, f, false, status, cancel);
+}
