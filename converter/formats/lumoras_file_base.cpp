@@ -226,7 +226,9 @@ int lumoras_file_base::set_machine_resin_paras(const std::string& machineJson, c
     head_.off_time = s.off_time;
     head_.bott_exposure_time = s.bott_time;
     head_.bott_layers = s.bott_layers;
-    anti_count_ = s.anti_count > 0 ? uint32_t(s.anti_count) : 0;
+    // A level count of 0 would leave every pixel unlit: it means one level,
+    // as it does for the reader.
+    anti_count_ = s.anti_count > 0 ? uint32_t(s.anti_count) : 1;
     head_.lift_height = s.zup_height;
     head_.lift_speed = s.zup_speed;
     head_.retract_speed = s.zdown_speed;

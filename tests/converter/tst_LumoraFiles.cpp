@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -451,6 +452,46 @@ private slots:
         QCOMPARE(closed->write_layer_image(image, 0), 0);
         closed->write_tails();
         closed->close_file();
+    }
+
+    // Through real files, with the resin record's own defaults (0 levels).
+    void filesByPath_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("lumora") << "lumora";
+        QTest::newRow("lumoras") << "lumoras";
+    }
+
+    void filesByPath()
+    {
+        QFETCH(QString, key);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("job." + key).toStdString();
+        Job job = small_job(1, 0);
+        job.machine.res_x = 1440;
+        job.machine.res_y = 2560;
+        job.preview = Bytes(4, 0);
+        job.layer_pixels[0].assign(std::size_t(1440) * 2560, 255);
+        const std::string bytes = write_file(key.toStdString(), job);
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << bytes;
+        }
+        auto reader = make(key.toStdString());
+        QCOMPARE(reader->open_file(path, 0), 1);
+        QCOMPARE(reader->get_filepath(), path);
+        QCOMPARE(reader->read_file_header(), 1);
+        QCOMPARE(reader->read_preview_image(), 1);
+        QCOMPARE(reader->read_sliced_paras(), 1);
+        QCOMPARE(reader->read_layers_paras(), 1);
+        auto layer = reader->get_layer_image_buffer(0);
+        QVERIFY(layer);
+        SlicedImageProperty p = layer->property;
+        Bytes raw(layer->rawBufferSize(), 0);
+        QCOMPARE(layer->Decoder(raw.data(), &p), 1);
+        QCOMPARE(raw[0], uint8_t(255));
+        QCOMPARE(reader->close_file(), 1);
+        QCOMPARE(reader->get_layers_count(), 1);
     }
 
     void suffixFromPath()
