@@ -17,7 +17,6 @@ using printerHelper::dot2Int;
 using printerHelper::edgeKey;
 using printerHelper::intPointKey;
 using printerHelper::intersectSegmentsInt;
-using printerHelper::manhattanDistanceInt;
 using printerHelper::pointInSegmentRectInt;
 using printerHelper::segmentsIntersectInt;
 using printerHelper::unpackIntPair;
@@ -25,21 +24,6 @@ using printerHelper::unpackIntPair;
 namespace {
 
 constexpr qint16 treeDepth = 7;
-
-// Strictly between a and b on their segment.
-bool strictlyInside(const Vec2i& q, const Vec2i& a, const Vec2i& b)
-{
-    const Vec2i qa = minus(q, a);
-    const Vec2i qb = minus(q, b);
-    return cross2Int(qa, qb) == 0 && dot2Int(qa, qb) < 0;
-}
-
-bool boxesOverlap(const Vec2i& a1, const Vec2i& a2, const Vec2i& b1, const Vec2i& b2)
-{
-    return !(std::max(a1.x, a2.x) < std::min(b1.x, b2.x) || std::max(b1.x, b2.x) < std::min(a1.x, a2.x)
-             || std::max(a1.y, a2.y) < std::min(b1.y, b2.y)
-             || std::max(b1.y, b2.y) < std::min(a1.y, a2.y));
-}
 
 void edgeEnds(int64_t key, int& a, int& b)
 {
@@ -179,7 +163,7 @@ void Triangulate::findCrossingEdges_(int a, int b, std::vector<int64_t>& crossin
             continue;
         const Vec2i& C = pts[size_t(c)];
         const Vec2i& D = pts[size_t(d)];
-        if (boxesOverlap(A, B, C, D) && segmentsIntersectInt(A, B, C, D, false))
+        if (GridVector::segmentBoxesOverlap(A, B, C, D) && segmentsIntersectInt(A, B, C, D, false))
             crossing.push_back(entry.first);
     }
 }
@@ -558,7 +542,7 @@ bool Triangulate::splitSegAtPnts_(int seg)
     std::vector<Vec2i> kept;
     for (QuadTreeIntDataBase* item : pntTree_->searchResult()) {
         const Vec2i q = static_cast<TriangulatePathPnt*>(item)->point;
-        if (q == p1 || q == p2 || !pointInSegmentRectInt(q, p1, p2, false) || !strictlyInside(q, p1, p2))
+        if (q == p1 || q == p2 || !pointInSegmentRectInt(q, p1, p2, false) || !GridVector::strictlyInsideSegment(q, p1, p2))
             continue;
         kept.push_back(q);
     }
@@ -566,14 +550,7 @@ bool Triangulate::splitSegAtPnts_(int seg)
         splitPnts.insert(splitPnts.end(), kept.begin(), kept.end());
     if (kept.empty())
         return false;
-    // Selection sort by Manhattan distance from p1; the first of equal minima wins.
-    for (size_t i = 0; i + 1 < kept.size(); ++i) {
-        size_t best = i;
-        for (size_t j = i + 1; j < kept.size(); ++j)
-            if (manhattanDistanceInt(kept[j], p1) < manhattanDistanceInt(kept[best], p1))
-                best = j;
-        std::swap(kept[i], kept[best]);
-    }
+    GridVector::sortByManhattanDistance(kept, p1, [](const Vec2i& q) { return q; });
     segs_[size_t(seg)]->dead = true;
     const int list = nextList_();
     addSeg_(list, p1, kept[0]);
@@ -592,7 +569,7 @@ bool Triangulate::splitSegsAtPnt_(const Vec2i& x)
     for (QuadTreeIntDataBase* item : found) {
         TriangulatePathSeg* s = static_cast<TriangulatePathSeg*>(item);
         if (s->dead || s->p1 == x || s->p2 == x || !pointInSegmentRectInt(x, s->p1, s->p2, false)
-            || !strictlyInside(x, s->p1, s->p2))
+            || !GridVector::strictlyInsideSegment(x, s->p1, s->p2))
             continue;
         if (recordSplit_)
             splitPnts.push_back(x);
@@ -621,7 +598,7 @@ bool Triangulate::splitCrossingSeg_(int seg)
         TriangulatePathSeg* t = static_cast<TriangulatePathSeg*>(item);
         if (t->dead || t->p1 == p1 || t->p1 == p2 || t->p2 == p1 || t->p2 == p2)
             continue;
-        if (!boxesOverlap(p1, p2, t->p1, t->p2) || !intersectSegmentsInt(p1, p2, t->p1, t->p2, x, false))
+        if (!GridVector::segmentBoxesOverlap(p1, p2, t->p1, t->p2) || !intersectSegmentsInt(p1, p2, t->p1, t->p2, x, false))
             continue;
         other = t;
         break;
