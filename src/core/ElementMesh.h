@@ -78,8 +78,12 @@ public:
     void clearAxisTables();
     void clearXYGrid();
 
-    // --- GPU buffers of deleted elements -----------------------------------
+    // --- GPU buffers ----------------------------------------------------------
     // Rendering thread only, with the GL context current.
+    // Uploads the elements marked for upload that have no buffers yet (all
+    // marked ones when force is set, after releasing the queued buffers of
+    // deleted elements); clears force.
+    void updateGLBuffers(bool& force);
     void releaseGLBuffers();
 
     // --- edits, undo and initial numbering ---------------------------------

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/Model.h"
+
 namespace vertexFill {
 
 RectCorners swapY(const QVector3D& A, const QVector3D& B)
@@ -62,6 +64,13 @@ void appendRect(QVector<float>& buffer, const QVector3D& A, const QVector3D& B,
 {
     appendTriangleColored(buffer, A, m.m1, B, colour);
     appendTriangleColored(buffer, A, B, m.m2, colour);
+}
+
+void addRectToModel(Model& model, const QVector3D& A, const QVector3D& B,
+                    const vertexFill::RectCorners& m)
+{
+    model._m_mesh.addTriangle(A, m.m1, B);
+    model._m_mesh.addTriangle(A, B, m.m2);
 }
 
 } // namespace
@@ -125,4 +134,19 @@ void appendRectSwapZ(QVector<float>& buffer, const QVector3D& A, const QVector3D
 void appendRectSwapX(QVector<float>& buffer, const QVector3D& A, const QVector3D& B, int colour)
 {
     appendRect(buffer, A, B, vertexFill::swapX(A, B), colour);
+}
+
+void addRectToModelSwapY(Model& model, const QVector3D& A, const QVector3D& B)
+{
+    addRectToModel(model, A, B, vertexFill::swapY(A, B));
+}
+
+void addRectToModelSwapZ(Model& model, const QVector3D& A, const QVector3D& B)
+{
+    addRectToModel(model, A, B, vertexFill::swapZ(A, B));
+}
+
+void addRectToModelSwapX(Model& model, const QVector3D& A, const QVector3D& B)
+{
+    addRectToModel(model, A, B, vertexFill::swapX(A, B));
 }

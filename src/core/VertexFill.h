@@ -3,6 +3,8 @@
 #include <QVector>
 #include <QVector3D>
 
+class Model;
+
 // Render data is built as flat float vectors that go straight into GPU
 // buffers. Layouts per vertex: plain = position, face normal (6 floats);
 // coloured = position, face normal, colour r, g, b (9); marked = position,
@@ -29,6 +31,12 @@ void appendTriangleVertices(QVector<float>& buffer, const QVector3D& a, const QV
 void appendRectSwapY(QVector<float>& buffer, const QVector3D& A, const QVector3D& B, int colour);
 void appendRectSwapZ(QVector<float>& buffer, const QVector3D& A, const QVector3D& B, int colour);
 void appendRectSwapX(QVector<float>& buffer, const QVector3D& A, const QVector3D& B, int colour);
+
+// The same two triangles added to the model's main mesh (which drops
+// triangles with a NaN x or y itself).
+void addRectToModelSwapY(Model& model, const QVector3D& A, const QVector3D& B);
+void addRectToModelSwapZ(Model& model, const QVector3D& A, const QVector3D& B);
+void addRectToModelSwapX(Model& model, const QVector3D& A, const QVector3D& B);
 
 namespace vertexFill {
 

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Model.h"
 #include "core/VertexFill.h"
+#include "core/support/BoxMesh.h"
 
 class TestVertexFill : public QObject
 {
@@ -14,6 +16,7 @@ private slots:
     void markedLayout();
     void rectangles();
     void rectWindings();
+    void rectsIntoModelMesh();
 };
 
 static QVector<float> slice(const QVector<float>& v, int start, int count)
@@ -94,6 +97,19 @@ void TestVertexFill::rectWindings()
     appendRectSwapX(x, {0, 0, 5}, {2, 3, 5}, 0);
     QCOMPARE(y[5], -1.0f);
     QCOMPARE(x[5], 1.0f);
+}
+
+void TestVertexFill::rectsIntoModelMesh()
+{
+    Model model("plate.stl");
+    addRectToModelSwapY(model, {0, 0, 5}, {2, 3, 5});
+    addRectToModelSwapZ(model, {0, 0, 0}, {2, 0, 3});
+    addRectToModelSwapX(model, {0, std::numeric_limits<float>::quiet_NaN(), 0}, {1, 1, 0});
+    QCOMPARE(model._m_mesh.triangleCount(), qint64(4));
+    QVector3D v[3];
+    QVERIFY(model._m_mesh.triangleVertices(1, v));
+    QCOMPARE(v[2], QVector3D(2, 0, 5));
+    clearScene();
 }
 
 QTEST_GUILESS_MAIN(TestVertexFill)

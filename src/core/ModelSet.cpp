@@ -1,0 +1,176 @@
+#include "core/ModelSet.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <climits>
+#include <unordered_set>
+
+#include "core/Model.h"
+#include "support/SupportGroup.h"
+#include "support/SupportSet.h"
+#include "view/WindowOpPara.h"
+
+ModelSet* ModelSet::getInstance()
+{
+    static ModelSet* instance = new ModelSet();
+    return instance;
+}
+
+void ModelSet::addModel(Model* model)
+{
+    QMutexLocker lock(&_m_mutex);
+    _m_models.push_back(model);
+}
+
+bool ModelSet::removeModel(Model* model)
+{
+    QMutexLocker lock(&_m_mutex);
+    auto it = std::find(_m_models.begin(), _m_models.end(), model);
+    if (it == _m_models.end())
+        return false;
+    _m_models.erase(it);
+    return true;
+}
+
+std::vector<Model*> ModelSet::models() const
+{
+    QMutexLocker lock(&_m_mutex);
+    return _m_models;
+}
+
+int ModelSet::count() const
+{
+    QMutexLocker lock(&_m_mutex);
+    return int(_m_models.size());
+}
+
+Model* ModelSet::modelAt(int i) const
+{
+    QMutexLocker lock(&_m_mutex);
+    return i >= 0 && i < int(_m_models.size()) ? _m_models[size_t(i)] : nullptr;
+}
+
+int ModelSet::indexOf(const Model* model) const
+{
+    QMutexLocker lock(&_m_mutex);
+    auto it = std::find(_m_models.begin(), _m_models.end(), model);
+    return it == _m_models.end() ? -1 : int(it - _m_models.begin());
+}
+
+bool ModelSet::contains(const Model* model) const
+{
+    return indexOf(model) >= 0;
+}
+
+bool ModelSet::contains(const Model* model, quint64 serial) const
+{
+    QMutexLocker lock(&_m_mutex);
+    for (const Model* listed : _m_models)
+        if (listed == model)
+            return listed->_m_serial == serial;
+    return false;
+}
+
+Model* ModelSet::getModelById(int id) const
+{
+    QMutexLocker lock(&_m_mutex);
+    for (Model* model : _m_models)
+        if (model->_m_id == id)
+            return model;
+    return nullptr;
+}
+
+Model* ModelSet::getModelBySerial(quint64 serial) const
+{
+    QMutexLocker lock(&_m_mutex);
+    for (Model* model : _m_models)
+        if (model->_m_serial == serial)
+            return model;
+    return nullptr;
+}
+
+Model* ModelSet::getModelByName(const QString& name) const
+{
+    QMutexLocker lock(&_m_mutex);
+    for (Model* model : _m_models)
+        if (model->_m_displayName == name)
+            return model;
+    return nullptr;
+}
+
+int ModelSet::newModelId() const
+{
+    QMutexLocker lock(&_m_mutex);
+    std::unordered_set<int> taken;
+    for (const Model* model : _m_models)
+        taken.insert(model->_m_id);
+    int id = 0;
+    while (taken.count(id)) {
+        if (id == INT_MAX - 1)
+            return -1;
+        ++id;
+    }
+    return id;
+}
+
+QString ModelSet::uniqueName(const QString& path) const
+{
+    const QString prefix = QFileInfo(path).fileName() + QStringLiteral(" #");
+    QMutexLocker lock(&_m_mutex);
+    int largest = -1;
+    for (const Model* model : _m_models) {
+        if (!model->_m_displayName.startsWith(prefix))
+            continue;
+        QString rest = model->_m_displayName;
+        rest.remove(prefix);
+        largest = std::max(largest, rest.toInt(nullptr, 10));
+    }
+    return QStringLiteral("%1%2").arg(prefix).arg(largest + 1);
+}
+
+void ModelSet::markAllDeleted()
+{
+    QMutexLocker lock(&_m_mutex);
+    for (Model* model : _m_models)
+        model->markDeleted();
+}
+
+void ModelSet::collectLiveModels()
+{
+    QMutexLocker lock(&_m_mutex);
+    for (Model* model : _m_models) {
+        if (model->_m_deleted)
+            continue;
+        model->_m_visible = false;
+        _m_hiddenModels.push_back(model);
+    }
+}
+
+bool ModelSet::hasHiddenModels() const
+{
+    QMutexLocker lock(&_m_mutex);
+    return !_m_hiddenModels.empty();
+}
+
+void ModelSet::deleteMarkedModels()
+{
+    QMutexLocker lock(&_m_mutex);
+    if (WindowOpPara::getInstance()->firstFramePainted)
+        return;
+    QList<SupportGroup*>& groups = SupportSet::getInstance()->supportGroups;
+    const std::vector<Model*> snapshot = _m_models;
+    for (Model* model : snapshot) {
+        if (!model->_m_deleted)
+            continue;
+        for (int i = 0; i < groups.size();) {
+            if (groups[i]->modelId == model->_m_id)
+                delete groups.takeAt(i);
+            else
+                ++i;
+        }
+        _m_models.erase(std::find(_m_models.begin(), _m_models.end(), model));
+        delete model;
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+
+#include <vector>
+
+class Model;
+
+// The scene's one list of models, in the order they were added. It owns the
+// models in it, hands out ids and unique display names, and deletes models
+// marked deleted at a safe point. Every operation takes the (non-recursive)
+// mutex for its whole duration: none may be called while it is held, and no
+// Model may be constructed then.
+class ModelSet
+{
+public:
+    static ModelSet* getInstance();
+
+    void addModel(Model* model);
+    bool removeModel(Model* model);
+    std::vector<Model*> models() const;
+    int count() const;
+    Model* modelAt(int i) const;
+    int indexOf(const Model* model) const;
+    bool contains(const Model* model) const;
+    // The pointer is listed and still names the model with that serial; for
+    // holders that may outlive their model (addresses are reused).
+    bool contains(const Model* model, quint64 serial) const;
+    Model* getModelById(int id) const;
+    Model* getModelBySerial(quint64 serial) const;
+    Model* getModelByName(const QString& name) const;
+
+    // The smallest id >= 0 that no listed model has; -1 when none is left.
+    int newModelId() const;
+    // "<file name> #<n>" with n one above the largest number in use.
+    QString uniqueName(const QString& path) const;
+
+    void markAllDeleted();
+    void collectLiveModels();
+    // Before the first frame: deletes every marked model with its support
+    // groups. Afterwards the render pass does so in the render thread.
+    void deleteMarkedModels();
+
+    bool hasHiddenModels() const;
+
+private:
+    ModelSet() = default;
+
+    mutable QMutex _m_mutex;
+    std::vector<Model*> _m_models;
+    std::vector<Model*> _m_hiddenModels;
+};

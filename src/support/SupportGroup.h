@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QVector2D>
+
+#include <atomic>
+#include <vector>
+
+#include "core/Box2f.h"
+#include "jobs/Job.h"
+
+class SupportPart;
+
+// One outline of the raft foot.
+struct RaftOutline
+{
+    std::vector<QVector2D> polygon;
+    bool outer = true;
+    Box2f bounds;
+};
+
+// All support parts of one model, identified by the model's id. Owned by
+// SupportSet; it owns its parts.
+class SupportGroup : public Job
+{
+    Q_OBJECT
+public:
+    explicit SupportGroup(int modelId);
+    ~SupportGroup() override;
+
+    // Deletes every part under the group's mutex, empties the raft outlines
+    // and clears the pending-clear request.
+    void clearParts();
+
+    int modelId;
+    // Guarded by mutex; taken after the owning model's mutex where both are.
+    QList<SupportPart*> parts;
+    // A clear was requested while the view renders; done by the render pass.
+    std::atomic<bool> clearPending{false};
+    // Set when the owning model is marked deleted.
+    std::atomic<bool> modelDeleted{false};
+    Box2f raftBox;
+    float raftThickness = 0.0f;
+    QMutex mutex;
+    std::vector<RaftOutline> raftOutlines;
+    float tolerance = 0.004f;
+    float tolerance2 = 0.003f;
+};

@@ -1,0 +1,26 @@
+#include "support/SupportSet.h"
+
+#include "support/SupportGroup.h"
+
+SupportSet* SupportSet::getInstance()
+{
+    static SupportSet* instance = new SupportSet();
+    return instance;
+}
+
+SupportGroup* SupportSet::findSupportGroup(int modelId) const
+{
+    for (SupportGroup* group : supportGroups)
+        if (group->modelId == modelId)
+            return group;
+    return nullptr;
+}
+
+SupportGroup* SupportSet::getSupportGroup(int modelId)
+{
+    if (SupportGroup* group = findSupportGroup(modelId))
+        return group;
+    auto* group = new SupportGroup(modelId);
+    supportGroups.append(group);
+    return group;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class SupportGroup;
+
+// The controller of support editing; owns one support group per model.
+// Created on first use on the GUI thread.
+class SupportSet : public QObject
+{
+    Q_OBJECT
+public:
+    static SupportSet* getInstance();
+
+    // The first group with that model id, created and appended when there
+    // is none (never null).
+    SupportGroup* getSupportGroup(int modelId);
+    // The same search without creating: null when there is none.
+    SupportGroup* findSupportGroup(int modelId) const;
+
+    // One group per model that has supports; owned.
+    QList<SupportGroup*> supportGroups;
+
+private:
+    SupportSet() = default;
+};

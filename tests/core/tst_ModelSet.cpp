@@ -1,0 +1,154 @@
+#include <QTest>
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "core/support/BoxMesh.h"
+#include "support/SupportGroup.h"
+#include "support/SupportSet.h"
+#include "view/WindowOpPara.h"
+
+class TestModelSet : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void smallestFreeId();
+    void uniqueNames_data();
+    void uniqueNames();
+    void lookups();
+    void serialTellsReusedAddressApart();
+    void collectLiveModelsHidesThem();
+    void deleteMarkedModelsWithAllGroups();
+    void deleteWaitsForRenderPassOnceDrawing();
+};
+
+static Model* add(const QString& name)
+{
+    auto* model = new Model(name);
+    ModelSet::getInstance()->addModel(model);
+    return model;
+}
+
+void TestModelSet::cleanup()
+{
+    WindowOpPara::getInstance()->firstFramePainted = false;
+    clearScene();
+}
+
+void TestModelSet::smallestFreeId()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    add("a.stl");
+    add("a.stl");
+    add("a.stl")->_m_id = 3;
+    QCOMPARE(scene->newModelId(), 2);
+    scene->modelAt(1)->markDeleted();
+    QCOMPARE(scene->newModelId(), 2);
+    scene->removeModel(scene->modelAt(0));
+    QCOMPARE(scene->newModelId(), 0);
+    clearScene();
+    QCOMPARE(scene->newModelId(), 0);
+}
+
+void TestModelSet::uniqueNames_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no model of that file") << QStringList{"cube.stl #0"} << "part.obj #0";
+    QTest::newRow("one above the largest") << QStringList{"part.obj #0", "part.obj #3"}
+                                           << "part.obj #4";
+    QTest::newRow("not a number counts as 0") << QStringList{"part.obj #abc"} << "part.obj #1";
+    QTest::newRow("case-sensitive prefix") << QStringList{"Part.obj #5"} << "part.obj #0";
+}
+
+void TestModelSet::uniqueNames()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, expected);
+    for (const QString& name : existing)
+        add("x")->_m_displayName = name;
+    QCOMPARE(ModelSet::getInstance()->uniqueName("D:/x/part.obj"), expected);
+}
+
+void TestModelSet::lookups()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    Model* a = add("C:/a.stl");
+    Model* b = add("C:/b.stl");
+    QCOMPARE(scene->count(), 2);
+    QCOMPARE(scene->modelAt(1), b);
+    QVERIFY(!scene->modelAt(-1));
+    QVERIFY(!scene->modelAt(2));
+    QCOMPARE(scene->indexOf(b), 1);
+    QCOMPARE(scene->getModelById(b->_m_id), b);
+    QVERIFY(!scene->getModelById(99));
+    QCOMPARE(scene->getModelByName("a.stl #0"), a);
+    QVERIFY(!scene->getModelByName("A.stl #0"));
+    Model stray("c.stl");
+    QVERIFY(!scene->removeModel(&stray));
+    QCOMPARE(scene->count(), 2);
+    QVERIFY(scene->removeModel(a));
+    QCOMPARE(scene->indexOf(a), -1);
+    QVERIFY(!scene->contains(a));
+    delete a;
+    QCOMPARE(scene->models(), (std::vector<Model*>{b}));
+}
+
+void TestModelSet::serialTellsReusedAddressApart()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    Model* model = add("a.stl");
+    const quint64 serial = model->_m_serial;
+    QVERIFY(scene->contains(model, serial));
+    QCOMPARE(scene->getModelBySerial(serial), model);
+    // A later model at the same address carries a new serial.
+    model->_m_serial = serial + 1000;
+    QVERIFY(scene->contains(model));
+    QVERIFY(!scene->contains(model, serial));
+    QVERIFY(!scene->getModelBySerial(serial));
+}
+
+void TestModelSet::collectLiveModelsHidesThem()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    Model* live = add("a.stl");
+    Model* gone = add("b.stl");
+    gone->markDeleted();
+    QVERIFY(!scene->hasHiddenModels());
+    scene->collectLiveModels();
+    QVERIFY(scene->hasHiddenModels());
+    QVERIFY(!live->_m_visible);
+    QVERIFY(gone->_m_visible);
+}
+
+void TestModelSet::deleteMarkedModelsWithAllGroups()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    SupportSet* supports = SupportSet::getInstance();
+    Model* keep = add("a.stl");
+    Model* doomed = add("b.stl");
+    addBoxTriangles(doomed->_m_mesh, {0, 0, 0}, {1, 1, 1});
+    supports->getSupportGroup(keep->_m_id);
+    supports->supportGroups.append(new SupportGroup(doomed->_m_id));
+    supports->supportGroups.append(new SupportGroup(doomed->_m_id));
+    doomed->markDeleted();
+    QCOMPARE(supports->supportGroups.size(), 3);
+    scene->deleteMarkedModels();
+    QCOMPARE(scene->models(), (std::vector<Model*>{keep}));
+    QCOMPARE(supports->supportGroups.size(), 1);
+    QCOMPARE(supports->supportGroups[0]->modelId, keep->_m_id);
+}
+
+void TestModelSet::deleteWaitsForRenderPassOnceDrawing()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    add("a.stl")->markDeleted();
+    WindowOpPara::getInstance()->firstFramePainted = true;
+    scene->deleteMarkedModels();
+    QCOMPARE(scene->count(), 1);
+    scene->markAllDeleted();
+    QVERIFY(scene->modelAt(0)->_m_deleted);
+}
+
+QTEST_GUILESS_MAIN(TestModelSet)
+#include "tst_ModelSet.moc"
