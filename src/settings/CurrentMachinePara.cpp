@@ -8,7 +8,36 @@ CurrentMachinePara* CurrentMachinePara::getInstance()
     return instance;
 }
 
-CurrentMachinePara::CurrentMachinePara() : store(ConfigSet::getInstance()) {}
+CurrentMachinePara::CurrentMachinePara() : store(ConfigSet::getInstance())
+{
+    updateUI();
+    connect(store, &ConfigSet::changeMachineSig, this, &CurrentMachinePara::changeMachineSlot);
+}
+
+QString CurrentMachinePara::profileKey_(const QString& key) const
+{
+    return QStringLiteral("@@%1@@%2").arg(currProfile, key);
+}
+
+void CurrentMachinePara::updateUI()
+{
+    currProfile = store->getMachineConfParaS("currProfile", QStringLiteral("Profile"));
+    emit currProfile_Notify();
+    machineWidth = store->getMachineConfParaS_WriteBack(profileKey_("machineWidth"), "machineWidth").toDouble();
+    emit machineWidth_Notify();
+}
+
+void CurrentMachinePara::changeMachineSlot()
+{
+    updateUI();
+}
+
+void CurrentMachinePara::setMachineWidth(const QString& value)
+{
+    store->setMachineConfParaS(profileKey_("machineWidth"), "machineWidth", value);
+    machineWidth = value.toDouble();
+    emit machineWidth_Notify();
+}
 
 void CurrentMachinePara::setIsRestoreFactoryMode(bool value)
 {
