@@ -32,6 +32,14 @@ bool MyMessageDialog::showYesNo(const QString& newTitle, const QString& newMessa
     return true;
 }
 
+bool MyMessageDialog::askDeleteSupport(Handler accept, void* value)
+{
+    present_(tr("Delete support"), tr("The operation will remove the support. Do you want to continue?"), "question");
+    acceptHandler = std::move(accept);
+    userValue = value;
+    return true;
+}
+
 void MyMessageDialog::clearCallbacks()
 {
     acceptHandler = nullptr;

@@ -21,6 +21,8 @@ public:
     bool showError(const QString& title, const QString& message);
     // The reject handler also answers the title-bar close.
     bool showYesNo(const QString& title, const QString& message, Handler accept, Handler reject, void* userValue);
+    // Asks whether supports may be removed; accept runs only on acceptance.
+    bool askDeleteSupport(Handler accept, void* userValue);
     void clearCallbacks();
 
     bool getVisible() const { return visible; }

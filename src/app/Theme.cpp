@@ -5,3 +5,9 @@ Theme* Theme::getInstance()
     static Theme* instance = new Theme();
     return instance;
 }
+
+void Theme::setDisableSpecifyTools(int bits)
+{
+    disableSpecifyTools = bits;
+    emit disableSpecifyTools_Notify();
+}

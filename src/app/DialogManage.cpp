@@ -1,0 +1,13 @@
+#include "app/DialogManage.h"
+
+DialogManage* DialogManage::getInstance()
+{
+    static DialogManage* instance = new DialogManage();
+    return instance;
+}
+
+void DialogManage::setDialogAutoOrientationVisible(bool visible)
+{
+    dialogAutoOrientationVisible = visible;
+    emit dialogAutoOrientationVisible_Notify();
+}
