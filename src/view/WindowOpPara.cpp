@@ -1,7 +1,70 @@
 #include "view/WindowOpPara.h"
 
+#include "core/Model.h"
+#include "core/ModelSet.h"
+
+#include <algorithm>
+
 WindowOpPara* WindowOpPara::getInstance()
 {
     static WindowOpPara* instance = new WindowOpPara();
     return instance;
+}
+
+void WindowOpPara::updateViewMatrix(bool axisView)
+{
+    viewTranslateMatrix.setToIdentity();
+    viewRotateMatrix.setToIdentity();
+    viewRotateMatrix.rotate(xRot, 1, 0, 0);
+    viewRotateMatrix.rotate(yRot, 0, 1, 0);
+    viewRotateMatrix.rotate(zRot, 0, 0, 1);
+    if (!axisView) {
+        viewTranslateMatrix.translate(panX, panY, viewDistance);
+        viewRotateMatrix.translate(centreOffset);
+    }
+    lightPos = QVector3D(0, 0, 2000);
+    const float w = viewportWidth > 0 ? float(viewportWidth) : 1.0f;
+    const float h = viewportHeight > 0 ? float(viewportHeight) : 1.0f;
+    projectionMatrix.setToIdentity();
+    if (perspectiveFlag)
+        projectionMatrix.perspective(45.0f, w / h, 1.0f, 6000.0f);
+    else
+        projectionMatrix.ortho(viewDistance, -viewDistance, h * viewDistance / w, -h * viewDistance / w, -1000.0f, 2000.0f);
+    viewProjectionMatrix = projectionMatrix * viewTranslateMatrix * viewRotateMatrix;
+}
+
+void WindowOpPara::updateMaxVisibleHeight()
+{
+    float height = 0.0f;
+    for (Model* model : ModelSet::getInstance()->models()) {
+        if (!model->_m_deleted)
+            height = std::max(height, model->_m_boxSize.z() + model->_m_lift);
+    }
+    maxVisibleHeight = height;
+}
+
+void WindowOpPara::updateVisibleHeights()
+{
+    updateMaxVisibleHeight();
+    const float bottom = bottomRatioApplied == 0.0f || bottomRatioApplied == 1.0f ? -1.0f : bottomRatioApplied;
+    const float top = topRatioApplied == 1.0f ? 2.0f : topRatioApplied;
+    bottomVisibleHeight = float(double(maxVisibleHeight * bottom) + 1e-5);
+    topVisibleHeight = float(double(maxVisibleHeight * top) + 1e-5);
+}
+
+QPointF WindowOpPara::adjustForToolPanel(const QPointF& position) const
+{
+    return position;
+}
+
+void WindowOpPara::setProgressValue(float value)
+{
+    progressVal = value > 1.0f ? value / 100.0f : value;
+    emit progressVal_Notify();
+}
+
+void WindowOpPara::setProgressText(QString text)
+{
+    progressText = text;
+    emit progressText_Notify();
 }

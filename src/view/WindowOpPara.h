@@ -2,6 +2,10 @@
 
 #include <QMatrix4x4>
 #include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QString>
+#include <QVector3D>
 
 #include <atomic>
 
@@ -36,9 +40,71 @@ public:
     // The model the view centres on and the transform panels show; borrowed.
     Model* currentModel = nullptr;
 
+    // Camera (degrees and scene millimetres).
+    float xRot = -70.0f, yRot = 0.0f, zRot = 15.0f;
+    float panX = 0.0f, panY = -50.0f;
+    float viewDistance = -370.0f;
+    bool perspectiveFlag = true;
+    QVector3D centreOffset;
+    QVector3D lightPos;
+
+    // Size of the 3D view in device pixels.
+    int viewportWidth = 0;
+    int viewportHeight = 0;
+
+    QString uiMode = QStringLiteral("model");
+    bool bModelEditModel = false;
+    bool isHoverModel = false;
+    int modelViewCurrIndex = 0;
+
+    // Clipping planes of the layer view.
+    double topVisibleHeight_Ratio = 1.0;
+    double bottomVisibleHeight_Ratio = 0.0;
+    float topRatioApplied = 1.0f;
+    float bottomRatioApplied = 0.0f;
+    float topVisibleHeight = 5000.0f;
+    float bottomVisibleHeight = -50.0f;
+    float maxVisibleHeight = 0.0f;
+
+    float progressVal = 0.0f;
+    QString progressText;
+
+    // Scratch state of the view item and the render pass (logical pixels).
+    QPointF mousePos;
+    QPoint lastMousePos;
+    QPoint pressPos;
+    // X and Y of the pressed model and the panel model's lift, at the press.
+    QVector3D pressTargetPos;
+    // The left press landed on a model.
+    bool dragOnModel = false;
+    Model* hoveredModel = nullptr;
+    int hoveredFaceIndex = -1;
+    QVector3D pickPoint;
+    QVector3D pickNormal;
+    // Offset of the model being dragged, drawn before its move is applied.
+    Model* draggedModel = nullptr;
+    QVector3D dragOffset;
+
+    // Rebuilds projection, view translation and rotation from the camera.
+    void updateViewMatrix(bool axisView);
+    // Height of the scene's top: the highest placed model.
+    void updateMaxVisibleHeight();
+    // Both clipping planes from their ratios and the scene's height.
+    void updateVisibleHeights();
+    // A view position shifted into the active view of the four-view layout.
+    QPointF adjustForToolPanel(const QPointF& position) const;
+
+public slots:
+    // Values above 1 are read as percent.
+    void setProgressValue(float value);
+    void setProgressText(QString text);
+
 signals:
     // Asks for a redraw of the 3D view.
     void updateRequestSig();
+    void windowsSizeChangeSig(int width, int height);
+    void progressVal_Notify();
+    void progressText_Notify();
 
 private:
     WindowOpPara() = default;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+// Small pieces of interface state and signals shared between QML and the
+// program. One per process, created on first use on the GUI thread.
+class QmlSignalProxy : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(float modelVolume READ getModelVolume NOTIFY modelVolumeChanged)
+    Q_PROPERTY(bool fourViewsFlag READ getFourViewsFlag WRITE setFourViewsFlag NOTIFY fourViewsFlag_Notify)
+public:
+    static QmlSignalProxy* getInstance();
+
+    float getModelVolume() const { return modelVolume; }
+    bool getFourViewsFlag() const { return fourViewsFlag; }
+    void setFourViewsFlag(bool value);
+
+    float modelVolume = 0.0f;
+    bool fourViewsFlag = false;
+    // A left press landed on a model; cleared on the release.
+    bool modelPressFlag = false;
+
+signals:
+    void modelVolumeChanged();
+    void priceChanged();
+    void fourViewsFlag_Notify();
+
+private:
+    QmlSignalProxy() = default;
+};
