@@ -2,6 +2,8 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "support/SupportGroup.h"
+#include "support/SupportSet.h"
 
 CurrentModelPara* CurrentModelPara::getInstance()
 {
@@ -33,5 +35,40 @@ void CurrentModelPara::updateCurrentModel(Model* model)
         emit rotateX_Notify();
         emit rotateY_Notify();
         emit rotateZ_Notify();
+    }
+}
+
+void CurrentModelPara::setToolVisible(const QString& tool)
+{
+    selectUiVisible = tool == QLatin1String("select");
+    transformUiVisible = tool == QLatin1String("transform");
+    scaleUiVisible = tool == QLatin1String("scale");
+    rotateUiVisible = tool == QLatin1String("rotate");
+    mirrorUiVisible = tool == QLatin1String("mirror");
+    updateCurrentModel(nullptr);
+    emit selectUiVisible_Notify();
+    emit transformUiVisible_Notify();
+    emit scaleUiVisible_Notify();
+    emit rotateUiVisible_Notify();
+    emit mirrorUiVisible_Notify();
+}
+
+void CurrentModelPara::setScaleLock(bool locked)
+{
+    scaleLock = locked;
+}
+
+void CurrentModelPara::duplicateCurrentModel(int count, bool, QVector<Model*> pointVec)
+{
+    ModelSet* scene = ModelSet::getInstance();
+    for (Model* source : pointVec) {
+        if (!scene->contains(source) || source->_m_deleted)
+            continue;
+        for (int i = 0; i < count; ++i) {
+            auto* copy = new Model(*source, true);
+            scene->addModel(copy);
+            SupportSet* supports = SupportSet::getInstance();
+            SupportGroup::copySupportsFrom(supports->getSupportGroup(copy->_m_id), supports->getSupportGroup(source->_m_id));
+        }
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QVector>
 
 class Model;
 
@@ -18,6 +20,20 @@ public:
 
     Model* shownModel() const { return m_shownModel; }
 
+    // Opens the named tool panel ("select", "transform", "scale", "rotate",
+    // "mirror") and closes the others.
+    void setToolVisible(const QString& tool);
+    void setScaleLock(bool locked);
+    // Adds count copies of each model (with its supports) to the scene.
+    void duplicateCurrentModel(int count, bool rightMenuTri, QVector<Model*> pointVec);
+
+    bool specifyNoSupportFaceFlag = false;
+    // The next left press on a face lays that face on the plate.
+    bool bSetAsBottom = false;
+    bool bRotateByCombinationCenter = false;
+    bool bMirrorKeepModel = false;
+    bool scaleLock = false;
+
     bool selectUiVisible = false;
     bool transformUiVisible = false;
     bool scaleUiVisible = false;
@@ -25,6 +41,11 @@ public:
     bool mirrorUiVisible = false;
 
 signals:
+    void selectUiVisible_Notify();
+    void transformUiVisible_Notify();
+    void scaleUiVisible_Notify();
+    void rotateUiVisible_Notify();
+    void mirrorUiVisible_Notify();
     void x_Notify();
     void y_Notify();
     void z_Notify();
