@@ -32,6 +32,10 @@ public:
     // Deletes every part under the group's mutex, empties the raft outlines
     // and clears the pending-clear request.
     void clearParts();
+    // Removes every part; while the view paints, the render pass does it.
+    void clearSupports();
+    // Appends to destination a copy of every part of source.
+    static void copySupportsFrom(SupportGroup* destination, SupportGroup* source);
 
     int modelId;
     // Guarded by mutex; taken after the owning model's mutex where both are.

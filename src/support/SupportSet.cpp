@@ -24,3 +24,8 @@ SupportGroup* SupportSet::getSupportGroup(int modelId)
     supportGroups.append(group);
     return group;
 }
+
+// Support editing records no steps yet, so there is nothing to step.
+void SupportSet::undo() {}
+
+void SupportSet::redo() {}

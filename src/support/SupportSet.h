@@ -19,6 +19,11 @@ public:
     // The same search without creating: null when there is none.
     SupportGroup* findSupportGroup(int modelId) const;
 
+    // Step the support editor's own history, which undo and redo use while
+    // the view is in support mode.
+    void undo();
+    void redo();
+
     // One group per model that has supports; owned.
     QList<SupportGroup*> supportGroups;
 
