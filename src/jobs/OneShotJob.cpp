@@ -1,6 +1,7 @@
 #include "jobs/OneShotJob.h"
 
 #include "jobs/JobSequence.h"
+#include "view/WindowOpPara.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -16,6 +17,9 @@ void OneShotJob::start()
     if (app && thread() != app->thread())
         moveToThread(app->thread());
     connect(this, &Job::doneSig, this, &OneShotJob::doneSlot_);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    connect(this, &Job::pogressSig, view, &WindowOpPara::setProgressValue);
+    connect(this, &Job::infoSig, view, &WindowOpPara::setProgressText);
     JobSequence::getInstance()->addJob(this);
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QVector3D>
+#include <QVector>
+
+class Model;
+struct OperationRecord;
+
+// Helpers shared by the named operations: target selection, model id texts,
+// the common centre of several models and the view refresh after a move.
+// GUI thread, except collectTargetModels, which jobs also call.
+
+// The selected models when model is null or selected; else model alone when
+// it is live; else nothing. Always true.
+bool collectTargetModels(Model* model, QVector<Model*>& out);
+
+// False when the view's current model is live and not selected; otherwise
+// whether more than one scene model is selected.
+bool hasSeveralTargets();
+
+// "3,,7" gives the scene models with ids 3, 0 and 7 that exist, in order.
+void parseModelIndexList(const QString& text, QVector<Model*>& out);
+
+// All scene ids joined by "," in the select-all state, else the current
+// model's id when it is in the scene, else empty.
+void selectedModelIdsText(QString& out);
+
+// Centre of the box around the models' placed boxes; (0, 0, 0) for none.
+QVector3D modelsBoxCentre(const QVector<Model*>& models);
+
+// Scene top, clipping planes, panels and a repaint after models changed.
+void refreshViewAfterTransform();
+
+// Whether the model is in the scene and not deleted (no stale dereference).
+bool isLiveModel(Model* model);
+
+// After a change of rotation or scale: the placed box is renewed and the
+// model's lowest point put back on the plate; the lift stays.
+void seatModelOnPlate(Model* model);
+
+// Whether two records name the same targets (by serial, never by address).
+bool sameTargets(const OperationRecord& a, const OperationRecord& b);

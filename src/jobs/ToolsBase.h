@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "jobs/OperationRecord.h"
+
+class QMouseEvent;
+
+// A named user operation: it turns a request into a record (gather), carries
+// the record out (redo) and takes it back (undo). Registered once with
+// ToolsProxy, which runs it by name and keeps the history. A plain ToolsBase
+// stands for an operation whose own steps are not built: each step logs that
+// it is missing and gathering refuses, so nothing is run or recorded.
+class ToolsBase : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ToolsBase(const QString& operationName = QString());
+
+    virtual void onActiveChanged(bool isActive);
+    virtual void handleMouseEvent(QMouseEvent* event);
+    virtual bool gatherOperation(OperationRecord& record, QString type, QString value);
+    virtual void redo(OperationRecord& record);
+    virtual void undo(OperationRecord& record);
+    // Render thread, under the view's render mutex.
+    virtual void drawPreview();
+    // Whether the press lands on one of the tool's handles.
+    virtual bool grabHandle();
+    // True when previous absorbed newRecord, which then is not stored.
+    virtual bool mergeWithPrevious(OperationRecord& newRecord, OperationRecord& previous);
+
+    // Asks before a step that would remove supports of the record's models.
+    // True: the step is postponed until the user answers; the caller returns
+    // without changing anything. On acceptance the supports are removed and
+    // the step is carried out (and recorded when it was a new request).
+    static bool confirmSupportRemoval(ToolsBase* op, OperationRecord& record, bool redoing);
+
+    QString name;
+    bool active = false;
+
+public slots:
+    virtual void onWindowsChanged(int width, int height);
+};
