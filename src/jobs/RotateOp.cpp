@@ -40,6 +40,13 @@ const RotateRequest rotateRequests[] = {
 
 const char* const recordNames[] = {"xRotate", "yRotate", "zRotate"};
 
+// The bottom four from the minimum corner by way of +Y, then the top four.
+QVector<QVector3D> boxCorners(const QVector3D& lo, const QVector3D& hi)
+{
+    return {{lo.x(), lo.y(), lo.z()}, {lo.x(), hi.y(), lo.z()}, {hi.x(), hi.y(), lo.z()}, {hi.x(), lo.y(), lo.z()},
+            {lo.x(), lo.y(), hi.z()}, {lo.x(), hi.y(), hi.z()}, {hi.x(), hi.y(), hi.z()}, {hi.x(), lo.y(), hi.z()}};
+}
+
 bool isAxisKind(int kind)
 {
     return kind >= 6 && kind <= 8;
@@ -286,9 +293,7 @@ QVector<QVector3D> RotateOp::getModelBoxCorners(Model* model)
     if (model == view->draggedModel)
         c += view->dragOffset;
     const QVector3D h = model->_m_boxSize / 2;
-    const QVector3D lo = c - h, hi = c + h;
-    return {{lo.x(), lo.y(), lo.z()}, {lo.x(), hi.y(), lo.z()}, {hi.x(), hi.y(), lo.z()}, {hi.x(), lo.y(), lo.z()},
-            {lo.x(), lo.y(), hi.z()}, {lo.x(), hi.y(), hi.z()}, {hi.x(), hi.y(), hi.z()}, {hi.x(), lo.y(), hi.z()}};
+    return boxCorners(c - h, c + h);
 }
 
 QVector<QVector3D> RotateOp::getGroupBoxCorners(int selector, const QVector<Model*>& models)
@@ -315,7 +320,7 @@ QVector<QVector3D> RotateOp::getGroupBoxCorners(int selector, const QVector<Mode
             }
         }
     }
-    return {{lo.x(), lo.y(), lo.z()}, {lo.x(), hi.y(), lo.z()}, {hi.x(), hi.y(), lo.z()}, {hi.x(), lo.y(), lo.z()},
-            {lo.x(), lo.y(), hi.z()}, {lo.x(), hi.y(), hi.z()}, {hi.x(), hi.y(), hi.z()}, {hi.x(), lo.y(), hi.z()},
-            (lo + hi) / 2};
+    QVector<QVector3D> corners = boxCorners(lo, hi);
+    corners.append((lo + hi) / 2);
+    return corners;
 }
