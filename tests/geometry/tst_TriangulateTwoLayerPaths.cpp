@@ -1,0 +1,193 @@
+#include <QTest>
+#include <QVector2D>
+#include <QVector3D>
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "geometry/TriangulateTwoLayerPaths.h"
+#include "support/LogCapture.h"
+
+using Path = std::vector<QVector2D>;
+using Paths = std::vector<Path>;
+Q_DECLARE_METATYPE(Paths)
+
+namespace {
+
+Path square(float x0, float y0, float x1, float y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+double projectedArea(const std::vector<WallTri>& tris)
+{
+    double area = 0.0;
+    for (const WallTri& t : tris)
+        area += 0.5 * QVector3D::crossProduct(t.b - t.a, t.c - t.a).z();
+    return area;
+}
+
+using Corner = std::tuple<float, float, float>;
+
+Corner corner(const QVector3D& v)
+{
+    return Corner(v.x(), v.y(), v.z());
+}
+
+// A closed, consistently oriented surface uses every directed edge once and
+// its reverse once; returns the number of edges that break that.
+int openEdges(const std::vector<WallTri>& tris)
+{
+    std::map<std::pair<Corner, Corner>, int> directed;
+    for (const WallTri& t : tris) {
+        const QVector3D c[3] = {t.a, t.b, t.c};
+        for (int i = 0; i < 3; ++i)
+            ++directed[{corner(c[i]), corner(c[(i + 1) % 3])}];
+    }
+    int open = 0;
+    for (const auto& entry : directed) {
+        const auto back = directed.find({entry.first.second, entry.first.first});
+        if (entry.second != 1 || back == directed.end() || back->second != 1)
+            ++open;
+    }
+    return open;
+}
+
+double signedVolume(const std::vector<WallTri>& tris)
+{
+    double v = 0.0;
+    for (const WallTri& t : tris)
+        v += QVector3D::dotProduct(t.a, QVector3D::crossProduct(t.b, t.c)) / 6.0;
+    return v;
+}
+
+} // namespace
+
+class TestTriangulateTwoLayerPaths : public QObject
+{
+    Q_OBJECT
+private slots:
+    void identicalSquaresGiveVerticalQuads();
+    void emptyUpperLayerGivesLowerCap();
+    void emptyLowerLayerGivesUpperCap();
+    void smallerSquareGivesFrustumSides();
+    void referencesReverseWithoutLayer0Below();
+    void closePointsAreDropped();
+    void wallsCloseBetweenDifferentOutlines_data();
+    void wallsCloseBetweenDifferentOutlines();
+};
+
+void TestTriangulateTwoLayerPaths::identicalSquaresGiveVerticalQuads()
+{
+    TriangulateTwoLayerPaths walls;
+    walls.triangulate({square(0, 0, 10, 10)}, 0.0f, {square(0, 0, 10, 10)}, 1.0f, true, QVector3D(0, 0, -1));
+    QCOMPARE(walls.triangles.size(), size_t(8));
+    for (const WallTri& t : walls.triangles) {
+        const QVector3D centre = (t.a + t.b + t.c) / 3.0f;
+        const QVector3D outward = QVector3D(centre.x() - 5, centre.y() - 5, 0);
+        QVERIFY(QVector3D::dotProduct(t.normal, outward) > 0);
+        QCOMPARE(t.normal.z(), 0.0f);
+    }
+}
+
+void TestTriangulateTwoLayerPaths::emptyUpperLayerGivesLowerCap()
+{
+    TriangulateTwoLayerPaths walls;
+    walls.triangulate({square(0, 0, 10, 10)}, 2.0f, {}, 3.0f, true, QVector3D(0, 0, -1));
+    QVERIFY(!walls.triangles.empty());
+    for (const WallTri& t : walls.triangles) {
+        QCOMPARE(t.a.z(), 2.0f);
+        QCOMPARE(t.normal, QVector3D(0, 0, -1));
+    }
+    QCOMPARE(projectedArea(walls.triangles), -100.0);
+}
+
+void TestTriangulateTwoLayerPaths::emptyLowerLayerGivesUpperCap()
+{
+    TriangulateTwoLayerPaths walls;
+    walls.triangulate({}, 2.0f, {square(0, 0, 10, 10)}, 3.0f, true, QVector3D(0, 0, -1));
+    QVERIFY(!walls.triangles.empty());
+    for (const WallTri& t : walls.triangles) {
+        QCOMPARE(t.b.z(), 3.0f);
+        QCOMPARE(t.normal, QVector3D(0, 0, 1));
+    }
+    QCOMPARE(projectedArea(walls.triangles), 100.0);
+}
+
+void TestTriangulateTwoLayerPaths::smallerSquareGivesFrustumSides()
+{
+    TriangulateTwoLayerPaths walls;
+    walls.triangulate({square(0, 0, 10, 10)}, 0.0f, {square(2, 2, 8, 8)}, 1.0f, true, QVector3D(0, 0, -1));
+    QCOMPARE(walls.triangles.size(), size_t(8));
+    for (const WallTri& t : walls.triangles) {
+        const bool low = t.a.z() == 0.0f || t.b.z() == 0.0f || t.c.z() == 0.0f;
+        const bool high = t.a.z() == 1.0f || t.b.z() == 1.0f || t.c.z() == 1.0f;
+        QVERIFY(low && high);
+        const QVector3D centre = (t.a + t.b + t.c) / 3.0f;
+        QVERIFY(QVector3D::dotProduct(t.normal, QVector3D(centre.x() - 5, centre.y() - 5, 0)) > 0);
+    }
+}
+
+void TestTriangulateTwoLayerPaths::referencesReverseWithoutLayer0Below()
+{
+    TriangulateTwoLayerPaths walls;
+    walls.triangulate({square(0, 0, 10, 10)}, 2.0f, {}, 3.0f, false, QVector3D(0, 0, -1));
+    for (const WallTri& t : walls.triangles)
+        QCOMPARE(t.normal, QVector3D(0, 0, 1));
+    walls.triangulate({}, 2.0f, {square(0, 0, 10, 10)}, 3.0f, false, QVector3D(0, 0, -1));
+    for (const WallTri& t : walls.triangles)
+        QCOMPARE(t.normal, QVector3D(0, 0, -1));
+}
+
+void TestTriangulateTwoLayerPaths::closePointsAreDropped()
+{
+    TriangulateTwoLayerPaths walls;
+    walls.triangulate({{{0, 0}, {0.001f, 0.001f}, {10, 0}, {10, 10}, {0, 10}}}, 0.0f, {}, 1.0f, true,
+                      QVector3D(0, 0, -1));
+    for (const WallTri& t : walls.triangles)
+        for (const QVector3D& v : {t.a, t.b, t.c})
+            QVERIFY(v.x() != 0.001f && v.x() != 0.005f);
+    QCOMPARE(projectedArea(walls.triangles), -100.0);
+}
+
+void TestTriangulateTwoLayerPaths::wallsCloseBetweenDifferentOutlines_data()
+{
+    QTest::addColumn<Paths>("lower");
+    QTest::addColumn<Paths>("upper");
+    QTest::newRow("shrinking square") << Paths{square(0, 0, 10, 10)} << Paths{square(2, 2, 8, 8)};
+    QTest::newRow("growing square") << Paths{square(2, 2, 8, 8)} << Paths{square(0, 0, 10, 10)};
+    // Crossing outlines: the crossings are listed as outline points so that
+    // the separately built caps share them.
+    QTest::newRow("crossing squares")
+        << Paths{{{0, 0}, {10, 0}, {10, 2}, {10, 10}, {3, 10}, {0, 10}}}
+        << Paths{{{3, 2}, {10, 2}, {13, 2}, {13, 12}, {3, 12}, {3, 10}}};
+    QTest::newRow("outlines sharing edges")
+        << Paths{{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {5, 10}, {0, 10}}} << Paths{square(0, 0, 5, 10)};
+    QTest::newRow("square to triangle")
+        << Paths{square(0, 0, 10, 10)} << Paths{{{1, 1}, {9, 2}, {4, 9}}};
+    QTest::newRow("ring") << Paths{square(0, 0, 10, 10), {{3, 3}, {3, 7}, {7, 7}, {7, 3}}}
+                          << Paths{square(1, 1, 9, 9), {{4, 4}, {4, 6}, {6, 6}, {6, 4}}};
+}
+
+// Lower cap, walls and upper cap together enclose a solid.
+void TestTriangulateTwoLayerPaths::wallsCloseBetweenDifferentOutlines()
+{
+    QFETCH(Paths, lower);
+    QFETCH(Paths, upper);
+    LogCapture log;
+    TriangulateTwoLayerPaths walls;
+    std::vector<WallTri> surface;
+    walls.triangulate(lower, 0.0f, {}, 0.0f, true, QVector3D(0, 0, -1));
+    surface.insert(surface.end(), walls.triangles.begin(), walls.triangles.end());
+    walls.triangulate(lower, 0.0f, upper, 1.0f, true, QVector3D(0, 0, -1));
+    surface.insert(surface.end(), walls.triangles.begin(), walls.triangles.end());
+    walls.triangulate({}, 1.0f, upper, 1.0f, true, QVector3D(0, 0, -1));
+    surface.insert(surface.end(), walls.triangles.begin(), walls.triangles.end());
+    QCOMPARE(openEdges(surface), 0);
+    QVERIFY(signedVolume(surface) > 0);
+    QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join('\n')));
+}
+
+QTEST_APPLESS_MAIN(TestTriangulateTwoLayerPaths)
+#include "tst_TriangulateTwoLayerPaths.moc"
