@@ -1,5 +1,7 @@
 #include "jobs/HandlePicker.h"
 
+#include "core/CodeGenerateModel.h"
+
 #include <QColor>
 
 #include <cmath>
@@ -25,4 +27,13 @@ int HandlePicker::handleAt(const QImage& pickImage, const QPoint& mouse, float d
             return handle;
     }
     return -1;
+}
+
+void HandlePicker::takeMesh(QVector<float>& own, QVector<float>& generated, Generator generate)
+{
+    if (!own.isEmpty())
+        return;
+    if (generated.isEmpty())
+        (CodeGenerateModel::getInstance()->*generate)(generated);
+    own = generated;
 }

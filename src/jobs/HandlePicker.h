@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QPointF>
 #include <QVector3D>
+#include <QVector>
+
+class CodeGenerateModel;
 
 // Decodes which of the three handles of a transform tool lies under the
 // mouse, from the colours the handles were drawn in off screen.
@@ -18,6 +21,11 @@ public:
     int handleAt(const QImage& pickImage, const QPoint& mouse, float devicePixelRatio) const;
 
     const QVector3D& colour(int handle) const { return colours[handle]; }
+
+    using Generator = void (CodeGenerateModel::*)(QVector<float>&);
+    // Copies a handle mesh of CodeGenerateModel into own, generating it there
+    // first when needed; does nothing once own holds it.
+    static void takeMesh(QVector<float>& own, QVector<float>& generated, Generator generate);
 
 private:
     QVector3D colours[3];

@@ -1,6 +1,7 @@
 #include "jobs/RotateOp.h"
 
 #include "app/CmdRecord.h"
+#include "core/CodeGenerateModel.h"
 #include "core/DistanceQueries.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -227,9 +228,16 @@ bool RotateOp::grabHandle()
     return true;
 }
 
-// The rings are drawn with the view's renderers; until they are available
-// no pick pass runs and no ring is hovered.
-void RotateOp::drawPreview() {}
+// The rings are drawn, and picked, with the view's renderers; until they
+// are available no pick pass runs and no ring is hovered.
+void RotateOp::drawPreview()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (!isLiveModel(view->currentModel) || view->isSupportMode)
+        return;
+    CodeGenerateModel* meshes = CodeGenerateModel::getInstance();
+    HandlePicker::takeMesh(ringMesh, meshes->_m_ringVertices, &CodeGenerateModel::genRotateModel);
+}
 
 void RotateOp::handleMouseEvent(QMouseEvent* event)
 {

@@ -1,6 +1,7 @@
 #include "jobs/ScaleOp.h"
 
 #include "app/CmdRecord.h"
+#include "core/CodeGenerateModel.h"
 #include "core/Model.h"
 #include "jobs/OperationHelpers.h"
 #include "jobs/ToolsProxy.h"
@@ -193,7 +194,11 @@ void ScaleOp::updateHandleMatrices()
 // only the handle matrices, which drags rely on, are kept up to date.
 void ScaleOp::drawPreview()
 {
-    if (!CurrentModelPara::getInstance()->scaleUiVisible || !WindowOpPara::getInstance()->currentModel)
+    if (!CurrentModelPara::getInstance()->scaleUiVisible)
+        return;
+    CodeGenerateModel* meshes = CodeGenerateModel::getInstance();
+    HandlePicker::takeMesh(scaleHandleMesh, meshes->_m_scaleHandleVertices, &CodeGenerateModel::genScaleModel);
+    if (!WindowOpPara::getInstance()->currentModel)
         return;
     updateHandleMatrices();
 }

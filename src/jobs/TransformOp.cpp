@@ -3,6 +3,7 @@
 #include "app/CmdRecord.h"
 #include "app/GlobalPara.h"
 #include "app/Theme.h"
+#include "core/CodeGenerateModel.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ScreenPicking.h"
@@ -218,11 +219,17 @@ bool TransformOp::grabHandle()
     return hoverHandle != -1;
 }
 
-// The arrows are drawn with the view's renderers; until they are available
-// no pick pass runs and no arrow is hovered.
+// The arrows are drawn, and picked, with the view's renderers; until they
+// are available no pick pass runs and no arrow is hovered.
 void TransformOp::drawPreview()
 {
     if (!CurrentModelPara::getInstance()->transformUiVisible)
+        return;
+    CodeGenerateModel* meshes = CodeGenerateModel::getInstance();
+    HandlePicker::takeMesh(arrowMesh, meshes->_m_arrowVertices, &CodeGenerateModel::genTransformModel);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (!view->currentModel || !ModelSet::getInstance()->contains(view->currentModel) || view->isSupportMode ||
+        view->modelViewCurrIndex == 2)
         return;
 }
 

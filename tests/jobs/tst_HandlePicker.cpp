@@ -1,6 +1,7 @@
 #include <QImage>
 #include <QTest>
 
+#include "core/CodeGenerateModel.h"
 #include "jobs/RotateOp.h"
 #include "jobs/ScaleOp.h"
 #include "jobs/TransformOp.h"
@@ -13,6 +14,7 @@ private slots:
     void decodesPickColours();
     void readsDevicePixelUnderMouse();
     void mouseOutsideImageFindsNothing();
+    void handleMeshTakenOnce();
 };
 
 void TestHandlePicker::decodesPickColours_data()
@@ -55,6 +57,18 @@ void TestHandlePicker::mouseOutsideImageFindsNothing()
     image.fill(QColor(255, 0, 0));
     QCOMPARE(TransformOp::picker().handleAt(image, QPoint(10, 1), 1.0f), -1);
     QCOMPARE(TransformOp::picker().handleAt(QImage(), QPoint(0, 0), 1.0f), -1);
+}
+
+void TestHandlePicker::handleMeshTakenOnce()
+{
+    QVector<float> generated;
+    QVector<float> own;
+    HandlePicker::takeMesh(own, generated, &CodeGenerateModel::genTransformModel);
+    QVERIFY(!own.isEmpty());
+    QCOMPARE(own, generated);
+    generated.clear();
+    HandlePicker::takeMesh(own, generated, &CodeGenerateModel::genTransformModel);
+    QVERIFY(generated.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHandlePicker)

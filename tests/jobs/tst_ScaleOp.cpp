@@ -1,11 +1,14 @@
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/Model.h"
 #include "jobs/ScaleOp.h"
 #include "jobs/ToolsProxy.h"
 #include "jobs/support/Scene.h"
+#include "view/CalModelVolume.h"
 #include "view/CurrentModelPara.h"
+#include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 
 namespace QTest {
@@ -43,6 +46,8 @@ private slots:
     void dragStepsMergeIntoOneRecord();
     void diagonalDragChangesNothing();
     void modelRestsOnPlateAfterScaling();
+    void handlesFollowModelAxes();
+    void scalingRefreshesVolume();
 
 private:
     Model* box = nullptr;
@@ -136,6 +141,32 @@ void TestScaleOp::modelRestsOnPlateAfterScaling()
     box->_m_lift = 3;
     proxy()->doOperation("scale", "zratio", "50");
     QVERIFY(qAbs(scene::lowestZ(box) - 3) < 1e-4f);
+}
+
+void TestScaleOp::handlesFollowModelAxes()
+{
+    CurrentModelPara* panels = CurrentModelPara::getInstance();
+    panels->setToolVisible("scale");
+    box->addRotationStep(2, 90);
+    scaleTool()->drawPreview();
+    QVERIFY(!scaleTool()->scaleHandleMesh.isEmpty());
+    const QVector3D x = scaleTool()->handleMatrixX.map(QVector3D(1, 0, 0));
+    const QVector3D y = scaleTool()->handleMatrixY.map(QVector3D(1, 0, 0));
+    const QVector3D z = scaleTool()->handleMatrixZ.map(QVector3D(1, 0, 0));
+    QVERIFY((x - QVector3D(0, 1, 0)).length() < 1e-5f);
+    QVERIFY((y - QVector3D(-1, 0, 0)).length() < 1e-5f);
+    QVERIFY((z - QVector3D(0, 0, 1)).length() < 1e-5f);
+    panels->setToolVisible("transform");
+}
+
+void TestScaleOp::scalingRefreshesVolume()
+{
+    QSignalSpy volume(QmlSignalProxy::getInstance(), &QmlSignalProxy::modelVolumeChanged);
+    QSignalSpy price(QmlSignalProxy::getInstance(), &QmlSignalProxy::priceChanged);
+    proxy()->doOperation("scale", "yratio", "120");
+    QCOMPARE(volume.count(), 1);
+    QCOMPARE(price.count(), 1);
+    QTRY_VERIFY(CalModelVolume::getInstance()->finished);
 }
 
 QTEST_GUILESS_MAIN(TestScaleOp)
