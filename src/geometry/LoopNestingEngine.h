@@ -22,14 +22,22 @@ public:
 
     explicit LoopNestingEngine(int minimumSlabWidth);
 
+    // Above slabThreshold loops the containment search runs per vertical
+    // slab of the plane; both ways give the same forest.
     void build(const std::vector<std::vector<Vec2i>>& loops);
 
     int minimumSlabWidth() const { return minimumSlabWidth_; }
+
+    int slabThreshold = 500;
 
     std::vector<BoxRecord> boxRecords;
 
 private:
     void discover_(const std::vector<std::vector<Vec2i>>& loops);
+    void discoverBySlabs_(const std::vector<std::vector<Vec2i>>& loops);
+    std::vector<int> slabBoundaries_(int threshold) const;
+    bool contains_(const std::vector<std::vector<Vec2i>>& loops, const BoxRecord& outer,
+                   const BoxRecord& inner) const;
 
     int minimumSlabWidth_;
 };

@@ -41,13 +41,23 @@ protected:
     template <typename IndexOf, typename Contains>
     void discoverForest_(int count, IndexOf indexOf, Contains contains)
     {
+        discoverForest_(
+            count, indexOf, contains, [this](int root) { depth[size_t(root)] = 0; },
+            [this](int container, int child) { attach_(container, child); });
+    }
+
+    // The same walk with own handlers for a new root and for a child found
+    // in its container (outline indices).
+    template <typename IndexOf, typename Contains, typename OnRoot, typename OnAttach>
+    void discoverForest_(int count, IndexOf indexOf, Contains contains, OnRoot onRoot, OnAttach onAttach)
+    {
         std::vector<bool> taken(size_t(count), false);
         std::vector<std::pair<int, int>> stack;
         for (int p = 0; p < count; ++p) {
             if (taken[size_t(p)])
                 continue;
             taken[size_t(p)] = true;
-            depth[size_t(indexOf(p))] = 0;
+            onRoot(indexOf(p));
             stack.push_back({p, p + 1});
             while (!stack.empty()) {
                 const int t = stack.back().first;
@@ -59,14 +69,13 @@ protected:
                     continue;
                 }
                 taken[size_t(j)] = true;
-                attach_(indexOf(t), indexOf(j));
+                onAttach(indexOf(t), indexOf(j));
                 stack.back().second = j + 1;
                 stack.push_back({j, j + 1});
             }
         }
     }
 
-private:
     void attach_(int container, int child)
     {
         depth[size_t(child)] = depth[size_t(container)] + 1;

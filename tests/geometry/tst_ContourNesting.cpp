@@ -42,6 +42,8 @@ private slots:
     void collectKeptSkipsRemovedSubtrees();
     void loopNestingMatchesContourNesting();
     void loopZeroAreaCountsPositive();
+    void slabSearchGivesThePlainForest_data();
+    void slabSearchGivesThePlainForest();
     void orphanHoleDroppedWithItsSubtree();
 };
 
@@ -134,6 +136,54 @@ void TestContourNesting::loopNestingMatchesContourNesting()
     QCOMPARE(engine.depth, (std::vector<int>{0, 1, 2, 0, 1}));
     QCOMPARE(engine.parent, (std::vector<int>{0, 0, 1, 3, 0}));
     QCOMPARE(engine.positive, (std::vector<bool>{true, false, true, true, false}));
+}
+
+void TestContourNesting::slabSearchGivesThePlainForest_data()
+{
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<bool>("frame");
+    QTest::addColumn<int>("slabWidth");
+    QTest::newRow("167 nested triples") << 167 << false << 400;
+    QTest::newRow("triples in one frame") << 200 << true << 400;
+    QTest::newRow("narrow slabs") << 200 << true << 20;
+}
+
+// Nested triples (outline, hole, island) on a grid, optionally all inside a
+// frame that spans every slab; loop order shuffled.
+void TestContourNesting::slabSearchGivesThePlainForest()
+{
+    QFETCH(int, groups);
+    QFETCH(bool, frame);
+    QFETCH(int, slabWidth);
+    std::vector<IntPath> loops;
+    const int columns = 15;
+    for (int g = 0; g < groups; ++g) {
+        const int x = (g % columns) * 100;
+        const int y = (g / columns) * 100;
+        loops.push_back(rect(x, y, x + 90, y + 90));
+        loops.push_back(reversed(rect(x + 10, y + 10, x + 80, y + 80)));
+        loops.push_back(rect(x + 30, y + 30, x + 60 - g % 7, y + 60));
+    }
+    if (frame)
+        loops.push_back(rect(-50, -50, columns * 100 + 50, (groups / columns + 1) * 100 + 50));
+    std::vector<size_t> order(loops.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = (i * 7919) % order.size();
+    std::vector<IntPath> shuffled;
+    for (size_t i : order)
+        shuffled.push_back(loops[i]);
+    QVERIFY(shuffled.size() > 500);
+    LoopNestingEngine slabs(slabWidth);
+    slabs.build(shuffled);
+    LoopNestingEngine plain(400);
+    plain.slabThreshold = 1 << 30;
+    plain.build(shuffled);
+    QCOMPARE(slabs.parent, plain.parent);
+    QCOMPARE(slabs.depth, plain.depth);
+    int deepest = 0;
+    for (int d : slabs.depth)
+        deepest = std::max(deepest, d);
+    QCOMPARE(deepest, frame ? 3 : 2);
 }
 
 void TestContourNesting::loopZeroAreaCountsPositive()
