@@ -58,6 +58,7 @@ private slots:
     void degenerateSetsInsertEveryPoint();
     void duplicatePointsShareIndex();
     void floatInputTruncatesAndRejectsUnusable();
+    void pointBeyondGridLimitIsSkippedAlone();
     void emptySetGivesTheSquare();
     void boundSquareEdgesAreTheSides();
 };
@@ -170,6 +171,22 @@ void TestDelaunayTriangulate::floatInputTruncatesAndRejectsUnusable()
     QCOMPARE(dt.points[0].x, 0);
     QCOMPARE(dt.points[0].y, 200);
     QCOMPARE(dt.triangles().size(), size_t(2 * 3 + 2));
+}
+
+void TestDelaunayTriangulate::pointBeyondGridLimitIsSkippedAlone()
+{
+    DelaunayTriangulate dt;
+    dt.addPnt(Vec2i(0, 0));
+    dt.addPnt(Vec2i(1 << 30, 5));
+    dt.addPnt(Vec2i(100, 0));
+    dt.addPnt(Vec2i(0, 100));
+    dt.addPnt(Vec2i(70, 80));
+    dt.triangulate();
+    // The four usable points are all triangulated; the far one is in no triangle.
+    QCOMPARE(dt.triangles().size(), size_t(2 * 4 + 2));
+    for (const DelaunayTriangulateTri& t : dt.triangles())
+        QVERIFY(t.i0 != 1 && t.i1 != 1 && t.i2 != 1);
+    QVERIFY(dt.squareXmax < 1000);
 }
 
 void TestDelaunayTriangulate::emptySetGivesTheSquare()

@@ -1,3 +1,4 @@
+#include <QRandomGenerator>
 #include <QTest>
 #include <QVector2D>
 
@@ -77,6 +78,7 @@ private slots:
     void resultPointsAreGridOverScale();
 
     void crossingSquaresGiveTwelveSegments();
+    void manyCrossingsLeaveNoCrossing();
     void vertexOnEdgeSplitsIt();
     void crossingRoundsHalfAwayFromZero_data();
     void crossingRoundsHalfAwayFromZero();
@@ -217,6 +219,33 @@ void TestTriangulate::crossingSquaresGiveTwelveSegments()
     const auto ends = segmentEnds(tr.segPnts);
     QVERIFY(ends.count({100, 50}));
     QVERIFY(ends.count({50, 100}));
+}
+
+// Random long segments: after the intake no two pieces cross inside.
+void TestTriangulate::manyCrossingsLeaveNoCrossing()
+{
+    QRandomGenerator rng(5);
+    std::vector<Vec2i> pairs;
+    for (int i = 0; i < 25; ++i) {
+        pairs.push_back(Vec2i(rng.bounded(-5000, 5000), rng.bounded(-5000, 5000)));
+        pairs.push_back(Vec2i(rng.bounded(-5000, 5000), rng.bounded(-5000, 5000)));
+    }
+    Triangulate tr;
+    tr.preprocessPathSegs(pairs, true);
+    const std::vector<Vec2i>& seg = tr.segPnts;
+    QVERIFY(seg.size() > pairs.size());
+    for (size_t a = 0; a < seg.size(); a += 2) {
+        for (size_t b = a + 2; b < seg.size(); b += 2) {
+            const Vec2i &p = seg[a], &q = seg[a + 1], &r = seg[b], &t = seg[b + 1];
+            if (p == r || p == t || q == r || q == t)
+                continue;
+            const int64_t c1 = printerHelper::cross2Int(Vec2i(q.x - p.x, q.y - p.y), Vec2i(r.x - p.x, r.y - p.y));
+            const int64_t c2 = printerHelper::cross2Int(Vec2i(q.x - p.x, q.y - p.y), Vec2i(t.x - p.x, t.y - p.y));
+            const int64_t c3 = printerHelper::cross2Int(Vec2i(t.x - r.x, t.y - r.y), Vec2i(p.x - r.x, p.y - r.y));
+            const int64_t c4 = printerHelper::cross2Int(Vec2i(t.x - r.x, t.y - r.y), Vec2i(q.x - r.x, q.y - r.y));
+            QVERIFY(!((c1 > 0 && c2 < 0) || (c1 < 0 && c2 > 0)) || !((c3 > 0 && c4 < 0) || (c3 < 0 && c4 > 0)));
+        }
+    }
 }
 
 void TestTriangulate::vertexOnEdgeSplitsIt()
