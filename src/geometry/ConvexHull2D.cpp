@@ -53,8 +53,10 @@ std::vector<int32_t> ConvexHull2D::getHullIndices() const
 {
     std::vector<int32_t> indices;
     indices.reserve(hull.size());
-    for (const Vec2i& p : hull)
-        indices.push_back(pointIndex.at(intPointKey(p)));
+    for (const Vec2i& p : hull) {
+        const auto it = pointIndex.find(intPointKey(p));
+        indices.push_back(it == pointIndex.end() ? -1 : it->second);
+    }
     return indices;
 }
 
