@@ -1,0 +1,9 @@
+#include "meshedit/DigHoleOp.h"
+
+DigHoleOp* DigHoleOp::getInstance()
+{
+    static DigHoleOp* instance = new DigHoleOp();
+    return instance;
+}
+
+DigHoleOp::DigHoleOp() : ToolsBase(QStringLiteral("digHole")) {}
