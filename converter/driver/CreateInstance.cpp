@@ -1,8 +1,7 @@
 #include "driver/CreateInstance.h"
 
-#include "driver/DynamicFactory.h"
-#include "driver/DynamicObject.h"
 #include "driver/LumoraMachines.h"
+#include "formats/FactoryCast.h"
 #include "formats/PrevImage.h"
 #include "formats/SlicedImage.h"
 #include "formats/sliced_file_interface.h"
@@ -32,19 +31,6 @@ const std::map<std::string, std::string> gkeysuffix_modelfile_map = {
 
 namespace {
 
-// The factory's object as the interface, owned by the pointer; empty when
-// nothing was made or the object lacks that interface.
-template <typename Interface>
-std::shared_ptr<Interface> create(const std::string& name)
-{
-    std::unique_ptr<DynamicObject> object(DynamicFactory::Instance().Create(name));
-    auto* cast = dynamic_cast<Interface*>(object.get());
-    if (!cast)
-        return nullptr;
-    object.release();
-    return std::shared_ptr<Interface>(cast);
-}
-
 template <typename Property>
 void describe(Property& property, const generate_imageinfo& info)
 {
@@ -60,12 +46,12 @@ std::shared_ptr<sliced_file_interface> CreateInstance::newSlicedFile(const std::
     auto found = gkeyname_classname_map.find(key);
     if (found == gkeyname_classname_map.end())
         return nullptr;
-    return create<sliced_file_interface>(found->second);
+    return createAs<sliced_file_interface>(found->second);
 }
 
 std::shared_ptr<SlicedImage> CreateInstance::newSlicedImage(const generate_imageinfo& info)
 {
-    auto image = create<SlicedImage>(info.class_name);
+    auto image = createAs<SlicedImage>(info.class_name);
     if (image)
         describe(image->property, info);
     return image;
@@ -73,7 +59,7 @@ std::shared_ptr<SlicedImage> CreateInstance::newSlicedImage(const generate_image
 
 std::shared_ptr<PrevImage> CreateInstance::newPrevImage(const generate_imageinfo& info)
 {
-    auto preview = create<PrevImage>(info.class_name);
+    auto preview = createAs<PrevImage>(info.class_name);
     if (preview)
         describe(preview->property, info);
     return preview;

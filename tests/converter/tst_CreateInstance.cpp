@@ -6,7 +6,9 @@
 #include "driver/SoftwareRecords.h"
 #include "formats/PrevImage.h"
 #include "formats/SlicedImage.h"
+#include "formats/qfs_file_base.h"
 #include "formats/sliced_file_interface.h"
+#include "formats/vexil_gf_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +38,10 @@ class tst_CreateInstance : public QObject
     Q_OBJECT
 
 private slots:
+    void everyFormatClassIsRegistered_data();
+    void everyFormatClassIsRegistered();
+    void keysMakeTheirFileClass_data();
+    void keysMakeTheirFileClass();
     void unknownKeysGiveNothingSilently_data();
     void unknownKeysGiveNothingSilently();
     void keyMapsAreComplete();
@@ -47,6 +53,63 @@ private slots:
     void modelRecordText_data();
     void modelRecordText();
 };
+
+void tst_CreateInstance::everyFormatClassIsRegistered_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    for (const char* name : {"vexil_gf_file", "qfs_file_base"})
+        QTest::newRow(name) << name << "file";
+    for (const char* name : {"gfImg", "qf0Img", "qfsImg", "qfzImg"})
+        QTest::newRow(name) << name << "layer";
+    for (const char* name : {"gfPrevImg", "qfsPrevImg"})
+        QTest::newRow(name) << name << "preview";
+    for (const char* version : {"20", "23", "24", "25"}) {
+        QTest::newRow(qPrintable(QString("QfsHeader_") + version)) << QString("QfsHeader_") + version << "other";
+        QTest::newRow(qPrintable(QString("QfsArea_") + version)) << QString("QfsArea_") + version << "other";
+    }
+}
+
+// The converter is linked from an object library and every class registers
+// itself; a class missing here could not be made by name at run time.
+void tst_CreateInstance::everyFormatClassIsRegistered()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    const std::string key = name.toLower().toStdString();
+    QVERIFY2(DynamicFactory::Instance().registered().count(key), qPrintable(name + " is not registered"));
+    std::unique_ptr<DynamicObject> object(DynamicFactory::Instance().Create(name.toStdString()));
+    QVERIFY(object);
+    if (kind == "file")
+        QVERIFY(dynamic_cast<sliced_file_interface*>(object.get()));
+    else if (kind == "layer")
+        QVERIFY(dynamic_cast<SlicedImage*>(object.get()));
+    else if (kind == "preview")
+        QVERIFY(dynamic_cast<PrevImage*>(object.get()));
+    QVERIFY(!dynamic_cast<SlicedImage*>(object.get()) || kind == "layer");
+}
+
+void tst_CreateInstance::keysMakeTheirFileClass_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("className");
+    for (const char* key : {"qfs", "qf0", "qfsImg", "qf0Img", "qfzImg"})
+        QTest::newRow(key) << key << "qfs_file_base";
+    QTest::newRow("gf") << "gf" << "vexil_gf_file";
+    QTest::newRow("gfImg") << "gfImg" << "vexil_gf_file";
+}
+
+void tst_CreateInstance::keysMakeTheirFileClass()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, className);
+    std::shared_ptr<sliced_file_interface> file = CreateInstance::newSlicedFile(key.toStdString());
+    QVERIFY(file);
+    if (className == "qfs_file_base")
+        QVERIFY(dynamic_cast<qfs_file_base*>(file.get()));
+    else
+        QVERIFY(dynamic_cast<vexil_gf_file*>(file.get()));
+}
 
 void tst_CreateInstance::unknownKeysGiveNothingSilently_data()
 {
