@@ -1,9 +1,12 @@
 #include "driver/CreateInstance.h"
 
+#include "driver/AsciiCase.h"
+
 #include "driver/LumoraMachines.h"
 #include "formats/FactoryCast.h"
 #include "formats/PrevImage.h"
 #include "formats/SlicedImage.h"
+#include "formats/model_file_interface.h"
 #include "formats/sliced_file_interface.h"
 
 #include <algorithm>
@@ -63,6 +66,14 @@ std::shared_ptr<PrevImage> CreateInstance::newPrevImage(const generate_imageinfo
     if (preview)
         describe(preview->property, info);
     return preview;
+}
+
+std::shared_ptr<model_file_interface> CreateInstance::newModelFile(const std::string& suffix)
+{
+    auto found = gkeysuffix_modelfile_map.find(asciiLower(suffix));
+    if (found == gkeysuffix_modelfile_map.end())
+        return nullptr;
+    return createAs<model_file_interface>(found->second);
 }
 
 std::string CreateInstance::getSupportModelSuffixList()

@@ -9,6 +9,7 @@
 class sliced_file_interface;
 class SlicedImage;
 class PrevImage;
+class model_file_interface;
 
 // Keys the conversion uses for slice files, and mesh-file suffixes, mapped to
 // the factory names of the classes that handle them. Matched case-sensitively.
@@ -25,6 +26,8 @@ public:
     // description's.
     static std::shared_ptr<SlicedImage> newSlicedImage(const generate_imageinfo& info);
     static std::shared_ptr<PrevImage> newPrevImage(const generate_imageinfo& info);
+    // A mesh-file reader and writer by suffix, in any case.
+    static std::shared_ptr<model_file_interface> newModelFile(const std::string& suffix);
 
     // Blank-separated suffix lists of the mesh files and slice files known.
     static std::string getSupportModelSuffixList();

@@ -9,6 +9,13 @@
 #include "formats/qfs_file_base.h"
 #include "formats/sliced_file_interface.h"
 #include "formats/vexil_gf_file.h"
+#include "formats/lumora_file_base.h"
+#include "formats/lumoras_file_base.h"
+#include "formats/model_file_interface.h"
+#include "formats/obj_file_base.h"
+#include "formats/off_file_base.h"
+#include "formats/ply_file_base.h"
+#include "formats/stl_file_base.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +49,7 @@ private slots:
     void everyFormatClassIsRegistered();
     void keysMakeTheirFileClass_data();
     void keysMakeTheirFileClass();
+    void meshFilesBySuffix();
     void unknownKeysGiveNothingSilently_data();
     void unknownKeysGiveNothingSilently();
     void keyMapsAreComplete();
@@ -58,12 +66,14 @@ void tst_CreateInstance::everyFormatClassIsRegistered_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
-    for (const char* name : {"vexil_gf_file", "qfs_file_base"})
+    for (const char* name : {"vexil_gf_file", "qfs_file_base", "lumora_file_base", "lumoras_file_base"})
         QTest::newRow(name) << name << "file";
-    for (const char* name : {"gfImg", "qf0Img", "qfsImg", "qfzImg"})
+    for (const char* name : {"gfImg", "qf0Img", "qfsImg", "qfzImg", "lumoraImg", "lumorasImg"})
         QTest::newRow(name) << name << "layer";
-    for (const char* name : {"gfPrevImg", "qfsPrevImg"})
+    for (const char* name : {"gfPrevImg", "qfsPrevImg", "lumoraPrevImg", "lumorasPrevImg"})
         QTest::newRow(name) << name << "preview";
+    for (const char* name : {"stl_file_base", "obj_file_base", "off_file_base", "ply_file_base"})
+        QTest::newRow(name) << name << "mesh";
     for (const char* version : {"20", "23", "24", "25"}) {
         QTest::newRow(qPrintable(QString("QfsHeader_") + version)) << QString("QfsHeader_") + version << "other";
         QTest::newRow(qPrintable(QString("QfsArea_") + version)) << QString("QfsArea_") + version << "other";
@@ -86,6 +96,8 @@ void tst_CreateInstance::everyFormatClassIsRegistered()
         QVERIFY(dynamic_cast<SlicedImage*>(object.get()));
     else if (kind == "preview")
         QVERIFY(dynamic_cast<PrevImage*>(object.get()));
+    else if (kind == "mesh")
+        QVERIFY(dynamic_cast<model_file_interface*>(object.get()));
     QVERIFY(!dynamic_cast<SlicedImage*>(object.get()) || kind == "layer");
 }
 
@@ -97,6 +109,10 @@ void tst_CreateInstance::keysMakeTheirFileClass_data()
         QTest::newRow(key) << key << "qfs_file_base";
     QTest::newRow("gf") << "gf" << "vexil_gf_file";
     QTest::newRow("gfImg") << "gfImg" << "vexil_gf_file";
+    for (const char* key : {"lumora", "lumoraImg"})
+        QTest::newRow(key) << key << "lumora_file_base";
+    for (const char* key : {"lumoras", "lumorasImg"})
+        QTest::newRow(key) << key << "lumoras_file_base";
 }
 
 void tst_CreateInstance::keysMakeTheirFileClass()
@@ -107,8 +123,22 @@ void tst_CreateInstance::keysMakeTheirFileClass()
     QVERIFY(file);
     if (className == "qfs_file_base")
         QVERIFY(dynamic_cast<qfs_file_base*>(file.get()));
-    else
+    else if (className == "vexil_gf_file")
         QVERIFY(dynamic_cast<vexil_gf_file*>(file.get()));
+    else if (className == "lumora_file_base")
+        QVERIFY(dynamic_cast<lumora_file_base*>(file.get()));
+    else
+        QVERIFY(dynamic_cast<lumoras_file_base*>(file.get()));
+}
+
+void tst_CreateInstance::meshFilesBySuffix()
+{
+    QVERIFY(dynamic_cast<stl_file_base*>(CreateInstance::newModelFile("STL").get()));
+    QVERIFY(dynamic_cast<obj_file_base*>(CreateInstance::newModelFile("obj").get()));
+    QVERIFY(dynamic_cast<off_file_base*>(CreateInstance::newModelFile("Off").get()));
+    QVERIFY(dynamic_cast<ply_file_base*>(CreateInstance::newModelFile("ply").get()));
+    QVERIFY(!CreateInstance::newModelFile("3mf"));
+    QVERIFY(!CreateInstance::newModelFile(""));
 }
 
 void tst_CreateInstance::unknownKeysGiveNothingSilently_data()
