@@ -200,7 +200,12 @@ bool ConversionPipeline::convertLayers_()
         for (int i = 0; i < workers; ++i) {
             threads.emplace_back([this, helper = m_layers, reader = m_reader, writer = m_writer] {
                 (void)reader; // kept alive for as long as a worker runs
-                workerLoop_(*helper, *writer);
+                try {
+                    workerLoop_(*helper, *writer);
+                } catch (...) {
+                    // An exception leaving a thread would end the process.
+                    m_workerFailed = true;
+                }
             });
         }
     } catch (const std::system_error&) {

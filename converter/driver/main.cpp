@@ -1,6 +1,11 @@
+#include "driver/ConversionPipeline.h"
 #include "driver/KestranoCommandLine.h"
 
 int main(int argc, char** argv)
 {
-    return runKestranoPlugin(argc, argv);
+    try {
+        return runKestranoPlugin(argc, argv);
+    } catch (...) {
+        return ConverterFailed;
+    }
 }
