@@ -122,3 +122,25 @@ bool sameTargets(const OperationRecord& a, const OperationRecord& b)
 {
     return a.modelSerial == b.modelSerial && a.modelSerials == b.modelSerials;
 }
+
+QString savePerModel(const QVector<Model*>& models, const std::function<Vec3d(Model*)>& value)
+{
+    QStringList entries;
+    for (Model* m : models) {
+        const Vec3d v = value(m);
+        entries << QStringLiteral("%1:%2,%3,%4").arg(m->_m_serial).arg(v.x, 0, 'g', 17).arg(v.y, 0, 'g', 17).arg(v.z, 0, 'g', 17);
+    }
+    return entries.join(QLatin1Char(';'));
+}
+
+QHash<quint64, Vec3d> parseSavedPerModel(const QString& text)
+{
+    QHash<quint64, Vec3d> saved;
+    for (const QString& entry : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList serialAndValue = entry.split(QLatin1Char(':'));
+        const QStringList v = serialAndValue.value(1).split(QLatin1Char(','));
+        if (serialAndValue.size() == 2 && v.size() == 3)
+            saved.insert(serialAndValue.at(0).toULongLong(), Vec3d(v.at(0).toDouble(), v.at(1).toDouble(), v.at(2).toDouble()));
+    }
+    return saved;
+}

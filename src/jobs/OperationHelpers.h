@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVector3D>
 #include <QVector>
+
+#include <functional>
+
+#include "core/Vec3d.h"
 
 class Model;
 struct OperationRecord;
@@ -41,3 +46,8 @@ void seatModelOnPlate(Model* model);
 
 // Whether two records name the same targets (by serial, never by address).
 bool sameTargets(const OperationRecord& a, const OperationRecord& b);
+
+// A value per model kept in a record's text ("serial:x,y,z" joined by ";"),
+// for steps whose targets start from different values.
+QString savePerModel(const QVector<Model*>& models, const std::function<Vec3d(Model*)>& value);
+QHash<quint64, Vec3d> parseSavedPerModel(const QString& text);

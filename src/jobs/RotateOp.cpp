@@ -48,6 +48,14 @@ QVector<QVector3D> boxCorners(const QVector3D& lo, const QVector3D& hi)
             {lo.x(), lo.y(), hi.z()}, {lo.x(), hi.y(), hi.z()}, {hi.x(), hi.y(), hi.z()}, {hi.x(), lo.y(), hi.z()}};
 }
 
+// The Euler angles about X, Y, Z of the model's present rotation.
+Vec3d eulerAngles(Model* model)
+{
+    float pitch, yaw, roll;
+    QQuaternion::fromRotationMatrix(model->_m_rotationMatrix.toGenericMatrix<3, 3>()).getEulerAngles(&pitch, &yaw, &roll);
+    return Vec3d(pitch, yaw, roll);
+}
+
 bool isAxisKind(int kind)
 {
     return kind >= 6 && kind <= 8;
@@ -137,6 +145,11 @@ void RotateOp::turn_(OperationRecord& record, bool redoing)
     const bool orbit = record.extraValue.flag && targets.size() >= 2;
     const QVector3D centre = orbit ? modelsBoxCentre(targets) : QVector3D();
     const int kind = record.type;
+    // The targets of an Euler step may start from different angles: each
+    // gets its own back.
+    if (kind == 10 && redoing)
+        record.text = savePerModel(targets, eulerAngles);
+    const QHash<quint64, Vec3d> savedAngles = kind == 10 ? parseSavedPerModel(record.text) : QHash<quint64, Vec3d>();
     for (Model* m : qAsConst(targets)) {
         if (m->_m_deleted)
             continue;
@@ -147,16 +160,17 @@ void RotateOp::turn_(OperationRecord& record, bool redoing)
             const double step = redoing ? record.params[0] : -record.params[3];
             m->addRotationStep(axis, float(currentRotation_(m, axis) + step));
         } else if (kind == 10 && redoing) {
+            const Vec3d before = eulerAngles(m);
+            record.params[3] = before.x;
+            record.params[4] = before.y;
+            record.params[5] = before.z;
             float pitch, yaw, roll;
-            QQuaternion::fromRotationMatrix(m->_m_rotationMatrix.toGenericMatrix<3, 3>()).getEulerAngles(&pitch, &yaw, &roll);
-            record.params[3] = pitch;
-            record.params[4] = yaw;
-            record.params[5] = roll;
             QQuaternion::fromEulerAngles(float(record.params[0]), float(record.params[1]), float(record.params[2]))
                 .getEulerAngles(&pitch, &yaw, &roll);
             m->addRotationStep(6, pitch, yaw, roll);
         } else if (kind == 10) {
-            m->addRotationStep(6, float(record.params[3]), float(record.params[4]), float(record.params[5]));
+            const Vec3d before = savedAngles.value(m->_m_serial, Vec3d(record.params[3], record.params[4], record.params[5]));
+            m->addRotationStep(6, float(before.x), float(before.y), float(before.z));
         } else {
             record.type = 9;
             if (redoing)

@@ -9,6 +9,7 @@
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QQuaternion>
 #include <QVector2D>
@@ -35,6 +36,7 @@ QVector3D toVector(const Vec3d& v)
 }
 
 const char* const recordNames[] = {"xScale", "ySCale", "zScale"};
+
 
 } // namespace
 
@@ -113,6 +115,8 @@ void ScaleOp::redo(OperationRecord& record)
         return;
     QVector<Model*> targets;
     OperationRecord::getLiveModels(record, targets);
+    // The targets may start from different factors: each gets its own back.
+    record.text = savePerModel(targets, [](Model* m) { return m->_m_scale; });
     for (Model* m : qAsConst(targets)) {
         if (m->_m_deleted)
             continue;
@@ -137,11 +141,15 @@ void ScaleOp::undo(OperationRecord& record)
         return;
     QVector<Model*> targets;
     OperationRecord::getLiveModels(record, targets);
+    const QHash<quint64, Vec3d> saved = parseSavedPerModel(record.text);
     for (Model* m : qAsConst(targets)) {
         if (m->_m_deleted)
             continue;
+        const Vec3d before = saved.value(m->_m_serial, Vec3d(record.params[3], record.params[4], record.params[5]));
         if (record.type == 14)
-            m->_m_scale = Vec3d(record.params[3], record.params[4], record.params[5]);
+            m->_m_scale = before;
+        else if (saved.contains(m->_m_serial))
+            factorOf(m->_m_scale, record.type - 11) = factorOf(before, record.type - 11);
         else
             factorOf(m->_m_scale, record.type - 11) = record.params[3];
         seatModelOnPlate(m);

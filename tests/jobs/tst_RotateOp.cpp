@@ -45,6 +45,7 @@ private slots:
     void combinedCentreOrbitsTargets();
     void resetAndEulerUndo();
     void modelRestsOnPlateAfterTurn();
+    void eulerUndoGivesEachTargetItsAngles();
     void supportedModelAsksFirst();
     void acceptingRunsAndRecordsTheStep();
     void zTurnKeepsSupportsButItsUndoAsks();
@@ -171,6 +172,17 @@ void TestRotateOp::resetAndEulerUndo()
     QCOMPARE(box->_m_rotationSteps.back().type, 6);
     const RotationStep& back = box->_m_rotationSteps.back();
     QVERIFY(qAbs(back.a) < 1e-3f && qAbs(back.b - 40) < 1e-3f && qAbs(back.c) < 1e-3f);
+}
+
+void TestRotateOp::eulerUndoGivesEachTargetItsAngles()
+{
+    Model* other = scene::addBox(QVector3D(10, 10, 10), 30, 0);
+    other->addRotationStep(6, 0, 50, 0);
+    box->_m_selected = other->_m_selected = true;
+    proxy()->doOperation("rotate", "xyzrotate", "10,20,30");
+    proxy()->undoOperation();
+    QVERIFY(qAbs(box->_m_rotationSteps.back().b) < 1e-3f);
+    QVERIFY(qAbs(other->_m_rotationSteps.back().b - 50) < 1e-3f);
 }
 
 void TestRotateOp::modelRestsOnPlateAfterTurn()

@@ -47,6 +47,7 @@ private slots:
     void diagonalDragChangesNothing();
     void modelRestsOnPlateAfterScaling();
     void handlesFollowModelAxes();
+    void undoGivesEachTargetItsOwnFactor();
     void scalingRefreshesVolume();
 
 private:
@@ -157,6 +158,22 @@ void TestScaleOp::handlesFollowModelAxes()
     QVERIFY((y - QVector3D(-1, 0, 0)).length() < 1e-5f);
     QVERIFY((z - QVector3D(0, 0, 1)).length() < 1e-5f);
     panels->setToolVisible("transform");
+}
+
+void TestScaleOp::undoGivesEachTargetItsOwnFactor()
+{
+    Model* other = scene::addBox(QVector3D(10, 10, 10), 30, 0);
+    other->_m_scale = Vec3d(3, 1, 1);
+    box->_m_selected = other->_m_selected = true;
+    proxy()->doOperation("scale", "xratio", "150");
+    QCOMPARE(box->_m_scale.x, 1.5);
+    QCOMPARE(other->_m_scale.x, 1.5);
+    proxy()->undoOperation();
+    QCOMPARE(box->_m_scale, Vec3d(1, 0.5, 2));
+    QCOMPARE(other->_m_scale, Vec3d(3, 1, 1));
+    proxy()->redoOperation();
+    proxy()->undoOperation();
+    QCOMPARE(other->_m_scale.x, 3.0);
 }
 
 void TestScaleOp::scalingRefreshesVolume()
