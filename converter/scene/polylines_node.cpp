@@ -29,8 +29,8 @@ TraceSettings& trace_settings()
 // else can place a file or link under the trace's name.
 std::string private_trace_folder(TraceSettings& s)
 {
-    if (!s.folder.empty()) return s.folder;
     std::error_code ec;
+    if (!s.folder.empty() && std::filesystem::is_directory(s.folder, ec)) return s.folder;
     const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec) return std::string();
     std::string pattern = (base / "kestrano-trace-XXXXXX").string();
