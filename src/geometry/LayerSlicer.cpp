@@ -119,25 +119,6 @@ void LayerSlicer::sliceTri_(const SliceTri& tri, float height, std::vector<QVect
     }
 }
 
-void LayerSlicer::addJoint_(int a, int b, const QVector3D& normal)
-{
-    auto& la = edges[size_t(a)];
-    for (SliceLayerEdge& e : la) {
-        if (e.pnt != b)
-            continue;
-        if (std::fabs(e.normal.z()) > std::fabs(normal.z())) {
-            e.normal = normal;
-            for (SliceLayerEdge& back : edges[size_t(b)]) {
-                if (back.pnt == a)
-                    back.normal = normal;
-            }
-        }
-        return;
-    }
-    la.push_back({b, normal});
-    edges[size_t(b)].push_back({a, normal});
-}
-
 void LayerSlicer::buildGraph_(const std::vector<SliceTri*>& tris, float height)
 {
     if (!useGivenBox) {
@@ -177,7 +158,7 @@ void LayerSlicer::buildGraph_(const std::vector<SliceTri*>& tris, float height)
         for (size_t j = 0; j < indices.size(); ++j) {
             for (size_t k = j + 1; k < indices.size(); ++k) {
                 if (indices[j] != indices[k])
-                    addJoint_(indices[j], indices[k], t->normal);
+                    SectionLoopLinker::addJoint(edges, indices[j], indices[k], t->normal);
             }
         }
     }

@@ -54,7 +54,6 @@ public:
 private:
     void buildGraph_(const std::vector<SliceTri*>& tris, float height);
     void sliceTri_(const SliceTri& tri, float height, std::vector<QVector2D>& out) const;
-    void addJoint_(int a, int b, const QVector3D& normal);
     void linkContours_();
     void joinOpenPaths_(std::vector<Path>& open);
     void joinOpenEnds_(std::vector<Path>& open, float tolerance);

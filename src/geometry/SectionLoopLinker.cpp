@@ -36,6 +36,25 @@ struct SectionLoopLinker::Walk
     std::deque<QVector3D> normals;
 };
 
+void SectionLoopLinker::addJoint(std::vector<std::vector<SliceLayerEdge>>& edges, int a, int b,
+                                 const QVector3D& normal)
+{
+    for (SliceLayerEdge& e : edges[size_t(a)]) {
+        if (e.pnt != b)
+            continue;
+        if (std::fabs(e.normal.z()) > std::fabs(normal.z())) {
+            e.normal = normal;
+            for (SliceLayerEdge& back : edges[size_t(b)]) {
+                if (back.pnt == a)
+                    back.normal = normal;
+            }
+        }
+        return;
+    }
+    edges[size_t(a)].push_back({b, normal});
+    edges[size_t(b)].push_back({a, normal});
+}
+
 int SectionLoopLinker::chooseNext_(const Walk& w, int current, int previous, QVector2D previousDir,
                                    bool firstStep, bool orientation, bool backward)
 {

@@ -14,6 +14,10 @@ class SectionLoopLinker
 public:
     using Path = std::vector<QVector2D>;
 
+    // Joins a and b unless already joined; a joint keeps the normal of the
+    // steepest face (smallest |z|) producing it.
+    static void addJoint(std::vector<std::vector<SliceLayerEdge>>& edges, int a, int b,
+                         const QVector3D& normal);
     // Appends closed contours (first point repeated) and open paths.
     static void linkContours(const std::vector<QVector2D>& points,
                              const std::vector<std::vector<SliceLayerEdge>>& edges,
