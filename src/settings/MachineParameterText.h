@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// How machine parameters cross between their stored text and their typed
+// fields. Text that does not parse reads as 0 (false for flags).
+class MachineParameterText
+{
+public:
+    // "%1" formatting: general format, six significant digits.
+    static QString numberText(double value);
+    static QString flagText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
+    static double toDouble(const QString& text) { return text.toDouble(); }
+    static float toFloat(const QString& text) { return text.toFloat(); }
+    static float toDoubleAsFloat(const QString& text) { return static_cast<float>(text.toDouble()); }
+    static int toInt(const QString& text) { return text.toInt(); }
+    // A base-10 integer other than 0; "true" or "1.0" are false.
+    static bool toFlag(const QString& text) { return text.toInt() != 0; }
+
+    // Parses the text into the field; true when the field changed (NaN never equals).
+    static bool assignNumber(double& field, const QString& text);
+    static bool assignNumber(float& field, const QString& text);
+
+    // A G-code text as stored (quoted, line feeds as "\n") and back.
+    static QString gcodeForStore(const QString& text);
+    static QString gcodeFromStored(QString text);
+};
