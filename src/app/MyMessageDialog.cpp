@@ -40,6 +40,14 @@ bool MyMessageDialog::askDeleteSupport(Handler accept, void* value)
     return true;
 }
 
+bool MyMessageDialog::showInfo(const QString& newTitle, const QString& newMessage, Handler close, void* value)
+{
+    present_(newTitle, newMessage, "info");
+    closeHandler = std::move(close);
+    userValue = value;
+    return true;
+}
+
 void MyMessageDialog::clearCallbacks()
 {
     acceptHandler = nullptr;
@@ -94,4 +102,10 @@ void MyMessageDialog::reject()
 void MyMessageDialog::closeFun()
 {
     run_(closeHandler);
+}
+
+void MyMessageDialog::setBtn1Text(const QString& value)
+{
+    btn1Text = value;
+    emit btn1Text_Notify();
 }

@@ -13,6 +13,7 @@ class MyMessageDialog : public QObject
     Q_PROPERTY(QString title READ getTitle WRITE setTitle NOTIFY title_Notify)
     Q_PROPERTY(QString message READ getMessage WRITE setMessage NOTIFY message_Notify)
     Q_PROPERTY(QString type READ getType WRITE setType NOTIFY type_Notify)
+    Q_PROPERTY(QString btn1Text READ getBtn1Text WRITE setBtn1Text NOTIFY btn1Text_Notify)
 public:
     using Handler = std::function<void(void*)>;
 
@@ -23,6 +24,8 @@ public:
     bool showYesNo(const QString& title, const QString& message, Handler accept, Handler reject, void* userValue);
     // Asks whether supports may be removed; accept runs only on acceptance.
     bool askDeleteSupport(Handler accept, void* userValue);
+    // The handler answers the title-bar close only.
+    bool showInfo(const QString& title, const QString& message, Handler close, void* userValue);
     void clearCallbacks();
 
     bool getVisible() const { return visible; }
@@ -33,6 +36,9 @@ public:
     void setMessage(const QString& value);
     QString getType() const { return type; }
     void setType(const QString& value);
+    // Caption of the accept button; the view shows "Yes" while it is empty.
+    QString getBtn1Text() const { return btn1Text; }
+    void setBtn1Text(const QString& value);
 
     Q_INVOKABLE void accept();
     Q_INVOKABLE void reject();
@@ -43,6 +49,7 @@ signals:
     void title_Notify();
     void message_Notify();
     void type_Notify();
+    void btn1Text_Notify();
 
 private:
     MyMessageDialog() = default;
@@ -53,6 +60,7 @@ private:
     QString title;
     QString message;
     QString type;
+    QString btn1Text;
     Handler acceptHandler;
     Handler rejectHandler;
     Handler closeHandler;

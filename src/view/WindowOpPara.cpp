@@ -1,5 +1,8 @@
 #include "view/WindowOpPara.h"
 
+#include "app/MyMessageDialog.h"
+#include "settings/MachineConfigImport.h"
+
 #include "core/Model.h"
 #include "core/ModelSet.h"
 
@@ -67,4 +70,32 @@ void WindowOpPara::setProgressText(QString text)
 {
     progressText = text;
     emit progressText_Notify();
+}
+
+WindowOpPara::WindowOpPara()
+{
+    disappearTimer.setSingleShot(true);
+    connect(&disappearTimer, &QTimer::timeout, this, [this] { setProgressText(QString()); });
+}
+
+void WindowOpPara::setDisappearProgressText(QString text, int ms)
+{
+    setProgressText(text);
+    disappearTimer.start(ms);
+}
+
+void WindowOpPara::importMachineConfig(QString path, const QHash<QString, int>* keyFilter, QString mode)
+{
+    const MachineConfigImport::Result result = MachineConfigImport::run(path, keyFilter, mode);
+    if (result == MachineConfigImport::NoPrinter)
+        return;
+    if (result == MachineConfigImport::TypeMismatch) {
+        const QString text = tr("Printer type does not match and only the corresponding option parameters are imported.");
+        if (mode == "show_on_progress")
+            setDisappearProgressText(text, 3000);
+        else
+            MyMessageDialog::getInstance()->showInfo(tr("Info"), text, nullptr, nullptr);
+    } else if (mode != "add_new_profile") {
+        setDisappearProgressText(tr("Successful merge configuration!"), 3000);
+    }
 }

@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
+#include <QHash>
 #include <QString>
+#include <QTimer>
 #include <QVector3D>
 
 #include <atomic>
@@ -98,6 +100,12 @@ public slots:
     // Values above 1 are read as percent.
     void setProgressValue(float value);
     void setProgressText(QString text);
+    // Shows the text on the progress line and clears it after ms milliseconds.
+    void setDisappearProgressText(QString text, int ms);
+
+    // Merges a ".cfg" file into the current printer; keyFilter limits the
+    // keys taken, mode is "add_new_profile", "show_on_progress" or empty.
+    void importMachineConfig(QString path, const QHash<QString, int>* keyFilter, QString mode);
 
 signals:
     // Asks for a redraw of the 3D view.
@@ -107,5 +115,7 @@ signals:
     void progressText_Notify();
 
 private:
-    WindowOpPara() = default;
+    WindowOpPara();
+
+    QTimer disappearTimer;
 };
