@@ -102,7 +102,11 @@ void TestConfigSetQml::writesAndProperties()
     QVariant count;
     QVERIFY(QMetaObject::invokeMethod(object.data(), "run", Q_RETURN_ARG(QVariant, count)));
     QCOMPARE(count.toInt(), 2);
-    QCOMPARE(changed.count(), 3);
+    // Selecting a printer writes profile bookkeeping keys too; count the page's own writes.
+    int ownWrites = 0;
+    for (const QList<QVariant>& signal : qAsConst(changed))
+        ownWrites += signal.first().toString().contains("qmlKey") ? 1 : 0;
+    QCOMPARE(ownWrites, 3);
     QCOMPARE(loaded.count(), 2);
     QVERIFY(store->softwareMainProQmlIsLoaded);
     QCOMPARE(store->findMachineConfig("Default")->values.value("qmlKey2"), QString("w"));

@@ -119,7 +119,8 @@ void TestMachineListModel::addingWithProfile_data()
     QTest::addColumn<double>("thickness");
     QTest::addColumn<QString>("layerHeight"); // of the profile; "<absent>" when not written
     QTest::newRow("profile and thickness") << "Fast" << 0.035 << "0.035";
-    QTest::newRow("profile without thickness") << "Fast" << 0.0 << "<absent>";
+    // The new current profile is then seeded with the printer's inherited value.
+    QTest::newRow("profile without thickness") << "Fast" << 0.0 << "0.05";
     QTest::newRow("no profile") << "" << 0.035 << "<absent>";
 }
 
