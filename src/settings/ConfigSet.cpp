@@ -17,6 +17,7 @@
 #include "settings/IgnoreInfo.h"
 #include "settings/MachineListModel.h"
 #include "settings/SoftControl.h"
+#include "view/LoadedFileListModel.h"
 
 namespace {
 
@@ -261,10 +262,21 @@ void ConfigSet::init()
         globalConf.values.insert("currMachine", "Default");
     }
     fillMachineList_();
+    connect(this, &ConfigSet::configCompleteSig, this, &ConfigSet::applySelectAllSetting_,
+            Qt::UniqueConnection);
     emit MachineListModel::getInstance()->count_Notify();
     emit configCompleteSig();
     connect(this, &ConfigSet::changeMachineSig, this, &ConfigSet::recordCurrMachineName, Qt::UniqueConnection);
     restoreCurrentMachine();
+}
+
+// The scene list's select-all switch is remembered across runs: a stored
+// non-zero number turns it on, anything else (or nothing) leaves it off.
+void ConfigSet::applySelectAllSetting_()
+{
+    bool isNumber = false;
+    const double stored = getGlobalConfParaS("bSelectAll").toDouble(&isNumber);
+    LoadedFileListModel::getInstance()->setSelectAll(isNumber && stored != 0.0);
 }
 
 void ConfigSet::loadFactoryMachines_()

@@ -138,6 +138,9 @@ public slots:
     void init();
     void tryToAutoSave();
 
+private slots:
+    void applySelectAllSetting_();
+
 private:
     ConfigSet();
     void discoverFolders_();

@@ -12,6 +12,7 @@
 #include "settings/MachineListModel.h"
 #include "settings/SoftControl.h"
 #include "support/SettingsFixture.h"
+#include "view/LoadedFileListModel.h"
 
 class TestConfigSet : public QObject
 {
@@ -50,6 +51,8 @@ private slots:
     void startUpFallsBackToBackupCopy();
     void startUpRestoresFirstPrinterForUnknownCurrent();
     void selectionSurvivesRestart();
+    void selectAllFollowsStoredSetting_data();
+    void selectAllFollowsStoredSetting();
 
     void autoSaveWritesChangedPrintersTwice();
     void autoSaveSkipsUnnamedAndTypeless();
@@ -649,5 +652,28 @@ void TestConfigSet::logFileIsCut()
     store->logFile.close();
 }
 
+void TestConfigSet::selectAllFollowsStoredSetting_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("selectAll");
+    QTest::newRow("one") << "1" << true;
+    QTest::newRow("other number") << "2.5" << true;
+    QTest::newRow("zero") << "0" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("not a number") << "yes" << false;
+}
+
+void TestConfigSet::selectAllFollowsStoredSetting()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, selectAll);
+    LoadedFileListModel::getInstance()->setSelectAll(!selectAll);
+    store->setGlobalConfParaS("bSelectAll", stored);
+    store->tryToAutoSave();
+    reload();
+    QCOMPARE(LoadedFileListModel::getInstance()->bSelectAll, selectAll);
+}
+
 QTEST_GUILESS_MAIN(TestConfigSet)
 #include "tst_ConfigSet.moc"
+
