@@ -157,15 +157,7 @@ void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t 
         for (int k = 0; k < 3; ++k)
             corner[k] = roundedWorkVertex_(firstWorkVertex + v[k], meshBit);
         int64_t normal[3];
-        TrisBoolOpMath::triangleNormal(intVertices_[size_t(corner[0])], intVertices_[size_t(corner[1])],
-                                       intVertices_[size_t(corner[2])], normal);
-        if (TrisBoolOpMath::isZero(normal))
-            continue;
-        bool created = true;
-        for (int k = 0; k < 3 && created; ++k)
-            created = addTriangleEdge_(corner[k], corner[(k + 1) % 3], corner[(k + 2) % 3], normal,
-                                       meshBit, true);
-        if (!created)
+        if (!registerTriangle_(corner, meshBit, true, normal))
             continue;
         auto tri = std::make_unique<TrisBoolOpTri>();
         std::copy(corner, corner + 3, tri->v);
@@ -192,6 +184,18 @@ int TrisBoolOp::roundedWorkVertex_(int workVertex, uint8_t meshBit)
         inputWorkVertex_[size_t(rounded)] = workVertex;
     }
     return rounded;
+}
+
+bool TrisBoolOp::registerTriangle_(const int* v, uint8_t meshBit, bool intoTree, int64_t* normal)
+{
+    TrisBoolOpMath::triangleNormal(intVertices_[size_t(v[0])], intVertices_[size_t(v[1])],
+                                   intVertices_[size_t(v[2])], normal);
+    if (TrisBoolOpMath::isZero(normal))
+        return false;
+    for (int k = 0; k < 3; ++k)
+        if (!addTriangleEdge_(v[k], v[(k + 1) % 3], v[(k + 2) % 3], normal, meshBit, intoTree))
+            return false;
+    return true;
 }
 
 int TrisBoolOp::addVertex_(const Vec3i& p, uint8_t bits)

@@ -3,12 +3,15 @@
 #include <QVector3D>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "core/Box3f.h"
+#include "core/Vec2i.h"
+#include "core/Vec3d.h"
 #include "core/Vec3i.h"
 
 class ElementMesh;
@@ -39,6 +42,9 @@ public:
     TrisBoolOp(const TrisBoolOp&) = delete;
     TrisBoolOp& operator=(const TrisBoolOp&) = delete;
 
+    // Combines the main meshes of a and b by `kind` into a's mesh; b's mesh
+    // only has its pending transform baked (unless secondPlaced).
+    void run(Model* a, Model* b, uint8_t kind);
     void clear();
 
     // Model B's mesh is already in placed coordinates: its transform is not baked.
@@ -72,6 +78,8 @@ protected:
     void findIntersections_();
     void splitEdges_();
     bool buildCutSegments_();
+    void retriangulateCut_();
+    void genResult_();
 
 private:
     void loadTriangles_();
@@ -79,6 +87,9 @@ private:
     int roundedWorkVertex_(int workVertex, uint8_t meshBit);
     int addVertex_(const Vec3i& p, uint8_t bits);
     bool addTriangleEdge_(int a, int b, int c, const int64_t* normal, uint8_t meshBit, bool intoTree);
+    // Normal of the corners and their edges registered; false for a flat
+    // triangle or one that an existing triangle already has.
+    bool registerTriangle_(const int* v, uint8_t meshBit, bool intoTree, int64_t* normal);
     int addEdge_(int a, int b, uint8_t mask, uint8_t classBits, bool intoTree);
     int createEdge_(int a, int b, bool intoTree);
     void addEdgePoint_(TrisBoolOpEdge& edge, int vertex, uint8_t type, int value);
@@ -103,6 +114,33 @@ private:
     bool propagateClass_();
     bool seedAllowed_(int vertex, uint8_t mesh, int rounds) const;
     bool touchesOpposite_(int vertex, uint8_t mesh) const;
+    void execute_();
+    void finishModel_();
+
+    void cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass);
+    void classifyUncut_(TrisBoolOpTri& tri);
+    uint8_t tableKind_() const;
+    bool mapCorners_(const Vec2i* corners, const std::map<int64_t, int>& keyToVertex, int* v) const;
+    bool qualifies_(const TrisBoolOpTri& tri) const;
+    bool kept_(const TrisBoolOpTri& tri, bool& reversed) const;
+    void removeReplacedFromA_();
+    void appendFarPartOfB_();
+    void addResultTriangle_(const TrisBoolOpTri& tri, bool reversed);
+    QVector3D resultPosition_(int vertex) const;
+    void appendResult_(int a, int b, int c);
+
+    // Seam filling.
+    using Graph = std::map<int, std::set<int>>;
+    void fillOpenEdges_();
+    void fillLoop_(int start, Graph& open, std::set<int>& visited);
+    void clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal);
+    // Planar keys of vertices seen along `normal`, on a grid ten times finer.
+    void projectVertices_(const std::vector<int>& vertices, const int64_t* normal,
+                          std::map<int64_t, int>& keyToVertex, std::map<int, Vec2i>& vertexToKey) const;
+    // Constrained triangulation of planar edges; corner triples of the solid triangles.
+    void triangulateEdges_(const std::vector<std::pair<int, int>>& edges,
+                           const std::map<int, Vec2i>& vertexToKey, std::vector<Vec2i>& corners);
+
     uint8_t keepClass_(uint8_t mesh) const { return table_.keep[mesh - 1]; }
     uint8_t oppositeClass_(uint8_t mesh) const { return table_.opposite[mesh - 1]; }
 
@@ -136,6 +174,8 @@ private:
     std::unordered_map<uint64_t, std::vector<int>> edgeTriangleMap_;
     std::unordered_map<int64_t, int> edgeCrossings_; // keyed like edges, by edge indices
     std::vector<std::set<int>> vertexGraph_;
+
+    std::unordered_map<int64_t, int> resultEdgeCounts_;
 
     ClassTable table_ = unionTable;
     std::unique_ptr<Triangulate> triangulate_;

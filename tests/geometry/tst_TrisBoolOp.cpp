@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <memory>
 
+#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "geometry/TrisBoolOp.h"
 #include "geometry/TrisBoolOpEdge.h"
@@ -112,6 +115,61 @@ int checkEdgeClasses(const TrisBoolOp& op, uint8_t mesh, const Inside& other, do
     return judged;
 }
 
+double meshVolume(Model& model)
+{
+    double volume = 0;
+    MeshIterator it(&model._m_mesh);
+    QVector3D v[3];
+    int flags = 0;
+    while (it.nextTriangle(v, nullptr, &flags))
+        if (flags != 1)
+            volume += double(QVector3D::dotProduct(v[0], QVector3D::crossProduct(v[1], v[2]))) / 6.0;
+    return volume;
+}
+
+// Volume of the part of a closed triangle list below the plane z = h: the
+// clipped triangles taken about a point on the plane, so the cap adds nothing.
+double volumeBelow(const TriangleList& triangles, float h)
+{
+    const QVector3D o(0, 0, h);
+    double volume = 0;
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        std::vector<QVector3D> kept;
+        for (int k = 0; k < 3; ++k) {
+            const QVector3D& a = triangles[i + size_t(k)];
+            const QVector3D& b = triangles[i + size_t((k + 1) % 3)];
+            if (a.z() <= h)
+                kept.push_back(a);
+            if ((a.z() < h) != (b.z() < h) && a.z() != h && b.z() != h)
+                kept.push_back(a + (b - a) * ((h - a.z()) / (b.z() - a.z())));
+        }
+        for (size_t k = 1; k + 1 < kept.size(); ++k)
+            volume += double(QVector3D::dotProduct(kept[0] - o, QVector3D::crossProduct(kept[k] - o, kept[k + 1] - o))) / 6.0;
+    }
+    return volume;
+}
+
+// Edges used by one triangle only, vertices matched on a 1e-4 mm grid.
+int borderEdges(Model& model)
+{
+    auto key = [](const QVector3D& p) {
+        return std::make_tuple(std::lround(p.x() * 1e4), std::lround(p.y() * 1e4), std::lround(p.z() * 1e4));
+    };
+    std::map<std::pair<decltype(key(QVector3D())), decltype(key(QVector3D()))>, int> counts;
+    MeshIterator it(&model._m_mesh);
+    QVector3D v[3];
+    int flags = 0;
+    while (it.nextTriangle(v, nullptr, &flags))
+        for (int k = 0; k < 3 && flags != 1; ++k) {
+            auto a = key(v[k]), b = key(v[(k + 1) % 3]);
+            ++counts[a < b ? std::pair{a, b} : std::pair{b, a}];
+        }
+    int border = 0;
+    for (const auto& entry : counts)
+        border += entry.second == 1;
+    return border;
+}
+
 } // namespace
 
 class TestTrisBoolOp : public QObject
@@ -127,6 +185,12 @@ private slots:
     void classesSpreadOverBothMeshes();
     void piercedTriangleKeepsItsEdgesOutside();
     void longEdgesKeepExactNormals();
+    void cubesCombine_data();
+    void cubesCombine();
+    void cubeAndSphereCombine_data();
+    void cubeAndSphereCombine();
+    void separateModels_data();
+    void separateModels();
 };
 
 void TestTrisBoolOp::disjointBoxesLoadNothing()
@@ -266,6 +330,79 @@ void TestTrisBoolOp::longEdgesKeepExactNormals()
         QCOMPARE(double(std::abs(n[0]) + std::abs(n[1]) + std::abs(n[2])), side * side);
     }
     QVERIFY(checkEdgeClasses(op, TrisBoolOp::MeshA, insideBox({200, 150, 100}, {600, 550, 500}), 1e-3) > 0);
+}
+
+void TestTrisBoolOp::cubesCombine_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("volume");
+    QTest::newRow("union") << int(TrisBoolOp::Union) << 1790.0;
+    QTest::newRow("difference") << int(TrisBoolOp::Difference) << 790.0;
+    QTest::newRow("intersection") << int(TrisBoolOp::Intersection) << 210.0;
+}
+
+void TestTrisBoolOp::cubesCombine()
+{
+    QFETCH(int, kind);
+    QFETCH(double, volume);
+    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
+    auto b = makeModel(MeshGenerators::cube({5, 4, 3}, 10));
+    TrisBoolOp op;
+    op.run(a.get(), b.get(), uint8_t(kind));
+    QCOMPARE(borderEdges(*a), 0);
+    QVERIFY2(std::abs(meshVolume(*a) - volume) < 0.005 * volume, qPrintable(QString::number(meshVolume(*a))));
+}
+
+void TestTrisBoolOp::cubeAndSphereCombine_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("union") << int(TrisBoolOp::Union);
+    QTest::newRow("difference") << int(TrisBoolOp::Difference);
+    QTest::newRow("intersection") << int(TrisBoolOp::Intersection);
+}
+
+void TestTrisBoolOp::cubeAndSphereCombine()
+{
+    QFETCH(int, kind);
+    // The sphere pokes through the cube's top face only.
+    const TriangleList sphere = MeshGenerators::sphere(4, 16, 24, {5.1f, 4.9f, 10.3f});
+    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
+    auto b = makeModel(sphere);
+    const double sphereVolume = meshVolume(*b);
+    const double common = volumeBelow(sphere, 10);
+    const double expected[3] = {1000 + sphereVolume - common, 1000 - common, common};
+    TrisBoolOp op;
+    op.run(a.get(), b.get(), uint8_t(kind));
+    QCOMPARE(borderEdges(*a), 0);
+    const double volume = meshVolume(*a);
+    QVERIFY2(std::abs(volume - expected[kind]) < 0.005 * expected[kind],
+             qPrintable(QStringLiteral("%1 instead of %2").arg(volume).arg(expected[kind])));
+}
+
+void TestTrisBoolOp::separateModels_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVector3D>("minB");
+    QTest::addColumn<double>("volume");
+    // Apart: a union holds both; the others leave A as it was.
+    QTest::newRow("apart union") << int(TrisBoolOp::Union) << QVector3D(20, 0, 0) << 2000.0;
+    QTest::newRow("apart difference") << int(TrisBoolOp::Difference) << QVector3D(20, 0, 0) << 1000.0;
+    QTest::newRow("apart intersection") << int(TrisBoolOp::Intersection) << QVector3D(20, 0, 0) << 1000.0;
+    // Boxes overlap, surfaces do not meet.
+    QTest::newRow("inside union") << int(TrisBoolOp::Union) << QVector3D(3, 3, 3) << 1000.0;
+}
+
+void TestTrisBoolOp::separateModels()
+{
+    QFETCH(int, kind);
+    QFETCH(QVector3D, minB);
+    QFETCH(double, volume);
+    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
+    auto b = makeModel(MeshGenerators::cube(minB, minB.x() > 10 ? 10 : 4));
+    TrisBoolOp op;
+    op.run(a.get(), b.get(), uint8_t(kind));
+    QCOMPARE(borderEdges(*a), 0);
+    QVERIFY2(std::abs(meshVolume(*a) - volume) < 1e-3 * volume, qPrintable(QString::number(meshVolume(*a))));
 }
 
 QTEST_MAIN(TestTrisBoolOp)
