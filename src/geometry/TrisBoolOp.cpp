@@ -1,0 +1,323 @@
+#include "geometry/TrisBoolOp.h"
+
+#include <algorithm>
+
+#include "core/MeshTopology.h"
+#include "core/Model.h"
+#include "core/printerHelper.h"
+#include "geometry/QuadTreeIntBase.h"
+#include "geometry/Triangulate.h"
+#include "geometry/TrisBoolOpEdge.h"
+#include "geometry/TrisBoolOpMath.h"
+#include "geometry/TrisBoolOpTri.h"
+
+const TrisBoolOp::ClassTable TrisBoolOp::unionTable = {{Outside, Outside}, {Inside, Inside}};
+const TrisBoolOp::ClassTable TrisBoolOp::differenceTable = {{Outside, Inside}, {Inside, Outside}};
+const TrisBoolOp::ClassTable TrisBoolOp::intersectionTable = {{Inside, Inside}, {Outside, Outside}};
+
+namespace {
+
+constexpr qint16 treeDepth = 7;
+// Tree bounds reach this many grid units beyond the common box.
+constexpr double treeMargin = 10.0;
+// Grows the common box before the mesh triangles near it are taken.
+constexpr double nearBoxGrowth = 0.0001;
+
+uint64_t xyKey(int32_t x, int32_t y)
+{
+    return printerHelper::packIntPairUnsigned(x, y);
+}
+
+} // namespace
+
+TrisBoolOp::TrisBoolOp()
+    : topologyA_(std::make_unique<MeshTopology>()),
+      topologyB_(std::make_unique<MeshTopology>()),
+      triangulate_(std::make_unique<Triangulate>(scale, false))
+{
+}
+
+TrisBoolOp::~TrisBoolOp()
+{
+    clear();
+}
+
+void TrisBoolOp::clear()
+{
+    // The trees only index the items, which the lists own.
+    if (edgeTree_)
+        edgeTree_->clear();
+    if (triangleTree_)
+        triangleTree_->clear();
+    edgeTree_.reset();
+    triangleTree_.reset();
+    edges_.clear();
+    edgeHash_.clear();
+    triangles_.clear();
+    inputTriangleCount_ = 0;
+    intVertices_.clear();
+    vertexHash_.clear();
+    vertexMasks_.clear();
+    inputWorkVertex_.clear();
+    vertexTriangles_.clear();
+    workVertices_.clear();
+    workRounded_.clear();
+    edgeTriangleMap_.clear();
+    edgeCrossings_.clear();
+    vertexGraph_.clear();
+    topologyA_->reset();
+    topologyB_->reset();
+    overlap_ = false;
+    commonBox_.setEmpty();
+    table_ = unionTable;
+}
+
+void TrisBoolOp::setInputs_(Model* a, Model* b, uint8_t kind)
+{
+    kind_ = kind;
+    modelA_ = a;
+    modelB_ = b;
+    meshA_ = a ? &a->_m_mesh : nullptr;
+    meshB_ = b ? &b->_m_mesh : nullptr;
+}
+
+int TrisBoolOp::edgeIndex(int a, int b) const
+{
+    const auto it = edgeHash_.find(printerHelper::edgeKey(a, b));
+    return it == edgeHash_.end() ? -1 : it->second;
+}
+
+int TrisBoolOp::findVertex(const Vec3i& p) const
+{
+    const auto it = vertexHash_.find(xyKey(p.x, p.y));
+    if (it == vertexHash_.end())
+        return -1;
+    for (const auto& entry : it->second)
+        if (entry.first == p.z)
+            return entry.second;
+    return -1;
+}
+
+void TrisBoolOp::prepareInput_()
+{
+    if (!modelA_ || !modelB_)
+        return;
+    offsetA_ = modelA_->_m_position + QVector3D(0, 0, modelA_->_m_lift);
+    offsetB_ = modelB_->_m_position + QVector3D(0, 0, modelB_->_m_lift);
+    Box3f placedA = Box3f::fromTwoPoints(modelA_->_m_boxMin, modelA_->_m_boxMax, true);
+    Box3f placedB = Box3f::fromTwoPoints(modelB_->_m_boxMin, modelB_->_m_boxMax, true);
+    placedA.translate(offsetA_);
+    placedB.translate(offsetB_);
+    overlap_ = placedA.intersect(placedB, commonBox_);
+    if (!overlap_)
+        return;
+
+    Box3f nearA = commonBox_;
+    nearA.translate(-offsetA_);
+    nearA.expand(nearBoxGrowth);
+    topologyA_->buildFromBox(meshA_, &nearA);
+    Box3f nearB = commonBox_;
+    nearB.translate(-offsetB_);
+    nearB.expand(nearBoxGrowth);
+    topologyB_->buildFromBox(meshB_, &nearB);
+
+    const int xmin = int(commonBox_.minX * scale - treeMargin);
+    const int xmax = int(commonBox_.maxX * scale + treeMargin);
+    const int ymin = int(commonBox_.minY * scale - treeMargin);
+    const int ymax = int(commonBox_.maxY * scale + treeMargin);
+    edgeTree_ = std::make_unique<QuadTreeIntBase>(xmin, xmax, ymin, ymax, treeDepth);
+    triangleTree_ = std::make_unique<QuadTreeIntBase>(xmin, xmax, ymin, ymax, treeDepth);
+
+    loadTriangles_();
+    inputTriangleCount_ = triangles_.size();
+    vertexTriangles_.assign(intVertices_.size(), {});
+    for (const auto& tri : triangles_)
+        for (int k = 0; k < 3; ++k)
+            vertexTriangles_[size_t(tri->v[k])].push_back(tri->index);
+}
+
+void TrisBoolOp::loadTriangles_()
+{
+    for (const QVector3D& v : topologyA_->vertices)
+        workVertices_.push_back(v + offsetA_);
+    for (const QVector3D& v : topologyB_->vertices)
+        workVertices_.push_back(v + offsetB_);
+    workRounded_.assign(workVertices_.size(), -1);
+    loadMesh_(*topologyA_, 0, MeshA);
+    loadMesh_(*topologyB_, int(topologyA_->vertices.size()), MeshB);
+}
+
+void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t meshBit)
+{
+    for (const TopologyTriangle& source : topology.triangles) {
+        const int* v = source.v;
+        if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
+            continue;
+        int corner[3];
+        for (int k = 0; k < 3; ++k)
+            corner[k] = roundedWorkVertex_(firstWorkVertex + v[k], meshBit);
+        int64_t normal[3];
+        if (!registerTriangle_(corner, meshBit, true, normal))
+            continue;
+        auto tri = std::make_unique<TrisBoolOpTri>();
+        std::copy(corner, corner + 3, tri->v);
+        std::copy(normal, normal + 3, tri->normal);
+        tri->index = int(triangles_.size());
+        tri->mask = meshBit;
+        tri->orientation[meshBit - 1] = 1;
+        int range[4];
+        triangleXYRange_(*tri, range);
+        triangleTree_->insert(tri.get(), range[0], range[1], range[2], range[3]);
+        triangles_.push_back(std::move(tri));
+    }
+}
+
+int TrisBoolOp::roundedWorkVertex_(int workVertex, uint8_t meshBit)
+{
+    int& rounded = workRounded_[size_t(workVertex)];
+    if (rounded < 0) {
+        const QVector3D& p = workVertices_[size_t(workVertex)];
+        rounded = addVertex_(Vec3i(TrisBoolOpMath::roundToGrid(p.x(), scale),
+                                   TrisBoolOpMath::roundToGrid(p.y(), scale),
+                                   TrisBoolOpMath::roundToGrid(p.z(), scale)),
+                             meshBit);
+        inputWorkVertex_[size_t(rounded)] = workVertex;
+    }
+    return rounded;
+}
+
+bool TrisBoolOp::registerTriangle_(const int* v, uint8_t meshBit, bool intoTree, int64_t* normal)
+{
+    TrisBoolOpMath::triangleNormal(intVertices_[size_t(v[0])], intVertices_[size_t(v[1])],
+                                   intVertices_[size_t(v[2])], normal);
+    if (TrisBoolOpMath::isZero(normal))
+        return false;
+    for (int k = 0; k < 3; ++k)
+        if (!addTriangleEdge_(v[k], v[(k + 1) % 3], v[(k + 2) % 3], normal, meshBit, intoTree))
+            return false;
+    return true;
+}
+
+int TrisBoolOp::addVertex_(const Vec3i& p, uint8_t bits)
+{
+    auto& column = vertexHash_[xyKey(p.x, p.y)];
+    for (const auto& entry : column)
+        if (entry.first == p.z) {
+            vertexMasks_[size_t(entry.second)] |= bits;
+            return entry.second;
+        }
+    const int index = int(intVertices_.size());
+    column.emplace_back(p.z, index);
+    intVertices_.push_back(p);
+    vertexMasks_.push_back(bits);
+    inputWorkVertex_.push_back(-1);
+    return index;
+}
+
+bool TrisBoolOp::addTriangleEdge_(int a, int b, int c, const int64_t* normal, uint8_t meshBit,
+                                  bool intoTree)
+{
+    int index = edgeIndex(a, b);
+    if (index >= 0) {
+        TrisBoolOpEdge& edge = *edges_[size_t(index)];
+        for (size_t k = 0; k < edge.opposite.size(); ++k)
+            if (edge.opposite[k] == c) {
+                TrisBoolOpTri& shared = *triangles_[size_t(edge.triangles[k])];
+                shared.mask |= meshBit;
+                shared.orientation[meshBit - 1] =
+                    TrisBoolOpMath::dotSign(shared.normal, normal) >= 0 ? 1 : -1;
+                return false;
+            }
+    } else {
+        index = createEdge_(a, b, intoTree);
+    }
+    TrisBoolOpEdge& edge = *edges_[size_t(index)];
+    edge.mask |= meshBit;
+    edge.triangles.push_back(int32_t(triangles_.size()));
+    edge.opposite.push_back(c);
+    return true;
+}
+
+int TrisBoolOp::addEdge_(int a, int b, uint8_t mask, uint8_t classBits, bool intoTree)
+{
+    int index = edgeIndex(a, b);
+    if (index < 0)
+        index = createEdge_(a, b, intoTree);
+    TrisBoolOpEdge& edge = *edges_[size_t(index)];
+    edge.mask |= mask;
+    edge.classBits |= classBits;
+    return index;
+}
+
+int TrisBoolOp::createEdge_(int a, int b, bool intoTree)
+{
+    auto edge = std::make_unique<TrisBoolOpEdge>();
+    edge->v0 = a;
+    edge->v1 = b;
+    edge->index = int(edges_.size());
+    edgeHash_.emplace(printerHelper::edgeKey(a, b), edge->index);
+    if (intoTree) {
+        int range[4];
+        edgeXYRange_(*edge, range);
+        edgeTree_->insert(edge.get(), range[0], range[1], range[2], range[3]);
+    }
+    edges_.push_back(std::move(edge));
+    return edges_.back()->index;
+}
+
+void TrisBoolOp::addEdgePoint_(TrisBoolOpEdge& edge, int vertex, uint8_t type, int value)
+{
+    for (TrisBoolOpEdgePoint& record : edge.points)
+        if (record.vertex == vertex) {
+            if (record.type != type)
+                record.type = TrisBoolOpEdgePoint::Conflict;
+            return;
+        }
+    edge.points.push_back(makePoint_(edge, vertex, type, value));
+}
+
+TrisBoolOpEdgePoint TrisBoolOp::makePoint_(const TrisBoolOpEdge& edge, int vertex, uint8_t type,
+                                           int value) const
+{
+    // Offsets are taken from the edge's first vertex.
+    const Vec3i& p = intVertices_[size_t(vertex)];
+    const Vec3i& origin = intVertices_[size_t(edge.v0)];
+    TrisBoolOpEdgePoint record;
+    record.x = p.x;
+    record.y = p.y;
+    record.z = p.z;
+    record.vertex = vertex;
+    record.dx = int64_t(p.x) - origin.x;
+    record.dy = int64_t(p.y) - origin.y;
+    record.dz = int64_t(p.z) - origin.z;
+    record.type = type;
+    record.value = value;
+    record.squaredLength = record.dx * record.dx + record.dy * record.dy + record.dz * record.dz;
+    return record;
+}
+
+void TrisBoolOp::corners_(const TrisBoolOpTri& tri, Vec3i* out) const
+{
+    for (int k = 0; k < 3; ++k)
+        out[k] = intVertices_[size_t(tri.v[k])];
+}
+
+void TrisBoolOp::edgeXYRange_(const TrisBoolOpEdge& edge, int* range) const
+{
+    const Vec3i& a = intVertices_[size_t(edge.v0)];
+    const Vec3i& b = intVertices_[size_t(edge.v1)];
+    range[0] = std::min(a.x, b.x);
+    range[1] = std::max(a.x, b.x);
+    range[2] = std::min(a.y, b.y);
+    range[3] = std::max(a.y, b.y);
+}
+
+void TrisBoolOp::triangleXYRange_(const TrisBoolOpTri& tri, int* range) const
+{
+    Vec3i c[3];
+    corners_(tri, c);
+    range[0] = std::min({c[0].x, c[1].x, c[2].x});
+    range[1] = std::max({c[0].x, c[1].x, c[2].x});
+    range[2] = std::min({c[0].y, c[1].y, c[2].y});
+    range[3] = std::max({c[0].y, c[1].y, c[2].y});
+}

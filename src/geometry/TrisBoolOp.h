@@ -1,0 +1,182 @@
+#pragma once
+
+#include <QVector3D>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Box3f.h"
+#include "core/Vec2i.h"
+#include "core/Vec3d.h"
+#include "core/Vec3i.h"
+
+class ElementMesh;
+class MeshTopology;
+class Model;
+class QuadTreeIntBase;
+class Triangulate;
+class TrisBoolOpEdge;
+struct TrisBoolOpEdgePoint;
+class TrisBoolOpTri;
+
+// Boolean of the closed triangle meshes of two models (union, difference,
+// intersection), computed exactly on vertices rounded to a 1/500 mm grid.
+// The edges of each mesh are split where the other mesh meets them and
+// labelled outside or inside it; the labels spread over the meshes along the
+// edges. One object serves one operation.
+class TrisBoolOp
+{
+public:
+    enum Kind : uint8_t { Union = 0, Difference = 1, Intersection = 2 };
+    enum Class : uint8_t { Unclassified = 0, Outside = 1, Inside = 2, Replaced = 4, SeamMark = 8 };
+    enum Mesh : uint8_t { MeshA = 1, MeshB = 2, BothMeshes = 3 };
+
+    static constexpr double scale = 500.0;
+
+    TrisBoolOp();
+    ~TrisBoolOp();
+    TrisBoolOp(const TrisBoolOp&) = delete;
+    TrisBoolOp& operator=(const TrisBoolOp&) = delete;
+
+    // Combines the main meshes of a and b by `kind` into a's mesh; b's mesh
+    // only has its pending transform baked (unless secondPlaced).
+    void run(Model* a, Model* b, uint8_t kind);
+    void clear();
+
+    // Model B's mesh is already in placed coordinates: its transform is not baked.
+    bool secondPlaced = false;
+
+    // --- work data, read by the result half and by diagnostics ---------------
+    bool overlaps() const { return overlap_; }
+    const Box3f& commonBox() const { return commonBox_; }
+    const std::vector<Vec3i>& intVertices() const { return intVertices_; }
+    const std::vector<uint8_t>& vertexMasks() const { return vertexMasks_; }
+    const std::vector<std::unique_ptr<TrisBoolOpEdge>>& edges() const { return edges_; }
+    const std::vector<std::unique_ptr<TrisBoolOpTri>>& triangles() const { return triangles_; }
+    size_t inputTriangleCount() const { return inputTriangleCount_; }
+    // Index of the edge between two vertices, -1 when there is none.
+    int edgeIndex(int a, int b) const;
+    int findVertex(const Vec3i& p) const;
+
+protected:
+    struct ClassTable
+    {
+        uint8_t keep[2];
+        uint8_t opposite[2];
+    };
+    static const ClassTable unionTable;
+    static const ClassTable differenceTable;
+    static const ClassTable intersectionTable;
+
+    // Steps of a run, in order.
+    void setInputs_(Model* a, Model* b, uint8_t kind);
+    void prepareInput_();
+    void findIntersections_();
+    void splitEdges_();
+    bool buildCutSegments_();
+    void retriangulateCut_();
+    void genResult_();
+
+private:
+    void loadTriangles_();
+    void loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t meshBit);
+    int roundedWorkVertex_(int workVertex, uint8_t meshBit);
+    int addVertex_(const Vec3i& p, uint8_t bits);
+    bool addTriangleEdge_(int a, int b, int c, const int64_t* normal, uint8_t meshBit, bool intoTree);
+    // Normal of the corners and their edges registered; false for a flat
+    // triangle or one that an existing triangle already has.
+    bool registerTriangle_(const int* v, uint8_t meshBit, bool intoTree, int64_t* normal);
+    int addEdge_(int a, int b, uint8_t mask, uint8_t classBits, bool intoTree);
+    int createEdge_(int a, int b, bool intoTree);
+    void addEdgePoint_(TrisBoolOpEdge& edge, int vertex, uint8_t type, int value);
+    TrisBoolOpEdgePoint makePoint_(const TrisBoolOpEdge& edge, int vertex, uint8_t type, int value) const;
+
+    void intersectEdgeWithEdge_(TrisBoolOpEdge& s, TrisBoolOpEdge& j);
+    void intersectEdgeWithTriangle_(TrisBoolOpEdge& edge, TrisBoolOpTri& tri);
+    void addToEdgeTriangleMap_(int edge, int tri, int vertex);
+    void corners_(const TrisBoolOpTri& tri, Vec3i* out) const;
+    void edgeXYRange_(const TrisBoolOpEdge& edge, int* range) const;
+    void triangleXYRange_(const TrisBoolOpTri& tri, int* range) const;
+
+    void splitEdge_(TrisBoolOpEdge& edge);
+    int pointSign_(const TrisBoolOpEdge& edge, const TrisBoolOpEdgePoint& point, const Vec3i& d) const;
+    int pointSide_(uint8_t otherMesh, const std::vector<int32_t>& tris, const Vec3i& d) const;
+
+    void collectPairSegments_(TrisBoolOpTri& t, TrisBoolOpTri& u);
+    void addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b);
+    void buildVertexGraph_();
+    void addTriangleToGraph_(TrisBoolOpTri& tri);
+    void linkGraph_(int a, int b);
+    bool propagateClass_();
+    bool seedAllowed_(int vertex, uint8_t mesh, int rounds) const;
+    bool touchesOpposite_(int vertex, uint8_t mesh) const;
+    void execute_();
+    void finishModel_();
+
+    void cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass);
+    void classifyUncut_(TrisBoolOpTri& tri);
+    uint8_t tableKind_() const;
+    bool mapCorners_(const Vec2i* corners, const std::map<int64_t, int>& keyToVertex, int* v) const;
+    bool qualifies_(const TrisBoolOpTri& tri) const;
+    bool kept_(const TrisBoolOpTri& tri, bool& reversed) const;
+    void removeReplacedFromA_();
+    void appendFarPartOfB_();
+    void addResultTriangle_(const TrisBoolOpTri& tri, bool reversed);
+    QVector3D resultPosition_(int vertex) const;
+    void appendResult_(int a, int b, int c);
+
+    // Seam filling.
+    using Graph = std::map<int, std::set<int>>;
+    void fillOpenEdges_();
+    void fillLoop_(int start, Graph& open, std::set<int>& visited);
+    void clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal);
+    // Planar keys of vertices seen along `normal`, on a grid ten times finer.
+    void projectVertices_(const std::vector<int>& vertices, const int64_t* normal,
+                          std::map<int64_t, int>& keyToVertex, std::map<int, Vec2i>& vertexToKey) const;
+    // Constrained triangulation of planar edges; corner triples of the solid triangles.
+    void triangulateEdges_(const std::vector<std::pair<int, int>>& edges,
+                           const std::map<int, Vec2i>& vertexToKey, std::vector<Vec2i>& corners);
+
+    uint8_t keepClass_(uint8_t mesh) const { return table_.keep[mesh - 1]; }
+    uint8_t oppositeClass_(uint8_t mesh) const { return table_.opposite[mesh - 1]; }
+
+    uint8_t kind_ = Union;
+    Model* modelA_ = nullptr;
+    Model* modelB_ = nullptr;
+    ElementMesh* meshA_ = nullptr;
+    ElementMesh* meshB_ = nullptr;
+    QVector3D offsetA_;
+    QVector3D offsetB_;
+    bool overlap_ = false;
+    Box3f commonBox_;
+
+    std::unique_ptr<MeshTopology> topologyA_;
+    std::unique_ptr<MeshTopology> topologyB_;
+    std::vector<QVector3D> workVertices_;
+    std::vector<int> workRounded_; // integer vertex of each work vertex, -1 before rounding
+
+    std::vector<Vec3i> intVertices_;
+    std::unordered_map<uint64_t, std::vector<std::pair<int32_t, int>>> vertexHash_;
+    std::vector<uint8_t> vertexMasks_;
+    std::vector<int> inputWorkVertex_; // -1 for vertices the operation created
+    std::vector<std::vector<int>> vertexTriangles_;
+
+    std::vector<std::unique_ptr<TrisBoolOpEdge>> edges_;
+    std::unordered_map<int64_t, int> edgeHash_;
+    std::vector<std::unique_ptr<TrisBoolOpTri>> triangles_;
+    size_t inputTriangleCount_ = 0;
+    std::unique_ptr<QuadTreeIntBase> edgeTree_;
+    std::unique_ptr<QuadTreeIntBase> triangleTree_;
+    std::unordered_map<uint64_t, std::vector<int>> edgeTriangleMap_;
+    std::unordered_map<int64_t, int> edgeCrossings_; // keyed like edges, by edge indices
+    std::vector<std::set<int>> vertexGraph_;
+
+    std::unordered_map<int64_t, int> resultEdgeCounts_;
+
+    ClassTable table_ = unionTable;
+    std::unique_ptr<Triangulate> triangulate_;
+};

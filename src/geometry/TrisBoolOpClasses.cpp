@@ -1,0 +1,216 @@
+// Intersection segments of each pair of crossing triangles, the vertex graph
+// of both meshes and the spreading of the outside and inside classes over it.
+#include "geometry/TrisBoolOp.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <deque>
+
+#include "core/printerHelper.h"
+#include "geometry/KernelLog.h"
+#include "geometry/QuadTreeIntBase.h"
+#include "geometry/TrisBoolOpEdge.h"
+#include "geometry/TrisBoolOpMath.h"
+#include "geometry/TrisBoolOpTri.h"
+
+namespace {
+
+// Rounds of the neighbourhood check that keeps a vertex next to an opposite
+// edge from seeding a class.
+constexpr int seedCheckRounds = 3;
+
+} // namespace
+
+bool TrisBoolOp::buildCutSegments_()
+{
+    std::vector<QuadTreeIntDataBase*> found;
+    int range[4];
+    Vec3i ct[3], cu[3];
+    for (size_t i = 0; i < triangles_.size(); ++i) {
+        TrisBoolOpTri& t = *triangles_[i];
+        if (t.mask != MeshA)
+            continue;
+        triangleXYRange_(t, range);
+        triangleTree_->search(range[0], range[1], range[2], range[3]);
+        found = triangleTree_->searchResult();
+        corners_(t, ct);
+        for (QuadTreeIntDataBase* item : found) {
+            auto& u = static_cast<TrisBoolOpTri&>(*item);
+            if (u.mask != MeshB)
+                continue;
+            corners_(u, cu);
+            if (TrisBoolOpMath::rangesMeet(ct, 3, cu, 3))
+                collectPairSegments_(t, u);
+        }
+    }
+    edgeTriangleMap_.clear();
+    buildVertexGraph_();
+    table_ = unionTable;
+    const bool outsideSeeded = propagateClass_();
+    table_ = intersectionTable;
+    const bool insideSeeded = propagateClass_();
+    return outsideSeeded || insideSeeded;
+}
+
+void TrisBoolOp::collectPairSegments_(TrisBoolOpTri& t, TrisBoolOpTri& u)
+{
+    bool segmentFound = false;
+    std::vector<int> single;
+    auto readPairs = [&](const TrisBoolOpTri& from, const TrisBoolOpTri& against) {
+        for (int k = 0; k < 3; ++k) {
+            const int edge = edgeIndex(from.v[k], from.v[(k + 1) % 3]);
+            const auto it = edgeTriangleMap_.find(printerHelper::packIntPairUnsigned(edge, against.index));
+            if (edge < 0 || it == edgeTriangleMap_.end())
+                continue;
+            const std::vector<int>& points = it->second;
+            if (points.size() >= 2) {
+                if (points.size() > 2)
+                    KernelLog::message(QByteArray("sz inter : ").append(QByteArray::number(int(points.size()))).constData());
+                addSegment_(t, u, points[0], points[1]);
+                segmentFound = true;
+            } else if (!segmentFound && std::find(single.begin(), single.end(), points[0]) == single.end()) {
+                single.push_back(points[0]);
+            }
+        }
+    };
+    readPairs(t, u);
+    readPairs(u, t);
+    if (segmentFound || single.size() < 2)
+        return;
+    if (single.size() == 2) {
+        addSegment_(t, u, single[0], single[1]);
+        return;
+    }
+    for (int v : single)
+        vertexMasks_[size_t(v)] = BothMeshes;
+    for (size_t a = 0; a < single.size(); ++a)
+        for (size_t b = a + 1; b < single.size(); ++b)
+            addSegment_(t, u, single[a], single[b]);
+}
+
+void TrisBoolOp::addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b)
+{
+    if (a == b)
+        return;
+    const int64_t key = printerHelper::edgeKey(a, b);
+    t.segments.insert(key);
+    u.segments.insert(key);
+    addEdge_(a, b, BothMeshes, Unclassified, false);
+}
+
+void TrisBoolOp::buildVertexGraph_()
+{
+    vertexGraph_.assign(intVertices_.size(), {});
+    for (const auto& tri : triangles_)
+        if (tri->mask != BothMeshes)
+            addTriangleToGraph_(*tri);
+}
+
+void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri)
+{
+    TrisBoolOpEdge* sides[3];
+    bool anySplit = false;
+    for (int k = 0; k < 3; ++k) {
+        sides[k] = edges_[size_t(edgeIndex(tri.v[k], tri.v[(k + 1) % 3]))].get();
+        anySplit |= !sides[k]->points.empty();
+    }
+    auto addSide = [&tri](const TrisBoolOpEdge& side) {
+        tri.segments.insert(printerHelper::edgeKey(side.v0, side.v1));
+    };
+    if (anySplit && !tri.segments.empty()) {
+        for (TrisBoolOpEdge* side : sides) {
+            if (side->points.empty()) {
+                addSide(*side);
+                continue;
+            }
+            for (size_t k = 1; k < side->points.size(); ++k)
+                if (side->points[k - 1].vertex != side->points[k].vertex)
+                    tri.segments.insert(printerHelper::edgeKey(side->points[k - 1].vertex, side->points[k].vertex));
+        }
+    } else if (anySplit) {
+        for (TrisBoolOpEdge* side : sides)
+            addSide(*side);
+    } else if (tri.segments.empty()) {
+        for (TrisBoolOpEdge* side : sides)
+            linkGraph_(side->v0, side->v1);
+        return;
+    } else {
+        // A body of the other mesh pierces this triangle without crossing its
+        // edges: the edges stay outside it.
+        for (TrisBoolOpEdge* side : sides) {
+            addSide(*side);
+            side->classBits |= Outside;
+        }
+    }
+    for (int64_t key : tri.segments) {
+        int a, b;
+        printerHelper::unpackIntPair(key, a, b);
+        linkGraph_(a, b);
+    }
+}
+
+void TrisBoolOp::linkGraph_(int a, int b)
+{
+    vertexGraph_[size_t(a)].insert(b);
+    vertexGraph_[size_t(b)].insert(a);
+}
+
+bool TrisBoolOp::propagateClass_()
+{
+    std::vector<char> visited(intVertices_.size(), 0);
+    std::vector<int> seeds;
+    for (const auto& edge : edges_) {
+        const uint8_t m = edge->mask;
+        if ((m != MeshA && m != MeshB) || !(edge->classBits & keepClass_(m)))
+            continue;
+        for (int v : {edge->v0, edge->v1}) {
+            if (vertexMasks_[size_t(v)] != m || visited[size_t(v)])
+                continue;
+            visited[size_t(v)] = 1;
+            if (seedAllowed_(v, m, seedCheckRounds))
+                seeds.push_back(v);
+        }
+    }
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        const int seed = seeds[i];
+        const uint8_t m = vertexMasks_[size_t(seed)];
+        for (int w : vertexGraph_[size_t(seed)]) {
+            TrisBoolOpEdge& edge = *edges_[size_t(edgeIndex(seed, w))];
+            if (edge.classBits == Unclassified && edge.mask == m)
+                edge.classBits = keepClass_(m);
+            if (vertexMasks_[size_t(w)] == m && !visited[size_t(w)]) {
+                visited[size_t(w)] = 1;
+                if (!touchesOpposite_(w, m))
+                    seeds.push_back(w);
+            }
+        }
+    }
+    return !seeds.empty();
+}
+
+bool TrisBoolOp::seedAllowed_(int vertex, uint8_t mesh, int rounds) const
+{
+    std::vector<int> round{vertex};
+    std::set<int> entered{vertex};
+    for (int r = 0; r < rounds && !round.empty(); ++r) {
+        std::vector<int> next;
+        for (int v : round) {
+            if (touchesOpposite_(v, mesh))
+                return false;
+            for (int w : vertexGraph_[size_t(v)])
+                if (vertexMasks_[size_t(w)] == mesh && entered.insert(w).second)
+                    next.push_back(w);
+        }
+        round.swap(next);
+    }
+    return true;
+}
+
+bool TrisBoolOp::touchesOpposite_(int vertex, uint8_t mesh) const
+{
+    for (int w : vertexGraph_[size_t(vertex)])
+        if (edges_[size_t(edgeIndex(vertex, w))]->classBits == oppositeClass_(mesh))
+            return true;
+    return false;
+}

@@ -1,0 +1,319 @@
+// Cutting of the crossed triangles into outside and inside pieces, the choice
+// of kept triangles for each operation and the writing of the result.
+#include "geometry/TrisBoolOp.h"
+
+#include <QMutexLocker>
+
+#include "core/MeshElement.h"
+#include "core/MeshIterator.h"
+#include "core/MeshTopology.h"
+#include "core/Model.h"
+#include "core/Quatd.h"
+#include "core/printerHelper.h"
+#include "geometry/KernelLog.h"
+#include "geometry/Triangulate.h"
+#include "geometry/TrisBoolOpEdge.h"
+#include "geometry/TrisBoolOpMath.h"
+#include "geometry/TrisBoolOpTri.h"
+
+namespace {
+
+// Planar keys are ten times finer than the integer vertex grid.
+constexpr double planarScale = 10.0;
+
+// Removed triangles keep their slots until the mesh is finalized.
+bool isRemoved(int flags)
+{
+    return uint32_t(flags) == (MeshElement::removedFlag >> 28);
+}
+
+} // namespace
+
+void TrisBoolOp::run(Model* a, Model* b, uint8_t kind)
+{
+    clear();
+    setInputs_(a, b, kind);
+    execute_();
+}
+
+void TrisBoolOp::execute_()
+{
+    if (modelA_)
+        modelA_->applyTransform(false, nullptr, nullptr);
+    if (modelB_ && !secondPlaced)
+        modelB_->applyTransform(false, nullptr, nullptr);
+    prepareInput_();
+    if (overlap_) {
+        findIntersections_();
+        splitEdges_();
+        if (buildCutSegments_())
+            retriangulateCut_();
+    }
+    genResult_();
+    finishModel_();
+}
+
+void TrisBoolOp::finishModel_()
+{
+    if (!modelA_)
+        return;
+    QMutexLocker lock(&modelA_->_m_mutex);
+    modelA_->recenterMeshZ();
+    modelA_->recenterMesh(false);
+    meshA_->backupToSimpleVertex(&modelA_->_m_boolBackups);
+    modelA_->setBufferDirty(true);
+}
+
+uint8_t TrisBoolOp::tableKind_() const
+{
+    return kind_ <= Intersection ? kind_ : uint8_t(Union);
+}
+
+void TrisBoolOp::retriangulateCut_()
+{
+    const ClassTable* tables[3] = {&unionTable, &differenceTable, &intersectionTable};
+    table_ = *tables[tableKind_()];
+    for (size_t i = 0; i < inputTriangleCount_; ++i) {
+        TrisBoolOpTri& tri = *triangles_[i];
+        if (tri.mask == BothMeshes)
+            continue;
+        if (tri.segments.size() > 3) {
+            cutTriangle_(tri, Outside);
+            cutTriangle_(tri, Inside);
+            tri.classValue = Replaced;
+        } else {
+            classifyUncut_(tri);
+        }
+    }
+}
+
+void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
+{
+    std::vector<std::pair<int, int>> taken;
+    std::vector<int> vertices;
+    for (int64_t key : tri.segments) {
+        int a, b;
+        printerHelper::unpackIntPair(key, a, b);
+        const int index = edgeIndex(a, b);
+        if (index < 0)
+            continue;
+        const TrisBoolOpEdge& edge = *edges_[size_t(index)];
+        if (edge.mask != BothMeshes && edge.classBits != pieceClass)
+            continue;
+        taken.emplace_back(a, b);
+        vertices.push_back(a);
+        vertices.push_back(b);
+    }
+    std::map<int64_t, int> keyToVertex;
+    std::map<int, Vec2i> vertexToKey;
+    projectVertices_(vertices, tri.normal, keyToVertex, vertexToKey);
+    std::vector<Vec2i> corners;
+    triangulateEdges_(taken, vertexToKey, corners);
+
+    const uint8_t m = tri.mask;
+    for (size_t k = 0; k + 2 < corners.size(); k += 3) {
+        int v[3];
+        int64_t normal[3];
+        if (!mapCorners_(&corners[k], keyToVertex, v) || !registerTriangle_(v, m, false, normal))
+            continue;
+        auto piece = std::make_unique<TrisBoolOpTri>();
+        std::copy(v, v + 3, piece->v);
+        std::copy(normal, normal + 3, piece->normal);
+        piece->index = int(triangles_.size());
+        piece->mask = m;
+        piece->classValue = pieceClass;
+        piece->orientation[m - 1] = 1;
+        triangles_.push_back(std::move(piece));
+    }
+}
+
+bool TrisBoolOp::mapCorners_(const Vec2i* corners, const std::map<int64_t, int>& keyToVertex, int* v) const
+{
+    for (int c = 0; c < 3; ++c) {
+        const auto it = keyToVertex.find(printerHelper::packIntPair(corners[c].x, corners[c].y));
+        if (it == keyToVertex.end())
+            return false;
+        v[c] = it->second;
+    }
+    return true;
+}
+
+void TrisBoolOp::classifyUncut_(TrisBoolOpTri& tri)
+{
+    const uint8_t keep = keepClass_(tri.mask);
+    bool anyClass = false;
+    for (int k = 0; k < 3; ++k) {
+        const uint8_t bits = edges_[size_t(edgeIndex(tri.v[k], tri.v[(k + 1) % 3]))]->classBits;
+        if (bits == keep) {
+            tri.classValue = keep;
+            return;
+        }
+        anyClass |= bits != 0;
+    }
+    tri.classValue = anyClass ? Replaced : Unclassified;
+}
+
+void TrisBoolOp::projectVertices_(const std::vector<int>& vertices, const int64_t* normal,
+                                  std::map<int64_t, int>& keyToVertex,
+                                  std::map<int, Vec2i>& vertexToKey) const
+{
+    const Quatd q = Quatd::fromTwoVectors(Vec3d{double(normal[0]), double(normal[1]), double(normal[2])},
+                                          Vec3d{0, 0, 1});
+    for (int v : vertices) {
+        const Vec3d p = q.rotate(Vec3d::fromPoint3i(intVertices_[size_t(v)]));
+        const Vec2i key(int32_t(p.x * planarScale), int32_t(p.y * planarScale));
+        keyToVertex[printerHelper::packIntPair(key.x, key.y)] = v;
+        vertexToKey[v] = key;
+    }
+}
+
+void TrisBoolOp::triangulateEdges_(const std::vector<std::pair<int, int>>& edges,
+                                   const std::map<int, Vec2i>& vertexToKey, std::vector<Vec2i>& corners)
+{
+    triangulate_->clear();
+    for (const auto& [a, b] : edges) {
+        int i = 0, j = 0;
+        triangulate_->delaunay->addEdgePnts(vertexToKey.at(a), vertexToKey.at(b), i, j);
+        if (i != j)
+            triangulate_->constraintEdges.insert(printerHelper::edgeKey(i, j));
+    }
+    corners.clear();
+    if (triangulate_->delaunay->points.size() < 3)
+        return;
+    triangulate_->delaunay->triangulate();
+    triangulate_->run();
+    triangulate_->getTriIntPnts(TriangulateTri::Solid, corners);
+}
+
+bool TrisBoolOp::qualifies_(const TrisBoolOpTri& tri) const
+{
+    if (tri.classValue == Replaced)
+        return false;
+    if (tri.mask == BothMeshes)
+        return kind_ == Difference ? tri.orientation[0] == -tri.orientation[1]
+                                   : tri.orientation[0] == tri.orientation[1];
+    switch (kind_) {
+    case Difference:
+        return tri.classValue == (tri.mask == MeshA ? Outside : Inside);
+    case Intersection:
+        return tri.classValue == Inside;
+    default:
+        return tri.classValue == Outside;
+    }
+}
+
+bool TrisBoolOp::kept_(const TrisBoolOpTri& tri, bool& reversed) const
+{
+    reversed = false;
+    if (tri.classValue == Replaced)
+        return false;
+    if (tri.mask == BothMeshes) {
+        if (kind_ != Difference)
+            return tri.orientation[0] == tri.orientation[1];
+        reversed = tri.orientation[0] != 1;
+        return tri.orientation[0] == -tri.orientation[1];
+    }
+    const bool outsideOrOpen = tri.classValue == Outside || tri.classValue == Unclassified;
+    switch (kind_) {
+    case Difference:
+        if (tri.mask == MeshA)
+            return outsideOrOpen;
+        reversed = true;
+        return tri.classValue == Inside;
+    case Intersection:
+        return tri.classValue == Inside;
+    default:
+        return outsideOrOpen;
+    }
+}
+
+void TrisBoolOp::genResult_()
+{
+    if (!modelA_) {
+        KernelLog::errorLine(2131, __FILE__, "TrisBoolOp::genResult_");
+        return;
+    }
+    QMutexLocker lock(&modelA_->_m_mutex);
+    meshA_->switchToNewElement();
+    resultEdgeCounts_.clear();
+    bool found = false;
+    for (const auto& tri : triangles_)
+        if ((found = qualifies_(*tri)))
+            break;
+    if (found) {
+        removeReplacedFromA_();
+        for (const auto& tri : triangles_) {
+            bool reversed = false;
+            if (kept_(*tri, reversed))
+                addResultTriangle_(*tri, reversed);
+        }
+    }
+    if (kind_ == Union && modelB_)
+        appendFarPartOfB_();
+    fillOpenEdges_();
+}
+
+void TrisBoolOp::removeReplacedFromA_()
+{
+    if (kind_ == Intersection) {
+        std::vector<TriangleRef> refs;
+        MeshIterator it(meshA_);
+        QVector3D v[3];
+        int flags = 0;
+        while (it.nextTriangle(v, nullptr, &flags))
+            if (!isRemoved(flags))
+                refs.push_back(it.currentTriangleRef());
+        for (const TriangleRef& ref : refs)
+            meshA_->removeTriangle(ref);
+        return;
+    }
+    for (const TopologyTriangle& t : topologyA_->triangles) {
+        if (t.source.element == -1)
+            break;
+        meshA_->removeTriangle(t.source);
+    }
+}
+
+void TrisBoolOp::appendFarPartOfB_()
+{
+    Box3f near = commonBox_;
+    near.translate(-offsetB_);
+    const QVector3D shift = offsetB_ - offsetA_;
+    MeshIterator it(meshB_);
+    QVector3D v[3];
+    int flags = 0;
+    while (it.nextTriangle(v, nullptr, &flags)) {
+        if (isRemoved(flags))
+            continue;
+        Box3f box;
+        printerHelper::triangleBoundingBox(v[0], v[1], v[2], box);
+        if (overlap_ && box.intersects(near))
+            continue;
+        meshA_->addTriangle(v[0] + shift, v[1] + shift, v[2] + shift);
+    }
+}
+
+void TrisBoolOp::addResultTriangle_(const TrisBoolOpTri& tri, bool reversed)
+{
+    for (int k = 0; k < 3; ++k)
+        ++resultEdgeCounts_[printerHelper::edgeKey(tri.v[k], tri.v[(k + 1) % 3])];
+    if (reversed)
+        appendResult_(tri.v[2], tri.v[1], tri.v[0]);
+    else
+        appendResult_(tri.v[0], tri.v[1], tri.v[2]);
+}
+
+QVector3D TrisBoolOp::resultPosition_(int vertex) const
+{
+    const int work = inputWorkVertex_[size_t(vertex)];
+    const QVector3D placed = work >= 0 ? workVertices_[size_t(work)]
+                                       : QVector3D(float(intVertices_[size_t(vertex)].x / scale),
+                                                   float(intVertices_[size_t(vertex)].y / scale),
+                                                   float(intVertices_[size_t(vertex)].z / scale));
+    return placed - offsetA_;
+}
+
+void TrisBoolOp::appendResult_(int a, int b, int c)
+{
+    meshA_->addTriangle(resultPosition_(a), resultPosition_(b), resultPosition_(c));
+}

@@ -1,0 +1,409 @@
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <memory>
+
+#include "core/MeshIterator.h"
+#include "core/Model.h"
+#include "geometry/TrisBoolOp.h"
+#include "geometry/TrisBoolOpEdge.h"
+#include "geometry/TrisBoolOpTri.h"
+#include "support/MeshGenerators.h"
+
+using MeshGenerators::TriangleList;
+
+namespace {
+
+// Runs the analysis steps of a boolean one at a time.
+class BoolOpProbe : public TrisBoolOp
+{
+public:
+    void analyse(Model* a, Model* b, uint8_t kind, bool classify = true)
+    {
+        clear();
+        setInputs_(a, b, kind);
+        prepareInput_();
+        if (!overlaps())
+            return;
+        findIntersections_();
+        splitEdges_();
+        if (classify)
+            seeded = buildCutSegments_();
+    }
+    bool seeded = false;
+};
+
+// A model whose mesh sits in plate coordinates as given.
+std::unique_ptr<Model> makeModel(const TriangleList& triangles)
+{
+    auto model = std::make_unique<Model>(QStringLiteral("part.stl"));
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+        model->_m_mesh.addTriangle(triangles[i], triangles[i + 1], triangles[i + 2]);
+    QVector3D lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
+    for (const QVector3D& p : triangles) {
+        lo = QVector3D(std::min(lo.x(), p.x()), std::min(lo.y(), p.y()), std::min(lo.z(), p.z()));
+        hi = QVector3D(std::max(hi.x(), p.x()), std::max(hi.y(), p.y()), std::max(hi.z(), p.z()));
+    }
+    model->_m_boxMin = lo;
+    model->_m_boxMax = hi;
+    model->_m_boxSize = hi - lo;
+    model->_m_position = QVector3D();
+    model->_m_lift = 0;
+    return model;
+}
+
+TriangleList reversed(TriangleList triangles)
+{
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+        std::swap(triangles[i + 1], triangles[i + 2]);
+    return triangles;
+}
+
+// Octahedron with its corners `r` away from the centre along the axes.
+TriangleList octahedron(const QVector3D& c, float r)
+{
+    const QVector3D px = c + QVector3D(r, 0, 0), nx = c - QVector3D(r, 0, 0);
+    const QVector3D py = c + QVector3D(0, r, 0), ny = c - QVector3D(0, r, 0);
+    const QVector3D pz = c + QVector3D(0, 0, r), nz = c - QVector3D(0, 0, r);
+    return {px, py, pz, py, nx, pz, nx, ny, pz, ny, px, pz,
+            py, px, nz, nx, py, nz, ny, nx, nz, px, ny, nz};
+}
+
+QVector3D toMillimetres(const Vec3i& p)
+{
+    return QVector3D(float(p.x), float(p.y), float(p.z)) / float(TrisBoolOp::scale);
+}
+
+using Inside = std::function<double(const QVector3D&)>; // signed distance, negative inside
+
+Inside insideBox(const QVector3D& lo, const QVector3D& hi)
+{
+    return [lo, hi](const QVector3D& p) {
+        double d = -1e9;
+        for (int k = 0; k < 3; ++k)
+            d = std::max({d, double(lo[k] - p[k]), double(p[k] - hi[k])});
+        return d;
+    };
+}
+
+Inside insideSphere(const QVector3D& c, float r)
+{
+    return [c, r](const QVector3D& p) { return double((p - c).length() - r); };
+}
+
+// Every classified edge of `mesh` agrees with where its midpoint lies against
+// the other solid; edges within `margin` of its surface are not judged.
+int checkEdgeClasses(const TrisBoolOp& op, uint8_t mesh, const Inside& other, double margin)
+{
+    int judged = 0;
+    for (const auto& edge : op.edges()) {
+        if (edge->mask != mesh || (edge->classBits & 3) == 0 || (edge->classBits & 3) == 3)
+            continue;
+        const QVector3D mid = (toMillimetres(op.intVertices()[size_t(edge->v0)]) +
+                               toMillimetres(op.intVertices()[size_t(edge->v1)])) / 2;
+        const double d = other(mid);
+        if (std::abs(d) < margin)
+            continue;
+        const uint8_t expected = d < 0 ? TrisBoolOp::Inside : TrisBoolOp::Outside;
+        if ((edge->classBits & 3) != expected)
+            return -1;
+        ++judged;
+    }
+    return judged;
+}
+
+double meshVolume(Model& model)
+{
+    double volume = 0;
+    MeshIterator it(&model._m_mesh);
+    QVector3D v[3];
+    int flags = 0;
+    while (it.nextTriangle(v, nullptr, &flags))
+        if (flags != 1)
+            volume += double(QVector3D::dotProduct(v[0], QVector3D::crossProduct(v[1], v[2]))) / 6.0;
+    return volume;
+}
+
+// Volume of the part of a closed triangle list below the plane z = h: the
+// clipped triangles taken about a point on the plane, so the cap adds nothing.
+double volumeBelow(const TriangleList& triangles, float h)
+{
+    const QVector3D o(0, 0, h);
+    double volume = 0;
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        std::vector<QVector3D> kept;
+        for (int k = 0; k < 3; ++k) {
+            const QVector3D& a = triangles[i + size_t(k)];
+            const QVector3D& b = triangles[i + size_t((k + 1) % 3)];
+            if (a.z() <= h)
+                kept.push_back(a);
+            if ((a.z() < h) != (b.z() < h) && a.z() != h && b.z() != h)
+                kept.push_back(a + (b - a) * ((h - a.z()) / (b.z() - a.z())));
+        }
+        for (size_t k = 1; k + 1 < kept.size(); ++k)
+            volume += double(QVector3D::dotProduct(kept[0] - o, QVector3D::crossProduct(kept[k] - o, kept[k + 1] - o))) / 6.0;
+    }
+    return volume;
+}
+
+// Edges used by one triangle only, vertices matched on a 1e-4 mm grid.
+int borderEdges(Model& model)
+{
+    auto key = [](const QVector3D& p) {
+        return std::make_tuple(std::lround(p.x() * 1e4), std::lround(p.y() * 1e4), std::lround(p.z() * 1e4));
+    };
+    std::map<std::pair<decltype(key(QVector3D())), decltype(key(QVector3D()))>, int> counts;
+    MeshIterator it(&model._m_mesh);
+    QVector3D v[3];
+    int flags = 0;
+    while (it.nextTriangle(v, nullptr, &flags))
+        for (int k = 0; k < 3 && flags != 1; ++k) {
+            auto a = key(v[k]), b = key(v[(k + 1) % 3]);
+            ++counts[a < b ? std::pair{a, b} : std::pair{b, a}];
+        }
+    int border = 0;
+    for (const auto& entry : counts)
+        border += entry.second == 1;
+    return border;
+}
+
+} // namespace
+
+class TestTrisBoolOp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void disjointBoxesLoadNothing();
+    void sharedFaces_data();
+    void sharedFaces();
+    void edgeThroughOtherVertex();
+    void crossingEdgesSplitByDirection();
+    void classesSpreadOverBothMeshes_data();
+    void classesSpreadOverBothMeshes();
+    void piercedTriangleKeepsItsEdgesOutside();
+    void longEdgesKeepExactNormals();
+    void cubesCombine_data();
+    void cubesCombine();
+    void cubeAndSphereCombine_data();
+    void cubeAndSphereCombine();
+    void separateModels_data();
+    void separateModels();
+};
+
+void TestTrisBoolOp::disjointBoxesLoadNothing()
+{
+    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
+    auto b = makeModel(MeshGenerators::cube({20, 0, 0}, 10));
+    BoolOpProbe op;
+    op.analyse(a.get(), b.get(), TrisBoolOp::Union);
+    QVERIFY(!op.overlaps());
+    QVERIFY(op.triangles().empty());
+    QVERIFY(op.edges().empty());
+}
+
+void TestTrisBoolOp::sharedFaces_data()
+{
+    QTest::addColumn<bool>("flipB");
+    QTest::addColumn<int>("orientationB");
+    QTest::newRow("same facing") << false << 1;
+    QTest::newRow("opposite facing") << true << -1;
+}
+
+void TestTrisBoolOp::sharedFaces()
+{
+    QFETCH(bool, flipB);
+    QFETCH(int, orientationB);
+    const TriangleList cube = MeshGenerators::cube({0, 0, 0}, 10);
+    auto a = makeModel(cube);
+    auto b = makeModel(flipB ? reversed(cube) : cube);
+    BoolOpProbe op;
+    op.analyse(a.get(), b.get(), TrisBoolOp::Union, false);
+    QVERIFY(op.overlaps());
+    QCOMPARE(op.triangles().size(), size_t(12));
+    QCOMPARE(op.intVertices().size(), size_t(8));
+    for (const auto& tri : op.triangles()) {
+        QCOMPARE(int(tri->mask), int(TrisBoolOp::BothMeshes));
+        QCOMPARE(int(tri->orientation[0]), 1);
+        QCOMPARE(int(tri->orientation[1]), orientationB);
+    }
+}
+
+void TestTrisBoolOp::edgeThroughOtherVertex()
+{
+    // The octahedron's corner (5, 0, 0) touches the cube's edge (0,0,0)-(10,0,0).
+    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
+    auto b = makeModel(octahedron({5, -3, 0}, 3));
+    BoolOpProbe op;
+    op.analyse(a.get(), b.get(), TrisBoolOp::Union, false);
+    // No vertex was created: every one is a corner of an input.
+    for (const Vec3i& v : op.intVertices()) {
+        const bool cubeCorner = (v.x == 0 || v.x == 5000) && (v.y == 0 || v.y == 5000) && (v.z == 0 || v.z == 5000);
+        const int offAxis = (v.x != 2500) + (v.y != -1500) + (v.z != 0);
+        QVERIFY(cubeCorner || offAxis == 1);
+    }
+    const int touch = op.findVertex(Vec3i(2500, 0, 0));
+    QVERIFY(touch >= 0);
+    QCOMPARE(int(op.vertexMasks()[size_t(touch)]), int(TrisBoolOp::BothMeshes));
+    const int cubeEdge = op.edgeIndex(op.findVertex(Vec3i(0, 0, 0)), op.findVertex(Vec3i(5000, 0, 0)));
+    QVERIFY(cubeEdge >= 0);
+    bool recorded = false;
+    for (const TrisBoolOpEdgePoint& p : op.edges()[size_t(cubeEdge)]->points)
+        recorded |= p.vertex == touch && p.type == TrisBoolOpEdgePoint::OtherVertex && p.value == touch;
+    QVERIFY(recorded);
+}
+
+void TestTrisBoolOp::crossingEdgesSplitByDirection()
+{
+    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
+    auto b = makeModel(MeshGenerators::cube({5, 4, 3}, 10));
+    BoolOpProbe op;
+    op.analyse(a.get(), b.get(), TrisBoolOp::Union, false);
+    QVERIFY(op.intVertices().size() > 16);
+    for (size_t v = 16; v < op.intVertices().size(); ++v)
+        QCOMPARE(int(op.vertexMasks()[v]), int(TrisBoolOp::BothMeshes));
+    // Pieces of split edges carry the side of the other cube they lie on.
+    QVERIFY(checkEdgeClasses(op, TrisBoolOp::MeshA, insideBox({5, 4, 3}, {15, 14, 13}), 1e-3) > 0);
+    QVERIFY(checkEdgeClasses(op, TrisBoolOp::MeshB, insideBox({0, 0, 0}, {10, 10, 10}), 1e-3) > 0);
+}
+
+void TestTrisBoolOp::classesSpreadOverBothMeshes_data()
+{
+    QTest::addColumn<bool>("sphere");
+    QTest::newRow("offset cubes") << false;
+    QTest::newRow("cube and sphere") << true;
+}
+
+void TestTrisBoolOp::classesSpreadOverBothMeshes()
+{
+    QFETCH(bool, sphere);
+    const QVector3D centre(10, 10, 10);
+    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
+    auto b = makeModel(sphere ? MeshGenerators::sphere(6, 16, 24, centre)
+                              : MeshGenerators::cube({5, 4, 3}, 10));
+    const Inside insideA = insideBox({0, 0, 0}, {10, 10, 10});
+    const Inside insideB = sphere ? insideSphere(centre, 6) : insideBox({5, 4, 3}, {15, 14, 13});
+    BoolOpProbe op;
+    op.analyse(a.get(), b.get(), TrisBoolOp::Union);
+    QVERIFY(op.seeded);
+    // The sphere's facets lie up to a few tenths inside its radius.
+    const double margin = sphere ? 0.5 : 1e-3;
+    QVERIFY(checkEdgeClasses(op, TrisBoolOp::MeshA, insideB, margin) > 0);
+    QVERIFY(checkEdgeClasses(op, TrisBoolOp::MeshB, insideA, margin) > 0);
+    // Every input edge of either mesh got a class.
+    for (const auto& edge : op.edges())
+        if ((edge->mask == TrisBoolOp::MeshA || edge->mask == TrisBoolOp::MeshB) && !edge->triangles.empty())
+            QVERIFY(edge->classBits != 0 || !edge->points.empty());
+}
+
+void TestTrisBoolOp::piercedTriangleKeepsItsEdgesOutside()
+{
+    // The small cube pierces the top triangle (0,0,10)-(10,0,10)-(10,10,10)
+    // without meeting its edges.
+    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
+    auto b = makeModel(MeshGenerators::cube({6, 2, 9}, 1.5f));
+    BoolOpProbe op;
+    op.analyse(a.get(), b.get(), TrisBoolOp::Union);
+    const int p4 = op.findVertex(Vec3i(0, 0, 5000));
+    const int p5 = op.findVertex(Vec3i(5000, 0, 5000));
+    const int p6 = op.findVertex(Vec3i(5000, 5000, 5000));
+    for (auto [u, v] : {std::pair{p4, p5}, {p5, p6}, {p4, p6}}) {
+        const int edge = op.edgeIndex(u, v);
+        QVERIFY(edge >= 0);
+        QVERIFY(op.edges()[size_t(edge)]->classBits & TrisBoolOp::Outside);
+    }
+    QVERIFY(checkEdgeClasses(op, TrisBoolOp::MeshB, insideBox({0, 0, 0}, {10, 10, 10}), 1e-3) > 0);
+}
+
+void TestTrisBoolOp::longEdgesKeepExactNormals()
+{
+    // 400 mm edges: the normal's components pass 32 bits at this grid.
+    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 400));
+    auto b = makeModel(MeshGenerators::cube({200, 150, 100}, 400));
+    BoolOpProbe op;
+    op.analyse(a.get(), b.get(), TrisBoolOp::Union);
+    const double side = 400.0 * TrisBoolOp::scale;
+    for (size_t t = 0; t < op.inputTriangleCount(); ++t) {
+        const int64_t* n = op.triangles()[t]->normal;
+        QCOMPARE(double(std::abs(n[0]) + std::abs(n[1]) + std::abs(n[2])), side * side);
+    }
+    QVERIFY(checkEdgeClasses(op, TrisBoolOp::MeshA, insideBox({200, 150, 100}, {600, 550, 500}), 1e-3) > 0);
+}
+
+void TestTrisBoolOp::cubesCombine_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("volume");
+    QTest::newRow("union") << int(TrisBoolOp::Union) << 1790.0;
+    QTest::newRow("difference") << int(TrisBoolOp::Difference) << 790.0;
+    QTest::newRow("intersection") << int(TrisBoolOp::Intersection) << 210.0;
+}
+
+void TestTrisBoolOp::cubesCombine()
+{
+    QFETCH(int, kind);
+    QFETCH(double, volume);
+    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
+    auto b = makeModel(MeshGenerators::cube({5, 4, 3}, 10));
+    TrisBoolOp op;
+    op.run(a.get(), b.get(), uint8_t(kind));
+    QCOMPARE(borderEdges(*a), 0);
+    QVERIFY2(std::abs(meshVolume(*a) - volume) < 0.005 * volume, qPrintable(QString::number(meshVolume(*a))));
+}
+
+void TestTrisBoolOp::cubeAndSphereCombine_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("union") << int(TrisBoolOp::Union);
+    QTest::newRow("difference") << int(TrisBoolOp::Difference);
+    QTest::newRow("intersection") << int(TrisBoolOp::Intersection);
+}
+
+void TestTrisBoolOp::cubeAndSphereCombine()
+{
+    QFETCH(int, kind);
+    // The sphere pokes through the cube's top face only.
+    const TriangleList sphere = MeshGenerators::sphere(4, 16, 24, {5.1f, 4.9f, 10.3f});
+    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
+    auto b = makeModel(sphere);
+    const double sphereVolume = meshVolume(*b);
+    const double common = volumeBelow(sphere, 10);
+    const double expected[3] = {1000 + sphereVolume - common, 1000 - common, common};
+    TrisBoolOp op;
+    op.run(a.get(), b.get(), uint8_t(kind));
+    QCOMPARE(borderEdges(*a), 0);
+    const double volume = meshVolume(*a);
+    QVERIFY2(std::abs(volume - expected[kind]) < 0.005 * expected[kind],
+             qPrintable(QStringLiteral("%1 instead of %2").arg(volume).arg(expected[kind])));
+}
+
+void TestTrisBoolOp::separateModels_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVector3D>("minB");
+    QTest::addColumn<double>("volume");
+    // Apart: a union holds both; the others leave A as it was.
+    QTest::newRow("apart union") << int(TrisBoolOp::Union) << QVector3D(20, 0, 0) << 2000.0;
+    QTest::newRow("apart difference") << int(TrisBoolOp::Difference) << QVector3D(20, 0, 0) << 1000.0;
+    QTest::newRow("apart intersection") << int(TrisBoolOp::Intersection) << QVector3D(20, 0, 0) << 1000.0;
+    // Boxes overlap, surfaces do not meet.
+    QTest::newRow("inside union") << int(TrisBoolOp::Union) << QVector3D(3, 3, 3) << 1000.0;
+}
+
+void TestTrisBoolOp::separateModels()
+{
+    QFETCH(int, kind);
+    QFETCH(QVector3D, minB);
+    QFETCH(double, volume);
+    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
+    auto b = makeModel(MeshGenerators::cube(minB, minB.x() > 10 ? 10 : 4));
+    TrisBoolOp op;
+    op.run(a.get(), b.get(), uint8_t(kind));
+    QCOMPARE(borderEdges(*a), 0);
+    QVERIFY2(std::abs(meshVolume(*a) - volume) < 1e-3 * volume, qPrintable(QString::number(meshVolume(*a))));
+}
+
+QTEST_MAIN(TestTrisBoolOp)
+#include "tst_TrisBoolOp.moc"
