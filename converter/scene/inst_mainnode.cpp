@@ -1,20 +1,12 @@
 #include "scene/inst_mainnode.h"
 
 #include "scene/RenderInstInterface.h"
+#include "scene/SceneBoxes.h"
 #include "scene/SceneMatrix.h"
 #include "scene/merge_meshes_funcs.h"
 
-#include <algorithm>
 
 namespace {
-
-bool boxes_overlap(const trimesh::Box<3, float>& a, const trimesh::Box<3, float>& b)
-{
-    if (!a.valid || !b.valid) return false;
-    for (int i = 0; i < 3; ++i)
-        if (a.min[i] > b.max[i] || b.min[i] > a.max[i]) return false;
-    return true;
-}
 
 bool contains(const std::string& text, const std::string& part)
 {
@@ -234,13 +226,7 @@ void inst_mainnode::move_wpos(float x, float y, float z)
     const trimesh::Vec<3, float> d(x, y, z);
     if (main_node) main_node->move_wpos(d);
     follow_main_();
-    const trimesh::Vec<3, float> a = bbox.min + d;
-    const trimesh::Vec<3, float> b = bbox.max + d;
-    for (int i = 0; i < 3; ++i) {
-        bbox.min[i] = std::min(a[i], b[i]);
-        bbox.max[i] = std::max(a[i], b[i]);
-    }
-    bbox.valid = true;
+    bbox = SceneBoxes::translated(bbox, d);
 }
 
 void inst_mainnode::set_mirror(float x, float y, float z)
@@ -297,11 +283,11 @@ inst_mainnode::BoxHits inst_mainnode::clipper_bbox(const trimesh::Box<3, float>&
 {
     auto nodes = std::make_shared<nodelist<inst_node>>();
     auto supports = std::make_shared<nodelist<support_node>>();
-    if (main_node && boxes_overlap(box, main_node->nodeverts.bbox)) nodes->push_back(main_node);
+    if (main_node && SceneBoxes::overlaps(box, main_node->nodeverts.bbox)) nodes->push_back(main_node);
     for (const auto& node : sub_nodes->nodes)
-        if (boxes_overlap(box, node->nodeverts.bbox)) nodes->push_back(node);
+        if (SceneBoxes::overlaps(box, node->nodeverts.bbox)) nodes->push_back(node);
     for (const auto& node : supp_nodes->nodes)
-        if (boxes_overlap(box, node->nodeverts.bbox)) supports->push_back(node);
+        if (SceneBoxes::overlaps(box, node->nodeverts.bbox)) supports->push_back(node);
     return BoxHits(nodes, supports);
 }
 

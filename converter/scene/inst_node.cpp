@@ -19,8 +19,8 @@ using vec3 = trimesh::Vec<3, float>;
 constexpr float kPlateLimit = 500.0f;
 constexpr float kMatrixTol = 1e-6f;
 
-// Position updates of move_wpos are read-check-add steps; one lock keeps
-// them whole when several threads move nodes.
+// move_wpos is a read-check-add of the position followed by the box and
+// matrix refresh; one lock keeps it whole when several threads move nodes.
 std::mutex& wpos_mutex()
 {
     static std::mutex m;
@@ -161,12 +161,10 @@ void inst_node::set_wpos(float x, float y, float z)
 
 void inst_node::move_wpos(const vec3& d)
 {
-    {
-        std::lock_guard<std::mutex> lock(wpos_mutex());
-        const vec3 n = wpos + d;
-        if (clamp_plate(n[0]) != n[0] || clamp_plate(n[1]) != n[1] || std::isnan(n[2])) return;
-        wpos += d;
-    }
+    std::lock_guard<std::mutex> lock(wpos_mutex());
+    const vec3 n = wpos + d;
+    if (clamp_plate(n[0]) != n[0] || clamp_plate(n[1]) != n[1] || std::isnan(n[2])) return;
+    wpos += d;
     nodeverts.moveBBox(d);
     transform_stored_();
 }

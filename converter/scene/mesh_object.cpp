@@ -1,5 +1,6 @@
 #include "scene/mesh_object.h"
 
+#include "scene/SceneBoxes.h"
 #include "scene/SceneMatrix.h"
 
 #include <algorithm>
@@ -40,13 +41,7 @@ void mesh_object::post_matrix_process(unsigned flags)
     if (flags & 2u) c[2] = bbox.min[2];
     for (int i = 0; i < 3; ++i) matrix[12 + i] -= c[i];
 
-    const trimesh::Vec<3, float> a = bbox.min - c;
-    const trimesh::Vec<3, float> b = bbox.max - c;
-    for (int i = 0; i < 3; ++i) {
-        bbox.min[i] = std::min(a[i], b[i]);
-        bbox.max[i] = std::max(a[i], b[i]);
-    }
-    bbox.valid = true;
+    bbox = SceneBoxes::translated(bbox, -c);
 }
 
 std::string mesh_object::getFileName() const

@@ -1,10 +1,8 @@
 #include "scene/nodeverts_object.h"
 
+#include "scene/SceneBoxes.h"
 #include "scene/SceneMatrix.h"
 #include "trimesh/calcmesh_aabb.h"
-
-#include <algorithm>
-#include <cmath>
 
 nodeverts_object::nodeverts_object()
     : transf_func(&calc_aabb_funcs::update_mesh_verts_eigen)
@@ -66,13 +64,7 @@ void nodeverts_object::getRowMatrix(float* out) const
 
 void nodeverts_object::moveBBox(const trimesh::Vec<3, float>& d)
 {
-    const trimesh::Vec<3, float> a = bbox.min + d;
-    const trimesh::Vec<3, float> b = bbox.max + d;
-    for (int i = 0; i < 3; ++i) {
-        bbox.min[i] = std::min(a[i], b[i]);
-        bbox.max[i] = std::max(a[i], b[i]);
-    }
-    bbox.valid = true;
+    bbox = SceneBoxes::translated(bbox, d);
     verts.clear();
 }
 

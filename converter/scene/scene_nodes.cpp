@@ -7,20 +7,9 @@
 #include "scene/RenderPlaneInterface.h"
 #include "scene/RenderPolyLineInterface.h"
 #include "scene/RenderSceneFuncInterface.h"
+#include "scene/SceneBoxes.h"
 
 int32_t scene_nodes::m_pickId = 0;
-
-namespace {
-
-bool boxes_overlap(const trimesh::Box<3, float>& a, const trimesh::Box<3, float>& b)
-{
-    if (!a.valid || !b.valid) return false;
-    for (int i = 0; i < 3; ++i)
-        if (a.min[i] > b.max[i] || b.min[i] > a.max[i]) return false;
-    return true;
-}
-
-} // namespace
 
 scene_nodes::scene_nodes()
     : plate_node(std::make_shared<machine_node>())
@@ -129,7 +118,7 @@ scene_nodes::BoxHits scene_nodes::clipper_bbox(trimesh::Box<3, float>& box, Stat
     std::size_t visited = 0;
     for (const auto& instance : mainnodes) {
         ++visited;
-        if (!boxes_overlap(box, instance->get_bbox())) continue;
+        if (!SceneBoxes::overlaps(box, instance->get_bbox())) continue;
         if (may_cancel && cancel->cancel_progress() != 0) break;
         const BoxHits hits = instance->clipper_bbox(box);
         nodes->add_nodelist(*std::get<0>(hits));

@@ -64,8 +64,7 @@ trimesh::Vec<4, float> support_node::fresh_color(const trimesh::Vec<3, float>& p
     const bool hide = hide_low && name.find("top") == std::string::npos && point[2] < -1.0f;
     alpha = hide ? 0.002f : 1.0f;
     set_visiable(!hide);
-    const trimesh::Vec<3, float>& c = colors[is_selected() ? 1 : 0];
-    return trimesh::Vec<4, float>(c[0], c[1], c[2], alpha);
+    return inst_node::fresh_color(point, hide_low);
 }
 
 bool support_node::render(RenderInstInterface* r)

@@ -9,7 +9,6 @@
 
 #include <QtTest>
 
-#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -114,15 +113,12 @@ private slots:
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t)
             threads.emplace_back([&] {
-                for (int i = 0; i < 250; ++i) {
-                    const float dz = 0.25f;
-                    // Only the position update is shared; the matrices are
-                    // rebuilt from it below.
-                    node->move_wpos(vec3(0, 0, dz));
-                }
+                for (int i = 0; i < 250; ++i) node->move_wpos(vec3(0, 0, 0.25f));
             });
         for (std::thread& t : threads) t.join();
         QCOMPARE(node->wpos[2], 250.0f);
+        QCOMPARE(node->nodeverts.matrix[14], 250.0f);
+        QCOMPARE(node->nodeverts.bbox.min[2], 250.0f);
     }
 
     void rotations()
