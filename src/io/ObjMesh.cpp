@@ -2,9 +2,11 @@
 
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
+#include "io/ModelFileHelper.h"
 #include "io/TextNumberScanner.h"
 
 #include <QIODevice>
+#include <QSaveFile>
 #include <QVector>
 
 namespace {
@@ -26,6 +28,35 @@ ObjMesh* ObjMesh::getInstance()
 ObjMesh::ObjMesh()
 {
     suffixList = QStringList{QStringLiteral("obj")};
+}
+
+int ObjMesh::load(const QString& path, Model* target)
+{
+    return ModelFileHelper::loadModel(path, target, &ObjMesh::readTriangles, true, this);
+}
+
+int ObjMesh::save(const QString& path)
+{
+    // The user's file is replaced only once the new one is complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !writeHeader(file))
+        return errWrite;
+    qint64 triangles = 0;
+    bool written = ModelFileHelper::writeSceneMeshes(
+        [&](ElementMesh& mesh, const QVector3D& offset) {
+            triangles += mesh.indexCount() / 3;
+            return writeVertices(file, mesh, offset.x(), offset.y(), offset.z());
+        },
+        this);
+    written = written && writeFaces(file, triangles, this);
+    if (cancelRequested) {
+        file.cancelWriting();
+        return 0;
+    }
+    if (!written || !file.commit())
+        return errWrite;
+    sendInfo(QString());
+    return 0;
 }
 
 int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job)

@@ -12,6 +12,10 @@ class ObjMesh : public MeshLoaderBase
 public:
     static ObjMesh* getInstance();
 
+    int load(const QString& path, Model* target) override;
+    // Every visible model with its supports, in printer coordinates.
+    int save(const QString& path) override;
+
     // Reads the file's faces into the mesh; 0 or resultCancelled.
     static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job);
     // "v x y z" lines, one per index of the mesh, moved by (dx, dy, dz).

@@ -2,10 +2,12 @@
 
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
+#include "io/ModelFileHelper.h"
 #include "io/TextNumberScanner.h"
 
 #include <QDebug>
 #include <QIODevice>
+#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -53,6 +55,40 @@ STLMesh* STLMesh::getInstance()
 STLMesh::STLMesh()
 {
     suffixList = QStringList{QStringLiteral("stl")};
+}
+
+int STLMesh::load(const QString& path, Model* target)
+{
+    const int code = ModelFileHelper::loadModel(path, target, &STLMesh::readTriangles, false, this);
+    if (code == 0 && target && reportProgress) {
+        emit pogressSig(0.0f);
+        emit infoSig(QString());
+    }
+    return code;
+}
+
+int STLMesh::save(const QString& path)
+{
+    // The user's file is replaced only once the new one is complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !writeHeader(file, 0))
+        return errWrite;
+    qint64 count = 0;
+    const bool written = ModelFileHelper::writeSceneMeshes(
+        [&](ElementMesh& mesh, const QVector3D& offset) {
+            count += mesh.indexCount() / 3;
+            return writeTriangles(file, mesh, offset.x(), offset.y(), offset.z());
+        },
+        this);
+    if (cancelRequested) {
+        file.cancelWriting();
+        return 0;
+    }
+    char countBytes[4];
+    qToLittleEndian(quint32(count), countBytes);
+    if (!written || !file.seek(headerSize) || file.write(countBytes, 4) != 4 || !file.commit())
+        return errWrite;
+    return 0;
 }
 
 int STLMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job)

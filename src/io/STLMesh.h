@@ -12,6 +12,10 @@ class STLMesh : public MeshLoaderBase
 public:
     static STLMesh* getInstance();
 
+    int load(const QString& path, Model* target) override;
+    // Every visible model with its supports, in printer coordinates.
+    int save(const QString& path) override;
+
     // Reads the file's triangles into the mesh; 0, errInvalid or
     // resultCancelled (when job is given and cancelled).
     static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job);
