@@ -21,6 +21,13 @@ bool MyMessageDialog::showError(const QString& newTitle, const QString& newMessa
     return true;
 }
 
+void MyMessageDialog::showUnsupportedSuffix(const QString& suffix)
+{
+    showError(tr("Error"),
+              tr("The suffix %1 is not supported. Please ask the device vendor for the relevant suffix plugin.")
+                  .arg(suffix));
+}
+
 bool MyMessageDialog::showYesNo(const QString& newTitle, const QString& newMessage, Handler accept, Handler reject,
                                 void* value)
 {

@@ -20,6 +20,7 @@ public:
     static MyMessageDialog* getInstance();
 
     bool showError(const QString& title, const QString& message);
+    void showUnsupportedSuffix(const QString& suffix);
     // The reject handler also answers the title-bar close.
     bool showYesNo(const QString& title, const QString& message, Handler accept, Handler reject, void* userValue);
     // Asks whether supports may be removed; accept runs only on acceptance.

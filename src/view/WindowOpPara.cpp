@@ -6,12 +6,27 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 
+#include <QStringList>
+
 #include <algorithm>
+#include <cmath>
 
 WindowOpPara* WindowOpPara::getInstance()
 {
     static WindowOpPara* instance = new WindowOpPara();
     return instance;
+}
+
+WindowOpPara::WindowOpPara()
+{
+    infoTimer.setSingleShot(true);
+    connect(&infoTimer, &QTimer::timeout, this, &WindowOpPara::infoDispear);
+}
+
+void WindowOpPara::setUiMode(const QString& mode)
+{
+    uiMode = mode;
+    emit uiMode_Notify();
 }
 
 void WindowOpPara::updateViewMatrix(bool axisView)
@@ -62,26 +77,40 @@ QPointF WindowOpPara::adjustForToolPanel(const QPointF& position) const
 
 void WindowOpPara::setProgressValue(float value)
 {
-    progressVal = value > 1.0f ? value / 100.0f : value;
+    if (value > 1.0f)
+        value /= 100.0f;
+    if (value != 0.0f && std::fabs(value - progressVal) < 0.01f)
+        return;
+    progressVal = value;
     emit progressVal_Notify();
 }
 
 void WindowOpPara::setProgressText(QString text)
 {
+    if (text.startsWith(QLatin1String("@@:"))) {
+        const QStringList parts = text.split(':');
+        if (parts.size() == 3 && parts[1] == QLatin1String("delay"))
+            infoTimer.start(parts[2].toInt());
+        return;
+    }
     progressText = text;
     emit progressText_Notify();
+    infoTimer.stop();
 }
 
-WindowOpPara::WindowOpPara()
+void WindowOpPara::infoDispear()
 {
-    disappearTimer.setSingleShot(true);
-    connect(&disappearTimer, &QTimer::timeout, this, [this] { setProgressText(QString()); });
+    progressVal = 0.0f;
+    emit progressVal_Notify();
+    setProgressText(QString());
+    infoTimer.stop();
 }
+
 
 void WindowOpPara::setDisappearProgressText(QString text, int ms)
 {
     setProgressText(text);
-    disappearTimer.start(ms);
+    infoTimer.start(ms);
 }
 
 void WindowOpPara::importMachineConfig(QString path, const QHash<QString, int>* keyFilter, QString mode)

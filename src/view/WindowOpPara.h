@@ -54,7 +54,9 @@ public:
     int viewportWidth = 0;
     int viewportHeight = 0;
 
+    // "model", "edit" or "preview".
     QString uiMode = QStringLiteral("model");
+    void setUiMode(const QString& mode);
     bool bModelEditModel = false;
     bool isHoverModel = false;
     int modelViewCurrIndex = 0;
@@ -70,6 +72,8 @@ public:
 
     float progressVal = 0.0f;
     QString progressText;
+    // Hides the progress text once a "@@:delay:<ms>" instruction ran out.
+    QTimer infoTimer;
 
     // Scratch state of the view item and the render pass (logical pixels).
     QPointF mousePos;
@@ -99,9 +103,11 @@ public:
 public slots:
     // Values above 1 are read as percent.
     void setProgressValue(float value);
+    // Texts starting with "@@:" are instructions and are never shown.
     void setProgressText(QString text);
     // Shows the text on the progress line and clears it after ms milliseconds.
     void setDisappearProgressText(QString text, int ms);
+    void infoDispear();
 
     // Merges a ".cfg" file into the current printer; keyFilter limits the
     // keys taken, mode is "add_new_profile", "show_on_progress" or empty.
@@ -113,9 +119,16 @@ signals:
     void windowsSizeChangeSig(int width, int height);
     void progressVal_Notify();
     void progressText_Notify();
+    void uiMode_Notify();
+
+    // Questions of the layer preview, answered synchronously by whichever
+    // source is connected (the sliced scene or an opened slice file).
+    void requestPaintPreview(float height, int& layer);
+    void requestPaintPreviewNr(int layer);
+    void requestPaintPreviewLayerCnt(int& count);
+    void requestPaintPreviewIndexHeight(int index, float& height);
+    void requestPaintPreviewHeightIndex(float height, int& index);
 
 private:
     WindowOpPara();
-
-    QTimer disappearTimer;
 };

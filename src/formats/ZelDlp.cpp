@@ -1,0 +1,103 @@
+#include "formats/ZelDlp.h"
+
+#include "core/ImageFilters.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <vector>
+
+namespace {
+const QRgb previewBackground = 0xFF5A5A5A;
+const int longHeadSize = 32;
+const int shortHeadSize = 16;
+const int maxRun = 4095;
+const quint16 runFlag = 0x20;
+const quint16 runLengthBase = 0x3000;
+
+// RGB565 with bit 5 cleared: green keeps its five high bits, bit 5 marks runs.
+quint16 previewWord(QRgb pixel)
+{
+    const quint16 word = quint16(((qRed(pixel) >> 3) << 11) | ((qGreen(pixel) >> 2) << 5) | (qBlue(pixel) >> 3));
+    return word & ~runFlag;
+}
+
+void appendWord(QByteArray& out, quint16 word)
+{
+    char bytes[2];
+    qToLittleEndian(word, bytes);
+    out.append(bytes, 2);
+}
+
+QByteArray runLengthWords(const QImage& image)
+{
+    std::vector<quint16> words;
+    words.reserve(size_t(image.width()) * size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            words.push_back(previewWord(row[x]));
+    }
+    QByteArray out;
+    for (size_t i = 0; i < words.size();) {
+        size_t run = 1;
+        while (i + run < words.size() && run < size_t(maxRun) && words[i + run] == words[i])
+            ++run;
+        if (run >= 3) {
+            appendWord(out, words[i] | runFlag);
+            appendWord(out, quint16(runLengthBase | (run - 1)));
+            i += run;
+        } else {
+            appendWord(out, words[i]);
+            ++i;
+        }
+    }
+    return out;
+}
+
+QByteArray rawRgb(const QImage& image)
+{
+    QByteArray out;
+    out.reserve(image.width() * image.height() * 3);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            out.append(char(qRed(row[x])));
+            out.append(char(qGreen(row[x])));
+            out.append(char(qBlue(row[x])));
+        }
+    }
+    return out;
+}
+
+QImage previewPicture(const QImage& picture, bool small, const QSize& size)
+{
+    const QRect content = contentBoundingRect(picture, small);
+    QSize target = small ? QSize(200, 125) : QSize(400, 300);
+    if (content.isEmpty())
+        target = QSize(200, 200);
+    if (size.width() > 0 && size.height() > 0)
+        target = size;
+    const QImage source = content.isEmpty() ? picture : picture.copy(content);
+    return scaleImageToSize(source, target.width(), target.height(), previewBackground)
+        .convertToFormat(QImage::Format_ARGB32);
+}
+} // namespace
+
+bool ZelDlp::writePreviewImage(const QImage& picture, QIODevice& device, bool small, bool runLength16,
+                               const QSize& size, bool shortHead)
+{
+    QImage image;
+    QByteArray data;
+    if (!picture.isNull()) {
+        image = previewPicture(picture, small, size);
+        data = runLength16 ? runLengthWords(image) : rawRgb(image);
+    }
+    const int headSize = shortHead ? shortHeadSize : longHeadSize;
+    char head[longHeadSize] = {};
+    qToLittleEndian(quint32(image.width()), head);
+    qToLittleEndian(quint32(image.height()), head + 4);
+    qToLittleEndian(quint32(device.pos() + headSize), head + 8);
+    qToLittleEndian(quint32(data.size()), head + 12);
+    return device.write(head, headSize) == headSize && device.write(data) == data.size();
+}

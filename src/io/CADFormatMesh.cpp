@@ -1,0 +1,45 @@
+#include "io/CADFormatMesh.h"
+
+#include "app/MyMessageDialog.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QMetaObject>
+
+CADFormatMesh* CADFormatMesh::getInstance()
+{
+    static CADFormatMesh* instance = new CADFormatMesh();
+    return instance;
+}
+
+CADFormatMesh::CADFormatMesh()
+{
+    suffixList = QStringList{"3ds", "3mf", "sat", "sab", "dae", "dxf", "fbx", "ifc", "igs", "iges", "jt", "x_t",
+                             "x_b", "xmt_txt", "xmt_bin", "xmp_txt", "xmp_bin", "3dm", "stp", "step", "wrl", "x3d",
+                             "glb", "gltf"};
+}
+
+int CADFormatMesh::load(const QString& path, Model* target)
+{
+    Q_UNUSED(target);
+    qDebug() << "CADFormatMesh::load";
+    refuse_(path);
+    qDebug() << "CADFormatMesh::load end";
+    return errInvalid;
+}
+
+int CADFormatMesh::save(const QString& path)
+{
+    qDebug() << "CADFormatMesh::save";
+    refuse_(path);
+    qDebug() << "CADFormatMesh::save end";
+    return errWrite;
+}
+
+void CADFormatMesh::refuse_(const QString& path)
+{
+    cancelRequested = false;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    QMetaObject::invokeMethod(dialog, [dialog, suffix] { dialog->showUnsupportedSuffix(suffix); });
+}

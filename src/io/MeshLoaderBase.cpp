@@ -1,0 +1,268 @@
+#include "io/MeshLoaderBase.h"
+
+#include "app/MyMessageDialog.h"
+#include "io/MeshLoaderProxy.h"
+#include "jobs/JobSequence.h"
+#include "view/WindowOpPara.h"
+
+#include <QDebug>
+#include <QMetaObject>
+
+#include <cmath>
+
+std::atomic<bool> MeshLoaderBase::tooLargeFlag{false};
+
+namespace {
+const char* const loaderJobName = "meshLoaderBase";
+const int reportDelayMs = 3000;
+
+// The dialog belongs to the GUI thread; loaders run on the job thread.
+void showErrorOnDialogThread(const QString& title, const QString& message)
+{
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    QMetaObject::invokeMethod(dialog, [dialog, title, message] { dialog->showError(title, message); });
+}
+} // namespace
+
+MeshLoaderBase::MeshLoaderBase()
+{
+    name = QString::fromLatin1(loaderJobName);
+    reportProgress = true;
+    WindowOpPara* view = WindowOpPara::getInstance();
+    connect(this, &Job::pogressSig, view, &WindowOpPara::setProgressValue);
+    connect(this, &Job::infoSig, view, &WindowOpPara::setProgressText);
+}
+
+QRecursiveMutex& MeshLoaderBase::requestMutex()
+{
+    static QRecursiveMutex mutex;
+    return mutex;
+}
+
+void MeshLoaderBase::enqueueRequest(const QString& path, const QString& mode, MeshHandleDoneCallBack_pf callback,
+                                    void* userData, const QString& extra, bool report)
+{
+    QMutexLocker lock(&requestMutex());
+    requests.append(Request{path, mode, callback, userData, extra, report});
+}
+
+int MeshLoaderBase::pendingRequestCount() const
+{
+    QMutexLocker lock(&requestMutex());
+    return requests.size();
+}
+
+void MeshLoaderBase::dropPendingRequests()
+{
+    QMutexLocker lock(&requestMutex());
+    requests.clear();
+}
+
+bool MeshLoaderBase::takeRequest_(Request* out)
+{
+    QMutexLocker lock(&requestMutex());
+    if (requests.isEmpty())
+        return false;
+    *out = requests.takeFirst();
+    return true;
+}
+
+void MeshLoaderBase::sendInfo(const QString& text)
+{
+    if (reportProgress)
+        emit infoSig(text);
+}
+
+void MeshLoaderBase::exec()
+{
+    cancelRequested = false;
+    Request request;
+    if (takeRequest_(&request)) {
+        currentCallback = request.callback;
+        userData = request.userData;
+        extra = request.extra;
+        reportProgress = request.report;
+        runRequest_(request);
+        reportOutcome_(request);
+        // A run without a request (its job outlived its request) calls no
+        // callback: the previous one has had its answer already.
+        if (currentCallback)
+            currentCallback(this);
+    }
+    reportProgress = true;
+}
+
+void MeshLoaderBase::runRequest_(const Request& request)
+{
+    resultCode = errOpen;
+    result = nullptr;
+    errorText.clear();
+    if (request.mode == QLatin1String("load")) {
+        holdsOpenedFile = false;
+        sendInfo(tr("Loading file..."));
+        tooLargeFlag = false;
+        resultCode = load(request.path, nullptr);
+        if (resultCode >= 0 && tooLargeFlag)
+            showErrorOnDialogThread(
+                tr("Warn"),
+                tr("The file is too large, so only part of the 3d model and all layered images can be displayed!"));
+    } else if (request.mode == QLatin1String("save")) {
+        sendInfo(tr("Writing file..."));
+        MeshLoaderProxy* proxy = MeshLoaderProxy::getInstance();
+        proxy->saving = true;
+        resultCode = save(request.path);
+        proxy->saving = false;
+    } else if (request.mode == QLatin1String("copy")) {
+        sendInfo(tr("Writing File..."));
+        resultCode = copy(request.path);
+    }
+}
+
+void MeshLoaderBase::reportOutcome_(const Request& request)
+{
+    const bool writes = request.mode == QLatin1String("save") || request.mode == QLatin1String("copy");
+    if (resultCode < 0) {
+        if (resultCode != resultCancelled)
+            errorText = resultText(resultCode);
+        if (reportProgress) {
+            emit infoSig(errorText);
+            emit infoSig(QStringLiteral("@@:delay:%1").arg(reportDelayMs));
+        }
+    } else if (writes && !cancelRequested) {
+        sendInfo(tr("Write successfully,<a href=\"%1\" style='color:\"#4eaeee\"'>open the folder</a>")
+                     .arg(request.path));
+    } else {
+        // A cancelled write has already dropped its partial output; the
+        // user's earlier file at the target stays.
+        sendInfo(QString());
+    }
+    if (reportProgress && std::fabs(progress) >= 0.01f) {
+        progress = 0.0f;
+        emit pogressSig(0.0f);
+    }
+}
+
+QString MeshLoaderBase::resultText(int code)
+{
+    switch (code) {
+    case errOpen:
+        return tr("Cann't open file!");
+    case errWrite:
+        return tr("Cann't write file!");
+    case errInvalid:
+        return tr("Invalid file!");
+    case errDirectory:
+        return tr("Cann't create directory!");
+    case resultCancelled:
+        return QString();
+    default:
+        return code < 0 ? tr("Other error!") : QString();
+    }
+}
+
+void MeshLoaderBase::enterPreview(bool imageLayers)
+{
+    Q_UNUSED(imageLayers); // for the layer-preview painter, once it exists
+    WindowOpPara* view = WindowOpPara::getInstance();
+    disconnect(view, &WindowOpPara::requestPaintPreview, nullptr, nullptr);
+    disconnect(view, &WindowOpPara::requestPaintPreviewNr, nullptr, nullptr);
+    disconnect(view, &WindowOpPara::requestPaintPreviewIndexHeight, nullptr, nullptr);
+    disconnect(view, &WindowOpPara::requestPaintPreviewHeightIndex, nullptr, nullptr);
+    disconnect(view, &WindowOpPara::requestPaintPreviewLayerCnt, nullptr, nullptr);
+    connect(view, &WindowOpPara::requestPaintPreview, this, &MeshLoaderBase::paintPreviewImage);
+    connect(view, &WindowOpPara::requestPaintPreviewNr, this, &MeshLoaderBase::paintPreviewImageNr);
+    // These answer through reference arguments, so they run on the asking thread.
+    connect(view, &WindowOpPara::requestPaintPreviewLayerCnt, this, &MeshLoaderBase::paintPreviewLayerCnt,
+            Qt::DirectConnection);
+    connect(view, &WindowOpPara::requestPaintPreviewIndexHeight, this, &MeshLoaderBase::paintPreviewGetIndexHeight,
+            Qt::DirectConnection);
+    connect(view, &WindowOpPara::requestPaintPreviewHeightIndex, this, &MeshLoaderBase::paintPreviewGetHeightIndex,
+            Qt::DirectConnection);
+    QMetaObject::invokeMethod(view, [view] { view->setUiMode(QStringLiteral("preview")); });
+    holdsOpenedFile = true;
+
+    // Queued loader jobs go; their requests must go with them, or a later
+    // run would pick up a request whose job was removed.
+    QMutexLocker lock(&requestMutex());
+    JobSequence::getInstance()->removeJobs(QString::fromLatin1(loaderJobName), false);
+    for (MeshLoaderBase* loader : MeshLoaderProxy::getInstance()->loaders())
+        loader->requests.clear();
+}
+
+quint32 MeshLoaderBase::versionFromString(const QString& text)
+{
+    if (!text.startsWith('v') && !text.startsWith('V'))
+        return 0;
+    const QStringList parts = text.mid(1).split('.');
+    quint32 version = 0;
+    for (int i = 0; i < 4; ++i)
+        version = version * 256 + (i < parts.size() ? parts[i].toUInt() : 0u);
+    return version;
+}
+
+QString MeshLoaderBase::versionToString(quint32 version)
+{
+    return QStringLiteral("V%1.%2.%3.%4")
+        .arg(version >> 24)
+        .arg((version >> 16) & 0xff)
+        .arg((version >> 8) & 0xff)
+        .arg(version & 0xff);
+}
+
+void MeshLoaderBase::paintPreviewImage(float height, int& layer)
+{
+    Q_UNUSED(layer);
+    qDebug() << "MeshLoaderBase::paintPreviewImage" << height;
+}
+
+void MeshLoaderBase::paintPreviewImageNr(int layer)
+{
+    qDebug() << "MeshLoaderBase::paintPreviewImageNr" << layer;
+}
+
+void MeshLoaderBase::paintPreviewLayerCnt(int& count)
+{
+    qDebug() << "MeshLoaderBase::paintPreviewLayerCnt" << count;
+}
+
+void MeshLoaderBase::paintPreviewGetIndexHeight(int index, float& height)
+{
+    Q_UNUSED(height);
+    qDebug() << "MeshLoaderBase::paintPreviewGetIndexHeight" << index;
+}
+
+void MeshLoaderBase::paintPreviewGetHeightIndex(float height, int& index)
+{
+    Q_UNUSED(index);
+    qDebug() << "MeshLoaderBase::paintPreviewGetHeightIndex" << height;
+}
+
+int MeshLoaderBase::load(const QString& path, Model* target)
+{
+    Q_UNUSED(target);
+    qDebug() << "MeshLoaderBase::load" << path;
+    return 0;
+}
+
+int MeshLoaderBase::save(const QString& path)
+{
+    qDebug() << "MeshLoaderBase::save" << path;
+    return 0;
+}
+
+int MeshLoaderBase::copy(const QString& path)
+{
+    qDebug() << "MeshLoaderBase::copy" << path;
+    return 0;
+}
+
+void MeshLoaderBase::getLayerImageDataSlot(int layer, std::vector<unsigned char>& data)
+{
+    Q_UNUSED(layer);
+    Q_UNUSED(data);
+}
+
+void MeshLoaderBase::getLayerImageSizeSlot(QSize& size)
+{
+    Q_UNUSED(size);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "jobs/Job.h"
+
+#include <QList>
+#include <QRecursiveMutex>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <climits>
+#include <vector>
+
+class MeshLoaderBase;
+class Model;
+
+// Completion callback of a queued load or save; it reads the outcome from the
+// loader (errorText empty after success, result the new Model of a load).
+using MeshHandleDoneCallBack_pf = void (*)(MeshLoaderBase*);
+
+// One file format: reads and writes files of its suffixes. Every format is a
+// process-wide singleton registered with MeshLoaderProxy and runs as a Job,
+// one queued request per run. Slice-file readers also answer the layer
+// preview's questions once they called enterPreview.
+class MeshLoaderBase : public Job
+{
+    Q_OBJECT
+public:
+    // Result codes of load, save and copy; 0 or positive is success.
+    static constexpr int errOpen = -1;
+    static constexpr int errWrite = -2;
+    static constexpr int errInvalid = -3;
+    static constexpr int errDirectory = -4;
+    static constexpr int resultCancelled = INT_MIN;
+
+    MeshLoaderBase();
+
+    // Runs the oldest queued request.
+    void exec() override;
+
+    virtual void paintPreviewImage(float height, int& layer);
+    virtual void paintPreviewImageNr(int layer);
+    virtual void paintPreviewLayerCnt(int& count);
+    virtual void paintPreviewGetIndexHeight(int index, float& height);
+    virtual void paintPreviewGetHeightIndex(float height, int& index);
+    // target: the model to fill, or null to create a new one.
+    virtual int load(const QString& path, Model* target);
+    virtual int save(const QString& path);
+    virtual int copy(const QString& path);
+
+    // May be called from any thread.
+    void enqueueRequest(const QString& path, const QString& mode, MeshHandleDoneCallBack_pf callback,
+                        void* userData, const QString& extra, bool report = true);
+    int pendingRequestCount() const;
+    void dropPendingRequests();
+
+    void sendInfo(const QString& text);
+    // Routes the preview's questions to this loader (called by a slice-file
+    // reader after a successful read) and drops every queued loader request.
+    void enterPreview(bool imageLayers);
+
+    static quint32 versionFromString(const QString& text);
+    static QString versionToString(quint32 version);
+    // The user-visible text of a negative result code; empty for cancel.
+    static QString resultText(int code);
+
+    // Held while a request is queued together with its job, and while queued
+    // loader jobs are removed with their requests, so the two never part.
+    static QRecursiveMutex& requestMutex();
+
+    // Set by slice readers that can show only part of a file.
+    static std::atomic<bool> tooLargeFlag;
+
+    QStringList suffixList;
+    std::atomic<bool> holdsOpenedFile{false};
+    MeshHandleDoneCallBack_pf currentCallback = nullptr;
+    int resultCode = 0;
+
+public slots:
+    virtual void getLayerImageDataSlot(int layer, std::vector<unsigned char>& data);
+    virtual void getLayerImageSizeSlot(QSize& size);
+
+private:
+    struct Request
+    {
+        QString path;
+        QString mode;
+        MeshHandleDoneCallBack_pf callback = nullptr;
+        void* userData = nullptr;
+        QString extra;
+        // Per request, so a quiet save does not silence a queued load.
+        bool report = true;
+    };
+
+    bool takeRequest_(Request* out);
+    void runRequest_(const Request& request);
+    void reportOutcome_(const Request& request);
+
+    QList<Request> requests;
+};

@@ -1,0 +1,88 @@
+#include "io/ModelFileHelper.h"
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "io/MeshLoaderBase.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "support/SupportSet.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+const float maxModelSize = 1e20f;
+
+bool acceptableSize(const QVector3D& size, bool rejectFlat)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(size[axis] <= maxModelSize))
+            return false;
+    }
+    return !(rejectFlat && size.x() == 0.0f && size.y() == 0.0f && size.z() == 0.0f);
+}
+} // namespace
+
+int ModelFileHelper::loadModel(const QString& path, Model* target, MeshReader reader, bool rejectFlat, Job* job)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return MeshLoaderBase::errOpen;
+    std::unique_ptr<Model> created;
+    Model* model = target;
+    if (!model) {
+        created.reset(new Model(path));
+        model = created.get();
+    }
+    const int code = reader(file, &model->_m_mesh, job);
+    if (code != 0)
+        return code;
+    model->_m_mesh.finishBuilding();
+    if (model->_m_mesh.indexCount() < 3)
+        return MeshLoaderBase::errInvalid;
+    model->finishMeshUpdate(false, false);
+    if (!acceptableSize(model->_m_boxSize, rejectFlat))
+        return MeshLoaderBase::errInvalid;
+    model->saveLoadedSize();
+    if (created)
+        job->result = created.release();
+    return 0;
+}
+
+QVector3D ModelFileHelper::printerOffset(const Model* model)
+{
+    return QVector3D(model->_m_position.x(), model->_m_position.y(), model->_m_position.z() + model->_m_lift);
+}
+
+bool ModelFileHelper::writeModelMeshes(Model* model, const MeshWriter& write)
+{
+    model->applyTransform(false, nullptr, nullptr);
+    QMutexLocker modelLock(&model->_m_mutex);
+    const QVector3D offset = printerOffset(model);
+    if (!write(model->_m_mesh, offset))
+        return false;
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
+    if (!group)
+        return true;
+    QMutexLocker groupLock(&group->mutex);
+    for (SupportPart* part : group->parts) {
+        if (!write(part->mesh, offset))
+            return false;
+    }
+    return true;
+}
+
+bool ModelFileHelper::writeSceneMeshes(const MeshWriter& write, Job* job)
+{
+    for (Model* model : ModelSet::getInstance()->models()) {
+        if (!model->_m_visible || model->_m_deleted)
+            continue;
+        if (job->cancelRequested)
+            break;
+        if (!writeModelMeshes(model, write))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QVector3D>
+
+#include <functional>
+
+class ElementMesh;
+class Job;
+class Model;
+class QIODevice;
+
+// What the mesh formats share on the model side: turning a parsed file into
+// a model, and walking the meshes a scene export writes.
+class ModelFileHelper
+{
+public:
+    using MeshReader = int (*)(QIODevice& file, ElementMesh* mesh, Job* job);
+    // Writes one mesh moved by the offset; false on a write error.
+    using MeshWriter = std::function<bool(ElementMesh& mesh, const QVector3D& offset)>;
+
+    // Reads the file into target, or into a new model that becomes the job's
+    // result on success. A failed read deletes the model it created.
+    // rejectFlat: a model of size 0 on every axis is invalid too.
+    static int loadModel(const QString& path, Model* target, MeshReader reader, bool rejectFlat, Job* job);
+
+    // Every visible model of the scene, its transform baked in, under its
+    // mutex: the main mesh, then its support parts, moved to printer
+    // coordinates. Stops at cancel; false on a write error.
+    static bool writeSceneMeshes(const MeshWriter& write, Job* job);
+    // The same for one model (per-model exports).
+    static bool writeModelMeshes(Model* model, const MeshWriter& write);
+
+    static QVector3D printerOffset(const Model* model);
+};

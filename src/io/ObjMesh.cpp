@@ -1,0 +1,138 @@
+#include "io/ObjMesh.h"
+
+#include "core/ElementMesh.h"
+#include "core/MeshIterator.h"
+#include "io/ModelFileHelper.h"
+#include "io/TextNumberScanner.h"
+
+#include <QIODevice>
+#include <QSaveFile>
+#include <QVector>
+
+namespace {
+const int lineBufferSize = 1024;
+const int maxFaceIndices = 511;
+
+bool writeText(QIODevice& device, const QByteArray& text)
+{
+    return device.write(text) == text.size();
+}
+} // namespace
+
+ObjMesh* ObjMesh::getInstance()
+{
+    static ObjMesh* instance = new ObjMesh();
+    return instance;
+}
+
+ObjMesh::ObjMesh()
+{
+    suffixList = QStringList{QStringLiteral("obj")};
+}
+
+int ObjMesh::load(const QString& path, Model* target)
+{
+    return ModelFileHelper::loadModel(path, target, &ObjMesh::readTriangles, true, this);
+}
+
+int ObjMesh::save(const QString& path)
+{
+    // The user's file is replaced only once the new one is complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !writeHeader(file))
+        return errWrite;
+    qint64 triangles = 0;
+    bool written = ModelFileHelper::writeSceneMeshes(
+        [&](ElementMesh& mesh, const QVector3D& offset) {
+            triangles += mesh.indexCount() / 3;
+            return writeVertices(file, mesh, offset.x(), offset.y(), offset.z());
+        },
+        this);
+    written = written && writeFaces(file, triangles, this);
+    if (cancelRequested) {
+        file.cancelWriting();
+        return 0;
+    }
+    if (!written || !file.commit())
+        return errWrite;
+    sendInfo(QString());
+    return 0;
+}
+
+int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job)
+{
+    // Numbering starts at 1: index 0 is a placeholder.
+    QVector<QVector3D> vertices{QVector3D()};
+    char line[lineBufferSize];
+    while (file.readLine(line, sizeof line) > 0) {
+        if (job && job->cancelRequested)
+            return resultCancelled;
+        if (line[0] == 'v' && line[1] == ' ') {
+            TextNumberScanner scanner(line + 2);
+            scanner.skipBlanks();
+            const float x = scanner.readFloat();
+            const float y = scanner.readFloat();
+            const float z = scanner.readFloat();
+            vertices.append(QVector3D(x, y, z));
+        } else if (line[0] == 'f' && line[1] == ' ') {
+            readFace_(line + 2, vertices, mesh);
+        }
+        if (job && file.size() > 0)
+            job->setProgress(float(double(file.pos()) / double(file.size())));
+    }
+    return 0;
+}
+
+// Indices must name vertices read so far; the first that does not (a later
+// vertex, a relative index, a missing number) ends the face.
+void ObjMesh::readFace_(const char* text, const QVector<QVector3D>& vertices, ElementMesh* mesh)
+{
+    int indices[maxFaceIndices];
+    int count = 0;
+    TextNumberScanner scanner(text);
+    scanner.skipBlanks();
+    while (count < maxFaceIndices) {
+        int64_t value = 0;
+        if (!scanner.readDecimal(&value) || value <= 0 || value >= vertices.size())
+            break;
+        indices[count++] = int(value);
+        if (!scanner.skipPastNextBlank())
+            break;
+        scanner.skipBlanks();
+    }
+    for (int k = 2; k < count; ++k)
+        mesh->addTriangle(vertices[indices[0]], vertices[indices[k - 1]], vertices[indices[k]]);
+}
+
+bool ObjMesh::writeHeader(QIODevice& device)
+{
+    return writeText(device, QByteArrayLiteral("#gerenerated by VOLMIRAX\n"));
+}
+
+bool ObjMesh::writeVertices(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz)
+{
+    MeshIterator iterator(&mesh);
+    QVector3D v;
+    while (iterator.nextVertex(&v)) {
+        const QByteArray text = QByteArray("v ") + QByteArray::number(double(v.x() + dx), 'f', 6) + ' '
+                                + QByteArray::number(double(v.y() + dy), 'f', 6) + ' '
+                                + QByteArray::number(double(v.z() + dz), 'f', 6) + '\n';
+        if (!writeText(device, text))
+            return false;
+    }
+    return true;
+}
+
+bool ObjMesh::writeFaces(QIODevice& device, qint64 triangleCount, const Job* job)
+{
+    for (qint64 t = 0; t < triangleCount; ++t) {
+        if (job && job->cancelRequested)
+            return true;
+        const qint64 first = 3 * t + 1;
+        const QByteArray text = QByteArray("f ") + QByteArray::number(first) + ' ' + QByteArray::number(first + 1)
+                                + ' ' + QByteArray::number(first + 2) + '\n';
+        if (!writeText(device, text))
+            return false;
+    }
+    return true;
+}

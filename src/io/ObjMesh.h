@@ -1,0 +1,30 @@
+#pragma once
+
+#include "io/MeshLoaderBase.h"
+
+class ElementMesh;
+class QIODevice;
+
+// Wavefront OBJ files: vertices and faces only.
+class ObjMesh : public MeshLoaderBase
+{
+    Q_OBJECT
+public:
+    static ObjMesh* getInstance();
+
+    int load(const QString& path, Model* target) override;
+    // Every visible model with its supports, in printer coordinates.
+    int save(const QString& path) override;
+
+    // Reads the file's faces into the mesh; 0 or resultCancelled.
+    static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job);
+    // "v x y z" lines, one per index of the mesh, moved by (dx, dy, dz).
+    static bool writeVertices(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz);
+    // "f" lines for triangleCount triangles of unshared vertices.
+    static bool writeFaces(QIODevice& device, qint64 triangleCount, const Job* job);
+    static bool writeHeader(QIODevice& device);
+
+private:
+    ObjMesh();
+    static void readFace_(const char* text, const QVector<QVector3D>& vertices, ElementMesh* mesh);
+};

@@ -1,0 +1,202 @@
+#include "io/STLMesh.h"
+
+#include "core/ElementMesh.h"
+#include "core/MeshIterator.h"
+#include "io/ModelFileHelper.h"
+#include "io/TextNumberScanner.h"
+
+#include <QDebug>
+#include <QIODevice>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+const int lineBufferSize = 1024;
+// The size test allows files up to 40 % shorter than their count says.
+const int minimumBytesPerTriangle = 30;
+const char exportHeader[] = "VOLMIRAX_Engine_export";
+
+bool cancelled(const Job* job)
+{
+    return job && job->cancelRequested;
+}
+
+void reportFilePosition(Job* job, const QIODevice& file)
+{
+    if (job && file.size() > 0)
+        job->setProgress(float(double(file.pos()) / double(file.size())));
+}
+
+float floatAt(const char* bytes)
+{
+    const quint32 word = qFromLittleEndian<quint32>(bytes);
+    float value;
+    std::memcpy(&value, &word, sizeof value);
+    return value;
+}
+
+void putFloat(char* bytes, float value)
+{
+    quint32 word;
+    std::memcpy(&word, &value, sizeof word);
+    qToLittleEndian(word, bytes);
+}
+} // namespace
+
+STLMesh* STLMesh::getInstance()
+{
+    static STLMesh* instance = new STLMesh();
+    return instance;
+}
+
+STLMesh::STLMesh()
+{
+    suffixList = QStringList{QStringLiteral("stl")};
+}
+
+int STLMesh::load(const QString& path, Model* target)
+{
+    const int code = ModelFileHelper::loadModel(path, target, &STLMesh::readTriangles, false, this);
+    if (code == 0 && target && reportProgress) {
+        emit pogressSig(0.0f);
+        emit infoSig(QString());
+    }
+    return code;
+}
+
+int STLMesh::save(const QString& path)
+{
+    // The user's file is replaced only once the new one is complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !writeHeader(file, 0))
+        return errWrite;
+    qint64 count = 0;
+    const bool written = ModelFileHelper::writeSceneMeshes(
+        [&](ElementMesh& mesh, const QVector3D& offset) {
+            count += mesh.indexCount() / 3;
+            return writeTriangles(file, mesh, offset.x(), offset.y(), offset.z());
+        },
+        this);
+    if (cancelRequested) {
+        file.cancelWriting();
+        return 0;
+    }
+    char countBytes[4];
+    qToLittleEndian(quint32(count), countBytes);
+    if (!written || !file.seek(headerSize) || file.write(countBytes, 4) != 4 || !file.commit())
+        return errWrite;
+    return 0;
+}
+
+int STLMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job)
+{
+    const QByteArray first = file.readLine(8); // at most 7 bytes
+    if (first.isEmpty())
+        return errInvalid;
+    if (first.contains("solid")) {
+        const int code = readAsciiTriangles_(file, mesh, job);
+        if (code != 0)
+            return code;
+    }
+    // "solid" also starts many binary headers: no usable vertex line means binary.
+    if (!mesh->elements.isEmpty())
+        return 0;
+    return readBinaryTriangles_(file, mesh, job);
+}
+
+int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
+{
+    char line[lineBufferSize];
+    QVector3D corners[3];
+    int filled = 0;
+    while (file.readLine(line, sizeof line) > 0) {
+        if (cancelled(job))
+            return resultCancelled;
+        const char* word = std::strstr(line, "vertex");
+        if (word) {
+            // The word and the one character after it.
+            TextNumberScanner scanner(word + 7 <= line + std::strlen(line) ? word + 7 : word + 6);
+            scanner.skipBlanks();
+            const float x = scanner.readFloat();
+            const float y = scanner.readFloat();
+            const float z = scanner.readFloat();
+            corners[filled++] = QVector3D(x, y, z);
+            if (filled == 3) {
+                mesh->addTriangleArray(corners);
+                filled = 0;
+            }
+        }
+        reportFilePosition(job, file);
+    }
+    return 0;
+}
+
+int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
+{
+    char countBytes[4];
+    if (!file.seek(headerSize) || file.read(countBytes, 4) != 4)
+        return errInvalid;
+    const qint32 count = qFromLittleEndian<qint32>(countBytes);
+    if (count <= 0)
+        return errInvalid;
+    const qint64 available = file.size() - file.pos();
+    if (available / minimumBytesPerTriangle < count)
+        return errInvalid;
+    mesh->expectedTriangles = count;
+
+    const int progressStep = std::max(1, count / 30);
+    char record[recordSize];
+    QVector3D corners[3];
+    for (qint32 i = 0; i < count; ++i) {
+        if (cancelled(job))
+            return resultCancelled;
+        if (file.read(record, recordSize) != recordSize) {
+            qWarning().noquote() << "###!!!WARN LINE " << __LINE__ << " FILE " << __FILE__ << "  FUNC: "
+                                 << "STLMesh::load";
+            break;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const char* v = record + 12 + 12 * k; // after the normal
+            corners[k] = QVector3D(floatAt(v), floatAt(v + 4), floatAt(v + 8));
+        }
+        mesh->addTriangleArray(corners);
+        if (job && (i + 1) % progressStep == 0)
+            job->setProgress(float(i + 1) / float(count));
+    }
+    return 0;
+}
+
+bool STLMesh::writeHeader(QIODevice& device, quint32 count)
+{
+    char head[headerSize + 4] = {};
+    std::memcpy(head, exportHeader, sizeof exportHeader - 1);
+    qToLittleEndian(count, head + headerSize);
+    return device.write(head, sizeof head) == qint64(sizeof head);
+}
+
+bool STLMesh::writeTriangles(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz)
+{
+    const QVector3D offset(dx, dy, dz);
+    MeshIterator iterator(&mesh);
+    QVector3D corners[3];
+    QVector3D normal;
+    char record[recordSize] = {};
+    while (iterator.nextTriangle(corners, &normal)) {
+        putFloat(record, normal.x());
+        putFloat(record + 4, normal.y());
+        putFloat(record + 8, normal.z());
+        for (int k = 0; k < 3; ++k) {
+            const QVector3D p = corners[k] + offset;
+            char* v = record + 12 + 12 * k;
+            putFloat(v, p.x());
+            putFloat(v + 4, p.y());
+            putFloat(v + 8, p.z());
+        }
+        if (device.write(record, recordSize) != recordSize)
+            return false;
+    }
+    return true;
+}

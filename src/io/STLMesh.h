@@ -1,0 +1,36 @@
+#pragma once
+
+#include "io/MeshLoaderBase.h"
+
+class ElementMesh;
+class QIODevice;
+
+// Binary and ASCII STL files.
+class STLMesh : public MeshLoaderBase
+{
+    Q_OBJECT
+public:
+    static STLMesh* getInstance();
+
+    int load(const QString& path, Model* target) override;
+    // Every visible model with its supports, in printer coordinates.
+    int save(const QString& path) override;
+
+    // Reads the file's triangles into the mesh; 0, errInvalid or
+    // resultCancelled (when job is given and cancelled).
+    static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job);
+
+    // Appends the 50-byte record of every triangle of the mesh, moved by
+    // (dx, dy, dz); false on a write error.
+    static bool writeTriangles(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz);
+    // The 80-byte header and the triangle count.
+    static bool writeHeader(QIODevice& device, quint32 count);
+
+    static constexpr int headerSize = 80;
+    static constexpr int recordSize = 50;
+
+private:
+    STLMesh();
+    static int readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job);
+    static int readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job);
+};

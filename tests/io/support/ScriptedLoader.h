@@ -1,0 +1,54 @@
+#pragma once
+
+#include "io/MeshLoaderBase.h"
+#include "io/MeshLoaderProxy.h"
+
+#include <QThread>
+#include <atomic>
+#include <functional>
+
+// A format whose load and save return a chosen code and remember where and
+// with what they ran.
+class ScriptedLoader : public MeshLoaderBase
+{
+public:
+    explicit ScriptedLoader(const QString& suffix) { suffixList = QStringList{suffix}; }
+
+    int load(const QString& path, Model* target) override
+    {
+        lastPath = path;
+        lastTarget = target;
+        lastThread = QThread::currentThread();
+        ++loads;
+        if (duringLoad)
+            duringLoad();
+        return code;
+    }
+    int save(const QString& path) override
+    {
+        lastPath = path;
+        lastThread = QThread::currentThread();
+        savingSeen = MeshLoaderProxy::getInstance()->saving;
+        ++saves;
+        if (cancelDuringSave)
+            cancelRequested = true;
+        return code;
+    }
+    int copy(const QString& path) override
+    {
+        lastPath = path;
+        ++copies;
+        return code;
+    }
+
+    int code = 0;
+    std::function<void()> duringLoad;
+    bool cancelDuringSave = false;
+    QString lastPath;
+    Model* lastTarget = nullptr;
+    QThread* lastThread = nullptr;
+    std::atomic<int> loads{0};
+    std::atomic<int> saves{0};
+    std::atomic<int> copies{0};
+    bool savingSeen = false;
+};

@@ -1,0 +1,318 @@
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/MyMessageDialog.h"
+#include "io/CADFormatMesh.h"
+#include "io/MeshLoaderProxy.h"
+#include "io/ObjMesh.h"
+#include "io/PrjMesh.h"
+#include "io/STLMesh.h"
+#include "io/support/ScriptedLoader.h"
+#include "jobs/JobSequence.h"
+#include "view/WindowOpPara.h"
+
+#include <QFile>
+
+namespace {
+MeshLoaderBase* finishedLoader = nullptr;
+std::atomic<int> callbacks{0};
+void recordDone(MeshLoaderBase* loader)
+{
+    finishedLoader = loader;
+    ++callbacks;
+}
+
+bool waitIdle()
+{
+    return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, 5000);
+}
+
+QString touch(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("x");
+    return path;
+}
+} // namespace
+
+class TestMeshLoaderProxy : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void lookup_data();
+    void lookup();
+    void everyBuiltinSuffixIsRegistered();
+    void unknownSuffix();
+    void missingFile();
+    void targetLoadRunsAtOnce();
+    void queuedLoadRunsOnJobThread();
+    void resultTexts_data();
+    void resultTexts();
+    void cancelledReportsLeftText();
+    void saveReportsLinkAndSavingFlag();
+    void quietSaveSendsNothing();
+    void cancelledSaveKeepsEarlierFile();
+    void openedFileTurnsSaveIntoCopy();
+    void enterPreviewDropsQueuedRequests();
+    void cadSuffixesSayWhy();
+    void versionText_data();
+    void versionText();
+
+private:
+    ScriptedLoader* scripted = nullptr;
+    QTemporaryDir dir;
+};
+
+void TestMeshLoaderProxy::initTestCase()
+{
+    scripted = new ScriptedLoader("tstfmt");
+    MeshLoaderProxy::getInstance()->registerLoader(scripted);
+}
+
+void TestMeshLoaderProxy::init()
+{
+    QVERIFY(waitIdle());
+    scripted->code = 0;
+    scripted->cancelDuringSave = false;
+    scripted->holdsOpenedFile = false;
+    callbacks = 0;
+    finishedLoader = nullptr;
+}
+
+void TestMeshLoaderProxy::lookup_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("loader");
+    QTest::newRow("stl") << "/a/b/model.stl" << "STLMesh";
+    QTest::newRow("STL capitals") << "/a/b/MODEL.STL" << "STLMesh";
+    QTest::newRow("project") << "scene.Volmirax" << "PrjMesh";
+    QTest::newRow("obj") << "x.obj" << "ObjMesh";
+    QTest::newRow("x_t") << "part.x_t" << "CADFormatMesh";
+    QTest::newRow("gltf") << "part.GLTF" << "CADFormatMesh";
+    QTest::newRow("no suffix") << "stl" << "";
+    QTest::newRow("suffix only as folder") << "/models.stl/readme" << "";
+    QTest::newRow("unknown") << "a.xyz" << "";
+}
+
+void TestMeshLoaderProxy::lookup()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, loader);
+    MeshLoaderBase* found = MeshLoaderProxy::getInstance()->loaderForPath(path);
+    QCOMPARE(found ? QString(found->metaObject()->className()) : QString(), loader);
+}
+
+// The registry names every built-in format once, and each suffix leads to
+// the first loader that lists it.
+void TestMeshLoaderProxy::everyBuiltinSuffixIsRegistered()
+{
+    MeshLoaderProxy* proxy = MeshLoaderProxy::getInstance();
+    const QVector<MeshLoaderBase*> loaders = proxy->loaders();
+    QStringList names;
+    for (MeshLoaderBase* loader : loaders)
+        names << loader->metaObject()->className();
+    QCOMPARE(names.mid(0, 4), (QStringList{"STLMesh", "PrjMesh", "ObjMesh", "CADFormatMesh"}));
+    QCOMPARE(CADFormatMesh::getInstance()->suffixList.size(), 24);
+    for (MeshLoaderBase* loader : loaders) {
+        QVERIFY(!loader->suffixList.isEmpty());
+        for (const QString& suffix : loader->suffixList) {
+            MeshLoaderBase* found = proxy->loaderForPath("f." + suffix.toUpper());
+            QVERIFY2(found && loaders.indexOf(found) <= loaders.indexOf(loader), qPrintable(suffix));
+        }
+    }
+}
+
+void TestMeshLoaderProxy::unknownSuffix()
+{
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    dialog->setVisible(false);
+    MeshLoaderProxy* proxy = MeshLoaderProxy::getInstance();
+    QCOMPARE(proxy->load(touch(dir, "a.XYZ"), recordDone, nullptr), -3);
+    QVERIFY(dialog->getVisible());
+    QVERIFY(dialog->getMessage().contains("The suffix xyz is not supported"));
+    QCOMPARE(proxy->save(dir.filePath("b.xyz"), recordDone, nullptr, true, false), -1);
+    QVERIFY(waitIdle());
+    QCOMPARE(callbacks.load(), 0);
+}
+
+void TestMeshLoaderProxy::missingFile()
+{
+    QSignalSpy info(scripted, &Job::infoSig);
+    QCOMPARE(MeshLoaderProxy::getInstance()->load(dir.filePath("none.tstfmt"), recordDone, nullptr), -1);
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(info[0][0].toString(), QString("File does not exist!"));
+    QCOMPARE(scripted->pendingRequestCount(), 0);
+}
+
+void TestMeshLoaderProxy::targetLoadRunsAtOnce()
+{
+    scripted->code = 7;
+    Model* target = reinterpret_cast<Model*>(this); // never dereferenced by the double
+    const int loadsBefore = scripted->loads;
+    QCOMPARE(MeshLoaderProxy::getInstance()->load(touch(dir, "t.tstfmt"), recordDone, target), 7);
+    QCOMPARE(scripted->loads - loadsBefore, 1);
+    QCOMPARE(scripted->lastTarget, target);
+    QCOMPARE(scripted->lastThread, QThread::currentThread());
+    QCOMPARE(callbacks.load(), 0);
+    QCOMPARE(scripted->pendingRequestCount(), 0);
+}
+
+void TestMeshLoaderProxy::queuedLoadRunsOnJobThread()
+{
+    const QString path = touch(dir, "q.tstfmt");
+    QSignalSpy info(scripted, &Job::infoSig);
+    QCOMPARE(MeshLoaderProxy::getInstance()->load(path, recordDone, nullptr), 0);
+    QTRY_COMPARE(callbacks.load(), 1);
+    QCOMPARE(finishedLoader, scripted);
+    QVERIFY(scripted->lastThread != QThread::currentThread());
+    QCOMPARE(scripted->lastTarget, nullptr);
+    QCOMPARE(scripted->resultCode, 0);
+    QVERIFY(scripted->errorText.isEmpty());
+    QCOMPARE(scripted->extra, path);
+    QTRY_COMPARE(info.size(), 2);
+    QCOMPARE(info[0][0].toString(), QString("Loading file..."));
+    QCOMPARE(info[1][0].toString(), QString());
+}
+
+void TestMeshLoaderProxy::resultTexts_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("-1") << -1 << "Cann't open file!";
+    QTest::newRow("-2") << -2 << "Cann't write file!";
+    QTest::newRow("-3") << -3 << "Invalid file!";
+    QTest::newRow("-4") << -4 << "Cann't create directory!";
+    QTest::newRow("-9") << -9 << "Other error!";
+}
+
+void TestMeshLoaderProxy::resultTexts()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    scripted->code = code;
+    QSignalSpy info(scripted, &Job::infoSig);
+    QCOMPARE(MeshLoaderProxy::getInstance()->load(touch(dir, "r.tstfmt"), recordDone, nullptr), 0);
+    QTRY_COMPARE(callbacks.load(), 1);
+    QCOMPARE(scripted->errorText, text);
+    QCOMPARE(scripted->result, nullptr);
+    QTRY_COMPARE(info.size(), 3);
+    QCOMPARE(info[1][0].toString(), text);
+    QCOMPARE(info[2][0].toString(), QString("@@:delay:3000"));
+}
+
+void TestMeshLoaderProxy::cancelledReportsLeftText()
+{
+    scripted->code = MeshLoaderBase::resultCancelled;
+    QSignalSpy info(scripted, &Job::infoSig);
+    MeshLoaderProxy::getInstance()->load(touch(dir, "c.tstfmt"), recordDone, nullptr);
+    QTRY_COMPARE(info.size(), 3);
+    QCOMPARE(info[1][0].toString(), QString());
+    QCOMPARE(info[2][0].toString(), QString("@@:delay:3000"));
+}
+
+void TestMeshLoaderProxy::saveReportsLinkAndSavingFlag()
+{
+    const QString path = dir.filePath("s.tstfmt");
+    QSignalSpy info(scripted, &Job::infoSig);
+    QCOMPARE(MeshLoaderProxy::getInstance()->save(path, recordDone, this, true, false), 0);
+    QTRY_COMPARE(callbacks.load(), 1);
+    QVERIFY(scripted->savingSeen);
+    QVERIFY(!MeshLoaderProxy::getInstance()->saving);
+    QCOMPARE(scripted->userData, static_cast<void*>(this));
+    QTRY_COMPARE(info.size(), 2);
+    QCOMPARE(info[0][0].toString(), QString("Writing file..."));
+    QVERIFY(info[1][0].toString().startsWith("Write successfully,<a href=\"" + path + "\""));
+}
+
+void TestMeshLoaderProxy::quietSaveSendsNothing()
+{
+    QSignalSpy info(scripted, &Job::infoSig);
+    QCOMPARE(MeshLoaderProxy::getInstance()->save(dir.filePath("quiet.tstfmt"), recordDone, nullptr, false, true), 0);
+    QCOMPARE(callbacks.load(), 1);
+    QCOMPARE(scripted->lastThread, QThread::currentThread());
+    QCOMPARE(info.size(), 0);
+    QVERIFY(scripted->reportProgress); // restored for the next request
+}
+
+void TestMeshLoaderProxy::cancelledSaveKeepsEarlierFile()
+{
+    const QString path = touch(dir, "keep.tstfmt");
+    scripted->cancelDuringSave = true;
+    MeshLoaderProxy::getInstance()->save(path, recordDone, nullptr, true, true);
+    QCOMPARE(callbacks.load(), 1);
+    QVERIFY(QFile::exists(path));
+}
+
+void TestMeshLoaderProxy::openedFileTurnsSaveIntoCopy()
+{
+    scripted->holdsOpenedFile = true;
+    QSignalSpy info(scripted, &Job::infoSig);
+    const int copiesBefore = scripted->copies;
+    MeshLoaderProxy::getInstance()->save(dir.filePath("copy.tstfmt"), recordDone, nullptr, true, true);
+    QCOMPARE(scripted->copies - copiesBefore, 1);
+    QCOMPARE(info[0][0].toString(), QString("Writing File..."));
+}
+
+// Requests queued behind a reader that opens a slice file are dropped with
+// their jobs; none is left for a later run to pick up.
+void TestMeshLoaderProxy::enterPreviewDropsQueuedRequests()
+{
+    ScriptedLoader opener("tstopen");
+    MeshLoaderProxy::getInstance()->registerLoader(&opener);
+    const QString late1 = touch(dir, "late1.tstfmt"), late2 = touch(dir, "late2.tstfmt");
+    bool entered = false;
+    opener.duringLoad = [&] {
+        MeshLoaderProxy::getInstance()->load(late1, recordDone, nullptr);
+        MeshLoaderProxy::getInstance()->load(late2, recordDone, nullptr);
+        opener.enterPreview(true);
+        entered = true;
+    };
+    MeshLoaderProxy::getInstance()->load(touch(dir, "slices.tstopen"), nullptr, nullptr);
+    QVERIFY(waitIdle());
+    QVERIFY(entered);
+    QCOMPARE(scripted->pendingRequestCount(), 0);
+    QCOMPARE(callbacks.load(), 0);
+    QVERIFY(opener.holdsOpenedFile);
+    QTRY_COMPARE(WindowOpPara::getInstance()->uiMode, QString("preview"));
+
+    int layers = 0;
+    emit WindowOpPara::getInstance()->requestPaintPreviewLayerCnt(layers); // answered by the opener
+}
+
+void TestMeshLoaderProxy::cadSuffixesSayWhy()
+{
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    dialog->setVisible(false);
+    MeshLoaderBase* cad = CADFormatMesh::getInstance();
+    QCOMPARE(cad->load("/tmp/part.step", nullptr), MeshLoaderBase::errInvalid);
+    QTRY_VERIFY(dialog->getVisible());
+    QVERIFY(dialog->getMessage().contains("step"));
+}
+
+void TestMeshLoaderProxy::versionText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<quint32>("version");
+    QTest::newRow("four parts") << "V1.2.3.4" << 0x01020304u;
+    QTest::newRow("one part") << "V5" << 0x05000000u;
+    QTest::newRow("lower v, two parts") << "v1.2" << 0x01020000u;
+    QTest::newRow("part above 255 carries") << "V1.300" << (1u << 24) + (300u << 16);
+    QTest::newRow("other letter") << "X1.2" << 0u;
+    QTest::newRow("not a number counts 0") << "V1.a.3" << 0x01000300u;
+}
+
+void TestMeshLoaderProxy::versionText()
+{
+    QFETCH(QString, text);
+    QFETCH(quint32, version);
+    QCOMPARE(MeshLoaderBase::versionFromString(text), version);
+    QCOMPARE(MeshLoaderBase::versionToString(0x0A0B0C0Du), QString("V10.11.12.13"));
+}
+
+QTEST_MAIN(TestMeshLoaderProxy)
+#include "tst_MeshLoaderProxy.moc"

@@ -1,0 +1,102 @@
+#include <QBuffer>
+#include <QFile>
+#include <QTest>
+
+#include "core/ElementMesh.h"
+#include "core/MeshIterator.h"
+#include "io/ObjMesh.h"
+#include "jobs/Job.h"
+
+namespace {
+int readBytes(const QByteArray& bytes, ElementMesh* mesh)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ObjMesh::readTriangles(buffer, mesh, nullptr);
+}
+
+const QByteArray square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+} // namespace
+
+class TestObjMesh : public QObject
+{
+    Q_OBJECT
+private slots:
+    void faces_data();
+    void faces();
+    void indicesAreDecimal();
+    void readsFilesFromElsewhere();
+    void writtenFileReadsBack();
+};
+
+void TestObjMesh::faces_data()
+{
+    QTest::addColumn<QByteArray>("faceLines");
+    QTest::addColumn<int>("triangles");
+    QTest::newRow("triangle") << QByteArray("f 1 2 3\n") << 1;
+    QTest::newRow("quad is a fan") << QByteArray("f 1 2 3 4\n") << 2;
+    QTest::newRow("two indices") << QByteArray("f 1 2\n") << 0;
+    QTest::newRow("with texture and normal") << QByteArray("f 1/1/1 2/2/2 3/3/3 4/4/4\n") << 2;
+    QTest::newRow("later vertex ends the face") << QByteArray("f 1 2 5 3\n") << 0;
+    QTest::newRow("relative index ends the face") << QByteArray("f 1 2 3 -1\n") << 1;
+    QTest::newRow("index 0 ends the face") << QByteArray("f 0 1 2\n") << 0;
+    QTest::newRow("tabs and CRLF") << QByteArray("f 1\t2 3\r\n") << 1;
+    QTest::newRow("other lines ignored") << QByteArray("vn 0 0 1\nvt 0 0\ng part\nusemtl x\nf 1 2 3\n") << 1;
+    QTest::newRow("huge index") << QByteArray("f 1 2 99999999999999999999999\n") << 0;
+}
+
+void TestObjMesh::faces()
+{
+    QFETCH(QByteArray, faceLines);
+    QFETCH(int, triangles);
+    ElementMesh mesh;
+    QCOMPARE(readBytes(square + faceLines, &mesh), 0);
+    QCOMPARE(mesh.triangleCount(), qint64(triangles));
+}
+
+void TestObjMesh::indicesAreDecimal()
+{
+    QByteArray text;
+    for (int i = 1; i <= 10; ++i)
+        text += "v " + QByteArray::number(i) + " 0 0\n";
+    text += "f 1 010 2\n"; // ten, not eight
+    ElementMesh mesh;
+    QCOMPARE(readBytes(text, &mesh), 0);
+    MeshIterator it(&mesh);
+    QVector3D v[3];
+    QVERIFY(it.nextTriangle(v));
+    QCOMPARE(v[1], QVector3D(10, 0, 0));
+}
+
+void TestObjMesh::readsFilesFromElsewhere()
+{
+    QFile in("/usr/share/assimp/models/OBJ/box.obj");
+    if (!in.open(QIODevice::ReadOnly))
+        QSKIP("assimp-testmodels is not installed");
+    ElementMesh mesh;
+    QCOMPARE(ObjMesh::readTriangles(in, &mesh, nullptr), 0);
+    QCOMPARE(mesh.triangleCount(), qint64(12)); // six quads
+}
+
+void TestObjMesh::writtenFileReadsBack()
+{
+    ElementMesh source;
+    source.addTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    source.addTriangle({0, 0, 1}, {1, 0, 1}, {0, 1, 1});
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    QVERIFY(ObjMesh::writeHeader(buffer));
+    QVERIFY(ObjMesh::writeVertices(buffer, source, 0.5f, 0, 0));
+    QVERIFY(ObjMesh::writeFaces(buffer, source.triangleCount(), nullptr));
+    const QByteArray text = buffer.data();
+    QVERIFY(text.startsWith("#gerenerated by VOLMIRAX\nv 0.500000 0.000000 0.000000\n"));
+    QVERIFY(text.endsWith("f 1 2 3\nf 4 5 6\n"));
+
+    ElementMesh copy;
+    QCOMPARE(readBytes(text, &copy), 0);
+    QCOMPARE(copy.triangleCount(), qint64(2));
+}
+
+QTEST_GUILESS_MAIN(TestObjMesh)
+#include "tst_ObjMesh.moc"

@@ -1,0 +1,161 @@
+#include <QBuffer>
+#include <QFile>
+#include <QTest>
+#include <QtEndian>
+
+#include "core/ElementMesh.h"
+#include "core/MeshIterator.h"
+#include "io/STLMesh.h"
+#include "jobs/Job.h"
+#include "support/MeshGenerators.h"
+
+#include <cstring>
+
+namespace {
+const char* const assimpStl = "/usr/share/assimp/models/STL/";
+
+// A binary STL: 80-byte header, the declared count, then `records` records.
+QByteArray binaryStl(const QByteArray& header, qint32 declared, int records)
+{
+    QByteArray data = header.leftJustified(80, '\0', true);
+    char count[4];
+    qToLittleEndian(declared, count);
+    data.append(count, 4);
+    for (int i = 0; i < records; ++i) {
+        char record[50] = {};
+        const float corners[9] = {0, 0, float(i), 1, 0, float(i), 0, 1, float(i)};
+        std::memcpy(record + 12, corners, sizeof corners);
+        data.append(record, 50);
+    }
+    return data;
+}
+
+int readBytes(const QByteArray& bytes, ElementMesh* mesh, Job* job = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return STLMesh::readTriangles(buffer, mesh, job);
+}
+} // namespace
+
+class TestSTLMesh : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsFilesFromElsewhere_data();
+    void readsFilesFromElsewhere();
+    void crafted_data();
+    void crafted();
+    void asciiVertexWithMissingNumbers();
+    void cancelStopsReading();
+    void writtenFileReadsBack();
+};
+
+void TestSTLMesh::readsFilesFromElsewhere_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("triangles");
+    QTest::newRow("binary") << "Spider_binary.stl" << 1368;
+    QTest::newRow("ascii") << "Spider_ascii.stl" << 1368;
+    QTest::newRow("binary, other header") << "3DSMaxExport.STL" << 2000;
+    QTest::newRow("binary header") << "Wuson.stl" << 3732;
+    QTest::newRow("two solids") << "triangle_with_two_solids.stl" << 2;
+    QTest::newRow("empty solid") << "triangle_with_empty_solid.stl" << 1;
+    QTest::newRow("hole") << "sphereWithHole.stl" << 285;
+}
+
+void TestSTLMesh::readsFilesFromElsewhere()
+{
+    QFETCH(QString, file);
+    QFETCH(int, triangles);
+    QFile in(assimpStl + file);
+    if (!in.open(QIODevice::ReadOnly))
+        QSKIP("assimp-testmodels is not installed");
+    ElementMesh mesh;
+    QCOMPARE(STLMesh::readTriangles(in, &mesh, nullptr), 0);
+    QCOMPARE(mesh.triangleCount(), qint64(triangles));
+}
+
+void TestSTLMesh::crafted_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("triangles");
+    QTest::newRow("empty") << QByteArray() << int(STLMesh::errInvalid) << 0;
+    QTest::newRow("header only") << QByteArray(60, 'x') << int(STLMesh::errInvalid) << 0;
+    QTest::newRow("count 0") << binaryStl("bin", 0, 0) << int(STLMesh::errInvalid) << 0;
+    QTest::newRow("negative count") << binaryStl("bin", -5, 1) << int(STLMesh::errInvalid) << 0;
+    QTest::newRow("huge count, tiny file") << binaryStl("bin", 0x7fffffff, 2) << int(STLMesh::errInvalid) << 0;
+    QTest::newRow("header starts with solid") << binaryStl("solid made by a tool", 4, 4) << 0 << 4;
+    QTest::newRow("70 of 100 records: the ones read") << binaryStl("bin", 100, 70) << 0 << 70;
+    QTest::newRow("50 of 100 records: too short") << binaryStl("bin", 100, 50) << int(STLMesh::errInvalid) << 0;
+    QTest::newRow("more records than declared") << binaryStl("bin", 2, 5) << 0 << 2;
+    QTest::newRow("ascii")
+        << QByteArray("solid t\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+                      "   vertex 0 1 0\n  endloop\n endfacet\nendsolid t\n")
+        << 0 << 1;
+    QTest::newRow("ascii with tabs and CRLF")
+        << QByteArray("solid t\r\nvertex\t0\t0\t0\r\nvertex 1.5e0  0 0\r\nvertex 0 1 0\r\nendsolid\r\n") << 0 << 1;
+    QTest::newRow("ascii without vertices is read as binary")
+        << QByteArray("solid nothing here\nendsolid\n") << int(STLMesh::errInvalid) << 0;
+}
+
+void TestSTLMesh::crafted()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, code);
+    QFETCH(int, triangles);
+    ElementMesh mesh;
+    QCOMPARE(readBytes(bytes, &mesh), code);
+    QCOMPARE(mesh.triangleCount(), qint64(triangles));
+}
+
+void TestSTLMesh::asciiVertexWithMissingNumbers()
+{
+    ElementMesh mesh;
+    QCOMPARE(readBytes("solid x\nvertex 1 2\nvertex 3\nvertex 4 5 6\n", &mesh), 0);
+    MeshIterator it(&mesh);
+    QVector3D v[3];
+    QVERIFY(it.nextTriangle(v));
+    QCOMPARE(v[0], QVector3D(1, 2, 0));
+    QCOMPARE(v[1], QVector3D(3, 0, 0));
+    QCOMPARE(v[2], QVector3D(4, 5, 6));
+}
+
+void TestSTLMesh::cancelStopsReading()
+{
+    Job job;
+    job.cancelRequested = true;
+    ElementMesh binary, ascii;
+    QCOMPARE(readBytes(binaryStl("bin", 3, 3), &binary, &job), int(STLMesh::resultCancelled));
+    QCOMPARE(readBytes("solid x\nvertex 0 0 0\n", &ascii, &job), int(STLMesh::resultCancelled));
+}
+
+void TestSTLMesh::writtenFileReadsBack()
+{
+    ElementMesh source;
+    const MeshGenerators::TriangleList sphere = MeshGenerators::sphere(5, 6, 8);
+    for (size_t i = 0; i + 2 < sphere.size(); i += 3)
+        source.addTriangle(sphere[i], sphere[i + 1], sphere[i + 2]);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    QVERIFY(STLMesh::writeHeader(buffer, quint32(source.triangleCount())));
+    QVERIFY(STLMesh::writeTriangles(buffer, source, 1, 2, 3));
+    QCOMPARE(buffer.size(), 84 + 50 * source.triangleCount());
+    QVERIFY(buffer.data().startsWith("VOLMIRAX_Engine_export"));
+
+    ElementMesh copy;
+    QCOMPARE(readBytes(buffer.data(), &copy), 0);
+    QCOMPARE(copy.triangleCount(), source.triangleCount());
+    MeshIterator a(&source), b(&copy);
+    QVector3D va[3], vb[3];
+    while (a.nextTriangle(va)) {
+        QVERIFY(b.nextTriangle(vb));
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(vb[k], va[k] + QVector3D(1, 2, 3));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSTLMesh)
+#include "tst_STLMesh.moc"
