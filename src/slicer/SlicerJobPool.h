@@ -1,0 +1,35 @@
+#pragma once
+
+#include "slicer/SlicerElement.h"
+
+#include <vector>
+
+// Per-layer figures gathered by the statistics pass: one slot per worker,
+// so workers never write the same value.
+struct LayerStats
+{
+    float height = 0.0f;
+    std::vector<float> largestArea;
+    std::vector<float> largestThickness;
+
+    void raise(std::vector<float>& perWorker, int worker, float value);
+};
+
+// The inputs of one slicing run, shared read-only by the main job and its
+// workers: the element lists by kind and the per-layer statistics.
+class SlicerJobPool
+{
+public:
+    SlicerJobPool() = default;
+    SlicerJobPool(const SlicerJobPool&) = delete;
+    SlicerJobPool& operator=(const SlicerJobPool&) = delete;
+
+    void clear();
+
+    std::vector<SlicerElement> models;
+    std::vector<SlicerElement> supports;
+    std::vector<SlicerElement> rafts;
+    std::vector<LayerStats> layerStats;
+    // Composition also produces row runs.
+    bool rowRuns = false;
+};
