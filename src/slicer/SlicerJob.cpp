@@ -5,6 +5,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <exception>
 #include <cmath>
 
 SlicerJob::SlicerJob(SlicerJobPool* pool, int workerIndex, SlicerJob* mainJob)
@@ -26,25 +27,34 @@ void SlicerJob::setPlatform(float width, float depth)
     imageBuffersStale = true;
 }
 
+std::vector<SliceLayer*> SlicerJob::buildLayers_(float height, float top) const
+{
+    std::vector<SliceLayer*> layers;
+    if (height <= 0.0f || !(top > 0.0f))
+        return layers;
+    const int count = int(std::ceil(double(top) / double(height) - 1e-6));
+    for (int i = 0; i < count; ++i) {
+        const float cut = float((i + 0.5) * double(height));
+        if (cut >= machineHeight_)
+            break;
+        auto* layer = new SliceLayer;
+        layer->cutHeight = cut;
+        layer->topHeight = float((i + 1) * double(height));
+        layers.push_back(layer);
+    }
+    return layers;
+}
+
 void SlicerJob::prepareLayers(float height, float top)
 {
     QMutexLocker lock(&layerMutex_);
     for (SliceLayer* layer : layers_)
         delete layer;
-    layers_.clear();
+    layers_ = buildLayers_(height, top);
     cachedIndex_ = noCachedLayer;
     cacheLayer_ = nullptr;
     layerHeight = height;
     resinVolume_ = 0.0;
-    if (height <= 0.0f || !(top > 0.0f))
-        return;
-    const int count = int(std::ceil(double(top) / double(height) - 1e-6));
-    for (int i = 0; i < count; ++i) {
-        auto* layer = new SliceLayer;
-        layer->cutHeight = float((i + 0.5) * double(height));
-        layer->topHeight = float((i + 1) * double(height));
-        layers_.push_back(layer);
-    }
     if (pool_) {
         pool_->layerStats.assign(layers_.size(), LayerStats());
         for (size_t i = 0; i < layers_.size(); ++i)
@@ -103,9 +113,10 @@ int SlicerJob::getLayerImage(int index, short** out, int width, int height, int 
         return -1;
     QMutexLocker lock(&layerMutex_);
     drawFlags = composeFlags;
-    if (force || cacheLayer_ != layer || cacheWidth_ != width || cacheHeight_ != height
-        || cacheRunCounter_ != runCounter_)
-        compose_(layer, width, height);
+    if ((force || cacheLayer_ != layer || cacheWidth_ != width || cacheHeight_ != height
+         || cacheRunCounter_ != runCounter_)
+        && !compose_(layer, width, height))
+        return -1;
     *out = reinterpret_cast<short*>(image_.data());
     return 0;
 }
@@ -113,19 +124,30 @@ int SlicerJob::getLayerImage(int index, short** out, int width, int height, int 
 int SlicerJob::getLayerImageOf(SliceLayer* layer, short** out, int width, int height)
 {
     QMutexLocker lock(&layerMutex_);
-    compose_(layer, width, height);
+    if (!compose_(layer, width, height))
+        return -1;
     *out = reinterpret_cast<short*>(image_.data());
     return 0;
 }
 
-void SlicerJob::compose_(SliceLayer* layer, int width, int height)
+bool SlicerJob::compose_(SliceLayer* layer, int width, int height)
 {
+    // A failure here (memory for a huge image) must not escape on a writer's
+    // pool thread: the layer fails and the caller sees it.
+    try {
+        initSliceImage_(width, height);
+        composeLayerImage(layer);
+    } catch (const std::exception& e) {
+        errorText = tr("Layer image failed: %1").arg(QString::fromLocal8Bit(e.what()));
+        cacheLayer_ = nullptr;
+        imageBuffersStale = true;
+        return false;
+    }
     cacheLayer_ = layer;
     cacheWidth_ = width;
     cacheHeight_ = height;
     cacheRunCounter_ = runCounter_;
-    initSliceImage_(width, height);
-    composeLayerImage(layer);
+    return true;
 }
 
 int SlicerJob::heightToLayerIndex(float z) const

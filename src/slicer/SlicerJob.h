@@ -36,12 +36,31 @@ public:
     // Uniform layers of thickness `layerHeight` up to `top`: cut heights in
     // the middle of each layer.
     void prepareLayers(float layerHeight, float top);
+    float platformWidth() const { return platformWidth_; }
+    float platformDepth() const { return platformDepth_; }
     void setImageFlips(const std::vector<int>& flips);
+
+    // --- run -----------------------------------------------------------------
+    // One slicing run over the pool's inputs: builds the layer list, measures
+    // every layer on the pool workers and keeps the previous result when it
+    // is cancelled or fails.
+    void exec() override;
+    void runLayerWorkers();
+    void syncWorkerFromMain(SlicerJob& worker) const;
+    bool measureLayer_(int workerIndex, int layerIndex);
+    // Settings copied at the start of a run, so the run never reads values
+    // the interface is editing.
+    void setRunParameters(float layerHeight, float machineHeight, int resolutionX, int resolutionY);
+    int workerIndex() const { return workerIndex_; }
+    bool collided = false;
+    // The maximum worker count the run may use; 0 follows free memory.
+    int workerLimit = 0;
 
     // --- layer store --------------------------------------------------------
     SliceLayer* getLayer(int index);
     SliceLayer* takeLayer(int index);
     int getLayerImage(int index, short** out, int width, int height, int composeFlags, bool force);
+    // 0, or -1 when the image could not be composed (errorText says why).
     int getLayerImageOf(SliceLayer* layer, short** out, int width, int height);
     int heightToLayerIndex(float z) const;
     float layerIndexToHeight(int index) const;
@@ -96,7 +115,10 @@ private:
     void touch_(int column, int row);
     void applyImageFlips_();
     void cutLayerInto_(SliceLayer* layer, int index);
-    void compose_(SliceLayer* layer, int width, int height);
+    bool compose_(SliceLayer* layer, int width, int height);
+    std::vector<SliceLayer*> buildLayers_(float height, float top) const;
+    float highestTop_() const;
+    void dispatchLayers_(int workers);
 
     SlicerJobPool* pool_;
     int workerIndex_;
@@ -107,6 +129,8 @@ private:
     QMutex resultMutex_;
     double resinVolume_ = 0.0;
     float cutHeight_ = 0.0f;
+    float machineHeight_ = 1e9f;
+    int resolutionX_ = 0, resolutionY_ = 0;
 
     // Raster state
     float platformWidth_ = 0.0f, platformDepth_ = 0.0f;

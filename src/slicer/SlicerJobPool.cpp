@@ -1,5 +1,7 @@
 #include "slicer/SlicerJobPool.h"
 
+#include "slicer/SlicerJob.h"
+
 #include <algorithm>
 
 void LayerStats::raise(std::vector<float>& perWorker, int worker, float value)
@@ -11,7 +13,35 @@ void LayerStats::raise(std::vector<float>& perWorker, int worker, float value)
     perWorker[size_t(worker)] = std::max(perWorker[size_t(worker)], value);
 }
 
+SlicerJobPool::~SlicerJobPool()
+{
+    clear();
+}
+
+void SlicerJobPool::init(int n, const SlicerJob& main)
+{
+    clear();
+    for (int i = 0; i < n; ++i) {
+        auto* worker = new SlicerJob(this, i, const_cast<SlicerJob*>(&main));
+        main.syncWorkerFromMain(*worker);
+        workers.push_back(worker);
+    }
+    futures.assign(size_t(n), QFuture<bool>());
+    rowRuns = false;
+}
+
 void SlicerJobPool::clear()
+{
+    for (QFuture<bool>& f : futures)
+        f.waitForFinished();
+    futures.clear();
+    for (SlicerJob* w : workers)
+        delete w;
+    workers.clear();
+    rowRuns = false;
+}
+
+void SlicerJobPool::clearInputs()
 {
     models.clear();
     supports.clear();

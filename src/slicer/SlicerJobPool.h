@@ -2,7 +2,11 @@
 
 #include "slicer/SlicerElement.h"
 
+#include <QFuture>
+
 #include <vector>
+
+class SlicerJob;
 
 // Per-layer figures gathered by the statistics pass: one slot per worker,
 // so workers never write the same value.
@@ -21,10 +25,18 @@ class SlicerJobPool
 {
 public:
     SlicerJobPool() = default;
+    ~SlicerJobPool();
     SlicerJobPool(const SlicerJobPool&) = delete;
     SlicerJobPool& operator=(const SlicerJobPool&) = delete;
 
+    // Makes n workers set up from `main`, after releasing the previous ones.
+    void init(int n, const SlicerJob& main);
+    // Releases the workers.
     void clear();
+    void clearInputs();
+
+    std::vector<SlicerJob*> workers;
+    std::vector<QFuture<bool>> futures;
 
     std::vector<SlicerElement> models;
     std::vector<SlicerElement> supports;
