@@ -1,0 +1,46 @@
+#include "slicer/SliceLayer.h"
+
+SliceLayer::~SliceLayer()
+{
+    release();
+}
+
+void SliceLayer::freeContours_(std::vector<SliceContour*>& list)
+{
+    for (SliceContour* c : list)
+        delete c;
+    std::vector<SliceContour*>().swap(list);
+}
+
+void SliceLayer::release()
+{
+    freeContours_(modelContours);
+    freeContours_(supportContours);
+    freeContours_(raftContours);
+    std::vector<uint64_t>().swap(packedData);
+    std::vector<int32_t>().swap(extra);
+    std::vector<QVector2D>().swap(points);
+    modelIds.clear();
+}
+
+void SliceLayer::releaseModelContours()
+{
+    freeContours_(modelContours);
+}
+
+void SliceLayer::releaseSupportAndRaftContours()
+{
+    freeContours_(supportContours);
+    freeContours_(raftContours);
+}
+
+SliceLayer* SliceLayer::headerCopy() const
+{
+    auto* copy = new SliceLayer;
+    copy->cutHeight = cutHeight;
+    copy->topHeight = topHeight;
+    copy->modelIds = modelIds;
+    copy->modelIds.detach();
+    copy->word = word;
+    return copy;
+}

@@ -1,0 +1,173 @@
+#include "slicer/SlicerJob.h"
+
+#include "slicer/SlicerJobPool.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <exception>
+#include <cmath>
+
+SlicerJob::SlicerJob(SlicerJobPool* pool, int workerIndex, SlicerJob* mainJob)
+    : pool_(pool), workerIndex_(workerIndex), mainJob_(mainJob)
+{
+    name = "SlicerJob";
+}
+
+SlicerJob::~SlicerJob()
+{
+    for (SliceLayer* layer : layers_)
+        delete layer;
+}
+
+void SlicerJob::setPlatform(float width, float depth)
+{
+    platformWidth_ = width;
+    platformDepth_ = depth;
+    imageBuffersStale = true;
+}
+
+std::vector<SliceLayer*> SlicerJob::buildLayers_(float height, float top) const
+{
+    std::vector<SliceLayer*> layers;
+    if (height <= 0.0f || !(top > 0.0f))
+        return layers;
+    const int count = int(std::ceil(double(top) / double(height) - 1e-6));
+    for (int i = 0; i < count; ++i) {
+        const float cut = float((i + 0.5) * double(height));
+        if (cut >= machineHeight_)
+            break;
+        auto* layer = new SliceLayer;
+        layer->cutHeight = cut;
+        layer->topHeight = float((i + 1) * double(height));
+        layers.push_back(layer);
+    }
+    return layers;
+}
+
+void SlicerJob::prepareLayers(float height, float top)
+{
+    QMutexLocker lock(&layerMutex_);
+    for (SliceLayer* layer : layers_)
+        delete layer;
+    layers_ = buildLayers_(height, top);
+    cachedIndex_ = noCachedLayer;
+    cacheLayer_ = nullptr;
+    layerHeight = height;
+    resinVolume_ = 0.0;
+    if (pool_) {
+        pool_->layerStats.assign(layers_.size(), LayerStats());
+        for (size_t i = 0; i < layers_.size(); ++i)
+            pool_->layerStats[i].height = layers_[i]->cutHeight;
+    }
+    ++runCounter_;
+    imageBuffersStale = true;
+    sliceDataValid = true;
+}
+
+void SlicerJob::cutLayerInto_(SliceLayer* layer, int index)
+{
+    // A layer is cut afresh: drop what an earlier cut left in it.
+    layer->releaseModelContours();
+    layer->releaseSupportAndRaftContours();
+    PathList contours;
+    std::vector<int32_t> numbers;
+    layerSlice_(pool_->models, layer->cutHeight, index, contours, numbers, true);
+    layerSlice_(pool_->supports, layer->cutHeight, index, contours, numbers, true);
+    layerSlice_(pool_->rafts, layer->cutHeight, index, contours, numbers, true);
+}
+
+SliceLayer* SlicerJob::getLayer(int index)
+{
+    QMutexLocker lock(&layerMutex_);
+    if (index < 0 || size_t(index) >= layers_.size() || !pool_)
+        return nullptr;
+    if (cachedIndex_ != noCachedLayer && cachedIndex_ != index && size_t(cachedIndex_) < layers_.size())
+        layers_[size_t(cachedIndex_)]->releaseModelContours();
+    if (index != cachedIndex_) {
+        cutLayerInto_(layers_[size_t(index)], index);
+        cachedIndex_ = index;
+    }
+    return layers_[size_t(index)];
+}
+
+SliceLayer* SlicerJob::takeLayer(int index)
+{
+    SliceLayer* layer = getLayer(index);
+    if (!layer)
+        return nullptr;
+    QMutexLocker lock(&layerMutex_);
+    layers_[size_t(index)] = layer->headerCopy();
+    // The composed image belonged to the record just handed over.
+    if (cacheLayer_ == layer)
+        cacheLayer_ = nullptr;
+    return layer;
+}
+
+int SlicerJob::getLayerImage(int index, short** out, int width, int height, int composeFlags, bool force)
+{
+    if (!sliceDataValid && !force)
+        return -1;
+    SliceLayer* layer = getLayer(index);
+    if (!layer)
+        return -1;
+    QMutexLocker lock(&layerMutex_);
+    drawFlags = composeFlags;
+    if ((force || cacheLayer_ != layer || cacheWidth_ != width || cacheHeight_ != height
+         || cacheRunCounter_ != runCounter_)
+        && !compose_(layer, width, height))
+        return -1;
+    *out = reinterpret_cast<short*>(image_.data());
+    return 0;
+}
+
+int SlicerJob::getLayerImageOf(SliceLayer* layer, short** out, int width, int height)
+{
+    QMutexLocker lock(&layerMutex_);
+    if (!compose_(layer, width, height))
+        return -1;
+    *out = reinterpret_cast<short*>(image_.data());
+    return 0;
+}
+
+bool SlicerJob::compose_(SliceLayer* layer, int width, int height)
+{
+    // A failure here (memory for a huge image) must not escape on a writer's
+    // pool thread: the layer fails and the caller sees it.
+    try {
+        initSliceImage_(width, height);
+        composeLayerImage(layer);
+    } catch (const std::exception& e) {
+        errorText = tr("Layer image failed: %1").arg(QString::fromLocal8Bit(e.what()));
+        cacheLayer_ = nullptr;
+        imageBuffersStale = true;
+        return false;
+    }
+    cacheLayer_ = layer;
+    cacheWidth_ = width;
+    cacheHeight_ = height;
+    cacheRunCounter_ = runCounter_;
+    return true;
+}
+
+int SlicerJob::heightToLayerIndex(float z) const
+{
+    if (layers_.empty())
+        return -1;
+    if (z < layers_.front()->topHeight)
+        return 0;
+    if (z > layers_.back()->topHeight)
+        return int(layers_.size());
+    const auto it = std::lower_bound(layers_.begin(), layers_.end(), z,
+                                     [](const SliceLayer* l, float h) { return l->topHeight < h; });
+    return int(it - layers_.begin());
+}
+
+float SlicerJob::layerIndexToHeight(int index) const
+{
+    if (layers_.empty() || index < 0)
+        return 0.0f;
+    if (size_t(index) < layers_.size())
+        return layers_[size_t(index)]->topHeight;
+    return layers_.back()->topHeight;
+}

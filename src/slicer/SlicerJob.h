@@ -1,0 +1,154 @@
+#pragma once
+
+#include "jobs/Job.h"
+#include "slicer/SliceLayer.h"
+
+#include <QMutex>
+#include <QVector2D>
+#include <QVector3D>
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+class SlicerJobPool;
+struct SlicerElement;
+
+// Cuts the elements of a slicing run into layers and composes each layer's
+// grey image. The main job (worker index -1) owns the layer list; pool
+// workers are further SlicerJob objects with their own buffers that share
+// the main job's pool and add their resin volume to it.
+class SlicerJob : public Job
+{
+    Q_OBJECT
+public:
+    using Path = std::vector<QVector2D>;
+    using PathList = std::vector<Path>;
+
+    static constexpr int intScale = 500;
+    static constexpr int noCachedLayer = -1000000000;
+
+    SlicerJob(SlicerJobPool* pool, int workerIndex = -1, SlicerJob* mainJob = nullptr);
+    ~SlicerJob() override;
+
+    // --- run set-up (values copied, so workers never read live settings) ---
+    void setPlatform(float width, float depth);
+    // Uniform layers of thickness `layerHeight` up to `top`: cut heights in
+    // the middle of each layer.
+    void prepareLayers(float layerHeight, float top);
+    float platformWidth() const { return platformWidth_; }
+    float platformDepth() const { return platformDepth_; }
+    void setImageFlips(const std::vector<int>& flips);
+
+    // --- run -----------------------------------------------------------------
+    // One slicing run over the pool's inputs: builds the layer list, measures
+    // every layer on the pool workers and keeps the previous result when it
+    // is cancelled or fails.
+    void exec() override;
+    void runLayerWorkers();
+    void syncWorkerFromMain(SlicerJob& worker) const;
+    bool measureLayer_(int workerIndex, int layerIndex);
+    // Settings copied at the start of a run, so the run never reads values
+    // the interface is editing.
+    void setRunParameters(float layerHeight, float machineHeight, int resolutionX, int resolutionY);
+    int workerIndex() const { return workerIndex_; }
+    bool collided = false;
+    // The maximum worker count the run may use; 0 follows free memory.
+    int workerLimit = 0;
+
+    // --- layer store --------------------------------------------------------
+    SliceLayer* getLayer(int index);
+    SliceLayer* takeLayer(int index);
+    int getLayerImage(int index, short** out, int width, int height, int composeFlags, bool force);
+    // 0, or -1 when the image could not be composed (errorText says why).
+    int getLayerImageOf(SliceLayer* layer, short** out, int width, int height);
+    int heightToLayerIndex(float z) const;
+    float layerIndexToHeight(int index) const;
+    int layerCount() const { return int(layers_.size()); }
+
+    // --- layer cut -----------------------------------------------------------
+    bool layerSlice_(const std::vector<SlicerElement>& inputs, float z, int layerIndex,
+                     PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag);
+    void traceSectionContours(const std::vector<QVector2D>& points,
+                              const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency,
+                              const QVector2D& boxMin, const QVector2D& boxMax, PathList& outContours);
+    void compensateContour(const Path& contour, bool isOuter, PathList& outContours, float value);
+    // Joins open polylines into closed contours: tolerant mutual-nearest
+    // passes while many remain, then greedy nearest-gap joining.
+    void closeOpenContours_(PathList& open, PathList& outContours);
+    void joinOpenEnds_(PathList& open, float tolerance, PathList& outContours);
+
+    // --- rasterisation -------------------------------------------------------
+    void initSliceImage_(int width, int height);
+    void composeLayerImage(SliceLayer* layer);
+    void rasterizeContours(const std::vector<SliceContour*>& contours);
+    void beginRasterGroup();
+    void finishRasterGroup();
+    void collectSupportRuns(const SliceContour& contour);
+    void fillSupportRuns();
+
+    double resinVolume() const;
+    float currentCutHeight() const { return cutHeight_; }
+    const std::vector<int16_t>& image() const { return image_; }
+    int imageWidth() const { return width_; }
+    int imageHeight() const { return height_; }
+
+    bool volumeWhenSlicing = true;
+    float layerHeight = 0.05f;
+    int drawFlags = 3;
+    bool imageBuffersStale = true;
+    bool sliceDataValid = false;
+
+private:
+    struct SupportRun
+    {
+        int32_t row, first, last;
+    };
+
+    bool sliceElement_(const SlicerElement& element, int elementIndex, float z, int layerIndex,
+                       float thickness, PathList& outContours, bool imageFlag, float* objectArea);
+    float layerThickness_(int layerIndex) const;
+    void compensateLayer_(const SlicerElement& element, int elementIndex, int layerIndex,
+                          const PathList& traced, PathList& finals, std::vector<bool>& outerFlags);
+    void addResinVolume_(double volume);
+    void accumulateEdge_(QVector2D a, QVector2D b);
+    void touch_(int column, int row);
+    void applyImageFlips_();
+    void cutLayerInto_(SliceLayer* layer, int index);
+    bool compose_(SliceLayer* layer, int width, int height);
+    std::vector<SliceLayer*> buildLayers_(float height, float top) const;
+    float highestTop_() const;
+    void dispatchLayers_(int workers);
+
+    SlicerJobPool* pool_;
+    int workerIndex_;
+    SlicerJob* mainJob_;
+    std::vector<SliceLayer*> layers_;
+    int cachedIndex_ = noCachedLayer;
+    QMutex layerMutex_;
+    QMutex resultMutex_;
+    double resinVolume_ = 0.0;
+    float cutHeight_ = 0.0f;
+    float machineHeight_ = 1e9f;
+    int resolutionX_ = 0, resolutionY_ = 0;
+
+    // Raster state
+    float platformWidth_ = 0.0f, platformDepth_ = 0.0f;
+    int width_ = 0, height_ = 0;
+    double pixelWidth_ = 0.0, pixelHeight_ = 0.0;
+    float xmin_ = 0.0f, ymax_ = 0.0f;
+    std::vector<int16_t> image_;
+    // Signed coverage of the current raster group, one spare column per row.
+    std::vector<float> coverage_;
+    int firstColumn_ = INT_MAX, lastColumn_ = INT_MIN, firstRow_ = INT_MAX, lastRow_ = INT_MIN;
+    int groupFirstRow_ = INT_MAX, groupLastRow_ = INT_MIN;
+    int groupFirstColumn_ = INT_MAX, groupLastColumn_ = INT_MIN;
+    int currentGroup_ = 0;
+    int16_t groupGrey_ = 255, groupFill_ = 255;
+    bool groupAntiAliasing_ = true;
+    std::vector<SupportRun> supportRuns_;
+    std::vector<int> imageFlips_;
+    SliceLayer* cacheLayer_ = nullptr;
+    int cacheWidth_ = 0, cacheHeight_ = 0;
+    int runCounter_ = 0, cacheRunCounter_ = -1;
+};

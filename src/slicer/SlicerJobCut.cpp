@@ -1,0 +1,501 @@
+// Layer cut: the triangles crossing one height become closed contours.
+#include "slicer/SlicerJob.h"
+
+#include "core/ElementMesh.h"
+#include "core/MeshIterator.h"
+#include "core/PathUtils.h"
+#include "slicer/SlicerElement.h"
+#include "slicer/SlicerJobPool.h"
+
+#include <polyclipping/clipper.hpp>
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+
+namespace {
+
+// Faces this close to horizontal add nothing to a section.
+constexpr float horizontalNormalZ = 0.99999887f;
+constexpr double mergeGrid = 300.0;
+
+float crossZ(const QVector2D& d, const QVector3D& n)
+{
+    return d.x() * n.y() - d.y() * n.x();
+}
+
+// Points of one object's section, merged on a 1/300 mm grid, with the
+// face normal of every edge.
+struct SectionGraph
+{
+    std::vector<QVector2D> points;
+    std::vector<std::vector<std::pair<int, QVector3D>>> adjacency;
+    std::unordered_map<uint64_t, int> index;
+
+    int add(const QVector2D& p)
+    {
+        const auto kx = uint32_t(int32_t(std::trunc(p.x() * mergeGrid)));
+        const auto ky = uint32_t(int32_t(std::trunc(p.y() * mergeGrid)));
+        const uint64_t key = (uint64_t(kx) << 32) | ky;
+        auto [it, inserted] = index.emplace(key, int(points.size()));
+        if (inserted) {
+            points.push_back(p);
+            adjacency.emplace_back();
+        }
+        return it->second;
+    }
+
+    static std::pair<int, QVector3D>* find(std::vector<std::pair<int, QVector3D>>& list, int n)
+    {
+        for (auto& e : list)
+            if (e.first == n)
+                return &e;
+        return nullptr;
+    }
+
+    static void remove(std::vector<std::pair<int, QVector3D>>& list, int n)
+    {
+        list.erase(std::remove_if(list.begin(), list.end(), [n](const auto& e) { return e.first == n; }),
+                   list.end());
+    }
+
+    void addEdge(int a, int b, const QVector3D& normal)
+    {
+        auto* ab = find(adjacency[a], b);
+        if (!ab) {
+            adjacency[a].emplace_back(b, normal);
+            adjacency[b].emplace_back(a, normal);
+            return;
+        }
+        const QVector2D d = points[b] - points[a];
+        const float s1 = crossZ(d, ab->second), s2 = crossZ(d, normal);
+        if ((s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0)) {
+            // Two faces meeting here from opposite sides: a zero-thickness fin.
+            remove(adjacency[a], b);
+            remove(adjacency[b], a);
+        } else if (std::fabs(normal.z()) < std::fabs(ab->second.z())) {
+            ab->second = normal;
+            find(adjacency[b], a)->second = normal;
+        }
+    }
+
+    // Indices of the triangle's cut points, each index kept at its last occurrence.
+    void addTriangle(const QVector2D* cut, int count, const QVector3D& normal)
+    {
+        int raw[3];
+        for (int i = 0; i < count; ++i)
+            raw[i] = add(cut[i]);
+        int ids[3];
+        int n = 0;
+        for (int i = 0; i < count; ++i) {
+            bool later = false;
+            for (int j = i + 1; j < count; ++j)
+                later = later || raw[j] == raw[i];
+            if (!later)
+                ids[n++] = raw[i];
+        }
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                addEdge(ids[i], ids[j], normal);
+    }
+};
+
+// Points where the triangle's edges meet height z; a vertex on the plane is
+// reported by both of its edges.
+int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
+{
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QVector3D& a = v[i];
+        const QVector3D& b = v[(i + 1) % 3];
+        if (z < std::min(a.z(), b.z()) || z > std::max(a.z(), b.z()))
+            continue;
+        if (a.z() == z)
+            out[n++] = a.toVector2D();
+        else if (b.z() == z)
+            out[n++] = b.toVector2D();
+        else {
+            const float t = (z - a.z()) / (b.z() - a.z());
+            out[n++] = QVector2D(a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()));
+        }
+    }
+    return n;
+}
+
+// One walk over the graph from `start`, choosing at each point the sharpest
+// turn to one side (right when forward, left when backward) and keeping the
+// side of the face normals fixed by the first edge.
+class SectionWalk
+{
+public:
+    SectionWalk(const std::vector<QVector2D>& points,
+                const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency,
+                std::vector<char>& visited)
+        : points_(points), adjacency_(adjacency), visited_(visited)
+    {
+    }
+
+    // Appends (forward) or prepends (backward) to seq/normals.
+    void walk(std::vector<int>& seq, std::vector<QVector3D>& normals, bool forward, int current, int previous,
+              QVector2D incoming, int fixedSign)
+    {
+        int sign = fixedSign;
+        for (;;) {
+            visited_[size_t(current)] = 1;
+            int best = -1;
+            QVector3D bestNormal;
+            float bestCross = 0, bestDot = 0;
+            for (const auto& [n, normal] : adjacency_[size_t(current)]) {
+                if (n == previous)
+                    continue;
+                const QVector2D d = points_[size_t(n)] - points_[size_t(current)];
+                const float side = crossZ(d, normal);
+                if (sign != 0 && side != 0 && (side > 0) != (sign > 0))
+                    continue;
+                const QVector2D u = d.length() > 0 ? d.normalized() : d;
+                float cross = incoming.x() * u.y() - incoming.y() * u.x();
+                const float dot = incoming.x() * u.x() + incoming.y() * u.y();
+                if (!forward)
+                    cross = -cross;
+                if (best < 0 || better_(cross, dot, bestCross, bestDot)) {
+                    best = n;
+                    bestNormal = normal;
+                    bestCross = cross;
+                    bestDot = dot;
+                }
+            }
+            if (best < 0)
+                return;
+            if (sign == 0) {
+                const QVector2D d = points_[size_t(best)] - points_[size_t(current)];
+                sign = crossZ(d, bestNormal) > 0 ? 1 : -1;
+            }
+            if (forward) {
+                seq.push_back(best);
+                normals.push_back(bestNormal);
+            } else {
+                seq.insert(seq.begin(), best);
+                normals.insert(normals.begin(), bestNormal);
+            }
+            incoming = points_[size_t(best)] - points_[size_t(current)];
+            previous = current;
+            current = best;
+            if (visited_[size_t(current)])
+                return;
+        }
+    }
+
+private:
+    // Turns to the walking side (cross <= 0 after mirroring) beat the others;
+    // among them the sharpest wins, among the others the gentlest.
+    static bool better_(float cross, float dot, float bestCross, float bestDot)
+    {
+        const bool turn = cross <= 0, bestTurn = bestCross <= 0;
+        if (turn != bestTurn)
+            return turn;
+        return turn ? dot < bestDot : dot > bestDot;
+    }
+
+    const std::vector<QVector2D>& points_;
+    const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency_;
+    std::vector<char>& visited_;
+};
+
+// Face normals must point to the right of travel: material on the left.
+bool needsReversal(const std::vector<QVector2D>& points, const std::vector<int>& seq,
+                   const std::vector<QVector3D>& normals)
+{
+    int edges = 0, left = 0;
+    for (size_t i = 0; i + 1 < seq.size(); ++i) {
+        if (std::fabs(normals[i].z()) >= horizontalNormalZ)
+            continue;
+        ++edges;
+        if (crossZ(points[size_t(seq[i + 1])] - points[size_t(seq[i])], normals[i]) > 0)
+            ++left;
+    }
+    return left > edges / 2;
+}
+
+SlicerJob::Path pathOf(const std::vector<QVector2D>& points, const std::vector<int>& seq, size_t from,
+                       size_t to, bool reverse)
+{
+    SlicerJob::Path out;
+    for (size_t i = from; i <= to; ++i)
+        out.push_back(points[size_t(seq[i])]);
+    if (reverse)
+        std::reverse(out.begin(), out.end());
+    return out;
+}
+
+void closePath(SlicerJob::Path& path)
+{
+    if (!path.empty() && path.back() != path.front())
+        path.push_back(path.front());
+}
+
+// Drops points within `tolerance` (in x and y) of their successor, and
+// trailing points that near the first one.
+template <typename P, typename Near>
+void dropNearPoints(std::vector<P>& path, Near near)
+{
+    std::vector<P> out;
+    for (size_t i = 0; i < path.size(); ++i)
+        if (i + 1 >= path.size() || !near(path[i], path[i + 1]))
+            out.push_back(path[i]);
+    while (out.size() > 1 && near(out.back(), out.front()))
+        out.pop_back();
+    path.swap(out);
+}
+
+} // namespace
+
+void SlicerJob::traceSectionContours(const std::vector<QVector2D>& points,
+                                     const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency,
+                                     const QVector2D& /*boxMin*/, const QVector2D& /*boxMax*/,
+                                     PathList& outContours)
+{
+    std::vector<int> order(points.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return points[size_t(a)].y() < points[size_t(b)].y(); });
+    std::vector<char> visited(points.size(), 0);
+    SectionWalk walker(points, adjacency, visited);
+    PathList open;
+    for (int s : order) {
+        if (visited[size_t(s)])
+            continue;
+        std::vector<int> seq{s};
+        std::vector<QVector3D> normals;
+        walker.walk(seq, normals, true, s, -1, QVector2D(-1, 0), 0);
+        if (seq.size() == 1)
+            continue;
+        if (seq.back() != s) {
+            visited[size_t(s)] = 0;
+            const QVector2D back = points[size_t(s)] - points[size_t(seq[1])];
+            const int sign = crossZ(back, normals[0]) > 0 ? 1 : -1;
+            walker.walk(seq, normals, false, s, seq[1], back, sign);
+            visited[size_t(s)] = 1;
+        }
+        if (seq.size() <= 2)
+            continue;
+        const bool reverse = needsReversal(points, seq, normals);
+        const size_t last = seq.size() - 1;
+        long n = -1;
+        for (size_t i = 1; i <= last; ++i)
+            if (seq[i] == seq[0]) {
+                n = long(i);
+                break;
+            }
+        long m = -1;
+        for (long i = long(last) - 1; i > n && i >= 0; --i)
+            if (seq[size_t(i)] == seq[last]) {
+                m = i;
+                break;
+            }
+        if (n >= 1)
+            outContours.push_back(pathOf(points, seq, 0, size_t(n), reverse));
+        if (m > n && m >= 0)
+            outContours.push_back(pathOf(points, seq, size_t(m), last, reverse));
+        const size_t start = size_t(std::max(n, 0L));
+        const size_t end = m > n && m >= 0 ? size_t(m) : last;
+        if (start + 1 < end)
+            open.push_back(pathOf(points, seq, start, end, reverse));
+    }
+    if (!open.empty())
+        closeOpenContours_(open, outContours);
+}
+
+void SlicerJob::compensateContour(const Path& contour, bool isOuter, PathList& outContours, float value)
+{
+    outContours.clear();
+    ClipperLib::Path path;
+    for (const QVector2D& p : contour)
+        path.push_back(ClipperLib::IntPoint(ClipperLib::cInt(std::trunc(double(p.x()) * intScale)),
+                                            ClipperLib::cInt(std::trunc(double(p.y()) * intScale))));
+    dropNearPoints(path, [](const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) {
+        return std::llabs(a.X - b.X) <= 1 && std::llabs(a.Y - b.Y) <= 1;
+    });
+    if (path.size() < 3)
+        return;
+    ClipperLib::ClipperOffset offset(2.0, 0.25);
+    offset.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths solution;
+    const double delta = double(value) * intScale;
+    offset.Execute(solution, isOuter ? delta : -delta);
+    for (const ClipperLib::Path& s : solution) {
+        Path out;
+        for (const ClipperLib::IntPoint& p : s)
+            out.emplace_back(float(double(p.X) / intScale), float(double(p.Y) / intScale));
+        if (!isOuter)
+            std::reverse(out.begin(), out.end());
+        closePath(out);
+        outContours.push_back(std::move(out));
+    }
+}
+
+float SlicerJob::layerThickness_(int layerIndex) const
+{
+    const int count = int(layers_.size());
+    if (count < 2 || layerIndex < 0)
+        return layerHeight;
+    if (layerIndex + 1 < count)
+        return layers_[size_t(layerIndex) + 1]->cutHeight - layers_[size_t(layerIndex)]->cutHeight;
+    return layers_[size_t(count) - 1]->cutHeight - layers_[size_t(count) - 2]->cutHeight;
+}
+
+bool SlicerJob::layerSlice_(const std::vector<SlicerElement>& inputs, float z, int layerIndex,
+                            PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag)
+{
+    outNumbers.clear();
+    if (!imageFlag && !volumeWhenSlicing)
+        return true;
+    const float thickness = layerThickness_(layerIndex);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const SlicerElement& element = inputs[i];
+        if (!element.mesh || element.mesh->triangleCount() == 0)
+            continue;
+        float objectArea = 0.0f;
+        sliceElement_(element, int(i), z, layerIndex, thickness, outContours, imageFlag, &objectArea);
+        if (!imageFlag && element.kind != SlicerElement::support && pool_ && layerIndex >= 0
+            && size_t(layerIndex) < pool_->layerStats.size()) {
+            LayerStats& stats = pool_->layerStats[size_t(layerIndex)];
+            stats.raise(stats.largestArea, workerIndex_, objectArea);
+        }
+    }
+    return true;
+}
+
+bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, float z, int layerIndex,
+                              float thickness, PathList& outContours, bool imageFlag, float* objectArea)
+{
+    const QVector3D& pos = element.position;
+    SectionGraph graph;
+    {
+        MeshIterator it(element.mesh);
+        QVector3D v[3], normal;
+        while (it.nextTriangleOnPlane(double(z - pos.z()), v, &normal)) {
+            if (std::fabs(normal.z()) > horizontalNormalZ)
+                continue;
+            for (QVector3D& p : v) {
+                p += pos;
+                if (element.shrinkage)
+                    p = QVector3D(element.shrinkX * p.x() - (element.shrinkX - 1) * pos.x(),
+                                  element.shrinkY * p.y() - (element.shrinkY - 1) * pos.y(), p.z());
+            }
+            QVector2D cut[3];
+            const int n = cutTriangleAtHeight(v, z, cut);
+            if (n >= 2)
+                graph.addTriangle(cut, n, normal);
+        }
+    }
+    cutHeight_ = z;
+    const QVector2D grow(0.1f, 0.1f);
+    const QVector2D boxMin = QVector2D(element.boxMin.x() + pos.x(), element.boxMin.y() + pos.y()) - grow;
+    const QVector2D boxMax = QVector2D(element.boxMax.x() + pos.x(), element.boxMax.y() + pos.y()) + grow;
+    PathList traced;
+    traceSectionContours(graph.points, graph.adjacency, boxMin, boxMax, traced);
+
+    PathList finals;
+    std::vector<bool> outerFlags;
+    if (element.kind == SlicerElement::model)
+        compensateLayer_(element, elementIndex, layerIndex, traced, finals, outerFlags);
+    else {
+        finals = traced;
+        for (const Path& p : finals)
+            outerFlags.push_back(printerHelper::polygonArea(p) > 0);
+    }
+
+    double volume = 0.0;
+    for (size_t i = 0; i < finals.size(); ++i) {
+        closePath(finals[i]);
+        const double a = printerHelper::polygonArea(finals[i]);
+        if (element.kind != SlicerElement::support) {
+            *objectArea += float(a);
+            volume += double(thickness) * a;
+        }
+        if (imageFlag && layerIndex >= 0 && size_t(layerIndex) < layers_.size()) {
+            const int marker = element.kind == SlicerElement::model ? elementIndex
+                               : element.kind == SlicerElement::support ? -1 : -2;
+            auto* contour = new SliceContour(marker, 0);
+            contour->points = finals[i];
+            contour->outer = outerFlags[i];
+            SliceLayer* layer = layers_[size_t(layerIndex)];
+            auto& list = element.kind == SlicerElement::model   ? layer->modelContours
+                         : element.kind == SlicerElement::support ? layer->supportContours
+                                                                  : layer->raftContours;
+            list.push_back(contour);
+        }
+        outContours.push_back(finals[i]);
+    }
+    if (!imageFlag && volume != 0.0)
+        addResinVolume_(volume);
+    return true;
+}
+
+void SlicerJob::compensateLayer_(const SlicerElement& element, int /*elementIndex*/, int layerIndex,
+                                 const PathList& traced, PathList& finals, std::vector<bool>& outerFlags)
+{
+    const bool on = element.bInnerOutterCircleOffsetEnable;
+    const bool bottomOn = element.bBottomInnerOutterCircleOffsetEnable;
+    const int bottom = element.bottomLayerCount;
+    const float parity = on ? element.circleParityDifference : 0.0f;
+    const bool parityActive = std::fabs(parity) > 0.0001f;
+    float outer = 0, inner = 0;
+    if (bottomOn && layerIndex < bottom) {
+        outer = element.bottomOutterCircleOffset;
+        inner = element.bottomInnerCircleOffset;
+    } else if (on) {
+        outer = element.outterCircleOffset;
+        inner = element.innerCircleOffset;
+    }
+    const int parityLayer = parityActive && bottomOn && layerIndex >= bottom ? layerIndex - bottom : layerIndex;
+    bool applyOuter, applyInner;
+    if (parityActive) {
+        applyOuter = applyInner = true;
+        if (parityLayer % 2 == 1 && layerIndex > bottom) {
+            outer += parity;
+            inner += parity;
+        }
+    } else {
+        applyOuter = std::fabs(outer) > 0.0001f;
+        applyInner = std::fabs(inner) > 0.0001f;
+    }
+    const auto near = [](const QVector2D& a, const QVector2D& b) {
+        return std::fabs(a.x() - b.x()) <= 0.002f && std::fabs(a.y() - b.y()) <= 0.002f;
+    };
+    for (const Path& contour : traced) {
+        if (contour.size() < 2)
+            continue;
+        const bool isOuter = printerHelper::polygonArea(contour) >= 0;
+        if (!(isOuter ? applyOuter : applyInner)) {
+            finals.push_back(contour);
+            outerFlags.push_back(isOuter && printerHelper::polygonArea(contour) > 0);
+            continue;
+        }
+        Path cleaned = contour;
+        dropNearPoints(cleaned, near);
+        PathList results;
+        compensateContour(cleaned, isOuter, results, isOuter ? -outer : inner);
+        for (Path& r : results)
+            if (!r.empty()) {
+                outerFlags.push_back(printerHelper::polygonArea(r) > 0);
+                finals.push_back(std::move(r));
+            }
+    }
+}
+
+void SlicerJob::addResinVolume_(double volume)
+{
+    SlicerJob* target = mainJob_ ? mainJob_ : this;
+    QMutexLocker lock(&target->resultMutex_);
+    target->resinVolume_ += volume;
+}
+
+double SlicerJob::resinVolume() const
+{
+    QMutexLocker lock(const_cast<QMutex*>(&resultMutex_));
+    return resinVolume_;
+}

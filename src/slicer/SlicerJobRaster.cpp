@@ -1,0 +1,249 @@
+// Layer composition: contours become a signed 16-bit grey image. Model and
+// raft outlines are filled with exact area coverage at their edges; support
+// outlines are filled as solid runs.
+#include "slicer/SlicerJob.h"
+
+#include "core/PathUtils.h"
+#include "slicer/SlicerElement.h"
+#include "slicer/SlicerJobPool.h"
+
+#include <algorithm>
+#include <cmath>
+
+void SlicerJob::setImageFlips(const std::vector<int>& flips)
+{
+    imageFlips_ = flips;
+}
+
+void SlicerJob::initSliceImage_(int width, int height)
+{
+    if (imageBuffersStale || width != width_ || height != height_) {
+        imageBuffersStale = false;
+        width_ = std::max(width, 1);
+        height_ = std::max(height, 1);
+        pixelWidth_ = double(platformWidth_) / width_;
+        pixelHeight_ = double(platformDepth_) / height_;
+        xmin_ = -platformWidth_ / 2;
+        ymax_ = platformDepth_ / 2;
+        image_.assign(size_t(width_) * size_t(height_) + 2, 0);
+        coverage_.assign(size_t(width_ + 2) * size_t(height_), 0.0f);
+    } else if (firstRow_ <= lastRow_) {
+        const long box = long(lastRow_ - firstRow_) * long(lastColumn_ - firstColumn_);
+        if (long(width_) * height_ / 4 < box)
+            std::fill(image_.begin(), image_.end(), int16_t(0));
+        else
+            for (int row = firstRow_; row <= lastRow_; ++row)
+                std::fill(image_.begin() + long(row) * width_ + firstColumn_,
+                          image_.begin() + long(row) * width_ + lastColumn_ + 1, int16_t(0));
+    }
+    firstColumn_ = firstRow_ = INT_MAX;
+    lastColumn_ = lastRow_ = INT_MIN;
+}
+
+void SlicerJob::touch_(int column, int row)
+{
+    firstColumn_ = std::min(firstColumn_, column);
+    lastColumn_ = std::max(lastColumn_, column);
+    firstRow_ = std::min(firstRow_, row);
+    lastRow_ = std::max(lastRow_, row);
+}
+
+void SlicerJob::composeLayerImage(SliceLayer* layer)
+{
+    supportRuns_.clear();
+    if (!layer)
+        return;
+    if (drawFlags & 1)
+        rasterizeContours(layer->modelContours);
+    if (drawFlags & 2) {
+        rasterizeContours(layer->supportContours);
+        rasterizeContours(layer->raftContours);
+    }
+    fillSupportRuns();
+    for (int row = std::max(firstRow_, 0); row <= lastRow_; ++row)
+        for (int col = firstColumn_; col <= lastColumn_; ++col) {
+            int16_t& v = image_[size_t(row) * size_t(width_) + size_t(col)];
+            v = v > 254 ? int16_t(255) : v <= 0 ? int16_t(0) : v;
+        }
+    applyImageFlips_();
+}
+
+void SlicerJob::rasterizeContours(const std::vector<SliceContour*>& contours)
+{
+    if (contours.empty())
+        return;
+    currentGroup_ = contours.front()->kindMarker;
+    beginRasterGroup();
+    for (const SliceContour* contour : contours) {
+        if (contour->kindMarker != currentGroup_) {
+            finishRasterGroup();
+            currentGroup_ = contour->kindMarker;
+            beginRasterGroup();
+        }
+        if (currentGroup_ == -1) {
+            collectSupportRuns(*contour);
+            continue;
+        }
+        const Path& p = contour->points;
+        for (size_t i = 0; i + 1 < p.size(); ++i)
+            accumulateEdge_(p[i], p[i + 1]);
+        if (p.size() > 2 && p.back() != p.front())
+            accumulateEdge_(p.back(), p.front());
+    }
+    finishRasterGroup();
+}
+
+void SlicerJob::beginRasterGroup()
+{
+    groupFirstRow_ = groupFirstColumn_ = INT_MAX;
+    groupLastRow_ = groupLastColumn_ = INT_MIN;
+    groupGrey_ = groupFill_ = 255;
+    groupAntiAliasing_ = true;
+    if (currentGroup_ >= 0 && pool_ && size_t(currentGroup_) < pool_->models.size()) {
+        const SlicerElement& e = pool_->models[size_t(currentGroup_)];
+        groupAntiAliasing_ = e.antiAliasing;
+        groupFill_ = int16_t(std::clamp(e.fullGreyLevel, 0, 255));
+        groupGrey_ = int16_t(std::clamp(e.antiAliasing ? e.upperGreyLevel : e.fullGreyLevel, 0, 255));
+    }
+}
+
+// Adds one edge to the group's coverage: each piece of the edge inside one
+// pixel adds its signed height, split between that pixel and the next by
+// where it lies, so a running sum along the row gives the covered fraction
+// of every pixel (counter-clockwise outlines positive, holes negative).
+void SlicerJob::accumulateEdge_(QVector2D a, QVector2D b)
+{
+    double ax = (double(a.x()) - xmin_) / pixelWidth_, ay = (double(ymax_) - a.y()) / pixelHeight_;
+    double bx = (double(b.x()) - xmin_) / pixelWidth_, by = (double(ymax_) - b.y()) / pixelHeight_;
+    if (ay == by)
+        return;
+    double dir = 1.0;
+    if (ay > by) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+        dir = -1.0;
+    }
+    const double y0 = std::max(ay, 0.0), y1 = std::min(by, double(height_));
+    if (y0 >= y1)
+        return;
+    const double slope = (bx - ax) / (by - ay);
+    const int stride = width_ + 2;
+    for (int row = int(std::floor(y0)); row < height_ && row < y1; ++row) {
+        const double ra = std::max(y0, double(row)), rb = std::min(y1, double(row + 1));
+        if (rb <= ra)
+            continue;
+        double xa = std::clamp(ax + (ra - ay) * slope, 0.0, double(width_));
+        double xb = std::clamp(ax + (rb - ay) * slope, 0.0, double(width_));
+        float* line = coverage_.data() + size_t(row) * size_t(stride);
+        // Split the row piece at pixel columns.
+        double ya = ra, yb = rb;
+        if (xa > xb) {
+            std::swap(xa, xb);
+            std::swap(ya, yb);
+        }
+        int col = std::min(int(std::floor(xa)), width_);
+        const int lastCol = std::min(int(std::floor(xb)), width_);
+        double px = xa, py = ya;
+        const double dydx = xb > xa ? (yb - ya) / (xb - xa) : 0.0;
+        while (true) {
+            const double nx = col < lastCol ? double(col + 1) : xb;
+            const double ny = col < lastCol ? ya + (nx - xa) * dydx : yb;
+            // y is monotone along the piece, so its height carries the edge's direction.
+            const double dy = std::fabs(ny - py) * dir;
+            const double mid = (px + nx) / 2 - col;
+            line[col] += float(dy * (1.0 - mid));
+            line[col + 1] += float(dy * mid);
+            if (col >= lastCol)
+                break;
+            px = nx;
+            py = ny;
+            ++col;
+        }
+        groupFirstRow_ = std::min(groupFirstRow_, row);
+        groupLastRow_ = std::max(groupLastRow_, row);
+        groupFirstColumn_ = std::min(groupFirstColumn_, int(std::floor(xa)));
+        groupLastColumn_ = std::max(groupLastColumn_, lastCol + 1);
+    }
+}
+
+void SlicerJob::finishRasterGroup()
+{
+    if (groupFirstRow_ > groupLastRow_)
+        return;
+    const int stride = width_ + 2;
+    const int first = std::max(groupFirstColumn_, 0), last = std::min(groupLastColumn_, width_ + 1);
+    for (int row = groupFirstRow_; row <= groupLastRow_; ++row) {
+        float* line = coverage_.data() + size_t(row) * size_t(stride);
+        int16_t* out = image_.data() + size_t(row) * size_t(width_);
+        double sum = 0.0;
+        for (int col = first; col <= last; ++col) {
+            sum += line[col];
+            line[col] = 0.0f;
+            if (col >= width_ || std::fabs(sum) < 1e-4)
+                continue;
+            int grey;
+            if (!groupAntiAliasing_)
+                grey = int(std::floor(std::fabs(sum) + 0.5)) * groupFill_ * (sum < 0 ? -1 : 1);
+            else if (std::fabs(sum) >= 0.9999)
+                grey = int(std::lround(sum * groupFill_));
+            else
+                grey = int(std::lround(sum * groupGrey_));
+            if (grey == 0)
+                continue;
+            out[col] = int16_t(std::clamp(int(out[col]) + grey, -32000, 32000));
+            touch_(col, row);
+        }
+    }
+    groupFirstRow_ = INT_MAX;
+    groupLastRow_ = INT_MIN;
+}
+
+void SlicerJob::collectSupportRuns(const SliceContour& contour)
+{
+    std::vector<QVector2D> samples;
+    printerHelper::resamplePath(contour.points, 0.99 * pixelWidth_, 0.99 * pixelHeight_, samples);
+    std::vector<std::pair<int, int>> pixels; // (row, column)
+    for (const QVector2D& p : samples) {
+        const int col = std::clamp(int((p.x() - xmin_) / pixelWidth_), 0, width_ - 1);
+        const int row = std::clamp(int((ymax_ - p.y()) / pixelHeight_), 0, height_ - 1);
+        pixels.emplace_back(row, col);
+    }
+    std::sort(pixels.begin(), pixels.end());
+    for (size_t i = 0; i < pixels.size();) {
+        size_t j = i;
+        while (j < pixels.size() && pixels[j].first == pixels[i].first)
+            ++j;
+        supportRuns_.push_back({pixels[i].first, pixels[i].second, pixels[j - 1].second});
+        i = j;
+    }
+}
+
+void SlicerJob::fillSupportRuns()
+{
+    for (const SupportRun& run : supportRuns_) {
+        std::fill(image_.begin() + long(run.row) * width_ + run.first,
+                  image_.begin() + long(run.row) * width_ + run.last + 1, int16_t(255));
+        touch_(run.first, run.row);
+        touch_(run.last, run.row);
+    }
+    supportRuns_.clear();
+}
+
+void SlicerJob::applyImageFlips_()
+{
+    if (imageFlips_.empty() || firstRow_ > lastRow_)
+        return;
+    const auto begin = image_.begin(), end = image_.begin() + long(width_) * height_;
+    for (int flip : imageFlips_) {
+        if (flip == 0 || flip == 2)
+            for (int row = 0; row < height_; ++row)
+                std::reverse(begin + long(row) * width_, begin + long(row + 1) * width_);
+        if (flip == 1 || flip == 2)
+            for (int row = 0; row < height_ / 2; ++row)
+                std::swap_ranges(begin + long(row) * width_, begin + long(row + 1) * width_,
+                                 end - long(row + 1) * width_);
+    }
+    // The flipped content may lie anywhere: clear everything next time.
+    touch_(0, 0);
+    touch_(width_ - 1, height_ - 1);
+}

@@ -1,0 +1,186 @@
+// A slicing run: the layer list is built and every layer is measured (resin
+// volume, per-layer areas) on pool workers, one layer per task.
+#include "slicer/SlicerJob.h"
+
+#include "app/PcInfo.h"
+#include "geometry/PixelRunRasterizer.h"
+#include "slicer/SlicerElement.h"
+#include "slicer/SlicerJobPool.h"
+
+#include <QMutexLocker>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+void SlicerJob::setRunParameters(float height, float machineHeight, int resolutionX, int resolutionY)
+{
+    layerHeight = height;
+    machineHeight_ = machineHeight > 0.0f ? machineHeight : 1e9f;
+    resolutionX_ = resolutionX;
+    resolutionY_ = resolutionY;
+}
+
+float SlicerJob::highestTop_() const
+{
+    float top = 0.0f;
+    for (const std::vector<SlicerElement>* list : {&pool_->models, &pool_->supports, &pool_->rafts})
+        for (const SlicerElement& e : *list)
+            if (e.mesh)
+                top = std::max(top, e.position.z() + e.boxMax.z());
+    return top;
+}
+
+void SlicerJob::exec()
+{
+    if (!pool_ || pool_->models.empty()) {
+        cancelRequested = true;
+        return;
+    }
+    emit infoSig(tr("Slicing..."));
+    setProgress(0.02f);
+    collided = false;
+
+    // The new run works on its own layer list; the previous result stays
+    // whole until the run has succeeded.
+    std::vector<SliceLayer*> previous;
+    const std::vector<LayerStats> previousStats = pool_->layerStats;
+    const double previousVolume = resinVolume();
+    const bool previousValid = sliceDataValid;
+    {
+        QMutexLocker lock(&layerMutex_);
+        previous.swap(layers_);
+        layers_ = buildLayers_(layerHeight, highestTop_());
+        cachedIndex_ = noCachedLayer;
+        cacheLayer_ = nullptr;
+    }
+    {
+        QMutexLocker lock(&resultMutex_);
+        resinVolume_ = 0.0;
+    }
+    pool_->layerStats.assign(layers_.size(), LayerStats());
+    for (size_t i = 0; i < layers_.size(); ++i)
+        pool_->layerStats[i].height = layers_[i]->cutHeight;
+
+    runLayerWorkers();
+
+    const bool failed = cancelRequested || collided || layers_.empty();
+    QMutexLocker lock(&layerMutex_);
+    std::vector<SliceLayer*>& discard = failed ? layers_ : previous;
+    for (SliceLayer* layer : discard)
+        delete layer;
+    if (failed) {
+        layers_.swap(previous);
+        pool_->layerStats = previousStats;
+        QMutexLocker volumeLock(&resultMutex_);
+        resinVolume_ = previousVolume;
+        sliceDataValid = previousValid;
+        if (!cancelRequested)
+            cancelRequested = true;
+        return;
+    }
+    cachedIndex_ = noCachedLayer;
+    cacheLayer_ = nullptr;
+    ++runCounter_;
+    imageBuffersStale = true;
+    sliceDataValid = true;
+    setProgress(1.0f);
+}
+
+void SlicerJob::runLayerWorkers()
+{
+    const int count = int(layers_.size());
+    if (count == 0 || cancelRequested)
+        return;
+    const int allowed = workerLimit > 0 ? workerLimit : std::max(PcInfo::computeWorkerCount(), 2);
+    const int n = std::min(allowed, count);
+    pool_->init(n, *this);
+    dispatchLayers_(n);
+    pool_->clear();
+}
+
+// Worker k takes layers k, k + n, k + 2n ...: a worker gets its next layer
+// only after its previous task has finished, so it needs no lock.
+void SlicerJob::dispatchLayers_(int n)
+{
+    const int count = int(layers_.size());
+    auto start = [this](int worker, int layer) {
+        SlicerJob* job = pool_->workers[size_t(worker)];
+        pool_->futures[size_t(worker)] = QtConcurrent::run(QThreadPool::globalInstance(), [job, worker, layer] {
+            return job->measureLayer_(worker, layer);
+        });
+    };
+    for (int k = 0; k < n; ++k)
+        start(k, k);
+    int shown = 25;
+    int waitFor = 0;
+    for (int next = n; next < count; ++next) {
+        if (cancelRequested)
+            return;
+        const int percent = int(next * 75.0 / count + 25);
+        if (percent != shown) {
+            setProgress(percent / 100.0f);
+            shown = percent;
+        }
+        QFuture<bool>& f = pool_->futures[size_t(waitFor)];
+        f.waitForFinished();
+        if (f.result()) {
+            collided = true;
+            return;
+        }
+        start(waitFor, next);
+        waitFor = waitFor + 1 == n ? 0 : waitFor + 1;
+    }
+    for (int i = 0; i < n; ++i) {
+        QFuture<bool>& f = pool_->futures[size_t((waitFor + i) % n)];
+        f.waitForFinished();
+        if (f.result()) {
+            collided = true;
+            return;
+        }
+    }
+}
+
+void SlicerJob::syncWorkerFromMain(SlicerJob& worker) const
+{
+    worker.imageBuffersStale = true;
+    worker.platformWidth_ = platformWidth_;
+    worker.platformDepth_ = platformDepth_;
+    worker.layerHeight = layerHeight;
+    worker.machineHeight_ = machineHeight_;
+    worker.resolutionX_ = resolutionX_;
+    worker.resolutionY_ = resolutionY_;
+    worker.volumeWhenSlicing = volumeWhenSlicing;
+    worker.cachedIndex_ = noCachedLayer;
+    worker.resinVolume_ = 0.0;
+    for (SliceLayer* layer : worker.layers_)
+        delete layer;
+    worker.layers_.clear();
+    for (const SliceLayer* layer : layers_)
+        worker.layers_.push_back(layer->headerCopy());
+}
+
+bool SlicerJob::measureLayer_(int /*workerIndex*/, int layerIndex)
+{
+    collided = false;
+    const float z = layers_[size_t(layerIndex)]->cutHeight;
+    PathList models, supports, rafts;
+    std::vector<int32_t> numbers;
+    layerSlice_(pool_->models, z, layerIndex, models, numbers, false);
+    if (collided)
+        return true;
+    // Supports count by their pixel runs, as they are printed.
+    const bool saved = volumeWhenSlicing;
+    volumeWhenSlicing = true;
+    layerSlice_(pool_->supports, z, layerIndex, supports, numbers, false);
+    volumeWhenSlicing = saved;
+    if (!supports.empty() && resolutionX_ > 2 && resolutionY_ > 2) {
+        PixelRunRasterizer raster;
+        const double area = raster.contourArea(supports, QVector2D(-platformWidth_ / 2, platformDepth_ / 2),
+                                               double(platformWidth_) / resolutionX_,
+                                               double(platformDepth_) / resolutionY_, resolutionX_, resolutionY_);
+        addResinVolume_(double(layerThickness_(layerIndex)) * area);
+    }
+    layerSlice_(pool_->rafts, z, layerIndex, rafts, numbers, false);
+    return false;
+}

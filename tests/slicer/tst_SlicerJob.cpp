@@ -1,0 +1,298 @@
+#include "core/ElementMesh.h"
+#include "core/PathUtils.h"
+#include "slicer/SliceLayer.h"
+#include "slicer/SlicerElement.h"
+#include "slicer/SlicerJob.h"
+#include "slicer/SlicerJobPool.h"
+#include "../support/MeshGenerators.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr float plateWidth = 100.0f, plateDepth = 60.0f;
+constexpr int imageWidth = 2000, imageHeight = 1200; // 0.05 mm pixels
+
+double meshVolume(const MeshGenerators::TriangleList& t)
+{
+    double v = 0;
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+        v += QVector3D::dotProduct(t[i], QVector3D::crossProduct(t[i + 1], t[i + 2])) / 6.0;
+    return v;
+}
+
+struct Scene
+{
+    ElementMesh mesh;
+    SlicerJobPool pool;
+    std::unique_ptr<SlicerJob> job;
+    MeshGenerators::TriangleList triangles;
+
+    explicit Scene(const MeshGenerators::TriangleList& tris, float layerHeight = 0.1f)
+        : triangles(tris)
+    {
+        MeshGenerators::addTo(mesh, tris);
+        mesh.preProcessSlicer(2, 0.5);
+        SlicerElement e;
+        e.mesh = &mesh;
+        mesh.boundingBox(&e.boxMin, &e.boxMax);
+        pool.models.push_back(e);
+        job = std::make_unique<SlicerJob>(&pool);
+        job->setPlatform(plateWidth, plateDepth);
+        job->prepareLayers(layerHeight, e.boxMax.z());
+    }
+};
+
+double contourArea(const std::vector<SliceContour*>& contours)
+{
+    double a = 0;
+    for (const SliceContour* c : contours)
+        a += printerHelper::polygonArea(c->points);
+    return a;
+}
+
+double imageArea(const short* image)
+{
+    double sum = 0;
+    for (int i = 0; i < imageWidth * imageHeight; ++i)
+        sum += image[i];
+    const double pixel = double(plateWidth) / imageWidth * double(plateDepth) / imageHeight;
+    return sum / 255.0 * pixel;
+}
+
+SliceContour* square(float x0, float y0, float size, int group, bool hole = false)
+{
+    auto* c = new SliceContour(group, 0);
+    c->points = {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}, {x0, y0}};
+    if (hole)
+        std::reverse(c->points.begin(), c->points.end());
+    c->outer = !hole;
+    return c;
+}
+
+short pixelAt(const short* image, float x, float y)
+{
+    const int col = int((x + plateWidth / 2) / (plateWidth / imageWidth));
+    const int row = int((plateDepth / 2 - y) / (plateDepth / imageHeight));
+    return image[row * imageWidth + col];
+}
+
+} // namespace
+
+class tst_SlicerJob : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sphereLayersMatchCircleArea();
+    void closedMeshResinVolume();
+    void imageGreyLevelsAndEdges();
+    void holesOverlapsAndGreyLevels();
+    void supportRowsFilledSolid();
+    void mirroredImage();
+    void takeLayerLeavesHeaderAndFreshImage();
+    void layerHeights();
+    void openEndsJoined();
+    void finCancels();
+};
+
+void tst_SlicerJob::sphereLayersMatchCircleArea()
+{
+    const float r = 10.0f;
+    Scene scene(MeshGenerators::sphere(r, 120, 240, QVector3D(0, 0, r)));
+    QCOMPARE(scene.job->layerCount(), 200);
+    for (int index : {5, 30, 60, 100, 140, 175, 194}) {
+        SliceLayer* layer = scene.job->getLayer(index);
+        QVERIFY(layer);
+        const double z = layer->cutHeight - r;
+        const double expected = M_PI * (r * r - z * z);
+        QCOMPARE(int(layer->modelContours.size()), 1);
+        QVERIFY(layer->modelContours[0]->outer);
+        const double cut = contourArea(layer->modelContours);
+        QVERIFY2(std::fabs(cut - expected) / expected < 0.005, qPrintable(QString::number(cut / expected)));
+        short* image = nullptr;
+        QCOMPARE(scene.job->getLayerImage(index, &image, imageWidth, imageHeight, 7, true), 0);
+        const double printed = imageArea(image);
+        QVERIFY2(std::fabs(printed - expected) / expected < 0.005,
+                 qPrintable(QString("layer %1: %2").arg(index).arg(printed / expected)));
+    }
+}
+
+void tst_SlicerJob::closedMeshResinVolume()
+{
+    for (const auto& tris : {MeshGenerators::sphere(8.0f, 60, 120, QVector3D(3, -2, 8)),
+                             MeshGenerators::torus(12.0f, 4.0f, 120, 60, QVector3D(0, 0, 4)),
+                             MeshGenerators::cube(QVector3D(-5, -5, 0), 10.0f)}) {
+        Scene scene(tris, 0.05f);
+        SlicerJob::PathList contours;
+        std::vector<int32_t> numbers;
+        for (int i = 0; i < scene.job->layerCount(); ++i) {
+            SliceLayer* layer = scene.job->getLayer(i);
+            scene.job->layerSlice_(scene.pool.models, layer->cutHeight, i, contours, numbers, false);
+        }
+        const double expected = meshVolume(tris);
+        QVERIFY2(std::fabs(scene.job->resinVolume() - expected) / expected < 0.005,
+                 qPrintable(QString::number(scene.job->resinVolume() / expected)));
+    }
+}
+
+void tst_SlicerJob::imageGreyLevelsAndEdges()
+{
+    Scene scene(MeshGenerators::sphere(10.0f, 60, 120, QVector3D(0, 0, 10)));
+    short* image = nullptr;
+    QCOMPARE(scene.job->getLayerImage(100, &image, imageWidth, imageHeight, 7, true), 0);
+    int partial = 0, full = 0;
+    for (int i = 0; i < imageWidth * imageHeight; ++i) {
+        QVERIFY(image[i] >= 0 && image[i] <= 255);
+        partial += image[i] > 0 && image[i] < 255;
+        full += image[i] == 255;
+    }
+    QVERIFY(full > 100000);
+    // Anti-aliased outline: a ring of partial pixels about one pixel wide.
+    const double perimeterPixels = 2 * M_PI * 10.0 / 0.05;
+    QVERIFY(partial > perimeterPixels * 0.8 && partial < perimeterPixels * 2.5);
+    QCOMPARE(pixelAt(image, 0, 0), short(255));
+    QCOMPARE(pixelAt(image, 10.5f, 0), short(0));
+}
+
+void tst_SlicerJob::holesOverlapsAndGreyLevels()
+{
+    SlicerJobPool pool;
+    pool.models.resize(3);
+    pool.models[2].fullGreyLevel = pool.models[2].upperGreyLevel = 200;
+    SlicerJob job(&pool);
+    job.setPlatform(plateWidth, plateDepth);
+    SliceLayer layer;
+    layer.modelContours = {square(-10, -10, 10, 0), square(-7, -7, 4, 0, true), square(-5.025f, -5, 10, 1),
+                           square(10, 10, 5, 2)};
+    layer.raftContours = {square(20, -20, 5, -2)};
+    job.initSliceImage_(imageWidth, imageHeight);
+    job.composeLayerImage(&layer);
+    const short* image = reinterpret_cast<const short*>(job.image().data());
+    QCOMPARE(pixelAt(image, -5, -5), short(0));       // inside the hole
+    QCOMPARE(pixelAt(image, -9, -9), short(255));     // ring around it
+    QCOMPARE(pixelAt(image, -1, -1), short(255));     // overlap clamped
+    QCOMPARE(pixelAt(image, 12, 12), short(200));     // own grey level
+    QCOMPARE(pixelAt(image, 22, -18), short(255));    // raft at full grey
+    // The edge at x = -5.025 covers half of its pixel column.
+    QVERIFY(std::abs(pixelAt(image, -5.03f, 3) - 128) <= 1);
+}
+
+void tst_SlicerJob::supportRowsFilledSolid()
+{
+    SlicerJobPool pool;
+    SlicerJob job(&pool);
+    job.setPlatform(plateWidth, plateDepth);
+    SliceLayer layer;
+    auto* c = new SliceContour(-1, 0);
+    // A U shape open at the top.
+    c->points = {{0, 0}, {4, 0}, {4, 4}, {3, 4}, {3, 1}, {1, 1}, {1, 4}, {0, 4}, {0, 0}};
+    layer.supportContours = {c};
+    job.initSliceImage_(imageWidth, imageHeight);
+    job.composeLayerImage(&layer);
+    const short* image = reinterpret_cast<const short*>(job.image().data());
+    QCOMPARE(pixelAt(image, 2.0f, 2.5f), short(255)); // across the opening
+    QCOMPARE(pixelAt(image, 4.5f, 2.5f), short(0));
+    QCOMPARE(pixelAt(image, 2.0f, 4.5f), short(0));
+}
+
+void tst_SlicerJob::mirroredImage()
+{
+    SlicerJobPool pool;
+    pool.models.resize(1);
+    SlicerJob plain(&pool), mirrored(&pool);
+    SliceLayer layer;
+    layer.modelContours = {square(3.3f, 1.1f, 7.77f, 0)};
+    for (SlicerJob* job : {&plain, &mirrored}) {
+        job->setPlatform(plateWidth, plateDepth);
+        job->initSliceImage_(imageWidth, imageHeight);
+    }
+    mirrored.setImageFlips({0});
+    plain.composeLayerImage(&layer);
+    mirrored.composeLayerImage(&layer);
+    for (int row = 0; row < imageHeight; row += 7)
+        for (int col = 0; col < imageWidth; ++col)
+            QCOMPARE(mirrored.image()[size_t(row * imageWidth + imageWidth - 1 - col)],
+                     plain.image()[size_t(row * imageWidth + col)]);
+}
+
+void tst_SlicerJob::takeLayerLeavesHeaderAndFreshImage()
+{
+    Scene scene(MeshGenerators::cube(QVector3D(-5, -5, 0), 10.0f));
+    short* image = nullptr;
+    QCOMPARE(scene.job->getLayerImage(3, &image, imageWidth, imageHeight, 7, false), 0);
+    QCOMPARE(pixelAt(image, 0, 0), short(255));
+    SliceLayer* taken = scene.job->takeLayer(3);
+    QVERIFY(taken);
+    QCOMPARE(int(taken->modelContours.size()), 1);
+    SliceLayer* header = scene.job->getLayer(3);
+    QVERIFY(header != taken);
+    QVERIFY(header->modelContours.empty());
+    QCOMPARE(header->cutHeight, taken->cutHeight);
+    // The image cache followed the taken record: the empty header composes empty.
+    QCOMPARE(scene.job->getLayerImage(3, &image, imageWidth, imageHeight, 7, false), 0);
+    QCOMPARE(pixelAt(image, 0, 0), short(0));
+    QCOMPARE(scene.job->getLayerImageOf(taken, &image, imageWidth, imageHeight), 0);
+    QCOMPARE(pixelAt(image, 0, 0), short(255));
+    delete taken;
+}
+
+void tst_SlicerJob::layerHeights()
+{
+    SlicerJobPool pool;
+    SlicerJob job(&pool);
+    QCOMPARE(job.heightToLayerIndex(1.0f), -1);
+    QCOMPARE(job.layerIndexToHeight(0), 0.0f);
+    job.prepareLayers(0.5f, 2.5f);
+    QCOMPARE(job.layerCount(), 5);
+    QCOMPARE(job.getLayer(0)->cutHeight, 0.25f);
+    QCOMPARE(job.heightToLayerIndex(0.1f), 0);
+    QCOMPARE(job.heightToLayerIndex(1.0f), 1);
+    QCOMPARE(job.heightToLayerIndex(1.2f), 2);
+    QCOMPARE(job.heightToLayerIndex(9.0f), 5);
+    QCOMPARE(job.layerIndexToHeight(7), 2.5f);
+    QCOMPARE(job.layerIndexToHeight(-1), 0.0f);
+    QVERIFY(!job.getLayer(5));
+}
+
+void tst_SlicerJob::openEndsJoined()
+{
+    SlicerJobPool pool;
+    SlicerJob job(&pool);
+    SlicerJob::PathList open = {{{0, 0}, {1, 0}, {1, 1}}, {{1.01f, 1.0f}, {0, 1}, {0, 0.01f}}, {{5, 5}, {6, 6}}};
+    SlicerJob::PathList closed;
+    job.closeOpenContours_(open, closed);
+    QVERIFY(open.empty());
+    QCOMPARE(int(closed.size()), 1); // the lone two-point piece is dropped
+    QCOMPARE(int(closed[0].size()), 7);
+    QCOMPARE(closed[0].front(), closed[0].back());
+
+    // Many pieces: the tolerant pass joins mutual nearest ends.
+    SlicerJob::PathList ring;
+    const int pieces = 150;
+    for (int i = 0; i < pieces; ++i) {
+        auto at = [](double t) { return QVector2D(float(10 * std::cos(t)), float(10 * std::sin(t))); };
+        ring.push_back({at(2 * M_PI * i / pieces), at(2 * M_PI * (i + 0.99) / pieces)});
+    }
+    closed.clear();
+    job.closeOpenContours_(ring, closed);
+    QCOMPARE(int(closed.size()), 1);
+    QVERIFY(std::fabs(printerHelper::polygonArea(closed[0]) - M_PI * 100) < 1.0);
+}
+
+void tst_SlicerJob::finCancels()
+{
+    // A box with a zero-thickness fin sticking out: the fin leaves no contour.
+    auto tris = MeshGenerators::cube(QVector3D(0, 0, 0), 4.0f);
+    const QVector3D a(4, 2, 0), b(8, 2, 0), c(8, 2, 4), d(4, 2, 4);
+    tris.insert(tris.end(), {a, b, c, a, c, d, a, c, b, a, d, c});
+    Scene scene(tris);
+    SliceLayer* layer = scene.job->getLayer(10);
+    QCOMPARE(int(layer->modelContours.size()), 1);
+    QVERIFY(std::fabs(contourArea(layer->modelContours) - 16.0) < 1e-3);
+}
+
+QTEST_MAIN(tst_SlicerJob)
+#include "tst_SlicerJob.moc"
