@@ -2,6 +2,8 @@
 
 #include "core/ImageFilters.h"
 
+#include <QMutexLocker>
+
 #include <QIODevice>
 #include <QtEndian>
 
@@ -100,4 +102,37 @@ bool ZelDlp::writePreviewImage(const QImage& picture, QIODevice& device, bool sm
     qToLittleEndian(quint32(device.pos() + headSize), head + 8);
     qToLittleEndian(quint32(data.size()), head + 12);
     return device.write(head, headSize) == headSize && device.write(data) == data.size();
+}
+
+ZelDlp* ZelDlp::getInstance()
+{
+    static ZelDlp* instance = new ZelDlp;
+    return instance;
+}
+
+ZelDlp::ZelDlp()
+{
+    suffixList = QStringList{QStringLiteral("zeldlp"), QStringLiteral("lumora"), QStringLiteral("vxr"),
+                             QStringLiteral("phz"),    QStringLiteral("gf"),     QStringLiteral("fdg")};
+}
+
+ZelDlp::~ZelDlp() = default;
+
+void ZelDlp::releaseSource()
+{
+    QMutexLocker lock(&opened.fileMutex);
+    if (opened.file.isOpen())
+        opened.file.close();
+}
+
+int ZelDlp::save(const QString& path)
+{
+    Q_UNUSED(path);
+    return errWrite;
+}
+
+int ZelDlp::copy(const QString& path)
+{
+    Q_UNUSED(path);
+    return errWrite;
 }

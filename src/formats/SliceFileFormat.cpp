@@ -1,0 +1,111 @@
+#include "formats/SliceFileFormat.h"
+
+#include "core/Model.h"
+#include "formats/SliceLayerSource.h"
+#include "picture/PreviewPaiter.h"
+#include "view/WindowOpPara.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<SliceLayerSource*> currentLayerSource{nullptr};
+}
+
+SliceFileFormat::SliceFileFormat()
+{
+    connect(WindowOpPara::getInstance(), &WindowOpPara::uiMode_Notify, this, &SliceFileFormat::onUiModeChanged);
+}
+
+void SliceFileFormat::setLayerSource(SliceLayerSource* source)
+{
+    currentLayerSource = source;
+}
+
+SliceLayerSource* SliceFileFormat::layerSource()
+{
+    return currentLayerSource.load();
+}
+
+void SliceFileFormat::onUiModeChanged()
+{
+    if (WindowOpPara::getInstance()->uiMode == QLatin1String("preview"))
+        return;
+    releaseSource();
+    holdsOpenedFile = false;
+}
+
+void SliceFileFormat::releaseSource() {}
+
+int SliceFileFormat::uniformHeightToIndex(int n, float t, float height)
+{
+    if (n <= 0)
+        return 0;
+    if (height < 0)
+        return n;
+    int lo = 0, hi = n - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (float(mid) * t < height)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    int i = lo;
+    while (i < n - 1 && float(i) * t < height)
+        ++i;
+    while (i > 0 && float(i - 1) * t > height)
+        --i;
+    return i;
+}
+
+float SliceFileFormat::uniformIndexToHeight(int n, float t, int index)
+{
+    if (n <= 0 || index < 0)
+        return 0.0f;
+    return float(std::min(index, n)) * t;
+}
+
+void SliceFileFormat::paintLayerPicture(PreviewPaiter* preview, const uint8_t* grey, int width, int height,
+                                        double platformWidth, double platformDepth)
+{
+    if (!preview || width <= 0 || height <= 0)
+        return;
+    const double aspect = platformWidth > 0 ? (double(width) * platformDepth) / (double(height) * platformWidth) : 1.0;
+    if (preview->layerImageWidth != width || preview->layerImageHeight != height || preview->layerImage.isNull()
+        || float(preview->pixelAspect) != float(aspect))
+        preview->setLayerImageSize(width, height, float(aspect));
+    QImage& image = preview->layerImage;
+    image.fill(0);
+    if (grey) {
+        for (int y = 0; y < height; ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const uint8_t* source = grey + size_t(y) * size_t(width);
+            for (int x = 0; x < width; ++x)
+                row[x] = qRgb(source[x], source[x], source[x]);
+        }
+    }
+    preview->update();
+}
+
+Model* SliceFileFormat::previewModelFor(const QString& path, Model* given, bool& madeHere)
+{
+    madeHere = given == nullptr;
+    return given ? given : new Model(path);
+}
+
+int SliceFileFormat::finishPreview(Model* model, bool imageLayers)
+{
+    model->finishMeshUpdate(false, false);
+    model->saveLoadedSize();
+    result = model;
+    if (PreviewPaiter* preview = PreviewPaiter::getInstance())
+        preview->greyMappingEnabled = imageLayers;
+    enterPreview(imageLayers);
+    return 0;
+}
+
+int SliceFileFormat::failWithText(const QString& text)
+{
+    errorText = text;
+    return resultCancelled;
+}

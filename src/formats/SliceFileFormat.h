@@ -1,0 +1,63 @@
+#pragma once
+
+#include "formats/SliceSaveInputs.h"
+#include "io/MeshLoaderBase.h"
+
+#include <cstdint>
+
+class Model;
+class PreviewPaiter;
+class SliceLayerSource;
+
+// What every printer slice-file format shares: it releases its opened file
+// when the interface leaves the preview, takes the layers of a save from
+// the slicing result, and turns an opened file into a 3D preview model and
+// layer pictures. Subclasses give the layout and the codecs.
+class SliceFileFormat : public MeshLoaderBase
+{
+    Q_OBJECT
+public:
+    // Layers wider than this many pixels get no 3D preview.
+    static constexpr qint64 maxPreviewPixels = 100000000;
+
+    SliceFileFormat();
+
+    // The slicing result that saves write; set once by the application (or
+    // a test). Null until then: saves then fail.
+    static void setLayerSource(SliceLayerSource* source);
+    static SliceLayerSource* layerSource();
+
+    // --- preview queries of formats with evenly spaced layers --------------
+    // The index of the first of n layers of height t whose top is not below
+    // height: n for a negative height, 0 without layers.
+    static int uniformHeightToIndex(int n, float t, float height);
+    // i x t inside 0..n-1, n x t past the end, 0 below it or without layers.
+    static float uniformIndexToHeight(int n, float t, int index);
+
+    // Draws grey bytes (one a pixel, row by row) into the preview item's
+    // layer picture; a null layer leaves it black. pixel aspect: (width x
+    // platform depth) / (height x platform width). GUI thread.
+    static void paintLayerPicture(PreviewPaiter* preview, const uint8_t* grey, int width, int height,
+                                  double platformWidth, double platformDepth);
+
+public slots:
+    void onUiModeChanged();
+
+protected:
+    // Closes the opened source file; called when the preview is left.
+    virtual void releaseSource();
+
+    // The values a save works with, read once at its start.
+    static SliceSaveInputs captureSaveInputs() { return SliceSaveInputs::capture(); }
+
+    // The preview model of a load: the given one, or a new one named by the
+    // path (madeHere tells the caller to delete it when the load fails).
+    static Model* previewModelFor(const QString& path, Model* given, bool& madeHere);
+    // After the last preview face: finishes the mesh, keeps the model as the
+    // result and enters the preview. Returns 0.
+    int finishPreview(Model* model, bool imageLayers);
+
+    // A save that cannot go on for a reason of its own: the dispatcher shows
+    // this text instead of a generic one.
+    int failWithText(const QString& text);
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// Where slice-file writers take the layers of the current slicing result
+// from. Rendering happens on numbered workers so that several layers can be
+// rendered at once; a worker is used by one thread at a time.
+class SliceLayerSource
+{
+public:
+    // One pixel the island tools recorded for a layer.
+    struct IslandPixel
+    {
+        int x = 0;
+        int y = 0;
+        uint32_t colour = 0;
+    };
+
+    virtual ~SliceLayerSource() = default;
+
+    virtual int layerCount() const = 0;
+    // Top height (mm) of a layer of the result.
+    virtual float layerTopHeight(int index) const = 0;
+    // Slices when the result is not valid; false when no result can be had.
+    virtual bool ensureSliced() = 0;
+
+    // Prepares `count` render workers that mirror with `flips` (0 mirror X,
+    // 1 mirror Y, 2 both, in list order); returns the number made.
+    virtual int beginRender(int count, const std::vector<int>& flips) = 0;
+    // Renders one layer on a worker: width x height samples 0..255, row 0 at
+    // the top. Null when the layer cannot be rendered (renderError says why);
+    // the samples stay valid until the worker renders again.
+    virtual const uint16_t* renderLayer(int worker, int index, int width, int height) = 0;
+    virtual QString renderError(int worker) const = 0;
+    virtual void endRender() = 0;
+
+    // The picture of the sliced scene for the file previews; may be null.
+    virtual QImage scenePicture() const = 0;
+    // Printed resin volume of the result, mm³.
+    virtual double resinVolume() const = 0;
+    // Pixels the island tools set for a layer, in their stored order.
+    virtual std::vector<IslandPixel> islandPixels(int layer) const = 0;
+};

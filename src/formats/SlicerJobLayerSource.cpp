@@ -1,0 +1,85 @@
+#include "formats/SlicerJobLayerSource.h"
+
+#include "slicer/SlicerJob.h"
+#include "slicer/SlicerJobPool.h"
+
+namespace {
+// Models and both support sets.
+const int composeEverything = 7;
+} // namespace
+
+SlicerJobLayerSource::SlicerJobLayerSource(SlicerJob& main, SlicerJobPool& pool) : main_(main), pool_(pool) {}
+
+int SlicerJobLayerSource::layerCount() const
+{
+    return main_.layerCount();
+}
+
+float SlicerJobLayerSource::layerTopHeight(int index) const
+{
+    return main_.layerIndexToHeight(index);
+}
+
+bool SlicerJobLayerSource::ensureSliced()
+{
+    if (!main_.sliceDataValid) {
+        main_.cancelRequested = false;
+        main_.exec();
+    }
+    return main_.sliceDataValid && main_.layerCount() > 0;
+}
+
+int SlicerJobLayerSource::beginRender(int count, const std::vector<int>& flips)
+{
+    pool_.init(count, main_);
+    main_.setImageFlips(flips);
+    for (SlicerJob* worker : pool_.workers)
+        worker->setImageFlips(flips);
+    return int(pool_.workers.size());
+}
+
+const uint16_t* SlicerJobLayerSource::renderLayer(int worker, int index, int width, int height)
+{
+    if (worker < 0 || size_t(worker) >= pool_.workers.size())
+        return nullptr;
+    short* samples = nullptr;
+    if (pool_.workers[size_t(worker)]->getLayerImage(index, &samples, width, height, composeEverything, true) != 0)
+        return nullptr;
+    return reinterpret_cast<const uint16_t*>(samples);
+}
+
+QString SlicerJobLayerSource::renderError(int worker) const
+{
+    if (worker < 0 || size_t(worker) >= pool_.workers.size())
+        return QString();
+    return pool_.workers[size_t(worker)]->errorText;
+}
+
+void SlicerJobLayerSource::endRender()
+{
+    pool_.clear();
+    main_.setImageFlips({});
+}
+
+QImage SlicerJobLayerSource::scenePicture() const
+{
+    QMutexLocker lock(&pictureMutex_);
+    return picture_;
+}
+
+void SlicerJobLayerSource::setScenePicture(const QImage& picture)
+{
+    QMutexLocker lock(&pictureMutex_);
+    picture_ = picture;
+}
+
+double SlicerJobLayerSource::resinVolume() const
+{
+    return main_.resinVolume();
+}
+
+std::vector<SliceLayerSource::IslandPixel> SlicerJobLayerSource::islandPixels(int /*layer*/) const
+{
+    // The island tools keep no pixel edits yet.
+    return {};
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "formats/SliceLayerSource.h"
+
+#include <QMutex>
+
+class SlicerJob;
+class SlicerJobPool;
+
+// The layers of a slicing job: rendered on the workers of the job's pool.
+class SlicerJobLayerSource : public SliceLayerSource
+{
+public:
+    SlicerJobLayerSource(SlicerJob& main, SlicerJobPool& pool);
+
+    int layerCount() const override;
+    float layerTopHeight(int index) const override;
+    bool ensureSliced() override;
+    int beginRender(int count, const std::vector<int>& flips) override;
+    const uint16_t* renderLayer(int worker, int index, int width, int height) override;
+    QString renderError(int worker) const override;
+    void endRender() override;
+    QImage scenePicture() const override;
+    double resinVolume() const override;
+    std::vector<IslandPixel> islandPixels(int layer) const override;
+
+    // The capture of the sliced scene that the 3D view made.
+    void setScenePicture(const QImage& picture);
+
+private:
+    SlicerJob& main_;
+    SlicerJobPool& pool_;
+    mutable QMutex pictureMutex_;
+    QImage picture_;
+};
