@@ -18,9 +18,26 @@ SliceSaveInputs SliceSaveInputs::capture()
     VOLMIRAX_PROFILE_PRINT_FIELDS(VOLMIRAX_COPY_FIELD)
 #undef VOLMIRAX_COPY_FIELD
     in.multiProfileEnabled = MultiProfileModel::getInstance()->bMultiProfileEnable;
+    in.resinDensity = machine->resinDensity;
+    in.resinPrice = machine->resinPrice;
+    in.volumeOrMass = machine->volumeOrMass;
+    in.resinUnit = machine->resinUnit;
     if (PreviewPaiter* preview = PreviewPaiter::getInstance()) {
         in.hasSummary = true;
+        preview->updatePrintTime(0);
         in.summary = preview->printSummary();
     }
     return in;
+}
+
+SliceSaveInputs::ResinFigures SliceSaveInputs::resinFigures(double volumeMm3) const
+{
+    ResinFigures r;
+    r.volume = volumeMm3 / 1000.0;
+    r.weight = volumeMm3 * resinDensity / 1000.0;
+    const double unitPrice = volumeOrMass ? resinPrice : resinPrice * resinDensity;
+    const int slash = resinUnit.indexOf(QLatin1Char('/'));
+    r.currency = slash >= 0 ? resinUnit.left(slash) : QString();
+    r.price = double(float(unitPrice * volumeMm3 / 1000000.0));
+    return r;
 }

@@ -20,11 +20,28 @@ struct SliceSaveInputs
     // The current profile's print values.
     ProfilePrintPara profile;
     bool multiProfileEnabled = false;
+    // Resin: density g/cm³, price per ml (volumeOrMass) or per g, and the
+    // cost unit ("$/ml").
+    double resinDensity = 0.0;
+    double resinPrice = 0.0;
+    bool volumeOrMass = true;
+    QString resinUnit;
 
     // The preview's print summary; absent when no preview item exists.
     bool hasSummary = false;
     PreviewPaiter::PrintSummary summary;
 
-    // From the current printer, its current profile and the preview item.
+    // From the current printer, its current profile and the preview item
+    // (whose print-time estimate is brought up to date first).
     static SliceSaveInputs capture();
+
+    // Volume (ml), weight (g) and price of a resin volume in mm³.
+    struct ResinFigures
+    {
+        double volume = 0.0;
+        double weight = 0.0;
+        double price = 0.0;
+        QString currency;
+    };
+    ResinFigures resinFigures(double volumeMm3) const;
 };

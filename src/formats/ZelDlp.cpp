@@ -2,6 +2,15 @@
 
 #include "core/ImageFilters.h"
 
+#include "formats/SliceLayerSource.h"
+#include "formats/ZelDlpCopier.h"
+#include "formats/ZelDlpSecrets.h"
+#include "formats/ZelDlpWriter.h"
+#include "picture/PreviewPaiter.h"
+#include "settings/ConfigSet.h"
+#include "view/WindowOpPara.h"
+
+#include <QDebug>
 #include <QMutexLocker>
 
 #include <QIODevice>
@@ -127,12 +136,38 @@ void ZelDlp::releaseSource()
 
 int ZelDlp::save(const QString& path)
 {
-    Q_UNUSED(path);
-    return errWrite;
+    SliceLayerSource* source = layerSource();
+    if (!source)
+        return failWithText(tr("There are no sliced layers to save."));
+    const SliceSaveInputs inputs = captureSaveInputs();
+    const ZelDlpSecrets secrets = ZelDlpSecrets::fromSettings(*ConfigSet::getInstance());
+    ZelDlpWriter writer(*source, inputs, secrets, &cancelRequested, [this](float value) { setProgress(value); });
+    const int code = writer.write(path);
+    if (code == resultCancelled)
+        return failWithText(writer.errorText());
+    if (code == 0)
+        sendInfo(QString());
+    return code;
 }
 
 int ZelDlp::copy(const QString& path)
 {
-    Q_UNUSED(path);
-    return errWrite;
+    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    if (!preview) {
+        qDebug() << "ZelDlp::copy: no print summary";
+        return errOpen;
+    }
+    preview->updatePrintTime(0);
+    const ZelDlpSecrets secrets = ZelDlpSecrets::fromSettings(*ConfigSet::getInstance());
+    ZelDlpCopier copier(opened, preview->printSummary(), secrets, &cancelRequested,
+                        [this](float value) { setProgress(value); });
+    if (preview->subPictureExportEnabled) {
+        preview->subPictureExportEnabled = false;
+        const WindowOpPara* view = WindowOpPara::getInstance();
+        copier.setSubRange(view->bottomVisibleHeight_Ratio, view->topVisibleHeight_Ratio);
+    }
+    const int code = copier.copy(path);
+    if (code == 0)
+        sendInfo(QString());
+    return code;
 }

@@ -37,4 +37,8 @@ struct ZelDlpOpenFile
     ZelDlpRecord settings{kSettingsSize};
     QVector<ZelDlpRecord> layerTable;
     QVector<ZelDlpRecord> layerRecords;
+
+    // The definition index of a height (the heights are layer tops): the
+    // definition count for a negative height or one above the last layer.
+    int heightToLayerIndex(float z) const;
 };

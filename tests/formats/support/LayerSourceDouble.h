@@ -1,0 +1,101 @@
+#pragma once
+
+#include "formats/SliceLayerSource.h"
+
+#include <QMutex>
+
+#include <functional>
+#include <vector>
+
+// A slicing result made of generated layer images: layer i lights a
+// rectangle that moves with i, with anti-aliased grey columns at its edges,
+// so every layer differs and every encoding sees runs, greys and row ends.
+class LayerSourceDouble : public SliceLayerSource
+{
+public:
+    LayerSourceDouble(int layers, int width, int height, float layerHeight = 0.05f)
+        : layers(layers), width(width), height(height), layerHeight(layerHeight)
+    {
+    }
+
+    static uint16_t pixel(int layer, int x, int y, int width, int height)
+    {
+        const int left = width / 8 + layer % 5, right = width - width / 6 - layer % 3;
+        const int top = height / 5 + layer % 4, bottom = height - height / 7;
+        if (y < top || y >= bottom || x < left - 2 || x > right + 2)
+            return 0;
+        if (x < left)
+            return uint16_t(60 * (x - left + 3) + layer % 7); // 1..3 px ramp
+        if (x > right)
+            return uint16_t(255 - 70 * (x - right));
+        return 255;
+    }
+
+    std::vector<uint16_t> image(int layer) const
+    {
+        std::vector<uint16_t> out(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                out[size_t(y) * size_t(width) + size_t(x)] =
+                    x < noiseColumns ? uint16_t((x * 37 + y * 11 + layer * 5) % 256) : pixel(layer, x, y, width, height);
+        return out;
+    }
+
+    int layerCount() const override { return layers; }
+    float layerTopHeight(int index) const override
+    {
+        return sameHeightAfter >= 0 && index > sameHeightAfter ? float(index) * layerHeight
+                                                               : float(index + 1) * layerHeight;
+    }
+    bool ensureSliced() override { return layers > 0; }
+    int beginRender(int count, const std::vector<int>& f) override
+    {
+        flips = f;
+        buffers.assign(size_t(count), std::vector<uint16_t>());
+        ++renderSessions;
+        return count;
+    }
+    const uint16_t* renderLayer(int worker, int index, int w, int h) override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            rendered.push_back(index);
+        }
+        if (onRender)
+            onRender(index);
+        if (index == failingLayer || w != width || h != height)
+            return nullptr;
+        buffers[size_t(worker)] = image(index);
+        return buffers[size_t(worker)].data();
+    }
+    QString renderError(int) const override { return QStringLiteral("out of memory"); }
+    void endRender() override { ++endedSessions; }
+    QImage scenePicture() const override { return picture; }
+    double resinVolume() const override { return volume; }
+    std::vector<IslandPixel> islandPixels(int layer) const override
+    {
+        return layer == islandLayer ? islands : std::vector<IslandPixel>();
+    }
+
+    int layers, width, height;
+    float layerHeight;
+    int failingLayer = -1;
+    // Layers after this one repeat the height of the layer before them.
+    int sameHeightAfter = -1;
+    int islandLayer = -1;
+    // Leading columns of every row filled with changing greys, for layer
+    // data of some size.
+    int noiseColumns = 0;
+    std::vector<IslandPixel> islands;
+    QImage picture;
+    double volume = 1000.0;
+    std::function<void(int)> onRender;
+    std::vector<int> flips;
+    std::vector<int> rendered;
+    int renderSessions = 0;
+    int endedSessions = 0;
+
+private:
+    QMutex mutex;
+    std::vector<std::vector<uint16_t>> buffers;
+};
