@@ -1,0 +1,293 @@
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "formats/FileCrc.h"
+#include "formats/ZelDlp.h"
+#include "formats/ZelDlpCopier.h"
+#include "picture/PreviewPaiter.h"
+#include "settings/CurrentMachinePara.h"
+#include "support/LayerSourceDouble.h"
+#include "support/SliceFileProbe.h"
+
+#include <memory>
+
+using R = ZelDlpRecords;
+
+namespace {
+// What a load leaves in the opened-file records, taken from the bytes.
+void openLikeALoad(const SliceFileProbe& p, const QString& path, ZelDlpOpenFile& o)
+{
+    o.path = path;
+    o.records = p.records;
+    o.definitions = p.definitions;
+    o.protectedGeneration = p.isProtected;
+    if (!p.isProtected)
+        return;
+    o.protectedHead = p.protectedHead;
+    o.settings = p.settings;
+    o.layerTable = p.table;
+    o.layerRecords = p.layerRecords;
+    o.records.clear();
+    o.records.head.setU32(R::HeadLayerCount, p.settings.u32(64));
+    o.records.head.setU32(R::HeadSetCount, p.settings.u32(120));
+    o.records.head.setU32(R::HeadKey, p.settings.u32(128));
+    o.records.head.setU32(R::HeadResolutionX, p.settings.u32(56));
+    o.records.head.setU32(R::HeadResolutionY, p.settings.u32(60));
+    o.records.slicer.setU32(R::SlicerFlags, p.settings.u32(168));
+    o.records.slicer.setU32(R::SlicerNameOffset, p.settings.u32(160));
+    o.records.slicer.setU32(R::SlicerNameLength, p.settings.u32(164));
+    o.definitions.clear();
+    for (const ZelDlpRecord& r : p.layerRecords) {
+        ZelDlpRecord d(R::kLayerDefinitionSize);
+        d.setF32(R::DefHeight, r.f32(4));
+        o.definitions.append(d);
+    }
+}
+} // namespace
+
+// Writing an opened file again: every layer or a sub-range, the summary's
+// print values, re-keyed layer data and the protected generation kept.
+class TestZelDlpCopier : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void wholeCopyKeepsLayers_data();
+    void wholeCopyKeepsLayers();
+    void subRangeRenumbersAndRekeys_data();
+    void subRangeRenumbersAndRekeys();
+    void protectedStaysProtected();
+    void exposureRamp_data();
+    void exposureRamp();
+    void subRangeName();
+    void cancelLeavesNothing();
+
+private:
+    QString saveSource(const QString& suffix, int layers, int width, int height);
+    int copyTo(const QString& target, bool subRange = false, double bottom = 0, double top = 1);
+
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    std::unique_ptr<PreviewPaiter> preview;
+    std::unique_ptr<LayerSourceDouble> source;
+    std::unique_ptr<ZelDlpOpenFile> opened;
+    bool cancel = false;
+};
+
+void TestZelDlpCopier::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    preview.reset(new PreviewPaiter);
+}
+
+void TestZelDlpCopier::init()
+{
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->machineWidth = 128.0;
+    m->machineDepth = 80.0;
+    m->machineHeight = 150.0;
+    m->machineType = QStringLiteral("Copy Printer");
+    m->bAntiAliasing = true;
+    m->antiAliasLevel = 1;
+    m->normalLightIntensityPWM = 255;
+    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+        s.layerHeight = 0.05;
+        s.normalExposureTime = 2;
+        s.bottomLayerExposureTime = 20;
+        s.bottomLayerCount = 2;
+        s.normalLayerLiftHeight = 5;
+        s.normalLayerLiftSpeed = 60;
+        s.normalLayerDropSpeed = 150;
+        s.bottomLayerLiftHeight = 6;
+        s.bottomLayerLiftSpeed = 50;
+        s.machineType = QStringLiteral("Copy Printer");
+    });
+    cancel = false;
+}
+
+void TestZelDlpCopier::cleanup()
+{
+    opened.reset();
+}
+
+QString TestZelDlpCopier::saveSource(const QString& suffix, int layers, int width, int height)
+{
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->resolutionX = width;
+    m->resolutionY = height;
+    source.reset(new LayerSourceDouble(layers, width, height));
+    source->noiseColumns = width > 1000 ? 200 : 0;
+    SliceFileFormat::setLayerSource(source.get());
+    const QString path = dir.filePath(QStringLiteral("source.") + suffix);
+    if (ZelDlp::getInstance()->save(path) != 0)
+        return QString();
+    SliceFileProbe p;
+    if (!p.open(path))
+        return QString();
+    opened.reset(new ZelDlpOpenFile);
+    openLikeALoad(p, path, *opened);
+    return path;
+}
+
+int TestZelDlpCopier::copyTo(const QString& target, bool subRange, double bottom, double top)
+{
+    ZelDlpCopier copier(*opened, preview->printSummary(), ZelDlpSecrets::defaults(), &cancel, nullptr);
+    if (subRange)
+        copier.setSubRange(bottom, top);
+    return copier.copy(target);
+}
+
+void TestZelDlpCopier::wholeCopyKeepsLayers_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<uint32_t>("magic");
+    QTest::newRow("zeldlp to zeldlp") << "zeldlp" << "zeldlp" << R::kMagicPlain;
+    QTest::newRow("vxr to vxr") << "vxr" << "vxr" << R::kMagicVxr;
+    QTest::newRow("vxr to phz") << "vxr" << "phz" << R::kMagicPhz;
+    QTest::newRow("gf to gf") << "gf" << "gf" << R::kMagicGf;
+    QTest::newRow("fdg to fdg") << "fdg" << "fdg" << R::kMagicFdg;
+}
+
+void TestZelDlpCopier::wholeCopyKeepsLayers()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(uint32_t, magic);
+    QVERIFY(!saveSource(from, 5, 64, 40).isEmpty());
+    SliceFileProbe original;
+    QVERIFY(original.open(opened->path));
+    const QString target = dir.filePath(QStringLiteral("copy.") + to);
+    QCOMPARE(copyTo(target), 0);
+    QVERIFY(!QFile::exists(target + QStringLiteral(".tmp")));
+    SliceFileProbe p;
+    QVERIFY(p.open(target));
+    QCOMPARE(p.records.head.u32(0), magic == R::kMagicVxr || magic == R::kMagicPlain ? magic : R::kMagicPlain);
+    QCOMPARE(p.bytes.left(4), QByteArray(reinterpret_cast<const char*>(&magic), 4));
+    QCOMPARE(p.layerCount(), 5);
+    const bool grey = from != QLatin1String("zeldlp");
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(p.layerImage(i, grey), original.layerImage(i, grey));
+        QVERIFY(qAbs(p.definitions[i].f32(R::DefHeight) - 0.05f * (i + 1)) < 1e-6f);
+    }
+    QCOMPARE(p.definitions[0].f32(R::DefExposure), 20.0f);
+    QCOMPARE(p.definitions[4].f32(R::DefExposure), 2.0f);
+    if (magic == R::kMagicPlain || magic == R::kMagicVxr)
+        QCOMPARE(p.bytes.mid(int(p.records.extension.u32(R::ExtNoticeOffset)), 320), p.secrets.notice);
+    uint32_t footer = 0;
+    QVERIFY(FileCrc::readFooter(target, footer));
+    QCOMPARE(footer, FileCrc::withoutFooter(target));
+}
+
+void TestZelDlpCopier::subRangeRenumbersAndRekeys_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("vxr") << "vxr" << "vxr";
+    QTest::newRow("phz") << "phz" << "phz";
+    QTest::newRow("protected to phz") << "VXR" << "phz";
+}
+
+void TestZelDlpCopier::subRangeRenumbersAndRekeys()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    const bool isProtected = from == QLatin1String("VXR");
+    QVERIFY(!saveSource(from, 20, isProtected ? 4096 : 64, isProtected ? 6 : 40).isEmpty());
+    QCOMPARE(opened->protectedGeneration, isProtected);
+    SliceFileProbe original;
+    QVERIFY(original.open(opened->path));
+    // Planes at 10 % and 50 % of 1.0 mm: from the layer at 0.1 to the one at 0.5.
+    QCOMPARE(copyTo(dir.filePath(QStringLiteral("part.") + to), true, 0.1, 0.5), 0);
+    const QString target = dir.filePath(QStringLiteral("part.sublayer1-10.") + to);
+    SliceFileProbe p;
+    QVERIFY2(p.open(target), qPrintable(target));
+    QCOMPARE(p.layerCount(), 9);
+    for (int k = 1; k < 10; ++k) {
+        QCOMPARE(p.layerImage(k - 1, true), original.layerImage(k, true));
+        QVERIFY(qAbs(p.definitions[k - 1].f32(R::DefHeight) - 0.05f * (k + 1)) < 1e-6f);
+    }
+}
+
+void TestZelDlpCopier::protectedStaysProtected()
+{
+    QVERIFY(!saveSource(QStringLiteral("vxr"), 30, 4096, 6).isEmpty());
+    QVERIFY(opened->protectedGeneration);
+    SliceFileProbe original;
+    QVERIFY(original.open(opened->path));
+    int windows = 0;
+    for (const ZelDlpRecord& r : original.layerRecords)
+        windows += r.u32(36) != 0;
+    QVERIFY(windows > 0);
+    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 3.5; });
+    // The whole file, then a renumbered part: windows come off and go on
+    // again around the re-keying.
+    QCOMPARE(copyTo(dir.filePath(QStringLiteral("again.vxr"))), 0);
+    QCOMPARE(copyTo(dir.filePath(QStringLiteral("cut.vxr")), true, 0.2, 0.6), 0);
+    for (const QString& name : {QStringLiteral("again.vxr"), QStringLiteral("cut.sublayer5-18.vxr")}) {
+        SliceFileProbe p;
+        QVERIFY2(p.open(dir.filePath(name)), qPrintable(name));
+        QVERIFY(p.isProtected);
+        const int first = name.startsWith(QLatin1String("cut")) ? 5 : 0;
+        QCOMPARE(p.layerCount(), first ? 13 : 30);
+        QCOMPARE(p.settings.f32(40), 3.5f);
+        QCOMPARE(p.bytes.mid(int(p.settings.u32(264)), 320), p.secrets.notice);
+        const SettingsCipher cipher(p.secrets.cipherKey, p.secrets.cipherIv);
+        const QByteArray digest = QCryptographicHash::hash(p.settings.data().left(8), QCryptographicHash::Sha256);
+        QCOMPARE(p.bytes.mid(int(p.protectedHead.u64(24)), 32), cipher.encryptBuffer(digest.constData(), 32));
+        for (int k = 0; k < p.layerCount(); ++k) {
+            QCOMPARE(p.layerRecords[k].u32(36), original.layerRecords[k + first].u32(36));
+            QCOMPARE(p.layerImage(k, true), original.layerImage(k + first, true));
+        }
+        uint32_t footer = 0;
+        QVERIFY(FileCrc::readFooter(dir.filePath(name), footer));
+        QCOMPARE(footer, FileCrc::withoutFooter(dir.filePath(name)));
+    }
+}
+
+void TestZelDlpCopier::exposureRamp_data()
+{
+    QTest::addColumn<int>("layer");
+    QTest::addColumn<float>("exposure");
+    QTest::newRow("bottom") << 4 << 30.0f;
+    QTest::newRow("first transition") << 5 << 30.0f - 28.0f / 3;
+    QTest::newRow("second transition") << 6 << 30.0f - 2 * 28.0f / 3;
+    QTest::newRow("last transition") << 7 << 2.0f;
+    QTest::newRow("normal") << 8 << 2.0f;
+}
+
+void TestZelDlpCopier::exposureRamp()
+{
+    QFETCH(int, layer);
+    QFETCH(float, exposure);
+    PreviewPaiter::PrintSummary s;
+    s.bottomLayerCount = 5;
+    s.bottomLayerExposureTime = 30;
+    s.normalExposureTime = 2;
+    QVERIFY(qAbs(ZelDlpCopier::exposureOf(layer, s, 3) - exposure) < 1e-5f);
+}
+
+void TestZelDlpCopier::subRangeName()
+{
+    QCOMPARE(ZelDlpCopier::subRangeName(QStringLiteral("/a/part.vxr"), {10, 200}),
+             QStringLiteral("/a/part.sublayer10-200.vxr"));
+    QCOMPARE(ZelDlpCopier::subRangeName(QStringLiteral("/a/part"), {1, 2}), QStringLiteral("/a/part"));
+}
+
+void TestZelDlpCopier::cancelLeavesNothing()
+{
+    QVERIFY(!saveSource(QStringLiteral("zeldlp"), 5, 64, 40).isEmpty());
+    const QString target = dir.filePath(QStringLiteral("cancelled.zeldlp"));
+    cancel = true;
+    QCOMPARE(copyTo(target), 0);
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(!QFile::exists(target + QStringLiteral(".tmp")));
+}
+
+QTEST_MAIN(TestZelDlpCopier)
+#include "tst_ZelDlpCopier.moc"
