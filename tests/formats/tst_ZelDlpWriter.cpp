@@ -49,6 +49,8 @@ private slots:
     void protectedGeneration();
     void resolutionDecidesVxrGeneration_data();
     void resolutionDecidesVxrGeneration();
+    void mirroredPrinters_data();
+    void mirroredPrinters();
     void sameHeightLayer();
     void layersStayInOrderWithManyWorkers();
     void islandPixelsReachTheFile();
@@ -349,6 +351,32 @@ void TestZelDlpWriter::resolutionDecidesVxrGeneration()
     QFETCH(int, kind);
     QCOMPARE(int(ZelDlpWriter::kindForPath(QStringLiteral("/a/b.VXR"), x, y)), kind);
     QCOMPARE(int(ZelDlpWriter::kindForPath(QStringLiteral("/a/b.zeldlp"), x, y)), int(ZelDlpWriter::Kind::Plain));
+}
+
+void TestZelDlpWriter::mirroredPrinters_data()
+{
+    QTest::addColumn<QString>("projectType");
+    QTest::addColumn<QString>("machine");
+    QTest::addColumn<QVector<int>>("flips");
+    QTest::newRow("normal") << "Normal" << "Any" << QVector<int>{};
+    QTest::newRow("mirror") << "LCD_mirror" << "Any" << QVector<int>{0};
+    QTest::newRow("mirror, turned panel") << "LCD_mirror" << "elegoo saturn 3 ultra" << QVector<int>{0, 2};
+}
+
+void TestZelDlpWriter::mirroredPrinters()
+{
+    QFETCH(QString, projectType);
+    QFETCH(QString, machine);
+    QFETCH(QVector<int>, flips);
+    CurrentMachinePara::getInstance()->projectType = projectType;
+    CurrentMachinePara::getInstance()->machineType = machine;
+    std::unique_ptr<LayerSourceDouble> source;
+    QString path;
+    QCOMPARE(saveAs(QStringLiteral("zeldlp"), source, &path), 0);
+    QCOMPARE(source->flips, std::vector<int>(flips.begin(), flips.end()));
+    SliceFileProbe p;
+    QVERIFY(p.open(path));
+    QCOMPARE(p.records.head.u32(R::HeadFlipFlag), flips.isEmpty() ? 0u : 1u);
 }
 
 void TestZelDlpWriter::sameHeightLayer()

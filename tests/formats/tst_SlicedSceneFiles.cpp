@@ -1,0 +1,112 @@
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/ElementMesh.h"
+#include "formats/SlicerJobLayerSource.h"
+#include "formats/ZelDlp.h"
+#include "picture/PreviewPaiter.h"
+#include "settings/CurrentMachinePara.h"
+#include "slicer/SlicerElement.h"
+#include "slicer/SlicerJob.h"
+#include "slicer/SlicerJobPool.h"
+#include "support/SliceFileProbe.h"
+#include "../support/MeshGenerators.h"
+
+#include <memory>
+
+// A sphere sliced by the slicer and saved through the layer source of the
+// slicing job: every generation stores the images the slicer renders.
+class TestSlicedSceneFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyGenerationHoldsTheSlicedImages_data();
+    void everyGenerationHoldsTheSlicedImages();
+
+private:
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    std::unique_ptr<PreviewPaiter> preview;
+    ElementMesh mesh;
+    SlicerJobPool pool;
+    std::unique_ptr<SlicerJob> job;
+    std::unique_ptr<SlicerJobLayerSource> source;
+};
+
+void TestSlicedSceneFiles::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    preview.reset(new PreviewPaiter);
+    const float r = 6.0f;
+    MeshGenerators::addTo(mesh, MeshGenerators::sphere(r, 24, 48, QVector3D(0, 0, r)));
+    mesh.preProcessSlicer(2, 0.5);
+    SlicerElement e;
+    e.mesh = &mesh;
+    mesh.boundingBox(&e.boxMin, &e.boxMax);
+    pool.models.push_back(e);
+    job.reset(new SlicerJob(&pool));
+    job->setPlatform(40, 24);
+    job->setRunParameters(0.4f, 100.0f, 200, 120);
+    job->exec();
+    QVERIFY(job->sliceDataValid);
+    QCOMPARE(job->layerCount(), 30);
+    source.reset(new SlicerJobLayerSource(*job, pool));
+    SliceFileFormat::setLayerSource(source.get());
+
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->resolutionX = 200;
+    m->resolutionY = 120;
+    m->machineWidth = 40;
+    m->machineDepth = 24;
+    m->machineHeight = 100;
+    m->projectType = QStringLiteral("Normal");
+    m->bAntiAliasing = true;
+    m->antiAliasLevel = 1;
+    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+        s.layerHeight = 0.4;
+        s.totalLayer = 30;
+        s.normalExposureTime = 2;
+        s.bottomLayerExposureTime = 20;
+        s.bottomLayerCount = 3;
+    });
+}
+
+void TestSlicedSceneFiles::everyGenerationHoldsTheSlicedImages_data()
+{
+    QTest::addColumn<QString>("suffix");
+    for (const char* s : {"zeldlp", "vxr", "phz", "fdg", "gf"})
+        QTest::newRow(s) << QString::fromLatin1(s);
+}
+
+void TestSlicedSceneFiles::everyGenerationHoldsTheSlicedImages()
+{
+    QFETCH(QString, suffix);
+    const QString path = dir.filePath(QStringLiteral("sphere.") + suffix);
+    QCOMPARE(ZelDlp::getInstance()->save(path), 0);
+    SliceFileProbe p;
+    QVERIFY(p.open(path));
+    QCOMPARE(p.layerCount(), 30);
+    const bool grey = suffix != QLatin1String("zeldlp");
+    int lit = 0;
+    for (int i = 0; i < 30; ++i) {
+        short* samples = nullptr;
+        QCOMPARE(job->getLayerImage(i, &samples, 200, 120, 7, true), 0);
+        const std::vector<uint8_t> got = p.layerImage(i, grey);
+        for (int k = 0; k < 200 * 120; ++k) {
+            const int g = samples[k];
+            int want = (g >> 1) * 2;
+            if (!grey)
+                want = g > 127 ? 1 : 0;
+            else if (suffix == QLatin1String("phz") || suffix == QLatin1String("fdg"))
+                want = std::min((((g * 124) / 255) * 255) / 124, 255);
+            if (got[size_t(k)] != want)
+                QFAIL(qPrintable(QStringLiteral("layer %1 pixel %2: %3, wanted %4").arg(i).arg(k).arg(got[size_t(k)]).arg(want)));
+            lit += g > 0;
+        }
+    }
+    QVERIFY(lit > 1000);
+}
+
+QTEST_MAIN(TestSlicedSceneFiles)
+#include "tst_SlicedSceneFiles.moc"
