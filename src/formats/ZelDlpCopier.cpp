@@ -7,7 +7,6 @@
 #include "formats/ZelDlpWriter.h"
 #include "io/MeshLoaderBase.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -417,7 +416,7 @@ int ZelDlpCopier::protectedCopy_(const QString& path)
 
     const int copied = std::max(range_.end - range_.start, 0);
     st.setU32(8, uint32_t(f.pos()));
-    QVector<ZelDlpRecord> table(setCount_ * copied, ZelDlpRecord(OpenFile::kTableEntrySize));
+    std::vector<ZelDlpRecord> table(size_t(setCount_) * size_t(copied), ZelDlpRecord(OpenFile::kTableEntrySize));
     if (!writeZeros(f, qint64(table.size()) * OpenFile::kTableEntrySize))
         return MeshLoaderBase::errWrite;
     for (int k = range_.start; k < range_.end; ++k) {
@@ -441,7 +440,7 @@ int ZelDlpCopier::protectedCopy_(const QString& path)
             record.setF32(12, d.f32(R::DefLightOff));
             record.copyFrom(40, motion, 40, 11 * 4);
             record.setU64(16, uint64_t(f.pos() + OpenFile::kLayerRecordSize));
-            ZelDlpRecord& e = table[(k - range_.start) + j * copied];
+            ZelDlpRecord& e = table[size_t((k - range_.start) + j * copied)];
             e.setU64(0, uint64_t(f.pos()));
             e.setU64(8, OpenFile::kLayerRecordSize);
             if (!moveData_(data, layer, k, k - range_.start, true) || !record.writeTo(f) || f.write(data) != data.size())
@@ -449,25 +448,12 @@ int ZelDlpCopier::protectedCopy_(const QString& path)
         }
     }
 
+    // The head keeps the source's version and its last eight bytes.
     ZelDlpRecord head = sourceHead;
     head.setU64(8, uint64_t(OpenFile::kProtectedHeadSize + tag));
     head.setU32(4, OpenFile::kSettingsSize);
     st.setU32(64, uint32_t(copied));
-    const SettingsCipher cipher(secrets_.cipherKey, secrets_.cipherIv);
-    const QByteArray sealed = cipher.encryptBuffer(st.data().constData(), st.size());
-    const QByteArray digest = QCryptographicHash::hash(st.data().left(8), QCryptographicHash::Sha256);
-    const QByteArray signature = cipher.encryptBuffer(digest.constData(), digest.size());
-    const qint64 end = f.pos();
-    head.setU64(24, uint64_t(end));
-    head.setU32(20, uint32_t(signature.size()));
-    QByteArray tagBlock(tag, '\0');
-    tagBlock[0] = '*';
-    bool ok = sealed.size() == st.size() && signature.size() == 32 && f.seek(qint64(head.u64(8)))
-              && f.write(sealed) == sealed.size() && f.seek(st.u32(8));
-    for (const ZelDlpRecord& e : table)
-        ok = ok && e.writeTo(f);
-    ok = ok && f.seek(end) && f.write(signature) == signature.size() && f.seek(0) && head.writeTo(f)
-         && f.write(tagBlock) == tagBlock.size();
+    const bool ok = ZelDlpWriter::sealProtectedFile(f, head, st, table, secrets_);
     if (!ok || !out.close())
         return MeshLoaderBase::errWrite;
     if (st.u32(272) == 1 && !FileCrc::appendFooter(out.temporaryPath()))

@@ -221,6 +221,29 @@ uint32_t ZelDlpWriter::windowStart(uint32_t size, uint64_t random)
     return k == 0 ? 0 : uint32_t(random % k) * kWindowSize;
 }
 
+bool ZelDlpWriter::sealProtectedFile(QIODevice& f, ZelDlpRecord& head, const ZelDlpRecord& settings,
+                                     const std::vector<ZelDlpRecord>& table, const ZelDlpSecrets& secrets)
+{
+    const SettingsCipher cipher(secrets.cipherKey, secrets.cipherIv);
+    const QByteArray sealed = cipher.encryptBuffer(settings.data().constData(), settings.size());
+    const QByteArray digest = QCryptographicHash::hash(settings.data().left(8), QCryptographicHash::Sha256);
+    const QByteArray signature = cipher.encryptBuffer(digest.constData(), digest.size());
+    if (sealed.size() != settings.size() || signature.size() != 32)
+        return false;
+    const qint64 end = f.pos();
+    head.setU64(24, uint64_t(end));
+    head.setU32(20, uint32_t(signature.size()));
+    head.setU16(32, 1);
+    head.setU16(34, 1);
+    QByteArray tag(kTagBlockSize, '\0');
+    tag[0] = '*';
+    bool ok = f.seek(qint64(head.u64(8))) && f.write(sealed) == sealed.size() && f.seek(settings.u32(8));
+    for (const ZelDlpRecord& e : table)
+        ok = ok && e.writeTo(f);
+    return ok && f.seek(end) && f.write(signature) == signature.size() && f.seek(0) && head.writeTo(f)
+           && f.write(tag) == tag.size() && f.seek(end + signature.size());
+}
+
 void ZelDlpWriter::fillLayerMotion(ZelDlpRecord& h, const LayerParaWalk& l, int printWaitMode)
 {
     const float lift = l.layerLiftHeight + l.layerLiftHeight2;
@@ -626,27 +649,9 @@ bool ZelDlpWriter::writeLeadOut_(SliceFileOutput& out)
     const ZelDlpRecords& r = records_;
     const qint64 end = f.pos();
     if (kind_ == Kind::Protected) {
-        settings_.setU32(68, r.head.u32(R::HeadLargePreview));
         buildProtectedHead(protectedHead_, settings_, r);
-        const SettingsCipher cipher(secrets_.cipherKey, secrets_.cipherIv);
-        const QByteArray sealed = cipher.encryptBuffer(settings_.data().constData(), settings_.size());
-        const QByteArray digest = QCryptographicHash::hash(settings_.data().left(8), QCryptographicHash::Sha256);
-        const QByteArray signature = cipher.encryptBuffer(digest.constData(), digest.size());
-        if (sealed.size() != settings_.size() || signature.size() != 32)
-            return false;
         qDebug() << "save head offset " << r.head.u32(R::HeadDefinitions);
-        QByteArray tag(kTagBlockSize, '\0');
-        tag[0] = '*';
-        protectedHead_.setU64(24, uint64_t(end));
-        protectedHead_.setU32(20, uint32_t(signature.size()));
-        protectedHead_.setU16(32, 1);
-        protectedHead_.setU16(34, 1);
-        bool ok = f.seek(qint64(protectedHead_.u64(8))) && f.write(sealed) == sealed.size()
-                  && f.seek(r.head.u32(R::HeadDefinitions));
-        for (const ZelDlpRecord& e : table_)
-            ok = ok && e.writeTo(f);
-        return ok && f.seek(end) && f.write(signature) == signature.size() && f.seek(0) && protectedHead_.writeTo(f)
-               && f.write(tag) == tag.size();
+        return sealProtectedFile(f, protectedHead_, settings_, table_, secrets_);
     }
     bool ok = f.seek(0);
     const R::Variant variant = variantOf(kind_);

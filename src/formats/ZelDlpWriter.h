@@ -63,6 +63,11 @@ public:
     static std::vector<int> drawWindowIndices(int entryCount);
     // Start of the enciphered window in data of `size` bytes (at least 512).
     static uint32_t windowStart(uint32_t size, uint64_t random);
+    // Writes the enciphered settings, the layer table, the signature at the
+    // end and the protected head with its tag block; the file ends after
+    // the signature.
+    static bool sealProtectedFile(QIODevice& file, ZelDlpRecord& protectedHead, const ZelDlpRecord& settings,
+                                  const std::vector<ZelDlpRecord>& table, const ZelDlpSecrets& secrets);
     // Fills a layer head's motion part (+40 .. +80) from a layer's values.
     static void fillLayerMotion(ZelDlpRecord& layerHead, const LayerParaWalk& layer, int printWaitMode);
 
