@@ -49,6 +49,10 @@ private slots:
     void protectedGeneration();
     void resolutionDecidesVxrGeneration_data();
     void resolutionDecidesVxrGeneration();
+    void printTimeOfTheLayers_data();
+    void printTimeOfTheLayers();
+    void gfPreviewsForKestranoPrinters_data();
+    void gfPreviewsForKestranoPrinters();
     void mirroredPrinters_data();
     void mirroredPrinters();
     void sameHeightLayer();
@@ -351,6 +355,71 @@ void TestZelDlpWriter::resolutionDecidesVxrGeneration()
     QFETCH(int, kind);
     QCOMPARE(int(ZelDlpWriter::kindForPath(QStringLiteral("/a/b.VXR"), x, y)), kind);
     QCOMPARE(int(ZelDlpWriter::kindForPath(QStringLiteral("/a/b.zeldlp"), x, y)), int(ZelDlpWriter::Kind::Plain));
+}
+
+void TestZelDlpWriter::printTimeOfTheLayers_data()
+{
+    QTest::addColumn<QString>("machine");
+    QTest::addColumn<int>("levels");
+    QTest::newRow("one set") << "Test Printer 8K" << 1;
+    // Each layer counts once, whatever the number of anti-aliasing sets.
+    QTest::newRow("four sets") << "Test Printer 8K" << 4;
+    QTest::newRow("printer counting data") << "elegoo mars 3" << 1;
+}
+
+void TestZelDlpWriter::printTimeOfTheLayers()
+{
+    QFETCH(QString, machine);
+    QFETCH(int, levels);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->machineType = machine;
+    m->bAntiAliasing = levels > 1;
+    m->antiAliasLevel = levels;
+    m->normalRestTimeAfterLift = 1.5;
+    std::unique_ptr<LayerSourceDouble> source;
+    QString path;
+    QCOMPARE(saveAs(QStringLiteral("zeldlp"), source, &path), 0);
+    m->normalRestTimeAfterLift = 0;
+    SliceFileProbe p;
+    QVERIFY(p.open(path));
+    // 2 bottom layers of 30 s, 4 normal ones of 2.5 s with 1.5 s rest
+    // after their lift.
+    double expected = 2 * 30 + 4 * 2.5 + 4 * 1.5;
+    if (machine.startsWith(QLatin1String("elegoo"))) {
+        for (const ZelDlpRecord& d : p.definitions)
+            expected += d.u32(R::DefSize) * 0.000005 + 0.4263;
+    }
+    QVERIFY(qAbs(p.records.extension.f32(R::ExtPrintTime) - expected) < 1e-3);
+}
+
+void TestZelDlpWriter::gfPreviewsForKestranoPrinters_data()
+{
+    QTest::addColumn<QString>("machine");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("kestrano") << "KESTRANO Lumora X" << QSize(224, 168);
+    QTest::newRow("other") << "Other" << QSize(400, 300);
+}
+
+void TestZelDlpWriter::gfPreviewsForKestranoPrinters()
+{
+    QFETCH(QString, machine);
+    QFETCH(QSize, size);
+    CurrentMachinePara::getInstance()->machineType = machine;
+    std::unique_ptr<LayerSourceDouble> source(new LayerSourceDouble(2, 64, 40));
+    source->picture = QImage(320, 240, QImage::Format_ARGB32);
+    source->picture.fill(qRgb(90, 90, 90));
+    for (int y = 60; y < 180; ++y)
+        for (int x = 80; x < 240; ++x)
+            source->picture.setPixel(x, y, qRgb(200, 40, 40));
+    QString path;
+    QCOMPARE(saveAs(QStringLiteral("gf"), source, &path), 0);
+    SliceFileProbe p;
+    QVERIFY(p.open(path));
+    const ZelDlpRecord large = ZelDlpRecord::fromBytes(p.bytes.mid(int(p.records.head.u32(R::HeadLargePreview)), 32), 32);
+    QCOMPARE(QSize(int(large.u32(0)), int(large.u32(4))), size);
+    QCOMPARE(large.u32(8), p.records.head.u32(R::HeadLargePreview) + 32);
+    QCOMPARE(large.u32(12), uint32_t(size.width() * size.height() * 3));
+    QCOMPARE(p.records.head.u32(R::HeadSmallPreview), large.u32(8) + large.u32(12));
 }
 
 void TestZelDlpWriter::mirroredPrinters_data()
