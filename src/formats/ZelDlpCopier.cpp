@@ -20,14 +20,6 @@ namespace {
 const int kLongPreviewHead = 32;
 const int kShortPreviewHead = 16;
 
-bool isGreyTarget(const QString& lower)
-{
-    for (const char* s : {".vxr", ".phz", ".gf", ".fdg"})
-        if (lower.endsWith(QLatin1String(s)))
-            return true;
-    return false;
-}
-
 bool writeZeros(QIODevice& device, qint64 size)
 {
     return device.write(QByteArray(int(size), '\0')) == size;
@@ -236,7 +228,6 @@ int ZelDlpCopier::plainCopy_(const QString& path)
     const QString lower = path.toLower();
     const ZelDlpWriter::Kind kind = ZelDlpWriter::kindForPath(lower, 0, 0);
     const R::Variant variant = ZelDlpWriter::variantOf(kind);
-    const bool greyTarget = isGreyTarget(lower);
     ZelDlpRecords& r = records_;
     const PreviewPaiter::PrintSummary& s = summary_;
 
@@ -329,7 +320,7 @@ int ZelDlpCopier::plainCopy_(const QString& path)
             fillLayer_(head, d, k);
             // Renumbered layers move to their new key stream; the plain
             // targets keep no enciphered windows.
-            if (!moveData_(data, layer, k, greyTarget || fromProtected ? k - range_.start : k, false))
+            if (!moveData_(data, layer, k, k - range_.start, false))
                 return MeshLoaderBase::errWrite;
             if (withHead) {
                 d.setU32(R::DefHeadSize, R::kLayerHeadSize);
