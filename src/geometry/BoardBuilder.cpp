@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/Model.h"
+#include "core/ModelSet.h"
 #include "core/PathContainment.h"
 #include "core/PathUtils.h"
 #include "core/printerHelper.h"
@@ -18,7 +20,7 @@ BoardBuilder::~BoardBuilder() = default;
 
 void BoardBuilder::buildLabelBoard(const std::vector<QVector2D>& outline, float top,
                                    const std::vector<std::vector<QVector2D>>& inner, float d,
-                                   bool raised)
+                                   bool raised, bool addToScene)
 {
     contours.clear();
     contourInfos.clear();
@@ -35,6 +37,21 @@ void BoardBuilder::buildLabelBoard(const std::vector<QVector2D>& outline, float 
     triangulator->triangulatePaths(contours, true);
     nestContours();
     buildMesh();
+    if (addToScene)
+        addBoardModel();
+}
+
+void BoardBuilder::addBoardModel()
+{
+    ++boardCounter;
+    auto* model = new Model(QStringLiteral("CarveBoard_%1").arg(boardCounter));
+    ElementMesh& mesh = model->_m_mesh;
+    mesh.expectedTriangles = qint64(triangles.size());
+    for (const BoardTriangle& t : triangles)
+        mesh.addTriangle(t.corners[0], t.corners[1], t.corners[2]);
+    model->finishMeshUpdate(false, false);
+    ModelSet::getInstance()->addModel(model);
+    boardModel = model;
 }
 
 void BoardBuilder::nestContours()

@@ -10,6 +10,7 @@
 #include "core/Box2f.h"
 
 class LoopTriangulator;
+class Model;
 class Triangulate;
 
 struct BoardContourInfo
@@ -28,7 +29,8 @@ struct BoardTriangle
 
 // Extrudes a flat outline with inner outlines into a closed plate from z = 0
 // to topZ; the regions inside the inner outlines are carved down by depth
-// into pockets, or raised by depth into bosses.
+// into pockets, or raised by depth into bosses. On request the plate also
+// becomes a scene model named "CarveBoard_<n>".
 class BoardBuilder
 {
 public:
@@ -39,17 +41,24 @@ public:
 
     // Replaces the previous output in triangles.
     void buildLabelBoard(const std::vector<QVector2D>& outline, float topZ,
-                         const std::vector<std::vector<QVector2D>>& inner, float depth, bool raise);
+                         const std::vector<std::vector<QVector2D>>& inner, float depth, bool raise,
+                         bool addToScene);
     void nestContours();
     void buildMesh();
+    // Makes a model of triangles and hands it to the scene (GUI thread).
+    void addBoardModel();
 
     std::unique_ptr<Triangulate> triangulator;
     std::unique_ptr<LoopTriangulator> planarTriangulator;
     float topZ = 0.0f;
     float depth = 0.0f;
     bool raise = false;
+    // Only grows, so the boards of one builder are numbered 1, 2, 3, ...
+    int32_t boardCounter = 0;
     std::vector<std::vector<QVector2D>> contours;
     std::vector<BoardContourInfo> contourInfos;
+    // The last model made; the scene owns it once added.
+    Model* boardModel = nullptr;
     std::vector<BoardTriangle> triangles;
 
 private:

@@ -1,6 +1,7 @@
 #include "geometry/CutBottom.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 #include "core/ElementMesh.h"
 #include "core/MeshElement.h"
 #include "core/MeshIterator.h"
+#include "core/Model.h"
 #include "geometry/KernelLog.h"
 #include "geometry/PlaneCutSeg.h"
 #include "geometry/TriangleCutClassifier.h"
@@ -111,4 +113,12 @@ void CutBottom::cut(ElementMesh& mesh, float height, std::vector<std::vector<QVe
         mesh.addTriangleArray(p.data());
     cutSegsToPaths(segs, outlines);
     mesh.setElementsDirty(true);
+}
+
+void cutModelBottom(CutBottom& cutter, Model* model, float height,
+                    std::vector<std::vector<QVector2D>>& outlines)
+{
+    QMutexLocker lock(&model->_m_mutex);
+    cutter.cut(model->_m_mesh, height, outlines);
+    model->setBufferDirty(true);
 }

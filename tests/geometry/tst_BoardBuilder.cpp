@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "core/Model.h"
+#include "core/ModelSet.h"
 #include "core/PathUtils.h"
 #include "geometry/BoardBuilder.h"
+#include "support/MeshChecks.h"
 
 using Path = std::vector<QVector2D>;
 
@@ -62,6 +65,7 @@ private slots:
     void plainPlate();
     void pocketAndBoss_data();
     void pocketAndBoss();
+    void boardsJoinTheSceneNumbered();
 };
 
 void TestBoardBuilder::plainPlate_data()
@@ -76,7 +80,7 @@ void TestBoardBuilder::plainPlate()
     QFETCH(bool, clockwise);
     const Path outline = clockwise ? reversed(square(0, 0, 10)) : square(0, 0, 10);
     BoardBuilder b;
-    b.buildLabelBoard(outline, 2.0f, {}, 0.5f, false);
+    b.buildLabelBoard(outline, 2.0f, {}, 0.5f, false, false);
     QCOMPARE(b.triangles.size(), size_t(12));
     QCOMPARE(countAt(b.triangles, 2.0f, 1.0f), 2);
     QCOMPARE(countAt(b.triangles, 0.0f, -1.0f), 2);
@@ -101,7 +105,7 @@ void TestBoardBuilder::pocketAndBoss()
     QFETCH(double, volume);
     BoardBuilder b;
     // The inner square is given counter-clockwise and is turned.
-    b.buildLabelBoard(square(0, 0, 10), 2.0f, {square(3, 3, 4)}, 0.5f, raise);
+    b.buildLabelBoard(square(0, 0, 10), 2.0f, {square(3, 3, 4)}, 0.5f, raise, false);
     QVERIFY(printerHelper::polygonArea(b.contours[1]) < 0);
     QCOMPARE(countAt(b.triangles, floorZ, 1.0f), 2);
     int innerWalls = 0;
@@ -113,6 +117,29 @@ void TestBoardBuilder::pocketAndBoss()
     QCOMPARE(innerWalls, 8);
     QVERIFY(windingMatchesNormals(b.triangles));
     QVERIFY(std::fabs(signedVolume(b.triangles) - volume) < 1e-3);
+}
+
+void TestBoardBuilder::boardsJoinTheSceneNumbered()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    BoardBuilder b;
+    b.buildLabelBoard(square(0, 0, 10), 2.0f, {square(3, 3, 4)}, 0.5f, false, true);
+    Model* first = b.boardModel;
+    b.buildLabelBoard(square(0, 0, 5), 1.0f, {}, 0.5f, false, true);
+    Model* second = b.boardModel;
+    QVERIFY(first && second && first != second);
+    QVERIFY(scene->contains(first) && scene->contains(second));
+    QCOMPARE(first->_m_name, QString("CarveBoard_1"));
+    QCOMPARE(second->_m_name, QString("CarveBoard_2"));
+    QVERIFY(first->_m_id != second->_m_id);
+    // The plate is closed and faces out: its volume is the ring's.
+    QCOMPARE(MeshChecks::edgeReport(first->_m_mesh).border, 0);
+    QVERIFY(std::fabs(MeshChecks::signedVolume(first->_m_mesh) - (200.0 - 16 * 0.5)) < 1e-2);
+    QCOMPARE(MeshChecks::liveTriangles(second->_m_mesh), 12);
+    for (Model* m : {first, second}) {
+        scene->removeModel(m);
+        delete m;
+    }
 }
 
 QTEST_APPLESS_MAIN(TestBoardBuilder)

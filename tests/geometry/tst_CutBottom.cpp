@@ -4,6 +4,7 @@
 
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
+#include "core/Model.h"
 #include "core/PathUtils.h"
 #include "geometry/CutBottom.h"
 #include "support/MeshGenerators.h"
@@ -44,6 +45,7 @@ private slots:
     void cornerOnThePlane();
     void triangleInThePlaneGivesItsEdges();
     void heightOutsideTheMesh();
+    void modelCutMarksBuffersAndReleasesLock();
 };
 
 void TestCutBottom::boxLosesItsBottom()
@@ -103,6 +105,21 @@ void TestCutBottom::heightOutsideTheMesh()
     CutBottom().cut(mesh, 11.0f, outlines);
     QCOMPARE(surfaceOf(mesh).triangles, 0);
     QVERIFY(outlines.empty());
+}
+
+void TestCutBottom::modelCutMarksBuffersAndReleasesLock()
+{
+    Model model(QString{});
+    MeshGenerators::addTo(model._m_mesh, MeshGenerators::cube({0, 0, 0}, 10));
+    model._m_buffersDirty = false;
+    std::vector<std::vector<QVector2D>> outlines;
+    CutBottom cutter;
+    cutModelBottom(cutter, &model, 0.2f, outlines);
+    QCOMPARE(outlines.size(), size_t(1));
+    QVERIFY(std::fabs(surfaceOf(model._m_mesh).minZ - 0.2f) < 1e-5f);
+    QVERIFY(model._m_buffersDirty);
+    QVERIFY(model._m_mutex.tryLock());
+    model._m_mutex.unlock();
 }
 
 QTEST_APPLESS_MAIN(TestCutBottom)

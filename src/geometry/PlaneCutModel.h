@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QVector>
+#include <QVector3D>
+
+#include <memory>
+
+#include "core/Quatd.h"
+
+class Model;
+class Triangulate;
+
+// Cuts models in two by a plane through three points. The side holding a
+// model's own origin stays in the model; the other side becomes a new model
+// named after it with "_Part" appended. Both cut faces get triangulated
+// caps, so closed input gives closed parts. GUI thread.
+class PlaneCutModel
+{
+public:
+    PlaneCutModel();
+    ~PlaneCutModel();
+    PlaneCutModel(const PlaneCutModel&) = delete;
+    PlaneCutModel& operator=(const PlaneCutModel&) = delete;
+
+    // With keepInput each model stays as it is and a cut copy of it is
+    // split instead; the copy and the part join the scene.
+    void cut(const QVector<Model*>& models, const QVector3D& p0, const QVector3D& p1,
+             const QVector3D& p2, bool keepInput);
+
+    std::unique_ptr<Triangulate> triangulator;
+    QVector3D planePnts[3];
+
+private:
+    // The rotated frame in which the plane is horizontal.
+    struct Frame
+    {
+        Quatd q;
+        Quatd qInverse;
+        Vec3d normal;
+    };
+    struct Plan;
+
+    void cutModel_(Model* model, const Frame& frame, bool keepInput);
+    Model* makeCutCopy_(Model* source);
+    void planCut_(Model* k, const Frame& frame, float height, bool partGetsBelow, Plan& plan);
+    void addCaps_(Plan& plan, const Frame& frame, float height, Model* above, Model* below);
+};
