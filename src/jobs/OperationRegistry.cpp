@@ -1,5 +1,6 @@
 #include "jobs/OperationRegistry.h"
 
+#include "jobs/AutoModelRepairOp.h"
 #include "jobs/MeshEditOp.h"
 #include "jobs/MirrorOp.h"
 #include "jobs/RotateOp.h"
@@ -61,7 +62,7 @@ const std::vector<Registration>& registrations()
         {"selTrisTess", nullptr},
         {"selTrisDigOut", nullptr},
         {"extractConnTris", nullptr},
-        {"autoModelRepair", nullptr},
+        {"autoModelRepair", [] { return new AutoModelRepairOp(); }},
     };
     return table;
 }

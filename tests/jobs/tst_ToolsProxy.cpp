@@ -5,6 +5,7 @@
 
 #include "app/CrashDialog.h"
 #include "app/GlobalPara.h"
+#include "jobs/AutoModelRepairOp.h"
 #include "jobs/MeshEditOp.h"
 #include "jobs/MirrorOp.h"
 #include "jobs/OperationRegistry.h"
@@ -76,6 +77,7 @@ void TestToolsProxy::builtOperationsHaveTheirClasses_data()
     QTest::newRow("mirror") << "mirror" << MirrorOp::staticMetaObject.className();
     QTest::newRow("lay flat") << "setAsBottom" << SetAsBottomOp::staticMetaObject.className();
     QTest::newRow("mesh edit") << "MeshEdit" << MeshEditOp::staticMetaObject.className();
+    QTest::newRow("auto repair") << "autoModelRepair" << AutoModelRepairOp::staticMetaObject.className();
 }
 
 void TestToolsProxy::builtOperationsHaveTheirClasses()

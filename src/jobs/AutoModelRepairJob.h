@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QVector3D>
+
+#include <memory>
+#include <vector>
+
+#include "jobs/OneShotJob.h"
+#include "jobs/OperationRecord.h"
+
+class AutoModelRepairOp;
+class ElementMesh;
+class MeshTopology;
+class Model;
+class Triangulate;
+
+// Repairs the meshes of a record's models on the worker thread: every
+// closed chain of open edges gets a flat patch, and in every edge-connected
+// piece of the mesh as it was the smaller class of triangles facing against
+// the rest is reversed. Nothing else changes: near vertices are not welded,
+// degenerate and duplicate triangles stay. Each model's mesh is edited under
+// its lock and the edit goes onto the model's repair undo list.
+class AutoModelRepairJob : public OneShotJob
+{
+    Q_OBJECT
+public:
+    AutoModelRepairJob(AutoModelRepairOp* op, const OperationRecord& record);
+    ~AutoModelRepairJob() override;
+
+    void exec() override;
+
+    AutoModelRepairOp* op;
+    OperationRecord record;
+    std::unique_ptr<MeshTopology> topology;
+    std::unique_ptr<Triangulate> triangulator;
+    Model* currentModel = nullptr;
+
+protected:
+    void applyOutcome() override;
+
+private:
+    struct Patch;
+
+    void repairModel_(Model* model, float progressFrom, float progressTo);
+    void buildTopology_(ElementMesh& mesh);
+
+    // Hole filling.
+    void fillHoles_(ElementMesh& mesh, const std::vector<bool>& reversed);
+    void fillChain_(ElementMesh& mesh, const std::vector<int>& vertices,
+                    const std::vector<quint64>& edges, const std::vector<bool>& reversed);
+    bool triangulateChain_(const std::vector<int>& vertices, const std::vector<quint64>& edges,
+                           const std::vector<bool>& reversed, Patch& patch);
+    void orientPatch_(Patch& patch, const std::vector<quint64>& edges,
+                      const std::vector<bool>& reversed) const;
+    bool runsForward_(int triangle, int from, int to) const;
+
+    // Orientation unification.
+    std::vector<bool> planReversals_() const;
+    void reverseTriangles_(ElementMesh& mesh, const std::vector<bool>& reversed);
+};
