@@ -75,6 +75,20 @@ bool MeshIterator::nextTriangle(QVector3D* v, QVector3D* normal, int* flags)
     return true;
 }
 
+bool MeshIterator::nextLiveTriangle(QVector3D* v, QVector3D* normal, int* flags)
+{
+    constexpr int removed = int(MeshElement::removedFlag >> 28);
+    int f = 0;
+    while (nextTriangle(v, normal, &f)) {
+        if (f == removed)
+            continue;
+        if (flags)
+            *flags = f;
+        return true;
+    }
+    return false;
+}
+
 bool MeshIterator::nextVertex(QVector3D* v)
 {
     if (!advance_(false))

@@ -30,7 +30,11 @@ public:
     // Skips elements start .. start + count - 1 in every kind of walk.
     void setElementInvalid(int start, int count);
 
+    // Every slot, removed triangles included (flag 1): removed triangles keep
+    // their slots until the mesh is finalized.
     bool nextTriangle(QVector3D* v, QVector3D* normal = nullptr, int* flags = nullptr);
+    // The same walk passing over removed triangles.
+    bool nextLiveTriangle(QVector3D* v, QVector3D* normal = nullptr, int* flags = nullptr);
     bool nextVertex(QVector3D* v);
     bool nextTriangle2D(QVector2D* v);
     bool nextElement(MeshElement** element);

@@ -6,13 +6,10 @@
 #include "core/Box2f.h"
 #include "core/Box3f.h"
 #include "core/DistanceQueries.h"
-#include "core/MeshElement.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 
 namespace {
-
-constexpr int removedTriangle = int(MeshElement::removedFlag >> 28);
 
 // The model's mesh box placed in the scene: all eight corners go through
 // the model matrix, so unbaked rotation and scale count too.
@@ -80,10 +77,7 @@ void ColDetect::collect_(Model* m, int8_t side, const Box3f& overlap)
     m->getModelMatrix(matrix);
     MeshIterator it(&m->_m_mesh);
     QVector3D c[3];
-    int flags = 0;
-    while (it.nextTriangle(c, nullptr, &flags)) {
-        if (flags == removedTriangle)
-            continue;
+    while (it.nextLiveTriangle(c)) {
         auto tri = std::make_unique<ColDetectTri>();
         Box3f box;
         for (int k = 0; k < 3; ++k) {

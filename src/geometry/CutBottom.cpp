@@ -7,7 +7,6 @@
 #include <array>
 
 #include "core/ElementMesh.h"
-#include "core/MeshElement.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "geometry/KernelLog.h"
@@ -18,8 +17,6 @@ namespace {
 
 const char* const logFile = "..\\vexilUtils\\CutBottom";
 const char* const logFunction = "CutBottom::cut";
-// The plain mesh walk also reports removed slots, flagged so.
-constexpr int removedTriangle = int(MeshElement::removedFlag >> 28);
 
 float midHeight(const QVector3D* c)
 {
@@ -51,10 +48,7 @@ void CutBottom::cut(ElementMesh& mesh, float height, std::vector<std::vector<QVe
         MeshIterator it(&mesh);
         QVector3D c[3];
         QVector3D normal;
-        int flags = 0;
-        while (it.nextTriangle(c, &normal, &flags)) {
-            if (flags == removedTriangle)
-                continue;
+        while (it.nextLiveTriangle(c, &normal)) {
             const TriangleRef ref = it.currentTriangleRef();
             const float lo = std::min({c[0].z(), c[1].z(), c[2].z()});
             const float hi = std::max({c[0].z(), c[1].z(), c[2].z()});

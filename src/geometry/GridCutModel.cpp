@@ -8,8 +8,6 @@
 
 namespace {
 
-// The plain mesh walk also reports removed slots, flagged so.
-constexpr int removedTriangle = 1;
 
 enum Axis { zAxis = 0, xAxis = 1, yAxis = 2 };
 
@@ -36,14 +34,8 @@ void GridCutModel::collectCorners_()
     corners.reserve(size_t(model->_m_mesh.indexCount()));
     MeshIterator it(&model->_m_mesh);
     QVector3D c[3];
-    int flags = 0;
-    // Removed triangles keep their slots until the mesh is finalized; they
-    // are no part of the surface.
-    while (it.nextTriangle(c, nullptr, &flags)) {
-        if (flags == removedTriangle)
-            continue;
+    while (it.nextLiveTriangle(c))
         corners.insert(corners.end(), c, c + 3);
-    }
 }
 
 void GridCutModel::cut(Model* m, int countX, int countY, int countZ)

@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "core/Box2f.h"
-#include "core/MeshElement.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/printerHelper.h"
 
 namespace {
 
-constexpr int removedTriangle = int(MeshElement::removedFlag >> 28);
 // The lookup box is always this wide, whatever the tolerance.
 constexpr double searchMargin = 0.002;
 
@@ -82,9 +80,7 @@ void ModelStruct::build()
     QVector3D c[3];
     QVector3D normal;
     int flags = 0;
-    while (it.nextTriangle(c, &normal, &flags)) {
-        if (flags == removedTriangle)
-            continue;
+    while (it.nextLiveTriangle(c, &normal, &flags)) {
         const int32_t idx[3] = {addVertex(c[0]), addVertex(c[1]), addVertex(c[2])};
         addTriangle(c, normal, idx, flags);
     }

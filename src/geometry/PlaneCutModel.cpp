@@ -27,8 +27,6 @@ namespace {
 
 const char* const logFile = "..\\vexilUtils\\PlaneCutModel";
 const char* const logFunction = "PlaneCutModel::cut";
-// The plain mesh walk also reports removed slots, flagged so.
-constexpr int removedTriangle = 1;
 constexpr int solidMask = 4;
 constexpr int unionOperation = 3;
 constexpr double capScale = 200.0;
@@ -240,14 +238,11 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
     std::vector<printerHelper::IndexTriple> triples;
     QVector3D c[3];
     QVector3D r[3];
-    int flags = 0;
     // New points go back into the model the same way wherever they are met,
     // so the pieces on both sides of an edge share them exactly.
     auto back = [&frame](const QVector3D& p) { return rotated(frame.qInverse, p); };
     MeshIterator it(&k->_m_mesh);
-    while (it.nextTriangle(c, nullptr, &flags)) {
-        if (flags == removedTriangle)
-            continue;
+    while (it.nextLiveTriangle(c)) {
         const TriangleRef ref = it.currentTriangleRef();
         for (int i = 0; i < 3; ++i)
             r[i] = rotated(frame.q, c[i]);

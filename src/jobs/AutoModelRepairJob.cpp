@@ -15,8 +15,6 @@
 
 namespace {
 
-// The plain mesh walk also reports removed slots, flagged so.
-constexpr int removedTriangle = 1;
 
 // Whether two triangles sharing the edge from P along E face the same way,
 // judged from their unit normals and their corners A and B off the edge:
@@ -98,16 +96,14 @@ void AutoModelRepairJob::repairModel_(Model* model, float progressFrom, float pr
     setProgress(progressTo);
 }
 
+// MeshTopology::build keeps removed slots; here they must not count, or a
+// repaired mesh not yet finalized would show every reversed triangle twice.
 void AutoModelRepairJob::buildTopology_(ElementMesh& mesh)
 {
     topology->reset();
     MeshIterator walk(&mesh);
     QVector3D corners[3];
-    int flags = 0;
-    while (walk.nextTriangle(corners, nullptr, &flags)) {
-        // Removed triangles keep their slots until the mesh is finalized.
-        if (flags == removedTriangle)
-            continue;
+    while (walk.nextLiveTriangle(corners)) {
         TopologyTriangle t;
         t.source = walk.currentTriangleRef();
         for (int k = 0; k < 3; ++k)

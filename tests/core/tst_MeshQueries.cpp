@@ -347,6 +347,16 @@ void TestMeshQueries::plainWalks()
     QCOMPARE(removed, 1);
     QVERIFY(!triangles.nextTriangle(v));
 
+    MeshIterator live(&mesh);
+    count = 0;
+    bool refsFollow = true;
+    while (live.nextLiveTriangle(v, nullptr, &flags)) {
+        refsFollow = refsFollow && flags != 1 && live.currentTriangleRef() != TriangleRef(2, 3);
+        ++count;
+    }
+    QCOMPARE(count, 23);
+    QVERIFY(refsFollow);
+
     MeshIterator vertices(&mesh);
     QVector3D p;
     int words = 0;

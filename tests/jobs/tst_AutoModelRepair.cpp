@@ -105,6 +105,7 @@ private slots:
     void sphereWithHolesIsClosed();
     void patchFollowsTheReversedBorder();
     void closedMeshIsLeftAsItIs();
+    void repairedMeshNeedsNoSecondRepair();
     void nonManifoldEdgeIsNoHole();
     void undoTakesTheRepairBack();
     void progressRisesForSeveralModels();
@@ -181,6 +182,17 @@ void TestAutoModelRepair::closedMeshIsLeftAsItIs()
     repair({box});
     QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), 12);
     QCOMPARE(int(box->_m_mesh.triangleCount()), 12);
+}
+
+void TestAutoModelRepair::repairedMeshNeedsNoSecondRepair()
+{
+    // The first run leaves the reversed triangle's old slot behind, removed.
+    Model* box = addModel(without(reversedAt(MeshGenerators::cube({-5, -5, -5}, 10), 7), {2, 3}));
+    repair({box});
+    repair({box});
+    QVERIFY(closedAndOneWay(box));
+    QVERIFY(std::fabs(volumeOf(box) - 1000.0) < 1e-3);
+    QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), 12);
 }
 
 void TestAutoModelRepair::nonManifoldEdgeIsNoHole()
