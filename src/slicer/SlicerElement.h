@@ -10,7 +10,7 @@ class ElementMesh;
 // image pass of the main job writes the grey fields.
 struct SlicerElement
 {
-    enum Kind { model = 0, support = 1, raft = 2 };
+    enum Kind { model = 0, support = 1, raft = 2, secondMesh = 3, thirdMesh = 4 };
 
     ElementMesh* mesh = nullptr;
     int modelId = -1;

@@ -1,5 +1,6 @@
 #include "slicer/SlicerJob.h"
 
+#include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
 
 #include <QMutexLocker>
@@ -11,7 +12,7 @@
 SlicerJob::SlicerJob(SlicerJobPool* pool, int workerIndex, SlicerJob* mainJob)
     : pool_(pool), workerIndex_(workerIndex), mainJob_(mainJob)
 {
-    name = "SlicerJob";
+    name = "slicerJob";
 }
 
 SlicerJob::~SlicerJob()
@@ -72,9 +73,31 @@ void SlicerJob::cutLayerInto_(SliceLayer* layer, int index)
     layer->releaseSupportAndRaftContours();
     PathList contours;
     std::vector<int32_t> numbers;
-    layerSlice_(pool_->models, layer->cutHeight, index, contours, numbers, true);
-    layerSlice_(pool_->supports, layer->cutHeight, index, contours, numbers, true);
-    layerSlice_(pool_->rafts, layer->cutHeight, index, contours, numbers, true);
+    if (layer->modelIds.isEmpty()) {
+        layerSlice_(pool_->models, layer->cutHeight, index, contours, numbers, true);
+        layerSlice_(pool_->supports, layer->cutHeight, index, contours, numbers, true);
+        layerSlice_(pool_->rafts, layer->cutHeight, index, contours, numbers, true);
+        return;
+    }
+    // A layer image of per-model profiles lights only its own parts.
+    layerSlice_(litElements_(pool_->models, layer->modelIds, bodyPartBit), layer->cutHeight, index, contours,
+                numbers, true);
+    layerSlice_(litElements_(pool_->supports, layer->modelIds, supportPartBit), layer->cutHeight, index,
+                contours, numbers, true);
+    layerSlice_(litElements_(pool_->rafts, layer->modelIds, supportPartBit), layer->cutHeight, index, contours,
+                numbers, true);
+}
+
+std::vector<SlicerElement> SlicerJob::litElements_(const std::vector<SlicerElement>& elements,
+                                                   const QHash<int, int>& parts, int partBit)
+{
+    // Unlit elements keep their place (contours name their element by index)
+    // but have no mesh to cut.
+    std::vector<SlicerElement> lit = elements;
+    for (SlicerElement& e : lit)
+        if (!parts.contains(e.modelId | partBit))
+            e.mesh = nullptr;
+    return lit;
 }
 
 SliceLayer* SlicerJob::getLayer(int index)

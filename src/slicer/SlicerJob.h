@@ -2,8 +2,11 @@
 
 #include "jobs/Job.h"
 #include "slicer/SliceLayer.h"
+#include "slicer/SliceRunSettings.h"
 
 #include <QMutex>
+#include <QSet>
+#include <QStringList>
 #include <QVector2D>
 #include <QVector3D>
 
@@ -11,7 +14,9 @@
 #include <cstdint>
 #include <vector>
 
+class Model;
 class SlicerJobPool;
+struct LayerParaContext;
 struct SlicerElement;
 
 // Cuts the elements of a slicing run into layers and composes each layer's
@@ -30,6 +35,24 @@ public:
 
     SlicerJob(SlicerJobPool* pool, int workerIndex = -1, SlicerJob* mainJob = nullptr);
     ~SlicerJob() override;
+
+    // --- scene entry ---------------------------------------------------------
+    // The process's main job over the process's pool; made on first use on
+    // the GUI thread, which it then listens to for invalidations.
+    static SlicerJob* getInstance();
+    // GUI thread, before the job is queued: the settings the next run reads.
+    // From then on runs take their inputs from the scene.
+    void setRunSettings(const SliceRunSettings& settings);
+    const SliceRunSettings& runSettings() const { return settings_; }
+    // Job thread: gathers every model, support and raft of the scene into the
+    // pool's element lists and bins their meshes; false without models.
+    bool prepare();
+    // Raised by every run; images of an earlier run are never reused.
+    int runGeneration() const { return runCounter_; }
+    // Texts of the last run the user should see (per-model profile fallbacks).
+    QStringList runWarnings;
+    // Models found overlapping another model in some layer of the last run.
+    QSet<int> collidedModelIds() const;
 
     // --- run set-up (values copied, so workers never read live settings) ---
     void setPlatform(float width, float depth);
@@ -66,9 +89,22 @@ public:
     float layerIndexToHeight(int index) const;
     int layerCount() const { return int(layers_.size()); }
 
+public slots:
+    // --- completion and invalidation (GUI thread) ---------------------------
+    void slicerDone_Slot(Job* job);
+    void setSlicerDatInvalid();
+    void supportModeSwitch_Slot(bool enable);
+    void uiMode_Slot();
+    void changedMachineSlot();
+    void doOperation_Slot(int op);
+
+public:
+
     // --- layer cut -----------------------------------------------------------
+    // `owners`, when given, gets the element index of every contour added.
     bool layerSlice_(const std::vector<SlicerElement>& inputs, float z, int layerIndex,
-                     PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag);
+                     PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag,
+                     std::vector<int>* owners = nullptr);
     void traceSectionContours(const std::vector<QVector2D>& points,
                               const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency,
                               const QVector2D& boxMin, const QVector2D& boxMax, PathList& outContours);
@@ -115,10 +151,25 @@ private:
     void touch_(int column, int row);
     void applyImageFlips_();
     void cutLayerInto_(SliceLayer* layer, int index);
+    // Part keys of a layer's model-id set.
+    static constexpr int bodyPartBit = 0x40000000;
+    static constexpr int supportPartBit = 0x20000000;
+    static std::vector<SlicerElement> litElements_(const std::vector<SlicerElement>& elements,
+                                                   const QHash<int, int>& parts, int partBit);
     bool compose_(SliceLayer* layer, int width, int height);
     std::vector<SliceLayer*> buildLayers_(float height, float top) const;
+    std::vector<SliceLayer*> walkLayers_() const;
     float highestTop_() const;
     void dispatchLayers_(int workers);
+    void resetSlicePreprocess_();
+
+    // Scene entry (SlicerJobPrepare.cpp)
+    void addModelElements_(Model* model, const ProfilePrintPara& profile);
+    ProfilePrintPara modelProfile_(const Model* model, const LayerParaContext& context);
+    void binElementMeshes_();
+    bool checkCollision_(const PathList& contours, const std::vector<int>& owners,
+                         const std::vector<SlicerElement>& inputs);
+    void markCollided_(int modelA, int modelB);
 
     SlicerJobPool* pool_;
     int workerIndex_;
@@ -151,4 +202,10 @@ private:
     SliceLayer* cacheLayer_ = nullptr;
     int cacheWidth_ = 0, cacheHeight_ = 0;
     int runCounter_ = 0, cacheRunCounter_ = -1;
+
+    // Scene entry
+    SliceRunSettings settings_;
+    bool sceneRun_ = false;
+    std::shared_ptr<const LayerWalkInputs> walkInputs_;
+    QSet<int> collidedIds_;
 };

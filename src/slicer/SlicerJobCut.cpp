@@ -339,15 +339,22 @@ void SlicerJob::compensateContour(const Path& contour, bool isOuter, PathList& o
 float SlicerJob::layerThickness_(int layerIndex) const
 {
     const int count = int(layers_.size());
-    if (count < 2 || layerIndex < 0)
+    if (count < 2 || layerIndex < 0 || layerIndex >= count)
         return layerHeight;
+    const float cut = layers_[size_t(layerIndex)]->cutHeight;
+    // Several images of one layer (per-model exposures) share its cut
+    // height: only the last of them counts the layer.
     if (layerIndex + 1 < count)
-        return layers_[size_t(layerIndex) + 1]->cutHeight - layers_[size_t(layerIndex)]->cutHeight;
-    return layers_[size_t(count) - 1]->cutHeight - layers_[size_t(count) - 2]->cutHeight;
+        return layers_[size_t(layerIndex) + 1]->cutHeight - cut;
+    for (int i = count - 2; i >= 0; --i)
+        if (layers_[size_t(i)]->cutHeight < cut)
+            return cut - layers_[size_t(i)]->cutHeight;
+    return layerHeight;
 }
 
 bool SlicerJob::layerSlice_(const std::vector<SlicerElement>& inputs, float z, int layerIndex,
-                            PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag)
+                            PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag,
+                            std::vector<int>* owners)
 {
     outNumbers.clear();
     if (!imageFlag && !volumeWhenSlicing)
@@ -359,6 +366,8 @@ bool SlicerJob::layerSlice_(const std::vector<SlicerElement>& inputs, float z, i
             continue;
         float objectArea = 0.0f;
         sliceElement_(element, int(i), z, layerIndex, thickness, outContours, imageFlag, &objectArea);
+        if (owners)
+            owners->resize(outContours.size(), int(i));
         if (!imageFlag && element.kind != SlicerElement::support && pool_ && layerIndex >= 0
             && size_t(layerIndex) < pool_->layerStats.size()) {
             LayerStats& stats = pool_->layerStats[size_t(layerIndex)];
@@ -372,24 +381,31 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
                               float thickness, PathList& outContours, bool imageFlag, float* objectArea)
 {
     const QVector3D& pos = element.position;
-    SectionGraph graph;
+    // The plane query holds the mesh's lock while it runs: copy the crossing
+    // triangles out first, so workers cutting the same mesh at other heights
+    // wait only for the copy, not for each other's cut.
+    std::vector<QVector3D> crossing;
     {
         MeshIterator it(element.mesh);
         QVector3D v[3], normal;
-        while (it.nextTriangleOnPlane(double(z - pos.z()), v, &normal)) {
-            if (std::fabs(normal.z()) > horizontalNormalZ)
-                continue;
-            for (QVector3D& p : v) {
-                p += pos;
-                if (element.shrinkage)
-                    p = QVector3D(element.shrinkX * p.x() - (element.shrinkX - 1) * pos.x(),
-                                  element.shrinkY * p.y() - (element.shrinkY - 1) * pos.y(), p.z());
-            }
-            QVector2D cut[3];
-            const int n = cutTriangleAtHeight(v, z, cut);
-            if (n >= 2)
-                graph.addTriangle(cut, n, normal);
+        while (it.nextTriangleOnPlane(double(z - pos.z()), v, &normal))
+            if (std::fabs(normal.z()) <= horizontalNormalZ)
+                crossing.insert(crossing.end(), {v[0], v[1], v[2], normal});
+    }
+    SectionGraph graph;
+    for (size_t t = 0; t + 3 < crossing.size(); t += 4) {
+        QVector3D* v = &crossing[t];
+        for (int k = 0; k < 3; ++k) {
+            QVector3D& p = v[k];
+            p += pos;
+            if (element.shrinkage)
+                p = QVector3D(element.shrinkX * p.x() - (element.shrinkX - 1) * pos.x(),
+                              element.shrinkY * p.y() - (element.shrinkY - 1) * pos.y(), p.z());
         }
+        QVector2D cut[3];
+        const int n = cutTriangleAtHeight(v, z, cut);
+        if (n >= 2)
+            graph.addTriangle(cut, n, crossing[t + 3]);
     }
     cutHeight_ = z;
     const QVector2D grow(0.1f, 0.1f);

@@ -1,5 +1,6 @@
 #include "slicer/SlicerJobPool.h"
 
+#include "app/LayerParaWalk.h"
 #include "slicer/SlicerJob.h"
 
 #include <algorithm>
@@ -11,6 +12,12 @@ void LayerStats::raise(std::vector<float>& perWorker, int worker, float value)
     if (perWorker.size() <= size_t(worker))
         perWorker.resize(size_t(worker) + 1, 0.0f);
     perWorker[size_t(worker)] = std::max(perWorker[size_t(worker)], value);
+}
+
+SlicerJobPool* SlicerJobPool::getInstance()
+{
+    static SlicerJobPool* instance = new SlicerJobPool;
+    return instance;
 }
 
 SlicerJobPool::~SlicerJobPool()
@@ -46,5 +53,94 @@ void SlicerJobPool::clearInputs()
     models.clear();
     supports.clear();
     rafts.clear();
+    secondMeshes.clear();
+    thirdMeshes.clear();
     layerStats.clear();
+}
+
+SlicerJobPool::Inputs SlicerJobPool::takeInputs()
+{
+    Inputs in;
+    in.models.swap(models);
+    in.supports.swap(supports);
+    in.rafts.swap(rafts);
+    in.secondMeshes.swap(secondMeshes);
+    in.thirdMeshes.swap(thirdMeshes);
+    in.layerStats.swap(layerStats);
+    return in;
+}
+
+void SlicerJobPool::restoreInputs(Inputs&& in)
+{
+    models.swap(in.models);
+    supports.swap(in.supports);
+    rafts.swap(in.rafts);
+    secondMeshes.swap(in.secondMeshes);
+    thirdMeshes.swap(in.thirdMeshes);
+    layerStats.swap(in.layerStats);
+}
+
+void SlicerJobPool::buildHeightTable(const std::shared_ptr<const LayerWalkInputs>& inputs)
+{
+    heights.assign(1, 0.0);
+    LayerParaContext context;
+    context.inputs = inputs;
+    LayerParaWalk::init(context);
+    while (LayerParaWalk::next(context, -1))
+        heights.push_back(context.para.layerTopHeight);
+}
+
+int SlicerJobPool::heightIndexAt(float z) const
+{
+    if (layerStats.empty() || z < layerStats.front().height)
+        return -1;
+    const int last = int(layerStats.size()) - 1;
+    if (z >= layerStats.back().height)
+        return last;
+    int low = 0, high = last;
+    while (low <= high) {
+        const int mid = (low + high) / 2;
+        if (layerStats[size_t(mid)].height > z)
+            high = mid - 1;
+        else
+            low = mid + 1;
+    }
+    return high;
+}
+
+namespace {
+
+float largestOf(const std::vector<float>& values)
+{
+    float best = 0.0f;
+    for (float v : values)
+        best = std::max(best, v);
+    return best;
+}
+
+} // namespace
+
+float SlicerJobPool::maxFirstValueAt(float z) const
+{
+    const int i = heightIndexAt(z);
+    return i < 0 ? 0.0f : largestOf(layerStats[size_t(i)].largestArea);
+}
+
+float SlicerJobPool::maxSecondValueAt(float z) const
+{
+    const int i = heightIndexAt(z);
+    return i < 0 ? 0.0f : largestOf(layerStats[size_t(i)].largestThickness);
+}
+
+float SlicerJobPool::interpolatedValueAt(float z) const
+{
+    const int i = heightIndexAt(z);
+    if (i < 0)
+        return layerStats.empty() ? 0.0f : largestOf(layerStats.front().largestArea);
+    if (size_t(i) + 1 == layerStats.size())
+        return largestOf(layerStats.back().largestArea);
+    const double b = layerStats[size_t(i)].height, c = layerStats[size_t(i) + 1].height;
+    const double v0 = largestOf(layerStats[size_t(i)].largestArea);
+    const double v1 = largestOf(layerStats[size_t(i) + 1].largestArea);
+    return float(v0 * (c - z) / (c - b) + v1 * (z - b) / (c - b));
 }

@@ -4,9 +4,11 @@
 
 #include <QFuture>
 
+#include <memory>
 #include <vector>
 
 class SlicerJob;
+struct LayerWalkInputs;
 
 // Per-layer figures gathered by the statistics pass: one slot per worker,
 // so workers never write the same value.
@@ -26,6 +28,8 @@ class SlicerJobPool
 public:
     SlicerJobPool() = default;
     ~SlicerJobPool();
+    // The pool of the process's main slicing job.
+    static SlicerJobPool* getInstance();
     SlicerJobPool(const SlicerJobPool&) = delete;
     SlicerJobPool& operator=(const SlicerJobPool&) = delete;
 
@@ -35,13 +39,36 @@ public:
     void clear();
     void clearInputs();
 
+    // The element lists of a run, moved out and back as one piece, so a run
+    // that fails can leave the previous run's inputs in place.
+    struct Inputs
+    {
+        std::vector<SlicerElement> models, supports, rafts, secondMeshes, thirdMeshes;
+        std::vector<LayerStats> layerStats;
+    };
+    Inputs takeInputs();
+    void restoreInputs(Inputs&& inputs);
+
+    // The image heights of a walk over the given rules (first entry 0).
+    void buildHeightTable(const std::shared_ptr<const LayerWalkInputs>& inputs);
+    // Index of the last per-layer record not above z, -1 below the first.
+    int heightIndexAt(float z) const;
+    float maxFirstValueAt(float z) const;
+    float maxSecondValueAt(float z) const;
+    // The largest area of the records around z, interpolated in height.
+    float interpolatedValueAt(float z) const;
+
     std::vector<SlicerJob*> workers;
     std::vector<QFuture<bool>> futures;
 
     std::vector<SlicerElement> models;
     std::vector<SlicerElement> supports;
     std::vector<SlicerElement> rafts;
+    // Second and third model meshes (fill and inner parts).
+    std::vector<SlicerElement> secondMeshes;
+    std::vector<SlicerElement> thirdMeshes;
     std::vector<LayerStats> layerStats;
+    std::vector<double> heights;
     // Composition also produces row runs.
     bool rowRuns = false;
 };

@@ -2,16 +2,22 @@
 // volume, per-layer areas) on pool workers, one layer per task.
 #include "slicer/SlicerJob.h"
 
+#include "app/LayerParaWalk.h"
 #include "app/PcInfo.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
 #include "geometry/PixelRunRasterizer.h"
+#include "slicer/LayerCollision.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
+#include "view/WindowOpPara.h"
 
 #include <QMutexLocker>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <map>
 
 void SlicerJob::setRunParameters(float height, float machineHeight, int resolutionX, int resolutionY)
 {
@@ -31,47 +37,97 @@ float SlicerJob::highestTop_() const
     return top;
 }
 
+std::vector<SliceLayer*> SlicerJob::walkLayers_() const
+{
+    std::shared_ptr<const LayerWalkInputs> inputs = walkInputs_;
+    if (!sceneRun_ || !inputs) {
+        // Inputs handed over directly: the plain walk of one layer height.
+        auto plain = std::make_shared<LayerWalkInputs>();
+        plain->profiles[QString()].layerHeight = layerHeight;
+        plain->buildHeight = machineHeight_;
+        LayerWalkModel top;
+        top.top = highestTop_();
+        plain->models.push_back(top);
+        inputs = plain;
+    }
+    LayerParaContext context;
+    context.inputs = inputs;
+    LayerParaWalk::init(context);
+    std::vector<SliceLayer*> layers;
+    while (LayerParaWalk::next(context, LayerParaWalk::slicerTag)) {
+        if (!(context.para.layerZ < double(machineHeight_)))
+            continue;
+        auto* layer = new SliceLayer;
+        layer->cutHeight = float(context.para.layerZ);
+        layer->topHeight = float(context.para.layerTopHeight);
+        for (int key : context.activeParts)
+            layer->modelIds.insert(key, key);
+        layers.push_back(layer);
+    }
+    return layers;
+}
+
 void SlicerJob::exec()
 {
-    if (!pool_ || pool_->models.empty()) {
+    const bool empty = sceneRun_ ? ModelSet::getInstance()->count() == 0 : (!pool_ || pool_->models.empty());
+    if (!pool_ || empty) {
         cancelRequested = true;
         return;
     }
     emit infoSig(tr("Slicing..."));
     setProgress(0.02f);
     collided = false;
+    {
+        QMutexLocker lock(&resultMutex_);
+        collidedIds_.clear();
+    }
 
-    // The new run works on its own layer list; the previous result stays
-    // whole until the run has succeeded.
+    // The new run works on its own layer list and element lists; the
+    // previous result stays whole until the run has succeeded.
     std::vector<SliceLayer*> previous;
-    const std::vector<LayerStats> previousStats = pool_->layerStats;
+    SlicerJobPool::Inputs previousInputs;
     const double previousVolume = resinVolume();
     const bool previousValid = sliceDataValid;
     {
         QMutexLocker lock(&layerMutex_);
         previous.swap(layers_);
-        layers_ = buildLayers_(layerHeight, highestTop_());
         cachedIndex_ = noCachedLayer;
         cacheLayer_ = nullptr;
     }
+    if (sceneRun_)
+        previousInputs = pool_->takeInputs();
+    else
+        previousInputs.layerStats = pool_->layerStats;
     {
         QMutexLocker lock(&resultMutex_);
         resinVolume_ = 0.0;
+    }
+    const bool prepared = !sceneRun_ || prepare();
+    if (prepared) {
+        std::vector<SliceLayer*> layers = walkLayers_();
+        QMutexLocker lock(&layerMutex_);
+        layers_.swap(layers);
     }
     pool_->layerStats.assign(layers_.size(), LayerStats());
     for (size_t i = 0; i < layers_.size(); ++i)
         pool_->layerStats[i].height = layers_[i]->cutHeight;
 
     runLayerWorkers();
+    if (sceneRun_)
+        resetSlicePreprocess_();
 
     const bool failed = cancelRequested || collided || layers_.empty();
     QMutexLocker lock(&layerMutex_);
     std::vector<SliceLayer*>& discard = failed ? layers_ : previous;
     for (SliceLayer* layer : discard)
         delete layer;
+    discard.clear();
     if (failed) {
         layers_.swap(previous);
-        pool_->layerStats = previousStats;
+        if (sceneRun_)
+            pool_->restoreInputs(std::move(previousInputs));
+        else
+            pool_->layerStats = previousInputs.layerStats;
         QMutexLocker volumeLock(&resultMutex_);
         resinVolume_ = previousVolume;
         sliceDataValid = previousValid;
@@ -85,6 +141,17 @@ void SlicerJob::exec()
     imageBuffersStale = true;
     sliceDataValid = true;
     setProgress(1.0f);
+    if (sceneRun_)
+        emit WindowOpPara::getInstance()->updateRequestSig();
+}
+
+// The z bins stay for the next run; the grid tables of the placement go.
+void SlicerJob::resetSlicePreprocess_()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    for (Model* model : scene->models())
+        if (scene->contains(model) && !model->_m_deleted)
+            model->resetSlicePreprocess(false);
 }
 
 void SlicerJob::runLayerWorkers()
@@ -166,12 +233,17 @@ bool SlicerJob::measureLayer_(int /*workerIndex*/, int layerIndex)
     const float z = layers_[size_t(layerIndex)]->cutHeight;
     PathList models, supports, rafts;
     std::vector<int32_t> numbers;
-    layerSlice_(pool_->models, z, layerIndex, models, numbers, false);
-    if (collided)
-        return true;
-    // Supports count by their pixel runs, as they are printed.
+    std::vector<int> owners;
+    // Collisions and supports are measured whatever the volume switch says.
     const bool saved = volumeWhenSlicing;
     volumeWhenSlicing = true;
+    layerSlice_(pool_->models, z, layerIndex, models, numbers, false, &owners);
+    if (checkCollision_(models, owners, pool_->models)) {
+        volumeWhenSlicing = saved;
+        collided = true;
+        return true;
+    }
+    // Supports count by their pixel runs, as they are printed.
     layerSlice_(pool_->supports, z, layerIndex, supports, numbers, false);
     volumeWhenSlicing = saved;
     if (!supports.empty() && resolutionX_ > 2 && resolutionY_ > 2) {
@@ -183,4 +255,35 @@ bool SlicerJob::measureLayer_(int /*workerIndex*/, int layerIndex)
     }
     layerSlice_(pool_->rafts, z, layerIndex, rafts, numbers, false);
     return false;
+}
+
+bool SlicerJob::checkCollision_(const PathList& contours, const std::vector<int>& owners,
+                                const std::vector<SlicerElement>& inputs)
+{
+    // The section of every model, by model id.
+    std::map<int, PathList> sections;
+    for (size_t i = 0; i < contours.size() && i < owners.size(); ++i)
+        sections[inputs[size_t(owners[i])].modelId].push_back(contours[i]);
+    bool found = false;
+    for (auto a = sections.begin(); a != sections.end(); ++a)
+        for (auto b = std::next(a); b != sections.end(); ++b)
+            if (LayerCollision::overlap(a->second, b->second)) {
+                markCollided_(a->first, b->first);
+                found = true;
+            }
+    return found;
+}
+
+void SlicerJob::markCollided_(int modelA, int modelB)
+{
+    SlicerJob* target = mainJob_ ? mainJob_ : this;
+    QMutexLocker lock(&target->resultMutex_);
+    target->collidedIds_.insert(modelA);
+    target->collidedIds_.insert(modelB);
+}
+
+QSet<int> SlicerJob::collidedModelIds() const
+{
+    QMutexLocker lock(const_cast<QMutex*>(&resultMutex_));
+    return collidedIds_;
 }

@@ -381,9 +381,9 @@ void TestCurrentMachinePara::twoPartInUse()
     para->bottomLayerLiftHeight2 = 0;
     para->normalLayerLiftHeight2 = 0;
     QVERIFY(!para->isTwoPartParaInUse());
-    MultiProfileModel::getInstance()->bMultiProfileEnable = true;
+    MultiProfileModel::getInstance()->enabled = true;
     QVERIFY(para->isTwoPartParaInUse());
-    MultiProfileModel::getInstance()->bMultiProfileEnable = false;
+    MultiProfileModel::getInstance()->enabled = false;
     para->normalLayerLiftHeight2 = -1;
     QVERIFY(para->isTwoPartParaInUse());
     para->isSupportTSMC = true;

@@ -1,0 +1,131 @@
+#include "slicer/Slicer.h"
+
+#include "app/CmdRecord.h"
+#include "app/MyMessageDialog.h"
+#include "core/CommonUtils.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "io/MeshLoaderProxy.h"
+#include "jobs/JobSequence.h"
+#include "settings/CurrentMachinePara.h"
+#include "slicer/SliceRunSettings.h"
+#include "slicer/SlicerJob.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "support/SupportSet.h"
+#include "view/WindowOpPara.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cfloat>
+
+Slicer* Slicer::getInstance()
+{
+    static Slicer* instance = new Slicer;
+    return instance;
+}
+
+Slicer* Slicer::existing_ = nullptr;
+
+void Slicer::stopSpeedUpTimer()
+{
+    if (existing_)
+        existing_->speedUpTimer.stop();
+}
+
+Slicer::Slicer()
+{
+    existing_ = this;
+    speedUpTimer.setSingleShot(true);
+    speedUpTimer.setInterval(90000);
+    SlicerJob* job = SlicerJob::getInstance();
+    connect(job, &Job::doneSig, job, &SlicerJob::slicerDone_Slot);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    connect(job, &Job::pogressSig, view, &WindowOpPara::setProgressValue);
+    connect(job, &Job::infoSig, view, &WindowOpPara::setProgressText);
+    connect(&speedUpTimer, &QTimer::timeout, this, &Slicer::questionForSlicerSpeedUp);
+}
+
+void Slicer::startSlice(bool bForce)
+{
+    if (!CurrentMachinePara::getInstance()->parameterRationalityJudge()) {
+        qDebug() << "Slicer::startSlice" << 139 << "inconsistent print parameters";
+        return;
+    }
+    if (!bForce && checkOutOfBounds())
+        return;
+    CmdRecord::getInstance()->record("startSlice", QString(), true);
+    SlicerJob* job = SlicerJob::getInstance();
+    if (job->running || MeshLoaderProxy::getInstance()->saving)
+        return;
+    // The run reads only this copy, never the live settings.
+    job->setRunSettings(SliceRunSettings::capture());
+    JobSequence* queue = JobSequence::getInstance();
+    queue->cancelCurrentJob(QString());
+    queue->addJob(job);
+    if (WindowOpPara::getInstance()->firstFramePainted)
+        speedUpTimer.start();
+}
+
+bool Slicer::sceneOutOfBounds(const float printable[4], float machineHeight)
+{
+    float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX, maxZ = -FLT_MAX;
+    for (Model* model : ModelSet::getInstance()->models()) {
+        if (model->_m_deleted)
+            continue;
+        if (!model->_m_rotationMatrix.isIdentity())
+            model->applyTransform(false, nullptr, nullptr);
+        const QVector3D c = model->_m_position, size = model->_m_boxSize;
+        minX = std::min(minX, c.x() - size.x() / 2);
+        maxX = std::max(maxX, c.x() + size.x() / 2);
+        minY = std::min(minY, c.y() - size.y() / 2);
+        maxY = std::max(maxY, c.y() + size.y() / 2);
+        maxZ = std::max(maxZ, c.z() + model->_m_lift + size.z() / 2);
+        SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
+        if (!group)
+            continue;
+        QMutexLocker lock(&group->mutex);
+        for (SupportPart* part : group->parts) {
+            QVector3D lo, hi;
+            part->mesh.boundingBox(&lo, &hi);
+            if (lo.x() > hi.x())
+                continue;
+            minX = std::min(minX, c.x() + lo.x());
+            maxX = std::max(maxX, c.x() + hi.x());
+            minY = std::min(minY, c.y() + lo.y());
+            maxY = std::max(maxY, c.y() + hi.y());
+            // The supports' top is measured without the lift.
+            maxZ = std::max(maxZ, c.z() + hi.z());
+        }
+    }
+    return printable[0] > minX || maxX > printable[1] || printable[2] > minY || maxY > printable[3]
+           || maxZ > machineHeight;
+}
+
+bool Slicer::checkOutOfBounds()
+{
+    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    SliceRunSettings plate;
+    plate.machineWidth = float(m->machineWidth);
+    plate.machineDepth = float(m->machineDepth);
+    plate.buildAreaOffsetEnable = m->bBuildAreaOffsetEnable;
+    plate.buildAreaOffsetLeft = float(m->buildAreaOffsetLeft);
+    plate.buildAreaOffsetRight = float(m->buildAreaOffsetRight);
+    plate.buildAreaOffsetTop = float(m->buildAreaOffsetTop);
+    plate.buildAreaOffsetBottom = float(m->buildAreaOffsetBottom);
+    float rect[4];
+    plate.printableRect(rect);
+    if (!sceneOutOfBounds(rect, float(m->machineHeight)))
+        return false;
+    MyMessageDialog::getInstance()->showYesNo(
+        tr("Out Of Bounds"), tr("The model has exceeded the printing platform, do you want to continue?"),
+        [](void*) { Slicer::getInstance()->startSlice(true); }, [](void*) {}, nullptr);
+    return true;
+}
+
+void Slicer::questionForSlicerSpeedUp()
+{
+    WindowOpPara::getInstance()->setProgressText(
+        makeLinkText(tr(" {Is the slicing time too long?}"), QStringLiteral("@CMD:SHOW_SLICER_OPTION")));
+}
