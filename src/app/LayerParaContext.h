@@ -43,7 +43,7 @@ struct LayerPara
     QVector<int> partKeys;
 };
 
-// One walk over the layer images of a job (see LayerParaWalk). A plain
+// One walk over the layer images of a job (see MultiProfileWalk). A plain
 // copyable record: parallel callers copy one layer's context and advance the
 // copy by one image. The inputs are shared, read-only, by every copy.
 struct LayerParaContext

@@ -1,6 +1,6 @@
 #include "app/MultiProfileModel.h"
 
-#include "app/LayerParaWalk.h"
+#include "app/MultiProfileWalk.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "settings/ConfigSet.h"
@@ -192,12 +192,12 @@ void MultiProfileModel::initLayerParaContext(LayerParaContext& context)
         in->models = sceneModels();
         context.inputs = in;
     }
-    LayerParaWalk::init(context);
+    MultiProfileWalk::init(context);
 }
 
 bool MultiProfileModel::nextLayerPara(LayerParaContext& context, int callerTag)
 {
-    return LayerParaWalk::next(context, callerTag);
+    return MultiProfileWalk::next(context, callerTag);
 }
 
 void MultiProfileModel::changeMachineSlot()

@@ -1,6 +1,6 @@
 #include "slicer/SlicerJobPool.h"
 
-#include "app/LayerParaWalk.h"
+#include "app/MultiProfileWalk.h"
 #include "slicer/SlicerJob.h"
 
 #include <algorithm>
@@ -85,8 +85,8 @@ void SlicerJobPool::buildHeightTable(const std::shared_ptr<const LayerWalkInputs
     heights.assign(1, 0.0);
     LayerParaContext context;
     context.inputs = inputs;
-    LayerParaWalk::init(context);
-    while (LayerParaWalk::next(context, -1))
+    MultiProfileWalk::init(context);
+    while (MultiProfileWalk::next(context, -1))
         heights.push_back(context.para.layerTopHeight);
 }
 

@@ -2,7 +2,7 @@
 // become the pool's element lists, each with the profile that applies to it.
 #include "slicer/SlicerJob.h"
 
-#include "app/LayerParaWalk.h"
+#include "app/MultiProfileWalk.h"
 #include "app/MultiProfileModel.h"
 #include "core/ElementMesh.h"
 #include "core/Model.h"
@@ -100,7 +100,7 @@ bool SlicerJob::prepare()
     walkInputs_ = walk;
     LayerParaContext context;
     context.inputs = walkInputs_;
-    LayerParaWalk::init(context);
+    MultiProfileWalk::init(context);
 
     for (size_t i = 0; i < n; ++i) {
         setProgress(float((8.75 + 6.25 * double(i) / double(n)) / 100.0));

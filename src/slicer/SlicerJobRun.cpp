@@ -2,7 +2,7 @@
 // volume, per-layer areas) on pool workers, one layer per task.
 #include "slicer/SlicerJob.h"
 
-#include "app/LayerParaWalk.h"
+#include "app/MultiProfileWalk.h"
 #include "app/PcInfo.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -52,9 +52,9 @@ std::vector<SliceLayer*> SlicerJob::walkLayers_() const
     }
     LayerParaContext context;
     context.inputs = inputs;
-    LayerParaWalk::init(context);
+    MultiProfileWalk::init(context);
     std::vector<SliceLayer*> layers;
-    while (LayerParaWalk::next(context, LayerParaWalk::slicerTag)) {
+    while (MultiProfileWalk::next(context, MultiProfileWalk::slicerTag)) {
         if (!(context.para.layerZ < double(machineHeight_)))
             continue;
         auto* layer = new SliceLayer;

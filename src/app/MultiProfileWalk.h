@@ -9,7 +9,7 @@
 // the plain walk of the current profile.
 //
 // The walk reads only its context's inputs, so it may run on any thread.
-class LayerParaWalk
+class MultiProfileWalk
 {
 public:
     // Caller tag of the slicer: no area look-up, no write-back.

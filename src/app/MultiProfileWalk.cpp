@@ -1,4 +1,4 @@
-#include "app/LayerParaWalk.h"
+#include "app/MultiProfileWalk.h"
 
 #include <QDebug>
 
@@ -85,7 +85,7 @@ void addRange(std::map<int, LayerPara>& entries, int ownKey, int bothKey, float 
 
 } // namespace
 
-void LayerParaWalk::computeLayerValues(LayerPara& p, const LayerWalkInputs& inputs)
+void MultiProfileWalk::computeLayerValues(LayerPara& p, const LayerWalkInputs& inputs)
 {
     const bool bottom = double(p.bottomHeight) > p.layerZ;
     p.layerExposureTime = exposureOf(p, bottom);
@@ -96,7 +96,7 @@ void LayerParaWalk::computeLayerValues(LayerPara& p, const LayerWalkInputs& inpu
         motionValues(p, inputs.profile(inputs.defaultProfile), bottom);
 }
 
-LayerPara LayerParaWalk::newEntry_(const ProfilePrintPara& profile, int owner, double defaultHeight,
+LayerPara MultiProfileWalk::newEntry_(const ProfilePrintPara& profile, int owner, double defaultHeight,
                                    const LayerWalkInputs& inputs)
 {
     LayerPara e;
@@ -112,7 +112,7 @@ LayerPara LayerParaWalk::newEntry_(const ProfilePrintPara& profile, int owner, d
     return e;
 }
 
-void LayerParaWalk::initModelEntries_(LayerParaContext& ctx)
+void MultiProfileWalk::initModelEntries_(LayerParaContext& ctx)
 {
     const LayerWalkInputs& in = *ctx.inputs;
     const double hd = in.profile(in.defaultProfile).layerHeight;
@@ -164,7 +164,7 @@ void LayerParaWalk::initModelEntries_(LayerParaContext& ctx)
     }
 }
 
-void LayerParaWalk::initHeightRows_(LayerParaContext& ctx)
+void MultiProfileWalk::initHeightRows_(LayerParaContext& ctx)
 {
     const LayerWalkInputs& in = *ctx.inputs;
     for (; ctx.profileIndex < in.rows.size(); ++ctx.profileIndex) {
@@ -179,7 +179,7 @@ void LayerParaWalk::initHeightRows_(LayerParaContext& ctx)
     }
 }
 
-void LayerParaWalk::initAreaRows_(LayerParaContext& ctx)
+void MultiProfileWalk::initAreaRows_(LayerParaContext& ctx)
 {
     const LayerWalkInputs& in = *ctx.inputs;
     int start = 0;
@@ -197,7 +197,7 @@ void LayerParaWalk::initAreaRows_(LayerParaContext& ctx)
     ctx.rangeEnd = FLT_MAX;
 }
 
-void LayerParaWalk::addSceneRanges_(LayerParaContext& ctx)
+void MultiProfileWalk::addSceneRanges_(LayerParaContext& ctx)
 {
     const LayerWalkInputs& in = *ctx.inputs;
     for (const LayerWalkModel& model : in.models) {
@@ -216,7 +216,7 @@ void LayerParaWalk::addSceneRanges_(LayerParaContext& ctx)
         entry.nextLayerZ += std::max(entry.partsBottom, 0.0f);
 }
 
-void LayerParaWalk::init(LayerParaContext& ctx)
+void MultiProfileWalk::init(LayerParaContext& ctx)
 {
     if (!ctx.inputs)
         ctx.inputs = std::make_shared<const LayerWalkInputs>();
@@ -256,7 +256,7 @@ void LayerParaWalk::init(LayerParaContext& ctx)
     addSceneRanges_(ctx);
 }
 
-void LayerParaWalk::step_(LayerParaContext& ctx, const ProfilePrintPara* d)
+void MultiProfileWalk::step_(LayerParaContext& ctx, const ProfilePrintPara* d)
 {
     LayerPara& p = ctx.para;
     const double height = p.config.layerHeight;
@@ -279,7 +279,7 @@ void LayerParaWalk::step_(LayerParaContext& ctx, const ProfilePrintPara* d)
         ctx.lastBottomLayer = ctx.layerIndex;
 }
 
-bool LayerParaWalk::nextModelImage_(LayerParaContext& ctx, const ProfilePrintPara& d)
+bool MultiProfileWalk::nextModelImage_(LayerParaContext& ctx, const ProfilePrintPara& d)
 {
     ctx.activeParts.clear();
     float due = FLT_MAX;
@@ -328,7 +328,7 @@ bool LayerParaWalk::nextModelImage_(LayerParaContext& ctx, const ProfilePrintPar
     return p.partsTop >= due;
 }
 
-bool LayerParaWalk::nextAreaImage_(LayerParaContext& ctx, const ProfilePrintPara& d, int tag)
+bool MultiProfileWalk::nextAreaImage_(LayerParaContext& ctx, const ProfilePrintPara& d, int tag)
 {
     const LayerWalkInputs& in = *ctx.inputs;
     if (tag != slicerTag) {
@@ -353,7 +353,7 @@ bool LayerParaWalk::nextAreaImage_(LayerParaContext& ctx, const ProfilePrintPara
     return double(ctx.para.partsTop) >= ctx.para.layerZ;
 }
 
-bool LayerParaWalk::nextBandImage_(LayerParaContext& ctx, const ProfilePrintPara& d)
+bool MultiProfileWalk::nextBandImage_(LayerParaContext& ctx, const ProfilePrintPara& d)
 {
     const LayerWalkInputs& in = *ctx.inputs;
     while (ctx.para.nextLayerZ > double(ctx.rangeEnd)) {
@@ -373,7 +373,7 @@ bool LayerParaWalk::nextBandImage_(LayerParaContext& ctx, const ProfilePrintPara
     return double(ctx.para.partsTop) >= ctx.para.layerZ;
 }
 
-bool LayerParaWalk::next(LayerParaContext& ctx, int callerTag)
+bool MultiProfileWalk::next(LayerParaContext& ctx, int callerTag)
 {
     if (!ctx.inputs)
         return false;

@@ -1,4 +1,4 @@
-#include "app/LayerParaWalk.h"
+#include "app/MultiProfileWalk.h"
 
 #include <QtTest>
 
@@ -66,20 +66,20 @@ struct Image
     float exposure;
 };
 
-std::vector<Image> walk(const std::shared_ptr<LayerWalkInputs>& in, int tag = LayerParaWalk::slicerTag)
+std::vector<Image> walk(const std::shared_ptr<LayerWalkInputs>& in, int tag = MultiProfileWalk::slicerTag)
 {
     LayerParaContext ctx;
     ctx.inputs = in;
-    LayerParaWalk::init(ctx);
+    MultiProfileWalk::init(ctx);
     std::vector<Image> out;
-    while (LayerParaWalk::next(ctx, tag) && out.size() < 100000)
+    while (MultiProfileWalk::next(ctx, tag) && out.size() < 100000)
         out.push_back({ctx.para.layerZ, ctx.para.layerTopHeight, ctx.activeParts, ctx.para.layerExposureTime});
     return out;
 }
 
 } // namespace
 
-class tst_LayerParaWalk : public QObject
+class tst_MultiProfileWalk : public QObject
 {
     Q_OBJECT
 private slots:
@@ -95,7 +95,7 @@ private slots:
     void exposureRamps();
 };
 
-void tst_LayerParaWalk::singleProfile_data()
+void tst_MultiProfileWalk::singleProfile_data()
 {
     QTest::addColumn<bool>("shrink");
     QTest::addColumn<double>("step");
@@ -103,7 +103,7 @@ void tst_LayerParaWalk::singleProfile_data()
     QTest::newRow("z shrinkage 80 %") << true << 0.0625;
 }
 
-void tst_LayerParaWalk::singleProfile()
+void tst_MultiProfileWalk::singleProfile()
 {
     QFETCH(bool, shrink);
     QFETCH(double, step);
@@ -122,7 +122,7 @@ void tst_LayerParaWalk::singleProfile()
     }
 }
 
-void tst_LayerParaWalk::heightBands()
+void tst_MultiProfileWalk::heightBands()
 {
     auto in = inputs(12.0f);
     in->enabled = true;
@@ -141,7 +141,7 @@ void tst_LayerParaWalk::heightBands()
     QVERIFY(images.back().z <= 12.0);
 }
 
-void tst_LayerParaWalk::heightRowWithinHalfLayerSkipped()
+void tst_MultiProfileWalk::heightRowWithinHalfLayerSkipped()
 {
     auto in = inputs(1.0f);
     in->enabled = true;
@@ -154,7 +154,7 @@ void tst_LayerParaWalk::heightRowWithinHalfLayerSkipped()
     QVERIFY(std::fabs(images[1].z - 0.15) < 1e-6);
 }
 
-void tst_LayerParaWalk::modelModeSplitsExposure()
+void tst_MultiProfileWalk::modelModeSplitsExposure()
 {
     auto in = inputs(0.1f);
     in->enabled = true;
@@ -175,7 +175,7 @@ void tst_LayerParaWalk::modelModeSplitsExposure()
     QVERIFY(std::fabs(images[2].z - images[0].z - 0.05) < 1e-6);
 }
 
-void tst_LayerParaWalk::modelModeOverlappingRows()
+void tst_MultiProfileWalk::modelModeOverlappingRows()
 {
     auto in = inputs(0.1f);
     in->models[0] = sceneModel(1, "a", 0.1f, 0.1f);
@@ -187,19 +187,19 @@ void tst_LayerParaWalk::modelModeOverlappingRows()
     in->rows = {modelRow(0, "upper", {"a"}), modelRow(0, "lower", {"a"})};
     LayerParaContext ctx;
     ctx.inputs = in;
-    LayerParaWalk::init(ctx);
+    MultiProfileWalk::init(ctx);
     QCOMPARE(int(ctx.modelEntries.size()), 1);
     const LayerPara& entry = ctx.modelEntries.at(1 | LayerParaContext::bothBits);
     QCOMPARE(entry.config.normalExposureTime, 4.0f);
     QCOMPARE(entry.partKeys.size(), 2);
     // A supports-only row below: the earlier row keeps only the body.
     in->rows = {modelRow(0, "upper", {"a"}), modelRow(2, "lower", {"a"})};
-    LayerParaWalk::init(ctx);
+    MultiProfileWalk::init(ctx);
     QVERIFY(ctx.modelEntries.count(1 | LayerParaContext::bodyBit));
     QVERIFY(ctx.modelEntries.count(1 | LayerParaContext::supportBit));
 }
 
-void tst_LayerParaWalk::areaModeStepsWithThinnestRow()
+void tst_MultiProfileWalk::areaModeStepsWithThinnestRow()
 {
     auto in = inputs(1.0f);
     in->enabled = true;
@@ -216,7 +216,7 @@ void tst_LayerParaWalk::areaModeStepsWithThinnestRow()
     QCOMPARE(int(images.size()), 40);
 }
 
-void tst_LayerParaWalk::areaModeWriterPicksRowByArea()
+void tst_MultiProfileWalk::areaModeWriterPicksRowByArea()
 {
     auto in = inputs(1.0f);
     in->enabled = true;
@@ -232,32 +232,32 @@ void tst_LayerParaWalk::areaModeWriterPicksRowByArea()
     in->writeBack = [&](int layer, double z, double) { written.emplace_back(layer, z); };
     LayerParaContext ctx;
     ctx.inputs = in;
-    LayerParaWalk::init(ctx);
-    QVERIFY(LayerParaWalk::next(ctx, -1));
+    MultiProfileWalk::init(ctx);
+    QVERIFY(MultiProfileWalk::next(ctx, -1));
     QCOMPARE(ctx.profileIndex, 0);
     QCOMPARE(ctx.para.config.normalExposureTime, 7.0f);
     area = 500; // not below any row's end: the current profile
-    QVERIFY(LayerParaWalk::next(ctx, -1));
+    QVERIFY(MultiProfileWalk::next(ctx, -1));
     QCOMPARE(ctx.para.config.normalExposureTime, 2.0f);
     QCOMPARE(int(written.size()), 2);
     QCOMPARE(written[1].first, 1);
 }
 
-void tst_LayerParaWalk::contextCopiesWalkOn()
+void tst_MultiProfileWalk::contextCopiesWalkOn()
 {
     auto in = inputs(1.0f);
     LayerParaContext a;
     a.inputs = in;
-    LayerParaWalk::init(a);
-    QVERIFY(LayerParaWalk::next(a, -2));
+    MultiProfileWalk::init(a);
+    QVERIFY(MultiProfileWalk::next(a, -2));
     LayerParaContext b = a;
-    QVERIFY(LayerParaWalk::next(b, -2));
+    QVERIFY(MultiProfileWalk::next(b, -2));
     QCOMPARE(a.layerIndex, 0);
     QCOMPARE(b.layerIndex, 1);
     QVERIFY(std::fabs(b.para.layerZ - 0.075) < 1e-6);
 }
 
-void tst_LayerParaWalk::exposureRamps()
+void tst_MultiProfileWalk::exposureRamps()
 {
     LayerWalkInputs in;
     LayerPara p;
@@ -268,19 +268,19 @@ void tst_LayerParaWalk::exposureRamps()
     p.bottomHeight = 0.5f;
     p.layerZ = 0.225;
     p.layerTopHeight = 0.25;
-    LayerParaWalk::computeLayerValues(p, in);
+    MultiProfileWalk::computeLayerValues(p, in);
     QCOMPARE(p.layerExposureTime, 16.0f);
     QCOMPARE(p.layerLiftHeight, p.config.bottomLayerLiftHeight);
     // Transition layers ramp from the bottom exposure to the normal one.
     p.config.transitionLayerCount = 3;
     p.layerZ = 0.575;
     p.layerTopHeight = 0.6;
-    LayerParaWalk::computeLayerValues(p, in);
+    MultiProfileWalk::computeLayerValues(p, in);
     QVERIFY(std::fabs(p.layerExposureTime - float(-28.0 * 0.1 / 0.2 + 30)) < 1e-4);
     p.layerTopHeight = 0.8;
-    LayerParaWalk::computeLayerValues(p, in);
+    MultiProfileWalk::computeLayerValues(p, in);
     QCOMPARE(p.layerExposureTime, 2.0f);
 }
 
-QTEST_MAIN(tst_LayerParaWalk)
-#include "tst_LayerParaWalk.moc"
+QTEST_MAIN(tst_MultiProfileWalk)
+#include "tst_MultiProfileWalk.moc"
