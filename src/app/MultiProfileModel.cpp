@@ -116,7 +116,7 @@ bool MultiProfileModel::nameSharedWithOtherRow_(int row) const
 
 void MultiProfileModel::setEnabled(bool value)
 {
-    enabled = value;
+    bMultiProfileEnable = value;
     ConfigSet::getInstance()->setMachineConfParaF("bMultiProfileEnable", value ? 1.0f : 0.0f);
     reloadFromConfig_();
     emit bMultiProfileEnable_Notify();
@@ -134,7 +134,7 @@ std::shared_ptr<LayerWalkInputs> MultiProfileModel::captureWalkInputs() const
 {
     auto in = std::make_shared<LayerWalkInputs>();
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
-    in->enabled = enabled;
+    in->enabled = bMultiProfileEnable;
     in->mode = mode;
     for (const MultiProfileItem* item : rows)
         in->rows.append(*item);
@@ -207,8 +207,8 @@ void MultiProfileModel::changeMachineSlot()
     store->setMachineConfParaF("multiProfileMode", float(mode));
     emit multiProfileMode_Notify();
     reloadFromConfig_();
-    enabled = store->getMachineConfParaF("bMultiProfileEnable", 0) != 0.0f;
-    store->setMachineConfParaF("bMultiProfileEnable", enabled ? 1.0f : 0.0f);
+    bMultiProfileEnable = store->getMachineConfParaF("bMultiProfileEnable", 0) != 0.0f;
+    store->setMachineConfParaF("bMultiProfileEnable", bMultiProfileEnable ? 1.0f : 0.0f);
     reloadFromConfig_();
     emit bMultiProfileEnable_Notify();
 }
@@ -274,7 +274,7 @@ void MultiProfileModel::saveParameter()
 
 void MultiProfileModel::reloadFromConfig_()
 {
-    if (enabled) {
+    if (bMultiProfileEnable) {
         const QString text = ConfigSet::getInstance()->getMachineConfParaS(keyOfMode(mode), QStringLiteral("undefined"));
         clearRows_();
         rows = parseRows(mode, text);

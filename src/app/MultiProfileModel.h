@@ -43,7 +43,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int layerCount() const { return rows.size(); }
-    bool getEnabled() const { return enabled; }
+    bool getEnabled() const { return bMultiProfileEnable; }
     void setEnabled(bool value);
     int getMode() const { return mode; }
     void setMode(int value);
@@ -76,7 +76,7 @@ public:
     static QString keyOfMode(int mode);
 
     QVector<QColor> palette;
-    bool enabled = false;
+    bool bMultiProfileEnable = false;
     int mode = heightMode;
     QList<MultiProfileItem*> rows;
 

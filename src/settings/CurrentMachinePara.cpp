@@ -210,7 +210,7 @@ bool CurrentMachinePara::isTwoPartParaInUse() const
         return true;
     if (normalLayerLiftHeight2 != 0 || bottomLayerDropHeight2 != 0 || normalLayerLiftSpeed2 != 0)
         return true;
-    return MultiProfileModel::getInstance()->getEnabled();
+    return MultiProfileModel::getInstance()->bMultiProfileEnable;
 }
 
 // ---------------------------------------------------------------- motion check

@@ -54,6 +54,25 @@ public:
     // Models found overlapping another model in some layer of the last run.
     QSet<int> collidedModelIds() const;
 
+    // --- completion ----------------------------------------------------------
+    // Volume (mL), weight (g) and price of a resin volume in mm³.
+    struct VolumeSummary
+    {
+        double volumeMl = 0.0;
+        double weightG = 0.0;
+        float price = 0.0f;
+        QString currency;
+    };
+    static VolumeSummary volumeSummary(double volume, double density, double unitPrice, bool perVolume,
+                                       const QString& unit);
+    // GUI thread, after a successful run: the preview's print summary.
+    void fillPreviewSummary();
+    void publishVolumeSummary(double volume);
+    // The part of segment PQ inside the rectangle, bounds included; false
+    // when nothing (or only a touched corner) remains.
+    static bool clipSegmentToRect(double xmin, double xmax, double ymin, double ymax, const QVector2D& p,
+                                  const QVector2D& q, QVector2D* outA, QVector2D* outB);
+
     // --- run set-up (values copied, so workers never read live settings) ---
     void setPlatform(float width, float depth);
     // Uniform layers of thickness `layerHeight` up to `top`: cut heights in

@@ -2,11 +2,17 @@
 // finished result stale.
 #include "slicer/SlicerJob.h"
 
+#include "core/CommonUtils.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "picture/PreviewPaiter.h"
+#include "settings/CurrentMachinePara.h"
+#include "settings/MachineListModel.h"
 #include "slicer/Slicer.h"
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +36,13 @@ void SlicerJob::slicerDone_Slot(Job* job)
         }
     if (job && !job->cancelRequested) {
         sliceDataValid = true;
+        fillPreviewSummary();
+        PreviewPaiter* preview = PreviewPaiter::getInstance();
+        if (!volumeWhenSlicing && preview)
+            preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+                s.bVolumeValid = false;
+                s.volumeInfo = makeLinkText(tr("{???}"), QStringLiteral("@CMD:SHOW_SLICER_OPTION"));
+            });
         view->setUiMode(QStringLiteral("preview"));
     } else if (collided && LoadedFileListModel::getInstance()->rowCount() > 0) {
         emit infoSig(tr("Model collision detected"));
@@ -54,6 +67,9 @@ void SlicerJob::supportModeSwitch_Slot(bool /*enable*/)
 
 void SlicerJob::uiMode_Slot()
 {
+    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    if (preview && WindowOpPara::getInstance()->uiMode != QLatin1String("preview"))
+        preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.bVolumeValid = true; });
     cancel();
 }
 
@@ -74,4 +90,90 @@ void SlicerJob::doOperation_Slot(int /*op*/)
         model->_m_colour = model->_m_baseColour;
         model->setBufferDirty(true);
     }
+}
+
+void SlicerJob::fillPreviewSummary()
+{
+    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    if (!preview)
+        return;
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->updateMaxVisibleHeight();
+    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    preview->resetPrintInfo();
+    const QString machineName = MachineListModel::getInstance()->getCurrentMachineName();
+    const int layers = layerCount();
+    preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+        s.printHeight = std::min(double(m->machineHeight), double(view->maxVisibleHeight));
+        s.normalRestTimeBeforeLift = m->normalRestTimeBeforeLift;
+        s.normalRestTimeAfterLift = m->normalRestTimeAfterLift;
+        s.normalRestTimeAfterRetract = m->normalRestTimeAfterRetract;
+        s.transitionLayerCount = m->transitionLayerCount;
+        s.transitionLayerType = m->transitionLayerType;
+        s.bottomLayerLiftHeight2 = m->bottomLayerLiftHeight2;
+        s.normalLayerLiftHeight2 = m->normalLayerLiftHeight2;
+        s.normalLayerDropHeight2 = m->normalLayerDropHeight2;
+        s.bottomLayerLiftSpeed2 = m->bottomLayerLiftSpeed2;
+        s.normalLayerLiftSpeed2 = m->normalLayerLiftSpeed2;
+        s.normalLayerDropSpeed2 = m->normalLayerDropSpeed2;
+        s.bottomLayerDropSpeed = m->bottomLayerDropSpeed;
+        s.bottomLayerDropSpeed2 = m->bottomLayerDropSpeed2;
+        s.edgeExposureMM = m->edgeExposureMM;
+        s.edgeExposureTimeS = m->edgeExposureTimeS;
+        s.bottomEdgeExposureMM = m->bottomEdgeExposureMM;
+        s.bottomEdgeExposureTimeS = m->bottomEdgeExposureTimeS;
+        s.bottomRestTimeAfterLift = m->bottomRestTimeAfterLift;
+        s.bottomRestTimeBeforeLift = m->bottomRestTimeBeforeLift;
+        s.bottomRestTimeAfterRetract = m->bottomRestTimeAfterRetract;
+        s.bottomLayerDropHeight2 = m->bottomLayerDropHeight2;
+        s.layerHeight = m->layerHeight;
+        s.normalLayerDropSpeed = m->normalLayerDropSpeed;
+        s.bottomLayerExposureTime = m->bottomLayerExposureTime;
+        s.normalExposureTime = m->normalExposureTime;
+        s.normalLayerLiftHeight = m->normalLayerLiftHeight;
+        s.zSlowUpDistance = m->zSlowUpDistance;
+        s.normalLayerLiftSpeed = m->normalLayerLiftSpeed;
+        s.machineName = machineName.isEmpty() ? QStringLiteral("None") : machineName;
+        s.machineType = m->machineType;
+        s.currFileName = QString();
+        s.plateSizeX = m->machineWidth;
+        s.plateSizeY = m->machineDepth;
+        s.plateOffsets = {{0.0, 0.0, 0.0, 0.0}};
+        s.bottomLayerLiftHeight = m->bottomLayerLiftHeight;
+        s.bottomLayerLiftSpeed = m->bottomLayerLiftSpeed;
+        s.bottomLightOffTime = m->bottomLightOffTime;
+        s.lightOffTime = m->lightOffTime;
+        s.bottomLayerCount = m->bottomLayerCount;
+        s.totalLayer = layers;
+        s.printWaitMode = m->printWaitMode;
+    });
+    publishVolumeSummary(resinVolume());
+}
+
+SlicerJob::VolumeSummary SlicerJob::volumeSummary(double volume, double density, double unitPrice, bool perVolume,
+                                                  const QString& unit)
+{
+    VolumeSummary s;
+    s.volumeMl = volume / 1000.0;
+    s.weightG = volume * density / 1000.0;
+    const double u = perVolume ? unitPrice : unitPrice * density;
+    const int slash = unit.indexOf('/');
+    s.currency = slash < 0 ? QString() : unit.left(slash);
+    s.price = float(u * volume / 1000000.0);
+    return s;
+}
+
+void SlicerJob::publishVolumeSummary(double volume)
+{
+    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    if (!preview)
+        return;
+    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    const VolumeSummary v = volumeSummary(volume, m->resinDensity, m->resinPrice, m->volumeOrMass, m->resinUnit);
+    preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+        s.volume = v.volumeMl;
+        s.weight = v.weightG;
+        s.priceValue = v.price;
+        s.priceUnit = v.currency;
+    });
 }

@@ -381,9 +381,9 @@ void TestCurrentMachinePara::twoPartInUse()
     para->bottomLayerLiftHeight2 = 0;
     para->normalLayerLiftHeight2 = 0;
     QVERIFY(!para->isTwoPartParaInUse());
-    MultiProfileModel::getInstance()->enabled = true;
+    MultiProfileModel::getInstance()->bMultiProfileEnable = true;
     QVERIFY(para->isTwoPartParaInUse());
-    MultiProfileModel::getInstance()->enabled = false;
+    MultiProfileModel::getInstance()->bMultiProfileEnable = false;
     para->normalLayerLiftHeight2 = -1;
     QVERIFY(para->isTwoPartParaInUse());
     para->isSupportTSMC = true;

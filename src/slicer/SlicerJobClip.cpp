@@ -1,0 +1,87 @@
+// Clipping of contour segments to one pixel cell, for the boundary cells
+// of the rasteriser.
+#include "slicer/SlicerJob.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Crossing
+{
+    double x, y;
+};
+
+double manhattan(const Crossing& c, const QVector2D& p)
+{
+    return std::fabs(c.x - double(p.x())) + std::fabs(c.y - double(p.y()));
+}
+
+// The crossing farthest from p; ties keep the earlier one.
+const Crossing& farthestFrom(const std::vector<Crossing>& crossings, const QVector2D& p)
+{
+    size_t best = 0;
+    for (size_t i = 1; i < crossings.size(); ++i)
+        if (manhattan(crossings[i], p) > manhattan(crossings[best], p))
+            best = i;
+    return crossings[best];
+}
+
+} // namespace
+
+bool SlicerJob::clipSegmentToRect(double xmin, double xmax, double ymin, double ymax, const QVector2D& p,
+                                  const QVector2D& q, QVector2D* outA, QVector2D* outB)
+{
+    const auto inside = [&](const QVector2D& v) {
+        return xmin <= v.x() && v.x() <= xmax && ymin <= v.y() && v.y() <= ymax;
+    };
+    const bool pIn = inside(p), qIn = inside(q);
+    if (pIn && qIn) {
+        *outA = p;
+        *outB = q;
+        return true;
+    }
+    const double px = p.x(), py = p.y(), qx = q.x(), qy = q.y();
+    const double loX = std::min(px, qx), hiX = std::max(px, qx), loY = std::min(py, qy), hiY = std::max(py, qy);
+    std::vector<Crossing> crossings;
+    const auto add = [&](double x, double y) {
+        if (x < xmin || x > xmax || y < ymin || y > ymax)
+            return;
+        // A corner is met by two sides at one point: one crossing.
+        for (const Crossing& c : crossings)
+            if (c.x == x && c.y == y)
+                return;
+        crossings.push_back({x, y});
+    };
+    const auto atX = [&](double x) { add(x, py + (qy - py) * (x - px) / (qx - px)); };
+    const auto atY = [&](double y) { add(px + (qx - px) * (y - py) / (qy - py), y); };
+    if (loX < xmin && xmin <= hiX)
+        atX(xmin);
+    if (loX <= xmax && xmax < hiX)
+        atX(xmax);
+    if (loY < ymin && ymin <= hiY)
+        atY(ymin);
+    if (loY <= ymax && ymax < hiY)
+        atY(ymax);
+    if (crossings.empty())
+        return false;
+    if (pIn) {
+        const Crossing& c = farthestFrom(crossings, p);
+        *outA = p;
+        *outB = QVector2D(float(c.x), float(c.y));
+        return true;
+    }
+    if (qIn) {
+        const Crossing& c = farthestFrom(crossings, q);
+        *outA = QVector2D(float(c.x), float(c.y));
+        *outB = q;
+        return true;
+    }
+    if (crossings.size() < 2)
+        return false;
+    const Crossing& a = farthestFrom(crossings, q);
+    const Crossing& b = farthestFrom(crossings, p);
+    *outA = QVector2D(float(a.x), float(a.y));
+    *outB = QVector2D(float(b.x), float(b.y));
+    return true;
+}

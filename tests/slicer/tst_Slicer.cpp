@@ -1,0 +1,185 @@
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "slicer/SliceRunSettings.h"
+#include "slicer/Slicer.h"
+#include "slicer/SlicerJob.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "support/SupportSet.h"
+#include "../support/MeshGenerators.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A 10 mm cube centred at (x, y), standing on the plate.
+Model* addCube(float x, float y, float lift = 0)
+{
+    auto* model = new Model("cube.stl");
+    MeshGenerators::addTo(model->_m_mesh, MeshGenerators::cube(QVector3D(0, 0, 0), 10));
+    model->finishMeshUpdate(false, false);
+    model->_m_position.setX(x);
+    model->_m_position.setY(y);
+    model->_m_lift = lift;
+    ModelSet::getInstance()->addModel(model);
+    return model;
+}
+
+} // namespace
+
+class tst_Slicer : public QObject
+{
+    Q_OBJECT
+public:
+    tst_Slicer() { qputenv("XDG_CONFIG_HOME", home.path().toUtf8()); }
+
+private:
+    QTemporaryDir home;
+
+private slots:
+    void cleanup();
+    void bounds_data();
+    void bounds();
+    void supportsLeavingThePlate();
+    void buildAreaOffsets();
+    void clipSegment_data();
+    void clipSegment();
+    void volumeSummary_data();
+    void volumeSummary();
+};
+
+void tst_Slicer::cleanup()
+{
+    ModelSet* models = ModelSet::getInstance();
+    for (Model* model : models->models()) {
+        models->removeModel(model);
+        delete model;
+    }
+    qDeleteAll(SupportSet::getInstance()->supportGroups);
+    SupportSet::getInstance()->supportGroups.clear();
+}
+
+void tst_Slicer::bounds_data()
+{
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("lift");
+    QTest::addColumn<float>("height");
+    QTest::addColumn<bool>("out");
+    QTest::newRow("inside") << 0.0f << 0.0f << 100.0f << false;
+    QTest::newRow("touching the edge") << 45.0f << 0.0f << 100.0f << false;
+    QTest::newRow("over the edge") << 45.5f << 0.0f << 100.0f << true;
+    QTest::newRow("reaching the top exactly") << 0.0f << 0.0f << 10.0f << false;
+    QTest::newRow("lifted above the top") << 0.0f << 1.0f << 10.5f << true;
+}
+
+void tst_Slicer::bounds()
+{
+    QFETCH(float, x);
+    QFETCH(float, lift);
+    QFETCH(float, height);
+    QFETCH(bool, out);
+    addCube(x, 0, lift);
+    const float plate[4] = {-50, 50, -30, 30};
+    QCOMPARE(Slicer::sceneOutOfBounds(plate, height), out);
+}
+
+void tst_Slicer::supportsLeavingThePlate()
+{
+    Model* model = addCube(40, 0, 5);
+    auto* part = new SupportPart;
+    // Model frame: 12 mm right of the centre lies beyond the plate's edge.
+    MeshGenerators::addTo(part->mesh, MeshGenerators::cube(QVector3D(8, 0, -10), 4));
+    SupportSet::getInstance()->getSupportGroup(model->_m_id)->parts.append(part);
+    const float plate[4] = {-50, 50, -30, 30};
+    QVERIFY(Slicer::sceneOutOfBounds(plate, 100));
+    part->mesh.clear();
+    // Up to 8 mm above the model's centre: 13 mm on the plate without the
+    // lift, which the supports' top leaves out (18 mm with it).
+    MeshGenerators::addTo(part->mesh, MeshGenerators::cube(QVector3D(0, 0, 4), 4));
+    QVERIFY(!Slicer::sceneOutOfBounds(plate, 15.5f));
+}
+
+void tst_Slicer::buildAreaOffsets()
+{
+    SliceRunSettings s;
+    s.machineWidth = 100;
+    s.machineDepth = 60;
+    s.buildAreaOffsetLeft = 1;
+    s.buildAreaOffsetRight = 2;
+    s.buildAreaOffsetTop = 3;
+    s.buildAreaOffsetBottom = 4;
+    float rect[4];
+    s.printableRect(rect);
+    // Offsets count only while they are switched on.
+    QCOMPARE(rect[0], -50.0f);
+    QCOMPARE(rect[3], 30.0f);
+    s.buildAreaOffsetEnable = true;
+    s.printableRect(rect);
+    QCOMPARE(rect[0], -49.0f);
+    QCOMPARE(rect[1], 48.0f);
+    QCOMPARE(rect[2], -26.0f);
+    QCOMPARE(rect[3], 27.0f);
+}
+
+void tst_Slicer::clipSegment_data()
+{
+    QTest::addColumn<QVector2D>("p");
+    QTest::addColumn<QVector2D>("q");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QVector2D>("first");
+    QTest::addColumn<QVector2D>("second");
+    QTest::newRow("inside") << QVector2D(0.2f, 0.2f) << QVector2D(0.8f, 0.6f) << true << QVector2D(0.2f, 0.2f)
+                            << QVector2D(0.8f, 0.6f);
+    QTest::newRow("leaving right") << QVector2D(0.5f, 0.5f) << QVector2D(1.5f, 0.5f) << true
+                                   << QVector2D(0.5f, 0.5f) << QVector2D(1, 0.5f);
+    QTest::newRow("entering from left") << QVector2D(-1, 0.5f) << QVector2D(0.5f, 0.5f) << true
+                                        << QVector2D(0, 0.5f) << QVector2D(0.5f, 0.5f);
+    QTest::newRow("crossing") << QVector2D(-1, 0.5f) << QVector2D(2, 0.5f) << true << QVector2D(0, 0.5f)
+                              << QVector2D(1, 0.5f);
+    QTest::newRow("touching a corner") << QVector2D(-0.5f, 0.5f) << QVector2D(0.5f, 1.5f) << false
+                                       << QVector2D() << QVector2D();
+    QTest::newRow("missing") << QVector2D(-1, 2) << QVector2D(2, 3) << false << QVector2D() << QVector2D();
+}
+
+void tst_Slicer::clipSegment()
+{
+    QFETCH(QVector2D, p);
+    QFETCH(QVector2D, q);
+    QFETCH(bool, kept);
+    QVector2D a, b;
+    QCOMPARE(SlicerJob::clipSegmentToRect(0, 1, 0, 1, p, q, &a, &b), kept);
+    if (!kept)
+        return;
+    QFETCH(QVector2D, first);
+    QFETCH(QVector2D, second);
+    QCOMPARE(a, first);
+    QCOMPARE(b, second);
+}
+
+void tst_Slicer::volumeSummary_data()
+{
+    QTest::addColumn<bool>("perVolume");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<float>("price");
+    QTest::addColumn<QString>("currency");
+    QTest::newRow("per litre") << true << "USD/L" << 0.3f << "USD";
+    QTest::newRow("per kilogram") << false << "EUR/kg" << 0.33f << "EUR";
+    QTest::newRow("no unit") << true << "USD" << 0.3f << "";
+}
+
+void tst_Slicer::volumeSummary()
+{
+    QFETCH(bool, perVolume);
+    QFETCH(QString, unit);
+    QFETCH(float, price);
+    QFETCH(QString, currency);
+    const SlicerJob::VolumeSummary s = SlicerJob::volumeSummary(10000, 1.1, 30, perVolume, unit);
+    QCOMPARE(s.volumeMl, 10.0);
+    QCOMPARE(s.weightG, 11.0);
+    QCOMPARE(s.price, price);
+    QCOMPARE(s.currency, currency);
+}
+
+QTEST_MAIN(tst_Slicer)
+#include "tst_Slicer.moc"
