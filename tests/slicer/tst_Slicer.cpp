@@ -1,12 +1,8 @@
-#include "core/Model.h"
-#include "core/ModelSet.h"
 #include "slicer/SliceRunSettings.h"
 #include "slicer/Slicer.h"
 #include "slicer/SlicerJob.h"
-#include "support/SupportGroup.h"
+#include "support/SceneModels.h"
 #include "support/SupportPart.h"
-#include "support/SupportSet.h"
-#include "../support/MeshGenerators.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,14 +12,7 @@ namespace {
 // A 10 mm cube centred at (x, y), standing on the plate.
 Model* addCube(float x, float y, float lift = 0)
 {
-    auto* model = new Model("cube.stl");
-    MeshGenerators::addTo(model->_m_mesh, MeshGenerators::cube(QVector3D(0, 0, 0), 10));
-    model->finishMeshUpdate(false, false);
-    model->_m_position.setX(x);
-    model->_m_position.setY(y);
-    model->_m_lift = lift;
-    ModelSet::getInstance()->addModel(model);
-    return model;
+    return SceneModels::addModel(MeshGenerators::cube(QVector3D(0, 0, 0), 10), x, y, lift);
 }
 
 } // namespace
@@ -51,13 +40,7 @@ private slots:
 
 void tst_Slicer::cleanup()
 {
-    ModelSet* models = ModelSet::getInstance();
-    for (Model* model : models->models()) {
-        models->removeModel(model);
-        delete model;
-    }
-    qDeleteAll(SupportSet::getInstance()->supportGroups);
-    SupportSet::getInstance()->supportGroups.clear();
+    SceneModels::clear();
 }
 
 void tst_Slicer::bounds_data()

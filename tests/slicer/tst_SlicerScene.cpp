@@ -2,17 +2,12 @@
 // model list, with the per-model and multi-profile rules of the run's
 // settings copy.
 #include "core/ElementMesh.h"
-#include "core/Model.h"
-#include "core/ModelSet.h"
 #include "core/PathUtils.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
-#include "support/SupportGroup.h"
-#include "support/SupportPart.h"
-#include "support/SupportSet.h"
-#include "../support/MeshGenerators.h"
+#include "support/SceneModels.h"
 
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -68,26 +63,6 @@ MultiProfileItem modelRow(int type, const QString& profile, const QString& model
     return row;
 }
 
-Model* addModel(const MeshGenerators::TriangleList& triangles, float x = 0, float y = 0)
-{
-    auto* model = new Model("part.stl");
-    MeshGenerators::addTo(model->_m_mesh, triangles);
-    model->finishMeshUpdate(false, false);
-    model->_m_position.setX(x);
-    model->_m_position.setY(y);
-    ModelSet::getInstance()->addModel(model);
-    return model;
-}
-
-SupportPart* addSupportPart(Model* model, const QVector3D& min, float size, int type)
-{
-    auto* part = new SupportPart;
-    part->type = type;
-    MeshGenerators::addTo(part->mesh, MeshGenerators::cube(min, size));
-    SupportSet::getInstance()->getSupportGroup(model->_m_id)->parts.append(part);
-    return part;
-}
-
 double area(const std::vector<SliceContour*>& contours)
 {
     double a = 0;
@@ -97,6 +72,9 @@ double area(const std::vector<SliceContour*>& contours)
 }
 
 } // namespace
+
+using SceneModels::addModel;
+using SceneModels::addSupportPart;
 
 class tst_SlicerScene : public QObject
 {
@@ -124,13 +102,7 @@ private slots:
 
 void tst_SlicerScene::cleanup()
 {
-    ModelSet* models = ModelSet::getInstance();
-    for (Model* model : models->models()) {
-        models->removeModel(model);
-        delete model;
-    }
-    qDeleteAll(SupportSet::getInstance()->supportGroups);
-    SupportSet::getInstance()->supportGroups.clear();
+    SceneModels::clear();
 }
 
 void tst_SlicerScene::sphereSlicesFromScene()
