@@ -149,6 +149,9 @@ int SlicerJob::getLayerImageOf(SliceLayer* layer, short** out, int width, int he
     QMutexLocker lock(&layerMutex_);
     if (!compose_(layer, width, height))
         return -1;
+    // The record belongs to the caller, who frees it: its address may come
+    // back as a later layer record, so the cache never names it.
+    cacheLayer_ = nullptr;
     *out = reinterpret_cast<short*>(image_.data());
     return 0;
 }
