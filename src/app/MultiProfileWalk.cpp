@@ -298,6 +298,8 @@ bool MultiProfileWalk::nextModelImage_(LayerParaContext& ctx, const ProfilePrint
 
     LayerPara& p = ctx.para;
     const double defaultHeight = d.layerHeight;
+    if (!(defaultHeight > 0))
+        return false;
     motionValues(p, d, double(due) < d.bottomLayerCount * defaultHeight);
     p.config.bottomLayerCount = d.bottomLayerCount;
     p.config.transitionLayerCount = d.transitionLayerCount;
@@ -345,7 +347,7 @@ bool MultiProfileWalk::nextAreaImage_(LayerParaContext& ctx, const ProfilePrintP
             ctx.para.config = in.profile(in.currentProfile);
         }
     }
-    if (ctx.para.nextLayerZ > double(ctx.rangeEnd))
+    if (ctx.para.nextLayerZ > double(ctx.rangeEnd) || !(ctx.para.config.layerHeight > 0))
         return false;
     step_(ctx, &d);
     if (tag != slicerTag && in.writeBack)
@@ -369,6 +371,9 @@ bool MultiProfileWalk::nextBandImage_(LayerParaContext& ctx, const ProfilePrintP
         }
         ctx.para.nextLayerZ = ctx.para.layerZ + ctx.para.config.layerHeight;
     }
+    // A profile without a usable layer height would step in place for ever.
+    if (!(ctx.para.config.layerHeight > 0))
+        return false;
     step_(ctx, in.enabled ? &d : nullptr);
     return double(ctx.para.partsTop) >= ctx.para.layerZ;
 }

@@ -227,4 +227,6 @@ private:
     bool sceneRun_ = false;
     std::shared_ptr<const LayerWalkInputs> walkInputs_;
     QSet<int> collidedIds_;
+    // A layer task asked the run to stop (collision or failure).
+    bool layersStopped_ = false;
 };

@@ -47,6 +47,9 @@ void SlicerJob::slicerDone_Slot(Job* job)
     } else if (collided && LoadedFileListModel::getInstance()->rowCount() > 0) {
         emit infoSig(tr("Model collision detected"));
         emit infoSig(QStringLiteral("@@:delay:%1").arg(3000));
+    } else if (!errorText.isEmpty()) {
+        emit infoSig(errorText);
+        emit infoSig(QStringLiteral("@@:delay:%1").arg(3000));
     }
     if (!runWarnings.isEmpty()) {
         emit infoSig(runWarnings.join('\n'));

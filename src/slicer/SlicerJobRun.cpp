@@ -17,6 +17,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 
 void SlicerJob::setRunParameters(float height, float machineHeight, int resolutionX, int resolutionY)
@@ -77,6 +78,8 @@ void SlicerJob::exec()
     emit infoSig(tr("Slicing..."));
     setProgress(0.02f);
     collided = false;
+    layersStopped_ = false;
+    errorText.clear();
     {
         QMutexLocker lock(&resultMutex_);
         collidedIds_.clear();
@@ -116,7 +119,8 @@ void SlicerJob::exec()
     if (sceneRun_)
         resetSlicePreprocess_();
 
-    const bool failed = cancelRequested || collided || layers_.empty();
+    collided = !collidedModelIds().isEmpty();
+    const bool failed = cancelRequested || layersStopped_ || layers_.empty();
     QMutexLocker lock(&layerMutex_);
     std::vector<SliceLayer*>& discard = failed ? layers_ : previous;
     for (SliceLayer* layer : discard)
@@ -173,8 +177,16 @@ void SlicerJob::dispatchLayers_(int n)
     const int count = int(layers_.size());
     auto start = [this](int worker, int layer) {
         SlicerJob* job = pool_->workers[size_t(worker)];
-        pool_->futures[size_t(worker)] = QtConcurrent::run(QThreadPool::globalInstance(), [job, worker, layer] {
-            return job->measureLayer_(worker, layer);
+        pool_->futures[size_t(worker)] = QtConcurrent::run(QThreadPool::globalInstance(), [this, job, worker, layer] {
+            // A layer that cannot be measured (memory) stops the run here
+            // instead of unwinding through the pool thread.
+            try {
+                return job->measureLayer_(worker, layer);
+            } catch (const std::exception& e) {
+                QMutexLocker lock(&resultMutex_);
+                errorText = tr("Layer %1 could not be sliced: %2").arg(layer + 1).arg(QString::fromLocal8Bit(e.what()));
+                return true;
+            }
         });
     };
     for (int k = 0; k < n; ++k)
@@ -192,7 +204,7 @@ void SlicerJob::dispatchLayers_(int n)
         QFuture<bool>& f = pool_->futures[size_t(waitFor)];
         f.waitForFinished();
         if (f.result()) {
-            collided = true;
+            layersStopped_ = true;
             return;
         }
         start(waitFor, next);
@@ -202,7 +214,7 @@ void SlicerJob::dispatchLayers_(int n)
         QFuture<bool>& f = pool_->futures[size_t((waitFor + i) % n)];
         f.waitForFinished();
         if (f.result()) {
-            collided = true;
+            layersStopped_ = true;
             return;
         }
     }

@@ -93,6 +93,8 @@ private slots:
     void areaModeWriterPicksRowByArea();
     void contextCopiesWalkOn();
     void exposureRamps();
+    void unusableLayerHeightEndsTheWalk_data();
+    void unusableLayerHeightEndsTheWalk();
 };
 
 void tst_MultiProfileWalk::singleProfile_data()
@@ -280,6 +282,34 @@ void tst_MultiProfileWalk::exposureRamps()
     p.layerTopHeight = 0.8;
     MultiProfileWalk::computeLayerValues(p, in);
     QCOMPARE(p.layerExposureTime, 2.0f);
+}
+
+void tst_MultiProfileWalk::unusableLayerHeightEndsTheWalk_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("height");
+    QTest::newRow("single, zero") << false << 0 << 0.0;
+    QTest::newRow("single, negative") << false << 0 << -0.05;
+    QTest::newRow("single, not a number") << false << 0 << std::nan("");
+    QTest::newRow("height bands") << true << 0 << 0.0;
+    QTest::newRow("per model") << true << 1 << 0.0;
+    QTest::newRow("by area") << true << 2 << 0.0;
+}
+
+void tst_MultiProfileWalk::unusableLayerHeightEndsTheWalk()
+{
+    QFETCH(bool, enabled);
+    QFETCH(int, mode);
+    QFETCH(double, height);
+    auto in = inputs(1.0f);
+    in->enabled = enabled;
+    in->mode = mode;
+    in->profiles["cur"].layerHeight = height;
+    in->rows = {heightRow(200, "cur")};
+    in->rows[0].endArea = 100;
+    in->rows[0].modelName = QStringList("a");
+    QVERIFY(walk(in).empty());
 }
 
 QTEST_MAIN(tst_MultiProfileWalk)

@@ -1,10 +1,17 @@
+#include "jobs/JobSequence.h"
+#include "settings/ConfigSet.h"
+#include "settings/Configuration.h"
+#include "settings/CurrentMachinePara.h"
+#include "settings/MachineParameterStore.h"
 #include "slicer/SliceRunSettings.h"
 #include "slicer/Slicer.h"
 #include "slicer/SlicerJob.h"
 #include "support/SceneModels.h"
 #include "support/SupportPart.h"
+#include "view/WindowOpPara.h"
+#include "../settings/support/SettingsFixture.h"
 
-#include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -20,14 +27,13 @@ Model* addCube(float x, float y, float lift = 0)
 class tst_Slicer : public QObject
 {
     Q_OBJECT
-public:
-    tst_Slicer() { qputenv("XDG_CONFIG_HOME", home.path().toUtf8()); }
-
 private:
-    QTemporaryDir home;
+    SettingsFixture fixture;
 
 private slots:
+    void initTestCase();
     void cleanup();
+    void startSliceRunsTheScene();
     void bounds_data();
     void bounds();
     void supportsLeavingThePlate();
@@ -41,6 +47,47 @@ private slots:
 void tst_Slicer::cleanup()
 {
     SceneModels::clear();
+}
+
+void tst_Slicer::initTestCase()
+{
+    ConfigSet* store = fixture.freshStore();
+    Configuration* printer = store->createMachineConfig("Bench", "Default");
+    store->changedMachine(printer->values.value("__name"));
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->machineWidth = 100;
+    m->machineDepth = 60;
+    m->machineHeight = 100;
+    m->resolutionX = 1000;
+    m->resolutionY = 600;
+    m->bottomLayerLiftHeight = m->normalLayerLiftHeight = 5;
+    m->bottomLayerLiftSpeed = m->normalLayerLiftSpeed = 60;
+    m->bottomLayerDropSpeed = m->normalLayerDropSpeed = 60;
+    m->bottomLayerLiftHeight2 = m->normalLayerLiftHeight2 = 0;
+    m->bottomLayerDropHeight2 = m->normalLayerDropHeight2 = 0;
+    m->isTwoPartEnable = false;
+    MachineParameterStore::write(m->currProfile, "layerHeight", "0.1", true);
+    MachineParameterStore::write(m->currProfile, "maxGreyLevel", "255", true);
+}
+
+void tst_Slicer::startSliceRunsTheScene()
+{
+    addCube(0, 0);
+    SlicerJob* job = SlicerJob::getInstance();
+    QSignalSpy done(job, &Job::doneSig);
+    Slicer::getInstance()->startSlice(false);
+    QVERIFY(done.wait(20000));
+    // The completion runs queued on this thread.
+    QTRY_COMPARE(WindowOpPara::getInstance()->uiMode, QString("preview"));
+    QVERIFY(job->sliceDataValid);
+    QCOMPARE(job->layerCount(), 100);
+    QVERIFY(std::fabs(job->resinVolume() - 1000.0) < 5.0);
+    short* image = nullptr;
+    QCOMPARE(job->getLayerImage(50, &image, 1000, 600, 7, false), 0);
+    QCOMPARE(int(image[300 * 1000 + 500]), 255);
+    // An edit of the scene makes the result stale.
+    job->doOperation_Slot(0);
+    QCOMPARE(job->getLayerImage(50, &image, 1000, 600, 7, false), -1);
 }
 
 void tst_Slicer::bounds_data()
