@@ -20,6 +20,9 @@ public:
     // current one); false without a current printer or when writing failed.
     bool exportProfiles(const QString& path, bool onlyCurrentProfile);
 
+    // One-shot: the next model writer writes only the selected models.
+    bool saveSelectedOnly = false;
+
 private:
     MyFileDialog() = default;
     QString chooseSaveFile_(const QString& title, const QString& start, const QString& filter);
