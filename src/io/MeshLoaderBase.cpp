@@ -3,6 +3,8 @@
 #include "app/MyMessageDialog.h"
 #include "io/MeshLoaderProxy.h"
 #include "jobs/JobSequence.h"
+#include "picture/PreviewPaiter.h"
+#include "slicer/LonelyIsland.h"
 #include "view/WindowOpPara.h"
 
 #include <QDebug>
@@ -162,24 +164,12 @@ QString MeshLoaderBase::resultText(int code)
 
 void MeshLoaderBase::enterPreview(bool imageLayers)
 {
-    Q_UNUSED(imageLayers); // for the layer-preview painter, once it exists
+    connectPreviewQuestions_();
     WindowOpPara* view = WindowOpPara::getInstance();
-    disconnect(view, &WindowOpPara::requestPaintPreview, nullptr, nullptr);
-    disconnect(view, &WindowOpPara::requestPaintPreviewNr, nullptr, nullptr);
-    disconnect(view, &WindowOpPara::requestPaintPreviewIndexHeight, nullptr, nullptr);
-    disconnect(view, &WindowOpPara::requestPaintPreviewHeightIndex, nullptr, nullptr);
-    disconnect(view, &WindowOpPara::requestPaintPreviewLayerCnt, nullptr, nullptr);
-    connect(view, &WindowOpPara::requestPaintPreview, this, &MeshLoaderBase::paintPreviewImage);
-    connect(view, &WindowOpPara::requestPaintPreviewNr, this, &MeshLoaderBase::paintPreviewImageNr);
-    // These answer through reference arguments, so they run on the asking thread.
-    connect(view, &WindowOpPara::requestPaintPreviewLayerCnt, this, &MeshLoaderBase::paintPreviewLayerCnt,
-            Qt::DirectConnection);
-    connect(view, &WindowOpPara::requestPaintPreviewIndexHeight, this, &MeshLoaderBase::paintPreviewGetIndexHeight,
-            Qt::DirectConnection);
-    connect(view, &WindowOpPara::requestPaintPreviewHeightIndex, this, &MeshLoaderBase::paintPreviewGetHeightIndex,
-            Qt::DirectConnection);
     QMetaObject::invokeMethod(view, [view] { view->setUiMode(QStringLiteral("preview")); });
     holdsOpenedFile = true;
+    if (PreviewPaiter* painter = PreviewPaiter::getInstance())
+        QMetaObject::invokeMethod(painter, [painter, imageLayers] { painter->greyMappingEnabled = imageLayers; });
 
     // Queued loader jobs go; their requests must go with them, or a later
     // run would pick up a request whose job was removed.
@@ -187,6 +177,35 @@ void MeshLoaderBase::enterPreview(bool imageLayers)
     JobSequence::getInstance()->removeJobs(QString::fromLatin1(loaderJobName), false);
     for (MeshLoaderBase* loader : MeshLoaderProxy::getInstance()->loaders())
         loader->requests.clear();
+}
+
+// The layer view and island detection ask this loader from now on, and no
+// earlier source.
+void MeshLoaderBase::connectPreviewQuestions_()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    LonelyIsland* islands = LonelyIsland::getInstance();
+    disconnect(view, &WindowOpPara::requestPaintPreview, nullptr, nullptr);
+    disconnect(view, &WindowOpPara::requestPaintPreviewNr, nullptr, nullptr);
+    disconnect(view, &WindowOpPara::requestPaintPreviewIndexHeight, nullptr, nullptr);
+    disconnect(view, &WindowOpPara::requestPaintPreviewHeightIndex, nullptr, nullptr);
+    disconnect(view, &WindowOpPara::requestPaintPreviewLayerCnt, nullptr, nullptr);
+    disconnect(islands, &LonelyIsland::getLayerImageSizeSig, nullptr, nullptr);
+    disconnect(islands, &LonelyIsland::getLayerImageSig, nullptr, nullptr);
+    // Answers come back through reference arguments, so these run on the
+    // asking thread.
+    connect(islands, &LonelyIsland::getLayerImageSizeSig, this, &MeshLoaderBase::getLayerImageSizeSlot,
+            Qt::DirectConnection);
+    connect(islands, &LonelyIsland::getLayerImageSig, this, &MeshLoaderBase::getLayerImageDataSlot,
+            Qt::DirectConnection);
+    connect(view, &WindowOpPara::requestPaintPreview, this, &MeshLoaderBase::paintPreviewImage);
+    connect(view, &WindowOpPara::requestPaintPreviewNr, this, &MeshLoaderBase::paintPreviewImageNr);
+    connect(view, &WindowOpPara::requestPaintPreviewLayerCnt, this, &MeshLoaderBase::paintPreviewLayerCnt,
+            Qt::DirectConnection);
+    connect(view, &WindowOpPara::requestPaintPreviewIndexHeight, this, &MeshLoaderBase::paintPreviewGetIndexHeight,
+            Qt::DirectConnection);
+    connect(view, &WindowOpPara::requestPaintPreviewHeightIndex, this, &MeshLoaderBase::paintPreviewGetHeightIndex,
+            Qt::DirectConnection);
 }
 
 quint32 MeshLoaderBase::versionFromString(const QString& text)
@@ -256,7 +275,7 @@ int MeshLoaderBase::copy(const QString& path)
     return 0;
 }
 
-void MeshLoaderBase::getLayerImageDataSlot(int layer, std::vector<unsigned char>& data)
+void MeshLoaderBase::getLayerImageDataSlot(int layer, QVector<unsigned char>& data)
 {
     Q_UNUSED(layer);
     Q_UNUSED(data);

@@ -7,10 +7,10 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <atomic>
 #include <climits>
-#include <vector>
 
 class MeshLoaderBase;
 class Model;
@@ -78,7 +78,7 @@ public:
     int resultCode = 0;
 
 public slots:
-    virtual void getLayerImageDataSlot(int layer, std::vector<unsigned char>& data);
+    virtual void getLayerImageDataSlot(int layer, QVector<unsigned char>& data);
     virtual void getLayerImageSizeSlot(QSize& size);
 
 private:
@@ -96,6 +96,7 @@ private:
     bool takeRequest_(Request* out);
     void runRequest_(const Request& request);
     void reportOutcome_(const Request& request);
+    void connectPreviewQuestions_();
 
     QList<Request> requests;
 };

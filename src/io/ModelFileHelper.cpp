@@ -3,9 +3,11 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MeshLoaderBase.h"
+#include "io/MyFileDialog.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "support/SupportSet.h"
+#include "view/QmlSignalProxy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,9 +65,7 @@ bool ModelFileHelper::writeModelMeshes(Model* model, const MeshWriter& write)
     const QVector3D offset = printerOffset(model);
     if (!write(model->_m_mesh, offset))
         return false;
-    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
-    if (!group)
-        return true;
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
     QMutexLocker groupLock(&group->mutex);
     for (SupportPart* part : group->parts) {
         if (!write(part->mesh, offset))
@@ -76,13 +76,48 @@ bool ModelFileHelper::writeModelMeshes(Model* model, const MeshWriter& write)
 
 bool ModelFileHelper::writeSceneMeshes(const MeshWriter& write, Job* job)
 {
+    const bool selectedOnly = selectionSaveRequested();
     for (Model* model : ModelSet::getInstance()->models()) {
         if (!model->_m_visible || model->_m_deleted)
             continue;
         if (job->cancelRequested)
             break;
+        if (selectedOnly && !model->_m_selected)
+            continue;
         if (!writeModelMeshes(model, write))
             return false;
     }
     return true;
+}
+
+bool ModelFileHelper::selectionSaveRequested()
+{
+    return QmlSignalProxy::getInstance()->saveSelectModelFlag || MyFileDialog::getInstance()->saveSelectedOnly;
+}
+
+void ModelFileHelper::clearSelectionRequests(bool notify)
+{
+    QmlSignalProxy* proxy = QmlSignalProxy::getInstance();
+    if (notify && proxy->saveSelectModelFlag)
+        proxy->setSaveSelectModelFlag(false);
+    else
+        proxy->saveSelectModelFlag = false;
+    MyFileDialog::getInstance()->saveSelectedOnly = false;
+}
+
+std::vector<Model*> ModelFileHelper::exportedModels()
+{
+    std::vector<Model*> exported;
+    for (Model* model : ModelSet::getInstance()->models()) {
+        if (model->_m_visible && model->_m_selected && !model->_m_deleted)
+            exported.push_back(model);
+    }
+    return exported;
+}
+
+void ModelFileHelper::splitSuffix(const QString& path, QString* base, QString* suffix)
+{
+    const int dot = path.lastIndexOf('.');
+    *base = dot < 0 ? path : path.left(dot);
+    *suffix = dot < 0 ? QString() : path.mid(dot + 1);
 }

@@ -4,6 +4,7 @@
 #include <QVector3D>
 
 #include <functional>
+#include <vector>
 
 class ElementMesh;
 class Job;
@@ -24,12 +25,23 @@ public:
     // rejectFlat: a model of size 0 on every axis is invalid too.
     static int loadModel(const QString& path, Model* target, MeshReader reader, bool rejectFlat, Job* job);
 
-    // Every visible model of the scene, its transform baked in, under its
-    // mutex: the main mesh, then its support parts, moved to printer
-    // coordinates. Stops at cancel; false on a write error.
+    // Every visible model of the scene (only the selected ones while a
+    // selection save is requested), its transform baked in, under its mutex:
+    // the main mesh, then its support parts, moved to printer coordinates.
+    // Stops at cancel; false on a write error.
     static bool writeSceneMeshes(const MeshWriter& write, Job* job);
     // The same for one model (per-model exports).
     static bool writeModelMeshes(Model* model, const MeshWriter& write);
+
+    // "saveAs" or the view's context-menu save asked for the selected models only.
+    static bool selectionSaveRequested();
+    // Both requests are one-shot: the writer that ran clears them.
+    static void clearSelectionRequests(bool notify);
+    // The models a per-model export writes: visible and selected.
+    static std::vector<Model*> exportedModels();
+    // "<base>_<infix>_<index>.<suffix>" style names: the path up to its last
+    // "." and the text after it (empty suffix when the path has no ".").
+    static void splitSuffix(const QString& path, QString* base, QString* suffix);
 
     static QVector3D printerOffset(const Model* model);
 };

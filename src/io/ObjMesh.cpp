@@ -4,6 +4,7 @@
 #include "core/MeshIterator.h"
 #include "io/ModelFileHelper.h"
 #include "io/TextNumberScanner.h"
+#include "view/QmlSignalProxy.h"
 
 #include <QIODevice>
 #include <QSaveFile>
@@ -37,6 +38,15 @@ int ObjMesh::load(const QString& path, Model* target)
 
 int ObjMesh::save(const QString& path)
 {
+    if (QmlSignalProxy::getInstance()->exportPartsFlag)
+        return exportParts(path);
+    const int code = writeScene_(path);
+    ModelFileHelper::clearSelectionRequests(false);
+    return code;
+}
+
+int ObjMesh::writeScene_(const QString& path)
+{
     // The user's file is replaced only once the new one is complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !writeHeader(file))
@@ -56,6 +66,39 @@ int ObjMesh::save(const QString& path)
     if (!written || !file.commit())
         return errWrite;
     sendInfo(QString());
+    return 0;
+}
+
+int ObjMesh::exportParts(const QString& path)
+{
+    QmlSignalProxy::getInstance()->exportPartsFlag = false;
+    QString base;
+    QString suffix;
+    ModelFileHelper::splitSuffix(path, &base, &suffix);
+    const QString ext = suffix.isEmpty() ? QString() : '.' + suffix;
+    int index = 0;
+    for (Model* model : ModelFileHelper::exportedModels()) {
+        const int code = writeModelFile_(QStringLiteral("%1_%2%3").arg(base).arg(index++).arg(ext), model);
+        if (code != 0)
+            return code;
+    }
+    sendInfo(QString());
+    return 0;
+}
+
+int ObjMesh::writeModelFile_(const QString& path, Model* model)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !writeHeader(file))
+        return errWrite;
+    qint64 triangles = 0;
+    bool written = ModelFileHelper::writeModelMeshes(model, [&](ElementMesh& mesh, const QVector3D& offset) {
+        triangles += mesh.indexCount() / 3;
+        return writeVertices(file, mesh, offset.x(), offset.y(), offset.z());
+    });
+    written = written && writeFaces(file, triangles, nullptr);
+    if (!written || !file.commit())
+        return errWrite;
     return 0;
 }
 

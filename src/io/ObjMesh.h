@@ -15,6 +15,8 @@ public:
     int load(const QString& path, Model* target) override;
     // Every visible model with its supports, in printer coordinates.
     int save(const QString& path) override;
+    // One file per visible selected model: <base>_<i>.<suffix>.
+    int exportParts(const QString& path);
 
     // Reads the file's faces into the mesh; 0 or resultCancelled.
     static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job);
@@ -26,5 +28,7 @@ public:
 
 private:
     ObjMesh();
+    int writeScene_(const QString& path);
+    int writeModelFile_(const QString& path, Model* model);
     static void readFace_(const char* text, const QVector<QVector3D>& vertices, ElementMesh* mesh);
 };

@@ -1,19 +1,25 @@
 #include "io/PrjMesh.h"
 
+#include "autosupport/zqAddSupport.h"
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "formats/ZelDlp.h"
+#include "io/ModelFileHelper.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "support/SupportSet.h"
+#include "view/LoadedFileListModel.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 namespace {
 const int vertexBytes = 12;
@@ -23,6 +29,10 @@ const qint64 maxOffset = std::numeric_limits<qint32>::max();
 // Record fields.
 const int recPositionX = 256, recPositionY = 260, recLift = 264, recSupportOffset = 268, recMeshOffset = 272,
           recMeshLengthLow = 276, recColour = 280, recMeshLengthHigh = 284;
+// Support block head and part item fields.
+const int supCount = 0, supItemOffset = 4, supStateOffset = 8, supStateSize = 12;
+const int itemMagic = 0, itemType = 4, itemStart = 8, itemEnd = 20, itemSizeStart = 32, itemSizeEnd = 36,
+          itemVertexOffset = 40, itemVertexLength = 44, itemFirstValue = 48, itemSecondValue = 52;
 
 void putFloat(char* at, float value)
 {
@@ -37,6 +47,24 @@ float floatAt(const char* at)
     float value;
     std::memcpy(&value, &word, sizeof value);
     return value;
+}
+
+void putPoint(char* at, const QVector3D& p)
+{
+    putFloat(at, p.x());
+    putFloat(at + 4, p.y());
+    putFloat(at + 8, p.z());
+}
+
+QVector3D pointAt(const char* at)
+{
+    return QVector3D(floatAt(at), floatAt(at + 4), floatAt(at + 8));
+}
+
+// An offset or length that a 32-bit signed field can hold.
+bool fitsField(qint64 value)
+{
+    return value >= 0 && value <= maxOffset;
 }
 
 // The file-name part of the model's name, cut to 255 UTF-8 bytes without
@@ -58,9 +86,7 @@ bool writeMeshVertices(QIODevice& file, ElementMesh& mesh)
     QVector3D v;
     char bytes[vertexBytes];
     while (iterator.nextVertex(&v)) {
-        putFloat(bytes, v.x());
-        putFloat(bytes + 4, v.y());
-        putFloat(bytes + 8, v.z());
+        putPoint(bytes, v);
         if (file.write(bytes, vertexBytes) != vertexBytes)
             return false;
     }
@@ -79,9 +105,32 @@ void readTriangles(QIODevice& device, qint64 count, const Job* job, AddTriangle 
         if (device.read(bytes, triangleBytes) != triangleBytes)
             return;
         for (int k = 0; k < 3; ++k)
-            corners[k] = QVector3D(floatAt(bytes + 12 * k), floatAt(bytes + 12 * k + 4), floatAt(bytes + 12 * k + 8));
+            corners[k] = pointAt(bytes + 12 * k);
         add(corners);
     }
+}
+
+// What a stored length can really hold: never more than follows its offset.
+qint64 boundedLength(const QIODevice& file, qint64 offset, quint64 length)
+{
+    if (offset <= 0 || offset >= file.size())
+        return 0;
+    return qint64(std::min<quint64>(length, quint64(file.size() - offset)));
+}
+
+// The 32-bit value of a float, kept bit for bit.
+quint32 bitsOf(float value)
+{
+    quint32 word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
+
+float floatOfBits(quint32 word)
+{
+    float value;
+    std::memcpy(&value, &word, sizeof value);
+    return value;
 }
 } // namespace
 
@@ -107,21 +156,42 @@ void PrjMesh::readPartTriangles(QIODevice& device, qint64 floatCount, ElementMes
     readTriangles(device, floatCount / 9, loader, [mesh](const QVector3D* v) { mesh->addTriangleArray(v); });
 }
 
+// A model flagged deleted is on its way out of the scene and is never written.
+std::vector<Model*> PrjMesh::modelsToWrite(bool selectionSave)
+{
+    std::vector<Model*> written;
+    for (Model* model : ModelSet::getInstance()->models()) {
+        if (model->_m_deleted)
+            continue;
+        if (selectionSave && !(model->_m_selected && model->_m_visible))
+            continue;
+        written.push_back(model);
+    }
+    return written;
+}
+
 int PrjMesh::save(const QString& path)
+{
+    const int code = writeProject_(path);
+    ModelFileHelper::clearSelectionRequests(true);
+    return code;
+}
+
+int PrjMesh::writeProject_(const QString& path)
 {
     // The user's file is replaced only once the new one is complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return errWrite;
-    const std::vector<Model*> models = ModelSet::getInstance()->models();
+    const bool selectionSave =
+        ModelFileHelper::selectionSaveRequested() || !LoadedFileListModel::getInstance()->saveProjMode;
+    const std::vector<Model*> models = modelsToWrite(selectionSave);
     const int count = int(models.size());
     char head[headSize] = {};
     qToLittleEndian(magic, head);
     qToLittleEndian(qint32(count), head + 4);
     qToLittleEndian(qint32(headSize), head + 12);
-    bool ok = file.write(head, headSize) == headSize;
-    // No view capture reaches the job thread here: the preview is empty.
-    ok = ok && ZelDlp::writePreviewImage(QImage(), file, false, true, QSize());
+    bool ok = file.write(head, headSize) == headSize && writePreview_(file, selectionSave);
     const qint64 tableOffset = file.pos();
     qToLittleEndian(qint32(tableOffset), head + 8);
     std::vector<char> table(size_t(count) * recordSize, 0);
@@ -131,7 +201,10 @@ int PrjMesh::save(const QString& path)
         if (cancelRequested)
             break;
         setProgress(float(r) / float(count) + 0.2f);
-        ok = writeModel_(file, models[size_t(r)], table.data() + size_t(r) * recordSize);
+        const int state = writeModel_(file, models[size_t(r)], table.data() + size_t(r) * recordSize, r, count);
+        ok = state >= 0;
+        if (state == 0)
+            break;
     }
     if (cancelRequested) {
         file.cancelWriting();
@@ -144,9 +217,15 @@ int PrjMesh::save(const QString& path)
     return 0;
 }
 
-// Fills the record and appends the mesh; false on a write error or when the
-// file grew past what a 32-bit offset can address.
-bool PrjMesh::writeModel_(QFileDevice& file, Model* model, char* record)
+// No view capture reaches the writer in this build (the 3D view takes
+// none), so the preview block holds an empty picture.
+bool PrjMesh::writePreview_(QIODevice& file, bool selectionSave)
+{
+    Q_UNUSED(selectionSave);
+    return ZelDlp::writePreviewImage(QImage(), file, false, true, QSize());
+}
+
+int PrjMesh::writeModel_(QFileDevice& file, Model* model, char* record, int index, int count)
 {
     model->applyTransform(false, nullptr, nullptr);
     QMutexLocker lock(&model->_m_mutex);
@@ -159,12 +238,81 @@ bool PrjMesh::writeModel_(QFileDevice& file, Model* model, char* record)
     qToLittleEndian(quint32(length & 0xffffffff), record + recMeshLengthLow);
     qToLittleEndian(quint32(quint64(length) >> 32), record + recMeshLengthHigh);
     qToLittleEndian(model->_m_colour, record + recColour);
-    qToLittleEndian(qint32(-1), record + recSupportOffset);
+
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    qint64 supportOffset = -1;
+    if (!group->parts.isEmpty()) {
+        if (cancelRequested)
+            return 0;
+        supportOffset = file.pos();
+        if (!fitsField(supportOffset) || writeSupportBlock_(file, model, group, index, count) < 0)
+            return -1;
+    }
+    qToLittleEndian(qint32(supportOffset), record + recSupportOffset);
     const qint64 meshOffset = file.pos();
-    if (meshOffset > maxOffset)
-        return false;
+    if (!fitsField(meshOffset))
+        return -1;
     qToLittleEndian(qint32(meshOffset), record + recMeshOffset);
-    return writeMeshVertices(file, model->_m_mesh);
+    return writeMeshVertices(file, model->_m_mesh) ? 1 : -1;
+}
+
+int PrjMesh::writeSupportBlock_(QFileDevice& file, Model* model, SupportGroup* group, int index, int count)
+{
+    QMutexLocker lock(&group->mutex);
+    int stateSize = 0;
+    const std::unique_ptr<float[]> state = group->engine->raftFootprintRecord(model->_m_id, stateSize);
+    const qint64 blockOffset = file.pos();
+    const int partCount = group->parts.size();
+    char head[supportHeadSize] = {};
+    qToLittleEndian(qint32(partCount), head + supCount);
+    qToLittleEndian(qint32(blockOffset + supportHeadSize + stateSize), head + supItemOffset);
+    qToLittleEndian(qint32(blockOffset + supportHeadSize), head + supStateOffset);
+    qToLittleEndian(qint32(stateSize), head + supStateSize);
+    std::vector<char> stateBytes(size_t(stateSize), 0);
+    for (int i = 0; i < stateSize / 4; ++i)
+        putFloat(stateBytes.data() + 4 * i, state[size_t(i)]);
+    std::vector<char> items(size_t(partCount) * partItemSize, 0);
+    const qint64 itemOffset = blockOffset + supportHeadSize + stateSize;
+    bool ok = file.write(head, supportHeadSize) == supportHeadSize
+              && file.write(stateBytes.data(), stateSize) == stateSize
+              && file.write(items.data(), qint64(items.size())) == qint64(items.size())
+              && writeParts_(file, group, items, index, count);
+    const qint64 end = file.pos();
+    ok = ok && file.seek(itemOffset) && file.write(items.data(), qint64(items.size())) == qint64(items.size())
+         && file.seek(end);
+    return ok ? 1 : -1;
+}
+
+// Fills the items and appends each part's vertices. Parts the editor only
+// shows while a support is being placed stay all-zero items.
+bool PrjMesh::writeParts_(QFileDevice& file, SupportGroup* group, std::vector<char>& items, int index, int count)
+{
+    const std::vector<SupportPart*> transient = SupportSet::getInstance()->highlightParts;
+    const int partCount = group->parts.size();
+    for (int i = 0; i < partCount; ++i) {
+        setProgress((float(i) / float(partCount) + float(index)) / float(count));
+        SupportPart* part = group->parts[i];
+        if (std::find(transient.begin(), transient.end(), part) != transient.end())
+            continue;
+        const qint64 vertexOffset = file.pos();
+        const qint64 length = part->mesh.indexCount() * vertexBytes;
+        if (!fitsField(vertexOffset) || !fitsField(length))
+            return false;
+        char* item = items.data() + size_t(i) * partItemSize;
+        qToLittleEndian(partMagic, item + itemMagic);
+        qToLittleEndian(qint32(part->type), item + itemType);
+        putPoint(item + itemStart, part->start);
+        putPoint(item + itemEnd, part->end);
+        putFloat(item + itemSizeStart, part->sizeStart);
+        putFloat(item + itemSizeEnd, part->sizeEnd);
+        qToLittleEndian(qint32(vertexOffset), item + itemVertexOffset);
+        qToLittleEndian(qint32(length), item + itemVertexLength);
+        qToLittleEndian(bitsOf(part->touchDepthStart), item + itemFirstValue);
+        qToLittleEndian(bitsOf(part->touchDepthEnd), item + itemSecondValue);
+        if (!writeMeshVertices(file, part->mesh))
+            return false;
+    }
+    return true;
 }
 
 int PrjMesh::load(const QString& path, Model* target)
@@ -188,7 +336,7 @@ int PrjMesh::load(const QString& path, Model* target)
         // A count larger than the table ends at the first incomplete record.
         if (!file.seek(qint64(tableOffset) + qint64(i) * recordSize) || file.read(record, recordSize) != recordSize)
             break;
-        Model* model = readModel_(file, record);
+        Model* model = readModel_(file, record, i, count);
         ModelSet::getInstance()->addModel(model);
         model->setBufferDirty(true);
     }
@@ -199,26 +347,93 @@ int PrjMesh::load(const QString& path, Model* target)
     return 0;
 }
 
-Model* PrjMesh::readModel_(QIODevice& file, const char* record)
+Model* PrjMesh::readModel_(QIODevice& file, const char* record, int index, int count)
 {
     const QByteArray name(record, int(qstrnlen(record, nameSize)));
     Model* model = new Model(QString::fromUtf8(name));
     const qint32 meshOffset = qFromLittleEndian<qint32>(record + recMeshOffset);
     const quint64 length = quint64(qFromLittleEndian<quint32>(record + recMeshLengthLow))
                            | (quint64(qFromLittleEndian<quint32>(record + recMeshLengthHigh)) << 32);
-    // The mesh cannot be longer than what follows its offset in the file.
-    if (meshOffset > 0 && file.seek(meshOffset)) {
-        const quint64 available = quint64(file.size() - meshOffset);
-        const qint64 bytes = qint64(std::min(length, available));
+    const qint64 bytes = boundedLength(file, meshOffset, length);
+    if (bytes > 0 && file.seek(meshOffset))
         readModelTriangles(file, bytes / 4, model);
-    }
     model->_m_mesh.finishBuilding();
-    if (model->_m_mesh.indexCount() >= 3)
-        model->finishMeshUpdate(false, false);
     model->_m_position.setX(floatAt(record + recPositionX));
     model->_m_position.setY(floatAt(record + recPositionY));
     model->_m_lift = floatAt(record + recLift);
     model->_m_colour = model->_m_baseColour = qFromLittleEndian<quint32>(record + recColour);
+
+    const qint32 supportOffset = qFromLittleEndian<qint32>(record + recSupportOffset);
+    if (supportOffset > 0)
+        readSupportBlock_(file, supportOffset, model, index, count);
+    if (model->_m_mesh.indexCount() >= 3)
+        model->finishMeshUpdate(true, false);
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    {
+        QMutexLocker lock(&group->mutex);
+        group->normalizeLoadedParts();
+    }
     model->saveLoadedSize();
     return model;
+}
+
+void PrjMesh::readSupportBlock_(QIODevice& file, qint64 offset, Model* model, int index, int count)
+{
+    char head[supportHeadSize];
+    if (!file.seek(offset) || file.read(head, supportHeadSize) != supportHeadSize)
+        return;
+    const qint32 storedCount = qFromLittleEndian<qint32>(head + supCount);
+    const qint64 itemOffset = qFromLittleEndian<qint32>(head + supItemOffset);
+    const qint64 stateOffset = qFromLittleEndian<qint32>(head + supStateOffset);
+    const qint32 stateSize = qFromLittleEndian<qint32>(head + supStateSize);
+    if (storedCount <= 0 || itemOffset <= 0)
+        return;
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    group->clearParts();
+    // Never more items than the file holds after their offset.
+    const qint64 fitting = std::max<qint64>(0, (file.size() - itemOffset) / partItemSize);
+    const int partCount = int(std::min<qint64>(storedCount, fitting));
+    std::vector<char> items(size_t(partCount) * partItemSize, 0);
+    if (!file.seek(itemOffset) || file.read(items.data(), qint64(items.size())) != qint64(items.size()))
+        return;
+    char state[zqAddSupport::raftRecordBytes];
+    if (stateSize >= zqAddSupport::raftRecordBytes && stateOffset > 0 && file.seek(stateOffset)
+        && file.read(state, sizeof state) == qint64(sizeof state)) {
+        float values[zqAddSupport::raftRecordFloats];
+        for (int k = 0; k < zqAddSupport::raftRecordFloats; ++k)
+            values[k] = floatAt(state + 4 * k);
+        group->engine->restoreRaftFootprint(model->_m_id, values);
+    }
+    readParts_(file, items, partCount, group, index, count);
+}
+
+void PrjMesh::readParts_(QIODevice& file, const std::vector<char>& items, int partCount, SupportGroup* group,
+                         int index, int count)
+{
+    const quint32 rgb = SupportSet::getInstance()->supportColorRgb;
+    for (int j = 0; j < partCount; ++j) {
+        setProgress((float(j) / float(partCount) + float(index)) / float(count));
+        const char* item = items.data() + size_t(j) * partItemSize;
+        if (qFromLittleEndian<quint32>(item + itemMagic) != partMagic)
+            continue;
+        auto* part = new SupportPart();
+        part->type = qFromLittleEndian<qint32>(item + itemType);
+        part->start = pointAt(item + itemStart);
+        part->end = pointAt(item + itemEnd);
+        part->sizeStart = floatAt(item + itemSizeStart);
+        part->sizeEnd = floatAt(item + itemSizeEnd);
+        part->touchDepthStart = floatOfBits(qFromLittleEndian<quint32>(item + itemFirstValue));
+        part->touchDepthEnd = floatOfBits(qFromLittleEndian<quint32>(item + itemSecondValue));
+        part->color[0] = float((rgb >> 16) & 0xff) / 255.0f;
+        part->color[1] = float((rgb >> 8) & 0xff) / 255.0f;
+        part->color[2] = float(rgb & 0xff) / 255.0f;
+        const qint64 vertexOffset = qFromLittleEndian<qint32>(item + itemVertexOffset);
+        const qint64 bytes = boundedLength(file, vertexOffset, qFromLittleEndian<quint32>(item + itemVertexLength));
+        if (bytes > 0 && file.seek(vertexOffset))
+            readPartTriangles(file, bytes / 4, &part->mesh, this);
+        part->mesh.finishBuilding();
+        part->setDirty(true);
+        QMutexLocker lock(&group->mutex);
+        group->parts.append(part);
+    }
 }

@@ -2,22 +2,28 @@
 
 #include "io/MeshLoaderBase.h"
 
+#include <QImage>
+
+#include <vector>
+
 class ElementMesh;
 class Model;
 class QFileDevice;
 class QIODevice;
+class SupportGroup;
 
-// The project file: every model's name, placement, colour and mesh, and a
-// preview picture of the scene. Offsets are absolute, 32-bit signed.
+// The project file: every model's name, placement, colour and mesh with its
+// supports, and a preview picture of the scene. Offsets are absolute, 32-bit
+// signed, so a project stays below 2 GiB.
 class PrjMesh : public MeshLoaderBase
 {
     Q_OBJECT
 public:
     static PrjMesh* getInstance();
 
-    // Adds the stored models to the scene.
+    // Adds the stored models and their supports to the scene.
     int load(const QString& path, Model* target) override;
-    // Writes every model of the scene.
+    // Writes the scene, or only the selected models of a selection save.
     int save(const QString& path) override;
 
     // floatCount / 9 triangles of 36 bytes into the model's main mesh;
@@ -25,13 +31,27 @@ public:
     static void readModelTriangles(QIODevice& device, qint64 floatCount, Model* model);
     static void readPartTriangles(QIODevice& device, qint64 floatCount, ElementMesh* mesh, const Job* loader);
 
+    // The models a save writes, in scene order.
+    static std::vector<Model*> modelsToWrite(bool selectionSave);
+
     static constexpr quint32 magic = 0xAB231243u;
+    static constexpr quint32 partMagic = 0xEA342389u;
     static constexpr int headSize = 412;
     static constexpr int recordSize = 680;
     static constexpr int nameSize = 256;
+    static constexpr int supportHeadSize = 416;
+    static constexpr int partItemSize = 72;
 
 private:
     PrjMesh();
-    bool writeModel_(QFileDevice& file, Model* model, char* record);
-    Model* readModel_(QIODevice& file, const char* record);
+    int writeProject_(const QString& path);
+    bool writePreview_(QIODevice& file, bool selectionSave);
+    // 1 written, 0 stopped by cancel, -1 write error or file too large.
+    int writeModel_(QFileDevice& file, Model* model, char* record, int index, int count);
+    int writeSupportBlock_(QFileDevice& file, Model* model, SupportGroup* group, int index, int count);
+    bool writeParts_(QFileDevice& file, SupportGroup* group, std::vector<char>& items, int index, int count);
+    Model* readModel_(QIODevice& file, const char* record, int index, int count);
+    void readSupportBlock_(QIODevice& file, qint64 offset, Model* model, int index, int count);
+    void readParts_(QIODevice& file, const std::vector<char>& items, int partCount, SupportGroup* group, int index,
+                    int count);
 };

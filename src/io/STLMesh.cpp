@@ -2,10 +2,13 @@
 
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
+#include "core/Model.h"
 #include "io/ModelFileHelper.h"
 #include "io/TextNumberScanner.h"
+#include "view/QmlSignalProxy.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QtEndian>
@@ -69,6 +72,16 @@ int STLMesh::load(const QString& path, Model* target)
 
 int STLMesh::save(const QString& path)
 {
+    QmlSignalProxy* proxy = QmlSignalProxy::getInstance();
+    if (proxy->exportPartsFlag)
+        return exportParts(path);
+    const int code = writeScene_(path);
+    ModelFileHelper::clearSelectionRequests(false);
+    return code;
+}
+
+int STLMesh::writeScene_(const QString& path)
+{
     // The user's file is replaced only once the new one is complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !writeHeader(file, 0))
@@ -84,11 +97,50 @@ int STLMesh::save(const QString& path)
         file.cancelWriting();
         return 0;
     }
-    char countBytes[4];
-    qToLittleEndian(quint32(count), countBytes);
-    if (!written || !file.seek(headerSize) || file.write(countBytes, 4) != 4 || !file.commit())
+    if (!written || !patchCount_(file, count) || !file.commit())
         return errWrite;
     return 0;
+}
+
+int STLMesh::exportParts(const QString& path)
+{
+    QmlSignalProxy::getInstance()->exportPartsFlag = false;
+    QString base;
+    QString suffix;
+    ModelFileHelper::splitSuffix(path, &base, &suffix);
+    int index = 0;
+    for (Model* model : ModelFileHelper::exportedModels()) {
+        const QString name = QStringLiteral("%1_%2_%3.%4")
+                                 .arg(base, QFileInfo(model->_m_name).completeBaseName())
+                                 .arg(index++)
+                                 .arg(suffix);
+        const int code = writeModelFile_(name, model);
+        if (code != 0)
+            return code;
+    }
+    return 0;
+}
+
+int STLMesh::writeModelFile_(const QString& path, Model* model)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !writeHeader(file, 0))
+        return errWrite;
+    qint64 count = 0;
+    const bool written = ModelFileHelper::writeModelMeshes(model, [&](ElementMesh& mesh, const QVector3D& offset) {
+        count += mesh.indexCount() / 3;
+        return writeTriangles(file, mesh, offset.x(), offset.y(), offset.z());
+    });
+    if (!written || !patchCount_(file, count) || !file.commit())
+        return errWrite;
+    return 0;
+}
+
+bool STLMesh::patchCount_(QIODevice& file, qint64 count)
+{
+    char countBytes[4];
+    qToLittleEndian(quint32(count), countBytes);
+    return file.seek(headerSize) && file.write(countBytes, 4) == 4;
 }
 
 int STLMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job)

@@ -15,6 +15,8 @@ public:
     int load(const QString& path, Model* target) override;
     // Every visible model with its supports, in printer coordinates.
     int save(const QString& path) override;
+    // One file per visible selected model: <base>_<model name>_<i>.<suffix>.
+    int exportParts(const QString& path);
 
     // Reads the file's triangles into the mesh; 0, errInvalid or
     // resultCancelled (when job is given and cancelled).
@@ -33,4 +35,7 @@ private:
     STLMesh();
     static int readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job);
     static int readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job);
+    int writeScene_(const QString& path);
+    static int writeModelFile_(const QString& path, Model* model);
+    static bool patchCount_(QIODevice& file, qint64 count);
 };

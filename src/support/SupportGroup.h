@@ -11,6 +11,7 @@
 #include "jobs/Job.h"
 
 class SupportPart;
+class zqAddSupport;
 
 // One outline of the raft foot.
 struct RaftOutline
@@ -36,8 +37,14 @@ public:
     void clearSupports();
     // Appends to destination a copy of every part of source.
     static void copySupportsFrom(SupportGroup* destination, SupportGroup* source);
+    // After a project load, with mutex held: small pillars stored bottom
+    // first are turned upright, and files of the older part numbering
+    // (no top contact balls) are renumbered.
+    void normalizeLoadedParts();
 
     int modelId;
+    // The automatic support engine; owned.
+    zqAddSupport* engine = nullptr;
     // Guarded by mutex; taken after the owning model's mutex where both are.
     QList<SupportPart*> parts;
     // A clear was requested while the view renders; done by the render pass.

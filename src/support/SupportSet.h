@@ -3,7 +3,10 @@
 #include <QList>
 #include <QObject>
 
+#include <vector>
+
 class SupportGroup;
+class SupportPart;
 
 // The controller of support editing; owns one support group per model.
 // Created on first use on the GUI thread.
@@ -26,6 +29,12 @@ public:
 
     // One group per model that has supports; owned.
     QList<SupportGroup*> supportGroups;
+    // Colour of unselected support parts, 0xRRGGBB (the "supportColor"
+    // default until the settings are read).
+    quint32 supportColorRgb = 0xacc8c8;
+    // Parts of an addition in progress or of the real-time preview: shown,
+    // but not part of the saved supports.
+    std::vector<SupportPart*> highlightParts;
 
 private:
     SupportSet() = default;

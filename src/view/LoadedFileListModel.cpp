@@ -1,7 +1,9 @@
 #include "view/LoadedFileListModel.h"
 
+#include "app/MyMessageDialog.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "io/MyFileDialog.h"
 #include "view/WindowOpPara.h"
 
 LoadedFileListModel* LoadedFileListModel::getInstance()
@@ -40,5 +42,104 @@ void LoadedFileListModel::deleteModelbyUniqueName(QString name)
     // Once the view paints, its render pass frees marked models.
     if (!WindowOpPara::getInstance()->firstFramePainted)
         scene->deleteMarkedModels();
+    endResetModel();
+}
+
+void LoadedFileListModel::setSelectedModelNumber(int value)
+{
+    selectedModelNumber = value;
+    emit selectedModelNumber_Notify();
+}
+
+void LoadedFileListModel::setSaveProjMode(bool value)
+{
+    saveProjMode = value;
+    emit saveProjMode_Notify();
+}
+
+void LoadedFileListModel::updateSelectedCount()
+{
+    int visible = 0;
+    int selected = 0;
+    for (const Model* model : ModelSet::getInstance()->models()) {
+        if (!model->_m_visible)
+            continue;
+        ++visible;
+        if (model->_m_selected)
+            ++selected;
+    }
+    selectedModelNumber = selected;
+    if (visible != selected && bSelectAll) {
+        bSelectAll = false;
+        emit bSelectAll_Notify();
+    }
+    emit selectedModelNumber_Notify();
+}
+
+void LoadedFileListModel::setModelVisible_(int index, bool visible)
+{
+    Model* model = ModelSet::getInstance()->modelAt(index);
+    if (!model)
+        return;
+    model->_m_visible = visible;
+    emit WindowOpPara::getInstance()->updateRequestSig();
+}
+
+void LoadedFileListModel::backVisible()
+{
+    const std::vector<Model*> models = ModelSet::getInstance()->models();
+    visibleBackup.resize(models.size());
+    for (size_t i = 0; i < models.size(); ++i) {
+        visibleBackup[i] = models[i]->_m_visible;
+        if (!models[i]->_m_selected)
+            setModelVisible_(int(i), false);
+    }
+}
+
+void LoadedFileListModel::restoreVisible()
+{
+    for (size_t i = 0; i < visibleBackup.size(); ++i)
+        setModelVisible_(int(i), visibleBackup[i]);
+}
+
+void LoadedFileListModel::loadProject_(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        MyFileDialog::getInstance()->show(QStringLiteral("load_proj"));
+    else
+        WindowOpPara::getInstance()->loadFile(fileName);
+}
+
+void LoadedFileListModel::openProject(QString fileName)
+{
+    if (ModelSet::getInstance()->count() == 0) {
+        loadProject_(fileName);
+        return;
+    }
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    auto merge = [fileName](void*) { loadProject_(fileName); };
+    // Replacing the scene asks first whether to keep the current work.
+    auto replace = [this, fileName, dialog](void*) {
+        auto saveFirst = [](void*) { MyFileDialog::getInstance()->show(QStringLiteral("save_proj")); };
+        auto discard = [this, fileName](void*) {
+            resetProject();
+            loadProject_(fileName);
+        };
+        dialog->showYesNo(tr("Project File Save Confirmation"), tr("Save The Current Project File?"), saveFirst, discard,
+                          nullptr);
+    };
+    dialog->showYesNo(tr("Open Project Confirmation"), tr("Merge The Imported File With The Current Project File?"),
+                      merge, replace, nullptr);
+}
+
+void LoadedFileListModel::resetProject()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    beginResetModel();
+    scene->markAllDeleted();
+    // Once the view paints, its render pass frees marked models.
+    if (!WindowOpPara::getInstance()->firstFramePainted)
+        scene->deleteMarkedModels();
+    WindowOpPara::getInstance()->currentModel = nullptr;
     endResetModel();
 }

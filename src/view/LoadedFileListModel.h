@@ -3,12 +3,17 @@
 #include <QAbstractListModel>
 #include <QString>
 
+#include <vector>
+
 // The list of the scene's models as the side panel shows it. One per
 // process, GUI thread only.
 class LoadedFileListModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(bool bSelectAll READ getSelectAll WRITE setSelectAll NOTIFY bSelectAll_Notify)
+    Q_PROPERTY(int selectedModelNumber READ getSelectedModelNumber WRITE setSelectedModelNumber NOTIFY
+                   selectedModelNumber_Notify)
+    Q_PROPERTY(bool saveProjMode READ getSaveProjMode WRITE setSaveProjMode NOTIFY saveProjMode_Notify)
 public:
     static LoadedFileListModel* getInstance();
 
@@ -17,15 +22,42 @@ public:
 
     bool getSelectAll() const { return bSelectAll; }
     void setSelectAll(bool value);
+    int getSelectedModelNumber() const { return selectedModelNumber; }
+    void setSelectedModelNumber(int value);
+    bool getSaveProjMode() const { return saveProjMode; }
+    void setSaveProjMode(bool value);
+
+    // Counts the visible rows and, among them, the selected ones; the latter
+    // become selectedModelNumber.
+    void updateSelectedCount();
+    // Remembers every row's visible flag and hides the unselected models
+    // (around the view capture of a selection save); restoreVisible puts the
+    // flags back for the rows still there.
+    Q_INVOKABLE void backVisible();
+    Q_INVOKABLE void restoreVisible();
+
+    // Opens a project, asking whether to merge it with a non-empty scene.
+    Q_INVOKABLE void openProject(QString fileName);
+    // Removes every model of the scene.
+    Q_INVOKABLE void resetProject();
 
     // Removes every scene model with that unique name.
     Q_INVOKABLE void deleteModelbyUniqueName(QString name);
 
     bool bSelectAll = false;
+    int selectedModelNumber = 0;
+    // The project save button of the dock bar is the active one.
+    bool saveProjMode = true;
 
 signals:
     void bSelectAll_Notify();
+    void selectedModelNumber_Notify();
+    void saveProjMode_Notify();
 
 private:
     LoadedFileListModel() = default;
+    void setModelVisible_(int index, bool visible);
+    static void loadProject_(const QString& fileName);
+
+    std::vector<bool> visibleBackup;
 };

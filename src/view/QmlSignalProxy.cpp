@@ -11,3 +11,9 @@ void QmlSignalProxy::setFourViewsFlag(bool value)
     fourViewsFlag = value;
     emit fourViewsFlag_Notify();
 }
+
+void QmlSignalProxy::setSaveSelectModelFlag(bool value)
+{
+    saveSelectModelFlag = value;
+    emit saveSelectModelFlag_Notify();
+}

@@ -11,6 +11,7 @@
 
 #include <atomic>
 
+class MeshLoaderBase;
 class Model;
 
 // Process-wide state of the 3D view and the main window: camera matrices,
@@ -91,6 +92,24 @@ public:
     Model* draggedModel = nullptr;
     QVector3D dragOffset;
 
+    // The file last opened, and the folder the file dialogs start in.
+    QString lastFilePath;
+    QString lastFolder;
+    // The remembered folder when it still exists, else the desktop.
+    QString lastFileFolder() const;
+    // Remembers the path and, unless it lies in the examples folder, its folder.
+    void setLastFileFolder(const QString& path);
+
+    // Opens a model, project, slice or settings file given as a path or a
+    // "file:///" URL; models and projects load on the job thread.
+    Q_INVOKABLE void loadFile(QString file);
+    // Hands the save to the writer of the path's suffix; isBlock runs it at once.
+    void saveFile(QString file, void (*pf)(MeshLoaderBase*), void* private_dat = nullptr,
+                  bool verbose = true, bool isBlock = false);
+    Q_INVOKABLE void saveFile(QString file) { saveFile(file, nullptr, nullptr, true, false); }
+    // Completion of a queued model load (job thread): the new model joins the scene.
+    static void modelLoadDoneCallback(MeshLoaderBase* loader);
+
     // Rebuilds projection, view translation and rotation from the camera.
     void updateViewMatrix(bool axisView);
     // Height of the scene's top: the highest placed model.
@@ -120,6 +139,8 @@ signals:
     void progressVal_Notify();
     void progressText_Notify();
     void uiMode_Notify();
+    void lastFileFolder_Notify();
+    void modelLoaded_Sig(Model* model);
 
     // Questions of the layer preview, answered synchronously by whichever
     // source is connected (the sliced scene or an opened slice file).

@@ -10,6 +10,8 @@
 #include "io/STLMesh.h"
 #include "io/support/ScriptedLoader.h"
 #include "jobs/JobSequence.h"
+#include "picture/PreviewPaiter.h"
+#include "slicer/LonelyIsland.h"
 #include "view/WindowOpPara.h"
 
 #include <QFile>
@@ -59,6 +61,7 @@ private slots:
     void cancelledSaveKeepsEarlierFile();
     void openedFileTurnsSaveIntoCopy();
     void enterPreviewDropsQueuedRequests();
+    void enterPreviewRoutesLayerQuestions();
     void cadSuffixesSayWhy();
     void versionText_data();
     void versionText();
@@ -282,6 +285,32 @@ void TestMeshLoaderProxy::enterPreviewDropsQueuedRequests()
 
     int layers = 0;
     emit WindowOpPara::getInstance()->requestPaintPreviewLayerCnt(layers); // answered by the opener
+}
+
+// The loader that opened a file last answers the island job's layer
+// questions, and the preview shows its layers with or without grey mapping.
+void TestMeshLoaderProxy::enterPreviewRoutesLayerQuestions()
+{
+    PreviewPaiter painter;
+    ScriptedLoader images("tstimg"), contours("tstslc");
+    images.layerSize = QSize(4, 3);
+    contours.layerSize = QSize(2, 2);
+    LonelyIsland* islands = LonelyIsland::getInstance();
+
+    images.enterPreview(true);
+    QSize size;
+    emit islands->getLayerImageSizeSig(size);
+    QCOMPARE(size, QSize(4, 3));
+    QVector<unsigned char> pixels;
+    emit islands->getLayerImageSig(7, pixels);
+    QCOMPARE(pixels, QVector<unsigned char>(12, 7));
+    QTRY_VERIFY(painter.greyMappingEnabled);
+
+    contours.enterPreview(false);
+    emit islands->getLayerImageSizeSig(size);
+    QCOMPARE(size, QSize(2, 2));
+    QCOMPARE(images.sizeQuestions, 1);
+    QTRY_VERIFY(!painter.greyMappingEnabled);
 }
 
 void TestMeshLoaderProxy::cadSuffixesSayWhy()

@@ -7,8 +7,16 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "io/MyFileDialog.h"
 #include "io/PrjMesh.h"
 #include "support/MeshGenerators.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "support/SupportSet.h"
+#include "view/LoadedFileListModel.h"
+#include "view/QmlSignalProxy.h"
+
+#include <QSignalSpy>
 
 namespace {
 void clearScene()
@@ -30,6 +38,36 @@ Model* addSphere(const QString& name, const QVector3D& at, float radius, quint32
     model->_m_colour = colour;
     ModelSet::getInstance()->addModel(model);
     return model;
+}
+
+SupportPart* addPart(SupportGroup* group, int type, const QVector3D& start, const QVector3D& end)
+{
+    auto* part = new SupportPart();
+    part->type = type;
+    part->start = start;
+    part->end = end;
+    part->sizeStart = 0.4f;
+    part->sizeEnd = 0.6f;
+    part->touchDepthStart = 0.25f;
+    part->touchDepthEnd = -1.5f;
+    const MeshGenerators::TriangleList triangles = MeshGenerators::sphere(0.5f, 3, 6, (start + end) / 2);
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+        part->mesh.addTriangle(triangles[i], triangles[i + 1], triangles[i + 2]);
+    part->mesh.finishBuilding();
+    group->parts.append(part);
+    return part;
+}
+
+SupportGroup* groupOf(const Model* model)
+{
+    return SupportSet::getInstance()->findSupportGroup(model->_m_id);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
 }
 
 QByteArray head(qint32 count, qint32 tableOffset)
@@ -62,7 +100,11 @@ class TestPrjMesh : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { clearScene(); }
+    void init();
+    void supportsLoadBackAlike();
+    void legacyPartNumberingIsRenumbered();
+    void selectionSaveWritesSelectedModels_data();
+    void selectionSaveWritesSelectedModels();
     void sceneLoadsBackAlike();
     void emptySceneSavesAndLoads();
     void longNameIsCutToWholeCharacters();
@@ -74,6 +116,137 @@ private:
     QString write(const QString& name, const QByteArray& bytes);
     QTemporaryDir dir;
 };
+
+void TestPrjMesh::init()
+{
+    clearScene();
+    QmlSignalProxy::getInstance()->saveSelectModelFlag = false;
+    MyFileDialog::getInstance()->saveSelectedOnly = false;
+    LoadedFileListModel::getInstance()->saveProjMode = true;
+    SupportSet::getInstance()->highlightParts.clear();
+}
+
+// Parts keep their kind, ends, sizes, the two further values and their mesh;
+// the raft footprint comes back; a part shown only while a support is being
+// placed is not stored; a model without supports has none after loading.
+void TestPrjMesh::supportsLoadBackAlike()
+{
+    Model* supported = addSphere("/models/held.stl", {5, 5, 3}, 6, 0xFF00FF00u);
+    addSphere("/models/bare.stl", {-20, 0, 0}, 4, 0xFF0000FFu);
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(supported->_m_id);
+    addPart(group, 1, {0, 0, -3}, {0, 0, -4});
+    addPart(group, 3, {0, 0, -4}, {0, 0, -8});
+    SupportPart* placing = addPart(group, 5, {2, 2, -8}, {2, 2, -9});
+    SupportSet::getInstance()->highlightParts.push_back(placing);
+    group->raftBox = Box2f::fromExtents(-3, 4, -5, 6);
+    group->raftThickness = 0.75f;
+    struct Stored
+    {
+        int type;
+        QVector3D start, end;
+        float sizeStart, sizeEnd, touchStart, touchEnd;
+        qint64 triangles;
+    };
+    std::vector<Stored> before;
+    for (const SupportPart* p : group->parts)
+        before.push_back({p->type, p->start, p->end, p->sizeStart, p->sizeEnd, p->touchDepthStart, p->touchDepthEnd,
+                          p->mesh.triangleCount()});
+
+    const QString path = dir.filePath("supports.volmirax");
+    QCOMPARE(PrjMesh::getInstance()->save(path), 0);
+    SupportSet::getInstance()->highlightParts.clear();
+    const QByteArray data = readFile(path);
+    const qint32 tableOffset = qFromLittleEndian<qint32>(data.constData() + 8);
+    QCOMPARE(qFromLittleEndian<qint32>(data.constData() + tableOffset + PrjMesh::recordSize + 268), -1);
+    clearScene();
+    QCOMPARE(PrjMesh::getInstance()->load(path, nullptr), 0);
+
+    const std::vector<Model*> loaded = ModelSet::getInstance()->models();
+    QCOMPARE(loaded.size(), size_t(2));
+    QVERIFY(!groupOf(loaded[1]) || groupOf(loaded[1])->parts.isEmpty());
+    SupportGroup* restored = groupOf(loaded[0]);
+    QVERIFY(restored);
+    QCOMPARE(restored->parts.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const Stored& a = before[size_t(i)];
+        const SupportPart* b = restored->parts[i];
+        QCOMPARE(b->type, a.type);
+        QCOMPARE(b->start, a.start);
+        QCOMPARE(b->end, a.end);
+        QCOMPARE(b->sizeStart, a.sizeStart);
+        QCOMPARE(b->sizeEnd, a.sizeEnd);
+        QCOMPARE(b->touchDepthStart, a.touchStart);
+        QCOMPARE(b->touchDepthEnd, a.touchEnd);
+        QCOMPARE(b->mesh.triangleCount(), a.triangles);
+        QCOMPARE(b->color[0], float(0xac) / 255.0f);
+    }
+    QCOMPARE(restored->raftBox.minX, -3.0f);
+    QCOMPARE(restored->raftBox.maxX, 4.0f);
+    QCOMPARE(restored->raftBox.minY, -5.0f);
+    QCOMPARE(restored->raftBox.maxY, 6.0f);
+    QCOMPARE(restored->raftThickness, 0.75f);
+}
+
+// Older projects numbered balls and joints one lower; small pillars stored
+// bottom first are turned upright.
+void TestPrjMesh::legacyPartNumberingIsRenumbered()
+{
+    Model* model = addSphere("/models/old.stl", {}, 5, 0);
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    addPart(group, 8, {0, 0, -1}, {0, 0, -2});
+    addPart(group, 10, {1, 0, -1}, {1, 0, -3});
+    addPart(group, 12, {0, 0, -6}, {0, 0, -2});
+    const QString path = dir.filePath("old.volmirax");
+    QCOMPARE(PrjMesh::getInstance()->save(path), 0);
+    clearScene();
+    QCOMPARE(PrjMesh::getInstance()->load(path, nullptr), 0);
+    SupportGroup* restored = groupOf(ModelSet::getInstance()->models().front());
+    QCOMPARE(restored->parts[0]->type, 7);
+    QCOMPARE(restored->parts[1]->type, 9);
+    QCOMPARE(restored->parts[2]->type, 12);
+    QCOMPARE(restored->parts[2]->start, QVector3D(0, 0, -2));
+    QCOMPARE(restored->parts[2]->end, QVector3D(0, 0, -6));
+}
+
+void TestPrjMesh::selectionSaveWritesSelectedModels_data()
+{
+    QTest::addColumn<int>("request"); // 0 none, 1 "saveAs", 2 context menu, 3 other-file save mode
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("whole project") << 0 << QStringList{"a.stl", "b.stl", "c.stl"};
+    QTest::newRow("saveAs") << 1 << QStringList{"b.stl"};
+    QTest::newRow("context menu") << 2 << QStringList{"b.stl"};
+    QTest::newRow("save mode off") << 3 << QStringList{"b.stl"};
+}
+
+void TestPrjMesh::selectionSaveWritesSelectedModels()
+{
+    QFETCH(int, request);
+    QFETCH(QStringList, names);
+    addSphere("/m/a.stl", {-20, 0, 0}, 3, 0);
+    addSphere("/m/b.stl", {0, 0, 0}, 3, 0)->_m_selected = true;
+    addSphere("/m/c.stl", {20, 0, 0}, 3, 0);
+    Model* gone = addSphere("/m/gone.stl", {40, 0, 0}, 3, 0);
+    gone->_m_selected = true;
+    gone->_m_deleted = true;
+    QmlSignalProxy* proxy = QmlSignalProxy::getInstance();
+    proxy->saveSelectModelFlag = request == 1;
+    MyFileDialog::getInstance()->saveSelectedOnly = request == 2;
+    LoadedFileListModel::getInstance()->saveProjMode = request != 3;
+    QSignalSpy notified(proxy, &QmlSignalProxy::saveSelectModelFlag_Notify);
+
+    const QString path = dir.filePath("selection.volmirax");
+    QCOMPARE(PrjMesh::getInstance()->save(path), 0);
+    QVERIFY(!proxy->saveSelectModelFlag);
+    QVERIFY(!MyFileDialog::getInstance()->saveSelectedOnly);
+    QCOMPARE(notified.count(), request == 1 ? 1 : 0);
+    QCOMPARE(qFromLittleEndian<qint32>(readFile(path).constData() + 4), qint32(names.size()));
+    clearScene();
+    QCOMPARE(PrjMesh::getInstance()->load(path, nullptr), 0);
+    QStringList loaded;
+    for (const Model* model : ModelSet::getInstance()->models())
+        loaded << model->_m_name;
+    QCOMPARE(loaded, names);
+}
 
 QString TestPrjMesh::write(const QString& name, const QByteArray& bytes)
 {

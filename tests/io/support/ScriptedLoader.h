@@ -41,7 +41,19 @@ public:
         return code;
     }
 
+    void getLayerImageSizeSlot(QSize& size) override
+    {
+        size = layerSize;
+        ++sizeQuestions;
+    }
+    void getLayerImageDataSlot(int layer, QVector<unsigned char>& data) override
+    {
+        data = QVector<unsigned char>(layerSize.width() * layerSize.height(), static_cast<unsigned char>(layer));
+    }
+
     int code = 0;
+    QSize layerSize;
+    int sizeQuestions = 0;
     std::function<void()> duringLoad;
     bool cancelDuringSave = false;
     QString lastPath;
