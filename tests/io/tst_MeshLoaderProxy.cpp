@@ -265,7 +265,9 @@ void TestMeshLoaderProxy::openedFileTurnsSaveIntoCopy()
 // their jobs; none is left for a later run to pick up.
 void TestMeshLoaderProxy::enterPreviewDropsQueuedRequests()
 {
-    ScriptedLoader opener("tstopen");
+    // Registered loaders live as long as the registry.
+    static ScriptedLoader* registered = new ScriptedLoader("tstopen");
+    ScriptedLoader& opener = *registered;
     MeshLoaderProxy::getInstance()->registerLoader(&opener);
     const QString late1 = touch(dir, "late1.tstfmt"), late2 = touch(dir, "late2.tstfmt");
     bool entered = false;
