@@ -5,6 +5,7 @@
 #include "jobs/JobSequence.h"
 #include "picture/PreviewPaiter.h"
 #include "slicer/LonelyIsland.h"
+#include "slicer/SlicerJob.h"
 #include "view/WindowOpPara.h"
 
 #include <QDebug>
@@ -91,6 +92,8 @@ void MeshLoaderBase::exec()
         if (currentCallback)
             currentCallback(this);
     }
+    // Flips a writer set for its format must not reach the next request.
+    MeshLoaderProxy::getInstance()->mainSlicerJob->setImageFlips(std::vector<int>());
     reportProgress = true;
 }
 

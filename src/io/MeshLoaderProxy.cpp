@@ -6,6 +6,7 @@
 #include "io/PrjMesh.h"
 #include "io/STLMesh.h"
 #include "jobs/JobSequence.h"
+#include "slicer/SlicerJob.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -18,6 +19,7 @@ MeshLoaderProxy* MeshLoaderProxy::getInstance()
 
 MeshLoaderProxy::MeshLoaderProxy()
 {
+    mainSlicerJob = SlicerJob::getInstance();
     registerBuiltinLoaders_();
 }
 

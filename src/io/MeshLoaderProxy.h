@@ -9,6 +9,7 @@
 #include <atomic>
 
 class Model;
+class SlicerJob;
 
 // The registry of file formats: picks the loader by the path's suffix and
 // queues the request on it, or runs it at once.
@@ -32,6 +33,9 @@ public:
 
     // A save runs on some loader; the slicer and the view hold back meanwhile.
     std::atomic<bool> saving{false};
+    // The main slicing job, fetched here so that it is made on the GUI
+    // thread; loaders reset its image flips after every request.
+    SlicerJob* mainSlicerJob = nullptr;
 
 private:
     MeshLoaderProxy();
