@@ -54,8 +54,7 @@ int ObjMesh::writeScene_(const QString& path)
     qint64 triangles = 0;
     bool written = ModelFileHelper::writeSceneMeshes(
         [&](ElementMesh& mesh, const QVector3D& offset) {
-            triangles += mesh.indexCount() / 3;
-            return writeVertices(file, mesh, offset.x(), offset.y(), offset.z());
+            return writeVertices(file, mesh, offset.x(), offset.y(), offset.z(), &triangles);
         },
         this);
     written = written && writeFaces(file, triangles, this);
@@ -93,8 +92,7 @@ int ObjMesh::writeModelFile_(const QString& path, Model* model)
         return errWrite;
     qint64 triangles = 0;
     bool written = ModelFileHelper::writeModelMeshes(model, [&](ElementMesh& mesh, const QVector3D& offset) {
-        triangles += mesh.indexCount() / 3;
-        return writeVertices(file, mesh, offset.x(), offset.y(), offset.z());
+        return writeVertices(file, mesh, offset.x(), offset.y(), offset.z(), &triangles);
     });
     written = written && writeFaces(file, triangles, nullptr);
     if (!written || !file.commit())
@@ -152,16 +150,22 @@ bool ObjMesh::writeHeader(QIODevice& device)
     return writeText(device, QByteArrayLiteral("#gerenerated by VOLMIRAX\n"));
 }
 
-bool ObjMesh::writeVertices(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz)
+bool ObjMesh::writeVertices(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz, qint64* triangles)
 {
+    // Three vertices per triangle, faces numbered in the same order. Triangles
+    // removed by an edit that is not finalized yet are left out.
     MeshIterator iterator(&mesh);
-    QVector3D v;
-    while (iterator.nextVertex(&v)) {
-        const QByteArray text = QByteArray("v ") + QByteArray::number(double(v.x() + dx), 'f', 6) + ' '
-                                + QByteArray::number(double(v.y() + dy), 'f', 6) + ' '
-                                + QByteArray::number(double(v.z() + dz), 'f', 6) + '\n';
-        if (!writeText(device, text))
-            return false;
+    QVector3D corners[3];
+    while (iterator.nextLiveTriangle(corners)) {
+        for (const QVector3D& v : corners) {
+            const QByteArray text = QByteArray("v ") + QByteArray::number(double(v.x() + dx), 'f', 6) + ' '
+                                    + QByteArray::number(double(v.y() + dy), 'f', 6) + ' '
+                                    + QByteArray::number(double(v.z() + dz), 'f', 6) + '\n';
+            if (!writeText(device, text))
+                return false;
+        }
+        if (triangles)
+            ++*triangles;
     }
     return true;
 }

@@ -20,8 +20,10 @@ public:
 
     // Reads the file's faces into the mesh; 0 or resultCancelled.
     static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job);
-    // "v x y z" lines, one per index of the mesh, moved by (dx, dy, dz).
-    static bool writeVertices(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz);
+    // "v x y z" lines, three per live triangle of the mesh, moved by (dx, dy, dz).
+    // Adds the number of triangles whose vertices were written to *triangles when given.
+    static bool writeVertices(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz,
+                              qint64* triangles = nullptr);
     // "f" lines for triangleCount triangles of unshared vertices.
     static bool writeFaces(QIODevice& device, qint64 triangleCount, const Job* job);
     static bool writeHeader(QIODevice& device);

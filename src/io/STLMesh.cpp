@@ -89,8 +89,7 @@ int STLMesh::writeScene_(const QString& path)
     qint64 count = 0;
     const bool written = ModelFileHelper::writeSceneMeshes(
         [&](ElementMesh& mesh, const QVector3D& offset) {
-            count += mesh.indexCount() / 3;
-            return writeTriangles(file, mesh, offset.x(), offset.y(), offset.z());
+            return writeTriangles(file, mesh, offset.x(), offset.y(), offset.z(), &count);
         },
         this);
     if (cancelRequested) {
@@ -128,8 +127,7 @@ int STLMesh::writeModelFile_(const QString& path, Model* model)
         return errWrite;
     qint64 count = 0;
     const bool written = ModelFileHelper::writeModelMeshes(model, [&](ElementMesh& mesh, const QVector3D& offset) {
-        count += mesh.indexCount() / 3;
-        return writeTriangles(file, mesh, offset.x(), offset.y(), offset.z());
+        return writeTriangles(file, mesh, offset.x(), offset.y(), offset.z(), &count);
     });
     if (!written || !patchCount_(file, count) || !file.commit())
         return errWrite;
@@ -229,14 +227,16 @@ bool STLMesh::writeHeader(QIODevice& device, quint32 count)
     return device.write(head, sizeof head) == qint64(sizeof head);
 }
 
-bool STLMesh::writeTriangles(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz)
+bool STLMesh::writeTriangles(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz, qint64* written)
 {
     const QVector3D offset(dx, dy, dz);
     MeshIterator iterator(&mesh);
     QVector3D corners[3];
     QVector3D normal;
     char record[recordSize] = {};
-    while (iterator.nextTriangle(corners, &normal)) {
+    // Triangles removed by an edit that is not finalized yet keep their slots;
+    // they are not part of the model and must not reach the file.
+    while (iterator.nextLiveTriangle(corners, &normal)) {
         putFloat(record, normal.x());
         putFloat(record + 4, normal.y());
         putFloat(record + 8, normal.z());
@@ -249,6 +249,8 @@ bool STLMesh::writeTriangles(QIODevice& device, ElementMesh& mesh, float dx, flo
         }
         if (device.write(record, recordSize) != recordSize)
             return false;
+        if (written)
+            ++*written;
     }
     return true;
 }

@@ -24,7 +24,9 @@ public:
 
     // Appends the 50-byte record of every triangle of the mesh, moved by
     // (dx, dy, dz); false on a write error.
-    static bool writeTriangles(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz);
+    // Adds the number of triangles written to *written when given.
+    static bool writeTriangles(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz,
+                               qint64* written = nullptr);
     // The 80-byte header and the triangle count.
     static bool writeHeader(QIODevice& device, quint32 count);
 

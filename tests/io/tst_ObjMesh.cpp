@@ -28,6 +28,7 @@ private slots:
     void indicesAreDecimal();
     void readsFilesFromElsewhere();
     void writtenFileReadsBack();
+    void removedTrianglesAreNotWritten();
 };
 
 void TestObjMesh::faces_data()
@@ -92,6 +93,28 @@ void TestObjMesh::writtenFileReadsBack()
     const QByteArray text = buffer.data();
     QVERIFY(text.startsWith("#gerenerated by VOLMIRAX\nv 0.500000 0.000000 0.000000\n"));
     QVERIFY(text.endsWith("f 1 2 3\nf 4 5 6\n"));
+
+    ElementMesh copy;
+    QCOMPARE(readBytes(text, &copy), 0);
+    QCOMPARE(copy.triangleCount(), qint64(2));
+}
+
+void TestObjMesh::removedTrianglesAreNotWritten()
+{
+    // A removal that is not finalized keeps the triangle's slot in the mesh.
+    ElementMesh source;
+    for (int z = 0; z < 3; ++z)
+        source.addTriangle(QVector3D(0, 0, z), QVector3D(1, 0, z), QVector3D(0, 1, z));
+    source.removeTriangle(TriangleRef(0, 1));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    qint64 triangles = 0;
+    QVERIFY(ObjMesh::writeVertices(buffer, source, 0, 0, 0, &triangles));
+    QCOMPARE(triangles, qint64(2));
+    QVERIFY(ObjMesh::writeFaces(buffer, triangles, nullptr));
+    const QByteArray text = buffer.data();
+    QCOMPARE(text.count("v "), 6);
+    QVERIFY(!text.contains(" 1.000000\n"));
 
     ElementMesh copy;
     QCOMPARE(readBytes(text, &copy), 0);

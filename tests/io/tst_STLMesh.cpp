@@ -50,6 +50,7 @@ private slots:
     void asciiVertexWithMissingNumbers();
     void cancelStopsReading();
     void writtenFileReadsBack();
+    void removedTrianglesAreNotWritten();
 };
 
 void TestSTLMesh::readsFilesFromElsewhere_data()
@@ -155,6 +156,34 @@ void TestSTLMesh::writtenFileReadsBack()
         for (int k = 0; k < 3; ++k)
             QCOMPARE(vb[k], va[k] + QVector3D(1, 2, 3));
     }
+}
+
+void TestSTLMesh::removedTrianglesAreNotWritten()
+{
+    // A removal that is not finalized keeps the triangle's slot in the mesh.
+    ElementMesh source;
+    for (int z = 0; z < 3; ++z)
+        source.addTriangle(QVector3D(0, 0, z), QVector3D(1, 0, z), QVector3D(0, 1, z));
+    source.removeTriangle(TriangleRef(0, 1));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    qint64 written = 0;
+    QVERIFY(STLMesh::writeTriangles(buffer, source, 0, 0, 0, &written));
+    QCOMPARE(written, qint64(2));
+    QCOMPARE(buffer.size(), 50 * written);
+
+    ElementMesh copy;
+    QBuffer file;
+    file.setData(binaryStl("solid-free header", 2, 0) + buffer.data());
+    file.open(QIODevice::ReadOnly);
+    QCOMPARE(STLMesh::readTriangles(file, &copy, nullptr), 0);
+    QCOMPARE(copy.triangleCount(), qint64(2));
+    MeshIterator it(&copy);
+    QVector3D corners[3];
+    QList<float> heights;
+    while (it.nextTriangle(corners))
+        heights << corners[0].z();
+    QCOMPARE(heights, (QList<float>{0, 2}));
 }
 
 QTEST_GUILESS_MAIN(TestSTLMesh)
