@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QVector2D>
 #include <QString>
 
 #include <cstdint>
@@ -20,6 +21,16 @@ public:
         uint32_t colour = 0;
     };
 
+    // The section outlines the slicer cut for one layer (mm, origin at the
+    // platform centre), by kind.
+    struct LayerSections
+    {
+        std::vector<std::vector<QVector2D>> models;
+        // Every support part except the rafts.
+        std::vector<std::vector<QVector2D>> supports;
+        std::vector<std::vector<QVector2D>> rafts;
+    };
+
     virtual ~SliceLayerSource() = default;
 
     virtual int layerCount() const = 0;
@@ -37,6 +48,15 @@ public:
     virtual const uint16_t* renderLayer(int worker, int index, int width, int height) = 0;
     virtual QString renderError(int worker) const = 0;
     virtual void endRender() = 0;
+
+    // Cuts one layer and copies its outlines; false when the layer cannot be
+    // had or the source keeps no outlines. Job thread.
+    virtual bool layerSections(int index, LayerSections& out)
+    {
+        (void)index;
+        out = LayerSections();
+        return false;
+    }
 
     // The picture of the sliced scene for the file previews; may be null.
     virtual QImage scenePicture() const = 0;

@@ -61,6 +61,29 @@ void SlicerJobLayerSource::endRender()
     main_.setImageFlips({});
 }
 
+namespace {
+void copyOutlines(const std::vector<SliceContour*>& contours, std::vector<std::vector<QVector2D>>& out)
+{
+    out.clear();
+    out.reserve(contours.size());
+    for (const SliceContour* contour : contours)
+        if (contour)
+            out.push_back(contour->points);
+}
+} // namespace
+
+bool SlicerJobLayerSource::layerSections(int index, LayerSections& out)
+{
+    out = LayerSections();
+    const SliceLayer* layer = main_.getLayer(index);
+    if (!layer)
+        return false;
+    copyOutlines(layer->modelContours, out.models);
+    copyOutlines(layer->supportContours, out.supports);
+    copyOutlines(layer->raftContours, out.rafts);
+    return true;
+}
+
 QImage SlicerJobLayerSource::scenePicture() const
 {
     QMutexLocker lock(&pictureMutex_);

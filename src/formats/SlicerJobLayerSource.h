@@ -20,6 +20,7 @@ public:
     const uint16_t* renderLayer(int worker, int index, int width, int height) override;
     QString renderError(int worker) const override;
     void endRender() override;
+    bool layerSections(int index, LayerSections& out) override;
     QImage scenePicture() const override;
     double resinVolume() const override;
     std::vector<IslandPixel> islandPixels(int layer) const override;

@@ -1,0 +1,178 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "formats/QdtConverter.h"
+#include "formats/SLCMesh.h"
+#include "picture/PreviewPaiter.h"
+#include "settings/CurrentMachinePara.h"
+#include "support/ContourSourceDouble.h"
+
+#include <memory>
+
+// ".qdt" targets: the SLC data goes through the contour library, loaded
+// from an absolute path, and every failure reaches the user.
+class TestQdtConverter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void requestFollowsTheTarget_data();
+    void requestFollowsTheTarget();
+    void savedSceneConvertsToQdt();
+    void failingCodesAreShownWithTheirMessage_data();
+    void failingCodesAreShownWithTheirMessage();
+    void missingLibraryIsAnErrorAndKeepsTheOldFile();
+    void progressIsReported();
+
+private:
+    QString writeOld(const QString& name);
+    QByteArray bytesOf(const QString& path) const;
+
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    std::unique_ptr<PreviewPaiter> preview;
+    ContourSourceDouble source{3};
+    QStringList messages;
+};
+
+void TestQdtConverter::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    preview.reset(new PreviewPaiter);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->resolutionX = 200;
+    m->resolutionY = 120;
+    m->machineWidth = 40;
+    m->machineDepth = 24;
+    m->layerHeight = 0.05;
+    m->projectType = QStringLiteral("Normal");
+    ContourSourceDouble::LayerSections s;
+    s.models = {ContourSourceDouble::square(0, 0, 5)};
+    source.layer = s;
+}
+
+void TestQdtConverter::init()
+{
+    messages.clear();
+    QdtConverter::setLibraryPath(QStringLiteral(CONTOURPACK_LIBRARY_PATH));
+    QdtConverter::setMessageSink([this](const QString& title, const QString& text) { messages << title + ": " + text; });
+    SliceFileFormat::setLayerSource(&source);
+    SLCMesh::getInstance()->cancelRequested = false;
+}
+
+void TestQdtConverter::cleanup()
+{
+    QdtConverter::setLibraryPath(QString());
+    QdtConverter::setMessageSink(nullptr);
+    SliceFileFormat::setLayerSource(nullptr);
+}
+
+QString TestQdtConverter::writeOld(const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("older file");
+    return path;
+}
+
+QByteArray TestQdtConverter::bytesOf(const QString& path) const
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void TestQdtConverter::requestFollowsTheTarget_data()
+{
+    QTest::addColumn<QString>("projectType");
+    QTest::addColumn<int>("rotate");
+    QTest::newRow("Normal") << "Normal" << 0;
+    QTest::newRow("LCD_mirror") << "LCD_mirror" << 1;
+    QTest::newRow("DLP_normal") << "DLP_normal" << 1;
+}
+
+void TestQdtConverter::requestFollowsTheTarget()
+{
+    QFETCH(QString, projectType);
+    QFETCH(int, rotate);
+    const QdtConverter::Request r = QdtConverter::requestFor(QStringLiteral("/out/part.qdt"), 0.05, 7, projectType);
+    QCOMPARE(r.srcFile, QStringLiteral("/out/part.qdt.tmp"));
+    QCOMPARE(r.dstPath, QStringLiteral("/out"));
+    QCOMPARE(r.fileName, QStringLiteral("part"));
+    QCOMPARE(r.ylength, 8000);
+    // Micrometres: a layer height below 1 mm must not become 0.
+    QCOMPARE(r.thicknessUm, 50);
+    QCOMPARE(r.layers, 7);
+    QCOMPARE(r.rotate, rotate);
+}
+
+void TestQdtConverter::savedSceneConvertsToQdt()
+{
+    const QString path = writeOld(QStringLiteral("part.qdt"));
+    QCOMPARE(SLCMesh::getInstance()->save(path), 0);
+    const QByteArray qdt = bytesOf(path);
+    QVERIFY(!qdt.isEmpty());
+    QVERIFY(qdt != "older file");
+    QVERIFY(!qdt.startsWith("-SLCVER"));
+    QVERIFY(!QFile::exists(path + ".tmp"));
+    QVERIFY(messages.isEmpty());
+}
+
+void TestQdtConverter::failingCodesAreShownWithTheirMessage_data()
+{
+    QTest::addColumn<int>("thicknessUm");
+    QTest::addColumn<int>("ylength");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("thickness") << 0 << 8000 << "warn: Incorrect layer thickness, code: 112";
+    QTest::newRow("x window") << 50 << 2 << "warn: The X-axis direction exceeds the boundary, code: 301";
+}
+
+void TestQdtConverter::failingCodesAreShownWithTheirMessage()
+{
+    QFETCH(int, thicknessUm);
+    QFETCH(int, ylength);
+    QFETCH(QString, message);
+    const QString target = writeOld(QStringLiteral("failing.qdt"));
+    const QString slc = dir.filePath(QStringLiteral("failing.slc"));
+    QCOMPARE(SLCMesh::getInstance()->save(slc), 0);
+    QdtConverter::Request r = QdtConverter::requestFor(target, 0.05, 3, QStringLiteral("Normal"));
+    r.srcFile = slc;
+    r.thicknessUm = thicknessUm;
+    r.ylength = ylength;
+    QdtConverter converter;
+    QVERIFY(converter.convert(r, nullptr, {}) != QdtConverter::success);
+    QCOMPARE(messages, QStringList{message});
+    QCOMPARE(bytesOf(target), QByteArray("older file"));
+}
+
+void TestQdtConverter::missingLibraryIsAnErrorAndKeepsTheOldFile()
+{
+    QdtConverter::setLibraryPath(dir.filePath(QStringLiteral("nowhere/libcontourpack.so")));
+    const QString path = writeOld(QStringLiteral("kept.qdt"));
+    QCOMPARE(SLCMesh::getInstance()->save(path), MeshLoaderBase::resultCancelled);
+    QVERIFY(SLCMesh::getInstance()->errorText.contains(QStringLiteral("could not be loaded")));
+    QCOMPARE(bytesOf(path), QByteArray("older file"));
+    QVERIFY(!QFile::exists(path + ".tmp"));
+}
+
+void TestQdtConverter::progressIsReported()
+{
+    const QString slc = dir.filePath(QStringLiteral("progress.slc"));
+    QCOMPARE(SLCMesh::getInstance()->save(slc), 0);
+    QdtConverter::Request r = QdtConverter::requestFor(dir.filePath(QStringLiteral("progress.qdt")), 0.05, 3,
+                                                       QStringLiteral("Normal"));
+    r.srcFile = slc;
+    std::vector<float> seen;
+    QdtConverter converter;
+    QCOMPARE(converter.convert(r, nullptr, [&](float p) { seen.push_back(p); }), QdtConverter::success);
+    QVERIFY(!seen.empty());
+    QCOMPARE(seen.front(), 0.01f);
+    for (float p : seen)
+        QVERIFY(p >= 0.0f && p <= 1.0f);
+}
+
+QTEST_MAIN(TestQdtConverter)
+#include "tst_QdtConverter.moc"
