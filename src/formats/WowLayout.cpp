@@ -1,0 +1,89 @@
+#include "formats/WowLayout.h"
+
+#include "core/CommonUtils.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+
+namespace {
+bool splitAfterKey(const QString& line, const QString& key, const QString& separator, int parts,
+                   QStringList& out)
+{
+    int start = 0;
+    if (!key.isEmpty()) {
+        const int at = line.indexOf(key);
+        if (at < 0)
+            return false;
+        start = at + key.size();
+    }
+    out = line.mid(start).split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+    return out.size() == parts;
+}
+} // namespace
+
+bool WowLayout::isPngPath(const QString& path)
+{
+    return QFileInfo(path).suffix().toLower() == QLatin1String("fhd");
+}
+
+QByteArray WowLayout::encodeBits(const uint16_t* samples, int width, int height)
+{
+    const int rowBytes = bytesPerRow(width);
+    QByteArray out(rowBytes * height, '\0');
+    for (int y = 0; y < height; ++y) {
+        char* row = out.data() + qint64(y) * rowBytes;
+        const uint16_t* source = samples + qint64(y) * width;
+        for (int x = 0; x < width; ++x)
+            if (source[x] > 127)
+                row[x / 8] = char(uchar(row[x / 8]) | (1u << (x % 8)));
+    }
+    return out;
+}
+
+QByteArray WowLayout::encodePng(const uint16_t* samples, int width, int height)
+{
+    QImage image(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y) {
+        uchar* row = image.scanLine(y);
+        const uint16_t* source = samples + qint64(y) * width;
+        for (int x = 0; x < width; ++x)
+            row[x] = uchar(std::min<uint16_t>(source[x], 255));
+    }
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+}
+
+bool parseNumberPair(QString line, QString key, QString separator, float& a, float& b)
+{
+    QStringList parts;
+    if (!splitAfterKey(line, key, separator, 2, parts))
+        return false;
+    a = numberAfterKey(parts[0], QString(), 0.0f);
+    b = numberAfterKey(parts[1], QString(), 0.0f);
+    return true;
+}
+
+bool parseNumberTriple(QString line, QString key, QString separator, float& a, float& b, float& c)
+{
+    QStringList parts;
+    if (!splitAfterKey(line, key, separator, 3, parts))
+        return false;
+    a = numberAfterKey(parts[0], QString(), 0.0f);
+    b = numberAfterKey(parts[1], QString(), 0.0f);
+    c = numberAfterKey(parts[2], QString(), 0.0f);
+    return true;
+}
+
+bool parseIntPair(QString line, QString key, QString separator, int& a, int& b)
+{
+    float x = 0, y = 0;
+    if (!parseNumberPair(line, key, separator, x, y))
+        return false;
+    a = int(x);
+    b = int(y);
+    return true;
+}
