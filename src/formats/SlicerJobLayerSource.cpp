@@ -1,7 +1,12 @@
 #include "formats/SlicerJobLayerSource.h"
 
+#include "slicer/SliceRunSettings.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 
 namespace {
 // Models and both support sets.
@@ -23,6 +28,15 @@ float SlicerJobLayerSource::layerTopHeight(int index) const
 bool SlicerJobLayerSource::ensureSliced()
 {
     if (!main_.sliceDataValid) {
+        // The run reads only a copy of the settings, taken where they live.
+        SliceRunSettings settings;
+        auto capture = [&settings] { settings = SliceRunSettings::capture(); };
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() == app->thread())
+            capture();
+        else
+            QMetaObject::invokeMethod(app, capture, Qt::BlockingQueuedConnection);
+        main_.setRunSettings(settings);
         main_.cancelRequested = false;
         main_.exec();
     }

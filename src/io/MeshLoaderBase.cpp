@@ -4,11 +4,13 @@
 #include "io/MeshLoaderProxy.h"
 #include "jobs/JobSequence.h"
 #include "picture/PreviewPaiter.h"
+#include "settings/CurrentMachinePara.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/SlicerJob.h"
 #include "view/WindowOpPara.h"
 
 #include <QDebug>
+#include <QMatrix4x4>
 #include <QMetaObject>
 
 #include <cmath>
@@ -34,6 +36,25 @@ MeshLoaderBase::MeshLoaderBase()
     WindowOpPara* view = WindowOpPara::getInstance();
     connect(this, &Job::pogressSig, view, &WindowOpPara::setProgressValue);
     connect(this, &Job::infoSig, view, &WindowOpPara::setProgressText);
+}
+
+QMatrix4x4* MeshLoaderBase::getDisplayCorrectMatrix()
+{
+    static QMatrix4x4 matrix;
+    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    if (!m->bDisplayCorrectEnable)
+        return nullptr;
+    const double w = m->machineWidth, d = m->machineDepth;
+    // The corners the display really draws, each offset moving it outwards.
+    const QVector2D leftTop(float(-w / 2 - m->displayCorrectLeftTopX), float(d / 2 + m->displayCorrectLeftTopY));
+    const QVector2D rightTop(float(w / 2 + m->displayCorrectRightTopX), float(d / 2 + m->displayCorrectRightTopY));
+    const QVector2D rightBottom(float(w / 2 + m->displayCorrectRightBottomX),
+                                float(-d / 2 - m->displayCorrectRightBottomY));
+    const QVector2D leftBottom(float(-w / 2 - m->displayCorrectLeftBottomX),
+                               float(-d / 2 - m->displayCorrectLeftBottomY));
+    SlicerJob::getInstance()->setDisplayCorrection(leftTop, rightTop, rightBottom, leftBottom, float(-w / 2),
+                                                   float(w / 2), float(-d / 2), float(d / 2), &matrix);
+    return &matrix;
 }
 
 QRecursiveMutex& MeshLoaderBase::requestMutex()

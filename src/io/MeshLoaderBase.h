@@ -14,6 +14,7 @@
 
 class MeshLoaderBase;
 class Model;
+class QMatrix4x4;
 
 // Completion callback of a queued load or save; it reads the outcome from the
 // loader (errorText empty after success, result the new Model of a load).
@@ -59,6 +60,11 @@ public:
     // Routes the preview's questions to this loader (called by a slice-file
     // reader after a successful read) and drops every queued loader request.
     void enterPreview(bool imageLayers);
+
+    // Writers call this at the start of a save: the current printer's
+    // display correction, set up on the main slicing job, or null when the
+    // printer has none. Every caller shares the one matrix.
+    static QMatrix4x4* getDisplayCorrectMatrix();
 
     static quint32 versionFromString(const QString& text);
     static QString versionToString(quint32 version);

@@ -1,5 +1,6 @@
 #include "slicer/SlicerJob.h"
 
+#include "core/ScreenPicking.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
 
@@ -127,7 +128,8 @@ SliceLayer* SlicerJob::takeLayer(int index)
     return layer;
 }
 
-int SlicerJob::getLayerImage(int index, short** out, int width, int height, int composeFlags, bool force)
+int SlicerJob::getLayerImage(int index, short** out, int width, int height, int composeFlags, bool force,
+                             const QMatrix4x4* correction)
 {
     if (!sliceDataValid && !force)
         return -1;
@@ -138,16 +140,17 @@ int SlicerJob::getLayerImage(int index, short** out, int width, int height, int 
     drawFlags = composeFlags;
     if ((force || cacheLayer_ != layer || cacheWidth_ != width || cacheHeight_ != height
          || cacheRunCounter_ != runCounter_)
-        && !compose_(layer, width, height))
+        && !compose_(layer, width, height, correction))
         return -1;
     *out = reinterpret_cast<short*>(image_.data());
     return 0;
 }
 
-int SlicerJob::getLayerImageOf(SliceLayer* layer, short** out, int width, int height)
+int SlicerJob::getLayerImageOf(SliceLayer* layer, short** out, int width, int height,
+                               const QMatrix4x4* correction)
 {
     QMutexLocker lock(&layerMutex_);
-    if (!compose_(layer, width, height))
+    if (!compose_(layer, width, height, correction))
         return -1;
     // The record belongs to the caller, who frees it: its address may come
     // back as a later layer record, so the cache never names it.
@@ -156,13 +159,13 @@ int SlicerJob::getLayerImageOf(SliceLayer* layer, short** out, int width, int he
     return 0;
 }
 
-bool SlicerJob::compose_(SliceLayer* layer, int width, int height)
+bool SlicerJob::compose_(SliceLayer* layer, int width, int height, const QMatrix4x4* correction)
 {
     // A failure here (memory for a huge image) must not escape on a writer's
     // pool thread: the layer fails and the caller sees it.
     try {
         initSliceImage_(width, height);
-        composeLayerImage(layer);
+        composeLayerImage(layer, correction);
     } catch (const std::exception& e) {
         errorText = tr("Layer image failed: %1").arg(QString::fromLocal8Bit(e.what()));
         cacheLayer_ = nullptr;
@@ -196,4 +199,36 @@ float SlicerJob::layerIndexToHeight(int index) const
     if (size_t(index) < layers_.size())
         return layers_[size_t(index)]->topHeight;
     return layers_.back()->topHeight;
+}
+
+// Display correction: a display that draws a slightly distorted quadrilateral
+// gets images pre-distorted by the inverse projective mapping.
+bool SlicerJob::setDisplayCorrection(const QVector2D& leftTop, const QVector2D& rightTop,
+                                     const QVector2D& rightBottom, const QVector2D& leftBottom, float x0,
+                                     float x1, float y0, float y1, QMatrix4x4* out)
+{
+    QMatrix4x4 matrix;
+    const bool ok = quadToUnitSquareMatrix(leftTop, rightTop, rightBottom, leftBottom, &matrix);
+    if (out)
+        *out = matrix;
+    correctionRect_ = {x0, x1, y0, y1, x1 - x0, y1 - y0};
+    return ok;
+}
+
+void SlicerJob::mapPntsToPixels(const std::vector<QVector2D>& in, const QMatrix4x4* correction,
+                                std::vector<QVector2D>& out) const
+{
+    // Workers render with the rectangle the loaders gave the main job.
+    const SlicerJob* owner = mainJob_ ? mainJob_ : this;
+    const CorrectionRect r = owner->correctionRect_;
+    const QMatrix4x4 m = correction ? *correction : QMatrix4x4();
+    const float* c = m.constData(); // column-major
+    out.resize(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        const float x = in[i].x(), y = in[i].y();
+        const float w = c[3] * x + c[7] * y + c[15];
+        const float u = (c[0] * x + c[4] * y + c[12]) / w;
+        const float v = (c[1] * x + c[5] * y + c[13]) / w;
+        out[i] = QVector2D(u * r.width + r.x0, (1.0f - v) * r.depth + r.y0);
+    }
 }

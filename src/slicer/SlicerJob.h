@@ -4,6 +4,7 @@
 #include "slicer/SliceLayer.h"
 #include "slicer/SliceRunSettings.h"
 
+#include <QMatrix4x4>
 #include <QMutex>
 #include <QSet>
 #include <QStringList>
@@ -101,12 +102,28 @@ public:
     // --- layer store --------------------------------------------------------
     SliceLayer* getLayer(int index);
     SliceLayer* takeLayer(int index);
-    int getLayerImage(int index, short** out, int width, int height, int composeFlags, bool force);
+    // `correction` (or none) is the display correction of the printer; it is
+    // not part of the image cache key, so callers that change it set force.
+    int getLayerImage(int index, short** out, int width, int height, int composeFlags, bool force,
+                      const QMatrix4x4* correction = nullptr);
     // 0, or -1 when the image could not be composed (errorText says why).
-    int getLayerImageOf(SliceLayer* layer, short** out, int width, int height);
+    int getLayerImageOf(SliceLayer* layer, short** out, int width, int height,
+                        const QMatrix4x4* correction = nullptr);
     int heightToLayerIndex(float z) const;
     float layerIndexToHeight(int index) const;
     int layerCount() const { return int(layers_.size()); }
+
+    // --- display correction --------------------------------------------------
+    // The projective matrix taking the corrected plate corners (left top,
+    // right top, right bottom, left bottom) onto the unit square. Degenerate
+    // corners leave the identity and give false. The plate rectangle
+    // x0..x1, y0..y1 is kept either way.
+    bool setDisplayCorrection(const QVector2D& leftTop, const QVector2D& rightTop, const QVector2D& rightBottom,
+                              const QVector2D& leftBottom, float x0, float x1, float y0, float y1, QMatrix4x4* out);
+    // Plate points (mm) through the correction onto the plate rectangle of
+    // the main job, y growing against the matrix's v.
+    void mapPntsToPixels(const std::vector<QVector2D>& in, const QMatrix4x4* correction,
+                         std::vector<QVector2D>& out) const;
 
 public slots:
     // --- completion and invalidation (GUI thread) ---------------------------
@@ -135,12 +152,27 @@ public:
 
     // --- rasterisation -------------------------------------------------------
     void initSliceImage_(int width, int height);
-    void composeLayerImage(SliceLayer* layer);
-    void rasterizeContours(const std::vector<SliceContour*>& contours);
+    void composeLayerImage(SliceLayer* layer, const QMatrix4x4* correction = nullptr);
+    void rasterizeContours(const std::vector<SliceContour*>& contours, const QMatrix4x4* correction = nullptr);
     void beginRasterGroup();
     void finishRasterGroup();
-    void collectSupportRuns(const SliceContour& contour);
+    void collectSupportRuns(const Path& contour);
     void fillSupportRuns();
+
+    // The image packed for writers: per row, runs of equal grey that cover
+    // columns 0 .. width - 1. Built only in the pool's row-run mode.
+    struct GreyRun
+    {
+        int32_t first;
+        int32_t last;
+        int16_t grey;
+    };
+    using RowRuns = std::vector<std::vector<GreyRun>>;
+    // Hands out the image; in row-run mode also rebuilds the row runs.
+    void packRowRuns(int16_t*& image);
+    const RowRuns& getLayerRuns() const { return rowRuns_; }
+    // The grey range and blur of the current model group on its edge pixels.
+    void applyGreyProfile_();
 
     double resinVolume() const;
     float currentCutHeight() const { return cutHeight_; }
@@ -165,6 +197,8 @@ private:
     float layerThickness_(int layerIndex) const;
     void compensateLayer_(const SlicerElement& element, int elementIndex, int layerIndex,
                           const PathList& traced, PathList& finals, std::vector<bool>& outerFlags);
+    struct GreyRange;
+    void blurEdges_(int size, const GreyRange* range);
     void addResinVolume_(double volume);
     void accumulateEdge_(QVector2D a, QVector2D b);
     void touch_(int column, int row);
@@ -175,7 +209,7 @@ private:
     static constexpr int supportPartBit = 0x20000000;
     static std::vector<SlicerElement> litElements_(const std::vector<SlicerElement>& elements,
                                                    const QHash<int, int>& parts, int partBit);
-    bool compose_(SliceLayer* layer, int width, int height);
+    bool compose_(SliceLayer* layer, int width, int height, const QMatrix4x4* correction);
     std::vector<SliceLayer*> buildLayers_(float height, float top) const;
     std::vector<SliceLayer*> walkLayers_() const;
     float highestTop_() const;
@@ -202,6 +236,13 @@ private:
     float machineHeight_ = 1e9f;
     int resolutionX_ = 0, resolutionY_ = 0;
 
+    // Display-correction rectangle (the plate the unit square maps onto).
+    struct CorrectionRect
+    {
+        float x0 = 0.0f, x1 = 0.0f, y0 = 0.0f, y1 = 0.0f, width = 0.0f, depth = 0.0f;
+    };
+    CorrectionRect correctionRect_;
+
     // Raster state
     float platformWidth_ = 0.0f, platformDepth_ = 0.0f;
     int width_ = 0, height_ = 0;
@@ -217,6 +258,14 @@ private:
     int16_t groupGrey_ = 255, groupFill_ = 255;
     bool groupAntiAliasing_ = true;
     std::vector<SupportRun> supportRuns_;
+    // Pixels of the current model group with partial coverage.
+    std::vector<int32_t> groupBoundary_;
+    std::vector<uint8_t> blurMarks_;
+    std::vector<int32_t> blurPixels_;
+    std::vector<int16_t> blurValues_;
+    bool rowRunMode_ = false;
+    RowRuns rowRuns_;
+    Path correctedScratch_;
     std::vector<int> imageFlips_;
     SliceLayer* cacheLayer_ = nullptr;
     int cacheWidth_ = 0, cacheHeight_ = 0;

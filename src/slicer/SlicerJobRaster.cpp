@@ -26,6 +26,7 @@ void SlicerJob::initSliceImage_(int width, int height)
         xmin_ = -platformWidth_ / 2;
         ymax_ = platformDepth_ / 2;
         image_.assign(size_t(width_) * size_t(height_) + 2, 0);
+        rowRunMode_ = pool_ && pool_->rowRuns;
         coverage_.assign(size_t(width_ + 2) * size_t(height_), 0.0f);
     } else if (firstRow_ <= lastRow_) {
         const long box = long(lastRow_ - firstRow_) * long(lastColumn_ - firstColumn_);
@@ -48,16 +49,16 @@ void SlicerJob::touch_(int column, int row)
     lastRow_ = std::max(lastRow_, row);
 }
 
-void SlicerJob::composeLayerImage(SliceLayer* layer)
+void SlicerJob::composeLayerImage(SliceLayer* layer, const QMatrix4x4* correction)
 {
     supportRuns_.clear();
     if (!layer)
         return;
     if (drawFlags & 1)
-        rasterizeContours(layer->modelContours);
+        rasterizeContours(layer->modelContours, correction);
     if (drawFlags & 2) {
-        rasterizeContours(layer->supportContours);
-        rasterizeContours(layer->raftContours);
+        rasterizeContours(layer->supportContours, correction);
+        rasterizeContours(layer->raftContours, correction);
     }
     fillSupportRuns();
     for (int row = std::max(firstRow_, 0); row <= lastRow_; ++row)
@@ -66,9 +67,13 @@ void SlicerJob::composeLayerImage(SliceLayer* layer)
             v = v > 254 ? int16_t(255) : v <= 0 ? int16_t(0) : v;
         }
     applyImageFlips_();
+    if (rowRunMode_) {
+        int16_t* packed = nullptr;
+        packRowRuns(packed);
+    }
 }
 
-void SlicerJob::rasterizeContours(const std::vector<SliceContour*>& contours)
+void SlicerJob::rasterizeContours(const std::vector<SliceContour*>& contours, const QMatrix4x4* correction)
 {
     if (contours.empty())
         return;
@@ -80,11 +85,17 @@ void SlicerJob::rasterizeContours(const std::vector<SliceContour*>& contours)
             currentGroup_ = contour->kindMarker;
             beginRasterGroup();
         }
+        // Supports are corrected too, or they would part from their models.
+        const Path* points = &contour->points;
+        if (correction) {
+            mapPntsToPixels(contour->points, correction, correctedScratch_);
+            points = &correctedScratch_;
+        }
         if (currentGroup_ == -1) {
-            collectSupportRuns(*contour);
+            collectSupportRuns(*points);
             continue;
         }
-        const Path& p = contour->points;
+        const Path& p = *points;
         for (size_t i = 0; i + 1 < p.size(); ++i)
             accumulateEdge_(p[i], p[i + 1]);
         if (p.size() > 2 && p.back() != p.front())
@@ -95,6 +106,7 @@ void SlicerJob::rasterizeContours(const std::vector<SliceContour*>& contours)
 
 void SlicerJob::beginRasterGroup()
 {
+    groupBoundary_.clear();
     groupFirstRow_ = groupFirstColumn_ = INT_MAX;
     groupLastRow_ = groupLastColumn_ = INT_MIN;
     groupGrey_ = groupFill_ = 255;
@@ -192,16 +204,20 @@ void SlicerJob::finishRasterGroup()
                 continue;
             out[col] = int16_t(std::clamp(int(out[col]) + grey, -32000, 32000));
             touch_(col, row);
+            if (currentGroup_ >= 0 && std::fabs(sum) < 0.9999)
+                groupBoundary_.push_back(row * width_ + col);
         }
     }
     groupFirstRow_ = INT_MAX;
     groupLastRow_ = INT_MIN;
+    applyGreyProfile_();
+    groupBoundary_.clear();
 }
 
-void SlicerJob::collectSupportRuns(const SliceContour& contour)
+void SlicerJob::collectSupportRuns(const Path& contour)
 {
     std::vector<QVector2D> samples;
-    printerHelper::resamplePath(contour.points, 0.99 * pixelWidth_, 0.99 * pixelHeight_, samples);
+    printerHelper::resamplePath(contour, 0.99 * pixelWidth_, 0.99 * pixelHeight_, samples);
     std::vector<std::pair<int, int>> pixels; // (row, column)
     for (const QVector2D& p : samples) {
         const int col = std::clamp(int((p.x() - xmin_) / pixelWidth_), 0, width_ - 1);
@@ -220,11 +236,15 @@ void SlicerJob::collectSupportRuns(const SliceContour& contour)
 
 void SlicerJob::fillSupportRuns()
 {
+    // The image's outermost rows and columns are never lit by supports.
     for (const SupportRun& run : supportRuns_) {
-        std::fill(image_.begin() + long(run.row) * width_ + run.first,
-                  image_.begin() + long(run.row) * width_ + run.last + 1, int16_t(255));
-        touch_(run.first, run.row);
-        touch_(run.last, run.row);
+        if (run.row <= 0 || run.row > height_ - 2 || run.first > width_ - 2 || run.last <= 0)
+            continue;
+        const int first = std::max(run.first, 1), last = std::min(run.last, width_ - 2);
+        std::fill(image_.begin() + long(run.row) * width_ + first,
+                  image_.begin() + long(run.row) * width_ + last + 1, int16_t(255));
+        touch_(first, run.row);
+        touch_(last, run.row);
     }
     supportRuns_.clear();
 }
@@ -246,4 +266,119 @@ void SlicerJob::applyImageFlips_()
     // The flipped content may lie anywhere: clear everything next time.
     touch_(0, 0);
     touch_(width_ - 1, height_ - 1);
+}
+
+// Finishing: the grey range and blur of a model's edge pixels, and the image
+// packed into runs of equal grey per row for the writers.
+// Edge greys spread over the profile's range, so thin edges still cure.
+struct SlicerJob::GreyRange
+{
+    int minGrey, maxGrey, full;
+    bool on() const { return minGrey != 0 && full > 0; }
+    int16_t map(int value) const
+    {
+        const int v = int(double(value) * (maxGrey - minGrey) / full + minGrey + 0.5);
+        return int16_t(std::clamp(v, minGrey, maxGrey));
+    }
+};
+
+void SlicerJob::applyGreyProfile_()
+{
+    if (currentGroup_ < 0 || !pool_ || size_t(currentGroup_) >= pool_->models.size()
+        || groupBoundary_.empty())
+        return;
+    const SlicerElement& e = pool_->models[size_t(currentGroup_)];
+    if (!e.antiAliasing)
+        return;
+    const int full = groupFill_;
+    const GreyRange range{std::clamp(e.lowerGreyLevel, 0, 255), std::clamp(e.upperGreyLevel, 0, 255), full};
+    if (e.imageBlur && e.imageBlurPixel > 1) {
+        blurEdges_(e.imageBlurPixel, range.on() ? &range : nullptr);
+        return;
+    }
+    if (!range.on())
+        return;
+    for (int32_t p : groupBoundary_)
+        image_[size_t(p)] = range.map(image_[size_t(p)]);
+}
+
+// Box blur of size a over the edge pixels and their neighbours: every pixel
+// within a/2 before and a - a/2 - 1 after an edge pixel takes the mean of its
+// own box, read from the image before any of them changed.
+void SlicerJob::blurEdges_(int a, const GreyRange* range)
+{
+    const int before = a / 2, after = a - a / 2 - 1;
+    if (width_ <= a || height_ <= a)
+        return;
+    blurMarks_.resize(size_t(width_) * size_t(height_), 0);
+    blurPixels_.clear();
+    for (int32_t p : groupBoundary_) {
+        const int x = p % width_, y = p / width_;
+        const int x0 = std::max(x - before, before), x1 = std::min(x + after, width_ - after - 1);
+        const int y0 = std::max(y - before, before), y1 = std::min(y + after, height_ - after - 1);
+        for (int row = y0; row <= y1; ++row)
+            for (int col = x0; col <= x1; ++col) {
+                const size_t q = size_t(row) * size_t(width_) + size_t(col);
+                if (blurMarks_[q])
+                    continue;
+                blurMarks_[q] = 1;
+                blurPixels_.push_back(int32_t(q));
+            }
+        if (x0 <= x1 && y0 <= y1) {
+            touch_(x0, y0);
+            touch_(x1, y1);
+        }
+    }
+    blurValues_.resize(blurPixels_.size());
+    const double cells = double(a) * a;
+    for (size_t i = 0; i < blurPixels_.size(); ++i) {
+        const int x = blurPixels_[i] % width_, y = blurPixels_[i] / width_;
+        long sum = 0;
+        for (int row = y - before; row <= y + after; ++row) {
+            const int16_t* line = image_.data() + size_t(row) * size_t(width_);
+            for (int col = x - before; col <= x + after; ++col)
+                sum += line[col];
+        }
+        const int mean = std::clamp(int(double(sum) / cells + 0.5), 0, int(groupFill_));
+        blurValues_[i] = range ? range->map(mean) : int16_t(mean);
+    }
+    for (size_t i = 0; i < blurPixels_.size(); ++i) {
+        image_[size_t(blurPixels_[i])] = blurValues_[i];
+        blurMarks_[size_t(blurPixels_[i])] = 0;
+    }
+}
+
+void SlicerJob::packRowRuns(int16_t*& image)
+{
+    image = image_.data();
+    if (!rowRunMode_)
+        return;
+    rowRuns_.resize(size_t(height_));
+    for (int row = 0; row < height_; ++row) {
+        std::vector<GreyRun>& runs = rowRuns_[size_t(row)];
+        runs.clear();
+        // Pixels outside the written box are known to be empty.
+        if (row < firstRow_ || row > lastRow_) {
+            runs.push_back({0, width_ - 1, 0});
+            continue;
+        }
+        const int16_t* line = image_.data() + size_t(row) * size_t(width_);
+        const int first = std::max(firstColumn_, 0), last = std::min(lastColumn_, width_ - 1);
+        int start = 0;
+        int16_t grey = 0;
+        for (int col = first; col <= last; ++col)
+            if (line[col] != grey) {
+                if (col > start)
+                    runs.push_back({start, col - 1, grey});
+                start = col;
+                grey = line[col];
+            }
+        if (grey == 0) {
+            runs.push_back({start, width_ - 1, 0});
+            continue;
+        }
+        runs.push_back({start, last, grey});
+        if (last < width_ - 1)
+            runs.push_back({last + 1, width_ - 1, 0});
+    }
 }

@@ -92,6 +92,11 @@ private slots:
     void holesOverlapsAndGreyLevels();
     void supportRowsFilledSolid();
     void mirroredImage();
+    void displayCorrectionMovesTheImage();
+    void greyRangeLiftsEdges();
+    void blurSpreadsEdges();
+    void rowRunsCoverEveryRow();
+    void supportsSpareTheImageBorder();
     void takeLayerLeavesHeaderAndFreshImage();
     void layerHeights();
     void openEndsJoined();
@@ -216,6 +221,126 @@ void tst_SlicerJob::mirroredImage()
         for (int col = 0; col < imageWidth; ++col)
             QCOMPARE(mirrored.image()[size_t(row * imageWidth + imageWidth - 1 - col)],
                      plain.image()[size_t(row * imageWidth + col)]);
+}
+
+void tst_SlicerJob::displayCorrectionMovesTheImage()
+{
+    SlicerJobPool pool;
+    pool.models.resize(1);
+    SlicerJob job(&pool);
+    job.setPlatform(plateWidth, plateDepth);
+    const float w = plateWidth / 2, d = plateDepth / 2;
+    // The display draws everything 1 mm to the right: images move left.
+    QMatrix4x4 matrix;
+    QVERIFY(job.setDisplayCorrection({-w + 1, d}, {w + 1, d}, {w + 1, -d}, {-w + 1, -d}, -w, w, -d, d, &matrix));
+    SliceLayer layer;
+    layer.modelContours = {square(0, 0, 10, 0)};
+    auto* support = new SliceContour(-1, 0);
+    support->points = {{20, 0}, {22, 0}, {22, 2}, {20, 2}, {20, 0}};
+    layer.supportContours = {support};
+    job.initSliceImage_(imageWidth, imageHeight);
+    job.composeLayerImage(&layer, &matrix);
+    const short* image = reinterpret_cast<const short*>(job.image().data());
+    QCOMPARE(pixelAt(image, -0.5f, 5), short(255));
+    QCOMPARE(pixelAt(image, 9.5f, 5), short(0));
+    QCOMPARE(pixelAt(image, 8.5f, 5), short(255));
+    // Supports follow their models.
+    QCOMPARE(pixelAt(image, 19.5f, 1), short(255));
+    QCOMPARE(pixelAt(image, 21.5f, 1), short(0));
+}
+
+void tst_SlicerJob::greyRangeLiftsEdges()
+{
+    SlicerJobPool pool;
+    pool.models.resize(1);
+    pool.models[0].lowerGreyLevel = 60;
+    SlicerJob job(&pool);
+    job.setPlatform(plateWidth, plateDepth);
+    SliceLayer layer;
+    layer.modelContours = {square(-5.025f, -5, 10, 0)};
+    job.initSliceImage_(imageWidth, imageHeight);
+    job.composeLayerImage(&layer);
+    const short* image = reinterpret_cast<const short*>(job.image().data());
+    // Half covered: 128 spread over 60 .. 255.
+    QVERIFY(std::abs(pixelAt(image, -5.03f, 3) - 158) <= 1);
+    QCOMPARE(pixelAt(image, 0, 0), short(255));
+    QCOMPARE(pixelAt(image, -5.08f, 3), short(0));
+}
+
+void tst_SlicerJob::blurSpreadsEdges()
+{
+    SlicerJobPool pool;
+    pool.models.resize(1);
+    SlicerJob plain(&pool), blurred(&pool);
+    pool.models[0].imageBlur = true;
+    pool.models[0].imageBlurPixel = 3;
+    SliceLayer layer;
+    // The left edge covers 80 % of its pixel column, which blurs outwards.
+    layer.modelContours = {square(0.01f, 0.0f, 10, 0)};
+    blurred.setPlatform(plateWidth, plateDepth);
+    blurred.initSliceImage_(imageWidth, imageHeight);
+    blurred.composeLayerImage(&layer);
+    const short* image = reinterpret_cast<const short*>(blurred.image().data());
+    QVERIFY(std::abs(pixelAt(image, -0.025f, 5) - 68) <= 1); // (3 x 204) / 9
+    QVERIFY(std::abs(pixelAt(image, 0.025f, 5) - 153) <= 1); // (3 x 204 + 3 x 255) / 9
+    QCOMPARE(pixelAt(image, -0.075f, 5), short(0));
+    QCOMPARE(pixelAt(image, 5, 5), short(255));
+    pool.models[0].imageBlur = false;
+    plain.setPlatform(plateWidth, plateDepth);
+    plain.initSliceImage_(imageWidth, imageHeight);
+    plain.composeLayerImage(&layer);
+    QCOMPARE(pixelAt(reinterpret_cast<const short*>(plain.image().data()), -0.025f, 5), short(0));
+}
+
+void tst_SlicerJob::rowRunsCoverEveryRow()
+{
+    SlicerJobPool pool;
+    pool.models.resize(1);
+    pool.rowRuns = true;
+    SlicerJob job(&pool);
+    job.setPlatform(plateWidth, plateDepth);
+    SliceLayer layer;
+    layer.modelContours = {square(-3.33f, -2.2f, 7.7f, 0), square(10, 10, 3, 0)};
+    for (int pass = 0; pass < 2; ++pass) { // the second pass reuses the buffers
+        job.setImageFlips(pass ? std::vector<int>{0} : std::vector<int>{});
+        job.initSliceImage_(imageWidth, imageHeight);
+        job.composeLayerImage(&layer);
+        int16_t* image = nullptr;
+        job.packRowRuns(image);
+        const SlicerJob::RowRuns& rows = job.getLayerRuns();
+        QCOMPARE(int(rows.size()), imageHeight);
+        for (int row = 0; row < imageHeight; ++row) {
+            int next = 0;
+            for (const SlicerJob::GreyRun& run : rows[size_t(row)]) {
+                QCOMPARE(run.first, next);
+                QVERIFY(run.last >= run.first);
+                for (int col = run.first; col <= run.last; ++col)
+                    QCOMPARE(image[row * imageWidth + col], run.grey);
+                next = run.last + 1;
+            }
+            QCOMPARE(next, imageWidth);
+        }
+        QCOMPARE(int(rows[0].size()), 1); // an empty row is one black run
+        QCOMPARE(rows[0][0].grey, int16_t(0));
+    }
+}
+
+void tst_SlicerJob::supportsSpareTheImageBorder()
+{
+    SlicerJobPool pool;
+    SlicerJob job(&pool);
+    job.setPlatform(plateWidth, plateDepth);
+    SliceLayer layer;
+    auto* c = new SliceContour(-1, 0);
+    const float w = plateWidth / 2, d = plateDepth / 2;
+    c->points = {{-w, d - 1}, {-w + 1, d - 1}, {-w + 1, d}, {-w, d}, {-w, d - 1}};
+    layer.supportContours = {c};
+    job.initSliceImage_(imageWidth, imageHeight);
+    job.composeLayerImage(&layer);
+    const std::vector<int16_t>& image = job.image();
+    QCOMPARE(image[size_t(5 * imageWidth)], int16_t(0));       // column 0
+    QCOMPARE(image[size_t(5 * imageWidth + 1)], int16_t(255)); // column 1
+    QCOMPARE(image[5], int16_t(0));                             // row 0
 }
 
 void tst_SlicerJob::takeLayerLeavesHeaderAndFreshImage()
