@@ -2,6 +2,7 @@
 
 #include "app/MyMessageDialog.h"
 #include "io/CADFormatMesh.h"
+#include "io/GcodeMesh.h"
 #include "io/ObjMesh.h"
 #include "io/PrjMesh.h"
 #include "io/STLMesh.h"
@@ -31,6 +32,7 @@ void MeshLoaderProxy::registerBuiltinLoaders_()
     registerLoader(PrjMesh::getInstance());
     registerLoader(ObjMesh::getInstance());
     registerLoader(CADFormatMesh::getInstance());
+    registerLoader(GcodeMesh::getInstance());
 }
 
 void MeshLoaderProxy::registerLoader(MeshLoaderBase* loader)

@@ -1,17 +1,34 @@
 #include "io/MyFileDialog.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMetaObject>
 
+#include "app/MyMessageDialog.h"
 #include "core/CommonUtils.h"
+#include "core/Model.h"
+#include "io/MeshLoaderBase.h"
+#include "picture/PreviewPaiter.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
-#include "settings/MachineListModel.h"
+#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 namespace {
 
-const char* const kConfigFilter = "Config files (*.cfg)";
+// Opening one of these shows the file's layers; further files would replace it.
+const char* const kSliceSuffixes[] = {".vxr", ".zeldlp", ".lumora", ".gf",   ".phz", ".lumoras",
+                                      ".zip", ".slc",    ".fhd",    ".fdg",  ".svgx", ".wow"};
+
+bool isSliceFile(const QString& path)
+{
+    for (const char* suffix : kSliceSuffixes)
+        if (path.endsWith(QLatin1String(suffix)))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -21,34 +38,303 @@ MyFileDialog* MyFileDialog::getInstance()
     return instance;
 }
 
+MyFileDialog::MyFileDialog()
+{
+    dialogRunner = &MyFileDialog::runWidgetDialog_;
+    installQuestion = [](const QString& package, std::function<void()> install) {
+        MyMessageDialog::getInstance()->showYesNo(
+            tr("Install Plugin"), tr("Install the plugin package %1?").arg(QFileInfo(package).fileName()),
+            [install](void*) { install(); }, [](void*) {}, nullptr);
+    };
+}
+
 QString MyFileDialog::cleanName_(QString text)
 {
     return text.replace(' ', '_').replace('*', '#');
 }
 
-QString MyFileDialog::chooseSaveFile_(const QString& title, const QString& start, const QString& filter)
+QString MyFileDialog::baseNameOf_(const QString& path)
 {
-    QFileDialog dialog(nullptr, title, start, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    return QFileInfo(path).baseName();
+}
+
+QString MyFileDialog::getLastRecordSaveName() const
+{
+    return lastRecordSaveName.isEmpty() ? QStringLiteral("untitled*") : lastRecordSaveName + '*';
+}
+
+void MyFileDialog::setLastRecordSaveName(QString name)
+{
+    lastRecordSaveName = name;
+    emit lastRecordSaveName_Notify();
+}
+
+QStringList MyFileDialog::getDefaultExportFileSuffixList() const
+{
+    qDebug() << "defaultExportFileSuffixList:" << defaultExportFileSuffixList;
+    return defaultExportFileSuffixList;
+}
+
+void MyFileDialog::onFilterSelected(QString str)
+{
+    qDebug() << "onFilterSelected:" << str;
+}
+
+void MyFileDialog::onFileSelected(QString str)
+{
+    qDebug() << "onFurrentChanged:" << str;
+}
+
+void MyFileDialog::setKindAction(const QString& kind, KindAction action)
+{
+    kindActions.insert(kind, std::move(action));
+}
+
+// --- dialog forms -------------------------------------------------------------
+
+MyFileDialog::Answer MyFileDialog::runWidgetDialog_(const Request& request)
+{
+    QFileDialog dialog(nullptr, request.title, request.start, request.filter);
     dialog.setViewMode(QFileDialog::Detail);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    switch (request.form) {
+    case Form::Directory:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case Form::OpenFile:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case Form::OpenFiles:
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case Form::SaveFile:
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        break;
+    }
+    Answer answer;
+    if (dialog.exec() == QDialog::Accepted) {
+        answer.paths = dialog.selectedFiles();
+        answer.selectedFilter = dialog.selectedNameFilter();
+    }
+    return answer;
+}
+
+QString MyFileDialog::chooseDirectory_(const Request& request)
+{
+    const Answer answer = dialogRunner(request);
+    return answer.paths.isEmpty() ? QString() : answer.paths.first();
+}
+
+QString MyFileDialog::chooseOpenFile_(const Request& request)
+{
+    return chooseDirectory_(request);
+}
+
+QStringList MyFileDialog::chooseOpenFiles_(const Request& request)
+{
+    const Answer answer = dialogRunner(request);
+    if (!answer.paths.isEmpty())
+        qDebug() << "selectedNameFilter" << answer.selectedFilter;
+    return answer.paths;
+}
+
+QString MyFileDialog::chooseSaveFile_(const Request& request)
+{
+    const Answer answer = dialogRunner(request);
+    if (answer.paths.isEmpty())
         return QString();
-    QString path = dialog.selectedFiles().first();
+    const QString path = fixSaveName_(answer.paths.first(), answer.selectedFilter, request.filter);
+    qDebug() << "save File name " << path;
+    return path;
+}
+
+// Gives the chosen name the suffix of the selected filter: a missing suffix
+// is added, a foreign one replaced; suffixes of other offered filters that
+// sit before it are dropped.
+QString MyFileDialog::fixSaveName_(const QString& chosen, const QString& selectedFilter, const QString& filters)
+{
+    QString path = chosen;
+    const int open = selectedFilter.indexOf('(');
+    const int close = selectedFilter.indexOf(')');
+    if (open >= 0 && open < close) {
+        const QStringList patterns =
+            selectedFilter.mid(open + 1, close - open - 1).remove(QStringLiteral("*.")).split(' ');
+        QStringList parts = QFileInfo(chosen).fileName().split('.');
+        if (!patterns.isEmpty() && patterns.last() != QLatin1String("*")) {
+            const QString offered = filters.split(QStringLiteral(";;")).join(',');
+            while (parts.size() > patterns.size()) {
+                const int at = parts.size() - patterns.size();
+                if (!offered.contains('.' + parts.at(at) + '.'))
+                    break;
+                parts.removeAt(at);
+            }
+            if (parts.size() == 1)
+                parts.append(patterns.first());
+            else if (!patterns.contains(parts.last()))
+                parts.last() = patterns.first();
+            path = QFileInfo(chosen).absolutePath() + '/' + parts.join('.');
+        }
+    }
     while (path.endsWith(' '))
         path.chop(1);
     return path;
 }
 
-QStringList MyFileDialog::chooseOpenFiles_(const QString& title, const QString& filter)
+QStringList MyFileDialog::runForm_(const Request& request)
 {
-    QFileDialog dialog(nullptr, title, QString(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setViewMode(QFileDialog::Detail);
-    if (dialog.exec() != QDialog::Accepted)
-        return QStringList();
-    return dialog.selectedFiles();
+    switch (request.form) {
+    case Form::OpenFiles:
+        return chooseOpenFiles_(request);
+    case Form::SaveFile: {
+        const QString path = chooseSaveFile_(request);
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    }
+    case Form::Directory: {
+        const QString path = chooseDirectory_(request);
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    }
+    case Form::OpenFile:
+    default: {
+        const QString path = chooseOpenFile_(request);
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    }
+    }
+}
+
+// --- show -----------------------------------------------------------------------
+
+QString MyFileDialog::defaultBaseName_() const
+{
+    QString name = lastRecordSaveName;
+    if (name.isEmpty())
+        if (const Model* current = WindowOpPara::getInstance()->currentModel)
+            name = current->_m_name;
+    return QFileInfo(name).baseName().replace(' ', '_');
+}
+
+bool MyFileDialog::show(QString type)
+{
+    Request request;
+    if (!requestForKind(type, &request)) {
+        saveSelectedOnly = false;
+        return false;
+    }
+    const QStringList paths = runForm_(request);
+    if (type == QLatin1String("save") || type == QLatin1String("save_proj"))
+        WindowOpPara::getInstance()->saveProjPath = paths.value(0);
+    if (paths.isEmpty()) {
+        saveSelectedOnly = false;
+        return false;
+    }
+    WindowOpPara::getInstance()->setLastFileFolder(paths.first());
+    if (!act_(type, paths)) {
+        saveSelectedOnly = false;
+        return false;
+    }
+    return true;
+}
+
+bool MyFileDialog::act_(const QString& type, const QStringList& paths)
+{
+    const auto registered = kindActions.constFind(type);
+    if (registered != kindActions.constEnd()) {
+        registered.value()(paths);
+        return true;
+    }
+    return actOnFiles_(type, paths) || actOnSaves_(type, paths.first()) || actOnSettings_(type, paths.first());
+}
+
+bool MyFileDialog::isPluginPackage_(const QString& path)
+{
+    return path.endsWith(QLatin1String(".VXplugin"), Qt::CaseInsensitive);
+}
+
+// A plug-in package runs code of its own once installed, so it is installed
+// only after the user said yes; every other file opens at once.
+void MyFileDialog::loadUserFile_(const QString& file)
+{
+    if (isPluginPackage_(file)) {
+        installQuestion(file, [file] { WindowOpPara::getInstance()->loadFile(file); });
+        return;
+    }
+    WindowOpPara::getInstance()->loadFile(file);
+}
+
+bool MyFileDialog::actOnFiles_(const QString& type, const QStringList& paths)
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (type == QLatin1String("load_mesh")) {
+        for (const QString& file : paths) {
+            loadUserFile_(file);
+            if (isSliceFile(file))
+                break;
+        }
+        return true;
+    }
+    if (type == QLatin1String("load_proj")) {
+        view->loadFile(paths.first());
+        setLastRecordSaveName(baseNameOf_(paths.first()));
+        return true;
+    }
+    if (type == QLatin1String("load_image")) {
+        view->loadFile(paths.first());
+        return true;
+    }
+    if (type == QLatin1String("import_machine_cfg")) {
+        for (const QString& file : paths)
+            view->importMachineConfig(file, &CurrentMachinePara::getInstance()->profileParaKeys,
+                                      QStringLiteral("add_new_profile"));
+        return true;
+    }
+    if (type == QLatin1String("import_all_cfg")) {
+        view->importMachineConfig(paths.first(), nullptr, QString());
+        return true;
+    }
+    return false;
+}
+
+void MyFileDialog::saveProject_(const QString& path, void (*done)(MeshLoaderBase*))
+{
+    WindowOpPara::getInstance()->saveFile(path, done, nullptr, true, false);
+    setLastRecordSaveName(baseNameOf_(path));
+}
+
+bool MyFileDialog::actOnSaves_(const QString& type, const QString& path)
+{
+    if (type == QLatin1String("save") || type == QLatin1String("save_proj")) {
+        saveProject_(path, nullptr);
+        return true;
+    }
+    if (type == QLatin1String("save_proj_and_create_new")) {
+        // The scene empties only once the project is safely written.
+        saveProject_(path, [](MeshLoaderBase* loader) {
+            if (!loader->errorText.isEmpty())
+                return;
+            LoadedFileListModel* list = LoadedFileListModel::getInstance();
+            QMetaObject::invokeMethod(list, [list] { list->resetProject(); });
+        });
+        return true;
+    }
+    if (type == QLatin1String("save_as")) {
+        WindowOpPara::getInstance()->saveFile(path, nullptr, nullptr, true, false);
+        return true;
+    }
+    if (type == QLatin1String("save_slicer")) {
+        WindowOpPara::getInstance()->saveFile(path, nullptr, nullptr, true, false);
+        rememberExportSuffix_(path);
+        setLastRecordSaveName(baseNameOf_(path));
+        return true;
+    }
+    if (type == QLatin1String("save_preview_img")) {
+        if (PreviewPaiter* painter = PreviewPaiter::getInstance())
+            painter->layerImage.save(path);
+        return true;
+    }
+    return false;
 }
 
 bool MyFileDialog::exportProfiles(const QString& path, bool onlyCurrentProfile)
@@ -62,33 +348,53 @@ bool MyFileDialog::exportProfiles(const QString& path, bool onlyCurrentProfile)
     return true;
 }
 
-bool MyFileDialog::show(QString type)
+bool MyFileDialog::actOnSettings_(const QString& type, const QString& path)
 {
-    const QString machine = MachineListModel::getInstance()->getCurrentMachineName();
-    if (type == "export_single_profile_cfg" || type == "export_all_profile_cfg") {
-        const bool single = type == "export_single_profile_cfg";
-        const QString suffix = single ? "_" + CurrentMachinePara::getInstance()->currProfile : QString("_all");
-        const QString path = chooseSaveFile_(tr("Export Configuration"),
-                                             QString("_%1_profile.cfg").arg(cleanName_(machine + suffix)),
-                                             kConfigFilter);
-        if (path.isEmpty())
-            return false;
-        exportProfiles(path, single);
+    ConfigSet* settings = ConfigSet::getInstance();
+    if (type == QLatin1String("export_single_profile_cfg") || type == QLatin1String("export_all_profile_cfg")) {
+        exportProfiles(path, type == QLatin1String("export_single_profile_cfg"));
         return true;
     }
-    if (type == "import_machine_cfg" || type == "import_all_cfg") {
-        const bool profiles = type == "import_machine_cfg";
-        QStringList paths = chooseOpenFiles_(tr("Import Configuration"), kConfigFilter);
-        if (paths.isEmpty())
-            return false;
-        if (!profiles)
-            paths = paths.mid(0, 1);
-        for (const QString& path : qAsConst(paths)) {
-            WindowOpPara::getInstance()->importMachineConfig(
-                path, profiles ? &CurrentMachinePara::getInstance()->profileParaKeys : nullptr,
-                profiles ? QStringLiteral("add_new_profile") : QString());
-        }
+    if (type == QLatin1String("export_all_cfg")) {
+        if (const Configuration* machine = settings->currentMachineConf)
+            if (machine->save(path, true, nullptr, false))
+                WindowOpPara::getInstance()->setProgressText(writeSuccessText(QFileInfo(path).absolutePath()));
         return true;
     }
+    if (type == QLatin1String("mask")) {
+        CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+        machine->imageMaskFile = path;
+        settings->setMachineConfParaS(QStringLiteral("@@%1@@%2").arg(machine->currProfile, "imageMaskFile"),
+                                      QStringLiteral("imageMaskFile"), path);
+        emit machine->imageMaskFile_Notify();
+        emit machine->currentMachineParaChange_Notify();
+        return true;
+    }
+    if (type == QLatin1String("set_default_save_as_path")) {
+        setDefaultSaveAsDir(path);
+        return true;
+    }
+    if (type == QLatin1String("set_default_export_path")) {
+        setDefaultExportDir(path);
+        return true;
+    }
+    if (type == QLatin1String("autosave_path")) {
+        settings->setGlobalConfParaS(QStringLiteral("autosavePath"), path);
+        return true;
+    }
+    qWarning() << "MyFileDialog: nothing handles the kind" << type << "yet; ignored" << path;
     return false;
+}
+
+void MyFileDialog::loadFileFromArgument()
+{
+    qDebug() << "loadFileFromArgument ";
+    for (const QString& file : qAsConst(argumentFiles)) {
+        const QString lower = file.toLower();
+        const bool candidate = lower.endsWith(QLatin1String(".stl")) || lower.endsWith(QLatin1String(".obj"))
+                               || argumentFileGiven;
+        if (!file.isEmpty() && candidate && QFileInfo(file).isFile())
+            loadUserFile_(file);
+        qDebug() << "loadFileName:" << file;
+    }
 }

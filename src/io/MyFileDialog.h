@@ -1,31 +1,137 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-// The facade through which every open and save dialog is shown: a kind
-// string picks title, filter and proposed name, and the chosen path goes to
-// the service that acts on that kind. GUI thread only.
+#include <functional>
+
+class MeshLoaderBase;
+
+// The facade through which every open, save and folder dialog is shown: a
+// kind string picks form, title, filter and start path, and the chosen path
+// goes to the service that acts on that kind. It also proposes names and
+// folders for exported slice files. GUI thread only.
 class MyFileDialog : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QStringList defaultExportFileSuffixList READ getDefaultExportFileSuffixList NOTIFY
+                   defaultExportFileSuffixList_Notify)
+    Q_PROPERTY(QString lastRecordSaveName READ getLastRecordSaveName WRITE setLastRecordSaveName NOTIFY
+                   lastRecordSaveName_Notify)
 public:
+    enum class Form { Directory, OpenFile, OpenFiles, SaveFile };
+
+    // What a dialog is asked to show.
+    struct Request
+    {
+        Form form = Form::OpenFile;
+        QString title;
+        QString start;
+        QString filter;
+    };
+    // What the user picked: no paths when cancelled.
+    struct Answer
+    {
+        QStringList paths;
+        QString selectedFilter;
+    };
+    // Shows one dialog and waits for it. Tests put their own in place, so no
+    // modal widget ever opens in a test run.
+    using DialogRunner = std::function<Answer(const Request&)>;
+    // Asks whether a plug-in package may be installed; install runs only
+    // after a yes. Replaceable for the same reason.
+    using InstallQuestion = std::function<void(const QString& package, std::function<void()> install)>;
+    // Acts on an accepted path of a kind whose service lives elsewhere.
+    using KindAction = std::function<void(const QStringList& paths)>;
+    // Records a usage-report value (key, value).
+    using UsageReport = std::function<void(const QString& key, const QString& value)>;
+
     static MyFileDialog* getInstance();
 
+    // --- dialogs -------------------------------------------------------------
     // Runs the dialog of the kind; true when a known kind was accepted.
     Q_INVOKABLE bool show(QString type);
+    // The request a kind would show now; false for an unknown kind.
+    bool requestForKind(const QString& type, Request* out) const;
+    static QString mergePluginFilters(const QStringList& builtIn, const QStringList& pluginFilters,
+                                      const QString& pluginPatterns);
+    // Loads the model files named on the command line.
+    void loadFileFromArgument();
+    // Services that are not part of this program's core (screenshots,
+    // printer transfer, translations, plug-in packages, usage report)
+    // register what their kinds do here.
+    void setKindAction(const QString& kind, KindAction action);
 
     // Writes the current printer's profile keys (all profiles or only the
     // current one); false without a current printer or when writing failed.
     bool exportProfiles(const QString& path, bool onlyCurrentProfile);
 
+    QString getLastRecordSaveName() const;
+    void setLastRecordSaveName(QString name);
+    QStringList getDefaultExportFileSuffixList() const;
+
+    // --- export naming -------------------------------------------------------
+    Q_INVOKABLE QString getDefaultExportFileBaseName() const;
+    Q_INVOKABLE QString getDefaultExportFileSuffix() const;
+    QString exportFilter() const;
+    Q_INVOKABLE void updateDefaultExportFileSuffixList();
+    Q_INVOKABLE QString generateFormatFileName(QString format, QString f) const;
+    Q_INVOKABLE QString getUniqueFileName(QString format, QString s) const;
+    Q_INVOKABLE QString getDefaultExportDir() const;
+    Q_INVOKABLE QString getDefaultSaveAsDir() const;
+    Q_INVOKABLE void setDefaultExportDir(QString s);
+    Q_INVOKABLE void setDefaultSaveAsDir(QString s);
+    Q_INVOKABLE bool isValidDir(QString s) const;
+    // Exports the current slice result (before it is sent to a printer) and
+    // remembers its suffix.
+    void exportSlicedFile(const QString& path);
+    static QString moveFilterToFront_(const QString& filters, const QString& pattern);
+    // The date tokens filled from a given moment (generateFormatFileName
+    // reads the clock once and calls this).
+    static QString fillDateTokens(QString format, const QString& f, const QDateTime& moment);
+
     // One-shot: the next model writer writes only the selected models.
     bool saveSelectedOnly = false;
+    bool argumentFileGiven = false;
+    QStringList argumentFiles;
+    QStringList defaultExportFileSuffixList;
+    QString lastRecordSaveName;
+
+    DialogRunner dialogRunner;
+    InstallQuestion installQuestion;
+    UsageReport usageReport;
+
+public slots:
+    void onFilterSelected(QString str);
+    void onFileSelected(QString str);
+
+signals:
+    void defaultExportFileSuffixList_Notify();
+    void lastRecordSaveName_Notify();
 
 private:
-    MyFileDialog() = default;
-    QString chooseSaveFile_(const QString& title, const QString& start, const QString& filter);
-    QStringList chooseOpenFiles_(const QString& title, const QString& filter);
+    MyFileDialog();
+    static Answer runWidgetDialog_(const Request& request);
+    QString defaultBaseName_() const;
+    QString chooseDirectory_(const Request& request);
+    QString chooseOpenFile_(const Request& request);
+    QStringList chooseOpenFiles_(const Request& request);
+    QString chooseSaveFile_(const Request& request);
+    static QString fixSaveName_(const QString& chosen, const QString& selectedFilter, const QString& filters);
+    QStringList runForm_(const Request& request);
+    bool act_(const QString& type, const QStringList& paths);
+    bool actOnFiles_(const QString& type, const QStringList& paths);
+    bool actOnSaves_(const QString& type, const QString& path);
+    bool actOnSettings_(const QString& type, const QString& path);
+    void loadUserFile_(const QString& file);
+    void saveProject_(const QString& path, void (*done)(MeshLoaderBase*));
+    void rememberExportSuffix_(const QString& path);
+    static bool isPluginPackage_(const QString& path);
     static QString cleanName_(QString text);
+    static QString baseNameOf_(const QString& path);
+
+    QHash<QString, KindAction> kindActions;
 };

@@ -95,6 +95,8 @@ public:
     // The file last opened, and the folder the file dialogs start in.
     QString lastFilePath;
     QString lastFolder;
+    // Where the project was last saved through the project dialogs.
+    QString saveProjPath;
     // The remembered folder when it still exists, else the desktop.
     QString lastFileFolder() const;
     // Remembers the path and, unless it lies in the examples folder, its folder.

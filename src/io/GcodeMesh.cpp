@@ -1,0 +1,308 @@
+#include "io/GcodeMesh.h"
+
+#include "core/Model.h"
+#include "io/GcodeLine.h"
+#include "io/MeshLoaderProxy.h"
+#include "io/ToolpathGcodeWriter.h"
+#include "picture/PreviewPaiter.h"
+#include "settings/CurrentMachinePara.h"
+#include "slicer/SlicerJob.h"
+#include "view/WindowOpPara.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPainter>
+#include <QTextStream>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Machine values the pictures are drawn with, taken once per picture.
+struct Canvas
+{
+    int width = 0;
+    int height = 0;
+    double plateWidth = 0.0;
+    double plateDepth = 0.0;
+
+    static Canvas ofCurrentMachine()
+    {
+        const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+        return Canvas{machine->resolutionX, machine->resolutionY, machine->machineWidth, machine->machineDepth};
+    }
+
+    // The file's drawing is centred on the image, y pointing up.
+    QPointF pixelOf(const GcodePoint& p, float centreX, float centreY) const
+    {
+        return QPointF((p.x - centreX + plateWidth * 0.5) * width / plateWidth,
+                       (plateDepth * 0.5 - (p.y - centreY)) * height / plateDepth);
+    }
+};
+
+} // namespace
+
+GcodeMesh* GcodeMesh::getInstance()
+{
+    static GcodeMesh* instance = new GcodeMesh();
+    return instance;
+}
+
+GcodeMesh::GcodeMesh()
+{
+    suffixList = QStringList{QStringLiteral("gcode"), QStringLiteral("nc"), QStringLiteral("gcodex")};
+    connect(WindowOpPara::getInstance(), &WindowOpPara::uiMode_Notify, this, &GcodeMesh::onUiModeChanged);
+}
+
+void GcodeMesh::onUiModeChanged()
+{
+    if (WindowOpPara::getInstance()->uiMode == QLatin1String("preview"))
+        return;
+    if (file.isOpen())
+        file.close();
+    holdsOpenedFile = false;
+}
+
+void GcodeMesh::addWalls(const GcodePathData& data, Model& model, const bool* cancel)
+{
+    float below = 0.0f;
+    for (float z : data.heights) {
+        if (cancel && *cancel)
+            return;
+        const auto found = data.pointsByHeight.constFind(z);
+        if (found != data.pointsByHeight.constEnd()) {
+            const std::vector<int>& indices = found.value();
+            for (size_t k = 1; k < indices.size(); ++k) {
+                const GcodePoint& p = data.points[size_t(indices[k - 1])];
+                const GcodePoint& c = data.points[size_t(indices[k])];
+                if (!GcodeLine::isSet(c.extrusion))
+                    continue;
+                model._m_mesh.addTriangle(QVector3D(c.x, c.y, below), QVector3D(p.x, p.y, z),
+                                          QVector3D(p.x, p.y, below));
+                model._m_mesh.addTriangle(QVector3D(c.x, c.y, z), QVector3D(p.x, p.y, z),
+                                          QVector3D(c.x, c.y, below));
+            }
+        }
+        below = z;
+    }
+}
+
+int GcodeMesh::load(const QString& path, Model* target)
+{
+    std::unique_ptr<Model> created;
+    Model* model = target;
+    if (!model) {
+        created.reset(new Model(path));
+        model = created.get();
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Nothing of an earlier file may stay on show as if it were this one.
+        QWriteLocker lock(&dataLock);
+        pathData = GcodePathData();
+        openedPath.clear();
+        return errOpen;
+    }
+    {
+        QWriteLocker lock(&dataLock);
+        pathData.readFile(file, *this);
+    }
+    file.close();
+    if (cancelRequested)
+        return 0;
+
+    addWalls(pathData, *model, &cancelRequested);
+    if (cancelRequested)
+        return 0;
+    fillPreviewSummary_(path);
+    model->_m_mesh.finishBuilding();
+    model->finishMeshUpdate(false, false);
+    model->saveLoadedSize();
+    if (created)
+        result = created.release();
+    openedPath = path;
+    enterPreview(false);
+    return 0;
+}
+
+void GcodeMesh::fillPreviewSummary_(const QString& path) const
+{
+    PreviewPaiter* painter = PreviewPaiter::getInstance();
+    if (!painter)
+        return;
+    const QList<float>& heights = pathData.heights;
+    const float maxZ = pathData.maxZ;
+    painter->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+        s.layerHeight = heights.size() >= 3 ? double(heights[1] - heights[0]) : 0.0;
+        s.normalExposureTime = s.bottomLayerExposureTime = 0.0;
+        s.printTimeSeconds = 0.0;
+        s.normalLayerDropSpeed = s.normalLayerLiftHeight = s.zSlowUpDistance = s.normalLayerLiftSpeed = 0.0;
+        s.volume = s.weight = s.priceValue = 0.0;
+        s.priceUnit.clear();
+        s.printHeight = maxZ;
+        s.previewSaveFilter = PreviewPaiter::saveFilterForFile(path);
+        s.machineType.clear();
+        s.currFileName = QFileInfo(path).fileName();
+        s.bottomLayerLiftHeight = s.bottomLayerLiftSpeed = s.bottomLightOffTime = s.lightOffTime = 0.0;
+        s.bottomLayerCount = 0;
+        s.totalLayer = heights.size();
+    });
+}
+
+int GcodeMesh::writeReplacing_(const QString& path, const std::function<bool(QFile&)>& write)
+{
+    QFile out(path + QStringLiteral(".tmp"));
+    if (!out.open(QIODevice::WriteOnly))
+        return errWrite;
+    const bool written = write(out);
+    out.close();
+    if (cancelRequested) {
+        out.remove();
+        return 0;
+    }
+    if (!written || out.error() != QFileDevice::NoError) {
+        out.remove();
+        return errWrite;
+    }
+    QFile::remove(path);
+    if (!out.rename(path)) {
+        out.remove();
+        return errWrite;
+    }
+    return 0;
+}
+
+int GcodeMesh::save(const QString& path)
+{
+    if (path.endsWith(QLatin1String("gcodex"))) {
+        // The picture designer's paths are not part of this program yet: the
+        // file gets its homing lines only.
+        return writeReplacing_(path, [](QFile& out) {
+            QTextStream stream(&out);
+            stream << "G28 X0 Y0\n"
+                   << "G0 F7200\n";
+            stream.flush();
+            return stream.status() == QTextStream::Ok;
+        });
+    }
+    SlicerJob* mainJob = MeshLoaderProxy::getInstance()->mainSlicerJob;
+    return writeReplacing_(path, [this, mainJob](QFile& out) { return writeToolpathGcode(out, *mainJob, *this); });
+}
+
+// Saving while a G-code file is open keeps that file under the new name.
+int GcodeMesh::copy(const QString& path)
+{
+    if (openedPath.isEmpty())
+        return errOpen;
+    QFile source(openedPath);
+    if (!source.open(QIODevice::ReadOnly))
+        return errOpen;
+    const qint64 size = std::max<qint64>(1, source.size());
+    return writeReplacing_(path, [&](QFile& out) {
+        char block[1 << 16];
+        qint64 copied = 0;
+        while (!cancelRequested) {
+            const qint64 n = source.read(block, sizeof block);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return true;
+            if (out.write(block, n) != n)
+                return false;
+            copied += n;
+            setProgress(float(double(copied) / double(size)));
+        }
+        return true;
+    });
+}
+
+void GcodeMesh::paintPreviewImage(float height, int& layer)
+{
+    paintPreviewGetHeightIndex(height, layer);
+    paintPreviewImageNr(layer);
+}
+
+QImage GcodeMesh::drawLayer(int layer, bool mono) const
+{
+    const Canvas canvas = Canvas::ofCurrentMachine();
+    QImage image(std::max(canvas.width, 1), std::max(canvas.height, 1), QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 0));
+    QReadLocker lock(&dataLock);
+    if (layer < 0 || layer >= pathData.heights.size() || canvas.plateWidth <= 0 || canvas.plateDepth <= 0)
+        return image;
+    const std::vector<int> indices = pathData.pointsByHeight.value(pathData.heights[layer]);
+    qDebug() << "GcodeMesh layer" << pathData.heights.size() << pathData.heights[layer] << indices.size();
+    QPainter painter(&image);
+    const QPen extruding(mono ? QColor(255, 255, 255) : QColor(0, 255, 0, 255));
+    const QPen travelling(mono ? QColor(255, 255, 255) : QColor(255, 0, 0, 255));
+    for (size_t k = 1; k < indices.size(); ++k) {
+        const GcodePoint& p = pathData.points[size_t(indices[k - 1])];
+        const GcodePoint& c = pathData.points[size_t(indices[k])];
+        painter.setPen(GcodeLine::isSet(c.extrusion) ? extruding : travelling);
+        painter.drawLine(canvas.pixelOf(p, pathData.centreX, pathData.centreY),
+                         canvas.pixelOf(c, pathData.centreX, pathData.centreY));
+    }
+    return image;
+}
+
+void GcodeMesh::paintPreviewImageNr(int layer)
+{
+    PreviewPaiter* painter = PreviewPaiter::getInstance();
+    int count = 0;
+    paintPreviewLayerCnt(count);
+    if (!painter || layer < 0 || layer >= count)
+        return;
+    const Canvas canvas = Canvas::ofCurrentMachine();
+    if (painter->layerImageWidth != canvas.width || painter->layerImageHeight != canvas.height
+        || painter->layerImage.isNull() || painter->pixelAspect != 1.0)
+        painter->setLayerImageSize(canvas.width, canvas.height, 1.0f);
+    painter->layerImage = drawLayer(layer, false);
+    painter->update();
+}
+
+void GcodeMesh::paintPreviewLayerCnt(int& count)
+{
+    QReadLocker lock(&dataLock);
+    count = pathData.heights.size();
+}
+
+void GcodeMesh::paintPreviewGetIndexHeight(int index, float& height)
+{
+    QReadLocker lock(&dataLock);
+    const QList<float>& heights = pathData.heights;
+    if (index < 0 || heights.isEmpty())
+        height = 0.0f;
+    else
+        height = heights.at(std::min(index, heights.size() - 1));
+}
+
+void GcodeMesh::paintPreviewGetHeightIndex(float height, int& layer)
+{
+    QReadLocker lock(&dataLock);
+    const QList<float>& heights = pathData.heights;
+    layer = int(std::lower_bound(heights.begin(), heights.end(), height) - heights.begin());
+}
+
+void GcodeMesh::getLayerImageDataSlot(int layer, QVector<unsigned char>& data)
+{
+    int count = 0;
+    paintPreviewLayerCnt(count);
+    if (!PreviewPaiter::getInstance() || layer < 0 || layer >= count)
+        return;
+    const QImage image = drawLayer(layer, true);
+    data.resize(image.width() * image.height());
+    unsigned char* out = data.data();
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            *out++ = qGray(row[x]) > 127 ? 255 : 0;
+    }
+}
+
+void GcodeMesh::getLayerImageSizeSlot(QSize& size)
+{
+    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    size = QSize(machine->resolutionX, machine->resolutionY);
+}

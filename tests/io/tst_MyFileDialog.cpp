@@ -1,0 +1,275 @@
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "io/MyFileDialog.h"
+#include "settings/CurrentMachinePara.h"
+#include "view/WindowOpPara.h"
+
+namespace {
+using Form = MyFileDialog::Form;
+
+// Stands in for the widget dialog: records what it was asked and answers
+// with prepared paths.
+struct ScriptedDialog
+{
+    QStringList answer;
+    QString selectedFilter;
+    QList<MyFileDialog::Request> asked;
+
+    MyFileDialog::DialogRunner runner()
+    {
+        return [this](const MyFileDialog::Request& request) {
+            asked.append(request);
+            return MyFileDialog::Answer{answer, selectedFilter};
+        };
+    }
+};
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+} // namespace
+
+class TestMyFileDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void kindsProposeTheirDialog_data();
+    void kindsProposeTheirDialog();
+    void unknownKindShowsNothing();
+    void cancelDoesNothingButClearsRequests();
+    void saveNameTakesTheFilterSuffix_data();
+    void saveNameTakesTheFilterSuffix();
+    void modelLoadStopsAfterSliceFile();
+    void pluginPackageInstallsOnlyAfterYes_data();
+    void pluginPackageInstallsOnlyAfterYes();
+    void commandLineFiles_data();
+    void commandLineFiles();
+    void pluginFiltersJoinTheFirstGroup();
+    void lastRecordSaveNameShowsUnsaved();
+
+private:
+    QTemporaryDir folder;
+    ScriptedDialog dialog;
+};
+
+void TestMyFileDialog::init()
+{
+    QVERIFY(folder.isValid());
+    MyFileDialog* files = MyFileDialog::getInstance();
+    dialog = ScriptedDialog();
+    files->dialogRunner = dialog.runner();
+    files->setLastRecordSaveName(QString());
+    files->saveSelectedOnly = false;
+    files->argumentFiles.clear();
+    files->argumentFileGiven = false;
+    WindowOpPara::getInstance()->lastFolder = folder.path();
+    CurrentMachinePara::getInstance()->currProfile.clear();
+}
+
+void TestMyFileDialog::kindsProposeTheirDialog_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("start");
+
+    const QString config = "Config files (*.cfg)";
+    const QString project = "Project files (*.volmirax)";
+    const QString image = "Image files (*.png *.bmp *.gif  *.jpg *.jpeg);; All files (*)";
+    QTest::newRow("save") << "save" << "my part.old" << "" << int(Form::SaveFile) << "Save Project" << project
+                          << "%1/my_part.volmirax";
+    QTest::newRow("save_proj") << "save_proj" << "" << "" << int(Form::SaveFile) << "Save Project" << project
+                               << "%1/.volmirax";
+    QTest::newRow("save_as") << "save_as" << "cube" << "" << int(Form::SaveFile) << "Save All As" << ""
+                             << "%1/_cube.stl";
+    QTest::newRow("load_proj") << "load_proj" << "" << "" << int(Form::OpenFile) << "Open Project" << project << "%1";
+    QTest::newRow("load_mesh") << "load_mesh" << "" << "" << int(Form::OpenFiles) << "Open File" << "" << "%1";
+    QTest::newRow("screenshot") << "save_screenShot" << "cube" << "" << int(Form::SaveFile) << "Save Screenshot"
+                                << image << "%1/screenShot_cube.png";
+    QTest::newRow("gif") << "save_gif" << "cube" << "" << int(Form::SaveFile) << "Save Animation"
+                         << "Image files ( *.gif  )" << "%1/animation_cube.gif";
+    QTest::newRow("single profile") << "export_single_profile_cfg" << "" << "Fast *2" << int(Form::SaveFile)
+                                    << "Export Configuration" << config << "%1/_None_Fast_#2_profile.cfg";
+    QTest::newRow("all profiles") << "export_all_profile_cfg" << "" << "" << int(Form::SaveFile)
+                                  << "Export Configuration" << config << "%1/_None_all_profile.cfg";
+    QTest::newRow("auto support") << "export_auto_support_cfg" << "" << "" << int(Form::SaveFile)
+                                  << "Export Auto Support Configuration" << config << "%1/_None_autoSupport.cfg";
+    QTest::newRow("import machine") << "import_machine_cfg" << "" << "" << int(Form::OpenFiles)
+                                    << "Import Configuration" << config << "%1";
+    QTest::newRow("build plugin") << "build_plugin" << "" << "" << int(Form::Directory) << "Build Plugin"
+                                  << "*(*.*)" << "%1";
+    QTest::newRow("record") << "save_all_record_cmd" << "job" << "" << int(Form::SaveFile)
+                            << "Export All Record Command" << "Record files (*.rcd)" << "%1/_job_allRecordCmd.rcd";
+    QTest::newRow("preview image") << "save_preview_img" << "" << "" << int(Form::SaveFile) << "Save Preview Image"
+                                   << "Images (*.bmp *.png)" << "%1/ImageLayer";
+    QTest::newRow("pattern") << "load_pattern_file" << "" << "" << int(Form::OpenFile) << "Import Pattern File"
+                             << "grey/length,grey/length,... (*.txt);;Image files (*.png *.bmp )" << "%1";
+}
+
+void TestMyFileDialog::kindsProposeTheirDialog()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, lastName);
+    QFETCH(QString, profile);
+    QFETCH(int, form);
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
+    QFETCH(QString, start);
+    MyFileDialog::getInstance()->setLastRecordSaveName(lastName);
+    CurrentMachinePara::getInstance()->currProfile = profile;
+
+    QVERIFY(!MyFileDialog::getInstance()->show(kind));
+    QCOMPARE(dialog.asked.size(), 1);
+    const MyFileDialog::Request& request = dialog.asked.first();
+    QCOMPARE(int(request.form), form);
+    QCOMPARE(request.title, title);
+    if (!filter.isEmpty())
+        QCOMPARE(request.filter, filter);
+    QCOMPARE(request.start, start.arg(folder.path()));
+}
+
+void TestMyFileDialog::unknownKindShowsNothing()
+{
+    MyFileDialog* files = MyFileDialog::getInstance();
+    files->saveSelectedOnly = true;
+    QVERIFY(!files->show("Save"));
+    QVERIFY(dialog.asked.isEmpty());
+    QVERIFY(!files->saveSelectedOnly);
+}
+
+void TestMyFileDialog::cancelDoesNothingButClearsRequests()
+{
+    MyFileDialog* files = MyFileDialog::getInstance();
+    WindowOpPara::getInstance()->saveProjPath = "old.volmirax";
+    files->saveSelectedOnly = true;
+    QSignalSpy named(files, &MyFileDialog::lastRecordSaveName_Notify);
+    QVERIFY(!files->show("save"));
+    QVERIFY(!files->saveSelectedOnly);
+    QVERIFY(WindowOpPara::getInstance()->saveProjPath.isEmpty());
+    QCOMPARE(named.count(), 0);
+}
+
+void TestMyFileDialog::saveNameTakesTheFilterSuffix_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("selectedFilter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("foreign suffix") << "model.txt" << "Name(*.vxr)" << "model.vxr";
+    QTest::newRow("no suffix") << "model" << "Name(*.vxr)" << "model.vxr";
+    QTest::newRow("trailing blanks") << "model.vxr  " << "Name(*.vxr)" << "model.vxr";
+    QTest::newRow("inner suffix kept") << "model.rcd.txt" << "Name(*.vxr)" << "model.rcd.vxr";
+    QTest::newRow("all files") << "model.txt " << "All files (*)" << "model.txt";
+}
+
+void TestMyFileDialog::saveNameTakesTheFilterSuffix()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, selectedFilter);
+    QFETCH(QString, expected);
+    QStringList received;
+    MyFileDialog* files = MyFileDialog::getInstance();
+    files->setKindAction("save_record_cmd", [&received](const QStringList& paths) { received = paths; });
+    dialog.answer = {folder.filePath(chosen)};
+    dialog.selectedFilter = selectedFilter;
+    QVERIFY(files->show("save_record_cmd"));
+    QCOMPARE(received, QStringList{folder.filePath(expected)});
+}
+
+void TestMyFileDialog::modelLoadStopsAfterSliceFile()
+{
+    dialog.answer = {folder.filePath("a.stl"), folder.filePath("b.vxr"), folder.filePath("c.obj")};
+    QVERIFY(MyFileDialog::getInstance()->show("load_mesh"));
+    QCOMPARE(WindowOpPara::getInstance()->lastFilePath, folder.filePath("b.vxr"));
+}
+
+void TestMyFileDialog::pluginPackageInstallsOnlyAfterYes_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("no") << false;
+    QTest::newRow("yes") << true;
+}
+
+void TestMyFileDialog::pluginPackageInstallsOnlyAfterYes()
+{
+    QFETCH(bool, yes);
+    MyFileDialog* files = MyFileDialog::getInstance();
+    QStringList asked;
+    files->installQuestion = [&asked, yes](const QString& package, std::function<void()> install) {
+        asked << package;
+        if (yes)
+            install();
+    };
+    const QString package = folder.filePath("acme.vxPlugin");
+    touch(package);
+    files->argumentFiles = {package};
+    files->argumentFileGiven = true;
+    // Every opened file moves the remembered folder once; so does the dialog.
+    QSignalSpy opened(WindowOpPara::getInstance(), &WindowOpPara::lastFileFolder_Notify);
+    files->loadFileFromArgument();
+    QCOMPARE(opened.count(), yes ? 1 : 0);
+
+    dialog.answer = {package};
+    QVERIFY(files->show("load_mesh"));
+    QCOMPARE(asked, QStringList({package, package}));
+    QCOMPARE(opened.count(), yes ? 3 : 1);
+}
+
+void TestMyFileDialog::commandLineFiles_data()
+{
+    QTest::addColumn<bool>("given");
+    QTest::addColumn<int>("loads");
+    QTest::newRow("model suffixes only") << false << 2;
+    QTest::newRow("every existing file") << true << 3;
+}
+
+void TestMyFileDialog::commandLineFiles()
+{
+    QFETCH(bool, given);
+    QFETCH(int, loads);
+    touch(folder.filePath("a.STL"));
+    touch(folder.filePath("b.Obj"));
+    touch(folder.filePath("c.txt"));
+    MyFileDialog* files = MyFileDialog::getInstance();
+    files->argumentFiles = {folder.filePath("a.STL"), QString(), folder.filePath("b.Obj"), folder.filePath("c.txt"),
+                            folder.filePath("missing.stl")};
+    files->argumentFileGiven = given;
+    QSignalSpy opened(WindowOpPara::getInstance(), &WindowOpPara::lastFileFolder_Notify);
+    files->loadFileFromArgument();
+    QCOMPARE(opened.count(), loads);
+}
+
+void TestMyFileDialog::pluginFiltersJoinTheFirstGroup()
+{
+    CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const QStringList builtIn{"All(*.stl *.obj)", "STL(*.stl)", "All files(*.*)"};
+    machine->bPluginSupport = true;
+    QCOMPARE(MyFileDialog::mergePluginFilters(builtIn, {"Conv(*.qfs)"}, " *.qfs"),
+             QString("All(*.stl *.obj *.qfs);;STL(*.stl);;Conv(*.qfs);;All files(*.*)"));
+    QCOMPARE(MyFileDialog::mergePluginFilters({}, {"Conv(*.qfs)"}, " *.qfs"), QString("Conv(*.qfs)"));
+    machine->bPluginSupport = false;
+    QCOMPARE(MyFileDialog::mergePluginFilters(builtIn, {"Conv(*.qfs)"}, " *.qfs"),
+             QString("All(*.stl *.obj);;STL(*.stl);;All files(*.*)"));
+}
+
+void TestMyFileDialog::lastRecordSaveNameShowsUnsaved()
+{
+    MyFileDialog* files = MyFileDialog::getInstance();
+    QCOMPARE(files->property("lastRecordSaveName").toString(), QString("untitled*"));
+    QSignalSpy named(files, &MyFileDialog::lastRecordSaveName_Notify);
+    files->setProperty("lastRecordSaveName", "part");
+    QCOMPARE(files->property("lastRecordSaveName").toString(), QString("part*"));
+    files->setLastRecordSaveName("part");
+    QCOMPARE(named.count(), 2);
+}
+
+QTEST_MAIN(TestMyFileDialog)
+#include "tst_MyFileDialog.moc"
