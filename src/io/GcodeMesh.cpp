@@ -2,6 +2,7 @@
 
 #include "core/Model.h"
 #include "io/GcodeLine.h"
+#include "io/LayerLineImage.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/ToolpathGcodeWriter.h"
 #include "picture/PreviewPaiter.h"
@@ -291,14 +292,7 @@ void GcodeMesh::getLayerImageDataSlot(int layer, QVector<unsigned char>& data)
     paintPreviewLayerCnt(count);
     if (!PreviewPaiter::getInstance() || layer < 0 || layer >= count)
         return;
-    const QImage image = drawLayer(layer, true);
-    data.resize(image.width() * image.height());
-    unsigned char* out = data.data();
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            *out++ = qGray(row[x]) > 127 ? 255 : 0;
-    }
+    LayerLineImage::toMonoBytes(drawLayer(layer, true), data);
 }
 
 void GcodeMesh::getLayerImageSizeSlot(QSize& size)

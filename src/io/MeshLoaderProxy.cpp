@@ -6,6 +6,7 @@
 #include "io/ObjMesh.h"
 #include "io/PrjMesh.h"
 #include "io/STLMesh.h"
+#include "io/SvgxMesh.h"
 #include "jobs/JobSequence.h"
 #include "slicer/SlicerJob.h"
 
@@ -33,6 +34,7 @@ void MeshLoaderProxy::registerBuiltinLoaders_()
     registerLoader(ObjMesh::getInstance());
     registerLoader(CADFormatMesh::getInstance());
     registerLoader(GcodeMesh::getInstance());
+    registerLoader(SvgxMesh::getInstance());
 }
 
 void MeshLoaderProxy::registerLoader(MeshLoaderBase* loader)
