@@ -1,5 +1,8 @@
 #include <QBuffer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -13,6 +16,8 @@
 #include "settings/CurrentMachinePara.h"
 #include "slicer/SliceContour.h"
 #include "slicer/SliceLayer.h"
+#include "slicer/SlicerJob.h"
+#include "slicer/SlicerJobPool.h"
 
 namespace {
 
@@ -91,6 +96,7 @@ private slots:
     void badHeadIsInvalid();
     void layerImagesFromTheOpenedFile();
     void copyWritesTheOpenedFile();
+    void layerRendersLikeTheSlicerImage();
 
 private:
     QTemporaryDir folder;
@@ -278,6 +284,55 @@ void TestSvgxMesh::copyWritesTheOpenedFile()
     QFile copied(target);
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QCOMPARE(copied.readAll(), bytes);
+}
+
+// The layer's paths drawn by an independent SVG renderer match the slicer's
+// own anti-aliased picture of the same outlines, up to edge pixels.
+void TestSvgxMesh::layerRendersLikeTheSlicerImage()
+{
+    const QString renderer = QStandardPaths::findExecutable("rsvg-convert");
+    if (renderer.isEmpty())
+        QSKIP("rsvg-convert is not installed");
+    const int size = 300;
+    const float plate = 30.0f;
+    auto layers = layersWithHole(1);
+    SlicerJobPool pool;
+    pool.models.resize(1);
+    SlicerJob job(&pool);
+    job.setPlatform(plate, plate);
+    job.initSliceImage_(size, size);
+    job.composeLayerImage(layers[0].get());
+    const short* grey = reinterpret_cast<const short*>(job.image().data());
+
+    QStringList paths = QString::fromLatin1(svgText(1)).split('\n').filter(QRegularExpression("^<path "));
+    QCOMPARE(paths.size(), 2);
+    const QString svg = QString("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
+                                "viewBox=\"-15 -15 30 30\"><rect x=\"-15\" y=\"-15\" width=\"30\" "
+                                "height=\"30\" fill=\"black\"/><g transform=\"scale(1,-1)\">%2</g></svg>")
+                            .arg(size)
+                            .arg(paths.join('\n'));
+    const QString svgPath = folder.filePath("layer.svg");
+    const QString pngPath = folder.filePath("layer.png");
+    writeFile(svgPath, svg.toLatin1());
+    QCOMPARE(QProcess::execute(renderer, {"-o", pngPath, svgPath}), 0);
+    const QImage rendered = QImage(pngPath).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(rendered.size(), QSize(size, size));
+
+    int lit = 0, edges = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int ours = grey[y * size + x];
+            const int theirs = qGray(rendered.pixel(x, y));
+            lit += ours > 127;
+            const int difference = std::abs(ours - theirs);
+            QVERIFY2(difference < 200, qPrintable(QString("pixel %1,%2: %3 vs %4").arg(x).arg(y).arg(ours).arg(theirs)));
+            edges += difference > 32;
+        }
+    }
+    // 100 - 16 + 4 mm² at 10 pixels a millimetre.
+    QVERIFY(std::abs(lit - 8800) < 200);
+    // Only pixels along the outlines (about 2 x 88 mm of edge) may differ.
+    QVERIFY2(edges < 2 * 880, qPrintable(QString::number(edges)));
 }
 
 QTEST_MAIN(TestSvgxMesh)
