@@ -379,7 +379,9 @@ int SvgxMesh::load(const QString& path, Model* target)
         file.close();
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() < headSize || !file.read(6).startsWith("DLP-II")) {
+        // The layers of an earlier file must not answer for this one.
         file.close();
+        layers.clear();
         return errInvalid;
     }
     file.seek(24);

@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "core/Model.h"
 #include "io/MeshLoaderProxy.h"
@@ -97,6 +99,7 @@ private slots:
     void layerImagesFromTheOpenedFile();
     void copyWritesTheOpenedFile();
     void layerRendersLikeTheSlicerImage();
+    void layerImagesFromManyThreadsAgree();
 
 private:
     QTemporaryDir folder;
@@ -333,6 +336,36 @@ void TestSvgxMesh::layerRendersLikeTheSlicerImage()
     QVERIFY(std::abs(lit - 8800) < 200);
     // Only pixels along the outlines (about 2 x 88 mm of edge) may differ.
     QVERIFY2(edges < 2 * 880, qPrintable(QString::number(edges)));
+}
+
+// Island detection asks for layers from several pool threads at once; each
+// answer must be the one a lone caller gets.
+void TestSvgxMesh::layerImagesFromManyThreadsAgree()
+{
+    const QString path = folder.filePath("threads.svgx");
+    writeFile(path, svgxFile(svgText(4)));
+    Model model("threads");
+    SvgxMesh* loader = SvgxMesh::getInstance();
+    QCOMPARE(loader->load(path, &model), 0);
+    std::vector<QVector<unsigned char>> expected(4);
+    for (int layer = 0; layer < 4; ++layer)
+        loader->getLayerImageDataSlot(layer, expected[size_t(layer)]);
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 10; ++round) {
+                QVector<unsigned char> bytes;
+                const int layer = (t + round) % 4;
+                loader->getLayerImageDataSlot(layer, bytes);
+                if (bytes != expected[size_t(layer)])
+                    ++mismatches;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    QCOMPARE(mismatches.load(), 0);
 }
 
 QTEST_MAIN(TestSvgxMesh)
