@@ -5,6 +5,7 @@
 
 #include "io/MyFileDialog.h"
 #include "settings/CurrentMachinePara.h"
+#include "settings/MachineListModel.h"
 #include "view/WindowOpPara.h"
 
 namespace {
@@ -98,11 +99,11 @@ void TestMyFileDialog::kindsProposeTheirDialog_data()
     QTest::newRow("gif") << "save_gif" << "cube" << "" << int(Form::SaveFile) << "Save Animation"
                          << "Image files ( *.gif  )" << "%1/animation_cube.gif";
     QTest::newRow("single profile") << "export_single_profile_cfg" << "" << "Fast *2" << int(Form::SaveFile)
-                                    << "Export Configuration" << config << "%1/_None_Fast_#2_profile.cfg";
+                                    << "Export Configuration" << config << "%1/_%2_Fast_#2_profile.cfg";
     QTest::newRow("all profiles") << "export_all_profile_cfg" << "" << "" << int(Form::SaveFile)
-                                  << "Export Configuration" << config << "%1/_None_all_profile.cfg";
+                                  << "Export Configuration" << config << "%1/_%2_all_profile.cfg";
     QTest::newRow("auto support") << "export_auto_support_cfg" << "" << "" << int(Form::SaveFile)
-                                  << "Export Auto Support Configuration" << config << "%1/_None_autoSupport.cfg";
+                                  << "Export Auto Support Configuration" << config << "%1/_%2_autoSupport.cfg";
     QTest::newRow("import machine") << "import_machine_cfg" << "" << "" << int(Form::OpenFiles)
                                     << "Import Configuration" << config << "%1";
     QTest::newRow("build plugin") << "build_plugin" << "" << "" << int(Form::Directory) << "Build Plugin"
@@ -134,7 +135,8 @@ void TestMyFileDialog::kindsProposeTheirDialog()
     QCOMPARE(request.title, title);
     if (!filter.isEmpty())
         QCOMPARE(request.filter, filter);
-    QCOMPARE(request.start, start.arg(folder.path()));
+    const QString printer = MachineListModel::getInstance()->getCurrentMachineName().replace(' ', '_').replace('*', '#');
+    QCOMPARE(request.start, start.contains("%2") ? start.arg(folder.path(), printer) : start.arg(folder.path()));
 }
 
 void TestMyFileDialog::unknownKindShowsNothing()
