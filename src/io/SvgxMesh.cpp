@@ -358,7 +358,6 @@ bool SvgxMesh::indexLayers_()
         const qint64 endLine = findLine(file, "</g");
         if (endLine < 0)
             return true;
-        file.readLine(maxLineBytes);
         LayerEntry entry;
         entry.start = start;
         entry.end = file.pos();
@@ -389,7 +388,6 @@ int SvgxMesh::load(const QString& path, Model* target)
     file.seek(qFromLittleEndian<qint32>(offset.constData()));
     const qint64 blockStart = findLine(file, "<printparams");
     if (blockStart >= 0 && findLine(file, "</printparams") >= 0) {
-        file.readLine(maxLineBytes);
         params.start = blockStart;
         params.end = file.pos();
         parseParams(file, params);

@@ -180,7 +180,7 @@ void TestMyFileDialog::saveNameTakesTheFilterSuffix()
     QStringList received;
     MyFileDialog* files = MyFileDialog::getInstance();
     files->setKindAction("save_record_cmd", [&received](const QStringList& paths) { received = paths; });
-    dialog.answer = {folder.filePath(chosen)};
+    dialog.answer = QStringList{folder.filePath(chosen)};
     dialog.selectedFilter = selectedFilter;
     QVERIFY(files->show("save_record_cmd"));
     QCOMPARE(received, QStringList{folder.filePath(expected)});
@@ -188,7 +188,7 @@ void TestMyFileDialog::saveNameTakesTheFilterSuffix()
 
 void TestMyFileDialog::modelLoadStopsAfterSliceFile()
 {
-    dialog.answer = {folder.filePath("a.stl"), folder.filePath("b.vxr"), folder.filePath("c.obj")};
+    dialog.answer = QStringList{folder.filePath("a.stl"), folder.filePath("b.vxr"), folder.filePath("c.obj")};
     QVERIFY(MyFileDialog::getInstance()->show("load_mesh"));
     QCOMPARE(WindowOpPara::getInstance()->lastFilePath, folder.filePath("b.vxr"));
 }
@@ -212,14 +212,14 @@ void TestMyFileDialog::pluginPackageInstallsOnlyAfterYes()
     };
     const QString package = folder.filePath("acme.vxPlugin");
     touch(package);
-    files->argumentFiles = {package};
+    files->argumentFiles = QStringList{package};
     files->argumentFileGiven = true;
     // Every opened file moves the remembered folder once; so does the dialog.
     QSignalSpy opened(WindowOpPara::getInstance(), &WindowOpPara::lastFileFolder_Notify);
     files->loadFileFromArgument();
     QCOMPARE(opened.count(), yes ? 1 : 0);
 
-    dialog.answer = {package};
+    dialog.answer = QStringList{package};
     QVERIFY(files->show("load_mesh"));
     QCOMPARE(asked, QStringList({package, package}));
     QCOMPARE(opened.count(), yes ? 3 : 1);
@@ -241,7 +241,7 @@ void TestMyFileDialog::commandLineFiles()
     touch(folder.filePath("b.Obj"));
     touch(folder.filePath("c.txt"));
     MyFileDialog* files = MyFileDialog::getInstance();
-    files->argumentFiles = {folder.filePath("a.STL"), QString(), folder.filePath("b.Obj"), folder.filePath("c.txt"),
+    files->argumentFiles = QStringList{folder.filePath("a.STL"), QString(), folder.filePath("b.Obj"), folder.filePath("c.txt"),
                             folder.filePath("missing.stl")};
     files->argumentFileGiven = given;
     QSignalSpy opened(WindowOpPara::getInstance(), &WindowOpPara::lastFileFolder_Notify);
