@@ -1,9 +1,13 @@
 #include "formats/ZelDlp.h"
 
 #include "core/ImageFilters.h"
+#include "core/Model.h"
 
 #include "formats/SliceLayerSource.h"
+#include "formats/LayerPreviewMesh.h"
 #include "formats/ZelDlpCopier.h"
+#include "formats/ZelDlpLayerReader.h"
+#include "formats/ZelDlpReader.h"
 #include "formats/ZelDlpSecrets.h"
 #include "formats/ZelDlpWriter.h"
 #include "picture/PreviewPaiter.h"
@@ -170,4 +174,112 @@ int ZelDlp::copy(const QString& path)
     if (code == 0)
         sendInfo(QString());
     return code;
+}
+
+int ZelDlp::load(const QString& path, Model* given)
+{
+    holdsOpenedFile = false;
+    bool madeHere = false;
+    Model* model = previewModelFor(path, given, madeHere);
+    const ZelDlpSecrets secrets = ZelDlpSecrets::fromSettings(*ConfigSet::getInstance());
+    int code = ZelDlpReader(opened, secrets).open(path);
+    if (code == 0)
+        code = showOpenedFile_();
+    if (code == 0)
+        code = buildPreviewMesh_(model);
+    if (code != 0) {
+        if (madeHere)
+            delete model;
+        releaseSource();
+        cancelRequested = false;
+        return code;
+    }
+    return finishPreview(model, true);
+}
+
+int ZelDlp::showOpenedFile_()
+{
+    if (PreviewPaiter* preview = PreviewPaiter::getInstance())
+        preview->editPrintSummary([this](PreviewPaiter::PrintSummary& s) { ZelDlpReader::fillSummary(opened, s); });
+    const ZelDlpRecords& r = opened.records;
+    const uint64_t pixels = uint64_t(r.head.u32(ZelDlpRecords::HeadResolutionX))
+                            * uint64_t(r.head.u32(ZelDlpRecords::HeadResolutionY));
+    if (pixels > uint64_t(maxPreviewPixels))
+        return errInvalid;
+    sendInfo(tr("Slice image import is complete, 3D preview is being generated..."));
+    return 0;
+}
+
+int ZelDlp::buildPreviewMesh_(Model* model)
+{
+    using R = ZelDlpRecords;
+    const int layers = opened.layerCount();
+    const int base = opened.previewSet() * layers;
+    const QVector<ZelDlpRecord>& definitions = opened.definitions;
+    ZelDlpLayerReader reader(opened);
+    LayerPreviewMesh mesh(model, opened.width(), opened.height(), opened.records.head.f32(R::HeadPlatformWidth),
+                          opened.records.head.f32(R::HeadPlatformDepth));
+    const auto decode = [&](int layer, uint8_t* out) {
+        return reader.decodeEntry(base + layer, out, true) == ZelDlpLayerReader::Result::Ok ? 0 : int(errInvalid);
+    };
+    const auto heights = [&](int i) {
+        const float bottom = i > 0 ? definitions[base + i - 1].f32(R::DefHeight) : 0.0f;
+        return std::make_pair(bottom, definitions[base + i].f32(R::DefHeight));
+    };
+    return mesh.build(layers, LayerPreviewMesh::defaultWorkerCount(), decode, heights, &cancelRequested,
+                      [this](float value) { setProgress(value); });
+}
+
+void ZelDlp::paintPreviewImage(float height, int& layer)
+{
+    paintPreviewGetHeightIndex(height, layer);
+    paintPreviewImageNr(layer);
+}
+
+void ZelDlp::paintPreviewImageNr(int layer)
+{
+    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    if (!preview)
+        return;
+    std::vector<uint8_t> grey;
+    const bool shown = holdsOpenedFile && ZelDlpLayerReader(opened).mergedLayer(layer, grey);
+    if (shown && layer < opened.definitions.size())
+        qDebug() << "currZ : " << opened.definitions[layer].f32(ZelDlpRecords::DefHeight) << "layer" << layer;
+    const ZelDlpRecord& head = opened.records.head;
+    paintLayerPicture(preview, shown ? grey.data() : nullptr, opened.width(), opened.height(),
+                      head.f32(ZelDlpRecords::HeadPlatformWidth), head.f32(ZelDlpRecords::HeadPlatformDepth));
+}
+
+void ZelDlp::paintPreviewLayerCnt(int& count)
+{
+    count = holdsOpenedFile ? opened.layerCount() : 0;
+}
+
+void ZelDlp::paintPreviewGetIndexHeight(int index, float& height)
+{
+    const QVector<ZelDlpRecord>& d = opened.definitions;
+    if (!holdsOpenedFile || d.isEmpty() || index < 0) {
+        height = 0.0f;
+        return;
+    }
+    height = d[std::min(index, d.size() - 1)].f32(ZelDlpRecords::DefHeight);
+}
+
+void ZelDlp::paintPreviewGetHeightIndex(float height, int& layer)
+{
+    layer = holdsOpenedFile ? opened.heightToLayerIndex(height) : 0;
+}
+
+void ZelDlp::getLayerImageDataSlot(int layer, QVector<unsigned char>& data)
+{
+    std::vector<uint8_t> grey;
+    if (!holdsOpenedFile || !PreviewPaiter::getInstance() || !ZelDlpLayerReader(opened).mergedLayer(layer, grey))
+        return;
+    data.resize(int(grey.size()));
+    std::copy(grey.begin(), grey.end(), data.begin());
+}
+
+void ZelDlp::getLayerImageSizeSlot(QSize& size)
+{
+    size = QSize(opened.width(), opened.height());
 }

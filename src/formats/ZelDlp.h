@@ -20,8 +20,18 @@ public:
     ZelDlp();
     ~ZelDlp() override;
 
+    // Opens a file of the family for preview: print summary, 3D preview
+    // mesh from the middle layer set, then the layer preview. The file stays
+    // open for the layer pictures until the preview is left.
+    int load(const QString& path, Model* model) override;
     int save(const QString& path) override;
     int copy(const QString& path) override;
+
+    void paintPreviewImage(float height, int& layer) override;
+    void paintPreviewImageNr(int layer) override;
+    void paintPreviewLayerCnt(int& count) override;
+    void paintPreviewGetIndexHeight(int index, float& height) override;
+    void paintPreviewGetHeightIndex(float height, int& layer) override;
 
     // One preview head and its data at the device's position: the picture
     // cropped to its content and scaled over the preview background, as
@@ -34,6 +44,16 @@ public:
     // The file opened for preview; filled by the load.
     ZelDlpOpenFile opened;
 
+public slots:
+    void getLayerImageDataSlot(int layer, QVector<unsigned char>& data) override;
+    void getLayerImageSizeSlot(QSize& size) override;
+
 protected:
     void releaseSource() override;
+
+private:
+    // The print summary from the opened file; -3 when its layers are too
+    // large for a preview.
+    int showOpenedFile_();
+    int buildPreviewMesh_(Model* model);
 };

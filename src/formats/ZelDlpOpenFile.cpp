@@ -26,3 +26,19 @@ int ZelDlpOpenFile::heightToLayerIndex(float z) const
         --i;
     return i;
 }
+
+void ZelDlpOpenFile::reset()
+{
+    if (file.isOpen())
+        file.close();
+    path.clear();
+    greyMode = false;
+    protectedGeneration = false;
+    machineName.clear();
+    records.clear();
+    definitions.clear();
+    protectedHead.clear();
+    settings.clear();
+    layerTable.clear();
+    layerRecords.clear();
+}

@@ -2,6 +2,7 @@
 
 #include "formats/ZelDlpRecord.h"
 #include "formats/ZelDlpRecords.h"
+#include "formats/ZelDlpSecrets.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -27,6 +28,10 @@ struct ZelDlpOpenFile
     // Layer data are grey encodings (".vxr", ".phz", ".gf", ".fdg").
     bool greyMode = false;
     bool protectedGeneration = false;
+    // Cipher, scrambler and notice values the file was read with.
+    ZelDlpSecrets secrets = ZelDlpSecrets::defaults();
+    // The printer the file was written for (slicer block name bytes).
+    QString machineName;
 
     ZelDlpRecords records;
     // Set-major: layer i of set s is entry i + s x layer count.
@@ -37,6 +42,16 @@ struct ZelDlpOpenFile
     ZelDlpRecord settings{kSettingsSize};
     QVector<ZelDlpRecord> layerTable;
     QVector<ZelDlpRecord> layerRecords;
+
+    int layerCount() const { return int(records.head.u32(ZelDlpRecords::HeadLayerCount)); }
+    int setCount() const { return int(records.head.u32(ZelDlpRecords::HeadSetCount)); }
+    int width() const { return int(records.head.u32(ZelDlpRecords::HeadResolutionX)); }
+    int height() const { return int(records.head.u32(ZelDlpRecords::HeadResolutionY)); }
+    // The set whose layers make the 3D preview: the middle one.
+    int previewSet() const { return setCount() < 2 ? 0 : setCount() / 2; }
+
+    // Forgets everything read; closes the file.
+    void reset();
 
     // The definition index of a height (the heights are layer tops): the
     // definition count for a negative height or one above the last layer.

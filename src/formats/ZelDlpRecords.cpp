@@ -216,7 +216,7 @@ namespace {
 
 bool fitsInFile(const QIODevice& file, qint64 offset, qint64 length)
 {
-    return offset >= 0 && length >= 0 && offset <= file.size() && length <= file.size() - offset;
+    return offset >= 0 && length >= 0 && ZelDlpRecords::liesInFile(file, uint64_t(offset), uint64_t(length));
 }
 
 bool readBlockAt(QIODevice& file, qint64 offset, ZelDlpRecord& record)
@@ -225,6 +225,12 @@ bool readBlockAt(QIODevice& file, qint64 offset, ZelDlpRecord& record)
 }
 
 } // namespace
+
+bool ZelDlpRecords::liesInFile(const QIODevice& file, uint64_t offset, uint64_t length)
+{
+    const uint64_t size = uint64_t(std::max<qint64>(file.size(), 0));
+    return offset <= size && length <= size - offset;
+}
 
 bool ZelDlpRecords::readPlainBlocks(QIODevice& file)
 {

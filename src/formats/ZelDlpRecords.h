@@ -91,6 +91,8 @@ public:
     // True when the notice stands at the offset and length the extension
     // block gives, byte for byte.
     bool noticeMatches(QIODevice& file, const QByteArray& notice) const;
+    // True when length bytes from offset are all inside the file.
+    static bool liesInFile(const QIODevice& file, uint64_t offset, uint64_t length);
     // count definitions of 36 bytes at offset; false (nothing read) when they
     // do not lie inside the file.
     static bool readDefinitions(QIODevice& file, qint64 offset, qint64 count,

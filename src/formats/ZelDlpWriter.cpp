@@ -9,10 +9,10 @@
 #include "formats/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
 #include "formats/ZelDlp.h"
+#include "formats/ZelDlpSignature.h"
 #include "io/MeshLoaderBase.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QRandomGenerator>
@@ -226,8 +226,7 @@ bool ZelDlpWriter::sealProtectedFile(QIODevice& f, ZelDlpRecord& head, const Zel
 {
     const SettingsCipher cipher(secrets.cipherKey, secrets.cipherIv);
     const QByteArray sealed = cipher.encryptBuffer(settings.data().constData(), settings.size());
-    const QByteArray digest = QCryptographicHash::hash(settings.data().left(8), QCryptographicHash::Sha256);
-    const QByteArray signature = cipher.encryptBuffer(digest.constData(), digest.size());
+    const QByteArray signature = ZelDlpSignature::of(settings.data(), cipher);
     if (sealed.size() != settings.size() || signature.size() != 32)
         return false;
     const qint64 end = f.pos();

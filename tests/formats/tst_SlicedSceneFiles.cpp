@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "core/ElementMesh.h"
+#include "core/Model.h"
 #include "formats/SlicerJobLayerSource.h"
 #include "formats/ZelDlp.h"
 #include "picture/PreviewPaiter.h"
@@ -23,8 +24,12 @@ private slots:
     void initTestCase();
     void everyGenerationHoldsTheSlicedImages_data();
     void everyGenerationHoldsTheSlicedImages();
+    void everyGenerationOpensWithTheSlicedImages_data();
+    void everyGenerationOpensWithTheSlicedImages();
 
 private:
+    static int storedGrey(const QString& suffix, int grey);
+
     QTemporaryDir home;
     QTemporaryDir dir;
     std::unique_ptr<PreviewPaiter> preview;
@@ -95,17 +100,77 @@ void TestSlicedSceneFiles::everyGenerationHoldsTheSlicedImages()
         const std::vector<uint8_t> got = p.layerImage(i, grey);
         for (int k = 0; k < 200 * 120; ++k) {
             const int g = samples[k];
-            int want = (g >> 1) * 2;
-            if (!grey)
-                want = g > 127 ? 1 : 0;
-            else if (suffix == QLatin1String("phz") || suffix == QLatin1String("fdg"))
-                want = std::min((((g * 124) / 255) * 255) / 124, 255);
+            const int want = grey ? storedGrey(suffix, g) : (g > 127 ? 1 : 0);
             if (got[size_t(k)] != want)
                 QFAIL(qPrintable(QStringLiteral("layer %1 pixel %2: %3, wanted %4").arg(i).arg(k).arg(got[size_t(k)]).arg(want)));
             lit += g > 0;
         }
     }
     QVERIFY(lit > 1000);
+}
+
+int TestSlicedSceneFiles::storedGrey(const QString& suffix, int g)
+{
+    if (suffix == QLatin1String("zeldlp"))
+        return g > 127 ? 255 : 0;
+    if (suffix == QLatin1String("phz") || suffix == QLatin1String("fdg"))
+        return std::min((((g * 124) / 255) * 255) / 124, 255);
+    return (g >> 1) * 2;
+}
+
+void TestSlicedSceneFiles::everyGenerationOpensWithTheSlicedImages_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    for (const char* s : {"zeldlp", "vxr", "phz", "fdg", "gf"})
+        QTest::newRow(s) << QString::fromLatin1(s) << 200 << 120;
+    // Pictures this wide are saved in the protected generation.
+    QTest::newRow("vxr protected") << QStringLiteral("vxr") << 4096 << 24;
+}
+
+// The saved file, opened again, shows the slicer's layer pictures and the
+// print values it was saved with.
+void TestSlicedSceneFiles::everyGenerationOpensWithTheSlicedImages()
+{
+    QFETCH(QString, suffix);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->resolutionX = width;
+    m->resolutionY = height;
+    const QString path = dir.filePath(QStringLiteral("opened%1.").arg(width) + suffix);
+    QCOMPARE(ZelDlp::getInstance()->save(path), 0);
+    m->resolutionX = 200;
+    m->resolutionY = 120;
+    preview->resetPrintInfo();
+    ZelDlp* format = ZelDlp::getInstance();
+    QCOMPARE(format->load(path, nullptr), 0);
+    QCOMPARE(format->opened.protectedGeneration, width == 4096);
+    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    QCOMPARE(float(s.layerHeight), 0.4f);
+    QCOMPARE(s.totalLayer, 30);
+    QCOMPARE(s.normalExposureTime, 2.0);
+    QCOMPARE(s.bottomLayerExposureTime, 20.0);
+    QCOMPARE(s.bottomLayerCount, 3);
+    QCOMPARE(float(s.printHeight), 30 * 0.4f);
+    int lit = 0;
+    for (int i = 0; i < 30; ++i) {
+        short* samples = nullptr;
+        QCOMPARE(job->getLayerImage(i, &samples, width, height, 7, true), 0);
+        QVector<unsigned char> got;
+        format->getLayerImageDataSlot(i, got);
+        QCOMPARE(got.size(), width * height);
+        for (int k = 0; k < width * height; ++k) {
+            const int want = storedGrey(suffix, samples[k]);
+            if (got[k] != want)
+                QFAIL(qPrintable(QStringLiteral("layer %1 pixel %2: %3, wanted %4").arg(i).arg(k).arg(got[k]).arg(want)));
+            lit += got[k] > 0;
+        }
+    }
+    QVERIFY(lit > 1000);
+    delete static_cast<Model*>(format->result);
+    format->result = nullptr;
 }
 
 QTEST_MAIN(TestSlicedSceneFiles)
