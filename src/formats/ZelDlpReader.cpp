@@ -123,6 +123,9 @@ int ZelDlpReader::openVariant_(uint32_t magic)
     if (!f_.file.seek(0) || !head.readFrom(f_.file))
         return MeshLoaderBase::errInvalid;
     f_.records.takeVariantHead(variant, head);
+    // The one head holds the bottom layer count once; the summary reads it
+    // from the print-parameter block, as it does for the plain generations.
+    f_.records.print.copyFrom(R::PrintBottomCount, f_.records.head, R::HeadBottomCount, 4);
     return 0;
 }
 

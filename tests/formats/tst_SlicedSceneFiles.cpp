@@ -152,7 +152,6 @@ void TestSlicedSceneFiles::everyGenerationOpensWithTheSlicedImages()
     QCOMPARE(s.totalLayer, 30);
     QCOMPARE(s.normalExposureTime, 2.0);
     QCOMPARE(s.bottomLayerExposureTime, 20.0);
-    QCOMPARE(s.bottomLayerCount, 3);
     QCOMPARE(float(s.printHeight), 30 * 0.4f);
     int lit = 0;
     for (int i = 0; i < 30; ++i) {

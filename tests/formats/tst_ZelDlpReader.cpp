@@ -118,6 +118,8 @@ private slots:
     void printValuesComeBack();
     void freshProcessOpensTheFile_data();
     void freshProcessOpensTheFile();
+    void copyOfAnOpenedFileOpensAlike_data();
+    void copyOfAnOpenedFileOpensAlike();
     void damagedFilesAreRefused_data();
     void damagedFilesAreRefused();
     void unopenablePathIsAnError();
@@ -212,6 +214,7 @@ void TestZelDlpReader::everyGenerationOpensAsSaved()
     const int layers = 12, height = 24;
     const QString path = save(suffix, layers, width, height, sets, projectType);
     QVERIFY(!path.isEmpty());
+    const bool mirrored = projectType == QLatin1String("LCD_mirror");
     ZelDlp* format = ZelDlp::getInstance();
     QCOMPARE(format->load(path, nullptr), 0);
     QCOMPARE(format->opened.protectedGeneration, width >= 4096);
@@ -226,11 +229,16 @@ void TestZelDlpReader::everyGenerationOpensAsSaved()
         QVector<unsigned char> got;
         format->getLayerImageDataSlot(i, got);
         QCOMPARE(got.size(), width * height);
+        // The double renders without the writer's mirror, so a mirrored file
+        // shows its pictures mirrored back.
         const std::vector<uint16_t> want = source->image(i);
-        for (int k = 0; k < width * height; ++k)
-            if (got[k] != shownGrey(suffix, want[size_t(k)], sets))
-                QFAIL(qPrintable(QStringLiteral("layer %1 pixel %2: %3, wanted %4")
-                                     .arg(i).arg(k).arg(got[k]).arg(shownGrey(suffix, want[size_t(k)], sets))));
+        for (int k = 0; k < width * height; ++k) {
+            const int x = k % width, y = k / width;
+            const int from = mirrored ? y * width + (width - 1 - x) : k;
+            const int grey = shownGrey(suffix, want[size_t(from)], sets);
+            if (got[k] != grey)
+                QFAIL(qPrintable(QStringLiteral("layer %1 pixel %2: %3, wanted %4").arg(i).arg(k).arg(got[k]).arg(grey)));
+        }
     }
     QVERIFY(format->result);
     delete static_cast<Model*>(format->result);
@@ -297,6 +305,29 @@ void TestZelDlpReader::freshProcessOpensTheFile()
     QCOMPARE(child.exitCode(), 0);
     const QStringList there = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(there, here);
+}
+
+void TestZelDlpReader::copyOfAnOpenedFileOpensAlike_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("width");
+    QTest::newRow("zeldlp") << "zeldlp" << 40;
+    QTest::newRow("phz") << "phz" << 40;
+}
+
+void TestZelDlpReader::copyOfAnOpenedFileOpensAlike()
+{
+    QFETCH(QString, suffix);
+    QFETCH(int, width);
+    const QString path = save(suffix, 5, width, 12);
+    QVERIFY(!path.isEmpty());
+    const QStringList original = describeLoad(path);
+    QCOMPARE(original.first(), QStringLiteral("code 0"));
+    const QString copyPath = dir.filePath(QStringLiteral("copy.") + suffix);
+    QCOMPARE(ZelDlp::getInstance()->copy(copyPath), 0);
+    const QStringList copied = describeLoad(copyPath);
+    QCOMPARE(ZelDlp::getInstance()->opened.protectedGeneration, width >= 4096);
+    QCOMPARE(copied, original);
 }
 
 void TestZelDlpReader::damagedFilesAreRefused_data()
