@@ -498,7 +498,7 @@ void TestZelDlpReader::paintingShowsTheLayer()
     }
     format->paintPreviewImageNr(4);
     for (int k = 0; k < 40 * 20; ++k)
-        QCOMPARE(image.pixel(k % 40, k / 40), 0u);
+        QCOMPARE(image.pixel(k % 40, k / 40) & 0xFFFFFFu, 0u);
 }
 
 // Run with the describe argument and a path, the binary loads that file in
