@@ -1,0 +1,153 @@
+#include "formats/CWSMesh.h"
+
+#include "core/Model.h"
+#include "formats/CwsGcode.h"
+#include "formats/CwsWriter.h"
+#include "formats/SliceLayerSource.h"
+#include "jobs/TimingLog.h"
+#include "picture/PreviewPaiter.h"
+#include "settings/CurrentMachinePara.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+float valueOf(const QHash<QString, QString>& h, const char* key, const char* fallback)
+{
+    return h.value(QLatin1String(key), QLatin1String(fallback)).toFloat();
+}
+} // namespace
+
+CWSMesh* CWSMesh::getInstance()
+{
+    static CWSMesh* instance = new CWSMesh;
+    return instance;
+}
+
+CWSMesh::CWSMesh()
+{
+    suffixList << QStringLiteral("cws");
+}
+
+CWSMesh::~CWSMesh() = default;
+
+int CWSMesh::save(const QString& path)
+{
+    SliceLayerSource* source = layerSource();
+    if (!source)
+        return failWithText(tr("There are no sliced layers to save."));
+    CwsWriter writer(*source, captureSaveInputs(), CurrentMachinePara::getInstance()->resin, &cancelRequested,
+                     [this](float value) { setProgress(value); });
+    writer.setStagingBase(stagingBase);
+    const int code = writer.write(path);
+    if (code == resultCancelled)
+        return failWithText(writer.errorText());
+    if (code == 0)
+        sendInfo(QString());
+    return code;
+}
+
+int CWSMesh::copy(const QString& path)
+{
+    if (openedFile().extractDir.isEmpty())
+        return errOpen;
+    const int code = repack_(path, QString(), QByteArray());
+    if (code == 0)
+        sendInfo(QString());
+    return code;
+}
+
+int CWSMesh::load(const QString& path, Model* target)
+{
+    printTimeCost("cws load time", true);
+    int code = 0;
+    std::unique_ptr<QTemporaryDir> folder = unpack_(path, code);
+    if (!folder)
+        return code == resultCancelled ? code : errInvalid;
+    OpenedFile file;
+    file.extractDir = folder->path();
+    const QDir dir(file.extractDir);
+    QFile gcode(dir.filePath(CwsGcode::gcodeName()));
+    if (!gcode.open(QIODevice::ReadOnly))
+        return errInvalid;
+    const QHash<QString, QString> h = CwsGcode::parseHeader(QString::fromLocal8Bit(gcode.readAll()));
+    gcode.close();
+    if (h.isEmpty())
+        return errInvalid;
+    file.headerValues = h;
+    const float t = valueOf(h, "LayerThickness", "0");
+    file.layerThickness = t;
+    file.resolutionX = int(valueOf(h, "XResolution", "100"));
+    file.resolutionY = int(valueOf(h, "YResolution", "100"));
+    file.platformX = valueOf(h, "PlatformXSize", "100");
+    file.platformY = valueOf(h, "PlatformYSize", "100");
+    file.platformZ = valueOf(h, "PlatformZSize", "100");
+    // Pictures are stored as the printer shows them: nothing to flip back.
+    file.mirrored = false;
+    // A count the archive cannot hold is bounded by what it holds.
+    const int count = std::min(h.value(QStringLiteral("NumberofSlices"), QStringLiteral("0")).toInt(),
+                               int(dir.entryList(QDir::Files).size()));
+    for (int i = 0; i < count; ++i) {
+        const QString name = CwsGcode::pictureName(i);
+        if (i == 0 && QImage(dir.filePath(name)).format() != QImage::Format_Grayscale8)
+            file.resolutionX /= 3;
+        file.layerEntries.push_back(ZipLayerEntry{float(i + 1) * t, name});
+    }
+
+    if (PreviewPaiter* preview = PreviewPaiter::getInstance()) {
+        preview->resetPrintInfo();
+        const QString name = QFileInfo(path).fileName();
+        const int layers = file.layerEntries.size();
+        preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+            s.layerHeight = t;
+            s.bottomLayerCount = int(valueOf(h, "NumberofBottomLayers", "0"));
+            s.transitionLayerCount = int(valueOf(h, "transitionLayerCount", "0"));
+            s.transitionLayerType = int(valueOf(h, "transitionLayerType", "0"));
+            s.lightOffTime = valueOf(h, "lightOffTime", "0") / 1000;
+            s.bottomLightOffTime = valueOf(h, "bottomLightOffTime", "0") / 1000;
+            s.bottomLayerExposureTime = valueOf(h, "BottomLayersTime", "0") / 1000;
+            s.bottomLayerLiftHeight = valueOf(h, "BottomLiftDistance", "0");
+            s.bottomLayerLiftHeight2 = valueOf(h, "BottomLiftDistance2", "0");
+            s.normalLayerLiftHeight = valueOf(h, "LiftDistance", "0");
+            s.normalLayerLiftHeight2 = valueOf(h, "LiftDistance2", "0");
+            s.bottomLayerDropHeight2 = valueOf(h, "bottomLayerDropHeight2", "0");
+            s.normalLayerDropHeight2 = valueOf(h, "normalLayerDropHeight2", "0");
+            s.bottomLayerLiftSpeed = valueOf(h, "ZBottomLiftFeedRate", "0");
+            s.bottomLayerLiftSpeed2 = valueOf(h, "ZBottomLiftFeedRate2", "0");
+            s.normalLayerLiftSpeed = valueOf(h, "ZLiftFeedRate", "0");
+            s.normalLayerLiftSpeed2 = valueOf(h, "ZLiftFeedRate2", "0");
+            s.bottomLayerDropSpeed = valueOf(h, "bottomLayerDropSpeed", "0");
+            s.bottomLayerDropSpeed2 = valueOf(h, "bottomLayerDropSpeed2", "0");
+            s.normalLayerDropSpeed = valueOf(h, "normalLayerDropSpeed", "0");
+            s.normalLayerDropSpeed2 = valueOf(h, "normalLayerDropSpeed2", "0");
+            s.normalExposureTime = valueOf(h, "LayerTime", "0") / 1000;
+            s.volume = QString(h.value(QStringLiteral("volume"), QStringLiteral("0"))).remove(QLatin1String("ml")).toFloat();
+            s.weight = QString(h.value(QStringLiteral("weight"), QStringLiteral("0"))).remove(QLatin1Char('g')).toFloat();
+            s.priceValue = valueOf(h, "price", "0");
+            s.priceUnit.clear();
+            s.printHeight = double(layers) * t;
+            s.plateSizeX = file.platformX;
+            s.plateSizeY = file.platformY;
+            s.plateOffsets = {{0.0, 0.0, 0.0, 0.0}};
+            s.currFileName = name;
+            s.machineType = h.value(QStringLiteral("machineName"));
+            s.printWaitMode = int(h.value(QStringLiteral("printWaitMode"), QStringLiteral("0")).toUInt());
+            s.previewSaveFilter = PreviewPaiter::saveFilterForFile(path);
+        });
+    }
+    if (file.resolutionX < 0 || file.resolutionY < 0
+        || qint64(file.resolutionX) * qint64(file.resolutionY) > maxPreviewPixels)
+        return errInvalid;
+
+    bool madeHere = false;
+    Model* model = previewModelFor(path, target, madeHere);
+    adopt_(std::move(folder), file);
+    const int workers = std::max(QThread::idealThreadCount(), 2) / 2;
+    const int result = buildPreview_(file, model, madeHere, workers, heightsOf(file.layerEntries));
+    printTimeCost("cws load time");
+    return result;
+}

@@ -1,0 +1,127 @@
+#include "formats/CwsWriter.h"
+
+#include "core/CommonUtils.h"
+#include "formats/CwsGcode.h"
+#include "formats/SliceLayerSource.h"
+#include "formats/ZipImageArchive.h"
+#include "formats/ZipImagePictureWriter.h"
+#include "formats/ZipImageStaging.h"
+#include "formats/ZipSlicerImage.h"
+#include "io/MeshLoaderBase.h"
+#include "jobs/TimingLog.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QThread>
+
+#include <zlib.h>
+
+namespace {
+const int kArchiveLevel = Z_BEST_SPEED;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("CWSMesh", text);
+}
+} // namespace
+
+CwsWriter::CwsWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const QString& resin,
+                     const bool* cancelFlag, Progress progress)
+    : source_(source), in_(inputs), resin_(resin), cancel_(cancelFlag), progress_(std::move(progress))
+{
+}
+
+int CwsWriter::workerCount()
+{
+    return std::max(QThread::idealThreadCount(), 2) / 2;
+}
+
+int CwsWriter::write(const QString& path)
+{
+    printTimeCost("cws cost time", true);
+    qDebug() << "machineType " << in_.machineType;
+    const CwsGcode::PictureForm form = CwsGcode::pictureFormFor(in_.machineType);
+    const QString folder = ZipImageStaging::acquire(stagingBase_.isEmpty() ? ZipImageStaging::defaultBase()
+                                                                           : stagingBase_);
+    if (folder.isEmpty())
+        return MeshLoaderBase::errDirectory;
+    if (progress_)
+        progress_(0.02f);
+    if (!in_.hasSummary) {
+        qDebug() << "CWSMesh::save: no print summary";
+        return MeshLoaderBase::errOpen;
+    }
+    if (!source_.ensureSliced() || in_.resolutionX <= 0 || in_.resolutionY <= 0) {
+        error_ = tr("There are no sliced layers to save.");
+        removeDirRecursively(folder);
+        return MeshLoaderBase::resultCancelled;
+    }
+    const QDir dir(folder);
+    const QImage scene = source_.scenePicture();
+    ZipSlicerImage::savePreviewPicture(scene, scene, dir.filePath(QStringLiteral("preview.png")), false);
+    ZipSlicerImage::savePreviewPicture(scene, scene, dir.filePath(QStringLiteral("preview_cropping.png")), true);
+
+    std::vector<int> flips;
+    if (in_.projectType == QLatin1String("LCD_mirror"))
+        flips.push_back(0);
+    const ProfilePrintPara& p = in_.profile;
+    QString layers;
+    int written = 0;
+    auto done = [&](const ZipImagePictureWriter::Layer& layer) {
+        if (!layer.rendered)
+            return true;
+        const LayerParaWalk& w = layer.walk;
+        CwsGcode::LayerMotion m;
+        m.exposureTime = w.layerExposureTime;
+        m.lightOffTime = w.layerLightOffTime;
+        m.liftSpeed = w.layerLiftSpeed;
+        m.dropSpeed = w.layerDropSpeed;
+        m.liftHeight = p.normalLayerLiftHeight;
+        m.layerHeight = p.layerHeight;
+        layers += CwsGcode::layerBlock(w.layerIndex, m);
+        ++written;
+        return true;
+    };
+    const ZipImagePictureWriter::Encode encode =
+        form == CwsGcode::PictureForm::Grey
+            ? ZipImagePictureWriter::Encode(ZipImagePictureWriter::greyPicture)
+            : ZipImagePictureWriter::Encode([form](const uint16_t* samples, int width, int height) {
+                  return CwsGcode::packedPicture(samples, width, height, form);
+              });
+    ZipImagePictureWriter pictures(source_, in_, flips, cancel_, progress_);
+    const int result = pictures.run(folder, workerCount(), CwsGcode::pictureName, encode, done);
+    if (result != 0) {
+        error_ = pictures.errorText();
+        removeDirRecursively(folder);
+        return MeshLoaderBase::resultCancelled;
+    }
+    const bool cancelled = cancel_ && *cancel_;
+    // The header is written last so that it counts the layers the file holds.
+    const QString text = CwsGcode::headerText(in_, resin_, written, QDateTime::currentDateTime())
+                         + CwsGcode::startBlock() + layers
+                         + CwsGcode::endBlock(in_.machineHeight, source_.layerCount(), p.layerHeight);
+    QSaveFile gcode(dir.filePath(CwsGcode::gcodeName()));
+    bool ok = gcode.open(QIODevice::WriteOnly);
+    if (ok) {
+        QTextStream stream(&gcode);
+        stream << text;
+        stream.flush();
+        ok = stream.status() == QTextStream::Ok && gcode.commit();
+    }
+    int code = 0;
+    if (!ok) {
+        code = MeshLoaderBase::errWrite;
+    } else if (!cancelled) {
+        QString why;
+        if (!ZipImageArchive::write(ZipImageArchive::folderEntries(folder), path, kArchiveLevel, &why)) {
+            error_ = tr("The archive could not be written: %1").arg(why);
+            code = MeshLoaderBase::resultCancelled;
+        }
+    }
+    removeDirRecursively(folder);
+    printTimeCost("cws cost time");
+    return code;
+}

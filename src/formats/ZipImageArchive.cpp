@@ -1,0 +1,235 @@
+#include "formats/ZipImageArchive.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+#include <quazipnewinfo.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+
+const qint64 kChunk = 1 << 16;
+// Unix file type bits in the high half of an entry's external attributes.
+const quint32 kUnixTypeMask = 0170000;
+const quint32 kUnixLink = 0120000;
+const quint32 kUnixRegular = 0100000;
+// Host system "Unix" in the high byte of "version made by".
+const int kHostUnix = 3;
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+bool isUnixLink(const QuaZipFileInfo64& info)
+{
+    if ((info.versionCreated >> 8) != kHostUnix)
+        return false;
+    return ((info.externalAttr >> 16) & kUnixTypeMask) == kUnixLink;
+}
+
+bool isUnixSpecial(const QuaZipFileInfo64& info)
+{
+    if ((info.versionCreated >> 8) != kHostUnix)
+        return false;
+    const quint32 type = (info.externalAttr >> 16) & kUnixTypeMask;
+    return type != 0 && type != kUnixRegular;
+}
+
+// Absolute names, drive letters and ".." parts: names meant to land
+// outside the folder they are unpacked into.
+bool climbsOut(const QString& name)
+{
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')))
+        return true;
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
+        return true;
+    for (const QString& part : name.split(QRegularExpression(QStringLiteral("[/\\\\]"))))
+        if (part == QLatin1String(".."))
+            return true;
+    return name.contains(QChar(0));
+}
+
+bool writeEntry(QuaZip& zip, const ZipImageArchive::Entry& entry, int level, QString* error)
+{
+    QByteArray data = entry.data;
+    if (!entry.sourcePath.isEmpty()) {
+        QFile in(entry.sourcePath);
+        if (!in.open(QIODevice::ReadOnly)) {
+            setError(error, QStringLiteral("cannot read %1").arg(entry.sourcePath));
+            return false;
+        }
+        data = in.readAll();
+        if (in.error() != QFileDevice::NoError) {
+            setError(error, QStringLiteral("cannot read %1").arg(entry.sourcePath));
+            return false;
+        }
+    }
+    QuaZipNewInfo info(entry.name);
+    info.externalAttr = (kUnixRegular | 0644u) << 16;
+    QuaZipFile out(&zip);
+    if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, level)) {
+        setError(error, QStringLiteral("cannot add %1").arg(entry.name));
+        return false;
+    }
+    const bool written = out.write(data) == data.size();
+    out.close();
+    if (!written || out.getZipError() != ZIP_OK) {
+        setError(error, QStringLiteral("cannot write %1").arg(entry.name));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ZipImageArchive::isArchive(const QString& path)
+{
+    QuaZip zip(path);
+    return zip.open(QuaZip::mdUnzip);
+}
+
+bool ZipImageArchive::isPlainFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
+        return false;
+    return !name.contains(QChar(0));
+}
+
+QVector<ZipImageArchive::Entry> ZipImageArchive::folderEntries(const QString& folder)
+{
+    QVector<Entry> entries;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name))
+        entries.push_back(Entry{name, dir.filePath(name), QByteArray()});
+    return entries;
+}
+
+bool ZipImageArchive::write(const QVector<Entry>& entries, const QString& targetPath, int level, QString* error)
+{
+    const QString temporary = targetPath + QStringLiteral(".tmp");
+    const QFileInfo target(targetPath);
+    if (!QDir().mkpath(target.absolutePath())) {
+        setError(error, QStringLiteral("cannot create the folder of %1").arg(targetPath));
+        return false;
+    }
+    QFile::remove(temporary);
+    bool ok = true;
+    {
+        QuaZip zip(temporary);
+        zip.setZip64Enabled(false);
+        if (!zip.open(QuaZip::mdCreate)) {
+            setError(error, QStringLiteral("cannot create %1").arg(temporary));
+            return false;
+        }
+        for (const Entry& entry : entries) {
+            if (!isPlainFileName(entry.name)) {
+                setError(error, QStringLiteral("bad entry name %1").arg(entry.name));
+                ok = false;
+                break;
+            }
+            if (!(ok = writeEntry(zip, entry, level, error)))
+                break;
+        }
+        zip.close();
+        if (ok && zip.getZipError() != ZIP_OK) {
+            setError(error, QStringLiteral("cannot finish %1").arg(temporary));
+            ok = false;
+        }
+    }
+    // rename(2) replaces the target in one step.
+    if (ok
+        && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(targetPath).constData()) != 0) {
+        setError(error, QStringLiteral("cannot replace %1").arg(targetPath));
+        ok = false;
+    }
+    if (!ok)
+        QFile::remove(temporary);
+    return ok;
+}
+
+bool ZipImageArchive::extract(const QString& archivePath, const QString& folder, const Limits& limits,
+                              QString* error)
+{
+    QuaZip zip(archivePath);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        setError(error, QStringLiteral("not a zip archive"));
+        return false;
+    }
+    const QDir dir(folder);
+    qint64 total = 0;
+    int count = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info)) {
+            setError(error, QStringLiteral("unreadable entry"));
+            return false;
+        }
+        if (++count > limits.maxEntries) {
+            setError(error, QStringLiteral("too many entries"));
+            return false;
+        }
+        if (!isPlainFileName(info.name)) {
+            if (climbsOut(info.name)) {
+                setError(error, QStringLiteral("refused entry name %1").arg(info.name));
+                return false;
+            }
+            // Folders and what lies in them are no part of the formats.
+            continue;
+        }
+        if (isUnixLink(info) || isUnixSpecial(info)) {
+            setError(error, QStringLiteral("refused link entry %1").arg(info.name));
+            return false;
+        }
+        if (qint64(info.uncompressedSize) > limits.maxTotalBytes - total) {
+            setError(error, QStringLiteral("archive unpacks too large"));
+            return false;
+        }
+        QuaZipFile in(&zip);
+        if (!in.open(QIODevice::ReadOnly)) {
+            setError(error, QStringLiteral("cannot open entry %1").arg(info.name));
+            return false;
+        }
+        QFile out(dir.filePath(info.name));
+        if (out.exists() || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            setError(error, QStringLiteral("cannot create %1").arg(info.name));
+            return false;
+        }
+        // The stored size may lie: count the bytes that really come out.
+        QByteArray chunk;
+        while (!(chunk = in.read(kChunk)).isEmpty()) {
+            total += chunk.size();
+            if (total > limits.maxTotalBytes) {
+                setError(error, QStringLiteral("archive unpacks too large"));
+                return false;
+            }
+            if (out.write(chunk) != chunk.size()) {
+                setError(error, QStringLiteral("cannot write %1").arg(info.name));
+                return false;
+            }
+        }
+        in.close();
+        if (in.getZipError() != UNZ_OK) {
+            setError(error, QStringLiteral("damaged entry %1").arg(info.name));
+            return false;
+        }
+        if (!out.flush()) {
+            setError(error, QStringLiteral("cannot write %1").arg(info.name));
+            return false;
+        }
+    }
+    if (zip.getZipError() != UNZ_OK) {
+        setError(error, QStringLiteral("damaged archive"));
+        return false;
+    }
+    return true;
+}

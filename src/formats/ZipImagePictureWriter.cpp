@@ -1,0 +1,117 @@
+#include "formats/ZipImagePictureWriter.h"
+
+#include "core/LayerMask.h"
+#include "formats/IslandPixelOverlay.h"
+#include "formats/SliceLayerSource.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+struct ZipImagePictureWriter::Slot
+{
+    Layer layer;
+    bool active = false;
+    bool saved = false;
+    QFuture<void> task;
+};
+
+ZipImagePictureWriter::ZipImagePictureWriter(SliceLayerSource& source, const SliceSaveInputs& inputs,
+                                             std::vector<int> flips, const bool* cancelFlag, Progress progress)
+    : source_(source), in_(inputs), flips_(std::move(flips)), cancel_(cancelFlag), progress_(std::move(progress))
+{
+}
+
+QImage ZipImagePictureWriter::greyPicture(const uint16_t* samples, int width, int height)
+{
+    QImage image(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y) {
+        uchar* row = image.scanLine(y);
+        const uint16_t* source = samples + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            row[x] = uchar(source[x] & 0xFF);
+    }
+    return image;
+}
+
+void ZipImagePictureWriter::startLayer_(Slot& slot, int worker, const QString& folder, const FileName& fileName,
+                                        const Encode& encode)
+{
+    slot.layer.rendered = false;
+    slot.saved = false;
+    slot.layer.area = LayerAreaInfo();
+    const int index = slot.layer.walk.layerIndex;
+    slot.layer.fileName = fileName(index);
+    slot.task = QtConcurrent::run(QThreadPool::globalInstance(), [this, &slot, worker, index, folder, encode] {
+        const int w = in_.resolutionX, h = in_.resolutionY;
+        const uint16_t* rendered = source_.renderLayer(worker, index, w, h);
+        if (!rendered)
+            return;
+        slot.layer.rendered = true;
+        std::vector<uint16_t> samples(rendered, rendered + size_t(w) * size_t(h));
+        if (hasMask_)
+            applyMaskToLayer(reinterpret_cast<short*>(samples.data()), mask_.constData(), w, h, flips_);
+        IslandPixelOverlay::applyIslandPixels(source_.islandPixels(index), index, source_.layerCount(),
+                                              samples.data(), w, h, flips_);
+        if (measureAreas_)
+            slot.layer.area = computeLayerAreaInfo(samples.data(), w, h);
+        slot.saved = encode(samples.data(), w, h).save(QDir(folder).filePath(slot.layer.fileName), "PNG");
+    });
+}
+
+int ZipImagePictureWriter::run(const QString& folder, int workers, const FileName& fileName, const Encode& encode,
+                               const Done& done)
+{
+    const int layerCount = source_.layerCount();
+    std::vector<float> tops;
+    for (int i = 0; i < layerCount; ++i)
+        tops.push_back(source_.layerTopHeight(i));
+    hasMask_ = in_.profile.bImageMask
+               && loadMaskImage(mask_, in_.profile.imageMaskFile, in_.resolutionX, in_.resolutionY,
+                                in_.profile.maskGrayScaleUnit)
+                      != nullptr;
+    LayerParaWalk walk(in_.profile, tops);
+    if (in_.hasSummary)
+        walk.takePreviewSummary(in_.summary);
+
+    workers = source_.beginRender(std::max(1, std::min(workers, std::max(layerCount, 1))), flips_);
+    if (workers <= 0) {
+        source_.endRender();
+        error_ = QCoreApplication::translate("ZipSlicerImage", "The layers could not be rendered.");
+        return -2;
+    }
+    std::vector<Slot> ring(static_cast<size_t>(workers));
+    bool failed = false;
+    auto cancelled = [this] { return cancel_ && *cancel_; };
+    auto startNext = [&](Slot& slot, int worker) {
+        if (cancelled() || failed || !walk.next())
+            return false;
+        slot.layer.walk = walk;
+        startLayer_(slot, worker, folder, fileName, encode);
+        return true;
+    };
+    for (int k = 0; k < workers; ++k)
+        if (!(ring[size_t(k)].active = startNext(ring[size_t(k)], k)))
+            break;
+    for (int k = 0; ring[size_t(k)].active; k = (k + 1) % workers) {
+        Slot& slot = ring[size_t(k)];
+        if (progress_ && layerCount > 0)
+            progress_(0.02f + 0.98f * float(slot.layer.walk.layerIndex) / float(layerCount));
+        slot.task.waitForFinished();
+        slot.active = false;
+        if (slot.layer.rendered && !slot.saved) {
+            error_ = QCoreApplication::translate("ZipSlicerImage", "The picture of layer %1 could not be written.")
+                         .arg(slot.layer.walk.layerIndex + 1);
+            failed = true;
+        } else if (!cancelled() && !failed && !done(slot.layer)) {
+            failed = true;
+        }
+        slot.active = startNext(slot, k);
+    }
+    for (Slot& slot : ring)
+        slot.task.waitForFinished();
+    source_.endRender();
+    return failed ? -2 : 0;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "formats/LayerAreaInfo.h"
+#include "formats/LayerParaWalk.h"
+#include "formats/SliceSaveInputs.h"
+
+#include <QImage>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <vector>
+
+class SliceLayerSource;
+
+// Writes the layers of a slicing result as one PNG picture each into a
+// folder. Layers are rendered, masked, overlaid with the island pixels and
+// encoded on several workers at once; the caller hears of every layer in
+// layer order on its own thread, so the G-code it writes stays in order.
+class ZipImagePictureWriter
+{
+public:
+    struct Layer
+    {
+        LayerParaWalk walk;
+        // False when the slicer could not render the layer: no picture.
+        bool rendered = false;
+        QString fileName;
+        LayerAreaInfo area;
+    };
+
+    // The picture of a layer's samples (width x height, low 8 bits used).
+    using Encode = std::function<QImage(const uint16_t* samples, int width, int height)>;
+    using FileName = std::function<QString(int index)>;
+    // Job thread, in layer order; false stops the save.
+    using Done = std::function<bool(const Layer& layer)>;
+    using Progress = std::function<void(float)>;
+
+    ZipImagePictureWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, std::vector<int> flips,
+                          const bool* cancelFlag, Progress progress);
+
+    // Measures the lit areas of every layer (for the per-area profiles).
+    void setMeasureAreas(bool on) { measureAreas_ = on; }
+
+    // 0, or -2 when a picture could not be written (error set). A cancel
+    // stops after the layers under way and returns 0.
+    int run(const QString& folder, int workers, const FileName& fileName, const Encode& encode, const Done& done);
+    QString errorText() const { return error_; }
+
+    // The 8-bit grey picture of the samples.
+    static QImage greyPicture(const uint16_t* samples, int width, int height);
+
+private:
+    struct Slot;
+    void startLayer_(Slot& slot, int worker, const QString& folder, const FileName& fileName,
+                     const Encode& encode);
+
+    SliceLayerSource& source_;
+    SliceSaveInputs in_;
+    std::vector<int> flips_;
+    const bool* cancel_;
+    Progress progress_;
+    bool measureAreas_ = false;
+    QVector<int> mask_;
+    bool hasMask_ = false;
+    QString error_;
+};

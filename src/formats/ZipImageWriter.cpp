@@ -1,0 +1,270 @@
+#include "formats/ZipImageWriter.h"
+
+#include "app/MultiProfileModel.h"
+#include "app/PcInfo.h"
+#include "core/CommonUtils.h"
+#include "formats/SliceLayerSource.h"
+#include "formats/ZipImageArchive.h"
+#include "formats/ZipImageGcode.h"
+#include "formats/ZipImagePictureWriter.h"
+#include "formats/ZipImageStaging.h"
+#include "formats/ZipSlicerImage.h"
+#include "io/MeshLoaderBase.h"
+#include "jobs/TimingLog.h"
+#include "settings/CurrentMachinePara.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QThread>
+
+#include <zlib.h>
+
+using ZipImageGcode::general;
+
+namespace {
+// Pictures are PNG already: the archive gains little from harder packing.
+const int kArchiveLevel = Z_BEST_SPEED;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ZipSlicerImage", text);
+}
+
+QImage argbPicture(const uint16_t* samples, int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const uint16_t* source = samples + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            const int g = source[x] & 0xFF;
+            row[x] = qRgba(g, g, g, 255);
+        }
+    }
+    return image;
+}
+
+int zipWorkerCount()
+{
+    const int h = QThread::idealThreadCount();
+    if (h >= 6)
+        return h / 2;
+    return std::min(std::max(PcInfo::computeWorkerCount(), 2), 3);
+}
+} // namespace
+
+ZipImageWriter::Extras ZipImageWriter::Extras::capture()
+{
+    Extras e;
+    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    e.resin = m->resin;
+    e.zipExportFormat = m->zipExportFormat;
+    e.zSlowUpDistance = m->zSlowUpDistance;
+    const MultiProfileModel* profiles = MultiProfileModel::getInstance();
+    e.areaProfiles = profiles->getEnabled() && profiles->getMode() == 2;
+    return e;
+}
+
+ZipImageWriter::ZipImageWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const Extras& extras,
+                               const bool* cancelFlag, Progress progress)
+    : source_(source), in_(inputs), extras_(extras), cancel_(cancelFlag), progress_(std::move(progress))
+{
+}
+
+ZipImageWriter::Variant ZipImageWriter::variantForPath(const QString& path, const QString& zipExportFormat)
+{
+    if (path.endsWith(QLatin1String("zip_raw_png")))
+        return Variant::RawPng;
+    if (path.endsWith(QLatin1String("zip_raw_png_32b")))
+        return Variant::RawPng32;
+    if (path.endsWith(QLatin1String("zip_raw_svg")))
+        return Variant::RawSvg;
+    if (path.endsWith(QLatin1String("zip_raw_svg_png")))
+        return Variant::RawSvgPng;
+    if (path.endsWith(QLatin1String("zip_raw_area_png")))
+        return Variant::RawAreaPng;
+    if (zipExportFormat == QLatin1String("svg") || path.endsWith(QLatin1String(".svg.zip")))
+        return Variant::SvgArchive;
+    return Variant::PngArchive;
+}
+
+QString ZipImageWriter::withMachineHeight(QString text, double machineHeight)
+{
+    return text.replace(QLatin1String("{machine_height}"), general(machineHeight));
+}
+
+QString ZipImageWriter::headerText(const SliceSaveInputs& in, const Extras& e, int layerCount)
+{
+    const ProfilePrintPara& p = in.profile;
+    const PreviewPaiter::PrintSummary& s = in.summary;
+    const bool byLightOff = p.printWaitMode == 1;
+    const QList<QPair<const char*, QString>> lines = {
+        {"fileName", e.fileName},
+        {"machineType", in.machineType},
+        {"estimatedPrintTime", general(s.printTimeSeconds)},
+        {"volume", general(s.volume)},
+        {"resin", e.resin},
+        {"weight", general(s.weight)},
+        {"price", general(s.priceValue)},
+        {"layerHeight", general(p.layerHeight)},
+        {"resolutionX", QString::number(in.resolutionX)},
+        {"resolutionY", QString::number(in.resolutionY)},
+        {"machineX", general(in.machineWidth)},
+        {"machineY", general(in.machineDepth)},
+        {"machineZ", general(in.machineHeight)},
+        {"projectType", in.projectType},
+        {"transitionLayerCount", QString::number(p.transitionLayerCount)},
+        {"transitionLayerType", QString::number(p.transitionLayerType)},
+        {"normalExposureTime", general(p.normalExposureTime)},
+        {"bottomLayExposureTime", general(p.bottomLayerExposureTime)},
+        {"bottomLayerExposureTime", general(p.bottomLayerExposureTime)},
+        {"normalDropSpeed", general(p.normalLayerDropSpeed)},
+        {"normalLayerLiftHeight", general(p.normalLayerLiftHeight)},
+        {"zSlowUpDistance", general(e.zSlowUpDistance)},
+        {"normalLayerLiftSpeed", general(p.normalLayerLiftSpeed)},
+        {"bottomLayCount", QString::number(p.bottomLayerCount)},
+        {"bottomLayerCount", QString::number(p.bottomLayerCount)},
+        {"shrinkageX", general(p.xShrinkageCompensation)},
+        {"shrinkageY", general(p.yShrinkageCompensation)},
+        {"shrinkageZ", general(p.zShrinkageCompensation)},
+        {"mirror", in.projectType == QLatin1String("LCD_mirror") ? QStringLiteral("1") : QStringLiteral("0")},
+        {"totalLayer", QString::number(layerCount)},
+        {"bottomLayerLiftHeight", general(p.bottomLayerLiftHeight)},
+        {"bottomLayerLiftSpeed", general(p.bottomLayerLiftSpeed)},
+        {"bottomLightOffTime", general(byLightOff ? p.bottomLightOffTime : 0.0)},
+        {"lightOffTime", general(byLightOff ? p.lightOffTime : 0.0)},
+    };
+    QString text;
+    for (const auto& line : lines)
+        text += QStringLiteral(";%1:%2\n").arg(QLatin1String(line.first), line.second);
+    return text;
+}
+
+bool ZipImageWriter::writeText_(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QTextStream stream(&file);
+    stream << text;
+    stream.flush();
+    return stream.status() == QTextStream::Ok && file.commit();
+}
+
+int ZipImageWriter::write(const QString& path)
+{
+    printTimeCost("cost time", true);
+    const Variant variant = variantForPath(path, extras_.zipExportFormat);
+    if (variant == Variant::SvgArchive || variant == Variant::RawSvg || variant == Variant::RawSvgPng) {
+        error_ = tr("SVG layers cannot be written yet; choose PNG layers.");
+        return MeshLoaderBase::resultCancelled;
+    }
+    const QString folder = ZipImageStaging::acquire(stagingBase_.isEmpty() ? ZipImageStaging::defaultBase()
+                                                                           : stagingBase_);
+    if (folder.isEmpty())
+        return MeshLoaderBase::errDirectory;
+    if (progress_)
+        progress_(0.02f);
+    if (!in_.hasSummary) {
+        qDebug() << "ZipSlicerImage::save: no print summary";
+        return MeshLoaderBase::errOpen;
+    }
+    if (!source_.ensureSliced() || in_.resolutionX <= 0 || in_.resolutionY <= 0) {
+        error_ = tr("There are no sliced layers to save.");
+        return MeshLoaderBase::resultCancelled;
+    }
+    const QDir dir(folder);
+    const int layerCount = source_.layerCount();
+    const ProfilePrintPara& p = in_.profile;
+    const QString layerGcode = withMachineHeight(p.layerGcode, in_.machineHeight);
+    const ZipImageGcode::ImagePlaceholder image = ZipImageGcode::findImagePlaceholder(layerGcode);
+
+    QString gcode = headerText(in_, extras_, layerCount);
+    gcode += QStringLiteral(";START_GCODE_BEGIN\n%1\n;START_GCODE_END\n")
+                 .arg(withMachineHeight(p.startGcode, in_.machineHeight));
+    const bool areaFile = variant == Variant::RawAreaPng;
+    QString areaText = QStringLiteral("machineX:%1\nmachineY:%2\nxResolution:%3\nyResolution:%4\n\n")
+                           .arg(general(in_.machineWidth), general(in_.machineDepth))
+                           .arg(in_.resolutionX)
+                           .arg(in_.resolutionY);
+
+    const QImage scene = source_.scenePicture();
+    ZipSlicerImage::savePreviewPicture(scene, scene, dir.filePath(QStringLiteral("preview.png")), false);
+    ZipSlicerImage::savePreviewPicture(scene, scene, dir.filePath(QStringLiteral("preview_cropping.png")), true);
+
+    std::vector<int> flips;
+    if (in_.projectType == QLatin1String("LCD_mirror"))
+        flips.push_back(0);
+    ZipImagePictureWriter pictures(source_, in_, flips, cancel_, progress_);
+    pictures.setMeasureAreas(extras_.areaProfiles);
+    const double fallSpeed = in_.summary.normalLayerDropSpeed;
+    auto done = [&](const ZipImagePictureWriter::Layer& layer) {
+        if (!layer.rendered)
+            return true;
+        const LayerParaWalk& w = layer.walk;
+        double z = w.layerTopHeight;
+        if (w.para().bShrinkageXYRatio)
+            z = z * (w.para().zShrinkageCompensation / 100.0);
+        ZipImageGcode::LayerValues v;
+        v.imageName = layer.fileName;
+        v.position = z;
+        v.liftSpeed = w.layerLiftSpeed;
+        v.liftHeight = w.layerLiftHeight;
+        v.fallSpeed = fallSpeed;
+        v.lightOffMs = double(w.layerLightOffTime) * 1000.0;
+        v.exposureMs = double(w.layerExposureTime) * 1000.0;
+        v.lightPwm = w.layerLightIntensityPWM;
+        gcode += ZipImageGcode::layerBlock(w.layerIndex, z, ZipImageGcode::fillLayerGcode(layerGcode, image, v));
+        if (areaFile && extras_.areaProfiles) {
+            const LayerAreaInfo& a = layer.area;
+            areaText += QStringLiteral("layer:%1\ntotalPixel:%2\nmaxArea:%3\nminArea:%4\nminX:%5\nminY:%6\n"
+                                       "maxX:%7\nmaxY:%8\nareaCount:%9\n=:=\n")
+                            .arg(w.layerIndex + 1)
+                            .arg(a.totalPixel)
+                            .arg(a.maxArea)
+                            .arg(a.minArea)
+                            .arg(a.minX)
+                            .arg(a.minY)
+                            .arg(a.maxX)
+                            .arg(a.maxY)
+                            .arg(a.areaCount);
+        }
+        return true;
+    };
+    const ZipImagePictureWriter::Encode encode =
+        variant == Variant::RawPng32 ? ZipImagePictureWriter::Encode(argbPicture)
+                                     : ZipImagePictureWriter::Encode(ZipImagePictureWriter::greyPicture);
+    const int written = pictures.run(
+        folder, zipWorkerCount(), [&](int index) { return ZipImageGcode::pngName(index, image.width); }, encode,
+        done);
+    const bool cancelled = cancel_ && *cancel_;
+    if (written != 0) {
+        error_ = pictures.errorText();
+        if (!isRaw(variant))
+            removeDirRecursively(folder);
+        return MeshLoaderBase::resultCancelled;
+    }
+    gcode += QStringLiteral("\n;END_GCODE_BEGIN\n%1\n;END_GCODE_END\n")
+                 .arg(withMachineHeight(p.endGcode, in_.machineHeight));
+    if (!writeText_(dir.filePath(QStringLiteral("run.gcode")), gcode)
+        || (areaFile && !writeText_(dir.filePath(QStringLiteral("area.info")), areaText))) {
+        if (!isRaw(variant))
+            removeDirRecursively(folder);
+        return MeshLoaderBase::errWrite;
+    }
+    int result = 0;
+    if (isRaw(variant)) {
+        rawFolder_ = cancelled ? QString() : folder;
+    } else {
+        QString why;
+        if (!cancelled && !ZipImageArchive::write(ZipImageArchive::folderEntries(folder), path, kArchiveLevel, &why)) {
+            error_ = tr("The archive could not be written: %1").arg(why);
+            result = MeshLoaderBase::resultCancelled;
+        }
+        removeDirRecursively(folder);
+    }
+    printTimeCost("cost time");
+    return result;
+}

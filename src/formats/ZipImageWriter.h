@@ -1,0 +1,65 @@
+#pragma once
+
+#include "formats/SliceSaveInputs.h"
+
+#include <QString>
+
+#include <functional>
+
+class SliceLayerSource;
+
+// Writes the layers of a slicing result as a zip image slice file: PNG
+// layer pictures, "run.gcode" and the scene previews, gathered in a working
+// folder and then packed into the target archive, or, for the raw
+// variants, left in that folder for the user.
+class ZipImageWriter
+{
+public:
+    enum class Variant { PngArchive, SvgArchive, RawPng, RawPng32, RawSvg, RawSvgPng, RawAreaPng };
+
+    // Printer values the writer needs beyond the save inputs, read when the
+    // save starts.
+    struct Extras
+    {
+        QString resin;
+        QString zipExportFormat;
+        QString fileName;
+        double zSlowUpDistance = 0.0;
+        bool areaProfiles = false;
+        static Extras capture();
+    };
+
+    using Progress = std::function<void(float)>;
+
+    ZipImageWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const Extras& extras,
+                   const bool* cancelFlag, Progress progress);
+
+    static Variant variantForPath(const QString& path, const QString& zipExportFormat);
+    static bool isRaw(Variant v) { return v != Variant::PngArchive && v != Variant::SvgArchive; }
+
+    // The header lines of "run.gcode" (without the start block).
+    static QString headerText(const SliceSaveInputs& in, const Extras& extras, int layerCount);
+    // G-code texts with "{machine_height}" replaced.
+    static QString withMachineHeight(QString text, double machineHeight);
+
+    // 0 (also after a cancel), or a negative result code with errorText()
+    // set for a failure of its own. A raw save names its folder in
+    // rawFolder().
+    int write(const QString& path);
+    QString errorText() const { return error_; }
+    QString rawFolder() const { return rawFolder_; }
+    // Overrides the working folder base (tests).
+    void setStagingBase(const QString& base) { stagingBase_ = base; }
+
+private:
+    bool writeText_(const QString& path, const QString& text);
+
+    SliceLayerSource& source_;
+    SliceSaveInputs in_;
+    Extras extras_;
+    const bool* cancel_;
+    Progress progress_;
+    QString error_;
+    QString rawFolder_;
+    QString stagingBase_;
+};

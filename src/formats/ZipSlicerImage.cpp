@@ -1,0 +1,440 @@
+#include "formats/ZipSlicerImage.h"
+
+#include "core/ImageFilters.h"
+#include "core/Model.h"
+#include "formats/LayerPreviewMesh.h"
+#include "formats/SliceLayerSource.h"
+#include "formats/ZipImageWriter.h"
+#include "picture/PreviewPaiter.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+
+namespace {
+const int kPreviewSide = 150;
+
+QString tr(const char* text)
+{
+    return ZipSlicerImage::tr(text);
+}
+
+float valueOf(const QHash<QString, QString>& h, const char* key, const char* fallback)
+{
+    return h.value(QLatin1String(key), QLatin1String(fallback)).toFloat();
+}
+
+// Calls paint(x, y, pixel) for every pixel of each picture of the names
+// that has the layer's size, mirrored back in X when asked. False when no
+// picture had the size.
+template <typename Paint>
+bool forEachPicturePixel(const QString& folder, const QString& names, int width, int height, bool mirrored,
+                         const char* caller, Paint paint)
+{
+    bool any = false;
+    const QDir dir(folder);
+    for (const QString& name : names.split(QLatin1Char(':'))) {
+        QImage picture;
+        if (!name.isEmpty())
+            picture.load(dir.filePath(name), "PNG");
+        if (picture.width() != width || picture.height() != height) {
+            if (caller)
+                qDebug().noquote() << "#!!!!Error LINE" << __LINE__ << "FILE ..\\formats\\ZipSlicerImage  FUNC:"
+                                   << caller << "picture" << name << "has another size";
+            continue;
+        }
+        any = true;
+        if (picture.format() != QImage::Format_ARGB32 && picture.format() != QImage::Format_RGB32)
+            picture = picture.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                paint(x, y, row[mirrored ? width - 1 - x : x]);
+        }
+    }
+    return any;
+}
+} // namespace
+
+ZipSlicerImage* ZipSlicerImage::getInstance()
+{
+    static ZipSlicerImage* instance = new ZipSlicerImage;
+    return instance;
+}
+
+ZipSlicerImage::ZipSlicerImage()
+{
+    suffixList << QStringLiteral("zip") << QStringLiteral("zip_raw_png") << QStringLiteral("zip_raw_png_32b")
+               << QStringLiteral("zip_raw_svg") << QStringLiteral("zip_raw_svg_png")
+               << QStringLiteral("zip_raw_area_png");
+}
+
+ZipSlicerImage::~ZipSlicerImage() = default;
+
+ZipSlicerImage::OpenedFile ZipSlicerImage::openedFile() const
+{
+    QMutexLocker lock(&openedMutex_);
+    return opened_;
+}
+
+void ZipSlicerImage::releaseSource()
+{
+    QMutexLocker lock(&openedMutex_);
+    opened_ = OpenedFile();
+    extracted_.reset();
+}
+
+void ZipSlicerImage::adopt_(std::unique_ptr<QTemporaryDir> folder, const OpenedFile& file)
+{
+    QMutexLocker lock(&openedMutex_);
+    opened_ = file;
+    extracted_ = std::move(folder);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+void ZipSlicerImage::savePreviewPicture(const QImage& screenshot, const QImage& source, const QString& path,
+                                        bool small)
+{
+    const QRect rect = contentBoundingRect(screenshot, false);
+    if (!rect.isValid() || source.isNull())
+        return;
+    QImage picture = source.copy(rect);
+    if (small)
+        picture = picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+    picture.save(path);
+}
+
+int ZipSlicerImage::readLayerMask(const QString& folder, const QString& names, uint8_t* buffer, int width,
+                                  int height, bool mirrored)
+{
+    std::fill(buffer, buffer + size_t(width) * size_t(height), uint8_t(0));
+    const QDir dir(folder);
+    for (const QString& name : names.split(QLatin1Char(':'))) {
+        QImage picture;
+        if (!name.isEmpty())
+            picture.load(dir.filePath(name), "PNG");
+        if (picture.width() != width || picture.height() != height)
+            return -1;
+        if (picture.format() == QImage::Format_Grayscale8) {
+            for (int y = 0; y < height; ++y) {
+                const uchar* row = picture.constScanLine(y);
+                uint8_t* out = buffer + size_t(y) * size_t(width);
+                for (int x = 0; x < width; ++x)
+                    if (row[x] >= 128)
+                        out[mirrored ? width - 1 - x : x] = 1;
+            }
+            continue;
+        }
+        forEachPicturePixel(folder, name, width, height, false, nullptr, [&](int x, int y, QRgb p) {
+            if (qRed(p) >= 128)
+                buffer[size_t(y) * size_t(width) + size_t(mirrored ? width - 1 - x : x)] = 1;
+        });
+    }
+    return 0;
+}
+
+bool ZipSlicerImage::decodeLayer_(const OpenedFile& file, int layer, uint8_t* out) const
+{
+    const int w = file.resolutionX, h = file.resolutionY;
+    std::fill(out, out + size_t(w) * size_t(h), uint8_t(0));
+    if (layer < 0 || layer >= file.layerEntries.size())
+        return false;
+    return forEachPicturePixel(file.extractDir, file.layerEntries[layer].names, w, h, file.mirrored,
+                               "ZipSlicerImage::getLayerImageDataSlot", [&](int x, int y, QRgb p) {
+                                   if ((p & 0xFFFFFF) != 0)
+                                       out[size_t(y) * size_t(w) + size_t(x)] = uint8_t(p & 0xFF);
+                               });
+}
+
+// ---------------------------------------------------------------------------
+// Preview queries
+
+int ZipSlicerImage::layerIndexForHeight(const QVector<ZipLayerEntry>& layers, float z)
+{
+    const int n = layers.size();
+    if (n == 0 || z < 0 || z > layers[n - 1].z)
+        return n;
+    int lo = 0, hi = n - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (layers[mid].z < z)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    int i = lo;
+    while (i < n - 1 && layers[i].z < z)
+        ++i;
+    while (i > 0 && layers[i - 1].z > z)
+        --i;
+    return i;
+}
+
+int ZipSlicerImage::layerIndexForHeight(float z) const
+{
+    QMutexLocker lock(&openedMutex_);
+    return layerIndexForHeight(opened_.layerEntries, z);
+}
+
+void ZipSlicerImage::paintPreviewImage(float z, int& layer)
+{
+    layer = layerIndexForHeight(z);
+    paintPreviewImageNr(layer);
+}
+
+void ZipSlicerImage::paintPreviewGetHeightIndex(float z, int& layer)
+{
+    layer = layerIndexForHeight(z);
+}
+
+void ZipSlicerImage::paintPreviewGetIndexHeight(int layer, float& z)
+{
+    QMutexLocker lock(&openedMutex_);
+    const int n = opened_.layerEntries.size();
+    z = n > 0 && layer >= 0 ? opened_.layerEntries[std::min(layer, n - 1)].z : 0.0f;
+}
+
+void ZipSlicerImage::paintPreviewLayerCnt(int& count)
+{
+    QMutexLocker lock(&openedMutex_);
+    count = opened_.layerEntries.size();
+}
+
+void ZipSlicerImage::paintPreviewImageNr(int layer)
+{
+    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    if (!preview)
+        return;
+    const OpenedFile file = openedFile();
+    if (file.resolutionX <= 0 || file.resolutionY <= 0)
+        return;
+    std::vector<uint8_t> grey(size_t(file.resolutionX) * size_t(file.resolutionY));
+    decodeLayer_(file, layer, grey.data());
+    paintLayerPicture(preview, grey.data(), file.resolutionX, file.resolutionY, file.platformX, file.platformY);
+}
+
+void ZipSlicerImage::getLayerImageDataSlot(int layer, QVector<unsigned char>& data)
+{
+    if (!PreviewPaiter::getInstance())
+        return;
+    const OpenedFile file = openedFile();
+    data.fill(0, file.resolutionX * file.resolutionY);
+    if (!data.isEmpty())
+        decodeLayer_(file, layer, data.data());
+}
+
+void ZipSlicerImage::getLayerImageSizeSlot(QSize& size)
+{
+    QMutexLocker lock(&openedMutex_);
+    size = QSize(opened_.resolutionX, opened_.resolutionY);
+}
+
+// ---------------------------------------------------------------------------
+// Save and copy
+
+int ZipSlicerImage::save(const QString& path)
+{
+    SliceLayerSource* source = layerSource();
+    if (!source)
+        return failWithText(tr("There are no sliced layers to save."));
+    ZipImageWriter writer(*source, captureSaveInputs(), ZipImageWriter::Extras::capture(), &cancelRequested,
+                          [this](float value) { setProgress(value); });
+    writer.setStagingBase(stagingBase);
+    const int code = writer.write(path);
+    if (code == resultCancelled)
+        return failWithText(writer.errorText());
+    if (code == 0)
+        sendInfo(writer.rawFolder());
+    return code;
+}
+
+int ZipSlicerImage::repack_(const QString& path, const QString& replacedEntry, const QByteArray& text)
+{
+    const OpenedFile file = openedFile();
+    if (file.extractDir.isEmpty())
+        return errOpen;
+    QVector<ZipImageArchive::Entry> entries = ZipImageArchive::folderEntries(file.extractDir);
+    for (ZipImageArchive::Entry& e : entries)
+        if (!replacedEntry.isEmpty() && e.name == replacedEntry) {
+            e.sourcePath.clear();
+            e.data = text;
+        }
+    QString why;
+    if (!ZipImageArchive::write(entries, path, 1, &why))
+        return failWithText(tr("The archive could not be written: %1").arg(why));
+    return 0;
+}
+
+int ZipSlicerImage::copy(const QString& path)
+{
+    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    OpenedFile file = openedFile();
+    QFile in(QDir(file.extractDir).filePath(QStringLiteral("run.gcode")));
+    if (!preview || file.extractDir.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return errOpen;
+    const QString text = QString::fromLocal8Bit(in.readAll());
+    in.close();
+    preview->updatePrintTime(0);
+    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    ZipImageGcode::CopyValues v;
+    v.normalExposureTime = s.normalExposureTime;
+    v.bottomLayerExposureTime = s.bottomLayerExposureTime;
+    v.normalLayerDropSpeed = s.normalLayerDropSpeed;
+    v.normalLayerLiftHeight = s.normalLayerLiftHeight;
+    v.zSlowUpDistance = s.zSlowUpDistance;
+    v.normalLayerLiftSpeed = s.normalLayerLiftSpeed;
+    v.estimatedPrintTime = s.printTimeSeconds;
+    const QString rewritten = ZipImageGcode::rewriteForCopy(text, file.headerValues, file.layerThickness, v);
+    if (rewritten.isEmpty())
+        return errOpen;
+    const QByteArray bytes = rewritten.toLocal8Bit();
+    const int code = repack_(path, QStringLiteral("run.gcode"), bytes);
+    if (code != 0)
+        return code;
+    // A later copy of the same file starts from what was written now.
+    QFile out(in.fileName());
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(bytes);
+    QMutexLocker lock(&openedMutex_);
+    opened_.headerValues = file.headerValues;
+    sendInfo(QString());
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Load
+
+std::unique_ptr<QTemporaryDir> ZipSlicerImage::unpack_(const QString& path, int& code)
+{
+    code = 0;
+    auto folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("volmirax-slice-XXXXXX")));
+    if (!folder->isValid()) {
+        code = errDirectory;
+        return nullptr;
+    }
+    if (!ZipImageArchive::isArchive(path)) {
+        code = errInvalid;
+        return nullptr;
+    }
+    QString why;
+    if (!ZipImageArchive::extract(path, folder->path(), unpackLimits, &why)) {
+        qDebug() << "ZipSlicerImage: archive refused:" << path << why;
+        code = failWithText(tr("The file cannot be opened: %1.").arg(why));
+        return nullptr;
+    }
+    return folder;
+}
+
+int ZipSlicerImage::buildPreview_(const OpenedFile& file, Model* model, bool madeHere, int workers,
+                                  const Heights& heights)
+{
+    LayerPreviewMesh mesh(model, file.resolutionX, file.resolutionY, file.platformX, file.platformY);
+    const int code = mesh.build(
+        file.layerEntries.size(), workers,
+        [&](int layer, uint8_t* out) {
+            readLayerMask(file.extractDir, file.layerEntries[layer].names, out, file.resolutionX,
+                          file.resolutionY, file.mirrored);
+            return 0;
+        },
+        heights, &cancelRequested, [this](float value) { setProgress(value); });
+    if (code == LayerPreviewMesh::cancelled || cancelRequested) {
+        if (madeHere)
+            delete model;
+        return 0;
+    }
+    return finishPreview(model, true);
+}
+
+int ZipSlicerImage::load(const QString& path, Model* target)
+{
+    int code = 0;
+    std::unique_ptr<QTemporaryDir> folder = unpack_(path, code);
+    if (!folder)
+        return code == resultCancelled ? code : errInvalid;
+    OpenedFile file;
+    file.extractDir = folder->path();
+    const QDir dir(file.extractDir);
+    QFile gcode(dir.filePath(QStringLiteral("run.gcode")));
+    if (!gcode.open(QIODevice::ReadOnly))
+        return errInvalid;
+    const QString text = QString::fromLocal8Bit(gcode.readAll());
+    gcode.close();
+    const ZipImageGcode::Parsed parsed =
+        ZipImageGcode::parse(text, [&dir](const QString& name) { return dir.exists(name); });
+    if (!parsed.valid)
+        return errInvalid;
+    const QHash<QString, QString>& h = parsed.header;
+    file.headerValues = h;
+    file.layerThickness = valueOf(h, "layerHeight", "0");
+    file.resolutionX = int(valueOf(h, "resolutionX", "100"));
+    file.resolutionY = int(valueOf(h, "resolutionY", "100"));
+    file.platformX = valueOf(h, "machineX", "100");
+    file.platformY = valueOf(h, "machineY", "100");
+    file.mirrored = h.value(QStringLiteral("mirror"), QStringLiteral("1")).toInt() != 0;
+    file.layerEntries = parsed.layers;
+    if (file.layerEntries.isEmpty()) {
+        // Without layer lines the pictures are 1.png .. n.png; a count the
+        // archive cannot hold is bounded by what it holds.
+        const int count = std::min(h.value(QStringLiteral("totalLayer"), QStringLiteral("0")).toInt(),
+                                   int(dir.entryList(QDir::Files).size()));
+        for (int n = 1; n <= count; ++n)
+            file.layerEntries.push_back(ZipLayerEntry{float(n) * file.layerThickness, QStringLiteral("%1.png").arg(n)});
+    }
+
+    if (PreviewPaiter* preview = PreviewPaiter::getInstance()) {
+        const int layers = file.layerEntries.size();
+        const QString name = QFileInfo(path).fileName();
+        preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+            s.layerHeight = file.layerThickness;
+            s.normalExposureTime = valueOf(h, "normalExposureTime", "0");
+            s.bottomLayerExposureTime = valueOf(h, "bottomLayerExposureTime", "0");
+            s.printTimeSeconds = valueOf(h, "estimatedPrintTime", "0");
+            s.normalLayerDropSpeed = valueOf(h, "normalDropSpeed", "0");
+            s.normalLayerLiftHeight = valueOf(h, "normalLayerLiftHeight", "0");
+            s.zSlowUpDistance = valueOf(h, "zSlowUpDistance", "0");
+            s.normalLayerLiftSpeed = valueOf(h, "normalLayerLiftSpeed", "0");
+            s.volume = valueOf(h, "volume", "0");
+            s.weight = valueOf(h, "weight", "0");
+            s.priceValue = valueOf(h, "price", "0");
+            s.priceUnit.clear();
+            s.printHeight = double(layers) * file.layerThickness;
+            s.bottomLayerLiftHeight = valueOf(h, "bottomLayerLiftHeight", "0");
+            s.bottomLayerLiftSpeed = valueOf(h, "bottomLayerLiftSpeed", "0");
+            s.bottomLightOffTime = valueOf(h, "bottomLightOffTime", "0");
+            s.lightOffTime = valueOf(h, "lightOffTime", "0");
+            s.bottomLayerCount = int(valueOf(h, "bottomLayerCount", "0"));
+            s.totalLayer = int(valueOf(h, "totalLayer", "0"));
+            s.previewSaveFilter = PreviewPaiter::saveFilterForFile(path);
+            s.machineType = h.value(QStringLiteral("machineType"), QStringLiteral("0"));
+            s.currFileName = name;
+            s.plateSizeX = valueOf(h, "machineX", "10");
+            s.plateSizeY = valueOf(h, "machineY", "10");
+            s.plateOffsets = {{0.0, 0.0, 0.0, 0.0}};
+        });
+    }
+    if (qint64(file.resolutionX) * qint64(file.resolutionY) > maxPreviewPixels
+        || file.resolutionX < 0 || file.resolutionY < 0)
+        return errInvalid;
+
+    bool madeHere = false;
+    Model* model = previewModelFor(path, target, madeHere);
+    adopt_(std::move(folder), file);
+    return buildPreview_(file, model, madeHere, LayerPreviewMesh::defaultWorkerCount(), heightsOf(file.layerEntries));
+}
+
+ZipSlicerImage::Heights ZipSlicerImage::heightsOf(const QVector<ZipLayerEntry>& layers)
+{
+    return [layers](int i) {
+        const float z = layers[i].z;
+        if (i + 1 < layers.size())
+            return std::make_pair(z, layers[i + 1].z);
+        const float below = i > 0 ? layers[i - 1].z : 0.0f;
+        return std::make_pair(z, 2 * z - below);
+    };
+}

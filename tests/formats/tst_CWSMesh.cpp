@@ -1,0 +1,281 @@
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include "core/Model.h"
+#include "formats/CWSMesh.h"
+#include "formats/CwsGcode.h"
+#include "formats/ZipImageArchive.h"
+#include "picture/PreviewPaiter.h"
+#include "settings/CurrentMachinePara.h"
+#include "support/LayerSourceDouble.h"
+#include "support/ZipImageChecks.h"
+
+#include <memory>
+
+namespace {
+QString unpackedGcode(const QString& archive)
+{
+    QuaZip zip(archive);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(QStringLiteral("volmirax.gcode")))
+        return QString();
+    QuaZipFile f(&zip);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+}
+} // namespace
+
+// ".cws" files written from a slicing result and opened again.
+class TestCWSMesh : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void savedFileHoldsGreyPicturesAndGcode();
+    void openedFileServesTheSameLayers();
+    void numberOfSlicesCountsWrittenLayers();
+    void packedPrintersGetPackedPictures();
+    void openedFileSavesAgain();
+    void fileWithoutHeaderIsInvalid();
+    void hostileArchiveIsRefused();
+
+private:
+    QString save(const QString& name, int* code = nullptr);
+    int loadFile(const QString& path);
+
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    std::unique_ptr<PreviewPaiter> preview;
+    std::unique_ptr<LayerSourceDouble> source;
+    std::unique_ptr<CWSMesh> cws;
+};
+
+void TestCWSMesh::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    preview.reset(new PreviewPaiter);
+    cws.reset(new CWSMesh);
+    cws->stagingBase = home.filePath(QStringLiteral("zipTmpDir"));
+    QVERIFY(cws->suffixList.contains(QStringLiteral("cws")));
+}
+
+void TestCWSMesh::init()
+{
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->resolutionX = 48;
+    m->resolutionY = 30;
+    m->machineWidth = 96.0;
+    m->machineDepth = 60.0;
+    m->machineHeight = 150.0;
+    m->machineType = QStringLiteral("Test Printer");
+    m->projectType = QStringLiteral("Normal");
+    m->layerHeight = 0.05;
+    m->bottomLayerCount = 2;
+    m->normalExposureTime = 2.5;
+    m->bottomLayerExposureTime = 30;
+    m->bImageMask = false;
+    m->printWaitMode = 1;
+    m->lightOffTime = 0.5;
+    m->bottomLightOffTime = 1;
+    m->normalLayerLiftHeight = 5;
+    m->normalLayerLiftSpeed = 60;
+    m->normalLayerDropSpeed = 150;
+    m->bottomLayerLiftHeight = 6;
+    m->bottomLayerLiftSpeed = 50;
+    m->bottomLayerDropSpeed = 120;
+    m->transitionLayerCount = 0;
+    m->resin = QStringLiteral("Grey resin");
+    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+        s.layerHeight = 0.05;
+        s.normalExposureTime = 2.5;
+        s.bottomLayerExposureTime = 30;
+        s.bottomLayerCount = 2;
+        s.lightOffTime = 0.5;
+        s.bottomLightOffTime = 1;
+        s.normalLayerLiftHeight = 5;
+        s.normalLayerLiftSpeed = 60;
+        s.normalLayerDropSpeed = 150;
+        s.volume = 1.5;
+        s.weight = 1.65;
+        s.priceValue = 0.08;
+        s.printWaitMode = 1;
+        s.machineType = QStringLiteral("Test Printer");
+    });
+    source.reset(new LayerSourceDouble(6, 48, 30));
+    SliceFileFormat::setLayerSource(source.get());
+    cws->cancelRequested = false;
+    cws->errorText.clear();
+}
+
+void TestCWSMesh::cleanup()
+{
+    cws->holdsOpenedFile = false;
+}
+
+QString TestCWSMesh::save(const QString& name, int* code)
+{
+    const QString path = dir.filePath(name);
+    const int result = cws->save(path);
+    if (code)
+        *code = result;
+    return result == 0 ? path : QString();
+}
+
+int TestCWSMesh::loadFile(const QString& path)
+{
+    const int code = cws->load(path, nullptr);
+    delete static_cast<Model*>(cws->result);
+    cws->result = nullptr;
+    return code;
+}
+
+void TestCWSMesh::savedFileHoldsGreyPicturesAndGcode()
+{
+    const QString path = save(QStringLiteral("part.cws"));
+    QVERIFY(!path.isEmpty());
+    QString listing;
+    QVERIFY2(ZipImageChecks::unzipAccepts(path, &listing), qPrintable(listing));
+    QVERIFY(!QFile::exists(cws->stagingBase));
+    QTemporaryDir out;
+    QString error;
+    QVERIFY(ZipImageArchive::extract(path, out.path(), ZipImageArchive::Limits(), &error));
+    for (int i = 0; i < 6; ++i) {
+        const QString file = QDir(out.path()).filePath(CwsGcode::pictureName(i));
+        int depth = 0, colour = -1, w = 0, h = 0;
+        QVERIFY(ZipImageChecks::pngKind(file, depth, colour, w, h));
+        QCOMPARE(depth, 8);
+        QCOMPARE(colour, 0);
+        QCOMPARE(QSize(w, h), QSize(48, 30));
+        const QImage image(file);
+        const std::vector<uint16_t> want = source->image(i);
+        for (int k = 0; k < 48 * 30; ++k)
+            QCOMPARE(int(image.constScanLine(k / 48)[k % 48]), int(want[size_t(k)] & 0xFF));
+    }
+    const QString gcode = unpackedGcode(path);
+    QVERIFY(gcode.contains(QStringLiteral(";(X Resolution             = 48 )\n")));
+    QVERIFY(gcode.contains(QStringLiteral(";Number of Slices          = 6\n")));
+    QVERIFY(gcode.contains(QStringLiteral(";resin                     = Grey resin\n")));
+    QVERIFY(gcode.contains(CwsGcode::startBlock()));
+    // A bottom layer: bottom exposure, light-off and speeds; the lift
+    // height stays the normal one.
+    QVERIFY(gcode.contains(QStringLiteral(";<Slice> 0\nM106 S255\n;<Delay> 30000\nM106 S0\n;<Slice> Blank\n"
+                                          "G1 Z5.000 F50\nG1 Z-4.950 F120\n;<Delay> 13000\n\n")));
+    QVERIFY(gcode.contains(QStringLiteral(";<Slice> 5\nM106 S255\n;<Delay> 2500\nM106 S0\n;<Slice> Blank\n"
+                                          "G1 Z5.000 F60\nG1 Z-4.950 F150\n;<Delay> 10500\n\n")));
+    QVERIFY(gcode.endsWith(QStringLiteral("M18 ;Disable Motors\nM106 S0\nG1 Z146\n;<Completed>\n")));
+}
+
+void TestCWSMesh::openedFileServesTheSameLayers()
+{
+    const QString path = save(QStringLiteral("again.cws"));
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(loadFile(path), 0);
+    QVERIFY(cws->holdsOpenedFile);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    const ZipSlicerImage::OpenedFile f = cws->openedFile();
+    QCOMPARE(f.layerEntries.size(), 6);
+    QCOMPARE(f.layerEntries[0].z, 0.05f);
+    QCOMPARE(f.resolutionX, 48);
+    for (int i = 0; i < 6; ++i) {
+        QVector<unsigned char> data;
+        cws->getLayerImageDataSlot(i, data);
+        const std::vector<uint16_t> want = source->image(i);
+        for (int k = 0; k < 48 * 30; ++k)
+            QCOMPARE(int(data[k]), int(want[size_t(k)] & 0xFF));
+    }
+    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    QCOMPARE(s.bottomLayerCount, 2);
+    QCOMPARE(s.bottomLayerExposureTime, 30.0);
+    QCOMPARE(float(s.normalExposureTime), 2.5f);
+    QCOMPARE(float(s.lightOffTime), 0.5f);
+    QCOMPARE(float(s.volume), 1.5f);
+    QCOMPARE(float(s.weight), 1.65f);
+    QCOMPARE(s.machineType, QStringLiteral("TestPrinter"));
+    QCOMPARE(s.currFileName, QStringLiteral("again.cws"));
+    QCOMPARE(s.printWaitMode, 1);
+}
+
+void TestCWSMesh::numberOfSlicesCountsWrittenLayers()
+{
+    source->failingLayer = 3;
+    const QString path = save(QStringLiteral("gap.cws"));
+    QVERIFY(!path.isEmpty());
+    const QString gcode = unpackedGcode(path);
+    QVERIFY(gcode.contains(QStringLiteral(";Number of Slices          = 5\n")));
+    QVERIFY(!gcode.contains(QStringLiteral(";<Slice> 3\n")));
+    QVERIFY(gcode.contains(QStringLiteral(";<Slice> 4\n")));
+}
+
+void TestCWSMesh::packedPrintersGetPackedPictures()
+{
+    CurrentMachinePara::getInstance()->machineType = QStringLiteral("Nova3D Bene4 Mono");
+    const QString path = save(QStringLiteral("packed.cws"));
+    QVERIFY(!path.isEmpty());
+    QTemporaryDir out;
+    QString error;
+    QVERIFY(ZipImageArchive::extract(path, out.path(), ZipImageArchive::Limits(), &error));
+    int depth = 0, colour = -1, w = 0, h = 0;
+    QVERIFY(ZipImageChecks::pngKind(QDir(out.path()).filePath(CwsGcode::pictureName(1)), depth, colour, w, h));
+    QCOMPARE(QSize(w, h), QSize(16, 30));
+    QCOMPARE(depth, 8);
+    QCOMPARE(colour, 2);
+    QCOMPARE(loadFile(path), 0);
+    QCOMPARE(cws->openedFile().resolutionX, 16);
+}
+
+void TestCWSMesh::openedFileSavesAgain()
+{
+    const QString path = save(QStringLiteral("open.cws"));
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(loadFile(path), 0);
+    const QString target = dir.filePath(QStringLiteral("open-copy.cws"));
+    QCOMPARE(cws->copy(target), 0);
+    QVERIFY(ZipImageChecks::unzipAccepts(target));
+    QCOMPARE(unpackedGcode(target), unpackedGcode(path));
+    // Over the opened file itself.
+    QCOMPARE(cws->copy(path), 0);
+    QCOMPARE(loadFile(path), 0);
+    QCOMPARE(cws->openedFile().layerEntries.size(), 6);
+}
+
+void TestCWSMesh::fileWithoutHeaderIsInvalid()
+{
+    const QString path = dir.filePath(QStringLiteral("blank.cws"));
+    QVERIFY(ZipImageArchive::write({{QStringLiteral("volmirax.gcode"), QString(), "<Slice> Blank\n;a = 1\n"}}, path,
+                                   1, nullptr));
+    QCOMPARE(loadFile(path), int(MeshLoaderBase::errInvalid));
+    const QString other = dir.filePath(QStringLiteral("other.cws"));
+    QVERIFY(ZipImageArchive::write({{QStringLiteral("run.gcode"), QString(), ";a = 1\n"}}, other, 1, nullptr));
+    QCOMPARE(loadFile(other), int(MeshLoaderBase::errInvalid));
+    QVERIFY(!cws->holdsOpenedFile);
+}
+
+void TestCWSMesh::hostileArchiveIsRefused()
+{
+    const QString path = dir.filePath(QStringLiteral("hostile.cws"));
+    {
+        QuaZip zip(path);
+        QVERIFY(zip.open(QuaZip::mdCreate));
+        for (const char* name : {"volmirax.gcode", "../cws-escaped.png"}) {
+            QuaZipFile f(&zip);
+            QVERIFY(f.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(name))));
+            f.write(";(Layer Thickness = 0.05 mm )\n");
+            f.close();
+        }
+        zip.close();
+    }
+    QVERIFY(loadFile(path) < 0);
+    QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("cws-escaped.png"))));
+    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+}
+
+QTEST_MAIN(TestCWSMesh)
+#include "tst_CWSMesh.moc"

@@ -1,0 +1,197 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include "formats/ZipImageArchive.h"
+
+namespace {
+struct RawEntry
+{
+    QString name;
+    QByteArray data;
+    quint32 unixMode = 0100644;
+};
+
+// An archive with exactly the given entries, names and modes as they stand.
+bool buildArchive(const QString& path, const QVector<RawEntry>& entries)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const RawEntry& e : entries) {
+        QuaZipNewInfo info(e.name);
+        info.externalAttr = e.unixMode << 16;
+        QuaZipFile f(&zip);
+        if (!f.open(QIODevice::WriteOnly, info))
+            return false;
+        f.write(e.data);
+        f.close();
+    }
+    zip.close();
+    return zip.getZipError() == ZIP_OK;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+} // namespace
+
+// The container of the image slice files: what goes in comes out, and an
+// archive built to escape its folder or fill the disk is refused.
+class TestZipImageArchive : public QObject
+{
+    Q_OBJECT
+private slots:
+    void roundTripPassesUnzipTest();
+    void hostileArchivesAreRefused_data();
+    void hostileArchivesAreRefused();
+    void sizeCapCountsRealBytes();
+    void nestedEntriesAreSkipped();
+    void failedWriteKeepsTheTarget();
+    void plainFileNames_data();
+    void plainFileNames();
+};
+
+void TestZipImageArchive::roundTripPassesUnzipTest()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("in"));
+    QDir().mkpath(folder);
+    QFile a(folder + QStringLiteral("/a.txt"));
+    QVERIFY(a.open(QIODevice::WriteOnly));
+    a.write(QByteArray(5000, 'x'));
+    a.close();
+    QVector<ZipImageArchive::Entry> entries = ZipImageArchive::folderEntries(folder);
+    entries.push_back({QStringLiteral("b.bin"), QString(), QByteArray("\x01\x02\x03", 3)});
+    const QString archive = dir.filePath(QStringLiteral("out/file.zip"));
+    QString error;
+    QVERIFY2(ZipImageArchive::write(entries, archive, 1, &error), qPrintable(error));
+    QVERIFY(!QFile::exists(archive + QStringLiteral(".tmp")));
+
+    if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-t"), archive});
+        QVERIFY(unzip.waitForFinished());
+        QCOMPARE(unzip.exitCode(), 0);
+    }
+    const QString out = dir.filePath(QStringLiteral("unpacked"));
+    QDir().mkpath(out);
+    QVERIFY2(ZipImageArchive::extract(archive, out, ZipImageArchive::Limits(), &error), qPrintable(error));
+    QCOMPARE(contentOf(out + QStringLiteral("/a.txt")), QByteArray(5000, 'x'));
+    QCOMPARE(contentOf(out + QStringLiteral("/b.bin")), QByteArray("\x01\x02\x03", 3));
+}
+
+void TestZipImageArchive::hostileArchivesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<quint32>("mode");
+    QTest::newRow("parent") << QStringLiteral("../escaped.txt") << quint32(0100644);
+    QTest::newRow("deep parent") << QStringLiteral("a/../../escaped.txt") << quint32(0100644);
+    QTest::newRow("absolute") << QStringLiteral("/tmp/escaped.txt") << quint32(0100644);
+    QTest::newRow("backslash parent") << QStringLiteral("..\\escaped.txt") << quint32(0100644);
+    QTest::newRow("drive") << QStringLiteral("C:escaped.txt") << quint32(0100644);
+    QTest::newRow("link") << QStringLiteral("link.png") << quint32(0120777);
+}
+
+void TestZipImageArchive::hostileArchivesAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(quint32, mode);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("hostile.zip"));
+    QVERIFY(buildArchive(archive, {{QStringLiteral("run.gcode"), "ok"}, {name, "/etc/passwd", mode}}));
+    const QString out = dir.filePath(QStringLiteral("box/inner"));
+    QDir().mkpath(out);
+    QString error;
+    QVERIFY(!ZipImageArchive::extract(archive, out, ZipImageArchive::Limits(), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("box/escaped.txt"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("escaped.txt"))));
+    QVERIFY(!QFileInfo(out + QStringLiteral("/link.png")).isSymLink());
+}
+
+void TestZipImageArchive::sizeCapCountsRealBytes()
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("big.zip"));
+    // Zeros pack tightly: a small archive that unpacks past the cap.
+    QVERIFY(buildArchive(archive, {{QStringLiteral("1.png"), QByteArray(600000, '\0')},
+                                   {QStringLiteral("2.png"), QByteArray(600000, '\0')}}));
+    QVERIFY(QFileInfo(archive).size() < 10000);
+    ZipImageArchive::Limits limits;
+    limits.maxTotalBytes = 1000000;
+    QString error;
+    QVERIFY(!ZipImageArchive::extract(archive, dir.path(), limits, &error));
+    limits.maxTotalBytes = 1200000;
+    QTemporaryDir second;
+    QVERIFY2(ZipImageArchive::extract(archive, second.path(), limits, &error), qPrintable(error));
+
+    limits.maxEntries = 1;
+    QTemporaryDir third;
+    QVERIFY(!ZipImageArchive::extract(archive, third.path(), limits, &error));
+}
+
+void TestZipImageArchive::nestedEntriesAreSkipped()
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("nested.zip"));
+    QVERIFY(buildArchive(archive, {{QStringLiteral("sub/"), QByteArray(), 040755},
+                                   {QStringLiteral("sub/1.png"), "x"},
+                                   {QStringLiteral("run.gcode"), "g"}}));
+    QTemporaryDir out;
+    QString error;
+    QVERIFY2(ZipImageArchive::extract(archive, out.path(), ZipImageArchive::Limits(), &error), qPrintable(error));
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"run.gcode"});
+}
+
+void TestZipImageArchive::failedWriteKeepsTheTarget()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("old.zip"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older file");
+    old.close();
+    QString error;
+    const QVector<ZipImageArchive::Entry> missing{{QStringLiteral("1.png"), dir.filePath("absent.png"), {}}};
+    QVERIFY(!ZipImageArchive::write(missing, target, 1, &error));
+    QCOMPARE(contentOf(target), QByteArray("older file"));
+    QVERIFY(!QFile::exists(target + QStringLiteral(".tmp")));
+    // A target that is a folder cannot be replaced.
+    const QString folderTarget = dir.filePath(QStringLiteral("folder.zip"));
+    QDir().mkpath(folderTarget + QStringLiteral("/inside"));
+    QVERIFY(!ZipImageArchive::write({{QStringLiteral("a"), QString(), "a"}}, folderTarget, 1, &error));
+    QVERIFY(QFileInfo(folderTarget).isDir());
+}
+
+void TestZipImageArchive::plainFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("png") << QStringLiteral("0001.png") << true;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("dot") << QStringLiteral(".") << false;
+    QTest::newRow("dotdot") << QStringLiteral("..") << false;
+    QTest::newRow("folder") << QStringLiteral("a/1.png") << false;
+    QTest::newRow("backslash") << QStringLiteral("a\\1.png") << false;
+    QTest::newRow("absolute") << QStringLiteral("/etc/passwd") << false;
+}
+
+void TestZipImageArchive::plainFileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, plain);
+    QCOMPARE(ZipImageArchive::isPlainFileName(name), plain);
+}
+
+QTEST_GUILESS_MAIN(TestZipImageArchive)
+#include "tst_ZipImageArchive.moc"

@@ -1,0 +1,563 @@
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include "core/Model.h"
+#include "formats/ZipImageArchive.h"
+#include "formats/ZipImageWriter.h"
+#include "formats/ZipSlicerImage.h"
+#include "picture/PreviewPaiter.h"
+#include "settings/CurrentMachinePara.h"
+#include "support/LayerSourceDouble.h"
+#include "support/ZipImageChecks.h"
+#include "view/WindowOpPara.h"
+
+#include <memory>
+
+namespace {
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString unpackedGcode(const QString& archive)
+{
+    QuaZip zip(archive);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(QStringLiteral("run.gcode")))
+        return QString();
+    QuaZipFile f(&zip);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLocal8Bit(f.readAll());
+}
+
+bool buildArchive(const QString& path, const QVector<QPair<QString, QByteArray>>& entries)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const auto& e : entries) {
+        QuaZipFile f(&zip);
+        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(e.first)))
+            return false;
+        f.write(e.second);
+        f.close();
+    }
+    zip.close();
+    return zip.getZipError() == ZIP_OK;
+}
+
+QByteArray greyPng(int width, int height, uint8_t value)
+{
+    QImage image(width, height, QImage::Format_Grayscale8);
+    image.fill(value);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+} // namespace
+
+// Zip image slice files written from a slicing result and opened again:
+// the archive, its pictures and G-code, the preview of an opened file, the
+// copy of an opened file and the refusal of hostile archives.
+class TestZipSlicerImage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void savedArchiveHoldsPicturesAndGcode();
+    void openedFileServesTheSameLayers();
+    void mirroredPrinterPicturesFlipBack();
+    void rawFolderIsHandedBack_data();
+    void rawFolderIsHandedBack();
+    void unrenderableLayerLeavesAGap();
+    void failedArchiveKeepsOlderFile();
+    void cancelWritesNoArchive();
+    void stagingFolderOfARecentSaveIsKept();
+    void copyRewritesTheOpenedFile();
+    void hostileArchiveIsRefusedAndLeavesNothingBeside();
+    void oversizedLayersAreRefused();
+    void layerIndexForHeight_data();
+    void layerIndexForHeight();
+    void indexHeightQueries();
+    void twoPicturesOfOneLayer();
+    void previewPictures();
+
+private:
+    int save(const QString& name, QString* pathOut = nullptr);
+    int loadFile(const QString& path);
+
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    std::unique_ptr<PreviewPaiter> preview;
+    std::unique_ptr<LayerSourceDouble> source;
+    ZipSlicerImage* zip = nullptr;
+};
+
+void TestZipSlicerImage::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    preview.reset(new PreviewPaiter);
+    zip = ZipSlicerImage::getInstance();
+    zip->stagingBase = home.filePath(QStringLiteral("zipTmpDir"));
+}
+
+void TestZipSlicerImage::init()
+{
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->resolutionX = 48;
+    m->resolutionY = 30;
+    m->machineWidth = 96.0;
+    m->machineDepth = 60.0;
+    m->machineHeight = 150.0;
+    m->machineType = QStringLiteral("Test Printer");
+    m->projectType = QStringLiteral("Normal");
+    m->layerHeight = 0.05;
+    m->bottomLayerCount = 2;
+    m->normalExposureTime = 2.5;
+    m->bottomLayerExposureTime = 30;
+    m->bAntiAliasing = false;
+    m->bImageMask = false;
+    m->printWaitMode = 1;
+    m->lightOffTime = 0.5;
+    m->bottomLightOffTime = 1;
+    m->normalLightIntensityPWM = 255;
+    m->bottomLightIntensityPWM = 200;
+    m->normalLayerLiftHeight = 5;
+    m->normalLayerLiftSpeed = 60;
+    m->normalLayerDropSpeed = 150;
+    m->bottomLayerLiftHeight = 6;
+    m->bottomLayerLiftSpeed = 50;
+    m->transitionLayerCount = 0;
+    m->bShrinkageXYRatio = false;
+    m->resin = QStringLiteral("Grey resin");
+    m->zipExportFormat = QStringLiteral("png");
+    m->startGcode = QStringLiteral("G28\nG1 Z{machine_height}");
+    m->layerGcode = QStringLiteral("M6054 {formatImage:4}\nG0 Z{rise_pos} F{rise_speed}\n"
+                                   "G0 Z{fall_pos} F{fall_speed}\nG4 P{exposure_time}");
+    m->endGcode = QStringLiteral("M18");
+    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+        s.layerHeight = 0.05;
+        s.normalExposureTime = 2.5;
+        s.bottomLayerExposureTime = 30;
+        s.bottomLayerCount = 2;
+        s.totalLayer = 6;
+        s.normalLayerLiftHeight = 5;
+        s.normalLayerLiftSpeed = 60;
+        s.normalLayerDropSpeed = 150;
+        s.volume = 1.5;
+        s.weight = 1.65;
+        s.priceValue = 0.08;
+        s.machineType = QStringLiteral("Test Printer");
+    });
+    source.reset(new LayerSourceDouble(6, 48, 30));
+    SliceFileFormat::setLayerSource(source.get());
+    zip->cancelRequested = false;
+    zip->errorText.clear();
+    zip->unpackLimits = ZipImageArchive::Limits();
+}
+
+void TestZipSlicerImage::cleanup()
+{
+    zip->holdsOpenedFile = false;
+}
+
+int TestZipSlicerImage::save(const QString& name, QString* pathOut)
+{
+    const QString path = dir.filePath(name);
+    if (pathOut)
+        *pathOut = path;
+    return zip->save(path);
+}
+
+int TestZipSlicerImage::loadFile(const QString& path)
+{
+    zip->cancelRequested = false;
+    const int code = zip->load(path, nullptr);
+    delete static_cast<Model*>(zip->result);
+    zip->result = nullptr;
+    return code;
+}
+
+void TestZipSlicerImage::savedArchiveHoldsPicturesAndGcode()
+{
+    QString path;
+    QCOMPARE(save(QStringLiteral("part.zip"), &path), 0);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    QString listing;
+    QVERIFY2(ZipImageChecks::unzipAccepts(path, &listing), qPrintable(listing));
+    // The working folder goes once the archive is made.
+    QVERIFY(!QFile::exists(zip->stagingBase));
+
+    QTemporaryDir out;
+    QString error;
+    QVERIFY(ZipImageArchive::extract(path, out.path(), ZipImageArchive::Limits(), &error));
+    const QDir d(out.path());
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QStringLiteral("%1.png").arg(i + 1, 4, 10, QLatin1Char('0'));
+        int depth = 0, colour = -1, w = 0, h = 0;
+        QVERIFY2(ZipImageChecks::pngKind(d.filePath(name), depth, colour, w, h), qPrintable(name));
+        QCOMPARE(depth, 8);
+        QCOMPARE(colour, 0);
+        QCOMPARE(w, 48);
+        QCOMPARE(h, 30);
+        const QImage image(d.filePath(name));
+        QCOMPARE(image.format(), QImage::Format_Grayscale8);
+        const std::vector<uint16_t> want = source->image(i);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 48; ++x)
+                QCOMPARE(int(image.constScanLine(y)[x]), int(want[size_t(y * 48 + x)] & 0xFF));
+    }
+
+    const QString gcode = contentOf(d.filePath(QStringLiteral("run.gcode")));
+    const QStringList lines = gcode.split(QLatin1Char('\n'));
+    const QStringList keys{"fileName", "machineType", "estimatedPrintTime", "volume", "resin", "weight", "price",
+                           "layerHeight", "resolutionX", "resolutionY", "machineX", "machineY", "machineZ",
+                           "projectType", "transitionLayerCount", "transitionLayerType", "normalExposureTime",
+                           "bottomLayExposureTime", "bottomLayerExposureTime", "normalDropSpeed",
+                           "normalLayerLiftHeight", "zSlowUpDistance", "normalLayerLiftSpeed", "bottomLayCount",
+                           "bottomLayerCount", "shrinkageX", "shrinkageY", "shrinkageZ", "mirror", "totalLayer",
+                           "bottomLayerLiftHeight", "bottomLayerLiftSpeed", "bottomLightOffTime", "lightOffTime"};
+    for (int k = 0; k < keys.size(); ++k)
+        QVERIFY2(lines[k].startsWith(QLatin1Char(';') + keys[k] + QLatin1Char(':')), qPrintable(lines[k]));
+    QVERIFY(lines.contains(QStringLiteral(";resin:Grey resin")));
+    QVERIFY(lines.contains(QStringLiteral(";resolutionX:48")));
+    QVERIFY(lines.contains(QStringLiteral(";mirror:0")));
+    QVERIFY(lines.contains(QStringLiteral(";totalLayer:6")));
+    QVERIFY(lines.contains(QStringLiteral(";lightOffTime:0.5")));
+    QVERIFY(lines.contains(QStringLiteral(";volume:1.5")));
+    QVERIFY(gcode.contains(QStringLiteral(";START_GCODE_BEGIN\nG28\nG1 Z150\n;START_GCODE_END\n")));
+    QVERIFY(gcode.contains(QStringLiteral("\n;LAYER_START:0\n;currPos:0.05\nM6054 \"0001.png\"\nG0 Z6.05 F50\n"
+                                          "G0 Z0.05 F150\nG4 P30000\n;LAYER_END\n")));
+    QVERIFY(gcode.contains(QStringLiteral("\n;LAYER_START:5\n;currPos:0.3\nM6054 \"0006.png\"\nG0 Z5.3 F60\n"
+                                          "G0 Z0.3 F150\nG4 P2500\n;LAYER_END\n")));
+    QVERIFY(gcode.endsWith(QStringLiteral("\n;END_GCODE_BEGIN\nM18\n;END_GCODE_END\n")));
+}
+
+void TestZipSlicerImage::openedFileServesTheSameLayers()
+{
+    QString path;
+    QCOMPARE(save(QStringLiteral("again.zip"), &path), 0);
+    QCOMPARE(loadFile(path), 0);
+    QVERIFY(zip->holdsOpenedFile);
+    const ZipSlicerImage::OpenedFile f = zip->openedFile();
+    // Unpacked privately, never beside the user's file.
+    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    QVERIFY(!f.extractDir.startsWith(dir.path()));
+    QCOMPARE(f.layerEntries.size(), 6);
+    QCOMPARE(f.layerEntries[2].z, 0.15f);
+    QCOMPARE(f.resolutionX, 48);
+    QVERIFY(!f.mirrored);
+    int count = 0;
+    zip->paintPreviewLayerCnt(count);
+    QCOMPARE(count, 6);
+    QSize size;
+    zip->getLayerImageSizeSlot(size);
+    QCOMPARE(size, QSize(48, 30));
+    for (int i = 0; i < 6; ++i) {
+        QVector<unsigned char> data;
+        zip->getLayerImageDataSlot(i, data);
+        const std::vector<uint16_t> want = source->image(i);
+        QCOMPARE(data.size(), 48 * 30);
+        for (int k = 0; k < data.size(); ++k)
+            QCOMPARE(int(data[k]), int(want[size_t(k)] & 0xFF));
+    }
+    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    QCOMPARE(s.bottomLayerCount, 2);
+    QCOMPARE(s.totalLayer, 6);
+    QCOMPARE(s.currFileName, QStringLiteral("again.zip"));
+    QCOMPARE(s.machineType, QStringLiteral("Test Printer"));
+    QCOMPARE(float(s.printHeight), 6 * 0.05f);
+    // Leaving the preview drops the private folder.
+    const QString unpacked = f.extractDir;
+    QVERIFY(QFile::exists(unpacked));
+    QCoreApplication::processEvents();
+    WindowOpPara::getInstance()->uiMode = QStringLiteral("model");
+    zip->onUiModeChanged();
+    QVERIFY(!zip->holdsOpenedFile);
+    QVERIFY(!QFile::exists(unpacked));
+}
+
+void TestZipSlicerImage::mirroredPrinterPicturesFlipBack()
+{
+    CurrentMachinePara::getInstance()->projectType = QStringLiteral("LCD_mirror");
+    QString path;
+    QCOMPARE(save(QStringLiteral("mirror.zip"), &path), 0);
+    QCOMPARE(source->flips, std::vector<int>{0});
+    QVERIFY(unpackedGcode(path).contains(QStringLiteral(";mirror:1\n")));
+    QCOMPARE(loadFile(path), 0);
+    QVERIFY(zip->openedFile().mirrored);
+    QVector<unsigned char> data;
+    zip->getLayerImageDataSlot(1, data);
+    // The double's picture stands for what the slicer rendered after its
+    // flip; the preview mirrors it back.
+    const std::vector<uint16_t> want = source->image(1);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 48; ++x)
+            QCOMPARE(int(data[y * 48 + x]), int(want[size_t(y * 48 + 47 - x)] & 0xFF));
+}
+
+void TestZipSlicerImage::rawFolderIsHandedBack_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("area");
+    QTest::newRow("grey") << "part.zip_raw_png" << int(QImage::Format_Grayscale8) << false;
+    QTest::newRow("argb") << "part.zip_raw_png_32b" << int(QImage::Format_ARGB32) << false;
+    QTest::newRow("area") << "part.zip_raw_area_png" << int(QImage::Format_Grayscale8) << true;
+}
+
+void TestZipSlicerImage::rawFolderIsHandedBack()
+{
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    QFETCH(bool, area);
+    QString path;
+    QString folder;
+    connect(zip, &Job::infoSig, this, [&folder](const QString& text) { folder = text; });
+    QCOMPARE(save(name, &path), 0);
+    disconnect(zip, &Job::infoSig, this, nullptr);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(folder.startsWith(zip->stagingBase));
+    const QDir d(folder);
+    QVERIFY(d.exists(QStringLiteral("run.gcode")));
+    QCOMPARE(d.exists(QStringLiteral("area.info")), area);
+    if (area)
+        QVERIFY(contentOf(d.filePath(QStringLiteral("area.info")))
+                    .startsWith("machineX:96\nmachineY:60\nxResolution:48\nyResolution:30\n\n"));
+    QCOMPARE(int(QImage(d.filePath(QStringLiteral("0003.png"))).format()), format);
+    // The next raw save must not write into a folder the user was handed.
+    QString second;
+    connect(zip, &Job::infoSig, this, [&second](const QString& text) { second = text; });
+    QCOMPARE(save(name), 0);
+    disconnect(zip, &Job::infoSig, this, nullptr);
+    QVERIFY(!second.isEmpty());
+    QVERIFY(second != folder);
+    QDir(folder).removeRecursively();
+    QDir(second).removeRecursively();
+}
+
+void TestZipSlicerImage::unrenderableLayerLeavesAGap()
+{
+    source->failingLayer = 2;
+    QString path;
+    QCOMPARE(save(QStringLiteral("gap.zip"), &path), 0);
+    const QString gcode = unpackedGcode(path);
+    QVERIFY(gcode.contains(QStringLiteral(";LAYER_START:1\n")));
+    QVERIFY(!gcode.contains(QStringLiteral(";LAYER_START:2\n")));
+    QVERIFY(gcode.contains(QStringLiteral(";LAYER_START:3\n")));
+    QVERIFY(!gcode.contains(QStringLiteral("0003.png")));
+}
+
+void TestZipSlicerImage::failedArchiveKeepsOlderFile()
+{
+    const QString path = dir.filePath(QStringLiteral("old.zip"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older file");
+    old.close();
+    // A folder where the temporary archive must go makes the archive fail.
+    QDir().mkpath(path + QStringLiteral(".tmp/blocked"));
+    QCOMPARE(zip->save(path), int(MeshLoaderBase::resultCancelled));
+    QVERIFY(!zip->errorText.isEmpty());
+    QCOMPARE(contentOf(path), QByteArray("older file"));
+    QDir(path + QStringLiteral(".tmp")).removeRecursively();
+}
+
+void TestZipSlicerImage::cancelWritesNoArchive()
+{
+    source->onRender = [this](int index) {
+        if (index == 1)
+            zip->cancelRequested = true;
+    };
+    QString path;
+    QCOMPARE(save(QStringLiteral("cancelled.zip"), &path), 0);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!QFile::exists(zip->stagingBase));
+}
+
+void TestZipSlicerImage::stagingFolderOfARecentSaveIsKept()
+{
+    QDir().mkpath(zip->stagingBase);
+    QFile keep(zip->stagingBase + QStringLiteral("/keep.txt"));
+    QVERIFY(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    QCOMPARE(save(QStringLiteral("staged.zip")), 0);
+    QVERIFY(QFile::exists(zip->stagingBase + QStringLiteral("/keep.txt")));
+    QVERIFY(!QFile::exists(zip->stagingBase + QStringLiteral("_1")));
+    QDir(zip->stagingBase).removeRecursively();
+}
+
+void TestZipSlicerImage::copyRewritesTheOpenedFile()
+{
+    QString path;
+    QCOMPARE(save(QStringLiteral("source.zip"), &path), 0);
+    QCOMPARE(loadFile(path), 0);
+    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+        s.normalExposureTime = 3.5;
+        s.bottomLayerExposureTime = 40;
+    });
+    const QString target = dir.filePath(QStringLiteral("copy.zip"));
+    QCOMPARE(zip->copy(target), 0);
+    QVERIFY(ZipImageChecks::unzipAccepts(target));
+    const QString gcode = unpackedGcode(target);
+    QVERIFY(gcode.contains(QStringLiteral(";normalExposureTime:3.5\n")));
+    QVERIFY(gcode.contains(QStringLiteral(";currPos:0.05\nM6054 \"0001.png\"")));
+    QVERIFY(gcode.contains(QStringLiteral("G4 S40\n")));
+    QVERIFY(gcode.contains(QStringLiteral("G4 S3.5\n")));
+    // A copy that cannot be written keeps the older target.
+    const QString blocked = dir.filePath(QStringLiteral("blocked.zip"));
+    QFile old(blocked);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older file");
+    old.close();
+    QDir().mkpath(blocked + QStringLiteral(".tmp/x"));
+    QVERIFY(zip->copy(blocked) < 0);
+    QCOMPARE(contentOf(blocked), QByteArray("older file"));
+    QDir(blocked + QStringLiteral(".tmp")).removeRecursively();
+}
+
+void TestZipSlicerImage::hostileArchiveIsRefusedAndLeavesNothingBeside()
+{
+    const QString gcode = QStringLiteral(";resolutionX:4\n;resolutionY:4\n;START_GCODE_BEGIN\n");
+    const QString path = dir.filePath(QStringLiteral("hostile.zip"));
+    QVERIFY(buildArchive(path, {{QStringLiteral("run.gcode"), gcode.toUtf8()},
+                                {QStringLiteral("../../hostile-escaped.txt"), "x"}}));
+    // A folder of the ".tmp" name beside the file is the user's, not ours.
+    QDir().mkpath(path + QStringLiteral(".tmp"));
+    QFile mine(path + QStringLiteral(".tmp/mine.txt"));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    QVERIFY(loadFile(path) < 0);
+    QVERIFY(!zip->holdsOpenedFile);
+    QVERIFY(QFile::exists(path + QStringLiteral(".tmp/mine.txt")));
+    QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("hostile-escaped.txt"))));
+
+    const QString big = dir.filePath(QStringLiteral("big.zip"));
+    QVERIFY(buildArchive(big, {{QStringLiteral("run.gcode"), gcode.toUtf8()},
+                               {QStringLiteral("1.png"), QByteArray(300000, '\0')}}));
+    zip->unpackLimits.maxTotalBytes = 100000;
+    QVERIFY(loadFile(big) < 0);
+    zip->unpackLimits = ZipImageArchive::Limits();
+    QCOMPARE(loadFile(big), 0);
+}
+
+void TestZipSlicerImage::oversizedLayersAreRefused()
+{
+    const QString path = dir.filePath(QStringLiteral("huge.zip"));
+    QVERIFY(buildArchive(path, {{QStringLiteral("run.gcode"),
+                                 ";resolutionX:10001\n;resolutionY:10000\n;START_GCODE_BEGIN\n"}}));
+    QCOMPARE(loadFile(path), int(MeshLoaderBase::errInvalid));
+    const QString notZip = dir.filePath(QStringLiteral("plain.zip"));
+    QFile f(notZip);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("no archive");
+    f.close();
+    QCOMPARE(loadFile(notZip), int(MeshLoaderBase::errInvalid));
+}
+
+void TestZipSlicerImage::layerIndexForHeight_data()
+{
+    QTest::addColumn<float>("z");
+    QTest::addColumn<int>("index");
+    QTest::newRow("0.10") << 0.10f << 1;
+    QTest::newRow("0.07") << 0.07f << 1;
+    QTest::newRow("0") << 0.0f << 0;
+    QTest::newRow("0.16") << 0.16f << 3;
+    QTest::newRow("-1") << -1.0f << 3;
+}
+
+void TestZipSlicerImage::layerIndexForHeight()
+{
+    QFETCH(float, z);
+    QFETCH(int, index);
+    const QVector<ZipLayerEntry> layers{{0.05f, {}}, {0.10f, {}}, {0.15f, {}}};
+    QCOMPARE(ZipSlicerImage::layerIndexForHeight(layers, z), index);
+}
+
+void TestZipSlicerImage::indexHeightQueries()
+{
+    const QString path = dir.filePath(QStringLiteral("count.zip"));
+    const QByteArray png = greyPng(4, 4, 200);
+    QVERIFY(buildArchive(path, {{QStringLiteral("run.gcode"),
+                                 ";resolutionX:4\n;resolutionY:4\n;layerHeight:0.05\n;totalLayer:3\n"
+                                 ";START_GCODE_BEGIN\nG28\n"},
+                                {QStringLiteral("1.png"), png},
+                                {QStringLiteral("2.png"), png},
+                                {QStringLiteral("3.png"), png}}));
+    QCOMPARE(loadFile(path), 0);
+    const ZipSlicerImage::OpenedFile f = zip->openedFile();
+    QCOMPARE(f.layerEntries.size(), 3);
+    QCOMPARE(f.layerEntries[2].names, QStringLiteral("3.png"));
+    QCOMPARE(f.layerEntries[2].z, 0.15f);
+    // Without a "mirror" key a file counts as mirrored.
+    QVERIFY(f.mirrored);
+    float z = -1;
+    zip->paintPreviewGetIndexHeight(7, z);
+    QCOMPARE(z, 0.15f);
+    zip->paintPreviewGetIndexHeight(-1, z);
+    QCOMPARE(z, 0.0f);
+    int layer = -1;
+    zip->paintPreviewGetHeightIndex(0.07f, layer);
+    QCOMPARE(layer, 1);
+    zip->paintPreviewImageNr(1);
+    QCOMPARE(preview->layerImage.pixel(2, 2), qRgb(200, 200, 200));
+    zip->paintPreviewImageNr(9);
+    QCOMPARE(preview->layerImage.pixel(2, 2), qRgb(0, 0, 0));
+}
+
+void TestZipSlicerImage::twoPicturesOfOneLayer()
+{
+    QImage first(4, 2, QImage::Format_Grayscale8), second(4, 2, QImage::Format_Grayscale8);
+    first.fill(100);
+    second.fill(0);
+    second.setPixel(1, 0, qRgb(255, 255, 255));
+    QTemporaryDir folder;
+    QVERIFY(first.save(folder.filePath(QStringLiteral("a.png"))));
+    QVERIFY(second.save(folder.filePath(QStringLiteral("b.png"))));
+    const QString path = dir.filePath(QStringLiteral("two.zip"));
+    QVector<ZipImageArchive::Entry> entries = ZipImageArchive::folderEntries(folder.path());
+    entries.push_back({QStringLiteral("run.gcode"), QString(),
+                       ";resolutionX:4\n;resolutionY:2\n;mirror:0\n;START_GCODE_BEGIN\n;LAYER_START:0\n"
+                       ";currPos:0.05\nM6054 \"a.png:b.png\"\n;LAYER_END\n"});
+    QString error;
+    QVERIFY(ZipImageArchive::write(entries, path, 1, &error));
+    QCOMPARE(loadFile(path), 0);
+    QVector<unsigned char> data;
+    zip->getLayerImageDataSlot(0, data);
+    QCOMPARE(data, (QVector<unsigned char>{100, 255, 100, 100, 100, 100, 100, 100}));
+    std::vector<uint8_t> mask(8, 9);
+    QCOMPARE(ZipSlicerImage::readLayerMask(folder.path(), QStringLiteral("a.png:b.png"), mask.data(), 4, 2, true), 0);
+    QCOMPARE(mask, (std::vector<uint8_t>{0, 0, 1, 0, 0, 0, 0, 0}));
+    QCOMPARE(ZipSlicerImage::readLayerMask(folder.path(), QStringLiteral("a.png"), mask.data(), 5, 2, false), -1);
+}
+
+void TestZipSlicerImage::previewPictures()
+{
+    QTemporaryDir folder;
+    QImage blank(300, 200, QImage::Format_ARGB32);
+    blank.fill(0xFF5A5A5A);
+    ZipSlicerImage::savePreviewPicture(blank, blank, folder.filePath(QStringLiteral("p.png")), false);
+    ZipSlicerImage::savePreviewPicture(blank, blank, folder.filePath(QStringLiteral("s.png")), true);
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("p.png"))));
+    const QImage small(folder.filePath(QStringLiteral("s.png")));
+    QVERIFY(small.width() >= 150 && small.height() >= 150);
+    ZipSlicerImage::savePreviewPicture(QImage(), QImage(), folder.filePath(QStringLiteral("none.png")), false);
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("none.png"))));
+}
+
+QTEST_MAIN(TestZipSlicerImage)
+#include "tst_ZipSlicerImage.moc"
