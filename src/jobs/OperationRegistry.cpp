@@ -1,6 +1,7 @@
 #include "jobs/OperationRegistry.h"
 
 #include "jobs/AutoModelRepairOp.h"
+#include "jobs/DigEmptyOp.h"
 #include "jobs/MeshEditOp.h"
 #include "jobs/MirrorOp.h"
 #include "jobs/RotateOp.h"
@@ -31,7 +32,7 @@ const std::vector<Registration>& registrations()
         {"autoLayoutPro", nullptr},
         {"teethLayout", nullptr},
         {"autoLayout_pro", nullptr},
-        {"digEmpty", nullptr},
+        {"digEmpty", [] { return new DigEmptyOp(); }},
         {"digHole", nullptr},
         {"boolOperation", nullptr},
         {"splitModel", nullptr},

@@ -11,6 +11,7 @@
 #include "geometry/TrisBoolOp.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpTri.h"
+#include "support/MeshChecks.h"
 #include "support/MeshGenerators.h"
 
 using MeshGenerators::TriangleList;
@@ -335,21 +336,31 @@ void TestTrisBoolOp::longEdgesKeepExactNormals()
 void TestTrisBoolOp::cubesCombine_data()
 {
     QTest::addColumn<int>("kind");
+    QTest::addColumn<float>("size");
     QTest::addColumn<double>("volume");
-    QTest::newRow("union") << int(TrisBoolOp::Union) << 1790.0;
-    QTest::newRow("difference") << int(TrisBoolOp::Difference) << 790.0;
-    QTest::newRow("intersection") << int(TrisBoolOp::Intersection) << 210.0;
+    QTest::newRow("union") << int(TrisBoolOp::Union) << 10.0f << 1790.0;
+    QTest::newRow("difference") << int(TrisBoolOp::Difference) << 10.0f << 790.0;
+    QTest::newRow("intersection") << int(TrisBoolOp::Intersection) << 10.0f << 210.0;
+    // 200 mm edges: the triangle normals need more than 32 bits.
+    QTest::newRow("long union") << int(TrisBoolOp::Union) << 200.0f << 1790.0 * 8000;
+    QTest::newRow("long difference") << int(TrisBoolOp::Difference) << 200.0f << 790.0 * 8000;
+    QTest::newRow("long intersection") << int(TrisBoolOp::Intersection) << 200.0f << 210.0 * 8000;
 }
 
 void TestTrisBoolOp::cubesCombine()
 {
     QFETCH(int, kind);
+    QFETCH(float, size);
     QFETCH(double, volume);
-    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
-    auto b = makeModel(MeshGenerators::cube({5, 4, 3}, 10));
+    const float unit = size / 10;
+    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, size));
+    auto b = makeModel(MeshGenerators::cube(QVector3D(5, 4, 3) * unit, size));
     TrisBoolOp op;
     op.run(a.get(), b.get(), uint8_t(kind));
     QCOMPARE(borderEdges(*a), 0);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a->_m_mesh);
+    QCOMPARE(edges.border, 0);
+    QCOMPARE(edges.misoriented, 0);
     QVERIFY2(std::abs(meshVolume(*a) - volume) < 0.005 * volume, qPrintable(QString::number(meshVolume(*a))));
 }
 
@@ -374,6 +385,7 @@ void TestTrisBoolOp::cubeAndSphereCombine()
     TrisBoolOp op;
     op.run(a.get(), b.get(), uint8_t(kind));
     QCOMPARE(borderEdges(*a), 0);
+    QCOMPARE(MeshChecks::edgeReport(a->_m_mesh).border, 0);
     const double volume = meshVolume(*a);
     QVERIFY2(std::abs(volume - expected[kind]) < 0.005 * expected[kind],
              qPrintable(QStringLiteral("%1 instead of %2").arg(volume).arg(expected[kind])));

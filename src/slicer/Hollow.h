@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QMutex>
+#include <QVector2D>
+#include <QVector3D>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "slicer/HollowLayer.h"
+#include "slicer/SlicerElement.h"
+
+class ContourNesting;
+class Job;
+class PolygonOffsetter;
+class Triangulate;
+class TwoLayerMatchPaths;
+class TwoLayerSegsPrepro;
+
+// Inner surface of a hollowed model, one wall thickness inside its outer
+// surface. The model is cut into levels; each level's contours are eroded
+// by those of the levels within one thickness above and below it (offset
+// by the height of a ball of that radius there), and the eroded contours of
+// consecutive levels are stitched into walls, with flat caps where a cavity
+// starts or ends. Two sweeps, one climbing and one descending, run in
+// parallel and meet in the middle; each holds only 2n + 1 levels at a time.
+// The surface faces into the cavity.
+class Hollow
+{
+public:
+    using Path = std::vector<QVector2D>;
+    static constexpr double scale = 500.0;
+
+    Hollow();
+    ~Hollow();
+    Hollow(const Hollow&) = delete;
+    Hollow& operator=(const Hollow&) = delete;
+
+    void reset();
+    // precision 0..1 gives 3..13 levels per wall thickness.
+    void setWallProfile(float precision, float thickness);
+    // Fills result; empty when nothing could be hollowed. job (optional)
+    // receives progress and is polled for cancelling.
+    void run(const SlicerElement& element, Job* job, bool openBottom);
+
+    int levelsPerWall() const { return n_; }
+    float levelStep() const { return h_; }
+    const std::vector<float>& profile() const { return profile_; }
+    const std::vector<float>& levels() const { return levels_; }
+
+    // Three corners per triangle.
+    std::vector<QVector3D> result;
+
+    // Walls between the inner contours of two consecutive levels of a
+    // sweep (a flat cap of current when previous is empty).
+    void triangulateTwoLayerPaths_(const SlicerElement& element, int sweep, const std::vector<Path>& previous,
+                                   float previousZ, const std::vector<Path>& current, float currentZ);
+
+private:
+    struct Sweep
+    {
+        Sweep();
+        ~Sweep();
+        std::deque<std::unique_ptr<HollowLayer>> window;
+        int middle = 0; // window position of the middle record
+        int nextLevel = 0;
+        QMutex mutex;
+        std::vector<std::vector<int>> groupLists;
+        std::vector<bool> taken;
+        std::unique_ptr<PolygonOffsetter> offsetter;
+        std::unique_ptr<TwoLayerMatchPaths> matcher;
+        std::unique_ptr<TwoLayerSegsPrepro> prepro;
+        std::unique_ptr<Triangulate> triangulate;
+        std::unique_ptr<ContourNesting> nesting;
+    };
+
+    void buildLevels_(float zmin, float zmax);
+    void fillWindow_(const SlicerElement& element, int s);
+    std::unique_ptr<HollowLayer> loadLevel_(const SlicerElement& element, int s, float z);
+    void sliceLevel_(const SlicerElement& element, int s, HollowLayer& layer);
+    void analyse_(int s, HollowLayer& layer);
+    void link_(int s, HollowLayer& prev, HollowLayer& next);
+    void runSweep_(int s, SlicerElement element);
+    bool reportAndPoll_();
+    bool continueSweep_(int s);
+    void processMiddle_(int s);
+    bool continues_(int s, int contour) const;
+    void collectGroup_(int s, int contour);
+    void erodeGroup_(int s, std::vector<Path>& out) const;
+    void previousInner_(int s, std::vector<Path>& out);
+    void capUntaken_(int s, const HollowLayer& previous);
+    void appendTriangle_(const QVector3D& a, const QVector3D& b, const QVector3D& c);
+    bool cancelled_() const;
+
+    int n_ = 3;
+    float h_ = 0.0f;
+    float thickness_ = 0.0f;
+    float precision_ = 0.0f;
+    std::vector<float> profile_;
+    std::vector<float> levels_;
+    Sweep sweeps_[2];
+    QMutex meshReadLock_;
+    QMutex progressLock_;
+    QMutex resultLock_;
+    Job* job_ = nullptr;
+    bool openBottom_ = false;
+    bool firstStep_ = false;
+};

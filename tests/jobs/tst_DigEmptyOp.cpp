@@ -1,0 +1,172 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+#include "core/Model.h"
+#include "core/MeshIterator.h"
+#include "core/ModelSet.h"
+#include "jobs/DigEmptyOp.h"
+#include "jobs/JobSequence.h"
+#include "jobs/ToolsProxy.h"
+#include "jobs/support/Scene.h"
+#include "support/MeshChecks.h"
+#include "support/MeshGenerators.h"
+#include "view/WindowOpPara.h"
+
+namespace {
+
+ToolsProxy* proxy()
+{
+    return ToolsProxy::getInstance();
+}
+
+Model* addSelected(const MeshGenerators::TriangleList& triangles)
+{
+    auto* model = new Model("shell.stl");
+    MeshGenerators::addTo(model->_m_mesh, triangles);
+    model->finishMeshUpdate(false, false);
+    model->_m_selected = true;
+    ModelSet::getInstance()->addModel(model);
+    return model;
+}
+
+// Runs the request and waits until the job is done and applied.
+void hollow(const QString& type, const QString& value)
+{
+    QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
+    proxy()->doOperation("digEmpty", type, value);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle() && !applied.isEmpty());
+    // The job's outcome is applied on this thread after its done signal.
+    QTest::qWait(50);
+}
+
+double volumeOf(Model* m)
+{
+    return MeshChecks::signedVolume(m->_m_mesh);
+}
+
+} // namespace
+
+class TestDigEmptyOp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { scene::clear(); }
+    void sphereBecomesClosedShell();
+    void outerSideKeepsTheInnerSurface();
+    void undoTakesBackOnlyWhatWasApplied();
+    void failedHollowIsUndoneWithoutPopping();
+    void bottomSideIsUndoneWithBothBackups();
+    void parametersOutOfRangeAreRefused_data();
+    void parametersOutOfRangeAreRefused();
+};
+
+void TestDigEmptyOp::sphereBecomesClosedShell()
+{
+    Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
+    const double outer = volumeOf(ball);
+    hollow("params", "2,0,0,0,0,0");
+    QCOMPARE(int(ball->_m_hollowCount), 1);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(ball->_m_mesh);
+    QCOMPARE(edges.border, 0);
+    QCOMPARE(edges.misoriented, 0);
+    // The inner shell alone, from the elements the run added.
+    ElementMesh inner;
+    {
+        MeshIterator walk(&ball->_m_mesh);
+        walk.setElementInvalid(0, ball->_m_innerShellFirst);
+        QVector3D v[3];
+        while (walk.nextLiveTriangle(v))
+            inner.addTriangle(v[0], v[1], v[2]);
+    }
+    const double shell = -MeshChecks::signedVolume(inner);
+    QVERIFY(shell > 0.8 * 4.0 / 3.0 * M_PI * 512);
+    QVERIFY2(std::abs(volumeOf(ball) - (outer - shell)) < 0.01 * (outer - shell),
+             qPrintable(QStringLiteral("%1 vs %2").arg(volumeOf(ball)).arg(outer - shell)));
+}
+
+void TestDigEmptyOp::outerSideKeepsTheInnerSurface()
+{
+    Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
+    const double outer = volumeOf(ball);
+    hollow("1", "2");
+    QCOMPARE(MeshChecks::edgeReport(ball->_m_mesh).border, 0);
+    const double v = volumeOf(ball);
+    QVERIFY(v > 0 && v < 0.6 * outer);
+}
+
+void TestDigEmptyOp::undoTakesBackOnlyWhatWasApplied()
+{
+    Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
+    const double outer = volumeOf(ball);
+    const int triangles = MeshChecks::liveTriangles(ball->_m_mesh);
+    hollow("params", "2,0,0,0,0,0");
+    QVERIFY(MeshChecks::liveTriangles(ball->_m_mesh) > triangles);
+    proxy()->undoOperation();
+    QCOMPARE(MeshChecks::liveTriangles(ball->_m_mesh), triangles);
+    QCOMPARE(int(ball->_m_hollowCount), 0);
+    QVERIFY(std::abs(volumeOf(ball) - outer) < 1e-6 * outer);
+    QVERIFY(ball->_m_digEmptyBackups.isEmpty());
+}
+
+void TestDigEmptyOp::failedHollowIsUndoneWithoutPopping()
+{
+    // An earlier hollow's backup must survive the undo of a run that
+    // applied nothing (the model is too thin for the second wall).
+    Model* plate = addSelected(MeshGenerators::cube({0, 0, 0}, 20));
+    hollow("params", "2,0,0,0,0,0");
+    QCOMPARE(plate->_m_digEmptyBackups.size(), 1);
+    const int triangles = MeshChecks::liveTriangles(plate->_m_mesh);
+    hollow("params", "12,0,0,0,0,0");
+    QCOMPARE(int(plate->_m_hollowCount), 1);
+    proxy()->undoOperation();
+    QCOMPARE(plate->_m_digEmptyBackups.size(), 1);
+    QCOMPARE(MeshChecks::liveTriangles(plate->_m_mesh), triangles);
+    QCOMPARE(int(plate->_m_hollowCount), 1);
+}
+
+void TestDigEmptyOp::bottomSideIsUndoneWithBothBackups()
+{
+    Model* box = addSelected(MeshGenerators::cube({0, 0, 0}, 20));
+    const double outer = volumeOf(box);
+    const int triangles = MeshChecks::liveTriangles(box->_m_mesh);
+    hollow("params", "2,0,2,0,0,0");
+    QCOMPARE(box->_m_digEmptyBackups.size(), 2);
+    QCOMPARE(int(box->_m_hollowCount), 1);
+    // The cavity stays open towards the rebuilt bottom.
+    QVERIFY(volumeOf(box) < outer);
+    proxy()->undoOperation();
+    QVERIFY(box->_m_digEmptyBackups.isEmpty());
+    QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), triangles);
+    QVERIFY(std::abs(volumeOf(box) - outer) < 1e-3 * outer);
+}
+
+void TestDigEmptyOp::parametersOutOfRangeAreRefused_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("precision above 100 %") << "params" << "2,150,0,0,0,0";
+    QTest::newRow("negative precision") << "params" << "2,-1,0,0,0,0";
+    QTest::newRow("zero thickness") << "params" << "0,50,0,0,0,0";
+    QTest::newRow("huge thickness") << "params" << "1e9,50,0,0,0,0";
+    QTest::newRow("not a number") << "params" << "nan,50,0,0,0,0";
+    QTest::newRow("infinite") << "params" << "inf,50,0,0,0,0";
+    QTest::newRow("unknown side") << "params" << "2,50,7,0,0,0";
+    QTest::newRow("too few fields") << "params" << "2,50";
+    QTest::newRow("two fields, zero thickness") << "1" << "0";
+    QTest::newRow("two fields, bad side") << "x" << "2";
+}
+
+void TestDigEmptyOp::parametersOutOfRangeAreRefused()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    addSelected(MeshGenerators::cube({0, 0, 0}, 20));
+    DigEmptyOp op;
+    OperationRecord record;
+    QVERIFY(!op.gatherOperation(record, type, value));
+}
+
+QTEST_MAIN(TestDigEmptyOp)
+#include "tst_DigEmptyOp.moc"
