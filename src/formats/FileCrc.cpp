@@ -16,17 +16,17 @@ std::array<uint32_t, 256> makeTable()
     return t;
 }
 
-const std::array<uint32_t, 256>& crcTable()
+constexpr qint64 kReadPiece = 1000;
+
+} // namespace
+
+const std::array<uint32_t, 256>& FileCrc::sharedTable()
 {
     static const std::array<uint32_t, 256> table = makeTable();
     return table;
 }
 
-constexpr qint64 kReadPiece = 1000;
-
-} // namespace
-
-FileCrc::FileCrc() : table(crcTable()) {}
+FileCrc::FileCrc() : table(sharedTable()) {}
 
 void FileCrc::update(const char* data, qint64 length)
 {

@@ -17,6 +17,9 @@ public:
     void update(const char* data, qint64 length);
     uint32_t value() const { return crc ^ 0xFFFFFFFFu; }
 
+    // The reflected table of polynomial 0xEDB88320, built once and shared.
+    static const std::array<uint32_t, 256>& sharedTable();
+
     static uint32_t ofBuffer(const QByteArray& data);
     // CRC of every byte of the file; 0 when it cannot be read.
     static uint32_t wholeFile(const QString& path);

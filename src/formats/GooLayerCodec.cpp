@@ -1,0 +1,110 @@
+#include "formats/GooLayerCodec.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace GooLayerCodec {
+
+namespace {
+
+constexpr uint32_t kMaxRun = 0x0FFFFFFF; // what three length bytes can say
+
+void putPlainRun(int value, uint32_t c, Bytes& out)
+{
+    const uint8_t kind = value == 0 ? 0x00 : value == 255 ? 0xC0 : 0x40;
+    const int extra = c < 16 ? 0 : c < 4096 ? 1 : c < 1048576 ? 2 : 3;
+    out.push_back(uint8_t(kind | (extra << 4) | (c & 0x0F)));
+    if (kind == 0x40)
+        out.push_back(uint8_t(value));
+    for (int k = extra; k >= 1; --k)
+        out.push_back(uint8_t(c >> (4 + 8 * (k - 1))));
+}
+
+} // namespace
+
+void putRun(int value, int previous, uint32_t length, Bytes& out, bool differenceCodes)
+{
+    while (length > 0) {
+        const uint32_t c = std::min(length, kMaxRun);
+        const int d = value - previous;
+        if (differenceCodes && std::abs(d) < 16 && c < 256) {
+            const uint8_t base = d > 0 ? 0x80 : 0xA0;
+            const uint8_t step = uint8_t(std::abs(d));
+            if (c == 1) {
+                out.push_back(uint8_t(base | step));
+            } else {
+                out.push_back(uint8_t(base | 0x10 | step));
+                out.push_back(uint8_t(c));
+            }
+        } else {
+            putPlainRun(value, c, out);
+        }
+        length -= c;
+        previous = value;
+    }
+}
+
+void encodeImage(const uint16_t* image, uint32_t pixelCount, Bytes& out, bool differenceCodes)
+{
+    int previous = 0;
+    uint32_t start = 0;
+    while (start < pixelCount) {
+        const int value = image[start] & 0xFF;
+        uint32_t end = start + 1;
+        while (end < pixelCount && (image[end] & 0xFF) == value)
+            ++end;
+        putRun(value, previous, end - start, out, differenceCodes);
+        previous = value;
+        start = end;
+    }
+}
+
+uint32_t decodeRuns(const uint8_t* data, uint32_t length, uint8_t* image, uint32_t pixelCount)
+{
+    uint32_t at = 0, written = 0;
+    int previous = 0;
+    while (at < length && written < pixelCount) {
+        const uint8_t b = data[at++];
+        int value = 0;
+        uint32_t count = 1;
+        if ((b >> 6) == 2) {
+            const int d = b & 0x0F;
+            value = (b & 0x20) ? previous - d : previous + d;
+            if (b & 0x10) {
+                if (at >= length)
+                    break;
+                count = data[at++];
+            }
+        } else {
+            if ((b >> 6) == 1) {
+                if (at >= length)
+                    break;
+                value = data[at++];
+            } else {
+                value = (b >> 6) == 3 ? 255 : 0;
+            }
+            const int extra = (b >> 4) & 0x03;
+            if (at + uint32_t(extra) > length)
+                break;
+            uint32_t high = 0;
+            for (int k = 0; k < extra; ++k)
+                high = (high << 8) | data[at++];
+            count = (b & 0x0Fu) + (high << 4);
+        }
+        const uint32_t n = std::min(count, pixelCount - written);
+        std::fill(image + written, image + written + n, uint8_t(value));
+        written += n;
+        previous = value;
+    }
+    return written;
+}
+
+uint8_t gooChecksum(const uint8_t* data, uint32_t length)
+{
+    uint8_t sum = 0;
+    for (uint32_t i = 0; i < length; ++i)
+        sum = uint8_t(sum + data[i]);
+    return uint8_t(~sum);
+}
+
+} // namespace GooLayerCodec

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Preview pictures of the sliced scene for slice files: the scene is
+// rendered from a list of camera views and each picture is cut to the
+// printed objects and fitted into the size a file format stores.
+class SlicerScreenshots
+{
+public:
+    // The colour the 3D view clears to by default; everything else counts
+    // as part of the scene when cropping.
+    static constexpr QRgb kSceneBackground = 0xFF5A5A5A;
+
+    // The scene's content centred on a canvas 1.2 times its larger side (in
+    // the target's proportions), scaled to width x height. blackBackground
+    // paints the canvas and the crop's background pixels black.
+    static QImage fitImage(const QImage& picture, int width, int height, bool blackBackground);
+
+    QList<QImage> pictures;
+    int viewCount = 3;
+    QStringList views;
+    int savedView = 0;
+};
