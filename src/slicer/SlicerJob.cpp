@@ -1,5 +1,6 @@
 #include "slicer/SlicerJob.h"
 
+#include "slicer/LayerWallThickness.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
 
@@ -10,7 +11,7 @@
 #include <cmath>
 
 SlicerJob::SlicerJob(SlicerJobPool* pool, int workerIndex, SlicerJob* mainJob)
-    : pool_(pool), workerIndex_(workerIndex), mainJob_(mainJob)
+    : pool_(pool), workerIndex_(workerIndex), mainJob_(mainJob), wallThickness_(new LayerWallThickness)
 {
     name = "slicerJob";
 }
