@@ -1,5 +1,7 @@
 #include "app/SpecificIslandInfoListModel.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 SpecificIslandInfoListModel* SpecificIslandInfoListModel::getInstance()
@@ -11,6 +13,9 @@ SpecificIslandInfoListModel* SpecificIslandInfoListModel::getInstance()
 SpecificIslandInfoListModel::SpecificIslandInfoListModel(QObject* parent) : BasicTreeModel(parent)
 {
     root = new TreeItem();
+    // Views read the rows on the GUI thread, whoever asked for the model first.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        moveToThread(app->thread());
 }
 
 QVariant SpecificIslandInfoListModel::data(const QModelIndex& index, int role) const

@@ -10,6 +10,7 @@
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFuture>
@@ -58,6 +59,10 @@ LonelyIsland::LonelyIsland(SlicerJob* mainJob, SlicerJobPool* pool)
     : mainJob_(mainJob), pool_(pool), infoModel_(SpecificIslandInfoListModel::getInstance())
 {
     name = QStringLiteral("LonelyIsland");
+    // A loader opening a file on the job thread may be the first to ask:
+    // the job's slots and notifications still belong to the GUI thread.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        moveToThread(app->thread());
     WindowOpPara* view = WindowOpPara::getInstance();
     inPreview_ = view->uiMode == QLatin1String("preview");
     connect(this, &Job::pogressSig, view, &WindowOpPara::setProgressValue);

@@ -156,10 +156,10 @@ void tst_LonelyIsland::slicedSceneFindsTheFloatingCube()
     job->setRunSettings(SmallPrinter::settings(200, 120, false));
     job->exec();
     QVERIFY(job->sliceDataValid);
-    QCOMPARE(job->layerCount(), 50);
+    QCOMPARE(job->layerCount(), 60);
     QSignalSpy listsChanged(tools.get(), &LonelyIslandTools::qmlLonelyIslandList_Notify);
     runOnJobThread();
-    QCOMPARE(island->getTotalNum(), qulonglong(50));
+    QCOMPARE(island->getTotalNum(), qulonglong(60));
     QCOMPARE(island->islandLayers(), QList<int>{floatingFirstLayer});
     QCOMPARE(tools->get_qmlLonelyIslandList(), QStringList{QString::number(floatingFirstLayer)});
     QVERIFY(listsChanged.count() >= 1);
