@@ -36,7 +36,7 @@ bool LayerPattern::loadPicture_(const QString& path)
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > maxResolution || size.height() > maxResolution)
         return false;
-    const QImage image = reader.read();
+    const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         return false;
     rows_.assign(size_t(height_), std::vector<Run>());
@@ -44,7 +44,7 @@ bool LayerPattern::loadPicture_(const QString& path)
     const int lit = std::min(image.height(), height_);
     for (int y = 0; y < lit; ++y) {
         std::vector<Run>& row = rows_[size_t(y)];
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.convertToFormat(QImage::Format_ARGB32).constScanLine(y));
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < columns; ++x) {
             const int grey = (11 * qRed(line[x]) + 16 * qGreen(line[x]) + 5 * qBlue(line[x])) / 32;
             if (!row.empty() && row.back().grey == grey)

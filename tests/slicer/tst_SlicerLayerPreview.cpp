@@ -151,9 +151,11 @@ void tst_SlicerLayerPreview::patternReplacesTheLayers()
     preview->paintInto(painter.get(), 39);
     QCOMPARE(litPixels(painter->layerImage), 50 * 60);
     QCOMPARE(qGray(painter->layerImage.pixel(75, 59)), 128);
+    // Without a pattern the model is back.
     QVERIFY(!preview->loadLayerPattern(dir.filePath("stripes.gif")));
     preview->paintInto(painter.get(), 39);
-    QCOMPARE(litPixels(painter->layerImage), 0);
+    QCOMPARE(qGray(painter->layerImage.pixel(75, 59)), 0);
+    QCOMPARE(qGray(painter->layerImage.pixel(100, 30)), 255);
 }
 
 QTEST_MAIN(tst_SlicerLayerPreview)
