@@ -11,3 +11,9 @@ void DialogManage::setDialogAutoOrientationVisible(bool visible)
     dialogAutoOrientationVisible = visible;
     emit dialogAutoOrientationVisible_Notify();
 }
+
+void DialogManage::setIslandInfoDialogVisible(bool visible)
+{
+    islandInfoDialogVisible = visible;
+    emit islandInfoDialogVisible_Notify();
+}

@@ -8,16 +8,23 @@ class DialogManage : public QObject
     Q_OBJECT
     Q_PROPERTY(bool dialogAutoOrientationVisible READ getDialogAutoOrientationVisible
                    WRITE setDialogAutoOrientationVisible NOTIFY dialogAutoOrientationVisible_Notify)
+    Q_PROPERTY(bool islandInfoDialogVisible READ getIslandInfoDialogVisible WRITE setIslandInfoDialogVisible
+                   NOTIFY islandInfoDialogVisible_Notify)
 public:
     static DialogManage* getInstance();
 
     bool getDialogAutoOrientationVisible() const { return dialogAutoOrientationVisible; }
     void setDialogAutoOrientationVisible(bool visible);
 
+    bool getIslandInfoDialogVisible() const { return islandInfoDialogVisible; }
+    void setIslandInfoDialogVisible(bool visible);
+
     bool dialogAutoOrientationVisible = false;
+    bool islandInfoDialogVisible = false;
 
 signals:
     void dialogAutoOrientationVisible_Notify();
+    void islandInfoDialogVisible_Notify();
 
 private:
     DialogManage() = default;

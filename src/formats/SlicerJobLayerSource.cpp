@@ -1,5 +1,6 @@
 #include "formats/SlicerJobLayerSource.h"
 
+#include "slicer/LonelyIsland.h"
 #include "slicer/SliceRunSettings.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
@@ -115,8 +116,18 @@ double SlicerJobLayerSource::resinVolume() const
     return main_.resinVolume();
 }
 
-std::vector<SliceLayerSource::IslandPixel> SlicerJobLayerSource::islandPixels(int /*layer*/) const
+std::vector<SliceLayerSource::IslandPixel> SlicerJobLayerSource::islandPixels(int layer) const
 {
-    // The island tools keep no pixel edits yet.
-    return {};
+    // Writers run on the job thread: only an island tool the interface made
+    // can hold edits, and none is made here.
+    std::vector<IslandPixel> out;
+    LonelyIsland* island = LonelyIsland::existingInstance();
+    if (!island)
+        return out;
+    QVector<PixelColor> colours;
+    island->getLayerPixelColors(layer, colours);
+    out.reserve(size_t(colours.size()));
+    for (const PixelColor& c : colours)
+        out.push_back(IslandPixel{c.position.x(), c.position.y(), c.colour});
+    return out;
 }

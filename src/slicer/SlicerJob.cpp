@@ -1,6 +1,7 @@
 #include "slicer/SlicerJob.h"
 
 #include "core/ScreenPicking.h"
+#include "slicer/LayerWallThickness.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
 
@@ -11,7 +12,7 @@
 #include <cmath>
 
 SlicerJob::SlicerJob(SlicerJobPool* pool, int workerIndex, SlicerJob* mainJob)
-    : pool_(pool), workerIndex_(workerIndex), mainJob_(mainJob)
+    : pool_(pool), workerIndex_(workerIndex), mainJob_(mainJob), wallThickness_(new LayerWallThickness)
 {
     name = "slicerJob";
 }

@@ -13,8 +13,10 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class LayerWallThickness;
 class Model;
 class SlicerJobPool;
 struct LayerParaContext;
@@ -278,4 +280,8 @@ private:
     QSet<int> collidedIds_;
     // A layer task asked the run to stop (collision or failure).
     bool layersStopped_ = false;
+
+    // Wall-thickness figure of the element cut last in the statistics pass.
+    std::unique_ptr<LayerWallThickness> wallThickness_;
+    float wallFigure_ = 0.0f;
 };

@@ -4,6 +4,7 @@
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
 #include "core/PathUtils.h"
+#include "slicer/LayerWallThickness.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
 
@@ -365,6 +366,7 @@ bool SlicerJob::layerSlice_(const std::vector<SlicerElement>& inputs, float z, i
         if (!element.mesh || element.mesh->triangleCount() == 0)
             continue;
         float objectArea = 0.0f;
+        wallFigure_ = 0.0f;
         sliceElement_(element, int(i), z, layerIndex, thickness, outContours, imageFlag, &objectArea);
         if (owners)
             owners->resize(outContours.size(), int(i));
@@ -372,6 +374,7 @@ bool SlicerJob::layerSlice_(const std::vector<SlicerElement>& inputs, float z, i
             && size_t(layerIndex) < pool_->layerStats.size()) {
             LayerStats& stats = pool_->layerStats[size_t(layerIndex)];
             stats.raise(stats.largestArea, workerIndex_, objectArea);
+            stats.raise(stats.largestThickness, workerIndex_, wallFigure_);
         }
     }
     return true;
@@ -413,6 +416,8 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
     const QVector2D boxMax = QVector2D(element.boxMax.x() + pos.x(), element.boxMax.y() + pos.y()) + grow;
     PathList traced;
     traceSectionContours(graph.points, graph.adjacency, boxMin, boxMax, traced);
+    if (!imageFlag && element.kind == SlicerElement::model)
+        wallFigure_ = wallThickness_->measure(traced, pos);
 
     PathList finals;
     std::vector<bool> outerFlags;

@@ -11,6 +11,7 @@
 #include "settings/ConfigSet.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
+#include "slicer/SlicerLayerPreview.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "support/SupportSet.h"
@@ -56,6 +57,11 @@ SlicerJob* SlicerJob::getInstance()
         connect(ConfigSet::getInstance(), &ConfigSet::changeMachineSig, job, &SlicerJob::changedMachineSlot);
         connect(ToolsProxy::getInstance(), &ToolsProxy::doOperationSig, job, &SlicerJob::doOperation_Slot);
         connect(WindowOpPara::getInstance(), &WindowOpPara::uiMode_Notify, job, &SlicerJob::uiMode_Slot);
+        // A finished run is what the layer view shows from now on.
+        connect(job, &Job::doneSig, job, [](Job* done) {
+            if (!done->cancelRequested)
+                SlicerLayerPreview::getInstance()->connectPreviewRequests();
+        });
         return job;
     }();
     return instance;

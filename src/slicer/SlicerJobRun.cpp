@@ -8,6 +8,7 @@
 #include "core/ModelSet.h"
 #include "geometry/PixelRunRasterizer.h"
 #include "slicer/LayerCollision.h"
+#include "slicer/LayerWallThickness.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
 #include "view/WindowOpPara.h"
@@ -165,6 +166,7 @@ void SlicerJob::runLayerWorkers()
         return;
     const int allowed = workerLimit > 0 ? workerLimit : std::max(PcInfo::computeWorkerCount(), 2);
     const int n = std::min(allowed, count);
+    wallThickness_->setup(pool_->models);
     pool_->init(n, *this);
     dispatchLayers_(n);
     pool_->clear();
@@ -232,6 +234,7 @@ void SlicerJob::syncWorkerFromMain(SlicerJob& worker) const
     worker.volumeWhenSlicing = volumeWhenSlicing;
     worker.cachedIndex_ = noCachedLayer;
     worker.resinVolume_ = 0.0;
+    worker.wallThickness_->setupLike(*wallThickness_);
     for (SliceLayer* layer : worker.layers_)
         delete layer;
     worker.layers_.clear();

@@ -17,3 +17,21 @@ void QmlSignalProxy::setSaveSelectModelFlag(bool value)
     saveSelectModelFlag = value;
     emit saveSelectModelFlag_Notify();
 }
+
+void QmlSignalProxy::setJumpLayerShow(int value)
+{
+    jumpLayerShow = value;
+    emit jumpLayerShow_Notify();
+}
+
+void QmlSignalProxy::setDeleteIslandFlag(bool value)
+{
+    deleteIslandFlag = value;
+    emit deleteIslandFlag_Notify();
+}
+
+void QmlSignalProxy::setIslandThumbObjName(const QString& value)
+{
+    islandThumbObjName = value;
+    emit islandThumbObjName_Notify();
+}

@@ -118,6 +118,9 @@ public:
     void updateMaxVisibleHeight();
     // Both clipping planes from their ratios and the scene's height.
     void updateVisibleHeights();
+    // Moves the layer view: "Set_layer" sets the top visible plane (in the
+    // preview the shown layer) to layer `count`, "Set_layer_down" the bottom one.
+    void layerViewStep(const QString& cmd, int count) { emit layerViewStepSig(cmd, count); }
     // A view position shifted into the active view of the four-view layout.
     QPointF adjustForToolPanel(const QPointF& position) const;
 
@@ -141,6 +144,7 @@ signals:
     void progressVal_Notify();
     void progressText_Notify();
     void uiMode_Notify();
+    void layerViewStepSig(QString cmd, int count);
     void lastFileFolder_Notify();
     void modelLoaded_Sig(Model* model);
 

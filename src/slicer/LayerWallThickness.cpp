@@ -1,0 +1,59 @@
+#include "slicer/LayerWallThickness.h"
+
+#include "slicer/SlicerElement.h"
+
+#include <algorithm>
+
+void LayerWallThickness::setup(const std::vector<SlicerElement>& models)
+{
+    set_ = false;
+    area_.setEmpty();
+    maxExtent_ = 0.0f;
+    for (const SlicerElement& e : models) {
+        if (!e.mesh)
+            continue;
+        area_.extend(e.boxMin.x(), e.boxMin.y());
+        area_.extend(e.boxMax.x(), e.boxMax.y());
+        maxExtent_ = std::max({maxExtent_, e.boxMax.x() - e.boxMin.x(), e.boxMax.y() - e.boxMin.y()});
+    }
+    if (!area_.isEmpty())
+        build_();
+}
+
+void LayerWallThickness::setupLike(const LayerWallThickness& other)
+{
+    set_ = false;
+    area_ = other.area_;
+    maxExtent_ = other.maxExtent_;
+    if (other.set_)
+        build_();
+}
+
+void LayerWallThickness::build_()
+{
+    detector_.setup(area_, maxExtent_, grid_);
+    set_ = true;
+}
+
+float LayerWallThickness::measure(const std::vector<Path>& traced, const QVector3D& position)
+{
+    if (!set_ || traced.empty())
+        return 0.0f;
+    // The grid covers the models' own frames.
+    std::vector<Path> local = traced;
+    for (Path& p : local)
+        for (QVector2D& v : p)
+            v -= QVector2D(position.x(), position.y());
+    nesting_.build(local, false, false, {});
+    float figure = 0.0f;
+    for (int i = 0; i < int(local.size()); ++i) {
+        int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+        bool notMeasured = true;
+        const float t = detector_.measureContour(local, i, grid_, nesting_, x0, x1, y0, y1, outerSamples_,
+                                                 holeSamples_, work_, work2_, notMeasured);
+        if (!notMeasured)
+            HollowThickDetectJob::clearCells(grid_, x0, x1, y0, y1);
+        figure = std::max(figure, t);
+    }
+    return figure;
+}

@@ -1,0 +1,130 @@
+#include "slicer/SlicerLayerPreview.h"
+
+#include "picture/PreviewPaiter.h"
+#include "slicer/LonelyIslandTools.h"
+#include "slicer/SlicerJob.h"
+#include "view/WindowOpPara.h"
+
+#include <cmath>
+
+namespace {
+
+// Models and both support sets.
+constexpr int composeEverything = 7;
+constexpr QRgb black = 0xff000000;
+
+} // namespace
+
+SlicerLayerPreview* SlicerLayerPreview::getInstance()
+{
+    static SlicerLayerPreview* instance = new SlicerLayerPreview(SlicerJob::getInstance(), LonelyIslandTools::getInstance());
+    return instance;
+}
+
+SlicerLayerPreview::SlicerLayerPreview(SlicerJob* job, LonelyIslandTools* islandTools, QObject* parent)
+    : QObject(parent), job_(job), islandTools_(islandTools)
+{
+}
+
+void SlicerLayerPreview::connectPreviewRequests()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    disconnect(view, &WindowOpPara::requestPaintPreview, nullptr, nullptr);
+    disconnect(view, &WindowOpPara::requestPaintPreviewNr, nullptr, nullptr);
+    disconnect(view, &WindowOpPara::requestPaintPreviewLayerCnt, nullptr, nullptr);
+    disconnect(view, &WindowOpPara::requestPaintPreviewIndexHeight, nullptr, nullptr);
+    disconnect(view, &WindowOpPara::requestPaintPreviewHeightIndex, nullptr, nullptr);
+    // Answers come back through the reference arguments: these must run
+    // before the emitter goes on.
+    connect(view, &WindowOpPara::requestPaintPreview, this, &SlicerLayerPreview::paintPreviewImage,
+            Qt::DirectConnection);
+    connect(view, &WindowOpPara::requestPaintPreviewNr, this, &SlicerLayerPreview::paintPreviewImageNr);
+    connect(view, &WindowOpPara::requestPaintPreviewLayerCnt, this, &SlicerLayerPreview::paintPreviewLayerCnt,
+            Qt::DirectConnection);
+    connect(view, &WindowOpPara::requestPaintPreviewIndexHeight, this,
+            &SlicerLayerPreview::paintPreviewGetIndexHeight, Qt::DirectConnection);
+    connect(view, &WindowOpPara::requestPaintPreviewHeightIndex, this,
+            &SlicerLayerPreview::paintPreviewGetHeightIndex, Qt::DirectConnection);
+}
+
+void SlicerLayerPreview::paintPreviewImage(float height, int& layer)
+{
+    layer = job_->heightToLayerIndex(height);
+    paintPreviewImageNr(layer);
+}
+
+void SlicerLayerPreview::paintPreviewImageNr(int layer)
+{
+    paintInto(PreviewPaiter::getInstance(), layer);
+}
+
+void SlicerLayerPreview::paintPreviewLayerCnt(int& count)
+{
+    count = job_->layerCount();
+}
+
+void SlicerLayerPreview::paintPreviewGetIndexHeight(int index, float& height)
+{
+    height = job_->layerIndexToHeight(index);
+}
+
+void SlicerLayerPreview::paintPreviewGetHeightIndex(float height, int& layer)
+{
+    layer = job_->heightToLayerIndex(height);
+}
+
+bool SlicerLayerPreview::patternActive() const
+{
+    return pattern_.isSet() && patternGeneration_ == job_->runGeneration();
+}
+
+bool SlicerLayerPreview::loadLayerPattern(QString path)
+{
+    const SliceRunSettings& s = job_->runSettings();
+    patternGeneration_ = job_->runGeneration();
+    return pattern_.load(path, s.resolutionX, s.resolutionY);
+}
+
+void SlicerLayerPreview::paintInto(PreviewPaiter* painter, int layer)
+{
+    if (!painter)
+        return;
+    const SliceRunSettings& s = job_->runSettings();
+    const int w = s.resolutionX, h = s.resolutionY;
+    if (w <= 0 || h <= 0)
+        return;
+    const double aspect = s.machineWidth > 0 ? double(w) * s.machineDepth / (double(h) * s.machineWidth) : 1.0;
+    if (painter->layerImage.width() != w || painter->layerImage.height() != h
+        || std::fabs(painter->pixelAspect - aspect) > 1e-6)
+        painter->setLayerImageSize(w, h, float(aspect));
+    QImage& image = painter->layerImage;
+    if (layer < 0 || layer >= job_->layerCount()) {
+        image.fill(black);
+        painter->update();
+        return;
+    }
+    std::vector<int16_t> patternImage;
+    const int16_t* grey = nullptr;
+    if (!job_->sliceDataValid) {
+        grey = nullptr;
+    } else if (patternActive() && pattern_.width() == w && pattern_.height() == h) {
+        pattern_.fillImage(patternImage);
+        grey = patternImage.data();
+    } else {
+        short* samples = nullptr;
+        if (job_->getLayerImage(layer, &samples, w, h, composeEverything, false) == 0)
+            grey = reinterpret_cast<const int16_t*>(samples);
+    }
+    if (image.width() == w && image.height() == h) {
+        for (int y = 0; y < h; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const int v = grey ? (grey[size_t(y) * size_t(w) + size_t(x)] & 0xff) : 0;
+                line[x] = qRgb(v, v, v);
+            }
+        }
+    }
+    if (islandTools_)
+        islandTools_->paintLayerIslands(image, layer);
+    painter->update();
+}

@@ -1,0 +1,91 @@
+// The wall-thickness figure the statistics pass records per layer.
+#include "core/ElementMesh.h"
+#include "slicer/SlicerElement.h"
+#include "slicer/SlicerJob.h"
+#include "slicer/SlicerJobPool.h"
+#include "../support/MeshGenerators.h"
+
+#include <QtTest>
+
+namespace {
+
+// A square tube standing on the plate: outer side 2 * outer, hole side
+// 2 * inner, both centred on the origin.
+MeshGenerators::TriangleList squareTube(float outer, float inner, float height)
+{
+    const QVector2D corner[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    auto at = [&](int k, float half, float z) {
+        const QVector2D c = corner[k % 4] * half;
+        return QVector3D(c.x(), c.y(), z);
+    };
+    MeshGenerators::TriangleList t;
+    for (int k = 0; k < 4; ++k) {
+        MeshGenerators::addQuad(t, at(k, outer, 0), at(k + 1, outer, 0), at(k + 1, outer, height), at(k, outer, height));
+        MeshGenerators::addQuad(t, at(k + 1, inner, 0), at(k, inner, 0), at(k, inner, height), at(k + 1, inner, height));
+        MeshGenerators::addQuad(t, at(k, outer, height), at(k + 1, outer, height), at(k + 1, inner, height),
+                                at(k, inner, height));
+        MeshGenerators::addQuad(t, at(k, outer, 0), at(k, inner, 0), at(k + 1, inner, 0), at(k + 1, outer, 0));
+    }
+    return t;
+}
+
+// The largest figure recorded for the layer cut at z after a run.
+float figureAfterRun(const MeshGenerators::TriangleList& triangles, float z)
+{
+    ElementMesh mesh;
+    MeshGenerators::addTo(mesh, triangles);
+    mesh.preProcessSlicer(2, 0.5);
+    SlicerJobPool pool;
+    SlicerJob job(&pool);
+    SlicerElement e;
+    e.mesh = &mesh;
+    mesh.boundingBox(&e.boxMin, &e.boxMax);
+    pool.models.push_back(e);
+    job.setPlatform(100, 60);
+    job.workerLimit = 2;
+    job.setRunParameters(0.5f, 200.0f, 1000, 600);
+    job.exec();
+    if (!job.sliceDataValid)
+        return -1.0f;
+    return pool.maxSecondValueAt(z);
+}
+
+} // namespace
+
+class tst_SlicerWallThickness : public QObject
+{
+    Q_OBJECT
+private slots:
+    void figurePerLayer_data();
+    void figurePerLayer();
+};
+
+void tst_SlicerWallThickness::figurePerLayer_data()
+{
+    QTest::addColumn<float>("inner");
+    QTest::addColumn<float>("low");
+    QTest::addColumn<float>("high");
+    // Whether a 1 mm minimum wall reports the layer: 1 yes, 0 no, -1 either.
+    QTest::addColumn<int>("thin");
+    // A 10 mm square; the cell is 10 / 60 mm.
+    const float cell = 10.0f / 60.0f;
+    QTest::newRow("thin 0.5 mm wall") << 4.5f << 0.5f - cell << 0.71f + cell << 1;
+    QTest::newRow("1 mm wall") << 4.0f << 1.0f - cell << 1.42f + cell << -1;
+    QTest::newRow("solid block: half its width") << 0.0f << 5.0f - cell << 5.0f + cell << 0;
+}
+
+void tst_SlicerWallThickness::figurePerLayer()
+{
+    QFETCH(float, inner);
+    QFETCH(float, low);
+    QFETCH(float, high);
+    QFETCH(int, thin);
+    const auto model = inner > 0 ? squareTube(5, inner, 4) : MeshGenerators::cube(QVector3D(-5, -5, 0), 10);
+    const float figure = figureAfterRun(model, 1.25f);
+    QVERIFY2(figure >= low && figure <= high, qPrintable(QString::number(figure)));
+    if (thin >= 0)
+        QCOMPARE(figure < 1.0f, thin == 1);
+}
+
+QTEST_MAIN(tst_SlicerWallThickness)
+#include "tst_SlicerWallThickness.moc"
