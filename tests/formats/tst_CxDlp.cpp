@@ -10,6 +10,7 @@
 #include "settings/CurrentMachinePara.h"
 #include "support/LayerSourceDouble.h"
 
+#include <cstring>
 #include <memory>
 
 using L = CxdlpLayout;
