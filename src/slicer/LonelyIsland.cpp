@@ -2,7 +2,7 @@
 
 #include "app/DialogManage.h"
 #include "app/PcInfo.h"
-#include "app/SpecificIslandInfoListModel.h"
+#include "app/IslandInfoListModel.h"
 #include "jobs/JobSequence.h"
 #include "picture/PixelProcessSave.h"
 #include "slicer/SlicerJob.h"
@@ -56,7 +56,7 @@ LonelyIsland* LonelyIsland::existingInstance()
 }
 
 LonelyIsland::LonelyIsland(SlicerJob* mainJob, SlicerJobPool* pool)
-    : mainJob_(mainJob), pool_(pool), infoModel_(SpecificIslandInfoListModel::getInstance())
+    : mainJob_(mainJob), pool_(pool), infoModel_(IslandInfoListModel::getInstance())
 {
     name = QStringLiteral("LonelyIsland");
     // A loader opening a file on the job thread may be the first to ask:

@@ -1,6 +1,6 @@
 // Island detection over a sliced scene and over an opened slice file, the
 // island list model and the island tools the preview binds to.
-#include "app/SpecificIslandInfoListModel.h"
+#include "app/IslandInfoListModel.h"
 #include "picture/PixelProcessSave.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/LonelyIslandTools.h"
@@ -167,7 +167,7 @@ void tst_LonelyIsland::slicedSceneFindsTheFloatingCube()
     island->getLayerIslandPoints(floatingFirstLayer, points);
     // 2 mm at 0.1 mm pixels: a square of about 20 x 20.
     QVERIFY2(points.size() >= 19 * 19 && points.size() <= 22 * 22, qPrintable(QString::number(points.size())));
-    SpecificIslandInfoListModel* model = SpecificIslandInfoListModel::getInstance();
+    IslandInfoListModel* model = IslandInfoListModel::getInstance();
     QCOMPARE(model->islandList().size(), 1);
     const IslandInfo& info = model->islandList().first();
     QCOMPARE(info.layer, QString::number(floatingFirstLayer + 1));
@@ -211,7 +211,7 @@ void tst_LonelyIsland::listModelIsResetOnItsOwnThread()
 {
     openFile({layerOf({"........", "........", "........", "........", "........", "........"}),
               layerOf({"........", ".##.....", ".##.....", "........", "........", "......#."})});
-    SpecificIslandInfoListModel* model = SpecificIslandInfoListModel::getInstance();
+    IslandInfoListModel* model = IslandInfoListModel::getInstance();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVector<QThread*> resetThreads;
     const QMetaObject::Connection c = connect(
@@ -247,7 +247,7 @@ void tst_LonelyIsland::openedFileIslandsAndLabels()
     QVector<QPoint> points;
     island->getLayerIslandPoints(1, points);
     QCOMPARE(points.size(), 5);
-    const QVector<IslandInfo> infos = SpecificIslandInfoListModel::getInstance()->islandList();
+    const QVector<IslandInfo> infos = IslandInfoListModel::getInstance()->islandList();
     QCOMPARE(infos.size(), 2);
     QCOMPARE(infos[0].layer, QStringLiteral("2"));
     QCOMPARE(infos[0].label, QStringLiteral("_ 0 x: 1, y: 1"));

@@ -1,16 +1,16 @@
-#include "app/SpecificIslandInfoListModel.h"
+#include "app/IslandInfoListModel.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 
-SpecificIslandInfoListModel* SpecificIslandInfoListModel::getInstance()
+IslandInfoListModel* IslandInfoListModel::getInstance()
 {
-    static SpecificIslandInfoListModel* instance = new SpecificIslandInfoListModel();
+    static IslandInfoListModel* instance = new IslandInfoListModel();
     return instance;
 }
 
-SpecificIslandInfoListModel::SpecificIslandInfoListModel(QObject* parent) : BasicTreeModel(parent)
+IslandInfoListModel::IslandInfoListModel(QObject* parent) : BasicTreeModel(parent)
 {
     root = new TreeItem();
     // Views read the rows on the GUI thread, whoever asked for the model first.
@@ -18,30 +18,30 @@ SpecificIslandInfoListModel::SpecificIslandInfoListModel(QObject* parent) : Basi
         moveToThread(app->thread());
 }
 
-QVariant SpecificIslandInfoListModel::data(const QModelIndex& index, int role) const
+QVariant IslandInfoListModel::data(const QModelIndex& index, int role) const
 {
     return nodeText(index, role);
 }
 
-QHash<int, QByteArray> SpecificIslandInfoListModel::roleNames() const
+QHash<int, QByteArray> IslandInfoListModel::roleNames() const
 {
     return {{NameRole, "name"}};
 }
 
-void SpecificIslandInfoListModel::clearData()
+void IslandInfoListModel::clearData()
 {
     islands_.clear();
     risks_.clear();
 }
 
-void SpecificIslandInfoListModel::sortByLayer()
+void IslandInfoListModel::sortByLayer()
 {
     const auto byLayer = [](const IslandInfo& a, const IslandInfo& b) { return a.layer.toInt() < b.layer.toInt(); };
     std::stable_sort(islands_.begin(), islands_.end(), byLayer);
     std::stable_sort(risks_.begin(), risks_.end(), byLayer);
 }
 
-void SpecificIslandInfoListModel::updateModel()
+void IslandInfoListModel::updateModel()
 {
     beginResetModel();
     freeTreeItem(root);
@@ -52,7 +52,7 @@ void SpecificIslandInfoListModel::updateModel()
     endResetModel();
 }
 
-void SpecificIslandInfoListModel::appendIsland(const IslandInfo& info)
+void IslandInfoListModel::appendIsland(const IslandInfo& info)
 {
     islands_.append(info);
 }

@@ -8,12 +8,12 @@
 // The island-information list of the island dialog: one row per island,
 // shown as its layer text followed by its label. Lives on the GUI thread;
 // producers on other threads hand their lists over with queued calls.
-class SpecificIslandInfoListModel : public BasicTreeModel
+class IslandInfoListModel : public BasicTreeModel
 {
     Q_OBJECT
 public:
-    static SpecificIslandInfoListModel* getInstance();
-    explicit SpecificIslandInfoListModel(QObject* parent = nullptr);
+    static IslandInfoListModel* getInstance();
+    explicit IslandInfoListModel(QObject* parent = nullptr);
 
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
