@@ -53,12 +53,24 @@ int CWSMesh::save(const QString& path)
 
 int CWSMesh::copy(const QString& path)
 {
-    if (openedFile().extractDir.isEmpty())
+    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    const OpenedFile file = openedFile();
+    QFile in(QDir(file.extractDir).filePath(CwsGcode::gcodeName()));
+    if (!preview || file.extractDir.isEmpty() || !in.open(QIODevice::ReadOnly))
         return errOpen;
-    const int code = repack_(path, QString(), QByteArray());
-    if (code == 0)
-        sendInfo(QString());
-    return code;
+    const QString text = QString::fromLocal8Bit(in.readAll());
+    in.close();
+    const QByteArray bytes =
+        CwsGcode::rewriteForCopy(text, preview->printSummary(), double(file.layerThickness)).toLocal8Bit();
+    const int code = repack_(path, CwsGcode::gcodeName(), bytes);
+    if (code != 0)
+        return code;
+    // A later copy of the same file starts from what was written now.
+    QFile out(in.fileName());
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(bytes);
+    sendInfo(QString());
+    return 0;
 }
 
 int CWSMesh::load(const QString& path, Model* target)

@@ -15,6 +15,6 @@ public:
 
     int load(const QString& path, Model* model) override;
     int save(const QString& path) override;
-    // Saves the opened file again as it was opened.
+    // Saves the opened file again with the print values of the preview.
     int copy(const QString& path) override;
 };

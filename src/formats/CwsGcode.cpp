@@ -1,5 +1,6 @@
 #include "formats/CwsGcode.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace CwsGcode {
@@ -149,6 +150,123 @@ QHash<QString, QString> parseHeader(const QString& text)
             break;
     }
     return header;
+}
+
+namespace {
+// The header values of a copy, by their reader keys.
+QHash<QString, QString> copiedHeaderValues(const PreviewPaiter::PrintSummary& s)
+{
+    return {
+        {QStringLiteral("LayerTime"), general(s.normalExposureTime * 1000)},
+        {QStringLiteral("BottomLayersTime"), general(s.bottomLayerExposureTime * 1000)},
+        {QStringLiteral("lightOffTime"), general(s.lightOffTime * 1000)},
+        {QStringLiteral("bottomLightOffTime"), general(s.bottomLightOffTime * 1000)},
+        {QStringLiteral("transitionLayerCount"), QString::number(s.transitionLayerCount)},
+        {QStringLiteral("transitionLayerType"), QString::number(s.transitionLayerType)},
+        {QStringLiteral("NumberofBottomLayers"), QString::number(s.bottomLayerCount)},
+        {QStringLiteral("BottomLiftDistance"), general(s.bottomLayerLiftHeight)},
+        {QStringLiteral("BottomLiftDistance2"), general(s.bottomLayerLiftHeight2)},
+        {QStringLiteral("LiftDistance"), general(s.normalLayerLiftHeight)},
+        {QStringLiteral("LiftDistance2"), general(s.normalLayerLiftHeight2)},
+        {QStringLiteral("bottomLayerDropHeight2"), general(s.bottomLayerDropHeight2)},
+        {QStringLiteral("normalLayerDropHeight2"), general(s.normalLayerDropHeight2)},
+        {QStringLiteral("normalLayerDropSpeed"), general(s.normalLayerDropSpeed)},
+        {QStringLiteral("normalLayerDropSpeed2"), general(s.normalLayerDropSpeed2)},
+        {QStringLiteral("bottomLayerDropSpeed"), general(s.bottomLayerDropSpeed)},
+        {QStringLiteral("bottomLayerDropSpeed2"), general(s.bottomLayerDropSpeed2)},
+        {QStringLiteral("ZLiftFeedRate"), general(s.normalLayerLiftSpeed)},
+        {QStringLiteral("ZLiftFeedRate2"), general(s.normalLayerLiftSpeed2)},
+        {QStringLiteral("ZBottomLiftFeedRate"), general(s.bottomLayerLiftSpeed)},
+        {QStringLiteral("ZBottomLiftFeedRate2"), general(s.bottomLayerLiftSpeed2)},
+        {QStringLiteral("ZLiftRetractRate"), general(s.normalLayerDropSpeed)},
+        {QStringLiteral("ZLiftRetractRate2"), general(s.normalLayerDropSpeed2)},
+        {QStringLiteral("printWaitMode"), QString::number(s.printWaitMode)},
+    };
+}
+
+// A header line with its number replaced, label, units and spacing kept.
+QString withHeaderValue(const QString& line, const QHash<QString, QString>& values)
+{
+    const int equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return line;
+    QString key = line.left(equals);
+    key.remove(QLatin1Char(';'));
+    key.remove(QLatin1Char('('));
+    key.remove(QLatin1Char(' '));
+    const auto found = values.constFind(key);
+    if (found == values.constEnd())
+        return line;
+    static const QRegularExpression number(QStringLiteral("-?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
+    const QRegularExpressionMatch m = number.match(line, equals + 1);
+    if (!m.hasMatch())
+        return line;
+    return line.left(m.capturedStart()) + found.value() + line.mid(m.capturedEnd());
+}
+
+// The motion of layer `index` by the preview's values.
+LayerMotion copiedMotion(int index, const PreviewPaiter::PrintSummary& s, double layerHeight)
+{
+    const bool bottom = index < s.bottomLayerCount;
+    LayerMotion m;
+    m.layerHeight = layerHeight;
+    m.liftHeight = float(s.normalLayerLiftHeight);
+    m.liftSpeed = float(bottom ? s.bottomLayerLiftSpeed : s.normalLayerLiftSpeed);
+    m.dropSpeed = float(bottom ? s.bottomLayerDropSpeed : s.normalLayerDropSpeed);
+    m.lightOffTime = float(bottom ? s.bottomLightOffTime : s.lightOffTime);
+    m.exposureTime = float(bottom ? s.bottomLayerExposureTime : s.normalExposureTime);
+    const int n = s.transitionLayerCount;
+    const double above = double(index + 1 - s.bottomLayerCount) * layerHeight;
+    if (!bottom && n != 0 && (n + 0.5) * layerHeight > above)
+        m.exposureTime = float((s.normalExposureTime - s.bottomLayerExposureTime) * above / ((n + 1) * layerHeight)
+                               + s.bottomLayerExposureTime);
+    return m;
+}
+} // namespace
+
+QString rewriteForCopy(const QString& text, const PreviewPaiter::PrintSummary& summary, double layerHeight)
+{
+    const QHash<QString, QString> values = copiedHeaderValues(summary);
+    static const QRegularExpression sliceLine(QStringLiteral("^;<Slice> (\\d+)$"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    bool header = true;
+    int layer = -1, delays = 0, moves = 0;
+    LayerMotion m;
+    for (QString& line : lines) {
+        if (header) {
+            if (line.contains(QLatin1String("<Slice> Blank")))
+                header = false;
+            else
+                line = withHeaderValue(line, values);
+            continue;
+        }
+        const QRegularExpressionMatch slice = sliceLine.match(line);
+        if (slice.hasMatch()) {
+            layer = slice.captured(1).toInt();
+            delays = moves = 0;
+            m = copiedMotion(layer, summary, layerHeight);
+            continue;
+        }
+        if (layer < 0)
+            continue;
+        if (line.isEmpty()) {
+            layer = -1;
+        } else if (line.startsWith(QLatin1String(";<Delay> "))) {
+            if (delays == 0)
+                line = QStringLiteral(";<Delay> %1").arg(general(double(m.exposureTime * 1000.0f)));
+            else if (delays == 1)
+                line = QStringLiteral(";<Delay> %1").arg(waitMilliseconds(m.liftHeight, m.liftSpeed, m.lightOffTime));
+            ++delays;
+        } else if (line.startsWith(QLatin1String("G1 Z"))) {
+            if (moves == 0)
+                line = QStringLiteral("G1 Z%1 F%2").arg(fixed3(m.liftHeight), general(m.liftSpeed));
+            else if (moves == 1)
+                line = QStringLiteral("G1 Z%1 F%2").arg(fixed3(m.layerHeight - double(m.liftHeight)),
+                                                        general(m.dropSpeed));
+            ++moves;
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 PictureForm pictureFormFor(const QString& machineType)

@@ -42,6 +42,13 @@ QString endBlock(double machineHeight, int sliceLayers, double layerHeight);
 // reading stops after the first "<Slice> Blank" line.
 QHash<QString, QString> parseHeader(const QString& text);
 
+// The text again with the print values the preview holds: the header's
+// values and every layer block's exposure, moves and wait. A layer is a
+// bottom layer by its index, and the transition layers after the bottom
+// ones ramp their exposure as a save does. Lines the values do not touch
+// stay as they are.
+QString rewriteForCopy(const QString& text, const PreviewPaiter::PrintSummary& summary, double layerHeight);
+
 // The two printer families that take three samples in one colour pixel.
 enum class PictureForm { Grey, PackedLowFirst, PackedHighFirst };
 PictureForm pictureFormFor(const QString& machineType);

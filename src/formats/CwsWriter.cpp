@@ -92,6 +92,7 @@ int CwsWriter::write(const QString& path)
                   return CwsGcode::packedPicture(samples, width, height, form);
               });
     ZipImagePictureWriter pictures(source_, in_, flips, cancel_, progress_);
+    pictures.setDisplayCorrection(MeshLoaderBase::getDisplayCorrectMatrix());
     const int result = pictures.run(folder, workerCount(), CwsGcode::pictureName, encode, done);
     if (result != 0) {
         error_ = pictures.errorText();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+class QMatrix4x4;
+
 // Where slice-file writers take the layers of the current slicing result
 // from. Rendering happens on numbered workers so that several layers can be
 // rendered at once; a worker is used by one thread at a time.
@@ -48,6 +50,9 @@ public:
     virtual const uint16_t* renderLayer(int worker, int index, int width, int height) = 0;
     virtual QString renderError(int worker) const = 0;
     virtual void endRender() = 0;
+    // The printer's display correction (none when null) for the layers
+    // rendered until endRender; call before beginRender.
+    virtual void setDisplayCorrection(const QMatrix4x4* correction) { (void)correction; }
 
     // Cuts one layer and copies its outlines; false when the layer cannot be
     // had or the source keeps no outlines. Job thread.

@@ -58,7 +58,10 @@ const uint16_t* SlicerJobLayerSource::renderLayer(int worker, int index, int wid
     if (worker < 0 || size_t(worker) >= pool_.workers.size())
         return nullptr;
     short* samples = nullptr;
-    if (pool_.workers[size_t(worker)]->getLayerImage(index, &samples, width, height, composeEverything, true) != 0)
+    const QMatrix4x4* correction = correction_ ? &*correction_ : nullptr;
+    if (pool_.workers[size_t(worker)]->getLayerImage(index, &samples, width, height, composeEverything, true,
+                                                     correction)
+        != 0)
         return nullptr;
     return reinterpret_cast<const uint16_t*>(samples);
 }
@@ -74,6 +77,15 @@ void SlicerJobLayerSource::endRender()
 {
     pool_.clear();
     main_.setImageFlips({});
+    correction_.reset();
+}
+
+void SlicerJobLayerSource::setDisplayCorrection(const QMatrix4x4* correction)
+{
+    if (correction)
+        correction_ = *correction;
+    else
+        correction_.reset();
 }
 
 namespace {

@@ -2,7 +2,10 @@
 
 #include "formats/SliceLayerSource.h"
 
+#include <QMatrix4x4>
 #include <QMutex>
+
+#include <optional>
 
 class SlicerJob;
 class SlicerJobPool;
@@ -20,6 +23,7 @@ public:
     const uint16_t* renderLayer(int worker, int index, int width, int height) override;
     QString renderError(int worker) const override;
     void endRender() override;
+    void setDisplayCorrection(const QMatrix4x4* correction) override;
     bool layerSections(int index, LayerSections& out) override;
     QImage scenePicture() const override;
     double resinVolume() const override;
@@ -33,4 +37,6 @@ private:
     SlicerJobPool& pool_;
     mutable QMutex pictureMutex_;
     QImage picture_;
+    // A copy: the matrix the loaders hand out is shared by every save.
+    std::optional<QMatrix4x4> correction_;
 };

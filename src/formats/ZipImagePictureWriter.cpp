@@ -36,6 +36,14 @@ QImage ZipImagePictureWriter::greyPicture(const uint16_t* samples, int width, in
     return image;
 }
 
+void ZipImagePictureWriter::setDisplayCorrection(const QMatrix4x4* correction)
+{
+    if (correction)
+        correction_ = *correction;
+    else
+        correction_.reset();
+}
+
 void ZipImagePictureWriter::startLayer_(Slot& slot, int worker, const QString& folder, const FileName& fileName,
                                         const Encode& encode)
 {
@@ -44,6 +52,11 @@ void ZipImagePictureWriter::startLayer_(Slot& slot, int worker, const QString& f
     slot.layer.area = LayerAreaInfo();
     const int index = slot.layer.walk.layerIndex;
     slot.layer.fileName = fileName(index);
+    if (!renderPictures_) {
+        slot.layer.rendered = slot.saved = true;
+        slot.task = QFuture<void>();
+        return;
+    }
     slot.task = QtConcurrent::run(QThreadPool::globalInstance(), [this, &slot, worker, index, folder, encode] {
         const int w = in_.resolutionX, h = in_.resolutionY;
         const uint16_t* rendered = source_.renderLayer(worker, index, w, h);
@@ -76,7 +89,11 @@ int ZipImagePictureWriter::run(const QString& folder, int workers, const FileNam
     if (in_.hasSummary)
         walk.takePreviewSummary(in_.summary);
 
-    workers = source_.beginRender(std::max(1, std::min(workers, std::max(layerCount, 1))), flips_);
+    workers = std::max(1, std::min(workers, std::max(layerCount, 1)));
+    if (renderPictures_) {
+        source_.setDisplayCorrection(correction_ ? &*correction_ : nullptr);
+        workers = source_.beginRender(workers, flips_);
+    }
     if (workers <= 0) {
         source_.endRender();
         error_ = QCoreApplication::translate("ZipSlicerImage", "The layers could not be rendered.");
@@ -112,6 +129,7 @@ int ZipImagePictureWriter::run(const QString& folder, int workers, const FileNam
     }
     for (Slot& slot : ring)
         slot.task.waitForFinished();
-    source_.endRender();
+    if (renderPictures_)
+        source_.endRender();
     return failed ? -2 : 0;
 }

@@ -5,10 +5,12 @@
 #include "formats/SliceSaveInputs.h"
 
 #include <QImage>
+#include <QMatrix4x4>
 #include <QString>
 #include <QVector>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class SliceLayerSource;
@@ -41,6 +43,12 @@ public:
 
     // Measures the lit areas of every layer (for the per-area profiles).
     void setMeasureAreas(bool on) { measureAreas_ = on; }
+    // Off: no layer is rendered and no picture written; every layer still
+    // reaches the caller, named by the file name, as if it had been.
+    void setRenderPictures(bool on) { renderPictures_ = on; }
+    // The printer's display correction for every rendered layer; none when
+    // null.
+    void setDisplayCorrection(const QMatrix4x4* correction);
 
     // 0, or -2 when a picture could not be written (error set). A cancel
     // stops after the layers under way and returns 0.
@@ -61,6 +69,8 @@ private:
     const bool* cancel_;
     Progress progress_;
     bool measureAreas_ = false;
+    bool renderPictures_ = true;
+    std::optional<QMatrix4x4> correction_;
     QVector<int> mask_;
     bool hasMask_ = false;
     QString error_;

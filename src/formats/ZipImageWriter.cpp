@@ -8,6 +8,7 @@
 #include "formats/ZipImageGcode.h"
 #include "formats/ZipImagePictureWriter.h"
 #include "formats/ZipImageStaging.h"
+#include "formats/ZipImageSvg.h"
 #include "formats/ZipSlicerImage.h"
 #include "io/MeshLoaderBase.h"
 #include "jobs/TimingLog.h"
@@ -142,12 +143,14 @@ QString ZipImageWriter::headerText(const SliceSaveInputs& in, const Extras& e, i
     return text;
 }
 
-bool ZipImageWriter::writeText_(const QString& path, const QString& text)
+bool ZipImageWriter::writeText_(const QString& path, const QString& text, const char* codec)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QTextStream stream(&file);
+    if (codec)
+        stream.setCodec(codec);
     stream << text;
     stream.flush();
     return stream.status() == QTextStream::Ok && file.commit();
@@ -157,10 +160,8 @@ int ZipImageWriter::write(const QString& path)
 {
     printTimeCost("cost time", true);
     const Variant variant = variantForPath(path, extras_.zipExportFormat);
-    if (variant == Variant::SvgArchive || variant == Variant::RawSvg || variant == Variant::RawSvgPng) {
-        error_ = tr("SVG layers cannot be written yet; choose PNG layers.");
-        return MeshLoaderBase::resultCancelled;
-    }
+    const bool svg = variant == Variant::SvgArchive || variant == Variant::RawSvg || variant == Variant::RawSvgPng;
+    const bool png = variant != Variant::SvgArchive && variant != Variant::RawSvg;
     const QString folder = ZipImageStaging::acquire(stagingBase_.isEmpty() ? ZipImageStaging::defaultBase()
                                                                            : stagingBase_);
     if (folder.isEmpty())
@@ -198,17 +199,31 @@ int ZipImageWriter::write(const QString& path)
     if (in_.projectType == QLatin1String("LCD_mirror"))
         flips.push_back(0);
     ZipImagePictureWriter pictures(source_, in_, flips, cancel_, progress_);
-    pictures.setMeasureAreas(extras_.areaProfiles);
+    pictures.setMeasureAreas(extras_.areaProfiles && png);
+    pictures.setRenderPictures(png);
+    pictures.setDisplayCorrection(MeshLoaderBase::getDisplayCorrectMatrix());
+    const ZipImageSvg::Frame frame = ZipImageSvg::Frame::of(in_);
+    SliceLayerSource::LayerSections sections;
     const double fallSpeed = in_.summary.normalLayerDropSpeed;
     auto done = [&](const ZipImagePictureWriter::Layer& layer) {
         if (!layer.rendered)
             return true;
         const LayerParaWalk& w = layer.walk;
+        if (svg) {
+            // A layer the slicer cannot cut leaves a gap, as an unrendered one does.
+            if (!source_.layerSections(w.layerIndex, sections))
+                return true;
+            if (!writeText_(dir.filePath(ZipImageSvg::fileName(w.layerIndex)),
+                            ZipImageSvg::layerDocument(frame, sections.models), "UTF-8")) {
+                error_ = tr("The picture of layer %1 could not be written.").arg(w.layerIndex + 1);
+                return false;
+            }
+        }
         double z = w.layerTopHeight;
         if (w.para().bShrinkageXYRatio)
             z = z * (w.para().zShrinkageCompensation / 100.0);
         ZipImageGcode::LayerValues v;
-        v.imageName = layer.fileName;
+        v.imageName = png ? layer.fileName : ZipImageSvg::fileName(w.layerIndex);
         v.position = z;
         v.liftSpeed = w.layerLiftSpeed;
         v.liftHeight = w.layerLiftHeight;
@@ -241,7 +256,8 @@ int ZipImageWriter::write(const QString& path)
         done);
     const bool cancelled = cancel_ && *cancel_;
     if (written != 0) {
-        error_ = pictures.errorText();
+        if (error_.isEmpty())
+            error_ = pictures.errorText();
         if (!isRaw(variant))
             removeDirRecursively(folder);
         return MeshLoaderBase::resultCancelled;

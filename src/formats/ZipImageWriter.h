@@ -52,7 +52,8 @@ public:
     void setStagingBase(const QString& base) { stagingBase_ = base; }
 
 private:
-    bool writeText_(const QString& path, const QString& text);
+    // Through a text stream of the codec, the locale's when null.
+    bool writeText_(const QString& path, const QString& text, const char* codec = nullptr);
 
     SliceLayerSource& source_;
     SliceSaveInputs in_;

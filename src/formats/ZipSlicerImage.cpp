@@ -4,6 +4,7 @@
 #include "core/Model.h"
 #include "formats/LayerPreviewMesh.h"
 #include "formats/SliceLayerSource.h"
+#include "formats/ZipImageSvg.h"
 #include "formats/ZipImageWriter.h"
 #include "picture/PreviewPaiter.h"
 
@@ -28,6 +29,18 @@ float valueOf(const QHash<QString, QString>& h, const char* key, const char* fal
     return h.value(QLatin1String(key), QLatin1String(fallback)).toFloat();
 }
 
+// A layer picture of the file: PNG, or SVG drawn at the layer's size.
+QImage layerPicture(const QDir& dir, const QString& name, int width, int height)
+{
+    QImage picture;
+    if (name.isEmpty())
+        return picture;
+    if (name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        return ZipImageSvg::picture(dir.filePath(name), width, height);
+    picture.load(dir.filePath(name), "PNG");
+    return picture;
+}
+
 // Calls paint(x, y, pixel) for every pixel of each picture of the names
 // that has the layer's size, mirrored back in X when asked. False when no
 // picture had the size.
@@ -38,9 +51,7 @@ bool forEachPicturePixel(const QString& folder, const QString& names, int width,
     bool any = false;
     const QDir dir(folder);
     for (const QString& name : names.split(QLatin1Char(':'))) {
-        QImage picture;
-        if (!name.isEmpty())
-            picture.load(dir.filePath(name), "PNG");
+        QImage picture = layerPicture(dir, name, width, height);
         if (picture.width() != width || picture.height() != height) {
             if (caller)
                 qDebug().noquote() << "#!!!!Error LINE" << __LINE__ << "FILE ..\\formats\\ZipSlicerImage  FUNC:"
@@ -116,9 +127,7 @@ int ZipSlicerImage::readLayerMask(const QString& folder, const QString& names, u
     std::fill(buffer, buffer + size_t(width) * size_t(height), uint8_t(0));
     const QDir dir(folder);
     for (const QString& name : names.split(QLatin1Char(':'))) {
-        QImage picture;
-        if (!name.isEmpty())
-            picture.load(dir.filePath(name), "PNG");
+        const QImage picture = layerPicture(dir, name, width, height);
         if (picture.width() != width || picture.height() != height)
             return -1;
         if (picture.format() == QImage::Format_Grayscale8) {

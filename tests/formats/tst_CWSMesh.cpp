@@ -12,6 +12,7 @@
 #include "formats/CWSMesh.h"
 #include "formats/CwsGcode.h"
 #include "formats/ZipImageArchive.h"
+#include "io/MeshLoaderBase.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/LayerSourceDouble.h"
@@ -44,6 +45,8 @@ private slots:
     void numberOfSlicesCountsWrittenLayers();
     void packedPrintersGetPackedPictures();
     void openedFileSavesAgain();
+    void copyCarriesPreviewEdits();
+    void displayCorrectionReachesTheRenderer();
     void fileWithoutHeaderIsInvalid();
     void hostileArchiveIsRefused();
 
@@ -244,6 +247,67 @@ void TestCWSMesh::openedFileSavesAgain()
     QCOMPARE(cws->copy(path), 0);
     QCOMPARE(loadFile(path), 0);
     QCOMPARE(cws->openedFile().layerEntries.size(), 6);
+}
+
+// Values edited in the preview of an opened file reach the header and every
+// layer block of the copy, and read back from it; the pictures stay.
+void TestCWSMesh::copyCarriesPreviewEdits()
+{
+    const QString path = save(QStringLiteral("edit.cws"));
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(loadFile(path), 0);
+    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+        s.normalExposureTime = 3.5;
+        s.bottomLayerExposureTime = 40;
+        s.normalLayerLiftHeight = 6;
+        s.normalLayerLiftSpeed = 90;
+        s.bottomLayerLiftSpeed = 45;
+        s.lightOffTime = 1;
+    });
+    const QString target = dir.filePath(QStringLiteral("edit-copy.cws"));
+    QCOMPARE(cws->copy(target), 0);
+    QVERIFY(ZipImageChecks::unzipAccepts(target));
+    const QString gcode = unpackedGcode(target);
+    QVERIFY(gcode.contains(QStringLiteral(";(Layer Time               = 3500 ms )\n")));
+    QVERIFY(gcode.contains(QStringLiteral(";(Bottom Layers Time       = 40000 ms )\n")));
+    QVERIFY(gcode.contains(QStringLiteral(";(Lift Distance            = 6 mm )\n")));
+    QVERIFY(gcode.contains(QStringLiteral(";(Z Lift Feed Rate         = 90 mm/s ) \n")));
+    QVERIFY(gcode.contains(QStringLiteral(";(lightOffTime             = 1000 ms\n")));
+    // Bottom layer: 6 mm up at 45 mm/min and back takes 16 s, plus 1 s dark.
+    QVERIFY(gcode.contains(QStringLiteral(";<Slice> 1\nM106 S255\n;<Delay> 40000\nM106 S0\n;<Slice> Blank\n"
+                                          "G1 Z6.000 F45\nG1 Z-5.950 F120\n;<Delay> 17000\n\n")));
+    QVERIFY(gcode.contains(QStringLiteral(";<Slice> 5\nM106 S255\n;<Delay> 3500\nM106 S0\n;<Slice> Blank\n"
+                                          "G1 Z6.000 F90\nG1 Z-5.950 F150\n;<Delay> 9000\n\n")));
+    QVERIFY(gcode.endsWith(QStringLiteral("M18 ;Disable Motors\nM106 S0\nG1 Z146\n;<Completed>\n")));
+
+    QTemporaryDir before, after;
+    QString error;
+    QVERIFY(ZipImageArchive::extract(path, before.path(), ZipImageArchive::Limits(), &error));
+    QVERIFY(ZipImageArchive::extract(target, after.path(), ZipImageArchive::Limits(), &error));
+    for (int i = 0; i < 6; ++i) {
+        const QString name = CwsGcode::pictureName(i);
+        QCOMPARE(QImage(QDir(after.path()).filePath(name)), QImage(QDir(before.path()).filePath(name)));
+    }
+    QCOMPARE(loadFile(target), 0);
+    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    QCOMPARE(s.normalExposureTime, 3.5);
+    QCOMPARE(s.bottomLayerExposureTime, 40.0);
+    QCOMPARE(s.normalLayerLiftHeight, 6.0);
+    QCOMPARE(s.normalLayerLiftSpeed, 90.0);
+}
+
+void TestCWSMesh::displayCorrectionReachesTheRenderer()
+{
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->bDisplayCorrectEnable = true;
+    m->displayCorrectRightTopX = 2;
+    QVERIFY(!save(QStringLiteral("corrected.cws")).isEmpty());
+    QCOMPARE(source->corrections, 1);
+    QVERIFY(source->correction.has_value());
+    QCOMPARE(*source->correction, *MeshLoaderBase::getDisplayCorrectMatrix());
+    m->bDisplayCorrectEnable = false;
+    QVERIFY(!save(QStringLiteral("plain.cws")).isEmpty());
+    QVERIFY(!source->correction.has_value());
 }
 
 void TestCWSMesh::fileWithoutHeaderIsInvalid()

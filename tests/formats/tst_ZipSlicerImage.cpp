@@ -15,7 +15,9 @@
 #include "formats/ZipSlicerImage.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
+#include "io/MeshLoaderBase.h"
 #include "support/LayerSourceDouble.h"
+#include "support/RsvgRender.h"
 #include "support/ZipImageChecks.h"
 #include "view/WindowOpPara.h"
 
@@ -55,6 +57,50 @@ bool buildArchive(const QString& path, const QVector<QPair<QString, QByteArray>>
     return zip.getZipError() == ZIP_OK;
 }
 
+// The generated layers together with the outline of the rectangle each
+// lights fully, in millimetres on the 96 x 60 mm plate of 48 x 30 pixels.
+class OutlinedLayerSource : public LayerSourceDouble
+{
+public:
+    OutlinedLayerSource() : LayerSourceDouble(6, 48, 30) {}
+
+    static QRect litRect(int layer)
+    {
+        const int left = 48 / 8 + layer % 5, right = 48 - 48 / 6 - layer % 3;
+        const int top = 30 / 5 + layer % 4, bottom = 30 - 30 / 7;
+        return QRect(QPoint(left, top), QPoint(right, bottom - 1));
+    }
+
+    bool layerSections(int index, LayerSections& out) override
+    {
+        out = LayerSections();
+        if (index == failingLayer)
+            return false;
+        const QRect r = litRect(index);
+        auto mm = [](int x, int y) { return QVector2D(float(x * 2 - 48), float(30 - y * 2)); };
+        // Counter-clockwise on the plate, first point repeated.
+        out.models.push_back({mm(r.left(), r.bottom() + 1), mm(r.right() + 1, r.bottom() + 1),
+                              mm(r.right() + 1, r.top()), mm(r.left(), r.top()), mm(r.left(), r.bottom() + 1)});
+        return true;
+    }
+};
+
+// Where the light of layer `layer` falls in width x height bytes (x run
+// backwards when mirrored).
+bool showsLitRect(const uint8_t* grey, int layer, bool mirrored, QString* why)
+{
+    const QRect r = OutlinedLayerSource::litRect(layer);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const int want = r.contains(mirrored ? 47 - x : x, y) ? 255 : 0;
+            if (std::abs(int(grey[y * 48 + x]) - want) > 2) {
+                *why = QStringLiteral("layer %1 pixel %2,%3: %4").arg(layer).arg(x).arg(y).arg(grey[y * 48 + x]);
+                return false;
+            }
+        }
+    return true;
+}
+
 QByteArray greyPng(int width, int height, uint8_t value)
 {
     QImage image(width, height, QImage::Format_Grayscale8);
@@ -83,6 +129,10 @@ private slots:
     void mirroredPrinterPicturesFlipBack();
     void rawFolderIsHandedBack_data();
     void rawFolderIsHandedBack();
+    void svgVariantsSaveAndOpen_data();
+    void svgVariantsSaveAndOpen();
+    void displayCorrectionReachesTheRenderer_data();
+    void displayCorrectionReachesTheRenderer();
     void unrenderableLayerLeavesAGap();
     void failedArchiveKeepsOlderFile();
     void cancelWritesNoArchive();
@@ -348,6 +398,118 @@ void TestZipSlicerImage::rawFolderIsHandedBack()
     QVERIFY(second != folder);
     QDir(folder).removeRecursively();
     QDir(second).removeRecursively();
+}
+
+void TestZipSlicerImage::svgVariantsSaveAndOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<bool>("withPng");
+    QTest::newRow("archive") << "part.svg.zip" << false << false << false;
+    QTest::newRow("mirrored archive") << "mirror.svg.zip" << true << false << false;
+    QTest::newRow("raw") << "part.zip_raw_svg" << false << true << false;
+    QTest::newRow("raw with png") << "part.zip_raw_svg_png" << false << true << true;
+}
+
+void TestZipSlicerImage::svgVariantsSaveAndOpen()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, mirrored);
+    QFETCH(bool, raw);
+    QFETCH(bool, withPng);
+    if (mirrored)
+        CurrentMachinePara::getInstance()->projectType = QStringLiteral("LCD_mirror");
+    source.reset(new OutlinedLayerSource);
+    source->failingLayer = 4;
+    SliceFileFormat::setLayerSource(source.get());
+    QString folder;
+    connect(zip, &Job::infoSig, this, [&folder](const QString& text) { folder = text; });
+    QString path;
+    QCOMPARE(save(name, &path), 0);
+    disconnect(zip, &Job::infoSig, this, nullptr);
+    QTemporaryDir unpacked;
+    if (raw) {
+        QVERIFY(!QFile::exists(path));
+    } else {
+        QString listing;
+        QVERIFY2(ZipImageChecks::unzipAccepts(path, &listing), qPrintable(listing));
+        QString error;
+        QVERIFY(ZipImageArchive::extract(path, unpacked.path(), ZipImageArchive::Limits(), &error));
+        folder = unpacked.path();
+    }
+    const QDir d(folder);
+    const QString gcode = contentOf(d.filePath(QStringLiteral("run.gcode")));
+    QString why;
+    for (int i = 0; i < 6; ++i) {
+        const QString svg = QStringLiteral("%1.svg").arg(i);
+        const QString png = QStringLiteral("%1.png").arg(i + 1, 4, 10, QLatin1Char('0'));
+        QCOMPARE(d.exists(svg), i != 4);
+        QCOMPARE(d.exists(png), withPng && i != 4);
+        QCOMPARE(gcode.contains(QStringLiteral(";LAYER_START:%1\n").arg(i)), i != 4);
+        if (i == 4)
+            continue;
+        QVERIFY(gcode.contains(QStringLiteral("M6054 \"%1\"").arg(withPng ? png : svg)));
+        if (!RsvgRender::available())
+            continue;
+        const QImage drawn = RsvgRender::render(d.filePath(svg), unpacked.filePath(QStringLiteral("drawn.png")));
+        QCOMPARE(drawn.size(), QSize(48, 30));
+        std::vector<uint8_t> alpha(48 * 30);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 48; ++x)
+                alpha[size_t(y * 48 + x)] = uint8_t(qAlpha(drawn.pixel(x, y)));
+        QVERIFY2(showsLitRect(alpha.data(), i, mirrored, &why), qPrintable(why));
+    }
+    if (raw) {
+        QDir(folder).removeRecursively();
+        return;
+    }
+    QCOMPARE(loadFile(path), 0);
+    const ZipSlicerImage::OpenedFile f = zip->openedFile();
+    QCOMPARE(f.layerEntries.size(), 5);
+    QCOMPARE(f.mirrored, mirrored);
+    QCOMPARE(f.layerEntries[4].names, QStringLiteral("5.svg"));
+    for (int k = 0; k < 5; ++k) {
+        const int layer = k < 4 ? k : 5;
+        QVector<unsigned char> data;
+        zip->getLayerImageDataSlot(k, data);
+        QCOMPARE(data.size(), 48 * 30);
+        QVERIFY2(showsLitRect(data.constData(), layer, false, &why), qPrintable(why));
+    }
+}
+
+void TestZipSlicerImage::displayCorrectionReachesTheRenderer_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("zip corrected") << "corrected.zip" << true;
+    QTest::newRow("zip plain") << "plain.zip" << false;
+    QTest::newRow("svg never rendered") << "corrected.svg.zip" << true;
+}
+
+void TestZipSlicerImage::displayCorrectionReachesTheRenderer()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, enabled);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->bDisplayCorrectEnable = enabled;
+    m->displayCorrectLeftTopX = 1.5;
+    m->displayCorrectRightBottomY = 0.5;
+    source.reset(new OutlinedLayerSource);
+    SliceFileFormat::setLayerSource(source.get());
+    QCOMPARE(save(name), 0);
+    m->bDisplayCorrectEnable = false;
+    if (name.endsWith(QLatin1String(".svg.zip"))) {
+        QCOMPARE(source->renderSessions, 0);
+        return;
+    }
+    QCOMPARE(source->corrections, 1);
+    QCOMPARE(source->correction.has_value(), enabled);
+    if (enabled) {
+        m->bDisplayCorrectEnable = true;
+        QCOMPARE(*source->correction, *MeshLoaderBase::getDisplayCorrectMatrix());
+        m->bDisplayCorrectEnable = false;
+    }
 }
 
 void TestZipSlicerImage::unrenderableLayerLeavesAGap()

@@ -1,8 +1,6 @@
 #include <QBuffer>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -12,6 +10,7 @@
 #include <thread>
 
 #include "core/Model.h"
+#include "formats/support/RsvgRender.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/SvgxMesh.h"
 #include "picture/PreviewPaiter.h"
@@ -293,8 +292,7 @@ void TestSvgxMesh::copyWritesTheOpenedFile()
 // own anti-aliased picture of the same outlines, up to edge pixels.
 void TestSvgxMesh::layerRendersLikeTheSlicerImage()
 {
-    const QString renderer = QStandardPaths::findExecutable("rsvg-convert");
-    if (renderer.isEmpty())
+    if (!RsvgRender::available())
         QSKIP("rsvg-convert is not installed");
     const int size = 300;
     const float plate = 30.0f;
@@ -317,8 +315,7 @@ void TestSvgxMesh::layerRendersLikeTheSlicerImage()
     const QString svgPath = folder.filePath("layer.svg");
     const QString pngPath = folder.filePath("layer.png");
     writeFile(svgPath, svg.toLatin1());
-    QCOMPARE(QProcess::execute(renderer, {"-o", pngPath, svgPath}), 0);
-    const QImage rendered = QImage(pngPath).convertToFormat(QImage::Format_RGB32);
+    const QImage rendered = RsvgRender::render(svgPath, pngPath).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(rendered.size(), QSize(size, size));
 
     int lit = 0, edges = 0;

@@ -2,9 +2,11 @@
 
 #include "formats/SliceLayerSource.h"
 
+#include <QMatrix4x4>
 #include <QMutex>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // A slicing result made of generated layer images: layer i lights a
@@ -70,6 +72,11 @@ public:
     }
     QString renderError(int) const override { return QStringLiteral("out of memory"); }
     void endRender() override { ++endedSessions; }
+    void setDisplayCorrection(const QMatrix4x4* matrix) override
+    {
+        correction = matrix ? std::optional<QMatrix4x4>(*matrix) : std::nullopt;
+        ++corrections;
+    }
     QImage scenePicture() const override { return picture; }
     double resinVolume() const override { return volume; }
     std::vector<IslandPixel> islandPixels(int layer) const override
@@ -94,6 +101,9 @@ public:
     std::vector<int> rendered;
     int renderSessions = 0;
     int endedSessions = 0;
+    // The display correction handed over last, and how often one was.
+    std::optional<QMatrix4x4> correction;
+    int corrections = 0;
 
 private:
     QMutex mutex;

@@ -1,0 +1,93 @@
+#include <QTest>
+
+#include "core/ElementMesh.h"
+#include "formats/SlicerJobLayerSource.h"
+#include "slicer/SlicerElement.h"
+#include "slicer/SlicerJob.h"
+#include "slicer/SlicerJobPool.h"
+#include "../support/MeshGenerators.h"
+
+#include <QMatrix4x4>
+
+#include <memory>
+#include <vector>
+
+namespace {
+const int width = 120, height = 80;
+const float plateWidth = 30.0f, plateDepth = 20.0f;
+} // namespace
+
+// The layers of a sliced cube rendered through the slicing job's source,
+// with and without the printer's display correction.
+class TestSlicerJobLayerSource : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void correctionReachesEveryWorkerUntilTheRenderEnds();
+
+private:
+    std::vector<uint16_t> render(int layer);
+
+    ElementMesh mesh;
+    SlicerJobPool pool;
+    std::unique_ptr<SlicerJob> job;
+    std::unique_ptr<SlicerJobLayerSource> source;
+};
+
+void TestSlicerJobLayerSource::initTestCase()
+{
+    MeshGenerators::addTo(mesh, MeshGenerators::cube(QVector3D(-5, -5, 0), 10));
+    mesh.preProcessSlicer(2, 0.5);
+    SlicerElement e;
+    e.mesh = &mesh;
+    mesh.boundingBox(&e.boxMin, &e.boxMax);
+    pool.models.push_back(e);
+    job.reset(new SlicerJob(&pool));
+    job->setPlatform(plateWidth, plateDepth);
+    job->setRunParameters(1.0f, 100.0f, width, height);
+    job->exec();
+    QVERIFY(job->sliceDataValid);
+    QVERIFY(job->layerCount() > 2);
+    source.reset(new SlicerJobLayerSource(*job, pool));
+}
+
+std::vector<uint16_t> TestSlicerJobLayerSource::render(int layer)
+{
+    const uint16_t* samples = source->renderLayer(0, layer, width, height);
+    if (!samples)
+        return {};
+    return std::vector<uint16_t>(samples, samples + width * height);
+}
+
+void TestSlicerJobLayerSource::correctionReachesEveryWorkerUntilTheRenderEnds()
+{
+    QCOMPARE(source->beginRender(1, {}), 1);
+    const std::vector<uint16_t> plain = render(1);
+    source->endRender();
+    QVERIFY(!plain.empty());
+
+    // The display draws everything 2 mm to the right: pictures move left.
+    const float w = plateWidth / 2, d = plateDepth / 2;
+    QMatrix4x4 matrix;
+    QVERIFY(job->setDisplayCorrection({-w + 2, d}, {w + 2, d}, {w + 2, -d}, {-w + 2, -d}, -w, w, -d, d, &matrix));
+    source->setDisplayCorrection(&matrix);
+    // The source keeps its own copy of the matrix.
+    matrix = QMatrix4x4();
+    QCOMPARE(source->beginRender(1, {}), 1);
+    const std::vector<uint16_t> corrected = render(1);
+    source->endRender();
+    QVERIFY(corrected != plain);
+    // 2 mm is 8 pixels: the corrected picture is the plain one shifted left.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x + 8 < width; ++x)
+            QVERIFY2(std::abs(int(corrected[size_t(y * width + x)]) - int(plain[size_t(y * width + x + 8)])) <= 1,
+                     qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+
+    QCOMPARE(source->beginRender(1, {}), 1);
+    QVERIFY(render(1) == plain);
+    source->endRender();
+}
+
+QTEST_MAIN(TestSlicerJobLayerSource)
+#include "tst_SlicerJobLayerSource.moc"
