@@ -69,6 +69,7 @@ int CxDlpWriter::write(const QString& path, int layoutVersion)
     SliceFileOutput out(path);
     if (!out.open())
         return MeshLoaderBase::errWrite;
+    views_ = source_.scenePictures(QStringLiteral("0,1,2"));
     const bool written = v3 ? writeVersion3_(out) : writeVersion4_(out);
     if (cancelled_) {
         out.discard();
@@ -107,9 +108,9 @@ QByteArray CxDlpWriter::commonStart_(int version) const
     return out;
 }
 
-QImage CxDlpWriter::preview_(int width, int height) const
+QImage CxDlpWriter::preview_(int view, int width, int height) const
 {
-    return SlicerScreenshots::fitImage(source_.scenePicture(), width, height, false);
+    return SlicerScreenshots::fitImage(views_.value(view), width, height, false);
 }
 
 QByteArray CxDlpWriter::printBlockV3(const SliceSaveInputs& in)
@@ -143,9 +144,9 @@ bool CxDlpWriter::writeVersion3_(SliceFileOutput& out)
     L::appendBe16(head, uint16_t(h));
     L::appendBe32(head, uint32_t(int64_t(s.machineHeight)));
     head.append(QByteArray(60, '\0'));
-    head += L::packPreviewPixels(preview_(L::kSmallPreviewV3, L::kSmallPreviewV3)) + kLineEnd;
-    const QByteArray large = L::packPreviewPixels(preview_(L::kLargePreviewV3, L::kLargePreviewV3)) + kLineEnd;
-    head += large + large;
+    head += L::packPreviewPixels(preview_(0, L::kSmallPreviewV3, L::kSmallPreviewV3)) + kLineEnd;
+    head += L::packPreviewPixels(preview_(1, L::kLargePreviewV3, L::kLargePreviewV3)) + kLineEnd;
+    head += L::packPreviewPixels(preview_(2, L::kLargePreviewV3, L::kLargePreviewV3)) + kLineEnd;
     head += L::numberToWideText(s.machineWidth);
     head += L::numberToWideText(s.machineDepth);
     head += L::numberToWideText(s.hasSummary ? s.summary.layerHeight : 0.0);
@@ -297,7 +298,7 @@ bool CxDlpWriter::writeVersion4_(SliceFileOutput& out)
     const int previewOffsetFields[] = {28, 40};
     const int previewSizes[] = {L::kSmallPreviewV4, L::kLargePreviewV4};
     for (int k = 0; k < 2; ++k) {
-        const QByteArray runs = L::encodePreviewRuns(preview_(previewSizes[k], previewSizes[k]));
+        const QByteArray runs = L::encodePreviewRuns(preview_(k, previewSizes[k], previewSizes[k]));
         ZelDlpRecord previewHeader(L::kPreviewHeaderV4);
         header.setU32(previewOffsetFields[k], uint32_t(f.pos()));
         previewHeader.setU32(0, uint32_t(previewSizes[k]));

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -48,7 +49,7 @@ public:
 
 private:
     QByteArray commonStart_(int version) const;
-    QImage preview_(int width, int height) const;
+    QImage preview_(int view, int width, int height) const;
     bool writeVersion3_(SliceFileOutput& out);
     bool writeVersion4_(SliceFileOutput& out);
     bool storeFailed_(CxdlpLayerRing::Outcome outcome);
@@ -58,6 +59,7 @@ private:
     const bool* cancel_;
     Progress progress_;
     QString error_;
+    QList<QImage> views_;
     int layerCount_ = 0;
     bool cancelled_ = false;
     bool refused_ = false;

@@ -190,10 +190,11 @@ int GooWriter::write(const QString& path)
     if (!out.open())
         return MeshLoaderBase::errWrite;
     QFile& f = out.file();
-    const QImage scene = source_.scenePicture();
+    // The third view is captured like the other files' but not stored.
+    const QList<QImage> views = source_.scenePictures(QStringLiteral("0,1,2"));
     const QByteArray headBytes =
-        head(in_, layerCount, SlicerScreenshots::fitImage(scene, kPreviewSmall, kPreviewSmall, true),
-             SlicerScreenshots::fitImage(scene, kPreviewLarge, kPreviewLarge, true));
+        head(in_, layerCount, SlicerScreenshots::fitImage(views.value(0), kPreviewSmall, kPreviewSmall, true),
+             SlicerScreenshots::fitImage(views.value(1), kPreviewLarge, kPreviewLarge, true));
     if (f.write(headBytes) != headBytes.size())
         return MeshLoaderBase::errWrite;
 

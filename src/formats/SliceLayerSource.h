@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QVector2D>
 #include <QString>
 
@@ -65,6 +66,16 @@ public:
 
     // The picture of the sliced scene for the file previews; may be null.
     virtual QImage scenePicture() const = 0;
+    // One picture of the scene per comma-separated camera view code, in order.
+    // Sources without a 3D view repeat their one picture.
+    virtual QList<QImage> scenePictures(const QString& views)
+    {
+        QList<QImage> pictures;
+        const QImage picture = scenePicture();
+        for (int i = views.count(QLatin1Char(',')); i >= 0; --i)
+            pictures.append(picture);
+        return pictures;
+    }
     // Printed resin volume of the result, mm³.
     virtual double resinVolume() const = 0;
     // Pixels the island tools set for a layer, in their stored order.

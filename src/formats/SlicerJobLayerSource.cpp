@@ -1,5 +1,6 @@
 #include "formats/SlicerJobLayerSource.h"
 
+#include "picture/SlicerScreenshots.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/SliceRunSettings.h"
 #include "slicer/SlicerJob.h"
@@ -113,14 +114,15 @@ bool SlicerJobLayerSource::layerSections(int index, LayerSections& out)
 
 QImage SlicerJobLayerSource::scenePicture() const
 {
-    QMutexLocker lock(&pictureMutex_);
-    return picture_;
+    return main_.screenshot();
 }
 
-void SlicerJobLayerSource::setScenePicture(const QImage& picture)
+QList<QImage> SlicerJobLayerSource::scenePictures(const QString& views)
 {
-    QMutexLocker lock(&pictureMutex_);
-    picture_ = picture;
+    SlicerScreenshots screenshots;
+    screenshots.job = &main_;
+    screenshots.capture(views);
+    return screenshots.pictures;
 }
 
 double SlicerJobLayerSource::resinVolume() const

@@ -3,7 +3,6 @@
 #include "formats/SliceLayerSource.h"
 
 #include <QMatrix4x4>
-#include <QMutex>
 
 #include <optional>
 
@@ -26,17 +25,13 @@ public:
     void setDisplayCorrection(const QMatrix4x4* correction) override;
     bool layerSections(int index, LayerSections& out) override;
     QImage scenePicture() const override;
+    QList<QImage> scenePictures(const QString& views) override;
     double resinVolume() const override;
     std::vector<IslandPixel> islandPixels(int layer) const override;
-
-    // The capture of the sliced scene that the 3D view made.
-    void setScenePicture(const QImage& picture);
 
 private:
     SlicerJob& main_;
     SlicerJobPool& pool_;
-    mutable QMutex pictureMutex_;
-    QImage picture_;
     // A copy: the matrix the loaders hand out is shared by every save.
     std::optional<QMatrix4x4> correction_;
 };

@@ -1,6 +1,12 @@
 #include "picture/SlicerScreenshots.h"
 
+#include "settings/ConfigSet.h"
+#include "slicer/SlicerJob.h"
+#include "view/WindowOpPara.h"
+
+#include <QElapsedTimer>
 #include <QRect>
+#include <QThread>
 
 namespace {
 
@@ -66,4 +72,47 @@ QImage SlicerScreenshots::fitImage(const QImage& picture, int width, int height,
     }
     return canvas.scaled(4 * width, 4 * height, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+namespace {
+
+const char kViewSetting[] = "slicerScreenshotView";
+
+// Raises the request and waits until the render pass has answered it, the
+// view has never painted, or the wait has run out.
+void requestOneCapture(SlicerJob& job, WindowOpPara& view)
+{
+    job.screenshotRequested = true;
+    emit view.updateRequestSig();
+    QElapsedTimer waited;
+    waited.start();
+    while (job.screenshotRequested && view.firstFramePainted
+           && waited.elapsed() < SlicerScreenshots::kRequestTimeoutMs)
+        QThread::msleep(SlicerScreenshots::kRequestPollMs);
+    // An unanswered request must not make the next paint capture on its own.
+    job.screenshotRequested = false;
+}
+
+} // namespace
+
+void SlicerScreenshots::capture(const QString& viewsText)
+{
+    pictures.clear();
+    views = viewsText.split(QLatin1Char(','));
+    viewCount = views.size();
+    savedView = int(ConfigSet::getInstance()->getGlobalConfParaF(kViewSetting, 0));
+    grabViews();
+}
+
+void SlicerScreenshots::grabViews()
+{
+    SlicerJob& slicing = job ? *job : *SlicerJob::getInstance();
+    WindowOpPara& view = *WindowOpPara::getInstance();
+    ConfigSet& config = *ConfigSet::getInstance();
+    for (const QString& code : views) {
+        config.setGlobalConfParaF(kViewSetting, float(code.toInt()));
+        requestOneCapture(slicing, view);
+        pictures.append(slicing.screenshot());
+    }
+    config.setGlobalConfParaF(kViewSetting, float(savedView));
 }

@@ -233,3 +233,15 @@ void SlicerJob::mapPntsToPixels(const std::vector<QVector2D>& in, const QMatrix4
         out[i] = QVector2D(u * r.width + r.x0, (1.0f - v) * r.depth + r.y0);
     }
 }
+
+void SlicerJob::setScreenshot(const QImage& picture)
+{
+    QMutexLocker lock(&screenshotMutex_);
+    screenshot_ = picture;
+}
+
+QImage SlicerJob::screenshot() const
+{
+    QMutexLocker lock(&screenshotMutex_);
+    return screenshot_;
+}

@@ -4,6 +4,7 @@
 #include "slicer/SliceLayer.h"
 #include "slicer/SliceRunSettings.h"
 
+#include <QImage>
 #include <QMatrix4x4>
 #include <QMutex>
 #include <QSet>
@@ -11,6 +12,7 @@
 #include <QVector2D>
 #include <QVector3D>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -188,6 +190,13 @@ public:
     bool imageBuffersStale = true;
     bool sliceDataValid = false;
 
+    // --- scene screenshot ----------------------------------------------------
+    // Raised by a writer's job thread to ask the 3D view for a capture of the
+    // scene; the render pass stores the picture, then lowers the flag.
+    std::atomic<bool> screenshotRequested{false};
+    void setScreenshot(const QImage& picture);
+    QImage screenshot() const;
+
 private:
     struct SupportRun
     {
@@ -284,4 +293,8 @@ private:
     // Wall-thickness figure of the element cut last in the statistics pass.
     std::unique_ptr<LayerWallThickness> wallThickness_;
     float wallFigure_ = 0.0f;
+
+    // The view's last capture of the scene, handed over from the render thread.
+    mutable QMutex screenshotMutex_;
+    QImage screenshot_;
 };

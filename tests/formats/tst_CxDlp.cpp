@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/Model.h"
 #include "formats/CxDlp.h"
 #include "formats/CxDlpWriter.h"
 #include "formats/CxdlpCheck.h"

@@ -1,6 +1,15 @@
 #include <QTest>
 
 #include "picture/SlicerScreenshots.h"
+#include "settings/ConfigSet.h"
+#include "slicer/SlicerJob.h"
+#include "slicer/SlicerJobPool.h"
+#include "view/WindowOpPara.h"
+
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 // A background picture with an opaque red block of the given size.
@@ -22,6 +31,40 @@ int countColour(const QImage& image, QRgb colour)
             n += image.pixel(x, y) == colour;
     return n;
 }
+// Stands in for the 3D view's render pass: answers each raised request with
+// a picture whose red channel is the view code the setting asked for.
+class FakeRenderPass
+{
+public:
+    explicit FakeRenderPass(SlicerJob& job) : job_(job), thread_([this] { run(); }) {}
+    ~FakeRenderPass()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    int answered() const { return answered_; }
+
+private:
+    void run()
+    {
+        while (!stop_) {
+            if (job_.screenshotRequested) {
+                const int view = int(ConfigSet::getInstance()->getGlobalConfParaF("slicerScreenshotView", 0));
+                QImage picture(8, 8, QImage::Format_ARGB32);
+                picture.fill(qRgb(view, 0, 0));
+                job_.setScreenshot(picture);
+                ++answered_;
+                job_.screenshotRequested = false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    SlicerJob& job_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> answered_{0};
+    std::thread thread_;
+};
 } // namespace
 
 // Fitting the captured scene into the preview sizes of the slice files.
@@ -34,6 +77,14 @@ private slots:
     void wideContentFillsFiveSixths();
     void blackBackground();
     void emptySceneStillGivesAPicture();
+    // Taking the pictures from the view.
+    void initTestCase();
+    void captureTakesOnePicturePerViewInOrder();
+    void captureDoesNotWaitForAViewThatNeverPainted();
+
+private:
+    QTemporaryDir home;
+    SlicerJobPool pool;
 };
 
 void TestSlicerScreenshots::resultHasTheTargetSize_data()
@@ -97,5 +148,45 @@ void TestSlicerScreenshots::emptySceneStillGivesAPicture()
     }
 }
 
-QTEST_APPLESS_MAIN(TestSlicerScreenshots)
+void TestSlicerScreenshots::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+}
+
+void TestSlicerScreenshots::captureTakesOnePicturePerViewInOrder()
+{
+    ConfigSet::getInstance()->setGlobalConfParaF("slicerScreenshotView", 7);
+    WindowOpPara::getInstance()->firstFramePainted = true;
+    SlicerJob job(&pool);
+    FakeRenderPass view(job);
+    SlicerScreenshots shots;
+    shots.job = &job;
+    shots.capture("1,2,3");
+    QCOMPARE(shots.viewCount, 3);
+    QCOMPARE(shots.pictures.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(qRed(shots.pictures[i].pixel(0, 0)), i + 1);
+    QCOMPARE(view.answered(), 3);
+    QCOMPARE(ConfigSet::getInstance()->getGlobalConfParaF("slicerScreenshotView", 0), 7.0f);
+}
+
+void TestSlicerScreenshots::captureDoesNotWaitForAViewThatNeverPainted()
+{
+    WindowOpPara::getInstance()->firstFramePainted = false;
+    SlicerJob job(&pool);
+    QImage held(4, 4, QImage::Format_ARGB32);
+    held.fill(qRgb(9, 9, 9));
+    job.setScreenshot(held);
+    SlicerScreenshots shots;
+    shots.job = &job;
+    shots.capture("0,,2");
+    QCOMPARE(shots.views, QStringList({"0", "", "2"}));
+    QCOMPARE(shots.pictures.size(), 3);
+    for (const QImage& picture : shots.pictures)
+        QCOMPARE(picture, held);
+    // The unanswered request is withdrawn, so a later paint does not capture.
+    QVERIFY(!job.screenshotRequested);
+}
+
+QTEST_MAIN(TestSlicerScreenshots)
 #include "tst_SlicerScreenshots.moc"
