@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/Job.h"
+#include "platform/ZeroPageAllocator.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SliceRunSettings.h"
 
@@ -178,7 +179,9 @@ public:
 
     double resinVolume() const;
     float currentCutHeight() const { return cutHeight_; }
-    const std::vector<int16_t>& image() const { return image_; }
+    // The grey image; its pages are mapped only where layers were drawn.
+    using Image = std::vector<int16_t, ZeroPageAllocator<int16_t>>;
+    const Image& image() const { return image_; }
     int imageWidth() const { return width_; }
     int imageHeight() const { return height_; }
 
@@ -202,7 +205,18 @@ private:
     struct GreyRange;
     void blurEdges_(int size, const GreyRange* range);
     void addResinVolume_(double volume);
+    struct CoveragePiece
+    {
+        int32_t column;
+        float share;
+    };
     void accumulateEdge_(QVector2D a, QVector2D b);
+    static void sortBandRow_(std::vector<CoveragePiece>& band);
+    void composeBandRow_(int row, const std::vector<CoveragePiece>& band, int lastPixel);
+    void addCoverageRun_(int row, int first, int last, double coverage);
+    void finishRows_(bool pack);
+    static void clampRow_(int16_t* line, int first, int last);
+    void packRow_(int row, bool clamp);
     void touch_(int column, int row);
     void applyImageFlips_();
     void cutLayerInto_(SliceLayer* layer, int index);
@@ -250,9 +264,10 @@ private:
     int width_ = 0, height_ = 0;
     double pixelWidth_ = 0.0, pixelHeight_ = 0.0;
     float xmin_ = 0.0f, ymax_ = 0.0f;
-    std::vector<int16_t> image_;
-    // Signed coverage of the current raster group, one spare column per row.
-    std::vector<float> coverage_;
+    Image image_;
+    // Signed coverage of the current raster group, kept only where its edges
+    // cross pixels: per row, the shares in the order the edges added them.
+    std::vector<std::vector<CoveragePiece>> bandRows_;
     int firstColumn_ = INT_MAX, lastColumn_ = INT_MIN, firstRow_ = INT_MAX, lastRow_ = INT_MIN;
     int groupFirstRow_ = INT_MAX, groupLastRow_ = INT_MIN;
     int groupFirstColumn_ = INT_MAX, groupLastColumn_ = INT_MIN;

@@ -337,7 +337,7 @@ void tst_SlicerJob::supportsSpareTheImageBorder()
     layer.supportContours = {c};
     job.initSliceImage_(imageWidth, imageHeight);
     job.composeLayerImage(&layer);
-    const std::vector<int16_t>& image = job.image();
+    const SlicerJob::Image& image = job.image();
     QCOMPARE(image[size_t(5 * imageWidth)], int16_t(0));       // column 0
     QCOMPARE(image[size_t(5 * imageWidth + 1)], int16_t(255)); // column 1
     QCOMPARE(image[5], int16_t(0));                             // row 0
