@@ -1,6 +1,7 @@
 #include "slicer/SlicerJob.h"
 
 #include "core/ScreenPicking.h"
+#include "slicer/LayerPattern.h"
 #include "slicer/LayerWallThickness.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
@@ -140,7 +141,7 @@ int SlicerJob::getLayerImage(int index, short** out, int width, int height, int 
     QMutexLocker lock(&layerMutex_);
     drawFlags = composeFlags;
     if ((force || cacheLayer_ != layer || cacheWidth_ != width || cacheHeight_ != height
-         || cacheRunCounter_ != runCounter_)
+         || cacheRunCounter_ != runCounter_ || cachePattern_ != patternFor_(width, height))
         && !compose_(layer, width, height, correction))
         return -1;
     *out = reinterpret_cast<short*>(image_.data());
@@ -164,9 +165,13 @@ bool SlicerJob::compose_(SliceLayer* layer, int width, int height, const QMatrix
 {
     // A failure here (memory for a huge image) must not escape on a writer's
     // pool thread: the layer fails and the caller sees it.
+    const std::shared_ptr<const LayerPattern> pattern = patternFor_(width, height);
     try {
         initSliceImage_(width, height);
-        composeLayerImage(layer, correction);
+        if (pattern)
+            composePattern_(*pattern);
+        else
+            composeLayerImage(layer, correction);
     } catch (const std::exception& e) {
         errorText = tr("Layer image failed: %1").arg(QString::fromLocal8Bit(e.what()));
         cacheLayer_ = nullptr;
@@ -177,6 +182,7 @@ bool SlicerJob::compose_(SliceLayer* layer, int width, int height, const QMatrix
     cacheWidth_ = width;
     cacheHeight_ = height;
     cacheRunCounter_ = runCounter_;
+    cachePattern_ = pattern;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/Job.h"
+#include "platform/ZeroPageAllocator.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SliceRunSettings.h"
 
@@ -18,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class LayerPattern;
 class LayerWallThickness;
 class Model;
 class SlicerJobPool;
@@ -117,6 +119,14 @@ public:
     float layerIndexToHeight(int index) const;
     int layerCount() const { return int(layers_.size()); }
 
+    // --- layer pattern -------------------------------------------------------
+    // Replaces every layer image of the current run, for the preview and for
+    // the writers, with the file's pattern at the run's resolution; false,
+    // and no pattern, for an unknown suffix or an unreadable file.
+    bool loadLayerPattern(const QString& path);
+    // The main job's pattern while it holds for the current run, else none.
+    std::shared_ptr<const LayerPattern> activeLayerPattern() const;
+
     // --- display correction --------------------------------------------------
     // The projective matrix taking the corrected plate corners (left top,
     // right top, right bottom, left bottom) onto the unit square. Degenerate
@@ -153,6 +163,13 @@ public:
     // passes while many remain, then greedy nearest-gap joining.
     void closeOpenContours_(PathList& open, PathList& outContours);
     void joinOpenEnds_(PathList& open, float tolerance, PathList& outContours);
+    // The points where the triangle's edges meet height h, appended to out:
+    // a vertex at h once for each edge ending in it, a flat edge at h by
+    // both of its ends.
+    static void sectionTriangle(const QVector3D& a, const QVector3D& b, const QVector3D& c, float h, Path& out);
+    static void sectionEdge(const QVector3D& lower, const QVector3D& upper, float h, Path& out);
+    // x and y scaled about the centre's x and y; a factor of -1 mirrors.
+    static void scalePointsAbout(QVector3D* points, int count, const QVector3D& centre, float sx, float sy);
 
     // --- rasterisation -------------------------------------------------------
     void initSliceImage_(int width, int height);
@@ -180,7 +197,9 @@ public:
 
     double resinVolume() const;
     float currentCutHeight() const { return cutHeight_; }
-    const std::vector<int16_t>& image() const { return image_; }
+    // The grey image; its pages are mapped only where layers were drawn.
+    using Image = std::vector<int16_t, ZeroPageAllocator<int16_t>>;
+    const Image& image() const { return image_; }
     int imageWidth() const { return width_; }
     int imageHeight() const { return height_; }
 
@@ -211,7 +230,19 @@ private:
     struct GreyRange;
     void blurEdges_(int size, const GreyRange* range);
     void addResinVolume_(double volume);
+    struct CoveragePiece
+    {
+        int32_t column;
+        float share;
+    };
     void accumulateEdge_(QVector2D a, QVector2D b);
+    static QVector2D interpolateAt_(const QVector3D& p, const QVector3D& q, float h);
+    static void sortBandRow_(std::vector<CoveragePiece>& band);
+    void composeBandRow_(int row, const std::vector<CoveragePiece>& band, int lastPixel);
+    void addCoverageRun_(int row, int first, int last, double coverage);
+    void finishRows_(bool pack);
+    static void clampRow_(int16_t* line, int first, int last);
+    void packRow_(int row, bool clamp);
     void touch_(int column, int row);
     void applyImageFlips_();
     void cutLayerInto_(SliceLayer* layer, int index);
@@ -221,6 +252,9 @@ private:
     static std::vector<SlicerElement> litElements_(const std::vector<SlicerElement>& elements,
                                                    const QHash<int, int>& parts, int partBit);
     bool compose_(SliceLayer* layer, int width, int height, const QMatrix4x4* correction);
+    // The active pattern when it has the image's size.
+    std::shared_ptr<const LayerPattern> patternFor_(int width, int height) const;
+    void composePattern_(const LayerPattern& pattern);
     std::vector<SliceLayer*> buildLayers_(float height, float top) const;
     std::vector<SliceLayer*> walkLayers_() const;
     float highestTop_() const;
@@ -259,9 +293,10 @@ private:
     int width_ = 0, height_ = 0;
     double pixelWidth_ = 0.0, pixelHeight_ = 0.0;
     float xmin_ = 0.0f, ymax_ = 0.0f;
-    std::vector<int16_t> image_;
-    // Signed coverage of the current raster group, one spare column per row.
-    std::vector<float> coverage_;
+    Image image_;
+    // Signed coverage of the current raster group, kept only where its edges
+    // cross pixels: per row, the shares in the order the edges added them.
+    std::vector<std::vector<CoveragePiece>> bandRows_;
     int firstColumn_ = INT_MAX, lastColumn_ = INT_MIN, firstRow_ = INT_MAX, lastRow_ = INT_MIN;
     int groupFirstRow_ = INT_MAX, groupLastRow_ = INT_MIN;
     int groupFirstColumn_ = INT_MAX, groupLastColumn_ = INT_MIN;
@@ -281,6 +316,12 @@ private:
     SliceLayer* cacheLayer_ = nullptr;
     int cacheWidth_ = 0, cacheHeight_ = 0;
     int runCounter_ = 0, cacheRunCounter_ = -1;
+    std::shared_ptr<const LayerPattern> cachePattern_;
+
+    // Layer pattern of the main job, valid for the run it was loaded in.
+    mutable QMutex patternMutex_;
+    std::shared_ptr<const LayerPattern> pattern_;
+    int patternRun_ = -1;
 
     // Scene entry
     SliceRunSettings settings_;

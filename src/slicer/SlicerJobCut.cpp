@@ -398,13 +398,10 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
     SectionGraph graph;
     for (size_t t = 0; t + 3 < crossing.size(); t += 4) {
         QVector3D* v = &crossing[t];
-        for (int k = 0; k < 3; ++k) {
-            QVector3D& p = v[k];
-            p += pos;
-            if (element.shrinkage)
-                p = QVector3D(element.shrinkX * p.x() - (element.shrinkX - 1) * pos.x(),
-                              element.shrinkY * p.y() - (element.shrinkY - 1) * pos.y(), p.z());
-        }
+        for (int k = 0; k < 3; ++k)
+            v[k] += pos;
+        if (element.shrinkage)
+            scalePointsAbout(v, 3, pos, element.shrinkX, element.shrinkY);
         QVector2D cut[3];
         const int n = cutTriangleAtHeight(v, z, cut);
         if (n >= 2)

@@ -9,6 +9,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+namespace {
+
+// Four pixels as one word, for skipping along runs of equal grey.
+uint64_t fourPixels(const int16_t* p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+uint64_t fourTimes(int16_t grey)
+{
+    return uint64_t(uint16_t(grey)) * 0x0001000100010001ull;
+}
+
+} // namespace
 
 void SlicerJob::setImageFlips(const std::vector<int>& flips)
 {
@@ -25,17 +43,14 @@ void SlicerJob::initSliceImage_(int width, int height)
         pixelHeight_ = double(platformDepth_) / height_;
         xmin_ = -platformWidth_ / 2;
         ymax_ = platformDepth_ / 2;
-        image_.assign(size_t(width_) * size_t(height_) + 2, 0);
+        image_ = Image(size_t(width_) * size_t(height_) + 2);
         rowRunMode_ = pool_ && pool_->rowRuns;
-        coverage_.assign(size_t(width_ + 2) * size_t(height_), 0.0f);
+        bandRows_.assign(size_t(height_), {});
     } else if (firstRow_ <= lastRow_) {
-        const long box = long(lastRow_ - firstRow_) * long(lastColumn_ - firstColumn_);
-        if (long(width_) * height_ / 4 < box)
-            std::fill(image_.begin(), image_.end(), int16_t(0));
-        else
-            for (int row = firstRow_; row <= lastRow_; ++row)
-                std::fill(image_.begin() + long(row) * width_ + firstColumn_,
-                          image_.begin() + long(row) * width_ + lastColumn_ + 1, int16_t(0));
+        // Only the box: clearing the rest would map pages nothing drew on.
+        for (int row = firstRow_; row <= lastRow_; ++row)
+            std::fill(image_.begin() + long(row) * width_ + firstColumn_,
+                      image_.begin() + long(row) * width_ + lastColumn_ + 1, int16_t(0));
     }
     firstColumn_ = firstRow_ = INT_MAX;
     lastColumn_ = lastRow_ = INT_MIN;
@@ -61,16 +76,28 @@ void SlicerJob::composeLayerImage(SliceLayer* layer, const QMatrix4x4* correctio
         rasterizeContours(layer->raftContours, correction);
     }
     fillSupportRuns();
-    for (int row = std::max(firstRow_, 0); row <= lastRow_; ++row)
-        for (int col = firstColumn_; col <= lastColumn_; ++col) {
-            int16_t& v = image_[size_t(row) * size_t(width_) + size_t(col)];
-            v = v > 254 ? int16_t(255) : v <= 0 ? int16_t(0) : v;
-        }
     applyImageFlips_();
-    if (rowRunMode_) {
-        int16_t* packed = nullptr;
-        packRowRuns(packed);
+    finishRows_(rowRunMode_);
+}
+
+// Clamps every touched pixel to 0..255 and, when packing, turns each row
+// into its runs while the row is still in the cache.
+void SlicerJob::finishRows_(bool pack)
+{
+    if (pack)
+        rowRuns_.resize(size_t(height_));
+    for (int row = 0; row < height_; ++row) {
+        if (pack)
+            packRow_(row, true);
+        else if (row >= firstRow_ && row <= lastRow_)
+            clampRow_(image_.data() + size_t(row) * size_t(width_), firstColumn_, lastColumn_);
     }
+}
+
+void SlicerJob::clampRow_(int16_t* line, int first, int last)
+{
+    for (int col = first; col <= last; ++col)
+        line[col] = line[col] > 254 ? int16_t(255) : line[col] <= 0 ? int16_t(0) : line[col];
 }
 
 void SlicerJob::rasterizeContours(const std::vector<SliceContour*>& contours, const QMatrix4x4* correction)
@@ -139,14 +166,13 @@ void SlicerJob::accumulateEdge_(QVector2D a, QVector2D b)
     if (y0 >= y1)
         return;
     const double slope = (bx - ax) / (by - ay);
-    const int stride = width_ + 2;
     for (int row = int(std::floor(y0)); row < height_ && row < y1; ++row) {
         const double ra = std::max(y0, double(row)), rb = std::min(y1, double(row + 1));
         if (rb <= ra)
             continue;
         double xa = std::clamp(ax + (ra - ay) * slope, 0.0, double(width_));
         double xb = std::clamp(ax + (rb - ay) * slope, 0.0, double(width_));
-        float* line = coverage_.data() + size_t(row) * size_t(stride);
+        std::vector<CoveragePiece>& band = bandRows_[size_t(row)];
         // Split the row piece at pixel columns.
         double ya = ra, yb = rb;
         if (xa > xb) {
@@ -163,8 +189,8 @@ void SlicerJob::accumulateEdge_(QVector2D a, QVector2D b)
             // y is monotone along the piece, so its height carries the edge's direction.
             const double dy = std::fabs(ny - py) * dir;
             const double mid = (px + nx) / 2 - col;
-            line[col] += float(dy * (1.0 - mid));
-            line[col + 1] += float(dy * mid);
+            band.push_back({col, float(dy * (1.0 - mid))});
+            band.push_back({col + 1, float(dy * mid)});
             if (col >= lastCol)
                 break;
             px = nx;
@@ -182,36 +208,85 @@ void SlicerJob::finishRasterGroup()
 {
     if (groupFirstRow_ > groupLastRow_)
         return;
-    const int stride = width_ + 2;
-    const int first = std::max(groupFirstColumn_, 0), last = std::min(groupLastColumn_, width_ + 1);
+    const int lastPixel = std::min(groupLastColumn_, width_ - 1);
     for (int row = groupFirstRow_; row <= groupLastRow_; ++row) {
-        float* line = coverage_.data() + size_t(row) * size_t(stride);
-        int16_t* out = image_.data() + size_t(row) * size_t(width_);
-        double sum = 0.0;
-        for (int col = first; col <= last; ++col) {
-            sum += line[col];
-            line[col] = 0.0f;
-            if (col >= width_ || std::fabs(sum) < 1e-4)
-                continue;
-            int grey;
-            if (!groupAntiAliasing_)
-                grey = int(std::floor(std::fabs(sum) + 0.5)) * groupFill_ * (sum < 0 ? -1 : 1);
-            else if (std::fabs(sum) >= 0.9999)
-                grey = int(std::lround(sum * groupFill_));
-            else
-                grey = int(std::lround(sum * groupGrey_));
-            if (grey == 0)
-                continue;
-            out[col] = int16_t(std::clamp(int(out[col]) + grey, -32000, 32000));
-            touch_(col, row);
-            if (currentGroup_ >= 0 && std::fabs(sum) < 0.9999)
-                groupBoundary_.push_back(row * width_ + col);
-        }
+        std::vector<CoveragePiece>& band = bandRows_[size_t(row)];
+        if (band.empty())
+            continue;
+        sortBandRow_(band);
+        composeBandRow_(row, band, lastPixel);
+        band.clear();
     }
     groupFirstRow_ = INT_MAX;
     groupLastRow_ = INT_MIN;
     applyGreyProfile_();
     groupBoundary_.clear();
+}
+
+// Orders a row's pieces by column and keeps the order the edges added them
+// in within a column, so each column sums its shares in the same order.
+void SlicerJob::sortBandRow_(std::vector<CoveragePiece>& band)
+{
+    const auto byColumn = [](const CoveragePiece& a, const CoveragePiece& b) { return a.column < b.column; };
+    if (std::is_sorted(band.begin(), band.end(), byColumn))
+        return;
+    if (band.size() > 48) {
+        std::stable_sort(band.begin(), band.end(), byColumn);
+        return;
+    }
+    for (size_t i = 1; i < band.size(); ++i) {
+        const CoveragePiece piece = band[i];
+        size_t j = i;
+        for (; j > 0 && band[j - 1].column > piece.column; --j)
+            band[j] = band[j - 1];
+        band[j] = piece;
+    }
+}
+
+// The running sum of the shares changes only at the band's columns: from
+// each of them up to the next one every pixel has the same coverage, so the
+// row is written as runs.
+void SlicerJob::composeBandRow_(int row, const std::vector<CoveragePiece>& band, int lastPixel)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < band.size();) {
+        const int col = band[i].column;
+        float share = 0.0f;
+        for (; i < band.size() && band[i].column == col; ++i)
+            share += band[i].share;
+        sum += share;
+        const int next = i < band.size() ? band[i].column : lastPixel + 1;
+        addCoverageRun_(row, col, std::min(next - 1, lastPixel), sum);
+    }
+}
+
+void SlicerJob::addCoverageRun_(int row, int first, int last, double coverage)
+{
+    if (first > last || std::fabs(coverage) < 1e-4)
+        return;
+    int grey;
+    if (!groupAntiAliasing_)
+        grey = int(std::floor(std::fabs(coverage) + 0.5)) * groupFill_ * (coverage < 0 ? -1 : 1);
+    else if (std::fabs(coverage) >= 0.9999)
+        grey = int(std::lround(coverage * groupFill_));
+    else
+        grey = int(std::lround(coverage * groupGrey_));
+    if (grey == 0)
+        return;
+    int16_t* out = image_.data() + size_t(row) * size_t(width_);
+    int col = first;
+    if (std::abs(grey) <= 32000) {
+        const uint64_t greyWord = fourTimes(int16_t(grey));
+        for (; col + 3 <= last && fourPixels(out + col) == 0; col += 4)
+            std::memcpy(out + col, &greyWord, sizeof greyWord);
+    }
+    for (; col <= last; ++col)
+        out[col] = int16_t(std::clamp(int(out[col]) + grey, -32000, 32000));
+    touch_(first, row);
+    touch_(last, row);
+    if (currentGroup_ >= 0 && std::fabs(coverage) < 0.9999)
+        for (int col = first; col <= last; ++col)
+            groupBoundary_.push_back(row * width_ + col);
 }
 
 void SlicerJob::collectSupportRuns(const Path& contour)
@@ -253,19 +328,27 @@ void SlicerJob::applyImageFlips_()
 {
     if (imageFlips_.empty() || firstRow_ > lastRow_)
         return;
-    const auto begin = image_.begin(), end = image_.begin() + long(width_) * height_;
+    int16_t* base = image_.data();
     for (int flip : imageFlips_) {
-        if (flip == 0 || flip == 2)
-            for (int row = 0; row < height_; ++row)
-                std::reverse(begin + long(row) * width_, begin + long(row + 1) * width_);
-        if (flip == 1 || flip == 2)
-            for (int row = 0; row < height_ / 2; ++row)
-                std::swap_ranges(begin + long(row) * width_, begin + long(row + 1) * width_,
-                                 end - long(row + 1) * width_);
+        if (flip == 0 || flip == 2) {
+            for (int row = firstRow_; row <= lastRow_; ++row)
+                std::reverse(base + long(row) * width_, base + long(row + 1) * width_);
+            const int first = firstColumn_;
+            firstColumn_ = width_ - 1 - lastColumn_;
+            lastColumn_ = width_ - 1 - first;
+        }
+        if (flip == 1 || flip == 2) {
+            for (int row = 0; row < height_ / 2; ++row) {
+                const int mirror = height_ - 1 - row;
+                if ((row >= firstRow_ && row <= lastRow_) || (mirror >= firstRow_ && mirror <= lastRow_))
+                    std::swap_ranges(base + long(row) * width_, base + long(row + 1) * width_,
+                                     base + long(mirror) * width_);
+            }
+            const int first = firstRow_;
+            firstRow_ = height_ - 1 - lastRow_;
+            lastRow_ = height_ - 1 - first;
+        }
     }
-    // The flipped content may lie anywhere: clear everything next time.
-    touch_(0, 0);
-    touch_(width_ - 1, height_ - 1);
 }
 
 // Finishing: the grey range and blur of a model's edge pixels, and the image
@@ -354,31 +437,46 @@ void SlicerJob::packRowRuns(int16_t*& image)
     if (!rowRunMode_)
         return;
     rowRuns_.resize(size_t(height_));
-    for (int row = 0; row < height_; ++row) {
-        std::vector<GreyRun>& runs = rowRuns_[size_t(row)];
-        runs.clear();
-        // Pixels outside the written box are known to be empty.
-        if (row < firstRow_ || row > lastRow_) {
-            runs.push_back({0, width_ - 1, 0});
-            continue;
-        }
-        const int16_t* line = image_.data() + size_t(row) * size_t(width_);
-        const int first = std::max(firstColumn_, 0), last = std::min(lastColumn_, width_ - 1);
-        int start = 0;
-        int16_t grey = 0;
-        for (int col = first; col <= last; ++col)
-            if (line[col] != grey) {
-                if (col > start)
-                    runs.push_back({start, col - 1, grey});
-                start = col;
-                grey = line[col];
-            }
-        if (grey == 0) {
-            runs.push_back({start, width_ - 1, 0});
-            continue;
-        }
-        runs.push_back({start, last, grey});
-        if (last < width_ - 1)
-            runs.push_back({last + 1, width_ - 1, 0});
+    for (int row = 0; row < height_; ++row)
+        packRow_(row, false);
+}
+
+void SlicerJob::packRow_(int row, bool clamp)
+{
+    std::vector<GreyRun>& runs = rowRuns_[size_t(row)];
+    runs.clear();
+    // Pixels outside the written box are known to be empty.
+    if (row < firstRow_ || row > lastRow_) {
+        runs.push_back({0, width_ - 1, 0});
+        return;
     }
+    int16_t* line = image_.data() + size_t(row) * size_t(width_);
+    const int first = std::max(firstColumn_, 0), last = std::min(lastColumn_, width_ - 1);
+    int start = 0;
+    int16_t grey = 0;
+    uint64_t greyWord = 0;
+    for (int col = first; col <= last; ++col) {
+        // Inside a run the grey is already clamped, so equal pixels need nothing.
+        while (col + 3 <= last && fourPixels(line + col) == greyWord)
+            col += 4;
+        if (col > last)
+            break;
+        int16_t v = line[col];
+        if (clamp && (v > 254 || v <= 0))
+            line[col] = v = v > 254 ? int16_t(255) : int16_t(0);
+        if (v != grey) {
+            if (col > start)
+                runs.push_back({start, col - 1, grey});
+            start = col;
+            grey = v;
+            greyWord = fourTimes(v);
+        }
+    }
+    if (grey == 0) {
+        runs.push_back({start, width_ - 1, 0});
+        return;
+    }
+    runs.push_back({start, last, grey});
+    if (last < width_ - 1)
+        runs.push_back({last + 1, width_ - 1, 0});
 }

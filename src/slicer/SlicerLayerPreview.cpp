@@ -75,14 +75,12 @@ void SlicerLayerPreview::paintPreviewGetHeightIndex(float height, int& layer)
 
 bool SlicerLayerPreview::patternActive() const
 {
-    return pattern_.isSet() && patternGeneration_ == job_->runGeneration();
+    return job_->activeLayerPattern() != nullptr;
 }
 
 bool SlicerLayerPreview::loadLayerPattern(QString path)
 {
-    const SliceRunSettings& s = job_->runSettings();
-    patternGeneration_ = job_->runGeneration();
-    return pattern_.load(path, s.resolutionX, s.resolutionY);
+    return job_->loadLayerPattern(path);
 }
 
 void SlicerLayerPreview::paintInto(PreviewPaiter* painter, int layer)
@@ -103,14 +101,9 @@ void SlicerLayerPreview::paintInto(PreviewPaiter* painter, int layer)
         painter->update();
         return;
     }
-    std::vector<int16_t> patternImage;
     const int16_t* grey = nullptr;
-    if (!job_->sliceDataValid) {
-        grey = nullptr;
-    } else if (patternActive() && pattern_.width() == w && pattern_.height() == h) {
-        pattern_.fillImage(patternImage);
-        grey = patternImage.data();
-    } else {
+    // The job serves the layer pattern in place of the layer while one is set.
+    if (job_->sliceDataValid) {
         short* samples = nullptr;
         if (job_->getLayerImage(layer, &samples, w, h, composeEverything, false) == 0)
             grey = reinterpret_cast<const int16_t*>(samples);

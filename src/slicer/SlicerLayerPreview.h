@@ -1,7 +1,5 @@
 #pragma once
 
-#include "slicer/LayerPattern.h"
-
 #include <QObject>
 #include <QString>
 
@@ -24,7 +22,6 @@ public:
     void connectPreviewRequests();
     // Paints layer i into the painter's image and asks it to repaint.
     void paintInto(PreviewPaiter* painter, int layer);
-    const LayerPattern& pattern() const { return pattern_; }
     // The pattern counts only for the slicing run it was loaded for.
     bool patternActive() const;
 
@@ -40,6 +37,4 @@ public slots:
 private:
     SlicerJob* job_;
     LonelyIslandTools* islandTools_;
-    LayerPattern pattern_;
-    int patternGeneration_ = -1;
 };

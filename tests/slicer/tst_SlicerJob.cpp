@@ -82,6 +82,8 @@ short pixelAt(const short* image, float x, float y)
 
 } // namespace
 
+Q_DECLARE_METATYPE(SlicerJob::Path)
+
 class tst_SlicerJob : public QObject
 {
     Q_OBJECT
@@ -101,6 +103,10 @@ private slots:
     void layerHeights();
     void openEndsJoined();
     void finCancels();
+    void layerPatternServedToEveryCaller();
+    void sectionHelpers_data();
+    void sectionHelpers();
+    void pointsScaledAboutACentre();
 };
 
 void tst_SlicerJob::sphereLayersMatchCircleArea()
@@ -337,7 +343,7 @@ void tst_SlicerJob::supportsSpareTheImageBorder()
     layer.supportContours = {c};
     job.initSliceImage_(imageWidth, imageHeight);
     job.composeLayerImage(&layer);
-    const std::vector<int16_t>& image = job.image();
+    const SlicerJob::Image& image = job.image();
     QCOMPARE(image[size_t(5 * imageWidth)], int16_t(0));       // column 0
     QCOMPARE(image[size_t(5 * imageWidth + 1)], int16_t(255)); // column 1
     QCOMPARE(image[5], int16_t(0));                             // row 0
@@ -417,6 +423,90 @@ void tst_SlicerJob::finCancels()
     SliceLayer* layer = scene.job->getLayer(10);
     QCOMPARE(int(layer->modelContours.size()), 1);
     QVERIFY(std::fabs(contourArea(layer->modelContours) - 16.0) < 1e-3);
+}
+
+void tst_SlicerJob::layerPatternServedToEveryCaller()
+{
+    Scene scene(MeshGenerators::cube(QVector3D(-40, -20, 0), 10.0f));
+    SlicerJob& job = *scene.job;
+    job.setRunParameters(0.1f, 1e9f, 20, 4);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("pattern.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("200/10,abc,100/5");
+    file.close();
+    QVERIFY(job.loadLayerPattern(file.fileName()));
+    const std::vector<SlicerJob::GreyRun> expected{{0, 9, 200}, {10, 14, 100}, {15, 19, 0}};
+    const auto sameRuns = [&](const std::vector<SlicerJob::GreyRun>& runs) {
+        if (runs.size() != expected.size())
+            return false;
+        for (size_t i = 0; i < runs.size(); ++i)
+            if (runs[i].first != expected[i].first || runs[i].last != expected[i].last
+                || runs[i].grey != expected[i].grey)
+                return false;
+        return true;
+    };
+    // The main job and a writer's worker both serve the pattern, cached or not.
+    short* image = nullptr;
+    QCOMPARE(job.getLayerImage(3, &image, 20, 4, 7, false), 0);
+    QCOMPARE(image[0], short(200));
+    QCOMPARE(image[3 * 20 + 12], short(100));
+    QCOMPARE(image[3 * 20 + 17], short(0));
+    scene.pool.init(1, job);
+    scene.pool.rowRuns = true;
+    SlicerJob* worker = scene.pool.workers[0];
+    QCOMPARE(worker->getLayerImage(3, &image, 20, 4, 7, true), 0);
+    QCOMPARE(int(worker->getLayerRuns().size()), 4);
+    for (const auto& row : worker->getLayerRuns())
+        QVERIFY(sameRuns(row));
+    // Another image size gets the layer itself; so does the next run.
+    QCOMPARE(job.getLayerImage(3, &image, 2000, 1200, 7, false), 0);
+    QCOMPARE(image[0], short(0));
+    scene.pool.clear();
+    job.prepareLayers(0.1f, 10.0f);
+    QVERIFY(!job.activeLayerPattern());
+    QCOMPARE(job.getLayerImage(3, &image, 20, 4, 7, false), 0);
+    QCOMPARE(image[0], short(0));
+    // A file that cannot be read leaves no pattern.
+    QVERIFY(!job.loadLayerPattern(dir.filePath("missing.png")));
+    QVERIFY(!job.activeLayerPattern());
+}
+
+void tst_SlicerJob::sectionHelpers_data()
+{
+    QTest::addColumn<QVector3D>("a");
+    QTest::addColumn<QVector3D>("b");
+    QTest::addColumn<QVector3D>("c");
+    QTest::addColumn<SlicerJob::Path>("expected");
+    // The vertex at h comes once for each of its edges, then the crossing.
+    QTest::newRow("vertex on the plane") << QVector3D(0, 0, 1) << QVector3D(2, 0, 0) << QVector3D(2, 2, 2)
+                                         << SlicerJob::Path{{0, 0}, {2, 1}, {0, 0}};
+    QTest::newRow("two crossings") << QVector3D(0, 0, 0) << QVector3D(4, 0, 2) << QVector3D(0, 4, 2)
+                                   << SlicerJob::Path{{2, 0}, {0, 2}};
+    QTest::newRow("flat edge on the plane") << QVector3D(0, 0, 1) << QVector3D(3, 0, 1) << QVector3D(0, 3, 3)
+                                            << SlicerJob::Path{{3, 0}, {0, 0}, {3, 0}, {0, 0}};
+    QTest::newRow("above the plane") << QVector3D(0, 0, 2) << QVector3D(1, 0, 3) << QVector3D(0, 1, 4)
+                                     << SlicerJob::Path{};
+}
+
+void tst_SlicerJob::sectionHelpers()
+{
+    QFETCH(QVector3D, a);
+    QFETCH(QVector3D, b);
+    QFETCH(QVector3D, c);
+    QFETCH(SlicerJob::Path, expected);
+    SlicerJob::Path out{{9, 9}};
+    SlicerJob::sectionTriangle(a, b, c, 1.0f, out);
+    expected.insert(expected.begin(), QVector2D(9, 9)); // appended, not replaced
+    QCOMPARE(out, expected);
+}
+
+void tst_SlicerJob::pointsScaledAboutACentre()
+{
+    QVector3D points[2] = {{3, 4, 5}, {-1, 0, 2}};
+    SlicerJob::scalePointsAbout(points, 2, QVector3D(1, 1, 7), -1.0f, 2.0f);
+    QCOMPARE(points[0], QVector3D(-1, 7, 5)); // mirrored in x about 1, stretched in y about 1
+    QCOMPARE(points[1], QVector3D(3, -1, 2));
 }
 
 QTEST_MAIN(tst_SlicerJob)

@@ -1,0 +1,61 @@
+// The layer pattern: a fixed picture that stands in for every layer image of
+// the current run, for the preview and for the writers alike.
+#include "slicer/SlicerJob.h"
+
+#include "slicer/LayerPattern.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+
+bool SlicerJob::loadLayerPattern(const QString& path)
+{
+    {
+        QMutexLocker lock(&patternMutex_);
+        pattern_.reset();
+    }
+    auto pattern = std::make_shared<LayerPattern>();
+    if (!pattern->load(path, resolutionX_, resolutionY_))
+        return false;
+    QMutexLocker lock(&patternMutex_);
+    pattern_ = std::move(pattern);
+    patternRun_ = runCounter_;
+    return true;
+}
+
+std::shared_ptr<const LayerPattern> SlicerJob::activeLayerPattern() const
+{
+    // Workers serve the pattern of the job they work for.
+    const SlicerJob* owner = mainJob_ ? mainJob_ : this;
+    QMutexLocker lock(&owner->patternMutex_);
+    return owner->patternRun_ == owner->runCounter_ ? owner->pattern_ : nullptr;
+}
+
+std::shared_ptr<const LayerPattern> SlicerJob::patternFor_(int width, int height) const
+{
+    std::shared_ptr<const LayerPattern> pattern = activeLayerPattern();
+    if (pattern && (pattern->width() != width || pattern->height() != height))
+        return nullptr;
+    return pattern;
+}
+
+void SlicerJob::composePattern_(const LayerPattern& pattern)
+{
+    if (rowRunMode_)
+        rowRuns_.resize(size_t(height_));
+    const auto& rows = pattern.rows();
+    for (int row = 0; row < height_ && size_t(row) < rows.size(); ++row) {
+        int16_t* line = image_.data() + size_t(row) * size_t(width_);
+        if (rowRunMode_)
+            rowRuns_[size_t(row)].clear();
+        for (const LayerPattern::Run& run : rows[size_t(row)]) {
+            if (rowRunMode_)
+                rowRuns_[size_t(row)].push_back({run.first, run.last, int16_t(run.grey)});
+            if (run.grey == 0)
+                continue;
+            std::fill(line + run.first, line + run.last + 1, int16_t(run.grey));
+            touch_(run.first, row);
+            touch_(run.last, row);
+        }
+    }
+}
