@@ -29,20 +29,20 @@ void TestMeshEditOp::strokeAndItsUndo()
     view->hoveredFaceIndex = 7;
     view->pickPoint = QVector3D(4, 1, 5 + box->_m_position.z());
     MeshFaceSet* job = MeshFaceSet::getInstance();
-    const int requests = job->requests.size();
+    const int requests = job->requestRecords.size();
     ToolsProxy::getInstance()->doOperation("MeshEdit", "", "");
-    QTRY_COMPARE(job->requests.size(), requests + 1);
-    const OperationRecord stroke = job->requests.last();
+    QTRY_COMPARE(job->requestRecords.size(), requests + 1);
+    const OperationRecord stroke = job->requestRecords.last();
     QCOMPARE(stroke.type, op_type_t(27));
     QCOMPARE(stroke.params[0], 1.0);
     QCOMPARE(stroke.params[2], 5.0);
     QCOMPARE(stroke.params[3], 2.0);
     QCOMPARE(stroke.params[4], -0.5);
     QCOMPARE(stroke.extraValue.integer, 7);
-    QCOMPARE(job->requestMode, QString("doOperation"));
+    QCOMPARE(job->requestName, QString("doOperation"));
     ToolsProxy::getInstance()->undoOperation();
-    QCOMPARE(job->requests.last().params[3], -2.0);
-    QCOMPARE(job->requests.last().params[4], -0.5);
+    QCOMPARE(job->requestRecords.last().params[3], -2.0);
+    QCOMPARE(job->requestRecords.last().params[4], -0.5);
 }
 
 void TestMeshEditOp::pressOverEmptySpaceMakesNoRecord()
