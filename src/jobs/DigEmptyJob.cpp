@@ -4,6 +4,8 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <unordered_map>
 
@@ -14,7 +16,10 @@
 #include "core/PathUtils.h"
 #include "geometry/CutBottom.h"
 #include "geometry/Triangulate.h"
+#include "slicer/GridSurfaceBuilder.h"
 #include "slicer/Hollow.h"
+#include "slicer/HollowCellGrid.h"
+#include "slicer/TiledInfill.h"
 #include "view/WindowOpPara.h"
 
 namespace {
@@ -23,17 +28,33 @@ namespace {
 constexpr float bottomCut = 0.2f;
 constexpr double floorScale = 200.0;
 
-uint64_t floorKey(const QVector2D& p)
+uint64_t packKey(int64_t x, int64_t y)
 {
-    const auto x = uint32_t(int32_t(double(p.x()) * floorScale));
-    const auto y = uint32_t(int32_t(double(p.y()) * floorScale));
-    return (uint64_t(x) << 32) | y;
+    return (uint64_t(uint32_t(int32_t(x))) << 32) | uint32_t(int32_t(y));
+}
+
+// The triangulator's grid cell of an outline point: it truncates.
+uint64_t outlineKey(const QVector2D& p)
+{
+    return packKey(int64_t(double(p.x()) * floorScale), int64_t(double(p.y()) * floorScale));
+}
+
+// A corner it returns is a grid value divided back; rounding finds the
+// cell again where truncating could fall one below.
+uint64_t cornerKey(const QVector2D& p)
+{
+    return packKey(std::llround(double(p.x()) * floorScale), std::llround(double(p.y()) * floorScale));
 }
 
 } // namespace
 
 DigEmptyJob::DigEmptyJob(DigEmptyOp* owner, const OperationRecord& r, qint64 runId)
-    : op(owner), record(r), runId_(runId), hollow_(std::make_unique<Hollow>())
+    : op(owner),
+      record(r),
+      latticeRotation(QQuaternion::rotationTo(QVector3D(0, 0, -1), QVector3D(1, 1, 1))),
+      inverseRotation(QQuaternion::rotationTo(QVector3D(1, 1, 1), QVector3D(0, 0, -1))),
+      runId_(runId),
+      hollow_(std::make_unique<Hollow>())
 {
     name = QStringLiteral("digEmptyJob");
     reportProgress = true;
@@ -51,6 +72,9 @@ void DigEmptyJob::exec()
         Model* model = record.models.at(i);
         const quint64 serial = i < record.modelSerials.size() ? record.modelSerials.at(i) : 0;
         hollow_->reset();
+        grid_.reset();
+        wallFront_.clear();
+        infill_.clear();
         // The scene may have dropped a model while the job waited.
         if (!scene->contains(model, serial) || model->_m_deleted)
             continue;
@@ -148,6 +172,15 @@ void DigEmptyJob::hollowModel_(Model* model, DigEmptyOp::ModelEdit& edit)
     if (cancelRequested)
         return;
     setProgress(0.92f);
+    if (infillKind != -1 && !buildInfill_(model)) {
+        if (cancelRequested)
+            return;
+        setProgress(1.0f);
+        QMutexLocker lock(&model->_m_mutex);
+        model->_m_mesh.removeEmptyTailElements();
+        return;
+    }
+    setProgress(0.99f);
     if (side == DigEmptyOp::bottom)
         rebuildBottom_(model, outlines, cutHeight);
     if (hollow_->result.empty()) {
@@ -181,14 +214,14 @@ void DigEmptyJob::rebuildBottom_(Model* model, const std::vector<std::vector<QVe
         // floor meets the side band edge to edge.
         std::unordered_map<uint64_t, QVector2D> source;
         for (const QVector2D& p : path)
-            source[floorKey(p)] = p;
+            source[outlineKey(p)] = p;
         triangulate.triangulatePath(path, true);
         std::vector<QVector2D> corners;
         triangulate.getTriPnts(TriangulateTri::Solid, corners);
         for (size_t i = 0; i + 2 < corners.size(); i += 3) {
             QVector3D c[3];
             for (int k = 0; k < 3; ++k) {
-                const auto it = source.find(floorKey(corners[i + size_t(k)]));
+                const auto it = source.find(cornerKey(corners[i + size_t(k)]));
                 const QVector2D p = it != source.end() ? it->second : corners[i + size_t(k)];
                 c[k] = QVector3D(p, lowest);
             }
@@ -211,6 +244,7 @@ void DigEmptyJob::applyResult_(Model* model, DigEmptyOp::ModelEdit& edit)
     const std::vector<QVector3D>& shell = hollow_->result;
     if (side == DigEmptyOp::inner && model->_m_hollowCount == 0 && model->_m_innerShellFirst < 0)
         model->_m_innerShellFirst = mesh.elements.size() - 1;
+    addInfill_(mesh);
     if (side == DigEmptyOp::outer) {
         MeshIterator walk(&mesh);
         QVector3D v[3];
@@ -242,4 +276,157 @@ void DigEmptyJob::applyResult_(Model* model, DigEmptyOp::ModelEdit& edit)
     model->setBufferDirty(true);
     model->resetSlicePreprocess(true);
     ++model->_m_hollowCount;
+}
+
+void DigEmptyJob::addInfill_(ElementMesh& mesh) const
+{
+    const bool lattice = infillKind == 0;
+    for (const InfillTriangle& t : infill_) {
+        if (lattice)
+            mesh.addTriangle(inverseRotation.rotatedVector(t.v[0]), inverseRotation.rotatedVector(t.v[1]),
+                             inverseRotation.rotatedVector(t.v[2]));
+        else
+            mesh.addTriangle(t.v[0], t.v[1], t.v[2]);
+    }
+}
+
+bool DigEmptyJob::buildInfill_(Model* model)
+{
+    ElementMesh work;
+    QVector3D lo, hi;
+    copyWorkingMesh_(model, work, lo, hi);
+    const double cell = double(thickness) / cellsPerWall;
+    grid_ = std::make_unique<HollowCellGrid>();
+    grid_->build(lo, hi, cell);
+    samplingStep_ = float(samplingFactor * cell);
+    sweepZ_(work, lo, hi);
+    if (cancelRequested)
+        return false;
+    setProgress(0.95f);
+    sweepY_(work, lo, hi);
+    if (cancelRequested)
+        return false;
+    setProgress(0.98f);
+    if (!grid_->floodOutside([this] { return cancelRequested; })) {
+        errorText = tr("The model is too thin for infill with this wall thickness.");
+        return false;
+    }
+    if (cancelRequested)
+        return false;
+    wallFront_ = grid_->wallFront(cellsPerWall);
+    return fillInterior_(model);
+}
+
+// The sweeps read a private copy of the surface, turned into the lattice's
+// frame when the lattice needs it: the model itself is never rotated, so
+// the view and a cancel see it unchanged.
+void DigEmptyJob::copyWorkingMesh_(Model* model, ElementMesh& work, QVector3D& lo, QVector3D& hi) const
+{
+    const bool lattice = infillKind == 0;
+    QMutexLocker lock(&model->_m_mutex);
+    MeshIterator walk(&model->_m_mesh);
+    QVector3D v[3];
+    while (walk.nextLiveTriangle(v)) {
+        if (lattice)
+            work.addTriangle(latticeRotation.rotatedVector(v[0]), latticeRotation.rotatedVector(v[1]),
+                             latticeRotation.rotatedVector(v[2]));
+        else
+            work.addTriangle(v[0], v[1], v[2]);
+    }
+    work.finishBuilding();
+    lo = model->_m_boxMin;
+    hi = model->_m_boxMax;
+    if (!lattice)
+        return;
+    const QVector3D a = lo, b = hi;
+    lo = QVector3D(FLT_MAX, FLT_MAX, FLT_MAX);
+    hi = -lo;
+    for (int k = 0; k < 8; ++k) {
+        const QVector3D c = latticeRotation.rotatedVector(
+            QVector3D(k & 1 ? b.x() : a.x(), k & 2 ? b.y() : a.y(), k & 4 ? b.z() : a.z()));
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = std::min(lo[axis], c[axis]);
+            hi[axis] = std::max(hi[axis], c[axis]);
+        }
+    }
+    const QVector3D grow(0.01f, 0.01f, 0.01f);
+    lo -= grow;
+    hi += grow;
+}
+
+void DigEmptyJob::sweepZ_(ElementMesh& work, const QVector3D& lo, const QVector3D& hi)
+{
+    work.preProcessSlicer(2, 0.01);
+    Box2f window;
+    window.setRange(lo.x(), hi.x(), lo.y(), hi.y());
+    // The lattice's box is grown already.
+    if (infillKind != 0)
+        window.expand(0.01);
+    sweep_(work, ShellSection::acrossZ, lo.z(), hi.z(), window, 0.93f, 0.94f);
+}
+
+void DigEmptyJob::sweepY_(ElementMesh& work, const QVector3D& lo, const QVector3D& hi)
+{
+    work.preProcessSlicer(1, 0.01);
+    Box2f window;
+    window.setRange(lo.x(), hi.x(), lo.z(), hi.z());
+    sweep_(work, ShellSection::acrossY, lo.y(), hi.y(), window, 0.96f, 0.97f);
+}
+
+// Planes closer than a cell, so that the marked cells form a skin the
+// flood cannot cross.
+void DigEmptyJob::sweep_(ElementMesh& work, ShellSection::Plane plane, float low, float high, const Box2f& window,
+                         float firstProgress, float secondProgress)
+{
+    ShellSection section(plane);
+    const int a = int((double(high) - double(low)) / double(samplingStep_) + 2.0);
+    std::vector<ShellSection::Polyline> lines;
+    for (int i = 0; i <= a; ++i) {
+        if (cancelRequested)
+            return;
+        if (i == a * 5 / 13)
+            setProgress(firstProgress);
+        if (i == a * 10 / 13)
+            setProgress(secondProgress);
+        const float position = float(double(low) + (double(high) - double(low)) * i / a);
+        lines.clear();
+        section.sectionPolylines(&work, position, window, lines);
+        markPolylines_(lines, plane, position);
+    }
+}
+
+void DigEmptyJob::markPolylines_(const std::vector<ShellSection::Polyline>& lines, ShellSection::Plane plane,
+                                 float position)
+{
+    for (const ShellSection::Polyline& line : lines)
+        for (size_t k = 0; k + 1 < line.size(); ++k) {
+            const QVector2D p = line[k], d = line[k + 1] - p;
+            const int n = int(std::max(std::fabs(d.x()), std::fabs(d.y())) / samplingStep_) + 1;
+            for (int l = 1; l <= n; ++l) {
+                const QVector2D q = p + d * (float(l) / float(n));
+                if (plane == ShellSection::acrossZ)
+                    grid_->markSurface(q.x(), q.y(), position);
+                else
+                    grid_->markSurface(q.x(), position, q.y());
+            }
+        }
+}
+
+bool DigEmptyJob::fillInterior_(Model* model)
+{
+    if (side != DigEmptyOp::inner)
+        return true;
+    if (infillKind == 0) {
+        GridSurfaceBuilder::FaceTables faces = GridSurfaceBuilder::collectFaces(*grid_, wallFront_);
+        GridSurfaceBuilder builder;
+        builder.build(faces, *grid_, fillDensity, infill_);
+    } else if ((infillKind == 1 || infillKind == 2) && !twoFieldForm) {
+        if (!TiledInfill::build(*grid_, infillCellModel, infill_))
+            errorText = tr("The infill cell model \"infill_model_cut.stl\" is missing; hollowed without infill.");
+    } else {
+        return true;
+    }
+    QMutexLocker lock(&model->_m_mutex);
+    model->_m_hollowed = true;
+    return true;
 }

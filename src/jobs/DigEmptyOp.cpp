@@ -9,7 +9,9 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SimpleVertexBackup.h"
+#include "io/MeshLoaderProxy.h"
 #include "jobs/DigEmptyJob.h"
+#include "settings/ConfigSet.h"
 #include "view/WindowOpPara.h"
 
 namespace {
@@ -17,7 +19,12 @@ namespace {
 // Record slots of the step.
 constexpr int thicknessSlot = 0;
 constexpr int precisionSlot = 1;
+constexpr int infillKindSlot = 2;
+constexpr int densitySlot = 3;
+constexpr int twoFieldSlot = 4;
 constexpr int runIdSlot = 5;
+// Resource folder of the support data files.
+constexpr int supportResourceKind = 11;
 
 bool readNumber(const QString& text, double& out)
 {
@@ -41,6 +48,19 @@ bool thicknessInRange(double t)
 } // namespace
 
 DigEmptyOp::DigEmptyOp() : ToolsBase(QStringLiteral("digEmpty")) {}
+
+DigEmptyOp::~DigEmptyOp() = default;
+
+Model* DigEmptyOp::infillCellModel()
+{
+    if (!infillCellModel_) {
+        infillCellModel_ = std::make_unique<Model>(QString());
+        const QString path = ConfigSet::getInstance()->getPath(supportResourceKind, infillCellModelName());
+        MeshLoaderProxy::getInstance()->load(path, nullptr, infillCellModel_.get());
+        infillCellModel_->_m_mesh.finishBuilding();
+    }
+    return infillCellModel_.get();
+}
 
 bool DigEmptyOp::parseSixFields_(const QString& value, double& thickness, int& side)
 {
@@ -78,6 +98,9 @@ bool DigEmptyOp::gatherOperation(OperationRecord& record, QString type, QString 
     }
     record.params[thicknessSlot] = double(float(thickness));
     record.params[precisionSlot] = double(precision);
+    record.params[infillKindSlot] = double(infillKind);
+    record.params[densitySlot] = double(fillDensity);
+    record.params[twoFieldSlot] = twoFieldForm ? 1.0 : 0.0;
     record.extraValue.integer = side;
     record.type = operationType;
     record.extraFlag = false;
@@ -101,19 +124,42 @@ void DigEmptyOp::redo(OperationRecord& record)
     job->thickness = float(record.params[thicknessSlot]);
     job->precision = std::min(1.0f, std::max(0.0f, float(record.params[precisionSlot])));
     job->side = record.extraValue.integer;
-    job->twoFieldForm = twoFieldForm;
+    job->twoFieldForm = record.params[twoFieldSlot] != 0;
+    job->infillKind = int(record.params[infillKindSlot]);
+    job->fillDensity = float(record.params[densitySlot]);
+    if (job->infillKind == 1 || job->infillKind == 2)
+        job->infillCellModel = infillCellModel();
+    pending_.insert(runId, PendingRun{job, false, record});
     job->start();
 }
 
 void DigEmptyOp::recordEdits(qint64 runId, const QVector<ModelEdit>& edits)
 {
-    edits_.insert(runId, edits);
+    const PendingRun run = pending_.take(runId);
+    if (run.undone)
+        revert_(run.record, edits);
+    else
+        edits_.insert(runId, edits);
 }
 
 void DigEmptyOp::undo(OperationRecord& record)
 {
     const qint64 runId = qint64(record.params[runIdSlot]);
-    const QVector<ModelEdit> edits = edits_.take(runId);
+    const auto pending = pending_.find(runId);
+    if (pending != pending_.end()) {
+        // The job has not reported what it pushed: stop it, and take its
+        // edits back as soon as it reports them.
+        pending->undone = true;
+        pending->record = record;
+        if (pending->job)
+            pending->job->cancel();
+        return;
+    }
+    revert_(record, edits_.take(runId));
+}
+
+void DigEmptyOp::revert_(const OperationRecord& record, const QVector<ModelEdit>& edits)
+{
     const int side = record.extraValue.integer;
     ModelSet* scene = ModelSet::getInstance();
     for (int i = 0; i < record.models.size() && i < edits.size(); ++i) {

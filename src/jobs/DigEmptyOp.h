@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QVector>
 
+#include <memory>
+
 #include "jobs/ToolsBase.h"
+
+class DigEmptyJob;
+class Model;
 
 // "digEmpty": hollows the selected models to a shell of the chosen wall
 // thickness, in one background job. Shell sides: 0 the wall lies inside the
@@ -26,6 +32,7 @@ public:
     };
 
     DigEmptyOp();
+    ~DigEmptyOp() override;
 
     // "params" with six comma-separated fields (thickness mm, precision %,
     // side, fill flag, fill density %, infill kind), or the two-field form
@@ -35,7 +42,13 @@ public:
     void undo(OperationRecord& record) override;
 
     // Called by the job on the GUI thread with what it did to each model.
+    // A run undone while it was still queued or running is taken back here.
     void recordEdits(qint64 runId, const QVector<ModelEdit>& edits);
+
+    // The cell model the tiled infill kinds repeat, loaded on first use from
+    // the resource folder; empty when the file is missing.
+    Model* infillCellModel();
+    static QString infillCellModelName() { return QStringLiteral("infill_model_cut.stl"); }
 
     float precision = 0.5f;
     int infillKind = -1;
@@ -46,7 +59,18 @@ public:
 private:
     bool parseSixFields_(const QString& value, double& thickness, int& side);
     void gatherSelection_(OperationRecord& record);
+    void revert_(const OperationRecord& record, const QVector<ModelEdit>& edits);
+
+    // A run whose job has not reported yet.
+    struct PendingRun
+    {
+        QPointer<DigEmptyJob> job;
+        bool undone = false;
+        OperationRecord record;
+    };
 
     qint64 nextRunId_ = 1;
     QHash<qint64, QVector<ModelEdit>> edits_;
+    QHash<qint64, PendingRun> pending_;
+    std::unique_ptr<Model> infillCellModel_;
 };

@@ -327,8 +327,11 @@ void Hollow::processMiddle_(int s)
         m.innerContours.insert(m.innerContours.end(), inner.begin(), inner.end());
         std::vector<Path> previous;
         previousInner_(s, previous);
-        if (!openStart)
-            triangulateTwoLayerPaths_(SlicerElement(), s, previous, p.z, inner, m.z);
+        // With the bottom cut off, the cavity reaches down to the cut; it is
+        // closed there by a flat cap, the rebuilt floor lying just below.
+        if (openStart)
+            previous.clear();
+        triangulateTwoLayerPaths_(SlicerElement(), s, previous, p.z, inner, m.z);
         for (int c : sweep.groupLists[size_t(n_)]) {
             m.done[size_t(c)] = true;
             for (int k = firstInner; k < int(m.innerContours.size()); ++k)

@@ -41,7 +41,9 @@ public:
     // precision 0..1 gives 3..13 levels per wall thickness.
     void setWallProfile(float precision, float thickness);
     // Fills result; empty when nothing could be hollowed. job (optional)
-    // receives progress and is polled for cancelling.
+    // receives progress and is polled for cancelling. With openBottom the
+    // cavity runs down to 0.2 mm above the lowest point, where the model is
+    // cut, and is capped flat there.
     void run(const SlicerElement& element, Job* job, bool openBottom);
 
     int levelsPerWall() const { return n_; }

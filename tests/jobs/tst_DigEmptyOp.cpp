@@ -41,6 +41,15 @@ void hollow(const QString& type, const QString& value)
     QTest::qWait(50);
 }
 
+// Axis-aligned box from the origin with the given extents.
+MeshGenerators::TriangleList box(const QVector3D& size)
+{
+    MeshGenerators::TriangleList out = MeshGenerators::cube({0, 0, 0}, 1);
+    for (QVector3D& v : out)
+        v *= size;
+    return out;
+}
+
 double volumeOf(Model* m)
 {
     return MeshChecks::signedVolume(m->_m_mesh);
@@ -58,6 +67,10 @@ private slots:
     void undoTakesBackOnlyWhatWasApplied();
     void failedHollowIsUndoneWithoutPopping();
     void bottomSideIsUndoneWithBothBackups();
+    void bottomSideLeavesAClosedShell();
+    void latticeInfillLeavesAClosedResult();
+    void latticeNeedsRoomForTheGrid();
+    void undoWhileQueuedTakesBackTheRun();
     void parametersOutOfRangeAreRefused_data();
     void parametersOutOfRangeAreRefused();
 };
@@ -134,12 +147,70 @@ void TestDigEmptyOp::bottomSideIsUndoneWithBothBackups()
     hollow("params", "2,0,2,0,0,0");
     QCOMPARE(box->_m_digEmptyBackups.size(), 2);
     QCOMPARE(int(box->_m_hollowCount), 1);
-    // The cavity stays open towards the rebuilt bottom.
     QVERIFY(volumeOf(box) < outer);
     proxy()->undoOperation();
     QVERIFY(box->_m_digEmptyBackups.isEmpty());
     QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), triangles);
     QVERIFY(std::abs(volumeOf(box) - outer) < 1e-3 * outer);
+}
+
+void TestDigEmptyOp::bottomSideLeavesAClosedShell()
+{
+    // The floor is rebuilt from the cut's outline and the cavity capped
+    // just above it: no seam may stay open.
+    Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
+    const double outer = volumeOf(ball);
+    hollow("params", "2,0,2,0,0,0");
+    QCOMPARE(int(ball->_m_hollowCount), 1);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(ball->_m_mesh);
+    QCOMPARE(edges.border, 0);
+    QCOMPARE(edges.misoriented, 0);
+    const double v = volumeOf(ball);
+    QVERIFY(v > 0.2 * outer && v < 0.6 * outer);
+}
+
+void TestDigEmptyOp::latticeInfillLeavesAClosedResult()
+{
+    Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
+    hollow("params", "2,0,0,0,0,0");
+    const double shellOnly = volumeOf(ball);
+    proxy()->undoOperation();
+    hollow("params", "2,0,0,1,50,0");
+    QCOMPARE(int(ball->_m_hollowCount), 1);
+    QCOMPARE(MeshChecks::edgeReport(ball->_m_mesh).border, 0);
+    // Beams add material inside the cavity, but far from filling it.
+    const double withLattice = volumeOf(ball);
+    QVERIFY2(withLattice > 1.02 * shellOnly && withLattice < 0.9 * 4.0 / 3.0 * M_PI * 1000,
+             qPrintable(QStringLiteral("%1 vs %2").arg(withLattice).arg(shellOnly)));
+    proxy()->undoOperation();
+    QVERIFY(ball->_m_digEmptyBackups.isEmpty());
+    QCOMPARE(int(ball->_m_hollowCount), 0);
+}
+
+void TestDigEmptyOp::latticeNeedsRoomForTheGrid()
+{
+    // 1.5 mm thin: with 1 mm cells the grid is 9 cells high, no room for
+    // a wall band and an interior, so nothing is added.
+    Model* sheet = addSelected(box({30, 30, 1.5f}));
+    const int triangles = MeshChecks::liveTriangles(sheet->_m_mesh);
+    hollow("params", "2,0,0,1,50,0");
+    QCOMPARE(MeshChecks::liveTriangles(sheet->_m_mesh), triangles);
+    QCOMPARE(int(sheet->_m_hollowCount), 0);
+    QVERIFY(sheet->_m_digEmptyBackups.isEmpty());
+}
+
+void TestDigEmptyOp::undoWhileQueuedTakesBackTheRun()
+{
+    Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
+    const int triangles = MeshChecks::liveTriangles(ball->_m_mesh);
+    QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
+    proxy()->doOperation("digEmpty", "params", "2,0,2,0,0,0");
+    proxy()->undoOperation();
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle() && applied.size() >= 2);
+    QTest::qWait(50);
+    QVERIFY(ball->_m_digEmptyBackups.isEmpty());
+    QCOMPARE(int(ball->_m_hollowCount), 0);
+    QCOMPARE(MeshChecks::liveTriangles(ball->_m_mesh), triangles);
 }
 
 void TestDigEmptyOp::parametersOutOfRangeAreRefused_data()

@@ -1,0 +1,164 @@
+#include "slicer/GridSurfaceBuilder.h"
+
+#include <algorithm>
+
+#include "slicer/HollowCellGrid.h"
+
+namespace {
+
+struct BoxFace
+{
+    int axis;
+    int sign;
+};
+
+// Caps first, then the sides, each box face once.
+const BoxFace boxFaces[3][6] = {
+    {{0, -1}, {0, 1}, {2, 1}, {1, 1}, {2, -1}, {1, -1}},
+    {{1, -1}, {1, 1}, {2, 1}, {0, -1}, {2, -1}, {0, 1}},
+    {{2, -1}, {2, 1}, {1, -1}, {0, -1}, {1, 1}, {0, 1}},
+};
+
+QVector3D corner(int axis, float a, int u, float cu, int v, float cv)
+{
+    QVector3D p;
+    p[axis] = a;
+    p[u] = cu;
+    p[v] = cv;
+    return p;
+}
+
+} // namespace
+
+GridSurfaceBuilder::FaceTables GridSurfaceBuilder::collectFaces(const HollowCellGrid& grid,
+                                                                const std::vector<int>& wallFront)
+{
+    FaceTables t;
+    t.x.resize(size_t(grid.ny) * size_t(grid.nz));
+    t.y.resize(size_t(grid.nx) * size_t(grid.nz));
+    t.z.resize(size_t(grid.nx) * size_t(grid.ny));
+    for (int cell : wallFront) {
+        int ix, iy, iz;
+        grid.coordinatesOf(cell, ix, iy, iz);
+        for (int d = 0; d < 6; ++d) {
+            if (grid.cells[size_t(cell + grid.neighbourOffset(d))] != HollowCellGrid::open)
+                continue;
+            if (d < 2)
+                t.x[size_t(iy * grid.nz + iz)].push_back({ix, d});
+            else if (d < 4)
+                t.y[size_t(ix * grid.nz + iz)].push_back({iy, d});
+            else
+                t.z[size_t(ix * grid.ny + iy)].push_back({iz, d});
+        }
+    }
+    return t;
+}
+
+int GridSurfaceBuilder::spacingFor(float density)
+{
+    const double d = density > 100.0f ? 100.0 : (density <= 1.0f ? 1.0 : double(density));
+    return int(100.0 / d * 2.0);
+}
+
+GridSurfaceBuilder::FaceList GridSurfaceBuilder::pairFaces(const FaceList& sorted)
+{
+    FaceList pairs;
+    bool runOpen = false;
+    for (const GridFace& f : sorted) {
+        if (f.opens() != runOpen) {
+            pairs.push_back(f);
+            runOpen = !runOpen;
+        }
+    }
+    if (runOpen)
+        pairs.pop_back();
+    return pairs;
+}
+
+void GridSurfaceBuilder::build(FaceTables& faces, const HollowCellGrid& grid, float density,
+                               std::vector<InfillTriangle>& out)
+{
+    out_ = &out;
+    flagLatticeLines_(grid, spacingFor(density) + beamCells);
+    addBeams_(0, faces.x, xFlags, grid.ny, grid.nz, grid);
+    addBeams_(1, faces.y, yFlags, grid.nx, grid.nz, grid);
+    addBeams_(2, faces.z, zFlags, grid.nx, grid.ny, grid);
+    faces = FaceTables();
+    out_ = nullptr;
+}
+
+// Beams along x and y lie in horizontal layers from cell layer 2 on; z
+// beams stand on the same lattice points, so that beams meet at the nodes.
+void GridSurfaceBuilder::flagLatticeLines_(const HollowCellGrid& grid, int pitch)
+{
+    const int nx = grid.nx, ny = grid.ny, nz = grid.nz;
+    xFlags.assign(size_t(ny) * size_t(nz), false);
+    yFlags.assign(size_t(nx) * size_t(nz), false);
+    zFlags.assign(size_t(nx) * size_t(ny), false);
+    const auto flagBlock = [](std::vector<bool>& flags, int r, int rows, int q, int cols) {
+        for (int i = r; i <= std::min(r + 1, rows - 1); ++i)
+            for (int j = q; j <= std::min(q + 1, cols - 1); ++j)
+                flags[size_t(i * cols + j)] = true;
+    };
+    for (int ix = 0; ix < nx; ix += pitch)
+        for (int iy = 0; iy < ny; iy += pitch) {
+            for (int iz = 2; iz < nz; iz += pitch) {
+                flagBlock(xFlags, iy, ny, iz, nz);
+                flagBlock(yFlags, ix, nx, iz, nz);
+            }
+            flagBlock(zFlags, ix, nx, iy, ny);
+        }
+}
+
+void GridSurfaceBuilder::addBeams_(int axis, std::vector<FaceList>& lines, const std::vector<bool>& flags,
+                                   int outer, int inner, const HollowCellGrid& grid)
+{
+    const double cell[3] = {grid.cellX, grid.cellY, grid.cellZ};
+    const double origin[3] = {grid.originX, grid.originY, grid.originZ};
+    const int u = axis == 0 ? 1 : 0;
+    const int v = axis == 2 ? 1 : 2;
+    for (int r = 0; r < outer; ++r)
+        for (int q = 0; q < inner; ++q) {
+            FaceList& line = lines[size_t(r * inner + q)];
+            if (line.empty() || !flags[size_t(r * inner + q)])
+                continue;
+            std::sort(line.begin(), line.end());
+            const FaceList pairs = pairFaces(line);
+            for (size_t k = 0; k + 1 < pairs.size(); k += 2) {
+                QVector3D lo, hi;
+                lo[axis] = float(origin[axis] + (pairs[k].position + 1) * cell[axis] - reach * cell[axis]);
+                hi[axis] = float(origin[axis] + pairs[k + 1].position * cell[axis] + reach * cell[axis]);
+                lo[u] = float(origin[u] + r * cell[u]);
+                hi[u] = float(origin[u] + (r + 1) * cell[u]);
+                lo[v] = float(origin[v] + q * cell[v]);
+                hi[v] = float(origin[v] + (q + 1) * cell[v]);
+                addBox_(axis, lo, hi);
+            }
+        }
+}
+
+void GridSurfaceBuilder::addBox_(int axis, const QVector3D& lo, const QVector3D& hi)
+{
+    for (const BoxFace& f : boxFaces[axis]) {
+        const int k = f.axis, u = (k + 1) % 3, v = (k + 2) % 3;
+        const float a = f.sign > 0 ? hi[k] : lo[k];
+        const QVector3D p00 = corner(k, a, u, lo[u], v, lo[v]);
+        const QVector3D p10 = corner(k, a, u, hi[u], v, lo[v]);
+        const QVector3D p11 = corner(k, a, u, hi[u], v, hi[v]);
+        const QVector3D p01 = corner(k, a, u, lo[u], v, hi[v]);
+        QVector3D normal;
+        normal[k] = float(f.sign);
+        // Counter-clockwise seen from outside: u then v turns towards +k.
+        if (f.sign > 0)
+            addQuad_(p00, p10, p11, p01, normal);
+        else
+            addQuad_(p00, p01, p11, p10, normal);
+    }
+}
+
+void GridSurfaceBuilder::addQuad_(const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& d,
+                                  const QVector3D& normal)
+{
+    out_->push_back({{a, b, c}, normal});
+    out_->push_back({{c, d, a}, normal});
+}

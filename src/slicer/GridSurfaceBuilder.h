@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QVector3D>
+
+#include <vector>
+
+#include "slicer/GridFace.h"
+#include "slicer/InfillTriangle.h"
+
+class HollowCellGrid;
+
+// Lattice infill of a hollowed model: square beams along the three grid
+// axes through the open interior, each reaching into the wall at both ends
+// so that the lattice is anchored. Beams are closed boxes of their own;
+// where they cross nothing is merged.
+class GridSurfaceBuilder
+{
+public:
+    using FaceList = std::vector<GridFace>;
+    // One face list per grid line: x lines by (iy, iz), y lines by (ix, iz),
+    // z lines by (ix, iy).
+    struct FaceTables
+    {
+        std::vector<FaceList> x, y, z;
+    };
+
+    static constexpr int beamCells = 2;
+    // How far, in cells, a beam reaches past the interior into the wall.
+    static constexpr double reach = 1.6;
+
+    // The faces where the open interior meets the kept wall-front cells.
+    static FaceTables collectFaces(const HollowCellGrid& grid, const std::vector<int>& wallFront);
+    // Cells between beams for a density in percent (clamped to 1..100).
+    static int spacingFor(float density);
+    // (start, end) pairs of one sorted line: an opening starts a run, the
+    // next closing ends it; a run left open makes no pair.
+    static FaceList pairFaces(const FaceList& sorted);
+
+    // Builds the beams; the face tables are emptied.
+    void build(FaceTables& faces, const HollowCellGrid& grid, float density, std::vector<InfillTriangle>& out);
+
+    // Lattice line flags, shaped like the face tables (kept for inspection).
+    std::vector<bool> xFlags, yFlags, zFlags;
+
+private:
+    void flagLatticeLines_(const HollowCellGrid& grid, int pitch);
+    void addBeams_(int axis, std::vector<FaceList>& lines, const std::vector<bool>& flags, int outer, int inner,
+                   const HollowCellGrid& grid);
+    void addBox_(int axis, const QVector3D& lo, const QVector3D& hi);
+    void addQuad_(const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& d,
+                  const QVector3D& normal);
+
+    std::vector<InfillTriangle>* out_ = nullptr;
+};
