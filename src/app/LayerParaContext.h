@@ -59,6 +59,8 @@ struct LayerParaContext
     float rangeEnd = 0.0f;
     int layerIndex = 0;
     int lastBottomLayer = 0;
+    // Images so far that lie below the bottom height.
+    int effectiveBottomCount = 0;
     bool started = false;
     LayerPara para;
     std::map<int, LayerPara> modelEntries;

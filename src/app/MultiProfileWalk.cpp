@@ -241,6 +241,7 @@ void MultiProfileWalk::init(LayerParaContext& ctx)
         ctx.rangeEnd = FLT_MAX;
     }
     ctx.layerIndex = -1;
+    ctx.effectiveBottomCount = 0;
     ctx.para.partsBottom = 0.0f;
     ctx.para.partsTop = 0.0f;
 
@@ -275,8 +276,10 @@ void MultiProfileWalk::step_(LayerParaContext& ctx, const ProfilePrintPara* d)
         p.config.bottomLayerLiftSpeed2 = d->bottomLayerLiftSpeed2;
     }
     computeLayerValues(p, *ctx.inputs);
-    if (double(p.bottomHeight) > p.layerZ)
+    if (double(p.bottomHeight) > p.layerZ) {
         ctx.lastBottomLayer = ctx.layerIndex;
+        ++ctx.effectiveBottomCount;
+    }
 }
 
 bool MultiProfileWalk::nextModelImage_(LayerParaContext& ctx, const ProfilePrintPara& d)
@@ -300,7 +303,10 @@ bool MultiProfileWalk::nextModelImage_(LayerParaContext& ctx, const ProfilePrint
     const double defaultHeight = d.layerHeight;
     if (!(defaultHeight > 0))
         return false;
-    motionValues(p, d, double(due) < d.bottomLayerCount * defaultHeight);
+    const bool bottom = double(due) < d.bottomLayerCount * defaultHeight;
+    motionValues(p, d, bottom);
+    if (bottom)
+        ++ctx.effectiveBottomCount;
     p.config.bottomLayerCount = d.bottomLayerCount;
     p.config.transitionLayerCount = d.transitionLayerCount;
     p.config.bottomEdgeExposureMM = d.bottomEdgeExposureMM;

@@ -73,7 +73,7 @@ int CwsWriter::write(const QString& path)
     auto done = [&](const ZipImagePictureWriter::Layer& layer) {
         if (!layer.rendered)
             return true;
-        const LayerParaWalk& w = layer.walk;
+        const LayerPara& w = layer.walk.para;
         CwsGcode::LayerMotion m;
         m.exposureTime = w.layerExposureTime;
         m.lightOffTime = w.layerLightOffTime;
@@ -81,7 +81,7 @@ int CwsWriter::write(const QString& path)
         m.dropSpeed = w.layerDropSpeed;
         m.liftHeight = p.normalLayerLiftHeight;
         m.layerHeight = p.layerHeight;
-        layers += CwsGcode::layerBlock(w.layerIndex, m);
+        layers += CwsGcode::layerBlock(layer.walk.layerIndex, m);
         ++written;
         return true;
     };

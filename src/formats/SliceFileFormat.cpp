@@ -3,6 +3,7 @@
 #include "core/Model.h"
 #include "formats/SliceLayerSource.h"
 #include "picture/PreviewPaiter.h"
+#include "slicer/LonelyIslandTools.h"
 #include "view/WindowOpPara.h"
 
 #include <atomic>
@@ -65,17 +66,26 @@ float SliceFileFormat::uniformIndexToHeight(int n, float t, int index)
     return float(std::min(index, n)) * t;
 }
 
-void SliceFileFormat::paintLayerPicture(PreviewPaiter* preview, const uint8_t* grey, int width, int height,
-                                        double platformWidth, double platformDepth)
+QImage* SliceFileFormat::sizedLayerPicture_(PreviewPaiter* preview, int width, int height, double platformWidth,
+                                            double platformDepth)
 {
     if (!preview || width <= 0 || height <= 0)
-        return;
+        return nullptr;
     const double aspect = platformWidth > 0 ? (double(width) * platformDepth) / (double(height) * platformWidth) : 1.0;
     if (preview->layerImageWidth != width || preview->layerImageHeight != height || preview->layerImage.isNull()
         || float(preview->pixelAspect) != float(aspect))
         preview->setLayerImageSize(width, height, float(aspect));
-    QImage& image = preview->layerImage;
-    image.fill(0);
+    return &preview->layerImage;
+}
+
+void SliceFileFormat::paintLayerPicture(PreviewPaiter* preview, const uint8_t* grey, int width, int height,
+                                        double platformWidth, double platformDepth, int islandLayer)
+{
+    QImage* picture = sizedLayerPicture_(preview, width, height, platformWidth, platformDepth);
+    if (!picture)
+        return;
+    QImage& image = *picture;
+    image.fill(qRgb(0, 0, 0));
     if (grey) {
         for (int y = 0; y < height; ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -83,7 +93,23 @@ void SliceFileFormat::paintLayerPicture(PreviewPaiter* preview, const uint8_t* g
             for (int x = 0; x < width; ++x)
                 row[x] = qRgb(source[x], source[x], source[x]);
         }
+        if (islandLayer >= 0)
+            LonelyIslandTools::getInstance()->paintLayerIslands(image, islandLayer);
     }
+    preview->update();
+}
+
+void SliceFileFormat::clearLayerPicture(PreviewPaiter* preview, int width, int height, double platformWidth,
+                                        double platformDepth)
+{
+    QImage* picture = sizedLayerPicture_(preview, width, height, platformWidth, platformDepth);
+    if (!picture)
+        return;
+    // The preview's picture has no alpha of its own; opaque black would
+    // hide the view behind it.
+    if (!picture->hasAlphaChannel())
+        *picture = picture->convertToFormat(QImage::Format_ARGB32);
+    picture->fill(Qt::transparent);
     preview->update();
 }
 

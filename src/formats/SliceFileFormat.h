@@ -35,13 +35,23 @@ public:
     static float uniformIndexToHeight(int n, float t, int index);
 
     // Draws grey bytes (one a pixel, row by row) into the preview item's
-    // layer picture; a null layer leaves it black. pixel aspect: (width x
+    // layer picture, and over them the islands of `islandLayer` unless it is
+    // negative; a null layer leaves it black. pixel aspect: (width x
     // platform depth) / (height x platform width). GUI thread.
     static void paintLayerPicture(PreviewPaiter* preview, const uint8_t* grey, int width, int height,
-                                  double platformWidth, double platformDepth);
+                                  double platformWidth, double platformDepth, int islandLayer = -1);
+    // Leaves the preview item's layer picture transparent: no layer shows.
+    static void clearLayerPicture(PreviewPaiter* preview, int width, int height, double platformWidth,
+                                  double platformDepth);
 
 public slots:
     void onUiModeChanged();
+
+private:
+    // The preview item's layer picture at width x height and the plate's
+    // pixel aspect; null without a picture to paint.
+    static QImage* sizedLayerPicture_(PreviewPaiter* preview, int width, int height, double platformWidth,
+                                      double platformDepth);
 
 protected:
     // Closes the opened source file; called when the preview is left.

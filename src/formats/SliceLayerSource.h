@@ -6,9 +6,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QMatrix4x4;
+struct LayerWalkInputs;
 
 // Where slice-file writers take the layers of the current slicing result
 // from. Rendering happens on numbered workers so that several layers can be
@@ -41,6 +43,9 @@ public:
     virtual float layerTopHeight(int index) const = 0;
     // Slices when the result is not valid; false when no result can be had.
     virtual bool ensureSliced() = 0;
+    // What the layer walk of the result went through, so that writers walk
+    // the very layers that were sliced; null for a result of plain layers.
+    virtual std::shared_ptr<const LayerWalkInputs> layerWalkInputs() const { return nullptr; }
 
     // Prepares `count` render workers that mirror with `flips` (0 mirror X,
     // 1 mirror Y, 2 both, in list order); returns the number made.

@@ -1,6 +1,8 @@
 #include "formats/SliceSaveInputs.h"
 
 #include "app/MultiProfileModel.h"
+#include "app/MultiProfileWalk.h"
+#include "formats/SliceLayerSource.h"
 #include "settings/CurrentMachinePara.h"
 
 SliceSaveInputs SliceSaveInputs::capture()
@@ -40,4 +42,44 @@ SliceSaveInputs::ResinFigures SliceSaveInputs::resinFigures(double volumeMm3) co
     r.currency = slash >= 0 ? resinUnit.left(slash) : QString();
     r.price = double(float(unitPrice * volumeMm3 / 1000000.0));
     return r;
+}
+
+namespace {
+
+void copyPreviewPrintSummary(LayerParaContext& context, const PreviewPaiter::PrintSummary& s)
+{
+    ProfilePrintPara& c = context.para.config;
+    c.normalExposureTime = float(s.normalExposureTime);
+    c.bottomLayerExposureTime = float(s.bottomLayerExposureTime);
+    c.normalLayerLiftHeight = float(s.normalLayerLiftHeight);
+    c.normalLayerLiftSpeed = float(s.normalLayerLiftSpeed);
+    c.normalLayerDropSpeed = float(s.normalLayerDropSpeed);
+}
+
+} // namespace
+
+LayerParaContext SliceSaveInputs::layerWalk(const SliceLayerSource& source) const
+{
+    LayerParaContext context;
+    context.inputs = source.layerWalkInputs();
+    if (!context.inputs) {
+        // As many plain layers as the source holds, as thick as its first
+        // one: the walk shrinks the profile's layer height like the slicer.
+        auto plain = std::make_shared<LayerWalkInputs>();
+        ProfilePrintPara& p = plain->profiles[QString()];
+        p = profile;
+        const int count = source.layerCount();
+        const double first = count > 0 ? double(source.layerTopHeight(0)) : p.layerHeight;
+        p.layerHeight = p.bShrinkageXYRatio && p.zShrinkageCompensation > 0 ? first * (p.zShrinkageCompensation / 100)
+                                                                            : first;
+        LayerWalkModel top;
+        top.top = float(first * count);
+        plain->buildHeight = top.top;
+        plain->models.push_back(top);
+        context.inputs = plain;
+    }
+    MultiProfileWalk::init(context);
+    if (hasSummary)
+        copyPreviewPrintSummary(context, summary);
+    return context;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/LayerParaContext.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/ProfilePrintPara.h"
 
 #include <QString>
+
+class SliceLayerSource;
 
 // The printer, profile and print-summary values a slice-file save works
 // with, copied once when the save starts so that the save and its pool
@@ -44,4 +47,10 @@ struct SliceSaveInputs
         QString currency;
     };
     ResinFigures resinFigures(double volumeMm3) const;
+
+    // The per-layer walk of a save, standing before the first layer: the
+    // walk the source was sliced with or, when it keeps none, the plain walk
+    // of the profile up to the source's top layer; either way with the
+    // preview's edited exposure and motion values.
+    LayerParaContext layerWalk(const SliceLayerSource& source) const;
 };

@@ -27,6 +27,11 @@ float SlicerJobLayerSource::layerTopHeight(int index) const
     return main_.layerIndexToHeight(index);
 }
 
+std::shared_ptr<const LayerWalkInputs> SlicerJobLayerSource::layerWalkInputs() const
+{
+    return main_.walkInputs();
+}
+
 bool SlicerJobLayerSource::ensureSliced()
 {
     if (!main_.sliceDataValid) {

@@ -18,6 +18,7 @@ public:
     int layerCount() const override;
     float layerTopHeight(int index) const override;
     bool ensureSliced() override;
+    std::shared_ptr<const LayerWalkInputs> layerWalkInputs() const override;
     int beginRender(int count, const std::vector<int>& flips) override;
     const uint16_t* renderLayer(int worker, int index, int width, int height) override;
     QString renderError(int worker) const override;

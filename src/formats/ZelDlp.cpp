@@ -146,7 +146,9 @@ int ZelDlp::save(const QString& path)
     const SliceSaveInputs inputs = captureSaveInputs();
     const ZelDlpSecrets secrets = ZelDlpSecrets::fromSettings(*ConfigSet::getInstance());
     ZelDlpWriter writer(*source, inputs, secrets, &cancelRequested, [this](float value) { setProgress(value); });
+    source->setDisplayCorrection(getDisplayCorrectMatrix());
     const int code = writer.write(path);
+    source->setDisplayCorrection(nullptr);
     if (code == resultCancelled)
         return failWithText(writer.errorText());
     if (code == 0)
@@ -246,8 +248,12 @@ void ZelDlp::paintPreviewImageNr(int layer)
     if (shown && layer < opened.definitions.size())
         qDebug() << "currZ : " << opened.definitions[layer].f32(ZelDlpRecords::DefHeight) << "layer" << layer;
     const ZelDlpRecord& head = opened.records.head;
-    paintLayerPicture(preview, shown ? grey.data() : nullptr, opened.width(), opened.height(),
-                      head.f32(ZelDlpRecords::HeadPlatformWidth), head.f32(ZelDlpRecords::HeadPlatformDepth));
+    const double platformWidth = head.f32(ZelDlpRecords::HeadPlatformWidth);
+    const double platformDepth = head.f32(ZelDlpRecords::HeadPlatformDepth);
+    if (shown)
+        paintLayerPicture(preview, grey.data(), opened.width(), opened.height(), platformWidth, platformDepth, layer);
+    else
+        clearLayerPicture(preview, opened.width(), opened.height(), platformWidth, platformDepth);
 }
 
 void ZelDlp::paintPreviewLayerCnt(int& count)

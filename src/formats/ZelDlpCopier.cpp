@@ -374,7 +374,9 @@ int ZelDlpCopier::protectedCopy_(const QString& path)
     st.setF32(36, float(s.layerHeight));
     st.setF32(40, float(s.normalExposureTime));
     st.setF32(44, float(s.bottomLayerExposureTime));
-    st.setF32(92, float(s.normalLayerLiftHeight));
+    // The stored lift holds the second stage the settings keep at +140, and
+    // readers take that stage off again.
+    st.setF32(92, float(s.normalLayerLiftHeight + double(st.f32(140))));
     st.setF32(96, float(s.normalLayerLiftSpeed));
     st.setF32(100, float(s.normalLayerDropSpeed));
     st.setF32(104, float(s.volume));

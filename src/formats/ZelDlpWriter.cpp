@@ -1,5 +1,6 @@
 #include "formats/ZelDlpWriter.h"
 
+#include "app/MultiProfileWalk.h"
 #include "app/PcInfo.h"
 #include "core/LayerMask.h"
 #include "formats/FileCrc.h"
@@ -66,7 +67,7 @@ void setOffset(ZelDlpRecord& record, int lowField, int highField, uint64_t offse
 
 struct ZelDlpWriter::Slot
 {
-    LayerParaWalk layer;
+    LayerParaContext layer;
     std::vector<uint16_t> image;
     bool rendered = false;
     bool active = false;
@@ -243,7 +244,7 @@ bool ZelDlpWriter::sealProtectedFile(QIODevice& f, ZelDlpRecord& head, const Zel
            && f.write(tag) == tag.size() && f.seek(end + signature.size());
 }
 
-void ZelDlpWriter::fillLayerMotion(ZelDlpRecord& h, const LayerParaWalk& l, int printWaitMode)
+void ZelDlpWriter::fillLayerMotion(ZelDlpRecord& h, const LayerPara& l, int printWaitMode)
 {
     const float lift = l.layerLiftHeight + l.layerLiftHeight2;
     const bool byRests = printWaitMode == 0;
@@ -480,13 +481,12 @@ void ZelDlpWriter::startRender_(Slot& slot, int worker)
 
 bool ZelDlpWriter::runPipeline_(SliceFileOutput& out)
 {
-    LayerParaWalk walk(in_.profile, tops_);
-    walk.takePreviewSummary(in_.summary);
+    LayerParaContext walk = in_.layerWalk(source_);
     std::vector<Slot> ring(static_cast<size_t>(workers_));
     int started = 0;
     bool failed = false;
     auto startNext = [&](Slot& slot, int worker) {
-        if ((cancel_ && *cancel_) || failed || !walk.next())
+        if ((cancel_ && *cancel_) || failed || !MultiProfileWalk::next(walk, -1) || walk.layerIndex >= layerCount_)
             return false;
         slot.layer = walk;
         startRender_(slot, worker);
@@ -515,6 +515,13 @@ bool ZelDlpWriter::runPipeline_(SliceFileOutput& out)
     }
     for (Slot& slot : ring)
         slot.task.waitForFinished();
+    if (!failed && !(cancel_ && *cancel_) && started < layerCount_) {
+        // The walk ended below the top of the result: the layers above it
+        // would be left empty.
+        error_ = QCoreApplication::translate("ZelDlp", "Layer %1 could not be had, nothing was saved.")
+                     .arg(started + 1);
+        failed = true;
+    }
     return !failed;
 }
 
@@ -531,19 +538,20 @@ void ZelDlpWriter::encodeSet_(const Slot& slot, int set, ZelDlpLayerCodec::Bytes
         ZelDlpLayerCodec::encodeGfRunsFromImage(data, image, pixels);
     else
         ZelDlpLayerCodec::encodeGreyBytes(data, image, in_.resolutionX, in_.resolutionY,
-                                          slot.layer.para().bAntiAliasing);
+                                          slot.layer.para.config.bAntiAliasing);
 }
 
 bool ZelDlpWriter::writeLayer_(SliceFileOutput& out, Slot& slot)
 {
     QFile& f = out.file();
-    const ProfilePrintPara& p = slot.layer.para();
+    const LayerPara& layer = slot.layer.para;
+    const ProfilePrintPara& p = layer.config;
     const int i = slot.layer.layerIndex;
     const bool isProtected = kind_ == Kind::Protected;
     const bool sameHeight = i > 0 && tops_[size_t(i)] == tops_[size_t(i - 1)];
     lastLayerIndex_ = sameHeight ? i - 1 : i;
     effectiveBottomCount_ = slot.layer.effectiveBottomCount;
-    float height = float(slot.layer.layerTopHeight);
+    float height = float(layer.layerTopHeight);
     if (p.bShrinkageXYRatio)
         height = height * (p.zShrinkageCompensation / 100.0f);
     ZelDlpLayerCodec::Bytes data;
@@ -551,13 +559,13 @@ bool ZelDlpWriter::writeLayer_(SliceFileOutput& out, Slot& slot)
         const int entry = i + t * layerCount_;
         ZelDlpRecord& d = definitions_[size_t(entry)];
         ZelDlpRecord head(R::kLayerHeadSize);
-        fillLayerMotion(head, slot.layer, p.printWaitMode);
+        fillLayerMotion(head, layer, p.printWaitMode);
         const qint64 position = f.pos();
         d.setU32(R::DefHeadSize, R::kLayerHeadSize);
         setOffset(d, R::DefOffsetLow, R::DefOffsetHigh, uint64_t(position + R::kLayerHeadSize));
         d.setF32(R::DefHeight, height);
-        d.setF32(R::DefExposure, slot.layer.layerExposureTime);
-        d.setF32(R::DefLightOff, p.printWaitMode != 0 ? slot.layer.layerLightOffTime : 0.0f);
+        d.setF32(R::DefExposure, layer.layerExposureTime);
+        d.setF32(R::DefLightOff, p.printWaitMode != 0 ? layer.layerLightOffTime : 0.0f);
         if (sameHeight) {
             d.setU32(R::DefFlags, d.u32(R::DefFlags) | 1u);
             for (int at = 40; at <= 76; at += 4)

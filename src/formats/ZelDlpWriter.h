@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formats/LayerParaWalk.h"
+#include "app/LayerParaContext.h"
 #include "formats/SliceSaveInputs.h"
 #include "formats/ZelDlpLayerCodec.h"
 #include "formats/ZelDlpRecord.h"
@@ -69,7 +69,7 @@ public:
     static bool sealProtectedFile(QIODevice& file, ZelDlpRecord& protectedHead, const ZelDlpRecord& settings,
                                   const std::vector<ZelDlpRecord>& table, const ZelDlpSecrets& secrets);
     // Fills a layer head's motion part (+40 .. +80) from a layer's values.
-    static void fillLayerMotion(ZelDlpRecord& layerHead, const LayerParaWalk& layer, int printWaitMode);
+    static void fillLayerMotion(ZelDlpRecord& layerHead, const LayerPara& layer, int printWaitMode);
 
 private:
     struct Slot;

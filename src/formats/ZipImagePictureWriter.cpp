@@ -1,5 +1,6 @@
 #include "formats/ZipImagePictureWriter.h"
 
+#include "app/MultiProfileWalk.h"
 #include "core/LayerMask.h"
 #include "formats/IslandPixelOverlay.h"
 #include "formats/SliceLayerSource.h"
@@ -78,16 +79,11 @@ int ZipImagePictureWriter::run(const QString& folder, int workers, const FileNam
                                const Done& done)
 {
     const int layerCount = source_.layerCount();
-    std::vector<float> tops;
-    for (int i = 0; i < layerCount; ++i)
-        tops.push_back(source_.layerTopHeight(i));
     hasMask_ = in_.profile.bImageMask
                && loadMaskImage(mask_, in_.profile.imageMaskFile, in_.resolutionX, in_.resolutionY,
                                 in_.profile.maskGrayScaleUnit)
                       != nullptr;
-    LayerParaWalk walk(in_.profile, tops);
-    if (in_.hasSummary)
-        walk.takePreviewSummary(in_.summary);
+    LayerParaContext walk = in_.layerWalk(source_);
 
     workers = std::max(1, std::min(workers, std::max(layerCount, 1)));
     if (renderPictures_) {
@@ -103,7 +99,7 @@ int ZipImagePictureWriter::run(const QString& folder, int workers, const FileNam
     bool failed = false;
     auto cancelled = [this] { return cancel_ && *cancel_; };
     auto startNext = [&](Slot& slot, int worker) {
-        if (cancelled() || failed || !walk.next())
+        if (cancelled() || failed || !MultiProfileWalk::next(walk, -1) || walk.layerIndex >= layerCount)
             return false;
         slot.layer.walk = walk;
         startLayer_(slot, worker, folder, fileName, encode);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/LayerParaContext.h"
 #include "formats/LayerAreaInfo.h"
-#include "formats/LayerParaWalk.h"
 #include "formats/SliceSaveInputs.h"
 
 #include <QImage>
@@ -24,7 +24,7 @@ class ZipImagePictureWriter
 public:
     struct Layer
     {
-        LayerParaWalk walk;
+        LayerParaContext walk;
         // False when the slicer could not render the layer: no picture.
         bool rendered = false;
         QString fileName;

@@ -208,22 +208,23 @@ int ZipImageWriter::write(const QString& path)
     auto done = [&](const ZipImagePictureWriter::Layer& layer) {
         if (!layer.rendered)
             return true;
-        const LayerParaWalk& w = layer.walk;
+        const LayerPara& w = layer.walk.para;
+        const int index = layer.walk.layerIndex;
         if (svg) {
             // A layer the slicer cannot cut leaves a gap, as an unrendered one does.
-            if (!source_.layerSections(w.layerIndex, sections))
+            if (!source_.layerSections(index, sections))
                 return true;
-            if (!writeText_(dir.filePath(ZipImageSvg::fileName(w.layerIndex)),
+            if (!writeText_(dir.filePath(ZipImageSvg::fileName(index)),
                             ZipImageSvg::layerDocument(frame, sections.models), "UTF-8")) {
-                error_ = tr("The picture of layer %1 could not be written.").arg(w.layerIndex + 1);
+                error_ = tr("The picture of layer %1 could not be written.").arg(index + 1);
                 return false;
             }
         }
         double z = w.layerTopHeight;
-        if (w.para().bShrinkageXYRatio)
-            z = z * (w.para().zShrinkageCompensation / 100.0);
+        if (w.config.bShrinkageXYRatio)
+            z = z * (w.config.zShrinkageCompensation / 100.0);
         ZipImageGcode::LayerValues v;
-        v.imageName = png ? layer.fileName : ZipImageSvg::fileName(w.layerIndex);
+        v.imageName = png ? layer.fileName : ZipImageSvg::fileName(index);
         v.position = z;
         v.liftSpeed = w.layerLiftSpeed;
         v.liftHeight = w.layerLiftHeight;
@@ -231,12 +232,12 @@ int ZipImageWriter::write(const QString& path)
         v.lightOffMs = double(w.layerLightOffTime) * 1000.0;
         v.exposureMs = double(w.layerExposureTime) * 1000.0;
         v.lightPwm = w.layerLightIntensityPWM;
-        gcode += ZipImageGcode::layerBlock(w.layerIndex, z, ZipImageGcode::fillLayerGcode(layerGcode, image, v));
+        gcode += ZipImageGcode::layerBlock(index, z, ZipImageGcode::fillLayerGcode(layerGcode, image, v));
         if (areaFile && extras_.areaProfiles) {
             const LayerAreaInfo& a = layer.area;
             areaText += QStringLiteral("layer:%1\ntotalPixel:%2\nmaxArea:%3\nminArea:%4\nminX:%5\nminY:%6\n"
                                        "maxX:%7\nmaxY:%8\nareaCount:%9\n=:=\n")
-                            .arg(w.layerIndex + 1)
+                            .arg(index + 1)
                             .arg(a.totalPixel)
                             .arg(a.maxArea)
                             .arg(a.minArea)

@@ -1,6 +1,7 @@
 #include "io/MeshLoaderProxy.h"
 
 #include "app/MyMessageDialog.h"
+#include "formats/ZelDlp.h"
 #include "io/CADFormatMesh.h"
 #include "io/GcodeMesh.h"
 #include "io/ObjMesh.h"
@@ -32,6 +33,7 @@ void MeshLoaderProxy::registerBuiltinLoaders_()
     registerLoader(STLMesh::getInstance());
     registerLoader(PrjMesh::getInstance());
     registerLoader(ObjMesh::getInstance());
+    registerLoader(ZelDlp::getInstance());
     registerLoader(CADFormatMesh::getInstance());
     registerLoader(GcodeMesh::getInstance());
     registerLoader(SvgxMesh::getInstance());

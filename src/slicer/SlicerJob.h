@@ -118,6 +118,8 @@ public:
     int heightToLayerIndex(float z) const;
     float layerIndexToHeight(int index) const;
     int layerCount() const { return int(layers_.size()); }
+    // What the layer walk of the last scene run went through; null otherwise.
+    std::shared_ptr<const LayerWalkInputs> walkInputs() const { return sceneRun_ ? walkInputs_ : nullptr; }
 
     // --- layer pattern -------------------------------------------------------
     // Replaces every layer image of the current run, for the preview and for

@@ -93,6 +93,8 @@ private slots:
     void areaModeWriterPicksRowByArea();
     void contextCopiesWalkOn();
     void exposureRamps();
+    void bottomImagesCounted_data();
+    void bottomImagesCounted();
     void unusableLayerHeightEndsTheWalk_data();
     void unusableLayerHeightEndsTheWalk();
 };
@@ -282,6 +284,40 @@ void tst_MultiProfileWalk::exposureRamps()
     p.layerTopHeight = 0.8;
     MultiProfileWalk::computeLayerValues(p, in);
     QCOMPARE(p.layerExposureTime, 2.0f);
+}
+
+void tst_MultiProfileWalk::bottomImagesCounted_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("single profile") << false << 0;
+    QTest::newRow("per model") << true << 1;
+}
+
+void tst_MultiProfileWalk::bottomImagesCounted()
+{
+    QFETCH(bool, enabled);
+    QFETCH(int, mode);
+    auto in = inputs(0.2f);
+    in->enabled = enabled;
+    in->mode = mode;
+    in->rows = {modelRow(0, "cur", {"a"})};
+    ProfilePrintPara& p = in->profiles["cur"];
+    p.bottomLayerCount = 2;
+    p.normalLayerLiftHeight2 = 1;
+    p.normalLayerDropHeight2 = 9; // more than both lifts: limited to them
+    LayerParaContext ctx;
+    ctx.inputs = in;
+    MultiProfileWalk::init(ctx);
+    QVector<int> counts;
+    QVector<float> lifts;
+    while (MultiProfileWalk::next(ctx, -1)) {
+        counts.append(ctx.effectiveBottomCount);
+        lifts.append(ctx.para.layerLiftHeight);
+    }
+    QCOMPARE(counts, (QVector<int>{1, 2, 2, 2}));
+    QCOMPARE(lifts, (QVector<float>{8, 8, 5, 5}));
+    QCOMPARE(ctx.para.layerDropHeight2, 6.0f);
 }
 
 void tst_MultiProfileWalk::unusableLayerHeightEndsTheWalk_data()

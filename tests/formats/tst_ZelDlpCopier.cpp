@@ -3,12 +3,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/Model.h"
 #include "formats/FileCrc.h"
 #include "formats/ZelDlp.h"
 #include "formats/ZelDlpCopier.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
-#include "support/LayerSourceDouble.h"
+#include "support/SlicedScene.h"
 #include "support/SliceFileProbe.h"
 
 #include <memory>
@@ -62,6 +63,8 @@ private slots:
     void subRangeRenumbersAndRekeys_data();
     void subRangeRenumbersAndRekeys();
     void protectedStaysProtected();
+    void reopenedCopyKeepsPrintValues_data();
+    void reopenedCopyKeepsPrintValues();
     void exposureRamp_data();
     void exposureRamp();
     void subRangeName();
@@ -71,41 +74,24 @@ private:
     QString saveSource(const QString& suffix, int layers, int width, int height);
     int copyTo(const QString& target, bool subRange = false, double bottom = 0, double top = 1);
 
-    QTemporaryDir home;
+    SlicedScene scene;
     QTemporaryDir dir;
-    std::unique_ptr<PreviewPaiter> preview;
-    std::unique_ptr<LayerSourceDouble> source;
     std::unique_ptr<ZelDlpOpenFile> opened;
     bool cancel = false;
 };
 
 void TestZelDlpCopier::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    preview.reset(new PreviewPaiter);
+    scene.setUp();
 }
 
 void TestZelDlpCopier::init()
 {
-    CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    m->machineWidth = 128.0;
-    m->machineDepth = 80.0;
-    m->machineHeight = 150.0;
-    m->machineType = QStringLiteral("Copy Printer");
-    m->bAntiAliasing = true;
-    m->antiAliasLevel = 1;
-    m->normalLightIntensityPWM = 255;
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
-        s.layerHeight = 0.05;
+    scene.resetPrinter(QStringLiteral("Copy Printer"));
+    CurrentMachinePara::getInstance()->bAntiAliasing = true;
+    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
         s.normalExposureTime = 2;
         s.bottomLayerExposureTime = 20;
-        s.bottomLayerCount = 2;
-        s.normalLayerLiftHeight = 5;
-        s.normalLayerLiftSpeed = 60;
-        s.normalLayerDropSpeed = 150;
-        s.bottomLayerLiftHeight = 6;
-        s.bottomLayerLiftSpeed = 50;
-        s.machineType = QStringLiteral("Copy Printer");
     });
     cancel = false;
 }
@@ -117,14 +103,9 @@ void TestZelDlpCopier::cleanup()
 
 QString TestZelDlpCopier::saveSource(const QString& suffix, int layers, int width, int height)
 {
-    CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    m->resolutionX = width;
-    m->resolutionY = height;
-    source.reset(new LayerSourceDouble(layers, width, height));
-    source->noiseColumns = width > 1000 ? 200 : 0;
-    SliceFileFormat::setLayerSource(source.get());
+    scene.slice(layers, width, height).noiseColumns = width > 1000 ? 200 : 0;
     const QString path = dir.filePath(QStringLiteral("source.") + suffix);
-    if (ZelDlp::getInstance()->save(path) != 0)
+    if (SlicedScene::save(*ZelDlp::getInstance(), path) != 0)
         return QString();
     SliceFileProbe p;
     if (!p.open(path))
@@ -136,7 +117,7 @@ QString TestZelDlpCopier::saveSource(const QString& suffix, int layers, int widt
 
 int TestZelDlpCopier::copyTo(const QString& target, bool subRange, double bottom, double top)
 {
-    ZelDlpCopier copier(*opened, preview->printSummary(), ZelDlpSecrets::defaults(), &cancel, nullptr);
+    ZelDlpCopier copier(*opened, scene.preview->printSummary(), ZelDlpSecrets::defaults(), &cancel, nullptr);
     if (subRange)
         copier.setSubRange(bottom, top);
     return copier.copy(target);
@@ -224,7 +205,7 @@ void TestZelDlpCopier::protectedStaysProtected()
     for (const ZelDlpRecord& r : original.layerRecords)
         windows += r.u32(36) != 0;
     QVERIFY(windows > 0);
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 3.5; });
+    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 3.5; });
     // The whole file, then a renumbered part: windows come off and go on
     // again around the re-keying.
     QCOMPARE(copyTo(dir.filePath(QStringLiteral("again.vxr"))), 0);
@@ -248,6 +229,54 @@ void TestZelDlpCopier::protectedStaysProtected()
         QVERIFY(FileCrc::readFooter(dir.filePath(name), footer));
         QCOMPARE(footer, FileCrc::withoutFooter(dir.filePath(name)));
     }
+}
+
+void TestZelDlpCopier::reopenedCopyKeepsPrintValues_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("secondLift");
+    QTest::newRow("protected") << "vxr" << "vxr" << 4096 << 0.0;
+    QTest::newRow("protected, two-stage lift") << "vxr" << "vxr" << 4096 << 1.5;
+    QTest::newRow("protected to plain") << "vxr" << "zeldlp" << 4096 << 1.5;
+    QTest::newRow("plain") << "zeldlp" << "zeldlp" << 64 << 1.5;
+    QTest::newRow("phz") << "phz" << "phz" << 64 << 1.5;
+}
+
+// Opened, copied and opened again as the user does it: the copy shows the
+// values the first file showed.
+void TestZelDlpCopier::reopenedCopyKeepsPrintValues()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, width);
+    QFETCH(double, secondLift);
+    scene.preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+        s.normalLayerLiftHeight2 = secondLift;
+        s.bottomLayerLiftHeight2 = secondLift;
+    });
+    const QString source = saveSource(from, 6, width, 6);
+    QVERIFY(!source.isEmpty());
+    ZelDlp* format = ZelDlp::getInstance();
+    QCOMPARE(format->load(source, nullptr), 0);
+    const PreviewPaiter::PrintSummary first = scene.preview->printSummary();
+    QCOMPARE(first.normalLayerLiftHeight, 5.0);
+    QCOMPARE(first.bottomLayerLiftHeight, 6.0);
+    QCOMPARE(first.bottomLayerCount, 2);
+    const QString target = dir.filePath(QStringLiteral("reopened.") + to);
+    QCOMPARE(format->copy(target), 0);
+    scene.preview->resetPrintInfo();
+    QCOMPARE(format->load(target, nullptr), 0);
+    const PreviewPaiter::PrintSummary again = scene.preview->printSummary();
+    QCOMPARE(again.normalLayerLiftHeight, first.normalLayerLiftHeight);
+    QCOMPARE(again.normalLayerLiftSpeed, first.normalLayerLiftSpeed);
+    QCOMPARE(again.bottomLayerLiftHeight, first.bottomLayerLiftHeight);
+    QCOMPARE(again.bottomLayerCount, first.bottomLayerCount);
+    QCOMPARE(again.normalExposureTime, first.normalExposureTime);
+    delete static_cast<Model*>(format->result);
+    format->result = nullptr;
+    format->holdsOpenedFile = false;
 }
 
 void TestZelDlpCopier::exposureRamp_data()

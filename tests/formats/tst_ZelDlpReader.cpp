@@ -15,7 +15,8 @@
 #include "formats/ZelDlpSecrets.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
-#include "support/LayerSourceDouble.h"
+#include "slicer/LonelyIslandTools.h"
+#include "support/SlicedScene.h"
 
 #include <functional>
 #include <memory>
@@ -132,57 +133,33 @@ private:
     QString save(const QString& suffix, int layers, int width, int height, int sets = 1,
                  const QString& projectType = QStringLiteral("Normal"));
 
-    QTemporaryDir home;
+    SlicedScene scene;
     QTemporaryDir dir;
-    std::unique_ptr<PreviewPaiter> preview;
-    std::unique_ptr<LayerSourceDouble> source;
 };
 
 void TestZelDlpReader::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    preview.reset(new PreviewPaiter);
+    scene.setUp();
 }
 
 void TestZelDlpReader::init()
 {
-    CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    m->machineWidth = 128.0;
-    m->machineDepth = 80.0;
-    m->machineHeight = 150.0;
-    m->machineType = QStringLiteral("Reader Printer");
-    m->bAntiAliasing = true;
-    m->antiAliasLevel = 1;
-    m->projectType = QStringLiteral("Normal");
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
-        s.layerHeight = 0.05;
-        s.normalExposureTime = 2.5;
-        s.bottomLayerExposureTime = 20;
-        s.bottomLayerCount = 2;
-        s.normalLayerLiftHeight = 5;
-        s.normalLayerLiftSpeed = 60;
-        s.normalLayerDropSpeed = 150;
-        s.bottomLayerLiftHeight = 6;
-        s.bottomLayerLiftSpeed = 50;
-        s.machineType = QStringLiteral("Reader Printer");
-    });
+    scene.resetPrinter(QStringLiteral("Reader Printer"));
+    CurrentMachinePara::getInstance()->bAntiAliasing = true;
+    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.bottomLayerExposureTime = 20; });
 }
 
 QString TestZelDlpReader::save(const QString& suffix, int layers, int width, int height, int sets,
                                const QString& projectType)
 {
     CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    m->resolutionX = width;
-    m->resolutionY = height;
     m->antiAliasLevel = sets;
     m->projectType = projectType;
-    source.reset(new LayerSourceDouble(layers, width, height));
     // Wide pictures get leading noise so protected layers carry enciphered windows.
-    source->noiseColumns = width > 1000 ? 200 : 0;
-    SliceFileFormat::setLayerSource(source.get());
+    scene.slice(layers, width, height).noiseColumns = width > 1000 ? 200 : 0;
     const QString path = dir.filePath(QStringLiteral("part%1x%2s%3%4.").arg(width).arg(height).arg(sets).arg(projectType)
                                       + suffix);
-    if (ZelDlp::getInstance()->save(path) != 0)
+    if (SlicedScene::save(*ZelDlp::getInstance(), path) != 0)
         return QString();
     return path;
 }
@@ -231,7 +208,7 @@ void TestZelDlpReader::everyGenerationOpensAsSaved()
         QCOMPARE(got.size(), width * height);
         // The double renders without the writer's mirror, so a mirrored file
         // shows its pictures mirrored back.
-        const std::vector<uint16_t> want = source->image(i);
+        const std::vector<uint16_t> want = scene.source->image(i);
         for (int k = 0; k < width * height; ++k) {
             const int x = k % width, y = k / width;
             const int from = mirrored ? y * width + (width - 1 - x) : k;
@@ -260,10 +237,10 @@ void TestZelDlpReader::printValuesComeBack()
     QFETCH(int, width);
     const QString path = save(suffix, 5, width, 8);
     QVERIFY(!path.isEmpty());
-    const PreviewPaiter::PrintSummary saved = preview->printSummary();
-    preview->resetPrintInfo();
+    const PreviewPaiter::PrintSummary saved = scene.preview->printSummary();
+    scene.preview->resetPrintInfo();
     QCOMPARE(ZelDlp::getInstance()->load(path, nullptr), 0);
-    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    const PreviewPaiter::PrintSummary s = scene.preview->printSummary();
     QCOMPARE(float(s.layerHeight), 0.05f);
     QCOMPARE(s.normalExposureTime, 2.5);
     QCOMPARE(s.bottomLayerExposureTime, 20.0);
@@ -454,9 +431,9 @@ void TestZelDlpReader::tooLargeLayersFailAfterTheSummary()
     file.seek(0);
     file.write(bytes);
     file.close();
-    preview->resetPrintInfo();
+    scene.preview->resetPrintInfo();
     QCOMPARE(ZelDlp::getInstance()->load(path, nullptr), int(MeshLoaderBase::errInvalid));
-    QCOMPARE(preview->printSummary().totalLayer, 3);
+    QCOMPARE(scene.preview->printSummary().totalLayer, 3);
 }
 
 void TestZelDlpReader::previewQueries()
@@ -489,16 +466,27 @@ void TestZelDlpReader::paintingShowsTheLayer()
     int layer = -1;
     format->paintPreviewImage(0.1f, layer);
     QCOMPARE(layer, 1);
-    const QImage& image = preview->layerImage;
+    const QImage& image = scene.preview->layerImage;
     QCOMPARE(image.size(), QSize(40, 20));
-    const std::vector<uint16_t> want = source->image(1);
+    const std::vector<uint16_t> want = scene.source->image(1);
     for (int k = 0; k < 40 * 20; ++k) {
         const int g = shownGrey(QStringLiteral("zeldlp"), want[size_t(k)], 2);
         QCOMPARE(image.pixel(k % 40, k / 40), qRgb(g, g, g));
     }
+    // The island overlay went with the layer: it is the current one.
+    QCOMPARE(LonelyIslandTools::getInstance()->modelCurrentLayer, 1);
+    // Past the last layer nothing shows, and the view behind stays visible.
     format->paintPreviewImageNr(4);
     for (int k = 0; k < 40 * 20; ++k)
-        QCOMPARE(image.pixel(k % 40, k / 40) & 0xFFFFFFu, 0u);
+        QCOMPARE(image.pixel(k % 40, k / 40), 0u);
+    QCOMPARE(LonelyIslandTools::getInstance()->modelCurrentLayer, 1);
+    format->paintPreviewImageNr(2);
+    QCOMPARE(LonelyIslandTools::getInstance()->modelCurrentLayer, 2);
+    const std::vector<uint16_t> third = scene.source->image(2);
+    for (int k = 0; k < 40 * 20; ++k) {
+        const int g = shownGrey(QStringLiteral("zeldlp"), third[size_t(k)], 2);
+        QCOMPARE(image.pixel(k % 40, k / 40), qRgb(g, g, g));
+    }
 }
 
 // Run with the describe argument and a path, the binary loads that file in

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include "formats/FileCrc.h"
 #include "formats/ZelDlp.h"
@@ -10,7 +11,9 @@
 #include "settings/CurrentMachinePara.h"
 #include "support/LayerSourceDouble.h"
 #include "support/SliceFileProbe.h"
+#include "support/SlicedScene.h"
 
+#include <atomic>
 #include <memory>
 
 using R = ZelDlpRecords;
@@ -47,6 +50,8 @@ private slots:
     void layersComeBackPixelForPixel();
     void antiAliasedPlainHasOneSetPerLevel();
     void protectedGeneration();
+    void bottomLayerCountInEveryHead_data();
+    void bottomLayerCountInEveryHead();
     void resolutionDecidesVxrGeneration_data();
     void resolutionDecidesVxrGeneration();
     void printTimeOfTheLayers_data();
@@ -57,6 +62,8 @@ private slots:
     void mirroredPrinters();
     void sameHeightLayer();
     void layersStayInOrderWithManyWorkers();
+    void displayCorrectionReachesTheRenders_data();
+    void displayCorrectionReachesTheRenders();
     void islandPixelsReachTheFile();
     void unrenderableLayerRefusesTheSave();
     void cancelKeepsOlderFile();
@@ -68,62 +75,18 @@ private slots:
 private:
     int saveAs(const QString& suffix, std::unique_ptr<LayerSourceDouble>& source, QString* pathOut = nullptr);
 
-    QTemporaryDir home;
+    SlicedScene scene;
     QTemporaryDir dir;
-    std::unique_ptr<PreviewPaiter> preview;
 };
 
 void TestZelDlpWriter::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    preview.reset(new PreviewPaiter);
+    scene.setUp();
 }
 
 void TestZelDlpWriter::init()
 {
-    CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    m->resolutionX = 64;
-    m->resolutionY = 40;
-    m->machineWidth = 128.0;
-    m->machineDepth = 80.0;
-    m->machineHeight = 150.0;
-    m->machineType = QStringLiteral("Test Printer 8K");
-    m->projectType = QStringLiteral("Normal");
-    m->layerHeight = 0.05;
-    m->bottomLayerCount = 2;
-    m->normalExposureTime = 2.5;
-    m->bottomLayerExposureTime = 30;
-    m->bAntiAliasing = false;
-    m->antiAliasLevel = 1;
-    m->bImageMask = false;
-    m->printWaitMode = 0;
-    m->normalLightIntensityPWM = 255;
-    m->bottomLightIntensityPWM = 200;
-    m->normalLayerLiftHeight = 5;
-    m->normalLayerLiftSpeed = 60;
-    m->normalLayerDropSpeed = 150;
-    m->bottomLayerLiftHeight = 6;
-    m->bottomLayerLiftSpeed = 50;
-    m->transitionLayerCount = 0;
-    m->bShrinkageXYRatio = false;
-    m->resinDensity = 1.1;
-    m->resinPrice = 0.05;
-    m->volumeOrMass = true;
-    m->resinUnit = QStringLiteral("$/ml");
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
-        s.layerHeight = 0.05;
-        s.normalExposureTime = 2.5;
-        s.bottomLayerExposureTime = 30;
-        s.bottomLayerCount = 2;
-        s.totalLayer = 6;
-        s.normalLayerLiftHeight = 5;
-        s.normalLayerLiftSpeed = 60;
-        s.normalLayerDropSpeed = 150;
-        s.bottomLayerLiftHeight = 6;
-        s.bottomLayerLiftSpeed = 50;
-        s.printWaitMode = 0;
-        s.machineType = QStringLiteral("Test Printer 8K");
-    });
+    scene.resetPrinter(QStringLiteral("Test Printer 8K"));
 }
 
 int TestZelDlpWriter::saveAs(const QString& suffix, std::unique_ptr<LayerSourceDouble>& source, QString* pathOut)
@@ -135,10 +98,7 @@ int TestZelDlpWriter::saveAs(const QString& suffix, std::unique_ptr<LayerSourceD
     const QString path = dir.filePath(QStringLiteral("part.") + suffix);
     if (pathOut)
         *pathOut = path;
-    ZelDlp* zel = ZelDlp::getInstance();
-    zel->cancelRequested = false;
-    zel->errorText.clear();
-    return zel->save(path);
+    return SlicedScene::save(*ZelDlp::getInstance(), path);
 }
 
 void TestZelDlpWriter::plainLayout()
@@ -338,6 +298,43 @@ void TestZelDlpWriter::protectedGeneration()
     QCOMPARE(footer, FileCrc::withoutFooter(path));
 }
 
+void TestZelDlpWriter::bottomLayerCountInEveryHead_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("width");
+    QTest::newRow("zeldlp") << "zeldlp" << 64;
+    QTest::newRow("vxr") << "vxr" << 64;
+    QTest::newRow("protected") << "vxr" << 4096;
+    QTest::newRow("phz") << "phz" << 64;
+    QTest::newRow("fdg") << "fdg" << 64;
+    QTest::newRow("gf") << "gf" << 64;
+}
+
+void TestZelDlpWriter::bottomLayerCountInEveryHead()
+{
+    QFETCH(QString, suffix);
+    QFETCH(int, width);
+    CurrentMachinePara::getInstance()->bottomLayerCount = 3;
+    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.bottomLayerCount = 3; });
+    std::unique_ptr<LayerSourceDouble> source(new LayerSourceDouble(6, width, 6));
+    CurrentMachinePara::getInstance()->resolutionX = width;
+    CurrentMachinePara::getInstance()->resolutionY = 6;
+    QString path;
+    QCOMPARE(saveAs(suffix, source, &path), 0);
+    SliceFileProbe p;
+    QVERIFY(p.open(path));
+    if (p.isProtected) {
+        QCOMPARE(p.settings.u32(52), 3u);
+        QCOMPARE(p.settings.u32(192 + R::ExtBottomCount), 3u);
+    } else {
+        QCOMPARE(p.records.head.u32(R::HeadBottomCount), 3u);
+        QCOMPARE(p.records.extension.u32(R::ExtBottomCount), 3u);
+    }
+    const uint32_t magic = qFromLittleEndian<quint32>(p.bytes.constData());
+    if (magic == R::kMagicPlain || magic == R::kMagicVxr)
+        QCOMPARE(p.records.print.u32(R::PrintBottomCount), 3u);
+}
+
 void TestZelDlpWriter::resolutionDecidesVxrGeneration_data()
 {
     QTest::addColumn<int>("x");
@@ -485,6 +482,35 @@ void TestZelDlpWriter::layersStayInOrderWithManyWorkers()
     QCOMPARE(source->endedSessions, source->renderSessions);
 }
 
+void TestZelDlpWriter::displayCorrectionReachesTheRenders_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("correction on") << true;
+    QTest::newRow("correction off") << false;
+}
+
+void TestZelDlpWriter::displayCorrectionReachesTheRenders()
+{
+    QFETCH(bool, enabled);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->bDisplayCorrectEnable = enabled;
+    m->displayCorrectLeftTopX = 0.5;
+    std::unique_ptr<LayerSourceDouble> source(new LayerSourceDouble(3, m->resolutionX, m->resolutionY));
+    LayerSourceDouble* renderer = source.get();
+    // Renders run on several workers at once.
+    std::atomic<int> correctedRenders{0};
+    source->onRender = [&](int) {
+        if (renderer->correction.has_value())
+            ++correctedRenders;
+    };
+    QCOMPARE(saveAs(QStringLiteral("vxr"), source), 0);
+    QCOMPARE(correctedRenders.load(), enabled ? 3 : 0);
+    if (enabled)
+        QCOMPARE(*renderer->correction, *MeshLoaderBase::getDisplayCorrectMatrix());
+    else
+        QVERIFY(!renderer->correction.has_value());
+}
+
 void TestZelDlpWriter::islandPixelsReachTheFile()
 {
     std::unique_ptr<LayerSourceDouble> source(new LayerSourceDouble(3, 64, 40));
@@ -539,12 +565,12 @@ void TestZelDlpWriter::cancelKeepsOlderFile()
 
 void TestZelDlpWriter::noSummaryFails()
 {
-    preview.reset();
+    scene.preview.reset();
     std::unique_ptr<LayerSourceDouble> source;
     QString path;
     QCOMPARE(saveAs(QStringLiteral("zeldlp"), source, &path), int(MeshLoaderBase::errOpen));
     QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
-    preview.reset(new PreviewPaiter);
+    scene.preview.reset(new PreviewPaiter);
 }
 
 void TestZelDlpWriter::windowIndices_data()

@@ -95,6 +95,10 @@ void TestMeshLoaderProxy::lookup_data()
     QTest::newRow("STL capitals") << "/a/b/MODEL.STL" << "STLMesh";
     QTest::newRow("project") << "scene.Volmirax" << "PrjMesh";
     QTest::newRow("obj") << "x.obj" << "ObjMesh";
+    QTest::newRow("zeldlp") << "/prints/part.zeldlp" << "ZelDlp";
+    QTest::newRow("lumora") << "part.lumora" << "ZelDlp";
+    QTest::newRow("vxr capitals") << "PART.VXR" << "ZelDlp";
+    QTest::newRow("gf") << "part.gf" << "ZelDlp";
     QTest::newRow("x_t") << "part.x_t" << "CADFormatMesh";
     QTest::newRow("gltf") << "part.GLTF" << "CADFormatMesh";
     QTest::newRow("no suffix") << "stl" << "";
@@ -119,7 +123,8 @@ void TestMeshLoaderProxy::everyBuiltinSuffixIsRegistered()
     QStringList names;
     for (MeshLoaderBase* loader : loaders)
         names << loader->metaObject()->className();
-    QCOMPARE(names.mid(0, 4), (QStringList{"STLMesh", "PrjMesh", "ObjMesh", "CADFormatMesh"}));
+    QCOMPARE(names.mid(0, 4), (QStringList{"STLMesh", "PrjMesh", "ObjMesh", "ZelDlp"}));
+    QVERIFY(names.indexOf("CADFormatMesh") > 3);
     QCOMPARE(CADFormatMesh::getInstance()->suffixList.size(), 24);
     for (MeshLoaderBase* loader : loaders) {
         QVERIFY(!loader->suffixList.isEmpty());
