@@ -15,7 +15,7 @@
 #include "io/MeshLoaderBase.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
-#include "support/LayerSourceDouble.h"
+#include "support/SlicedScene.h"
 #include "support/ZipImageChecks.h"
 
 #include <memory>
@@ -54,66 +54,24 @@ private:
     QString save(const QString& name, int* code = nullptr);
     int loadFile(const QString& path);
 
-    QTemporaryDir home;
+    SlicedScene scene;
     QTemporaryDir dir;
-    std::unique_ptr<PreviewPaiter> preview;
-    std::unique_ptr<LayerSourceDouble> source;
+    LayerSourceDouble* source = nullptr;
     std::unique_ptr<CWSMesh> cws;
 };
 
 void TestCWSMesh::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    preview.reset(new PreviewPaiter);
+    scene.setUp();
     cws.reset(new CWSMesh);
-    cws->stagingBase = home.filePath(QStringLiteral("zipTmpDir"));
+    cws->stagingBase = scene.home.filePath(QStringLiteral("zipTmpDir"));
     QVERIFY(cws->suffixList.contains(QStringLiteral("cws")));
 }
 
 void TestCWSMesh::init()
 {
-    CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    m->resolutionX = 48;
-    m->resolutionY = 30;
-    m->machineWidth = 96.0;
-    m->machineDepth = 60.0;
-    m->machineHeight = 150.0;
-    m->machineType = QStringLiteral("Test Printer");
-    m->projectType = QStringLiteral("Normal");
-    m->layerHeight = 0.05;
-    m->bottomLayerCount = 2;
-    m->normalExposureTime = 2.5;
-    m->bottomLayerExposureTime = 30;
-    m->bImageMask = false;
-    m->printWaitMode = 1;
-    m->lightOffTime = 0.5;
-    m->bottomLightOffTime = 1;
-    m->normalLayerLiftHeight = 5;
-    m->normalLayerLiftSpeed = 60;
-    m->normalLayerDropSpeed = 150;
-    m->bottomLayerLiftHeight = 6;
-    m->bottomLayerLiftSpeed = 50;
-    m->bottomLayerDropSpeed = 120;
-    m->transitionLayerCount = 0;
-    m->resin = QStringLiteral("Grey resin");
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
-        s.layerHeight = 0.05;
-        s.normalExposureTime = 2.5;
-        s.bottomLayerExposureTime = 30;
-        s.bottomLayerCount = 2;
-        s.lightOffTime = 0.5;
-        s.bottomLightOffTime = 1;
-        s.normalLayerLiftHeight = 5;
-        s.normalLayerLiftSpeed = 60;
-        s.normalLayerDropSpeed = 150;
-        s.volume = 1.5;
-        s.weight = 1.65;
-        s.priceValue = 0.08;
-        s.printWaitMode = 1;
-        s.machineType = QStringLiteral("Test Printer");
-    });
-    source.reset(new LayerSourceDouble(6, 48, 30));
-    SliceFileFormat::setLayerSource(source.get());
+    scene.resetLightOffPrinter(QStringLiteral("Test Printer"));
+    source = &scene.slice(6, 48, 30);
     cws->cancelRequested = false;
     cws->errorText.clear();
 }
@@ -194,7 +152,7 @@ void TestCWSMesh::openedFileServesTheSameLayers()
         for (int k = 0; k < 48 * 30; ++k)
             QCOMPARE(int(data[k]), int(want[size_t(k)] & 0xFF));
     }
-    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    const PreviewPaiter::PrintSummary s = scene.preview->printSummary();
     QCOMPARE(s.bottomLayerCount, 2);
     QCOMPARE(s.bottomLayerExposureTime, 30.0);
     QCOMPARE(float(s.normalExposureTime), 2.5f);
@@ -256,7 +214,7 @@ void TestCWSMesh::copyCarriesPreviewEdits()
     const QString path = save(QStringLiteral("edit.cws"));
     QVERIFY(!path.isEmpty());
     QCOMPARE(loadFile(path), 0);
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
         s.normalExposureTime = 3.5;
         s.bottomLayerExposureTime = 40;
         s.normalLayerLiftHeight = 6;
@@ -289,7 +247,7 @@ void TestCWSMesh::copyCarriesPreviewEdits()
         QCOMPARE(QImage(QDir(after.path()).filePath(name)), QImage(QDir(before.path()).filePath(name)));
     }
     QCOMPARE(loadFile(target), 0);
-    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    const PreviewPaiter::PrintSummary s = scene.preview->printSummary();
     QCOMPARE(s.normalExposureTime, 3.5);
     QCOMPARE(s.bottomLayerExposureTime, 40.0);
     QCOMPARE(s.normalLayerLiftHeight, 6.0);

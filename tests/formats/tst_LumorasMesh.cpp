@@ -11,9 +11,9 @@
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/LayerSourceDouble.h"
+#include "support/SlicedScene.h"
 
 #include <cstring>
-#include <memory>
 
 // ".lumoras" slice files: the big-endian layout, the run bytes, a save
 // opened again with the same layers, copies and damaged files.
@@ -37,16 +37,14 @@ private slots:
     void damagedFileIsRefused();
 
 private:
-    QByteArray bytesOf(const QString& path) const;
     QString saveLayers(const QString& name, int layers);
 
-    QTemporaryDir home;
+    SlicedScene scene;
     QTemporaryDir dir;
-    std::unique_ptr<PreviewPaiter> preview;
 };
 
 namespace {
-const int W = 20, H = 12;
+const int W = SlicedScene::smallWidth, H = SlicedScene::smallHeight;
 // Where the parts of a file with the writer's 2-byte version block start.
 const int headAt = 6;
 const int previewAt = headAt + LumorasLayout::headSize;
@@ -74,21 +72,15 @@ void putBe32(QByteArray& bytes, int at, int32_t value)
 
 void TestLumorasMesh::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    preview.reset(new PreviewPaiter);
-    CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    m->resolutionX = W;
-    m->resolutionY = H;
-    m->machineWidth = 40;
-    m->machineDepth = 24;
-    m->layerHeight = 0.05;
-    m->bottomLayerCount = 2;
+    scene.setUp();
+    SlicedScene::resetSmallPrinter();
+    CurrentMachinePara::getInstance()->bottomLayerCount = 2;
 }
 
 void TestLumorasMesh::init()
 {
     LumorasMesh::getInstance()->cancelRequested = false;
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
         s.layerHeight = 0.05;
         s.normalExposureTime = 2.5;
         s.lightOffTime = 1.5;
@@ -104,12 +96,6 @@ void TestLumorasMesh::init()
 void TestLumorasMesh::cleanup()
 {
     SliceFileFormat::setLayerSource(nullptr);
-}
-
-QByteArray TestLumorasMesh::bytesOf(const QString& path) const
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString TestLumorasMesh::saveLayers(const QString& name, int layers)
@@ -230,7 +216,7 @@ void TestLumorasMesh::savedFileOpensWithTheSameLayers()
     QCOMPARE(lumoras->save(path), 0);
     QCOMPARE(source.flips, std::vector<int>{0});
     QVERIFY(!QFile::exists(path + ".tmp"));
-    const QByteArray bytes = bytesOf(path);
+    const QByteArray bytes = SlicedScene::bytesOf(path);
     QVERIFY(bytes.startsWith(QByteArray("\x00\x00\x00\x02\x00\x31", 6)));
     QCOMPARE(beDoubleAt(bytes, headAt), 2.0);
     QCOMPARE(beDoubleAt(bytes, headAt + 52), 2.0);
@@ -240,7 +226,7 @@ void TestLumorasMesh::savedFileOpensWithTheSameLayers()
     int count = 0;
     lumoras->paintPreviewLayerCnt(count);
     QCOMPARE(count, 4);
-    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    const PreviewPaiter::PrintSummary s = scene.preview->printSummary();
     QCOMPARE(s.totalLayer, 4);
     QCOMPARE(s.normalExposureTime, 2.5);
     QCOMPARE(s.normalLayerLiftSpeed, 120.0);
@@ -273,13 +259,13 @@ void TestLumorasMesh::singleLayerFilePreviewsItsLayer()
     LumorasMesh* lumoras = LumorasMesh::getInstance();
     QCOMPARE(lumoras->load(path, nullptr), 0);
     lumoras->paintPreviewImageNr(0);
-    QCOMPARE(preview->layerImage.size(), QSize(W, H));
+    QCOMPARE(scene.preview->layerImage.size(), QSize(W, H));
     // The lit rectangle of layer 0, mirrored back.
-    QCOMPARE(preview->layerImage.pixel(W - 1 - W / 2, H / 2), qRgb(255, 255, 255));
+    QCOMPARE(scene.preview->layerImage.pixel(W - 1 - W / 2, H / 2), qRgb(255, 255, 255));
     lumoras->paintPreviewImageNr(1);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            QCOMPARE(preview->layerImage.pixel(x, y), qRgb(0, 0, 0));
+            QCOMPARE(scene.preview->layerImage.pixel(x, y), qRgb(0, 0, 0));
 }
 
 void TestLumorasMesh::copyWritesTheEditedValues()
@@ -288,11 +274,11 @@ void TestLumorasMesh::copyWritesTheEditedValues()
     QVERIFY(!path.isEmpty());
     LumorasMesh* lumoras = LumorasMesh::getInstance();
     QCOMPARE(lumoras->load(path, nullptr), 0);
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 9; });
+    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 9; });
     const QString target = dir.filePath(QStringLiteral("copy.lumoras"));
     QCOMPARE(lumoras->copy(target), 0);
     QVERIFY(!QFile::exists(target + ".tmp"));
-    const QByteArray original = bytesOf(path), copied = bytesOf(target);
+    const QByteArray original = SlicedScene::bytesOf(path), copied = SlicedScene::bytesOf(target);
     QCOMPARE(copied.size(), original.size());
     QCOMPARE(beDoubleAt(copied, headAt + 16), 9.0);
     // The light-off time read from the file goes back unchanged.
@@ -342,7 +328,7 @@ void TestLumorasMesh::damagedFileIsRefused()
     QFETCH(int, keep);
     const QString good = saveLayers(QStringLiteral("good.lumoras"), 3);
     QVERIFY(!good.isEmpty());
-    QByteArray bytes = bytesOf(good);
+    QByteArray bytes = SlicedScene::bytesOf(good);
     if (at >= 0)
         putBe32(bytes, at, value);
     if (keep >= 0)

@@ -1,18 +1,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/ElementMesh.h"
 #include "formats/SLCMesh.h"
-#include "formats/SlicerJobLayerSource.h"
 #include "formats/WowMesh.h"
-#include "picture/PreviewPaiter.h"
-#include "settings/CurrentMachinePara.h"
-#include "slicer/SlicerElement.h"
-#include "slicer/SlicerJob.h"
-#include "slicer/SlicerJobPool.h"
-#include "../support/MeshGenerators.h"
-
-#include <memory>
+#include "support/SlicedSphere.h"
 
 // A sphere sliced by the slicer, saved as SLC and as ".wow" through the
 // slicing job's layer source, and opened again with the same layers.
@@ -26,43 +17,16 @@ private slots:
     void wowKeepsEveryLayer();
 
 private:
-    QTemporaryDir home;
     QTemporaryDir dir;
-    std::unique_ptr<PreviewPaiter> preview;
-    ElementMesh mesh;
-    SlicerJobPool pool;
-    std::unique_ptr<SlicerJob> job;
-    std::unique_ptr<SlicerJobLayerSource> source;
+    SlicedSphere sphere;
 };
 
 void TestSlicedContourFiles::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    preview.reset(new PreviewPaiter);
-    const float r = 6.0f;
-    MeshGenerators::addTo(mesh, MeshGenerators::sphere(r, 24, 48, QVector3D(0, 0, r)));
-    mesh.preProcessSlicer(2, 0.5);
-    SlicerElement e;
-    e.mesh = &mesh;
-    mesh.boundingBox(&e.boxMin, &e.boxMax);
-    pool.models.push_back(e);
-    job.reset(new SlicerJob(&pool));
-    job->setPlatform(40, 24);
-    job->setRunParameters(0.4f, 100.0f, 200, 120);
-    job->exec();
-    QVERIFY(job->sliceDataValid);
-    QCOMPARE(job->layerCount(), 30);
-    source.reset(new SlicerJobLayerSource(*job, pool));
-    SliceFileFormat::setLayerSource(source.get());
-
-    CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    m->resolutionX = 200;
-    m->resolutionY = 120;
-    m->machineWidth = 40;
-    m->machineDepth = 24;
-    m->machineHeight = 100;
-    m->layerHeight = 0.4;
-    m->projectType = QStringLiteral("Normal");
+    sphere.setUp();
+    QVERIFY(sphere.job->sliceDataValid);
+    QCOMPARE(sphere.job->layerCount(), 30);
+    CurrentMachinePara::getInstance()->layerHeight = 0.4;
 }
 
 void TestSlicedContourFiles::cleanupTestCase()
@@ -99,7 +63,7 @@ void TestSlicedContourFiles::wowKeepsEveryLayer()
     QCOMPARE(count, 30);
     for (int i = 0; i < 30; ++i) {
         short* samples = nullptr;
-        QCOMPARE(job->getLayerImage(i, &samples, 200, 120, 7, true), 0);
+        QCOMPARE(sphere.job->getLayerImage(i, &samples, 200, 120, 7, true), 0);
         std::vector<short> image(samples, samples + 200 * 120);
         QVector<unsigned char> data;
         WowMesh::getInstance()->getLayerImageDataSlot(i, data);

@@ -1,19 +1,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/ElementMesh.h"
 #include "core/Model.h"
-#include "formats/SlicerJobLayerSource.h"
 #include "formats/ZelDlp.h"
-#include "picture/PreviewPaiter.h"
-#include "settings/CurrentMachinePara.h"
-#include "slicer/SlicerElement.h"
-#include "slicer/SlicerJob.h"
-#include "slicer/SlicerJobPool.h"
 #include "support/SliceFileProbe.h"
-#include "../support/MeshGenerators.h"
-
-#include <memory>
+#include "support/SlicedSphere.h"
 
 // A sphere sliced by the slicer and saved through the layer source of the
 // slicing job: every generation stores the images the slicer renders.
@@ -30,45 +21,19 @@ private slots:
 private:
     static int storedGrey(const QString& suffix, int grey);
 
-    QTemporaryDir home;
     QTemporaryDir dir;
-    std::unique_ptr<PreviewPaiter> preview;
-    ElementMesh mesh;
-    SlicerJobPool pool;
-    std::unique_ptr<SlicerJob> job;
-    std::unique_ptr<SlicerJobLayerSource> source;
+    SlicedSphere sphere;
 };
 
 void TestSlicedSceneFiles::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    preview.reset(new PreviewPaiter);
-    const float r = 6.0f;
-    MeshGenerators::addTo(mesh, MeshGenerators::sphere(r, 24, 48, QVector3D(0, 0, r)));
-    mesh.preProcessSlicer(2, 0.5);
-    SlicerElement e;
-    e.mesh = &mesh;
-    mesh.boundingBox(&e.boxMin, &e.boxMax);
-    pool.models.push_back(e);
-    job.reset(new SlicerJob(&pool));
-    job->setPlatform(40, 24);
-    job->setRunParameters(0.4f, 100.0f, 200, 120);
-    job->exec();
-    QVERIFY(job->sliceDataValid);
-    QCOMPARE(job->layerCount(), 30);
-    source.reset(new SlicerJobLayerSource(*job, pool));
-    SliceFileFormat::setLayerSource(source.get());
-
+    sphere.setUp();
+    QVERIFY(sphere.job->sliceDataValid);
+    QCOMPARE(sphere.job->layerCount(), 30);
     CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    m->resolutionX = 200;
-    m->resolutionY = 120;
-    m->machineWidth = 40;
-    m->machineDepth = 24;
-    m->machineHeight = 100;
-    m->projectType = QStringLiteral("Normal");
     m->bAntiAliasing = true;
     m->antiAliasLevel = 1;
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    sphere.scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
         s.layerHeight = 0.4;
         s.totalLayer = 30;
         s.normalExposureTime = 2;
@@ -96,7 +61,7 @@ void TestSlicedSceneFiles::everyGenerationHoldsTheSlicedImages()
     int lit = 0;
     for (int i = 0; i < 30; ++i) {
         short* samples = nullptr;
-        QCOMPARE(job->getLayerImage(i, &samples, 200, 120, 7, true), 0);
+        QCOMPARE(sphere.job->getLayerImage(i, &samples, 200, 120, 7, true), 0);
         const std::vector<uint8_t> got = p.layerImage(i, grey);
         for (int k = 0; k < 200 * 120; ++k) {
             const int g = samples[k];
@@ -143,11 +108,11 @@ void TestSlicedSceneFiles::everyGenerationOpensWithTheSlicedImages()
     QCOMPARE(ZelDlp::getInstance()->save(path), 0);
     m->resolutionX = 200;
     m->resolutionY = 120;
-    preview->resetPrintInfo();
+    sphere.scene.preview->resetPrintInfo();
     ZelDlp* format = ZelDlp::getInstance();
     QCOMPARE(format->load(path, nullptr), 0);
     QCOMPARE(format->opened.protectedGeneration, width == 4096);
-    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    const PreviewPaiter::PrintSummary s = sphere.scene.preview->printSummary();
     QCOMPARE(float(s.layerHeight), 0.4f);
     QCOMPARE(s.totalLayer, 30);
     QCOMPARE(s.normalExposureTime, 2.0);
@@ -156,7 +121,7 @@ void TestSlicedSceneFiles::everyGenerationOpensWithTheSlicedImages()
     int lit = 0;
     for (int i = 0; i < 30; ++i) {
         short* samples = nullptr;
-        QCOMPARE(job->getLayerImage(i, &samples, width, height, 7, true), 0);
+        QCOMPARE(sphere.job->getLayerImage(i, &samples, width, height, 7, true), 0);
         QVector<unsigned char> got;
         format->getLayerImageDataSlot(i, got);
         QCOMPARE(got.size(), width * height);

@@ -9,8 +9,8 @@
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/LayerSourceDouble.h"
+#include "support/SlicedScene.h"
 
-#include <memory>
 
 // ".wow" and ".fhd" G-code slice files: written from a slicing result,
 // opened again for the preview, copied with the summary's speeds.
@@ -34,15 +34,12 @@ private slots:
     void unrenderableLayerRefusesTheSave();
 
 private:
-    QByteArray bytesOf(const QString& path) const;
-
-    QTemporaryDir home;
+    SlicedScene scene;
     QTemporaryDir dir;
-    std::unique_ptr<PreviewPaiter> preview;
 };
 
 namespace {
-const int W = 20, H = 12;
+const int W = SlicedScene::smallWidth, H = SlicedScene::smallHeight;
 
 SliceSaveInputs inputs(const QString& startCode)
 {
@@ -65,21 +62,16 @@ SliceSaveInputs inputs(const QString& startCode)
 
 void TestWowMesh::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    preview.reset(new PreviewPaiter);
+    scene.setUp();
+    SlicedScene::resetSmallPrinter();
     CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    m->resolutionX = W;
-    m->resolutionY = H;
-    m->machineWidth = 40;
-    m->machineDepth = 24;
     m->machineHeight = 150;
-    m->layerHeight = 0.05;
     m->bottomLayerCount = 1;
     m->bottomLayerLiftHeight = 5;
     m->bottomLayerLiftSpeed = 33;
     m->startGcode = QStringLiteral("G90\nG1 Z{machine_height}");
     m->endGcode = QStringLiteral("M18");
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
         s.normalLayerLiftHeight = 5;
         s.normalLayerLiftSpeed = 90;
         s.normalLayerDropSpeed = 120;
@@ -96,12 +88,6 @@ void TestWowMesh::init()
 void TestWowMesh::cleanup()
 {
     SliceFileFormat::setLayerSource(nullptr);
-}
-
-QByteArray TestWowMesh::bytesOf(const QString& path) const
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void TestWowMesh::rowsTakeWholeBytes_data()
@@ -167,7 +153,7 @@ void TestWowMesh::savedFileOpensWithTheSameLayers()
     WowMesh* wow = WowMesh::getInstance();
     QCOMPARE(wow->save(path), 0);
     QCOMPARE(source.flips, std::vector<int>{0});
-    const QByteArray text = bytesOf(path);
+    const QByteArray text = SlicedScene::bytesOf(path);
     QVERIFY(text.startsWith("G90\nG1 Z150\n;W:20;\n;H:12;\n"));
     QVERIFY(text.endsWith("M18"));
     QCOMPARE(wow->load(path, nullptr), 0);
@@ -175,7 +161,7 @@ void TestWowMesh::savedFileOpensWithTheSameLayers()
     wow->paintPreviewLayerCnt(count);
     QCOMPARE(count, 4);
     QCOMPARE(wow->thickness(), 0.05f);
-    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    const PreviewPaiter::PrintSummary s = scene.preview->printSummary();
     QCOMPARE(s.normalLayerLiftHeight, 5.0);
     QCOMPARE(s.totalLayer, 4);
     for (int layer = 0; layer < 4; ++layer) {
@@ -231,7 +217,7 @@ void TestWowMesh::parameterStyleNamesImageFiles()
     QVector<unsigned char> data;
     wow->getLayerImageDataSlot(1, data);
     QCOMPARE(int(data[1 * W + W - 1]), 255);
-    QCOMPARE(preview->printSummary().normalLayerDropSpeed, 70.0);
+    QCOMPARE(scene.preview->printSummary().normalLayerDropSpeed, 70.0);
 }
 
 void TestWowMesh::parsePairs()
@@ -257,7 +243,7 @@ void TestWowMesh::copyRewritesTheBottomLiftSpeed()
     SliceFileFormat::setLayerSource(&source);
     const QString path = dir.filePath(QStringLiteral("copied.wow"));
     CurrentMachinePara::getInstance()->bottomLayerCount = 1;
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
         s.bottomLayerExposureTime = 20;
         s.normalLayerLiftHeight = 5;
         s.normalLayerLiftSpeed = 90;
@@ -266,7 +252,7 @@ void TestWowMesh::copyRewritesTheBottomLiftSpeed()
     QCOMPARE(WowMesh::getInstance()->load(path, nullptr), 0);
     const QString target = dir.filePath(QStringLiteral("copy.wow"));
     QCOMPARE(WowMesh::getInstance()->copy(target), 0);
-    const QByteArray copied = bytesOf(target);
+    const QByteArray copied = SlicedScene::bytesOf(target);
     QVERIFY(!QFile::exists(target + ".tmp"));
     const int layer1 = copied.indexOf(";L:1;\n");
     QVERIFY(layer1 > 0);

@@ -16,7 +16,7 @@
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
 #include "io/MeshLoaderBase.h"
-#include "support/LayerSourceDouble.h"
+#include "support/SlicedScene.h"
 #include "support/RsvgRender.h"
 #include "support/ZipImageChecks.h"
 #include "view/WindowOpPara.h"
@@ -150,71 +150,29 @@ private:
     int save(const QString& name, QString* pathOut = nullptr);
     int loadFile(const QString& path);
 
-    QTemporaryDir home;
+    SlicedScene scene;
     QTemporaryDir dir;
-    std::unique_ptr<PreviewPaiter> preview;
-    std::unique_ptr<LayerSourceDouble> source;
+    LayerSourceDouble* source = nullptr;
     ZipSlicerImage* zip = nullptr;
 };
 
 void TestZipSlicerImage::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    preview.reset(new PreviewPaiter);
+    scene.setUp();
     zip = ZipSlicerImage::getInstance();
-    zip->stagingBase = home.filePath(QStringLiteral("zipTmpDir"));
+    zip->stagingBase = scene.home.filePath(QStringLiteral("zipTmpDir"));
 }
 
 void TestZipSlicerImage::init()
 {
+    scene.resetLightOffPrinter(QStringLiteral("Test Printer"));
     CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    m->resolutionX = 48;
-    m->resolutionY = 30;
-    m->machineWidth = 96.0;
-    m->machineDepth = 60.0;
-    m->machineHeight = 150.0;
-    m->machineType = QStringLiteral("Test Printer");
-    m->projectType = QStringLiteral("Normal");
-    m->layerHeight = 0.05;
-    m->bottomLayerCount = 2;
-    m->normalExposureTime = 2.5;
-    m->bottomLayerExposureTime = 30;
-    m->bAntiAliasing = false;
-    m->bImageMask = false;
-    m->printWaitMode = 1;
-    m->lightOffTime = 0.5;
-    m->bottomLightOffTime = 1;
-    m->normalLightIntensityPWM = 255;
-    m->bottomLightIntensityPWM = 200;
-    m->normalLayerLiftHeight = 5;
-    m->normalLayerLiftSpeed = 60;
-    m->normalLayerDropSpeed = 150;
-    m->bottomLayerLiftHeight = 6;
-    m->bottomLayerLiftSpeed = 50;
-    m->transitionLayerCount = 0;
-    m->bShrinkageXYRatio = false;
-    m->resin = QStringLiteral("Grey resin");
     m->zipExportFormat = QStringLiteral("png");
     m->startGcode = QStringLiteral("G28\nG1 Z{machine_height}");
     m->layerGcode = QStringLiteral("M6054 {formatImage:4}\nG0 Z{rise_pos} F{rise_speed}\n"
                                    "G0 Z{fall_pos} F{fall_speed}\nG4 P{exposure_time}");
     m->endGcode = QStringLiteral("M18");
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
-        s.layerHeight = 0.05;
-        s.normalExposureTime = 2.5;
-        s.bottomLayerExposureTime = 30;
-        s.bottomLayerCount = 2;
-        s.totalLayer = 6;
-        s.normalLayerLiftHeight = 5;
-        s.normalLayerLiftSpeed = 60;
-        s.normalLayerDropSpeed = 150;
-        s.volume = 1.5;
-        s.weight = 1.65;
-        s.priceValue = 0.08;
-        s.machineType = QStringLiteral("Test Printer");
-    });
-    source.reset(new LayerSourceDouble(6, 48, 30));
-    SliceFileFormat::setLayerSource(source.get());
+    source = &scene.slice(6, 48, 30);
     zip->cancelRequested = false;
     zip->errorText.clear();
     zip->unpackLimits = ZipImageArchive::Limits();
@@ -325,7 +283,7 @@ void TestZipSlicerImage::openedFileServesTheSameLayers()
         for (int k = 0; k < data.size(); ++k)
             QCOMPARE(int(data[k]), int(want[size_t(k)] & 0xFF));
     }
-    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    const PreviewPaiter::PrintSummary s = scene.preview->printSummary();
     QCOMPARE(s.bottomLayerCount, 2);
     QCOMPARE(s.totalLayer, 6);
     QCOMPARE(s.currFileName, QStringLiteral("again.zip"));
@@ -420,9 +378,8 @@ void TestZipSlicerImage::svgVariantsSaveAndOpen()
     QFETCH(bool, withPng);
     if (mirrored)
         CurrentMachinePara::getInstance()->projectType = QStringLiteral("LCD_mirror");
-    source.reset(new OutlinedLayerSource);
+    source = &scene.install(std::make_unique<OutlinedLayerSource>());
     source->failingLayer = 4;
-    SliceFileFormat::setLayerSource(source.get());
     QString folder;
     connect(zip, &Job::infoSig, this, [&folder](const QString& text) { folder = text; });
     QString path;
@@ -495,8 +452,7 @@ void TestZipSlicerImage::displayCorrectionReachesTheRenderer()
     m->bDisplayCorrectEnable = enabled;
     m->displayCorrectLeftTopX = 1.5;
     m->displayCorrectRightBottomY = 0.5;
-    source.reset(new OutlinedLayerSource);
-    SliceFileFormat::setLayerSource(source.get());
+    source = &scene.install(std::make_unique<OutlinedLayerSource>());
     QCOMPARE(save(name), 0);
     m->bDisplayCorrectEnable = false;
     if (name.endsWith(QLatin1String(".svg.zip"))) {
@@ -568,7 +524,7 @@ void TestZipSlicerImage::copyRewritesTheOpenedFile()
     QString path;
     QCOMPARE(save(QStringLiteral("source.zip"), &path), 0);
     QCOMPARE(loadFile(path), 0);
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
         s.normalExposureTime = 3.5;
         s.bottomLayerExposureTime = 40;
     });
@@ -676,9 +632,9 @@ void TestZipSlicerImage::indexHeightQueries()
     zip->paintPreviewGetHeightIndex(0.07f, layer);
     QCOMPARE(layer, 1);
     zip->paintPreviewImageNr(1);
-    QCOMPARE(preview->layerImage.pixel(2, 2), qRgb(200, 200, 200));
+    QCOMPARE(scene.preview->layerImage.pixel(2, 2), qRgb(200, 200, 200));
     zip->paintPreviewImageNr(9);
-    QCOMPARE(preview->layerImage.pixel(2, 2), qRgb(0, 0, 0));
+    QCOMPARE(scene.preview->layerImage.pixel(2, 2), qRgb(0, 0, 0));
 }
 
 void TestZipSlicerImage::twoPicturesOfOneLayer()

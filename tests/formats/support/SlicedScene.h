@@ -5,6 +5,7 @@
 #include "settings/CurrentMachinePara.h"
 #include "LayerSourceDouble.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -15,6 +16,11 @@
 class SlicedScene
 {
 public:
+    // The screen of the printer that tests of the G-code formats pick every
+    // other value for: 20 x 12 pixels on a 40 x 24 mm plate.
+    static constexpr int smallWidth = 20;
+    static constexpr int smallHeight = 12;
+
     // Once per test case, before anything reads the settings.
     void setUp()
     {
@@ -73,14 +79,57 @@ public:
         });
     }
 
+    // The printer of resetPrinter with 48 x 30 pixels on a 96 x 60 mm plate,
+    // waiting by light-off times (0.5 s, 1 s on bottom layers), with a named
+    // resin and the summary's resin figures filled in.
+    void resetLightOffPrinter(const QString& machineType)
+    {
+        resetPrinter(machineType);
+        CurrentMachinePara* m = CurrentMachinePara::getInstance();
+        m->resolutionX = 48;
+        m->resolutionY = 30;
+        m->machineWidth = 96.0;
+        m->machineDepth = 60.0;
+        m->printWaitMode = 1;
+        m->lightOffTime = 0.5;
+        m->bottomLightOffTime = 1;
+        m->bottomLayerDropSpeed = 120;
+        m->resin = QStringLiteral("Grey resin");
+        preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+            s.lightOffTime = 0.5;
+            s.bottomLightOffTime = 1;
+            s.printWaitMode = 1;
+            s.volume = 1.5;
+            s.weight = 1.65;
+            s.priceValue = 0.08;
+        });
+    }
+
+    // The small screen with 0.05 mm layers; everything else is the test's.
+    static void resetSmallPrinter()
+    {
+        CurrentMachinePara* m = CurrentMachinePara::getInstance();
+        m->resolutionX = smallWidth;
+        m->resolutionY = smallHeight;
+        m->machineWidth = 40;
+        m->machineDepth = 24;
+        m->layerHeight = 0.05;
+    }
+
     // `layers` generated layers of width x height as the result to save, and
     // the printer's resolution to match.
     LayerSourceDouble& slice(int layers, int width, int height)
     {
+        return install(std::make_unique<LayerSourceDouble>(layers, width, height));
+    }
+
+    // `result` as the result to save, and the printer's resolution to match.
+    LayerSourceDouble& install(std::unique_ptr<LayerSourceDouble> result)
+    {
         CurrentMachinePara* m = CurrentMachinePara::getInstance();
-        m->resolutionX = width;
-        m->resolutionY = height;
-        source.reset(new LayerSourceDouble(layers, width, height));
+        m->resolutionX = result->width;
+        m->resolutionY = result->height;
+        source = std::move(result);
         SliceFileFormat::setLayerSource(source.get());
         return *source;
     }
@@ -91,6 +140,13 @@ public:
         format.cancelRequested = false;
         format.errorText.clear();
         return format.save(path);
+    }
+
+    // The whole content of a saved file; empty when it cannot be read.
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QTemporaryDir home;
