@@ -1,24 +1,19 @@
 #include "formats/LumorasWriter.h"
 
 #include "core/ImageFilters.h"
-#include "core/LayerMask.h"
-#include "formats/IslandPixelOverlay.h"
 #include "formats/LumorasLayerCodec.h"
 #include "formats/LumorasMesh.h"
+#include "formats/SerialLayerRenderer.h"
 #include "formats/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
 #include "io/MeshLoaderBase.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QtEndian>
 
-#include <cstring>
 #include <vector>
 
 namespace {
-const std::vector<int> mirrorX{0};
-
 bool writeBe32(QIODevice& out, int32_t value)
 {
     char bytes[4];
@@ -111,12 +106,15 @@ int LumorasWriter::write(const QString& path)
                          && writeBe32(file, source_.layerCount());
     if (!started)
         return MeshLoaderBase::errWrite;
-    const ProfilePrintPara& p = in_.profile;
-    hasMask_ = p.bImageMask && loadMaskImage(mask_, p.imageMaskFile, in_.resolutionX, in_.resolutionY,
-                                             p.maskGrayScaleUnit);
-    source_.beginRender(1, mirrorX);
-    const bool written = writeLayers_(file);
-    source_.endRender();
+    SerialLayerRenderer layers(source_, in_, cancel_, progress_, "LumorasMesh");
+    const int w = in_.resolutionX, h = in_.resolutionY;
+    const bool written = layers.run([&](int, std::vector<uint16_t>& image) {
+        int32_t lit = 0;
+        const QByteArray runs = LumorasLayerCodec::encodeLumorasLayer(image.data(), w, h, lit);
+        return LumorasMesh::writeLayerHead(file, layerHeadFor(lit, w, h, runs.size()))
+               && file.write(runs) == runs.size();
+    });
+    error_ = layers.errorText();
     if (!error_.isEmpty())
         return MeshLoaderBase::resultCancelled;
     if (!written)
@@ -128,35 +126,4 @@ int LumorasWriter::write(const QString& path)
     if (progress_)
         progress_(0);
     return out.commit() ? 0 : MeshLoaderBase::errWrite;
-}
-
-bool LumorasWriter::writeLayers_(QIODevice& out)
-{
-    const int count = source_.layerCount();
-    const int w = in_.resolutionX, h = in_.resolutionY;
-    std::vector<uint16_t> image(size_t(w) * size_t(h));
-    for (int i = 0; i < count; ++i) {
-        const uint16_t* samples = source_.renderLayer(0, i, w, h);
-        if (!samples) {
-            // The head announces every layer: a file with one missing would
-            // print a wrong part.
-            error_ = QCoreApplication::translate("LumorasMesh", "Layer %1 could not be rendered: %2")
-                         .arg(i + 1)
-                         .arg(source_.renderError(0));
-            return false;
-        }
-        std::memcpy(image.data(), samples, image.size() * sizeof(uint16_t));
-        IslandPixelOverlay::applyIslandPixels(source_.islandPixels(i), i, count, image.data(), w, h, mirrorX);
-        if (hasMask_)
-            applyMaskToLayer(reinterpret_cast<short*>(image.data()), mask_.constData(), w, h, mirrorX);
-        if (progress_)
-            progress_(float(i) / float(count));
-        if (cancel_ && *cancel_)
-            return true;
-        int32_t lit = 0;
-        const QByteArray runs = LumorasLayerCodec::encodeLumorasLayer(image.data(), w, h, lit);
-        if (!LumorasMesh::writeLayerHead(out, layerHeadFor(lit, w, h, runs.size())) || out.write(runs) != runs.size())
-            return false;
-    }
-    return true;
 }

@@ -37,13 +37,9 @@ public:
     static LumorasLayerHead layerHeadFor(int32_t litPixels, int width, int height, int runBytes);
 
 private:
-    bool writeLayers_(QIODevice& out);
-
     SliceLayerSource& source_;
     SliceSaveInputs in_;
     const bool* cancel_;
     Progress progress_;
     QString error_;
-    QVector<int> mask_;
-    bool hasMask_ = false;
 };

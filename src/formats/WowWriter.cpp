@@ -1,19 +1,14 @@
 #include "formats/WowWriter.h"
 
-#include "core/LayerMask.h"
-#include "formats/IslandPixelOverlay.h"
+#include "formats/SerialLayerRenderer.h"
 #include "formats/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
 #include "formats/WowLayout.h"
 #include "io/MeshLoaderBase.h"
 
-#include <QCoreApplication>
-
 #include <climits>
-#include <cstring>
 
 namespace {
-const std::vector<int> mirrorX{0};
 const QString machineHeightKey = QStringLiteral("{machine_height}");
 
 bool writeText(QIODevice& out, const QString& text)
@@ -79,12 +74,10 @@ int WowWriter::write(const QString& path)
                                .arg(WowLayout::number(s.bottomLayerExposureTime), WowLayout::number(s.normalExposureTime));
     if (!writeText(out.file(), head))
         return MeshLoaderBase::errWrite;
-    const ProfilePrintPara& p = in_.profile;
-    hasMask_ = p.bImageMask && loadMaskImage(mask_, p.imageMaskFile, in_.resolutionX, in_.resolutionY,
-                                             p.maskGrayScaleUnit);
-    source_.beginRender(1, mirrorX);
-    const bool written = writeLayers_(out.file());
-    source_.endRender();
+    SerialLayerRenderer layers(source_, in_, cancel_, progress_, "WowMesh");
+    const bool written = layers.run(
+        [&](int index, std::vector<uint16_t>& image) { return writeLayer_(out.file(), index, image); });
+    error_ = layers.errorText();
     if (!error_.isEmpty())
         return MeshLoaderBase::resultCancelled;
     if (!written || !writeText(out.file(), endCode(lastZ_)))
@@ -94,34 +87,6 @@ int WowWriter::write(const QString& path)
         return 0;
     }
     return out.commit() ? 0 : MeshLoaderBase::errWrite;
-}
-
-bool WowWriter::writeLayers_(QIODevice& out)
-{
-    const int count = source_.layerCount();
-    const int w = in_.resolutionX, h = in_.resolutionY;
-    std::vector<uint16_t> image(size_t(w) * size_t(h));
-    for (int i = 0; i < count; ++i) {
-        const uint16_t* samples = source_.renderLayer(0, i, w, h);
-        if (!samples) {
-            // A file with a layer missing would print a wrong part.
-            error_ = QCoreApplication::translate("WowMesh", "Layer %1 could not be rendered: %2")
-                         .arg(i + 1)
-                         .arg(source_.renderError(0));
-            return false;
-        }
-        std::memcpy(image.data(), samples, image.size() * sizeof(uint16_t));
-        IslandPixelOverlay::applyIslandPixels(source_.islandPixels(i), i, count, image.data(), w, h, mirrorX);
-        if (hasMask_)
-            applyMaskToLayer(reinterpret_cast<short*>(image.data()), mask_.constData(), w, h, mirrorX);
-        if (progress_)
-            progress_(float(i) / float(count));
-        if (cancel_ && *cancel_)
-            return true;
-        if (!writeLayer_(out, i, image))
-            return false;
-    }
-    return true;
 }
 
 bool WowWriter::writeLayer_(QIODevice& out, int index, std::vector<uint16_t>& image)

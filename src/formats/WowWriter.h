@@ -43,7 +43,6 @@ public:
     bool relative() const;
 
 private:
-    bool writeLayers_(QIODevice& out);
     bool writeLayer_(QIODevice& out, int index, std::vector<uint16_t>& image);
 
     SliceLayerSource& source_;
@@ -52,7 +51,5 @@ private:
     Progress progress_;
     QString error_;
     bool png_ = false;
-    QVector<int> mask_;
-    bool hasMask_ = false;
     float lastZ_ = 0.0f;
 };
