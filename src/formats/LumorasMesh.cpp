@@ -39,13 +39,6 @@ LumorasMesh::LumorasMesh()
     suffixList = QStringList{QStringLiteral("lumoras")};
 }
 
-void LumorasMesh::releaseSource()
-{
-    QMutexLocker lock(&fileMutex_);
-    if (file_.isOpen())
-        file_.close();
-}
-
 int LumorasMesh::save(const QString& path)
 {
     SliceLayerSource* source = layerSource();
@@ -186,10 +179,7 @@ int LumorasMesh::load(const QString& path, Model* given)
     QMutexLocker lock(&fileMutex_);
     offsets_.clear();
     layerCount_ = width_ = height_ = 0;
-    if (file_.isOpen())
-        file_.close();
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly))
+    if (!reopen_(path))
         return errOpen;
     const int start = readStart_();
     if (start == 0)
@@ -241,14 +231,7 @@ void LumorasMesh::paintPreviewGetIndexHeight(int index, float& height)
 void LumorasMesh::paintPreviewGetHeightIndex(float height, int& index)
 {
     QMutexLocker lock(&fileMutex_);
-    const float t = float(head_.layerHeight);
-    const int n = layerCount_;
-    if (height >= float(n) * t)
-        index = n;
-    else if (height < 0 || t <= 0)
-        index = 0;
-    else
-        index = int(std::ceil(height / t));
+    index = uniformLayerAtHeight(layerCount_, float(head_.layerHeight), height);
 }
 
 void LumorasMesh::paintPreviewImage(float height, int& layer)

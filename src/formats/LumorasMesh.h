@@ -1,11 +1,9 @@
 #pragma once
 
+#include "formats/LockedSliceFileFormat.h"
 #include "formats/LumorasLayout.h"
-#include "formats/SliceFileFormat.h"
 
 #include <QByteArray>
-#include <QFile>
-#include <QMutex>
 
 #include <vector>
 
@@ -15,7 +13,7 @@ class QIODevice;
 // preview picture and one run-coded 1-bit image per layer. Saving writes
 // the slicing result (LumorasWriter); opening a file builds the 3D preview
 // and keeps the file open for the layer view and the island detection.
-class LumorasMesh : public SliceFileFormat
+class LumorasMesh : public LockedSliceFileFormat
 {
     Q_OBJECT
 public:
@@ -50,9 +48,6 @@ public slots:
     void getLayerImageDataSlot(int layer, QVector<unsigned char>& data) override;
     void getLayerImageSizeSlot(QSize& size) override;
 
-protected:
-    void releaseSource() override;
-
 private:
     // Reads the version block, head, preview and layer count; -3 when the
     // file cannot hold them.
@@ -65,8 +60,6 @@ private:
     // The layer as 0/1 bytes; false when it is not in the file.
     bool readLayer_(int layer, std::vector<uint8_t>& out);
 
-    QFile file_;
-    mutable QMutex fileMutex_;
     QByteArray version_;
     LumorasHead head_;
     QByteArray preview_;

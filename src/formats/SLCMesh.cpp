@@ -37,13 +37,6 @@ SLCMesh::SLCMesh()
     suffixList = QStringList{QStringLiteral("slc"), QStringLiteral("qdt")};
 }
 
-void SLCMesh::releaseSource()
-{
-    QMutexLocker lock(&fileMutex_);
-    if (file_.isOpen())
-        file_.close();
-}
-
 Box3f SLCMesh::sceneBox()
 {
     Box3f box = Box3f::fromPoint(QVector3D(0, 0, 0));
@@ -132,10 +125,7 @@ int SLCMesh::load(const QString& path, Model* given)
     QMutexLocker lock(&fileMutex_);
     index_.clear();
     table_.clear();
-    if (file_.isOpen())
-        file_.close();
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly))
+    if (!reopen_(path))
         return fail(errInvalid);
     if (!SlcLayout::readLeadIn(file_, table_)) {
         file_.close();

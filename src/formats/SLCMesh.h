@@ -1,11 +1,9 @@
 #pragma once
 
-#include "formats/SliceFileFormat.h"
+#include "formats/LockedSliceFileFormat.h"
 #include "formats/SlcLayout.h"
 
-#include <QFile>
 #include <QImage>
-#include <QMutex>
 
 #include <vector>
 
@@ -16,7 +14,7 @@ struct Box3f;
 // closed outlines; a load indexes the layer records, builds a wall mesh of
 // the outlines for the 3D preview and keeps the file open to draw single
 // layers on demand.
-class SLCMesh : public SliceFileFormat
+class SLCMesh : public LockedSliceFileFormat
 {
     Q_OBJECT
 public:
@@ -50,9 +48,6 @@ public slots:
     void getLayerImageDataSlot(int layer, QVector<unsigned char>& data) override;
     void getLayerImageSizeSlot(QSize& size) override;
 
-protected:
-    void releaseSource() override;
-
 private:
     int saveQdt_(const QString& path, const QString& slcPath, int layers, double layerHeight,
                  const QString& projectType);
@@ -62,8 +57,6 @@ private:
     // index. Green/red by orientation, or all white.
     bool drawLayer_(QImage& image, int layer, bool colourByOrientation);
 
-    QFile file_;
-    mutable QMutex fileMutex_;
     std::vector<SlcSamplingEntry> table_;
     std::vector<SlcLayerIndexEntry> index_;
 };

@@ -58,13 +58,6 @@ WowMesh::WowMesh()
     suffixList = QStringList{QStringLiteral("wow"), QStringLiteral("fhd")};
 }
 
-void WowMesh::releaseSource()
-{
-    QMutexLocker lock(&fileMutex_);
-    if (file_.isOpen())
-        file_.close();
-}
-
 int WowMesh::save(const QString& path)
 {
     SliceLayerSource* source = layerSource();
@@ -273,10 +266,7 @@ int WowMesh::load(const QString& path, Model* given)
     parameterStyle_ = false;
     png_ = WowLayout::isPngPath(path);
     folder_ = dirOfPath(path);
-    if (file_.isOpen())
-        file_.close();
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly)) {
+    if (!reopen_(path)) {
         if (madeHere)
             delete model;
         return errInvalid;
@@ -366,23 +356,13 @@ void WowMesh::paintPreviewLayerCnt(int& count)
 void WowMesh::paintPreviewGetIndexHeight(int index, float& height)
 {
     QMutexLocker lock(&fileMutex_);
-    const int n = int(index_.size());
-    if (index < 0 || n == 0)
-        height = 0.0f;
-    else
-        height = float(std::min(index, n)) * thickness_;
+    height = uniformIndexToHeight(int(index_.size()), thickness_, index);
 }
 
 void WowMesh::paintPreviewGetHeightIndex(float height, int& index)
 {
     QMutexLocker lock(&fileMutex_);
-    const int n = int(index_.size());
-    if (height >= float(n) * thickness_)
-        index = n;
-    else if (height <= 0 || thickness_ <= 0)
-        index = 0;
-    else
-        index = int(std::ceil(height / thickness_));
+    index = uniformLayerAtHeight(int(index_.size()), thickness_, height);
 }
 
 void WowMesh::paintPreviewImage(float height, int& layer)

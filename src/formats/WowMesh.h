@@ -1,9 +1,6 @@
 #pragma once
 
-#include "formats/SliceFileFormat.h"
-
-#include <QFile>
-#include <QMutex>
+#include "formats/LockedSliceFileFormat.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,7 +18,7 @@ struct WowLayerIndexEntry
 // whose lines name one image file per layer. A load walks the text once,
 // indexes the layers and builds the 3D preview; the file then stays open
 // for the layer view and the island detection.
-class WowMesh : public SliceFileFormat
+class WowMesh : public LockedSliceFileFormat
 {
     Q_OBJECT
 public:
@@ -52,9 +49,6 @@ public slots:
     void getLayerImageDataSlot(int layer, QVector<unsigned char>& data) override;
     void getLayerImageSizeSlot(QSize& size) override;
 
-protected:
-    void releaseSource() override;
-
 private:
     struct LoadState;
 
@@ -71,9 +65,7 @@ private:
     // The layer as a picture in the slicer's orientation; null when absent.
     QImage layerPicture_(int layer);
 
-    QFile file_;
     QString folder_;
-    mutable QMutex fileMutex_;
     bool png_ = false;
     bool parameterStyle_ = false;
     int width_ = 0;

@@ -1,0 +1,27 @@
+#include "formats/LockedSliceFileFormat.h"
+
+#include <cmath>
+
+int LockedSliceFileFormat::uniformLayerAtHeight(int n, float t, float height)
+{
+    if (height >= float(n) * t)
+        return n;
+    if (height <= 0 || t <= 0)
+        return 0;
+    return int(std::ceil(height / t));
+}
+
+bool LockedSliceFileFormat::reopen_(const QString& path)
+{
+    if (file_.isOpen())
+        file_.close();
+    file_.setFileName(path);
+    return file_.open(QIODevice::ReadOnly);
+}
+
+void LockedSliceFileFormat::releaseSource()
+{
+    QMutexLocker lock(&fileMutex_);
+    if (file_.isOpen())
+        file_.close();
+}

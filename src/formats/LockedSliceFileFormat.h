@@ -1,0 +1,29 @@
+#pragma once
+
+#include "formats/SliceFileFormat.h"
+
+#include <QFile>
+#include <QMutex>
+
+// A slice-file format whose opened file stays open after the load: the
+// layer view and the island detection read its layers from other threads,
+// so every use of the file holds the lock, and a new load or leaving the
+// preview closes it under the lock.
+class LockedSliceFileFormat : public SliceFileFormat
+{
+    Q_OBJECT
+public:
+    // The index of the layer the preview shows at `height` among n layers
+    // of height t: the first whose top is not below it, n at or above the
+    // top, 0 at or below the plate.
+    static int uniformLayerAtHeight(int n, float t, float height);
+
+protected:
+    // Closes what was open and opens `path` for reading; false when it
+    // cannot be read. The caller holds fileMutex_.
+    bool reopen_(const QString& path);
+    void releaseSource() override;
+
+    QFile file_;
+    mutable QMutex fileMutex_;
+};
