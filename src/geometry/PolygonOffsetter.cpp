@@ -56,6 +56,7 @@ PolygonOffsetter::~PolygonOffsetter() = default;
 void PolygonOffsetter::setPaths(const std::vector<Path>& paths)
 {
     results.clear();
+    resultNumbers.clear();
     triangulator_->clear();
     triangulator_->preprocessPaths(paths, true);
     countSegments_();
@@ -65,6 +66,7 @@ void PolygonOffsetter::setPaths(const std::vector<Path>& paths)
 void PolygonOffsetter::setIntPaths(const std::vector<IntPath>& paths)
 {
     results.clear();
+    resultNumbers.clear();
     triangulator_->clear();
     triangulator_->preprocessIntPaths(paths, true);
     countSegments_();
@@ -91,6 +93,40 @@ void PolygonOffsetter::combineIntPathsDropOrphanHoles(const std::vector<IntPath>
     const std::vector<IntPath> input = paths;
     setIntPaths(input);
     applyOperation_(op, clean, tol, true);
+}
+
+void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int mode, bool clean, double tol)
+{
+    combineIntPathsDropOrphanHoles(paths, mode, clean, tol);
+    numberKeptLoops_();
+}
+
+// Depth first from every root in loop order, children in nesting order; only
+// the loops that stay take a number. The survivors kept their loop order in
+// the results, so the numbers are listed in that order.
+void PolygonOffsetter::numberKeptLoops_()
+{
+    const size_t count = engine_->removed.size();
+    std::vector<int32_t> number(count, -1);
+    int32_t next = 0;
+    std::vector<int> stack;
+    for (size_t root = 0; root < count; ++root) {
+        if (engine_->parent[root] != int(root))
+            continue;
+        stack.push_back(int(root));
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            if (!engine_->removed[size_t(i)])
+                number[size_t(i)] = next++;
+            const std::vector<int>& children = engine_->children[size_t(i)];
+            stack.insert(stack.end(), children.rbegin(), children.rend());
+        }
+    }
+    resultNumbers.clear();
+    for (size_t i = 0; i < count; ++i)
+        if (!engine_->removed[i])
+            resultNumbers.push_back(number[i]);
 }
 
 void PolygonOffsetter::offsetPath(const Path& path, double d, double smoothness, double tol)

@@ -39,6 +39,13 @@ public:
     void combinePaths(const std::vector<Path>& paths, int op, bool clean, double tol);
     void combineIntPaths(const std::vector<IntPath>& paths, int op, bool clean, double tol);
     void combineIntPathsDropOrphanHoles(const std::vector<IntPath>& paths, int op, bool clean, double tol);
+    // Cleans the nesting of freshly traced section contours. Every mode drops
+    // a clockwise contour in no other one; mode 0 drops a contour running
+    // like its container, mode 2 counts windings down the nesting (+1
+    // counter-clockwise, -1 clockwise) and drops a contour that reaches 2,
+    // while one that reaches -1 drops its container instead. The kept
+    // contours are numbered in nesting order (resultNumbers).
+    void regularizeIntPaths(const std::vector<IntPath>& paths, int mode, bool clean, double tol);
 
     // Grows (d > 0) or shrinks one outline; a clockwise path is a hole and is
     // offset on its own terms.
@@ -59,6 +66,9 @@ public:
     // Directed edge key (from << 32 | to) -> number of occurrences.
     std::unordered_map<uint64_t, int> edgeTable;
     std::vector<IntPath> results;
+    // After regularizeIntPaths: the nesting-order number of every result,
+    // in result order; empty after any other operation.
+    std::vector<int32_t> resultNumbers;
 
 private:
     struct AdjacentEdge
@@ -69,6 +79,7 @@ private:
 
     void countSegments_();
     void applyOperation_(int op, bool clean, double tol, bool dropOrphanHoles);
+    void numberKeptLoops_();
     void cleanResults_(double tol);
     void offsetLoops_(const std::vector<Path>& paths, double d, double smoothness, std::vector<IntPath>& out);
     IntPath rawOutline_(const IntPath& loop, double r, bool inward, float arcStep) const;

@@ -15,10 +15,12 @@
 #include "core/ModelSet.h"
 #include "core/PathUtils.h"
 #include "geometry/CutBottom.h"
+#include "settings/CurrentMachinePara.h"
 #include "geometry/Triangulate.h"
 #include "slicer/GridSurfaceBuilder.h"
 #include "slicer/Hollow.h"
 #include "slicer/HollowCellGrid.h"
+#include "slicer/SlicerJob.h"
 #include "slicer/TiledInfill.h"
 #include "view/WindowOpPara.h"
 
@@ -101,6 +103,10 @@ void DigEmptyJob::applyOutcome()
 {
     if (op)
         op->recordEdits(runId_, edits);
+    // The slicing job keeps the fill density the latest hollow was made
+    // under; read here, on the GUI thread that edits it.
+    if (hollowedAny_)
+        SlicerJob::getInstance()->infillDensity = float(CurrentMachinePara::getInstance()->fillDensity);
     if (cancelRequested) {
         for (Model* model : record.models) {
             if (!ModelSet::getInstance()->contains(model))
@@ -276,6 +282,7 @@ void DigEmptyJob::applyResult_(Model* model, DigEmptyOp::ModelEdit& edit)
     model->setBufferDirty(true);
     model->resetSlicePreprocess(true);
     ++model->_m_hollowCount;
+    hollowedAny_ = true;
 }
 
 void DigEmptyJob::addInfill_(ElementMesh& mesh) const

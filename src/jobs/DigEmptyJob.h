@@ -90,4 +90,6 @@ private:
     std::vector<int> wallFront_;
     std::vector<InfillTriangle> infill_;
     float samplingStep_ = 0.0f;
+    // Some model of the run got its hollow shell.
+    bool hollowedAny_ = false;
 };

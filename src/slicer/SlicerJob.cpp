@@ -1,6 +1,7 @@
 #include "slicer/SlicerJob.h"
 
 #include "core/ScreenPicking.h"
+#include "geometry/PolygonOffsetter.h"
 #include "slicer/LayerPattern.h"
 #include "slicer/LayerWallThickness.h"
 #include "slicer/SlicerElement.h"
@@ -13,7 +14,11 @@
 #include <cmath>
 
 SlicerJob::SlicerJob(SlicerJobPool* pool, int workerIndex, SlicerJob* mainJob)
-    : pool_(pool), workerIndex_(workerIndex), mainJob_(mainJob), wallThickness_(new LayerWallThickness)
+    : pool_(pool),
+      workerIndex_(workerIndex),
+      mainJob_(mainJob),
+      offsetter_(std::make_unique<PolygonOffsetter>(double(intScale))),
+      wallThickness_(new LayerWallThickness)
 {
     name = "slicerJob";
 }
@@ -218,7 +223,18 @@ bool SlicerJob::setDisplayCorrection(const QVector2D& leftTop, const QVector2D& 
     const bool ok = quadToUnitSquareMatrix(leftTop, rightTop, rightBottom, leftBottom, &matrix);
     if (out)
         *out = matrix;
-    correctionRect_ = {x0, x1, y0, y1, x1 - x0, y1 - y0};
+    // A corner drawn inside the plate leaves the plate's edge beyond it
+    // undrawable; one drawn outside adds nothing the plate could hold.
+    correctionRect_ = {x0,
+                       x1,
+                       y0,
+                       y1,
+                       x1 - x0,
+                       y1 - y0,
+                       std::max({x0, leftTop.x(), leftBottom.x()}),
+                       std::min({x1, rightTop.x(), rightBottom.x()}),
+                       std::max({y0, leftBottom.y(), rightBottom.y()}),
+                       std::min({y1, leftTop.y(), rightTop.y()})};
     return ok;
 }
 

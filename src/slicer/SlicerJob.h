@@ -22,6 +22,7 @@
 class LayerPattern;
 class LayerWallThickness;
 class Model;
+class PolygonOffsetter;
 class SlicerJobPool;
 struct LayerParaContext;
 struct SlicerElement;
@@ -140,6 +141,11 @@ public:
     // the main job, y growing against the matrix's v.
     void mapPntsToPixels(const std::vector<QVector2D>& in, const QMatrix4x4* correction,
                          std::vector<QVector2D>& out) const;
+    // The part of a plate contour the corrected display can draw: the plate
+    // with each side moved in to the innermost corrected corner on it. A
+    // contour inside is copied and false returned; otherwise out gets the
+    // closed pieces (holes stay clockwise) and true is returned.
+    bool clipContourToPlatform(bool outer, const Path& path, PathList& out);
 
 public slots:
     // --- completion and invalidation (GUI thread) ---------------------------
@@ -161,6 +167,8 @@ public:
                               const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency,
                               const QVector2D& boxMin, const QVector2D& boxMax, PathList& outContours);
     void compensateContour(const Path& contour, bool isOuter, PathList& outContours, float value);
+    // Nesting numbers of the contours the last trace gave, one per contour.
+    const std::vector<int32_t>& tracedNumbers() const { return tracedNumbers_; }
     // Joins open polylines into closed contours: tolerant mutual-nearest
     // passes while many remain, then greedy nearest-gap joining.
     void closeOpenContours_(PathList& open, PathList& outContours);
@@ -207,6 +215,8 @@ public:
 
     bool volumeWhenSlicing = true;
     float layerHeight = 0.05f;
+    // The printer's fill density (percent) the last hollowing ran with.
+    float infillDensity = 0.0f;
     int drawFlags = 3;
     bool imageBuffersStale = true;
     bool sliceDataValid = false;
@@ -225,10 +235,13 @@ private:
     };
 
     bool sliceElement_(const SlicerElement& element, int elementIndex, float z, int layerIndex,
-                       float thickness, PathList& outContours, bool imageFlag, float* objectArea);
+                       float thickness, PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag,
+                       float* objectArea);
     float layerThickness_(int layerIndex) const;
     void compensateLayer_(const SlicerElement& element, int elementIndex, int layerIndex,
-                          const PathList& traced, PathList& finals, std::vector<bool>& outerFlags);
+                          const PathList& traced, PathList& finals, std::vector<bool>& outerFlags,
+                          std::vector<int32_t>& finalNumbers);
+    void regularizeContours_(PathList& contours);
     struct GreyRange;
     void blurEdges_(int size, const GreyRange* range);
     void addResinVolume_(double volume);
@@ -238,6 +251,7 @@ private:
         float share;
     };
     void accumulateEdge_(QVector2D a, QVector2D b);
+    void accumulateContour_(const Path& points);
     static QVector2D interpolateAt_(const QVector3D& p, const QVector3D& q, float h);
     static void sortBandRow_(std::vector<CoveragePiece>& band);
     void composeBandRow_(int row, const std::vector<CoveragePiece>& band, int lastPixel);
@@ -287,8 +301,13 @@ private:
     struct CorrectionRect
     {
         float x0 = 0.0f, x1 = 0.0f, y0 = 0.0f, y1 = 0.0f, width = 0.0f, depth = 0.0f;
+        // The clip rectangle: the plate shrunk to the corrected corners.
+        float clipX0 = 0.0f, clipX1 = 0.0f, clipY0 = 0.0f, clipY1 = 0.0f;
     };
     CorrectionRect correctionRect_;
+    // Booleans of the layer cut and of the clip, in 1/500 mm.
+    std::unique_ptr<PolygonOffsetter> offsetter_;
+    std::vector<int32_t> tracedNumbers_;
 
     // Raster state
     float platformWidth_ = 0.0f, platformDepth_ = 0.0f;
@@ -314,6 +333,7 @@ private:
     bool rowRunMode_ = false;
     RowRuns rowRuns_;
     Path correctedScratch_;
+    PathList clippedScratch_;
     std::vector<int> imageFlips_;
     SliceLayer* cacheLayer_ = nullptr;
     int cacheWidth_ = 0, cacheHeight_ = 0;

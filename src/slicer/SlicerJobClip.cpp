@@ -1,7 +1,11 @@
 // Clipping of contour segments to one pixel cell, for the boundary cells
-// of the rasteriser.
+// of the rasteriser, and of contours to the drawable part of the plate.
 #include "slicer/SlicerJob.h"
 
+#include "core/Box2f.h"
+#include "geometry/PolygonOffsetter.h"
+
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -83,5 +87,29 @@ bool SlicerJob::clipSegmentToRect(double xmin, double xmax, double ymin, double 
     const Crossing& b = farthestFrom(crossings, p);
     *outA = QVector2D(float(a.x), float(a.y));
     *outB = QVector2D(float(b.x), float(b.y));
+    return true;
+}
+
+bool SlicerJob::clipContourToPlatform(bool outer, const Path& path, PathList& out)
+{
+    out.clear();
+    // Workers clip to the rectangle the loaders gave the main job.
+    const CorrectionRect& r = (mainJob_ ? mainJob_ : this)->correctionRect_;
+    if (Box2f::fromExtents(r.clipX0, r.clipX1, r.clipY0, r.clipY1).contains(Box2f::fromPoints(path))) {
+        out.push_back(path);
+        return false;
+    }
+    Path contour = path;
+    if (!outer)
+        std::reverse(contour.begin(), contour.end());
+    const Path rectangle{{r.clipX0, r.clipY0}, {r.clipX1, r.clipY0}, {r.clipX1, r.clipY1}, {r.clipX0, r.clipY1}};
+    offsetter_->combinePaths({contour, rectangle}, 4, false, 0.05);
+    offsetter_->getResult(out);
+    for (Path& piece : out) {
+        if (!outer)
+            std::reverse(piece.begin(), piece.end());
+        if (!piece.empty() && piece.back() != piece.front())
+            piece.push_back(piece.front());
+    }
     return true;
 }

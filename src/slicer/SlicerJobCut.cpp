@@ -4,6 +4,8 @@
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
 #include "core/PathUtils.h"
+#include "core/printerHelper.h"
+#include "geometry/PolygonOffsetter.h"
 #include "slicer/LayerWallThickness.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
@@ -309,6 +311,54 @@ void SlicerJob::traceSectionContours(const std::vector<QVector2D>& points,
         closeOpenContours_(open, outContours);
 }
 
+// Traced contours may cross, overlap (two shells of one mesh meeting) or
+// lie inside out; on the integer grid their arrangement is rebuilt and only
+// the contours that bound material by their nesting stay. Points that were
+// traced keep their exact float value.
+void SlicerJob::regularizeContours_(PathList& contours)
+{
+    tracedNumbers_.clear();
+    if (contours.empty())
+        return;
+    std::unordered_map<uint64_t, QVector2D> source;
+    std::vector<PolygonOffsetter::IntPath> grid;
+    grid.reserve(contours.size());
+    bool anyClockwise = false;
+    for (const Path& contour : contours) {
+        PolygonOffsetter::IntPath loop;
+        loop.reserve(contour.size());
+        for (const QVector2D& p : contour) {
+            const Vec2i q(int(std::trunc(double(p.x()) * intScale)), int(std::trunc(double(p.y()) * intScale)));
+            source[printerHelper::intPointKey(q)] = p;
+            loop.push_back(q);
+        }
+        if (loop.size() > 1 && loop.back() == loop.front())
+            loop.pop_back();
+        anyClockwise = anyClockwise || printerHelper::polygonArea2Int(loop) < 0;
+        grid.push_back(std::move(loop));
+    }
+    // Near the plate every contour of a first layer is usually an outline:
+    // there overlapping pieces are united by winding instead.
+    const int mode = cutHeight_ < 2.0f && !anyClockwise ? 2 : 0;
+    offsetter_->regularizeIntPaths(grid, mode, false, 0.05);
+    contours.clear();
+    for (size_t i = 0; i < offsetter_->results.size(); ++i) {
+        const PolygonOffsetter::IntPath& loop = offsetter_->results[i];
+        if (loop.size() < 3)
+            continue;
+        Path path;
+        path.reserve(loop.size() + 1);
+        for (const Vec2i& q : loop) {
+            const auto it = source.find(printerHelper::intPointKey(q));
+            path.push_back(it != source.end() ? it->second
+                                              : QVector2D(float(double(q.x) / intScale), float(double(q.y) / intScale)));
+        }
+        path.push_back(path.front());
+        contours.push_back(std::move(path));
+        tracedNumbers_.push_back(offsetter_->resultNumbers[i]);
+    }
+}
+
 void SlicerJob::compensateContour(const Path& contour, bool isOuter, PathList& outContours, float value)
 {
     outContours.clear();
@@ -367,7 +417,7 @@ bool SlicerJob::layerSlice_(const std::vector<SlicerElement>& inputs, float z, i
             continue;
         float objectArea = 0.0f;
         wallFigure_ = 0.0f;
-        sliceElement_(element, int(i), z, layerIndex, thickness, outContours, imageFlag, &objectArea);
+        sliceElement_(element, int(i), z, layerIndex, thickness, outContours, outNumbers, imageFlag, &objectArea);
         if (owners)
             owners->resize(outContours.size(), int(i));
         if (!imageFlag && element.kind != SlicerElement::support && pool_ && layerIndex >= 0
@@ -381,7 +431,8 @@ bool SlicerJob::layerSlice_(const std::vector<SlicerElement>& inputs, float z, i
 }
 
 bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, float z, int layerIndex,
-                              float thickness, PathList& outContours, bool imageFlag, float* objectArea)
+                              float thickness, PathList& outContours, std::vector<int32_t>& outNumbers,
+                              bool imageFlag, float* objectArea)
 {
     const QVector3D& pos = element.position;
     // The plane query holds the mesh's lock while it runs: copy the crossing
@@ -413,15 +464,22 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
     const QVector2D boxMax = QVector2D(element.boxMax.x() + pos.x(), element.boxMax.y() + pos.y()) + grow;
     PathList traced;
     traceSectionContours(graph.points, graph.adjacency, boxMin, boxMax, traced);
+    // Support parts are plain solids: their sections need no nesting.
+    if (element.kind != SlicerElement::support)
+        regularizeContours_(traced);
+    else
+        tracedNumbers_.assign(traced.size(), 0);
     if (!imageFlag && element.kind == SlicerElement::model)
         wallFigure_ = wallThickness_->measure(traced, pos);
 
     PathList finals;
     std::vector<bool> outerFlags;
+    std::vector<int32_t> numbers;
     if (element.kind == SlicerElement::model)
-        compensateLayer_(element, elementIndex, layerIndex, traced, finals, outerFlags);
+        compensateLayer_(element, elementIndex, layerIndex, traced, finals, outerFlags, numbers);
     else {
         finals = traced;
+        numbers = tracedNumbers_;
         for (const Path& p : finals)
             outerFlags.push_back(printerHelper::polygonArea(p) > 0);
     }
@@ -437,7 +495,7 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
         if (imageFlag && layerIndex >= 0 && size_t(layerIndex) < layers_.size()) {
             const int marker = element.kind == SlicerElement::model ? elementIndex
                                : element.kind == SlicerElement::support ? -1 : -2;
-            auto* contour = new SliceContour(marker, 0);
+            auto* contour = new SliceContour(marker, numbers[i]);
             contour->points = finals[i];
             contour->outer = outerFlags[i];
             SliceLayer* layer = layers_[size_t(layerIndex)];
@@ -445,6 +503,8 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
                          : element.kind == SlicerElement::support ? layer->supportContours
                                                                   : layer->raftContours;
             list.push_back(contour);
+            if (element.kind == SlicerElement::raft)
+                outNumbers.push_back(numbers[i]);
         }
         outContours.push_back(finals[i]);
     }
@@ -454,7 +514,8 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
 }
 
 void SlicerJob::compensateLayer_(const SlicerElement& element, int /*elementIndex*/, int layerIndex,
-                                 const PathList& traced, PathList& finals, std::vector<bool>& outerFlags)
+                                 const PathList& traced, PathList& finals, std::vector<bool>& outerFlags,
+                                 std::vector<int32_t>& finalNumbers)
 {
     const bool on = element.bInnerOutterCircleOffsetEnable;
     const bool bottomOn = element.bBottomInnerOutterCircleOffsetEnable;
@@ -484,13 +545,16 @@ void SlicerJob::compensateLayer_(const SlicerElement& element, int /*elementInde
     const auto near = [](const QVector2D& a, const QVector2D& b) {
         return std::fabs(a.x() - b.x()) <= 0.002f && std::fabs(a.y() - b.y()) <= 0.002f;
     };
-    for (const Path& contour : traced) {
+    for (size_t i = 0; i < traced.size(); ++i) {
+        const Path& contour = traced[i];
+        const int32_t number = i < tracedNumbers_.size() ? tracedNumbers_[i] : 0;
         if (contour.size() < 2)
             continue;
         const bool isOuter = printerHelper::polygonArea(contour) >= 0;
         if (!(isOuter ? applyOuter : applyInner)) {
             finals.push_back(contour);
             outerFlags.push_back(isOuter && printerHelper::polygonArea(contour) > 0);
+            finalNumbers.push_back(number);
             continue;
         }
         Path cleaned = contour;
@@ -501,6 +565,7 @@ void SlicerJob::compensateLayer_(const SlicerElement& element, int /*elementInde
             if (!r.empty()) {
                 outerFlags.push_back(printerHelper::polygonArea(r) > 0);
                 finals.push_back(std::move(r));
+                finalNumbers.push_back(number);
             }
     }
 }

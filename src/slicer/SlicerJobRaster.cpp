@@ -112,23 +112,37 @@ void SlicerJob::rasterizeContours(const std::vector<SliceContour*>& contours, co
             currentGroup_ = contour->kindMarker;
             beginRasterGroup();
         }
-        // Supports are corrected too, or they would part from their models.
-        const Path* points = &contour->points;
-        if (correction) {
-            mapPntsToPixels(contour->points, correction, correctedScratch_);
-            points = &correctedScratch_;
-        }
         if (currentGroup_ == -1) {
+            // Supports are corrected too, or they would part from their models.
+            const Path* points = &contour->points;
+            if (correction) {
+                mapPntsToPixels(contour->points, correction, correctedScratch_);
+                points = &correctedScratch_;
+            }
             collectSupportRuns(*points);
             continue;
         }
-        const Path& p = *points;
-        for (size_t i = 0; i + 1 < p.size(); ++i)
-            accumulateEdge_(p[i], p[i + 1]);
-        if (p.size() > 2 && p.back() != p.front())
-            accumulateEdge_(p.back(), p.front());
+        if (!correction) {
+            accumulateContour_(contour->points);
+            continue;
+        }
+        // Cut to the plate before the mapping: a display that draws larger
+        // than the plate would otherwise show what hangs over its edges.
+        clipContourToPlatform(contour->outer, contour->points, clippedScratch_);
+        for (const Path& piece : clippedScratch_) {
+            mapPntsToPixels(piece, correction, correctedScratch_);
+            accumulateContour_(correctedScratch_);
+        }
     }
     finishRasterGroup();
+}
+
+void SlicerJob::accumulateContour_(const Path& p)
+{
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+        accumulateEdge_(p[i], p[i + 1]);
+    if (p.size() > 2 && p.back() != p.front())
+        accumulateEdge_(p.back(), p.front());
 }
 
 void SlicerJob::beginRasterGroup()

@@ -80,6 +80,10 @@ private slots:
     void figureEightGivesTwoLoops();
     void overlappingSquaresGiveLensAndOutline();
     void openPathIsDroppedAndTraceEnds();
+
+    void regularizeKeepsMaterialBoundaries_data();
+    void regularizeKeepsMaterialBoundaries();
+    void regularizeNumbersInNestingOrder();
 };
 
 void TestPolygonOffsetter::squareGrowsWithRoundCorners()
@@ -290,6 +294,62 @@ void TestPolygonOffsetter::openPathIsDroppedAndTraceEnds()
     po.traceLoops();
     QCOMPARE(po.results.size(), size_t(1));
     QVERIFY(log.contains(QStringLiteral("ERROR LEFT 0")));
+}
+
+void TestPolygonOffsetter::regularizeKeepsMaterialBoundaries_data()
+{
+    QTest::addColumn<IntPaths>("paths");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("loops");
+    QTest::addColumn<double>("area");
+    const IntPath outer = rect(0, 0, 100, 100);
+    const IntPaths overlapping{outer, rect(50, 50, 150, 150)};
+    const IntPaths innerShell{outer, rect(10, 10, 90, 90), reversed(rect(30, 30, 70, 70))};
+    const IntPaths holeInHole{outer, reversed(rect(10, 10, 90, 90)), reversed(rect(30, 30, 70, 70))};
+    for (int mode : {0, 2}) {
+        const QByteArray m = " mode " + QByteArray::number(mode);
+        QTest::newRow("lone clockwise outline dropped" + m) << IntPaths{reversed(outer)} << mode << 0 << 0.0;
+        QTest::newRow("overlapping outlines united" + m) << overlapping << mode << 1 << 17500.0;
+        QTest::newRow("doubled outline once" + m) << IntPaths{outer, outer} << mode << 1 << 10000.0;
+        QTest::newRow("shell inside a shell dropped, its hole kept" + m) << innerShell << mode << 2 << 8400.0;
+        QTest::newRow("island in a hole kept" + m)
+            << IntPaths{outer, reversed(rect(20, 20, 80, 80)), rect(40, 40, 60, 60)} << mode << 3 << 6800.0;
+    }
+    // A hole inside a hole: mode 0 keeps the wider one, mode 2 the inner one.
+    QTest::newRow("hole in a hole mode 0") << holeInHole << 0 << 2 << 3600.0;
+    QTest::newRow("hole in a hole mode 2") << holeInHole << 2 << 2 << 8400.0;
+}
+
+void TestPolygonOffsetter::regularizeKeepsMaterialBoundaries()
+{
+    QFETCH(IntPaths, paths);
+    QFETCH(int, mode);
+    QFETCH(int, loops);
+    QFETCH(double, area);
+    PolygonOffsetter po(1.0);
+    po.regularizeIntPaths(paths, mode, false, 0.05);
+    QCOMPARE(int(po.results.size()), loops);
+    QCOMPARE(resultArea(po), area);
+    QCOMPARE(po.resultNumbers.size(), po.results.size());
+}
+
+void TestPolygonOffsetter::regularizeNumbersInNestingOrder()
+{
+    // Given innermost first, numbered from the outside in.
+    PolygonOffsetter po(1.0);
+    po.regularizeIntPaths({rect(40, 40, 60, 60), reversed(rect(20, 20, 80, 80)), rect(0, 0, 100, 100)}, 0, false,
+                          0.05);
+    QCOMPARE(po.results.size(), size_t(3));
+    std::vector<std::pair<int64_t, int32_t>> byArea;
+    for (size_t i = 0; i < po.results.size(); ++i)
+        byArea.emplace_back(std::llabs(printerHelper::polygonArea2Int(po.results[i])), po.resultNumbers[i]);
+    std::sort(byArea.begin(), byArea.end());
+    QCOMPARE(byArea[0].second, 2);
+    QCOMPARE(byArea[1].second, 1);
+    QCOMPARE(byArea[2].second, 0);
+    // Any other operation leaves no numbers behind.
+    po.combineIntPaths({rect(0, 0, 10, 10)}, 3, false, 0.05);
+    QVERIFY(po.resultNumbers.empty());
 }
 
 QTEST_APPLESS_MAIN(TestPolygonOffsetter)

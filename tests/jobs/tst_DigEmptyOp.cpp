@@ -9,6 +9,8 @@
 #include "jobs/DigEmptyOp.h"
 #include "jobs/JobSequence.h"
 #include "jobs/ToolsProxy.h"
+#include "settings/CurrentMachinePara.h"
+#include "slicer/SlicerJob.h"
 #include "jobs/support/Scene.h"
 #include "support/MeshChecks.h"
 #include "support/MeshGenerators.h"
@@ -66,6 +68,7 @@ private slots:
     void outerSideKeepsTheInnerSurface();
     void undoTakesBackOnlyWhatWasApplied();
     void failedHollowIsUndoneWithoutPopping();
+    void slicingTakesTheFillDensityOfAHollow();
     void bottomSideIsUndoneWithBothBackups();
     void bottomSideLeavesAClosedShell();
     void latticeInfillLeavesAClosedResult();
@@ -137,6 +140,19 @@ void TestDigEmptyOp::failedHollowIsUndoneWithoutPopping()
     QCOMPARE(plate->_m_digEmptyBackups.size(), 1);
     QCOMPARE(MeshChecks::liveTriangles(plate->_m_mesh), triangles);
     QCOMPARE(int(plate->_m_hollowCount), 1);
+}
+
+void TestDigEmptyOp::slicingTakesTheFillDensityOfAHollow()
+{
+    CurrentMachinePara::getInstance()->fillDensity = 35.0;
+    SlicerJob* slicer = SlicerJob::getInstance();
+    slicer->infillDensity = 0.0f;
+    addSelected(MeshGenerators::cube({0, 0, 0}, 20));
+    // A wall too thick for the model hollows nothing and takes nothing.
+    hollow("params", "12,0,0,0,0,0");
+    QCOMPARE(slicer->infillDensity, 0.0f);
+    hollow("params", "2,0,0,0,0,0");
+    QCOMPARE(slicer->infillDensity, 35.0f);
 }
 
 void TestDigEmptyOp::bottomSideIsUndoneWithBothBackups()

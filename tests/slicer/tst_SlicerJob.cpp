@@ -80,9 +80,32 @@ short pixelAt(const short* image, float x, float y)
     return image[row * imageWidth + col];
 }
 
+MeshGenerators::TriangleList joined(MeshGenerators::TriangleList a, const MeshGenerators::TriangleList& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+MeshGenerators::TriangleList insideOut(MeshGenerators::TriangleList t)
+{
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+        std::swap(t[i + 1], t[i + 2]);
+    return t;
+}
+
+double sliceVolume(Scene& scene)
+{
+    SlicerJob::PathList contours;
+    std::vector<int32_t> numbers;
+    for (int i = 0; i < scene.job->layerCount(); ++i)
+        scene.job->layerSlice_(scene.pool.models, scene.job->getLayer(i)->cutHeight, i, contours, numbers, false);
+    return scene.job->resinVolume();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(SlicerJob::Path)
+Q_DECLARE_METATYPE(MeshGenerators::TriangleList)
 
 class tst_SlicerJob : public QObject
 {
@@ -103,6 +126,11 @@ private slots:
     void layerHeights();
     void openEndsJoined();
     void finCancels();
+    void shellsOfOneMeshCountOnce_data();
+    void shellsOfOneMeshCountOnce();
+    void contoursNumberedByNesting();
+    void clipToTheDrawablePlate_data();
+    void clipToTheDrawablePlate();
     void layerPatternServedToEveryCaller();
     void sectionHelpers_data();
     void sectionHelpers();
@@ -253,6 +281,18 @@ void tst_SlicerJob::displayCorrectionMovesTheImage()
     // Supports follow their models.
     QCOMPARE(pixelAt(image, 19.5f, 1), short(255));
     QCOMPARE(pixelAt(image, 21.5f, 1), short(0));
+
+    // A display drawing 2 mm larger on every side shrinks images towards the
+    // centre (the plate's edge lands 1.9 mm inside the image), which would
+    // pull in what hangs over the plate: that is cut off first.
+    QVERIFY(job.setDisplayCorrection({-w - 2, d + 2}, {w + 2, d + 2}, {w + 2, -d - 2}, {-w - 2, -d - 2}, -w, w, -d, d,
+                                     &matrix));
+    SliceLayer overhang;
+    overhang.modelContours = {square(-52, 0, 10, 0)};
+    job.initSliceImage_(imageWidth, imageHeight);
+    job.composeLayerImage(&overhang, &matrix);
+    QCOMPARE(pixelAt(image, -49.0f, 5), short(0));
+    QCOMPARE(pixelAt(image, -47.0f, 5), short(255));
 }
 
 void tst_SlicerJob::greyRangeLiftsEdges()
@@ -423,6 +463,92 @@ void tst_SlicerJob::finCancels()
     SliceLayer* layer = scene.job->getLayer(10);
     QCOMPARE(int(layer->modelContours.size()), 1);
     QVERIFY(std::fabs(contourArea(layer->modelContours) - 16.0) < 1e-3);
+}
+
+void tst_SlicerJob::shellsOfOneMeshCountOnce_data()
+{
+    QTest::addColumn<MeshGenerators::TriangleList>("triangles");
+    QTest::addColumn<double>("area");
+    QTest::addColumn<double>("volume");
+    const auto outer = MeshGenerators::cube(QVector3D(-5, -5, 0), 10.0f);
+    QTest::newRow("two crossing cubes") << joined(outer, MeshGenerators::cube(QVector3D(0, 0, 0), 10.0f)) << 175.0
+                                        << 1750.0;
+    QTest::newRow("a shell inside a shell")
+        << joined(outer, MeshGenerators::cube(QVector3D(-2, -2, 0.2f), 4.0f)) << 100.0 << 1000.0;
+    QTest::newRow("inside out") << insideOut(outer) << 0.0 << 0.0;
+}
+
+void tst_SlicerJob::shellsOfOneMeshCountOnce()
+{
+    QFETCH(MeshGenerators::TriangleList, triangles);
+    QFETCH(double, area);
+    QFETCH(double, volume);
+    Scene scene(triangles);
+    // Below 2 mm, where outlines are united by winding, and above.
+    for (int index : {5, 50}) {
+        SliceLayer* layer = scene.job->getLayer(index);
+        QVERIFY(std::fabs(contourArea(layer->modelContours) - area) < 1e-3);
+    }
+    QVERIFY2(std::fabs(sliceVolume(scene) - volume) <= 0.005 * volume, qPrintable(QString::number(scene.job->resinVolume())));
+}
+
+void tst_SlicerJob::contoursNumberedByNesting()
+{
+    // A box with a closed cavity: the outline comes first, the cavity second.
+    const auto box = joined(MeshGenerators::cube(QVector3D(-5, -5, 0), 10.0f),
+                            insideOut(MeshGenerators::cube(QVector3D(-2, -2, 2), 4.0f)));
+    Scene scene(box);
+    SliceLayer* layer = scene.job->getLayer(40);
+    QCOMPARE(int(layer->modelContours.size()), 2);
+    for (const SliceContour* c : layer->modelContours)
+        QCOMPARE(c->value, c->outer ? 0 : 1);
+    // Rafts hand their numbers on as well.
+    scene.pool.rafts = scene.pool.models;
+    scene.pool.rafts[0].kind = SlicerElement::raft;
+    SlicerJob::PathList contours;
+    std::vector<int32_t> numbers;
+    scene.job->layerSlice_(scene.pool.rafts, layer->cutHeight, 40, contours, numbers, true);
+    QCOMPARE(int(numbers.size()), 2);
+    QCOMPARE(numbers[0] + numbers[1], 1);
+    QCOMPARE(int(layer->raftContours.size()), 2);
+}
+
+void tst_SlicerJob::clipToTheDrawablePlate_data()
+{
+    QTest::addColumn<float>("leftInset"); // how far in the display draws its left top corner
+    QTest::addColumn<bool>("hole");
+    QTest::addColumn<bool>("clipped");
+    QTest::addColumn<double>("area");
+    // The contour is the square from x = -52 to -42, y = 0 to 10.
+    QTest::newRow("display larger than the plate") << -2.0f << false << true << 80.0;
+    QTest::newRow("a hole keeps running clockwise") << -2.0f << true << true << -80.0;
+    QTest::newRow("a corner drawn inside the plate") << 1.0f << false << true << 70.0;
+}
+
+void tst_SlicerJob::clipToTheDrawablePlate()
+{
+    QFETCH(float, leftInset);
+    QFETCH(bool, hole);
+    QFETCH(bool, clipped);
+    QFETCH(double, area);
+    SlicerJobPool pool;
+    SlicerJob job(&pool);
+    job.setPlatform(plateWidth, plateDepth);
+    const float w = plateWidth / 2, d = plateDepth / 2;
+    QMatrix4x4 matrix;
+    QVERIFY(job.setDisplayCorrection({-w + leftInset, d + 2}, {w + 2, d + 2}, {w + 2, -d - 2}, {-w - 2, -d - 2}, -w,
+                                     w, -d, d, &matrix));
+    std::unique_ptr<SliceContour> c(square(-52, 0, 10, 0, hole));
+    SlicerJob::PathList pieces;
+    QCOMPARE(job.clipContourToPlatform(c->outer, c->points, pieces), clipped);
+    QCOMPARE(int(pieces.size()), 1);
+    QCOMPARE(pieces[0].front(), pieces[0].back());
+    QVERIFY2(std::fabs(printerHelper::polygonArea(pieces[0]) - area) < 1e-3,
+             qPrintable(QString::number(printerHelper::polygonArea(pieces[0]))));
+    // Inside the drawable part a contour is handed on as it is.
+    std::unique_ptr<SliceContour> inside(square(0, 0, 10, 0));
+    QVERIFY(!job.clipContourToPlatform(true, inside->points, pieces));
+    QCOMPARE(pieces, SlicerJob::PathList{inside->points});
 }
 
 void tst_SlicerJob::layerPatternServedToEveryCaller()
