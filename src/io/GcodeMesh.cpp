@@ -5,6 +5,9 @@
 #include "io/LayerLineImage.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/ToolpathGcodeWriter.h"
+#include "picture/PictureItem.h"
+#include "picture/PictureLayer.h"
+#include "picture/PictureLayerListModel.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/SlicerJob.h"
@@ -14,7 +17,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPainter>
-#include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -42,6 +45,12 @@ struct Canvas
                        (plateDepth * 0.5 - (p.y - centreY)) * height / plateDepth);
     }
 };
+
+// The picture designer's own G-code; the suffix test is case-sensitive.
+bool isDesignerFile(const QString& path)
+{
+    return path.endsWith(QLatin1String("gcodex"));
+}
 
 } // namespace
 
@@ -108,14 +117,15 @@ int GcodeMesh::load(const QString& path, Model* target)
     }
     {
         QWriteLocker lock(&dataLock);
-        pathData.readFile(file, *this);
+        pathData.readFile(file, *this,
+                          isDesignerFile(path) ? GcodePathData::BareMoves::draw : GcodePathData::BareMoves::travel);
     }
     file.close();
     if (cancelRequested)
         return 0;
 
     addWalls(pathData, *model, &cancelRequested);
-    if (cancelRequested)
+    if (cancelRequested || !loadPictureItems_(path))
         return 0;
     fillPreviewSummary_(path);
     model->_m_mesh.finishBuilding();
@@ -177,19 +187,91 @@ int GcodeMesh::writeReplacing_(const QString& path, const std::function<bool(QFi
 
 int GcodeMesh::save(const QString& path)
 {
-    if (path.endsWith(QLatin1String("gcodex"))) {
-        // The picture designer's paths are not part of this program yet: the
-        // file gets its homing lines only.
-        return writeReplacing_(path, [](QFile& out) {
-            QTextStream stream(&out);
-            stream << "G28 X0 Y0\n"
-                   << "G0 F7200\n";
-            stream.flush();
-            return stream.status() == QTextStream::Ok;
-        });
-    }
+    if (isDesignerFile(path))
+        return saveDesignerPaths_(path);
     SlicerJob* mainJob = MeshLoaderProxy::getInstance()->mainSlicerJob;
     return writeReplacing_(path, [this, mainJob](QFile& out) { return writeToolpathGcode(out, *mainJob, *this); });
+}
+
+QList<PictureItem*> GcodeMesh::pictureItems(const GcodePathData& data, double canvasHeight, const bool* cancel)
+{
+    QList<PictureItem*> items;
+    for (float z : data.heights) {
+        if (cancel && *cancel) {
+            qDeleteAll(items);
+            return {};
+        }
+        PictureItem* item = new PictureItem(PictureItem::polygon);
+        items.append(item);
+        const std::vector<int> indices = data.pointsByHeight.value(z);
+        QPointF previous;
+        for (size_t k = 0; k < indices.size(); ++k) {
+            const GcodePoint& p = data.points[size_t(indices[k])];
+            const QPointF here(p.x, canvasHeight - p.y);
+            if (k > 0 && GcodeLine::isSet(p.extrusion))
+                item->nodes.append(PathNode::straight(previous, here));
+            else
+                item->nodes.append(PathNode::figureStart(here));
+            previous = here;
+        }
+    }
+    return items;
+}
+
+// The designer belongs to the GUI thread: its items are handed over there.
+bool GcodeMesh::loadPictureItems_(const QString& path)
+{
+    if (!isDesignerFile(path))
+        return true;
+    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
+    const QList<PictureItem*> items = pictureItems(pathData, designer->paintHeight, &cancelRequested);
+    if (cancelRequested)
+        return false;
+    QMetaObject::invokeMethod(
+        designer,
+        [designer, items] {
+            designer->currLayer()->items.append(items);
+            emit designer->dataChanged();
+        },
+        Qt::AutoConnection);
+    return true;
+}
+
+QByteArray GcodeMesh::designerGcode(const std::vector<QPointF>& pathPoints, double canvasHeight)
+{
+    QByteArray text = "G28 X0 Y0\nG0 F7200\n";
+    for (const QPointF& p : pathPoints) {
+        text += "G0 X" + QByteArray::number(p.x(), 'g', 6) + " Y" + QByteArray::number(canvasHeight - p.y(), 'g', 6)
+                + "\n";
+    }
+    return text;
+}
+
+int GcodeMesh::saveDesignerPaths_(const QString& path)
+{
+    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
+    std::vector<QPointF> points;
+    double canvasHeight = 0.0;
+    // Taken on the designer's thread, so that the file is one consistent state.
+    auto collect = [&] {
+        canvasHeight = designer->paintHeight;
+        for (const PictureLayer* layer : designer->layers) {
+            if (!layer->visible)
+                continue;
+            for (const PictureItem* item : layer->items) {
+                if (!PictureItem::carriesPath(item->kind))
+                    continue;
+                for (const PathNode& node : item->nodes)
+                    points.push_back(node.type == PathNode::moveTo ? node.start : node.end);
+            }
+        }
+    };
+    if (designer->thread() == QThread::currentThread())
+        collect();
+    else
+        QMetaObject::invokeMethod(designer, collect, Qt::BlockingQueuedConnection);
+    const QByteArray text = designerGcode(points, canvasHeight);
+    return writeReplacing_(path, [&text](QFile& out) { return out.write(text) == text.size(); });
 }
 
 // Saving while a G-code file is open keeps that file under the new name.

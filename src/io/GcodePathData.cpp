@@ -20,6 +20,7 @@ struct GcodePathData::MachineState
     int tool = 0;
     float feed = 0.0f;
     bool absolute = true;
+    GcodePathData::BareMoves bareMoves = GcodePathData::BareMoves::travel;
     std::set<float> layerHeights;
 
     // Extruder values exist for tools 0 to 2 only; E under any other tool
@@ -46,10 +47,11 @@ void GcodePathData::clear_()
     centreX = centreY = 0.0f;
 }
 
-void GcodePathData::readFile(QIODevice& file, Job& job)
+void GcodePathData::readFile(QIODevice& file, Job& job, BareMoves bareMoves)
 {
     clear_();
     MachineState state;
+    state.bareMoves = bareMoves;
     char buffer[maxLineLength + 1];
     const qint64 size = file.size();
     GcodeLine line;
@@ -116,9 +118,10 @@ void GcodePathData::applyMove_(const GcodeLine& line, MachineState& state)
     bool absolute = state.absolute;
     if (GcodeLine::isSet(line.i))
         absolute = line.iInt > 0;
-    // Moves without an extrusion word deposit nothing and so never count
-    // towards the layer heights or the bounds.
-    float extrusion = gcodeUnsetFloat;
+    // Printer moves without an extrusion word deposit nothing and so never
+    // count towards the layer heights or the bounds; a drawn move holds the
+    // lowest float, which is set but no amount.
+    float extrusion = state.bareMoves == BareMoves::draw ? -FLT_MAX : gcodeUnsetFloat;
     int pointTool = state.tool;
 
     auto coordinate = [absolute](float& axis, float word) {

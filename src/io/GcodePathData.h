@@ -18,9 +18,13 @@ class GcodePathData
 public:
     GcodePathData();
 
+    // What a move without an extrusion word is: a travel in printer G-code;
+    // a drawn line in the picture designer's files, which carry no E words.
+    enum class BareMoves { travel, draw };
+
     // Reads from the device's current position to its end, or until the
     // job is cancelled (the caller then drops the result).
-    void readFile(QIODevice& file, Job& job);
+    void readFile(QIODevice& file, Job& job, BareMoves bareMoves = BareMoves::travel);
 
     std::vector<GcodePoint> points;
     QHash<float, std::vector<int>> pointsByHeight;

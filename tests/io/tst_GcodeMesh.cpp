@@ -1,13 +1,20 @@
 #include <QBuffer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <memory>
 
 #include "core/Model.h"
+#include "io/GcodeLine.h"
+#include "io/GcodePathData.h"
 #include "io/GcodeMesh.h"
 #include "io/MeshLoaderProxy.h"
+#include "picture/PictureItem.h"
+#include "picture/PictureLayer.h"
+#include "picture/PictureLayerListModel.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
 
@@ -51,6 +58,10 @@ private slots:
     void layerImageShowsExtrudingMoves();
     void unreadableFileLeavesNothingStale();
     void copyKeepsTheOpenedFile();
+    void gcodexLayersBecomeDesignerPaths();
+    void gcodexKeepsTheVisiblePaths();
+    void cancelledPathsLeaveNothing();
+    void jobThreadHandsThePathsOver();
 
 private:
     int load(const QByteArray& text, Model& model);
@@ -219,6 +230,120 @@ void TestGcodeMesh::copyKeepsTheOpenedFile()
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QCOMPARE(copied.readAll(), twoLayers);
     QVERIFY(!QFile::exists(target + ".tmp"));
+}
+
+void TestGcodeMesh::gcodexLayersBecomeDesignerPaths()
+{
+    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
+    designer->clear();
+    designer->updatePainterSize();
+    const double h = designer->paintHeight;
+    QSignalSpy changed(designer, &PictureLayerListModel::dataChanged);
+    const QString path = folder.filePath("part.gcodex");
+    writeText(path, twoLayers);
+    Model model("part");
+    GcodeMesh::getInstance()->cancelRequested = false;
+    QCOMPARE(GcodeMesh::getInstance()->load(path, &model), 0);
+    QCOMPARE(changed.count(), 1);
+
+    const QList<PictureItem*>& items = designer->currLayer()->items;
+    QCOMPARE(items.size(), 2); // one per height
+    QCOMPARE(items[0]->kind, int(PictureItem::polygon));
+    const QVector<PathNode>& nodes = items[0]->nodes;
+    QCOMPARE(nodes.first().type, int(PathNode::moveTo));
+    // The last extruding move of the first layer, (0, 10) to (0, 0), y flipped.
+    const PathNode& last = nodes.last();
+    QCOMPARE(last.type, int(PathNode::segment));
+    QCOMPARE(last.start, QPointF(0, h - 10));
+    QCOMPARE(last.c1, last.start);
+    QCOMPARE(last.end, QPointF(0, h));
+    QCOMPARE(last.c2, last.end);
+}
+
+void TestGcodeMesh::gcodexKeepsTheVisiblePaths()
+{
+    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
+    designer->clear();
+    designer->updatePainterSize();
+    const double h = designer->paintHeight;
+    PictureItem* path = new PictureItem(PictureItem::polygon);
+    path->nodes = {PathNode::figureStart({1, 2}), PathNode::straight({1, 2}, {5.5, 2}),
+                   PathNode::straight({5.5, 2}, {5.5, 7})};
+    designer->currLayer()->items.append(path);
+    designer->currLayer()->items.append(new PictureItem(6)); // a rectangle: no path
+    designer->addNewLayer();
+    designer->currLayer()->visible = false;
+    PictureItem* hidden = new PictureItem(PictureItem::polygon);
+    hidden->nodes = {PathNode::figureStart({9, 9})};
+    designer->currLayer()->items.append(hidden);
+
+    const QString target = folder.filePath("paths.gcodex");
+    GcodeMesh* loader = GcodeMesh::getInstance();
+    loader->cancelRequested = false;
+    QCOMPARE(loader->save(target), 0);
+    QFile written(target);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray expected = "G28 X0 Y0\nG0 F7200\nG0 X1 Y" + QByteArray::number(h - 2) + "\nG0 X5.5 Y"
+                                + QByteArray::number(h - 2) + "\nG0 X5.5 Y" + QByteArray::number(h - 7) + "\n";
+    QCOMPARE(written.readAll(), expected);
+    QVERIFY(!QFile::exists(target + ".tmp"));
+
+    // Read back: one layer at height 0 and one polyline from the homed origin.
+    designer->clear();
+    Model model("paths");
+    QCOMPARE(loader->load(target, &model), 0);
+    int count = 0;
+    loader->paintPreviewLayerCnt(count);
+    QCOMPARE(count, 1);
+    const QList<PictureItem*>& items = designer->currLayer()->items;
+    QCOMPARE(items.size(), 1);
+    const QVector<PathNode>& nodes = items[0]->nodes;
+    QCOMPARE(nodes.size(), 4);
+    QCOMPARE(nodes[0].type, int(PathNode::moveTo));
+    QCOMPARE(nodes[0].start, QPointF(0, h));
+    QCOMPARE(nodes[1].end, QPointF(1, 2));
+    QCOMPARE(nodes[3].type, int(PathNode::segment));
+    QCOMPARE(nodes[3].end, QPointF(5.5, 7));
+}
+
+void TestGcodeMesh::cancelledPathsLeaveNothing()
+{
+    GcodePathData data;
+    data.points = {GcodePoint{0, 0, 0.1f, gcodeUnsetFloat}, GcodePoint{5, 0, 0.1f, 1.0f}};
+    data.pointsByHeight.insert(0.1f, {0, 1});
+    data.heights = {0.1f};
+    const bool cancelled = true;
+    QVERIFY(GcodeMesh::pictureItems(data, 100, &cancelled).isEmpty());
+    const bool running = false;
+    const QList<PictureItem*> items = GcodeMesh::pictureItems(data, 100, &running);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0]->nodes.size(), 2);
+    QCOMPARE(items[0]->nodes[1].end, QPointF(5, 100));
+    qDeleteAll(items);
+}
+
+// Reads run on the job thread; the designer must only change on its own.
+void TestGcodeMesh::jobThreadHandsThePathsOver()
+{
+    painter.reset(); // the print summary is not what this test looks at
+    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
+    designer->clear();
+    designer->set_currentLayerIndex(-1);
+    QSignalSpy changed(designer, &PictureLayerListModel::dataChanged);
+    const QString path = folder.filePath("threaded.gcodex");
+    writeText(path, twoLayers);
+    GcodeMesh* loader = GcodeMesh::getInstance();
+    loader->cancelRequested = false;
+    Model model("threaded");
+    int result = -1;
+    std::unique_ptr<QThread> worker(QThread::create([&] { result = loader->load(path, &model); }));
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    QCOMPARE(result, 0);
+    QCOMPARE(designer->rowCount(), 0);
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(designer->rowCount(), 1);
+    QCOMPARE(designer->currLayer()->items.size(), 2);
 }
 
 QTEST_MAIN(TestGcodeMesh)

@@ -20,11 +20,17 @@ GcodePathData readText(const QByteArray& text, Job& job)
     return data;
 }
 
-GcodePathData readText(const QByteArray& text)
+GcodePathData readText(const QByteArray& text,
+                       GcodePathData::BareMoves bareMoves = GcodePathData::BareMoves::travel)
 {
+    QByteArray bytes = text;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
     Job job;
     job.reportProgress = false;
-    return readText(text, job);
+    GcodePathData data;
+    data.readFile(buffer, job, bareMoves);
+    return data;
 }
 
 } // namespace
@@ -38,6 +44,7 @@ private slots:
     void moves();
     void extrudingMoveCountsForHeightsAndBounds();
     void travelMoveDoesNotCount();
+    void drawnMoveCounts();
     void homing();
     void toolsAndExtruders();
     void groupsPointsByExactHeight();
@@ -104,6 +111,18 @@ void tst_GcodePathData::travelMoveDoesNotCount()
     QCOMPARE(data.minX, FLT_MAX);
     QCOMPARE(data.maxX, -FLT_MAX);
     QCOMPARE(data.maxZ, 0.6f);
+}
+
+void tst_GcodePathData::drawnMoveCounts()
+{
+    // The designer's files: every move with X or Y is a drawn line at its height.
+    const GcodePathData data = readText("G28 X0 Y0\nG0 F7200\nG0 X1 Y2\nG0 X5 Y2\n",
+                                        GcodePathData::BareMoves::draw);
+    QCOMPARE(data.points.size(), size_t(3));
+    QVERIFY(GcodeLine::isSet(data.points[0].extrusion));
+    QCOMPARE(data.heights, QList<float>{0.0f});
+    QCOMPARE(data.minX, 1.0f);
+    QCOMPARE(data.maxX, 5.0f);
 }
 
 void tst_GcodePathData::homing()

@@ -1,0 +1,14 @@
+#include "picture/PictureLayer.h"
+
+#include "picture/PictureItem.h"
+#include "settings/ConfigSet.h"
+
+PictureLayer::PictureLayer()
+{
+    height = ConfigSet::getInstance()->getDefaultGlobalConfParaR(QStringLiteral("tagLayerHeight"), 3.0);
+}
+
+PictureLayer::~PictureLayer()
+{
+    qDeleteAll(items);
+}

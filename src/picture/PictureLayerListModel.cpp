@@ -1,0 +1,138 @@
+#include "picture/PictureLayerListModel.h"
+
+#include "picture/PictureLayer.h"
+#include "settings/CurrentMachinePara.h"
+
+namespace {
+
+constexpr double kWideAspect = 1.7777777777777777;
+constexpr int kFullWidth = 1920;
+constexpr int kFullHeight = 1080;
+
+} // namespace
+
+const QColor PictureLayerListModel::colorTable_[12] = {
+    QColor("#000000"), QColor("#aa0000"), QColor("#005500"), QColor("#aa5500"),
+    QColor("#00aa00"), QColor("#aaaa00"), QColor("#00ff00"), QColor("#aaff00"),
+    QColor("#00007f"), QColor("#aa007f"), QColor("#00557f"), QColor("#aa557f"),
+};
+
+PictureLayerListModel* PictureLayerListModel::getInstance()
+{
+    static PictureLayerListModel* instance = new PictureLayerListModel();
+    return instance;
+}
+
+PictureLayerListModel::PictureLayerListModel(QObject* parent) : QAbstractListModel(parent)
+{
+    updatePainterSize();
+    CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    connect(machine, &CurrentMachinePara::machineDepth_Notify, this, &PictureLayerListModel::updatePainterSize);
+    connect(machine, &CurrentMachinePara::machineWidth_Notify, this, &PictureLayerListModel::updatePainterSize);
+}
+
+PictureLayerListModel::~PictureLayerListModel()
+{
+    qDeleteAll(layers);
+}
+
+int PictureLayerListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : layers.size();
+}
+
+QVariant PictureLayerListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !holdsIndex_(index.row()))
+        return QVariant();
+    const PictureLayer* layer = layers.at(index.row());
+    switch (role) {
+    case NameRole:
+        return layer->name;
+    case LayerVisibleRole:
+        return layer->visible;
+    case LayerColorRole:
+        return layer->color;
+    default:
+        return QVariant();
+    }
+}
+
+QHash<int, QByteArray> PictureLayerListModel::roleNames() const
+{
+    return {{NameRole, "name"}, {LayerVisibleRole, "layerVisible"}, {LayerColorRole, "layerColor"}};
+}
+
+QSize PictureLayerListModel::paintSizeFor(double plateWidth, double plateDepth)
+{
+    if (plateWidth <= 0.0 || plateDepth <= 0.0)
+        return QSize(kFullWidth, kFullHeight);
+    if (plateWidth / plateDepth > kWideAspect)
+        return QSize(kFullWidth, int(plateDepth * kFullWidth / plateWidth));
+    return QSize(int(plateWidth * kFullHeight / plateDepth), kFullHeight);
+}
+
+void PictureLayerListModel::updatePainterSize()
+{
+    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const QSize size = paintSizeFor(machine->machineWidth, machine->machineDepth);
+    paintWidth = size.width();
+    paintHeight = size.height();
+    emit dataChanged();
+}
+
+PictureLayer* PictureLayerListModel::currLayer()
+{
+    if (currentLayerIndex >= layers.size())
+        currentLayerIndex = layers.size() - 1;
+    // An index written below -1 would never reach a layer; treat it as none.
+    if (currentLayerIndex < 0) {
+        currentLayerIndex = -1;
+        addNewLayer();
+    }
+    return layers.at(currentLayerIndex);
+}
+
+void PictureLayerListModel::addNewLayer()
+{
+    PictureLayer* layer = new PictureLayer();
+    if (holdsIndex_(currentLayerIndex)) {
+        const PictureLayer* current = layers.at(currentLayerIndex);
+        layer->z = current->z + current->height;
+        layers.insert(currentLayerIndex + 1, layer);
+    } else {
+        layers.append(layer);
+    }
+    if (currentLayerIndex < layers.size() - 1)
+        ++currentLayerIndex;
+    layer->name = QStringLiteral("layer %1").arg(layers.size());
+    layer->color = colorTable_[std::max(currentLayerIndex, 0) % 12];
+    set_currentLayerIndex(currentLayerIndex);
+    beginResetModel();
+    endResetModel();
+    emit currentLayerIndex_Notify();
+}
+
+void PictureLayerListModel::set_currentLayerIndex(int index)
+{
+    currentLayerIndex = index;
+    if (holdsIndex_(index)) {
+        currentLayer = layers.at(index);
+        color = currentLayer->color;
+    } else {
+        currentLayer = nullptr;
+    }
+    emit currentLayerIndex_Notify();
+    emit layerZ_Notify();
+    emit layerHeight_Notify();
+    emit layerOffset_Notify();
+}
+
+void PictureLayerListModel::clear()
+{
+    beginResetModel();
+    qDeleteAll(layers);
+    layers.clear();
+    currentLayer = nullptr;
+    endResetModel();
+}

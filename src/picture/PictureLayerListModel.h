@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QList>
+#include <QSize>
+
+class PictureLayer;
+
+// The picture designer's document: its rows are the layers, bottom first.
+// Lives on the GUI thread and owns every layer.
+class PictureLayerListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Roles { NameRole = Qt::UserRole + 1, LayerVisibleRole, LayerColorRole };
+
+    static PictureLayerListModel* getInstance();
+    ~PictureLayerListModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The drawing area of a plate: 1080 pixels high, or 1920 wide for
+    // plates wider than 16:9.
+    static QSize paintSizeFor(double plateWidth, double plateDepth);
+
+    // The current layer; an empty document gets its first layer here.
+    PictureLayer* currLayer();
+
+    Q_INVOKABLE int getPaintWidth() const { return paintWidth; }
+    Q_INVOKABLE int getPaintHeight() const { return paintHeight; }
+    Q_INVOKABLE void updatePainterSize();
+    Q_INVOKABLE void clear();
+    Q_INVOKABLE void set_currentLayerIndex(int index);
+    Q_INVOKABLE void addNewLayer();
+
+    int paintWidth = 0;
+    int paintHeight = 0;
+    QList<PictureLayer*> layers;
+    int currentLayerIndex = -1;
+    PictureLayer* currentLayer = nullptr;
+    QColor color = Qt::red;
+
+signals:
+    // Anything may have changed; the editor repaints.
+    void dataChanged();
+    void currentLayerIndex_Notify();
+    void layerZ_Notify();
+    void layerHeight_Notify();
+    void layerOffset_Notify();
+
+private:
+    explicit PictureLayerListModel(QObject* parent = nullptr);
+    bool holdsIndex_(int index) const { return index >= 0 && index < layers.size(); }
+
+    static const QColor colorTable_[12];
+};
