@@ -1,0 +1,9 @@
+#pragma once
+
+// The QML module every QML page imports ("import Vexil 1.0").
+extern const char* const kQmlModuleUri;
+
+// Registers the program's process-wide objects as QML singletons of the
+// module, creating each right after its registration so that every one
+// exists once this returns. Call once, on the GUI thread, before QML loads.
+void registerQmlSingletons();
