@@ -96,8 +96,9 @@ void TestQmlSingletons::engineLeavesTheObjectsAlive()
     QCOMPARE(MeshFaceSet::getInstance()->name, QString("MeshFaceJob"));
 }
 
-// The layer preview binds to the island tools' properties and calls their
-// invokables; the designer's page asks for its drawing-area size.
+// The layer preview binds to the island tools' properties, calls their
+// invokables and jumps through the signal proxy; the designer's page asks
+// for its drawing-area size.
 void TestQmlSingletons::qmlUsesTheIslandTools()
 {
     LonelyIslandTools* tools = LonelyIslandTools::getInstance();
@@ -112,7 +113,10 @@ void TestQmlSingletons::qmlUsesTheIslandTools()
                       "    property int islands: LonelyIslandTools.getIslandSizeToQml()\n"
                       "    property var islandList: LonelyIslandTools.qmlLonelyIslandList\n"
                       "    property int paintHeight: PictureLayerListModel.getPaintHeight()\n"
-                      "    Component.onCompleted: LonelyIslandTools.isShowRisk = true\n"
+                      "    Component.onCompleted: {\n"
+                      "        LonelyIslandTools.isShowRisk = true\n"
+                      "        QmlSignalProxy.jumpLayerShow = 5\n"
+                      "    }\n"
                       "}\n",
                       QUrl());
     std::unique_ptr<QObject> object(component.create());
@@ -122,6 +126,8 @@ void TestQmlSingletons::qmlUsesTheIslandTools()
     QCOMPARE(object->property("islandList").toStringList(), tools->get_qmlLonelyIslandList());
     QCOMPARE(object->property("paintHeight").toInt(), PictureLayerListModel::getInstance()->paintHeight);
     QVERIFY(tools->isShowRisk);
+    // The slider's jump (layers from 1) becomes the tools' current layer.
+    QCOMPARE(tools->modelCurrentLayer, 4);
 
     tools->setModelCurrentLayer(3);
     QCOMPARE(object->property("layer").toInt(), 3);
