@@ -56,6 +56,9 @@ function(volmirax_tests)
     add_executable(${_target} ${_src} ${_support})
     target_link_libraries(${_target} PRIVATE ${ARG_LINK} Qt5::Test)
     target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    # Every test links the library's debug info; compressed, the test
+    # executables take a quarter of the disk and stay debuggable.
+    target_link_options(${_target} PRIVATE -Wl,--compress-debug-sections=zlib)
     target_compile_definitions(${_target} PRIVATE
       VOLMIRAX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
       VOLMIRAX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -8,6 +8,7 @@
 #include "formats/SliceLayerSource.h"
 #include "formats/ZelDlpLayerCodec.h"
 #include "picture/PreviewPaiter.h"
+#include "slicer/LonelyIslandTools.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/SlicerJobPool.h"
 
@@ -61,8 +62,11 @@ int CxDlp::save(const QString& path)
     inputs.save = captureSaveInputs();
     inputs.resin = CurrentMachinePara::getInstance()->resin;
     inputs.secondValueAt = [](float z) { return SlicerJobPool::getInstance()->maxSecondValueAt(z); };
+    // The layers are rendered through the printer's display correction.
+    source->setDisplayCorrection(getDisplayCorrectMatrix());
     CxDlpWriter writer(*source, inputs, &cancelRequested, [this](float value) { setProgress(value); });
     const int code = writer.write(path, layoutVersion);
+    source->setDisplayCorrection(nullptr);
     if (code == resultCancelled)
         return failWithText(writer.errorText());
     if (code == 0)
@@ -405,6 +409,8 @@ void CxDlp::paintPreviewImageNr(int layer)
     std::vector<uint8_t> image(size_t(width) * size_t(height), 0);
     decodeLayer(layer, image.data());
     paintLayerPicture(preview, image.data(), width, height, displayWidth, displayDepth);
+    LonelyIslandTools::getInstance()->paintLayerIslands(preview->layerImage, layer);
+    preview->update();
 }
 
 void CxDlp::paintPreviewLayerCnt(int& count)

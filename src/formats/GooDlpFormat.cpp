@@ -5,9 +5,12 @@
 #include "formats/GooLayerCodec.h"
 #include "formats/GooWriter.h"
 #include "formats/LayerPreviewMesh.h"
+#include "formats/SliceFileOutput.h"
+#include "picture/PixelProcessSave.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
+#include "slicer/LonelyIslandTools.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -28,6 +31,11 @@ constexpr qint64 kSmallPreviewBytes = 26912;
 constexpr qint64 kLargePreviewBytes = 168200;
 // The least a layer takes in a file: record, size, start byte, checksum, delimiter.
 constexpr qint64 kMinLayerBytes = GooWriter::kLayerRecordSize + 4 + 1 + 1 + 2;
+// What a copy keeps of the opened file's head: the grey levels with both
+// previews, the block from the layer count to the exposure time, the block
+// from the light powers to the price, and the grey flag with the
+// transition count. The rest comes from the current printer and summary.
+constexpr std::pair<int, int> kHeldHeadRanges[] = {{188, 195310}, {195310, 195341}, {195441, 195462}, {195474, 195477}};
 
 float beF32(const QByteArray& b, int at)
 {
@@ -90,18 +98,23 @@ void GooDlpFormat::releaseSource()
         file_.close();
 }
 
-int GooDlpFormat::save(const QString& path)
+GooWriter::Inputs GooDlpFormat::writerInputs_() const
 {
-    SliceLayerSource* source = layerSource();
-    if (!source)
-        return failWithText(tr("There are no sliced layers to save."));
     GooWriter::Inputs inputs;
     inputs.save = captureSaveInputs();
     const MachineListModel* machines = MachineListModel::getInstance();
     inputs.printerName = machines->getCurrentIndex() >= 0 ? machines->getCurrentMachineName() : QStringLiteral("None");
     inputs.profileName = CurrentMachinePara::getInstance()->currProfile;
     inputs.writtenAt = QString::number(QDateTime::currentSecsSinceEpoch());
-    GooWriter writer(*source, inputs, &cancelRequested, [this](float value) { setProgress(value); });
+    return inputs;
+}
+
+int GooDlpFormat::save(const QString& path)
+{
+    SliceLayerSource* source = layerSource();
+    if (!source)
+        return failWithText(tr("There are no sliced layers to save."));
+    GooWriter writer(*source, writerInputs_(), &cancelRequested, [this](float value) { setProgress(value); });
     const int code = writer.write(path);
     if (code == resultCancelled)
         return failWithText(writer.errorText());
@@ -309,6 +322,8 @@ void GooDlpFormat::paintPreviewImageNr(int layer)
     std::vector<uint8_t> image(size_t(width) * size_t(height), 0);
     const bool drawn = layer >= 0 && layer < int(layers.size()) && readLayerImage(image.data(), layer) == 0;
     paintLayerPicture(preview, drawn ? image.data() : nullptr, width, height, platformWidth, platformDepth);
+    LonelyIslandTools::getInstance()->paintLayerIslands(preview->layerImage, layer);
+    preview->update();
 }
 
 void GooDlpFormat::paintPreviewLayerCnt(int& count)
@@ -338,4 +353,96 @@ void GooDlpFormat::getLayerImageDataSlot(int layer, QVector<unsigned char>& data
 void GooDlpFormat::getLayerImageSizeSlot(QSize& size)
 {
     size = QSize(width, height);
+}
+
+// --- copy -----------------------------------------------------------------------
+
+bool GooDlpFormat::readCoded_(int layer, QByteArray& coded)
+{
+    if (layer < 0 || layer >= int(layers.size()))
+        return false;
+    const LayerData d = layers[size_t(layer)];
+    QMutexLocker lock(&fileMutex_);
+    if (!file_.isOpen() || !file_.seek(d.position))
+        return false;
+    coded = file_.read(d.size);
+    return coded.size() == qint64(d.size);
+}
+
+QByteArray GooDlpFormat::copyHead_(const GooWriter::Inputs& inputs)
+{
+    QByteArray held;
+    {
+        QMutexLocker lock(&fileMutex_);
+        if (!file_.isOpen() || !file_.seek(0))
+            return QByteArray();
+        held = file_.read(GooWriter::kHeadSize);
+    }
+    if (held.size() != GooWriter::kHeadSize)
+        return QByteArray();
+    // The previews are placeholders here: the held ones replace them.
+    const QImage small(GooWriter::kPreviewSmall, GooWriter::kPreviewSmall, QImage::Format_RGB32);
+    const QImage large(GooWriter::kPreviewLarge, GooWriter::kPreviewLarge, QImage::Format_RGB32);
+    QByteArray head = GooWriter::head(inputs, layerCount, small, large);
+    if (head.size() != GooWriter::kHeadSize)
+        return QByteArray();
+    for (const auto& range : kHeldHeadRanges)
+        head.replace(range.first, range.second - range.first, held.mid(range.first, range.second - range.first));
+    return head;
+}
+
+QByteArray GooDlpFormat::withRecordedPixels_(const PixelProcessSave& recorded, int layer, const QByteArray& coded,
+                                             const std::vector<int>& flips) const
+{
+    const uint32_t pixels = uint32_t(width) * uint32_t(height);
+    std::vector<uint8_t> image(pixels, 0);
+    GooLayerCodec::decodeRuns(reinterpret_cast<const uint8_t*>(coded.constData()), uint32_t(coded.size()),
+                              image.data(), pixels);
+    recorded.applyLayerPixels(layer, image.data(), width, height, flips);
+    const std::vector<uint16_t> samples(image.begin(), image.end());
+    GooLayerCodec::Bytes bytes;
+    GooLayerCodec::encodeImage(samples.data(), pixels, bytes, gooFile);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+}
+
+int GooDlpFormat::copy(const QString& path)
+{
+    setProgress(0.01f);
+    SliceFileOutput out(path);
+    if (!out.open())
+        return errWrite;
+    const GooWriter::Inputs inputs = writerInputs_();
+    const QByteArray head = copyHead_(inputs);
+    if (head.isEmpty())
+        return errOpen;
+    QFile& f = out.file();
+    if (f.write(head) != head.size())
+        return errWrite;
+    setProgress(0.1f);
+    // Recorded pixels are in the preview's orientation; the file stores the
+    // printer's flips.
+    const std::vector<int> flips = GooWriter::flipsFor(printerType, gooFile, mirrorX);
+    const PixelProcessSave* recorded = PixelProcessSave::existingInstance();
+    const int n = int(layers.size());
+    for (int k = 0; k < n; ++k) {
+        setProgress(float(k) / float(n) * 0.9f + 0.1f);
+        if (cancelRequested) {
+            out.discard();
+            return 0;
+        }
+        QByteArray coded;
+        if (!readCoded_(k, coded))
+            return errOpen;
+        if (recorded && recorded->hasIslandLayer(k))
+            coded = withRecordedPixels_(*recorded, k, coded, flips);
+        QByteArray record = GooWriter::layerRecord(inputs.save, k);
+        GooWriter::appendLayerData(record, reinterpret_cast<const uint8_t*>(coded.constData()), uint32_t(coded.size()));
+        if (f.write(record) != record.size())
+            return errWrite;
+    }
+    if (f.write(GooWriter::ending()) != GooWriter::ending().size())
+        return errWrite;
+    sendInfo(QString());
+    setProgress(0);
+    return out.commit() ? 0 : errWrite;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/GooWriter.h"
 #include "formats/SliceFileFormat.h"
 
 #include <QByteArray>
@@ -8,6 +9,8 @@
 
 #include <cstdint>
 #include <vector>
+
+class PixelProcessSave;
 
 // The ".goo" and ".prz" slice files of outside masked-light printers.
 // Saving writes the slicing result (GooWriter); opening a file shows its
@@ -21,6 +24,9 @@ public:
 
     int save(const QString& path) override;
     int load(const QString& path, Model* target) override;
+    // The opened file again with the current printer's texts, the summary's
+    // print values and the pixels recorded in the preview.
+    int copy(const QString& path) override;
 
     void paintPreviewImage(float height, int& layer) override;
     void paintPreviewImageNr(int layer) override;
@@ -61,6 +67,13 @@ private:
     int readLayerRecord_(uint8_t* image, int layer);
     void headToPreview_(const QString& path, const QByteArray& tail);
     void undoFlips_(uint8_t* image) const;
+    GooWriter::Inputs writerInputs_() const;
+    // The coded bytes of a listed layer as stored.
+    bool readCoded_(int layer, QByteArray& coded);
+    QByteArray copyHead_(const GooWriter::Inputs& inputs);
+    // The coded layer with the recorded pixels written in, coded again.
+    QByteArray withRecordedPixels_(const PixelProcessSave& recorded, int layer, const QByteArray& coded,
+                                   const std::vector<int>& flips) const;
 
     QFile file_;
     QMutex fileMutex_;

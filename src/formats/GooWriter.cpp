@@ -66,6 +66,15 @@ void GooWriter::appendText(QByteArray& out, const QString& text, int width)
     out += bytes;
 }
 
+void GooWriter::appendLayerData(QByteArray& out, const uint8_t* bytes, uint32_t size)
+{
+    L::appendBe32(out, size + 2);
+    out.append(char(kStartByte));
+    out.append(reinterpret_cast<const char*>(bytes), int(size));
+    out.append(char(GooLayerCodec::gooChecksum(bytes, size)));
+    out += kDelimiter;
+}
+
 void GooWriter::appendBeF32(QByteArray& out, float value)
 {
     uint32_t bits = 0;
@@ -206,11 +215,7 @@ int GooWriter::write(const QString& path)
     };
     const auto store = [&](int layer, const CxdlpLayerRing::Bytes& bytes) {
         QByteArray record = layerRecord(m, layer);
-        L::appendBe32(record, uint32_t(bytes.size() + 2));
-        record.append(char(kStartByte));
-        record.append(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
-        record.append(char(GooLayerCodec::gooChecksum(bytes.data(), uint32_t(bytes.size()))));
-        record += kDelimiter;
+        appendLayerData(record, bytes.data(), uint32_t(bytes.size()));
         return f.write(record) == record.size();
     };
     const std::vector<int> flips = flipsFor(m.machineType, goo, m.projectType == QLatin1String("LCD_mirror"));

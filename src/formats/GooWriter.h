@@ -47,6 +47,9 @@ public:
     static QByteArray layerRecord(const SliceSaveInputs& in, int layer);
     // RGB565 big-endian, column after column.
     static QByteArray previewPixels(const QImage& picture);
+    // Appends the framing of a layer's coded bytes: their size + 2, the start
+    // byte, the bytes, their checksum and the delimiter.
+    static void appendLayerData(QByteArray& out, const uint8_t* bytes, uint32_t size);
     static void appendText(QByteArray& out, const QString& text, int width);
     static void appendBeF32(QByteArray& out, float value);
 

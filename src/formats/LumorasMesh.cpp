@@ -44,8 +44,11 @@ int LumorasMesh::save(const QString& path)
     SliceLayerSource* source = layerSource();
     if (!source)
         return failWithText(tr("There are no sliced layers to save."));
+    // The layers are rendered through the printer's display correction.
+    source->setDisplayCorrection(getDisplayCorrectMatrix());
     LumorasWriter writer(*source, captureSaveInputs(), &cancelRequested, [this](float value) { setProgress(value); });
     const int code = writer.write(path);
+    source->setDisplayCorrection(nullptr);
     if (code == resultCancelled)
         return failWithText(writer.errorText());
     if (code == errOpen)

@@ -8,6 +8,7 @@
 #include "formats/SliceFileOutput.h"
 #include "formats/SlcWriter.h"
 #include "picture/PreviewPaiter.h"
+#include "slicer/LonelyIslandTools.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/VendorListModel.h"
 
@@ -318,6 +319,7 @@ void SLCMesh::paintPreviewImageNr(int layer)
         preview->setLayerImageSize(resX, resY, 1.0f);
     preview->layerImage.fill(0);
     drawLayer_(preview->layerImage, layer, true);
+    LonelyIslandTools::getInstance()->paintLayerIslands(preview->layerImage, layer);
     preview->update();
 }
 

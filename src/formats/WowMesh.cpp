@@ -9,6 +9,7 @@
 #include "formats/WowWriter.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
+#include "slicer/LonelyIslandTools.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -63,8 +64,11 @@ int WowMesh::save(const QString& path)
     SliceLayerSource* source = layerSource();
     if (!source)
         return failWithText(tr("There are no sliced layers to save."));
+    // The layers are rendered through the printer's display correction.
+    source->setDisplayCorrection(getDisplayCorrectMatrix());
     WowWriter writer(*source, captureSaveInputs(), &cancelRequested, [this](float value) { setProgress(value); });
     const int code = writer.write(path);
+    source->setDisplayCorrection(nullptr);
     if (code == resultCancelled)
         return failWithText(writer.errorText());
     if (code == errOpen)
@@ -427,6 +431,7 @@ void WowMesh::paintPreviewImageNr(int layer)
     for (int y = 0; y < std::min(height_, picture.height()); ++y)
         for (int x = 0; x < std::min(width_, picture.width()); ++x)
             preview->layerImage.setPixel(x, y, picture.pixel(x, y));
+    LonelyIslandTools::getInstance()->paintLayerIslands(preview->layerImage, layer);
     preview->update();
 }
 

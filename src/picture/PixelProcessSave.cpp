@@ -1,5 +1,6 @@
 #include "picture/PixelProcessSave.h"
 
+#include "formats/IslandPixelOverlay.h"
 #include "picture/PreviewPaiter.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/LonelyIslandTools.h"
@@ -7,10 +8,21 @@
 
 #include <algorithm>
 
+std::atomic<PixelProcessSave*> PixelProcessSave::made_{nullptr};
+
 PixelProcessSave* PixelProcessSave::getInstance()
 {
-    static PixelProcessSave* instance = new PixelProcessSave(LonelyIsland::getInstance(), LonelyIslandTools::getInstance());
+    static PixelProcessSave* instance = [] {
+        auto* made = new PixelProcessSave(LonelyIsland::getInstance(), LonelyIslandTools::getInstance());
+        made_ = made;
+        return made;
+    }();
     return instance;
+}
+
+PixelProcessSave* PixelProcessSave::existingInstance()
+{
+    return made_.load();
 }
 
 PixelProcessSave::PixelProcessSave(LonelyIsland* island, LonelyIslandTools* tools, QObject* parent)
@@ -45,4 +57,18 @@ void PixelProcessSave::setIslandPixel(int layer)
     QmlSignalProxy::getInstance()->setIslandThumbObjName(QStringLiteral("--%1--").arg(++thumbCounter_));
     if (PreviewPaiter* preview = PreviewPaiter::getInstance())
         preview->update();
+}
+
+void PixelProcessSave::applyLayerPixels(int layer, uint8_t* image, int width, int height,
+                                        const std::vector<int>& flips) const
+{
+    if (layer < 0 || layer >= layerCount || !image)
+        return;
+    QVector<PixelColor> colours;
+    island_->getLayerPixelColors(layer, colours);
+    std::vector<SliceLayerSource::IslandPixel> entries;
+    entries.reserve(size_t(colours.size()));
+    for (const PixelColor& c : colours)
+        entries.push_back(SliceLayerSource::IslandPixel{c.position.x(), c.position.y(), c.colour});
+    IslandPixelOverlay::applyLayerPixels(entries, layer, layerCount, image, width, height, flips);
 }

@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QVector>
 
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
 class LonelyIsland;
 class LonelyIslandTools;
 
@@ -13,6 +17,9 @@ class PixelProcessSave : public QObject
     Q_OBJECT
 public:
     static PixelProcessSave* getInstance();
+    // The singleton when the interface has made it, else null (any thread):
+    // a job thread must not make it.
+    static PixelProcessSave* existingInstance();
     PixelProcessSave(LonelyIsland* island, LonelyIslandTools* tools, QObject* parent = nullptr);
 
     // A fresh run over `layers` layers: no layer marked, both flags off.
@@ -21,6 +28,10 @@ public:
     // Erases the islands of a layer (-1: every layer) and takes the layer
     // off the island list.
     Q_INVOKABLE void setIslandPixel(int layer);
+    // Writes the recorded pixel values of a layer (their low byte) into an
+    // 8-bit width x height image stored with `flips` (0 mirror X, 1 mirror
+    // Y, 2 both, in order). Nothing for a layer outside the run.
+    void applyLayerPixels(int layer, uint8_t* image, int width, int height, const std::vector<int>& flips) const;
 
     QVector<char> layerMarks;
     int layerCount = 0;
@@ -31,4 +42,5 @@ private:
     LonelyIsland* island_;
     LonelyIslandTools* tools_;
     int thumbCounter_ = 0;
+    static std::atomic<PixelProcessSave*> made_;
 };

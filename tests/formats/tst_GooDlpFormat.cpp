@@ -59,6 +59,7 @@ private slots:
     void przHasNoDifferenceCodes();
     void missingLayerKeepsOlderFile();
     void damagedLayerCount();
+    void copyTakesTheEditedValues();
 
 private:
     QString save(const QString& name);
@@ -336,6 +337,43 @@ void TestGooDlpFormat::damagedLayerCount()
     f.write(b);
     f.close();
     QCOMPARE(GooDlpFormat::getInstance()->load(path, nullptr), -3);
+}
+
+void TestGooDlpFormat::copyTakesTheEditedValues()
+{
+    const QString path = save(QStringLiteral("opened.goo"));
+    QVERIFY(!path.isEmpty());
+    GooDlpFormat* f = GooDlpFormat::getInstance();
+    QCOMPARE(f->load(path, nullptr), 0);
+    std::vector<std::vector<uint8_t>> layers(5, std::vector<uint8_t>(36 * 20, 0));
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(f->readLayerImage(layers[size_t(i)].data(), i), 0);
+    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+        s.bottomLayerExposureTime = 44;
+        s.normalLayerLiftHeight = 7;
+    });
+    const QString target = dir.filePath(QStringLiteral("copy.goo"));
+    QCOMPARE(f->copy(target), 0);
+    QVERIFY(!QFile::exists(target + ".tmp"));
+    const QByteArray original = contentOf(path), copied = contentOf(target);
+    // Levels and both previews with their delimiters stay as they were.
+    QCOMPARE(copied.mid(188, 195310 - 188), original.mid(188, 195310 - 188));
+    QCOMPARE(beF32(copied, 195369), 44.0f);
+    QCOMPARE(beF32(copied, GooWriter::kHeadSize + 10), 44.0f);
+    QCOMPARE(copied.right(11), GooWriter::ending());
+    delete static_cast<Model*>(f->result);
+    f->result = nullptr;
+
+    QCOMPARE(f->load(target, nullptr), 0);
+    QCOMPARE(preview->printSummary().bottomLayerExposureTime, 44.0);
+    QCOMPARE(preview->printSummary().normalLayerLiftHeight, 7.0);
+    for (int i = 0; i < 5; ++i) {
+        std::vector<uint8_t> got(36 * 20, 0);
+        QCOMPARE(f->readLayerImage(got.data(), i), 0);
+        QCOMPARE(got, layers[size_t(i)]);
+    }
+    delete static_cast<Model*>(f->result);
+    f->result = nullptr;
 }
 
 QTEST_MAIN(TestGooDlpFormat)

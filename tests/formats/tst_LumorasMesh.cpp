@@ -33,6 +33,8 @@ private slots:
     void singleLayerFilePreviewsItsLayer();
     void copyWritesTheEditedValues();
     void unrenderableLayerRefusesTheSave();
+    void displayCorrectionReachesTheRenderer_data();
+    void displayCorrectionReachesTheRenderer();
     void damagedFileIsRefused_data();
     void damagedFileIsRefused();
 
@@ -298,6 +300,26 @@ void TestLumorasMesh::unrenderableLayerRefusesTheSave()
     QVERIFY(LumorasMesh::getInstance()->errorText.contains(QStringLiteral("out of memory")));
     QVERIFY(!QFile::exists(path));
     QVERIFY(!QFile::exists(path + ".tmp"));
+}
+
+void TestLumorasMesh::displayCorrectionReachesTheRenderer_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("off") << false;
+    QTest::newRow("on") << true;
+}
+
+void TestLumorasMesh::displayCorrectionReachesTheRenderer()
+{
+    QFETCH(bool, enabled);
+    CurrentMachinePara::getInstance()->bDisplayCorrectEnable = enabled;
+    LayerSourceDouble source(2, W, H);
+    SliceFileFormat::setLayerSource(&source);
+    QCOMPARE(LumorasMesh::getInstance()->save(dir.filePath(QStringLiteral("corrected.lumoras"))), 0);
+    CurrentMachinePara::getInstance()->bDisplayCorrectEnable = false;
+    QCOMPARE(source.renderedCorrected, enabled);
+    // Later renders of the source are not corrected behind the next save's back.
+    QVERIFY(!source.correction);
 }
 
 void TestLumorasMesh::damagedFileIsRefused_data()

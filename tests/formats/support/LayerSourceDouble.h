@@ -65,6 +65,8 @@ public:
         }
         if (onRender)
             onRender(index);
+        if (correction)
+            renderedCorrected = true;
         if (index == failingLayer || w != width || h != height)
             return nullptr;
         buffers[size_t(worker)] = image(index);
@@ -104,6 +106,8 @@ public:
     // The display correction handed over last, and how often one was.
     std::optional<QMatrix4x4> correction;
     int corrections = 0;
+    // Whether a layer was rendered while a correction was set.
+    bool renderedCorrected = false;
 
 private:
     QMutex mutex;
