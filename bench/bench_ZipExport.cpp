@@ -8,13 +8,16 @@
 //   bench_ZipExport --export FILE                one timed export to FILE
 #include <benchmark/benchmark.h>
 
-#include "core/ElementMesh.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
 #include "formats/CWSMesh.h"
 #include "formats/SlicerJobLayerSource.h"
 #include "formats/ZipSlicerImage.h"
 #include "picture/PreviewPaiter.h"
+#include "settings/ConfigSet.h"
+#include "settings/Configuration.h"
 #include "settings/CurrentMachinePara.h"
-#include "slicer/SlicerElement.h"
+#include "settings/MachineParameterStore.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
 #include "../tests/support/MeshGenerators.h"
@@ -69,7 +72,6 @@ bool writeStl(const QString& path)
 
 struct Export
 {
-    ElementMesh mesh;
     SlicerJobPool pool;
     std::unique_ptr<SlicerJob> job;
     std::unique_ptr<SlicerJobLayerSource> source;
@@ -78,19 +80,16 @@ struct Export
 
     Export()
     {
+        // A printer of its own in an empty settings folder: the slicing run
+        // takes its layer height from the current profile.
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-        preview = std::make_unique<PreviewPaiter>();
-        MeshGenerators::addTo(mesh, benchmarkModel());
-        mesh.preProcessSlicer(2, kLayer);
-        SlicerElement e;
-        e.mesh = &mesh;
-        mesh.boundingBox(&e.boxMin, &e.boxMax);
-        pool.models.push_back(e);
-        job = std::make_unique<SlicerJob>(&pool);
-        job->setPlatform(kPlatformWidth, kPlatformDepth);
-        source = std::make_unique<SlicerJobLayerSource>(*job, pool);
-        SliceFileFormat::setLayerSource(source.get());
+        ConfigSet* store = ConfigSet::getInstance();
+        store->ensureConfigDir(home.filePath(QStringLiteral("Volmirax")));
+        store->init();
+        Configuration* printer = store->createMachineConfig(QStringLiteral("Bench"), QStringLiteral("Default"));
+        store->changedMachine(printer->values.value(QStringLiteral("__name")));
         CurrentMachinePara* m = CurrentMachinePara::getInstance();
+        MachineParameterStore::write(m->currProfile, QStringLiteral("layerHeight"), QString::number(kLayer), true);
         m->resolutionX = kWidth;
         m->resolutionY = kHeight;
         m->machineWidth = kPlatformWidth;
@@ -101,14 +100,23 @@ struct Export
         m->bAntiAliasing = true;
         m->antiAliasLevel = 1;
         m->layerGcode = QStringLiteral("M6054 {image}\nG0 Z{rise_pos} F{rise_speed}\nG0 Z{fall_pos} F{fall_speed}");
+
+        preview = std::make_unique<PreviewPaiter>();
         preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.layerHeight = kLayer; });
+        // The run slices the scene's models.
+        auto* model = new Model("torus.stl");
+        MeshGenerators::addTo(model->_m_mesh, benchmarkModel());
+        model->finishMeshUpdate(false, false);
+        ModelSet::getInstance()->addModel(model);
+        job = std::make_unique<SlicerJob>(&pool);
+        source = std::make_unique<SlicerJobLayerSource>(*job, pool);
+        SliceFileFormat::setLayerSource(source.get());
     }
 
     // Slices from scratch and saves; the file's size in bytes, or -1.
     qint64 run(MeshLoaderBase& format, const QString& path)
     {
         job->sliceDataValid = false;
-        job->setRunParameters(kLayer, kMachineHeight, kWidth, kHeight);
         format.cancelRequested = false;
         if (format.save(path) != 0)
             return -1;

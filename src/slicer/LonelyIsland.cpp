@@ -136,12 +136,14 @@ void LonelyIsland::detect_()
         model->updateModel();
     });
     const bool haveSource = takeLayerSource_();
-    const int layers = int(std::min<quint64>(totalNum_, maxLayerCount));
+    const bool usable = haveSource && totalNum_ <= maxLayerCount;
+    // A refused source marks no layers: a bogus count must not size the marks.
+    const int layers = usable ? int(totalNum_) : 0;
     PixelProcessSave* pixels = PixelProcessSave::getInstance();
     QMetaObject::invokeMethod(pixels, [pixels, layers] { pixels->resetForRun(layers); });
     allClean();
 
-    if (totalNum_ > maxLayerCount || !haveSource) {
+    if (!usable) {
         setIsCanGetData(false);
     } else if (prepareBuffers_()) {
         if (totalNum_ != 0)

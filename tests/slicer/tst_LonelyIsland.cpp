@@ -109,6 +109,8 @@ private slots:
 void tst_LonelyIsland::init()
 {
     WindowOpPara::getInstance()->setUiMode(QStringLiteral("preview"));
+    // The interface makes the pixel store; runs reset it through its thread.
+    PixelProcessSave::getInstance();
     job.reset(new SlicerJob(&pool));
     island.reset(new LonelyIsland(job.get(), &pool));
     tools.reset(new LonelyIslandTools(island.get()));
@@ -287,6 +289,8 @@ void tst_LonelyIsland::unusableSourcesClearCanGetData()
     runOnJobThread();
     QVERIFY(!island->getIsCanGetData());
     QCOMPARE(island->islandLayerCount(), 0);
+    // A refused source reserves no per-layer marks.
+    QCOMPARE(PixelProcessSave::getInstance()->layerCount, 0);
     QVERIFY(!island->getIsRuning());
 }
 
