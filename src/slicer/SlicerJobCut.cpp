@@ -337,8 +337,8 @@ void SlicerJob::regularizeContours_(PathList& contours)
         anyClockwise = anyClockwise || printerHelper::polygonArea2Int(loop) < 0;
         grid.push_back(std::move(loop));
     }
-    // Near the plate every contour of a first layer is usually an outline:
-    // there overlapping pieces are united by winding instead.
+    // Low layers without holes count windings down the nesting; the rest
+    // compare each contour with its container.
     const int mode = cutHeight_ < 2.0f && !anyClockwise ? 2 : 0;
     offsetter_->regularizeIntPaths(grid, mode, false, 0.05);
     contours.clear();
