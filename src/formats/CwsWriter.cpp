@@ -87,9 +87,9 @@ int CwsWriter::write(const QString& path)
     };
     const ZipImagePictureWriter::Encode encode =
         form == CwsGcode::PictureForm::Grey
-            ? ZipImagePictureWriter::Encode(ZipImagePictureWriter::greyPicture)
+            ? ZipImagePictureWriter::Encode(ZipImagePictureWriter::greyPng)
             : ZipImagePictureWriter::Encode([form](const uint16_t* samples, int width, int height) {
-                  return CwsGcode::packedPicture(samples, width, height, form);
+                  return ZipImagePictureWriter::pngFile(CwsGcode::packedPicture(samples, width, height, form));
               });
     ZipImagePictureWriter pictures(source_, in_, flips, cancel_, progress_);
     pictures.setDisplayCorrection(MeshLoaderBase::getDisplayCorrectMatrix());

@@ -2,11 +2,14 @@
 
 #include "app/MultiProfileWalk.h"
 #include "core/LayerMask.h"
+#include "formats/GreyPngEncoder.h"
 #include "formats/IslandPixelOverlay.h"
 #include "formats/SliceLayerSource.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -25,17 +28,29 @@ ZipImagePictureWriter::ZipImagePictureWriter(SliceLayerSource& source, const Sli
 {
 }
 
-QImage ZipImagePictureWriter::greyPicture(const uint16_t* samples, int width, int height)
+QByteArray ZipImagePictureWriter::greyPng(const uint16_t* samples, int width, int height)
 {
-    QImage image(width, height, QImage::Format_Grayscale8);
-    for (int y = 0; y < height; ++y) {
-        uchar* row = image.scanLine(y);
-        const uint16_t* source = samples + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x)
-            row[x] = uchar(source[x] & 0xFF);
-    }
-    return image;
+    return GreyPngEncoder::encode(samples, width, height);
 }
+
+QByteArray ZipImagePictureWriter::pngFile(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+        return QByteArray();
+    return bytes;
+}
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+} // namespace
 
 void ZipImagePictureWriter::setDisplayCorrection(const QMatrix4x4* correction)
 {
@@ -64,14 +79,21 @@ void ZipImagePictureWriter::startLayer_(Slot& slot, int worker, const QString& f
         if (!rendered)
             return;
         slot.layer.rendered = true;
-        std::vector<uint16_t> samples(rendered, rendered + size_t(w) * size_t(h));
-        if (hasMask_)
-            applyMaskToLayer(reinterpret_cast<short*>(samples.data()), mask_.constData(), w, h, flips_);
-        IslandPixelOverlay::applyIslandPixels(source_.islandPixels(index), index, source_.layerCount(),
-                                              samples.data(), w, h, flips_);
+        // The rendered layer belongs to the worker: copy it only when the
+        // mask or the island edits change it.
+        const std::vector<SliceLayerSource::IslandPixel> islands = source_.islandPixels(index);
+        std::vector<uint16_t> edited;
+        const uint16_t* samples = rendered;
+        if (hasMask_ || !islands.empty()) {
+            edited.assign(rendered, rendered + size_t(w) * size_t(h));
+            if (hasMask_)
+                applyMaskToLayer(reinterpret_cast<short*>(edited.data()), mask_.constData(), w, h, flips_);
+            IslandPixelOverlay::applyIslandPixels(islands, index, source_.layerCount(), edited.data(), w, h, flips_);
+            samples = edited.data();
+        }
         if (measureAreas_)
-            slot.layer.area = computeLayerAreaInfo(samples.data(), w, h);
-        slot.saved = encode(samples.data(), w, h).save(QDir(folder).filePath(slot.layer.fileName), "PNG");
+            slot.layer.area = computeLayerAreaInfo(samples, w, h);
+        slot.saved = writeFile(QDir(folder).filePath(slot.layer.fileName), encode(samples, w, h));
     });
 }
 

@@ -31,8 +31,8 @@ public:
         LayerAreaInfo area;
     };
 
-    // The picture of a layer's samples (width x height, low 8 bits used).
-    using Encode = std::function<QImage(const uint16_t* samples, int width, int height)>;
+    // The PNG file of a layer's samples (width x height, low 8 bits used).
+    using Encode = std::function<QByteArray(const uint16_t* samples, int width, int height)>;
     using FileName = std::function<QString(int index)>;
     // Job thread, in layer order; false stops the save.
     using Done = std::function<bool(const Layer& layer)>;
@@ -55,8 +55,10 @@ public:
     int run(const QString& folder, int workers, const FileName& fileName, const Encode& encode, const Done& done);
     QString errorText() const { return error_; }
 
-    // The 8-bit grey picture of the samples.
-    static QImage greyPicture(const uint16_t* samples, int width, int height);
+    // The 8-bit grey PNG file of the samples.
+    static QByteArray greyPng(const uint16_t* samples, int width, int height);
+    // A picture made some other way, as a PNG file; empty when it cannot be coded.
+    static QByteArray pngFile(const QImage& picture);
 
 private:
     struct Slot;

@@ -250,8 +250,11 @@ int ZipImageWriter::write(const QString& path)
         return true;
     };
     const ZipImagePictureWriter::Encode encode =
-        variant == Variant::RawPng32 ? ZipImagePictureWriter::Encode(argbPicture)
-                                     : ZipImagePictureWriter::Encode(ZipImagePictureWriter::greyPicture);
+        variant == Variant::RawPng32
+            ? ZipImagePictureWriter::Encode([](const uint16_t* samples, int width, int height) {
+                  return ZipImagePictureWriter::pngFile(argbPicture(samples, width, height));
+              })
+            : ZipImagePictureWriter::Encode(ZipImagePictureWriter::greyPng);
     const int written = pictures.run(
         folder, zipWorkerCount(), [&](int index) { return ZipImageGcode::pngName(index, image.width); }, encode,
         done);

@@ -96,7 +96,20 @@ void SlicerJob::finishRows_(bool pack)
 
 void SlicerJob::clampRow_(int16_t* line, int first, int last)
 {
-    for (int col = first; col <= last; ++col)
+    // Eight samples at a time: this runs over every touched pixel of every
+    // layer a file is written from.
+    typedef int16_t Lanes __attribute__((vector_size(16)));
+    const Lanes low = {0, 0, 0, 0, 0, 0, 0, 0};
+    const Lanes high = {255, 255, 255, 255, 255, 255, 255, 255};
+    int col = first;
+    for (; col + 8 <= last + 1; col += 8) {
+        Lanes v;
+        std::memcpy(&v, line + col, sizeof v);
+        v = v > high ? high : v;
+        v = v < low ? low : v;
+        std::memcpy(line + col, &v, sizeof v);
+    }
+    for (; col <= last; ++col)
         line[col] = line[col] > 254 ? int16_t(255) : line[col] <= 0 ? int16_t(0) : line[col];
 }
 

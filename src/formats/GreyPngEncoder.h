@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+
+// Writes 8-bit grey PNG files straight from slicer samples (the low byte of
+// each sample is the grey). A slice layer is mostly long runs of one grey
+// with a few anti-aliased pixels along the edges, and a general-purpose
+// deflater spends far more time on it than the slicer spent drawing it.
+// This encoder codes every run as one literal followed by copies of the
+// byte before it, in a single fixed-code deflate block, and keeps the
+// Adler-32 sum run by run: its cost grows with the number of runs, not
+// with the number of pixels. Rows are stored unfiltered.
+class GreyPngEncoder
+{
+public:
+    static QByteArray encode(const uint16_t* samples, int width, int height);
+};
