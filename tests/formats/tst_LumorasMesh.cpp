@@ -317,7 +317,7 @@ void TestLumorasMesh::displayCorrectionReachesTheRenderer()
     SliceFileFormat::setLayerSource(&source);
     QCOMPARE(LumorasMesh::getInstance()->save(dir.filePath(QStringLiteral("corrected.lumoras"))), 0);
     CurrentMachinePara::getInstance()->bDisplayCorrectEnable = false;
-    QCOMPARE(source.renderedCorrected, enabled);
+    QCOMPARE(source.renderedCorrected.load(), enabled);
     // Later renders of the source are not corrected behind the next save's back.
     QVERIFY(!source.correction);
 }

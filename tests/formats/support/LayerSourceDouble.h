@@ -5,6 +5,7 @@
 #include <QMatrix4x4>
 #include <QMutex>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -107,7 +108,7 @@ public:
     std::optional<QMatrix4x4> correction;
     int corrections = 0;
     // Whether a layer was rendered while a correction was set.
-    bool renderedCorrected = false;
+    std::atomic<bool> renderedCorrected{false};
 
 private:
     QMutex mutex;
