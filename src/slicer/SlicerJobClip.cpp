@@ -93,16 +93,24 @@ bool SlicerJob::clipSegmentToRect(double xmin, double xmax, double ymin, double 
 bool SlicerJob::clipContourToPlatform(bool outer, const Path& path, PathList& out)
 {
     out.clear();
-    // Workers clip to the rectangle the loaders gave the main job.
-    const CorrectionRect& r = (mainJob_ ? mainJob_ : this)->correctionRect_;
-    if (Box2f::fromExtents(r.clipX0, r.clipX1, r.clipY0, r.clipY1).contains(Box2f::fromPoints(path))) {
+    // Workers clip to the rectangle the loaders gave the main job; without a
+    // display correction that is the plate itself.
+    const SlicerJob* owner = mainJob_ ? mainJob_ : this;
+    const CorrectionRect& r = owner->correctionRect_;
+    const bool corrected = r.width > 0.0f && r.depth > 0.0f;
+    const float halfWidth = owner->platformWidth_ / 2, halfDepth = owner->platformDepth_ / 2;
+    const float x0 = corrected ? r.clipX0 : -halfWidth, x1 = corrected ? r.clipX1 : halfWidth;
+    const float y0 = corrected ? r.clipY0 : -halfDepth, y1 = corrected ? r.clipY1 : halfDepth;
+    // No plate known yet: nothing to cut against.
+    const bool noPlate = !corrected && (halfWidth <= 0.0f || halfDepth <= 0.0f);
+    if (noPlate || Box2f::fromExtents(x0, x1, y0, y1).contains(Box2f::fromPoints(path))) {
         out.push_back(path);
         return false;
     }
     Path contour = path;
     if (!outer)
         std::reverse(contour.begin(), contour.end());
-    const Path rectangle{{r.clipX0, r.clipY0}, {r.clipX1, r.clipY0}, {r.clipX1, r.clipY1}, {r.clipX0, r.clipY1}};
+    const Path rectangle{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     offsetter_->combinePaths({contour, rectangle}, 4, false, 0.05);
     offsetter_->getResult(out);
     for (Path& piece : out) {

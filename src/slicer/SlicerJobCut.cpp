@@ -485,10 +485,15 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
     }
 
     double volume = 0.0;
+    PathList onPlate;
     for (size_t i = 0; i < finals.size(); ++i) {
         closePath(finals[i]);
-        const double a = printerHelper::polygonArea(finals[i]);
         if (element.kind != SlicerElement::support) {
+            // Only what lies on the plate is printed, so only that counts.
+            double a = 0.0;
+            clipContourToPlatform(outerFlags[i], finals[i], onPlate);
+            for (const Path& piece : onPlate)
+                a += printerHelper::polygonArea(piece);
             *objectArea += float(a);
             volume += double(thickness) * a;
         }

@@ -128,6 +128,7 @@ private slots:
     void finCancels();
     void shellsOfOneMeshCountOnce_data();
     void shellsOfOneMeshCountOnce();
+    void overhangCountsOnlyOnThePlate();
     void contoursNumberedByNesting();
     void clipToTheDrawablePlate_data();
     void clipToTheDrawablePlate();
@@ -490,6 +491,16 @@ void tst_SlicerJob::shellsOfOneMeshCountOnce()
         QVERIFY(std::fabs(contourArea(layer->modelContours) - area) < 1e-3);
     }
     QVERIFY2(std::fabs(sliceVolume(scene) - volume) <= 0.005 * volume, qPrintable(QString::number(scene.job->resinVolume())));
+}
+
+void tst_SlicerJob::overhangCountsOnlyOnThePlate()
+{
+    // A 10 mm cube half over the right edge of the 100 mm plate: half of it
+    // is printed, but its outlines stay whole for the image.
+    Scene scene(MeshGenerators::cube(QVector3D(plateWidth / 2 - 5, -5, 0), 10.0f));
+    QVERIFY(std::fabs(contourArea(scene.job->getLayer(50)->modelContours) - 100.0) < 1e-3);
+    const double volume = sliceVolume(scene);
+    QVERIFY2(std::fabs(volume - 500.0) <= 2.5, qPrintable(QString::number(volume)));
 }
 
 void tst_SlicerJob::contoursNumberedByNesting()
