@@ -1,7 +1,14 @@
 #include "io/MeshLoaderProxy.h"
 
 #include "app/MyMessageDialog.h"
+#include "formats/CWSMesh.h"
+#include "formats/CxDlp.h"
+#include "formats/GooDlpFormat.h"
+#include "formats/LumorasMesh.h"
+#include "formats/SLCMesh.h"
+#include "formats/WowMesh.h"
 #include "formats/ZelDlp.h"
+#include "formats/ZipSlicerImage.h"
 #include "io/CADFormatMesh.h"
 #include "io/GcodeMesh.h"
 #include "io/ObjMesh.h"
@@ -34,9 +41,17 @@ void MeshLoaderProxy::registerBuiltinLoaders_()
     registerLoader(PrjMesh::getInstance());
     registerLoader(ObjMesh::getInstance());
     registerLoader(ZelDlp::getInstance());
-    registerLoader(CADFormatMesh::getInstance());
-    registerLoader(GcodeMesh::getInstance());
+    registerLoader(ZipSlicerImage::getInstance());
+    registerLoader(SLCMesh::getInstance());
+    registerLoader(WowMesh::getInstance());
+    registerLoader(CxDlp::getInstance());
+    registerLoader(LumorasMesh::getInstance());
     registerLoader(SvgxMesh::getInstance());
+    // Lists the zip suffixes too, but the zip loader comes first: only "cws" reaches it.
+    registerLoader(CWSMesh::getInstance());
+    registerLoader(GooDlpFormat::getInstance());
+    registerLoader(GcodeMesh::getInstance());
+    registerLoader(CADFormatMesh::getInstance());
 }
 
 void MeshLoaderProxy::registerLoader(MeshLoaderBase* loader)

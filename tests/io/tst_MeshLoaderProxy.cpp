@@ -99,6 +99,15 @@ void TestMeshLoaderProxy::lookup_data()
     QTest::newRow("lumora") << "part.lumora" << "ZelDlp";
     QTest::newRow("vxr capitals") << "PART.VXR" << "ZelDlp";
     QTest::newRow("gf") << "part.gf" << "ZelDlp";
+    QTest::newRow("zip") << "part.zip" << "ZipSlicerImage";
+    QTest::newRow("zip raw pictures") << "part.zip_raw_png" << "ZipSlicerImage";
+    QTest::newRow("cws") << "part.cws" << "CWSMesh";
+    QTest::newRow("slc") << "part.SLC" << "SLCMesh";
+    QTest::newRow("fhd") << "part.fhd" << "WowMesh";
+    QTest::newRow("cxdlp v4") << "part.cxdlpv4" << "CxDlp";
+    QTest::newRow("lumoras") << "part.lumoras" << "LumorasMesh";
+    QTest::newRow("prz") << "part.prz" << "GooDlpFormat";
+    QTest::newRow("gcodex") << "part.gcodex" << "GcodeMesh";
     QTest::newRow("x_t") << "part.x_t" << "CADFormatMesh";
     QTest::newRow("gltf") << "part.GLTF" << "CADFormatMesh";
     QTest::newRow("no suffix") << "stl" << "";
@@ -123,8 +132,11 @@ void TestMeshLoaderProxy::everyBuiltinSuffixIsRegistered()
     QStringList names;
     for (MeshLoaderBase* loader : loaders)
         names << loader->metaObject()->className();
-    QCOMPARE(names.mid(0, 4), (QStringList{"STLMesh", "PrjMesh", "ObjMesh", "ZelDlp"}));
-    QVERIFY(names.indexOf("CADFormatMesh") > 3);
+    // Loaders the tests register come after the built-in ones.
+    const QStringList builtIn{"STLMesh", "PrjMesh", "ObjMesh", "ZelDlp", "ZipSlicerImage", "SLCMesh", "WowMesh",
+                              "CxDlp", "LumorasMesh", "SvgxMesh", "CWSMesh", "GooDlpFormat", "GcodeMesh",
+                              "CADFormatMesh"};
+    QCOMPARE(names.mid(0, builtIn.size()), builtIn);
     QCOMPARE(CADFormatMesh::getInstance()->suffixList.size(), 24);
     for (MeshLoaderBase* loader : loaders) {
         QVERIFY(!loader->suffixList.isEmpty());
