@@ -2,6 +2,7 @@
 
 #include "core/CommonUtils.h"
 #include "formats/CwsGcode.h"
+#include "formats/GreyPngEncoder.h"
 #include "formats/SliceLayerSource.h"
 #include "formats/ZipImageArchive.h"
 #include "formats/ZipImagePictureWriter.h"
@@ -87,7 +88,7 @@ int CwsWriter::write(const QString& path)
     };
     const ZipImagePictureWriter::Encode encode =
         form == CwsGcode::PictureForm::Grey
-            ? ZipImagePictureWriter::Encode(ZipImagePictureWriter::greyPng)
+            ? ZipImagePictureWriter::Encode(GreyPngEncoder::encode)
             : ZipImagePictureWriter::Encode([form](const uint16_t* samples, int width, int height) {
                   return ZipImagePictureWriter::pngFile(CwsGcode::packedPicture(samples, width, height, form));
               });

@@ -1,6 +1,19 @@
 #include "formats/IslandPixelOverlay.h"
 
+#include "slicer/LonelyIsland.h"
+
 namespace IslandPixelOverlay {
+
+std::vector<SliceLayerSource::IslandPixel> recordedPixels(const LonelyIsland& island, int layer)
+{
+    QVector<PixelColor> colours;
+    island.getLayerPixelColors(layer, colours);
+    std::vector<SliceLayerSource::IslandPixel> out;
+    out.reserve(size_t(colours.size()));
+    for (const PixelColor& c : colours)
+        out.push_back(SliceLayerSource::IslandPixel{c.position.x(), c.position.y(), c.colour});
+    return out;
+}
 
 int64_t flippedIndex(int x, int y, int width, int height, const std::vector<int>& flips)
 {

@@ -1,5 +1,6 @@
 #include "formats/SlicerJobLayerSource.h"
 
+#include "formats/IslandPixelOverlay.h"
 #include "picture/SlicerScreenshots.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/SliceRunSettings.h"
@@ -139,14 +140,6 @@ std::vector<SliceLayerSource::IslandPixel> SlicerJobLayerSource::islandPixels(in
 {
     // Writers run on the job thread: only an island tool the interface made
     // can hold edits, and none is made here.
-    std::vector<IslandPixel> out;
     LonelyIsland* island = LonelyIsland::existingInstance();
-    if (!island)
-        return out;
-    QVector<PixelColor> colours;
-    island->getLayerPixelColors(layer, colours);
-    out.reserve(size_t(colours.size()));
-    for (const PixelColor& c : colours)
-        out.push_back(IslandPixel{c.position.x(), c.position.y(), c.colour});
-    return out;
+    return island ? IslandPixelOverlay::recordedPixels(*island, layer) : std::vector<IslandPixel>();
 }

@@ -2,7 +2,6 @@
 
 #include "app/MultiProfileWalk.h"
 #include "core/LayerMask.h"
-#include "formats/GreyPngEncoder.h"
 #include "formats/IslandPixelOverlay.h"
 #include "formats/SliceLayerSource.h"
 
@@ -26,11 +25,6 @@ ZipImagePictureWriter::ZipImagePictureWriter(SliceLayerSource& source, const Sli
                                              std::vector<int> flips, const bool* cancelFlag, Progress progress)
     : source_(source), in_(inputs), flips_(std::move(flips)), cancel_(cancelFlag), progress_(std::move(progress))
 {
-}
-
-QByteArray ZipImagePictureWriter::greyPng(const uint16_t* samples, int width, int height)
-{
-    return GreyPngEncoder::encode(samples, width, height);
 }
 
 QByteArray ZipImagePictureWriter::pngFile(const QImage& picture)

@@ -55,8 +55,6 @@ public:
     int run(const QString& folder, int workers, const FileName& fileName, const Encode& encode, const Done& done);
     QString errorText() const { return error_; }
 
-    // The 8-bit grey PNG file of the samples.
-    static QByteArray greyPng(const uint16_t* samples, int width, int height);
     // A picture made some other way, as a PNG file; empty when it cannot be coded.
     static QByteArray pngFile(const QImage& picture);
 

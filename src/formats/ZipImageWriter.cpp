@@ -3,6 +3,7 @@
 #include "app/MultiProfileModel.h"
 #include "app/PcInfo.h"
 #include "core/CommonUtils.h"
+#include "formats/GreyPngEncoder.h"
 #include "formats/SliceLayerSource.h"
 #include "formats/ZipImageArchive.h"
 #include "formats/ZipImageGcode.h"
@@ -254,7 +255,7 @@ int ZipImageWriter::write(const QString& path)
             ? ZipImagePictureWriter::Encode([](const uint16_t* samples, int width, int height) {
                   return ZipImagePictureWriter::pngFile(argbPicture(samples, width, height));
               })
-            : ZipImagePictureWriter::Encode(ZipImagePictureWriter::greyPng);
+            : ZipImagePictureWriter::Encode(GreyPngEncoder::encode);
     const int written = pictures.run(
         folder, zipWorkerCount(), [&](int index) { return ZipImageGcode::pngName(index, image.width); }, encode,
         done);

@@ -64,11 +64,6 @@ void PixelProcessSave::applyLayerPixels(int layer, uint8_t* image, int width, in
 {
     if (layer < 0 || layer >= layerCount || !image)
         return;
-    QVector<PixelColor> colours;
-    island_->getLayerPixelColors(layer, colours);
-    std::vector<SliceLayerSource::IslandPixel> entries;
-    entries.reserve(size_t(colours.size()));
-    for (const PixelColor& c : colours)
-        entries.push_back(SliceLayerSource::IslandPixel{c.position.x(), c.position.y(), c.colour});
-    IslandPixelOverlay::applyLayerPixels(entries, layer, layerCount, image, width, height, flips);
+    IslandPixelOverlay::applyLayerPixels(IslandPixelOverlay::recordedPixels(*island_, layer), layer, layerCount, image,
+                                         width, height, flips);
 }
