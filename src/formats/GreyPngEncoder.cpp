@@ -1,5 +1,7 @@
 #include "formats/GreyPngEncoder.h"
 
+#include "formats/DeflateHuffmanCode.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,39 +13,13 @@ namespace {
 constexpr uint32_t kAdlerBase = 65521;
 constexpr int kMaxMatch = 258;
 constexpr int kMinMatch = 3;
-
-// The fixed literal/length code of deflate, bit-reversed so that it can be
-// written least significant bit first like every other deflate field.
-struct FixedCode
-{
-    std::array<uint16_t, 288> bits{};
-    std::array<uint8_t, 288> length{};
-
-    FixedCode()
-    {
-        for (int symbol = 0; symbol < 288; ++symbol) {
-            int code = 0, size = 0;
-            if (symbol < 144) {
-                code = 0x30 + symbol;
-                size = 8;
-            } else if (symbol < 256) {
-                code = 0x190 + symbol - 144;
-                size = 9;
-            } else if (symbol < 280) {
-                code = symbol - 256;
-                size = 7;
-            } else {
-                code = 0xC0 + symbol - 280;
-                size = 8;
-            }
-            int reversed = 0;
-            for (int i = 0; i < size; ++i)
-                reversed |= ((code >> i) & 1) << (size - 1 - i);
-            bits[size_t(symbol)] = uint16_t(reversed);
-            length[size_t(symbol)] = uint8_t(size);
-        }
-    }
-};
+constexpr int kEndOfBlock = 256;
+constexpr int kLiteralSymbols = 286;
+constexpr int kMaxCodeLength = 15;
+constexpr int kMaxCodeLengthCodeLength = 7;
+// Every copy repeats the byte before it: distance code 0. Two distance codes
+// of one bit each keep the distance code complete for strict decoders.
+constexpr int kDistanceCodes = 2;
 
 // Length symbol, extra bit count and extra value of each match length.
 struct LengthCode
@@ -69,54 +45,78 @@ struct LengthCode
     }
 };
 
-const FixedCode& fixedCode()
-{
-    static const FixedCode code;
-    return code;
-}
-
 const LengthCode& lengthCode()
 {
     static const LengthCode code;
     return code;
 }
 
+// Packs deflate fields least significant bit first into a buffer that the
+// caller sized for the worst case.
 class BitWriter
 {
 public:
-    explicit BitWriter(QByteArray& out) : out_(out) {}
+    explicit BitWriter(char* out) : out_(out) {}
 
     void put(uint32_t value, int count)
     {
         buffer_ |= uint64_t(value) << filled_;
         filled_ += count;
-        while (filled_ >= 8) {
-            out_.append(char(buffer_ & 0xFF));
-            buffer_ >>= 8;
-            filled_ -= 8;
+        if (filled_ >= 32) {
+            const uint32_t word = uint32_t(buffer_);
+            const char bytes[4] = {char(word), char(word >> 8), char(word >> 16), char(word >> 24)};
+            std::memcpy(out_, bytes, 4);
+            out_ += 4;
+            buffer_ >>= 32;
+            filled_ -= 32;
         }
     }
 
-    void flushToByte()
+    // Writes the bits still held, padded to a whole byte; returns the end.
+    char* finish()
     {
-        if (filled_ > 0)
-            out_.append(char(buffer_ & 0xFF));
-        buffer_ = 0;
+        for (; filled_ > 0; filled_ -= 8) {
+            *out_++ = char(buffer_ & 0xFF);
+            buffer_ >>= 8;
+        }
         filled_ = 0;
+        return out_;
     }
 
 private:
-    QByteArray& out_;
+    char* out_;
     uint64_t buffer_ = 0;
     int filled_ = 0;
 };
 
-// Codes the unfiltered image stream (a zero filter byte before each row)
-// as runs, and sums it for Adler-32 on the way.
-class RunDeflater
+// One literal or one copy of the byte before (symbol in the low 9 bits,
+// extra bit count and value above it).
+using Token = uint32_t;
+
+Token literalToken(int value)
+{
+    return Token(value);
+}
+
+Token copyToken(int length)
+{
+    const LengthCode& lengths = lengthCode();
+    return Token(lengths.symbol[size_t(length)]) | Token(lengths.extraBits[size_t(length)]) << 9
+           | Token(lengths.extraValue[size_t(length)]) << 12;
+}
+
+int tokenSymbol(Token t)
+{
+    return int(t & 0x1FF);
+}
+
+// Turns the unfiltered image stream (a zero filter byte before each row)
+// into tokens, counts the symbols for the block's code and sums the stream
+// for Adler-32 on the way.
+class RunTokenizer
 {
 public:
-    explicit RunDeflater(QByteArray& out) : bits_(out) { bits_.put(0x3, 3); } // final block, fixed codes
+    RunTokenizer() : frequencies_(kLiteralSymbols, 0) {}
 
     void add(uint8_t value, uint64_t count)
     {
@@ -131,29 +131,21 @@ public:
         pending_ = count;
     }
 
-    // Ends the block; returns the Adler-32 of every byte added.
-    uint32_t finish()
+    void finish()
     {
         flush_();
-        putSymbol_(256);
-        bits_.flushToByte();
-        return (b_ << 16) | a_;
+        push_(Token(kEndOfBlock));
     }
+
+    const std::vector<Token>& tokens() const { return tokens_; }
+    const std::vector<uint32_t>& frequencies() const { return frequencies_; }
+    uint32_t adler() const { return (b_ << 16) | a_; }
 
 private:
-    void putSymbol_(int symbol)
+    void push_(Token t)
     {
-        const FixedCode& code = fixedCode();
-        bits_.put(code.bits[size_t(symbol)], code.length[size_t(symbol)]);
-    }
-
-    void putCopyOfPrevious_(int length)
-    {
-        const LengthCode& lengths = lengthCode();
-        putSymbol_(lengths.symbol[size_t(length)]);
-        if (lengths.extraBits[size_t(length)])
-            bits_.put(lengths.extraValue[size_t(length)], lengths.extraBits[size_t(length)]);
-        bits_.put(0, 5); // distance 1
+        tokens_.push_back(t);
+        ++frequencies_[size_t(tokenSymbol(t))];
     }
 
     void sumRun_(uint64_t n)
@@ -171,36 +163,136 @@ private:
         if (pending_ == 0)
             return;
         sumRun_(pending_);
-        putSymbol_(value_);
+        push_(literalToken(value_));
         uint64_t left = pending_ - 1;
-        while (left >= uint64_t(kMinMatch)) {
-            const int length = int(std::min<uint64_t>(left, kMaxMatch));
-            putCopyOfPrevious_(length);
-            left -= uint64_t(length);
+        if (left >= uint64_t(kMaxMatch)) {
+            // Long runs (whole dark rows) are mostly longest copies.
+            const Token longest = copyToken(kMaxMatch);
+            for (; left >= uint64_t(kMaxMatch); left -= kMaxMatch)
+                push_(longest);
+        }
+        if (left >= uint64_t(kMinMatch)) {
+            push_(copyToken(int(left)));
+            left = 0;
         }
         for (; left > 0; --left)
-            putSymbol_(value_);
+            push_(literalToken(value_));
         pending_ = 0;
     }
 
-    BitWriter bits_;
+    std::vector<Token> tokens_;
+    std::vector<uint32_t> frequencies_;
     uint8_t value_ = 0;
     uint64_t pending_ = 0;
     uint32_t a_ = 1;
     uint32_t b_ = 0;
 };
 
-// The end of the run of grey v that starts at x (4 samples at a time while
-// they all match exactly).
+// The header of a dynamic block lists the code lengths of both codes with a
+// code of its own: lengths and runs of them (16 repeats the previous length
+// 3-6 times, 17 and 18 are runs of zeros of 3-10 and 11-138).
+struct CodeLengthSymbol
+{
+    uint8_t symbol;
+    uint8_t extraBits;
+    uint8_t extraValue;
+};
+
+std::vector<CodeLengthSymbol> codeLengthSymbols(const std::vector<uint8_t>& lengths)
+{
+    std::vector<CodeLengthSymbol> out;
+    for (size_t i = 0; i < lengths.size();) {
+        const uint8_t length = lengths[i];
+        size_t run = 1;
+        while (i + run < lengths.size() && lengths[i + run] == length)
+            ++run;
+        i += run;
+        if (length == 0) {
+            for (; run >= 11; run -= std::min<size_t>(run, 138))
+                out.push_back({18, 7, uint8_t(std::min<size_t>(run, 138) - 11)});
+            if (run >= 3) {
+                out.push_back({17, 3, uint8_t(run - 3)});
+                run = 0;
+            }
+        } else {
+            out.push_back({length, 0, 0});
+            for (--run; run >= 3; run -= std::min<size_t>(run, 6))
+                out.push_back({16, 2, uint8_t(std::min<size_t>(run, 6) - 3)});
+        }
+        for (; run > 0; --run)
+            out.push_back({length, 0, 0});
+    }
+    return out;
+}
+
+// Writes the tokens as one final deflate block with codes made for them.
+char* writeDynamicBlock(const RunTokenizer& runs, char* out)
+{
+    static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    const DeflateHuffmanCode literals = DeflateHuffmanCode::fromFrequencies(runs.frequencies(), kMaxCodeLength);
+    int literalCount = kLiteralSymbols;
+    while (literalCount > kEndOfBlock + 1 && literals.length(literalCount - 1) == 0)
+        --literalCount;
+
+    std::vector<uint8_t> allLengths(literals.lengths().begin(), literals.lengths().begin() + literalCount);
+    allLengths.insert(allLengths.end(), kDistanceCodes, 1);
+    const std::vector<CodeLengthSymbol> header = codeLengthSymbols(allLengths);
+    std::vector<uint32_t> headerFrequencies(19, 0);
+    for (const CodeLengthSymbol& s : header)
+        ++headerFrequencies[s.symbol];
+    const DeflateHuffmanCode headerCode =
+        DeflateHuffmanCode::fromFrequencies(headerFrequencies, kMaxCodeLengthCodeLength);
+    int headerCodeCount = 19;
+    while (headerCodeCount > 4 && headerCode.length(order[headerCodeCount - 1]) == 0)
+        --headerCodeCount;
+
+    BitWriter bits(out);
+    bits.put(1, 1); // final block
+    bits.put(2, 2); // dynamic codes
+    bits.put(uint32_t(literalCount - 257), 5);
+    bits.put(uint32_t(kDistanceCodes - 1), 5);
+    bits.put(uint32_t(headerCodeCount - 4), 4);
+    for (int i = 0; i < headerCodeCount; ++i)
+        bits.put(uint32_t(headerCode.length(order[i])), 3);
+    for (const CodeLengthSymbol& s : header) {
+        bits.put(headerCode.reversedCode(s.symbol), headerCode.length(s.symbol));
+        if (s.extraBits)
+            bits.put(s.extraValue, s.extraBits);
+    }
+    for (const Token t : runs.tokens()) {
+        const int symbol = tokenSymbol(t);
+        const int length = literals.length(symbol);
+        uint32_t field = literals.reversedCode(symbol);
+        int fieldBits = length;
+        if (symbol > kEndOfBlock) {
+            // Extra bits, then the one-bit distance code 0.
+            const int extraBits = int((t >> 9) & 0x7);
+            field |= ((t >> 12) & 0x1F) << fieldBits;
+            fieldBits += extraBits + 1;
+        }
+        bits.put(field, fieldBits);
+    }
+    return bits.finish();
+}
+
+// Worst case of the block: the header, then every token with the longest
+// code, five extra bits and a distance bit.
+size_t blockBound(size_t tokenCount)
+{
+    return 1024 + tokenCount * 3;
+}
+
+// The end of the run of grey v that starts at x, sixteen samples at a time
+// while they all match exactly.
 int runEnd(const uint16_t* row, int x, int width, uint8_t v)
 {
     const uint64_t four = uint64_t(v) * 0x0001000100010001ull;
-    while (x + 4 <= width) {
-        uint64_t word;
-        std::memcpy(&word, row + x, sizeof word);
-        if (word != four)
+    while (x + 16 <= width) {
+        uint64_t words[4];
+        std::memcpy(words, row + x, sizeof words);
+        if (((words[0] ^ four) | (words[1] ^ four) | (words[2] ^ four) | (words[3] ^ four)) != 0)
             break;
-        x += 4;
+        x += 16;
     }
     while (x < width && uint8_t(row[x] & 0xFF) == v)
         ++x;
@@ -213,6 +305,12 @@ void appendBe32(QByteArray& out, uint32_t value)
     out.append(bytes, 4);
 }
 
+void putBe32(char* at, uint32_t value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    std::memcpy(at, bytes, 4);
+}
+
 void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
 {
     appendBe32(out, uint32_t(data.size()));
@@ -223,10 +321,29 @@ void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
     appendBe32(out, uint32_t(crc));
 }
 
+RunTokenizer tokenize(const uint16_t* samples, int width, int height)
+{
+    RunTokenizer runs;
+    for (int y = 0; y < height; ++y) {
+        const uint16_t* row = samples + size_t(y) * size_t(width);
+        runs.add(0, 1); // filter: none
+        for (int x = 0; x < width;) {
+            const uint8_t v = uint8_t(row[x] & 0xFF);
+            const int end = runEnd(row, x + 1, width, v);
+            runs.add(v, uint64_t(end - x));
+            x = end;
+        }
+    }
+    runs.finish();
+    return runs;
+}
+
 } // namespace
 
 QByteArray GreyPngEncoder::encode(const uint16_t* samples, int width, int height)
 {
+    const RunTokenizer runs = tokenize(samples, width, height);
+
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;
     appendBe32(header, uint32_t(width));
@@ -234,20 +351,21 @@ QByteArray GreyPngEncoder::encode(const uint16_t* samples, int width, int height
     header.append("\x08\x00\x00\x00\x00", 5); // 8 bits, grey, deflate, no filter, no interlace
     appendChunk(png, "IHDR", header);
 
-    QByteArray stream("\x78\x01", 2); // deflate, 32 KiB window, fastest
-    RunDeflater deflater(stream);
-    for (int y = 0; y < height; ++y) {
-        const uint16_t* row = samples + size_t(y) * size_t(width);
-        deflater.add(0, 1); // filter: none
-        for (int x = 0; x < width;) {
-            const uint8_t v = uint8_t(row[x] & 0xFF);
-            const int end = runEnd(row, x + 1, width, v);
-            deflater.add(v, uint64_t(end - x));
-            x = end;
-        }
-    }
-    appendBe32(stream, deflater.finish());
-    appendChunk(png, "IDAT", stream);
+    // The image data are written in place: length, type, zlib stream, CRC.
+    const int lengthAt = png.size();
+    png.resize(lengthAt + 8 + 2 + int(blockBound(runs.tokens().size())) + 4);
+    char* data = png.data() + lengthAt + 8;
+    std::memcpy(png.data() + lengthAt + 4, "IDAT", 4);
+    data[0] = '\x78'; // deflate, 32 KiB window
+    data[1] = '\x01'; // fastest, no dictionary
+    char* end = writeDynamicBlock(runs, data + 2);
+    putBe32(end, runs.adler());
+    end += 4;
+    const uint32_t dataSize = uint32_t(end - data);
+    putBe32(png.data() + lengthAt, dataSize);
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(png.constData() + lengthAt + 4), uInt(dataSize + 4));
+    png.resize(int(end - png.constData()));
+    appendBe32(png, uint32_t(crc));
     appendChunk(png, "IEND", QByteArray());
     return png;
 }

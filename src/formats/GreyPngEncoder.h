@@ -9,9 +9,10 @@
 // with a few anti-aliased pixels along the edges, and a general-purpose
 // deflater spends far more time on it than the slicer spent drawing it.
 // This encoder codes every run as one literal followed by copies of the
-// byte before it, in a single fixed-code deflate block, and keeps the
-// Adler-32 sum run by run: its cost grows with the number of runs, not
-// with the number of pixels. Rows are stored unfiltered.
+// byte before it, in a single deflate block whose codes are made for the
+// layer (a dark row then costs a few bytes), and keeps the Adler-32 sum run
+// by run: its cost grows with the number of runs, not with the number of
+// pixels. Rows are stored unfiltered.
 class GreyPngEncoder
 {
 public:

@@ -75,7 +75,8 @@ bool writeEntry(QuaZip& zip, const ZipImageArchive::Entry& entry, int level, QSt
     QuaZipNewInfo info(entry.name);
     info.externalAttr = (kUnixRegular | 0644u) << 16;
     QuaZipFile out(&zip);
-    if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, level)) {
+    const int method = entry.stored ? 0 : Z_DEFLATED;
+    if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, method, entry.stored ? 0 : level)) {
         setError(error, QStringLiteral("cannot add %1").arg(entry.name));
         return false;
     }
@@ -110,7 +111,8 @@ QVector<ZipImageArchive::Entry> ZipImageArchive::folderEntries(const QString& fo
     QVector<Entry> entries;
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name))
-        entries.push_back(Entry{name, dir.filePath(name), QByteArray()});
+        entries.push_back(
+            Entry{name, dir.filePath(name), QByteArray(), name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)});
     return entries;
 }
 

@@ -18,6 +18,7 @@ public:
         QString name;       // name inside the archive, no folders
         QString sourcePath; // file to store, or empty to store `data`
         QByteArray data;
+        bool stored = false; // kept as it is, for data that are compressed already
     };
 
     struct Limits
@@ -26,10 +27,11 @@ public:
         int maxEntries = 1000000;
     };
 
-    // Every file directly in the folder (sorted by name), as entries.
+    // Every file directly in the folder (sorted by name), as entries. PNG
+    // pictures are deflated already: they are stored, not deflated again.
     static QVector<Entry> folderEntries(const QString& folder);
 
-    // Writes the entries deflated at `level` (0..9) into an archive at
+    // Writes the entries (deflated at `level`, 0..9, unless stored) into an archive at
     // targetPath. False (target untouched, error set) on any failure.
     static bool write(const QVector<Entry>& entries, const QString& targetPath, int level, QString* error);
 

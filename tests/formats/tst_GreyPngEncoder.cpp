@@ -46,6 +46,11 @@ void TestGreyPngEncoder::decodesToTheSamples_data()
         return uint16_t(d <= -1 ? 255 : d >= 1 ? 0 : int((1 - d) * 127.5));
     });
     QTest::newRow("every grey") << 256 << 3 << Pattern([](int x, int y) { return uint16_t((x + y) % 256); });
+    // Grey k on about one pixel in 2^(k+1): more code lengths than deflate allows.
+    QTest::newRow("skewed greys") << 1024 << 256 << Pattern([](int x, int y) {
+        const unsigned i = unsigned(y * 1024 + x + 1);
+        return uint16_t(__builtin_ctz(i) * 13);
+    });
     QTest::newRow("high bits ignored") << 13 << 4 << Pattern([](int x, int) { return uint16_t(0x300 | (x % 3) * 100); });
 }
 

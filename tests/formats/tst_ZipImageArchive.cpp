@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -7,6 +8,7 @@
 
 #include <quazip.h>
 #include <quazipfile.h>
+#include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
 
 #include "formats/ZipImageArchive.h"
@@ -70,12 +72,25 @@ void TestZipImageArchive::roundTripPassesUnzipTest()
     QVERIFY(a.open(QIODevice::WriteOnly));
     a.write(QByteArray(5000, 'x'));
     a.close();
+    QFile picture(folder + QStringLiteral("/c.png"));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.write(QByteArray(3000, 'p'));
+    picture.close();
     QVector<ZipImageArchive::Entry> entries = ZipImageArchive::folderEntries(folder);
     entries.push_back({QStringLiteral("b.bin"), QString(), QByteArray("\x01\x02\x03", 3)});
     const QString archive = dir.filePath(QStringLiteral("out/file.zip"));
     QString error;
     QVERIFY2(ZipImageArchive::write(entries, archive, 1, &error), qPrintable(error));
     QVERIFY(!QFile::exists(archive + QStringLiteral(".tmp")));
+    // Pictures are compressed already: stored; everything else is deflated.
+    QuaZip zip(archive);
+    QVERIFY(zip.open(QuaZip::mdUnzip));
+    QHash<QString, int> methods;
+    for (const QuaZipFileInfo64& info : zip.getFileInfoList64())
+        methods.insert(info.name, info.method);
+    QCOMPARE(methods.value(QStringLiteral("c.png"), -1), 0);
+    QCOMPARE(methods.value(QStringLiteral("a.txt"), -1), int(Z_DEFLATED));
+    zip.close();
 
     if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
         QProcess unzip;
@@ -88,6 +103,7 @@ void TestZipImageArchive::roundTripPassesUnzipTest()
     QVERIFY2(ZipImageArchive::extract(archive, out, ZipImageArchive::Limits(), &error), qPrintable(error));
     QCOMPARE(contentOf(out + QStringLiteral("/a.txt")), QByteArray(5000, 'x'));
     QCOMPARE(contentOf(out + QStringLiteral("/b.bin")), QByteArray("\x01\x02\x03", 3));
+    QCOMPARE(contentOf(out + QStringLiteral("/c.png")), QByteArray(3000, 'p'));
 }
 
 void TestZipImageArchive::hostileArchivesAreRefused_data()
