@@ -1,0 +1,214 @@
+// Pins the whole path from meshes to layer images: the cut, the nesting
+// clean-up, the composition and the resin volume of a few scenes, by one
+// checksum per scene over every bit of the contours, the images and the
+// measured figures. Reuse of a job's buffers from layer to layer is part of
+// what is pinned, so layers are rendered in turn on one job.
+#include "core/ElementMesh.h"
+#include "slicer/SliceLayer.h"
+#include "slicer/SlicerElement.h"
+#include "slicer/SlicerJob.h"
+#include "slicer/SlicerJobPool.h"
+#include "../support/MeshGenerators.h"
+
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr float plateWidth = 100.0f, plateDepth = 60.0f;
+constexpr int imageWidth = 2000, imageHeight = 1200; // 0.05 mm pixels
+
+using Triangles = MeshGenerators::TriangleList;
+
+Triangles joined(Triangles a, const Triangles& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Triangles insideOut(Triangles t)
+{
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+        std::swap(t[i + 1], t[i + 2]);
+    return t;
+}
+
+struct Checksum
+{
+    quint64 value = 14695981039346656037ull;
+
+    void add(const void* data, size_t size)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            value = (value ^ p[i]) * 1099511628211ull;
+    }
+    template <typename T>
+    void addValue(T v)
+    {
+        add(&v, sizeof v);
+    }
+    void addContours(const std::vector<SliceContour*>& contours)
+    {
+        addValue(quint64(contours.size()));
+        for (const SliceContour* c : contours) {
+            addValue(c->kindMarker);
+            addValue(c->value);
+            addValue(c->outer);
+            addValue(quint64(c->points.size()));
+            add(c->points.data(), c->points.size() * sizeof(QVector2D));
+        }
+    }
+};
+
+// Elements of one scene; meshes are owned here, the pool holds pointers.
+struct Scene
+{
+    std::vector<std::unique_ptr<ElementMesh>> meshes;
+    SlicerJobPool pool;
+
+    SlicerElement& add(std::vector<SlicerElement>& list, const Triangles& triangles, int kind,
+                       const QVector3D& position = QVector3D())
+    {
+        meshes.push_back(std::make_unique<ElementMesh>());
+        ElementMesh* mesh = meshes.back().get();
+        MeshGenerators::addTo(*mesh, triangles);
+        mesh->preProcessSlicer(2, 0.5);
+        SlicerElement e;
+        e.mesh = mesh;
+        e.kind = kind;
+        e.position = position;
+        mesh->boundingBox(&e.boxMin, &e.boxMax);
+        list.push_back(e);
+        return list.back();
+    }
+};
+
+void build(int scene, Scene& s)
+{
+    const Triangles torus = MeshGenerators::torus(12.0f, 4.0f, 120, 60, QVector3D(0, 0, 4));
+    switch (scene) {
+    case 0:
+        s.add(s.pool.models, torus, SlicerElement::model);
+        break;
+    case 1: {
+        // Shells of one mesh crossing, nested and inside out, and a cavity.
+        const Triangles cube = MeshGenerators::cube(QVector3D(-5, -5, 0), 10.0f);
+        s.add(s.pool.models, joined(cube, MeshGenerators::cube(QVector3D(0, 0, 0), 10.0f)), SlicerElement::model,
+              QVector3D(-25, 0, 0));
+        s.add(s.pool.models, joined(cube, insideOut(MeshGenerators::cube(QVector3D(-2, -2, 2), 4.0f))),
+              SlicerElement::model);
+        s.add(s.pool.models, joined(MeshGenerators::sphere(6.0f, 40, 80, QVector3D(0, 0, 6)),
+                                    MeshGenerators::sphere(5.0f, 30, 60, QVector3D(4, 1, 5.5f))),
+              SlicerElement::model, QVector3D(25, 5, 0));
+        break;
+    }
+    case 2: {
+        // A model on supports and a raft, partly over the plate's edge.
+        SlicerElement& model = s.add(s.pool.models, torus, SlicerElement::model, QVector3D(42, -20, 1.0f));
+        model.antiAliasing = false;
+        for (float x : {-8.0f, 0.0f, 8.0f})
+            s.add(s.pool.supports, MeshGenerators::cube(QVector3D(x, -1, 0), 1.5f), SlicerElement::support,
+                  QVector3D(42, -20, 0));
+        s.add(s.pool.rafts, MeshGenerators::cube(QVector3D(-16, -16, 0), 32.0f), SlicerElement::raft,
+              QVector3D(42, -20, -31.6f));
+        break;
+    }
+    default: {
+        // Edge compensation, shrinkage and a grey profile with blur.
+        SlicerElement& model = s.add(s.pool.models, torus, SlicerElement::model, QVector3D(-10, 3, 0));
+        model.bInnerOutterCircleOffsetEnable = true;
+        model.bBottomInnerOutterCircleOffsetEnable = true;
+        model.bottomLayerCount = 5;
+        model.bottomOutterCircleOffset = 0.12f;
+        model.bottomInnerCircleOffset = 0.07f;
+        model.outterCircleOffset = 0.05f;
+        model.innerCircleOffset = -0.03f;
+        model.shrinkage = true;
+        model.shrinkX = 1.01f;
+        model.shrinkY = 0.995f;
+        model.lowerGreyLevel = 60;
+        model.imageBlur = true;
+        model.imageBlurPixel = 3;
+        break;
+    }
+    }
+}
+
+} // namespace
+
+class tst_SlicerJobMeshLayers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyLayerPinned_data();
+    void everyLayerPinned();
+};
+
+void tst_SlicerJobMeshLayers::everyLayerPinned_data()
+{
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<bool>("rowRuns");
+    QTest::addColumn<quint64>("expected");
+    QTest::newRow("torus") << 0 << false << Q_UINT64_C(14277872750561761176);
+    QTest::newRow("torus in row runs") << 0 << true << Q_UINT64_C(17164297931640770736);
+    QTest::newRow("shells crossing, nested, inside out") << 1 << false << Q_UINT64_C(4918773888793547986);
+    QTest::newRow("supports and raft") << 2 << false << Q_UINT64_C(2805403404348482106);
+    QTest::newRow("compensation, shrinkage, blur") << 3 << false << Q_UINT64_C(17811017135963786601);
+}
+
+void tst_SlicerJobMeshLayers::everyLayerPinned()
+{
+    QFETCH(int, scene);
+    QFETCH(bool, rowRuns);
+    QFETCH(quint64, expected);
+    Scene s;
+    build(scene, s);
+    s.pool.rowRuns = rowRuns;
+    SlicerJob job(&s.pool);
+    job.setPlatform(plateWidth, plateDepth);
+    job.prepareLayers(0.1f, 10.0f);
+    QCOMPARE(job.layerCount(), 100);
+    Checksum sum;
+    // Low layers are cleaned by winding, higher ones by containment.
+    for (int index : {0, 3, 8, 19, 20, 40, 41, 66, 79, 99}) {
+        short* image = nullptr;
+        QCOMPARE(job.getLayerImage(index, &image, imageWidth, imageHeight, 7, true), 0);
+        const SliceLayer* layer = job.getLayer(index);
+        sum.addContours(layer->modelContours);
+        sum.addContours(layer->supportContours);
+        sum.addContours(layer->raftContours);
+        sum.add(image, size_t(imageWidth) * imageHeight * sizeof(short));
+        for (const auto& row : job.getLayerRuns())
+            for (const SlicerJob::GreyRun& run : row) {
+                sum.addValue(run.first);
+                sum.addValue(run.last);
+                sum.addValue(run.grey);
+            }
+    }
+    // The measuring pass of a run: resin volume and per-layer figures.
+    SlicerJob::PathList contours;
+    std::vector<int32_t> numbers;
+    for (int i = 0; i < job.layerCount(); ++i) {
+        const float z = job.getLayer(i)->cutHeight;
+        for (const std::vector<SlicerElement>* list : {&s.pool.models, &s.pool.supports, &s.pool.rafts}) {
+            contours.clear();
+            job.layerSlice_(*list, z, i, contours, numbers, false);
+            for (const SlicerJob::Path& p : contours) {
+                sum.addValue(quint64(p.size()));
+                sum.add(p.data(), p.size() * sizeof(QVector2D));
+            }
+        }
+        const LayerStats& stats = s.pool.layerStats[size_t(i)];
+        for (const std::vector<float>* figures : {&stats.largestArea, &stats.largestThickness})
+            for (float f : *figures)
+                sum.addValue(f);
+    }
+    sum.addValue(job.resinVolume());
+    QVERIFY2(sum.value == expected, qPrintable(QString("checksum %1").arg(sum.value)));
+}
+
+QTEST_APPLESS_MAIN(tst_SlicerJobMeshLayers)
+#include "tst_SlicerJobMeshLayers.moc"
