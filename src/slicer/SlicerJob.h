@@ -260,6 +260,8 @@ private:
     static void clampRow_(int16_t* line, int first, int last);
     void packRow_(int row, bool clamp);
     void touch_(int column, int row);
+    void markWritten_(int row, int first, int last);
+    void markForClamp_(int row, int first, int last);
     void applyImageFlips_();
     void cutLayerInto_(SliceLayer* layer, int index);
     // Part keys of a layer's model-id set.
@@ -320,6 +322,15 @@ private:
     std::vector<std::vector<CoveragePiece>> bandRows_;
     int firstColumn_ = INT_MAX, lastColumn_ = INT_MIN, firstRow_ = INT_MAX, lastRow_ = INT_MIN;
     int groupFirstRow_ = INT_MAX, groupLastRow_ = INT_MIN;
+    // Per row of the image being composed: the columns written so far
+    // (begin .. end - 1; everything outside is still zero) and the columns
+    // that may hold greys outside 0 .. 255 and so need clamping.
+    struct RowSpan
+    {
+        int32_t begin = INT_MAX, end = 0;
+        int32_t clampFirst = INT_MAX, clampLast = INT_MIN;
+    };
+    std::vector<RowSpan> rowSpans_;
     int groupFirstColumn_ = INT_MAX, groupLastColumn_ = INT_MIN;
     int currentGroup_ = 0;
     int16_t groupGrey_ = 255, groupFill_ = 255;

@@ -26,6 +26,18 @@ uint64_t fourTimes(int16_t grey)
     return uint64_t(uint16_t(grey)) * 0x0001000100010001ull;
 }
 
+// Eight samples per store: most of a layer's pixels are written here.
+void fillSamples(int16_t* line, int first, int last, int16_t grey)
+{
+    typedef int16_t Lanes __attribute__((vector_size(16)));
+    const Lanes lanes = {grey, grey, grey, grey, grey, grey, grey, grey};
+    int col = first;
+    for (; col + 8 <= last + 1; col += 8)
+        std::memcpy(line + col, &lanes, sizeof lanes);
+    for (; col <= last; ++col)
+        line[col] = grey;
+}
+
 } // namespace
 
 void SlicerJob::setImageFlips(const std::vector<int>& flips)
@@ -54,6 +66,7 @@ void SlicerJob::initSliceImage_(int width, int height)
     }
     firstColumn_ = firstRow_ = INT_MAX;
     lastColumn_ = lastRow_ = INT_MIN;
+    rowSpans_.assign(size_t(height_), RowSpan());
 }
 
 void SlicerJob::touch_(int column, int row)
@@ -62,6 +75,20 @@ void SlicerJob::touch_(int column, int row)
     lastColumn_ = std::max(lastColumn_, column);
     firstRow_ = std::min(firstRow_, row);
     lastRow_ = std::max(lastRow_, row);
+}
+
+void SlicerJob::markWritten_(int row, int first, int last)
+{
+    RowSpan& span = rowSpans_[size_t(row)];
+    span.begin = std::min(span.begin, first);
+    span.end = std::max(span.end, last + 1);
+}
+
+void SlicerJob::markForClamp_(int row, int first, int last)
+{
+    RowSpan& span = rowSpans_[size_t(row)];
+    span.clampFirst = std::min(span.clampFirst, first);
+    span.clampLast = std::max(span.clampLast, last);
 }
 
 void SlicerJob::composeLayerImage(SliceLayer* layer, const QMatrix4x4* correction)
@@ -80,17 +107,20 @@ void SlicerJob::composeLayerImage(SliceLayer* layer, const QMatrix4x4* correctio
     finishRows_(rowRunMode_);
 }
 
-// Clamps every touched pixel to 0..255 and, when packing, turns each row
-// into its runs while the row is still in the cache.
+// Clamps every pixel that may lie outside 0..255 and, when packing, turns
+// each row into its runs while the row is still in the cache.
 void SlicerJob::finishRows_(bool pack)
 {
     if (pack)
         rowRuns_.resize(size_t(height_));
     for (int row = 0; row < height_; ++row) {
-        if (pack)
+        if (pack) {
             packRow_(row, true);
-        else if (row >= firstRow_ && row <= lastRow_)
-            clampRow_(image_.data() + size_t(row) * size_t(width_), firstColumn_, lastColumn_);
+            continue;
+        }
+        const RowSpan& span = rowSpans_[size_t(row)];
+        if (span.clampFirst <= span.clampLast)
+            clampRow_(image_.data() + size_t(row) * size_t(width_), span.clampFirst, span.clampLast);
     }
 }
 
@@ -301,14 +331,42 @@ void SlicerJob::addCoverageRun_(int row, int first, int last, double coverage)
     if (grey == 0)
         return;
     int16_t* out = image_.data() + size_t(row) * size_t(width_);
-    int col = first;
-    if (std::abs(grey) <= 32000) {
-        const uint64_t greyWord = fourTimes(int16_t(grey));
-        for (; col + 3 <= last && fourPixels(out + col) == 0; col += 4)
-            std::memcpy(out + col, &greyWord, sizeof greyWord);
+    // Outside the columns this image has written so far every pixel is still
+    // zero, so the sum there is the grey itself; only the rest is added up.
+    const RowSpan span = rowSpans_[size_t(row)];
+    const int16_t alone = int16_t(std::clamp(grey, -32000, 32000));
+    const bool aloneInRange = grey >= 0 && grey <= 255;
+    const int leftLast = std::min(last, span.begin - 1);
+    if (first <= leftLast) {
+        fillSamples(out, first, leftLast, alone);
+        if (!aloneInRange)
+            markForClamp_(row, first, leftLast);
     }
-    for (; col <= last; ++col)
-        out[col] = int16_t(std::clamp(int(out[col]) + grey, -32000, 32000));
+    const int addFirst = std::max(first, leftLast + 1), addLast = std::min(last, span.end - 1);
+    if (addFirst <= addLast) {
+        int col = addFirst;
+        bool outside = false;
+        if (std::abs(grey) <= 32000) {
+            const uint64_t greyWord = fourTimes(alone);
+            for (; col + 3 <= addLast && fourPixels(out + col) == 0; col += 4)
+                std::memcpy(out + col, &greyWord, sizeof greyWord);
+            outside = col > addFirst && !aloneInRange;
+        }
+        for (; col <= addLast; ++col) {
+            const int sum = std::clamp(int(out[col]) + grey, -32000, 32000);
+            out[col] = int16_t(sum);
+            outside = outside || sum < 0 || sum > 255;
+        }
+        if (outside)
+            markForClamp_(row, addFirst, addLast);
+    }
+    const int rightFirst = std::max({first, leftLast + 1, addLast + 1});
+    if (rightFirst <= last) {
+        fillSamples(out, rightFirst, last, alone);
+        if (!aloneInRange)
+            markForClamp_(row, rightFirst, last);
+    }
+    markWritten_(row, first, last);
     touch_(first, row);
     touch_(last, row);
     if (currentGroup_ >= 0 && std::fabs(coverage) < 0.9999)
@@ -345,6 +403,7 @@ void SlicerJob::fillSupportRuns()
         const int first = std::max(run.first, 1), last = std::min(run.last, width_ - 2);
         std::fill(image_.begin() + long(run.row) * width_ + first,
                   image_.begin() + long(run.row) * width_ + last + 1, int16_t(255));
+        markWritten_(run.row, first, last);
         touch_(first, run.row);
         touch_(last, run.row);
     }
@@ -358,8 +417,12 @@ void SlicerJob::applyImageFlips_()
     int16_t* base = image_.data();
     for (int flip : imageFlips_) {
         if (flip == 0 || flip == 2) {
-            for (int row = firstRow_; row <= lastRow_; ++row)
+            for (int row = firstRow_; row <= lastRow_; ++row) {
                 std::reverse(base + long(row) * width_, base + long(row + 1) * width_);
+                RowSpan& span = rowSpans_[size_t(row)];
+                if (span.clampFirst <= span.clampLast)
+                    span = {span.begin, span.end, width_ - 1 - span.clampLast, width_ - 1 - span.clampFirst};
+            }
             const int first = firstColumn_;
             firstColumn_ = width_ - 1 - lastColumn_;
             lastColumn_ = width_ - 1 - first;
@@ -367,9 +430,11 @@ void SlicerJob::applyImageFlips_()
         if (flip == 1 || flip == 2) {
             for (int row = 0; row < height_ / 2; ++row) {
                 const int mirror = height_ - 1 - row;
-                if ((row >= firstRow_ && row <= lastRow_) || (mirror >= firstRow_ && mirror <= lastRow_))
+                if ((row >= firstRow_ && row <= lastRow_) || (mirror >= firstRow_ && mirror <= lastRow_)) {
                     std::swap_ranges(base + long(row) * width_, base + long(row + 1) * width_,
                                      base + long(mirror) * width_);
+                    std::swap(rowSpans_[size_t(row)], rowSpans_[size_t(mirror)]);
+                }
             }
             const int first = firstRow_;
             firstRow_ = height_ - 1 - lastRow_;
@@ -437,6 +502,8 @@ void SlicerJob::blurEdges_(int a, const GreyRange* range)
         if (x0 <= x1 && y0 <= y1) {
             touch_(x0, y0);
             touch_(x1, y1);
+            for (int row = y0; row <= y1; ++row)
+                markWritten_(row, x0, x1);
         }
     }
     blurValues_.resize(blurPixels_.size());
