@@ -89,7 +89,7 @@ int CwsWriter::write(const QString& path)
     const ZipImagePictureWriter::Encode encode =
         form == CwsGcode::PictureForm::Grey
             ? ZipImagePictureWriter::Encode(GreyPngEncoder::encode)
-            : ZipImagePictureWriter::Encode([form](const uint16_t* samples, int width, int height) {
+            : ZipImagePictureWriter::Encode([form](const uint16_t* samples, int width, int height, const QRect&) {
                   return ZipImagePictureWriter::pngFile(CwsGcode::packedPicture(samples, width, height, form));
               });
     ZipImagePictureWriter pictures(source_, in_, flips, cancel_, progress_);

@@ -321,18 +321,28 @@ void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
     appendBe32(out, uint32_t(crc));
 }
 
-RunTokenizer tokenize(const uint16_t* samples, int width, int height)
+// Samples outside the lit box are known to be dark and are never read.
+RunTokenizer tokenize(const uint16_t* samples, int width, int height, const QRect& lit)
 {
     RunTokenizer runs;
+    const int firstColumn = std::max(lit.left(), 0), lastColumn = std::min(lit.right(), width - 1);
+    const int firstRow = std::max(lit.top(), 0), lastRow = std::min(lit.bottom(), height - 1);
+    const bool empty = lit.isEmpty() || firstColumn > lastColumn || firstRow > lastRow;
     for (int y = 0; y < height; ++y) {
-        const uint16_t* row = samples + size_t(y) * size_t(width);
         runs.add(0, 1); // filter: none
-        for (int x = 0; x < width;) {
+        if (empty || y < firstRow || y > lastRow) {
+            runs.add(0, uint64_t(width));
+            continue;
+        }
+        runs.add(0, uint64_t(firstColumn));
+        const uint16_t* row = samples + size_t(y) * size_t(width);
+        for (int x = firstColumn; x <= lastColumn;) {
             const uint8_t v = uint8_t(row[x] & 0xFF);
-            const int end = runEnd(row, x + 1, width, v);
+            const int end = runEnd(row, x + 1, lastColumn + 1, v);
             runs.add(v, uint64_t(end - x));
             x = end;
         }
+        runs.add(0, uint64_t(width - 1 - lastColumn));
     }
     runs.finish();
     return runs;
@@ -340,9 +350,9 @@ RunTokenizer tokenize(const uint16_t* samples, int width, int height)
 
 } // namespace
 
-QByteArray GreyPngEncoder::encode(const uint16_t* samples, int width, int height)
+QByteArray GreyPngEncoder::encode(const uint16_t* samples, int width, int height, const std::optional<QRect>& lit)
 {
-    const RunTokenizer runs = tokenize(samples, width, height);
+    const RunTokenizer runs = tokenize(samples, width, height, lit.value_or(QRect(0, 0, width, height)));
 
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 
 #include <cstdint>
+#include <optional>
 
 // Writes 8-bit grey PNG files straight from slicer samples (the low byte of
 // each sample is the grey). A slice layer is mostly long runs of one grey
@@ -16,5 +18,8 @@
 class GreyPngEncoder
 {
 public:
-    static QByteArray encode(const uint16_t* samples, int width, int height);
+    // `lit`, when given, is a box outside which every sample is dark (0 in
+    // its low byte): only the box is read.
+    static QByteArray encode(const uint16_t* samples, int width, int height,
+                             const std::optional<QRect>& lit = std::nullopt);
 };

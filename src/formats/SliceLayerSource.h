@@ -2,11 +2,13 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QVector2D>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMatrix4x4;
@@ -55,6 +57,14 @@ public:
     // the samples stay valid until the worker renders again.
     virtual const uint16_t* renderLayer(int worker, int index, int width, int height) = 0;
     virtual QString renderError(int worker) const = 0;
+    // The box outside which the worker's last rendered layer is dark (empty
+    // for a dark layer), or nothing when the source cannot tell: writers
+    // then look at every sample.
+    virtual std::optional<QRect> litBox(int worker) const
+    {
+        (void)worker;
+        return std::nullopt;
+    }
     virtual void endRender() = 0;
     // The printer's display correction (none when null) for the layers
     // rendered until endRender; call before beginRender.

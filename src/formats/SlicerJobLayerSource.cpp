@@ -80,6 +80,13 @@ QString SlicerJobLayerSource::renderError(int worker) const
     return pool_.workers[size_t(worker)]->errorText;
 }
 
+std::optional<QRect> SlicerJobLayerSource::litBox(int worker) const
+{
+    if (worker < 0 || size_t(worker) >= pool_.workers.size())
+        return std::nullopt;
+    return pool_.workers[size_t(worker)]->touchedBox();
+}
+
 void SlicerJobLayerSource::endRender()
 {
     pool_.clear();

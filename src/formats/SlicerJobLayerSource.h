@@ -22,6 +22,7 @@ public:
     int beginRender(int count, const std::vector<int>& flips) override;
     const uint16_t* renderLayer(int worker, int index, int width, int height) override;
     QString renderError(int worker) const override;
+    std::optional<QRect> litBox(int worker) const override;
     void endRender() override;
     void setDisplayCorrection(const QMatrix4x4* correction) override;
     bool layerSections(int index, LayerSections& out) override;

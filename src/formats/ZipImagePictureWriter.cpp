@@ -10,15 +10,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFuture>
+#include <QMutex>
+#include <QWaitCondition>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-struct ZipImagePictureWriter::Slot
+#include <map>
+
+// What the workers share: the walk they take layers from in turn, and the
+// finished layers waiting for the caller, by their place in the walk.
+struct ZipImagePictureWriter::Queue
 {
-    Layer layer;
-    bool active = false;
-    bool saved = false;
-    QFuture<void> task;
+    QMutex mutex;
+    QWaitCondition changed;
+    LayerParaContext walk;
+    int layerCount = 0;
+    int taken = 0;
+    int running = 0;
+    bool stop = false;
+    std::map<int, Finished> finished;
 };
 
 ZipImagePictureWriter::ZipImagePictureWriter(SliceLayerSource& source, const SliceSaveInputs& inputs,
@@ -54,41 +64,85 @@ void ZipImagePictureWriter::setDisplayCorrection(const QMatrix4x4* correction)
         correction_.reset();
 }
 
-void ZipImagePictureWriter::startLayer_(Slot& slot, int worker, const QString& folder, const FileName& fileName,
-                                        const Encode& encode)
+bool ZipImagePictureWriter::takeNext_(Queue& queue, Layer& layer, int& place)
 {
-    slot.layer.rendered = false;
-    slot.saved = false;
-    slot.layer.area = LayerAreaInfo();
-    const int index = slot.layer.walk.layerIndex;
-    slot.layer.fileName = fileName(index);
-    if (!renderPictures_) {
-        slot.layer.rendered = slot.saved = true;
-        slot.task = QFuture<void>();
-        return;
+    QMutexLocker lock(&queue.mutex);
+    if (queue.stop || (cancel_ && *cancel_) || !MultiProfileWalk::next(queue.walk, -1)
+        || queue.walk.layerIndex >= queue.layerCount) {
+        // The walk is over for everyone once one worker has seen its end.
+        queue.stop = true;
+        return false;
     }
-    slot.task = QtConcurrent::run(QThreadPool::globalInstance(), [this, &slot, worker, index, folder, encode] {
-        const int w = in_.resolutionX, h = in_.resolutionY;
-        const uint16_t* rendered = source_.renderLayer(worker, index, w, h);
-        if (!rendered)
-            return;
-        slot.layer.rendered = true;
-        // The rendered layer belongs to the worker: copy it only when the
-        // mask or the island edits change it.
-        const std::vector<SliceLayerSource::IslandPixel> islands = source_.islandPixels(index);
-        std::vector<uint16_t> edited;
-        const uint16_t* samples = rendered;
-        if (hasMask_ || !islands.empty()) {
-            edited.assign(rendered, rendered + size_t(w) * size_t(h));
-            if (hasMask_)
-                applyMaskToLayer(reinterpret_cast<short*>(edited.data()), mask_.constData(), w, h, flips_);
-            IslandPixelOverlay::applyIslandPixels(islands, index, source_.layerCount(), edited.data(), w, h, flips_);
-            samples = edited.data();
+    layer = Layer();
+    layer.walk = queue.walk;
+    place = queue.taken++;
+    return true;
+}
+
+// One worker: takes the next layer of the walk until there is none, so a
+// worker never waits for a slower one while layers are left.
+void ZipImagePictureWriter::work_(Queue& queue, int worker, const QString& folder, const FileName& fileName,
+                                  const Encode& encode)
+{
+    Finished done;
+    int place = 0;
+    while (takeNext_(queue, done.layer, place)) {
+        done.layer.fileName = fileName(done.layer.walk.layerIndex);
+        done.saved = renderPictures_ ? writeLayer_(done.layer, worker, folder, encode) : true;
+        if (!renderPictures_)
+            done.layer.rendered = true;
+        QMutexLocker lock(&queue.mutex);
+        queue.finished.emplace(place, done);
+        queue.changed.wakeAll();
+    }
+    QMutexLocker lock(&queue.mutex);
+    --queue.running;
+    queue.changed.wakeAll();
+}
+
+bool ZipImagePictureWriter::writeLayer_(Layer& layer, int worker, const QString& folder, const Encode& encode)
+{
+    const int index = layer.walk.layerIndex;
+    const int w = in_.resolutionX, h = in_.resolutionY;
+    const uint16_t* rendered = source_.renderLayer(worker, index, w, h);
+    if (!rendered)
+        return false;
+    layer.rendered = true;
+    // The rendered layer belongs to the worker: copy it only when the mask
+    // or the island edits change it.
+    const std::vector<SliceLayerSource::IslandPixel> islands = source_.islandPixels(index);
+    std::vector<uint16_t> edited;
+    const uint16_t* samples = rendered;
+    QRect lit = source_.litBox(worker).value_or(QRect(0, 0, w, h));
+    if (hasMask_ || !islands.empty()) {
+        lit = QRect(0, 0, w, h);
+        edited.assign(rendered, rendered + size_t(w) * size_t(h));
+        if (hasMask_)
+            applyMaskToLayer(reinterpret_cast<short*>(edited.data()), mask_.constData(), w, h, flips_);
+        IslandPixelOverlay::applyIslandPixels(islands, index, source_.layerCount(), edited.data(), w, h, flips_);
+        samples = edited.data();
+    }
+    if (measureAreas_)
+        layer.area = computeLayerAreaInfo(samples, w, h);
+    return writeFile(QDir(folder).filePath(layer.fileName), encode(samples, w, h, lit));
+}
+
+// The next finished layer in walk order; false once the walk is over and
+// every layer taken has been handed out.
+bool ZipImagePictureWriter::waitForPlace_(Queue& queue, int place, Finished& out)
+{
+    QMutexLocker lock(&queue.mutex);
+    while (true) {
+        const auto it = queue.finished.find(place);
+        if (it != queue.finished.end()) {
+            out = std::move(it->second);
+            queue.finished.erase(it);
+            return true;
         }
-        if (measureAreas_)
-            slot.layer.area = computeLayerAreaInfo(samples, w, h);
-        slot.saved = writeFile(QDir(folder).filePath(slot.layer.fileName), encode(samples, w, h));
-    });
+        if (queue.running == 0)
+            return false;
+        queue.changed.wait(&queue.mutex);
+    }
 }
 
 int ZipImagePictureWriter::run(const QString& folder, int workers, const FileName& fileName, const Encode& encode,
@@ -99,7 +153,9 @@ int ZipImagePictureWriter::run(const QString& folder, int workers, const FileNam
                && loadMaskImage(mask_, in_.profile.imageMaskFile, in_.resolutionX, in_.resolutionY,
                                 in_.profile.maskGrayScaleUnit)
                       != nullptr;
-    LayerParaContext walk = in_.layerWalk(source_);
+    Queue queue;
+    queue.walk = in_.layerWalk(source_);
+    queue.layerCount = layerCount;
 
     workers = std::max(1, std::min(workers, std::max(layerCount, 1)));
     if (renderPictures_) {
@@ -111,36 +167,30 @@ int ZipImagePictureWriter::run(const QString& folder, int workers, const FileNam
         error_ = QCoreApplication::translate("ZipSlicerImage", "The layers could not be rendered.");
         return -2;
     }
-    std::vector<Slot> ring(static_cast<size_t>(workers));
-    bool failed = false;
-    auto cancelled = [this] { return cancel_ && *cancel_; };
-    auto startNext = [&](Slot& slot, int worker) {
-        if (cancelled() || failed || !MultiProfileWalk::next(walk, -1) || walk.layerIndex >= layerCount)
-            return false;
-        slot.layer.walk = walk;
-        startLayer_(slot, worker, folder, fileName, encode);
-        return true;
-    };
+    queue.running = workers;
+    std::vector<QFuture<void>> tasks;
     for (int k = 0; k < workers; ++k)
-        if (!(ring[size_t(k)].active = startNext(ring[size_t(k)], k)))
-            break;
-    for (int k = 0; ring[size_t(k)].active; k = (k + 1) % workers) {
-        Slot& slot = ring[size_t(k)];
+        tasks.push_back(QtConcurrent::run(QThreadPool::globalInstance(),
+                                          [&, k] { work_(queue, k, folder, fileName, encode); }));
+    bool failed = false;
+    Finished layer;
+    for (int place = 0; !failed && waitForPlace_(queue, place, layer); ++place) {
         if (progress_ && layerCount > 0)
-            progress_(0.02f + 0.98f * float(slot.layer.walk.layerIndex) / float(layerCount));
-        slot.task.waitForFinished();
-        slot.active = false;
-        if (slot.layer.rendered && !slot.saved) {
+            progress_(0.02f + 0.98f * float(layer.layer.walk.layerIndex) / float(layerCount));
+        if (layer.layer.rendered && !layer.saved) {
             error_ = QCoreApplication::translate("ZipSlicerImage", "The picture of layer %1 could not be written.")
-                         .arg(slot.layer.walk.layerIndex + 1);
+                         .arg(layer.layer.walk.layerIndex + 1);
             failed = true;
-        } else if (!cancelled() && !failed && !done(slot.layer)) {
+        } else if (!(cancel_ && *cancel_) && !done(layer.layer)) {
             failed = true;
         }
-        slot.active = startNext(slot, k);
     }
-    for (Slot& slot : ring)
-        slot.task.waitForFinished();
+    {
+        QMutexLocker lock(&queue.mutex);
+        queue.stop = true;
+    }
+    for (QFuture<void>& task : tasks)
+        task.waitForFinished();
     if (renderPictures_)
         source_.endRender();
     return failed ? -2 : 0;

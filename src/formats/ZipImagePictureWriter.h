@@ -17,8 +17,9 @@ class SliceLayerSource;
 
 // Writes the layers of a slicing result as one PNG picture each into a
 // folder. Layers are rendered, masked, overlaid with the island pixels and
-// encoded on several workers at once; the caller hears of every layer in
-// layer order on its own thread, so the G-code it writes stays in order.
+// encoded on several workers at once, each taking the next layer as soon as
+// it is free; the caller hears of every layer in layer order on its own
+// thread, so the G-code it writes stays in order.
 class ZipImagePictureWriter
 {
 public:
@@ -31,8 +32,9 @@ public:
         LayerAreaInfo area;
     };
 
-    // The PNG file of a layer's samples (width x height, low 8 bits used).
-    using Encode = std::function<QByteArray(const uint16_t* samples, int width, int height)>;
+    // The PNG file of a layer's samples (width x height, low 8 bits used),
+    // every sample outside `lit` being dark.
+    using Encode = std::function<QByteArray(const uint16_t* samples, int width, int height, const QRect& lit)>;
     using FileName = std::function<QString(int index)>;
     // Job thread, in layer order; false stops the save.
     using Done = std::function<bool(const Layer& layer)>;
@@ -59,9 +61,16 @@ public:
     static QByteArray pngFile(const QImage& picture);
 
 private:
-    struct Slot;
-    void startLayer_(Slot& slot, int worker, const QString& folder, const FileName& fileName,
-                     const Encode& encode);
+    struct Finished
+    {
+        Layer layer;
+        bool saved = false;
+    };
+    struct Queue;
+    bool takeNext_(Queue& queue, Layer& layer, int& place);
+    void work_(Queue& queue, int worker, const QString& folder, const FileName& fileName, const Encode& encode);
+    bool writeLayer_(Layer& layer, int worker, const QString& folder, const Encode& encode);
+    bool waitForPlace_(Queue& queue, int place, Finished& out);
 
     SliceLayerSource& source_;
     SliceSaveInputs in_;

@@ -252,7 +252,7 @@ int ZipImageWriter::write(const QString& path)
     };
     const ZipImagePictureWriter::Encode encode =
         variant == Variant::RawPng32
-            ? ZipImagePictureWriter::Encode([](const uint16_t* samples, int width, int height) {
+            ? ZipImagePictureWriter::Encode([](const uint16_t* samples, int width, int height, const QRect&) {
                   return ZipImagePictureWriter::pngFile(argbPicture(samples, width, height));
               })
             : ZipImagePictureWriter::Encode(GreyPngEncoder::encode);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMatrix4x4>
 #include <QMutex>
+#include <QRect>
 #include <QSet>
 #include <QStringList>
 #include <QVector2D>
@@ -207,6 +208,9 @@ public:
 
     double resinVolume() const;
     float currentCutHeight() const { return cutHeight_; }
+    // The box of the last composed image outside which every sample is 0;
+    // empty when nothing was drawn.
+    QRect touchedBox() const;
     // The grey image; its pages are mapped only where layers were drawn.
     using Image = std::vector<int16_t, ZeroPageAllocator<int16_t>>;
     const Image& image() const { return image_; }

@@ -69,6 +69,13 @@ void SlicerJob::initSliceImage_(int width, int height)
     rowSpans_.assign(size_t(height_), RowSpan());
 }
 
+QRect SlicerJob::touchedBox() const
+{
+    if (firstRow_ > lastRow_ || firstColumn_ > lastColumn_)
+        return QRect();
+    return QRect(QPoint(firstColumn_, firstRow_), QPoint(lastColumn_, lastRow_));
+}
+
 void SlicerJob::touch_(int column, int row)
 {
     firstColumn_ = std::min(firstColumn_, column);

@@ -16,6 +16,7 @@ private slots:
     void decodesToTheSamples_data();
     void decodesToTheSamples();
     void emptyLayerStaysSmall();
+    void litBoxGivesTheSamePicture();
 };
 
 using Pattern = std::function<uint16_t(int x, int y)>;
@@ -82,6 +83,29 @@ void TestGreyPngEncoder::emptyLayerStaysSmall()
     const QByteArray png = GreyPngEncoder::encode(samples.data(), 3840, 2400);
     QVERIFY2(png.size() < 3840 * 2400 / 100, qPrintable(QString::number(png.size())));
     QCOMPARE(QImage::fromData(png, "PNG").pixelColor(3839, 2399), QColor(0, 0, 0));
+}
+
+void TestGreyPngEncoder::litBoxGivesTheSamePicture()
+{
+    // Dark outside a box of columns 20..69 and rows 5..24; inside, runs
+    // that touch the box's edges.
+    const int width = 100, height = 30;
+    std::vector<uint16_t> samples(size_t(width) * size_t(height), 0);
+    for (int y = 5; y < 25; ++y)
+        for (int x = 20; x < 70; ++x)
+            samples[size_t(y * width + x)] = uint16_t(x < 30 || x > 60 ? 255 : (x * 7 + y) % 256);
+    const QByteArray full = GreyPngEncoder::encode(samples.data(), width, height);
+    QCOMPARE(GreyPngEncoder::encode(samples.data(), width, height, QRect(20, 5, 50, 20)), full);
+    // A box reaching past the picture is cut to it.
+    QCOMPARE(GreyPngEncoder::encode(samples.data(), width, height, QRect(-5, 0, 200, 40)), full);
+
+    // An empty box is a dark picture: no sample is read.
+    const QByteArray dark = GreyPngEncoder::encode(nullptr, width, height, QRect());
+    const QImage decoded = QImage::fromData(dark, "PNG");
+    QCOMPARE(decoded.size(), QSize(width, height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            QCOMPARE(int(decoded.constScanLine(y)[x]), 0);
 }
 
 QTEST_MAIN(TestGreyPngEncoder)

@@ -25,6 +25,8 @@ class TestSlicerJobLayerSource : public QObject
 private slots:
     void initTestCase();
     void correctionReachesEveryWorkerUntilTheRenderEnds();
+    void litBoxHoldsEveryLitSample_data();
+    void litBoxHoldsEveryLitSample();
 
 private:
     std::vector<uint16_t> render(int layer);
@@ -87,6 +89,47 @@ void TestSlicerJobLayerSource::correctionReachesEveryWorkerUntilTheRenderEnds()
     QCOMPARE(source->beginRender(1, {}), 1);
     QVERIFY(render(1) == plain);
     source->endRender();
+}
+
+using Flips = std::vector<int>;
+Q_DECLARE_METATYPE(Flips)
+
+void TestSlicerJobLayerSource::litBoxHoldsEveryLitSample_data()
+{
+    QTest::addColumn<Flips>("flips");
+    QTest::addColumn<bool>("corrected");
+    QTest::newRow("plain") << Flips{} << false;
+    QTest::newRow("corrected") << Flips{} << true;
+    QTest::newRow("mirrored in X, corrected") << Flips{0} << true;
+    QTest::newRow("mirrored in Y") << Flips{1} << false;
+    QTest::newRow("mirrored in both, corrected") << Flips{2} << true;
+}
+
+void TestSlicerJobLayerSource::litBoxHoldsEveryLitSample()
+{
+    // Writers read only the lit box: a lit sample outside it would be lost.
+    QFETCH(Flips, flips);
+    QFETCH(bool, corrected);
+    QMatrix4x4 matrix;
+    if (corrected) {
+        // The display draws 3 mm to the right: pictures move left.
+        const float w = plateWidth / 2, d = plateDepth / 2;
+        QVERIFY(job->setDisplayCorrection({-w + 3, d}, {w + 3, d}, {w + 3, -d}, {-w + 3, -d}, -w, w, -d, d, &matrix));
+        source->setDisplayCorrection(&matrix);
+    }
+    QCOMPARE(source->beginRender(1, flips), 1);
+    const std::vector<uint16_t> samples = render(1);
+    const std::optional<QRect> box = source->litBox(0);
+    source->endRender();
+    QVERIFY(box.has_value() && !box->isEmpty());
+    int lit = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (samples[size_t(y * width + x)] != 0) {
+                ++lit;
+                QVERIFY2(box->contains(x, y), qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            }
+    QVERIFY(lit > 0);
 }
 
 QTEST_MAIN(TestSlicerJobLayerSource)
