@@ -286,11 +286,15 @@ size_t blockBound(size_t tokenCount)
 // while they all match exactly.
 int runEnd(const uint16_t* row, int x, int width, uint8_t v)
 {
+    typedef uint64_t Lanes __attribute__((vector_size(16)));
     const uint64_t four = uint64_t(v) * 0x0001000100010001ull;
+    const Lanes pattern = {four, four};
     while (x + 16 <= width) {
-        uint64_t words[4];
-        std::memcpy(words, row + x, sizeof words);
-        if (((words[0] ^ four) | (words[1] ^ four) | (words[2] ^ four) | (words[3] ^ four)) != 0)
+        Lanes low, high;
+        std::memcpy(&low, row + x, sizeof low);
+        std::memcpy(&high, row + x + 8, sizeof high);
+        const Lanes differ = (low ^ pattern) | (high ^ pattern);
+        if ((differ[0] | differ[1]) != 0)
             break;
         x += 16;
     }
