@@ -60,4 +60,15 @@ void QuadTreeIntBase::clear()
     result_.clear();
 }
 
+void QuadTreeIntBase::reset(int xmin, int xmax, int ymin, int ymax)
+{
+    clear();
+    const QuadTreeIntRect bounds{xmin, xmax, ymin, ymax};
+    if (bounds.xmin == bounds_.xmin && bounds.xmax == bounds_.xmax && bounds.ymin == bounds_.ymin
+        && bounds.ymax == bounds_.ymax)
+        return;
+    bounds_ = bounds;
+    nodes_.build(bounds_, depth_, childRect);
+}
+
 void QuadTreeIntBase::itemTest(QuadTreeIntDataBase*) {}

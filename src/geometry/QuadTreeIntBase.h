@@ -33,6 +33,9 @@ public:
     const std::vector<QuadTreeIntDataBase*>& searchResult() const { return result_; }
     // Empties every bucket and the result; deletes nothing.
     void clear();
+    // Empties the tree and gives it new bounds, keeping the buckets' memory
+    // for the next fill.
+    void reset(int xmin, int xmax, int ymin, int ymax);
 
     qint16 depth() const { return depth_; }
     const QuadTreeIntRect& bounds() const { return bounds_; }

@@ -363,7 +363,7 @@ void Triangulate::preprocessPathSegs(const std::vector<Vec2i>& segPairs, bool co
         KernelLog::errorLine(332, "..\\vexilUtils\\Triangulate", "Triangulate::preprocessPathSegs");
         return;
     }
-    if (computeRange || !segTree_)
+    if (computeRange || !rangeSet_)
         computeRange_(true, nullptr);
     pointKeys_.reserve(segPairs.size() / 2 + 50);
     for (const std::vector<Vec2i>& path : paths_) {
@@ -383,7 +383,7 @@ void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& path
     paths_ = paths;
     if (raw_)
         return;
-    if (computeRange || !segTree_)
+    if (computeRange || !rangeSet_)
         computeRange_(true, nullptr);
     for (const std::vector<Vec2i>& path : paths_)
         makePathSegs_(path);
@@ -407,7 +407,7 @@ void Triangulate::preprocessPaths(const std::vector<std::vector<QVector2D>>& pat
     }
     if (raw_)
         return;
-    if (computeRange || !segTree_)
+    if (computeRange || !rangeSet_)
         computeRange_(false, &converted);
     for (size_t i = firstNew; i < paths_.size(); ++i)
         makePathSegs_(paths_[i]);
@@ -423,6 +423,12 @@ void Triangulate::setRange(int xmin, int xmax, int ymin, int ymax)
     rangeYmax_ = ymax;
     if (raw_)
         return;
+    rangeSet_ = true;
+    if (segTree_) {
+        segTree_->reset(xmin, xmax, ymin, ymax);
+        pntTree_->reset(xmin, xmax, ymin, ymax);
+        return;
+    }
     segTree_ = std::make_unique<TriangulatePathSegTree>(xmin, xmax, ymin, ymax, treeDepth);
     pntTree_ = std::make_unique<TriangulatePathPntTree>(xmin, xmax, ymin, ymax, treeDepth);
 }
@@ -472,29 +478,28 @@ void Triangulate::addPathPnt_(const Vec2i& p)
 
 void Triangulate::addPntItem_(const Vec2i& p)
 {
-    pntItems_.push_back(std::make_unique<TriangulatePathPnt>(p));
-    pntTree_->insert(pntItems_.back().get(), p.x, p.x, p.y, p.y);
+    pntItems_.emplace_back(p);
+    pntTree_->insert(&pntItems_.back(), p.x, p.x, p.y, p.y);
 }
 
 int Triangulate::addSeg_(int list, const Vec2i& a, const Vec2i& b)
 {
     const int index = int(segs_.size());
     passLists_[list].push_back(index);
-    segs_.push_back(std::make_unique<TriangulatePathSeg>(a, b));
-    segTree_->insert(segs_.back().get(), std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
+    segs_.emplace_back(a, b);
+    segTree_->insert(&segs_.back(), std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
                      std::max(a.y, b.y));
     return index;
 }
 
-// The trees would delete what they hold; the items belong to the vectors.
+// The trees would delete what they hold; the items belong to the deques.
 void Triangulate::releaseWorkItems_()
 {
     if (segTree_)
         segTree_->clear();
     if (pntTree_)
         pntTree_->clear();
-    segTree_.reset();
-    pntTree_.reset();
+    rangeSet_ = false;
     segs_.clear();
     pntItems_.clear();
     passLists_[0].clear();
@@ -518,25 +523,25 @@ void Triangulate::splitSegs_()
         }
         const std::vector<int> current = passLists_[passIndex_];
         for (int seg : current)
-            if (!segs_[size_t(seg)]->dead)
+            if (!segs_[size_t(seg)].dead)
                 splitCrossingSeg_(seg);
         passLists_[passIndex_].clear();
         passIndex_ = nextList_();
     }
     passLists_[0].clear();
     passLists_[1].clear();
-    for (const auto& s : segs_) {
-        if (s->dead || s->p1 == s->p2)
+    for (const TriangulatePathSeg& s : segs_) {
+        if (s.dead || s.p1 == s.p2)
             continue;
-        segPnts.push_back(s->p1);
-        segPnts.push_back(s->p2);
+        segPnts.push_back(s.p1);
+        segPnts.push_back(s.p2);
     }
 }
 
 bool Triangulate::splitSegAtPnts_(int seg)
 {
-    const Vec2i p1 = segs_[size_t(seg)]->p1;
-    const Vec2i p2 = segs_[size_t(seg)]->p2;
+    const Vec2i p1 = segs_[size_t(seg)].p1;
+    const Vec2i p2 = segs_[size_t(seg)].p2;
     pntTree_->search(std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y),
                      std::max(p1.y, p2.y));
     std::vector<Vec2i> kept;
@@ -551,7 +556,7 @@ bool Triangulate::splitSegAtPnts_(int seg)
     if (kept.empty())
         return false;
     GridVector::sortByManhattanDistance(kept, p1, [](const Vec2i& q) { return q; });
-    segs_[size_t(seg)]->dead = true;
+    segs_[size_t(seg)].dead = true;
     const int list = nextList_();
     addSeg_(list, p1, kept[0]);
     for (size_t j = 1; j < kept.size(); ++j)
@@ -587,8 +592,8 @@ bool Triangulate::splitSegsAtPnt_(const Vec2i& x)
 // meeting point; further crossings are left to the next pass.
 bool Triangulate::splitCrossingSeg_(int seg)
 {
-    const Vec2i p1 = segs_[size_t(seg)]->p1;
-    const Vec2i p2 = segs_[size_t(seg)]->p2;
+    const Vec2i p1 = segs_[size_t(seg)].p1;
+    const Vec2i p2 = segs_[size_t(seg)].p2;
     segTree_->search(std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y),
                      std::max(p1.y, p2.y));
     const std::vector<QuadTreeIntDataBase*> found = segTree_->searchResult();
@@ -607,7 +612,7 @@ bool Triangulate::splitCrossingSeg_(int seg)
         return false;
     const Vec2i q1 = other->p1;
     const Vec2i q2 = other->p2;
-    segs_[size_t(seg)]->dead = true;
+    segs_[size_t(seg)].dead = true;
     other->dead = true;
     const int list = nextList_();
     const Vec2i pieces[4][2] = {{p1, x}, {x, p2}, {q1, x}, {x, q2}};

@@ -3,6 +3,7 @@
 #include <QVector2D>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -131,8 +132,10 @@ private:
     std::vector<TriangulateTri> triangles_;
     std::unordered_map<int64_t, std::vector<int>> edgeMap_;
     std::unordered_set<uint64_t> pointKeys_;
+    // The trees outlive one intake, so their memory serves the next one.
     std::unique_ptr<TriangulatePathSegTree> segTree_;
     std::unique_ptr<TriangulatePathPntTree> pntTree_;
+    bool rangeSet_ = false;
     int rangeXmin_ = 0;
     int rangeXmax_ = 0;
     int rangeYmin_ = 0;
@@ -140,8 +143,9 @@ private:
     double scale_;
     std::vector<std::vector<Vec2i>> paths_;
     int passIndex_ = 0;
-    std::vector<std::unique_ptr<TriangulatePathSeg>> segs_;
+    // Deques: the trees hold the items' addresses while more are added.
+    std::deque<TriangulatePathSeg> segs_;
     std::vector<int> passLists_[2];
-    std::vector<std::unique_ptr<TriangulatePathPnt>> pntItems_;
+    std::deque<TriangulatePathPnt> pntItems_;
     bool recordSplit_ = false;
 };
