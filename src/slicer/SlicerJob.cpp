@@ -2,6 +2,7 @@
 
 #include "core/ScreenPicking.h"
 #include "geometry/PolygonOffsetter.h"
+#include "slicer/SectionGraph.h"
 #include "slicer/LayerPattern.h"
 #include "slicer/LayerWallThickness.h"
 #include "slicer/SlicerElement.h"
@@ -18,6 +19,7 @@ SlicerJob::SlicerJob(SlicerJobPool* pool, int workerIndex, SlicerJob* mainJob)
       workerIndex_(workerIndex),
       mainJob_(mainJob),
       offsetter_(std::make_unique<PolygonOffsetter>(double(intScale))),
+      sectionGraph_(std::make_unique<SectionGraph>()),
       wallThickness_(new LayerWallThickness)
 {
     name = "slicerJob";

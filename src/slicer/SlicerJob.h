@@ -24,6 +24,7 @@ class LayerPattern;
 class LayerWallThickness;
 class Model;
 class PolygonOffsetter;
+class SectionGraph;
 class SlicerJobPool;
 struct LayerParaContext;
 struct SlicerElement;
@@ -314,6 +315,9 @@ private:
     // Booleans of the layer cut and of the clip, in 1/500 mm.
     std::unique_ptr<PolygonOffsetter> offsetter_;
     std::vector<int32_t> tracedNumbers_;
+    // Scratch of the cut, kept from layer to layer for its memory.
+    std::vector<QVector3D> crossingScratch_;
+    std::unique_ptr<SectionGraph> sectionGraph_;
 
     // Raster state
     float platformWidth_ = 0.0f, platformDepth_ = 0.0f;

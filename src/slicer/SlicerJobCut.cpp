@@ -7,6 +7,7 @@
 #include "core/printerHelper.h"
 #include "geometry/PolygonOffsetter.h"
 #include "slicer/LayerWallThickness.h"
+#include "slicer/SectionGraph.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
 
@@ -23,88 +24,6 @@ namespace {
 
 // Faces this close to horizontal add nothing to a section.
 constexpr float horizontalNormalZ = 0.99999887f;
-constexpr double mergeGrid = 300.0;
-
-float crossZ(const QVector2D& d, const QVector3D& n)
-{
-    return d.x() * n.y() - d.y() * n.x();
-}
-
-// Points of one object's section, merged on a 1/300 mm grid, with the
-// face normal of every edge.
-struct SectionGraph
-{
-    std::vector<QVector2D> points;
-    std::vector<std::vector<std::pair<int, QVector3D>>> adjacency;
-    std::unordered_map<uint64_t, int> index;
-
-    int add(const QVector2D& p)
-    {
-        const auto kx = uint32_t(int32_t(std::trunc(p.x() * mergeGrid)));
-        const auto ky = uint32_t(int32_t(std::trunc(p.y() * mergeGrid)));
-        const uint64_t key = (uint64_t(kx) << 32) | ky;
-        auto [it, inserted] = index.emplace(key, int(points.size()));
-        if (inserted) {
-            points.push_back(p);
-            adjacency.emplace_back();
-        }
-        return it->second;
-    }
-
-    static std::pair<int, QVector3D>* find(std::vector<std::pair<int, QVector3D>>& list, int n)
-    {
-        for (auto& e : list)
-            if (e.first == n)
-                return &e;
-        return nullptr;
-    }
-
-    static void remove(std::vector<std::pair<int, QVector3D>>& list, int n)
-    {
-        list.erase(std::remove_if(list.begin(), list.end(), [n](const auto& e) { return e.first == n; }),
-                   list.end());
-    }
-
-    void addEdge(int a, int b, const QVector3D& normal)
-    {
-        auto* ab = find(adjacency[a], b);
-        if (!ab) {
-            adjacency[a].emplace_back(b, normal);
-            adjacency[b].emplace_back(a, normal);
-            return;
-        }
-        const QVector2D d = points[b] - points[a];
-        const float s1 = crossZ(d, ab->second), s2 = crossZ(d, normal);
-        if ((s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0)) {
-            // Two faces meeting here from opposite sides: a zero-thickness fin.
-            remove(adjacency[a], b);
-            remove(adjacency[b], a);
-        } else if (std::fabs(normal.z()) < std::fabs(ab->second.z())) {
-            ab->second = normal;
-            find(adjacency[b], a)->second = normal;
-        }
-    }
-
-    // Indices of the triangle's cut points, each index kept at its last occurrence.
-    void addTriangle(const QVector2D* cut, int count, const QVector3D& normal)
-    {
-        int raw[3];
-        for (int i = 0; i < count; ++i)
-            raw[i] = add(cut[i]);
-        int ids[3];
-        int n = 0;
-        for (int i = 0; i < count; ++i) {
-            bool later = false;
-            for (int j = i + 1; j < count; ++j)
-                later = later || raw[j] == raw[i];
-            if (!later)
-                ids[n++] = raw[i];
-        }
-        for (int i = 0; i < n; ++i)
-            for (int j = i + 1; j < n; ++j)
-                addEdge(ids[i], ids[j], normal);
-    }
-};
 
 // Points where the triangle's edges meet height z; a vertex on the plane is
 // reported by both of its edges.
@@ -155,7 +74,7 @@ public:
                 if (n == previous)
                     continue;
                 const QVector2D d = points_[size_t(n)] - points_[size_t(current)];
-                const float side = crossZ(d, normal);
+                const float side = SectionGraph::crossZ(d, normal);
                 if (sign != 0 && side != 0 && (side > 0) != (sign > 0))
                     continue;
                 const QVector2D u = d.length() > 0 ? d.normalized() : d;
@@ -174,7 +93,7 @@ public:
                 return;
             if (sign == 0) {
                 const QVector2D d = points_[size_t(best)] - points_[size_t(current)];
-                sign = crossZ(d, bestNormal) > 0 ? 1 : -1;
+                sign = SectionGraph::crossZ(d, bestNormal) > 0 ? 1 : -1;
             }
             if (forward) {
                 seq.push_back(best);
@@ -216,7 +135,7 @@ bool needsReversal(const std::vector<QVector2D>& points, const std::vector<int>&
         if (std::fabs(normals[i].z()) >= horizontalNormalZ)
             continue;
         ++edges;
-        if (crossZ(points[size_t(seq[i + 1])] - points[size_t(seq[i])], normals[i]) > 0)
+        if (SectionGraph::crossZ(points[size_t(seq[i + 1])] - points[size_t(seq[i])], normals[i]) > 0)
             ++left;
     }
     return left > edges / 2;
@@ -278,7 +197,7 @@ void SlicerJob::traceSectionContours(const std::vector<QVector2D>& points,
         if (seq.back() != s) {
             visited[size_t(s)] = 0;
             const QVector2D back = points[size_t(s)] - points[size_t(seq[1])];
-            const int sign = crossZ(back, normals[0]) > 0 ? 1 : -1;
+            const int sign = SectionGraph::crossZ(back, normals[0]) > 0 ? 1 : -1;
             walker.walk(seq, normals, false, s, seq[1], back, sign);
             visited[size_t(s)] = 1;
         }
@@ -438,7 +357,8 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
     // The plane query holds the mesh's lock while it runs: copy the crossing
     // triangles out first, so workers cutting the same mesh at other heights
     // wait only for the copy, not for each other's cut.
-    std::vector<QVector3D> crossing;
+    std::vector<QVector3D>& crossing = crossingScratch_;
+    crossing.clear();
     {
         MeshIterator it(element.mesh);
         QVector3D v[3], normal;
@@ -446,7 +366,8 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
             if (std::fabs(normal.z()) <= horizontalNormalZ)
                 crossing.insert(crossing.end(), {v[0], v[1], v[2], normal});
     }
-    SectionGraph graph;
+    SectionGraph& graph = *sectionGraph_;
+    graph.clear();
     for (size_t t = 0; t + 3 < crossing.size(); t += 4) {
         QVector3D* v = &crossing[t];
         for (int k = 0; k < 3; ++k)

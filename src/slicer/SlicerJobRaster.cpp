@@ -340,16 +340,18 @@ void SlicerJob::addCoverageRun_(int row, int first, int last, double coverage)
     int16_t* out = image_.data() + size_t(row) * size_t(width_);
     // Outside the columns this image has written so far every pixel is still
     // zero, so the sum there is the grey itself; only the rest is added up.
-    const RowSpan span = rowSpans_[size_t(row)];
+    // Field by field: a copy of the whole span would load it in one piece
+    // just after the last run stored its fields one by one.
+    const int spanBegin = rowSpans_[size_t(row)].begin, spanEnd = rowSpans_[size_t(row)].end;
     const int16_t alone = int16_t(std::clamp(grey, -32000, 32000));
     const bool aloneInRange = grey >= 0 && grey <= 255;
-    const int leftLast = std::min(last, span.begin - 1);
+    const int leftLast = std::min(last, spanBegin - 1);
     if (first <= leftLast) {
         fillSamples(out, first, leftLast, alone);
         if (!aloneInRange)
             markForClamp_(row, first, leftLast);
     }
-    const int addFirst = std::max(first, leftLast + 1), addLast = std::min(last, span.end - 1);
+    const int addFirst = std::max(first, leftLast + 1), addLast = std::min(last, spanEnd - 1);
     if (addFirst <= addLast) {
         int col = addFirst;
         bool outside = false;
