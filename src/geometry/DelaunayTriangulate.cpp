@@ -21,10 +21,10 @@ DelaunayTriangulate::~DelaunayTriangulate()
 
 int DelaunayTriangulate::addPnt(const Vec2i& p)
 {
-    const auto inserted = pointMap.emplace(intPointKey(p), int(points.size()));
-    if (inserted.second)
+    const auto [index, inserted] = pointMap.emplace(intPointKey(p), int(points.size()));
+    if (inserted)
         points.push_back(p);
-    return inserted.first->second;
+    return *index;
 }
 
 void DelaunayTriangulate::addEdgePnts(const Vec2i& p1, const Vec2i& p2, int& index1, int& index2)
@@ -102,8 +102,8 @@ void DelaunayTriangulate::getBoundSquareEdges(std::vector<int64_t>& keys) const
 
 int DelaunayTriangulate::pointIndexOf(const Vec2i& p) const
 {
-    const auto it = pointMap.find(intPointKey(p));
-    return it == pointMap.end() ? -1 : it->second;
+    const int* index = pointMap.find(intPointKey(p));
+    return index ? *index : -1;
 }
 
 // The square is five times the points' extent in every direction, so its
@@ -136,7 +136,7 @@ void DelaunayTriangulate::addBoundSquare_()
     const Vec2i corners[4] = {Vec2i(squareXmin, squareYmin), Vec2i(squareXmin, squareYmax),
                               Vec2i(squareXmax, squareYmin), Vec2i(squareXmax, squareYmax)};
     for (const Vec2i& corner : corners) {
-        pointMap[intPointKey(corner)] = int(points.size());
+        pointMap.set(intPointKey(corner), int(points.size()));
         points.push_back(corner);
     }
     triangles_.emplace_back(points, c0, c0 + 3, c0 + 1);

@@ -9,6 +9,7 @@
 
 #include "core/Vec2i.h"
 #include "geometry/DelaunayTriangulateTri.h"
+#include "geometry/PointKeyTable.h"
 
 // Delaunay triangulation of integer points by incremental insertion: every
 // triangle whose circumcircle holds the new point is removed and the hole is
@@ -49,7 +50,7 @@ public:
     float scale;
     std::vector<Vec2i> points;
     // Point key -> index in points.
-    std::unordered_map<uint64_t, int> pointMap;
+    PointKeyTable<int> pointMap;
     int32_t squareXmin = 0;
     int32_t squareXmax = 0;
     int32_t squareYmin = 0;

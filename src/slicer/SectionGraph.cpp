@@ -25,7 +25,7 @@ int SectionGraph::add(const QVector2D& p)
     const auto kx = uint32_t(int32_t(std::trunc(p.x() * mergeGrid)));
     const auto ky = uint32_t(int32_t(std::trunc(p.y() * mergeGrid)));
     const uint64_t key = (uint64_t(kx) << 32) | ky;
-    auto [it, inserted] = index_.emplace(key, int(points.size()));
+    const auto [index, inserted] = index_.emplace(key, int(points.size()));
     if (inserted) {
         if (points.size() < adjacency.size())
             adjacency[points.size()].clear();
@@ -33,7 +33,7 @@ int SectionGraph::add(const QVector2D& p)
             adjacency.emplace_back();
         points.push_back(p);
     }
-    return it->second;
+    return *index;
 }
 
 SectionGraph::Edge* SectionGraph::find_(std::vector<Edge>& list, int n)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "geometry/PointKeyTable.h"
+
 #include <QVector2D>
 #include <QVector3D>
 
-#include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,5 +34,5 @@ private:
     static Edge* find_(std::vector<Edge>& list, int n);
     static void remove_(std::vector<Edge>& list, int n);
 
-    std::unordered_map<uint64_t, int> index_;
+    PointKeyTable<int> index_;
 };

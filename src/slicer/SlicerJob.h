@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometry/PointKeyTable.h"
 #include "jobs/Job.h"
 #include "platform/ZeroPageAllocator.h"
 #include "slicer/SliceLayer.h"
@@ -318,6 +319,8 @@ private:
     // Scratch of the cut, kept from layer to layer for its memory.
     std::vector<QVector3D> crossingScratch_;
     std::unique_ptr<SectionGraph> sectionGraph_;
+    // Traced point of every grid point of the outlines being cleaned.
+    PointKeyTable<QVector2D> tracedPoints_;
 
     // Raster state
     float platformWidth_ = 0.0f, platformDepth_ = 0.0f;

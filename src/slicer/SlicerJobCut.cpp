@@ -239,7 +239,8 @@ void SlicerJob::regularizeContours_(PathList& contours)
     tracedNumbers_.clear();
     if (contours.empty())
         return;
-    std::unordered_map<uint64_t, QVector2D> source;
+    PointKeyTable<QVector2D>& source = tracedPoints_;
+    source.clear();
     std::vector<PolygonOffsetter::IntPath> grid;
     grid.reserve(contours.size());
     bool anyClockwise = false;
@@ -248,7 +249,7 @@ void SlicerJob::regularizeContours_(PathList& contours)
         loop.reserve(contour.size());
         for (const QVector2D& p : contour) {
             const Vec2i q(int(std::trunc(double(p.x()) * intScale)), int(std::trunc(double(p.y()) * intScale)));
-            source[printerHelper::intPointKey(q)] = p;
+            source.set(printerHelper::intPointKey(q), p);
             loop.push_back(q);
         }
         if (loop.size() > 1 && loop.back() == loop.front())
@@ -268,9 +269,8 @@ void SlicerJob::regularizeContours_(PathList& contours)
         Path path;
         path.reserve(loop.size() + 1);
         for (const Vec2i& q : loop) {
-            const auto it = source.find(printerHelper::intPointKey(q));
-            path.push_back(it != source.end() ? it->second
-                                              : QVector2D(float(double(q.x) / intScale), float(double(q.y) / intScale)));
+            const QVector2D* traced = source.find(printerHelper::intPointKey(q));
+            path.push_back(traced ? *traced : QVector2D(float(double(q.x) / intScale), float(double(q.y) / intScale)));
         }
         path.push_back(path.front());
         contours.push_back(std::move(path));
