@@ -268,6 +268,8 @@ private:
     void touch_(int column, int row);
     void markWritten_(int row, int first, int last);
     void markForClamp_(int row, int first, int last);
+    void clearStale_(int row, int first, int last);
+    void clearAllStale_();
     void applyImageFlips_();
     void cutLayerInto_(SliceLayer* layer, int index);
     // Part keys of a layer's model-id set.
@@ -334,12 +336,15 @@ private:
     int firstColumn_ = INT_MAX, lastColumn_ = INT_MIN, firstRow_ = INT_MAX, lastRow_ = INT_MIN;
     int groupFirstRow_ = INT_MAX, groupLastRow_ = INT_MIN;
     // Per row of the image being composed: the columns written so far
-    // (begin .. end - 1; everything outside is still zero) and the columns
-    // that may hold greys outside 0 .. 255 and so need clamping.
+    // (begin .. end - 1, gaps cleared, so every pixel there is of this
+    // image), the columns that may hold greys outside 0 .. 255 and so need
+    // clamping, and the columns the previous image may still hold pixels in
+    // (staleBegin .. staleEnd - 1). Outside both spans every pixel is zero.
     struct RowSpan
     {
         int32_t begin = INT_MAX, end = 0;
         int32_t clampFirst = INT_MAX, clampLast = INT_MIN;
+        int32_t staleBegin = INT_MAX, staleEnd = 0;
     };
     std::vector<RowSpan> rowSpans_;
     int groupFirstColumn_ = INT_MAX, groupLastColumn_ = INT_MIN;

@@ -41,6 +41,7 @@ std::shared_ptr<const LayerPattern> SlicerJob::patternFor_(int width, int height
 
 void SlicerJob::composePattern_(const LayerPattern& pattern)
 {
+    clearAllStale_();
     if (rowRunMode_)
         rowRuns_.resize(size_t(height_));
     const auto& rows = pattern.rows();
@@ -54,6 +55,7 @@ void SlicerJob::composePattern_(const LayerPattern& pattern)
             if (run.grey == 0)
                 continue;
             std::fill(line + run.first, line + run.last + 1, int16_t(run.grey));
+            markWritten_(row, run.first, run.last);
             touch_(run.first, row);
             touch_(run.last, row);
         }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -58,15 +60,16 @@ void SlicerJob::initSliceImage_(int width, int height)
         image_ = Image(size_t(width_) * size_t(height_) + 2);
         rowRunMode_ = pool_ && pool_->rowRuns;
         bandRows_.assign(size_t(height_), {});
-    } else if (firstRow_ <= lastRow_) {
-        // Only the box: clearing the rest would map pages nothing drew on.
-        for (int row = firstRow_; row <= lastRow_; ++row)
-            std::fill(image_.begin() + long(row) * width_ + firstColumn_,
-                      image_.begin() + long(row) * width_ + lastColumn_ + 1, int16_t(0));
+        rowSpans_.assign(size_t(height_), RowSpan());
+    } else {
+        // The last image is not cleared here: the new one is mostly drawn
+        // over it, so its pixels are cleared only where the new one leaves
+        // them, as it is composed.
+        for (RowSpan& span : rowSpans_)
+            span = {INT_MAX, 0, INT_MAX, INT_MIN, span.begin, span.end};
     }
     firstColumn_ = firstRow_ = INT_MAX;
     lastColumn_ = lastRow_ = INT_MIN;
-    rowSpans_.assign(size_t(height_), RowSpan());
 }
 
 QRect SlicerJob::touchedBox() const
@@ -84,11 +87,46 @@ void SlicerJob::touch_(int column, int row)
     lastRow_ = std::max(lastRow_, row);
 }
 
+// Columns first .. last were just written: the span grows over them, and
+// over the gap between them and what was written before, which is cleared
+// of the last image's pixels.
 void SlicerJob::markWritten_(int row, int first, int last)
 {
     RowSpan& span = rowSpans_[size_t(row)];
+    if (span.begin < span.end) {
+        if (first > span.end)
+            clearStale_(row, span.end, first - 1);
+        if (last + 1 < span.begin)
+            clearStale_(row, last + 1, span.begin - 1);
+    }
     span.begin = std::min(span.begin, first);
     span.end = std::max(span.end, last + 1);
+}
+
+void SlicerJob::clearStale_(int row, int first, int last)
+{
+    const RowSpan& span = rowSpans_[size_t(row)];
+    const int from = std::max(first, span.staleBegin), to = std::min(last, span.staleEnd - 1);
+    if (from <= to)
+        std::fill_n(image_.data() + size_t(row) * size_t(width_) + from, to - from + 1, int16_t(0));
+}
+
+// Clears what is left of the last image outside what this one wrote.
+void SlicerJob::clearAllStale_()
+{
+    for (int row = 0; row < height_; ++row) {
+        RowSpan& span = rowSpans_[size_t(row)];
+        if (span.staleBegin >= span.staleEnd)
+            continue;
+        if (span.begin < span.end) {
+            clearStale_(row, span.staleBegin, span.begin - 1);
+            clearStale_(row, span.end, span.staleEnd - 1);
+        } else {
+            clearStale_(row, span.staleBegin, span.staleEnd - 1);
+        }
+        span.staleBegin = INT_MAX;
+        span.staleEnd = 0;
+    }
 }
 
 void SlicerJob::markForClamp_(int row, int first, int last)
@@ -101,8 +139,10 @@ void SlicerJob::markForClamp_(int row, int first, int last)
 void SlicerJob::composeLayerImage(SliceLayer* layer, const QMatrix4x4* correction)
 {
     supportRuns_.clear();
-    if (!layer)
+    if (!layer) {
+        clearAllStale_();
         return;
+    }
     if (drawFlags & 1)
         rasterizeContours(layer->modelContours, correction);
     if (drawFlags & 2) {
@@ -110,6 +150,7 @@ void SlicerJob::composeLayerImage(SliceLayer* layer, const QMatrix4x4* correctio
         rasterizeContours(layer->raftContours, correction);
     }
     fillSupportRuns();
+    clearAllStale_();
     applyImageFlips_();
     finishRows_(rowRunMode_);
 }
@@ -338,8 +379,9 @@ void SlicerJob::addCoverageRun_(int row, int first, int last, double coverage)
     if (grey == 0)
         return;
     int16_t* out = image_.data() + size_t(row) * size_t(width_);
-    // Outside the columns this image has written so far every pixel is still
-    // zero, so the sum there is the grey itself; only the rest is added up.
+    // Outside the columns this image has written so far the pixels hold
+    // nothing of it (zero, or what the last image left), so the grey is
+    // stored there; only the rest is added up.
     // Field by field: a copy of the whole span would load it in one piece
     // just after the last run stored its fields one by one.
     const int spanBegin = rowSpans_[size_t(row)].begin, spanEnd = rowSpans_[size_t(row)].end;
@@ -429,8 +471,11 @@ void SlicerJob::applyImageFlips_()
             for (int row = firstRow_; row <= lastRow_; ++row) {
                 std::reverse(base + long(row) * width_, base + long(row + 1) * width_);
                 RowSpan& span = rowSpans_[size_t(row)];
+                if (span.begin < span.end)
+                    std::tie(span.begin, span.end) = std::make_pair(width_ - span.end, width_ - span.begin);
                 if (span.clampFirst <= span.clampLast)
-                    span = {span.begin, span.end, width_ - 1 - span.clampLast, width_ - 1 - span.clampFirst};
+                    std::tie(span.clampFirst, span.clampLast)
+                        = std::make_pair(width_ - 1 - span.clampLast, width_ - 1 - span.clampFirst);
             }
             const int first = firstColumn_;
             firstColumn_ = width_ - 1 - lastColumn_;
@@ -477,6 +522,8 @@ void SlicerJob::applyGreyProfile_()
     const int full = groupFill_;
     const GreyRange range{std::clamp(e.lowerGreyLevel, 0, 255), std::clamp(e.upperGreyLevel, 0, 255), full};
     if (e.imageBlur && e.imageBlurPixel > 1) {
+        // The blur reads around the edges, where the last image may linger.
+        clearAllStale_();
         blurEdges_(e.imageBlurPixel, range.on() ? &range : nullptr);
         return;
     }

@@ -139,12 +139,16 @@ void build(int scene, Scene& s)
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::vector<int>)
+
 class tst_SlicerJobMeshLayers : public QObject
 {
     Q_OBJECT
 private slots:
     void everyLayerPinned_data();
     void everyLayerPinned();
+    void reusedBuffersMatchFreshOnes_data();
+    void reusedBuffersMatchFreshOnes();
 };
 
 void tst_SlicerJobMeshLayers::everyLayerPinned_data()
@@ -208,6 +212,42 @@ void tst_SlicerJobMeshLayers::everyLayerPinned()
     }
     sum.addValue(job.resinVolume());
     QVERIFY2(sum.value == expected, qPrintable(QString("checksum %1").arg(sum.value)));
+}
+
+void tst_SlicerJobMeshLayers::reusedBuffersMatchFreshOnes_data()
+{
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<std::vector<int>>("flips");
+    QTest::newRow("shells") << 1 << std::vector<int>{};
+    QTest::newRow("shells, mirrored") << 1 << std::vector<int>{0};
+    QTest::newRow("supports and raft, flipped") << 2 << std::vector<int>{1};
+    QTest::newRow("blur, turned") << 3 << std::vector<int>{2};
+}
+
+void tst_SlicerJobMeshLayers::reusedBuffersMatchFreshOnes()
+{
+    QFETCH(int, scene);
+    QFETCH(std::vector<int>, flips);
+    Scene s;
+    build(scene, s);
+    SlicerJob reused(&s.pool);
+    reused.setPlatform(plateWidth, plateDepth);
+    reused.setImageFlips(flips);
+    reused.prepareLayers(0.1f, 10.0f);
+    // Growing, shrinking and vanishing sections, each drawn over the last.
+    for (int index : {0, 3, 8, 41, 20, 99, 66, 2}) {
+        short* image = nullptr;
+        QCOMPARE(reused.getLayerImage(index, &image, imageWidth, imageHeight, 7, true), 0);
+        SlicerJob fresh(&s.pool);
+        fresh.setPlatform(plateWidth, plateDepth);
+        fresh.setImageFlips(flips);
+        fresh.prepareLayers(0.1f, 10.0f);
+        short* expected = nullptr;
+        QCOMPARE(fresh.getLayerImage(index, &expected, imageWidth, imageHeight, 7, true), 0);
+        QVERIFY2(std::memcmp(image, expected, size_t(imageWidth) * imageHeight * sizeof(short)) == 0,
+                 qPrintable(QString("layer %1").arg(index)));
+        QCOMPARE(reused.touchedBox(), fresh.touchedBox());
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_SlicerJobMeshLayers)
