@@ -21,6 +21,7 @@
 #include <zlib.h>
 
 namespace {
+// For the G-code and other texts: the PNG pictures go in as they are.
 const int kArchiveLevel = Z_BEST_SPEED;
 
 QString tr(const char* text)

@@ -26,7 +26,7 @@
 using ZipImageGcode::general;
 
 namespace {
-// Pictures are PNG already: the archive gains little from harder packing.
+// For the G-code and other texts: the PNG pictures go in as they are.
 const int kArchiveLevel = Z_BEST_SPEED;
 
 QString tr(const char* text)
