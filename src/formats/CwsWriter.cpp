@@ -36,9 +36,11 @@ CwsWriter::CwsWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, co
 {
 }
 
+// Every worker renders its layers as well as encoding them, so the job
+// thread, which only waits here, hands its share to one more worker.
 int CwsWriter::workerCount()
 {
-    return std::max(QThread::idealThreadCount(), 2) / 2;
+    return std::max(QThread::idealThreadCount(), 2) / 2 + 1;
 }
 
 int CwsWriter::write(const QString& path)

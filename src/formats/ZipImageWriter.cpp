@@ -48,12 +48,13 @@ QImage argbPicture(const uint16_t* samples, int width, int height)
     return image;
 }
 
+// Every worker renders its layers as well as encoding them, so the job
+// thread, which only waits here, hands its share to one more worker.
 int zipWorkerCount()
 {
     const int h = QThread::idealThreadCount();
-    if (h >= 6)
-        return h / 2;
-    return std::min(std::max(PcInfo::computeWorkerCount(), 2), 3);
+    const int encoders = h >= 6 ? h / 2 : std::min(std::max(PcInfo::computeWorkerCount(), 2), 3);
+    return encoders + 1;
 }
 } // namespace
 
