@@ -309,12 +309,6 @@ void appendBe32(QByteArray& out, uint32_t value)
     out.append(bytes, 4);
 }
 
-void putBe32(char* at, uint32_t value)
-{
-    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-    std::memcpy(at, bytes, 4);
-}
-
 void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
 {
     appendBe32(out, uint32_t(data.size()));
@@ -365,21 +359,14 @@ QByteArray GreyPngEncoder::encode(const uint16_t* samples, int width, int height
     header.append("\x08\x00\x00\x00\x00", 5); // 8 bits, grey, deflate, no filter, no interlace
     appendChunk(png, "IHDR", header);
 
-    // The image data are written in place: length, type, zlib stream, CRC.
-    const int lengthAt = png.size();
-    png.resize(lengthAt + 8 + 2 + int(blockBound(runs.tokens().size())) + 4);
-    char* data = png.data() + lengthAt + 8;
-    std::memcpy(png.data() + lengthAt + 4, "IDAT", 4);
-    data[0] = '\x78'; // deflate, 32 KiB window
-    data[1] = '\x01'; // fastest, no dictionary
-    char* end = writeDynamicBlock(runs, data + 2);
-    putBe32(end, runs.adler());
-    end += 4;
-    const uint32_t dataSize = uint32_t(end - data);
-    putBe32(png.data() + lengthAt, dataSize);
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(png.constData() + lengthAt + 4), uInt(dataSize + 4));
-    png.resize(int(end - png.constData()));
-    appendBe32(png, uint32_t(crc));
+    QByteArray stream;
+    stream.resize(2 + int(blockBound(runs.tokens().size())));
+    stream[0] = '\x78'; // deflate, 32 KiB window
+    stream[1] = '\x01'; // fastest, no dictionary
+    const char* end = writeDynamicBlock(runs, stream.data() + 2);
+    stream.resize(int(end - stream.constData()));
+    appendBe32(stream, runs.adler());
+    appendChunk(png, "IDAT", stream);
     appendChunk(png, "IEND", QByteArray());
     return png;
 }

@@ -13,8 +13,8 @@
 // This encoder codes every run as one literal followed by copies of the
 // byte before it, in a single deflate block whose codes are made for the
 // layer (a dark row then costs a few bytes), and keeps the Adler-32 sum run
-// by run: its cost grows with the number of runs, not with the number of
-// pixels. Rows are stored unfiltered.
+// by run: past reading the samples, its cost grows with the number of runs,
+// not with the number of pixels. Rows are stored unfiltered.
 class GreyPngEncoder
 {
 public:

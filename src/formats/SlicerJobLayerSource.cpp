@@ -60,31 +60,33 @@ int SlicerJobLayerSource::beginRender(int count, const std::vector<int>& flips)
     return int(pool_.workers.size());
 }
 
-const uint16_t* SlicerJobLayerSource::renderLayer(int worker, int index, int width, int height)
+SlicerJob* SlicerJobLayerSource::worker_(int worker) const
 {
     if (worker < 0 || size_t(worker) >= pool_.workers.size())
         return nullptr;
+    return pool_.workers[size_t(worker)];
+}
+
+const uint16_t* SlicerJobLayerSource::renderLayer(int worker, int index, int width, int height)
+{
+    SlicerJob* job = worker_(worker);
     short* samples = nullptr;
     const QMatrix4x4* correction = correction_ ? &*correction_ : nullptr;
-    if (pool_.workers[size_t(worker)]->getLayerImage(index, &samples, width, height, composeEverything, true,
-                                                     correction)
-        != 0)
+    if (!job || job->getLayerImage(index, &samples, width, height, composeEverything, true, correction) != 0)
         return nullptr;
     return reinterpret_cast<const uint16_t*>(samples);
 }
 
 QString SlicerJobLayerSource::renderError(int worker) const
 {
-    if (worker < 0 || size_t(worker) >= pool_.workers.size())
-        return QString();
-    return pool_.workers[size_t(worker)]->errorText;
+    const SlicerJob* job = worker_(worker);
+    return job ? job->errorText : QString();
 }
 
 std::optional<QRect> SlicerJobLayerSource::litBox(int worker) const
 {
-    if (worker < 0 || size_t(worker) >= pool_.workers.size())
-        return std::nullopt;
-    return pool_.workers[size_t(worker)]->touchedBox();
+    const SlicerJob* job = worker_(worker);
+    return job ? std::optional<QRect>(job->touchedBox()) : std::nullopt;
 }
 
 void SlicerJobLayerSource::endRender()

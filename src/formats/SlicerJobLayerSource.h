@@ -32,6 +32,9 @@ public:
     std::vector<IslandPixel> islandPixels(int layer) const override;
 
 private:
+    // The pool's render worker of that index, or null.
+    SlicerJob* worker_(int worker) const;
+
     SlicerJob& main_;
     SlicerJobPool& pool_;
     // A copy: the matrix the loaders hand out is shared by every save.

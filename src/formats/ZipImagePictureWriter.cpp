@@ -88,9 +88,12 @@ void ZipImagePictureWriter::work_(Queue& queue, int worker, const QString& folde
     int place = 0;
     while (takeNext_(queue, done.layer, place)) {
         done.layer.fileName = fileName(done.layer.walk.layerIndex);
-        done.saved = renderPictures_ ? writeLayer_(done.layer, worker, folder, encode) : true;
-        if (!renderPictures_)
+        if (renderPictures_) {
+            done.saved = writeLayer_(done.layer, worker, folder, encode);
+        } else {
             done.layer.rendered = true;
+            done.saved = true;
+        }
         QMutexLocker lock(&queue.mutex);
         queue.finished.emplace(place, done);
         queue.changed.wakeAll();
