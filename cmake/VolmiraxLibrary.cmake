@@ -1,4 +1,4 @@
-# Dependencies and helpers of the main program's library and its tests.
+# Dependencies and helpers of the main program's libraries and their tests.
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 
@@ -11,54 +11,107 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
 pkg_check_modules(GIFLIB IMPORTED_TARGET libgif)
 
-# One static library holds subsystems 1-17. Every src/<folder> adds its sources
-# with volmirax_sources(); object files of a static library that nothing refers
-# to are dropped by the linker, so self-registering classes must be referenced
-# from their subsystem's registration function.
-add_library(volmirax STATIC)
-target_include_directories(volmirax PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(volmirax PUBLIC
-  Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Qml Qt5::Quick Qt5::QuickControls2
-  Qt5::Network Qt5::Xml Qt5::Svg Qt5::Concurrent Qt5::OpenGL Qt5::X11Extras
-  ZLIB::ZLIB OpenSSL::Crypto QuaZip::QuaZip PkgConfig::POLYCLIPPING)
-target_precompile_headers(volmirax PRIVATE
-  <QtCore/QObject> <QtCore/QString> <QtCore/QVector> <QtCore/QList>
-  <QtCore/QMap> <QtCore/QHash> <QtCore/QDebug> <QtGui/QVector3D>
-  <vector> <memory> <algorithm> <cmath>)
+# Every src/<folder> is one shared library, volmirax_<folder>, and the folders
+# stand in layers (src/CMakeLists.txt lists them, lowest first). A library links
+# the one below it, and through it everything further down, never anything
+# above. Two things make a step against the order fail the build:
+#  - each library publishes an include root that holds only its own folder, so
+#    "upper/Header.h" is not found from below;
+#  - shared libraries are linked with --no-undefined, so a call into an upper
+#    layer through a header that slipped through still fails to link.
+# Shared libraries also keep the test executables small: each links against
+# the libraries instead of copying the whole program into itself.
 
-# volmirax_sources(): adds every .h/.cpp of the calling folder to the library.
-function(volmirax_sources)
+
+# volmirax_library([LIBS <targets>...]): the library of the calling src/<folder>,
+# from every .h/.cpp below it. LIBS are the outside libraries it needs itself;
+# the layer below (VOLMIRAX_LAYER_BELOW, set by src/CMakeLists.txt) is linked
+# publicly. The library's name is returned in VOLMIRAX_LIBRARY in the caller.
+function(volmirax_library)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(_target volmirax_${_folder})
   file(GLOB_RECURSE _files CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  target_sources(volmirax PRIVATE ${_files})
+  list(FILTER _files EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${_target} SHARED ${_files})
+
+  set(_root ${CMAKE_BINARY_DIR}/layers/${_folder})
+  file(MAKE_DIRECTORY ${_root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${_root}/${_folder} SYMBOLIC)
+  target_include_directories(${_target} PUBLIC ${_root})
+
+  if(VOLMIRAX_LAYER_BELOW)
+    target_link_libraries(${_target} PUBLIC ${VOLMIRAX_LAYER_BELOW})
+  endif()
+  if(ARG_LIBS)
+    target_link_libraries(${_target} PUBLIC ${ARG_LIBS})
+  endif()
+  target_link_options(${_target} PRIVATE -Wl,--no-undefined)
+  target_precompile_headers(${_target} PRIVATE
+    <QtCore/QObject> <QtCore/QString> <QtCore/QVector> <QtCore/QList>
+    <QtCore/QMap> <QtCore/QHash> <QtCore/QDebug>
+    <vector> <memory> <algorithm> <cmath>)
+  set(VOLMIRAX_LIBRARY ${_target} PARENT_SCOPE)
 endfunction()
 
-# volmirax_tests([LINK target]): every tst_<Subject>.cpp of the calling
-# tests/<folder> becomes one Qt Test executable, registered with ctest as
-# <folder>_<Subject> and labelled <folder>. The tests link the volmirax library
-# unless LINK names another (the converter's and contourpack's tests).
+# volmirax_window_wiring(<var>): sets var to the object that installs the
+# window's implementations behind the ports and the built-in formats as soon
+# as the application object exists, for test and benchmark programs (the
+# program itself does so in its start-up). Link volmirax_startup with it.
+function(volmirax_window_wiring var)
+  if(NOT TARGET volmirax_window_wiring)
+    add_library(volmirax_window_wiring OBJECT ${CMAKE_SOURCE_DIR}/tests/common/WindowPorts.cpp)
+    target_link_libraries(volmirax_window_wiring PRIVATE volmirax_startup)
+  endif()
+  set(${var} $<TARGET_OBJECTS:volmirax_window_wiring> PARENT_SCOPE)
+endfunction()
+
+# volmirax_tests([WINDOW] [LINK target...]): every tst_<Subject>.cpp of the
+# calling tests/<folder> becomes one Qt Test executable, registered with ctest
+# as <folder>_<Subject> and labelled <folder>. The tests link volmirax_<folder>
+# (and with it every layer below) unless LINK names the libraries to use
+# instead: the converter and contourpack. WINDOW is for tests that drive the
+# window's objects along with their folder's code: they link every layer and
+# get the window's implementations installed behind the ports at start.
 function(volmirax_tests)
-  cmake_parse_arguments(ARG "" "LINK" "" ${ARGN})
-  if(NOT ARG_LINK)
-    set(ARG_LINK volmirax)
-  endif()
-  if(NOT TARGET ${ARG_LINK})
-    return()
-  endif()
+  cmake_parse_arguments(ARG "WINDOW" "" "LINK" ${ARGN})
   get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(NOT ARG_LINK)
+    set(ARG_LINK volmirax_${_folder})
+  endif()
+  set(_window "")
+  if(ARG_WINDOW)
+    list(APPEND ARG_LINK volmirax_startup)
+    volmirax_window_wiring(_window)
+  endif()
+  foreach(_lib ${ARG_LINK})
+    if(NOT TARGET ${_lib})
+      return()
+    endif()
+  endforeach()
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/support/*.h)
+  # The helpers shared by the folder's tests are compiled once.
+  set(_helpers "")
+  list(FILTER _support INCLUDE REGEX "\\.cpp$")
+  if(_support)
+    set(_helpers ${_folder}_test_support)
+    add_library(${_helpers} STATIC ${_support})
+    target_link_libraries(${_helpers} PUBLIC ${ARG_LINK} Qt5::Test)
+    target_include_directories(${_helpers} PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+    target_compile_definitions(${_helpers} PUBLIC
+      VOLMIRAX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+      VOLMIRAX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  endif()
   foreach(_src ${_tests})
     get_filename_component(_name ${_src} NAME_WE)
     string(REGEX REPLACE "^tst_" "" _subject ${_name})
     set(_target ${_folder}_${_subject})
-    add_executable(${_target} ${_src} ${_support})
-    target_link_libraries(${_target} PRIVATE ${ARG_LINK} Qt5::Test)
+    add_executable(${_target} ${_src} ${_window})
+    target_link_libraries(${_target} PRIVATE ${ARG_LINK} ${_helpers} Qt5::Test)
     target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    # Every test links the library's debug info; compressed, the test
-    # executables take a quarter of the disk and stay debuggable.
-    target_link_options(${_target} PRIVATE -Wl,--compress-debug-sections=zlib)
     target_compile_definitions(${_target} PRIVATE
       VOLMIRAX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
       VOLMIRAX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "settings/CommandRecorderPort.h"
+
 // One recorded user action: a console command name and its argument.
 struct CmdRecordItem
 {
@@ -20,7 +22,7 @@ struct CmdRecording
 
 // Records user actions as console command lines while a recording runs, so
 // that they can be replayed later. Lives on the GUI thread.
-class CmdRecord : public QObject
+class CmdRecord : public QObject, public CommandRecorderPort
 {
     Q_OBJECT
 public:
@@ -28,7 +30,7 @@ public:
 
     // Appends the action to the current recording; a run of the same command
     // keeps only its last argument, except key=value arguments of different keys.
-    void record(const QString& name, const QString& argument, bool mergeable = true);
+    void record(const QString& name, const QString& argument, bool mergeable = true) override;
 
     bool recording = false;
     QList<CmdRecording> recordings; // the current recording is the last one

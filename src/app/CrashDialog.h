@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include "settings/CrashReportPort.h"
+
 // Shows a fatal condition to the user; kind 1 means acknowledging it ends the program.
-class CrashDialog : public QObject
+class CrashDialog : public QObject, public CrashReportPort
 {
     Q_OBJECT
     Q_PROPERTY(QString crashInfo READ getCrashInfo NOTIFY crashInfoSig)
@@ -12,7 +14,7 @@ class CrashDialog : public QObject
 public:
     static CrashDialog* getInstance();
 
-    void show(const QString& text, int kind);
+    void show(const QString& text, int kind) override;
 
     QString getCrashInfo() const { return crashInfo; }
     bool getCrashVisible() const { return crashVisible; }

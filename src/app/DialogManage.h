@@ -2,8 +2,10 @@
 
 #include <QObject>
 
+#include "slicer/ToolDialogsPort.h"
+
 // Visibility of the tool dialogs shown over the main window. One per process.
-class DialogManage : public QObject
+class DialogManage : public QObject, public ToolDialogsPort
 {
     Q_OBJECT
     Q_PROPERTY(bool dialogAutoOrientationVisible READ getDialogAutoOrientationVisible
@@ -13,11 +15,11 @@ class DialogManage : public QObject
 public:
     static DialogManage* getInstance();
 
-    bool getDialogAutoOrientationVisible() const { return dialogAutoOrientationVisible; }
+    bool getDialogAutoOrientationVisible() const override { return dialogAutoOrientationVisible; }
     void setDialogAutoOrientationVisible(bool visible);
 
     bool getIslandInfoDialogVisible() const { return islandInfoDialogVisible; }
-    void setIslandInfoDialogVisible(bool visible);
+    void setIslandInfoDialogVisible(bool visible) override;
 
     bool dialogAutoOrientationVisible = false;
     bool islandInfoDialogVisible = false;

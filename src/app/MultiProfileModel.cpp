@@ -1,13 +1,10 @@
 #include "app/MultiProfileModel.h"
 
-#include "app/MultiProfileWalk.h"
+#include "slicer/MultiProfileWalk.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
-#include "support/SupportGroup.h"
-#include "support/SupportPart.h"
-#include "support/SupportSet.h"
 #include "view/WindowOpPara.h"
 
 #include <QMutexLocker>
@@ -132,57 +129,12 @@ void MultiProfileModel::setMode(int value)
 
 std::shared_ptr<LayerWalkInputs> MultiProfileModel::captureWalkInputs() const
 {
-    auto in = std::make_shared<LayerWalkInputs>();
-    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
-    in->enabled = bMultiProfileEnable;
-    in->mode = mode;
-    for (const MultiProfileItem* item : rows)
-        in->rows.append(*item);
-    in->currentProfile = machine->currProfile;
-    in->defaultProfile = machine->defaultProfileName.isEmpty() ? machine->currProfile : machine->defaultProfileName;
-    in->buildHeight = float(machine->machineHeight);
-    QStringList names{in->currentProfile, in->defaultProfile};
-    for (const MultiProfileItem& item : in->rows)
-        names.append(item.profileName);
-    for (const QString& name : names)
-        if (!in->profiles.contains(name))
-            in->profiles[name].loadFromConfig(name);
-    return in;
+    return LayerWalkInputs::capture(bMultiProfileEnable, mode, rows);
 }
 
 std::vector<LayerWalkModel> MultiProfileModel::sceneModels()
 {
-    std::vector<LayerWalkModel> out;
-    for (Model* model : ModelSet::getInstance()->models()) {
-        if (model->_m_deleted)
-            continue;
-        LayerWalkModel m;
-        m.id = model->_m_id;
-        m.name = model->_m_displayName.isEmpty() ? model->_m_name : model->_m_displayName;
-        const QVector3D origin(model->_m_position.x(), model->_m_position.y(),
-                               model->_m_position.z() + model->_m_lift);
-        m.bottom = origin.z() + model->_m_boxMin.z();
-        m.top = origin.z() + model->_m_boxMax.z();
-        if (SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id)) {
-            QMutexLocker lock(&group->mutex);
-            float low = FLT_MAX, high = -FLT_MAX;
-            for (SupportPart* part : group->parts) {
-                QVector3D min, max;
-                part->mesh.boundingBox(&min, &max);
-                if (min.z() > max.z())
-                    continue;
-                low = std::min(low, min.z());
-                high = std::max(high, max.z());
-            }
-            if (low <= high) {
-                m.hasSupports = true;
-                m.supportBottom = origin.z() + low;
-                m.supportTop = origin.z() + high;
-            }
-        }
-        out.push_back(m);
-    }
-    return out;
+    return LayerWalkInputs::sceneModels();
 }
 
 void MultiProfileModel::initLayerParaContext(LayerParaContext& context)

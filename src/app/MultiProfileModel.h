@@ -1,17 +1,20 @@
 #pragma once
 
-#include "app/LayerParaContext.h"
-#include "app/MultiProfileItem.h"
+#include "slicer/LayerParaContext.h"
+#include "slicer/MultiProfileItem.h"
 
 #include <QAbstractListModel>
 #include <QColor>
 #include <QList>
 #include <QVector>
 
+#include "settings/MultiProfileSwitchPort.h"
+#include "slicer/MultiProfileWalkPort.h"
+
 // The rules of slicing one job with several print profiles of the current
 // printer (by height band, by model or by layer area), stored per printer,
 // and the list model of the dialog that edits them.
-class MultiProfileModel : public QAbstractListModel
+class MultiProfileModel : public QAbstractListModel, public MultiProfileSwitchPort, public MultiProfileWalkPort
 {
     Q_OBJECT
     Q_PROPERTY(int layerCount READ layerCount NOTIFY layerCount_Notify)
@@ -43,15 +46,15 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int layerCount() const { return rows.size(); }
-    bool getEnabled() const { return bMultiProfileEnable; }
+    bool getEnabled() const override { return bMultiProfileEnable; }
     void setEnabled(bool value);
-    int getMode() const { return mode; }
+    int getMode() const override { return mode; }
     void setMode(int value);
 
     // GUI thread: a copy of the rules with every profile they name, for a
     // job that walks its layers later on its own thread. The scene's models
     // are filled in by the caller (see sceneModels).
-    std::shared_ptr<LayerWalkInputs> captureWalkInputs() const;
+    std::shared_ptr<LayerWalkInputs> captureWalkInputs() const override;
     // The heights of the scene's models and supports, as the walk reads them.
     static std::vector<LayerWalkModel> sceneModels();
     // Prepares a walk. A context without inputs takes a capture of the rules

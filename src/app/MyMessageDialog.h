@@ -4,9 +4,11 @@
 #include <QString>
 #include <functional>
 
+#include "settings/MessagePort.h"
+
 // The one message box of the program. It holds one message at a time; a new
 // message replaces the shown one and drops its answer handlers unrun.
-class MyMessageDialog : public QObject
+class MyMessageDialog : public QObject, public MessagePort
 {
     Q_OBJECT
     Q_PROPERTY(bool visible READ getVisible WRITE setVisible NOTIFY visible_Notify)
@@ -15,18 +17,17 @@ class MyMessageDialog : public QObject
     Q_PROPERTY(QString type READ getType WRITE setType NOTIFY type_Notify)
     Q_PROPERTY(QString btn1Text READ getBtn1Text WRITE setBtn1Text NOTIFY btn1Text_Notify)
 public:
-    using Handler = std::function<void(void*)>;
-
     static MyMessageDialog* getInstance();
 
-    bool showError(const QString& title, const QString& message);
-    void showUnsupportedSuffix(const QString& suffix);
+    bool showError(const QString& title, const QString& message) override;
+    void showUnsupportedSuffix(const QString& suffix) override;
     // The reject handler also answers the title-bar close.
-    bool showYesNo(const QString& title, const QString& message, Handler accept, Handler reject, void* userValue);
+    bool showYesNo(const QString& title, const QString& message, Handler accept, Handler reject,
+                   void* userValue) override;
     // Asks whether supports may be removed; accept runs only on acceptance.
-    bool askDeleteSupport(Handler accept, void* userValue);
+    bool askDeleteSupport(Handler accept, void* userValue) override;
     // The handler answers the title-bar close only.
-    bool showInfo(const QString& title, const QString& message, Handler close, void* userValue);
+    bool showInfo(const QString& title, const QString& message, Handler close, void* userValue) override;
     void clearCallbacks();
 
     bool getVisible() const { return visible; }
@@ -39,7 +40,7 @@ public:
     void setType(const QString& value);
     // Caption of the accept button; the view shows "Yes" while it is empty.
     QString getBtn1Text() const { return btn1Text; }
-    void setBtn1Text(const QString& value);
+    void setBtn1Text(const QString& value) override;
 
     Q_INVOKABLE void accept();
     Q_INVOKABLE void reject();

@@ -2,10 +2,13 @@
 
 #include <QObject>
 
+#include "core/ThemePort.h"
+
 // Look of the interface: named colours, sizes and fonts from the theme
 // files, and the display scale r that every interface size is multiplied by.
-// One process-wide object, created on first use on the GUI thread.
-class Theme : public QObject
+// One process-wide object, created on first use on the GUI thread; the display
+// scale and the switched-off tools are ThemePort's, for the layers below.
+class Theme : public QObject, public ThemePort
 {
     Q_OBJECT
     Q_PROPERTY(int disableSpecifyTools READ getDisableSpecifyTools WRITE setDisableSpecifyTools
@@ -13,13 +16,6 @@ class Theme : public QObject
 public:
     static Theme* getInstance();
 
-    // Display scale (1.0 until derived from the "displayScale" setting and
-    // the screen size).
-    double r = 1.0;
-
-    // Bits of view tools switched off by the theme; bit value 2 blocks model
-    // drags and move-arrow grabs.
-    int disableSpecifyTools = 0;
     int getDisableSpecifyTools() const { return disableSpecifyTools; }
     void setDisableSpecifyTools(int bits);
 

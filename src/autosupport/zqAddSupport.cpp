@@ -2,7 +2,7 @@
 
 #include "autosupport/AddSupportCtx.h"
 #include "support/SupportGroup.h"
-#include "support/SupportSet.h"
+#include "supportmode/SupportSet.h"
 
 #include <cmath>
 

@@ -4,27 +4,26 @@
 
 #include <memory>
 
+#include "support/SupportEngine.h"
+
 struct AddSupportCtx;
 class SupportGroup;
 
 // The automatic support engine of one support group. It also carries the
 // group's raft footprint in and out of project files.
-class zqAddSupport : public QObject
+class zqAddSupport : public QObject, public SupportEngine
 {
     Q_OBJECT
 public:
     zqAddSupport();
     ~zqAddSupport() override;
 
-    static constexpr int raftRecordFloats = 5;
-    static constexpr int raftRecordBytes = raftRecordFloats * 4;
-
     // The model's raft footprint box (minimum x, maximum x, minimum y,
     // maximum y) and raft thickness; size becomes 20 (bytes).
-    std::unique_ptr<float[]> raftFootprintRecord(int modelId, int& size);
+    std::unique_ptr<float[]> raftFootprintRecord(int modelId, int& size) override;
     // Takes such a record back only when all five values lie within
     // [-1e6, 1e6]; returns the model's group.
-    SupportGroup* restoreRaftFootprint(int modelId, const float* block);
+    SupportGroup* restoreRaftFootprint(int modelId, const float* block) override;
 
 signals:
     void loadingProgressSig(float progress);

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "app/Theme.h"
-#include "view/WindowOpPara.h"
+#include "core/ThemePort.h"
+#include "core/ViewStatePort.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void appendTriangles(QVector<float>& out, std::initializer_list<QVector3D> corne
 // Handle size: the device pixel ratio times the interface's display scale.
 float handleUnit()
 {
-    return float(double(WindowOpPara::getInstance()->devicePixelRatio) * Theme::getInstance()->r);
+    return float(double(ViewStatePort::instance()->devicePixelRatio) * ThemePort::instance()->r);
 }
 
 void appendShaft(QVector<float>& out, float s)

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "picture/ContourTracer.h"
+#include "core/ContourTracer.h"
 
 namespace {
 

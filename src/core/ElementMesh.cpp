@@ -1,7 +1,7 @@
 #include "core/ElementMesh.h"
 
 #include "core/MeshElement.h"
-#include "jobs/Job.h"
+#include "core/ProgressSink.h"
 
 #include <QOpenGLBuffer>
 #include <cmath>
@@ -280,7 +280,7 @@ void ElementMesh::preProcessSlicer(int axis, double step)
         element->preProcessSlicer(axis, step);
 }
 
-void ElementMesh::preProcessSliceXY(double cellSize, Job* job, int fromPercent, int toPercent)
+void ElementMesh::preProcessSliceXY(double cellSize, ProgressSink* job, int fromPercent, int toPercent)
 {
     clearAxisTables();
     const int count = elements.size();

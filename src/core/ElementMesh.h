@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-class Job;
+class ProgressSink;
 class MeshElement;
 class QMatrix4x4;
 class QOpenGLBuffer;
@@ -73,7 +73,7 @@ public:
 
     // --- slicing pre-processing (one kind of table at a time) -------------
     void preProcessSlicer(int axis, double step);
-    void preProcessSliceXY(double cellSize, Job* job, int fromPercent, int toPercent);
+    void preProcessSliceXY(double cellSize, ProgressSink* job, int fromPercent, int toPercent);
     bool hasXYPreprocess() const;
     void clearAxisTables();
     void clearXYGrid();

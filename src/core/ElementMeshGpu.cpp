@@ -5,7 +5,7 @@
 #include <QOpenGLBuffer>
 
 #include "core/MeshElement.h"
-#include "view/OpenGLEnv.h"
+#include "core/RenderFeatures.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void ElementMesh::updateGLBuffers(bool& force)
 {
     if (force)
         releaseGLBuffers();
-    const OpenGLEnv* env = OpenGLEnv::getInstance();
+    const RenderFeatures* env = RenderFeatures::instance();
     for (MeshElement* element : elements) {
         if (!element->_m_needUpload || !(force || !element->_m_vertexBuffer))
             continue;

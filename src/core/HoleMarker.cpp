@@ -6,8 +6,8 @@
 
 #include "core/VertexFill.h"
 #include "core/printerHelper.h"
-#include "meshedit/DigHoleOp.h"
-#include "view/WindowOpPara.h"
+#include "core/HoleMarkerPort.h"
+#include "core/ViewStatePort.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ QVector3D leastAlignedAxis(const QVector3D& u)
 // The view's up direction in scene coordinates.
 QVector3D viewUp()
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const ViewStatePort* view = ViewStatePort::instance();
     const QMatrix4x4 inverse = (view->viewTranslateMatrix * view->viewRotateMatrix).inverted();
     return printerHelper::mat3MulVec3f(inverse.normalMatrix(), QVector3D(0, 1, 0));
 }
@@ -66,7 +66,7 @@ void buildHoleMarkerMesh(bool freeAxis, const QVector3D& point, const QVector3D&
                          float taper)
 {
     const int n = std::max(sides, 0);
-    const float k = DigHoleOp::getInstance()->perspective == 1 ? 0.6f : 0.3f;
+    const float k = HoleMarkerPort::instance()->holePerspective() == 1 ? 0.6f : 0.3f;
     const QVector3D tip = point + (length * direction) * k;
     const float q = back / length;
     const QVector3D base = point - (length * direction) * q;

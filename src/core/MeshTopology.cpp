@@ -4,7 +4,7 @@
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
 #include "core/printerHelper.h"
-#include "jobs/Job.h"
+#include "core/ProgressSink.h"
 
 MeshTopology::MeshTopology() = default;
 
@@ -51,7 +51,7 @@ void MeshTopology::dropVertexIndex_()
     vertexIndex = QHash<VertexKey, int>();
 }
 
-void MeshTopology::build(ElementMesh* mesh, Job* job, int fromPercent, int toPercent)
+void MeshTopology::build(ElementMesh* mesh, ProgressSink* job, int fromPercent, int toPercent)
 {
     reset();
     if (job)
@@ -136,7 +136,7 @@ void MeshTopology::addTriangleEdges(const int* v, int triangle)
     }
 }
 
-void MeshTopology::buildEdgeMap(Job* job, int fromPercent, int toPercent)
+void MeshTopology::buildEdgeMap(ProgressSink* job, int fromPercent, int toPercent)
 {
     const int count = int(triangles.size());
     int lastReported = fromPercent;

@@ -10,7 +10,7 @@
 #include <vector>
 
 class ElementMesh;
-class Job;
+class ProgressSink;
 struct Box3f;
 
 // Indexed working copy of a mesh or of the part of it near some boxes: one
@@ -29,10 +29,10 @@ public:
     int addVertex(const QVector3D& p);
     // -1, adding nothing, when two indices are equal.
     int addTriangle(const int* v, bool withEdges);
-    void build(ElementMesh* mesh, Job* job, int fromPercent, int toPercent);
+    void build(ElementMesh* mesh, ProgressSink* job, int fromPercent, int toPercent);
     void buildFromBox(ElementMesh* mesh, const Box3f* box);
     void buildFromBoxes(ElementMesh* mesh, const std::vector<Box3f>* boxes);
-    void buildEdgeMap(Job* job, int fromPercent, int toPercent);
+    void buildEdgeMap(ProgressSink* job, int fromPercent, int toPercent);
     void addTriangleEdges(const int* v, int triangle);
     void computeFaceNormals();
     void clearEdgeMarks();

@@ -12,10 +12,8 @@
 #include "core/ModelSet.h"
 #include "core/SimpleVertexBackup.h"
 #include "core/printerHelper.h"
-#include "support/SupportGroup.h"
-#include "support/SupportPara.h"
-#include "support/SupportPart.h"
-#include "support/SupportSet.h"
+#include "core/SupportParaPort.h"
+#include "core/SupportSetPort.h"
 
 namespace {
 
@@ -125,8 +123,9 @@ void Model::freeUndoState_()
 SupportGroup* Model::markDeleted()
 {
     _m_deleted = true;
-    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(_m_id);
-    group->modelDeleted = true;
+    SupportSetPort* supports = SupportSetPort::instance();
+    SupportGroup* group = supports->getSupportGroup(_m_id);
+    supports->markModelDeleted(group);
     return group;
 }
 
@@ -204,14 +203,12 @@ void Model::recenterMeshZ()
 
 void Model::cleanSupportParts_()
 {
-    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(_m_id);
-    QMutexLocker lock(&group->mutex);
-    for (SupportPart* part : group->parts) {
-        for (MeshElement* element : part->mesh.elements)
-            dropFarTriangles(element);
-        part->setDirty(true);
-        part->box2DValid = part->box3DValid = false;
-    }
+    SupportSetPort* supports = SupportSetPort::instance();
+    supports->editParts(supports->getSupportGroup(_m_id),
+                        [](QVector<MeshElement*>& elements, QVector3D&, QVector3D&) {
+                            for (MeshElement* element : elements)
+                                dropFarTriangles(element);
+                        });
 }
 
 void Model::finishMeshUpdate(bool cleanSupports, bool keepPlacement)
@@ -288,16 +285,16 @@ void Model::segmentHits(const QVector3D& a, const QVector3D& b,
 
 void Model::rememberSupportParams()
 {
-    const SupportPara* para = SupportPara::getInstance();
-    _m_supportDensity = float(para->supportDensity);
-    _m_supportTipUpDiameter = float(para->supportTipUpDiameter);
-    _m_supportMiddleDiameter = float(para->supportMiddleDiameter);
+    const SupportParaPort* para = SupportParaPort::instance();
+    _m_supportDensity = float(para->densityPercent());
+    _m_supportTipUpDiameter = float(para->tipUpDiameter());
+    _m_supportMiddleDiameter = float(para->middleDiameter());
 }
 
 bool Model::supportParamsChanged() const
 {
-    const SupportPara* para = SupportPara::getInstance();
-    return std::fabs(double(_m_supportDensity) - para->supportDensity) > 0.001 ||
-           std::fabs(double(_m_supportTipUpDiameter) - para->supportTipUpDiameter) > 0.001 ||
-           std::fabs(double(_m_supportMiddleDiameter) - para->supportMiddleDiameter) > 0.001;
+    const SupportParaPort* para = SupportParaPort::instance();
+    return std::fabs(double(_m_supportDensity) - para->densityPercent()) > 0.001 ||
+           std::fabs(double(_m_supportTipUpDiameter) - para->tipUpDiameter()) > 0.001 ||
+           std::fabs(double(_m_supportMiddleDiameter) - para->middleDiameter()) > 0.001;
 }

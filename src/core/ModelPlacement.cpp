@@ -13,11 +13,9 @@
 #include "core/Quatd.h"
 #include "core/UnitTolerance.h"
 #include "core/printerHelper.h"
-#include "support/SupportGroup.h"
-#include "support/SupportPart.h"
-#include "support/SupportSet.h"
-#include "view/CurrentModelPara.h"
-#include "view/WindowOpPara.h"
+#include "core/ModelPanelPort.h"
+#include "core/SupportSetPort.h"
+#include "core/ViewStatePort.h"
 
 namespace {
 
@@ -39,19 +37,7 @@ Quatd inverseOf(const Quatd& q)
 
 bool inSupportMode()
 {
-    return WindowOpPara::getInstance()->isSupportMode.load(std::memory_order_acquire);
-}
-
-// Calls visit on every part of the group, the group's mutex held.
-template <typename Visit>
-void forEachPart(SupportGroup* group, Visit visit)
-{
-    QMutexLocker lock(&group->mutex);
-    for (SupportPart* part : group->parts) {
-        visit(part);
-        part->setDirty(true);
-        part->box2DValid = part->box3DValid = false;
-    }
+    return ViewStatePort::instance()->isSupportMode.load(std::memory_order_acquire);
 }
 
 template <typename Visit>
@@ -198,26 +184,27 @@ void Model::rotateAroundZ(double radians)
 
 void Model::bakeSupports_(SupportGroup* group, const QMatrix4x4& m)
 {
-    if (group->clearPending)
-        group->clearParts();
-    forEachPart(group, [&m](SupportPart* part) {
-        for (MeshElement* element : part->mesh.elements)
+    SupportSetPort* supports = SupportSetPort::instance();
+    supports->clearIfPending(group);
+    supports->editParts(group, [&m](QVector<MeshElement*>& elements, QVector3D& start, QVector3D& end) {
+        for (MeshElement* element : elements)
             for (QVector3D& v : element->_m_vertexDat)
                 v = m.map(v);
-        part->start = m.map(part->start);
-        part->end = m.map(part->end);
+        start = m.map(start);
+        end = m.map(end);
     });
 }
 
 void Model::shiftSupports_(SupportGroup* group, const QVector3D& offset)
 {
-    forEachPart(group, [&offset](SupportPart* part) {
-        for (MeshElement* element : part->mesh.elements)
-            for (QVector3D& v : element->_m_vertexDat)
-                v += offset;
-        part->start += offset;
-        part->end += offset;
-    });
+    SupportSetPort::instance()->editParts(
+        group, [&offset](QVector<MeshElement*>& elements, QVector3D& start, QVector3D& end) {
+            for (MeshElement* element : elements)
+                for (QVector3D& v : element->_m_vertexDat)
+                    v += offset;
+            start += offset;
+            end += offset;
+        });
 }
 
 bool Model::applyTransform(bool intoOther, ElementMesh* targetMesh, SupportGroup* targetGroup)
@@ -244,7 +231,7 @@ bool Model::applyTransform(bool intoOther, ElementMesh* targetMesh, SupportGroup
     _m_auxMesh1.transform(m, nullptr);
     _m_auxMesh2.transform(m, nullptr);
 
-    SupportGroup* group = intoOther ? targetGroup : SupportSet::getInstance()->getSupportGroup(_m_id);
+    SupportGroup* group = intoOther ? targetGroup : SupportSetPort::instance()->getSupportGroup(_m_id);
     if (group)
         bakeSupports_(group, m);
     if (intoOther)
@@ -296,19 +283,20 @@ void Model::dropToPlatform()
 
 void Model::mirrorSupports_(unsigned axis)
 {
-    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(_m_id);
+    SupportSetPort* supports = SupportSetPort::instance();
     const int a = int(axis);
-    forEachPart(group, [a](SupportPart* part) {
-        for (MeshElement* element : part->mesh.elements) {
-            for (QVector3D& v : element->_m_vertexDat)
-                v[a] = -v[a];
-            QVector<uint32_t>& words = element->_m_indexDat;
-            for (int t = 0; t + 2 < words.size(); t += 3)
-                std::swap(words[t], words[t + 2]);
-        }
-        part->start[a] = -part->start[a];
-        part->end[a] = -part->end[a];
-    });
+    supports->editParts(supports->getSupportGroup(_m_id),
+                        [a](QVector<MeshElement*>& elements, QVector3D& start, QVector3D& end) {
+                            for (MeshElement* element : elements) {
+                                for (QVector3D& v : element->_m_vertexDat)
+                                    v[a] = -v[a];
+                                QVector<uint32_t>& words = element->_m_indexDat;
+                                for (int t = 0; t + 2 < words.size(); t += 3)
+                                    std::swap(words[t], words[t + 2]);
+                            }
+                            start[a] = -start[a];
+                            end[a] = -end[a];
+                        });
 }
 
 void Model::mirror(unsigned axis)
@@ -338,12 +326,11 @@ void Model::boundsWithSupports(Box3f& out) const
     const QVector3D t(_m_position.x(), _m_position.y(), _m_position.z() + _m_lift);
     auto extend = [&](const QVector3D& v) { out.extend(linear.map(v) + t); };
     forEachUsedVertex(_m_mesh, extend);
-    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(_m_id);
+    SupportSetPort* supports = SupportSetPort::instance();
+    SupportGroup* group = supports->findSupportGroup(_m_id);
     if (!group)
         return;
-    QMutexLocker lock(&group->mutex);
-    for (const SupportPart* part : group->parts)
-        forEachUsedVertex(part->mesh, extend);
+    supports->visitPartMeshes(group, [&extend](const ElementMesh& mesh) { forEachUsedVertex(mesh, extend); });
 }
 
 void Model::saveCurrentStatus()
@@ -373,8 +360,8 @@ void Model::backToLastStatus()
         _m_historyLoadedSize.pop_back();
         _m_historyPosition.pop_back();
         _m_historyScale.pop_back();
-        CurrentModelPara* panels = CurrentModelPara::getInstance();
-        if (panels->scaleUiVisible && WindowOpPara::getInstance()->currentModel == this)
+        ModelPanelPort* panels = ModelPanelPort::instance();
+        if (panels->scaleUiVisible && ViewStatePort::instance()->currentModel == this)
             panels->updateCurrentModel(this);
     }
     updateTransformedBox();

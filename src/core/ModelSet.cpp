@@ -8,9 +8,8 @@
 #include <unordered_set>
 
 #include "core/Model.h"
-#include "support/SupportGroup.h"
-#include "support/SupportSet.h"
-#include "view/WindowOpPara.h"
+#include "core/SupportSetPort.h"
+#include "core/ViewStatePort.h"
 
 ModelSet* ModelSet::getInstance()
 {
@@ -157,19 +156,14 @@ bool ModelSet::hasHiddenModels() const
 void ModelSet::deleteMarkedModels()
 {
     QMutexLocker lock(&_m_mutex);
-    if (WindowOpPara::getInstance()->firstFramePainted)
+    if (ViewStatePort::instance()->firstFramePainted)
         return;
-    QList<SupportGroup*>& groups = SupportSet::getInstance()->supportGroups;
+    SupportSetPort* supports = SupportSetPort::instance();
     const std::vector<Model*> snapshot = _m_models;
     for (Model* model : snapshot) {
         if (!model->_m_deleted)
             continue;
-        for (int i = 0; i < groups.size();) {
-            if (groups[i]->modelId == model->_m_id)
-                delete groups.takeAt(i);
-            else
-                ++i;
-        }
+        supports->deleteSupportGroupsOf(model->_m_id);
         _m_models.erase(std::find(_m_models.begin(), _m_models.end(), model));
         delete model;
     }

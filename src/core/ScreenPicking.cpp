@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "core/UnProject.h"
-#include "view/WindowOpPara.h"
+#include "core/ViewStatePort.h"
 
 void screenToRay(double x, double y, QVector3D* first, QVector3D* second)
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const ViewStatePort* view = ViewStatePort::instance();
     const QVector3D eye = (view->viewTranslateMatrix * view->viewRotateMatrix).map(QVector3D());
     const float nearDepth = view->projectionMatrix.map(eye).z();
     const float farDepth =
@@ -18,7 +18,7 @@ void screenToRay(double x, double y, QVector3D* first, QVector3D* second)
 
 void screenToWorld(double x, double y, QVector3D* out)
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const ViewStatePort* view = ViewStatePort::instance();
     const float depth = view->viewProjectionMatrix.map(QVector3D()).z();
     UnProject::unProject(x, y, depth, view->viewProjectionMatrix, out);
 }

@@ -5,7 +5,7 @@
 #include "formats/CwsWriter.h"
 #include "formats/SliceLayerSource.h"
 #include "jobs/TimingLog.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 #include "settings/CurrentMachinePara.h"
 
 #include <QDir>
@@ -53,7 +53,7 @@ int CWSMesh::save(const QString& path)
 
 int CWSMesh::copy(const QString& path)
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     const OpenedFile file = openedFile();
     QFile in(QDir(file.extractDir).filePath(CwsGcode::gcodeName()));
     if (!preview || file.extractDir.isEmpty() || !in.open(QIODevice::ReadOnly))
@@ -110,11 +110,11 @@ int CWSMesh::load(const QString& path, Model* target)
         file.layerEntries.push_back(ZipLayerEntry{float(i + 1) * t, name});
     }
 
-    if (PreviewPaiter* preview = PreviewPaiter::getInstance()) {
+    if (LayerPreviewPort* preview = LayerPreviewPort::current()) {
         preview->resetPrintInfo();
         const QString name = QFileInfo(path).fileName();
         const int layers = file.layerEntries.size();
-        preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+        preview->editPrintSummary([&](PrintSummary& s) {
             s.layerHeight = t;
             s.bottomLayerCount = int(valueOf(h, "NumberofBottomLayers", "0"));
             s.transitionLayerCount = int(valueOf(h, "transitionLayerCount", "0"));
@@ -148,7 +148,7 @@ int CWSMesh::load(const QString& path, Model* target)
             s.currFileName = name;
             s.machineType = h.value(QStringLiteral("machineName"));
             s.printWaitMode = int(h.value(QStringLiteral("printWaitMode"), QStringLiteral("0")).toUInt());
-            s.previewSaveFilter = PreviewPaiter::saveFilterForFile(path);
+            s.previewSaveFilter = LayerPreviewPort::saveFilterForFile(path);
         });
     }
     if (file.resolutionX < 0 || file.resolutionY < 0

@@ -30,7 +30,7 @@ QString pictureName(int index)
 QString headerText(const SliceSaveInputs& in, const QString& resin, int sliceCount, const QDateTime& now)
 {
     const ProfilePrintPara& p = in.profile;
-    const PreviewPaiter::PrintSummary& s = in.summary;
+    const PrintSummary& s = in.summary;
     const float pixX = in.machineWidth > 0 ? float(in.resolutionX / in.machineWidth) : 0.0f;
     const float pixY = in.machineDepth > 0 ? float(in.resolutionY / in.machineDepth) : 0.0f;
     QString t;
@@ -154,7 +154,7 @@ QHash<QString, QString> parseHeader(const QString& text)
 
 namespace {
 // The header values of a copy, by their reader keys.
-QHash<QString, QString> copiedHeaderValues(const PreviewPaiter::PrintSummary& s)
+QHash<QString, QString> copiedHeaderValues(const PrintSummary& s)
 {
     return {
         {QStringLiteral("LayerTime"), general(s.normalExposureTime * 1000)},
@@ -205,7 +205,7 @@ QString withHeaderValue(const QString& line, const QHash<QString, QString>& valu
 }
 
 // The motion of layer `index` by the preview's values.
-LayerMotion copiedMotion(int index, const PreviewPaiter::PrintSummary& s, double layerHeight)
+LayerMotion copiedMotion(int index, const PrintSummary& s, double layerHeight)
 {
     const bool bottom = index < s.bottomLayerCount;
     LayerMotion m;
@@ -224,7 +224,7 @@ LayerMotion copiedMotion(int index, const PreviewPaiter::PrintSummary& s, double
 }
 } // namespace
 
-QString rewriteForCopy(const QString& text, const PreviewPaiter::PrintSummary& summary, double layerHeight)
+QString rewriteForCopy(const QString& text, const PrintSummary& summary, double layerHeight)
 {
     const QHash<QString, QString> values = copiedHeaderValues(summary);
     static const QRegularExpression sliceLine(QStringLiteral("^;<Slice> (\\d+)$"));

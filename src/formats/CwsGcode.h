@@ -47,7 +47,7 @@ QHash<QString, QString> parseHeader(const QString& text);
 // bottom layer by its index, and the transition layers after the bottom
 // ones ramp their exposure as a save does. Lines the values do not touch
 // stay as they are.
-QString rewriteForCopy(const QString& text, const PreviewPaiter::PrintSummary& summary, double layerHeight);
+QString rewriteForCopy(const QString& text, const PrintSummary& summary, double layerHeight);
 
 // The two printer families that take three samples in one colour pixel.
 enum class PictureForm { Grey, PackedLowFirst, PackedHighFirst };

@@ -7,7 +7,7 @@
 #include "formats/LayerPreviewMesh.h"
 #include "formats/SliceLayerSource.h"
 #include "formats/ZelDlpLayerCodec.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 #include "slicer/LonelyIslandTools.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/SlicerJobPool.h"
@@ -316,11 +316,11 @@ int CxDlp::decodeLayer(int layer, uint8_t* image)
 
 void CxDlp::showVersion3Summary_(const QString& path)
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview)
         return;
     const std::vector<uint16_t> p = printParams;
-    preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+    preview->editPrintSummary([&](PrintSummary& s) {
         s.totalLayer = layerCount;
         s.layerHeight = layerHeight;
         s.machineType = L::machineTypeFor(modelCode);
@@ -337,20 +337,20 @@ void CxDlp::showVersion3Summary_(const QString& path)
         s.bottomLightOffTime = p[1];
         s.lightOffTime = p[1];
         s.bottomLayerCount = p[3];
-        s.previewSaveFilter = PreviewPaiter::saveFilterForFile(path);
+        s.previewSaveFilter = LayerPreviewPort::saveFilterForFile(path);
         s.currFileName = QFileInfo(path).fileName();
     });
 }
 
 void CxDlp::showVersion4Summary_(const QString& path)
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview)
         return;
     const ZelDlpRecord& h = header;
     const ZelDlpRecord& a = blockA;
     const ZelDlpRecord& b = blockB;
-    preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+    preview->editPrintSummary([&](PrintSummary& s) {
         s.totalLayer = int(h.u32(36));
         s.layerHeight = h.f32(20);
         s.machineType = L::machineTypeFor(modelCode);
@@ -367,7 +367,7 @@ void CxDlp::showVersion4Summary_(const QString& path)
         s.bottomLayerLiftHeight = a.f32(0);
         s.bottomLayerLiftSpeed = a.f32(4);
         s.bottomLayerCount = int(a.f32(40));
-        s.previewSaveFilter = PreviewPaiter::saveFilterForFile(path);
+        s.previewSaveFilter = LayerPreviewPort::saveFilterForFile(path);
         s.currFileName = QFileInfo(path).fileName();
         s.printTimeSeconds = h.u32(44);
         s.bottomLayerLiftHeight2 = b.f32(0);
@@ -403,14 +403,14 @@ void CxDlp::paintPreviewImage(float height, int& layer)
 
 void CxDlp::paintPreviewImageNr(int layer)
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview || width <= 0 || height <= 0)
         return;
     std::vector<uint8_t> image(size_t(width) * size_t(height), 0);
     decodeLayer(layer, image.data());
     paintLayerPicture(preview, image.data(), width, height, displayWidth, displayDepth);
     LonelyIslandTools::getInstance()->paintLayerIslands(preview->layerImage, layer);
-    preview->update();
+    preview->repaintLayer();
 }
 
 void CxDlp::paintPreviewLayerCnt(int& count)
@@ -437,7 +437,7 @@ void CxDlp::paintPreviewGetHeightIndex(float z, int& index)
 
 void CxDlp::getLayerImageDataSlot(int layer, QVector<unsigned char>& data)
 {
-    if (!PreviewPaiter::getInstance())
+    if (!LayerPreviewPort::current())
         return;
     data = QVector<unsigned char>(width * height, 0);
     decodeLayer(layer, data.data());

@@ -6,7 +6,7 @@
 #include "formats/SliceLayerSource.h"
 #include "formats/ZelDlpLayerCodec.h"
 #include "io/MeshLoaderBase.h"
-#include "picture/SlicerScreenshots.h"
+#include "formats/SlicerScreenshots.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -115,7 +115,7 @@ QImage CxDlpWriter::preview_(int view, int width, int height) const
 
 QByteArray CxDlpWriter::printBlockV3(const SliceSaveInputs& in)
 {
-    const PreviewPaiter::PrintSummary& s = in.summary;
+    const PrintSummary& s = in.summary;
     const bool has = in.hasSummary;
     QByteArray out;
     const double values[] = {has ? s.normalExposureTime * 10 : 0.0,
@@ -226,7 +226,7 @@ void CxDlpWriter::fillBlockA(ZelDlpRecord& a, const SliceSaveInputs& in)
 {
     if (!in.hasSummary)
         return;
-    const PreviewPaiter::PrintSummary& s = in.summary;
+    const PrintSummary& s = in.summary;
     const bool byLightOff = s.printWaitMode != 0;
     a.setF32(0, float(s.bottomLayerLiftHeight + s.bottomLayerLiftHeight2));
     a.setF32(4, float(s.bottomLayerLiftSpeed));
@@ -247,7 +247,7 @@ void CxDlpWriter::fillBlockB(ZelDlpRecord& b, const SliceSaveInputs& in, uint32_
 {
     if (!in.hasSummary)
         return;
-    const PreviewPaiter::PrintSummary& s = in.summary;
+    const PrintSummary& s = in.summary;
     const bool byRests = s.printWaitMode == 0;
     b.setF32(0, float(s.bottomLayerLiftHeight2));
     b.setF32(4, float(s.bottomLayerLiftSpeed2));
@@ -269,7 +269,7 @@ void CxDlpWriter::fillLayerHeader(ZelDlpRecord& lh, const SliceSaveInputs& in, b
 {
     if (!in.hasSummary)
         return;
-    const PreviewPaiter::PrintSummary& s = in.summary;
+    const PrintSummary& s = in.summary;
     lh.setF32(0, float(bottom ? s.bottomLayerLiftHeight : s.normalLayerLiftHeight));
     lh.setF32(4, float(bottom ? s.bottomLayerLiftSpeed : s.normalLayerLiftSpeed));
     lh.setF32(8, float(bottom ? s.bottomLayerLiftHeight2 : s.normalLayerLiftHeight2));

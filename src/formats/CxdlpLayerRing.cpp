@@ -1,6 +1,6 @@
 #include "formats/CxdlpLayerRing.h"
 
-#include "app/PcInfo.h"
+#include "platform/PcInfo.h"
 #include "formats/SliceLayerSource.h"
 
 #include <QCoreApplication>

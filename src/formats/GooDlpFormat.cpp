@@ -6,8 +6,8 @@
 #include "formats/GooWriter.h"
 #include "formats/LayerPreviewMesh.h"
 #include "formats/SliceFileOutput.h"
-#include "picture/PixelProcessSave.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/IslandPixelsPort.h"
+#include "slicer/LayerPreviewPort.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
 #include "slicer/LonelyIslandTools.h"
@@ -156,10 +156,10 @@ int GooDlpFormat::readHead_(const QString& path, int& startResult)
 
 void GooDlpFormat::headToPreview_(const QString& path, const QByteArray& t)
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview)
         return;
-    preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+    preview->editPrintSummary([&](PrintSummary& s) {
         s.totalLayer = layerCount;
         s.layerHeight = layerHeight;
         s.machineType = printerType;
@@ -193,7 +193,7 @@ void GooDlpFormat::headToPreview_(const QString& path, const QByteArray& t)
         s.bottomLightOffTime = tailF32(t, 195341);
         s.lightOffTime = tailF32(t, 195341);
         s.bottomLayerCount = int(tailU32(t, 195373));
-        s.previewSaveFilter = PreviewPaiter::saveFilterForFile(path);
+        s.previewSaveFilter = LayerPreviewPort::saveFilterForFile(path);
         s.currFileName = QFileInfo(path).fileName();
         s.transitionLayerCount = tailU16(t, 195475);
         s.transitionLayerType = 0;
@@ -316,14 +316,14 @@ void GooDlpFormat::paintPreviewImage(float z, int& layer)
 
 void GooDlpFormat::paintPreviewImageNr(int layer)
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview || width <= 0 || height <= 0)
         return;
     std::vector<uint8_t> image(size_t(width) * size_t(height), 0);
     const bool drawn = layer >= 0 && layer < int(layers.size()) && readLayerImage(image.data(), layer) == 0;
     paintLayerPicture(preview, drawn ? image.data() : nullptr, width, height, platformWidth, platformDepth);
     LonelyIslandTools::getInstance()->paintLayerIslands(preview->layerImage, layer);
-    preview->update();
+    preview->repaintLayer();
 }
 
 void GooDlpFormat::paintPreviewLayerCnt(int& count)
@@ -343,7 +343,7 @@ void GooDlpFormat::paintPreviewGetHeightIndex(float z, int& index)
 
 void GooDlpFormat::getLayerImageDataSlot(int layer, QVector<unsigned char>& data)
 {
-    if (!PreviewPaiter::getInstance())
+    if (!LayerPreviewPort::current())
         return;
     data = QVector<unsigned char>(width * height, 0);
     if (layer >= 0 && layer < int(layers.size()))
@@ -391,7 +391,7 @@ QByteArray GooDlpFormat::copyHead_(const GooWriter::Inputs& inputs)
     return head;
 }
 
-QByteArray GooDlpFormat::withRecordedPixels_(const PixelProcessSave& recorded, int layer, const QByteArray& coded,
+QByteArray GooDlpFormat::withRecordedPixels_(const IslandPixelsPort& recorded, int layer, const QByteArray& coded,
                                              const std::vector<int>& flips) const
 {
     const uint32_t pixels = uint32_t(width) * uint32_t(height);
@@ -422,7 +422,7 @@ int GooDlpFormat::copy(const QString& path)
     // Recorded pixels are in the preview's orientation; the file stores the
     // printer's flips.
     const std::vector<int> flips = GooWriter::flipsFor(printerType, gooFile, mirrorX);
-    const PixelProcessSave* recorded = PixelProcessSave::existingInstance();
+    const IslandPixelsPort* recorded = IslandPixelsPort::instance();
     const int n = int(layers.size());
     for (int k = 0; k < n; ++k) {
         setProgress(float(k) / float(n) * 0.9f + 0.1f);

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-class PixelProcessSave;
+class IslandPixelsPort;
 
 // The ".goo" and ".prz" slice files of outside masked-light printers.
 // Saving writes the slicing result (GooWriter); opening a file shows its
@@ -72,7 +72,7 @@ private:
     bool readCoded_(int layer, QByteArray& coded);
     QByteArray copyHead_(const GooWriter::Inputs& inputs);
     // The coded layer with the recorded pixels written in, coded again.
-    QByteArray withRecordedPixels_(const PixelProcessSave& recorded, int layer, const QByteArray& coded,
+    QByteArray withRecordedPixels_(const IslandPixelsPort& recorded, int layer, const QByteArray& coded,
                                    const std::vector<int>& flips) const;
 
     QFile file_;

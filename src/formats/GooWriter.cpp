@@ -6,7 +6,7 @@
 #include "formats/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
 #include "io/MeshLoaderBase.h"
-#include "picture/SlicerScreenshots.h"
+#include "formats/SlicerScreenshots.h"
 
 #include <QCoreApplication>
 #include <QtEndian>
@@ -99,7 +99,7 @@ QByteArray GooWriter::head(const Inputs& in, int layerCount, const QImage& small
 {
     const SliceSaveInputs& m = in.save;
     const ProfilePrintPara& p = m.profile;
-    const PreviewPaiter::PrintSummary& s = m.summary;
+    const PrintSummary& s = m.summary;
     const bool has = m.hasSummary;
     const bool byRests = has && s.printWaitMode == 0;
     const auto f = [has](double v) { return has ? float(v) : 0.0f; };
@@ -160,7 +160,7 @@ QByteArray GooWriter::head(const Inputs& in, int layerCount, const QImage& small
 
 QByteArray GooWriter::layerRecord(const SliceSaveInputs& in, int i)
 {
-    const PreviewPaiter::PrintSummary& s = in.summary;
+    const PrintSummary& s = in.summary;
     const bool has = in.hasSummary;
     const bool bottom = i < s.bottomLayerCount;
     const auto f = [has](double v) { return has ? float(v) : 0.0f; };

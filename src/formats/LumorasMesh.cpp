@@ -6,7 +6,7 @@
 #include "formats/LumorasWriter.h"
 #include "formats/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 #include "slicer/LonelyIslandTools.h"
 
 #include <QDebug>
@@ -145,13 +145,13 @@ int LumorasMesh::buildPreview_(Model* model)
 
 void LumorasMesh::fillSummary_(const QString& path) const
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview)
         return;
     const LumorasHead h = head_;
     const int layers = layerCount_;
     const double plateX = width_ * h.pixelSize, plateY = height_ * h.pixelSize;
-    preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+    preview->editPrintSummary([&](PrintSummary& s) {
         s.layerHeight = h.layerHeight;
         s.normalExposureTime = h.exposureTime;
         s.bottomLayerExposureTime = h.bottomExposureTime;
@@ -169,7 +169,7 @@ void LumorasMesh::fillSummary_(const QString& path) const
         // Kept from the file so that a copy writes it back unchanged.
         s.lightOffTime = h.lightOffTime;
         s.bottomLayerCount = h.bottomLayerCount;
-        s.previewSaveFilter = PreviewPaiter::saveFilterForFile(path);
+        s.previewSaveFilter = LayerPreviewPort::saveFilterForFile(path);
         s.machineType.clear();
         s.currFileName = QFileInfo(path).fileName();
         s.plateSizeX = plateX;
@@ -246,7 +246,7 @@ void LumorasMesh::paintPreviewImage(float height, int& layer)
 
 void LumorasMesh::paintPreviewImageNr(int layer)
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview || width_ <= 0 || height_ <= 0)
         return;
     std::vector<uint8_t> lit;
@@ -256,13 +256,13 @@ void LumorasMesh::paintPreviewImageNr(int layer)
     // Square pixels: the platform is the image at one pixel size.
     paintLayerPicture(preview, drawn ? lit.data() : nullptr, width_, height_, width_, height_);
     LonelyIslandTools::getInstance()->paintLayerIslands(preview->layerImage, layer);
-    preview->update();
+    preview->repaintLayer();
 }
 
 void LumorasMesh::getLayerImageDataSlot(int layer, QVector<unsigned char>& data)
 {
     std::vector<uint8_t> lit;
-    if (!PreviewPaiter::getInstance() || !readLayer_(layer, lit))
+    if (!LayerPreviewPort::current() || !readLayer_(layer, lit))
         return;
     data.resize(int(lit.size()));
     for (size_t i = 0; i < lit.size(); ++i)
@@ -284,7 +284,7 @@ int LumorasMesh::copy(const QString& path)
     QFile source(file_.fileName());
     if (!source.open(QIODevice::ReadOnly))
         return errOpen;
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview) {
         qDebug() << "LumorasMesh::copy: no preview item";
         return errOpen;

@@ -28,7 +28,7 @@ LumorasWriter::LumorasWriter(SliceLayerSource& source, const SliceSaveInputs& in
 {
 }
 
-LumorasHead LumorasWriter::headFromSummary(const LumorasHead& base, const PreviewPaiter::PrintSummary& s)
+LumorasHead LumorasWriter::headFromSummary(const LumorasHead& base, const PrintSummary& s)
 {
     LumorasHead h = base;
     h.layerHeight = s.layerHeight;

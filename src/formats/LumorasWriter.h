@@ -29,7 +29,7 @@ public:
     QString errorText() const { return error_; }
 
     // The head of a save: the summary's print values on top of `base`.
-    static LumorasHead headFromSummary(const LumorasHead& base, const PreviewPaiter::PrintSummary& summary);
+    static LumorasHead headFromSummary(const LumorasHead& base, const PrintSummary& summary);
     static LumorasHead headFor(const SliceSaveInputs& inputs);
     // The preview bytes: the objects that `outline` shows, cut from
     // `picture` and centred in 224 x 168 pixels on white.

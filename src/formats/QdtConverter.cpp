@@ -1,6 +1,6 @@
 #include "formats/QdtConverter.h"
 
-#include "app/MyMessageDialog.h"
+#include "settings/MessagePort.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -41,7 +41,7 @@ void queueMessageBox(const QString& title, const QString& text)
     if (!app)
         return;
     QMetaObject::invokeMethod(
-        app, [title, text] { MyMessageDialog::getInstance()->showInfo(title, text, {}, nullptr); },
+        app, [title, text] { MessagePort::instance()->showInfo(title, text, {}, nullptr); },
         Qt::QueuedConnection);
 }
 

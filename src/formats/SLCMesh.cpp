@@ -7,7 +7,7 @@
 #include "formats/QdtConverter.h"
 #include "formats/SliceFileOutput.h"
 #include "formats/SlcWriter.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 #include "slicer/LonelyIslandTools.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/VendorListModel.h"
@@ -68,7 +68,7 @@ int SLCMesh::save(const QString& path)
     SliceFileOutput out(path);
     if (!out.open())
         return errWrite;
-    if (!PreviewPaiter::getInstance()) {
+    if (!LayerPreviewPort::current()) {
         qDebug() << "SLCMesh::save: no preview item";
         return errOpen;
     }
@@ -173,20 +173,20 @@ void SLCMesh::addWalls_(Model* model, const std::vector<SlcLayout::Boundary>& bo
 
 void SLCMesh::fillSummary_(const QString& path, float topZ) const
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview)
         return;
     const double thickness = table_.empty() ? 0.1 : double(table_.front().thickness);
     const int layers = int(index_.size());
     const QString fileName = QFileInfo(path).fileName();
-    preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+    preview->editPrintSummary([&](PrintSummary& s) {
         s.layerHeight = thickness;
         s.normalExposureTime = s.bottomLayerExposureTime = 0;
         s.normalLayerDropSpeed = s.normalLayerLiftHeight = s.zSlowUpDistance = s.normalLayerLiftSpeed = 0;
         s.printTimeSeconds = s.volume = s.weight = s.priceValue = 0;
         s.priceUnit.clear();
         s.printHeight = double(topZ);
-        s.previewSaveFilter = PreviewPaiter::saveFilterForFile(path);
+        s.previewSaveFilter = LayerPreviewPort::saveFilterForFile(path);
         s.machineType.clear();
         s.currFileName = fileName;
         s.plateSizeX = s.plateSizeY = 0;
@@ -305,7 +305,7 @@ bool SLCMesh::drawLayer_(QImage& image, int layer, bool colourByOrientation)
 
 void SLCMesh::paintPreviewImageNr(int layer)
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview)
         return;
     {
@@ -320,12 +320,12 @@ void SLCMesh::paintPreviewImageNr(int layer)
     preview->layerImage.fill(0);
     drawLayer_(preview->layerImage, layer, true);
     LonelyIslandTools::getInstance()->paintLayerIslands(preview->layerImage, layer);
-    preview->update();
+    preview->repaintLayer();
 }
 
 void SLCMesh::getLayerImageDataSlot(int layer, QVector<unsigned char>& data)
 {
-    if (!PreviewPaiter::getInstance())
+    if (!LayerPreviewPort::current())
         return;
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
     const int resX = machine->resolutionX, resY = machine->resolutionY;

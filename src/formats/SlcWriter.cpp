@@ -1,6 +1,6 @@
 #include "formats/SlcWriter.h"
 
-#include "app/PcInfo.h"
+#include "platform/PcInfo.h"
 #include "formats/SlcLayout.h"
 #include "formats/SlcSectionUnion.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/Model.h"
 #include "formats/SliceLayerSource.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 #include "slicer/LonelyIslandTools.h"
-#include "view/WindowOpPara.h"
+#include "core/ViewStatePort.h"
 
 #include <atomic>
 
@@ -14,7 +14,7 @@ std::atomic<SliceLayerSource*> currentLayerSource{nullptr};
 
 SliceFileFormat::SliceFileFormat()
 {
-    connect(WindowOpPara::getInstance(), &WindowOpPara::uiMode_Notify, this, &SliceFileFormat::onUiModeChanged);
+    connect(ViewStatePort::instance(), &ViewStatePort::uiMode_Notify, this, &SliceFileFormat::onUiModeChanged);
 }
 
 void SliceFileFormat::setLayerSource(SliceLayerSource* source)
@@ -29,7 +29,7 @@ SliceLayerSource* SliceFileFormat::layerSource()
 
 void SliceFileFormat::onUiModeChanged()
 {
-    if (WindowOpPara::getInstance()->uiMode == QLatin1String("preview"))
+    if (ViewStatePort::instance()->uiMode == QLatin1String("preview"))
         return;
     releaseSource();
     holdsOpenedFile = false;
@@ -66,7 +66,7 @@ float SliceFileFormat::uniformIndexToHeight(int n, float t, int index)
     return float(std::min(index, n)) * t;
 }
 
-QImage* SliceFileFormat::sizedLayerPicture_(PreviewPaiter* preview, int width, int height, double platformWidth,
+QImage* SliceFileFormat::sizedLayerPicture_(LayerPreviewPort* preview, int width, int height, double platformWidth,
                                             double platformDepth)
 {
     if (!preview || width <= 0 || height <= 0)
@@ -78,7 +78,7 @@ QImage* SliceFileFormat::sizedLayerPicture_(PreviewPaiter* preview, int width, i
     return &preview->layerImage;
 }
 
-void SliceFileFormat::paintLayerPicture(PreviewPaiter* preview, const uint8_t* grey, int width, int height,
+void SliceFileFormat::paintLayerPicture(LayerPreviewPort* preview, const uint8_t* grey, int width, int height,
                                         double platformWidth, double platformDepth, int islandLayer)
 {
     QImage* picture = sizedLayerPicture_(preview, width, height, platformWidth, platformDepth);
@@ -96,10 +96,10 @@ void SliceFileFormat::paintLayerPicture(PreviewPaiter* preview, const uint8_t* g
         if (islandLayer >= 0)
             LonelyIslandTools::getInstance()->paintLayerIslands(image, islandLayer);
     }
-    preview->update();
+    preview->repaintLayer();
 }
 
-void SliceFileFormat::clearLayerPicture(PreviewPaiter* preview, int width, int height, double platformWidth,
+void SliceFileFormat::clearLayerPicture(LayerPreviewPort* preview, int width, int height, double platformWidth,
                                         double platformDepth)
 {
     QImage* picture = sizedLayerPicture_(preview, width, height, platformWidth, platformDepth);
@@ -110,7 +110,7 @@ void SliceFileFormat::clearLayerPicture(PreviewPaiter* preview, int width, int h
     if (!picture->hasAlphaChannel())
         *picture = picture->convertToFormat(QImage::Format_ARGB32);
     picture->fill(Qt::transparent);
-    preview->update();
+    preview->repaintLayer();
 }
 
 Model* SliceFileFormat::previewModelFor(const QString& path, Model* given, bool& madeHere)
@@ -124,7 +124,7 @@ int SliceFileFormat::finishPreview(Model* model, bool imageLayers)
     model->finishMeshUpdate(false, false);
     model->saveLoadedSize();
     result = model;
-    if (PreviewPaiter* preview = PreviewPaiter::getInstance())
+    if (LayerPreviewPort* preview = LayerPreviewPort::current())
         preview->greyMappingEnabled = imageLayers;
     enterPreview(imageLayers);
     return 0;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class Model;
-class PreviewPaiter;
+class LayerPreviewPort;
 class SliceLayerSource;
 
 // What every printer slice-file format shares: it releases its opened file
@@ -38,10 +38,10 @@ public:
     // layer picture, and over them the islands of `islandLayer` unless it is
     // negative; a null layer leaves it black. pixel aspect: (width x
     // platform depth) / (height x platform width). GUI thread.
-    static void paintLayerPicture(PreviewPaiter* preview, const uint8_t* grey, int width, int height,
+    static void paintLayerPicture(LayerPreviewPort* preview, const uint8_t* grey, int width, int height,
                                   double platformWidth, double platformDepth, int islandLayer = -1);
     // Leaves the preview item's layer picture transparent: no layer shows.
-    static void clearLayerPicture(PreviewPaiter* preview, int width, int height, double platformWidth,
+    static void clearLayerPicture(LayerPreviewPort* preview, int width, int height, double platformWidth,
                                   double platformDepth);
 
 public slots:
@@ -50,7 +50,7 @@ public slots:
 private:
     // The preview item's layer picture at width x height and the plate's
     // pixel aspect; null without a picture to paint.
-    static QImage* sizedLayerPicture_(PreviewPaiter* preview, int width, int height, double platformWidth,
+    static QImage* sizedLayerPicture_(LayerPreviewPort* preview, int width, int height, double platformWidth,
                                       double platformDepth);
 
 protected:

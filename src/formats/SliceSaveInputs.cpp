@@ -1,7 +1,7 @@
 #include "formats/SliceSaveInputs.h"
 
-#include "app/MultiProfileModel.h"
-#include "app/MultiProfileWalk.h"
+#include "settings/MultiProfileSwitchPort.h"
+#include "slicer/MultiProfileWalk.h"
 #include "formats/SliceLayerSource.h"
 #include "settings/CurrentMachinePara.h"
 
@@ -19,12 +19,12 @@ SliceSaveInputs SliceSaveInputs::capture()
 #define VOLMIRAX_COPY_FIELD(type, name, conversion) in.profile.name = type(machine->name);
     VOLMIRAX_PROFILE_PRINT_FIELDS(VOLMIRAX_COPY_FIELD)
 #undef VOLMIRAX_COPY_FIELD
-    in.multiProfileEnabled = MultiProfileModel::getInstance()->bMultiProfileEnable;
+    in.multiProfileEnabled = MultiProfileSwitchPort::instance()->getEnabled();
     in.resinDensity = machine->resinDensity;
     in.resinPrice = machine->resinPrice;
     in.volumeOrMass = machine->volumeOrMass;
     in.resinUnit = machine->resinUnit;
-    if (PreviewPaiter* preview = PreviewPaiter::getInstance()) {
+    if (LayerPreviewPort* preview = LayerPreviewPort::current()) {
         in.hasSummary = true;
         preview->updatePrintTime(0);
         in.summary = preview->printSummary();
@@ -46,7 +46,7 @@ SliceSaveInputs::ResinFigures SliceSaveInputs::resinFigures(double volumeMm3) co
 
 namespace {
 
-void copyPreviewPrintSummary(LayerParaContext& context, const PreviewPaiter::PrintSummary& s)
+void copyPreviewPrintSummary(LayerParaContext& context, const PrintSummary& s)
 {
     ProfilePrintPara& c = context.para.config;
     c.normalExposureTime = float(s.normalExposureTime);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/LayerParaContext.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerParaContext.h"
+#include "slicer/LayerPreviewPort.h"
 #include "settings/ProfilePrintPara.h"
 
 #include <QString>
@@ -32,7 +32,7 @@ struct SliceSaveInputs
 
     // The preview's print summary; absent when no preview item exists.
     bool hasSummary = false;
-    PreviewPaiter::PrintSummary summary;
+    PrintSummary summary;
 
     // From the current printer, its current profile and the preview item
     // (whose print-time estimate is brought up to date first).

@@ -1,7 +1,7 @@
 #include "formats/SlicerJobLayerSource.h"
 
 #include "formats/IslandPixelOverlay.h"
-#include "picture/SlicerScreenshots.h"
+#include "formats/SlicerScreenshots.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/SliceRunSettings.h"
 #include "slicer/SlicerJob.h"

@@ -7,7 +7,7 @@
 #include "formats/SliceLayerSource.h"
 #include "formats/WowLayout.h"
 #include "formats/WowWriter.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/LonelyIslandTools.h"
 
@@ -321,13 +321,13 @@ int WowMesh::load(const QString& path, Model* given)
 
 void WowMesh::fillSummary_(const QString& path, const LoadState& s) const
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview)
         return;
     qDebug() << "bottomExposureTime/exposureTime" << s.bottomExposure << s.normalExposure;
     const int layers = int(index_.size());
     const double t = thickness_;
-    preview->editPrintSummary([&](PreviewPaiter::PrintSummary& m) {
+    preview->editPrintSummary([&](PrintSummary& m) {
         m.layerHeight = t;
         m.normalExposureTime = s.normalExposure;
         m.bottomLayerExposureTime = s.bottomExposure;
@@ -340,7 +340,7 @@ void WowMesh::fillSummary_(const QString& path, const LoadState& s) const
         m.priceUnit.clear();
         m.printHeight = double(layers + 1) * t;
         m.totalLayer = layers;
-        m.previewSaveFilter = PreviewPaiter::saveFilterForFile(path);
+        m.previewSaveFilter = LayerPreviewPort::saveFilterForFile(path);
         m.machineType = s.machineName;
         m.currFileName = QFileInfo(path).fileName();
         m.plateSizeX = s.platformWidth;
@@ -420,7 +420,7 @@ QImage WowMesh::layerPicture_(int layer)
 
 void WowMesh::paintPreviewImageNr(int layer)
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview || thickness_ == 0 || width_ <= 0 || height_ <= 0)
         return;
     if (preview->layerImage.width() != width_ || preview->layerImage.height() != height_
@@ -432,12 +432,12 @@ void WowMesh::paintPreviewImageNr(int layer)
         for (int x = 0; x < std::min(width_, picture.width()); ++x)
             preview->layerImage.setPixel(x, y, picture.pixel(x, y));
     LonelyIslandTools::getInstance()->paintLayerIslands(preview->layerImage, layer);
-    preview->update();
+    preview->repaintLayer();
 }
 
 void WowMesh::getLayerImageDataSlot(int layer, QVector<unsigned char>& data)
 {
-    if (!PreviewPaiter::getInstance() || thickness_ == 0 || width_ <= 0 || height_ <= 0)
+    if (!LayerPreviewPort::current() || thickness_ == 0 || width_ <= 0 || height_ <= 0)
         return;
     data.fill(0, width_ * height_);
     const QImage picture = layerPicture_(layer);
@@ -461,12 +461,12 @@ int WowMesh::copy(const QString& path)
     QFile source(file_.fileName());
     if (!source.open(QIODevice::ReadOnly))
         return errOpen;
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview) {
         qDebug() << "WowMesh::copy: no preview item";
         return errOpen;
     }
-    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    const PrintSummary s = preview->printSummary();
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
     const int layerCount = int(index_.size());
     const qint64 size = source.size();

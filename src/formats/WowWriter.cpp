@@ -64,7 +64,7 @@ int WowWriter::write(const QString& path)
     if (!in_.hasSummary)
         return MeshLoaderBase::errOpen;
     png_ = WowLayout::isPngPath(path);
-    const PreviewPaiter::PrintSummary& s = in_.summary;
+    const PrintSummary& s = in_.summary;
     const QString head = startCode() + QStringLiteral(";W:%1;\n;H:%2;\n").arg(in_.resolutionX).arg(in_.resolutionY)
                          + QStringLiteral(";Time:%1\n").arg(WowLayout::number(s.printTimeSeconds))
                          + QStringLiteral(";Sum:%1\n").arg(source_.layerCount())

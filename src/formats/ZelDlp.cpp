@@ -10,9 +10,9 @@
 #include "formats/ZelDlpReader.h"
 #include "formats/ZelDlpSecrets.h"
 #include "formats/ZelDlpWriter.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 #include "settings/ConfigSet.h"
-#include "view/WindowOpPara.h"
+#include "core/ViewStatePort.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -158,7 +158,7 @@ int ZelDlp::save(const QString& path)
 
 int ZelDlp::copy(const QString& path)
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview) {
         qDebug() << "ZelDlp::copy: no print summary";
         return errOpen;
@@ -169,7 +169,7 @@ int ZelDlp::copy(const QString& path)
                         [this](float value) { setProgress(value); });
     if (preview->subPictureExportEnabled) {
         preview->subPictureExportEnabled = false;
-        const WindowOpPara* view = WindowOpPara::getInstance();
+        const ViewStatePort* view = ViewStatePort::instance();
         copier.setSubRange(view->bottomVisibleHeight_Ratio, view->topVisibleHeight_Ratio);
     }
     const int code = copier.copy(path);
@@ -201,8 +201,8 @@ int ZelDlp::load(const QString& path, Model* given)
 
 int ZelDlp::showOpenedFile_()
 {
-    if (PreviewPaiter* preview = PreviewPaiter::getInstance())
-        preview->editPrintSummary([this](PreviewPaiter::PrintSummary& s) { ZelDlpReader::fillSummary(opened, s); });
+    if (LayerPreviewPort* preview = LayerPreviewPort::current())
+        preview->editPrintSummary([this](PrintSummary& s) { ZelDlpReader::fillSummary(opened, s); });
     const ZelDlpRecords& r = opened.records;
     const uint64_t pixels = uint64_t(r.head.u32(ZelDlpRecords::HeadResolutionX))
                             * uint64_t(r.head.u32(ZelDlpRecords::HeadResolutionY));
@@ -240,7 +240,7 @@ void ZelDlp::paintPreviewImage(float height, int& layer)
 
 void ZelDlp::paintPreviewImageNr(int layer)
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview)
         return;
     std::vector<uint8_t> grey;
@@ -279,7 +279,7 @@ void ZelDlp::paintPreviewGetHeightIndex(float height, int& layer)
 void ZelDlp::getLayerImageDataSlot(int layer, QVector<unsigned char>& data)
 {
     std::vector<uint8_t> grey;
-    if (!holdsOpenedFile || !PreviewPaiter::getInstance() || !ZelDlpLayerReader(opened).mergedLayer(layer, grey))
+    if (!holdsOpenedFile || !LayerPreviewPort::current() || !ZelDlpLayerReader(opened).mergedLayer(layer, grey))
         return;
     data.resize(int(grey.size()));
     std::copy(grey.begin(), grey.end(), data.begin());

@@ -2,6 +2,7 @@
 
 #include "formats/SliceFileFormat.h"
 #include "formats/ZelDlpOpenFile.h"
+#include "io/PreviewImageCoderPort.h"
 
 #include <QImage>
 #include <QSize>
@@ -12,7 +13,7 @@ class QIODevice;
 // (plain and protected), ".phz", ".gf" and ".fdg". Saving writes the
 // current slicing result (ZelDlpWriter); a save while a file of the family
 // is previewed copies that file (ZelDlpCopier).
-class ZelDlp : public SliceFileFormat
+class ZelDlp : public SliceFileFormat, public PreviewImageCoderPort
 {
     Q_OBJECT
 public:
@@ -40,6 +41,12 @@ public:
     // the head's 16 reserved bytes. False on a write error.
     static bool writePreviewImage(const QImage& picture, QIODevice& device, bool small, bool runLength16,
                                   const QSize& size, bool shortHead = false);
+    // The project file's preview block, in the same layout.
+    bool writeProjectPreview(const QImage& picture, QIODevice& device, bool small, bool runLength16,
+                             const QSize& size) const override
+    {
+        return writePreviewImage(picture, device, small, runLength16, size);
+    }
 
     // The file opened for preview; filled by the load.
     ZelDlpOpenFile opened;

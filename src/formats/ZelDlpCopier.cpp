@@ -40,7 +40,7 @@ struct ZelDlpCopier::StoredLayer
     ZelDlpRecord head{R::kLayerHeadSize};
 };
 
-ZelDlpCopier::ZelDlpCopier(const ZelDlpOpenFile& source, const PreviewPaiter::PrintSummary& summary,
+ZelDlpCopier::ZelDlpCopier(const ZelDlpOpenFile& source, const PrintSummary& summary,
                            const ZelDlpSecrets& secrets, const bool* cancelFlag, Progress progress)
     : source_(source), summary_(summary), secrets_(secrets), cancel_(cancelFlag), progress_(std::move(progress))
 {
@@ -77,7 +77,7 @@ QString ZelDlpCopier::subRangeName(const QString& path, const Range& range)
     return parts.join(QLatin1Char('.'));
 }
 
-float ZelDlpCopier::exposureOf(int k, const PreviewPaiter::PrintSummary& s, int t)
+float ZelDlpCopier::exposureOf(int k, const PrintSummary& s, int t)
 {
     const int b = s.bottomLayerCount;
     if (k < b)
@@ -90,7 +90,7 @@ float ZelDlpCopier::exposureOf(int k, const PreviewPaiter::PrintSummary& s, int 
 
 void ZelDlpCopier::fillLayer_(ZelDlpRecord& motion, ZelDlpRecord& d, int k) const
 {
-    const PreviewPaiter::PrintSummary& s = summary_;
+    const PrintSummary& s = summary_;
     const bool bottom = k < s.bottomLayerCount;
     // Layer tops, counted from the source's first layer, so a sub-range
     // keeps the heights it had.
@@ -229,7 +229,7 @@ int ZelDlpCopier::plainCopy_(const QString& path)
     const ZelDlpWriter::Kind kind = ZelDlpWriter::kindForPath(lower, 0, 0);
     const R::Variant variant = ZelDlpWriter::variantOf(kind);
     ZelDlpRecords& r = records_;
-    const PreviewPaiter::PrintSummary& s = summary_;
+    const PrintSummary& s = summary_;
 
     const uint32_t sourceNameAt = r.slicer.u32(R::SlicerNameOffset);
     const uint32_t sourceNameLength = r.slicer.u32(R::SlicerNameLength);
@@ -369,7 +369,7 @@ int ZelDlpCopier::protectedCopy_(const QString& path)
     if (sourceHead.u32(0) != R::kMagicProtected)
         return 1;
     QFile& f = out.file();
-    const PreviewPaiter::PrintSummary& s = summary_;
+    const PrintSummary& s = summary_;
     ZelDlpRecord st = source_.settings;
     st.setF32(36, float(s.layerHeight));
     st.setF32(40, float(s.normalExposureTime));

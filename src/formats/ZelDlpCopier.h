@@ -4,7 +4,7 @@
 #include "formats/ZelDlpRecord.h"
 #include "formats/ZelDlpRecords.h"
 #include "formats/ZelDlpSecrets.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 
 #include <QFile>
 #include <QString>
@@ -29,7 +29,7 @@ public:
     };
     using Progress = std::function<void(float)>;
 
-    ZelDlpCopier(const ZelDlpOpenFile& source, const PreviewPaiter::PrintSummary& summary,
+    ZelDlpCopier(const ZelDlpOpenFile& source, const PrintSummary& summary,
                  const ZelDlpSecrets& secrets, const bool* cancelFlag, Progress progress);
 
     // Export only the layers between the visible planes (fractions of the
@@ -46,7 +46,7 @@ public:
     // "part.vxr" with 10 .. 200 becomes "part.sublayer10-200.vxr".
     static QString subRangeName(const QString& path, const Range& range);
     // Bottom, transition ramp or normal exposure of source layer k.
-    static float exposureOf(int k, const PreviewPaiter::PrintSummary& summary, int transitionCount);
+    static float exposureOf(int k, const PrintSummary& summary, int transitionCount);
 
 private:
     struct StoredLayer;
@@ -64,7 +64,7 @@ private:
     void reportProgress_(int k);
 
     const ZelDlpOpenFile& source_;
-    PreviewPaiter::PrintSummary summary_;
+    PrintSummary summary_;
     ZelDlpSecrets secrets_;
     const bool* cancel_;
     Progress progress_;

@@ -270,7 +270,7 @@ void ZelDlpReader::logCreation_() const
     qDebug() << "slicer version" << MeshLoaderBase::versionToString(f_.records.slicer.u32(R::SlicerVersion));
 }
 
-void ZelDlpReader::fillSummary(const ZelDlpOpenFile& file, PreviewPaiter::PrintSummary& s)
+void ZelDlpReader::fillSummary(const ZelDlpOpenFile& file, PrintSummary& s)
 {
     const R& r = file.records;
     s.layerHeight = r.head.f32(R::HeadLayerHeight);
@@ -291,7 +291,7 @@ void ZelDlpReader::fillSummary(const ZelDlpOpenFile& file, PreviewPaiter::PrintS
     s.bottomLightOffTime = r.print.f32(R::PrintBottomLightOff);
     s.lightOffTime = r.print.f32(R::PrintLightOff);
     s.bottomLayerCount = int(r.print.u32(R::PrintBottomCount));
-    s.previewSaveFilter = PreviewPaiter::saveFilterForFile(file.path);
+    s.previewSaveFilter = LayerPreviewPort::saveFilterForFile(file.path);
     s.machineType = file.machineName;
     s.currFileName = QFileInfo(file.path).fileName();
     s.plateSizeX = r.head.f32(R::HeadPlatformWidth);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "formats/ZelDlpSecrets.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 
 #include <QString>
 
@@ -29,7 +29,7 @@ public:
     static bool greyModeFor(const QString& path);
 
     // The print summary values of the opened file.
-    static void fillSummary(const ZelDlpOpenFile& file, PreviewPaiter::PrintSummary& summary);
+    static void fillSummary(const ZelDlpOpenFile& file, PrintSummary& summary);
 
 private:
     int openPlain_();

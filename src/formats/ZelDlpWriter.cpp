@@ -1,7 +1,7 @@
 #include "formats/ZelDlpWriter.h"
 
-#include "app/MultiProfileWalk.h"
-#include "app/PcInfo.h"
+#include "slicer/MultiProfileWalk.h"
+#include "platform/PcInfo.h"
 #include "core/LayerMask.h"
 #include "formats/FileCrc.h"
 #include "formats/IslandPixelOverlay.h"
@@ -112,7 +112,7 @@ ZelDlpRecords::Variant ZelDlpWriter::variantOf(Kind kind)
     }
 }
 
-void ZelDlpWriter::fillParameterBlocks(ZelDlpRecords& r, const PreviewPaiter::PrintSummary& s)
+void ZelDlpWriter::fillParameterBlocks(ZelDlpRecords& r, const PrintSummary& s)
 {
     const bool byLightOff = s.printWaitMode != 0;
     const bool byRests = s.printWaitMode == 0;
@@ -371,7 +371,7 @@ int ZelDlpWriter::write(const QString& path)
 bool ZelDlpWriter::writeLeadIn_(SliceFileOutput& out)
 {
     QFile& f = out.file();
-    const PreviewPaiter::PrintSummary& s = in_.summary;
+    const PrintSummary& s = in_.summary;
     const ProfilePrintPara& p = in_.profile;
     ZelDlpRecords& r = records_;
     r.head.clear();
@@ -638,8 +638,8 @@ void ZelDlpWriter::finishExtension_()
 void ZelDlpWriter::publishResin_()
 {
     const SliceSaveInputs::ResinFigures figures = in_.resinFigures(source_.resinVolume());
-    if (PreviewPaiter* preview = PreviewPaiter::getInstance())
-        preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+    if (LayerPreviewPort* preview = LayerPreviewPort::current())
+        preview->editPrintSummary([&](PrintSummary& s) {
             s.volume = figures.volume;
             s.weight = figures.weight;
             s.priceValue = figures.price;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LayerParaContext.h"
+#include "slicer/LayerParaContext.h"
 #include "formats/SliceSaveInputs.h"
 #include "formats/ZelDlpLayerCodec.h"
 #include "formats/ZelDlpRecord.h"
@@ -54,7 +54,7 @@ public:
     static ZelDlpRecords::Variant variantOf(Kind kind);
 
     // The print-parameter, slicer and extension blocks from the summary.
-    static void fillParameterBlocks(ZelDlpRecords& records, const PreviewPaiter::PrintSummary& summary);
+    static void fillParameterBlocks(ZelDlpRecords& records, const PrintSummary& summary);
     // The protected head and the plain settings block from the records.
     static void buildProtectedHead(ZelDlpRecord& protectedHead, ZelDlpRecord& settings,
                                    const ZelDlpRecords& records);

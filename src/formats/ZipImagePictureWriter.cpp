@@ -1,6 +1,6 @@
 #include "formats/ZipImagePictureWriter.h"
 
-#include "app/MultiProfileWalk.h"
+#include "slicer/MultiProfileWalk.h"
 #include "core/LayerMask.h"
 #include "formats/IslandPixelOverlay.h"
 #include "formats/SliceLayerSource.h"

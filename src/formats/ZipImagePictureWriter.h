@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LayerParaContext.h"
+#include "slicer/LayerParaContext.h"
 #include "formats/LayerAreaInfo.h"
 #include "formats/SliceSaveInputs.h"
 

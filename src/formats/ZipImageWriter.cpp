@@ -1,7 +1,7 @@
 #include "formats/ZipImageWriter.h"
 
-#include "app/MultiProfileModel.h"
-#include "app/PcInfo.h"
+#include "settings/MultiProfileSwitchPort.h"
+#include "platform/PcInfo.h"
 #include "core/CommonUtils.h"
 #include "formats/GreyPngEncoder.h"
 #include "formats/SliceLayerSource.h"
@@ -65,7 +65,7 @@ ZipImageWriter::Extras ZipImageWriter::Extras::capture()
     e.resin = m->resin;
     e.zipExportFormat = m->zipExportFormat;
     e.zSlowUpDistance = m->zSlowUpDistance;
-    const MultiProfileModel* profiles = MultiProfileModel::getInstance();
+    const MultiProfileSwitchPort* profiles = MultiProfileSwitchPort::instance();
     e.areaProfiles = profiles->getEnabled() && profiles->getMode() == 2;
     return e;
 }
@@ -101,7 +101,7 @@ QString ZipImageWriter::withMachineHeight(QString text, double machineHeight)
 QString ZipImageWriter::headerText(const SliceSaveInputs& in, const Extras& e, int layerCount)
 {
     const ProfilePrintPara& p = in.profile;
-    const PreviewPaiter::PrintSummary& s = in.summary;
+    const PrintSummary& s = in.summary;
     const bool byLightOff = p.printWaitMode == 1;
     const QList<QPair<const char*, QString>> lines = {
         {"fileName", e.fileName},

@@ -6,7 +6,7 @@
 #include "formats/SliceLayerSource.h"
 #include "formats/ZipImageSvg.h"
 #include "formats/ZipImageWriter.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 
 #include <QDebug>
 #include <QDir>
@@ -217,7 +217,7 @@ void ZipSlicerImage::paintPreviewLayerCnt(int& count)
 
 void ZipSlicerImage::paintPreviewImageNr(int layer)
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview)
         return;
     const OpenedFile file = openedFile();
@@ -230,7 +230,7 @@ void ZipSlicerImage::paintPreviewImageNr(int layer)
 
 void ZipSlicerImage::getLayerImageDataSlot(int layer, QVector<unsigned char>& data)
 {
-    if (!PreviewPaiter::getInstance())
+    if (!LayerPreviewPort::current())
         return;
     const OpenedFile file = openedFile();
     data.fill(0, file.resolutionX * file.resolutionY);
@@ -282,7 +282,7 @@ int ZipSlicerImage::repack_(const QString& path, const QString& replacedEntry, c
 
 int ZipSlicerImage::copy(const QString& path)
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     OpenedFile file = openedFile();
     QFile in(QDir(file.extractDir).filePath(QStringLiteral("run.gcode")));
     if (!preview || file.extractDir.isEmpty() || !in.open(QIODevice::ReadOnly))
@@ -290,7 +290,7 @@ int ZipSlicerImage::copy(const QString& path)
     const QString text = QString::fromLocal8Bit(in.readAll());
     in.close();
     preview->updatePrintTime(0);
-    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    const PrintSummary s = preview->printSummary();
     ZipImageGcode::CopyValues v;
     v.normalExposureTime = s.normalExposureTime;
     v.bottomLayerExposureTime = s.bottomLayerExposureTime;
@@ -396,10 +396,10 @@ int ZipSlicerImage::load(const QString& path, Model* target)
             file.layerEntries.push_back(ZipLayerEntry{float(n) * file.layerThickness, QStringLiteral("%1.png").arg(n)});
     }
 
-    if (PreviewPaiter* preview = PreviewPaiter::getInstance()) {
+    if (LayerPreviewPort* preview = LayerPreviewPort::current()) {
         const int layers = file.layerEntries.size();
         const QString name = QFileInfo(path).fileName();
-        preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+        preview->editPrintSummary([&](PrintSummary& s) {
             s.layerHeight = file.layerThickness;
             s.normalExposureTime = valueOf(h, "normalExposureTime", "0");
             s.bottomLayerExposureTime = valueOf(h, "bottomLayerExposureTime", "0");
@@ -419,7 +419,7 @@ int ZipSlicerImage::load(const QString& path, Model* target)
             s.lightOffTime = valueOf(h, "lightOffTime", "0");
             s.bottomLayerCount = int(valueOf(h, "bottomLayerCount", "0"));
             s.totalLayer = int(valueOf(h, "totalLayer", "0"));
-            s.previewSaveFilter = PreviewPaiter::saveFilterForFile(path);
+            s.previewSaveFilter = LayerPreviewPort::saveFilterForFile(path);
             s.machineType = h.value(QStringLiteral("machineType"), QStringLiteral("0"));
             s.currFileName = name;
             s.plateSizeX = valueOf(h, "machineX", "10");

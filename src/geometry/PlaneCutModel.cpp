@@ -19,9 +19,8 @@
 #include "geometry/PlaneCutSeg.h"
 #include "geometry/TriangleCutClassifier.h"
 #include "geometry/Triangulate.h"
-#include "support/SupportGroup.h"
-#include "support/SupportSet.h"
-#include "view/WindowOpPara.h"
+#include "core/SupportSetPort.h"
+#include "core/ViewStatePort.h"
 
 namespace {
 
@@ -69,13 +68,6 @@ int idBesides(int taken)
     while (id >= 0 && (id == taken || scene->getModelById(id)))
         id = id == INT_MAX - 1 ? -1 : id + 1;
     return id;
-}
-
-void deleteSupportGroup(SupportGroup* group)
-{
-    QList<SupportGroup*>& groups = SupportSet::getInstance()->supportGroups;
-    groups.removeAll(group);
-    delete group;
 }
 
 } // namespace
@@ -146,16 +138,16 @@ void PlaneCutModel::cut(const QVector<Model*>& models, const QVector3D& p0, cons
     }
     for (Model* model : models)
         cutModel_(model, frame, keepInput);
-    emit WindowOpPara::getInstance()->updateRequestSig();
+    emit ViewStatePort::instance()->updateRequestSig();
 }
 
 Model* PlaneCutModel::makeCutCopy_(Model* source)
 {
     auto* copy = new Model(source->_m_name);
-    SupportSet* supports = SupportSet::getInstance();
+    SupportSetPort* supports = SupportSetPort::instance();
     SupportGroup* sourceGroup = supports->getSupportGroup(source->_m_id);
     SupportGroup* copyGroup = supports->getSupportGroup(copy->_m_id);
-    SupportGroup::copySupportsFrom(copyGroup, sourceGroup);
+    supports->copySupports(copyGroup, sourceGroup);
     source->applyTransform(true, &copy->_m_mesh, copyGroup);
     // The copy stands where the source stands.
     copy->_m_position = source->_m_position;
@@ -184,7 +176,8 @@ void PlaneCutModel::cutModel_(Model* model, const Frame& frame, bool keepInput)
     if (plan.below == 0 || plan.above == 0) {
         lock.unlock();
         if (keepInput) {
-            deleteSupportGroup(SupportSet::getInstance()->getSupportGroup(k->_m_id));
+            SupportSetPort* supports = SupportSetPort::instance();
+            supports->deleteSupportGroup(supports->getSupportGroup(k->_m_id));
             delete k;
         }
         return;

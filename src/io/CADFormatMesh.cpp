@@ -1,7 +1,8 @@
 #include "io/CADFormatMesh.h"
 
-#include "app/MyMessageDialog.h"
+#include "settings/MessagePort.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -40,6 +41,6 @@ void CADFormatMesh::refuse_(const QString& path)
 {
     cancelRequested = false;
     const QString suffix = QFileInfo(path).suffix().toLower();
-    MyMessageDialog* dialog = MyMessageDialog::getInstance();
-    QMetaObject::invokeMethod(dialog, [dialog, suffix] { dialog->showUnsupportedSuffix(suffix); });
+    QMetaObject::invokeMethod(QCoreApplication::instance(),
+                              [suffix] { MessagePort::instance()->showUnsupportedSuffix(suffix); });
 }

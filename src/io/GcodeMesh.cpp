@@ -5,14 +5,14 @@
 #include "io/LayerLineImage.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/ToolpathGcodeWriter.h"
-#include "picture/PictureItem.h"
-#include "picture/PictureLayer.h"
-#include "picture/PictureLayerListModel.h"
-#include "picture/PreviewPaiter.h"
+#include "io/PictureDesignerPort.h"
+#include "io/PictureItem.h"
+#include "slicer/LayerPreviewPort.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/SlicerJob.h"
-#include "view/WindowOpPara.h"
+#include "core/ViewStatePort.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -63,12 +63,12 @@ GcodeMesh* GcodeMesh::getInstance()
 GcodeMesh::GcodeMesh()
 {
     suffixList = QStringList{QStringLiteral("gcode"), QStringLiteral("nc"), QStringLiteral("gcodex")};
-    connect(WindowOpPara::getInstance(), &WindowOpPara::uiMode_Notify, this, &GcodeMesh::onUiModeChanged);
+    connect(ViewStatePort::instance(), &ViewStatePort::uiMode_Notify, this, &GcodeMesh::onUiModeChanged);
 }
 
 void GcodeMesh::onUiModeChanged()
 {
-    if (WindowOpPara::getInstance()->uiMode == QLatin1String("preview"))
+    if (ViewStatePort::instance()->uiMode == QLatin1String("preview"))
         return;
     if (file.isOpen())
         file.close();
@@ -140,12 +140,12 @@ int GcodeMesh::load(const QString& path, Model* target)
 
 void GcodeMesh::fillPreviewSummary_(const QString& path) const
 {
-    PreviewPaiter* painter = PreviewPaiter::getInstance();
+    LayerPreviewPort* painter = LayerPreviewPort::current();
     if (!painter)
         return;
     const QList<float>& heights = pathData.heights;
     const float maxZ = pathData.maxZ;
-    painter->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+    painter->editPrintSummary([&](PrintSummary& s) {
         s.layerHeight = heights.size() >= 3 ? double(heights[1] - heights[0]) : 0.0;
         s.normalExposureTime = s.bottomLayerExposureTime = 0.0;
         s.printTimeSeconds = 0.0;
@@ -153,7 +153,7 @@ void GcodeMesh::fillPreviewSummary_(const QString& path) const
         s.volume = s.weight = s.priceValue = 0.0;
         s.priceUnit.clear();
         s.printHeight = maxZ;
-        s.previewSaveFilter = PreviewPaiter::saveFilterForFile(path);
+        s.previewSaveFilter = LayerPreviewPort::saveFilterForFile(path);
         s.machineType.clear();
         s.currFileName = QFileInfo(path).fileName();
         s.bottomLayerLiftHeight = s.bottomLayerLiftSpeed = s.bottomLightOffTime = s.lightOffTime = 0.0;
@@ -223,16 +223,12 @@ bool GcodeMesh::loadPictureItems_(const QString& path)
 {
     if (!isDesignerFile(path))
         return true;
-    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
-    const QList<PictureItem*> items = pictureItems(pathData, designer->paintHeight, &cancelRequested);
+    const QList<PictureItem*> items =
+        pictureItems(pathData, PictureDesignerPort::instance()->getPaintHeight(), &cancelRequested);
     if (cancelRequested)
         return false;
     QMetaObject::invokeMethod(
-        designer,
-        [designer, items] {
-            designer->currLayer()->items.append(items);
-            emit designer->dataChanged();
-        },
+        QCoreApplication::instance(), [items] { PictureDesignerPort::instance()->addToCurrentLayer(items); },
         Qt::AutoConnection);
     return true;
 }
@@ -249,27 +245,19 @@ QByteArray GcodeMesh::designerGcode(const std::vector<QPointF>& pathPoints, doub
 
 int GcodeMesh::saveDesignerPaths_(const QString& path)
 {
-    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
     std::vector<QPointF> points;
     double canvasHeight = 0.0;
     // Taken on the designer's thread, so that the file is one consistent state.
     auto collect = [&] {
-        canvasHeight = designer->paintHeight;
-        for (const PictureLayer* layer : designer->layers) {
-            if (!layer->visible)
-                continue;
-            for (const PictureItem* item : layer->items) {
-                if (!PictureItem::carriesPath(item->kind))
-                    continue;
-                for (const PathNode& node : item->nodes)
-                    points.push_back(node.type == PathNode::moveTo ? node.start : node.end);
-            }
-        }
+        const PictureDesignerPort* designer = PictureDesignerPort::instance();
+        canvasHeight = designer->getPaintHeight();
+        points = designer->visiblePathPoints();
     };
-    if (designer->thread() == QThread::currentThread())
+    QObject* gui = QCoreApplication::instance();
+    if (gui->thread() == QThread::currentThread())
         collect();
     else
-        QMetaObject::invokeMethod(designer, collect, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(gui, collect, Qt::BlockingQueuedConnection);
     const QByteArray text = designerGcode(points, canvasHeight);
     return writeReplacing_(path, [&text](QFile& out) { return out.write(text) == text.size(); });
 }
@@ -332,7 +320,7 @@ QImage GcodeMesh::drawLayer(int layer, bool mono) const
 
 void GcodeMesh::paintPreviewImageNr(int layer)
 {
-    PreviewPaiter* painter = PreviewPaiter::getInstance();
+    LayerPreviewPort* painter = LayerPreviewPort::current();
     int count = 0;
     paintPreviewLayerCnt(count);
     if (!painter || layer < 0 || layer >= count)
@@ -342,7 +330,7 @@ void GcodeMesh::paintPreviewImageNr(int layer)
         || painter->layerImage.isNull() || painter->pixelAspect != 1.0)
         painter->setLayerImageSize(canvas.width, canvas.height, 1.0f);
     painter->layerImage = drawLayer(layer, false);
-    painter->update();
+    painter->repaintLayer();
 }
 
 void GcodeMesh::paintPreviewLayerCnt(int& count)
@@ -372,7 +360,7 @@ void GcodeMesh::getLayerImageDataSlot(int layer, QVector<unsigned char>& data)
 {
     int count = 0;
     paintPreviewLayerCnt(count);
-    if (!PreviewPaiter::getInstance() || layer < 0 || layer >= count)
+    if (!LayerPreviewPort::current() || layer < 0 || layer >= count)
         return;
     LayerLineImage::toMonoBytes(drawLayer(layer, true), data);
 }

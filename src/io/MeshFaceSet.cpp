@@ -3,7 +3,7 @@
 #include "core/DistanceQueries.h"
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
-#include "view/WindowOpPara.h"
+#include "core/ViewStatePort.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -30,10 +30,10 @@ MeshFaceSet::MeshFaceSet()
 {
     name = QStringLiteral("MeshFaceJob");
     JobSequence::getInstance();
-    WindowOpPara* view = WindowOpPara::getInstance();
+    ViewStatePort* view = ViewStatePort::instance();
     connect(this, &Job::doneSig, this, [this](Job* job) { runDone_Slot(job); });
-    connect(this, &Job::pogressSig, view, &WindowOpPara::setProgressValue);
-    connect(this, &Job::infoSig, view, &WindowOpPara::setProgressText);
+    connect(this, &Job::pogressSig, view, &ViewStatePort::setProgressValue);
+    connect(this, &Job::infoSig, view, &ViewStatePort::setProgressText);
 }
 
 void MeshFaceSet::submit_(const QString& request)
@@ -133,7 +133,7 @@ QVector<float> MeshFaceSet::pickedFaceLines(FaceSetRecord& record, int faceIndex
 
 QVector<float> MeshFaceSet::paintPickedFace()
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const ViewStatePort* view = ViewStatePort::instance();
     const Model* hovered = view->hoveredModel;
     if (!hovered || !view->isHoverModel || view->hoveredFaceIndex < 0)
         return {};

@@ -1,14 +1,15 @@
 #include "io/MeshLoaderBase.h"
 
-#include "app/MyMessageDialog.h"
+#include "settings/MessagePort.h"
 #include "io/MeshLoaderProxy.h"
 #include "jobs/JobSequence.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/SlicerJob.h"
-#include "view/WindowOpPara.h"
+#include "core/ViewStatePort.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMatrix4x4>
 #include <QMetaObject>
@@ -24,8 +25,8 @@ const int reportDelayMs = 3000;
 // The dialog belongs to the GUI thread; loaders run on the job thread.
 void showErrorOnDialogThread(const QString& title, const QString& message)
 {
-    MyMessageDialog* dialog = MyMessageDialog::getInstance();
-    QMetaObject::invokeMethod(dialog, [dialog, title, message] { dialog->showError(title, message); });
+    QMetaObject::invokeMethod(QCoreApplication::instance(),
+                              [title, message] { MessagePort::instance()->showError(title, message); });
 }
 } // namespace
 
@@ -33,9 +34,9 @@ MeshLoaderBase::MeshLoaderBase()
 {
     name = QString::fromLatin1(loaderJobName);
     reportProgress = true;
-    WindowOpPara* view = WindowOpPara::getInstance();
-    connect(this, &Job::pogressSig, view, &WindowOpPara::setProgressValue);
-    connect(this, &Job::infoSig, view, &WindowOpPara::setProgressText);
+    ViewStatePort* view = ViewStatePort::instance();
+    connect(this, &Job::pogressSig, view, &ViewStatePort::setProgressValue);
+    connect(this, &Job::infoSig, view, &ViewStatePort::setProgressText);
 }
 
 QMatrix4x4* MeshLoaderBase::getDisplayCorrectMatrix()
@@ -189,11 +190,13 @@ QString MeshLoaderBase::resultText(int code)
 void MeshLoaderBase::enterPreview(bool imageLayers)
 {
     connectPreviewQuestions_();
-    WindowOpPara* view = WindowOpPara::getInstance();
+    ViewStatePort* view = ViewStatePort::instance();
     QMetaObject::invokeMethod(view, [view] { view->setUiMode(QStringLiteral("preview")); });
     holdsOpenedFile = true;
-    if (PreviewPaiter* painter = PreviewPaiter::getInstance())
-        QMetaObject::invokeMethod(painter, [painter, imageLayers] { painter->greyMappingEnabled = imageLayers; });
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [imageLayers] {
+        if (LayerPreviewPort* painter = LayerPreviewPort::current())
+            painter->greyMappingEnabled = imageLayers;
+    });
 
     // Queued loader jobs go; their requests must go with them, or a later
     // run would pick up a request whose job was removed.
@@ -207,13 +210,13 @@ void MeshLoaderBase::enterPreview(bool imageLayers)
 // earlier source.
 void MeshLoaderBase::connectPreviewQuestions_()
 {
-    WindowOpPara* view = WindowOpPara::getInstance();
+    ViewStatePort* view = ViewStatePort::instance();
     LonelyIsland* islands = LonelyIsland::getInstance();
-    disconnect(view, &WindowOpPara::requestPaintPreview, nullptr, nullptr);
-    disconnect(view, &WindowOpPara::requestPaintPreviewNr, nullptr, nullptr);
-    disconnect(view, &WindowOpPara::requestPaintPreviewIndexHeight, nullptr, nullptr);
-    disconnect(view, &WindowOpPara::requestPaintPreviewHeightIndex, nullptr, nullptr);
-    disconnect(view, &WindowOpPara::requestPaintPreviewLayerCnt, nullptr, nullptr);
+    disconnect(view, &ViewStatePort::requestPaintPreview, nullptr, nullptr);
+    disconnect(view, &ViewStatePort::requestPaintPreviewNr, nullptr, nullptr);
+    disconnect(view, &ViewStatePort::requestPaintPreviewIndexHeight, nullptr, nullptr);
+    disconnect(view, &ViewStatePort::requestPaintPreviewHeightIndex, nullptr, nullptr);
+    disconnect(view, &ViewStatePort::requestPaintPreviewLayerCnt, nullptr, nullptr);
     disconnect(islands, &LonelyIsland::getLayerImageSizeSig, nullptr, nullptr);
     disconnect(islands, &LonelyIsland::getLayerImageSig, nullptr, nullptr);
     // Answers come back through reference arguments, so these run on the
@@ -222,13 +225,13 @@ void MeshLoaderBase::connectPreviewQuestions_()
             Qt::DirectConnection);
     connect(islands, &LonelyIsland::getLayerImageSig, this, &MeshLoaderBase::getLayerImageDataSlot,
             Qt::DirectConnection);
-    connect(view, &WindowOpPara::requestPaintPreview, this, &MeshLoaderBase::paintPreviewImage);
-    connect(view, &WindowOpPara::requestPaintPreviewNr, this, &MeshLoaderBase::paintPreviewImageNr);
-    connect(view, &WindowOpPara::requestPaintPreviewLayerCnt, this, &MeshLoaderBase::paintPreviewLayerCnt,
+    connect(view, &ViewStatePort::requestPaintPreview, this, &MeshLoaderBase::paintPreviewImage);
+    connect(view, &ViewStatePort::requestPaintPreviewNr, this, &MeshLoaderBase::paintPreviewImageNr);
+    connect(view, &ViewStatePort::requestPaintPreviewLayerCnt, this, &MeshLoaderBase::paintPreviewLayerCnt,
             Qt::DirectConnection);
-    connect(view, &WindowOpPara::requestPaintPreviewIndexHeight, this, &MeshLoaderBase::paintPreviewGetIndexHeight,
+    connect(view, &ViewStatePort::requestPaintPreviewIndexHeight, this, &MeshLoaderBase::paintPreviewGetIndexHeight,
             Qt::DirectConnection);
-    connect(view, &WindowOpPara::requestPaintPreviewHeightIndex, this, &MeshLoaderBase::paintPreviewGetHeightIndex,
+    connect(view, &ViewStatePort::requestPaintPreviewHeightIndex, this, &MeshLoaderBase::paintPreviewGetHeightIndex,
             Qt::DirectConnection);
 }
 

@@ -1,25 +1,16 @@
 #include "io/MeshLoaderProxy.h"
 
-#include "app/MyMessageDialog.h"
-#include "formats/CWSMesh.h"
-#include "formats/CxDlp.h"
-#include "formats/GooDlpFormat.h"
-#include "formats/LumorasMesh.h"
-#include "formats/SLCMesh.h"
-#include "formats/WowMesh.h"
-#include "formats/ZelDlp.h"
-#include "formats/ZipSlicerImage.h"
-#include "io/CADFormatMesh.h"
-#include "io/GcodeMesh.h"
-#include "io/ObjMesh.h"
-#include "io/PrjMesh.h"
-#include "io/STLMesh.h"
-#include "io/SvgxMesh.h"
+#include "settings/MessagePort.h"
 #include "jobs/JobSequence.h"
 #include "slicer/SlicerJob.h"
 
 #include <QDebug>
 #include <QFileInfo>
+
+namespace {
+std::atomic<MeshLoaderProxy::FormatTable> builtinFormats{nullptr};
+std::atomic<MeshLoaderProxy*> madeRegistry{nullptr};
+} // namespace
 
 MeshLoaderProxy* MeshLoaderProxy::getInstance()
 {
@@ -30,28 +21,16 @@ MeshLoaderProxy* MeshLoaderProxy::getInstance()
 MeshLoaderProxy::MeshLoaderProxy()
 {
     mainSlicerJob = SlicerJob::getInstance();
-    registerBuiltinLoaders_();
+    if (FormatTable table = builtinFormats.load())
+        table(this);
+    madeRegistry = this;
 }
 
-// Every built-in format is named here, which also keeps the linker from
-// dropping any of them. The order decides overlapping suffixes.
-void MeshLoaderProxy::registerBuiltinLoaders_()
+void MeshLoaderProxy::installBuiltinFormats(FormatTable table)
 {
-    registerLoader(STLMesh::getInstance());
-    registerLoader(PrjMesh::getInstance());
-    registerLoader(ObjMesh::getInstance());
-    registerLoader(ZelDlp::getInstance());
-    registerLoader(ZipSlicerImage::getInstance());
-    registerLoader(SLCMesh::getInstance());
-    registerLoader(WowMesh::getInstance());
-    registerLoader(CxDlp::getInstance());
-    registerLoader(LumorasMesh::getInstance());
-    registerLoader(SvgxMesh::getInstance());
-    // Lists the zip suffixes too, but the zip loader comes first: only "cws" reaches it.
-    registerLoader(CWSMesh::getInstance());
-    registerLoader(GooDlpFormat::getInstance());
-    registerLoader(GcodeMesh::getInstance());
-    registerLoader(CADFormatMesh::getInstance());
+    builtinFormats = table;
+    if (MeshLoaderProxy* registry = madeRegistry.load())
+        table(registry);
 }
 
 void MeshLoaderProxy::registerLoader(MeshLoaderBase* loader)
@@ -88,7 +67,7 @@ int MeshLoaderProxy::load(const QString& path, MeshHandleDoneCallBack_pf callbac
 {
     MeshLoaderBase* loader = loaderForPath(path);
     if (!loader) {
-        MyMessageDialog::getInstance()->showUnsupportedSuffix(suffixOf_(path));
+        MessagePort::instance()->showUnsupportedSuffix(suffixOf_(path));
         return MeshLoaderBase::errInvalid;
     }
     const QFileInfo info(path);
@@ -115,7 +94,7 @@ int MeshLoaderProxy::save(const QString& path, MeshHandleDoneCallBack_pf callbac
 {
     MeshLoaderBase* loader = loaderForPath(path);
     if (!loader) {
-        MyMessageDialog::getInstance()->showUnsupportedSuffix(suffixOf_(path));
+        MessagePort::instance()->showUnsupportedSuffix(suffixOf_(path));
         return MeshLoaderBase::errOpen;
     }
     const QString mode = loader->holdsOpenedFile ? QStringLiteral("copy") : QStringLiteral("save");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/MeshLoaderBase.h"
+#include "slicer/SavingStatePort.h"
 
 #include <QObject>
 #include <QString>
@@ -13,7 +14,7 @@ class SlicerJob;
 
 // The registry of file formats: picks the loader by the path's suffix and
 // queues the request on it, or runs it at once.
-class MeshLoaderProxy : public QObject
+class MeshLoaderProxy : public QObject, public SavingStatePort
 {
     Q_OBJECT
 public:
@@ -27,19 +28,22 @@ public:
     int load(const QString& path, MeshHandleDoneCallBack_pf callback, Model* target);
     int save(const QString& path, MeshHandleDoneCallBack_pf callback, void* userData, bool report, bool runNow);
 
-    // Formats that come and go at run time (plug-ins) register here.
+    // The table of built-in formats, which start-up names (the formats lie in
+    // layers above this one): the registry hands itself to it when it is
+    // made, or at once when it exists already.
+    using FormatTable = void (*)(MeshLoaderProxy* registry);
+    static void installBuiltinFormats(FormatTable table);
+
+    // Formats that come and go at run time (plug-ins) register here too.
     void registerLoader(MeshLoaderBase* loader);
     QVector<MeshLoaderBase*> loaders() const;
 
-    // A save runs on some loader; the slicer and the view hold back meanwhile.
-    std::atomic<bool> saving{false};
     // The main slicing job, fetched here so that it is made on the GUI
     // thread; loaders reset its image flips after every request.
     SlicerJob* mainSlicerJob = nullptr;
 
 private:
     MeshLoaderProxy();
-    void registerBuiltinLoaders_();
     static QString suffixOf_(const QString& path);
 
     mutable QMutex registryMutex;

@@ -1,8 +1,8 @@
 #include "io/ModelAccuracyControl.h"
 
 #include "io/CADFormatMesh.h"
-#include "view/LoadedFileListModel.h"
-#include "view/WindowOpPara.h"
+#include "settings/ModelListPort.h"
+#include "core/ViewStatePort.h"
 
 ModelAccuracyControl::ModelAccuracyControl(QObject* parent) : QObject(parent) {}
 
@@ -88,13 +88,13 @@ void ModelAccuracyControl::loadFileManager(QString fileName)
         }
     }
     if (fileName.endsWith(QLatin1String(".volmirax"), Qt::CaseInsensitive))
-        LoadedFileListModel::getInstance()->openProject(fileName);
+        ModelListPort::instance()->openProject(fileName);
     else
-        WindowOpPara::getInstance()->loadFile(fileName);
+        ViewStatePort::instance()->loadFile(fileName);
 }
 
 void ModelAccuracyControl::loadFile()
 {
     for (const QString& file : qAsConst(pending))
-        WindowOpPara::getInstance()->loadFile(file);
+        ViewStatePort::instance()->loadFile(file);
 }

@@ -6,8 +6,8 @@
 #include "io/MyFileDialog.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
-#include "support/SupportSet.h"
-#include "view/QmlSignalProxy.h"
+#include "core/SupportSetPort.h"
+#include "slicer/SignalHubPort.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -65,7 +65,7 @@ bool ModelFileHelper::writeModelMeshes(Model* model, const MeshWriter& write)
     const QVector3D offset = printerOffset(model);
     if (!write(model->_m_mesh, offset))
         return false;
-    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    SupportGroup* group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
     QMutexLocker groupLock(&group->mutex);
     for (SupportPart* part : group->parts) {
         if (!write(part->mesh, offset))
@@ -92,12 +92,12 @@ bool ModelFileHelper::writeSceneMeshes(const MeshWriter& write, Job* job)
 
 bool ModelFileHelper::selectionSaveRequested()
 {
-    return QmlSignalProxy::getInstance()->saveSelectModelFlag || MyFileDialog::getInstance()->saveSelectedOnly;
+    return SignalHubPort::instance()->saveSelectModelFlag || MyFileDialog::getInstance()->saveSelectedOnly;
 }
 
 void ModelFileHelper::clearSelectionRequests(bool notify)
 {
-    QmlSignalProxy* proxy = QmlSignalProxy::getInstance();
+    SignalHubPort* proxy = SignalHubPort::instance();
     if (notify && proxy->saveSelectModelFlag)
         proxy->setSaveSelectModelFlag(false);
     else

@@ -1,20 +1,21 @@
 #include "io/MyFileDialog.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMetaObject>
 
-#include "app/MyMessageDialog.h"
+#include "settings/MessagePort.h"
 #include "core/CommonUtils.h"
 #include "core/Model.h"
 #include "io/MeshLoaderBase.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
-#include "view/LoadedFileListModel.h"
-#include "view/WindowOpPara.h"
+#include "settings/ModelListPort.h"
+#include "core/ViewStatePort.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ MyFileDialog::MyFileDialog()
 {
     dialogRunner = &MyFileDialog::runWidgetDialog_;
     installQuestion = [](const QString& package, std::function<void()> install) {
-        MyMessageDialog::getInstance()->showYesNo(
+        MessagePort::instance()->showYesNo(
             tr("Install Plugin"), tr("Install the plugin package %1?").arg(QFileInfo(package).fileName()),
             [install](void*) { install(); }, [](void*) {}, nullptr);
     };
@@ -211,7 +212,7 @@ QString MyFileDialog::defaultBaseName_() const
 {
     QString name = lastRecordSaveName;
     if (name.isEmpty())
-        if (const Model* current = WindowOpPara::getInstance()->currentModel)
+        if (const Model* current = ViewStatePort::instance()->currentModel)
             name = current->_m_name;
     return QFileInfo(name).baseName().replace(' ', '_');
 }
@@ -225,12 +226,12 @@ bool MyFileDialog::show(QString type)
     }
     const QStringList paths = runForm_(request);
     if (type == QLatin1String("save") || type == QLatin1String("save_proj"))
-        WindowOpPara::getInstance()->saveProjPath = paths.value(0);
+        ViewStatePort::instance()->saveProjPath = paths.value(0);
     if (paths.isEmpty()) {
         saveSelectedOnly = false;
         return false;
     }
-    WindowOpPara::getInstance()->setLastFileFolder(paths.first());
+    ViewStatePort::instance()->setLastFileFolder(paths.first());
     if (!act_(type, paths)) {
         saveSelectedOnly = false;
         return false;
@@ -258,15 +259,15 @@ bool MyFileDialog::isPluginPackage_(const QString& path)
 void MyFileDialog::loadUserFile_(const QString& file)
 {
     if (isPluginPackage_(file)) {
-        installQuestion(file, [file] { WindowOpPara::getInstance()->loadFile(file); });
+        installQuestion(file, [file] { ViewStatePort::instance()->loadFile(file); });
         return;
     }
-    WindowOpPara::getInstance()->loadFile(file);
+    ViewStatePort::instance()->loadFile(file);
 }
 
 bool MyFileDialog::actOnFiles_(const QString& type, const QStringList& paths)
 {
-    WindowOpPara* view = WindowOpPara::getInstance();
+    ViewStatePort* view = ViewStatePort::instance();
     if (type == QLatin1String("load_mesh")) {
         for (const QString& file : paths) {
             loadUserFile_(file);
@@ -299,7 +300,7 @@ bool MyFileDialog::actOnFiles_(const QString& type, const QStringList& paths)
 
 void MyFileDialog::saveProject_(const QString& path, void (*done)(MeshLoaderBase*))
 {
-    WindowOpPara::getInstance()->saveFile(path, done, nullptr, true, false);
+    ViewStatePort::instance()->saveFile(path, done, nullptr, true, false);
     setLastRecordSaveName(baseNameOf_(path));
 }
 
@@ -314,23 +315,23 @@ bool MyFileDialog::actOnSaves_(const QString& type, const QString& path)
         saveProject_(path, [](MeshLoaderBase* loader) {
             if (!loader->errorText.isEmpty())
                 return;
-            LoadedFileListModel* list = LoadedFileListModel::getInstance();
-            QMetaObject::invokeMethod(list, [list] { list->resetProject(); });
+            QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                      [] { ModelListPort::instance()->resetProject(); });
         });
         return true;
     }
     if (type == QLatin1String("save_as")) {
-        WindowOpPara::getInstance()->saveFile(path, nullptr, nullptr, true, false);
+        ViewStatePort::instance()->saveFile(path, nullptr, nullptr, true, false);
         return true;
     }
     if (type == QLatin1String("save_slicer")) {
-        WindowOpPara::getInstance()->saveFile(path, nullptr, nullptr, true, false);
+        ViewStatePort::instance()->saveFile(path, nullptr, nullptr, true, false);
         rememberExportSuffix_(path);
         setLastRecordSaveName(baseNameOf_(path));
         return true;
     }
     if (type == QLatin1String("save_preview_img")) {
-        if (PreviewPaiter* painter = PreviewPaiter::getInstance())
+        if (LayerPreviewPort* painter = LayerPreviewPort::current())
             painter->layerImage.save(path);
         return true;
     }
@@ -344,7 +345,7 @@ bool MyFileDialog::exportProfiles(const QString& path, bool onlyCurrentProfile)
         return false;
     if (!machine->save(path, true, &CurrentMachinePara::getInstance()->profileParaKeys, onlyCurrentProfile))
         return false;
-    WindowOpPara::getInstance()->setProgressText(writeSuccessText(QFileInfo(path).absolutePath()));
+    ViewStatePort::instance()->setProgressText(writeSuccessText(QFileInfo(path).absolutePath()));
     return true;
 }
 
@@ -358,7 +359,7 @@ bool MyFileDialog::actOnSettings_(const QString& type, const QString& path)
     if (type == QLatin1String("export_all_cfg")) {
         if (const Configuration* machine = settings->currentMachineConf)
             if (machine->save(path, true, nullptr, false))
-                WindowOpPara::getInstance()->setProgressText(writeSuccessText(QFileInfo(path).absolutePath()));
+                ViewStatePort::instance()->setProgressText(writeSuccessText(QFileInfo(path).absolutePath()));
         return true;
     }
     if (type == QLatin1String("mask")) {

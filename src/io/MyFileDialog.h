@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/FileDialogPort.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -14,7 +16,7 @@ class MeshLoaderBase;
 // kind string picks form, title, filter and start path, and the chosen path
 // goes to the service that acts on that kind. It also proposes names and
 // folders for exported slice files. GUI thread only.
-class MyFileDialog : public QObject
+class MyFileDialog : public QObject, public FileDialogPort
 {
     Q_OBJECT
     Q_PROPERTY(QStringList defaultExportFileSuffixList READ getDefaultExportFileSuffixList NOTIFY
@@ -53,7 +55,7 @@ public:
 
     // --- dialogs -------------------------------------------------------------
     // Runs the dialog of the kind; true when a known kind was accepted.
-    Q_INVOKABLE bool show(QString type);
+    Q_INVOKABLE bool show(QString type) override;
     // The request a kind would show now; false for an unknown kind.
     bool requestForKind(const QString& type, Request* out) const;
     static QString mergePluginFilters(const QStringList& builtIn, const QStringList& pluginFilters,

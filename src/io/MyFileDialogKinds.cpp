@@ -4,7 +4,7 @@
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
-#include "view/WindowOpPara.h"
+#include "core/ViewStatePort.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ bool MyFileDialog::requestForKind(const QString& type, Request* out) const
         return false;
     CurrentMachinePara* machine = CurrentMachinePara::getInstance();
     ConfigSet* settings = ConfigSet::getInstance();
-    const QString folder = WindowOpPara::getInstance()->lastFileFolder();
+    const QString folder = ViewStatePort::instance()->lastFileFolder();
     const QString printer = MachineListModel::getInstance()->getCurrentMachineName();
     const QString named = QStringLiteral("%1/") + QLatin1String(row->prefix) + QStringLiteral("%2")
                           + QLatin1String(row->suffix);

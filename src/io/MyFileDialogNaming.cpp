@@ -9,10 +9,10 @@
 
 #include <algorithm>
 
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
-#include "view/WindowOpPara.h"
+#include "core/ViewStatePort.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ QString suffixOf(const QString& path)
 
 QString MyFileDialog::getDefaultExportFileBaseName() const
 {
-    PreviewPaiter* painter = PreviewPaiter::getInstance();
+    LayerPreviewPort* painter = LayerPreviewPort::current();
     if (!painter)
         return QString();
     QString name = '_' + QFileInfo(painter->printSummary().currFileName).baseName().replace(' ', '_');
@@ -50,7 +50,7 @@ QString MyFileDialog::getDefaultExportFileBaseName() const
 
 QString MyFileDialog::getDefaultExportFileSuffix() const
 {
-    PreviewPaiter* painter = PreviewPaiter::getInstance();
+    LayerPreviewPort* painter = LayerPreviewPort::current();
     if (!painter)
         return QString();
     QString filter = painter->printSummary().previewSaveFilter;
@@ -75,7 +75,7 @@ QString MyFileDialog::getDefaultExportFileSuffix() const
 
 QString MyFileDialog::exportFilter() const
 {
-    PreviewPaiter* painter = PreviewPaiter::getInstance();
+    LayerPreviewPort* painter = LayerPreviewPort::current();
     if (!painter)
         return QString();
     const QString filter = painter->printSummary().previewSaveFilter;
@@ -217,6 +217,6 @@ void MyFileDialog::rememberExportSuffix_(const QString& path)
 
 void MyFileDialog::exportSlicedFile(const QString& path)
 {
-    WindowOpPara::getInstance()->saveFile(path, nullptr, nullptr, true, false);
+    ViewStatePort::instance()->saveFile(path, nullptr, nullptr, true, false);
     rememberExportSuffix_(path);
 }

@@ -4,7 +4,7 @@
 #include "core/MeshIterator.h"
 #include "io/ModelFileHelper.h"
 #include "io/TextNumberScanner.h"
-#include "view/QmlSignalProxy.h"
+#include "slicer/SignalHubPort.h"
 
 #include <QIODevice>
 #include <QSaveFile>
@@ -38,7 +38,7 @@ int ObjMesh::load(const QString& path, Model* target)
 
 int ObjMesh::save(const QString& path)
 {
-    if (QmlSignalProxy::getInstance()->exportPartsFlag)
+    if (SignalHubPort::instance()->exportPartsFlag)
         return exportParts(path);
     const int code = writeScene_(path);
     ModelFileHelper::clearSelectionRequests(false);
@@ -70,7 +70,7 @@ int ObjMesh::writeScene_(const QString& path)
 
 int ObjMesh::exportParts(const QString& path)
 {
-    QmlSignalProxy::getInstance()->exportPartsFlag = false;
+    SignalHubPort::instance()->exportPartsFlag = false;
     QString base;
     QString suffix;
     ModelFileHelper::splitSuffix(path, &base, &suffix);

@@ -1,16 +1,16 @@
 #include "io/PrjMesh.h"
 
-#include "autosupport/zqAddSupport.h"
+#include "support/SupportEngine.h"
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "formats/ZelDlp.h"
+#include "io/PreviewImageCoderPort.h"
 #include "io/ModelFileHelper.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
-#include "support/SupportSet.h"
-#include "view/LoadedFileListModel.h"
+#include "core/SupportSetPort.h"
+#include "settings/ModelListPort.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -184,7 +184,7 @@ int PrjMesh::writeProject_(const QString& path)
     if (!file.open(QIODevice::WriteOnly))
         return errWrite;
     const bool selectionSave =
-        ModelFileHelper::selectionSaveRequested() || !LoadedFileListModel::getInstance()->saveProjMode;
+        ModelFileHelper::selectionSaveRequested() || !ModelListPort::instance()->getSaveProjMode();
     const std::vector<Model*> models = modelsToWrite(selectionSave);
     const int count = int(models.size());
     char head[headSize] = {};
@@ -222,7 +222,7 @@ int PrjMesh::writeProject_(const QString& path)
 bool PrjMesh::writePreview_(QIODevice& file, bool selectionSave)
 {
     Q_UNUSED(selectionSave);
-    return ZelDlp::writePreviewImage(QImage(), file, false, true, QSize());
+    return PreviewImageCoderPort::instance()->writeProjectPreview(QImage(), file, false, true, QSize());
 }
 
 int PrjMesh::writeModel_(QFileDevice& file, Model* model, char* record, int index, int count)
@@ -239,7 +239,7 @@ int PrjMesh::writeModel_(QFileDevice& file, Model* model, char* record, int inde
     qToLittleEndian(quint32(quint64(length) >> 32), record + recMeshLengthHigh);
     qToLittleEndian(model->_m_colour, record + recColour);
 
-    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    SupportGroup* group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
     qint64 supportOffset = -1;
     if (!group->parts.isEmpty()) {
         if (cancelRequested)
@@ -260,7 +260,8 @@ int PrjMesh::writeSupportBlock_(QFileDevice& file, Model* model, SupportGroup* g
 {
     QMutexLocker lock(&group->mutex);
     int stateSize = 0;
-    const std::unique_ptr<float[]> state = group->engine->raftFootprintRecord(model->_m_id, stateSize);
+    const std::unique_ptr<float[]> state =
+        group->engine ? group->engine->raftFootprintRecord(model->_m_id, stateSize) : nullptr;
     const qint64 blockOffset = file.pos();
     const int partCount = group->parts.size();
     char head[supportHeadSize] = {};
@@ -287,7 +288,7 @@ int PrjMesh::writeSupportBlock_(QFileDevice& file, Model* model, SupportGroup* g
 // shows while a support is being placed stay all-zero items.
 bool PrjMesh::writeParts_(QFileDevice& file, SupportGroup* group, std::vector<char>& items, int index, int count)
 {
-    const std::vector<SupportPart*> transient = SupportSet::getInstance()->highlightParts;
+    const std::vector<SupportPart*> transient = SupportSetPort::instance()->highlightParts;
     const int partCount = group->parts.size();
     for (int i = 0; i < partCount; ++i) {
         setProgress((float(i) / float(partCount) + float(index)) / float(count));
@@ -368,7 +369,7 @@ Model* PrjMesh::readModel_(QIODevice& file, const char* record, int index, int c
         readSupportBlock_(file, supportOffset, model, index, count);
     if (model->_m_mesh.indexCount() >= 3)
         model->finishMeshUpdate(true, false);
-    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    SupportGroup* group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
     {
         QMutexLocker lock(&group->mutex);
         group->normalizeLoadedParts();
@@ -388,7 +389,7 @@ void PrjMesh::readSupportBlock_(QIODevice& file, qint64 offset, Model* model, in
     const qint32 stateSize = qFromLittleEndian<qint32>(head + supStateSize);
     if (storedCount <= 0 || itemOffset <= 0)
         return;
-    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    SupportGroup* group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
     group->clearParts();
     // Never more items than the file holds after their offset.
     const qint64 fitting = std::max<qint64>(0, (file.size() - itemOffset) / partItemSize);
@@ -396,13 +397,14 @@ void PrjMesh::readSupportBlock_(QIODevice& file, qint64 offset, Model* model, in
     std::vector<char> items(size_t(partCount) * partItemSize, 0);
     if (!file.seek(itemOffset) || file.read(items.data(), qint64(items.size())) != qint64(items.size()))
         return;
-    char state[zqAddSupport::raftRecordBytes];
-    if (stateSize >= zqAddSupport::raftRecordBytes && stateOffset > 0 && file.seek(stateOffset)
+    char state[SupportEngine::raftRecordBytes];
+    if (stateSize >= SupportEngine::raftRecordBytes && stateOffset > 0 && file.seek(stateOffset)
         && file.read(state, sizeof state) == qint64(sizeof state)) {
-        float values[zqAddSupport::raftRecordFloats];
-        for (int k = 0; k < zqAddSupport::raftRecordFloats; ++k)
+        float values[SupportEngine::raftRecordFloats];
+        for (int k = 0; k < SupportEngine::raftRecordFloats; ++k)
             values[k] = floatAt(state + 4 * k);
-        group->engine->restoreRaftFootprint(model->_m_id, values);
+        if (group->engine)
+            group->engine->restoreRaftFootprint(model->_m_id, values);
     }
     readParts_(file, items, partCount, group, index, count);
 }
@@ -410,7 +412,7 @@ void PrjMesh::readSupportBlock_(QIODevice& file, qint64 offset, Model* model, in
 void PrjMesh::readParts_(QIODevice& file, const std::vector<char>& items, int partCount, SupportGroup* group,
                          int index, int count)
 {
-    const quint32 rgb = SupportSet::getInstance()->supportColorRgb;
+    const quint32 rgb = SupportSetPort::instance()->supportColorRgb;
     for (int j = 0; j < partCount; ++j) {
         setProgress((float(j) / float(partCount) + float(index)) / float(count));
         const char* item = items.data() + size_t(j) * partItemSize;

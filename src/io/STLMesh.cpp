@@ -5,7 +5,7 @@
 #include "core/Model.h"
 #include "io/ModelFileHelper.h"
 #include "io/TextNumberScanner.h"
-#include "view/QmlSignalProxy.h"
+#include "slicer/SignalHubPort.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -72,7 +72,7 @@ int STLMesh::load(const QString& path, Model* target)
 
 int STLMesh::save(const QString& path)
 {
-    QmlSignalProxy* proxy = QmlSignalProxy::getInstance();
+    SignalHubPort* proxy = SignalHubPort::instance();
     if (proxy->exportPartsFlag)
         return exportParts(path);
     const int code = writeScene_(path);
@@ -103,7 +103,7 @@ int STLMesh::writeScene_(const QString& path)
 
 int STLMesh::exportParts(const QString& path)
 {
-    QmlSignalProxy::getInstance()->exportPartsFlag = false;
+    SignalHubPort::instance()->exportPartsFlag = false;
     QString base;
     QString suffix;
     ModelFileHelper::splitSuffix(path, &base, &suffix);

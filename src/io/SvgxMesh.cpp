@@ -4,12 +4,12 @@
 #include "geometry/ContourNesting.h"
 #include "io/LayerLineImage.h"
 #include "io/MeshLoaderProxy.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/SliceContour.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SlicerJob.h"
-#include "view/WindowOpPara.h"
+#include "core/ViewStatePort.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -80,12 +80,12 @@ SvgxMesh* SvgxMesh::getInstance()
 SvgxMesh::SvgxMesh()
 {
     suffixList = QStringList{QStringLiteral("svgx")};
-    connect(WindowOpPara::getInstance(), &WindowOpPara::uiMode_Notify, this, &SvgxMesh::onUiModeChanged);
+    connect(ViewStatePort::instance(), &ViewStatePort::uiMode_Notify, this, &SvgxMesh::onUiModeChanged);
 }
 
 void SvgxMesh::onUiModeChanged()
 {
-    if (WindowOpPara::getInstance()->uiMode == QLatin1String("preview"))
+    if (ViewStatePort::instance()->uiMode == QLatin1String("preview"))
         return;
     QMutexLocker lock(&fileMutex);
     if (file.isOpen())
@@ -181,7 +181,7 @@ int SvgxMesh::save(const QString& path)
     QFile out(path + QStringLiteral(".tmp"));
     if (!out.open(QIODevice::WriteOnly))
         return errWrite;
-    PreviewPaiter* painter = PreviewPaiter::getInstance();
+    LayerPreviewPort* painter = LayerPreviewPort::current();
     if (!painter) {
         qWarning().noquote() << "#!!!!Error LINE " << __LINE__ << " FILE " << __FILE__ << "  FUNC: "
                              << "SvgxMesh::save";
@@ -430,16 +430,16 @@ int SvgxMesh::load(const QString& path, Model* target)
 
 void SvgxMesh::fillPreviewSummary_(const QString& path) const
 {
-    PreviewPaiter* painter = PreviewPaiter::getInstance();
+    LayerPreviewPort* painter = LayerPreviewPort::current();
     if (!painter)
         return;
     const Params p = params;
-    painter->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+    painter->editPrintSummary([&](PrintSummary& s) {
         s.layerHeight = p.layerheight;
         s.volume = p.volume;
         s.totalLayer = p.layercount;
         s.currFileName = QFileInfo(path).fileName();
-        s.previewSaveFilter = PreviewPaiter::saveFilterForFile(path);
+        s.previewSaveFilter = LayerPreviewPort::saveFilterForFile(path);
         s.printHeight = double(p.layercount) * double(p.layerheight);
         s.normalExposureTime = s.bottomLayerExposureTime = s.printTimeSeconds = 0.0;
         s.normalLayerDropSpeed = s.normalLayerLiftHeight = s.zSlowUpDistance = s.normalLayerLiftSpeed = 0.0;
@@ -493,7 +493,7 @@ void SvgxMesh::paintPreviewImage(float height, int& layer)
 
 void SvgxMesh::paintPreviewImageNr(int layer)
 {
-    PreviewPaiter* painter = PreviewPaiter::getInstance();
+    LayerPreviewPort* painter = LayerPreviewPort::current();
     if (!painter)
         return;
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
@@ -501,7 +501,7 @@ void SvgxMesh::paintPreviewImageNr(int layer)
         || painter->layerImage.isNull() || painter->pixelAspect != 1.0)
         painter->setLayerImageSize(machine->resolutionX, machine->resolutionY, 1.0f);
     painter->layerImage = drawLayer(layer, false);
-    painter->update();
+    painter->repaintLayer();
 }
 
 void SvgxMesh::paintPreviewLayerCnt(int& count)
@@ -532,7 +532,7 @@ void SvgxMesh::getLayerImageDataSlot(int layer, QVector<unsigned char>& data)
 {
     int count = 0;
     paintPreviewLayerCnt(count);
-    if (!PreviewPaiter::getInstance() || layer < 0 || layer >= count)
+    if (!LayerPreviewPort::current() || layer < 0 || layer >= count)
         return;
     LayerLineImage::toMonoBytes(drawLayer(layer, true), data);
 }

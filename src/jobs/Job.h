@@ -3,10 +3,12 @@
 #include <QObject>
 #include <QString>
 
+#include "core/ProgressSink.h"
+
 // Base of every piece of long work. A job runs on the job queue's worker
 // thread; the thread that queued it learns of progress and completion only
 // through the signals below, which reach it as queued calls.
-class Job : public QObject
+class Job : public QObject, public ProgressSink
 {
     Q_OBJECT
 public:
@@ -18,7 +20,7 @@ public:
 
     // Reports progress (0..1). Moves smaller than one hundredth are dropped so
     // the interface is not flooded; nothing is sent while reporting is off.
-    void setProgress(float value);
+    void setProgress(float value) override;
 
     QString name;
     bool cancelRequested = false;

@@ -1,7 +1,7 @@
 #include "jobs/OneShotJob.h"
 
 #include "jobs/JobSequence.h"
-#include "view/WindowOpPara.h"
+#include "core/ViewStatePort.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -17,9 +17,9 @@ void OneShotJob::start()
     if (app && thread() != app->thread())
         moveToThread(app->thread());
     connect(this, &Job::doneSig, this, &OneShotJob::doneSlot_);
-    WindowOpPara* view = WindowOpPara::getInstance();
-    connect(this, &Job::pogressSig, view, &WindowOpPara::setProgressValue);
-    connect(this, &Job::infoSig, view, &WindowOpPara::setProgressText);
+    ViewStatePort* view = ViewStatePort::instance();
+    connect(this, &Job::pogressSig, view, &ViewStatePort::setProgressValue);
+    connect(this, &Job::infoSig, view, &ViewStatePort::setProgressText);
     JobSequence::getInstance()->addJob(this);
 }
 

@@ -2,13 +2,14 @@
 
 #include <QString>
 
-#include "jobs/ToolsBase.h"
+#include "core/HoleMarkerPort.h"
+#include "tools/ToolsBase.h"
 
 // The user operation "digHole": drills a drain hole through the shell of a
 // hollowed model at a clicked point. It holds the current hole parameters,
 // which the 3D view reads to draw the cutter preview. One process-wide
 // object, created on first use.
-class DigHoleOp : public ToolsBase
+class DigHoleOp : public ToolsBase, public HoleMarkerPort
 {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ public:
     // the line of sight through the mouse ("Screen").
     int perspective = 0;
     bool keepHole = false;
+    int holePerspective() const override { return perspective; }
     float farScale = 1.0f;
     // -1: by shape (50 circle, 6 hexagon, 4 square).
     int segmentCount = -1;

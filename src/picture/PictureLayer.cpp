@@ -1,6 +1,6 @@
 #include "picture/PictureLayer.h"
 
-#include "picture/PictureItem.h"
+#include "io/PictureItem.h"
 #include "settings/ConfigSet.h"
 
 PictureLayer::PictureLayer()

@@ -136,3 +136,25 @@ void PictureLayerListModel::clear()
     currentLayer = nullptr;
     endResetModel();
 }
+
+void PictureLayerListModel::addToCurrentLayer(const QList<PictureItem*>& items)
+{
+    currLayer()->items.append(items);
+    emit dataChanged();
+}
+
+std::vector<QPointF> PictureLayerListModel::visiblePathPoints() const
+{
+    std::vector<QPointF> points;
+    for (const PictureLayer* layer : layers) {
+        if (!layer->visible)
+            continue;
+        for (const PictureItem* item : layer->items) {
+            if (!PictureItem::carriesPath(item->kind))
+                continue;
+            for (const PathNode& node : item->nodes)
+                points.push_back(node.type == PathNode::moveTo ? node.start : node.end);
+        }
+    }
+    return points;
+}

@@ -5,11 +5,13 @@
 #include <QList>
 #include <QSize>
 
+#include "io/PictureDesignerPort.h"
+
 class PictureLayer;
 
 // The picture designer's document: its rows are the layers, bottom first.
 // Lives on the GUI thread and owns every layer.
-class PictureLayerListModel : public QAbstractListModel
+class PictureLayerListModel : public QAbstractListModel, public PictureDesignerPort
 {
     Q_OBJECT
 public:
@@ -30,7 +32,9 @@ public:
     PictureLayer* currLayer();
 
     Q_INVOKABLE int getPaintWidth() const { return paintWidth; }
-    Q_INVOKABLE int getPaintHeight() const { return paintHeight; }
+    Q_INVOKABLE int getPaintHeight() const override { return paintHeight; }
+    void addToCurrentLayer(const QList<PictureItem*>& items) override;
+    std::vector<QPointF> visiblePathPoints() const override;
     Q_INVOKABLE void updatePainterSize();
     Q_INVOKABLE void clear();
     Q_INVOKABLE void set_currentLayerIndex(int index);

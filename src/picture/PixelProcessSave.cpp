@@ -4,7 +4,7 @@
 #include "picture/PreviewPaiter.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/LonelyIslandTools.h"
-#include "view/QmlSignalProxy.h"
+#include "slicer/SignalHubPort.h"
 
 #include <algorithm>
 
@@ -54,7 +54,7 @@ void PixelProcessSave::setIslandPixel(int layer)
     else
         list.removeAll(QString::number(layer));
     tools_->set_qmlLonelyIslandList(list);
-    QmlSignalProxy::getInstance()->setIslandThumbObjName(QStringLiteral("--%1--").arg(++thumbCounter_));
+    SignalHubPort::instance()->setIslandThumbObjName(QStringLiteral("--%1--").arg(++thumbCounter_));
     if (PreviewPaiter* preview = PreviewPaiter::getInstance())
         preview->update();
 }

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "slicer/IslandPixelsPort.h"
+
 class LonelyIsland;
 class LonelyIslandTools;
 
 // The pixel edits the user makes on the layers of the preview (erasing
 // islands), bounded by the layer count of the last island run. GUI thread.
-class PixelProcessSave : public QObject
+class PixelProcessSave : public QObject, public IslandPixelsPort
 {
     Q_OBJECT
 public:
@@ -23,15 +25,16 @@ public:
     PixelProcessSave(LonelyIsland* island, LonelyIslandTools* tools, QObject* parent = nullptr);
 
     // A fresh run over `layers` layers: no layer marked, both flags off.
-    void resetForRun(int layers);
-    bool hasIslandLayer(int layer) const;
+    void resetForRun(int layers) override;
+    bool hasIslandLayer(int layer) const override;
     // Erases the islands of a layer (-1: every layer) and takes the layer
     // off the island list.
     Q_INVOKABLE void setIslandPixel(int layer);
     // Writes the recorded pixel values of a layer (their low byte) into an
     // 8-bit width x height image stored with `flips` (0 mirror X, 1 mirror
     // Y, 2 both, in order). Nothing for a layer outside the run.
-    void applyLayerPixels(int layer, uint8_t* image, int width, int height, const std::vector<int>& flips) const;
+    void applyLayerPixels(int layer, uint8_t* image, int width, int height,
+                          const std::vector<int>& flips) const override;
 
     QVector<char> layerMarks;
     int layerCount = 0;

@@ -9,8 +9,6 @@
 #include <cmath>
 
 namespace {
-std::atomic<PreviewPaiter*> currentInstance{nullptr};
-
 // Preview colours until the theme hands its own: dark background, white resin.
 const QRgb rampBackground = qRgb(0, 0, 0);
 const QRgb rampForeground = qRgb(255, 255, 255);
@@ -26,18 +24,23 @@ PreviewPaiter::PreviewPaiter(QQuickItem* parent) : QQuickPaintedItem(parent)
     motionFactorTable.insert(QStringLiteral("Kestrano Lumora Mono SE"), {0.2f, 0.2f, 1.0f});
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
-    currentInstance = this;
 }
 
-PreviewPaiter::~PreviewPaiter()
-{
-    PreviewPaiter* self = this;
-    currentInstance.compare_exchange_strong(self, nullptr);
-}
+PreviewPaiter::~PreviewPaiter() = default;
 
 PreviewPaiter* PreviewPaiter::getInstance()
 {
-    return currentInstance.load();
+    return dynamic_cast<PreviewPaiter*>(LayerPreviewPort::current());
+}
+
+void PreviewPaiter::editPrintSummary(const std::function<void(PrintSummary&)>& edit)
+{
+    {
+        QMutexLocker lock(&summaryMutex);
+        edit(summary);
+    }
+    updatePrintTime(0);
+    emit printSummary_Notify();
 }
 
 PreviewPaiter::PrintSummary PreviewPaiter::printSummary() const
@@ -161,14 +164,6 @@ QString PreviewPaiter::priceText() const
 {
     const PrintSummary s = printSummary();
     return QStringLiteral("%1").arg(s.priceValue) + s.priceUnit;
-}
-
-QString PreviewPaiter::saveFilterForFile(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix();
-    if (suffix.isEmpty())
-        return QStringLiteral("All file(*.*)");
-    return suffix + QStringLiteral("(*.") + suffix + QLatin1Char(')');
 }
 
 void PreviewPaiter::setLayerImageSize(int width, int height, float aspect)

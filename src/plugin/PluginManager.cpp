@@ -1,5 +1,8 @@
 #include "plugin/PluginManager.h"
 
+#include "plugin/PluginBase.h"
+#include "settings/MachineListModel.h"
+
 #include <QDir>
 
 QSharedPointer<PluginManager> PluginManager::getInstance()
@@ -19,4 +22,15 @@ void PluginManager::scanPluginFolders(const QStringList& folders)
                 queue.append(path);
         }
     }
+}
+
+QStringList PluginManager::machineTypesOf(PluginBase* plugin) const
+{
+    return plugin ? plugin->property("MachineTypeList").toStringList() : QStringList();
+}
+
+void PluginManager::connectPrinterList(MachineListModel* printers)
+{
+    connect(this, &PluginManager::applyPluginNotifyOutSideSig, printers, &MachineListModel::applyPluginSlot);
+    connect(this, &PluginManager::deletePluginMachineListSig, printers, &MachineListModel::deletePluginMachineListSlot);
 }

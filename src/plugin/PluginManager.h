@@ -5,12 +5,13 @@
 #include <QStringList>
 
 #include "settings/IgnorePluginInfo.h"
+#include "settings/PluginCatalogPort.h"
 
 class PluginBase;
 
 // The registry of installed plug-ins. Start-up hands it the plug-in folders;
 // folders on the ignore list are left out.
-class PluginManager : public QObject
+class PluginManager : public QObject, public PluginCatalogPort
 {
     Q_OBJECT
 public:
@@ -18,7 +19,9 @@ public:
 
     // Queues every sub-folder of the given folders, in order, that the ignore
     // list does not name; the queue is loaded one folder at a time.
-    void scanPluginFolders(const QStringList& folders);
+    void scanPluginFolders(const QStringList& folders) override;
+    QStringList machineTypesOf(PluginBase* plugin) const override;
+    void connectPrinterList(MachineListModel* printers) override;
 
     QStringList queue; // folders waiting to be loaded
     IgnorePluginInfo ignoreList;

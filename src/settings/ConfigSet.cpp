@@ -8,16 +8,16 @@
 #include <QStandardPaths>
 #include <cstdio>
 
-#include "app/CmdRecord.h"
-#include "app/CrashDialog.h"
-#include "app/GlobalPara.h"
-#include "app/MyMessageDialog.h"
-#include "plugin/PluginManager.h"
+#include "settings/CommandRecorderPort.h"
+#include "settings/CrashReportPort.h"
+#include "settings/GlobalParaPort.h"
+#include "settings/MessagePort.h"
+#include "settings/PluginCatalogPort.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/IgnoreInfo.h"
 #include "settings/MachineListModel.h"
 #include "settings/SoftControl.h"
-#include "view/LoadedFileListModel.h"
+#include "settings/ModelListPort.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ QString ConfigSet::findResourceDir(const QStringList& candidates)
 bool ConfigSet::ensureConfigDir(const QString& path)
 {
     if (!QFileInfo(path).isDir() && !QDir().mkpath(path)) {
-        CrashDialog::getInstance()->show(
+        CrashReportPort::instance()->show(
             "!!!!!Cann't find create config directory!!!!!!!!!!!\n" + QFileInfo(path).absoluteFilePath(), 1);
         return false;
     }
@@ -168,7 +168,7 @@ void ConfigSet::discoverFolders_()
     const QStringList candidates = resourceCandidates();
     resourceDir = findResourceDir(candidates);
     if (resourceDir.isEmpty()) {
-        CrashDialog::getInstance()->show(
+        CrashReportPort::instance()->show(
             "!!!!!Cann't find resouce directory!!!!!!!!!!!\nsearched following path:\n" + candidates.join('\n'), 1);
     }
     QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -250,7 +250,7 @@ void ConfigSet::init()
     IgnoreInfo::getInstance()->load(getPath(4, "ignore.json"));
 
     QDir().mkpath(getPath(9));
-    PluginManager::getInstance()->scanPluginFolders({getPath(8), getPath(9)});
+    PluginCatalogPort::instance()->scanPluginFolders({getPath(8), getPath(9)});
     for (int kind : {10, 6, 7})
         QDir().mkpath(getPath(kind));
 
@@ -276,7 +276,7 @@ void ConfigSet::applySelectAllSetting_()
 {
     bool isNumber = false;
     const double stored = getGlobalConfParaS("bSelectAll").toDouble(&isNumber);
-    LoadedFileListModel::getInstance()->setSelectAll(isNumber && stored != 0.0);
+    ModelListPort::instance()->setSelectAll(isNumber && stored != 0.0);
 }
 
 void ConfigSet::loadFactoryMachines_()
@@ -379,7 +379,7 @@ void ConfigSet::setGlobalConfParaS(QString key, QString value)
         globalConf.values.insert(key, value);
         globalConf.modified = true;
     }
-    CmdRecord::getInstance()->record("@setGlobalCfg", keyValueText(key, value), true);
+    CommandRecorderPort::instance()->record("@setGlobalCfg", keyValueText(key, value), true);
     emit globalConfChangedSig(key, value);
 }
 
@@ -458,13 +458,13 @@ void ConfigSet::questionSetGlobalConfParaS(QString key, QString value, QString t
     pendingKey = key;
     if (getGlobalConfParaS(key).toInt() == pendingValue)
         return;
-    MyMessageDialog::getInstance()->showYesNo(
+    MessagePort::instance()->showYesNo(
         title, defail,
         [this](void*) {
             setGlobalConfParaS(pendingKey, QString::number(pendingValue));
             SoftControl::getInstance()->close();
         },
-        [](void*) { emit GlobalPara::getInstance()->graphicsQuality_Notify(); }, nullptr);
+        [](void*) { emit GlobalParaPort::instance()->graphicsQuality_Notify(); }, nullptr);
 }
 
 // ---------------------------------------------------------------- printer parameters
@@ -553,7 +553,7 @@ void ConfigSet::setMachineConfParaS(QString key, QString value, bool recordCmd)
         currentMachineConf->modified = true;
     }
     if (recordCmd && !key.contains("@@"))
-        CmdRecord::getInstance()->record("@setMachineCfg", keyValueText(key, value), true);
+        CommandRecorderPort::instance()->record("@setMachineCfg", keyValueText(key, value), true);
     emit machineConfChangedSig(key, value);
 }
 
@@ -581,14 +581,14 @@ void ConfigSet::setMachineConfParaR(QString key, double value)
 void ConfigSet::setSupportConfParaS(const QString& key, const QString& value, bool recordCmd)
 {
     if (recordCmd)
-        CmdRecord::getInstance()->record("@setSupportCfg", keyValueText(key, value), true);
+        CommandRecorderPort::instance()->record("@setSupportCfg", keyValueText(key, value), true);
     setMachineConfParaS(key, value, false);
 }
 
 void ConfigSet::setSupportConfParaF(const QString& key, float value)
 {
     const QString text = numberText(value);
-    CmdRecord::getInstance()->record("@setSupportCfg", keyValueText(key, text), true);
+    CommandRecorderPort::instance()->record("@setSupportCfg", keyValueText(key, text), true);
     setMachineConfParaS(key, text, false);
 }
 
@@ -683,7 +683,7 @@ void ConfigSet::changedMachine(QString newMachine)
             currentMachineConf = found;
     }
     if (found && !findMachineConfByType(found->values.value("machineType", "None"))) {
-        MyMessageDialog::getInstance()->showError(tr("Error"), tr("Unknown machine type:%1").arg(found->getInherit()));
+        MessagePort::instance()->showError(tr("Error"), tr("Unknown machine type:%1").arg(found->getInherit()));
     }
     emit changeMachineSig();
 }
@@ -782,14 +782,14 @@ void ConfigSet::tryToAutoSave()
 
 void ConfigSet::saveAllCfg()
 {
-    CmdRecord::getInstance()->record("saveAllCfg", QString(), true);
+    CommandRecorderPort::instance()->record("saveAllCfg", QString(), true);
     emit beforeConfSaveSig();
     tryToAutoSave();
 }
 
 void ConfigSet::tryToFactorySetting()
 {
-    MyMessageDialog::getInstance()->showYesNo(
+    MessagePort::instance()->showYesNo(
         tr("Factory setting"), tr("The operation will restore all the setting. Do you want to continue?"),
         [this](void*) {
             CurrentMachinePara* machine = CurrentMachinePara::getInstance();

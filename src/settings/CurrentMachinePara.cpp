@@ -5,15 +5,15 @@
 #include <QSet>
 #include <cmath>
 
-#include "app/CmdRecord.h"
-#include "app/GlobalPara.h"
-#include "app/MultiProfileModel.h"
-#include "app/MyMessageDialog.h"
-#include "io/MyFileDialog.h"
+#include "settings/CommandRecorderPort.h"
+#include "settings/GlobalParaPort.h"
+#include "settings/MultiProfileSwitchPort.h"
+#include "settings/MessagePort.h"
+#include "settings/FileDialogPort.h"
 #include "settings/ConfigSet.h"
 #include "settings/MachineCapabilityTable.h"
 #include "settings/MachineParameterStore.h"
-#include "view/WindowOpPara.h"
+#include "core/ViewStatePort.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ CurrentMachinePara::CurrentMachinePara() : store(ConfigSet::getInstance())
     updateUI();
     expectProfile = currProfile;
     connect(store, &ConfigSet::changeMachineSig, this, &CurrentMachinePara::changeMachineSlot);
-    connect(GlobalPara::getInstance(), &GlobalPara::retranslateSig, this, &CurrentMachinePara::retranslateSlot);
+    connect(GlobalParaPort::instance(), &GlobalParaPort::retranslateSig, this, &CurrentMachinePara::retranslateSlot);
 }
 
 // ---------------------------------------------------------------- reading
@@ -210,7 +210,7 @@ bool CurrentMachinePara::isTwoPartParaInUse() const
         return true;
     if (normalLayerLiftHeight2 != 0 || bottomLayerDropHeight2 != 0 || normalLayerLiftSpeed2 != 0)
         return true;
-    return MultiProfileModel::getInstance()->bMultiProfileEnable;
+    return MultiProfileSwitchPort::instance()->getEnabled();
 }
 
 // ---------------------------------------------------------------- motion check
@@ -265,7 +265,7 @@ bool CurrentMachinePara::parameterRationalityJudge()
     if (problem.isEmpty())
         return true;
     qDebug().noquote() << "parameterRationalityJudge : " + problem;
-    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    MessagePort* dialog = MessagePort::instance();
     dialog->setBtn1Text(tr("correcting"));
     dialog->showYesNo(tr("Inconsistent print parameters"),
                       tr("The printing parameters of the moving speed and moving distance of the second segment "
@@ -416,7 +416,7 @@ void CurrentMachinePara::renameCurrentProfile(QString newName)
 
 void CurrentMachinePara::resetCurrentProfile()
 {
-    CmdRecord::getInstance()->record("resetMachinePara", QString(), true);
+    CommandRecorderPort::instance()->record("resetMachinePara", QString(), true);
     Configuration* machine = store->currentMachineConf;
     if (machine && machine->parent) {
         QMutexLocker lock(&store->mutex);
@@ -442,16 +442,16 @@ void CurrentMachinePara::doProfileOperation(QString operation)
     else if (operation == "deleteProfile")
         deleteCurrentProfile();
     else if (operation == "exportSingleProfile")
-        MyFileDialog::getInstance()->show("export_single_profile_cfg");
+        FileDialogPort::instance()->show("export_single_profile_cfg");
     else if (operation == "exportAllProfiles")
-        MyFileDialog::getInstance()->show("export_all_profile_cfg");
+        FileDialogPort::instance()->show("export_all_profile_cfg");
     else if (operation == "importProfile")
-        MyFileDialog::getInstance()->show("import_machine_cfg");
+        FileDialogPort::instance()->show("import_machine_cfg");
     else if (operation == "resetProfile")
         resetCurrentProfile();
 }
 
 void CurrentMachinePara::requestRedraw_()
 {
-    emit WindowOpPara::getInstance()->updateRequestSig();
+    emit ViewStatePort::instance()->updateRequestSig();
 }

@@ -3,9 +3,8 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 
-#include "app/CmdRecord.h"
-#include "plugin/PluginBase.h"
-#include "plugin/PluginManager.h"
+#include "settings/CommandRecorderPort.h"
+#include "settings/PluginCatalogPort.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 
@@ -17,10 +16,7 @@ MachineListModel* MachineListModel::getInstance()
 
 MachineListModel::MachineListModel()
 {
-    PluginManager* plugins = PluginManager::getInstance().data();
-    connect(plugins, &PluginManager::applyPluginNotifyOutSideSig, this, &MachineListModel::applyPluginSlot);
-    connect(plugins, &PluginManager::deletePluginMachineListSig, this,
-            &MachineListModel::deletePluginMachineListSlot);
+    PluginCatalogPort::instance()->connectPrinterList(this);
 }
 
 int MachineListModel::rowCount(const QModelIndex& parent) const
@@ -160,7 +156,7 @@ void MachineListModel::addNewMachine(QString machineName, QString machineType, Q
     Configuration* conf = store->createMachineConfig(machineName, machineType);
     if (!conf)
         return;
-    CmdRecord::getInstance()->record("@createMachineIfNotExist", conf->machineName(), true);
+    CommandRecorderPort::instance()->record("@createMachineIfNotExist", conf->machineName(), true);
     if (!currProfile.isEmpty()) {
         QMutexLocker lock(&store->mutex);
         conf->values.insert("currProfile", currProfile);
@@ -194,11 +190,8 @@ void MachineListModel::applyPluginSlot(PluginBase* plugin)
 {
     if (!plugin)
         return;
-    const QVariant types = plugin->property("MachineTypeList");
-    if (!types.isValid())
-        return;
     QList<QPair<QString, QString>> restored;
-    for (const QString& type : types.toStringList()) {
+    for (const QString& type : PluginCatalogPort::instance()->machineTypesOf(plugin)) {
         for (const QString& name : backup.take(type))
             restored.append({name, type});
     }

@@ -6,7 +6,7 @@
 #include <QVector>
 #include <tuple>
 
-#include "app/BasicTreeModel.h"
+#include "settings/BasicTreeModel.h"
 
 // One printer model of the catalogue. Rows are the same model when their
 // machine types match without regard to case.

@@ -1,14 +1,14 @@
 #include "slicer/LonelyIsland.h"
 
-#include "app/DialogManage.h"
-#include "app/PcInfo.h"
-#include "app/IslandInfoListModel.h"
+#include "slicer/ToolDialogsPort.h"
+#include "platform/PcInfo.h"
+#include "slicer/IslandListPort.h"
 #include "jobs/JobSequence.h"
-#include "picture/PixelProcessSave.h"
+#include "slicer/IslandPixelsPort.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
-#include "view/QmlSignalProxy.h"
-#include "view/WindowOpPara.h"
+#include "slicer/SignalHubPort.h"
+#include "core/ViewStatePort.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -56,18 +56,18 @@ LonelyIsland* LonelyIsland::existingInstance()
 }
 
 LonelyIsland::LonelyIsland(SlicerJob* mainJob, SlicerJobPool* pool)
-    : mainJob_(mainJob), pool_(pool), infoModel_(IslandInfoListModel::getInstance())
+    : mainJob_(mainJob), pool_(pool), infoModel_(IslandListPort::instance())
 {
     name = QStringLiteral("LonelyIsland");
     // A loader opening a file on the job thread may be the first to ask:
     // the job's slots and notifications still belong to the GUI thread.
     if (QCoreApplication* app = QCoreApplication::instance())
         moveToThread(app->thread());
-    WindowOpPara* view = WindowOpPara::getInstance();
+    ViewStatePort* view = ViewStatePort::instance();
     inPreview_ = view->uiMode == QLatin1String("preview");
-    connect(this, &Job::pogressSig, view, &WindowOpPara::setProgressValue);
-    connect(this, &Job::infoSig, view, &WindowOpPara::setProgressText);
-    connect(view, &WindowOpPara::uiMode_Notify, this, &LonelyIsland::uiModeChangeSlot);
+    connect(this, &Job::pogressSig, view, &ViewStatePort::setProgressValue);
+    connect(this, &Job::infoSig, view, &ViewStatePort::setProgressText);
+    connect(view, &ViewStatePort::uiMode_Notify, this, &LonelyIsland::uiModeChangeSlot);
     allClean();
 }
 
@@ -131,7 +131,7 @@ void LonelyIsland::detect_()
         QMutexLocker lock(&infoLock_);
         runInfos_.clear();
     }
-    QMetaObject::invokeMethod(infoModel_, [model = infoModel_] {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [model = infoModel_] {
         model->clearData();
         model->updateModel();
     });
@@ -139,8 +139,7 @@ void LonelyIsland::detect_()
     const bool usable = haveSource && totalNum_ <= maxLayerCount;
     // A refused source marks no layers: a bogus count must not size the marks.
     const int layers = usable ? int(totalNum_) : 0;
-    PixelProcessSave* pixels = PixelProcessSave::getInstance();
-    QMetaObject::invokeMethod(pixels, [pixels, layers] { pixels->resetForRun(layers); });
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [layers] { IslandPixelsPort::instance()->resetForRun(layers); });
     allClean();
 
     if (!usable) {
@@ -187,7 +186,7 @@ bool LonelyIsland::takeLayerSource_()
         size = QSize(mainJob_->runSettings().resolutionX, mainJob_->runSettings().resolutionY);
     } else {
         int count = 0;
-        emit WindowOpPara::getInstance()->requestPaintPreviewLayerCnt(count);
+        emit ViewStatePort::instance()->requestPaintPreviewLayerCnt(count);
         totalNum_ = quint64(qint64(count));
         QMutexLocker lock(&readerLock_);
         emit getLayerImageSizeSig(size);
@@ -261,8 +260,8 @@ void LonelyIsland::stopRun_()
     cancelRequested = true;
     setRunning_(false);
     allClean();
-    QmlSignalProxy* proxy = QmlSignalProxy::getInstance();
-    QMetaObject::invokeMethod(proxy, [proxy] { proxy->setDeleteIslandFlag(false); });
+    SignalHubPort* hub = SignalHubPort::instance();
+    QMetaObject::invokeMethod(hub, [hub] { hub->setDeleteIslandFlag(false); });
 }
 
 bool LonelyIsland::getWhichLayerImageDat_(int slot, int layer)
@@ -375,7 +374,7 @@ void LonelyIsland::publishIslandInfos_()
         infos = runInfos_;
     }
     // The list model belongs to the GUI thread: views read it there.
-    QMetaObject::invokeMethod(infoModel_, [model = infoModel_, infos] {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [model = infoModel_, infos] {
         model->clearData();
         for (const IslandInfo& info : infos)
             model->appendIsland(info);
@@ -390,7 +389,7 @@ void LonelyIsland::allClean()
         QMutexLocker lock(&infoLock_);
         runInfos_.clear();
     }
-    QMetaObject::invokeMethod(infoModel_, [model = infoModel_] { model->clearData(); });
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [model = infoModel_] { model->clearData(); });
     setRiskLayerTotal(0);
     setLonelyIslandLayerTotal(0);
     setProgressVal(0.0f);
@@ -404,12 +403,12 @@ void LonelyIsland::done_Slot(Job* /*job*/)
     setRiskLayerTotal(0);
     setLonelyIslandLayerTotal(islandLayerCount());
     if (riskLayerTotal_ != 0 || lonelyIslandLayerTotal_ != 0)
-        DialogManage::getInstance()->setIslandInfoDialogVisible(true);
+        ToolDialogsPort::instance()->setIslandInfoDialogVisible(true);
 }
 
 void LonelyIsland::uiModeChangeSlot()
 {
-    const QString& mode = WindowOpPara::getInstance()->uiMode;
+    const QString& mode = ViewStatePort::instance()->uiMode;
     inPreview_ = mode == QLatin1String("preview");
     if (mode != QLatin1String("model"))
         return;

@@ -18,7 +18,7 @@
 
 class SlicerJob;
 class SlicerJobPool;
-class IslandInfoListModel;
+class IslandListPort;
 
 // Island detection over the layers of the current preview: the scene just
 // sliced, or an opened slice file. An island is a patch of lit pixels with
@@ -130,7 +130,7 @@ private:
 
     SlicerJob* mainJob_;
     SlicerJobPool* pool_;
-    IslandInfoListModel* infoModel_;
+    IslandListPort* infoModel_;
 
     std::atomic<int> lonelyIslandLayerTotal_{0};
     std::atomic<int> riskLayerTotal_{0};

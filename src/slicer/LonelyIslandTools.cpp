@@ -1,8 +1,8 @@
 #include "slicer/LonelyIslandTools.h"
 
 #include "slicer/LonelyIsland.h"
-#include "view/QmlSignalProxy.h"
-#include "view/WindowOpPara.h"
+#include "slicer/SignalHubPort.h"
+#include "core/ViewStatePort.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,7 +15,7 @@ LonelyIslandTools* LonelyIslandTools::getInstance()
 
 LonelyIslandTools::LonelyIslandTools(LonelyIsland* island, QObject* parent) : QObject(parent), island_(island)
 {
-    connect(QmlSignalProxy::getInstance(), &QmlSignalProxy::jumpLayerShow_Notify, this,
+    connect(SignalHubPort::instance(), &SignalHubPort::jumpLayerShow_Notify, this,
             &LonelyIslandTools::setModelCurrLayerFormJumpSlot);
     // The run ends on the job thread; the lists are told on this one.
     connect(island_, &LonelyIsland::islandListsChangedSig, this, [this] {
@@ -70,7 +70,7 @@ void LonelyIslandTools::setIsShowRisk(bool value)
 
 void LonelyIslandTools::setModelCurrLayerFormJumpSlot()
 {
-    modelCurrentLayer = QmlSignalProxy::getInstance()->jumpLayerShow - 1;
+    modelCurrentLayer = SignalHubPort::instance()->jumpLayerShow - 1;
 }
 
 bool LonelyIslandTools::confirmWhichLayerUp(bool upFlag)
@@ -100,13 +100,13 @@ bool LonelyIslandTools::confirmWhichLayerDown(bool upFlag)
 void LonelyIslandTools::moveLayerView_(bool upFlag)
 {
     emit modelCurrentLayer_Notify();
-    WindowOpPara::getInstance()->layerViewStep(upFlag ? QStringLiteral("Set_layer") : QStringLiteral("Set_layer_down"),
+    ViewStatePort::instance()->layerViewStep(upFlag ? QStringLiteral("Set_layer") : QStringLiteral("Set_layer_down"),
                                                modelCurrentLayer);
 }
 
 void LonelyIslandTools::emitCurrentChange()
 {
-    WindowOpPara::getInstance()->layerViewStep(QStringLiteral("Set_layer"), modelCurrentLayer);
+    ViewStatePort::instance()->layerViewStep(QStringLiteral("Set_layer"), modelCurrentLayer);
 }
 
 void LonelyIslandTools::getModelLonelyIsland()

@@ -1,6 +1,6 @@
 #include "slicer/SliceRunSettings.h"
 
-#include "app/MultiProfileModel.h"
+#include "slicer/MultiProfileWalkPort.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 
@@ -22,7 +22,7 @@ SliceRunSettings SliceRunSettings::capture()
     s.fillPattern = m->fillPattern;
     s.volumeWhenSlicing =
         ConfigSet::getInstance()->getGlobalConfParaS("caculateVolumeWhenSlicing", "1") == QLatin1String("1");
-    std::shared_ptr<LayerWalkInputs> walk = MultiProfileModel::getInstance()->captureWalkInputs();
+    std::shared_ptr<LayerWalkInputs> walk = MultiProfileWalkPort::instance()->captureWalkInputs();
     s.current = walk->profile(walk->currentProfile);
     s.walk = walk;
     return s;

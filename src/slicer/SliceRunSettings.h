@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LayerWalkInputs.h"
+#include "slicer/LayerWalkInputs.h"
 #include "settings/ProfilePrintPara.h"
 
 #include <QString>

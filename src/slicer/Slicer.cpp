@@ -1,19 +1,19 @@
 #include "slicer/Slicer.h"
 
-#include "app/CmdRecord.h"
-#include "app/MyMessageDialog.h"
+#include "settings/CommandRecorderPort.h"
+#include "settings/MessagePort.h"
 #include "core/CommonUtils.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "io/MeshLoaderProxy.h"
+#include "slicer/SavingStatePort.h"
 #include "jobs/JobSequence.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/SliceRunSettings.h"
 #include "slicer/SlicerJob.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
-#include "support/SupportSet.h"
-#include "view/WindowOpPara.h"
+#include "core/SupportSetPort.h"
+#include "core/ViewStatePort.h"
 
 #include <QMutexLocker>
 
@@ -41,9 +41,9 @@ Slicer::Slicer()
     speedUpTimer.setInterval(90000);
     SlicerJob* job = SlicerJob::getInstance();
     connect(job, &Job::doneSig, job, &SlicerJob::slicerDone_Slot);
-    WindowOpPara* view = WindowOpPara::getInstance();
-    connect(job, &Job::pogressSig, view, &WindowOpPara::setProgressValue);
-    connect(job, &Job::infoSig, view, &WindowOpPara::setProgressText);
+    ViewStatePort* view = ViewStatePort::instance();
+    connect(job, &Job::pogressSig, view, &ViewStatePort::setProgressValue);
+    connect(job, &Job::infoSig, view, &ViewStatePort::setProgressText);
     connect(&speedUpTimer, &QTimer::timeout, this, &Slicer::questionForSlicerSpeedUp);
 }
 
@@ -55,16 +55,16 @@ void Slicer::startSlice(bool bForce)
     }
     if (!bForce && checkOutOfBounds())
         return;
-    CmdRecord::getInstance()->record("startSlice", QString(), true);
+    CommandRecorderPort::instance()->record("startSlice", QString(), true);
     SlicerJob* job = SlicerJob::getInstance();
-    if (job->running || MeshLoaderProxy::getInstance()->saving)
+    if (job->running || SavingStatePort::instance()->saving)
         return;
     // The run reads only this copy, never the live settings.
     job->setRunSettings(SliceRunSettings::capture());
     JobSequence* queue = JobSequence::getInstance();
     queue->cancelCurrentJob(QString());
     queue->addJob(job);
-    if (WindowOpPara::getInstance()->firstFramePainted)
+    if (ViewStatePort::instance()->firstFramePainted)
         speedUpTimer.start();
 }
 
@@ -82,7 +82,7 @@ bool Slicer::sceneOutOfBounds(const float printable[4], float machineHeight)
         minY = std::min(minY, c.y() - size.y() / 2);
         maxY = std::max(maxY, c.y() + size.y() / 2);
         maxZ = std::max(maxZ, c.z() + model->_m_lift + size.z() / 2);
-        SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
+        SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id);
         if (!group)
             continue;
         QMutexLocker lock(&group->mutex);
@@ -118,7 +118,7 @@ bool Slicer::checkOutOfBounds()
     plate.printableRect(rect);
     if (!sceneOutOfBounds(rect, float(m->machineHeight)))
         return false;
-    MyMessageDialog::getInstance()->showYesNo(
+    MessagePort::instance()->showYesNo(
         tr("Out Of Bounds"), tr("The model has exceeded the printing platform, do you want to continue?"),
         [](void*) { Slicer::getInstance()->startSlice(true); }, [](void*) {}, nullptr);
     return true;
@@ -126,6 +126,6 @@ bool Slicer::checkOutOfBounds()
 
 void Slicer::questionForSlicerSpeedUp()
 {
-    WindowOpPara::getInstance()->setProgressText(
+    ViewStatePort::instance()->setProgressText(
         makeLinkText(tr(" {Is the slicing time too long?}"), QStringLiteral("@CMD:SHOW_SLICER_OPTION")));
 }

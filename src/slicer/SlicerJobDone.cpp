@@ -5,12 +5,12 @@
 #include "core/CommonUtils.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
 #include "slicer/Slicer.h"
-#include "view/LoadedFileListModel.h"
-#include "view/WindowOpPara.h"
+#include "settings/ModelListPort.h"
+#include "core/ViewStatePort.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ constexpr uint32_t collisionColour = 0xffff0000;
 void SlicerJob::slicerDone_Slot(Job* job)
 {
     Slicer::stopSpeedUpTimer();
-    WindowOpPara* view = WindowOpPara::getInstance();
+    ViewStatePort* view = ViewStatePort::instance();
     view->setProgressValue(0.0f);
     view->setProgressText(QString());
     ModelSet* scene = ModelSet::getInstance();
@@ -37,14 +37,14 @@ void SlicerJob::slicerDone_Slot(Job* job)
     if (job && !job->cancelRequested) {
         sliceDataValid = true;
         fillPreviewSummary();
-        PreviewPaiter* preview = PreviewPaiter::getInstance();
+        LayerPreviewPort* preview = LayerPreviewPort::current();
         if (!volumeWhenSlicing && preview)
-            preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+            preview->editPrintSummary([](PrintSummary& s) {
                 s.bVolumeValid = false;
                 s.volumeInfo = makeLinkText(tr("{???}"), QStringLiteral("@CMD:SHOW_SLICER_OPTION"));
             });
         view->setUiMode(QStringLiteral("preview"));
-    } else if (collided && LoadedFileListModel::getInstance()->rowCount() > 0) {
+    } else if (collided && ModelListPort::instance()->listedModelCount() > 0) {
         emit infoSig(tr("Model collision detected"));
         emit infoSig(QStringLiteral("@@:delay:%1").arg(3000));
     } else if (!errorText.isEmpty()) {
@@ -70,16 +70,16 @@ void SlicerJob::supportModeSwitch_Slot(bool /*enable*/)
 
 void SlicerJob::uiMode_Slot()
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
-    if (preview && WindowOpPara::getInstance()->uiMode != QLatin1String("preview"))
-        preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.bVolumeValid = true; });
+    LayerPreviewPort* preview = LayerPreviewPort::current();
+    if (preview && ViewStatePort::instance()->uiMode != QLatin1String("preview"))
+        preview->editPrintSummary([](PrintSummary& s) { s.bVolumeValid = true; });
     cancel();
 }
 
 void SlicerJob::changedMachineSlot()
 {
     sliceDataValid = false;
-    WindowOpPara::getInstance()->setUiMode(QStringLiteral("model"));
+    ViewStatePort::instance()->setUiMode(QStringLiteral("model"));
 }
 
 void SlicerJob::doOperation_Slot(int /*op*/)
@@ -97,16 +97,16 @@ void SlicerJob::doOperation_Slot(int /*op*/)
 
 void SlicerJob::fillPreviewSummary()
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview)
         return;
-    WindowOpPara* view = WindowOpPara::getInstance();
+    ViewStatePort* view = ViewStatePort::instance();
     view->updateMaxVisibleHeight();
     const CurrentMachinePara* m = CurrentMachinePara::getInstance();
     preview->resetPrintInfo();
     const QString machineName = MachineListModel::getInstance()->getCurrentMachineName();
     const int layers = layerCount();
-    preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+    preview->editPrintSummary([&](PrintSummary& s) {
         s.printHeight = std::min(double(m->machineHeight), double(view->maxVisibleHeight));
         s.normalRestTimeBeforeLift = m->normalRestTimeBeforeLift;
         s.normalRestTimeAfterLift = m->normalRestTimeAfterLift;
@@ -168,12 +168,12 @@ SlicerJob::VolumeSummary SlicerJob::volumeSummary(double volume, double density,
 
 void SlicerJob::publishVolumeSummary(double volume)
 {
-    PreviewPaiter* preview = PreviewPaiter::getInstance();
+    LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview)
         return;
     const CurrentMachinePara* m = CurrentMachinePara::getInstance();
     const VolumeSummary v = volumeSummary(volume, m->resinDensity, m->resinPrice, m->volumeOrMass, m->resinUnit);
-    preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+    preview->editPrintSummary([&](PrintSummary& s) {
         s.volume = v.volumeMl;
         s.weight = v.weightG;
         s.priceValue = v.price;

@@ -1,6 +1,6 @@
 #include "slicer/SlicerJobPool.h"
 
-#include "app/MultiProfileWalk.h"
+#include "slicer/MultiProfileWalk.h"
 #include "slicer/SlicerJob.h"
 
 #include <algorithm>

@@ -2,20 +2,20 @@
 // become the pool's element lists, each with the profile that applies to it.
 #include "slicer/SlicerJob.h"
 
-#include "app/MultiProfileWalk.h"
-#include "app/MultiProfileModel.h"
+#include "slicer/MultiProfileWalk.h"
+#include "slicer/LayerWalkInputs.h"
 #include "core/ElementMesh.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "jobs/ToolsProxy.h"
+#include "slicer/OperationSignalPort.h"
 #include "settings/ConfigSet.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
 #include "slicer/SlicerLayerPreview.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
-#include "support/SupportSet.h"
-#include "view/WindowOpPara.h"
+#include "core/SupportSetPort.h"
+#include "core/ViewStatePort.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -55,8 +55,8 @@ SlicerJob* SlicerJob::getInstance()
     static SlicerJob* instance = [] {
         auto* job = new SlicerJob(SlicerJobPool::getInstance());
         connect(ConfigSet::getInstance(), &ConfigSet::changeMachineSig, job, &SlicerJob::changedMachineSlot);
-        connect(ToolsProxy::getInstance(), &ToolsProxy::doOperationSig, job, &SlicerJob::doOperation_Slot);
-        connect(WindowOpPara::getInstance(), &WindowOpPara::uiMode_Notify, job, &SlicerJob::uiMode_Slot);
+        connect(OperationSignalPort::instance(), &OperationSignalPort::doOperationSig, job, &SlicerJob::doOperation_Slot);
+        connect(ViewStatePort::instance(), &ViewStatePort::uiMode_Notify, job, &SlicerJob::uiMode_Slot);
         // A finished run is what the layer view shows from now on.
         connect(job, &Job::doneSig, job, [](Job* done) {
             if (!done->cancelRequested)
@@ -102,7 +102,7 @@ bool SlicerJob::prepare()
         walk->profiles[QString()] = settings_.current;
         walk->buildHeight = settings_.machineHeight;
     }
-    walk->models = MultiProfileModel::sceneModels();
+    walk->models = LayerWalkInputs::sceneModels();
     walkInputs_ = walk;
     LayerParaContext context;
     context.inputs = walkInputs_;
@@ -164,7 +164,7 @@ void SlicerJob::addModelElements_(Model* model, const ProfilePrintPara& profile)
     }
     pool_->models.push_back(e);
 
-    if (SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id)) {
+    if (SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id)) {
         QMutexLocker lock(&group->mutex);
         for (SupportPart* part : group->parts) {
             SlicerElement s;
@@ -209,7 +209,7 @@ void SlicerJob::binElementMeshes_()
         size_t i = 0;
         while (i < list->size()) {
             const int id = (*list)[i].modelId;
-            SupportGroup* group = SupportSet::getInstance()->findSupportGroup(id);
+            SupportGroup* group = SupportSetPort::instance()->findSupportGroup(id);
             QMutexLocker groupLock(group ? &group->mutex : nullptr);
             for (; i < list->size() && (*list)[i].modelId == id; ++i) {
                 QMutexLocker meshLock(&(*list)[i].mesh->mutex);

@@ -2,8 +2,8 @@
 // volume, per-layer areas) on pool workers, one layer per task.
 #include "slicer/SlicerJob.h"
 
-#include "app/MultiProfileWalk.h"
-#include "app/PcInfo.h"
+#include "slicer/MultiProfileWalk.h"
+#include "platform/PcInfo.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "geometry/PixelRunRasterizer.h"
@@ -11,7 +11,7 @@
 #include "slicer/LayerWallThickness.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
-#include "view/WindowOpPara.h"
+#include "core/ViewStatePort.h"
 
 #include <QMutexLocker>
 #include <QThreadPool>
@@ -147,7 +147,7 @@ void SlicerJob::exec()
     sliceDataValid = true;
     setProgress(1.0f);
     if (sceneRun_)
-        emit WindowOpPara::getInstance()->updateRequestSig();
+        emit ViewStatePort::instance()->updateRequestSig();
 }
 
 // The z bins stay for the next run; the grid tables of the placement go.

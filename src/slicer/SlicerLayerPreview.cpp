@@ -1,9 +1,9 @@
 #include "slicer/SlicerLayerPreview.h"
 
-#include "picture/PreviewPaiter.h"
+#include "slicer/LayerPreviewPort.h"
 #include "slicer/LonelyIslandTools.h"
 #include "slicer/SlicerJob.h"
-#include "view/WindowOpPara.h"
+#include "core/ViewStatePort.h"
 
 #include <cmath>
 
@@ -28,22 +28,22 @@ SlicerLayerPreview::SlicerLayerPreview(SlicerJob* job, LonelyIslandTools* island
 
 void SlicerLayerPreview::connectPreviewRequests()
 {
-    WindowOpPara* view = WindowOpPara::getInstance();
-    disconnect(view, &WindowOpPara::requestPaintPreview, nullptr, nullptr);
-    disconnect(view, &WindowOpPara::requestPaintPreviewNr, nullptr, nullptr);
-    disconnect(view, &WindowOpPara::requestPaintPreviewLayerCnt, nullptr, nullptr);
-    disconnect(view, &WindowOpPara::requestPaintPreviewIndexHeight, nullptr, nullptr);
-    disconnect(view, &WindowOpPara::requestPaintPreviewHeightIndex, nullptr, nullptr);
+    ViewStatePort* view = ViewStatePort::instance();
+    disconnect(view, &ViewStatePort::requestPaintPreview, nullptr, nullptr);
+    disconnect(view, &ViewStatePort::requestPaintPreviewNr, nullptr, nullptr);
+    disconnect(view, &ViewStatePort::requestPaintPreviewLayerCnt, nullptr, nullptr);
+    disconnect(view, &ViewStatePort::requestPaintPreviewIndexHeight, nullptr, nullptr);
+    disconnect(view, &ViewStatePort::requestPaintPreviewHeightIndex, nullptr, nullptr);
     // Answers come back through the reference arguments: these must run
     // before the emitter goes on.
-    connect(view, &WindowOpPara::requestPaintPreview, this, &SlicerLayerPreview::paintPreviewImage,
+    connect(view, &ViewStatePort::requestPaintPreview, this, &SlicerLayerPreview::paintPreviewImage,
             Qt::DirectConnection);
-    connect(view, &WindowOpPara::requestPaintPreviewNr, this, &SlicerLayerPreview::paintPreviewImageNr);
-    connect(view, &WindowOpPara::requestPaintPreviewLayerCnt, this, &SlicerLayerPreview::paintPreviewLayerCnt,
+    connect(view, &ViewStatePort::requestPaintPreviewNr, this, &SlicerLayerPreview::paintPreviewImageNr);
+    connect(view, &ViewStatePort::requestPaintPreviewLayerCnt, this, &SlicerLayerPreview::paintPreviewLayerCnt,
             Qt::DirectConnection);
-    connect(view, &WindowOpPara::requestPaintPreviewIndexHeight, this,
+    connect(view, &ViewStatePort::requestPaintPreviewIndexHeight, this,
             &SlicerLayerPreview::paintPreviewGetIndexHeight, Qt::DirectConnection);
-    connect(view, &WindowOpPara::requestPaintPreviewHeightIndex, this,
+    connect(view, &ViewStatePort::requestPaintPreviewHeightIndex, this,
             &SlicerLayerPreview::paintPreviewGetHeightIndex, Qt::DirectConnection);
 }
 
@@ -55,7 +55,7 @@ void SlicerLayerPreview::paintPreviewImage(float height, int& layer)
 
 void SlicerLayerPreview::paintPreviewImageNr(int layer)
 {
-    paintInto(PreviewPaiter::getInstance(), layer);
+    paintInto(LayerPreviewPort::current(), layer);
 }
 
 void SlicerLayerPreview::paintPreviewLayerCnt(int& count)
@@ -83,7 +83,7 @@ bool SlicerLayerPreview::loadLayerPattern(QString path)
     return job_->loadLayerPattern(path);
 }
 
-void SlicerLayerPreview::paintInto(PreviewPaiter* painter, int layer)
+void SlicerLayerPreview::paintInto(LayerPreviewPort* painter, int layer)
 {
     if (!painter)
         return;
@@ -98,7 +98,7 @@ void SlicerLayerPreview::paintInto(PreviewPaiter* painter, int layer)
     QImage& image = painter->layerImage;
     if (layer < 0 || layer >= job_->layerCount()) {
         image.fill(black);
-        painter->update();
+        painter->repaintLayer();
         return;
     }
     const int16_t* grey = nullptr;
@@ -119,5 +119,5 @@ void SlicerLayerPreview::paintInto(PreviewPaiter* painter, int layer)
     }
     if (islandTools_)
         islandTools_->paintLayerIslands(image, layer);
-    painter->update();
+    painter->repaintLayer();
 }

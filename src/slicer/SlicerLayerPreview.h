@@ -4,7 +4,7 @@
 #include <QString>
 
 class LonelyIslandTools;
-class PreviewPaiter;
+class LayerPreviewPort;
 class SlicerJob;
 
 // Answers the layer view's preview requests from the result of a slicing
@@ -21,7 +21,7 @@ public:
     // earlier source.
     void connectPreviewRequests();
     // Paints layer i into the painter's image and asks it to repaint.
-    void paintInto(PreviewPaiter* painter, int layer);
+    void paintInto(LayerPreviewPort* painter, int layer);
     // The pattern counts only for the slicing run it was loaded for.
     bool patternActive() const;
 

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <utility>
 
-#include "autosupport/zqAddSupport.h"
+#include "support/SupportEngine.h"
 #include "support/SupportPart.h"
-#include "view/WindowOpPara.h"
+#include "core/ViewStatePort.h"
 
 SupportGroup::SupportGroup(int id) : modelId(id)
 {
     name = QStringLiteral("supportGroup");
-    engine = new zqAddSupport();
+    engine = SupportEngine::create();
 }
 
 SupportGroup::~SupportGroup()
@@ -32,7 +32,7 @@ void SupportGroup::clearParts()
 
 void SupportGroup::clearSupports()
 {
-    if (WindowOpPara::getInstance()->firstFramePainted)
+    if (ViewStatePort::instance()->firstFramePainted)
         clearPending = true;
     else
         clearParts();

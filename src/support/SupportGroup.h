@@ -11,7 +11,7 @@
 #include "jobs/Job.h"
 
 class SupportPart;
-class zqAddSupport;
+class SupportEngine;
 
 // One outline of the raft foot.
 struct RaftOutline
@@ -44,7 +44,7 @@ public:
 
     int modelId;
     // The automatic support engine; owned.
-    zqAddSupport* engine = nullptr;
+    SupportEngine* engine = nullptr;
     // Guarded by mutex; taken after the owning model's mutex where both are.
     QList<SupportPart*> parts;
     // A clear was requested while the view renders; done by the render pass.

@@ -2,9 +2,11 @@
 
 #include <QObject>
 
+#include "core/SupportParaPort.h"
+
 // The parameters of support structures, mirrored from the current printer's
 // configuration. One process-wide object, created on first use.
-class SupportPara : public QObject
+class SupportPara : public QObject, public SupportParaPort
 {
     Q_OBJECT
 public:
@@ -18,6 +20,10 @@ public:
     double supportMiddleDiameter = 0.0;
     // Height of a model's lowest point above the platform in support mode.
     double zLiftHeightInSupportMode = 0.0;
+
+    double densityPercent() const override { return supportDensity; }
+    double tipUpDiameter() const override { return supportTipUpDiameter; }
+    double middleDiameter() const override { return supportMiddleDiameter; }
 
 private:
     SupportPara() = default;

@@ -3,7 +3,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "support/SupportGroup.h"
-#include "support/SupportSet.h"
+#include "core/SupportSetPort.h"
 
 CurrentModelPara* CurrentModelPara::getInstance()
 {
@@ -67,7 +67,7 @@ void CurrentModelPara::duplicateCurrentModel(int count, bool, QVector<Model*> po
         for (int i = 0; i < count; ++i) {
             auto* copy = new Model(*source, true);
             scene->addModel(copy);
-            SupportSet* supports = SupportSet::getInstance();
+            SupportSetPort* supports = SupportSetPort::instance();
             SupportGroup::copySupportsFrom(supports->getSupportGroup(copy->_m_id), supports->getSupportGroup(source->_m_id));
         }
     }

@@ -4,41 +4,23 @@
 #include <QString>
 #include <QVector>
 
+#include "core/ModelPanelPort.h"
+
 class Model;
 
 // State of the transform panels beside the 3D view: which panel is open and
-// the model whose placement they show.
-class CurrentModelPara : public QObject
+// the model whose placement they show (shared below through ModelPanelPort).
+class CurrentModelPara : public QObject, public ModelPanelPort
 {
     Q_OBJECT
 public:
     static CurrentModelPara* getInstance();
 
-    // Makes model the shown one (when given), drops a shown model that has
-    // left the scene, and re-announces the values of the open panel.
-    void updateCurrentModel(Model* model = nullptr);
-
-    Model* shownModel() const { return m_shownModel; }
-
-    // Opens the named tool panel ("select", "transform", "scale", "rotate",
-    // "mirror") and closes the others.
-    void setToolVisible(const QString& tool);
+    Model* shownModel() const override { return m_shownModel; }
+    void updateCurrentModel(Model* model = nullptr) override;
+    void setToolVisible(const QString& tool) override;
     void setScaleLock(bool locked);
-    // Adds count copies of each model (with its supports) to the scene.
-    void duplicateCurrentModel(int count, bool rightMenuTri, QVector<Model*> pointVec);
-
-    bool specifyNoSupportFaceFlag = false;
-    // The next left press on a face lays that face on the plate.
-    bool bSetAsBottom = false;
-    bool bRotateByCombinationCenter = false;
-    bool bMirrorKeepModel = false;
-    bool scaleLock = false;
-
-    bool selectUiVisible = false;
-    bool transformUiVisible = false;
-    bool scaleUiVisible = false;
-    bool rotateUiVisible = false;
-    bool mirrorUiVisible = false;
+    void duplicateCurrentModel(int count, bool rightMenuTri, QVector<Model*> pointVec) override;
 
 signals:
     void selectUiVisible_Notify();

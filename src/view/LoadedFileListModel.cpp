@@ -1,6 +1,6 @@
 #include "view/LoadedFileListModel.h"
 
-#include "app/MyMessageDialog.h"
+#include "settings/MessagePort.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
@@ -116,7 +116,7 @@ void LoadedFileListModel::openProject(QString fileName)
         loadProject_(fileName);
         return;
     }
-    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    MessagePort* dialog = MessagePort::instance();
     auto merge = [fileName](void*) { loadProject_(fileName); };
     // Replacing the scene asks first whether to keep the current work.
     auto replace = [this, fileName, dialog](void*) {

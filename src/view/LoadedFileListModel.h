@@ -5,9 +5,11 @@
 
 #include <vector>
 
+#include "settings/ModelListPort.h"
+
 // The list of the scene's models as the side panel shows it. One per
 // process, GUI thread only.
-class LoadedFileListModel : public QAbstractListModel
+class LoadedFileListModel : public QAbstractListModel, public ModelListPort
 {
     Q_OBJECT
     Q_PROPERTY(bool bSelectAll READ getSelectAll WRITE setSelectAll NOTIFY bSelectAll_Notify)
@@ -19,12 +21,13 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    int listedModelCount() const override { return rowCount(); }
 
-    bool getSelectAll() const { return bSelectAll; }
-    void setSelectAll(bool value);
+    bool getSelectAll() const override { return bSelectAll; }
+    void setSelectAll(bool value) override;
     int getSelectedModelNumber() const { return selectedModelNumber; }
     void setSelectedModelNumber(int value);
-    bool getSaveProjMode() const { return saveProjMode; }
+    bool getSaveProjMode() const override { return saveProjMode; }
     void setSaveProjMode(bool value);
 
     // Counts the visible rows and, among them, the selected ones; the latter
@@ -37,12 +40,12 @@ public:
     Q_INVOKABLE void restoreVisible();
 
     // Opens a project, asking whether to merge it with a non-empty scene.
-    Q_INVOKABLE void openProject(QString fileName);
+    Q_INVOKABLE void openProject(QString fileName) override;
     // Removes every model of the scene.
-    Q_INVOKABLE void resetProject();
+    Q_INVOKABLE void resetProject() override;
 
     // Removes every scene model with that unique name.
-    Q_INVOKABLE void deleteModelbyUniqueName(QString name);
+    Q_INVOKABLE void deleteModelbyUniqueName(QString name) override;
 
     bool bSelectAll = false;
     int selectedModelNumber = 0;

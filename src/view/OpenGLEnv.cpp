@@ -19,14 +19,5 @@ OpenGLEnv::OpenGLEnv()
     }
     legacyGlsl = glVersion < 0x30;
     useGeometryShaders = glVersion > 51;
-}
-
-QOpenGLBuffer* createVertexBuffer(const void* data, int bytes, QOpenGLBuffer::Type type)
-{
-    auto* buffer = new QOpenGLBuffer(type);
-    buffer->create();
-    buffer->bind();
-    buffer->allocate(data, bytes);
-    buffer->release();
-    return buffer;
+    RenderFeatures::install(this);
 }

@@ -1,14 +1,10 @@
 #include "view/WindowOpPara.h"
 
-#include "app/MyMessageDialog.h"
+#include "settings/MessagePort.h"
 #include "settings/MachineConfigImport.h"
-
-#include "core/Model.h"
-#include "core/ModelSet.h"
 
 #include <QStringList>
 
-#include <algorithm>
 #include <cmath>
 
 WindowOpPara* WindowOpPara::getInstance()
@@ -21,58 +17,6 @@ WindowOpPara::WindowOpPara()
 {
     infoTimer.setSingleShot(true);
     connect(&infoTimer, &QTimer::timeout, this, &WindowOpPara::infoDispear);
-}
-
-void WindowOpPara::setUiMode(const QString& mode)
-{
-    uiMode = mode;
-    emit uiMode_Notify();
-}
-
-void WindowOpPara::updateViewMatrix(bool axisView)
-{
-    viewTranslateMatrix.setToIdentity();
-    viewRotateMatrix.setToIdentity();
-    viewRotateMatrix.rotate(xRot, 1, 0, 0);
-    viewRotateMatrix.rotate(yRot, 0, 1, 0);
-    viewRotateMatrix.rotate(zRot, 0, 0, 1);
-    if (!axisView) {
-        viewTranslateMatrix.translate(panX, panY, viewDistance);
-        viewRotateMatrix.translate(centreOffset);
-    }
-    lightPos = QVector3D(0, 0, 2000);
-    const float w = viewportWidth > 0 ? float(viewportWidth) : 1.0f;
-    const float h = viewportHeight > 0 ? float(viewportHeight) : 1.0f;
-    projectionMatrix.setToIdentity();
-    if (perspectiveFlag)
-        projectionMatrix.perspective(45.0f, w / h, 1.0f, 6000.0f);
-    else
-        projectionMatrix.ortho(viewDistance, -viewDistance, h * viewDistance / w, -h * viewDistance / w, -1000.0f, 2000.0f);
-    viewProjectionMatrix = projectionMatrix * viewTranslateMatrix * viewRotateMatrix;
-}
-
-void WindowOpPara::updateMaxVisibleHeight()
-{
-    float height = 0.0f;
-    for (Model* model : ModelSet::getInstance()->models()) {
-        if (!model->_m_deleted)
-            height = std::max(height, model->_m_boxSize.z() + model->_m_lift);
-    }
-    maxVisibleHeight = height;
-}
-
-void WindowOpPara::updateVisibleHeights()
-{
-    updateMaxVisibleHeight();
-    const float bottom = bottomRatioApplied == 0.0f || bottomRatioApplied == 1.0f ? -1.0f : bottomRatioApplied;
-    const float top = topRatioApplied == 1.0f ? 2.0f : topRatioApplied;
-    bottomVisibleHeight = float(double(maxVisibleHeight * bottom) + 1e-5);
-    topVisibleHeight = float(double(maxVisibleHeight * top) + 1e-5);
-}
-
-QPointF WindowOpPara::adjustForToolPanel(const QPointF& position) const
-{
-    return position;
 }
 
 void WindowOpPara::setProgressValue(float value)
@@ -123,7 +67,7 @@ void WindowOpPara::importMachineConfig(QString path, const QHash<QString, int>* 
         if (mode == "show_on_progress")
             setDisappearProgressText(text, 3000);
         else
-            MyMessageDialog::getInstance()->showInfo(tr("Info"), text, nullptr, nullptr);
+            MessagePort::instance()->showInfo(tr("Info"), text, nullptr, nullptr);
     } else if (mode != "add_new_profile") {
         setDisappearProgressText(tr("Successful merge configuration!"), 3000);
     }

@@ -1,7 +1,7 @@
 // The file side of the view state: opening and saving user files.
 #include "view/WindowOpPara.h"
 
-#include "app/CmdRecord.h"
+#include "settings/CommandRecorderPort.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MeshLoaderBase.h"
@@ -42,7 +42,7 @@ void WindowOpPara::setLastFileFolder(const QString& path)
 
 void WindowOpPara::loadFile(QString file)
 {
-    CmdRecord::getInstance()->record(QStringLiteral("@openFile"), file, true);
+    CommandRecorderPort::instance()->record(QStringLiteral("@openFile"), file, true);
     const QString path = withoutFileUrlPrefix(file);
     setLastFileFolder(path);
     if (path.endsWith(QLatin1String(".cfg"))) {
@@ -56,7 +56,7 @@ void WindowOpPara::loadFile(QString file)
 void WindowOpPara::saveFile(QString file, void (*pf)(MeshLoaderBase*), void* private_dat, bool verbose, bool isBlock)
 {
     const QString path = withoutFileUrlPrefix(file);
-    CmdRecord::getInstance()->record(QStringLiteral("@saveFile"), path, true);
+    CommandRecorderPort::instance()->record(QStringLiteral("@saveFile"), path, true);
     MeshLoaderProxy::getInstance()->save(path, pf, private_dat, verbose, isBlock);
 }
 

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "core/CommonUtils.h"
-#include "picture/ContourTracer.h"
+#include "core/ContourTracer.h"
 
 class TestCommonUtils : public QObject
 {

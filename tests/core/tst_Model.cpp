@@ -10,7 +10,7 @@
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
-#include "support/SupportSet.h"
+#include "supportmode/SupportSet.h"
 
 class TestModel : public QObject
 {

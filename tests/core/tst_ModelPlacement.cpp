@@ -10,7 +10,7 @@
 #include "core/support/BoxMesh.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
-#include "support/SupportSet.h"
+#include "supportmode/SupportSet.h"
 #include "view/WindowOpPara.h"
 
 class TestModelPlacement : public QObject

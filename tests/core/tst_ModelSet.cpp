@@ -4,7 +4,7 @@
 #include "core/ModelSet.h"
 #include "core/support/BoxMesh.h"
 #include "support/SupportGroup.h"
-#include "support/SupportSet.h"
+#include "supportmode/SupportSet.h"
 #include "view/WindowOpPara.h"
 
 class TestModelSet : public QObject

@@ -9,7 +9,7 @@
 #include "support/MeshGenerators.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
-#include "support/SupportSet.h"
+#include "supportmode/SupportSet.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "io/GcodePathData.h"
 #include "io/GcodeMesh.h"
 #include "io/MeshLoaderProxy.h"
-#include "picture/PictureItem.h"
+#include "io/PictureItem.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PreviewPaiter.h"

@@ -12,7 +12,7 @@
 #include "support/MeshGenerators.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
-#include "support/SupportSet.h"
+#include "supportmode/SupportSet.h"
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
 

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "picture/PictureItem.h"
+#include "io/PictureItem.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 

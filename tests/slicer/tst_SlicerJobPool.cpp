@@ -1,4 +1,4 @@
-#include "app/LayerWalkInputs.h"
+#include "slicer/LayerWalkInputs.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
 

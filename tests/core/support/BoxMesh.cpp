@@ -4,7 +4,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "support/SupportGroup.h"
-#include "support/SupportSet.h"
+#include "supportmode/SupportSet.h"
 
 void addBoxTriangles(ElementMesh& mesh, const QVector3D& lo, const QVector3D& hi)
 {

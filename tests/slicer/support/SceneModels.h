@@ -7,7 +7,7 @@
 #include "core/ModelSet.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
-#include "support/SupportSet.h"
+#include "supportmode/SupportSet.h"
 #include "../../support/MeshGenerators.h"
 
 namespace SceneModels {

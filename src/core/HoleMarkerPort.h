@@ -1,0 +1,19 @@
+#pragma once
+
+// The drain-hole settings that the hole marker mesh depends on. The drill
+// operation (DigHoleOp) implements it and is installed at start-up; until
+// then holes follow the surface normal.
+class HoleMarkerPort
+{
+public:
+    static HoleMarkerPort* instance();
+    static void install(HoleMarkerPort* port);
+    // Or the maker of the implementation, called when the port is first used.
+    static void installMaker(HoleMarkerPort* (*maker)());
+
+    virtual ~HoleMarkerPort();
+
+    // Direction of the hole: 0 along the surface normal, 1 along the line of
+    // sight through the mouse.
+    virtual int holePerspective() const { return 0; }
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+class Model;
+
+// The transform panels beside the 3D view as the model code and the user
+// operations see them: which panel is open, the panel's switches and the
+// model it shows. The panel state of the window (CurrentModelPara) derives
+// from it and is installed at start-up; until then no panel is open and
+// nothing is shown.
+class ModelPanelPort
+{
+public:
+    static ModelPanelPort* instance();
+    static void install(ModelPanelPort* panels);
+    // Or the maker of the implementation, called when the port is first used.
+    static void installMaker(ModelPanelPort* (*maker)());
+
+    virtual ~ModelPanelPort();
+
+    // The model whose placement the panels show; null for none.
+    virtual Model* shownModel() const { return nullptr; }
+    // Makes model the shown one (when given), drops a shown model that has
+    // left the scene, and re-announces the values of the open panel.
+    virtual void updateCurrentModel(Model* model = nullptr);
+    // Opens the named tool panel ("select", "transform", "scale", "rotate",
+    // "mirror") and closes the others.
+    virtual void setToolVisible(const QString& tool);
+    // Adds count copies of each model (with its supports) to the scene.
+    virtual void duplicateCurrentModel(int count, bool rightMenuTri, QVector<Model*> pointVec);
+
+    bool specifyNoSupportFaceFlag = false;
+    // The next left press on a face lays that face on the plate.
+    bool bSetAsBottom = false;
+    bool bRotateByCombinationCenter = false;
+    bool bMirrorKeepModel = false;
+    bool scaleLock = false;
+
+    bool selectUiVisible = false;
+    bool transformUiVisible = false;
+    bool scaleUiVisible = false;
+    bool rotateUiVisible = false;
+    bool mirrorUiVisible = false;
+};

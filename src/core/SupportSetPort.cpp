@@ -1,0 +1,25 @@
+#include "core/SupportSetPort.h"
+
+#include "platform/PortSlot.h"
+
+namespace {
+PortSlot<SupportSetPort> slot;
+} // namespace
+
+SupportSetPort* SupportSetPort::instance() { return slot.get(); }
+void SupportSetPort::install(SupportSetPort* supports) { slot.install(supports); }
+void SupportSetPort::installMaker(SupportSetPort* (*maker)()) { slot.installMaker(maker); }
+SupportSetPort::~SupportSetPort() { slot.uninstall(this); }
+
+// Without the support editor the scene has no supports to find or change.
+SupportGroup* SupportSetPort::getSupportGroup(int) { return nullptr; }
+SupportGroup* SupportSetPort::findSupportGroup(int) const { return nullptr; }
+void SupportSetPort::markModelDeleted(SupportGroup*) {}
+void SupportSetPort::deleteSupportGroupsOf(int) {}
+void SupportSetPort::deleteSupportGroup(SupportGroup*) {}
+void SupportSetPort::copySupports(SupportGroup*, SupportGroup*) {}
+void SupportSetPort::clearIfPending(SupportGroup*) {}
+void SupportSetPort::editParts(SupportGroup*, const PartEdit&) {}
+void SupportSetPort::visitPartMeshes(SupportGroup*, const std::function<void(const ElementMesh&)>&) {}
+void SupportSetPort::undo() {}
+void SupportSetPort::redo() {}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QVector>
+#include <QVector3D>
+#include <QtGlobal>
+
+#include <functional>
+#include <vector>
+
+class ElementMesh;
+class MeshElement;
+class SupportGroup;
+class SupportPart;
+
+// The supports of the scene's models as the layers below the support editor
+// reach them: the group list, one group per model, and the few things the
+// model code does to a group's parts. The support-mode controller (SupportSet)
+// derives from it and is installed at start-up; until then the scene has no
+// supports: no group is found or made and every edit does nothing.
+class SupportSetPort
+{
+public:
+    static SupportSetPort* instance();
+    static void install(SupportSetPort* supports);
+    // Or the maker of the implementation, called when the port is first used.
+    static void installMaker(SupportSetPort* (*maker)());
+
+    virtual ~SupportSetPort();
+
+    // The group of the model, made and listed when there is none (null only
+    // where no supports exist at all).
+    virtual SupportGroup* getSupportGroup(int modelId);
+    // The same search without making one: null when there is none.
+    virtual SupportGroup* findSupportGroup(int modelId) const;
+
+    // The model of the group was marked deleted.
+    virtual void markModelDeleted(SupportGroup* group);
+    // Removes and deletes every group of the model.
+    virtual void deleteSupportGroupsOf(int modelId);
+    // Removes the group from the list and deletes it.
+    virtual void deleteSupportGroup(SupportGroup* group);
+    // Appends to destination a copy of every part of source.
+    virtual void copySupports(SupportGroup* destination, SupportGroup* source);
+    // Runs a clear that was put off while the view painted.
+    virtual void clearIfPending(SupportGroup* group);
+
+    // Hands every part's mesh elements and end points to edit, under the
+    // group's mutex; each part is then marked for a new upload and its cached
+    // boxes are dropped.
+    using PartEdit = std::function<void(QVector<MeshElement*>& elements, QVector3D& start, QVector3D& end)>;
+    virtual void editParts(SupportGroup* group, const PartEdit& edit);
+    // Hands every part's mesh to visit, under the group's mutex.
+    virtual void visitPartMeshes(SupportGroup* group, const std::function<void(const ElementMesh&)>& visit);
+
+    // Steps the support editor's own history (undo and redo in support mode).
+    virtual void undo();
+    virtual void redo();
+
+    // One group per model that has supports; owned by the implementation.
+    QList<SupportGroup*> supportGroups;
+    // Colour of unselected support parts, 0xRRGGBB (the "supportColor"
+    // default until the settings are read).
+    quint32 supportColorRgb = 0xacc8c8;
+    // Parts of an addition in progress or of the real-time preview: shown,
+    // but not part of the saved supports.
+    std::vector<SupportPart*> highlightParts;
+};

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QHash>
+#include <QMatrix4x4>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QString>
+#include <QVector3D>
+
+#include <atomic>
+
+class MeshLoaderBase;
+class Model;
+
+// What the layers below the window know of the 3D view: the camera, the mode
+// flags, the clipping heights and the mouse scratch state, the signals they
+// connect to, and the services they ask of it (progress, opening and saving
+// files). The window's view state (WindowOpPara) derives from it and is
+// installed at start-up; until then, and in programs without a window, an
+// inert state of its own answers: the defaults below, no progress shown and no
+// file opened.
+class ViewStatePort : public QObject
+{
+    Q_OBJECT
+public:
+    // The installed view state, or the inert one.
+    static ViewStatePort* instance();
+    // Installs the window's view state; null goes back to the inert one.
+    static void install(ViewStatePort* view);
+    // Or the maker of the implementation, called when the port is first used.
+    static void installMaker(ViewStatePort* (*maker)());
+
+    ViewStatePort() = default;
+    ~ViewStatePort() override;
+
+    // Kept current by the camera code whenever the view changes: P, T, R and
+    // their product P x T x R. T x R maps model into camera coordinates.
+    QMatrix4x4 projectionMatrix;
+    QMatrix4x4 viewTranslateMatrix;
+    QMatrix4x4 viewRotateMatrix;
+    QMatrix4x4 viewProjectionMatrix;
+
+    // devicePixelRatio of the view's window.
+    float devicePixelRatio = 1.0f;
+
+    // The support editor is open. Read from the job and render threads.
+    std::atomic<bool> isSupportMode{false};
+
+    // Set by the renderer's first paint and never cleared: from then on
+    // models and supports are deleted inside the render pass.
+    std::atomic<bool> firstFramePainted{false};
+
+    // The model the view centres on and the transform panels show; borrowed.
+    Model* currentModel = nullptr;
+
+    // Camera (degrees and scene millimetres).
+    float xRot = -70.0f, yRot = 0.0f, zRot = 15.0f;
+    float panX = 0.0f, panY = -50.0f;
+    float viewDistance = -370.0f;
+    bool perspectiveFlag = true;
+    QVector3D centreOffset;
+    QVector3D lightPos;
+
+    // Size of the 3D view in device pixels.
+    int viewportWidth = 0;
+    int viewportHeight = 0;
+
+    // "model", "edit" or "preview".
+    QString uiMode = QStringLiteral("model");
+    void setUiMode(const QString& mode);
+    bool bModelEditModel = false;
+    bool isHoverModel = false;
+    int modelViewCurrIndex = 0;
+
+    // Clipping planes of the layer view.
+    double topVisibleHeight_Ratio = 1.0;
+    double bottomVisibleHeight_Ratio = 0.0;
+    float topRatioApplied = 1.0f;
+    float bottomRatioApplied = 0.0f;
+    float topVisibleHeight = 5000.0f;
+    float bottomVisibleHeight = -50.0f;
+    float maxVisibleHeight = 0.0f;
+
+    // Scratch state of the view item and the render pass (logical pixels).
+    QPointF mousePos;
+    QPoint lastMousePos;
+    QPoint pressPos;
+    // X and Y of the pressed model and the panel model's lift, at the press.
+    QVector3D pressTargetPos;
+    // The left press landed on a model.
+    bool dragOnModel = false;
+    Model* hoveredModel = nullptr;
+    int hoveredFaceIndex = -1;
+    QVector3D pickPoint;
+    QVector3D pickNormal;
+    // Offset of the model being dragged, drawn before its move is applied.
+    Model* draggedModel = nullptr;
+    QVector3D dragOffset;
+
+    // Where the project was last saved through the project dialogs.
+    QString saveProjPath;
+
+    // Rebuilds projection, view translation and rotation from the camera.
+    void updateViewMatrix(bool axisView);
+    // Height of the scene's top: the highest placed model.
+    void updateMaxVisibleHeight();
+    // Both clipping planes from their ratios and the scene's height.
+    void updateVisibleHeights();
+    // Moves the layer view: "Set_layer" sets the top visible plane (in the
+    // preview the shown layer) to layer `count`, "Set_layer_down" the bottom one.
+    void layerViewStep(const QString& cmd, int count) { emit layerViewStepSig(cmd, count); }
+    // A view position shifted into the active view of the four-view layout.
+    QPointF adjustForToolPanel(const QPointF& position) const;
+
+    // The file services of the window.
+    // The remembered folder when it still exists, else the desktop.
+    virtual QString lastFileFolder() const;
+    // Remembers the path and, unless it lies in the examples folder, its folder.
+    virtual void setLastFileFolder(const QString& path);
+    // Opens a model, project, slice or settings file given as a path or a
+    // "file:///" URL; models and projects load on the job thread.
+    virtual void loadFile(QString file);
+    // Hands the save to the writer of the path's suffix; isBlock runs it at once.
+    virtual void saveFile(QString file, void (*pf)(MeshLoaderBase*), void* private_dat = nullptr,
+                          bool verbose = true, bool isBlock = false);
+
+public slots:
+    // Values above 1 are read as percent.
+    virtual void setProgressValue(float value);
+    // Texts starting with "@@:" are instructions and are never shown.
+    virtual void setProgressText(QString text);
+    // Merges a ".cfg" file into the current printer; keyFilter limits the
+    // keys taken, mode is "add_new_profile", "show_on_progress" or empty.
+    virtual void importMachineConfig(QString path, const QHash<QString, int>* keyFilter, QString mode);
+
+signals:
+    // Asks for a redraw of the 3D view.
+    void updateRequestSig();
+    void windowsSizeChangeSig(int width, int height);
+    void uiMode_Notify();
+    void layerViewStepSig(QString cmd, int count);
+
+    // Questions of the layer preview, answered synchronously by whichever
+    // source is connected (the sliced scene or an opened slice file).
+    void requestPaintPreview(float height, int& layer);
+    void requestPaintPreviewNr(int layer);
+    void requestPaintPreviewLayerCnt(int& count);
+    void requestPaintPreviewIndexHeight(int index, float& height);
+    void requestPaintPreviewHeightIndex(float height, int& index);
+};

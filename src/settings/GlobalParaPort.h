@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+// The program-wide settings that the layers below the window read, with the
+// signals they listen to. The settings facade (GlobalPara) derives from it and
+// is installed at start-up; until then the defaults below hold.
+class GlobalParaPort : public QObject
+{
+    Q_OBJECT
+public:
+    static GlobalParaPort* instance();
+    static void install(GlobalParaPort* port);
+    // Or the maker of the implementation, called when the port is first used.
+    static void installMaker(GlobalParaPort* (*maker)());
+
+    ~GlobalParaPort() override;
+
+    float getEditBrushSize() const { return editBrushSize; }
+    float getEditBrushHeight() const { return editBrushHeight; }
+    bool getEditBrushPop() const { return editBrushPop; }
+    float getSupportHiddenAngle() const { return supportHiddenAngle; }
+
+    // The project changed since the last automatic backup.
+    bool projectModified = false;
+
+signals:
+    void graphicsQuality_Notify();
+    void retranslateSig();
+
+protected:
+    float editBrushSize = 10;
+    float editBrushHeight = 10;
+    bool editBrushPop = false;
+    float supportHiddenAngle = 10;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// The list of the scene's models beside the view, as the layers below the
+// window use it. The list model (LoadedFileListModel) implements it and is
+// installed at start-up; until then nothing is listed or selected.
+class ModelListPort
+{
+public:
+    static ModelListPort* instance();
+    static void install(ModelListPort* port);
+    // Or the maker of the implementation, called when the port is first used.
+    static void installMaker(ModelListPort* (*maker)());
+
+    virtual ~ModelListPort();
+
+    // Every model is the target of the transform operations.
+    virtual bool getSelectAll() const { return false; }
+    virtual void setSelectAll(bool value);
+    // The project save button of the dock bar is the active one.
+    virtual bool getSaveProjMode() const { return true; }
+    // Number of listed models.
+    virtual int listedModelCount() const { return 0; }
+    // Opens a project, asking whether to merge it with a non-empty scene.
+    virtual void openProject(QString fileName);
+    // Removes every model of the scene.
+    virtual void resetProject();
+    // Removes every scene model with that unique name.
+    virtual void deleteModelbyUniqueName(QString name);
+};

@@ -1,0 +1,16 @@
+#include "settings/PluginCatalogPort.h"
+
+#include "platform/PortSlot.h"
+
+namespace {
+PortSlot<PluginCatalogPort> slot;
+} // namespace
+
+PluginCatalogPort* PluginCatalogPort::instance() { return slot.get(); }
+void PluginCatalogPort::install(PluginCatalogPort* port) { slot.install(port); }
+void PluginCatalogPort::installMaker(PluginCatalogPort* (*maker)()) { slot.installMaker(maker); }
+PluginCatalogPort::~PluginCatalogPort() { slot.uninstall(this); }
+
+void PluginCatalogPort::scanPluginFolders(const QStringList&) {}
+QStringList PluginCatalogPort::machineTypesOf(PluginBase*) const { return {}; }
+void PluginCatalogPort::connectPrinterList(MachineListModel*) {}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QStringList>
+
+class MachineListModel;
+class PluginBase;
+
+// The registry of installed plug-ins as the printer settings see it: they hand
+// it the plug-in folders and learn of plug-ins that bring printers. The
+// registry (PluginManager) implements it and is installed at start-up; until
+// then no plug-in is found.
+class PluginCatalogPort
+{
+public:
+    static PluginCatalogPort* instance();
+    static void install(PluginCatalogPort* port);
+    // Or the maker of the implementation, called when the port is first used.
+    static void installMaker(PluginCatalogPort* (*maker)());
+
+    virtual ~PluginCatalogPort();
+
+    // Queues every sub-folder of the given folders that the ignore list does
+    // not name.
+    virtual void scanPluginFolders(const QStringList& folders);
+    // The printer types a plug-in brings (its "MachineTypeList").
+    virtual QStringList machineTypesOf(PluginBase* plugin) const;
+    // Lets the printer list hear of plug-ins applied and of their printers
+    // removed.
+    virtual void connectPrinterList(MachineListModel* printers);
+};

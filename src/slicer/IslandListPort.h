@@ -1,0 +1,27 @@
+#pragma once
+
+struct IslandInfo;
+
+// The island list of the island dialog, as the island run fills it. The list
+// model (IslandInfoListModel) implements it and is installed at start-up; until
+// then the islands found are listed nowhere. GUI thread: the run hands its
+// lists over with queued calls.
+class IslandListPort
+{
+public:
+    static IslandListPort* instance();
+    static void install(IslandListPort* port);
+    // Or the maker of the implementation, called when the port is first used.
+    static void installMaker(IslandListPort* (*maker)());
+
+    virtual ~IslandListPort();
+
+    // Empties both island lists; the shown rows stay until updateModel.
+    virtual void clearData();
+    // Both lists in ascending numeric layer order (stable within a layer).
+    virtual void sortByLayer();
+    // Rebuilds the rows from the first list and resets the model.
+    virtual void updateModel();
+    // Appends to the first list.
+    virtual void appendIsland(const IslandInfo& info);
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+// The tool dialogs over the main window that the island run and the operations
+// open or read. The dialog facade (DialogManage) implements it and is installed
+// at start-up; until then no dialog is shown.
+class ToolDialogsPort
+{
+public:
+    static ToolDialogsPort* instance();
+    static void install(ToolDialogsPort* port);
+    // Or the maker of the implementation, called when the port is first used.
+    static void installMaker(ToolDialogsPort* (*maker)());
+
+    virtual ~ToolDialogsPort();
+
+    virtual void setIslandInfoDialogVisible(bool visible);
+    virtual bool getDialogAutoOrientationVisible() const { return false; }
+};

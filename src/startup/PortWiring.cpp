@@ -1,0 +1,77 @@
+#include "startup/PortWiring.h"
+
+#include "app/CmdRecord.h"
+#include "app/CrashDialog.h"
+#include "app/DialogManage.h"
+#include "app/GlobalPara.h"
+#include "app/IslandInfoListModel.h"
+#include "app/MultiProfileModel.h"
+#include "app/MyMessageDialog.h"
+#include "app/Theme.h"
+#include "autosupport/zqAddSupport.h"
+#include "formats/ZelDlp.h"
+#include "io/MeshLoaderProxy.h"
+#include "io/MyFileDialog.h"
+#include "meshedit/DigHoleOp.h"
+#include "picture/PictureLayerListModel.h"
+#include "picture/PixelProcessSave.h"
+#include "plugin/PluginManager.h"
+#include "support/SupportPara.h"
+#include "supportmode/SupportSet.h"
+#include "tools/ToolsProxy.h"
+#include "view/AreaSelectData.h"
+#include "view/CalModelVolume.h"
+#include "view/CurrentModelPara.h"
+#include "view/LoadedFileListModel.h"
+#include "view/QmlSignalProxy.h"
+#include "view/WindowOpPara.h"
+
+namespace {
+SupportEngine* makeSupportEngine()
+{
+    return new zqAddSupport();
+}
+
+// The port's maker: the implementation's own getInstance, so that the window's
+// objects are made when first needed, as they would be if called directly.
+template <typename Port, typename Implementation>
+Port* made()
+{
+    return Implementation::getInstance();
+}
+
+PluginCatalogPort* madePluginManager()
+{
+    return PluginManager::getInstance().data();
+}
+} // namespace
+
+void installWindowPorts()
+{
+    ViewStatePort::installMaker(&made<ViewStatePort, WindowOpPara>);
+    MessagePort::installMaker(&made<MessagePort, MyMessageDialog>);
+    CrashReportPort::installMaker(&made<CrashReportPort, CrashDialog>);
+    CommandRecorderPort::installMaker(&made<CommandRecorderPort, CmdRecord>);
+    SignalHubPort::installMaker(&made<SignalHubPort, QmlSignalProxy>);
+    ToolDialogsPort::installMaker(&made<ToolDialogsPort, DialogManage>);
+    AreaSelectionPort::installMaker(&made<AreaSelectionPort, AreaSelectData>);
+    ThemePort::installMaker(&made<ThemePort, Theme>);
+    ModelPanelPort::installMaker(&made<ModelPanelPort, CurrentModelPara>);
+    GlobalParaPort::installMaker(&made<GlobalParaPort, GlobalPara>);
+    SupportParaPort::installMaker(&made<SupportParaPort, SupportPara>);
+    SupportSetPort::installMaker(&made<SupportSetPort, SupportSet>);
+    PluginCatalogPort::installMaker(&madePluginManager);
+    ModelListPort::installMaker(&made<ModelListPort, LoadedFileListModel>);
+    MultiProfileSwitchPort::installMaker(&made<MultiProfileSwitchPort, MultiProfileModel>);
+    MultiProfileWalkPort::installMaker(&made<MultiProfileWalkPort, MultiProfileModel>);
+    IslandListPort::installMaker(&made<IslandListPort, IslandInfoListModel>);
+    PictureDesignerPort::installMaker(&made<PictureDesignerPort, PictureLayerListModel>);
+    FileDialogPort::installMaker(&made<FileDialogPort, MyFileDialog>);
+    OperationSignalPort::installMaker(&made<OperationSignalPort, ToolsProxy>);
+    VolumeJobPort::installMaker(&made<VolumeJobPort, CalModelVolume>);
+    HoleMarkerPort::installMaker(&made<HoleMarkerPort, DigHoleOp>);
+    PreviewImageCoderPort::installMaker(&made<PreviewImageCoderPort, ZelDlp>);
+    SavingStatePort::installMaker(&made<SavingStatePort, MeshLoaderProxy>);
+    IslandPixelsPort::installMaker(&made<IslandPixelsPort, PixelProcessSave>);
+    SupportEngine::installFactory(&makeSupportEngine);
+}

@@ -1,0 +1,101 @@
+#include "startup/QmlSingletons.h"
+
+#include "app/CrashDialog.h"
+#include "app/DialogManage.h"
+#include "app/GlobalPara.h"
+#include "app/MultiProfileModel.h"
+#include "app/MyMessageDialog.h"
+#include "platform/PcInfo.h"
+#include "app/Theme.h"
+#include "io/MeshFaceSet.h"
+#include "io/MyFileDialog.h"
+#include "jobs/JobSequence.h"
+#include "tools/ToolsProxy.h"
+#include "meshedit/DigHoleOp.h"
+#include "picture/PictureLayerListModel.h"
+#include "picture/PixelProcessSave.h"
+#include "plugin/PluginManager.h"
+#include "settings/ConfigSet.h"
+#include "settings/CurrentMachinePara.h"
+#include "settings/MachineListModel.h"
+#include "settings/VendorListModel.h"
+#include "slicer/LonelyIsland.h"
+#include "slicer/LonelyIslandTools.h"
+#include "slicer/Slicer.h"
+#include "support/SupportPara.h"
+#include "supportmode/SupportSet.h"
+#include "view/CurrentModelPara.h"
+#include "view/LoadedFileListModel.h"
+#include "view/QmlSignalProxy.h"
+#include "view/WindowOpPara.h"
+
+#include <QQmlEngine>
+#include <QSharedPointer>
+
+const char* const kQmlModuleUri = "Vexil";
+
+namespace {
+
+template <typename T>
+T* rawInstance(T* instance)
+{
+    return instance;
+}
+
+// The plug-in registry is shared; QML gets the object the share holds.
+template <typename T>
+T* rawInstance(const QSharedPointer<T>& instance)
+{
+    return instance.data();
+}
+
+template <typename T>
+QObject* singletonFactory(QQmlEngine*, QJSEngine*)
+{
+    QObject* instance = rawInstance(T::getInstance());
+    // The objects outlive any engine: an engine must never delete them.
+    QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
+    return instance;
+}
+
+template <typename T>
+void registerSingleton(const char* qmlName)
+{
+    qmlRegisterSingletonType<T>(kQmlModuleUri, 1, 0, qmlName, &singletonFactory<T>);
+    rawInstance(T::getInstance());
+}
+
+} // namespace
+
+void registerQmlSingletons()
+{
+    registerSingleton<ToolsProxy>("ToolsProxy");
+    registerSingleton<WindowOpPara>("WindowOpPara");
+    registerSingleton<ConfigSet>("ConfigSet");
+    registerSingleton<SupportSet>("SupportSet");
+    registerSingleton<SupportPara>("SupportPara");
+    registerSingleton<LoadedFileListModel>("LoadedFileListModel");
+    registerSingleton<CurrentModelPara>("CurrentModelPara");
+    registerSingleton<MachineListModel>("MachineListModel");
+    registerSingleton<JobSequence>("JobSequence");
+    registerSingleton<CurrentMachinePara>("CurrentMachinePara");
+    registerSingleton<Slicer>("Slice");
+    registerSingleton<DigHoleOp>("DigHoleOp");
+    registerSingleton<MyFileDialog>("MyFileDialog");
+    registerSingleton<GlobalPara>("GlobalPara");
+    registerSingleton<MeshFaceSet>("MeshFaceSet");
+    registerSingleton<PcInfo>("PcInfo");
+    registerSingleton<PluginManager>("PluginManager");
+    registerSingleton<CrashDialog>("CrashDialog");
+    registerSingleton<MyMessageDialog>("MyMessageDialog");
+    registerSingleton<Theme>("Theme");
+    registerSingleton<Theme>("T");
+    registerSingleton<DialogManage>("DialogManage");
+    registerSingleton<MultiProfileModel>("MultiProfileModel");
+    registerSingleton<VendorListModel>("VendorListModel");
+    registerSingleton<PictureLayerListModel>("PictureLayerListModel");
+    registerSingleton<QmlSignalProxy>("QmlSignalProxy");
+    registerSingleton<LonelyIsland>("LonelyIsland");
+    registerSingleton<LonelyIslandTools>("LonelyIslandTools");
+    registerSingleton<PixelProcessSave>("PixelProcessSave");
+}

@@ -1,0 +1,55 @@
+#include "tools/ToolsBase.h"
+
+#include "tools/SupportRemovalQuestion.h"
+#include "core/ViewStatePort.h"
+
+#include <QDebug>
+#include <QMouseEvent>
+
+ToolsBase::ToolsBase(const QString& operationName)
+    : name(operationName)
+{
+    connect(ViewStatePort::instance(), &ViewStatePort::windowsSizeChangeSig, this, &ToolsBase::onWindowsChanged);
+}
+
+void ToolsBase::onActiveChanged(bool) {}
+
+void ToolsBase::handleMouseEvent(QMouseEvent* event)
+{
+    qDebug() << "!!!!!!!!!!!!!!! not init handleMouseEvent" << event;
+}
+
+bool ToolsBase::gatherOperation(OperationRecord& record, QString type, QString value)
+{
+    qDebug() << "!!!!!!!!!!!!!!! not init gatherOperation" << record.params[0] << type << value;
+    return false;
+}
+
+void ToolsBase::redo(OperationRecord& record)
+{
+    qDebug() << "!!!!!!!!!!!!!!! not init redo" << record.params[0];
+}
+
+void ToolsBase::undo(OperationRecord& record)
+{
+    qDebug() << "!!!!!!!!!!!!!!! not init undo" << record.params[0];
+}
+
+void ToolsBase::drawPreview() {}
+
+bool ToolsBase::grabHandle()
+{
+    return false;
+}
+
+bool ToolsBase::mergeWithPrevious(OperationRecord&, OperationRecord&)
+{
+    return false;
+}
+
+bool ToolsBase::confirmSupportRemoval(ToolsBase*, OperationRecord& record, bool redoing)
+{
+    return SupportRemovalQuestion::instance().ask(record, redoing);
+}
+
+void ToolsBase::onWindowsChanged(int, int) {}

@@ -1,0 +1,137 @@
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "startup/QmlSingletons.h"
+#include "io/MeshFaceSet.h"
+#include "picture/PictureLayerListModel.h"
+#include "slicer/LonelyIslandTools.h"
+#include "slicer/Slicer.h"
+
+class TestQmlSingletons : public QObject
+{
+    Q_OBJECT
+public:
+    TestQmlSingletons()
+    {
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+        qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
+    }
+
+private slots:
+    void initTestCase();
+    void nameResolves_data();
+    void nameResolves();
+    void engineLeavesTheObjectsAlive();
+    void qmlUsesTheIslandTools();
+
+private:
+    QObject* resolve_(QQmlEngine& engine, const QString& name);
+    QTemporaryDir home;
+};
+
+void TestQmlSingletons::initTestCase()
+{
+    QVERIFY(home.isValid());
+    registerQmlSingletons();
+}
+
+QObject* TestQmlSingletons::resolve_(QQmlEngine& engine, const QString& name)
+{
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQml 2.0\nimport Vexil 1.0\nQtObject { property QtObject target: %1 }")
+                          .arg(name)
+                          .toUtf8(),
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    if (!object) {
+        qWarning() << component.errors();
+        return nullptr;
+    }
+    return object->property("target").value<QObject*>();
+}
+
+void TestQmlSingletons::nameResolves_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    const char* const same[] = {"ToolsProxy", "WindowOpPara", "ConfigSet", "SupportSet", "SupportPara",
+                                "LoadedFileListModel", "CurrentModelPara", "MachineListModel",
+                                "JobSequence", "CurrentMachinePara", "DigHoleOp", "MyFileDialog",
+                                "GlobalPara", "MeshFaceSet", "PcInfo", "PluginManager", "CrashDialog",
+                                "MyMessageDialog", "Theme", "DialogManage", "MultiProfileModel",
+                                "VendorListModel", "PictureLayerListModel", "QmlSignalProxy", "LonelyIsland", "LonelyIslandTools",
+                                "PixelProcessSave"};
+    for (const char* name : same)
+        QTest::newRow(name) << QString(name) << QString(name);
+    QTest::newRow("Slice") << "Slice" << "Slicer";
+    QTest::newRow("T") << "T" << "Theme";
+}
+
+void TestQmlSingletons::nameResolves()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QQmlEngine engine;
+    QObject* target = resolve_(engine, name);
+    QVERIFY(target);
+    QCOMPARE(QString(target->metaObject()->className()), className);
+}
+
+// The singletons are the program's own objects: one per process, whatever
+// engine asks, and still there after an engine is gone.
+void TestQmlSingletons::engineLeavesTheObjectsAlive()
+{
+    {
+        QQmlEngine engine;
+        QCOMPARE(resolve_(engine, "MeshFaceSet"), static_cast<QObject*>(MeshFaceSet::getInstance()));
+        QCOMPARE(resolve_(engine, "Slice"), static_cast<QObject*>(Slicer::getInstance()));
+    }
+    QQmlEngine again;
+    QCOMPARE(resolve_(again, "LonelyIslandTools"), static_cast<QObject*>(LonelyIslandTools::getInstance()));
+    QCOMPARE(MeshFaceSet::getInstance()->name, QString("MeshFaceJob"));
+}
+
+// The layer preview binds to the island tools' properties, calls their
+// invokables and jumps through the signal proxy; the designer's page asks
+// for its drawing-area size.
+void TestQmlSingletons::qmlUsesTheIslandTools()
+{
+    LonelyIslandTools* tools = LonelyIslandTools::getInstance();
+    tools->setIsShowRisk(false);
+    tools->setModelCurrentLayer(7);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.0\n"
+                      "import Vexil 1.0\n"
+                      "QtObject {\n"
+                      "    property int layer: LonelyIslandTools.modelCurrentLayer\n"
+                      "    property int islands: LonelyIslandTools.getIslandSizeToQml()\n"
+                      "    property var islandList: LonelyIslandTools.qmlLonelyIslandList\n"
+                      "    property int paintHeight: PictureLayerListModel.getPaintHeight()\n"
+                      "    Component.onCompleted: {\n"
+                      "        LonelyIslandTools.isShowRisk = true\n"
+                      "        QmlSignalProxy.jumpLayerShow = 5\n"
+                      "    }\n"
+                      "}\n",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(object->property("layer").toInt(), 7);
+    QCOMPARE(object->property("islands").toInt(), tools->get_qmlLonelyIslandList().size());
+    QCOMPARE(object->property("islandList").toStringList(), tools->get_qmlLonelyIslandList());
+    QCOMPARE(object->property("paintHeight").toInt(), PictureLayerListModel::getInstance()->paintHeight);
+    QVERIFY(tools->isShowRisk);
+    // The slider's jump (layers from 1) becomes the tools' current layer.
+    QCOMPARE(tools->modelCurrentLayer, 4);
+
+    tools->setModelCurrentLayer(3);
+    QCOMPARE(object->property("layer").toInt(), 3);
+}
+
+QTEST_MAIN(TestQmlSingletons)
+#include "tst_QmlSingletons.moc"

@@ -1,0 +1,264 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
+#include "tools/ToolsProxy.h"
+#include "tools/support/Scene.h"
+#include "support/MeshChecks.h"
+#include "support/MeshGenerators.h"
+#include "view/WindowOpPara.h"
+
+using MeshGenerators::TriangleList;
+
+namespace {
+
+ToolsProxy* proxy()
+{
+    return ToolsProxy::getInstance();
+}
+
+TriangleList without(TriangleList t, std::vector<int> triangles)
+{
+    std::sort(triangles.rbegin(), triangles.rend());
+    for (int i : triangles)
+        t.erase(t.begin() + 3 * i, t.begin() + 3 * i + 3);
+    return t;
+}
+
+TriangleList reversedAt(TriangleList t, int triangle)
+{
+    std::swap(t[size_t(3 * triangle)], t[size_t(3 * triangle + 2)]);
+    return t;
+}
+
+// A selected, visible model of exactly these triangles (left where they are).
+Model* addModel(const TriangleList& triangles)
+{
+    auto* model = new Model("mesh.stl");
+    MeshGenerators::addTo(model->_m_mesh, triangles);
+    model->_m_selected = true;
+    ModelSet::getInstance()->addModel(model);
+    return model;
+}
+
+// Runs the operation and waits until its job is done and applied.
+void repair(const QVector<Model*>& models)
+{
+    QVector<int> before;
+    for (Model* m : models)
+        before << m->_m_autoRepairBackups.size();
+    QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
+    proxy()->doOperation("autoModelRepair", "", "");
+    auto allDone = [&] {
+        for (int i = 0; i < models.size(); ++i)
+            if (models[i]->_m_autoRepairBackups.size() != before[i] + 1)
+                return false;
+        return JobSequence::getInstance()->isIdle();
+    };
+    QTRY_VERIFY(allDone());
+    QTRY_VERIFY(!applied.isEmpty());
+}
+
+bool closedAndOneWay(Model* m)
+{
+    const MeshChecks::EdgeReport r = MeshChecks::edgeReport(m->_m_mesh);
+    return r.border == 0 && r.misoriented == 0;
+}
+
+double volumeOf(Model* m)
+{
+    return MeshChecks::signedVolume(m->_m_mesh);
+}
+
+// The sphere's top pole fan gone and closed flat across its first ring.
+double sphereWithFlatTop(const TriangleList& sphere, int slices)
+{
+    ElementMesh closed;
+    MeshGenerators::addTo(closed, without(sphere, [slices] {
+                              std::vector<int> fan;
+                              for (int j = 0; j < slices; ++j)
+                                  fan.push_back(j);
+                              return fan;
+                          }()));
+    QVector3D centre;
+    for (int j = 0; j < slices; ++j)
+        centre += sphere[size_t(3 * j + 1)];
+    centre /= float(slices);
+    for (int j = 0; j < slices; ++j)
+        closed.addTriangle(centre, sphere[size_t(3 * j + 1)], sphere[size_t(3 * j + 2)]);
+    return MeshChecks::signedVolume(closed);
+}
+
+} // namespace
+
+class TestAutoModelRepair : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { scene::clear(); }
+    void boxHolesAreClosedFacingOut_data();
+    void boxHolesAreClosedFacingOut();
+    void sphereWithHolesIsClosed();
+    void patchFollowsTheReversedBorder();
+    void closedMeshIsLeftAsItIs();
+    void repairedMeshNeedsNoSecondRepair();
+    void nonManifoldEdgeIsNoHole();
+    void undoTakesTheRepairBack();
+    void progressRisesForSeveralModels();
+    void nothingSelectedDoesNothing();
+};
+
+void TestAutoModelRepair::boxHolesAreClosedFacingOut_data()
+{
+    // Cube triangles: 0, 1 bottom; 2, 3 top; then front, right, back, left.
+    QTest::addColumn<std::vector<int>>("removed");
+    QTest::addColumn<int>("reversed");
+    QTest::newRow("top face") << std::vector<int>{2, 3} << -1;
+    QTest::newRow("bottom face") << std::vector<int>{0, 1} << -1;
+    // The normals around it cancel out and none of them points across it.
+    QTest::newRow("side face") << std::vector<int>{6, 7} << -1;
+    QTest::newRow("one triangle") << std::vector<int>{5} << -1;
+    QTest::newRow("two holes") << std::vector<int>{0, 2} << -1;
+    QTest::newRow("top face, a side along it reversed") << std::vector<int>{2, 3} << 7;
+    QTest::newRow("closed, one triangle reversed") << std::vector<int>{} << 7;
+}
+
+void TestAutoModelRepair::boxHolesAreClosedFacingOut()
+{
+    QFETCH(std::vector<int>, removed);
+    QFETCH(int, reversed);
+    TriangleList cube = MeshGenerators::cube({-5, -5, -5}, 10);
+    if (reversed >= 0)
+        cube = reversedAt(cube, reversed);
+    Model* box = addModel(without(cube, removed));
+    repair({box});
+    QVERIFY(closedAndOneWay(box));
+    QVERIFY(std::fabs(volumeOf(box) - 1000.0) < 1e-3);
+    QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), 12);
+}
+
+void TestAutoModelRepair::sphereWithHolesIsClosed()
+{
+    const int slices = 16;
+    const TriangleList sphere = MeshGenerators::sphere(5, 10, slices);
+    std::vector<int> removed;
+    for (int j = 0; j < slices; ++j)
+        removed.push_back(j); // the top pole's fan
+    removed.push_back(100);
+    removed.push_back(141); // two lone triangles elsewhere
+    Model* model = addModel(without(sphere, removed));
+    QVERIFY(MeshChecks::edgeReport(model->_m_mesh).border > 0);
+    repair({model});
+    QVERIFY(closedAndOneWay(model));
+    QVERIFY(std::fabs(volumeOf(model) - sphereWithFlatTop(sphere, slices)) < 1e-3);
+}
+
+void TestAutoModelRepair::patchFollowsTheReversedBorder()
+{
+    // Most of the sphere faces inwards: the minority facing out is turned,
+    // and the patch over the hole must then face in with the rest.
+    const TriangleList inside = [] {
+        TriangleList s = MeshGenerators::sphere(5, 8, 12);
+        for (size_t i = 0; i + 2 < s.size(); i += 3)
+            std::swap(s[i], s[i + 2]);
+        return s;
+    }();
+    Model* model = addModel(reversedAt(without(inside, {30}), 31));
+    repair({model});
+    QVERIFY(closedAndOneWay(model));
+    QVERIFY(volumeOf(model) < 0);
+    ElementMesh closed;
+    MeshGenerators::addTo(closed, inside);
+    QVERIFY(std::fabs(volumeOf(model) - MeshChecks::signedVolume(closed)) < 1e-3);
+}
+
+void TestAutoModelRepair::closedMeshIsLeftAsItIs()
+{
+    Model* box = addModel(MeshGenerators::cube({-5, -5, -5}, 10));
+    repair({box});
+    QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), 12);
+    QCOMPARE(int(box->_m_mesh.triangleCount()), 12);
+}
+
+void TestAutoModelRepair::repairedMeshNeedsNoSecondRepair()
+{
+    // The first run leaves the reversed triangle's old slot behind, removed.
+    Model* box = addModel(without(reversedAt(MeshGenerators::cube({-5, -5, -5}, 10), 7), {2, 3}));
+    repair({box});
+    repair({box});
+    QVERIFY(closedAndOneWay(box));
+    QVERIFY(std::fabs(volumeOf(box) - 1000.0) < 1e-3);
+    QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), 12);
+}
+
+void TestAutoModelRepair::nonManifoldEdgeIsNoHole()
+{
+    // A fin on an edge of a closed box: the shared edge carries three
+    // triangles and the fin's own two edges are open, but enclose nothing.
+    TriangleList mesh = MeshGenerators::cube({0, 0, 0}, 10);
+    mesh.insert(mesh.end(), {{0, 0, 10}, {10, 0, 10}, {5, -5, 15}});
+    Model* box = addModel(mesh);
+    repair({box});
+    QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), 13);
+    QCOMPARE(MeshChecks::edgeReport(box->_m_mesh).border, 2);
+}
+
+void TestAutoModelRepair::undoTakesTheRepairBack()
+{
+    Model* box = addModel(without(MeshGenerators::cube({-5, -5, -5}, 10), {2, 3}));
+    repair({box});
+    QVERIFY(closedAndOneWay(box));
+    proxy()->undoOperation();
+    QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), 10);
+    QVERIFY(MeshChecks::edgeReport(box->_m_mesh).border > 0);
+    QVERIFY(box->_m_autoRepairBackups.isEmpty());
+    QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
+    proxy()->redoOperation();
+    QTRY_VERIFY(box->_m_autoRepairBackups.size() == 1 && JobSequence::getInstance()->isIdle());
+    QTRY_VERIFY(!applied.isEmpty());
+    QVERIFY(closedAndOneWay(box));
+    QVERIFY(std::fabs(volumeOf(box) - 1000.0) < 1e-3);
+}
+
+void TestAutoModelRepair::progressRisesForSeveralModels()
+{
+    QVector<Model*> models;
+    for (int i = 0; i < 3; ++i)
+        models << addModel(without(MeshGenerators::cube({20.0f * i, 0, 0}, 10), {2, 3}));
+    WindowOpPara* view = WindowOpPara::getInstance();
+    QVector<float> seen;
+    auto connection = connect(view, &WindowOpPara::progressVal_Notify,
+                              [&] { seen << view->progressVal; });
+    repair(models);
+    disconnect(connection);
+    for (Model* m : models)
+        QVERIFY(closedAndOneWay(m));
+    // The line is reset to 0 once the job is applied.
+    QVERIFY(seen.size() >= 3);
+    QCOMPARE(seen.last(), 0.0f);
+    seen.removeLast();
+    QCOMPARE(seen.first(), 0.2f);
+    QCOMPARE(seen.last(), 1.0f);
+    for (int i = 1; i < seen.size(); ++i)
+        QVERIFY2(seen[i] > seen[i - 1], qPrintable(QString::number(i)));
+}
+
+void TestAutoModelRepair::nothingSelectedDoesNothing()
+{
+    Model* box = addModel(without(MeshGenerators::cube({-5, -5, -5}, 10), {2, 3}));
+    box->_m_selected = false;
+    Model* hidden = addModel(without(MeshGenerators::cube({20, 0, 0}, 10), {2, 3}));
+    hidden->_m_visible = false;
+    const int cursor = proxy()->historyCursor();
+    proxy()->doOperation("autoModelRepair", "", "");
+    QCOMPARE(proxy()->historyCursor(), cursor);
+    QVERIFY(JobSequence::getInstance()->isIdle());
+    QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), 10);
+}
+
+QTEST_GUILESS_MAIN(TestAutoModelRepair)
+#include "tst_AutoModelRepair.moc"

@@ -1,0 +1,259 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+#include "core/Model.h"
+#include "core/MeshIterator.h"
+#include "core/ModelSet.h"
+#include "tools/DigEmptyOp.h"
+#include "jobs/JobSequence.h"
+#include "tools/ToolsProxy.h"
+#include "settings/CurrentMachinePara.h"
+#include "slicer/SlicerJob.h"
+#include "tools/support/Scene.h"
+#include "support/MeshChecks.h"
+#include "support/MeshGenerators.h"
+#include "view/WindowOpPara.h"
+
+namespace {
+
+ToolsProxy* proxy()
+{
+    return ToolsProxy::getInstance();
+}
+
+Model* addSelected(const MeshGenerators::TriangleList& triangles)
+{
+    auto* model = new Model("shell.stl");
+    MeshGenerators::addTo(model->_m_mesh, triangles);
+    model->finishMeshUpdate(false, false);
+    model->_m_selected = true;
+    ModelSet::getInstance()->addModel(model);
+    return model;
+}
+
+// Runs the request and waits until the job is done and applied.
+void hollow(const QString& type, const QString& value)
+{
+    QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
+    proxy()->doOperation("digEmpty", type, value);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle() && !applied.isEmpty());
+    // The job's outcome is applied on this thread after its done signal.
+    QTest::qWait(50);
+}
+
+// Axis-aligned box from the origin with the given extents.
+MeshGenerators::TriangleList box(const QVector3D& size)
+{
+    MeshGenerators::TriangleList out = MeshGenerators::cube({0, 0, 0}, 1);
+    for (QVector3D& v : out)
+        v *= size;
+    return out;
+}
+
+double volumeOf(Model* m)
+{
+    return MeshChecks::signedVolume(m->_m_mesh);
+}
+
+} // namespace
+
+class TestDigEmptyOp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { scene::clear(); }
+    void sphereBecomesClosedShell();
+    void outerSideKeepsTheInnerSurface();
+    void undoTakesBackOnlyWhatWasApplied();
+    void failedHollowIsUndoneWithoutPopping();
+    void slicingTakesTheFillDensityOfAHollow();
+    void bottomSideIsUndoneWithBothBackups();
+    void bottomSideLeavesAClosedShell();
+    void latticeInfillLeavesAClosedResult();
+    void latticeNeedsRoomForTheGrid();
+    void undoWhileQueuedTakesBackTheRun();
+    void parametersOutOfRangeAreRefused_data();
+    void parametersOutOfRangeAreRefused();
+};
+
+void TestDigEmptyOp::sphereBecomesClosedShell()
+{
+    Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
+    const double outer = volumeOf(ball);
+    hollow("params", "2,0,0,0,0,0");
+    QCOMPARE(int(ball->_m_hollowCount), 1);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(ball->_m_mesh);
+    QCOMPARE(edges.border, 0);
+    QCOMPARE(edges.misoriented, 0);
+    // The inner shell alone, from the elements the run added.
+    ElementMesh inner;
+    {
+        MeshIterator walk(&ball->_m_mesh);
+        walk.setElementInvalid(0, ball->_m_innerShellFirst);
+        QVector3D v[3];
+        while (walk.nextLiveTriangle(v))
+            inner.addTriangle(v[0], v[1], v[2]);
+    }
+    const double shell = -MeshChecks::signedVolume(inner);
+    QVERIFY(shell > 0.8 * 4.0 / 3.0 * M_PI * 512);
+    QVERIFY2(std::abs(volumeOf(ball) - (outer - shell)) < 0.01 * (outer - shell),
+             qPrintable(QStringLiteral("%1 vs %2").arg(volumeOf(ball)).arg(outer - shell)));
+}
+
+void TestDigEmptyOp::outerSideKeepsTheInnerSurface()
+{
+    Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
+    const double outer = volumeOf(ball);
+    hollow("1", "2");
+    QCOMPARE(MeshChecks::edgeReport(ball->_m_mesh).border, 0);
+    const double v = volumeOf(ball);
+    QVERIFY(v > 0 && v < 0.6 * outer);
+}
+
+void TestDigEmptyOp::undoTakesBackOnlyWhatWasApplied()
+{
+    Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
+    const double outer = volumeOf(ball);
+    const int triangles = MeshChecks::liveTriangles(ball->_m_mesh);
+    hollow("params", "2,0,0,0,0,0");
+    QVERIFY(MeshChecks::liveTriangles(ball->_m_mesh) > triangles);
+    proxy()->undoOperation();
+    QCOMPARE(MeshChecks::liveTriangles(ball->_m_mesh), triangles);
+    QCOMPARE(int(ball->_m_hollowCount), 0);
+    QVERIFY(std::abs(volumeOf(ball) - outer) < 1e-6 * outer);
+    QVERIFY(ball->_m_digEmptyBackups.isEmpty());
+}
+
+void TestDigEmptyOp::failedHollowIsUndoneWithoutPopping()
+{
+    // An earlier hollow's backup must survive the undo of a run that
+    // applied nothing (the model is too thin for the second wall).
+    Model* plate = addSelected(MeshGenerators::cube({0, 0, 0}, 20));
+    hollow("params", "2,0,0,0,0,0");
+    QCOMPARE(plate->_m_digEmptyBackups.size(), 1);
+    const int triangles = MeshChecks::liveTriangles(plate->_m_mesh);
+    hollow("params", "12,0,0,0,0,0");
+    QCOMPARE(int(plate->_m_hollowCount), 1);
+    proxy()->undoOperation();
+    QCOMPARE(plate->_m_digEmptyBackups.size(), 1);
+    QCOMPARE(MeshChecks::liveTriangles(plate->_m_mesh), triangles);
+    QCOMPARE(int(plate->_m_hollowCount), 1);
+}
+
+void TestDigEmptyOp::slicingTakesTheFillDensityOfAHollow()
+{
+    CurrentMachinePara::getInstance()->fillDensity = 35.0;
+    SlicerJob* slicer = SlicerJob::getInstance();
+    slicer->infillDensity = 0.0f;
+    addSelected(MeshGenerators::cube({0, 0, 0}, 20));
+    // A wall too thick for the model hollows nothing and takes nothing.
+    hollow("params", "12,0,0,0,0,0");
+    QCOMPARE(slicer->infillDensity, 0.0f);
+    hollow("params", "2,0,0,0,0,0");
+    QCOMPARE(slicer->infillDensity, 35.0f);
+}
+
+void TestDigEmptyOp::bottomSideIsUndoneWithBothBackups()
+{
+    Model* box = addSelected(MeshGenerators::cube({0, 0, 0}, 20));
+    const double outer = volumeOf(box);
+    const int triangles = MeshChecks::liveTriangles(box->_m_mesh);
+    hollow("params", "2,0,2,0,0,0");
+    QCOMPARE(box->_m_digEmptyBackups.size(), 2);
+    QCOMPARE(int(box->_m_hollowCount), 1);
+    QVERIFY(volumeOf(box) < outer);
+    proxy()->undoOperation();
+    QVERIFY(box->_m_digEmptyBackups.isEmpty());
+    QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), triangles);
+    QVERIFY(std::abs(volumeOf(box) - outer) < 1e-3 * outer);
+}
+
+void TestDigEmptyOp::bottomSideLeavesAClosedShell()
+{
+    // The floor is rebuilt from the cut's outline and the cavity capped
+    // just above it: no seam may stay open.
+    Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
+    const double outer = volumeOf(ball);
+    hollow("params", "2,0,2,0,0,0");
+    QCOMPARE(int(ball->_m_hollowCount), 1);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(ball->_m_mesh);
+    QCOMPARE(edges.border, 0);
+    QCOMPARE(edges.misoriented, 0);
+    const double v = volumeOf(ball);
+    QVERIFY(v > 0.2 * outer && v < 0.6 * outer);
+}
+
+void TestDigEmptyOp::latticeInfillLeavesAClosedResult()
+{
+    Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
+    hollow("params", "2,0,0,0,0,0");
+    const double shellOnly = volumeOf(ball);
+    proxy()->undoOperation();
+    hollow("params", "2,0,0,1,50,0");
+    QCOMPARE(int(ball->_m_hollowCount), 1);
+    QCOMPARE(MeshChecks::edgeReport(ball->_m_mesh).border, 0);
+    // Beams add material inside the cavity, but far from filling it.
+    const double withLattice = volumeOf(ball);
+    QVERIFY2(withLattice > 1.02 * shellOnly && withLattice < 0.9 * 4.0 / 3.0 * M_PI * 1000,
+             qPrintable(QStringLiteral("%1 vs %2").arg(withLattice).arg(shellOnly)));
+    proxy()->undoOperation();
+    QVERIFY(ball->_m_digEmptyBackups.isEmpty());
+    QCOMPARE(int(ball->_m_hollowCount), 0);
+}
+
+void TestDigEmptyOp::latticeNeedsRoomForTheGrid()
+{
+    // 1.5 mm thin: with 1 mm cells the grid is 9 cells high, no room for
+    // a wall band and an interior, so nothing is added.
+    Model* sheet = addSelected(box({30, 30, 1.5f}));
+    const int triangles = MeshChecks::liveTriangles(sheet->_m_mesh);
+    hollow("params", "2,0,0,1,50,0");
+    QCOMPARE(MeshChecks::liveTriangles(sheet->_m_mesh), triangles);
+    QCOMPARE(int(sheet->_m_hollowCount), 0);
+    QVERIFY(sheet->_m_digEmptyBackups.isEmpty());
+}
+
+void TestDigEmptyOp::undoWhileQueuedTakesBackTheRun()
+{
+    Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
+    const int triangles = MeshChecks::liveTriangles(ball->_m_mesh);
+    QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
+    proxy()->doOperation("digEmpty", "params", "2,0,2,0,0,0");
+    proxy()->undoOperation();
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle() && applied.size() >= 2);
+    QTest::qWait(50);
+    QVERIFY(ball->_m_digEmptyBackups.isEmpty());
+    QCOMPARE(int(ball->_m_hollowCount), 0);
+    QCOMPARE(MeshChecks::liveTriangles(ball->_m_mesh), triangles);
+}
+
+void TestDigEmptyOp::parametersOutOfRangeAreRefused_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("precision above 100 %") << "params" << "2,150,0,0,0,0";
+    QTest::newRow("negative precision") << "params" << "2,-1,0,0,0,0";
+    QTest::newRow("zero thickness") << "params" << "0,50,0,0,0,0";
+    QTest::newRow("huge thickness") << "params" << "1e9,50,0,0,0,0";
+    QTest::newRow("not a number") << "params" << "nan,50,0,0,0,0";
+    QTest::newRow("infinite") << "params" << "inf,50,0,0,0,0";
+    QTest::newRow("unknown side") << "params" << "2,50,7,0,0,0";
+    QTest::newRow("too few fields") << "params" << "2,50";
+    QTest::newRow("two fields, zero thickness") << "1" << "0";
+    QTest::newRow("two fields, bad side") << "x" << "2";
+}
+
+void TestDigEmptyOp::parametersOutOfRangeAreRefused()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    addSelected(MeshGenerators::cube({0, 0, 0}, 20));
+    DigEmptyOp op;
+    OperationRecord record;
+    QVERIFY(!op.gatherOperation(record, type, value));
+}
+
+QTEST_MAIN(TestDigEmptyOp)
+#include "tst_DigEmptyOp.moc"

@@ -1,0 +1,115 @@
+#include <QTest>
+
+#include "app/MyMessageDialog.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "tools/MirrorOp.h"
+#include "tools/ToolsProxy.h"
+#include "tools/support/Scene.h"
+#include "support/SupportGroup.h"
+#include "supportmode/SupportSet.h"
+#include "view/CurrentModelPara.h"
+#include "view/LoadedFileListModel.h"
+
+namespace {
+
+ToolsProxy* proxy()
+{
+    return ToolsProxy::getInstance();
+}
+
+// The lowest x of the mesh: a box shifted off its origin shows the mirror.
+float meshMinX(Model* m)
+{
+    m->updateTransformedBox();
+    return m->_m_boxMin.x();
+}
+
+} // namespace
+
+class TestMirrorOp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void redoThenUndoRestores();
+    void supportsKeptAcrossXAskedAcrossZ();
+    void keepModelLeavesCopies();
+    void undoSkipsCopyTheUserDeleted();
+    void unknownAxisRefused();
+
+private:
+    Model* box = nullptr;
+};
+
+void TestMirrorOp::init()
+{
+    scene::clear();
+    box = scene::addBox(QVector3D(10, 10, 10));
+    scene::makeCurrent(box);
+    CurrentModelPara::getInstance()->bMirrorKeepModel = false;
+}
+
+void TestMirrorOp::redoThenUndoRestores()
+{
+    box->addRotationStep(2, 30); // makes the mirror visible on the box
+    box->applyTransform(false, nullptr, nullptr);
+    const float before = meshMinX(box);
+    proxy()->doOperation("mirror", "Y", "");
+    proxy()->undoOperation();
+    QVERIFY(qAbs(meshMinX(box) - before) < 1e-4f);
+}
+
+void TestMirrorOp::supportsKeptAcrossXAskedAcrossZ()
+{
+    scene::addSupport(box);
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    dialog->setVisible(false);
+    proxy()->doOperation("mirror", "x", "");
+    QVERIFY(!dialog->getVisible());
+    QCOMPARE(SupportSet::getInstance()->getSupportGroup(box->_m_id)->parts.size(), 1);
+    const int records = proxy()->historyCursor();
+    proxy()->doOperation("mirror", "z", "");
+    QVERIFY(dialog->getVisible());
+    dialog->reject();
+    QCOMPARE(proxy()->historyCursor(), records);
+}
+
+void TestMirrorOp::keepModelLeavesCopies()
+{
+    Model* other = scene::addBox(QVector3D(10, 10, 10), 30, 0);
+    box->_m_selected = other->_m_selected = true;
+    CurrentModelPara::getInstance()->bMirrorKeepModel = true;
+    proxy()->doOperation("mirror", "x", "");
+    QCOMPARE(ModelSet::getInstance()->count(), 4);
+    QCOMPARE(proxy()->history().at(proxy()->historyCursor() - 1).params[0], 1.0);
+    proxy()->undoOperation();
+    QCOMPARE(ModelSet::getInstance()->count(), 2);
+    MirrorOp* mirror = static_cast<MirrorOp*>(proxy()->getTool("mirror"));
+    QVERIFY(mirror->keptCopies.isEmpty());
+}
+
+void TestMirrorOp::undoSkipsCopyTheUserDeleted()
+{
+    CurrentModelPara::getInstance()->bMirrorKeepModel = true;
+    proxy()->doOperation("mirror", "x", "");
+    QCOMPARE(ModelSet::getInstance()->count(), 2);
+    Model* copy = ModelSet::getInstance()->modelAt(1);
+    LoadedFileListModel::getInstance()->deleteModelbyUniqueName(copy->_m_displayName);
+    // A new model may now sit at the copy's old address; it must survive.
+    Model* newcomer = scene::addBox();
+    proxy()->undoOperation();
+    QVERIFY(ModelSet::getInstance()->contains(newcomer));
+    QCOMPARE(ModelSet::getInstance()->count(), 2);
+    QVERIFY(static_cast<MirrorOp*>(proxy()->getTool("mirror"))->keptCopies.isEmpty());
+}
+
+void TestMirrorOp::unknownAxisRefused()
+{
+    const int records = proxy()->historyCursor();
+    proxy()->doOperation("mirror", "w", "");
+    QCOMPARE(proxy()->historyCursor(), records);
+}
+
+QTEST_GUILESS_MAIN(TestMirrorOp)
+#include "tst_MirrorOp.moc"

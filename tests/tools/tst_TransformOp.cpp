@@ -1,0 +1,252 @@
+#include <QMouseEvent>
+#include <QTest>
+
+#include "core/Model.h"
+#include "tools/ToolsProxy.h"
+#include "tools/TransformOp.h"
+#include "tools/support/Scene.h"
+#include "view/CurrentModelPara.h"
+#include "view/WindowOpPara.h"
+
+namespace {
+
+ToolsProxy* proxy()
+{
+    return ToolsProxy::getInstance();
+}
+
+TransformOp* moveTool()
+{
+    return static_cast<TransformOp*>(proxy()->getTool("transform"));
+}
+
+QVector3D placement(Model* m)
+{
+    return QVector3D(m->_m_position.x(), m->_m_position.y(), m->_m_lift);
+}
+
+// A straight-down view of the plate, 800 x 600 device pixels.
+void topView()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->xRot = view->yRot = view->zRot = 0;
+    view->panX = view->panY = 0;
+    view->viewDistance = -370;
+    view->viewportWidth = 800;
+    view->viewportHeight = 600;
+    view->devicePixelRatio = 1;
+    view->perspectiveFlag = true;
+    view->updateViewMatrix(false);
+}
+
+void leftDrag(const QPoint& to)
+{
+    QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    moveTool()->handleMouseEvent(&move);
+}
+
+} // namespace
+
+class TestTransformOp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void typedCoordinates_data();
+    void typedCoordinates();
+    void sameCoordinateMakesNoRecord();
+    void severalTargetsMoveByOffset();
+    void xyzNeedsThreeParts_data();
+    void xyzNeedsThreeParts();
+    void centreOneAndSeveral();
+    void mergeWithinWindow();
+    void stepsFarApartDoNotMerge();
+    void grabbedArrowMovesAlongItsAxisOnly();
+    void grabbedArrowPastLimitDoesNothing();
+    void frontViewBodyDragChangesOnlyX();
+    void middleButtonPans();
+
+private:
+    Model* box = nullptr;
+};
+
+void TestTransformOp::init()
+{
+    scene::clear();
+    box = scene::addBox(QVector3D(10, 10, 10), 4, 0);
+    scene::makeCurrent(box);
+    moveTool()->grabbedHandle = -1;
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->dragOnModel = false;
+    view->isHoverModel = false;
+    topView();
+}
+
+void TestTransformOp::typedCoordinates_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QVector3D>("expected");
+    QTest::newRow("x") << "X" << "12.5" << QVector3D(12.5f, 0, 0);
+    QTest::newRow("y") << "y" << "-3" << QVector3D(4, -3, 0);
+    QTest::newRow("lift") << "z" << "7" << QVector3D(4, 0, 7);
+    QTest::newRow("xyz") << "xyz" << "1,2,3" << QVector3D(1, 2, 3);
+}
+
+void TestTransformOp::typedCoordinates()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    QFETCH(QVector3D, expected);
+    const int records = proxy()->historyCursor();
+    proxy()->doOperation("transform", type, value);
+    QCOMPARE(placement(box), expected);
+    QCOMPARE(proxy()->historyCursor(), records + 1);
+    QVERIFY(CurrentModelPara::getInstance()->transformUiVisible);
+    proxy()->undoOperation();
+    QCOMPARE(placement(box), QVector3D(4, 0, 0));
+    proxy()->redoOperation();
+    QCOMPARE(placement(box), expected);
+}
+
+void TestTransformOp::sameCoordinateMakesNoRecord()
+{
+    const int records = proxy()->historyCursor();
+    proxy()->doOperation("transform", "x", "4.005");
+    proxy()->doOperation("transform", "xyz", "4,0.001,0");
+    QCOMPARE(proxy()->historyCursor(), records);
+}
+
+void TestTransformOp::severalTargetsMoveByOffset()
+{
+    Model* other = scene::addBox(QVector3D(10, 10, 10), -20, 5);
+    box->_m_selected = other->_m_selected = true;
+    proxy()->doOperation("transform", "x", "10");
+    QCOMPARE(box->_m_position.x(), 10.0f);
+    QCOMPARE(other->_m_position.x(), -14.0f);
+    proxy()->undoOperation();
+    QCOMPARE(box->_m_position.x(), 4.0f);
+    QCOMPARE(other->_m_position.x(), -20.0f);
+}
+
+void TestTransformOp::xyzNeedsThreeParts_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("two parts") << "1,2" << false;
+    QTest::newRow("four parts") << "1,2,3,4" << false;
+    QTest::newRow("empty middle part reads 0") << "9,,2" << true;
+}
+
+void TestTransformOp::xyzNeedsThreeParts()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, moves);
+    proxy()->doOperation("transform", "xyz", value);
+    QCOMPARE(placement(box) != QVector3D(4, 0, 0), moves);
+    if (moves)
+        QCOMPARE(placement(box), QVector3D(9, 0, 2));
+}
+
+void TestTransformOp::centreOneAndSeveral()
+{
+    box->_m_position.setY(7);
+    proxy()->doOperation("transform", "center", "0");
+    QCOMPARE(placement(box), QVector3D(0, 0, 0));
+
+    Model* other = scene::addBox(QVector3D(20, 10, 10), 30, 10);
+    box->_m_selected = other->_m_selected = true;
+    // X: -5 .. 40, Y: -5 .. 15; the shift centres that box on the plate.
+    proxy()->doOperation("transform", "center", "0");
+    QCOMPARE(box->_m_position.x(), -17.5f);
+    QCOMPARE(other->_m_position.x(), 12.5f);
+    QCOMPARE(box->_m_position.y(), -5.0f);
+    QCOMPARE(other->_m_position.y(), 5.0f);
+}
+
+void TestTransformOp::mergeWithinWindow()
+{
+    const int records = proxy()->historyCursor();
+    proxy()->doOperation("transform", "x", "6");
+    proxy()->doOperation("transform", "x", "8");
+    QCOMPARE(proxy()->historyCursor(), records + 1);
+    QCOMPARE(box->_m_position.x(), 8.0f);
+    proxy()->undoOperation();
+    QCOMPARE(box->_m_position.x(), 4.0f);
+}
+
+void TestTransformOp::stepsFarApartDoNotMerge()
+{
+    OperationRecord previous, next;
+    previous.type = next.type = 1;
+    previous.model = next.model = box;
+    previous.time = 1000;
+    next.time = 1000 + 700;
+    QVERIFY(!moveTool()->mergeWithPrevious(next, previous));
+    next.time = 1000 + 300;
+    next.params[0] = 9;
+    QVERIFY(moveTool()->mergeWithPrevious(next, previous));
+    QCOMPARE(previous.params[0], 9.0);
+    QCOMPARE(previous.time, qint64(1300));
+}
+
+void TestTransformOp::grabbedArrowMovesAlongItsAxisOnly()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    moveTool()->grabbedHandle = 1;
+    view->pressPos = QPoint(400, 300);
+    view->pressTargetPos = QVector3D(4, 0, 0);
+    view->lastMousePos = QPoint(400, 300);
+    view->mousePos = QPointF(500, 250);
+    leftDrag(QPoint(500, 250));
+    QCOMPARE(box->_m_position.x(), 4.0f);
+    QVERIFY(box->_m_position.y() > 1.0f);
+}
+
+void TestTransformOp::grabbedArrowPastLimitDoesNothing()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    moveTool()->grabbedHandle = 0;
+    view->pressPos = QPoint(400, 300);
+    view->pressTargetPos = QVector3D(4, 0, 0);
+    view->lastMousePos = QPoint(400, 300);
+    // Far outside the view: the X the arrow would reach is beyond 800 mm.
+    view->mousePos = QPointF(6000, 310);
+    const int records = proxy()->historyCursor();
+    leftDrag(QPoint(6000, 310));
+    QCOMPARE(placement(box), QVector3D(4, 0, 0));
+    QCOMPARE(proxy()->historyCursor(), records);
+    QCOMPARE(TransformOp::dragLimit(), 800.0);
+}
+
+void TestTransformOp::frontViewBodyDragChangesOnlyX()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->xRot = -90;
+    view->isHoverModel = true;
+    view->dragOnModel = true;
+    view->pressPos = QPoint(400, 300);
+    view->pressTargetPos = QVector3D(4, 0, 0);
+    view->lastMousePos = QPoint(400, 300);
+    view->mousePos = QPointF(450, 200);
+    leftDrag(QPoint(450, 200));
+    QVERIFY(box->_m_position.x() > 5.0f);
+    QCOMPARE(box->_m_position.y(), 0.0f);
+    QCOMPARE(box->_m_lift, 0.0f);
+}
+
+void TestTransformOp::middleButtonPans()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->lastMousePos = QPoint(100, 100);
+    QMouseEvent move(QEvent::MouseMove, QPoint(124, 112), Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+    moveTool()->handleMouseEvent(&move);
+    QCOMPARE(view->panX, 2.0f);
+    QCOMPARE(view->panY, -1.0f);
+    QMouseEvent fine(QEvent::MouseMove, QPoint(124, 100), Qt::NoButton, Qt::MiddleButton, Qt::ControlModifier);
+    moveTool()->handleMouseEvent(&fine);
+    QCOMPARE(view->panX, 2.0f + 24 * 0.15f / 12);
+}
+
+QTEST_GUILESS_MAIN(TestTransformOp)
+#include "tst_TransformOp.moc"
