@@ -20,6 +20,8 @@ public:
     float getEditBrushHeight() const { return editBrushHeight; }
     bool getEditBrushPop() const { return editBrushPop; }
     float getSupportHiddenAngle() const { return supportHiddenAngle; }
+    // In support mode the view turns about the current model.
+    bool getEnableSupportModelCenter() const { return bEnableSupportModelCenter; }
 
     // The project changed since the last automatic backup.
     bool projectModified = false;
@@ -33,4 +35,5 @@ protected:
     float editBrushHeight = 10;
     bool editBrushPop = false;
     float supportHiddenAngle = 10;
+    bool bEnableSupportModelCenter = false;
 };
