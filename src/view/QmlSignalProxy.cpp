@@ -5,3 +5,9 @@ QmlSignalProxy* QmlSignalProxy::getInstance()
     static QmlSignalProxy* instance = new QmlSignalProxy();
     return instance;
 }
+
+void QmlSignalProxy::setJumpLayerShowDown(int value)
+{
+    jumpLayerShowDown = value;
+    emit jumpLayerShowDown_Notify();
+}

@@ -23,6 +23,21 @@ class QmlSignalProxy : public SignalHubPort
 public:
     static QmlSignalProxy* getInstance();
 
+    // The layer number (from 1) the lower layer slider shows.
+    int getJumpLayerShowDown() const { return jumpLayerShowDown; }
+    void setJumpLayerShowDown(int value);
+
+    // Size of the first view of the four-view layout (view pixels).
+    int firstViewW = 0;
+    int firstViewH = 0;
+    // The view of the four-view layout the last press fell into (1 to 4);
+    // 0 before the first press.
+    int activeView = 0;
+    int jumpLayerShowDown = 0;
+
+signals:
+    void jumpLayerShowDown_Notify();
+
 private:
     QmlSignalProxy() = default;
 };
