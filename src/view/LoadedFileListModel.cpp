@@ -45,6 +45,12 @@ void LoadedFileListModel::deleteModelbyUniqueName(QString name)
     endResetModel();
 }
 
+void LoadedFileListModel::requestSyncWithModelSet()
+{
+    beginResetModel();
+    endResetModel();
+}
+
 void LoadedFileListModel::setSelectedModelNumber(int value)
 {
     selectedModelNumber = value;

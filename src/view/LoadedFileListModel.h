@@ -46,6 +46,8 @@ public:
 
     // Removes every scene model with that unique name.
     Q_INVOKABLE void deleteModelbyUniqueName(QString name) override;
+    // Rebuilds the rows from the scene's model list (GUI thread).
+    void requestSyncWithModelSet();
 
     bool bSelectAll = false;
     int selectedModelNumber = 0;
