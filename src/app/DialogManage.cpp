@@ -12,6 +12,12 @@ void DialogManage::setDialogAutoOrientationVisible(bool visible)
     emit dialogAutoOrientationVisible_Notify();
 }
 
+void DialogManage::setDialogSlicerOptionVisible(bool visible)
+{
+    dialogSlicerOptionVisible = visible;
+    emit dialogSlicerOptionVisible_Notify();
+}
+
 void DialogManage::setIslandInfoDialogVisible(bool visible)
 {
     islandInfoDialogVisible = visible;

@@ -12,6 +12,8 @@ class DialogManage : public QObject, public ToolDialogsPort
                    WRITE setDialogAutoOrientationVisible NOTIFY dialogAutoOrientationVisible_Notify)
     Q_PROPERTY(bool islandInfoDialogVisible READ getIslandInfoDialogVisible WRITE setIslandInfoDialogVisible
                    NOTIFY islandInfoDialogVisible_Notify)
+    Q_PROPERTY(bool dialogSlicerOptionVisible READ getDialogSlicerOptionVisible WRITE setDialogSlicerOptionVisible
+                   NOTIFY dialogSlicerOptionVisible_Notify)
 public:
     static DialogManage* getInstance();
 
@@ -21,12 +23,17 @@ public:
     bool getIslandInfoDialogVisible() const { return islandInfoDialogVisible; }
     void setIslandInfoDialogVisible(bool visible) override;
 
+    bool getDialogSlicerOptionVisible() const { return dialogSlicerOptionVisible; }
+    void setDialogSlicerOptionVisible(bool visible) override;
+
     bool dialogAutoOrientationVisible = false;
     bool islandInfoDialogVisible = false;
+    bool dialogSlicerOptionVisible = false;
 
 signals:
     void dialogAutoOrientationVisible_Notify();
     void islandInfoDialogVisible_Notify();
+    void dialogSlicerOptionVisible_Notify();
 
 private:
     DialogManage() = default;

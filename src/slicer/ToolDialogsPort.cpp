@@ -12,3 +12,4 @@ void ToolDialogsPort::installMaker(ToolDialogsPort* (*maker)()) { slot.installMa
 ToolDialogsPort::~ToolDialogsPort() { slot.uninstall(this); }
 
 void ToolDialogsPort::setIslandInfoDialogVisible(bool) {}
+void ToolDialogsPort::setDialogSlicerOptionVisible(bool) {}

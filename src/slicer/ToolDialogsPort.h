@@ -14,5 +14,7 @@ public:
     virtual ~ToolDialogsPort();
 
     virtual void setIslandInfoDialogVisible(bool visible);
+    // The slicer options panel.
+    virtual void setDialogSlicerOptionVisible(bool visible);
     virtual bool getDialogAutoOrientationVisible() const { return false; }
 };
