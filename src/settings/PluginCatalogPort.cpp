@@ -14,3 +14,5 @@ PluginCatalogPort::~PluginCatalogPort() { slot.uninstall(this); }
 void PluginCatalogPort::scanPluginFolders(const QStringList&) {}
 QStringList PluginCatalogPort::machineTypesOf(PluginBase*) const { return {}; }
 void PluginCatalogPort::connectPrinterList(MachineListModel*) {}
+bool PluginCatalogPort::installPackage(const QString&) { return false; }
+void PluginCatalogPort::setPluginUiVisible(bool) {}

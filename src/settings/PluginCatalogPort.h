@@ -27,4 +27,9 @@ public:
     // Lets the printer list hear of plug-ins applied and of their printers
     // removed.
     virtual void connectPrinterList(MachineListModel* printers);
+    // Installs a ".VXplugin" package; false when it was refused (the
+    // registry reports why) or no registry can install packages.
+    virtual bool installPackage(const QString& package);
+    // Shows or hides the plug-in page.
+    virtual void setPluginUiVisible(bool visible);
 };
