@@ -3,7 +3,7 @@ set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 
 find_package(Qt5 5.15 REQUIRED COMPONENTS
-  Core Gui Widgets Qml Quick QuickControls2 Network Xml Svg Concurrent OpenGL Test X11Extras)
+  Core Gui Widgets Qml Quick QuickControls2 Network Xml Svg Concurrent OpenGL Test X11Extras DBus QuickTest)
 find_package(ZLIB REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(QuaZip-Qt5 REQUIRED)

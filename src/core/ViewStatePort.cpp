@@ -20,8 +20,28 @@ ViewStatePort::~ViewStatePort() { slot.uninstall(this); }
 
 void ViewStatePort::setUiMode(const QString& mode)
 {
-    uiMode = mode;
+    {
+        QMutexLocker lock(&uiModeMutex);
+        uiMode = mode;
+    }
     emit uiMode_Notify();
+}
+
+QString ViewStatePort::uiModeSnapshot() const
+{
+    QMutexLocker lock(&uiModeMutex);
+    return uiMode;
+}
+
+void ViewStatePort::setIsSlicerFlag(bool value)
+{
+    isSlicerFlag = value;
+    emit isSlicerFlag_Notify();
+}
+
+void ViewStatePort::layerViewStep(const QString& cmd, int count)
+{
+    emit layerViewStepSig(cmd, count);
 }
 
 void ViewStatePort::updateViewMatrix(bool axisView)

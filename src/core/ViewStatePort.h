@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMatrix4x4>
+#include <QMutex>
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
@@ -66,12 +67,18 @@ public:
     int viewportWidth = 0;
     int viewportHeight = 0;
 
-    // "model", "edit" or "preview".
+    // "model", "edit" or "preview". Written on the GUI thread through
+    // setUiMode; other threads read it through uiModeSnapshot.
     QString uiMode = QStringLiteral("model");
     void setUiMode(const QString& mode);
+    // A copy taken under the lock setUiMode writes under (any thread).
+    QString uiModeSnapshot() const;
     bool bModelEditModel = false;
     bool isHoverModel = false;
     int modelViewCurrIndex = 0;
+    // From the start to the end of a slicing run.
+    bool isSlicerFlag = false;
+    void setIsSlicerFlag(bool value);
 
     // Clipping planes of the layer view.
     double topVisibleHeight_Ratio = 1.0;
@@ -101,17 +108,20 @@ public:
     // Where the project was last saved through the project dialogs.
     QString saveProjPath;
 
-    // Rebuilds projection, view translation and rotation from the camera.
-    void updateViewMatrix(bool axisView);
+    // Rebuilds projection, view translation and rotation from the camera;
+    // axisView builds the matrices of the axis mini-view instead.
+    virtual void updateViewMatrix(bool axisView);
     // Height of the scene's top: the highest placed model.
-    void updateMaxVisibleHeight();
+    virtual void updateMaxVisibleHeight();
     // Both clipping planes from their ratios and the scene's height.
     void updateVisibleHeights();
     // Moves the layer view: "Set_layer" sets the top visible plane (in the
-    // preview the shown layer) to layer `count`, "Set_layer_down" the bottom one.
-    void layerViewStep(const QString& cmd, int count) { emit layerViewStepSig(cmd, count); }
+    // preview the shown layer) to layer `count`, "Set_layer_down" the bottom
+    // one; "T_up", "T_down", "B_up" and "B_down" step a plane. Announced by
+    // layerViewStepSig before the step is taken.
+    virtual void layerViewStep(const QString& cmd, int count);
     // A view position shifted into the active view of the four-view layout.
-    QPointF adjustForToolPanel(const QPointF& position) const;
+    virtual QPointF adjustForToolPanel(const QPointF& position) const;
 
     // The file services of the window.
     // The remembered folder when it still exists, else the desktop.
@@ -139,7 +149,10 @@ signals:
     void updateRequestSig();
     void windowsSizeChangeSig(int width, int height);
     void uiMode_Notify();
+    void isSlicerFlag_Notify();
     void layerViewStepSig(QString cmd, int count);
+    // Support editing was switched on or off.
+    void supportModeSwitch_Sig(bool enable);
 
     // Questions of the layer preview, answered synchronously by whichever
     // source is connected (the sliced scene or an opened slice file).
@@ -148,4 +161,7 @@ signals:
     void requestPaintPreviewLayerCnt(int& count);
     void requestPaintPreviewIndexHeight(int index, float& height);
     void requestPaintPreviewHeightIndex(float height, int& index);
+
+private:
+    mutable QMutex uiModeMutex;
 };
