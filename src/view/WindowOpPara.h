@@ -1,58 +1,468 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QObject>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTimer>
+#include <QVector3D>
+
+#include <array>
+#include <limits>
 
 #include "core/ViewStatePort.h"
 
 class MeshLoaderBase;
 class Model;
 
-// Process-wide state of the 3D view and the main window: camera matrices,
-// display scale, mode flags and the model the view works on (shared with the
-// lower layers through ViewStatePort), progress and the file services.
-// Created on first use on the GUI thread.
+// Completion callback of a queued load or save (as the loaders declare it).
+using MeshHandleDoneCallBack_pf = void (*)(MeshLoaderBase*);
+
+// Process-wide state of the 3D view and the main window: camera and view
+// presets, viewport, mode flags, the clipping planes of the layer view,
+// progress, the model the view works on and the scratch state the view item
+// and the render pass share (the part the lower layers read lives in
+// ViewStatePort). It is also the front door of every file the user opens or
+// saves and the signal hub through which the view hands mouse events to the
+// tools. Created on first use on the GUI thread and kept until the process
+// ends.
 class WindowOpPara : public ViewStatePort
 {
     Q_OBJECT
+    Q_PROPERTY(bool mouseClickRotateCenter READ getMouseClickRotateCenter WRITE setMouseClickRotateCenter NOTIFY
+                   mouseClickRotateCenter_Notify)
+    Q_PROPERTY(QString saveProjPath READ getSaveProjPath WRITE setSaveProjPath NOTIFY saveProjPath_Notify)
+    Q_PROPERTY(QString rulerShowText READ getRulerShowText WRITE setRulerShowText NOTIFY rulerShowText_Notify)
+    Q_PROPERTY(double rulerLen READ getRulerLen WRITE setRulerLen NOTIFY rulerLen_Notify)
+    Q_PROPERTY(double startMotionZ READ getStartMotionZ NOTIFY startMotionZ_Notify)
+    Q_PROPERTY(double topVisibleHeight_Ratio READ getTopVisibleHeightRatio NOTIFY topVisibleHeight_Ratio_Notify)
+    Q_PROPERTY(double bottomVisibleHeight_Ratio READ getBottomVisibleHeightRatio NOTIFY
+                   bottomVisibleHeight_Ratio_Notify)
+    Q_PROPERTY(double hideMinX READ getHideMinX WRITE setHideMinX NOTIFY hideMinX_Notify)
+    Q_PROPERTY(double hideMaxX READ getHideMaxX WRITE setHideMaxX NOTIFY hideMaxX_Notify)
+    Q_PROPERTY(double hideMinY READ getHideMinY WRITE setHideMinY NOTIFY hideMinY_Notify)
+    Q_PROPERTY(double hideMaxY READ getHideMaxY WRITE setHideMaxY NOTIFY hideMaxY_Notify)
+    Q_PROPERTY(bool sliderXState READ getSliderXState WRITE setSliderXState NOTIFY sliderXState_Notify)
+    Q_PROPERTY(bool sliderYState READ getSliderYState WRITE setSliderYState NOTIFY sliderYState_Notify)
+    Q_PROPERTY(bool sliderZState READ getSliderZState WRITE setSliderZState NOTIFY sliderZState_Notify)
+    Q_PROPERTY(int sliderWhichAxis READ getSliderWhichAxis WRITE setSliderWhichAxis NOTIFY sliderWhichAxis_Notify)
+    Q_PROPERTY(double progressVal READ getProgressVal NOTIFY progressVal_Notify)
+    Q_PROPERTY(QString progressText READ getProgressText NOTIFY progressText_Notify)
+    Q_PROPERTY(bool isSupportMode READ getIsSupportMode NOTIFY isSupportMode_Notify)
+    Q_PROPERTY(QString lastFileFolder READ lastFileFolder NOTIFY lastFileFolder_Notify)
+    Q_PROPERTY(QString s_topVisibleHeight READ topVisibleHeightText NOTIFY topVisibleHeight_Ratio_Notify)
+    Q_PROPERTY(QString s_bottomVisibleHeight READ bottomVisibleHeightText NOTIFY bottomVisibleHeight_Ratio_Notify)
+    Q_PROPERTY(QString s_currPickPosition READ currPickPositionText NOTIFY s_currPickPosition_Notify)
+    Q_PROPERTY(int applicationWidth READ getApplicationWidth NOTIFY applicationWidth_Notify)
+    Q_PROPERTY(int applicationHeight READ getApplicationHeight NOTIFY applicationHeight_Notify)
+    Q_PROPERTY(QString uiMode READ getUiMode WRITE setUiMode NOTIFY uiMode_Notify)
+    Q_PROPERTY(bool bModelEditModel READ getBModelEditModel NOTIFY bModelEditModel_Notify)
+    Q_PROPERTY(QString softwareVersion READ getSoftwareVersion WRITE setSoftwareVersion NOTIFY softwareVersion_Notify)
+    Q_PROPERTY(int screenAvailableHeight READ getScreenAvailableHeight NOTIFY screenAvailableHeight_Notify)
+    Q_PROPERTY(int screenAvailableWidth READ getScreenAvailableWidth NOTIFY screenAvailableWidth_Notify)
+    Q_PROPERTY(QColor bgColor READ getBgColor WRITE setBgColor NOTIFY bgColor_Notify)
+    Q_PROPERTY(QColor fgColor READ getFgColor WRITE setFgColor NOTIFY fgColor_Notify)
+    Q_PROPERTY(int xAxialX READ getXAxialX WRITE setXAxialX NOTIFY xAxialX_Notify)
+    Q_PROPERTY(int xAxialY READ getXAxialY WRITE setXAxialY NOTIFY xAxialY_Notify)
+    Q_PROPERTY(int yAxialX READ getYAxialX WRITE setYAxialX NOTIFY yAxialX_Notify)
+    Q_PROPERTY(int yAxialY READ getYAxialY WRITE setYAxialY NOTIFY yAxialY_Notify)
+    Q_PROPERTY(int zAxialX READ getZAxialX WRITE setZAxialX NOTIFY zAxialX_Notify)
+    Q_PROPERTY(int zAxialY READ getZAxialY WRITE setZAxialY NOTIFY zAxialY_Notify)
+    Q_PROPERTY(bool bShowFullSupport READ getBShowFullSupport WRITE setBShowFullSupport NOTIFY bShowFullSupport_Notify)
+    Q_PROPERTY(int visibleAxialIndex READ getVisibleAxialIndex WRITE setVisibleAxialIndex NOTIFY
+                   visibleAxialIndex_Notify)
+    Q_PROPERTY(int xLightPos READ getXLightPos WRITE setXLightPos NOTIFY xLightPos_Notify)
+    Q_PROPERTY(int yLightPos READ getYLightPos WRITE setYLightPos NOTIFY yLightPos_Notify)
+    Q_PROPERTY(int modelViewCurrIndex READ getModelViewCurrIndex WRITE setModelViewCurrIndex NOTIFY
+                   modelViewCurrIndex_Notify)
+    Q_PROPERTY(float qmlXRotate READ getQmlXRotate WRITE setQmlXRotate NOTIFY qmlXRotate_Notify)
+    Q_PROPERTY(float qmlYRotate READ getQmlYRotate WRITE setQmlYRotate NOTIFY qmlYRotate_Notify)
+    Q_PROPERTY(float qmlZRotate READ getQmlZRotate WRITE setQmlZRotate NOTIFY qmlZRotate_Notify)
+    Q_PROPERTY(bool isHoverModel READ getIsHoverModel WRITE setIsHoverModel NOTIFY isHoverModel_Notify)
+    Q_PROPERTY(bool isVisibleWelcome READ getIsVisibleWelcome WRITE setIsVisibleWelcome NOTIFY isVisibleWelcome_Notify)
+    Q_PROPERTY(bool isSlicerFlag READ getIsSlicerFlag WRITE setIsSlicerFlag NOTIFY isSlicerFlag_Notify)
+
 public:
     static WindowOpPara* getInstance();
+    ~WindowOpPara() override;
 
+    // Six camera values: a view animation's target and the view a preset left.
+    struct CameraPose
+    {
+        float xRot = 0.0f, yRot = 0.0f, zRot = 0.0f;
+        float panX = 0.0f, panY = 0.0f;
+        float viewDistance = 0.0f;
+        bool operator==(const CameraPose& other) const;
+    };
+    // One of the fixed views of the four-view layout.
+    struct FixedView
+    {
+        float xRot = 0.0f, yRot = 0.0f, zRot = 0.0f;
+        float viewDistance = 0.0f;
+        float panX = 0.0f, panY = 0.0f;
+        float reserved = 0.0f;
+    };
+    // What the load-completion callback hands on to the GUI thread.
+    struct LoadOutcome;
+
+    // --- camera -------------------------------------------------------------
+    // Fine factor of mouse rotation and layer stepping; 0.15 while Control is held.
+    float rotateSpeed = 1.0f;
+    int centreSteps = 0;
+    CameraPose viewTarget;
+    CameraPose savedView;
+    int viewSteps = 0;
+    FixedView topView, leftView, frontView;
+    // Screen offsets of the axis letters of the axis mini-view:
+    // xAxialX, xAxialY, yAxialX, yAxialY, zAxialX, zAxialY.
+    std::array<int, 6> axisLabels{};
+    float qmlXRotate = 0.0f, qmlYRotate = 0.0f, qmlZRotate = 0.0f;
+
+    // --- viewport and window ------------------------------------------------
+    int windowWidth = 0;
+    int windowHeight = 0;
+    QSize viewportSize;
+    QRect screenGeometry;
+    QRect availableGeometry;
+    int applicationX = 0;
+    int applicationY = 0;
+    int applicationWidth = 1024;
+    int applicationHeight = 830;
+
+    // --- modes and flags ----------------------------------------------------
+    QString viewMode = QStringLiteral("normal");
+    bool xRayView = false;
+    bool showMachineOutline = false;
+    bool mouseClickRotateCenter = false;
+    bool bShowFullSupport = true;
+    bool isVisibleWelcome = true;
+    int visibleAxialIndex = 2;
+    bool sliderXState = true, sliderYState = true, sliderZState = true;
+    int sliderWhichAxis = -1;
+    double hideMinX = std::numeric_limits<double>::lowest();
+    double hideMaxX = std::numeric_limits<double>::max();
+    double hideMinY = std::numeric_limits<double>::lowest();
+    double hideMaxY = std::numeric_limits<double>::max();
+    int xLightPos = 0, yLightPos = 0;
+    QString rulerShowText;
+    double rulerLen = 0.0;
+    QString softwareVersion;
+    QColor bgColor;
+    QColor fgColor;
+
+    // --- layer stepping -----------------------------------------------------
+    bool lastMovedTop = true;
+    // Layer shown by the slice preview; -1 for none.
+    int previewLayer = -1;
+    QString layerStepCommand;
+    int layerStepCount = 0;
+
+    // --- progress -----------------------------------------------------------
     float progressVal = 0.0f;
     QString progressText;
-    // Hides the progress text once a "@@:delay:<ms>" instruction ran out.
-    QTimer infoTimer;
 
+    // --- models and files ---------------------------------------------------
+    bool currentSelected = false;
+    // The model whose drop animation runs, and its offset (z: the motion height).
+    Model* motionModel = nullptr;
+    QVector3D motionOffset;
+    float startMotionZ = 300.0f;
     // The file last opened, and the folder the file dialogs start in.
     QString lastFilePath;
     QString lastFolder;
+    // The scene view item, set by its constructor; null without one.
+    QObject* mainWindow = nullptr;
+
+    // --- view-item scratch state (beside ViewStatePort's) -------------------
+    bool altHeld = false, shiftHeld = false, ctrlHeld = false;
+    bool uHeld = false, rHeld = false, hHeld = false, wHeld = false;
+    int hoveredModelIndex = -1;
+    int hoveredSupportIndex = -1;
+    QVector3D pressPickPoint;
+    QVector3D pressPickNormal;
+    // -100000 when nothing is hovered.
+    float hangHeight = 10.0f;
+
+    // --- timers (GUI thread) ------------------------------------------------
+    QTimer layerViewTimer;
+    QTimer viewAnimTimer;
+    QTimer centreTimer;
+    // Hides the progress text once a "@@:delay:<ms>" instruction ran out.
+    QTimer infoTimer;
+
+    // --- property accessors -------------------------------------------------
+    bool getMouseClickRotateCenter() const { return mouseClickRotateCenter; }
+    void setMouseClickRotateCenter(bool value);
+    QString getSaveProjPath() const { return saveProjPath; }
+    void setSaveProjPath(const QString& value);
+    QString getRulerShowText() const { return rulerShowText; }
+    void setRulerShowText(const QString& value);
+    double getRulerLen() const { return rulerLen; }
+    void setRulerLen(double value);
+    double getStartMotionZ() const { return startMotionZ; }
+    double getTopVisibleHeightRatio() const { return topVisibleHeight_Ratio; }
+    double getBottomVisibleHeightRatio() const { return bottomVisibleHeight_Ratio; }
+    double getHideMinX() const { return hideMinX; }
+    void setHideMinX(double value);
+    double getHideMaxX() const { return hideMaxX; }
+    void setHideMaxX(double value);
+    double getHideMinY() const { return hideMinY; }
+    void setHideMinY(double value);
+    double getHideMaxY() const { return hideMaxY; }
+    void setHideMaxY(double value);
+    bool getSliderXState() const { return sliderXState; }
+    void setSliderXState(bool value);
+    bool getSliderYState() const { return sliderYState; }
+    void setSliderYState(bool value);
+    bool getSliderZState() const { return sliderZState; }
+    void setSliderZState(bool value);
+    int getSliderWhichAxis() const { return sliderWhichAxis; }
+    void setSliderWhichAxis(int value);
+    double getProgressVal() const { return progressVal; }
+    QString getProgressText() const { return progressText; }
+    bool getIsSupportMode() const { return isSupportMode; }
+    QString topVisibleHeightText();
+    QString bottomVisibleHeightText();
+    QString currPickPositionText() const;
+    int getApplicationWidth() const { return applicationWidth; }
+    int getApplicationHeight() const { return applicationHeight; }
+    QString getUiMode() const { return uiMode; }
+    bool getBModelEditModel() const { return bModelEditModel; }
+    QString getSoftwareVersion() const { return softwareVersion; }
+    void setSoftwareVersion(const QString& value);
+    int getScreenAvailableHeight() const { return availableGeometry.height(); }
+    int getScreenAvailableWidth() const { return availableGeometry.width(); }
+    QColor getBgColor() const { return bgColor; }
+    void setBgColor(const QColor& color);
+    QColor getFgColor() const { return fgColor; }
+    void setFgColor(const QColor& color);
+    int getXAxialX() const { return axisLabels[0]; }
+    void setXAxialX(int value);
+    int getXAxialY() const { return axisLabels[1]; }
+    void setXAxialY(int value);
+    int getYAxialX() const { return axisLabels[2]; }
+    void setYAxialX(int value);
+    int getYAxialY() const { return axisLabels[3]; }
+    void setYAxialY(int value);
+    int getZAxialX() const { return axisLabels[4]; }
+    void setZAxialX(int value);
+    int getZAxialY() const { return axisLabels[5]; }
+    void setZAxialY(int value);
+    bool getBShowFullSupport() const { return bShowFullSupport; }
+    void setBShowFullSupport(bool value);
+    int getVisibleAxialIndex() const { return visibleAxialIndex; }
+    void setVisibleAxialIndex(int value);
+    int getXLightPos() const { return xLightPos; }
+    void setXLightPos(int value);
+    int getYLightPos() const { return yLightPos; }
+    void setYLightPos(int value);
+    int getModelViewCurrIndex() const { return modelViewCurrIndex; }
+    void setModelViewCurrIndex(int value);
+    float getQmlXRotate() const { return qmlXRotate; }
+    void setQmlXRotate(float value);
+    float getQmlYRotate() const { return qmlYRotate; }
+    void setQmlYRotate(float value);
+    float getQmlZRotate() const { return qmlZRotate; }
+    void setQmlZRotate(float value);
+    bool getIsHoverModel() const { return isHoverModel; }
+    void setIsHoverModel(bool value);
+    bool getIsVisibleWelcome() const { return isVisibleWelcome; }
+    void setIsVisibleWelcome(bool value);
+    bool getIsSlicerFlag() const { return isSlicerFlag; }
+
+    // --- invokable surface --------------------------------------------------
+    Q_INVOKABLE void resetFourViewPos();
+    Q_INVOKABLE void refreshUI();
+    Q_INVOKABLE void qmlViewCtrlAngle(int angle, int axis);
+    Q_INVOKABLE void qmlViewCtrlAngle(int angle) { qmlViewCtrlAngle(angle, 3); }
+    Q_INVOKABLE void qmlViewCtrlAngle() { qmlViewCtrlAngle(90, 3); }
+    Q_INVOKABLE void qmlViewCtrlLeftClick();
+    Q_INVOKABLE void qmlViewCtrlRightClick();
+    Q_INVOKABLE int getWIDTH() const { return viewportWidth; }
+    Q_INVOKABLE void setBottomVisibleHeightRatio(float ratio, bool force, bool ignoreUpdate);
+    Q_INVOKABLE void setBottomVisibleHeightRatio(float ratio, bool force) { setBottomVisibleHeightRatio(ratio, force, false); }
+    Q_INVOKABLE void setBottomVisibleHeightRatio(float ratio) { setBottomVisibleHeightRatio(ratio, false, false); }
+    Q_INVOKABLE void setBottomVisibleHeightRatio() { setBottomVisibleHeightRatio(-1.0f, false, false); }
+    Q_INVOKABLE void setTopVisibleHeightRatio(float ratio, bool force, bool ignoreUpdate);
+    Q_INVOKABLE void setTopVisibleHeightRatio(float ratio, bool force) { setTopVisibleHeightRatio(ratio, force, false); }
+    Q_INVOKABLE void setTopVisibleHeightRatio(float ratio) { setTopVisibleHeightRatio(ratio, false, false); }
+    Q_INVOKABLE void setTopVisibleHeightRatio() { setTopVisibleHeightRatio(-1.0f, false, false); }
+    Q_INVOKABLE void setViewMode(QString mode);
+    Q_INVOKABLE bool get_perspective() const { return perspectiveFlag; }
+    Q_INVOKABLE void switchPerspective();
+    Q_INVOKABLE void setSupportMode(bool enable);
+    Q_INVOKABLE void focuseChanged(bool focus);
+    Q_INVOKABLE void updateApplicationSize(int x, int y, int width, int height);
+    Q_INVOKABLE void loadFile(QString file) override;
+    Q_INVOKABLE void saveFile(QString file, MeshHandleDoneCallBack_pf pf, void* private_dat, bool verbose,
+                              bool isBlock) override;
+    Q_INVOKABLE void saveFile(QString file, MeshHandleDoneCallBack_pf pf, void* private_dat, bool verbose)
+    {
+        saveFile(file, pf, private_dat, verbose, false);
+    }
+    Q_INVOKABLE void saveFile(QString file, MeshHandleDoneCallBack_pf pf, void* private_dat)
+    {
+        saveFile(file, pf, private_dat, true, false);
+    }
+    Q_INVOKABLE void saveFile(QString file, MeshHandleDoneCallBack_pf pf) { saveFile(file, pf, nullptr, true, false); }
+    Q_INVOKABLE void saveFile(QString file) { saveFile(file, nullptr, nullptr, true, false); }
+    Q_INVOKABLE void qmlLoadDone_Callback() {}
+    Q_INVOKABLE void startLayerViewAnimotion(QString cmd, int layerNrEveryTime);
+    Q_INVOKABLE void setViewAxis(QString axis, bool motion);
+    Q_INVOKABLE void setViewAxis(QString axis) { setViewAxis(axis, true); }
+    Q_INVOKABLE void restoreViewAxia(bool motion);
+    Q_INVOKABLE void restoreViewAxia() { restoreViewAxia(true); }
+    Q_INVOKABLE void set_bShowMachineOutline(bool visible);
+    Q_INVOKABLE void clearProgress();
+    Q_INVOKABLE void setModelEditMode(bool visible);
+    Q_INVOKABLE QString getPathUrl(QString fileName) const;
+    Q_INVOKABLE bool selectFile(QString fileName);
+    Q_INVOKABLE bool execCMD(QString cmd);
+    Q_INVOKABLE QString getPathDir(QString fileName) const;
+    Q_INVOKABLE void tryToClose();
+
+    // --- operations for the rest of the program -----------------------------
+    void updateViewMatrix(bool axisView) override;
+    void updateMaxVisibleHeight() override;
+    void layerViewStep(const QString& cmd, int count) override;
+    QPointF adjustForToolPanel(const QPointF& position) const override;
+    // Called by the view item's synchronisation with device-pixel sizes.
+    void setViewport(QSize view, QSize window);
+    void setCurrentModel(bool selected, Model* model);
+    // For job threads that change a model's mesh while it is shown: asks for
+    // a redraw and waits until the frame took the new mesh up.
+    void requestUpdateAndWait(Model* model);
+    void refreshXRayFlag();
+    void stepLayerDown(int modifiers);
+    void stepLayerUp(int modifiers);
+    void toggleLayerViewAnimation();
     QString lastFileFolder() const override;
     void setLastFileFolder(const QString& path) override;
-
-    Q_INVOKABLE void loadFile(QString file) override;
-    void saveFile(QString file, void (*pf)(MeshLoaderBase*), void* private_dat = nullptr,
-                  bool verbose = true, bool isBlock = false) override;
-    Q_INVOKABLE void saveFile(QString file) { saveFile(file, nullptr, nullptr, true, false); }
-    // Completion of a queued model load (job thread): the new model joins the scene.
+    // Completion of a queued model or project load (job thread).
     static void modelLoadDoneCallback(MeshLoaderBase* loader);
 
+    // The whole-turn angle nearest to target, truncated to whole degrees:
+    // what an animated rotation starts from so it takes the short way.
+    static float nearestTurn(float angle, float target);
+    // The axis-aligned box of the visible scene models as its eight corners
+    // (top four, then bottom four); empty without such a model.
+    QVector<QVector3D> sceneBoxCorners() const;
+    // Fits pan and distance so the scene box fills the view of kind "top",
+    // "front" or "left"; unchanged without a visible model.
+    void fitViewRecord(float& panXRef, float& panYRef, float& distance, bool perspective, float w, float h,
+                       const QString& kind) const;
+
+    // Longest wait of requestUpdateAndWait, for a window that paints no frame.
+    static constexpr int updateWaitLimitMs = 5000;
+
 public slots:
+    void closeProgress();
     void setProgressValue(float value) override;
-    void setProgressText(QString text) override;
-    // Shows the text on the progress line and clears it after ms milliseconds.
-    void setDisappearProgressText(QString text, int ms);
+    void setDisappearProgressText(QString s, int ms);
+    void setProgressText(QString s) override;
+    void beforeConfSaveSlot();
+    void layerViewTimer_Slot();
+    void switchCenterModelTimer_Slot();
+    void switchViewer();
     void infoDispear();
+    void factorySettingSlot();
 
     void importMachineConfig(QString path, const QHash<QString, int>* keyFilter, QString mode) override;
 
 signals:
+    void mouseClickRotateCenter_Notify();
+    void saveProjPath_Notify();
+    void rulerShowText_Notify();
+    void rulerLen_Notify();
+    void startMotionZ_Notify();
+    void topVisibleHeight_Ratio_Notify();
+    void bottomVisibleHeight_Ratio_Notify();
+    void hideMinX_Notify();
+    void hideMaxX_Notify();
+    void hideMinY_Notify();
+    void hideMaxY_Notify();
+    void sliderXState_Notify();
+    void sliderYState_Notify();
+    void sliderZState_Notify();
+    void sliderWhichAxis_Notify();
     void progressVal_Notify();
     void progressText_Notify();
+    void isSupportMode_Notify();
     void lastFileFolder_Notify();
+    void s_currPickPosition_Notify();
+    void applicationWidth_Notify();
+    void applicationHeight_Notify();
+    void bModelEditModel_Notify();
+    void softwareVersion_Notify();
+    void screenAvailableHeight_Notify();
+    void screenAvailableWidth_Notify();
+    void bgColor_Notify();
+    void fgColor_Notify();
+    void xAxialX_Notify();
+    void xAxialY_Notify();
+    void yAxialX_Notify();
+    void yAxialY_Notify();
+    void zAxialX_Notify();
+    void zAxialY_Notify();
+    void bShowFullSupport_Notify();
+    void visibleAxialIndex_Notify();
+    void xLightPos_Notify();
+    void yLightPos_Notify();
+    void modelViewCurrIndex_Notify();
+    void qmlXRotate_Notify();
+    void qmlYRotate_Notify();
+    void qmlZRotate_Notify();
+    void isHoverModel_Notify();
+    void isVisibleWelcome_Notify();
+
+    void mouseDoubleClick_Sig();
+    void mouseLeftPress_Sig(Qt::MouseButton buttom, Qt::KeyboardModifiers modifier);
+    void mouseLeftPressMove_Sig(Qt::MouseButtons buttom, Qt::KeyboardModifiers modifier);
+    void mouseLeftReleaseMove_Sig();
+    void mouseLeftRelease_Sig(Qt::MouseButton buttom, Qt::KeyboardModifiers modifier);
     void modelLoaded_Sig(Model* model);
+    // The application ends; the close control quits the event loop on it.
+    void requestClose();
+    void closeProgressSig();
 
 private:
     WindowOpPara();
+
+    // construction and settings
+    void loadStoredState_();
+    static QColor colorFromSetting_(const QString& text, const QColor& fallback);
+    void storeColor_(const QString& key, const QColor& color);
+
+    // files
+    void loadModelFile_(const QString& path);
+    void askToImportSettings_(const QString& path);
+    void askToInstallPlugin_(const QString& path);
+    void showLoadFailure_(const QString& path, const QString& reason);
+    void finishLoad_(const LoadOutcome& outcome);
+    bool reportModelSize_(const LoadOutcome& outcome);
+    void closeApplication_();
+    static void saveDoneCallback_(MeshLoaderBase* loader);
+
+    // layers
+    bool isLayered_() const;
+    float stepHeight_(int count) const;
+    float layerThickness_() const;
+    void resyncTopLayer_();
+    void resyncBottomLayer_();
+    void stepPlaneLayered_(const QString& cmd, int count);
+    void stepPlaneFree_(const QString& cmd, int count);
+    float ratioOfHeight_(float height) const;
+    QString planeText_(double ratio, bool top);
+    void startCentreAnimation_(const QVector3D& offset);
+
+    // camera
+    QVector3D rotationCentreShift_() const;
+    void updateAxisLabels_(float r);
+    void copyRotationForQml_();
+    CameraPose currentPose_() const;
+    void setPose_(const CameraPose& pose);
+    void startViewAnimation_(bool motion);
+    void homeFit_(CameraPose& target);
 };

@@ -1,26 +1,88 @@
-// The file side of the view state: opening and saving user files.
+// The file side of the view state: opening and saving user files, the
+// progress line, the commands behind message links and closing the program.
 #include "view/WindowOpPara.h"
 
-#include "settings/CommandRecorderPort.h"
+#include "core/CommonUtils.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MeshLoaderBase.h"
 #include "io/MeshLoaderProxy.h"
+#include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
+#include "platform/FileManagerReveal.h"
+#include "settings/CommandRecorderPort.h"
 #include "settings/ConfigSet.h"
+#include "settings/CurrentMachinePara.h"
+#include "settings/MachineConfigImport.h"
+#include "settings/MessagePort.h"
+#include "settings/PluginCatalogPort.h"
+#include "settings/RecentFilesPort.h"
+#include "settings/SoftControl.h"
+#include "slicer/SlicerJob.h"
+#include "slicer/ToolDialogsPort.h"
+#include "tools/ToolsProxy.h"
+#include "view/LoadedFileListModel.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QStandardPaths>
+#include <QStringList>
 
 namespace {
+const char* const kLoaderJobName = "meshLoaderBase";
+const float kTooSmallMm = 5.0f;
+
 QString withoutFileUrlPrefix(const QString& file)
 {
     const QString prefix = QStringLiteral("file:///");
     return file.startsWith(prefix) ? file.mid(prefix.size()) : file;
 }
+
+// A save request as the loader registry carries it: the caller's callback and
+// user data travel beside ours.
+struct SaveRequest
+{
+    QString path;
+    MeshHandleDoneCallBack_pf callerCallback = nullptr;
+    void* callerData = nullptr;
+};
+
+// The build volume a loaded model is compared with, read on the GUI thread.
+struct BuildVolume
+{
+    double width = 0.0, depth = 0.0, height = 0.0;
+};
+
+BuildVolume currentBuildVolume()
+{
+    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    BuildVolume volume{m->machineWidth, m->machineDepth, m->machineHeight};
+    if (m->bBuildAreaOffsetEnable) {
+        volume.width -= m->buildAreaOffsetLeft + m->buildAreaOffsetRight;
+        volume.depth -= m->buildAreaOffsetTop + m->buildAreaOffsetBottom;
+    }
+    return volume;
+}
 } // namespace
+
+// What the job thread learnt of a finished load, taken in one go so that the
+// GUI thread never reads the loader while it runs its next request.
+struct WindowOpPara::LoadOutcome
+{
+    Model* model = nullptr;
+    quint64 modelSerial = 0;
+    QString modelName;
+    QString path;
+    QString errorText;
+    bool verbose = true;
+    bool cancelled = false;
+    bool moreLoadsQueued = false;
+    QString uiMode;
+};
+
+// ---------------------------------------------------------------- folders
 
 QString WindowOpPara::lastFileFolder() const
 {
@@ -40,36 +102,334 @@ void WindowOpPara::setLastFileFolder(const QString& path)
     emit lastFileFolder_Notify();
 }
 
+QString WindowOpPara::getPathUrl(QString fileName) const
+{
+    return QStringLiteral("file://") + fileName.replace('\\', '/');
+}
+
+QString WindowOpPara::getPathDir(QString fileName) const
+{
+    return dirOfPath(fileName);
+}
+
+bool WindowOpPara::selectFile(QString fileName)
+{
+    const QString path = QFileInfo(fileName.replace('\\', '/')).absoluteFilePath();
+    if (!QFileInfo(path).isFile())
+        return false;
+    return FileManagerReveal().reveal(path);
+}
+
+// ---------------------------------------------------------------- opening
+
 void WindowOpPara::loadFile(QString file)
 {
     CommandRecorderPort::instance()->record(QStringLiteral("@openFile"), file, true);
     const QString path = withoutFileUrlPrefix(file);
     setLastFileFolder(path);
-    if (path.endsWith(QLatin1String(".cfg"))) {
-        importMachineConfig(path, nullptr, QStringLiteral("show_on_progress"));
-        return;
-    }
-    JobSequence::getInstance()->removeJobs(QStringLiteral("autoLayoutFreeJob"), true);
-    MeshLoaderProxy::getInstance()->load(path, &WindowOpPara::modelLoadDoneCallback, nullptr);
+    if (path.endsWith(QLatin1String(".VXplugin")))
+        askToInstallPlugin_(path);
+    else if (path.endsWith(QLatin1String(".cfg")))
+        askToImportSettings_(path);
+    else
+        loadModelFile_(path);
 }
 
-void WindowOpPara::saveFile(QString file, void (*pf)(MeshLoaderBase*), void* private_dat, bool verbose, bool isBlock)
+// A package runs code of its own once installed: only after a yes.
+void WindowOpPara::askToInstallPlugin_(const QString& path)
 {
-    const QString path = withoutFileUrlPrefix(file);
-    CommandRecorderPort::instance()->record(QStringLiteral("@saveFile"), path, true);
-    MeshLoaderProxy::getInstance()->save(path, pf, private_dat, verbose, isBlock);
+    if (!QFileInfo(path).isFile()) {
+        showLoadFailure_(path, tr("The file does not exist."));
+        return;
+    }
+    MessagePort::instance()->showYesNo(
+        tr("Install Plugin"), tr("Install the plugin package %1?").arg(QFileInfo(path).fileName()),
+        [path](void*) {
+            PluginCatalogPort* plugins = PluginCatalogPort::instance();
+            if (plugins->installPackage(path))
+                plugins->setPluginUiVisible(true);
+        },
+        [](void*) {}, nullptr);
+}
+
+// Importing overwrites the current printer's parameters: only after a yes.
+void WindowOpPara::askToImportSettings_(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        showLoadFailure_(path, tr("The file does not exist."));
+        return;
+    }
+    MessagePort::instance()->showYesNo(
+        tr("Import Settings"),
+        tr("Import the printer settings of %1? They replace the current printer's parameters.")
+            .arg(QFileInfo(path).fileName()),
+        [this, path](void*) { importMachineConfig(path, nullptr, QStringLiteral("show_on_progress")); }, [](void*) {},
+        nullptr);
+}
+
+void WindowOpPara::loadModelFile_(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".volmirax")))
+        MyFileDialog::getInstance()->setLastRecordSaveName(QFileInfo(path).baseName());
+    JobSequence::getInstance()->removeJobs(QStringLiteral("autoLayoutFreeJob"), true);
+    const int code = MeshLoaderProxy::getInstance()->load(path, &WindowOpPara::modelLoadDoneCallback, nullptr);
+    // An unknown suffix has had its message from the registry already.
+    if (code >= 0 || code == MeshLoaderBase::errInvalid)
+        return;
+    const QFileInfo info(path);
+    showLoadFailure_(path, info.exists() ? tr("The file cannot be read.") : tr("The file does not exist."));
+}
+
+void WindowOpPara::showLoadFailure_(const QString& path, const QString& reason)
+{
+    MessagePort::instance()->showError(
+        tr("Open File"), tr("%1 could not be opened. %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 void WindowOpPara::modelLoadDoneCallback(MeshLoaderBase* loader)
 {
     WindowOpPara* view = getInstance();
-    auto* model = static_cast<Model*>(loader->result);
-    if (model) {
-        // A model opened over a slice-file preview replaces the scene.
-        if (view->uiMode == QLatin1String("preview"))
-            ModelSet::getInstance()->markAllDeleted();
-        ModelSet::getInstance()->addModel(model);
-        emit view->modelLoaded_Sig(model);
+    LoadOutcome outcome;
+    outcome.model = static_cast<Model*>(loader->result);
+    outcome.path = loader->extra;
+    outcome.errorText = loader->errorText;
+    outcome.verbose = loader->reportProgress;
+    outcome.cancelled = loader->cancelRequested;
+    // The running load is not counted: only loads still waiting.
+    outcome.moreLoadsQueued =
+        JobSequence::getInstance()->countJobs(QString::fromLatin1(kLoaderJobName), false) > 0;
+    outcome.uiMode = view->uiModeSnapshot();
+
+    if (outcome.model && !outcome.errorText.isEmpty()) {
+        // A failed load leaves the scene as it was, also when it made a model.
+        delete outcome.model;
+        outcome.model = nullptr;
     }
-    QMetaObject::invokeMethod(view, [view] { view->updateVisibleHeights(); });
+    if (Model* model = outcome.model) {
+        outcome.modelName = model->_m_name;
+        ModelSet* scene = ModelSet::getInstance();
+        // A model opened over a slice-file preview replaces the scene.
+        if (outcome.uiMode == QLatin1String("preview"))
+            scene->markAllDeleted();
+        view->motionModel = model;
+        view->motionOffset.setZ(view->startMotionZ);
+        scene->addModel(model);
+        if (view->mainWindow)
+            QMetaObject::invokeMethod(view->mainWindow, "motionZChangeSig", Qt::QueuedConnection);
+        emit view->modelLoaded_Sig(model);
+        outcome.modelSerial = model->_m_serial;
+    }
+    QMetaObject::invokeMethod(view, [view, outcome] { view->finishLoad_(outcome); });
+}
+
+// The steps of a finished load that touch objects of the GUI thread.
+void WindowOpPara::finishLoad_(const LoadOutcome& outcome)
+{
+    const bool tooLarge = reportModelSize_(outcome);
+    if (!outcome.errorText.isEmpty()) {
+        if (outcome.verbose)
+            showLoadFailure_(outcome.path, outcome.errorText);
+    } else {
+        MeshLoaderProxy::getInstance()->mainSlicerJob->setSlicerDatInvalid();
+        ConfigSet* settings = ConfigSet::getInstance();
+        {
+            // Saved with the next settings save, without announcing it.
+            QMutexLocker lock(&settings->mutex);
+            settings->globalConf.values.insert(QStringLiteral("lastFileName"), lastFilePath);
+            settings->globalConf.modified = true;
+        }
+        RecentFilesPort::instance()->addFile(outcome.model ? outcome.modelName : lastFilePath);
+        LoadedFileListModel* list = LoadedFileListModel::getInstance();
+        if (!outcome.cancelled) {
+            if (outcome.moreLoadsQueued) {
+                // A batch of loads is laid out once, after its last model.
+                JobSequence::getInstance()->removeJobs(QStringLiteral("autoLayout"), true);
+            } else if (list->rowCount() > 0 && !tooLarge) {
+                ToolsProxy::getInstance()->doOperation(QStringLiteral("autoLayout"), QStringLiteral("method"),
+                                                       QStringLiteral("Default"), false);
+            }
+        }
+        list->requestSyncWithModelSet();
+    }
+    updateVisibleHeights();
+}
+
+// Offers to scale a model that does not fit the build volume or is tiny;
+// true when it is too large.
+bool WindowOpPara::reportModelSize_(const LoadOutcome& outcome)
+{
+    if (!outcome.model || outcome.uiMode != QLatin1String("model"))
+        return false;
+    if (!ModelSet::getInstance()->contains(outcome.model, outcome.modelSerial))
+        return false;
+    const QVector3D size = outcome.model->_m_boxSize;
+    const BuildVolume volume = currentBuildVolume();
+    const QString target = QStringLiteral("@CMD:AUTOSCALE:%1").arg(outcome.model->_m_id);
+    const bool tooLarge = size.x() > volume.width || size.y() > volume.depth || size.z() > volume.height;
+    const bool tooSmall = size.x() < kTooSmallMm || size.y() < kTooSmallMm || size.z() < kTooSmallMm;
+    QString text;
+    if (tooLarge)
+        text = makeLinkText(tr("The model is too large,<br/>is it {scaled to the fit size}?"), target);
+    else if (tooSmall)
+        text = makeLinkText(tr("The model is too small, do you want to {scaled to the fit size}?"), target);
+    if (!text.isEmpty() && outcome.verbose)
+        setProgressText(text);
+    return tooLarge;
+}
+
+void WindowOpPara::importMachineConfig(QString path, const QHash<QString, int>* keyFilter, QString mode)
+{
+    const MachineConfigImport::Result result = MachineConfigImport::run(path, keyFilter, mode);
+    if (result == MachineConfigImport::NoPrinter)
+        return;
+    if (result == MachineConfigImport::TypeMismatch) {
+        const QString text =
+            tr("Printer type does not match and only the corresponding option parameters are imported.");
+        if (mode == "show_on_progress")
+            setDisappearProgressText(text, 3000);
+        else
+            MessagePort::instance()->showInfo(tr("Info"), text, nullptr, nullptr);
+    } else if (mode != "add_new_profile") {
+        setDisappearProgressText(tr("Successful merge configuration!"), 3000);
+    }
+}
+
+// ---------------------------------------------------------------- saving
+
+void WindowOpPara::saveFile(QString file, MeshHandleDoneCallBack_pf pf, void* private_dat, bool verbose, bool isBlock)
+{
+    const QString path = withoutFileUrlPrefix(file);
+    CommandRecorderPort::instance()->record(QStringLiteral("@saveFile"), path, true);
+    auto* request = new SaveRequest{path, pf, private_dat};
+    const int code =
+        MeshLoaderProxy::getInstance()->save(path, &WindowOpPara::saveDoneCallback_, request, verbose, isBlock);
+    // Refused at once (no writer for the suffix): the registry said why.
+    if (code < 0)
+        delete request;
+}
+
+// Runs where the save ran. A failed or cancelled save has left the file that
+// was at the target untouched; the user learns so from the message box.
+void WindowOpPara::saveDoneCallback_(MeshLoaderBase* loader)
+{
+    auto* request = static_cast<SaveRequest*>(loader->userData);
+    loader->userData = request->callerData;
+    const int code = loader->resultCode;
+    if (code < 0) {
+        const QString name = QDir::toNativeSeparators(request->path);
+        const QString text = code == MeshLoaderBase::resultCancelled
+                                 ? tr("Saving %1 was cancelled. The file there was left as it was.").arg(name)
+                                 : tr("%1 could not be saved: %2 The file there was left as it was.")
+                                       .arg(name, loader->errorText);
+        QMetaObject::invokeMethod(getInstance(),
+                                  [text] { MessagePort::instance()->showError(tr("Save File"), text); });
+    }
+    if (request->callerCallback)
+        request->callerCallback(loader);
+    delete request;
+}
+
+// ---------------------------------------------------------------- progress
+
+void WindowOpPara::setProgressValue(float value)
+{
+    if (value > 1.0f)
+        value /= 100.0f;
+    if (value != 0.0f && std::fabs(value - progressVal) < 0.01f)
+        return;
+    progressVal = value;
+    emit progressVal_Notify();
+}
+
+void WindowOpPara::setProgressText(QString s)
+{
+    if (s.startsWith(QLatin1String("@@:"))) {
+        const QStringList parts = s.split(':');
+        if (parts.size() == 3 && parts[1] == QLatin1String("delay"))
+            infoTimer.start(parts[2].toInt());
+        return;
+    }
+    progressText = s;
+    emit progressText_Notify();
+    if (infoTimer.isActive())
+        infoTimer.stop();
+}
+
+void WindowOpPara::setDisappearProgressText(QString s, int ms)
+{
+    setProgressText(s);
+    setProgressText(QStringLiteral("@@:delay:%1").arg(ms));
+}
+
+void WindowOpPara::infoDispear()
+{
+    progressVal = 0.0f;
+    emit progressVal_Notify();
+    setProgressText(QString());
+    infoTimer.stop();
+}
+
+void WindowOpPara::clearProgress()
+{
+    setProgressValue(0.0f);
+    setProgressText(QString());
+}
+
+void WindowOpPara::closeProgress()
+{
+    emit closeProgressSig();
+}
+
+// ---------------------------------------------------------------- link commands
+
+bool WindowOpPara::execCMD(QString cmd)
+{
+    if (cmd.startsWith(QLatin1String("@CMD:"))) {
+        const QStringList parts = cmd.split(':');
+        const QString name = parts.value(1);
+        ToolsProxy* tools = ToolsProxy::getInstance();
+        if (name == QLatin1String("AUTOSCALE") && parts.size() == 3) {
+            tools->doOperation(QStringLiteral("autoScale"), QString(), parts[2], true);
+        } else if (name == QLatin1String("IMPORT_AS_INCH") && parts.size() == 3) {
+            bool ok = false;
+            const int id = parts[2].toInt(&ok);
+            currentModel = ok ? ModelSet::getInstance()->getModelById(id) : nullptr;
+            tools->doOperation(QStringLiteral("scale"), QStringLiteral("xyzratio"), QStringLiteral("2540"), true);
+            tools->doOperation(QStringLiteral("autoLayout"), QStringLiteral("method"), QStringLiteral("Default"),
+                               false);
+        } else if (name == QLatin1String("SHOW_SLICER_OPTION")) {
+            ToolDialogsPort::instance()->setDialogSlicerOptionVisible(true);
+        }
+    }
+    // The message that carried the link goes away.
+    setProgressText(QString());
+    return false;
+}
+
+// ---------------------------------------------------------------- closing
+
+void WindowOpPara::tryToClose()
+{
+    bool sceneEmpty = true;
+    for (const Model* model : ModelSet::getInstance()->models())
+        sceneEmpty = sceneEmpty && model->_m_deleted;
+    if (sceneEmpty || SoftControl::getInstance()->getIsSoftwareClose()) {
+        closeApplication_();
+        return;
+    }
+    MessagePort::instance()->showYesNo(
+        tr("Close"), tr("Are you sure you want to quit?"),
+        [this](void*) {
+            JobSequence::getInstance()->cancelCurrentJob();
+            qDebug() << "s_close()";
+            closeApplication_();
+        },
+        [](void*) {}, nullptr);
+}
+
+// The object lives on while the event loop winds down: everything that still
+// runs may reach it. requestClose, at the next turn, ends the loop.
+void WindowOpPara::closeApplication_()
+{
+    QMetaObject::invokeMethod(this, [this] { emit requestClose(); }, Qt::QueuedConnection);
 }

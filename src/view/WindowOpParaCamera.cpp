@@ -1,0 +1,421 @@
+// The camera of the view state: the matrices the renderers draw with, the
+// named view presets and their animation, the rotation buttons and the
+// fitting of the home view and of the four-view layout.
+#include "view/WindowOpPara.h"
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "core/ThemePort.h"
+#include "picture/PreviewPaiter.h"
+#include "settings/CurrentMachinePara.h"
+#include "settings/GlobalParaPort.h"
+
+#include <QMatrix4x4>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace {
+const int kViewSteps = 30;
+const int kViewTickMs = 15;
+const double kPi = 3.14159265358979323846;
+
+// The three angles of a named preset; the "home" pan and distance come from
+// the home fit.
+struct PresetAngles
+{
+    const char* name;
+    float xRot, yRot, zRot;
+};
+const PresetAngles kPresets[] = {
+    {"front", -90.0f, 0.0f, 0.0f}, {"back", -90.0f, 0.0f, -180.0f}, {"left", -90.0f, 0.0f, 90.0f},
+    {"right", -90.0f, 0.0f, -90.0f}, {"top", 0.0f, 0.0f, 0.0f},     {"bottom", -180.0f, 0.0f, 0.0f},
+    {"home", -50.0f, 0.0f, 40.0f},
+};
+
+// Sizes of an empty viewport would divide by zero.
+float sideOrOne(int side)
+{
+    return side > 0 ? float(side) : 1.0f;
+}
+} // namespace
+
+// ---------------------------------------------------------------- matrices
+
+QVector3D WindowOpPara::rotationCentreShift_() const
+{
+    // In support mode the view turns about the current model.
+    if (isSupportMode && currentModel && GlobalParaPort::instance()->getEnableSupportModelCenter())
+        return centreOffset - currentModel->_m_position;
+    return centreOffset;
+}
+
+void WindowOpPara::updateViewMatrix(bool axisView)
+{
+    const float r = float(ThemePort::instance()->r);
+    const float w = sideOrOne(viewportWidth);
+    const float h = sideOrOne(viewportHeight);
+
+    viewTranslateMatrix.setToIdentity();
+    if (axisView) {
+        // The gizmo's origin sits 40 r logical pixels from the left edge and
+        // 80 r from the bottom.
+        viewTranslateMatrix.translate(r * 40.0f * devicePixelRatio / (w / 2.0f) - 1.0f,
+                                      r * 80.0f * devicePixelRatio / (w / 2.0f) - h / w, 800.0f);
+    } else {
+        viewTranslateMatrix.translate(panX, panY, viewDistance);
+    }
+    viewRotateMatrix.setToIdentity();
+    viewRotateMatrix.rotate(xRot, 1.0f, 0.0f, 0.0f);
+    viewRotateMatrix.rotate(yRot, 0.0f, 1.0f, 0.0f);
+    viewRotateMatrix.rotate(zRot, 0.0f, 0.0f, 1.0f);
+    if (!axisView)
+        viewRotateMatrix.translate(rotationCentreShift_());
+    lightPos = QVector3D(0.0f, 0.0f, 2000.0f);
+
+    projectionMatrix.setToIdentity();
+    if (axisView) {
+        projectionMatrix.ortho(-1.0f, 1.0f, -h / w, h / w, -1000.0f, 2000.0f);
+        updateAxisLabels_(r);
+    } else if (perspectiveFlag) {
+        projectionMatrix.perspective(45.0f, w / h, 1.0f, 6000.0f);
+    } else {
+        // The (negative) distance is the half-width of the view.
+        projectionMatrix.ortho(viewDistance, -viewDistance, h * viewDistance / w, -h * viewDistance / w, -1000.0f,
+                               2000.0f);
+    }
+    copyRotationForQml_();
+    viewProjectionMatrix = projectionMatrix * viewTranslateMatrix * viewRotateMatrix;
+}
+
+// QML places the axis letters at these offsets from the gizmo's origin.
+void WindowOpPara::updateAxisLabels_(float r)
+{
+    const float length = 40.0f * r;
+    const QVector3D axes[3] = {{length, 0.0f, 0.0f}, {0.0f, length, 0.0f}, {0.0f, 0.0f, length}};
+    for (int i = 0; i < 3; ++i) {
+        const QVector3D p = viewRotateMatrix.map(axes[i]);
+        axisLabels[size_t(2 * i)] = int(p.x());
+        axisLabels[size_t(2 * i + 1)] = int(-p.y());
+    }
+    emit xAxialX_Notify();
+    emit xAxialY_Notify();
+    emit yAxialX_Notify();
+    emit yAxialY_Notify();
+    emit zAxialX_Notify();
+    emit zAxialY_Notify();
+}
+
+void WindowOpPara::copyRotationForQml_()
+{
+    qmlXRotate = xRot;
+    qmlYRotate = yRot;
+    qmlZRotate = zRot;
+    emit qmlXRotate_Notify();
+    emit qmlYRotate_Notify();
+    emit qmlZRotate_Notify();
+}
+
+// ---------------------------------------------------------------- presets and animation
+
+float WindowOpPara::nearestTurn(float angle, float target)
+{
+    const float turn = target < angle ? -360.0f : 360.0f;
+    const int turns = int(std::fabs(angle - target)) / 360;
+    float best = std::trunc(angle);
+    int bestDistance = int(std::fabs(angle - target));
+    for (int j = turns - 1; j <= turns + 1; ++j) {
+        const float candidate = angle + float(j) * turn;
+        if (std::fabs(target - candidate) < float(bestDistance)) {
+            best = std::trunc(candidate);
+            bestDistance = int(std::fabs(target - best));
+        }
+    }
+    return best;
+}
+
+WindowOpPara::CameraPose WindowOpPara::currentPose_() const
+{
+    return CameraPose{xRot, yRot, zRot, panX, panY, viewDistance};
+}
+
+void WindowOpPara::setPose_(const CameraPose& pose)
+{
+    xRot = pose.xRot;
+    yRot = pose.yRot;
+    zRot = pose.zRot;
+    panX = pose.panX;
+    panY = pose.panY;
+    viewDistance = pose.viewDistance;
+}
+
+// Animates to viewTarget, or jumps there at once without motion (the caller
+// then redraws).
+void WindowOpPara::startViewAnimation_(bool motion)
+{
+    if (!motion) {
+        setPose_(viewTarget);
+        return;
+    }
+    if (viewTarget == currentPose_())
+        return;
+    viewSteps = kViewSteps;
+    viewAnimTimer.start(kViewTickMs);
+    emit updateRequestSig();
+}
+
+void WindowOpPara::setViewAxis(QString axis, bool motion)
+{
+    if (axis == QLatin1String("perspect")) {
+        perspectiveFlag = !perspectiveFlag;
+        emit updateRequestSig();
+        return;
+    }
+    // The context menu sends the names with a trailing "_".
+    const QString name = axis.endsWith('_') ? axis.chopped(1) : axis;
+    viewTarget.panX = 0.0f;
+    viewTarget.panY = 0.0f;
+    viewTarget.viewDistance = viewDistance;
+    for (const PresetAngles& preset : kPresets) {
+        if (name != QLatin1String(preset.name))
+            continue;
+        viewTarget.xRot = preset.xRot;
+        viewTarget.yRot = preset.yRot;
+        viewTarget.zRot = preset.zRot;
+        if (name == QLatin1String("home"))
+            homeFit_(viewTarget);
+    }
+    if (motion) {
+        xRot = nearestTurn(xRot, viewTarget.xRot);
+        yRot = nearestTurn(yRot, viewTarget.yRot);
+        zRot = nearestTurn(zRot, viewTarget.zRot);
+    }
+    savedView = currentPose_();
+    startViewAnimation_(motion);
+}
+
+void WindowOpPara::restoreViewAxia(bool motion)
+{
+    viewTarget = savedView;
+    xRot = nearestTurn(xRot, viewTarget.xRot);
+    yRot = nearestTurn(yRot, viewTarget.yRot);
+    zRot = nearestTurn(zRot, viewTarget.zRot);
+    startViewAnimation_(motion);
+}
+
+void WindowOpPara::switchViewer()
+{
+    if (viewSteps <= 0) {
+        viewAnimTimer.stop();
+    } else if (viewSteps == 1) {
+        // The last tick lands exactly on the target.
+        setPose_(viewTarget);
+    } else {
+        const float steps = float(viewSteps);
+        xRot += (viewTarget.xRot - xRot) / steps;
+        yRot += (viewTarget.yRot - yRot) / steps;
+        zRot += (viewTarget.zRot - zRot) / steps;
+        panX += (viewTarget.panX - panX) / steps;
+        panY += (viewTarget.panY - panY) / steps;
+        viewDistance += (viewTarget.viewDistance - viewDistance) / steps;
+    }
+    --viewSteps;
+    emit updateRequestSig();
+}
+
+void WindowOpPara::qmlViewCtrlAngle(int angle, int axis)
+{
+    viewTarget = currentPose_();
+    if (axis == 1)
+        viewTarget.xRot += float(angle);
+    else if (axis == 2)
+        viewTarget.yRot += float(angle);
+    else if (axis == 3)
+        viewTarget.zRot += float(angle);
+    xRot = nearestTurn(xRot, viewTarget.xRot);
+    yRot = nearestTurn(yRot, viewTarget.yRot);
+    zRot = nearestTurn(zRot, viewTarget.zRot);
+    viewSteps = kViewSteps;
+    viewAnimTimer.start(kViewTickMs);
+    emit updateRequestSig();
+}
+
+void WindowOpPara::qmlViewCtrlLeftClick()
+{
+    viewTarget = currentPose_();
+    viewTarget.zRot -= 90.0f;
+    zRot = nearestTurn(zRot, viewTarget.zRot);
+    if (viewTarget.zRot == zRot)
+        return;
+    viewSteps = kViewSteps;
+    viewAnimTimer.start(kViewTickMs);
+    emit updateRequestSig();
+}
+
+void WindowOpPara::qmlViewCtrlRightClick()
+{
+    viewTarget = currentPose_();
+    viewTarget.zRot += 90.0f;
+    zRot = nearestTurn(zRot, viewTarget.zRot);
+    if (viewTarget.zRot == zRot)
+        return;
+    viewSteps = kViewSteps;
+    viewAnimTimer.start(kViewTickMs);
+    emit updateRequestSig();
+}
+
+// ---------------------------------------------------------------- home fit
+
+// Distance and pan of the home view: the build area fills three quarters of
+// the view when seen from the home angles.
+void WindowOpPara::homeFit_(CameraPose& target)
+{
+    double width = 0.0, depth = 0.0;
+    double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
+    const PreviewPaiter* preview = PreviewPaiter::getInstance();
+    const PrintSummary summary = preview ? preview->printSummary() : PrintSummary();
+    if (uiMode == QLatin1String("preview") && preview && summary.plateSizeX != 0.0) {
+        width = summary.plateSizeX;
+        depth = summary.plateSizeY;
+        left = summary.plateOffsets[0];
+        right = summary.plateOffsets[1];
+        top = summary.plateOffsets[2];
+        bottom = summary.plateOffsets[3];
+    } else {
+        const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+        width = m->machineWidth;
+        depth = m->machineDepth;
+        if (m->bBuildAreaOffsetEnable) {
+            left = m->buildAreaOffsetLeft;
+            right = m->buildAreaOffsetRight;
+            top = m->buildAreaOffsetTop;
+            bottom = m->buildAreaOffsetBottom;
+        }
+    }
+    const float x0 = float(-(width / 2 - left)), x1 = float(width / 2 - right);
+    const float y0 = float(-(depth / 2 - bottom)), y1 = float(depth / 2 - top);
+    updateViewMatrix(false);
+
+    QMatrix4x4 homeRotation;
+    homeRotation.rotate(-50.0f, 1.0f, 0.0f, 0.0f);
+    homeRotation.rotate(0.0f, 0.0f, 1.0f, 0.0f);
+    homeRotation.rotate(-50.0f, 0.0f, 0.0f, 1.0f);
+    QVector3D corners[4] = {{x0, y0, 0.0f}, {x1, y0, 0.0f}, {x1, y1, 0.0f}, {x0, y1, 0.0f}};
+    float minX = FLT_MAX, maxX = -FLT_MAX, minY = FLT_MAX, maxY = -FLT_MAX;
+    for (QVector3D& corner : corners) {
+        corner = homeRotation.map(corner);
+        minX = std::min(minX, corner.x());
+        maxX = std::max(maxX, corner.x());
+        minY = std::min(minY, corner.y());
+        maxY = std::max(maxY, corner.y());
+    }
+    const float xRange = maxX - minX, yRange = maxY - minY;
+    const float half = std::max(xRange, yRange) * 0.5f / 0.75f;
+
+    if (!perspectiveFlag) {
+        target.viewDistance = -half;
+        target.panX = 0.0f;
+        target.panY = 0.0f;
+        return;
+    }
+    const float tanHalfFov = float(std::tan(22.5 * kPi / 180.0));
+    const float t = yRange > xRange ? tanHalfFov : sideOrOne(viewportWidth) / sideOrOne(viewportHeight) * tanHalfFov;
+    const float distance = half / t;
+    target.viewDistance = -distance;
+    QMatrix4x4 placed = projectionMatrix;
+    placed.translate(0.0f, 0.0f, distance);
+    float lowest = FLT_MAX;
+    for (const QVector3D& corner : corners)
+        lowest = std::min(lowest, placed.map(corner).y());
+    target.panY = lowest < -1.0f ? -((lowest + 1.0f) / 3.0f) * half : 0.0f;
+}
+
+// ---------------------------------------------------------------- four views
+
+QVector<QVector3D> WindowOpPara::sceneBoxCorners() const
+{
+    float minX = FLT_MAX, minY = FLT_MAX, minZ = FLT_MAX;
+    float maxX = -FLT_MAX, maxY = -FLT_MAX, maxZ = -FLT_MAX;
+    bool any = false;
+    for (const Model* model : ModelSet::getInstance()->models()) {
+        if (!model->_m_visible || model->_m_deleted)
+            continue;
+        any = true;
+        QMatrix4x4 matrix;
+        if (model == motionModel)
+            matrix.translate(motionOffset);
+        model->getModelMatrix(matrix);
+        const QVector3D half = model->_m_boxSize / 2.0f;
+        for (int corner = 0; corner < 8; ++corner) {
+            const QVector3D local((corner & 1) ? half.x() : -half.x(), (corner & 2) ? half.y() : -half.y(),
+                                  (corner & 4) ? half.z() : -half.z());
+            const QVector3D p = matrix.map(local);
+            minX = std::min(minX, p.x());
+            minY = std::min(minY, p.y());
+            minZ = std::min(minZ, p.z());
+            maxX = std::max(maxX, p.x());
+            maxY = std::max(maxY, p.y());
+            maxZ = std::max(maxZ, p.z());
+        }
+    }
+    if (!any)
+        return {};
+    return {{minX, minY, maxZ}, {maxX, minY, maxZ}, {maxX, maxY, maxZ}, {minX, maxY, maxZ},
+            {minX, minY, minZ}, {maxX, minY, minZ}, {maxX, maxY, minZ}, {minX, maxY, minZ}};
+}
+
+void WindowOpPara::fitViewRecord(float& panXRef, float& panYRef, float& distance, bool perspective, float w, float h,
+                                 const QString& kind) const
+{
+    const QVector<QVector3D> box = sceneBoxCorners();
+    if (box.isEmpty())
+        return;
+    const QVector3D high = box[2];
+    const QVector3D low = box[4];
+    const QVector3D centre = (high + low) / 2.0f;
+    const QVector3D extent = high - low;
+    float horizontal = 0.0f, vertical = 0.0f;
+    if (kind == QLatin1String("top")) {
+        horizontal = extent.x();
+        vertical = extent.y();
+        panXRef = -centre.x();
+        panYRef = -centre.y();
+    } else if (kind == QLatin1String("front")) {
+        horizontal = extent.x();
+        vertical = extent.z();
+        panXRef = -centre.x();
+        panYRef = -centre.z();
+    } else if (kind == QLatin1String("left")) {
+        // Seen from the left the screen's x follows the scene's -y.
+        horizontal = extent.y();
+        vertical = extent.z();
+        panXRef = centre.y();
+        panYRef = -centre.z();
+    } else {
+        return;
+    }
+    w = w > 0.0f ? w : 1.0f;
+    h = h > 0.0f ? h : 1.0f;
+    float a = 0.0f, b = 0.0f;
+    if (perspective) {
+        a = horizontal / 0.8f / w * 2000.0f;
+        b = vertical / 0.8f / h * 2000.0f;
+    } else {
+        a = horizontal;
+        b = vertical * w / h;
+    }
+    distance = -std::max(a, b);
+}
+
+void WindowOpPara::resetFourViewPos()
+{
+    const float w = float(viewportWidth), h = float(viewportHeight);
+    topView = FixedView{0.0f, 0.0f, 0.0f, -200.0f, 0.0f, 0.0f, 0.0f};
+    fitViewRecord(topView.panX, topView.panY, topView.viewDistance, false, w, h, QStringLiteral("top"));
+    frontView = FixedView{-90.0f, 0.0f, 0.0f, -200.0f, 0.0f, 0.0f, 0.0f};
+    fitViewRecord(frontView.panX, frontView.panY, frontView.viewDistance, false, w, h, QStringLiteral("front"));
+    leftView = FixedView{-90.0f, 0.0f, 90.0f, -200.0f, 0.0f, 0.0f, 0.0f};
+    fitViewRecord(leftView.panX, leftView.panY, leftView.viewDistance, false, w, h, QStringLiteral("left"));
+    fitViewRecord(panX, panY, viewDistance, perspectiveFlag, w, h, QStringLiteral("front"));
+}
