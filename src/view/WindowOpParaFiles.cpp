@@ -29,15 +29,20 @@
 #include <QMetaObject>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QUrl>
 
 namespace {
 const char* const kLoaderJobName = "meshLoaderBase";
 const float kTooSmallMm = 5.0f;
 
+// QML hands over dropped and picked files as "file:///" URLs, with blanks and
+// other characters percent-encoded; the local path behind one keeps its
+// leading slash and its real characters.
 QString withoutFileUrlPrefix(const QString& file)
 {
-    const QString prefix = QStringLiteral("file:///");
-    return file.startsWith(prefix) ? file.mid(prefix.size()) : file;
+    if (!file.startsWith(QLatin1String("file:///")))
+        return file;
+    return QUrl(file).toLocalFile();
 }
 
 // A save request as the loader registry carries it: the caller's callback and
@@ -314,16 +319,19 @@ void WindowOpPara::saveDoneCallback_(MeshLoaderBase* loader)
 {
     auto* request = static_cast<SaveRequest*>(loader->userData);
     loader->userData = request->callerData;
-    const int code = loader->resultCode;
-    if (code < 0) {
-        const QString name = QDir::toNativeSeparators(request->path);
-        const QString text = code == MeshLoaderBase::resultCancelled
-                                 ? tr("Saving %1 was cancelled. The file there was left as it was.").arg(name)
-                                 : tr("%1 could not be saved: %2 The file there was left as it was.")
-                                       .arg(name, loader->errorText);
+    const QString name = QDir::toNativeSeparators(request->path);
+    QString text;
+    // Some writers end a cancelled save with success: the flag tells.
+    if (loader->cancelRequested) {
+        text = tr("Saving %1 was cancelled. The file there was left as it was.").arg(name);
+    } else if (loader->resultCode < 0) {
+        const QString reason = loader->errorText.isEmpty() ? MeshLoaderBase::resultText(loader->resultCode)
+                                                           : loader->errorText;
+        text = tr("%1 could not be saved: %2 The file there was left as it was.").arg(name, reason);
+    }
+    if (!text.isEmpty())
         QMetaObject::invokeMethod(getInstance(),
                                   [text] { MessagePort::instance()->showError(tr("Save File"), text); });
-    }
     if (request->callerCallback)
         request->callerCallback(loader);
     delete request;
