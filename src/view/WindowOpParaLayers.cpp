@@ -132,6 +132,8 @@ void WindowOpPara::layerViewStep(const QString& cmd, int count)
         cmd == QLatin1String("B_down") || cmd == QLatin1String("B_up") || cmd == QLatin1String("Set_layer_down");
     if (!top && !bottom)
         return;
+    // Ratios are of the scene's height as it is now.
+    updateMaxVisibleHeight();
     if (isLayered_()) {
         stepPlaneLayered_(cmd, count);
         if (uiMode == QLatin1String("preview"))
