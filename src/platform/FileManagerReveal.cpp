@@ -60,6 +60,6 @@ bool FileManagerReveal::showItem_(const QString& path) const
 {
     QDBusMessage show = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
                                                        QString::fromLatin1(serviceName), QStringLiteral("ShowItems"));
-    show << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    show << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
     return busNamed(busConnection_).send(show);
 }
