@@ -7,11 +7,12 @@
 #include <QtGlobal>
 
 // Collects the program's log messages while it lives, in place of whatever
-// message handler was installed, and puts that one back at the end.
+// message handler was installed (or before it, when forwarding), and puts
+// that one back at the end.
 class ConsoleLog
 {
 public:
-    ConsoleLog()
+    explicit ConsoleLog(bool forwarding = false) : forward(forwarding)
     {
         current() = this;
         previous = qInstallMessageHandler(&ConsoleLog::collect);
@@ -46,15 +47,21 @@ private:
         static ConsoleLog* log = nullptr;
         return log;
     }
-    static void collect(QtMsgType, const QMessageLogContext&, const QString& message)
+    static void collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        if (ConsoleLog* log = current()) {
+        ConsoleLog* log = current();
+        if (!log)
+            return;
+        {
             QMutexLocker lock(&log->mutex);
             log->messages << message;
         }
+        if (log->forward && log->previous)
+            log->previous(type, context, message);
     }
 
     mutable QMutex mutex;
     QStringList messages;
+    bool forward = false;
     QtMessageHandler previous = nullptr;
 };
