@@ -28,8 +28,8 @@ QBasicMutex consoleLogMutex;
 QString consoleLogFile;
 // The console while it exists; messages after its end go nowhere but out.
 std::atomic<CmdLineParse*> liveConsole{nullptr};
-
-const int socketErrorType = qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+// An authenticated client listens: only then do messages travel to it.
+std::atomic<bool> clientListens{false};
 
 QString newToken()
 {
@@ -62,7 +62,8 @@ CmdLineParse* CmdLineParse::getInstance()
 
 CmdLineParse::CmdLineParse()
 {
-    Q_UNUSED(socketErrorType);
+    // displayServerError takes the error type through queued connections too.
+    qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
     liveConsole = this;
     runTimer.setSingleShot(true);
     connect(&runTimer, &QTimer::timeout, this, &CmdLineParse::_run);
@@ -97,9 +98,13 @@ void CmdLineParse::exec(const QStringList& tokens)
         runTokens_(queuedLines.takeFirst());
     }
     busy = false;
+    if (quitWhenDone && !server.isListening()) {
+        quitWhenDone = false;
+        QCoreApplication::quit();
+    }
 }
 
-bool CmdLineParse::runTokens_(const QStringList& tokens)
+void CmdLineParse::runTokens_(const QStringList& tokens)
 {
     parser.parse(tokens);
     // A copy: a script run by one of the commands parses lines of its own.
@@ -111,9 +116,8 @@ bool CmdLineParse::runTokens_(const QStringList& tokens)
         if (handler)
             handler(command.second);
         if (lineAborted)
-            return false;
+            return;
     }
-    return true;
 }
 
 void CmdLineParse::runScriptFile(const QString& path)
@@ -145,6 +149,12 @@ void CmdLineParse::runScriptFile(const QString& path)
 
 void CmdLineParse::_run()
 {
+    if (busy) {
+        // Runs after the line that is waiting now; the program ends after it.
+        quitWhenDone = true;
+        exec(QStringList(arguments));
+        return;
+    }
     exec(QStringList(arguments));
     if (!server.isListening())
         QCoreApplication::quit();
@@ -242,8 +252,14 @@ void CmdLineParse::dropConnection_(QTcpSocket* socket)
 {
     connections.remove(socket);
     if (client == socket)
-        client = nullptr;
+        setClient_(nullptr);
     socket->deleteLater();
+}
+
+void CmdLineParse::setClient_(QTcpSocket* socket)
+{
+    client = socket;
+    clientListens = socket != nullptr;
 }
 
 void CmdLineParse::readyRead()
@@ -284,7 +300,7 @@ void CmdLineParse::receiveLine_(QTcpSocket* socket, const QByteArray& line)
             return;
         }
         connection.authenticated = true;
-        client = socket;
+        setClient_(socket);
         return;
     }
     exec(CmdOptionParser::splitCommandLine(QString::fromUtf8(line)));
@@ -306,7 +322,7 @@ void CmdLineParse::clientDisconnected()
         return;
     qDebug() << "disconnect";
     QTcpSocket* socket = client;
-    client = nullptr;
+    setClient_(nullptr);
     connections.remove(socket);
     socket->disconnectFromHost();
     socket->deleteLater();
@@ -372,6 +388,7 @@ void CmdLineParse::consoleMessageHandler(QtMsgType, const QMessageLogContext&, c
     }
     // Posted even on the console's own thread: the message may come from
     // inside the socket's code, which must not be re-entered.
-    if (CmdLineParse* console = liveConsole.load())
+    CmdLineParse* console = liveConsole.load();
+    if (console && clientListens.load())
         QMetaObject::invokeMethod(console, [console, line] { console->sendToClient_(line); }, Qt::QueuedConnection);
 }

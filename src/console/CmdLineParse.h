@@ -100,9 +100,10 @@ private:
     void registerSupportCommands_();
     void registerOperationCommands_();
 
-    bool runTokens_(const QStringList& tokens);
+    void runTokens_(const QStringList& tokens);
     void receiveLine_(QTcpSocket* socket, const QByteArray& line);
     void dropConnection_(QTcpSocket* socket);
+    void setClient_(QTcpSocket* socket);
     void sendToClient_(const QString& line);
     void openSocket_(const QString& port);
     void installConsoleHandler_();
@@ -137,6 +138,8 @@ private:
     QHash<QTcpSocket*, Connection> connections;
     QString token;
     bool busy = false;
+    // _run came while a line waited: the program ends once that has run.
+    bool quitWhenDone = false;
     // A wait gave up: the rest of the current line (and script) is skipped.
     bool lineAborted = false;
     QList<QStringList> queuedLines;
