@@ -59,12 +59,15 @@ private slots:
     void modelCommands();
     void argumentCountsAreChecked_data();
     void argumentCountsAreChecked();
+    void recordedHoleLineReachesThePlacement();
     void scriptRunsEveryLine();
     void scriptProblems();
     void waitGivesUpAndSkipsTheRestOfTheLine();
     void lineArrivingDuringAWaitRunsAfterIt();
     void logFileOfTheConsole();
     void selectingOrCreatingAPrinter();
+    // Last: ending the event loop keeps later nested waits from running.
+    void runExecutesTheArguments();
 
 private:
     QString global_(const QString& key) const { return store->getGlobalConfParaS(key); }
@@ -232,6 +235,25 @@ void tst_CmdLineParse::argumentCountsAreChecked()
     run(line);
     QVERIFY2(log.contains(message), qPrintable(log.lines().join('\n')));
     QCOMPARE(ToolsProxy::getInstance()->historyCursor(), undoSteps);
+}
+
+// The recorder writes the hole parameters (eight), the model index and the
+// six numbers of point and direction: the index is found at its place.
+void tst_CmdLineParse::recordedHoleLineReachesThePlacement()
+{
+    ConsoleLog log;
+    run("--@digHole 2,0,5,0,1,0,0,0,9,1.5,2.5,3.5,0,0,1");
+    QVERIFY(!log.contains("expects at least"));
+    QVERIFY2(log.contains("Error!   digHole,invalid index"), qPrintable(log.lines().join('\n')));
+}
+
+void tst_CmdLineParse::runExecutesTheArguments()
+{
+    CmdLineParse* console = CmdLineParse::getInstance();
+    console->arguments = QStringList{"--@setGlobalCfg", "fromArguments=1"};
+    console->_run();
+    QCOMPARE(global_("fromArguments"), QString("1"));
+    console->arguments.clear();
 }
 
 void tst_CmdLineParse::scriptRunsEveryLine()
