@@ -1,5 +1,8 @@
 #include "view/WindowOpPara.h"
 
+#include "core/ModelPanelPort.h"
+#include "core/ModelSet.h"
+#include "settings/CommandRecorderPort.h"
 #include "settings/MessagePort.h"
 #include "settings/MachineConfigImport.h"
 
@@ -71,4 +74,19 @@ void WindowOpPara::importMachineConfig(QString path, const QHash<QString, int>* 
     } else if (mode != "add_new_profile") {
         setDisappearProgressText(tr("Successful merge configuration!"), 3000);
     }
+}
+
+void WindowOpPara::setCurrentModel(bool selected, Model* model)
+{
+    if (selected && model) {
+        currentModel = model;
+        CommandRecorderPort::instance()->record(QStringLiteral("@selectModel"),
+                                                QString::number(ModelSet::getInstance()->indexOf(model)), true);
+    }
+    ModelPanelPort::instance()->updateCurrentModel(model);
+}
+
+void WindowOpPara::setSupportMode(bool enable)
+{
+    isSupportMode = enable;
 }

@@ -35,6 +35,10 @@ public:
     void saveFile(QString file, void (*pf)(MeshLoaderBase*), void* private_dat = nullptr,
                   bool verbose = true, bool isBlock = false) override;
     Q_INVOKABLE void saveFile(QString file) { saveFile(file, nullptr, nullptr, true, false); }
+    // Makes the model the one the view and the panels work on (selected) or
+    // only refreshes the panel.
+    Q_INVOKABLE void setCurrentModel(bool selected, Model* model);
+    Q_INVOKABLE void setSupportMode(bool enable);
     // Completion of a queued model load (job thread): the new model joins the scene.
     static void modelLoadDoneCallback(MeshLoaderBase* loader);
 
