@@ -47,7 +47,9 @@ function(volmirax_library)
   if(ARG_LIBS)
     target_link_libraries(${_target} PUBLIC ${ARG_LIBS})
   endif()
-  target_link_options(${_target} PRIVATE -Wl,--no-undefined)
+  # Calls inside a library go straight to its own functions, as they did in
+  # one static library; nothing here relies on replacing them at load time.
+  target_link_options(${_target} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic-functions)
   target_precompile_headers(${_target} PRIVATE
     <QtCore/QObject> <QtCore/QString> <QtCore/QVector> <QtCore/QList>
     <QtCore/QMap> <QtCore/QHash> <QtCore/QDebug>

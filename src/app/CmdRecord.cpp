@@ -1,5 +1,10 @@
 #include "app/CmdRecord.h"
 
+#include "app/CmdOptionParser.h"
+#include "settings/FileDialogPort.h"
+
+#include <QDebug>
+#include <QSaveFile>
 #include <QStringList>
 
 CmdRecord* CmdRecord::getInstance()
@@ -38,9 +43,73 @@ void CmdRecord::startRecord()
     recording = true;
 }
 
+void CmdRecord::stopRecord()
+{
+    recording = false;
+    FileDialogPort::instance()->show(QStringLiteral("save_record_cmd"));
+}
+
 void CmdRecord::cancelRecord()
 {
     if (!recordings.isEmpty())
         recordings.removeLast();
     recording = false;
+}
+
+void CmdRecord::saveAll()
+{
+    recording = false;
+    FileDialogPort::instance()->show(QStringLiteral("save_all_record_cmd"));
+}
+
+// --- the ".rcd" file ---------------------------------------------------------
+
+QString CmdRecord::commandLine(const CmdRecording& recording)
+{
+    QString line;
+    for (const CmdRecordItem& item : recording.items) {
+        // A command with a value is an "@" option of the console.
+        const bool needsAt = !item.argument.isEmpty() && !item.name.startsWith(QLatin1Char('@'));
+        line += (needsAt ? QStringLiteral("--@%1 ") : QStringLiteral("--%1 ")).arg(item.name);
+        if (!item.argument.isEmpty())
+            line += CmdOptionParser::quoteValue(item.argument) + QLatin1Char(' ');
+    }
+    return line + QLatin1Char('\n');
+}
+
+void CmdRecord::writeRecording(QIODevice* device, const CmdRecording& recording)
+{
+    device->write(commandLine(recording).toUtf8());
+}
+
+bool CmdRecord::saveRecordings_(const QString& path, const QList<CmdRecording>& which) const
+{
+    if (which.isEmpty())
+        return false;
+    // Written aside and put in place only when complete: a failed save
+    // leaves an older file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning() << "cannot write the record file" << path << file.errorString();
+        return false;
+    }
+    for (const CmdRecording& one : which)
+        writeRecording(&file, one);
+    if (!file.commit()) {
+        qWarning() << "cannot write the record file" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool CmdRecord::saveRecordToFile(const QString& path)
+{
+    if (recordings.isEmpty())
+        return false;
+    return saveRecordings_(path, {recordings.last()});
+}
+
+bool CmdRecord::saveAllRecordsToFile(const QString& path)
+{
+    return saveRecordings_(path, recordings);
 }

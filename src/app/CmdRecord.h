@@ -6,11 +6,14 @@
 
 #include "settings/CommandRecorderPort.h"
 
+class QIODevice;
+
 // One recorded user action: a console command name and its argument.
 struct CmdRecordItem
 {
     QString name;
     QString argument;
+    // A following record of the same name may overwrite this one.
     bool mergeable = true;
 };
 
@@ -21,7 +24,8 @@ struct CmdRecording
 };
 
 // Records user actions as console command lines while a recording runs, so
-// that they can be replayed later. Lives on the GUI thread.
+// that they can be saved as a ".rcd" file and replayed by the console's
+// "@runScriptFile". Lives on the GUI thread.
 class CmdRecord : public QObject, public CommandRecorderPort
 {
     Q_OBJECT
@@ -32,13 +36,28 @@ public:
     // keeps only its last argument, except key=value arguments of different keys.
     void record(const QString& name, const QString& argument, bool mergeable = true) override;
 
+    // The last recording, or every recording oldest first, one line each;
+    // false when there is no recording or the file could not be written.
+    bool saveRecordToFile(const QString& path) override;
+    bool saveAllRecordsToFile(const QString& path) override;
+    // Writes one recording as one command line, ended by a line feed.
+    static void writeRecording(QIODevice* device, const CmdRecording& recording);
+    static QString commandLine(const CmdRecording& recording);
+
     bool recording = false;
     QList<CmdRecording> recordings; // the current recording is the last one
 
 public slots:
+    // Begins a new recording; an earlier one stays as it is.
     void startRecord();
+    // Ends recording and asks where to save the last recording.
+    void stopRecord();
+    // Drops the last recording and ends recording.
     void cancelRecord();
+    // Ends recording and asks where to save all recordings.
+    void saveAll();
 
 private:
     CmdRecord() = default;
+    bool saveRecordings_(const QString& path, const QList<CmdRecording>& which) const;
 };

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include "settings/CommandRecorderPort.h"
 #include "settings/MessagePort.h"
 #include "core/CommonUtils.h"
 #include "core/Model.h"
@@ -328,6 +329,14 @@ bool MyFileDialog::actOnSaves_(const QString& type, const QString& path)
         ViewStatePort::instance()->saveFile(path, nullptr, nullptr, true, false);
         rememberExportSuffix_(path);
         setLastRecordSaveName(baseNameOf_(path));
+        return true;
+    }
+    if (type == QLatin1String("save_record_cmd")) {
+        CommandRecorderPort::instance()->saveRecordToFile(path);
+        return true;
+    }
+    if (type == QLatin1String("save_all_record_cmd")) {
+        CommandRecorderPort::instance()->saveAllRecordsToFile(path);
         return true;
     }
     if (type == QLatin1String("save_preview_img")) {

@@ -12,3 +12,5 @@ void CommandRecorderPort::installMaker(CommandRecorderPort* (*maker)()) { slot.i
 CommandRecorderPort::~CommandRecorderPort() { slot.uninstall(this); }
 
 void CommandRecorderPort::record(const QString&, const QString&, bool) {}
+bool CommandRecorderPort::saveRecordToFile(const QString&) { return false; }
+bool CommandRecorderPort::saveAllRecordsToFile(const QString&) { return false; }

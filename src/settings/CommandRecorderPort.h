@@ -4,7 +4,7 @@
 
 // The recorder of user actions as the layers below the window feed it. The
 // recorder (CmdRecord) implements it and is installed at start-up; until then
-// nothing is recorded.
+// nothing is recorded and nothing is saved.
 class CommandRecorderPort
 {
 public:
@@ -17,4 +17,8 @@ public:
 
     // Appends the action to the current recording, when one runs.
     virtual void record(const QString& name, const QString& argument, bool mergeable = true);
+    // Write the last recording, or every recording, as a ".rcd" command
+    // file (one line per recording); false when nothing was written.
+    virtual bool saveRecordToFile(const QString& path);
+    virtual bool saveAllRecordsToFile(const QString& path);
 };

@@ -24,14 +24,32 @@ void MessagePort::showUnsupportedSuffix(const QString& suffix)
     qWarning().noquote() << "unsupported file suffix:" << suffix;
 }
 
+void MessagePort::showNoPluginInFolder()
+{
+    qWarning().noquote() << "the folder does not contain plugins";
+}
+
+bool MessagePort::showQuestion(const QString& title, const QString& message, Handler, void*)
+{
+    qWarning().noquote() << title + " (unanswered):" << message;
+    return false;
+}
+
 bool MessagePort::showYesNo(const QString& title, const QString& message, Handler, Handler, void*)
 {
     qWarning().noquote() << title + " (unanswered):" << message;
     return false;
 }
 
-bool MessagePort::askDeleteSupport(Handler, void*)
+bool MessagePort::showYesNo(const QString& title, const QString& message, Handler, Handler, Handler, void*)
 {
+    qWarning().noquote() << title + " (unanswered):" << message;
+    return false;
+}
+
+bool MessagePort::showYesNoCancel(const QString& title, const QString& message, Handler, Handler, void*)
+{
+    qWarning().noquote() << title + " (unanswered):" << message;
     return false;
 }
 
@@ -41,4 +59,26 @@ bool MessagePort::showInfo(const QString& title, const QString& message, Handler
     return false;
 }
 
+bool MessagePort::askDeleteSupport(Handler, void*)
+{
+    return false;
+}
+
+bool MessagePort::askQuit(Handler, void*)
+{
+    return false;
+}
+
+bool MessagePort::askFactorySetting(Handler, void*)
+{
+    return false;
+}
+
+bool MessagePort::askOutOfBounds(Handler, void*)
+{
+    return false;
+}
+
 void MessagePort::setBtn1Text(const QString&) {}
+void MessagePort::setBtn2Text(const QString&) {}
+void MessagePort::setBtn3Text(const QString&) {}

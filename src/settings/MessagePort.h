@@ -23,13 +23,30 @@ public:
 
     virtual bool showError(const QString& title, const QString& message);
     virtual void showUnsupportedSuffix(const QString& suffix);
+    // The folder chosen for a plug-in package holds no plug-in description.
+    virtual void showNoPluginInFolder();
+    // The handler runs on yes (or Return) only.
+    virtual bool showQuestion(const QString& title, const QString& message, Handler accept, void* userValue);
     // The reject handler also answers the title-bar close.
     virtual bool showYesNo(const QString& title, const QString& message, Handler accept, Handler reject,
                            void* userValue);
-    // Asks whether supports may be removed; accept runs only on acceptance.
-    virtual bool askDeleteSupport(Handler accept, void* userValue);
+    virtual bool showYesNo(const QString& title, const QString& message, Handler accept, Handler reject,
+                           Handler close, void* userValue);
+    // Cancel, Escape and the title-bar close run nothing.
+    virtual bool showYesNoCancel(const QString& title, const QString& message, Handler accept, Handler reject,
+                                 void* userValue);
     // The handler answers the title-bar close only.
     virtual bool showInfo(const QString& title, const QString& message, Handler close, void* userValue);
-    // Caption of the accept button of the next question.
+
+    // Canned questions; each handler runs only on acceptance.
+    virtual bool askDeleteSupport(Handler accept, void* userValue);
+    virtual bool askQuit(Handler accept, void* userValue);
+    virtual bool askFactorySetting(Handler accept, void* userValue);
+    virtual bool askOutOfBounds(Handler accept, void* userValue);
+
+    // Captions of the yes, no and cancel buttons of the next message; they
+    // last until the box is next hidden. Empty gives the default caption.
     virtual void setBtn1Text(const QString& text);
+    virtual void setBtn2Text(const QString& text);
+    virtual void setBtn3Text(const QString& text);
 };

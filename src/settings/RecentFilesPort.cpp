@@ -10,4 +10,5 @@ RecentFilesPort* RecentFilesPort::instance() { return slot.get(); }
 void RecentFilesPort::install(RecentFilesPort* port) { slot.install(port); }
 void RecentFilesPort::installMaker(RecentFilesPort* (*maker)()) { slot.installMaker(maker); }
 RecentFilesPort::~RecentFilesPort() { slot.uninstall(this); }
-void RecentFilesPort::addFile(QString) {}
+
+void RecentFilesPort::addFile(const QString&) {}

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// The list of recently loaded files as the layers below the window feed it.
-// The recent-file list of the dock bar (RecentFileListModel) implements it
-// and is installed at start-up; until then nothing is remembered.
+// The list of recently opened files as the layers below the window feed it.
+// The window's list (RecentFileListModel) implements it and is installed at
+// start-up; until then nothing is remembered.
 class RecentFilesPort
 {
 public:
@@ -15,6 +15,7 @@ public:
 
     virtual ~RecentFilesPort();
 
-    // Puts the path in front of the list (GUI thread).
-    virtual void addFile(QString path);
+    // Puts the path first in the list. GUI thread only: a loader finishing
+    // on the job thread hands the call over with a queued invocation.
+    virtual void addFile(const QString& path);
 };

@@ -7,6 +7,7 @@
 #include "app/IslandInfoListModel.h"
 #include "app/MultiProfileModel.h"
 #include "app/MyMessageDialog.h"
+#include "app/RecentFileListModel.h"
 #include "app/Theme.h"
 #include "autosupport/zqAddSupport.h"
 #include "formats/ZelDlp.h"
@@ -52,6 +53,7 @@ void installWindowPorts()
     MessagePort::installMaker(&made<MessagePort, MyMessageDialog>);
     CrashReportPort::installMaker(&made<CrashReportPort, CrashDialog>);
     CommandRecorderPort::installMaker(&made<CommandRecorderPort, CmdRecord>);
+    RecentFilesPort::installMaker(&made<RecentFilesPort, RecentFileListModel>);
     SignalHubPort::installMaker(&made<SignalHubPort, QmlSignalProxy>);
     ToolDialogsPort::installMaker(&made<ToolDialogsPort, DialogManage>);
     AreaSelectionPort::installMaker(&made<AreaSelectionPort, AreaSelectData>);

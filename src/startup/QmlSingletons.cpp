@@ -2,9 +2,12 @@
 
 #include "app/CrashDialog.h"
 #include "app/DialogManage.h"
+#include "app/ExampleListModel.h"
 #include "app/GlobalPara.h"
 #include "app/MultiProfileModel.h"
 #include "app/MyMessageDialog.h"
+#include "app/MyTest.h"
+#include "app/RecentFileListModel.h"
 #include "platform/PcInfo.h"
 #include "app/Theme.h"
 #include "io/MeshFaceSet.h"
@@ -88,6 +91,9 @@ void registerQmlSingletons()
     registerSingleton<PluginManager>("PluginManager");
     registerSingleton<CrashDialog>("CrashDialog");
     registerSingleton<MyMessageDialog>("MyMessageDialog");
+    registerSingleton<MyTest>("MyTest");
+    registerSingleton<RecentFileListModel>("RecentFileListModel");
+    registerSingleton<ExampleListModel>("ExampleListModel");
     registerSingleton<Theme>("Theme");
     registerSingleton<Theme>("T");
     registerSingleton<DialogManage>("DialogManage");

@@ -1,5 +1,6 @@
 #include "view/LoadedFileListModel.h"
 
+#include "settings/CommandRecorderPort.h"
 #include "settings/MessagePort.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -29,6 +30,13 @@ void LoadedFileListModel::setSelectAll(bool value)
 {
     bSelectAll = value;
     emit bSelectAll_Notify();
+}
+
+void LoadedFileListModel::deleteModelByIndex(int index)
+{
+    CommandRecorderPort::instance()->record(QStringLiteral("@removeFile"), QString::number(index), true);
+    if (index >= 0 && index < rowCount())
+        deleteModelbyUniqueName(data(this->index(index), Qt::UserRole + 1).toString());
 }
 
 void LoadedFileListModel::deleteModelbyUniqueName(QString name)

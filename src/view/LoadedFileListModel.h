@@ -44,6 +44,8 @@ public:
     // Removes every model of the scene.
     Q_INVOKABLE void resetProject() override;
 
+    // Removes the model of that row.
+    Q_INVOKABLE void deleteModelByIndex(int index);
     // Removes every scene model with that unique name.
     Q_INVOKABLE void deleteModelbyUniqueName(QString name) override;
     // Rebuilds the rows from the scene's model list (GUI thread).
@@ -55,6 +57,8 @@ public:
     bool saveProjMode = true;
 
 signals:
+    // Asks for the whole list to be cleared.
+    void requestClear();
     void bSelectAll_Notify();
     void selectedModelNumber_Notify();
     void saveProjMode_Notify();

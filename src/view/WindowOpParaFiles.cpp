@@ -147,14 +147,14 @@ void WindowOpPara::askToInstallPlugin_(const QString& path)
         showLoadFailure_(path, tr("The file does not exist."));
         return;
     }
-    MessagePort::instance()->showYesNo(
+    MessagePort::instance()->showQuestion(
         tr("Install Plugin"), tr("Install the plugin package %1?").arg(QFileInfo(path).fileName()),
         [path](void*) {
             PluginCatalogPort* plugins = PluginCatalogPort::instance();
             if (plugins->installPackage(path))
                 plugins->setPluginUiVisible(true);
         },
-        [](void*) {}, nullptr);
+        nullptr);
 }
 
 // Importing overwrites the current printer's parameters: only after a yes.
@@ -164,12 +164,11 @@ void WindowOpPara::askToImportSettings_(const QString& path)
         showLoadFailure_(path, tr("The file does not exist."));
         return;
     }
-    MessagePort::instance()->showYesNo(
+    MessagePort::instance()->showQuestion(
         tr("Import Settings"),
         tr("Import the printer settings of %1? They replace the current printer's parameters.")
             .arg(QFileInfo(path).fileName()),
-        [this, path](void*) { importMachineConfig(path, nullptr, QStringLiteral("show_on_progress")); }, [](void*) {},
-        nullptr);
+        [this, path](void*) { importMachineConfig(path, nullptr, QStringLiteral("show_on_progress")); }, nullptr);
 }
 
 void WindowOpPara::loadModelFile_(const QString& path)
@@ -425,14 +424,13 @@ void WindowOpPara::tryToClose()
         closeApplication_();
         return;
     }
-    MessagePort::instance()->showYesNo(
-        tr("Close"), tr("Are you sure you want to quit?"),
+    MessagePort::instance()->askQuit(
         [this](void*) {
             JobSequence::getInstance()->cancelCurrentJob();
             qDebug() << "s_close()";
             closeApplication_();
         },
-        [](void*) {}, nullptr);
+        nullptr);
 }
 
 // The object lives on while the event loop winds down: everything that still

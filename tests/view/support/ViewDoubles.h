@@ -24,7 +24,7 @@ public:
 class RecordingRecentFiles : public RecentFilesPort
 {
 public:
-    void addFile(QString path) override { paths.append(path); }
+    void addFile(const QString& path) override { paths.append(path); }
     QStringList paths;
 };
 

@@ -1,0 +1,350 @@
+#include "console/CmdLineParse.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
+#include "settings/ConfigSet.h"
+#include "settings/CurrentMachinePara.h"
+#include "tools/ToolsProxy.h"
+#include "view/WindowOpPara.h"
+#include "support/BlockingJob.h"
+#include "support/ConsoleLog.h"
+#include "../settings/support/SettingsFixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void run(const QString& line)
+{
+    CmdLineParse::getInstance()->exec(CmdOptionParser::splitCommandLine(line));
+}
+
+QString quoted(const QString& text)
+{
+    return CmdOptionParser::quoteValue(text);
+}
+
+int helpLineCount(const QStringList& lines, QString* first = nullptr, QString* last = nullptr)
+{
+    int count = 0;
+    for (const QString& line : lines) {
+        if (!line.startsWith("\"        --"))
+            continue;
+        if (first && count == 0)
+            *first = line;
+        if (last)
+            *last = line;
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+class tst_CmdLineParse : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void everyCommandIsRegisteredWithItsOption();
+    void help_data();
+    void help();
+    void printerParameters();
+    void globalSettings_data();
+    void globalSettings();
+    void readingSettings_data();
+    void readingSettings();
+    void modelCommands();
+    void argumentCountsAreChecked_data();
+    void argumentCountsAreChecked();
+    void recordedHoleLineReachesThePlacement();
+    void scriptRunsEveryLine();
+    void scriptProblems();
+    void waitGivesUpAndSkipsTheRestOfTheLine();
+    void lineArrivingDuringAWaitRunsAfterIt();
+    void logFileOfTheConsole();
+    void selectingOrCreatingAPrinter();
+    // Last: ending the event loop keeps later nested waits from running.
+    void runExecutesTheArguments();
+
+private:
+    QString global_(const QString& key) const { return store->getGlobalConfParaS(key); }
+
+    SettingsFixture fixture;
+    ConfigSet* store = nullptr;
+    QTemporaryDir dir;
+};
+
+void tst_CmdLineParse::initTestCase()
+{
+    store = fixture.freshStore();
+    Configuration* printer = store->createMachineConfig("Bench", "Default");
+    store->changedMachine(printer->values.value("__name"));
+}
+
+void tst_CmdLineParse::cleanup()
+{
+    CmdLineParse::getInstance()->waitTimeoutMs = CmdLineParse::kWaitTimeoutMs;
+}
+
+void tst_CmdLineParse::everyCommandIsRegisteredWithItsOption()
+{
+    CmdLineParse* console = CmdLineParse::getInstance();
+    QCOMPARE(console->parser.optionOrder.size(), 49);
+    QCOMPARE(console->handlers.size(), 49);
+    QCOMPARE(console->parser.optionOrder.first().name, QString("@help"));
+    QCOMPARE(console->parser.optionOrder.last().name, QString("undo"));
+    for (const CmdOption& option : console->parser.optionOrder)
+        QVERIFY2(console->handlers.value(option.name), qPrintable(option.name));
+    QCOMPARE(console->parser.options.value("@setMachineCfg").defaultValue, QString("?"));
+    QVERIFY(console->parser.options.value("@loadSupportConfig").valueName.isEmpty());
+}
+
+void tst_CmdLineParse::help_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("all") << "--@help" << 49 << "--@help" << "--undo";
+    QTest::newRow("support") << "--@help Support" << 12 << "--@setSupportWeight" << "--exitSupportUI";
+}
+
+void tst_CmdLineParse::help()
+{
+    QFETCH(QString, line);
+    QFETCH(int, count);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    ConsoleLog log;
+    run(line);
+    QString firstLine, lastLine;
+    QCOMPARE(helpLineCount(log.lines(), &firstLine, &lastLine), count);
+    QVERIFY2(firstLine.startsWith("\"        " + first + " "), qPrintable(firstLine));
+    QVERIFY2(lastLine.startsWith("\"        " + last + " "), qPrintable(lastLine));
+}
+
+void tst_CmdLineParse::printerParameters()
+{
+    const QString profile = CurrentMachinePara::getInstance()->currProfile;
+    {
+        ConsoleLog log;
+        run("--@setMachineCfg");
+        QVERIFY(log.contains("available machine parameter key:"));
+        QVERIFY(log.contains(QString(17, ' ') + "layerHeight"));
+    }
+    ConsoleLog log;
+    run("--@setMachineCfg a=1,layerHeight=0.05");
+    QVERIFY(!log.contains("available machine parameter key:"));
+    QCOMPARE(store->getMachineConfParaS("layerHeight", QString()), QString("0.05"));
+    QCOMPARE(store->getMachineConfParaS(QString("@@%1@@layerHeight").arg(profile), QString()), QString("0.05"));
+    QCOMPARE(store->getMachineConfParaS("a", QString()), QString());
+}
+
+void tst_CmdLineParse::globalSettings_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("two keys") << "g1=1,g2=two" << QStringList{"g1", "g2"} << QStringList{"1", "two"} << false;
+    QTest::newRow("empty value") << "g3=" << QStringList{"g3"} << QStringList{""} << false;
+    QTest::newRow("no usable part") << "g4=1=2,g5" << QStringList{"g4", "g5"} << QStringList{"", ""} << true;
+}
+
+void tst_CmdLineParse::globalSettings()
+{
+    QFETCH(QString, value);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, values);
+    QFETCH(bool, listed);
+    store->setGlobalConfParaS("g3", "before");
+    ConsoleLog log;
+    run("--@setGlobalCfg " + quoted(value));
+    for (int i = 0; i < keys.size(); ++i)
+        QCOMPARE(global_(keys[i]), values[i]);
+    QCOMPARE(log.contains("global parameter key:"), listed);
+}
+
+void tst_CmdLineParse::readingSettings_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("printer value") << "layerHeight" << "   device configuration:";
+    QTest::newRow("global value") << "readKey" << "   global configuration:";
+    QTest::newRow("everything") << "?" << "  ==========all global configuration:";
+}
+
+void tst_CmdLineParse::readingSettings()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, logged);
+    store->setGlobalConfParaS("readKey", "read value");
+    ConsoleLog log;
+    run("--@getCfg " + key);
+    QVERIFY(log.contains(logged));
+    if (key == "?") {
+        QVERIFY(log.contains("  ==========all device configuration:"));
+        QVERIFY(log.contains("      readKey:read value"));
+    }
+}
+
+void tst_CmdLineParse::modelCommands()
+{
+    run("--@openFile " + quoted(VOLMIRAX_FIXTURES "/sample.stl"));
+    QCOMPARE(ModelSet::getInstance()->count(), 1);
+    Model* model = ModelSet::getInstance()->modelAt(0);
+    {
+        ConsoleLog log;
+        run("--@showOpendFileName all --@showOpendFileName 0 --@showOpendFileName 3 --@showOpendFileName -1");
+        QVERIFY(log.contains("=======loaded file name"));
+        QVERIFY(log.contains("model name: \"" + model->_m_name + "\""));
+        QVERIFY(log.contains("invalid index 3   current model number 1"));
+        QVERIFY(log.contains("invalid index -1   current model number 1"));
+    }
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->currentModel = nullptr;
+    run("--@selectModel 1 --@selectModel -1");
+    QCOMPARE(view->currentModel, nullptr);
+    run("--@selectModel 0");
+    QCOMPARE(view->currentModel, model);
+    ConsoleLog log;
+    run("--getTransform");
+    QVERIFY(log.contains("current Model transform:"));
+}
+
+void tst_CmdLineParse::argumentCountsAreChecked_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("move with two numbers") << "--@transform 1,2" << "@transform expects 3 comma-separated";
+    QTest::newRow("rotation with two numbers") << "--@xRotate 10,20" << "@xRotate expects 1 comma-separated";
+    QTest::newRow("scale without number") << "--@zScale \"\"" << "@zScale expects 1 comma-separated";
+    QTest::newRow("hole with the old 13 numbers")
+        << "--@digHole 1,2,3,4,5,6,0,1,2,3,0,0,1" << "@digHole expects at least 14 comma-separated";
+}
+
+void tst_CmdLineParse::argumentCountsAreChecked()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, message);
+    const int undoSteps = ToolsProxy::getInstance()->historyCursor();
+    ConsoleLog log;
+    run(line);
+    QVERIFY2(log.contains(message), qPrintable(log.lines().join('\n')));
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), undoSteps);
+}
+
+// The recorder writes the hole parameters (eight), the model index and the
+// six numbers of point and direction: the index is found at its place.
+void tst_CmdLineParse::recordedHoleLineReachesThePlacement()
+{
+    ConsoleLog log;
+    run("--@digHole 2,0,5,0,1,0,0,0,9,1.5,2.5,3.5,0,0,1");
+    QVERIFY(!log.contains("expects at least"));
+    QVERIFY2(log.contains("Error!   digHole,invalid index"), qPrintable(log.lines().join('\n')));
+}
+
+void tst_CmdLineParse::runExecutesTheArguments()
+{
+    CmdLineParse* console = CmdLineParse::getInstance();
+    console->arguments = QStringList{"--@setGlobalCfg", "fromArguments=1"};
+    console->_run();
+    QCOMPARE(global_("fromArguments"), QString("1"));
+    console->arguments.clear();
+}
+
+void tst_CmdLineParse::scriptRunsEveryLine()
+{
+    const QString script = dir.filePath("two lines.rcd");
+    SettingsFixture::writeFile(script, "--@setGlobalCfg \"s1=1\" \n\n--@setGlobalCfg \"s2=2\" \r\n--@setGlobalCfg \"s3=3\" ");
+    ConsoleLog log;
+    run("--@runScriptFile " + quoted(script));
+    QCOMPARE(global_("s1"), QString("1"));
+    QCOMPARE(global_("s2"), QString("2"));
+    QCOMPARE(global_("s3"), QString("3"));
+    QVERIFY(!log.contains("Expect option here"));
+}
+
+void tst_CmdLineParse::scriptProblems()
+{
+    {
+        ConsoleLog log;
+        run("--@runScriptFile /no/such/script.rcd");
+        QVERIFY(log.contains("Error:/no/such/script.rcd file is not existed!"));
+    }
+    const QString script = dir.filePath("itself.rcd");
+    SettingsFixture::writeFile(script, ("--@runScriptFile " + quoted(script) + " \n--@setGlobalCfg \"s4=4\" \n").toUtf8());
+    ConsoleLog log;
+    run("--@runScriptFile " + quoted(script));
+    QVERIFY(log.contains("is already running"));
+    QCOMPARE(global_("s4"), QString("4"));
+}
+
+void tst_CmdLineParse::waitGivesUpAndSkipsTheRestOfTheLine()
+{
+    CmdLineParse* console = CmdLineParse::getInstance();
+    console->waitTimeoutMs = 300;
+    BlockingJob busy;
+    JobSequence::getInstance()->addJob(&busy);
+    QVERIFY(busy.waitStarted());
+    {
+        ConsoleLog log;
+        run("--@openFile /no/such/model.stl --@setGlobalCfg afterWait=1");
+        QVERIFY2(log.contains("openFile did not finish within 0.3 s"), qPrintable(log.lines().join('\n')));
+        QCOMPARE(global_("afterWait"), QString());
+        // The next line is not affected.
+        run("--@setGlobalCfg nextLine=1");
+        QCOMPARE(global_("nextLine"), QString("1"));
+    }
+    busy.release();
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+}
+
+void tst_CmdLineParse::lineArrivingDuringAWaitRunsAfterIt()
+{
+    BlockingJob busy;
+    JobSequence::getInstance()->addJob(&busy);
+    QVERIFY(busy.waitStarted());
+    bool setDuringWait = true;
+    QTimer::singleShot(50, [&] {
+        run("--@setGlobalCfg queued=1");
+        setDuringWait = !global_("queued").isEmpty();
+        busy.release();
+    });
+    run("--@openFile /no/such/model.stl --@setGlobalCfg first=1");
+    QVERIFY(!setDuringWait);
+    QCOMPARE(global_("first"), QString("1"));
+    QCOMPARE(global_("queued"), QString("1"));
+}
+
+void tst_CmdLineParse::logFileOfTheConsole()
+{
+    const QString path = dir.filePath("console.log");
+    ConsoleLog restoresTheHandler;
+    run("--@setLogFile " + quoted(path));
+    QCOMPARE(CmdLineParse::consoleLogPath(), path);
+    qDebug() << "hello console";
+    store->logStream.flush();
+    const QByteArray content = SettingsFixture::readFile(path);
+    QVERIFY2(content.contains(":  hello console\n"), content.constData());
+    QVERIFY(QRegularExpression("\\d{4}/\\d\\d/\\d\\d-\\d\\d:\\d\\d:\\d\\d:  hello console\n")
+                .match(QString::fromUtf8(content))
+                .hasMatch());
+}
+
+void tst_CmdLineParse::selectingOrCreatingAPrinter()
+{
+    const QString bench = store->currentMachineConf->values.value("__name");
+    run("--@createMachineIfNotExist Default");
+    QVERIFY(store->findMachineConfig("Default"));
+    QCOMPARE(store->currentMachineConf->values.value("__name"), QString("Default"));
+    run("--@createMachineIfNotExist " + quoted(bench));
+    QCOMPARE(store->currentMachineConf->values.value("__name"), bench);
+    QCOMPARE(store->getGlobalConfParaS("currMachine"), bench);
+}
+
+QTEST_MAIN(tst_CmdLineParse)
+#include "tst_CmdLineParse.moc"

@@ -1,0 +1,160 @@
+#include "app/MyMessageDialog.h"
+#include "console/CmdLineParse.h"
+#include "settings/ConfigSet.h"
+#include "support/ConsoleLog.h"
+#include "../settings/support/SettingsFixture.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+void run(const QString& line)
+{
+    CmdLineParse::getInstance()->exec(CmdOptionParser::splitCommandLine(line));
+}
+
+} // namespace
+
+class tst_ConsoleSocket : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void listensOnLoopbackWithAToken();
+    void clientWithoutTokenIsRefused();
+    void linesRunOnlyOnceComplete();
+    void clientReceivesTheLog();
+    void overlongLineClosesTheClient();
+    void secondOpeningKeepsTheFirstPort();
+
+private:
+    std::unique_ptr<QTcpSocket> connect_();
+    std::unique_ptr<QTcpSocket> authenticated_();
+    QString global_(const QString& key) const { return store->getGlobalConfParaS(key); }
+
+    SettingsFixture fixture;
+    ConfigSet* store = nullptr;
+    CmdLineParse* console = nullptr;
+    QtMessageHandler testHandler = nullptr;
+    std::unique_ptr<ConsoleLog> log;
+};
+
+void tst_ConsoleSocket::initTestCase()
+{
+    store = fixture.freshStore();
+    console = CmdLineParse::getInstance();
+    QVERIFY(!console->server.isListening());
+    QVERIFY(console->socketToken().isEmpty());
+    testHandler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(testHandler);
+    run("--@setSocketPort 0");
+    // Watches what is logged, and passes it on to the console's handler.
+    log = std::make_unique<ConsoleLog>(true);
+}
+
+void tst_ConsoleSocket::cleanupTestCase()
+{
+    log.reset();
+    qInstallMessageHandler(testHandler);
+}
+
+std::unique_ptr<QTcpSocket> tst_ConsoleSocket::connect_()
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, console->server.serverPort());
+    if (!socket->waitForConnected(5000))
+        return nullptr;
+    return socket;
+}
+
+std::unique_ptr<QTcpSocket> tst_ConsoleSocket::authenticated_()
+{
+    auto socket = connect_();
+    if (socket)
+        socket->write(console->socketToken().toLatin1() + "\n");
+    return socket;
+}
+
+void tst_ConsoleSocket::listensOnLoopbackWithAToken()
+{
+    QVERIFY(console->server.isListening());
+    QCOMPARE(console->server.serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    const QString token = console->socketToken();
+    QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(token).hasMatch());
+    // Shown to the user, never logged.
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    QVERIFY(box->getVisible());
+    QVERIFY(box->getMessage().contains(token));
+    QVERIFY(box->getMessage().contains(QString::number(console->server.serverPort())));
+    QVERIFY(!log->contains(token));
+}
+
+void tst_ConsoleSocket::clientWithoutTokenIsRefused()
+{
+    auto socket = connect_();
+    QVERIFY(socket);
+    socket->write("--@setGlobalCfg refused=1\n");
+    QTRY_COMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(global_("refused"), QString());
+    QVERIFY(socket->readAll().isEmpty());
+    QVERIFY(log->contains("console client refused: wrong token"));
+}
+
+void tst_ConsoleSocket::linesRunOnlyOnceComplete()
+{
+    auto socket = authenticated_();
+    QVERIFY(socket);
+    socket->write("--@setGlobalCfg sp");
+    QVERIFY(socket->waitForBytesWritten(5000));
+    QTest::qWait(200);
+    QCOMPARE(global_("split"), QString());
+    socket->write("lit=1\r\n--@setGlobalCfg one=1 --@setGlobalCfg two=2\n");
+    QTRY_COMPARE(global_("split"), QString("1"));
+    QTRY_COMPARE(global_("two"), QString("2"));
+    QCOMPARE(global_("one"), QString("1"));
+}
+
+void tst_ConsoleSocket::clientReceivesTheLog()
+{
+    auto listener = authenticated_();
+    auto stranger = connect_();
+    QVERIFY(listener && stranger);
+    QTest::qWait(200);
+    listener->write("--@setGlobalCfg heard=yes --@getCfg heard\n");
+    QByteArray received;
+    QTRY_VERIFY((received += listener->readAll()).contains("global configuration:"));
+    QVERIFY(received.contains("argvList"));
+    QVERIFY(received.contains("exec "));
+    QVERIFY(QRegularExpression("\\d{4}/\\d\\d/\\d\\d-\\d\\d:\\d\\d:\\d\\d:  ").match(QString::fromUtf8(received)).hasMatch());
+    // A connection that has not shown the token hears nothing.
+    QVERIFY(stranger->readAll().isEmpty());
+    QVERIFY(!received.contains(console->socketToken().toLatin1()));
+}
+
+void tst_ConsoleSocket::overlongLineClosesTheClient()
+{
+    auto socket = authenticated_();
+    QVERIFY(socket);
+    socket->write(QByteArray(CmdLineParse::kMaxClientLineBytes + 1000, 'x'));
+    QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 10000);
+}
+
+void tst_ConsoleSocket::secondOpeningKeepsTheFirstPort()
+{
+    const quint16 port = console->server.serverPort();
+    const QString token = console->socketToken();
+    log->clear();
+    run(QString("--@setSocketPort %1").arg(port));
+    QVERIFY(log->contains("listen() error"));
+    QVERIFY(console->server.isListening());
+    QCOMPARE(console->server.serverPort(), port);
+    QCOMPARE(console->socketToken(), token);
+}
+
+QTEST_MAIN(tst_ConsoleSocket)
+#include "tst_ConsoleSocket.moc"
