@@ -12,6 +12,8 @@
 #include "view/QmlSignalProxy.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QMutexLocker>
 #include <QThread>
 
 #include <cmath>
@@ -229,9 +231,14 @@ void WindowOpPara::requestUpdateAndWait(Model* model)
     emit updateRequestSig();
     if (!model)
         return;
+    auto uploadPending = [model] {
+        QMutexLocker lock(&model->_m_mutex);
+        return model->_m_buffersDirty;
+    };
     // A minimised window paints no frame: waiting is bounded.
-    for (int waited = 0; waited < updateWaitLimitMs && firstFramePainted && model->_m_buffersDirty;
-         waited += kUpdateWaitStepMs)
+    QElapsedTimer clock;
+    clock.start();
+    while (firstFramePainted && uploadPending() && clock.elapsed() < updateWaitLimitMs)
         QThread::msleep(kUpdateWaitStepMs);
 }
 

@@ -263,6 +263,7 @@ void TestWindowOpPara::updateWaitEndsWhenFrameTookTheMesh()
     std::atomic<bool> painted{false};
     std::thread renderer([&] {
         QThread::msleep(50);
+        QMutexLocker lock(&model._m_mutex);
         model._m_buffersDirty = false;
         painted = true;
     });
