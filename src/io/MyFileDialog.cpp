@@ -43,11 +43,6 @@ MyFileDialog* MyFileDialog::getInstance()
 MyFileDialog::MyFileDialog()
 {
     dialogRunner = &MyFileDialog::runWidgetDialog_;
-    installQuestion = [](const QString& package, std::function<void()> install) {
-        MessagePort::instance()->showYesNo(
-            tr("Install Plugin"), tr("Install the plugin package %1?").arg(QFileInfo(package).fileName()),
-            [install](void*) { install(); }, [](void*) {}, nullptr);
-    };
 }
 
 QString MyFileDialog::cleanName_(QString text)
@@ -250,19 +245,10 @@ bool MyFileDialog::act_(const QString& type, const QStringList& paths)
     return actOnFiles_(type, paths) || actOnSaves_(type, paths.first()) || actOnSettings_(type, paths.first());
 }
 
-bool MyFileDialog::isPluginPackage_(const QString& path)
-{
-    return path.endsWith(QLatin1String(".VXplugin"), Qt::CaseInsensitive);
-}
-
-// A plug-in package runs code of its own once installed, so it is installed
-// only after the user said yes; every other file opens at once.
+// Opening asks first where a file would change the program (a plug-in
+// package, printer settings).
 void MyFileDialog::loadUserFile_(const QString& file)
 {
-    if (isPluginPackage_(file)) {
-        installQuestion(file, [file] { ViewStatePort::instance()->loadFile(file); });
-        return;
-    }
     ViewStatePort::instance()->loadFile(file);
 }
 

@@ -43,9 +43,6 @@ public:
     // Shows one dialog and waits for it. Tests put their own in place, so no
     // modal widget ever opens in a test run.
     using DialogRunner = std::function<Answer(const Request&)>;
-    // Asks whether a plug-in package may be installed; install runs only
-    // after a yes. Replaceable for the same reason.
-    using InstallQuestion = std::function<void(const QString& package, std::function<void()> install)>;
     // Acts on an accepted path of a kind whose service lives elsewhere.
     using KindAction = std::function<void(const QStringList& paths)>;
     // Records a usage-report value (key, value).
@@ -103,7 +100,6 @@ public:
     QString lastRecordSaveName;
 
     DialogRunner dialogRunner;
-    InstallQuestion installQuestion;
     UsageReport usageReport;
 
 public slots:
@@ -131,7 +127,6 @@ private:
     void loadUserFile_(const QString& file);
     void saveProject_(const QString& path, void (*done)(MeshLoaderBase*));
     void rememberExportSuffix_(const QString& path);
-    static bool isPluginPackage_(const QString& path);
     static QString cleanName_(QString text);
     static QString baseNameOf_(const QString& path);
 

@@ -132,7 +132,7 @@ void WindowOpPara::loadFile(QString file)
     CommandRecorderPort::instance()->record(QStringLiteral("@openFile"), file, true);
     const QString path = withoutFileUrlPrefix(file);
     setLastFileFolder(path);
-    if (path.endsWith(QLatin1String(".VXplugin")))
+    if (path.endsWith(QLatin1String(".VXplugin"), Qt::CaseInsensitive))
         askToInstallPlugin_(path);
     else if (path.endsWith(QLatin1String(".cfg")))
         askToImportSettings_(path);

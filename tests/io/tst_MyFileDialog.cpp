@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/MyMessageDialog.h"
 #include "io/MyFileDialog.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
@@ -47,8 +48,7 @@ private slots:
     void saveNameTakesTheFilterSuffix_data();
     void saveNameTakesTheFilterSuffix();
     void modelLoadStopsAfterSliceFile();
-    void pluginPackageInstallsOnlyAfterYes_data();
-    void pluginPackageInstallsOnlyAfterYes();
+    void pluginPackageIsAskedAboutOnce();
     void commandLineFiles_data();
     void commandLineFiles();
     void pluginFiltersJoinTheFirstGroup();
@@ -193,36 +193,28 @@ void TestMyFileDialog::modelLoadStopsAfterSliceFile()
     QCOMPARE(WindowOpPara::getInstance()->lastFilePath, folder.filePath("b.vxr"));
 }
 
-void TestMyFileDialog::pluginPackageInstallsOnlyAfterYes_data()
+// Opening a package asks once, whether it came from the command line or the
+// dialog; nothing is installed while the question is open.
+void TestMyFileDialog::pluginPackageIsAskedAboutOnce()
 {
-    QTest::addColumn<bool>("yes");
-    QTest::newRow("no") << false;
-    QTest::newRow("yes") << true;
-}
-
-void TestMyFileDialog::pluginPackageInstallsOnlyAfterYes()
-{
-    QFETCH(bool, yes);
     MyFileDialog* files = MyFileDialog::getInstance();
-    QStringList asked;
-    files->installQuestion = [&asked, yes](const QString& package, std::function<void()> install) {
-        asked << package;
-        if (yes)
-            install();
-    };
+    MyMessageDialog* box = MyMessageDialog::getInstance();
     const QString package = folder.filePath("acme.vxPlugin");
     touch(package);
+    QSignalSpy shown(box, &MyMessageDialog::visible_Notify);
     files->argumentFiles = QStringList{package};
     files->argumentFileGiven = true;
-    // Every opened file moves the remembered folder once; so does the dialog.
-    QSignalSpy opened(WindowOpPara::getInstance(), &WindowOpPara::lastFileFolder_Notify);
     files->loadFileFromArgument();
-    QCOMPARE(opened.count(), yes ? 1 : 0);
+    QVERIFY(box->getVisible());
+    QVERIFY(box->getMessage().contains(QStringLiteral("acme.vxPlugin")));
+    box->reject();
 
     dialog.answer = QStringList{package};
     QVERIFY(files->show("load_mesh"));
-    QCOMPARE(asked, QStringList({package, package}));
-    QCOMPARE(opened.count(), yes ? 3 : 1);
+    QVERIFY(box->getVisible());
+    box->reject();
+    // One question each time, not a second one after the answer.
+    QCOMPARE(shown.count(), 2);
 }
 
 void TestMyFileDialog::commandLineFiles_data()
