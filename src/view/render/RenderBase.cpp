@@ -64,9 +64,11 @@ void RenderBase::setPolygonOffset(float, float) {}
 
 void RenderBase::applyElementColour(const QVector3D&) {}
 
+// A program links even with a stage that did not compile (the stage is
+// then simply missing), so the build's own failures count as well.
 bool RenderBase::isReady() const
 {
-    return program && program->isLinked();
+    return program && program->isLinked() && buildErrors_.isEmpty();
 }
 
 void RenderBase::enableAttributes(int n)

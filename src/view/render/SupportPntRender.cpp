@@ -38,12 +38,15 @@ precision mediump float;
 #endif
 out vec4 fragColor;
 uniform sampler2D sampler;
+// GLSL 1.10 has no point coordinate: the sprite's centre colour fills it.
 void main()
 {
 #if __VERSION__ >= 130
     fragColor = texture(sampler, gl_PointCoord);
-#else
+#elif __VERSION__ >= 120
     fragColor = texture2D(sampler, gl_PointCoord);
+#else
+    fragColor = texture2D(sampler, vec2(0.5, 0.5));
 #endif
 }
 )";

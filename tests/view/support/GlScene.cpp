@@ -68,11 +68,16 @@ void GlScene::bindTarget()
 
 QImage GlScene::grab() const
 {
+    return grabBytes().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage GlScene::grabBytes() const
+{
     QImage rows(size, QImage::Format_RGBA8888);
     target->bind();
     context.functions()->glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE,
                                       rows.bits());
-    return rows.mirrored(false, true).convertToFormat(QImage::Format_RGB32);
+    return rows.mirrored(false, true);
 }
 
 namespace scene {
@@ -180,11 +185,16 @@ QRect coveredBox(const QImage& image, QRgb background)
     return box;
 }
 
-void saveSnapshot(const QImage& image, const QString& name)
+void saveSnapshot(const QImage& image, const QString& name, const std::function<void(const QString&)>& save)
 {
     const QString folder = qEnvironmentVariable("VOLMIRAX_TEST_SNAPSHOT_DIR");
-    if (!folder.isEmpty() && QDir().mkpath(folder))
-        image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (save)
+        save(path);
+    else
+        image.save(path);
 }
 
 void removeGlobalSetting(const QString& key)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector3D>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     void bindTarget();
     // The target, top row first.
     QImage grab() const;
+    // The target's bytes as stored (Format_RGBA8888), for pick ids.
+    QImage grabBytes() const;
 
     QSize size;
     QOffscreenSurface surface;
@@ -61,8 +64,10 @@ QRect projectedBox(const std::vector<QVector3D>& corners);
 // The bounding box of the pixels that differ from the background.
 QRect coveredBox(const QImage& image, QRgb background);
 
-// Saves the picture under VOLMIRAX_TEST_SNAPSHOT_DIR when it is set.
-void saveSnapshot(const QImage& image, const QString& name);
+// Saves the picture under VOLMIRAX_TEST_SNAPSHOT_DIR when it is set, or
+// lets `save` write that file.
+void saveSnapshot(const QImage& image, const QString& name,
+                  const std::function<void(const QString&)>& save = {});
 // Removes a global setting (the settings file shipped sets some).
 void removeGlobalSetting(const QString& key);
 
