@@ -105,6 +105,10 @@ void TriangleLineRender::init()
         if (geometryProgram_->isLinked()) {
             geometryLocations_ = lookUp_(geometryProgram_);
         } else {
+            // As with the model renderers: the process goes to the plain path.
+            reportBuildFailure_("geometry shaders switched off after", geometryProgram_->log(), false);
+            env_->useGeometryShaders = false;
+            useGeometry = false;
             delete geometryProgram_;
             geometryProgram_ = nullptr;
         }
