@@ -1,0 +1,216 @@
+#include "view/render/AreaSelectPntsRender.h"
+
+#include <QOpenGLBuffer>
+#include <QOpenGLFunctions>
+#include <QOpenGLShaderProgram>
+#include <QVector2D>
+
+#include "core/Model.h"
+#include "view/OpenGLEnv.h"
+#include "view/WindowOpPara.h"
+#include "view/render/PickShaderText.h"
+#include "view/render/RenderInputs.h"
+#include "view/render/RenderViewState.h"
+
+namespace {
+
+// Every variant writes the point size: with program point size on, a
+// shader that leaves it unwritten draws points of undefined size.
+const char* const primitiveVertexShader = R"(#version 130
+in vec4 vertex;
+out vec3 vert;
+uniform mat4 projMatrix;
+uniform mat4 mvMatrix;
+uniform mat4 modelMatrix;
+uniform float pointSize;
+void main()
+{
+    vec4 world = modelMatrix * vertex;
+    vert = world.xyz;
+    gl_Position = projMatrix * mvMatrix * world;
+    gl_PointSize = pointSize;
+}
+)";
+
+const char* const primitiveFragmentShader = "#version 130\n"
+                                            "#ifdef GL_ES \nprecision mediump float;\n#endif\n"
+                                            "in vec3 vert;\n"
+                                            "out vec4 fragColor;\n"
+                                            "uniform int pickingVertexBaseID;\n"
+                                            "uniform float topVisibleHeight;\n"
+                                            "uniform float bottomVisibleHeight;\n" VOLMIRAX_PICK_COLOUR_GLSL
+                                            "void main()\n"
+                                            "{\n"
+                                            "    if (vert.z < bottomVisibleHeight || vert.z > topVisibleHeight)\n"
+                                            "        discard;\n"
+                                            "    fragColor = pickColour(gl_PrimitiveID + pickingVertexBaseID);\n"
+                                            "}\n";
+
+const char* const vertexIdVertexShader = "#version 130\n"
+                                         "in vec4 vertex;\n"
+                                         "out vec3 vert;\n"
+                                         "flat out vec4 pass_Color;\n"
+                                         "uniform mat4 projMatrix;\n"
+                                         "uniform mat4 mvMatrix;\n"
+                                         "uniform mat4 modelMatrix;\n"
+                                         "uniform float pointSize;\n"
+                                         "uniform int pickingVertexBaseID;\n" VOLMIRAX_PICK_COLOUR_GLSL
+                                         "void main()\n"
+                                         "{\n"
+                                         "    vec4 world = modelMatrix * vertex;\n"
+                                         "    vert = world.xyz;\n"
+                                         "    pass_Color = pickColour(gl_VertexID + pickingVertexBaseID);\n"
+                                         "    gl_Position = projMatrix * mvMatrix * world;\n"
+                                         "    gl_PointSize = pointSize;\n"
+                                         "}\n";
+
+const char* const vertexIdFragmentShader = R"(#version 130
+#ifdef GL_ES 
+precision mediump float;
+#endif
+in vec3 vert;
+flat in vec4 pass_Color;
+out vec4 fragColor;
+uniform float topVisibleHeight;
+uniform float bottomVisibleHeight;
+void main()
+{
+    if (vert.z < bottomVisibleHeight || vert.z > topVisibleHeight)
+        discard;
+    fragColor = pass_Color;
+}
+)";
+
+const char* const halvesVertexShader = "#version 130\n"
+                                       "in vec4 vertex;\n"
+                                       "in vec2 vertexId;\n"
+                                       "out vec3 vert;\n"
+                                       "out vec4 pass_Color;\n"
+                                       "uniform mat4 projMatrix;\n"
+                                       "uniform mat4 mvMatrix;\n"
+                                       "uniform mat4 modelMatrix;\n"
+                                       "uniform float pointSize;\n"
+                                       "uniform vec2 pickingVertexBaseID;\n" VOLMIRAX_PICK_HALVES_GLSL
+                                       "void main()\n"
+                                       "{\n"
+                                       "    vec4 world = modelMatrix * vertex;\n"
+                                       "    vert = world.xyz;\n"
+                                       "    pass_Color = pickColourHalves(addHalves(vertexId, pickingVertexBaseID));\n"
+                                       "    gl_Position = projMatrix * mvMatrix * world;\n"
+                                       "    gl_PointSize = pointSize;\n"
+                                       "}\n";
+
+const char* const halvesFragmentShader = R"(#version 130
+#ifdef GL_ES 
+precision mediump float;
+#endif
+in vec3 vert;
+in vec4 pass_Color;
+out vec4 fragColor;
+uniform float topVisibleHeight;
+uniform float bottomVisibleHeight;
+void main()
+{
+    if (vert.z < bottomVisibleHeight || vert.z > topVisibleHeight)
+        discard;
+    fragColor = pass_Color;
+}
+)";
+
+} // namespace
+
+AreaSelectPntsRender::AreaSelectPntsRender()
+{
+    name = "areaSelectPnts";
+}
+
+void AreaSelectPntsRender::init()
+{
+    const char* vertexShader = vertexIdVertexShader;
+    const char* fragmentShader = vertexIdFragmentShader;
+    if (env_->useGeometryShaders) {
+        vertexShader = primitiveVertexShader;
+        fragmentShader = primitiveFragmentShader;
+    } else if (env_->legacyGlsl) {
+        vertexShader = halvesVertexShader;
+        fragmentShader = halvesFragmentShader;
+        vertexIdHalves_ = true;
+    }
+    program = newProgram_();
+    addShader_(program, QOpenGLShader::Vertex, vertexShader, "=====error addCacheableShader:");
+    addShader_(program, QOpenGLShader::Fragment, fragmentShader, "=====error addCacheableShader:");
+    program->bindAttributeLocation("vertex", 0);
+    if (vertexIdHalves_)
+        program->bindAttributeLocation("vertexId", 1);
+    if (!link_(program, "=====error link:"))
+        return;
+    projMatrixLocation_ = program->uniformLocation("projMatrix");
+    mvMatrixLocation_ = program->uniformLocation("mvMatrix");
+    modelMatrixLocation_ = program->uniformLocation("modelMatrix");
+    pickingVertexBaseIdLocation_ = program->uniformLocation("pickingVertexBaseID");
+    topVisibleHeightLocation_ = program->uniformLocation("topVisibleHeight");
+    bottomVisibleHeightLocation_ = program->uniformLocation("bottomVisibleHeight");
+    pointSizeLocation_ = program->uniformLocation("pointSize");
+}
+
+void AreaSelectPntsRender::bind(const void* argument)
+{
+    const auto* model = static_cast<const Model*>(argument);
+    active_ = false;
+    if (model && bindProgram_()) {
+        const WindowOpPara* view = WindowOpPara::getInstance();
+        gl->glViewport(0, 0, view->viewportWidth, view->viewportHeight);
+        gl->glEnable(GL_DEPTH_TEST);
+        gl->glDepthFunc(GL_LESS);
+        gl->glDisable(GL_BLEND);
+        gl->glEnable(GL_PROGRAM_POINT_SIZE);
+        program->setUniformValue(projMatrixLocation_, view->projectionMatrix);
+        program->setUniformValue(mvMatrixLocation_, RenderInputs::viewMatrix());
+        program->setUniformValue(modelMatrixLocation_, RenderInputs::modelAttached(model));
+        uploadPickBase_();
+        program->setUniformValue(topVisibleHeightLocation_, view->topVisibleHeight);
+        program->setUniformValue(bottomVisibleHeightLocation_, view->bottomVisibleHeight);
+        program->setUniformValue(pointSizeLocation_, 2.0f);
+    }
+    enableAttributes(env_->legacyGlsl ? 2 : 1);
+}
+
+void AreaSelectPntsRender::uploadPickBase_()
+{
+    if (!active_)
+        return;
+    const quint32 base = RenderViewState::getInstance()->pickTriangleBase();
+    if (vertexIdHalves_)
+        program->setUniformValue(pickingVertexBaseIdLocation_, QVector2D(float(base >> 16), float(base & 0xFFFF)));
+    else
+        program->setUniformValue(pickingVertexBaseIdLocation_, GLint(base));
+}
+
+void AreaSelectPntsRender::setDat(int, const void* data, int count)
+{
+    if (!active_)
+        return;
+    this->count = count / 3;
+    auto* buffer = static_cast<QOpenGLBuffer*>(const_cast<void*>(data));
+    boundBuffers.append(buffer);
+    buffer->bind();
+    setAttribute_(0, 3, 0, 0);
+    if (vertexIdHalves_)
+        vertexIds_.attach(gl, 1, this->count);
+}
+
+void AreaSelectPntsRender::draw()
+{
+    if (active_)
+        gl->glDrawArrays(GL_POINTS, 0, count);
+}
+
+void AreaSelectPntsRender::release()
+{
+    releaseCommon();
+}
+
+void AreaSelectPntsRender::setExtraPara(const void*, const QString&)
+{
+    uploadPickBase_();
+}

@@ -1,0 +1,243 @@
+#include "view/render/ModelPickRender.h"
+
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QOpenGLShaderProgram>
+#include <QVector2D>
+
+#include "core/Model.h"
+#include "view/OpenGLEnv.h"
+#include "view/WindowOpPara.h"
+#include "view/render/PickId.h"
+#include "view/render/PickShaderText.h"
+#include "view/render/RenderInputs.h"
+#include "view/render/RenderViewState.h"
+
+namespace {
+
+// Geometry-capable drivers: the triangle is the rasterised primitive.
+const char* const primitiveVertexShader = R"(#version 130
+in vec4 vertex;
+out vec3 vert;
+uniform mat4 projMatrix;
+uniform mat4 mvMatrix;
+uniform mat4 modelMatrix;
+void main()
+{
+    vec4 world = modelMatrix * vertex;
+    vert = world.xyz;
+    gl_Position = projMatrix * mvMatrix * world;
+}
+)";
+
+const char* const primitiveFragmentShader = "#version 130\n"
+                                            "#ifdef GL_ES \nprecision mediump float;\n#endif\n"
+                                            "in vec3 vert;\n"
+                                            "out vec4 fragColor;\n"
+                                            "uniform int pickingVertexBaseID;\n"
+                                            "uniform float topVisibleHeight;\n"
+                                            "uniform float bottomVisibleHeight;\n" VOLMIRAX_PICK_COLOUR_GLSL
+                                            "void main()\n"
+                                            "{\n"
+                                            "    if (vert.z < bottomVisibleHeight || vert.z > topVisibleHeight)\n"
+                                            "        discard;\n"
+                                            "    fragColor = pickColour(gl_PrimitiveID + pickingVertexBaseID);\n"
+                                            "}\n";
+
+// Per-corner drawing: three consecutive vertices are one triangle.
+const char* const vertexIdVertexShader = "#version 130\n"
+                                         "in vec4 vertex;\n"
+                                         "in vec3 normal;\n"
+                                         "out vec3 vert;\n"
+                                         "flat out vec4 pass_Color;\n"
+                                         "uniform mat4 projMatrix;\n"
+                                         "uniform mat4 mvMatrix;\n"
+                                         "uniform mat4 modelMatrix;\n"
+                                         "uniform int pickingVertexBaseID;\n" VOLMIRAX_PICK_COLOUR_GLSL
+                                         "void main()\n"
+                                         "{\n"
+                                         "    vec4 world = modelMatrix * vertex;\n"
+                                         "    vert = world.xyz;\n"
+                                         "    pass_Color = pickColour(gl_VertexID / 3 + pickingVertexBaseID);\n"
+                                         "    gl_Position = projMatrix * mvMatrix * world;\n"
+                                         "}\n";
+
+const char* const vertexIdFragmentShader = R"(#version 130
+#ifdef GL_ES 
+precision mediump float;
+#endif
+in vec3 vert;
+flat in vec4 pass_Color;
+out vec4 fragColor;
+uniform float topVisibleHeight;
+uniform float bottomVisibleHeight;
+void main()
+{
+    if (vert.z < bottomVisibleHeight || vert.z > topVisibleHeight)
+        discard;
+    fragColor = pass_Color;
+}
+)";
+
+// No integers in the shaders: the corner index comes as the vertexId halves
+// and the triangle base as halves in pickingVertexBaseID.
+const char* const halvesVertexShader = "#version 130\n"
+                                       "in vec4 vertex;\n"
+                                       "in vec3 normal;\n"
+                                       "in vec2 vertexId;\n"
+                                       "out vec3 vert;\n"
+                                       "out vec4 pass_Color;\n"
+                                       "uniform mat4 projMatrix;\n"
+                                       "uniform mat4 mvMatrix;\n"
+                                       "uniform mat4 modelMatrix;\n"
+                                       "uniform vec2 pickingVertexBaseID;\n" VOLMIRAX_PICK_HALVES_GLSL
+                                       "void main()\n"
+                                       "{\n"
+                                       "    vec4 world = modelMatrix * vertex;\n"
+                                       "    vert = world.xyz;\n"
+                                       "    pass_Color = pickColourHalves(addHalves(thirdOfHalves(vertexId), pickingVertexBaseID));\n"
+                                       "    gl_Position = projMatrix * mvMatrix * world;\n"
+                                       "}\n";
+
+const char* const halvesFragmentShader = R"(#version 130
+#ifdef GL_ES 
+precision mediump float;
+#endif
+in vec3 vert;
+in vec4 pass_Color;
+out vec4 fragColor;
+uniform float topVisibleHeight;
+uniform float bottomVisibleHeight;
+void main()
+{
+    if (vert.z < bottomVisibleHeight || vert.z > topVisibleHeight)
+        discard;
+    fragColor = pass_Color;
+}
+)";
+
+} // namespace
+
+ModelPickRender::ModelPickRender()
+{
+    name = "modelPick";
+}
+
+void ModelPickRender::init()
+{
+    const char* vertexShader = vertexIdVertexShader;
+    const char* fragmentShader = vertexIdFragmentShader;
+    if (env_->useGeometryShaders) {
+        vertexShader = primitiveVertexShader;
+        fragmentShader = primitiveFragmentShader;
+    } else if (env_->legacyGlsl) {
+        vertexShader = halvesVertexShader;
+        fragmentShader = halvesFragmentShader;
+        vertexIdHalves_ = true;
+    }
+    program = newProgram_();
+    addShader_(program, QOpenGLShader::Vertex, vertexShader, "=====error addCacheableShader:");
+    addShader_(program, QOpenGLShader::Fragment, fragmentShader, "=====error addCacheableShader:");
+    program->bindAttributeLocation("vertex", 0);
+    program->bindAttributeLocation("normal", 1);
+    if (vertexIdHalves_)
+        program->bindAttributeLocation("vertexId", 2);
+    if (!link_(program, "=====error link:"))
+        return;
+    projMatrixLocation_ = program->uniformLocation("projMatrix");
+    mvMatrixLocation_ = program->uniformLocation("mvMatrix");
+    modelMatrixLocation_ = program->uniformLocation("modelMatrix");
+    pickingVertexBaseIdLocation_ = program->uniformLocation("pickingVertexBaseID");
+    topVisibleHeightLocation_ = program->uniformLocation("topVisibleHeight");
+    bottomVisibleHeightLocation_ = program->uniformLocation("bottomVisibleHeight");
+}
+
+void ModelPickRender::bind(const void* argument)
+{
+    const auto* model = static_cast<const Model*>(argument);
+    if (!model) {
+        active_ = false;
+        enableAttributes(2);
+        return;
+    }
+    if (!bindProgram_())
+        return;
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    gl->glViewport(0, 0, view->viewportWidth, view->viewportHeight);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glDepthFunc(GL_LESS);
+    gl->glCullFace(GL_BACK);
+    gl->glEnable(GL_CULL_FACE);
+    gl->glDisable(GL_BLEND);
+    program->setUniformValue(projMatrixLocation_, view->projectionMatrix);
+    program->setUniformValue(mvMatrixLocation_, RenderInputs::viewMatrix());
+    program->setUniformValue(modelMatrixLocation_, RenderInputs::modelPlacement(model));
+    uploadPickBase_();
+    program->setUniformValue(topVisibleHeightLocation_, view->topVisibleHeight);
+    program->setUniformValue(bottomVisibleHeightLocation_, view->bottomVisibleHeight);
+    enableAttributes(2);
+}
+
+void ModelPickRender::uploadPickBase_()
+{
+    if (!active_)
+        return;
+    const quint32 base = RenderViewState::getInstance()->pickTriangleBase();
+    if (vertexIdHalves_)
+        program->setUniformValue(pickingVertexBaseIdLocation_, QVector2D(float(base >> 16), float(base & 0xFFFF)));
+    else
+        program->setUniformValue(pickingVertexBaseIdLocation_, GLint(base));
+}
+
+void ModelPickRender::setDat(int type, const void* data, int count)
+{
+    setDatCommon(type, data, count);
+    if (active_ && vertexIdHalves_ && (type == 1 || type == 3))
+        vertexIds_.attach(gl, 2, this->count);
+}
+
+void ModelPickRender::draw()
+{
+    drawCommon();
+}
+
+void ModelPickRender::release()
+{
+    if (vertexIdHalves_)
+        gl->glDisableVertexAttribArray(2);
+    gl->glDisable(GL_CULL_FACE);
+    releaseCommon();
+}
+
+void ModelPickRender::prepareTarget()
+{
+    ensurePickFramebuffer();
+    gl->glClearColor(1, 1, 1, 1);
+    gl->glClearDepthf(1);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+QImage ModelPickRender::image()
+{
+    return pickImage_();
+}
+
+void ModelPickRender::setExtraPara(const void*, const QString&)
+{
+    uploadPickBase_();
+}
+
+// Grey (3 x id) mod 255 per pixel: neighbouring triangles differ visibly.
+void ModelPickRender::savePickImage(const QString& path)
+{
+    const QImage ids = image();
+    QImage grey(ids.size(), QImage::Format_RGB32);
+    for (int y = 0; y < ids.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < ids.width(); ++x) {
+            const int level = int((3 * quint64(PickId::at(ids, x, y))) % 255);
+            row[x] = qRgb(level, level, level);
+        }
+    }
+    grey.save(path);
+}

@@ -1,0 +1,7 @@
+#include "view/render/PlatformExtents.h"
+
+PlatformExtents& PlatformExtents::current()
+{
+    static PlatformExtents extents;
+    return extents;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QtGlobal>
+
+// View inputs of the renderers that WindowOpPara does not carry: drawing
+// switches the passes flip around single draws, the cut band, the section
+// axis and hide limits of the layer view, and the running pick base.
+// One per process; read and written on the render thread inside the paint
+// routine (the GUI thread writes the switches under the render mutex).
+class RenderViewState
+{
+public:
+    static RenderViewState* getInstance();
+
+    // Draw see-through (alpha 0.5, flat colours); without keepDepth also
+    // without depth writes.
+    bool seeThrough = false;
+    bool keepDepth = false;
+    // Height of the dark cut band; -100000 when no cut is shown.
+    float cutHeight = -100000.0f;
+    // Section axis of the visible range: 0 x, 1 y, any other value z.
+    int visibleAxialIndex = 2;
+    // Hide limits in platform coordinates from the platform's corner; 0 or at
+    // least the platform size means no limit.
+    double hideMinX = 0.0, hideMaxX = 0.0, hideMinY = 0.0, hideMaxY = 0.0;
+    // Width of the view's window in logical pixels; 0 until the view tells,
+    // then the viewport width over the device pixel ratio stands in.
+    int windowWidth = 0;
+    // Corners drawn so far by the current pick pass. 64 bits: a pass over
+    // more than 2^32 / 3 triangles still numbers every triangle.
+    quint64 pickBase = 0;
+
+    // The triangle id the next picked element starts from: pickBase / 3.
+    quint32 pickTriangleBase() const { return quint32(pickBase / 3); }
+    int effectiveWindowWidth() const;
+
+private:
+    RenderViewState() = default;
+};
