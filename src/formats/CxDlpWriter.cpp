@@ -2,7 +2,7 @@
 
 #include "formats/CxdlpCheck.h"
 #include "formats/CxdlpLayout.h"
-#include "formats/SliceFileOutput.h"
+#include "core/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
 #include "formats/ZelDlpLayerCodec.h"
 #include "io/MeshLoaderBase.h"
@@ -54,17 +54,17 @@ int CxDlpWriter::write(const QString& path, int layoutVersion)
     if (!L::isFamilyPrinter(s.profile.isZIDUV, s.machineType)) {
         error_ = QCoreApplication::translate("CxDlp", "The printer \"%1\" does not read cxdlp files.")
                      .arg(s.machineType);
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     if (!source_.ensureSliced() || (layerCount_ = source_.layerCount()) <= 0 || s.resolutionX <= 0
         || s.resolutionY <= 0) {
         error_ = QCoreApplication::translate("CxDlp", "There are no sliced layers to save.");
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     const bool v3 = layoutVersion != 4;
     if (v3 && (layerCount_ > 0xFFFF || s.resolutionX > 16384 || s.resolutionY > 8192)) {
         error_ = QCoreApplication::translate("CxDlp", "The print is too large for a cxdlp file of this printer.");
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     SliceFileOutput out(path);
     if (!out.open())
@@ -77,7 +77,7 @@ int CxDlpWriter::write(const QString& path, int layoutVersion)
     }
     if (refused_) {
         out.discard();
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     if (!written || !out.close())
         return MeshLoaderBase::errWrite;

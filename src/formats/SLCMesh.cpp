@@ -5,7 +5,7 @@
 #include "core/ModelSet.h"
 #include "core/PathUtils.h"
 #include "formats/QdtConverter.h"
-#include "formats/SliceFileOutput.h"
+#include "core/SliceFileOutput.h"
 #include "formats/SlcWriter.h"
 #include "slicer/LayerPreviewPort.h"
 #include "slicer/LonelyIslandTools.h"
