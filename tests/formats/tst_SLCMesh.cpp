@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QMatrix4x4>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -6,6 +7,7 @@
 #include "core/Model.h"
 #include "core/SliceFileOutput.h"
 #include "formats/SLCMesh.h"
+#include "io/MeshLoaderBase.h"
 #include "formats/SlcLayout.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
@@ -36,6 +38,8 @@ private slots:
     void cancelledSaveLeavesTheOldFile();
     void upperCaseQdtReceivesSlcBytes();
     void unslicedLayerRefusesTheSave();
+    void displayCorrectionMapsEveryVertex_data();
+    void displayCorrectionMapsEveryVertex();
 
 private:
     // Opens a file as the layer view does, freeing the preview model of the
@@ -319,6 +323,47 @@ void TestSLCMesh::unslicedLayerRefusesTheSave()
     QVERIFY(SLCMesh::getInstance()->errorText.contains(QStringLiteral("4")));
     QVERIFY(!QFile::exists(path));
     QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
+}
+
+void TestSLCMesh::displayCorrectionMapsEveryVertex_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("off") << false;
+    QTest::newRow("on") << true;
+}
+
+void TestSLCMesh::displayCorrectionMapsEveryVertex()
+{
+    QFETCH(bool, enabled);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->bDisplayCorrectEnable = enabled;
+    m->displayCorrectLeftTopX = 1.5;
+    m->displayCorrectRightBottomY = 0.5;
+    ContourSourceDouble source(1);
+    source.layer = oneSquare(4);
+    const QString path = save(QStringLiteral("corrected.slc"), source);
+    const QMatrix4x4* matrix = MeshLoaderBase::getDisplayCorrectMatrix();
+    m->bDisplayCorrectEnable = false;
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(matrix != nullptr, enabled);
+    // The save hands the correction back when it ends.
+    QVERIFY(!source.correction);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    std::vector<SlcSamplingEntry> table;
+    QVERIFY(SlcLayout::readLeadIn(file, table));
+    float z = -1;
+    std::vector<SlcLayout::Boundary> boundaries;
+    QVERIFY(SlcLayout::readLayerRecord(file, z, &boundaries));
+    QCOMPARE(int(boundaries.size()), 1);
+    std::vector<QVector2D> expected = ContourSourceDouble::square(0, 0, 4);
+    if (enabled)
+        for (QVector2D& p : expected)
+            p = QVector2D(matrix->map(QVector3D(p, 0)));
+    QCOMPARE(int(boundaries[0].size()), int(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+        QCOMPARE(boundaries[0][i], expected[i]);
 }
 
 QTEST_MAIN(TestSLCMesh)
