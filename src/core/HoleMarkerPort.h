@@ -1,8 +1,10 @@
 #pragma once
 
-// The drain-hole settings that the hole marker mesh depends on. The drill
-// operation (DigHoleOp) implements it and is installed at start-up; until
-// then holes follow the surface normal.
+// The drain-hole tool as the layers below it reach it: the setting the hole
+// marker mesh depends on, and the hole it may be waiting to drill, which
+// slicing ends. The drill operation (DigHoleOp) implements it and is
+// installed at start-up; until then holes follow the surface normal and none
+// is pending.
 class HoleMarkerPort
 {
 public:
@@ -16,4 +18,6 @@ public:
     // Direction of the hole: 0 along the surface normal, 1 along the line of
     // sight through the mouse.
     virtual int holePerspective() const { return 0; }
+    // Stops waiting for a click to drill a hole.
+    virtual void clearDigHoldAppending() {}
 };

@@ -44,7 +44,7 @@ int CWSMesh::save(const QString& path)
                      [this](float value) { setProgress(value); });
     writer.setStagingBase(stagingBase);
     const int code = writer.write(path);
-    if (code == resultCancelled)
+    if (code == errOwnMessage)
         return failWithText(writer.errorText());
     if (code == 0)
         sendInfo(QString());
@@ -79,7 +79,7 @@ int CWSMesh::load(const QString& path, Model* target)
     int code = 0;
     std::unique_ptr<QTemporaryDir> folder = unpack_(path, code);
     if (!folder)
-        return code == resultCancelled ? code : errInvalid;
+        return code == errOwnMessage ? code : errInvalid;
     OpenedFile file;
     file.extractDir = folder->path();
     const QDir dir(file.extractDir);

@@ -48,8 +48,9 @@ int CwsWriter::write(const QString& path)
     printTimeCost("cws cost time", true);
     qDebug() << "machineType " << in_.machineType;
     const CwsGcode::PictureForm form = CwsGcode::pictureFormFor(in_.machineType);
-    const QString folder = ZipImageStaging::acquire(stagingBase_.isEmpty() ? ZipImageStaging::defaultBase()
-                                                                           : stagingBase_);
+    const ZipImageStaging::Folder staging =
+        ZipImageStaging::acquire(stagingBase_.isEmpty() ? ZipImageStaging::defaultBase() : stagingBase_);
+    const QString folder = staging.path();
     if (folder.isEmpty())
         return MeshLoaderBase::errDirectory;
     if (progress_)
@@ -61,7 +62,7 @@ int CwsWriter::write(const QString& path)
     if (!source_.ensureSliced() || in_.resolutionX <= 0 || in_.resolutionY <= 0) {
         error_ = tr("There are no sliced layers to save.");
         removeDirRecursively(folder);
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     const QDir dir(folder);
     const QImage scene = source_.scenePicture();
@@ -101,7 +102,7 @@ int CwsWriter::write(const QString& path)
     if (result != 0) {
         error_ = pictures.errorText();
         removeDirRecursively(folder);
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     const bool cancelled = cancel_ && *cancel_;
     // The header is written last so that it counts the layers the file holds.
@@ -114,7 +115,8 @@ int CwsWriter::write(const QString& path)
         QTextStream stream(&gcode);
         stream << text;
         stream.flush();
-        ok = stream.status() == QTextStream::Ok && gcode.commit();
+        // commit() does not see a failure of its own last flush: flush first.
+        ok = stream.status() == QTextStream::Ok && gcode.flush() && gcode.commit();
     }
     int code = 0;
     if (!ok) {
@@ -123,7 +125,7 @@ int CwsWriter::write(const QString& path)
         QString why;
         if (!ZipImageArchive::write(ZipImageArchive::folderEntries(folder), path, kArchiveLevel, &why)) {
             error_ = tr("The archive could not be written: %1").arg(why);
-            code = MeshLoaderBase::resultCancelled;
+            code = MeshLoaderBase::errOwnMessage;
         }
     }
     removeDirRecursively(folder);

@@ -67,7 +67,7 @@ int CxDlp::save(const QString& path)
     CxDlpWriter writer(*source, inputs, &cancelRequested, [this](float value) { setProgress(value); });
     const int code = writer.write(path, layoutVersion);
     source->setDisplayCorrection(nullptr);
-    if (code == resultCancelled)
+    if (code == errOwnMessage)
         return failWithText(writer.errorText());
     if (code == 0)
         sendInfo(QString());

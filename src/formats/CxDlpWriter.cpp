@@ -2,7 +2,7 @@
 
 #include "formats/CxdlpCheck.h"
 #include "formats/CxdlpLayout.h"
-#include "formats/SliceFileOutput.h"
+#include "core/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
 #include "formats/ZelDlpLayerCodec.h"
 #include "io/MeshLoaderBase.h"
@@ -11,6 +11,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+
+#include <algorithm>
+#include <cmath>
 
 using L = CxdlpLayout;
 
@@ -21,6 +24,16 @@ const QByteArray kLineEnd("\r\n", 2);
 uint16_t u16Of(double value)
 {
     return uint16_t(int64_t(value));
+}
+
+// The header holds speeds as whole mm/s: rounded, and never 0 for a speed
+// that is not, which a printer could refuse or stall on.
+uint16_t speedWordOf(double mmPerMinute)
+{
+    const double perSecond = mmPerMinute / 60;
+    if (!(perSecond > 0))
+        return u16Of(perSecond);
+    return uint16_t(std::clamp(std::round(perSecond), 1.0, 65535.0));
 }
 
 // The light intensity as the header stores it: a whole number or 0.
@@ -54,17 +67,17 @@ int CxDlpWriter::write(const QString& path, int layoutVersion)
     if (!L::isFamilyPrinter(s.profile.isZIDUV, s.machineType)) {
         error_ = QCoreApplication::translate("CxDlp", "The printer \"%1\" does not read cxdlp files.")
                      .arg(s.machineType);
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     if (!source_.ensureSliced() || (layerCount_ = source_.layerCount()) <= 0 || s.resolutionX <= 0
         || s.resolutionY <= 0) {
         error_ = QCoreApplication::translate("CxDlp", "There are no sliced layers to save.");
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     const bool v3 = layoutVersion != 4;
     if (v3 && (layerCount_ > 0xFFFF || s.resolutionX > 16384 || s.resolutionY > 8192)) {
         error_ = QCoreApplication::translate("CxDlp", "The print is too large for a cxdlp file of this printer.");
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     SliceFileOutput out(path);
     if (!out.open())
@@ -77,7 +90,7 @@ int CxDlpWriter::write(const QString& path, int layoutVersion)
     }
     if (refused_) {
         out.discard();
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     if (!written || !out.close())
         return MeshLoaderBase::errWrite;
@@ -118,19 +131,19 @@ QByteArray CxDlpWriter::printBlockV3(const SliceSaveInputs& in)
     const PrintSummary& s = in.summary;
     const bool has = in.hasSummary;
     QByteArray out;
-    const double values[] = {has ? s.normalExposureTime * 10 : 0.0,
-                             has ? s.lightOffTime : 0.0,
-                             has ? s.bottomLayerExposureTime : 0.0,
-                             has ? double(s.bottomLayerCount & 0xFFFF) : 0.0,
-                             has ? s.bottomLayerLiftHeight : 0.0,
-                             has ? s.bottomLayerLiftSpeed / 60 : 0.0,
-                             has ? s.normalLayerLiftHeight : 0.0,
-                             has ? s.normalLayerLiftSpeed / 60 : 0.0,
-                             has ? s.normalLayerDropSpeed / 60 : 0.0,
-                             double(in.profile.bottomLightIntensityPWM),
-                             double(in.profile.normalLightIntensityPWM)};
-    for (double v : values)
-        L::appendBe16(out, u16Of(v));
+    const uint16_t words[] = {u16Of(has ? s.normalExposureTime * 10 : 0.0),
+                              u16Of(has ? s.lightOffTime : 0.0),
+                              u16Of(has ? s.bottomLayerExposureTime : 0.0),
+                              u16Of(has ? double(s.bottomLayerCount & 0xFFFF) : 0.0),
+                              u16Of(has ? s.bottomLayerLiftHeight : 0.0),
+                              speedWordOf(has ? s.bottomLayerLiftSpeed : 0.0),
+                              u16Of(has ? s.normalLayerLiftHeight : 0.0),
+                              speedWordOf(has ? s.normalLayerLiftSpeed : 0.0),
+                              speedWordOf(has ? s.normalLayerDropSpeed : 0.0),
+                              u16Of(double(in.profile.bottomLightIntensityPWM)),
+                              u16Of(double(in.profile.normalLightIntensityPWM))};
+    for (uint16_t w : words)
+        L::appendBe16(out, w);
     return out;
 }
 

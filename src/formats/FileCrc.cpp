@@ -2,6 +2,10 @@
 
 #include <QFile>
 
+#include <zlib.h>
+
+#include <algorithm>
+
 namespace {
 
 std::array<uint32_t, 256> makeTable()
@@ -16,7 +20,8 @@ std::array<uint32_t, 256> makeTable()
     return t;
 }
 
-constexpr qint64 kReadPiece = 1000;
+// Large reads: zlib's crc32 works through many bytes per step.
+constexpr qint64 kReadPiece = 1 << 16;
 
 } // namespace
 
@@ -26,12 +31,17 @@ const std::array<uint32_t, 256>& FileCrc::sharedTable()
     return table;
 }
 
-FileCrc::FileCrc() : table(sharedTable()) {}
-
 void FileCrc::update(const char* data, qint64 length)
 {
-    for (qint64 i = 0; i < length; ++i)
-        crc = table[(crc ^ static_cast<uint8_t>(data[i])) & 0xFFu] ^ (crc >> 8);
+    // zlib keeps the running value without the final inversion.
+    uLong running = value();
+    while (length > 0) {
+        const uInt piece = uInt(std::min<qint64>(length, qint64(1) << 30));
+        running = crc32(running, reinterpret_cast<const Bytef*>(data), piece);
+        data += piece;
+        length -= piece;
+    }
+    crc = uint32_t(running) ^ 0xFFFFFFFFu;
 }
 
 uint32_t FileCrc::ofBuffer(const QByteArray& data)
@@ -48,7 +58,8 @@ uint32_t FileCrc::ofFilePrefix(const QString& path, qint64 bytesToSkipAtEnd)
         return 0;
     qint64 left = file.size() - bytesToSkipAtEnd;
     FileCrc c;
-    char piece[kReadPiece];
+    QByteArray buffer(int(kReadPiece), Qt::Uninitialized);
+    char* piece = buffer.data();
     while (left > 0) {
         const qint64 got = file.read(piece, qMin(left, kReadPiece));
         if (got <= 0)

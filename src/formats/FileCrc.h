@@ -11,13 +11,12 @@
 class FileCrc
 {
 public:
-    FileCrc();
-
     void reset() { crc = 0xFFFFFFFFu; }
     void update(const char* data, qint64 length);
     uint32_t value() const { return crc ^ 0xFFFFFFFFu; }
 
-    // The reflected table of polynomial 0xEDB88320, built once and shared.
+    // The reflected table of polynomial 0xEDB88320, built once and shared,
+    // for checks that run the register without its final inversion.
     static const std::array<uint32_t, 256>& sharedTable();
 
     static uint32_t ofBuffer(const QByteArray& data);
@@ -35,5 +34,4 @@ private:
     static uint32_t ofFilePrefix(const QString& path, qint64 bytesToSkipAtEnd);
 
     uint32_t crc = 0xFFFFFFFFu;
-    const std::array<uint32_t, 256>& table;
 };

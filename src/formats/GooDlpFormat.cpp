@@ -5,7 +5,7 @@
 #include "formats/GooLayerCodec.h"
 #include "formats/GooWriter.h"
 #include "formats/LayerPreviewMesh.h"
-#include "formats/SliceFileOutput.h"
+#include "core/SliceFileOutput.h"
 #include "slicer/IslandPixelsPort.h"
 #include "slicer/LayerPreviewPort.h"
 #include "settings/CurrentMachinePara.h"
@@ -116,7 +116,7 @@ int GooDlpFormat::save(const QString& path)
         return failWithText(tr("There are no sliced layers to save."));
     GooWriter writer(*source, writerInputs_(), &cancelRequested, [this](float value) { setProgress(value); });
     const int code = writer.write(path);
-    if (code == resultCancelled)
+    if (code == errOwnMessage)
         return failWithText(writer.errorText());
     if (code == 0)
         sendInfo(QString());

@@ -3,7 +3,7 @@
 #include "formats/CxdlpLayerRing.h"
 #include "formats/CxdlpLayout.h"
 #include "formats/GooLayerCodec.h"
-#include "formats/SliceFileOutput.h"
+#include "core/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
 #include "io/MeshLoaderBase.h"
 #include "formats/SlicerScreenshots.h"
@@ -193,7 +193,7 @@ int GooWriter::write(const QString& path)
     const int layerCount = source_.ensureSliced() ? source_.layerCount() : 0;
     if (layerCount <= 0 || m.resolutionX <= 0 || m.resolutionY <= 0) {
         error_ = QCoreApplication::translate("GooDlpFormat", "There are no sliced layers to save.");
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     SliceFileOutput out(path);
     if (!out.open())
@@ -226,7 +226,7 @@ int GooWriter::write(const QString& path)
     case CxdlpLayerRing::Outcome::LayerMissing:
         out.discard();
         error_ = ring.error();
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     case CxdlpLayerRing::Outcome::StoreFailed:
         return MeshLoaderBase::errWrite;
     case CxdlpLayerRing::Outcome::Done:

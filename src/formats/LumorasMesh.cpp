@@ -4,7 +4,7 @@
 #include "formats/LayerPreviewMesh.h"
 #include "formats/LumorasLayerCodec.h"
 #include "formats/LumorasWriter.h"
-#include "formats/SliceFileOutput.h"
+#include "core/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
 #include "slicer/LayerPreviewPort.h"
 #include "slicer/LonelyIslandTools.h"
@@ -49,7 +49,7 @@ int LumorasMesh::save(const QString& path)
     LumorasWriter writer(*source, captureSaveInputs(), &cancelRequested, [this](float value) { setProgress(value); });
     const int code = writer.write(path);
     source->setDisplayCorrection(nullptr);
-    if (code == resultCancelled)
+    if (code == errOwnMessage)
         return failWithText(writer.errorText());
     if (code == errOpen)
         qDebug() << "LumorasMesh::save: no preview item";
@@ -120,7 +120,7 @@ int LumorasMesh::buildPreview_(Model* model)
     for (int i = 0; i < n; ++i) {
         if (cancelRequested) {
             setProgress(0);
-            return resultCancelled;
+            return errOwnMessage;
         }
         below.swap(current);
         current.swap(above);
@@ -202,7 +202,7 @@ int LumorasMesh::load(const QString& path, Model* given)
         offsets_.clear();
         layerCount_ = 0;
         file_.close();
-        return built == resultCancelled ? 0 : built;
+        return built == errOwnMessage ? 0 : built;
     }
     lock.unlock();
     return finishPreview(model, true);

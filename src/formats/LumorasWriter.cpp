@@ -4,7 +4,7 @@
 #include "formats/LumorasLayerCodec.h"
 #include "formats/LumorasMesh.h"
 #include "formats/SerialLayerRenderer.h"
-#include "formats/SliceFileOutput.h"
+#include "core/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
 #include "io/MeshLoaderBase.h"
 
@@ -116,7 +116,7 @@ int LumorasWriter::write(const QString& path)
     });
     error_ = layers.errorText();
     if (!error_.isEmpty())
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     if (!written)
         return MeshLoaderBase::errWrite;
     if (cancel_ && *cancel_) {

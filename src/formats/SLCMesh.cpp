@@ -5,7 +5,7 @@
 #include "core/ModelSet.h"
 #include "core/PathUtils.h"
 #include "formats/QdtConverter.h"
-#include "formats/SliceFileOutput.h"
+#include "core/SliceFileOutput.h"
 #include "formats/SlcWriter.h"
 #include "slicer/LayerPreviewPort.h"
 #include "slicer/LonelyIslandTools.h"
@@ -75,7 +75,9 @@ int SLCMesh::save(const QString& path)
     const SliceSaveInputs inputs = captureSaveInputs();
     const double layerHeight = inputs.profile.layerHeight;
     SlcWriter writer(*source, layerHeight, &cancelRequested, [this](float value) { setProgress(value); });
+    source->setDisplayCorrection(getDisplayCorrectMatrix());
     const bool written = writer.write(out.file(), producerOf(inputs.machineType), sceneBox());
+    source->setDisplayCorrection(nullptr);
     if (writer.cancelled()) {
         out.discard();
         return 0;

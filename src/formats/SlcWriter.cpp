@@ -112,8 +112,11 @@ void SlcWriter::workerLoop_()
 {
     SlcSectionUnion outlines;
     while (std::unique_ptr<Work> work = take_()) {
-        const QByteArray record = SlcLayout::layerRecord(work->z, outlines.unite(work->sections));
-        writeInTurn_(work->index, record);
+        std::vector<SlcLayout::Boundary> boundaries = outlines.unite(work->sections);
+        // A corrected printer draws the outlines where its images would be.
+        for (SlcLayout::Boundary& boundary : boundaries)
+            source_.mapCorrected(boundary);
+        writeInTurn_(work->index, SlcLayout::layerRecord(work->z, boundaries));
     }
 }
 

@@ -133,5 +133,5 @@ int SliceFileFormat::finishPreview(Model* model, bool imageLayers)
 int SliceFileFormat::failWithText(const QString& text)
 {
     errorText = text;
-    return resultCancelled;
+    return errOwnMessage;
 }

@@ -69,6 +69,10 @@ public:
     // The printer's display correction (none when null) for the layers
     // rendered until endRender; call before beginRender.
     virtual void setDisplayCorrection(const QMatrix4x4* correction) { (void)correction; }
+    // Outline points (mm) through the display correction set last, as the
+    // corrected layers are drawn, in the platform's millimetre frame;
+    // unchanged while none is set. Safe from several threads at once.
+    virtual void mapCorrected(std::vector<QVector2D>& points) const { (void)points; }
 
     // Cuts one layer and copies its outlines; false when the layer cannot be
     // had or the source keeps no outlines. Job thread.

@@ -104,6 +104,15 @@ void SlicerJobLayerSource::setDisplayCorrection(const QMatrix4x4* correction)
         correction_.reset();
 }
 
+void SlicerJobLayerSource::mapCorrected(std::vector<QVector2D>& points) const
+{
+    if (!correction_)
+        return;
+    std::vector<QVector2D> mapped;
+    main_.mapPntsToPixels(points, &*correction_, mapped);
+    points.swap(mapped);
+}
+
 namespace {
 void copyOutlines(const std::vector<SliceContour*>& contours, std::vector<std::vector<QVector2D>>& out)
 {

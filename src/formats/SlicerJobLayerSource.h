@@ -25,6 +25,7 @@ public:
     std::optional<QRect> litBox(int worker) const override;
     void endRender() override;
     void setDisplayCorrection(const QMatrix4x4* correction) override;
+    void mapCorrected(std::vector<QVector2D>& points) const override;
     bool layerSections(int index, LayerSections& out) override;
     QImage scenePicture() const override;
     QList<QImage> scenePictures(const QString& views) override;

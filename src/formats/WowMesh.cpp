@@ -3,7 +3,7 @@
 #include "core/CommonUtils.h"
 #include "core/Model.h"
 #include "formats/LayerPreviewMesh.h"
-#include "formats/SliceFileOutput.h"
+#include "core/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
 #include "formats/WowLayout.h"
 #include "formats/WowWriter.h"
@@ -69,7 +69,7 @@ int WowMesh::save(const QString& path)
     WowWriter writer(*source, captureSaveInputs(), &cancelRequested, [this](float value) { setProgress(value); });
     const int code = writer.write(path);
     source->setDisplayCorrection(nullptr);
-    if (code == resultCancelled)
+    if (code == errOwnMessage)
         return failWithText(writer.errorText());
     if (code == errOpen)
         qDebug() << "WowMesh::save: no preview item";

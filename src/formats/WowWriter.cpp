@@ -1,7 +1,7 @@
 #include "formats/WowWriter.h"
 
 #include "formats/SerialLayerRenderer.h"
-#include "formats/SliceFileOutput.h"
+#include "core/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
 #include "formats/WowLayout.h"
 #include "io/MeshLoaderBase.h"
@@ -79,7 +79,7 @@ int WowWriter::write(const QString& path)
         [&](int index, std::vector<uint16_t>& image) { return writeLayer_(out.file(), index, image); });
     error_ = layers.errorText();
     if (!error_.isEmpty())
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     if (!written || !writeText(out.file(), endCode(lastZ_)))
         return MeshLoaderBase::errWrite;
     if (cancel_ && *cancel_) {

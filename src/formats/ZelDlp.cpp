@@ -149,7 +149,7 @@ int ZelDlp::save(const QString& path)
     source->setDisplayCorrection(getDisplayCorrectMatrix());
     const int code = writer.write(path);
     source->setDisplayCorrection(nullptr);
-    if (code == resultCancelled)
+    if (code == errOwnMessage)
         return failWithText(writer.errorText());
     if (code == 0)
         sendInfo(QString());

@@ -3,7 +3,7 @@
 #include "formats/FileCrc.h"
 #include "formats/LayerScrambler.h"
 #include "formats/SettingsCipher.h"
-#include "formats/SliceFileOutput.h"
+#include "core/SliceFileOutput.h"
 #include "formats/ZelDlpWriter.h"
 #include "io/MeshLoaderBase.h"
 

@@ -7,7 +7,7 @@
 #include "formats/IslandPixelOverlay.h"
 #include "formats/LayerScrambler.h"
 #include "formats/SettingsCipher.h"
-#include "formats/SliceFileOutput.h"
+#include "core/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
 #include "formats/ZelDlp.h"
 #include "formats/ZelDlpSignature.h"
@@ -333,12 +333,12 @@ int ZelDlpWriter::write(const QString& path)
     }
     if (!source_.ensureSliced()) {
         error_ = QCoreApplication::translate("ZelDlp", "There are no sliced layers to save.");
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     prepare_();
     if (in_.resolutionX <= 0 || in_.resolutionY <= 0 || layerCount_ <= 0) {
         error_ = QCoreApplication::translate("ZelDlp", "There are no sliced layers to save.");
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     if (!writeLeadIn_(out))
         return MeshLoaderBase::errWrite;
@@ -355,7 +355,7 @@ int ZelDlpWriter::write(const QString& path)
         out.discard();
         if (error_.isEmpty())
             return MeshLoaderBase::errWrite;
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     finishExtension_();
     publishResin_();

@@ -1,5 +1,7 @@
 #include "formats/ZipImageArchive.h"
 
+#include "core/SliceFileOutput.h"
+
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
@@ -118,19 +120,24 @@ QVector<ZipImageArchive::Entry> ZipImageArchive::folderEntries(const QString& fo
 
 bool ZipImageArchive::write(const QVector<Entry>& entries, const QString& targetPath, int level, QString* error)
 {
-    const QString temporary = targetPath + QStringLiteral(".tmp");
     const QFileInfo target(targetPath);
     if (!QDir().mkpath(target.absolutePath())) {
         setError(error, QStringLiteral("cannot create the folder of %1").arg(targetPath));
         return false;
     }
-    QFile::remove(temporary);
+    SliceFileOutput out(targetPath);
+    if (!out.open()) {
+        setError(error, QStringLiteral("cannot create a file beside %1").arg(targetPath));
+        return false;
+    }
     bool ok = true;
     {
-        QuaZip zip(temporary);
+        QuaZip zip(&out.file());
+        // The output commits the file itself, after checking it.
+        zip.setAutoClose(false);
         zip.setZip64Enabled(false);
         if (!zip.open(QuaZip::mdCreate)) {
-            setError(error, QStringLiteral("cannot create %1").arg(temporary));
+            setError(error, QStringLiteral("cannot create %1").arg(out.temporaryPath()));
             return false;
         }
         for (const Entry& entry : entries) {
@@ -144,18 +151,14 @@ bool ZipImageArchive::write(const QVector<Entry>& entries, const QString& target
         }
         zip.close();
         if (ok && zip.getZipError() != ZIP_OK) {
-            setError(error, QStringLiteral("cannot finish %1").arg(temporary));
+            setError(error, QStringLiteral("cannot finish %1").arg(out.temporaryPath()));
             ok = false;
         }
     }
-    // rename(2) replaces the target in one step.
-    if (ok
-        && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(targetPath).constData()) != 0) {
+    if (ok && !out.commit()) {
         setError(error, QStringLiteral("cannot replace %1").arg(targetPath));
         ok = false;
     }
-    if (!ok)
-        QFile::remove(temporary);
     return ok;
 }
 

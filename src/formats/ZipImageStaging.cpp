@@ -1,15 +1,16 @@
 #include "formats/ZipImageStaging.h"
 
-#include "settings/ConfigSet.h"
+#include "core/CommonUtils.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace ZipImageStaging {
 
 namespace {
-const int kConfigFolderKind = 4;
 
 qint64 ageSeconds(const QFileInfo& info)
 {
@@ -27,33 +28,89 @@ void removeFilesIn(const QString& folder)
         dir.remove(name);
 }
 
-// The folder when it can be used now; empty otherwise (error set when it
+// The folders of killed saves: base or base_N with a lock nobody holds.
+void removeLeftovers(const QString& base)
+{
+    const QFileInfo info(base);
+    const QDir parent = info.absoluteDir();
+    const QRegularExpression ours(
+        QStringLiteral("^%1(_[0-9]+)?\\.lock$").arg(QRegularExpression::escape(info.fileName())));
+    for (const QString& name : parent.entryList(QDir::Files | QDir::Hidden)) {
+        if (!ours.match(name).hasMatch())
+            continue;
+        const QString lockPath = parent.filePath(name);
+        FileLock lock;
+        if (!lock.take(lockPath))
+            continue;
+        const QString folder = lockPath.left(lockPath.size() - int(qstrlen(".lock")));
+        const QFileInfo left(folder);
+        if (left.isDir() && !left.isSymLink())
+            removeDirRecursively(folder);
+        QFile::remove(lockPath);
+    }
+}
+
+// Marks the folder as in use; null when another save got there first.
+std::unique_ptr<FileLock> holdFolder(const QString& path)
+{
+    auto lock = std::make_unique<FileLock>();
+    if (!lock->create(lockPathOf(path)))
+        return nullptr;
+    return lock;
+}
+
+// The folder when it can be used now; empty otherwise (failed set when it
 // could not be made).
-QString tryFolder(const QString& path, bool& failed)
+Folder tryFolder(const QString& path, bool& failed)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
-        if (!QDir().mkpath(path))
+        if (!QDir().mkpath(path)) {
             failed = true;
-        return failed ? QString() : path;
+            return Folder();
+        }
+    } else if (!info.isDir() || info.isSymLink() || ageSeconds(info) < kReuseAgeSeconds) {
+        return Folder();
     }
-    if (!info.isDir() || info.isSymLink() || ageSeconds(info) < kReuseAgeSeconds)
-        return QString();
-    removeFilesIn(path);
-    return path;
+    std::unique_ptr<FileLock> lock = holdFolder(path);
+    if (!lock)
+        return Folder();
+    if (info.exists())
+        removeFilesIn(path);
+    return Folder(path, std::move(lock));
 }
+
 } // namespace
+
+Folder::Folder(const QString& path, std::unique_ptr<FileLock> lock) : path_(path), lock_(std::move(lock)) {}
+
+Folder::~Folder()
+{
+    if (lock_ && lock_->isLocked()) {
+        QFile::remove(lockPathOf(path_));
+        lock_->unlock();
+    }
+}
 
 QString defaultBase()
 {
-    return ConfigSet::getInstance()->getPath(kConfigFolderKind, QStringLiteral("zipTmpDir"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+        .filePath(QStringLiteral("zipTmpDir"));
 }
 
-QString acquire(const QString& base)
+QString lockPathOf(const QString& folder)
 {
+    return folder + QStringLiteral(".lock");
+}
+
+Folder acquire(const QString& base)
+{
+    if (!QDir().mkpath(QFileInfo(base).absolutePath()))
+        return Folder();
+    removeLeftovers(base);
     bool failed = false;
-    QString folder = tryFolder(base, failed);
-    for (int k = 1; folder.isEmpty() && !failed; ++k)
+    Folder folder = tryFolder(base, failed);
+    for (int k = 1; folder.path().isEmpty() && !failed; ++k)
         folder = tryFolder(QStringLiteral("%1_%2").arg(base).arg(k), failed);
     return folder;
 }

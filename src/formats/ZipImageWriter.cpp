@@ -155,7 +155,8 @@ bool ZipImageWriter::writeText_(const QString& path, const QString& text, const 
         stream.setCodec(codec);
     stream << text;
     stream.flush();
-    return stream.status() == QTextStream::Ok && file.commit();
+    // commit() does not see a failure of its own last flush: flush first.
+    return stream.status() == QTextStream::Ok && file.flush() && file.commit();
 }
 
 int ZipImageWriter::write(const QString& path)
@@ -164,8 +165,9 @@ int ZipImageWriter::write(const QString& path)
     const Variant variant = variantForPath(path, extras_.zipExportFormat);
     const bool svg = variant == Variant::SvgArchive || variant == Variant::RawSvg || variant == Variant::RawSvgPng;
     const bool png = variant != Variant::SvgArchive && variant != Variant::RawSvg;
-    const QString folder = ZipImageStaging::acquire(stagingBase_.isEmpty() ? ZipImageStaging::defaultBase()
-                                                                           : stagingBase_);
+    const ZipImageStaging::Folder staging =
+        ZipImageStaging::acquire(stagingBase_.isEmpty() ? ZipImageStaging::defaultBase() : stagingBase_);
+    const QString folder = staging.path();
     if (folder.isEmpty())
         return MeshLoaderBase::errDirectory;
     if (progress_)
@@ -176,7 +178,7 @@ int ZipImageWriter::write(const QString& path)
     }
     if (!source_.ensureSliced() || in_.resolutionX <= 0 || in_.resolutionY <= 0) {
         error_ = tr("There are no sliced layers to save.");
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     const QDir dir(folder);
     const int layerCount = source_.layerCount();
@@ -266,7 +268,7 @@ int ZipImageWriter::write(const QString& path)
             error_ = pictures.errorText();
         if (!isRaw(variant))
             removeDirRecursively(folder);
-        return MeshLoaderBase::resultCancelled;
+        return MeshLoaderBase::errOwnMessage;
     }
     gcode += QStringLiteral("\n;END_GCODE_BEGIN\n%1\n;END_GCODE_END\n")
                  .arg(withMachineHeight(p.endGcode, in_.machineHeight));
@@ -283,7 +285,7 @@ int ZipImageWriter::write(const QString& path)
         QString why;
         if (!cancelled && !ZipImageArchive::write(ZipImageArchive::folderEntries(folder), path, kArchiveLevel, &why)) {
             error_ = tr("The archive could not be written: %1").arg(why);
-            result = MeshLoaderBase::resultCancelled;
+            result = MeshLoaderBase::errOwnMessage;
         }
         removeDirRecursively(folder);
     }

@@ -1,6 +1,7 @@
 #include "io/GcodeMesh.h"
 
 #include "core/Model.h"
+#include "core/SliceFileOutput.h"
 #include "io/GcodeLine.h"
 #include "io/LayerLineImage.h"
 #include "io/MeshLoaderProxy.h"
@@ -164,25 +165,17 @@ void GcodeMesh::fillPreviewSummary_(const QString& path) const
 
 int GcodeMesh::writeReplacing_(const QString& path, const std::function<bool(QFile&)>& write)
 {
-    QFile out(path + QStringLiteral(".tmp"));
-    if (!out.open(QIODevice::WriteOnly))
+    SliceFileOutput out(path);
+    if (!out.open())
         return errWrite;
-    const bool written = write(out);
-    out.close();
+    const bool written = write(out.file());
     if (cancelRequested) {
-        out.remove();
+        out.discard();
         return 0;
     }
-    if (!written || out.error() != QFileDevice::NoError) {
-        out.remove();
-        return errWrite;
-    }
-    QFile::remove(path);
-    if (!out.rename(path)) {
-        out.remove();
-        return errWrite;
-    }
-    return 0;
+    if (!written)
+        out.markFailed();
+    return out.commit() ? 0 : errWrite;
 }
 
 int GcodeMesh::save(const QString& path)

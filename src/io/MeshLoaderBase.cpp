@@ -149,7 +149,7 @@ void MeshLoaderBase::reportOutcome_(const Request& request)
 {
     const bool writes = request.mode == QLatin1String("save") || request.mode == QLatin1String("copy");
     if (resultCode < 0) {
-        if (resultCode != resultCancelled)
+        if (resultCode != errOwnMessage)
             errorText = resultText(resultCode);
         if (reportProgress) {
             emit infoSig(errorText);
@@ -180,7 +180,7 @@ QString MeshLoaderBase::resultText(int code)
         return tr("Invalid file!");
     case errDirectory:
         return tr("Cann't create directory!");
-    case resultCancelled:
+    case errOwnMessage:
         return QString();
     default:
         return code < 0 ? tr("Other error!") : QString();

@@ -33,7 +33,9 @@ public:
     static constexpr int errWrite = -2;
     static constexpr int errInvalid = -3;
     static constexpr int errDirectory = -4;
-    static constexpr int resultCancelled = INT_MIN;
+    // A failure that carries its own message in errorText, shown as it
+    // stands: empty when there is nothing to say, as after a cancelled read.
+    static constexpr int errOwnMessage = INT_MIN;
 
     MeshLoaderBase();
 
@@ -68,7 +70,8 @@ public:
 
     static quint32 versionFromString(const QString& text);
     static QString versionToString(quint32 version);
-    // The user-visible text of a negative result code; empty for cancel.
+    // The user-visible text of a negative result code; empty for
+    // errOwnMessage, whose text is the loader's own.
     static QString resultText(int code);
 
     // Held while a request is queued together with its job, and while queued

@@ -107,7 +107,7 @@ int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job)
     char line[lineBufferSize];
     while (file.readLine(line, sizeof line) > 0) {
         if (job && job->cancelRequested)
-            return resultCancelled;
+            return errOwnMessage;
         if (line[0] == 'v' && line[1] == ' ') {
             TextNumberScanner scanner(line + 2);
             scanner.skipBlanks();

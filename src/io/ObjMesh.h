@@ -18,7 +18,8 @@ public:
     // One file per visible selected model: <base>_<i>.<suffix>.
     int exportParts(const QString& path);
 
-    // Reads the file's faces into the mesh; 0 or resultCancelled.
+    // Reads the file's faces into the mesh; 0, or errOwnMessage with no
+    // message when the job was cancelled.
     static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job);
     // "v x y z" lines, three per live triangle of the mesh, moved by (dx, dy, dz).
     // Adds the number of triangles whose vertices were written to *triangles when given.

@@ -164,7 +164,7 @@ int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
     int filled = 0;
     while (file.readLine(line, sizeof line) > 0) {
         if (cancelled(job))
-            return resultCancelled;
+            return errOwnMessage;
         const char* word = std::strstr(line, "vertex");
         if (word) {
             // The word and the one character after it.
@@ -202,7 +202,7 @@ int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
     QVector3D corners[3];
     for (qint32 i = 0; i < count; ++i) {
         if (cancelled(job))
-            return resultCancelled;
+            return errOwnMessage;
         if (file.read(record, recordSize) != recordSize) {
             qWarning().noquote() << "###!!!WARN LINE " << __LINE__ << " FILE " << __FILE__ << "  FUNC: "
                                  << "STLMesh::load";

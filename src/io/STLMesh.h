@@ -19,7 +19,7 @@ public:
     int exportParts(const QString& path);
 
     // Reads the file's triangles into the mesh; 0, errInvalid or
-    // resultCancelled (when job is given and cancelled).
+    // errOwnMessage with no message (when job is given and cancelled).
     static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job);
 
     // Appends the 50-byte record of every triangle of the mesh, moved by

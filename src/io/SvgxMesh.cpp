@@ -1,6 +1,7 @@
 #include "io/SvgxMesh.h"
 
 #include "core/Model.h"
+#include "core/SliceFileOutput.h"
 #include "geometry/ContourNesting.h"
 #include "io/LayerLineImage.h"
 #include "io/MeshLoaderProxy.h"
@@ -178,14 +179,14 @@ bool SvgxMesh::writeSvg(QIODevice& out, const Params& values, int layerCount, co
 
 int SvgxMesh::save(const QString& path)
 {
-    QFile out(path + QStringLiteral(".tmp"));
-    if (!out.open(QIODevice::WriteOnly))
+    SliceFileOutput output(path);
+    if (!output.open())
         return errWrite;
+    QFile& out = output.file();
     LayerPreviewPort* painter = LayerPreviewPort::current();
     if (!painter) {
         qWarning().noquote() << "#!!!!Error LINE " << __LINE__ << " FILE " << __FILE__ << "  FUNC: "
                              << "SvgxMesh::save";
-        out.remove();
         return errOpen;
     }
     // Values read once, so a save never sees the interface editing them.
@@ -212,33 +213,24 @@ int SvgxMesh::save(const QString& path)
             return !cancelRequested;
         });
     const bool headWritten = written && out.seek(0) && out.write(head(qint32(svgOffset))) == headSize;
-    out.close();
     if (cancelRequested) {
-        out.remove();
+        output.discard();
         return 0;
     }
-    if (!headWritten || out.error() != QFileDevice::NoError) {
-        out.remove();
-        return errWrite;
-    }
-    QFile::remove(path);
-    if (!out.rename(path)) {
-        out.remove();
-        return errWrite;
-    }
-    return 0;
+    if (!headWritten)
+        output.markFailed();
+    return output.commit() ? 0 : errWrite;
 }
 
 int SvgxMesh::copy(const QString& path)
 {
-    QFile out(path + QStringLiteral(".tmp"));
-    if (!out.open(QIODevice::WriteOnly))
+    SliceFileOutput output(path);
+    if (!output.open())
         return errWrite;
+    QFile& out = output.file();
     QFile source(file.fileName());
-    if (!source.open(QIODevice::ReadOnly)) {
-        out.remove();
+    if (!source.open(QIODevice::ReadOnly))
         return errOpen;
-    }
     const qint64 size = std::max<qint64>(1, source.size());
     bool ok = true;
     while (ok && !cancelRequested && !source.atEnd()) {
@@ -246,13 +238,11 @@ int SvgxMesh::copy(const QString& path)
         ok = !block.isEmpty() && out.write(block) == block.size();
         setProgress(float(double(source.pos()) / double(size)));
     }
-    out.close();
     if (cancelRequested || !ok) {
-        out.remove();
+        output.discard();
         return cancelRequested ? 0 : errWrite;
     }
-    QFile::remove(path);
-    return out.rename(path) ? 0 : errWrite;
+    return output.commit() ? 0 : errWrite;
 }
 
 // --- reading ------------------------------------------------------------------

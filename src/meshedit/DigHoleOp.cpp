@@ -7,3 +7,8 @@ DigHoleOp* DigHoleOp::getInstance()
 }
 
 DigHoleOp::DigHoleOp() : ToolsBase(QStringLiteral("digHole")) {}
+
+void DigHoleOp::clearDigHoldAppending()
+{
+    digHoleAppending = false;
+}

@@ -398,6 +398,21 @@ void ConfigSet::setGlobalConfParaColor(QString key, QColor color)
     setGlobalConfParaS(key, color.name().remove('#'));
 }
 
+QString ConfigSet::globalValue(const QString& key, const QString& defaultValue) const
+{
+    return getGlobalConfParaS(key, defaultValue);
+}
+
+void ConfigSet::setGlobalValue(const QString& key, const QString& value)
+{
+    setGlobalConfParaS(key, value);
+}
+
+QString ConfigSet::configFilePath(const QString& name) const
+{
+    return getPath(4, name);
+}
+
 QString ConfigSet::getGlobalConfParaS(QString key, QString defaultVal) const
 {
     QMutexLocker lock(&mutex);

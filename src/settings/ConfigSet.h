@@ -11,6 +11,7 @@
 #include <QVector3D>
 #include <QVector>
 
+#include "platform/SettingsStorePort.h"
 #include "settings/Configuration.h"
 
 // The program's one settings store: the global settings over their factory
@@ -21,7 +22,7 @@
 // Lives on the GUI thread. `mutex` guards the maps and the printer lists:
 // the store's own getters and setters take it, and so must other code that
 // reads or writes entries off the GUI thread.
-class ConfigSet : public QObject
+class ConfigSet : public QObject, public SettingsStorePort
 {
     Q_OBJECT
     Q_PROPERTY(bool softwareIsShowRepairModule READ getSoftwareIsShowRepairModule WRITE
@@ -36,6 +37,11 @@ public:
     void setSoftwareIsShowRepairModule(bool value);
     bool getSoftwareMainProQmlIsLoaded() const { return softwareMainProQmlIsLoaded; }
     void setSoftwareMainProQmlIsLoaded(bool value);
+
+    // The store as the platform layer reaches it.
+    QString globalValue(const QString& key, const QString& defaultValue) const override;
+    void setGlobalValue(const QString& key, const QString& value) override;
+    QString configFilePath(const QString& name) const override;
 
     // Folders.
     QString getPath(int kind, const QString& name = QString()) const;

@@ -287,7 +287,10 @@ bool Configuration::save(const QString& path, bool writeAll, const QHash<QString
     qDebug() << "save to file:" << target;
     const QByteArray content = formatEntries_(writeAll, includeKeys, onlyCurrentProfile);
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+    // commit() does not see a failure of its own last flush (a full disk
+    // would leave a cut file at the target): flush first.
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush()
+        || !file.commit()) {
         qDebug() << "Cann't write config :######" << target;
         return false;
     }

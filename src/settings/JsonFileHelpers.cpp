@@ -44,7 +44,8 @@ bool writeJsonFile(const QString& path, const QJsonObject& object)
         return false;
     const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    // commit() does not see a failure of its own last flush: flush first.
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush() && file.commit();
 }
 
 bool setJsonValueAtPath(QJsonObject& root, const QString& path, const QJsonObject& value)

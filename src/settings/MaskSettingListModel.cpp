@@ -210,7 +210,8 @@ bool MaskSettingListModel::generateMaskImage()
     const QString path = nextMaskImagePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    // commit() does not see a failure of its own last flush: flush first.
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.flush() || !file.commit()) {
         qWarning() << "mask picture: cannot write" << path;
         return false;
     }

@@ -23,6 +23,29 @@ SlicerJob::SlicerJob(SlicerJobPool* pool, int workerIndex, SlicerJob* mainJob)
       wallThickness_(new LayerWallThickness)
 {
     name = "slicerJob";
+    buildCaseTable();
+}
+
+void SlicerJob::buildCaseTable()
+{
+    // The border positions met walking once round the pixel counter-clockwise.
+    static const int walk[8] = {0, 4 + 0, 2, 4 + 2, 1, 4 + 3, 3, 4 + 1};
+    const auto positionOf = [](int code) { return int(std::find(walk, walk + 8, code) - walk); };
+    caseTable_.clear();
+    for (int entry = 0; entry < 8; ++entry)
+        for (int exit = 0; exit < 8; ++exit) {
+            // From the exit on to the entry, ends excluded; once round when
+            // they are the same position.
+            std::vector<int32_t>& corners = caseTable_[{uint8_t(entry), uint8_t(exit)}];
+            const int from = positionOf(exit), to = positionOf(entry);
+            for (int step = 1; step < 8; ++step) {
+                const int at = (from + step) % 8;
+                if (at == to)
+                    break;
+                if (walk[at] >= 4)
+                    corners.push_back(walk[at] - 4);
+            }
+        }
 }
 
 SlicerJob::~SlicerJob()

@@ -18,7 +18,9 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class LayerPattern;
@@ -205,6 +207,20 @@ public:
     // Hands out the image; in row-run mode also rebuilds the row runs.
     void packRowRuns(int16_t*& image);
     const RowRuns& getLayerRuns() const { return rowRuns_; }
+    // The row runs of the image composed last, packed in any mode.
+    const RowRuns& layerRowRuns();
+
+    // For a contour's piece inside one pixel, entering at one border
+    // position and leaving at another, the pixel corners that close it
+    // along the border counter-clockwise (y up), so that it encloses the
+    // part on its left. Keys are (entry, exit) codes: 0 left, 1 right,
+    // 2 bottom, 3 top side, 4 + k corner k; corners 0 left bottom, 1 left
+    // top, 2 right bottom, 3 right top. The composition measures coverage
+    // by scanlines instead; the table serves callers that close one
+    // pixel's piece.
+    using CaseTable = std::map<std::pair<uint8_t, uint8_t>, std::vector<int32_t>>;
+    void buildCaseTable();
+    const CaseTable& caseTable() const { return caseTable_; }
     // The grey range and blur of the current model group on its edge pixels.
     void applyGreyProfile_();
 
@@ -258,6 +274,12 @@ private:
     };
     void accumulateEdge_(QVector2D a, QVector2D b);
     void accumulateContour_(const Path& points);
+    // A contour's share of a border cell counted from the band pieces it
+    // added there.
+    void keepBorderShare_(int row, int column, float share);
+    // The border cells the last contour covers in part become its full
+    // grey: +1 of coverage for an outline, -1 for a hole.
+    void fillBorderCells_(double sign);
     static QVector2D interpolateAt_(const QVector3D& p, const QVector3D& q, float h);
     static void sortBandRow_(std::vector<CoveragePiece>& band);
     void composeBandRow_(int row, const std::vector<CoveragePiece>& band, int lastPixel);
@@ -333,6 +355,15 @@ private:
     // Signed coverage of the current raster group, kept only where its edges
     // cross pixels: per row, the shares in the order the edges added them.
     std::vector<std::vector<CoveragePiece>> bandRows_;
+    // The current contour's band pieces in the image's first and last row
+    // and at its first and last columns.
+    struct BorderShare
+    {
+        int32_t row;
+        int32_t column;
+        float share;
+    };
+    std::vector<BorderShare> borderShares_;
     int firstColumn_ = INT_MAX, lastColumn_ = INT_MIN, firstRow_ = INT_MAX, lastRow_ = INT_MIN;
     int groupFirstRow_ = INT_MAX, groupLastRow_ = INT_MIN;
     // Per row of the image being composed: the columns written so far
@@ -362,6 +393,7 @@ private:
     Path correctedScratch_;
     PathList clippedScratch_;
     std::vector<int> imageFlips_;
+    CaseTable caseTable_;
     SliceLayer* cacheLayer_ = nullptr;
     int cacheWidth_ = 0, cacheHeight_ = 0;
     int runCounter_ = 0, cacheRunCounter_ = -1;

@@ -4,7 +4,9 @@
 
 #include "slicer/MultiProfileWalk.h"
 #include "slicer/LayerWalkInputs.h"
+#include "core/AreaSelectionPort.h"
 #include "core/ElementMesh.h"
+#include "core/HoleMarkerPort.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "slicer/OperationSignalPort.h"
@@ -17,8 +19,10 @@
 #include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
+#include <QThread>
 
 namespace {
 
@@ -41,6 +45,22 @@ void setProfileFields(SlicerElement& e, const ProfilePrintPara& p)
     e.lowerGreyLevel = p.minGreyLevel;
     e.imageBlur = p.bImageBlur;
     e.imageBlurPixel = p.imageBlurPixel;
+}
+
+// A slice ends the drill's wait for a click and forgets the area selection.
+// Both are the window's state: changed on its thread, and without waiting
+// for it, since a run may start on the job thread.
+void endViewSelections()
+{
+    const auto end = [] {
+        HoleMarkerPort::instance()->clearDigHoldAppending();
+        AreaSelectionPort::instance()->reset();
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() == QThread::currentThread())
+        end();
+    else
+        QMetaObject::invokeMethod(app, end, Qt::QueuedConnection);
 }
 
 QString sceneName(const Model* model)
@@ -77,6 +97,7 @@ bool SlicerJob::prepare()
 {
     runWarnings.clear();
     setProgress(0.05f);
+    endViewSelections();
     std::vector<Model*> models;
     for (Model* model : ModelSet::getInstance()->models())
         if (!model->_m_deleted)
@@ -164,7 +185,8 @@ void SlicerJob::addModelElements_(Model* model, const ProfilePrintPara& profile)
     }
     pool_->models.push_back(e);
 
-    if (SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id)) {
+    // Every model gets its group here, so that later steps find one.
+    if (SupportGroup* group = SupportSetPort::instance()->getSupportGroup(model->_m_id)) {
         QMutexLocker lock(&group->mutex);
         for (SupportPart* part : group->parts) {
             SlicerElement s;

@@ -230,10 +230,66 @@ void SlicerJob::rasterizeContours(const std::vector<SliceContour*>& contours, co
 
 void SlicerJob::accumulateContour_(const Path& p)
 {
+    borderShares_.clear();
     for (size_t i = 0; i + 1 < p.size(); ++i)
         accumulateEdge_(p[i], p[i + 1]);
     if (p.size() > 2 && p.back() != p.front())
         accumulateEdge_(p.back(), p.front());
+    if (!borderShares_.empty())
+        fillBorderCells_(printerHelper::polygonArea(p) < 0 ? -1.0 : 1.0);
+}
+
+void SlicerJob::keepBorderShare_(int row, int column, float share)
+{
+    if (row == 0 || row == height_ - 1 || column == 0 || column >= width_)
+        borderShares_.push_back({row, column, share});
+}
+
+// Cells at the image's border that a contour crosses are given its full
+// grey rather than their covered share, so that what reaches the border
+// is drawn to it in full. A contour's coverage of a cell is the running
+// sum of its own pieces along the row: in the first and last row that sum
+// is taken over the whole row; in the first column it is the pieces there,
+// and in the last column the pieces past it with the sign turned (every
+// row of a closed contour sums to nothing). The difference to full grey
+// goes in as two more pieces, so the row is still composed as runs.
+void SlicerJob::fillBorderCells_(double sign)
+{
+    std::stable_sort(borderShares_.begin(), borderShares_.end(), [](const BorderShare& a, const BorderShare& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    const auto correct = [&](int row, int first, int end, double coverage) {
+        const double inside = coverage * sign;
+        if (inside <= 1e-4 || inside >= 0.9999 || first >= end)
+            return;
+        std::vector<CoveragePiece>& band = bandRows_[size_t(row)];
+        band.push_back({first, float(sign - coverage)});
+        band.push_back({end, float(coverage - sign)});
+    };
+    for (size_t i = 0; i < borderShares_.size();) {
+        const int row = borderShares_[i].row;
+        size_t j = i;
+        while (j < borderShares_.size() && borderShares_[j].row == row)
+            ++j;
+        if (row == 0 || row == height_ - 1) {
+            double coverage = 0.0;
+            for (size_t k = i; k < j;) {
+                const int column = borderShares_[k].column;
+                for (; k < j && borderShares_[k].column == column; ++k)
+                    coverage += borderShares_[k].share;
+                const int next = k < j ? borderShares_[k].column : width_;
+                correct(row, std::min(column, width_), std::min(next, width_), coverage);
+            }
+        } else {
+            double first = 0.0, past = 0.0;
+            for (size_t k = i; k < j; ++k)
+                (borderShares_[k].column == 0 ? first : past) += borderShares_[k].share;
+            correct(row, 0, 1, first);
+            correct(row, width_ - 1, width_, -past);
+        }
+        i = j;
+    }
+    borderShares_.clear();
 }
 
 void SlicerJob::beginRasterGroup()
@@ -278,6 +334,7 @@ void SlicerJob::accumulateEdge_(QVector2D a, QVector2D b)
         double xa = std::clamp(ax + (ra - ay) * slope, 0.0, double(width_));
         double xb = std::clamp(ax + (rb - ay) * slope, 0.0, double(width_));
         std::vector<CoveragePiece>& band = bandRows_[size_t(row)];
+        const bool atBorderRow = row == 0 || row == height_ - 1;
         // Split the row piece at pixel columns.
         double ya = ra, yb = rb;
         if (xa > xb) {
@@ -294,8 +351,13 @@ void SlicerJob::accumulateEdge_(QVector2D a, QVector2D b)
             // y is monotone along the piece, so its height carries the edge's direction.
             const double dy = std::fabs(ny - py) * dir;
             const double mid = (px + nx) / 2 - col;
-            band.push_back({col, float(dy * (1.0 - mid))});
-            band.push_back({col + 1, float(dy * mid)});
+            const float here = float(dy * (1.0 - mid)), after = float(dy * mid);
+            band.push_back({col, here});
+            band.push_back({col + 1, after});
+            if (atBorderRow || col == 0 || col + 1 >= width_) {
+                keepBorderShare_(row, col, here);
+                keepBorderShare_(row, col + 1, after);
+            }
             if (col >= lastCol)
                 break;
             px = nx;
@@ -589,6 +651,14 @@ void SlicerJob::packRowRuns(int16_t*& image)
     rowRuns_.resize(size_t(height_));
     for (int row = 0; row < height_; ++row)
         packRow_(row, false);
+}
+
+const SlicerJob::RowRuns& SlicerJob::layerRowRuns()
+{
+    rowRuns_.resize(size_t(height_));
+    for (int row = 0; row < height_; ++row)
+        packRow_(row, false);
+    return rowRuns_;
 }
 
 void SlicerJob::packRow_(int row, bool clamp)

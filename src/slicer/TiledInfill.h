@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QVector3D>
+
 #include <vector>
 
 #include "slicer/InfillTriangle.h"
 
+class GridCutModel;
 class HollowCellGrid;
 class Model;
 
@@ -11,6 +14,11 @@ class Model;
 // the model's box is chopped into period^3 unit cells, and every interior
 // grid cell receives a copy of one unit cell, scaled to the grid cell, so
 // that the pattern repeats every period grid cells on each axis.
+//
+// The copies reach one cell into the wall band, so that the infill holds on
+// to the wall, and where the filled cells end, the cut ends of the pattern
+// are capped, since the slicer needs a closed surface. The cell model's
+// sections are taken as solid outlines (struts, not tubes).
 class TiledInfill
 {
 public:
@@ -19,4 +27,16 @@ public:
 
     // False when the cell model holds no surface to tile.
     static bool build(const HollowCellGrid& grid, Model* cellModel, std::vector<InfillTriangle>& out);
+
+    // The grid cells that receive a unit cell: the open interior, its front
+    // and the wall cells next to the front (none on the grid's border).
+    static std::vector<bool> filledCells(const HollowCellGrid& grid);
+
+private:
+    struct Tiling;
+    // The cut edges of the pattern on the plane between grid cells
+    // plane - 1 and plane along axis, joined into closed outlines.
+    static std::vector<std::vector<QVector3D>> sectionOutlines_(const Tiling& tiling, int axis, int plane);
+    // Caps every face between a filled and an empty cell.
+    static void addCaps_(const Tiling& tiling, const std::vector<bool>& filled, std::vector<InfillTriangle>& out);
 };

@@ -17,6 +17,7 @@
 #include "picture/PictureLayerListModel.h"
 #include "picture/PixelProcessSave.h"
 #include "plugin/PluginManager.h"
+#include "settings/ConfigSet.h"
 #include "support/SupportPara.h"
 #include "supportmode/SupportSet.h"
 #include "tools/ToolsProxy.h"
@@ -75,5 +76,6 @@ void installWindowPorts()
     PreviewImageCoderPort::installMaker(&made<PreviewImageCoderPort, ZelDlp>);
     SavingStatePort::installMaker(&made<SavingStatePort, MeshLoaderProxy>);
     IslandPixelsPort::installMaker(&made<IslandPixelsPort, PixelProcessSave>);
+    SettingsStorePort::installMaker(&made<SettingsStorePort, ConfigSet>);
     SupportEngine::installFactory(&makeSupportEngine);
 }

@@ -7,7 +7,7 @@
 #include "tools/OperationRegistry.h"
 #include "tools/ToolsBase.h"
 #include "core/SupportSetPort.h"
-#include "tools/AreaSelectionPort.h"
+#include "core/AreaSelectionPort.h"
 #include "tools/VolumeJobPort.h"
 #include "slicer/SignalHubPort.h"
 #include "core/ViewStatePort.h"

@@ -2,7 +2,7 @@
 
 #include <QVector>
 
-#include "tools/AreaSelectionPort.h"
+#include "core/AreaSelectionPort.h"
 
 class Model;
 

@@ -7,6 +7,7 @@
 #include "formats/CxDlpWriter.h"
 #include "formats/CxdlpCheck.h"
 #include "formats/CxdlpLayout.h"
+#include "formats/SliceSaveInputs.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/LayerSourceDouble.h"
@@ -47,6 +48,8 @@ private slots:
     void numberTexts();
     void previewRuns();
     void version3Layout();
+    void version3SpeedsAreRounded_data();
+    void version3SpeedsAreRounded();
     void version4Layout();
     void roundTrip_data();
     void roundTrip();
@@ -209,6 +212,33 @@ void TestCxDlp::version3Layout()
     QCOMPARE(b.mid(at + 2, 11), QByteArray("\x00\x00\x00\x07v1.9.5\x00", 11));
     QCOMPARE(b.right(15).left(11), QByteArray("\x00\x00\x00\x07" "CXSW3D\x00", 11));
     QCOMPARE(CxdlpCheck::checkFileIntegrity(path), 0);
+}
+
+void TestCxDlp::version3SpeedsAreRounded_data()
+{
+    QTest::addColumn<double>("mmPerMinute");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("slow lift stays moving") << 50.0 << 1;
+    QTest::newRow("half rounds up") << 90.0 << 2;
+    QTest::newRow("below half rounds down") << 200.0 << 3;
+    QTest::newRow("just under a whole") << 179.0 << 3;
+    QTest::newRow("still") << 0.0 << 0;
+}
+
+void TestCxDlp::version3SpeedsAreRounded()
+{
+    QFETCH(double, mmPerMinute);
+    QFETCH(int, stored);
+    SliceSaveInputs in;
+    in.hasSummary = true;
+    in.summary.bottomLayerLiftSpeed = mmPerMinute;
+    in.summary.normalLayerLiftSpeed = mmPerMinute;
+    in.summary.normalLayerDropSpeed = mmPerMinute;
+    const QByteArray block = CxDlpWriter::printBlockV3(in);
+    QCOMPARE(block.size(), 22);
+    // Bottom lift, lift and drop speed, big-endian words 5, 7 and 8.
+    for (int word : {5, 7, 8})
+        QCOMPARE(int(CxdlpLayout::be16(block.constData() + 2 * word)), stored);
 }
 
 void TestCxDlp::version4Layout()

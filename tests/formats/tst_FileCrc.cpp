@@ -24,6 +24,7 @@ void TestFileCrc::matchesZlib_data()
     QTest::newRow("empty") << 0;
     QTest::newRow("one piece") << 999;
     QTest::newRow("pieces") << 2501;
+    QTest::newRow("several reads") << 200001;
 }
 
 void TestFileCrc::matchesZlib()

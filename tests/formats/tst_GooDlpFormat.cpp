@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "core/Model.h"
+#include "core/SliceFileOutput.h"
 #include "formats/CxdlpLayout.h"
 #include "formats/GooDlpFormat.h"
 #include "formats/GooLayerCodec.h"
@@ -354,7 +355,7 @@ void TestGooDlpFormat::copyTakesTheEditedValues()
     });
     const QString target = dir.filePath(QStringLiteral("copy.goo"));
     QCOMPARE(f->copy(target), 0);
-    QVERIFY(!QFile::exists(target + ".tmp"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
     const QByteArray original = contentOf(path), copied = contentOf(target);
     // Levels and both previews with their delimiters stay as they were.
     QCOMPARE(copied.mid(188, 195310 - 188), original.mid(188, 195310 - 188));

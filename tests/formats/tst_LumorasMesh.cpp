@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include "core/Model.h"
+#include "core/SliceFileOutput.h"
 #include "formats/LumorasLayerCodec.h"
 #include "formats/LumorasMesh.h"
 #include "formats/LumorasWriter.h"
@@ -39,6 +41,10 @@ private slots:
     void damagedFileIsRefused();
 
 private:
+    // Opens a file as the layer view does, freeing the preview model of the
+    // previous open: the scene takes it over in the program, the test owns it.
+    int loadPreview(const QString& path);
+    void freePreviewModel();
     QString saveLayers(const QString& name, int layers);
 
     SlicedScene scene;
@@ -98,6 +104,20 @@ void TestLumorasMesh::init()
 void TestLumorasMesh::cleanup()
 {
     SliceFileFormat::setLayerSource(nullptr);
+    freePreviewModel();
+}
+
+void TestLumorasMesh::freePreviewModel()
+{
+    LumorasMesh* loader = LumorasMesh::getInstance();
+    delete static_cast<Model*>(loader->result);
+    loader->result = nullptr;
+}
+
+int TestLumorasMesh::loadPreview(const QString& path)
+{
+    freePreviewModel();
+    return LumorasMesh::getInstance()->load(path, nullptr);
 }
 
 QString TestLumorasMesh::saveLayers(const QString& name, int layers)
@@ -217,14 +237,14 @@ void TestLumorasMesh::savedFileOpensWithTheSameLayers()
     LumorasMesh* lumoras = LumorasMesh::getInstance();
     QCOMPARE(lumoras->save(path), 0);
     QCOMPARE(source.flips, std::vector<int>{0});
-    QVERIFY(!QFile::exists(path + ".tmp"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
     const QByteArray bytes = SlicedScene::bytesOf(path);
     QVERIFY(bytes.startsWith(QByteArray("\x00\x00\x00\x02\x00\x31", 6)));
     QCOMPARE(beDoubleAt(bytes, headAt), 2.0);
     QCOMPARE(beDoubleAt(bytes, headAt + 52), 2.0);
     QCOMPARE(be32At(bytes, layerCountAt), 4);
 
-    QCOMPARE(lumoras->load(path, nullptr), 0);
+    QCOMPARE(loadPreview(path), 0);
     int count = 0;
     lumoras->paintPreviewLayerCnt(count);
     QCOMPARE(count, 4);
@@ -259,7 +279,7 @@ void TestLumorasMesh::singleLayerFilePreviewsItsLayer()
     const QString path = saveLayers(QStringLiteral("single.lumoras"), 1);
     QVERIFY(!path.isEmpty());
     LumorasMesh* lumoras = LumorasMesh::getInstance();
-    QCOMPARE(lumoras->load(path, nullptr), 0);
+    QCOMPARE(loadPreview(path), 0);
     lumoras->paintPreviewImageNr(0);
     QCOMPARE(scene.preview->layerImage.size(), QSize(W, H));
     // The lit rectangle of layer 0, mirrored back.
@@ -275,18 +295,18 @@ void TestLumorasMesh::copyWritesTheEditedValues()
     const QString path = saveLayers(QStringLiteral("source.lumoras"), 3);
     QVERIFY(!path.isEmpty());
     LumorasMesh* lumoras = LumorasMesh::getInstance();
-    QCOMPARE(lumoras->load(path, nullptr), 0);
+    QCOMPARE(loadPreview(path), 0);
     scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 9; });
     const QString target = dir.filePath(QStringLiteral("copy.lumoras"));
     QCOMPARE(lumoras->copy(target), 0);
-    QVERIFY(!QFile::exists(target + ".tmp"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
     const QByteArray original = SlicedScene::bytesOf(path), copied = SlicedScene::bytesOf(target);
     QCOMPARE(copied.size(), original.size());
     QCOMPARE(beDoubleAt(copied, headAt + 16), 9.0);
     // The light-off time read from the file goes back unchanged.
     QCOMPARE(beDoubleAt(copied, headAt + 24), 1.5);
     QCOMPARE(copied.mid(previewAt), original.mid(previewAt));
-    QCOMPARE(lumoras->load(target, nullptr), 0);
+    QCOMPARE(loadPreview(target), 0);
     QCOMPARE(lumoras->head().exposureTime, 9.0);
 }
 
@@ -296,10 +316,10 @@ void TestLumorasMesh::unrenderableLayerRefusesTheSave()
     source.failingLayer = 2;
     SliceFileFormat::setLayerSource(&source);
     const QString path = dir.filePath(QStringLiteral("refused.lumoras"));
-    QCOMPARE(LumorasMesh::getInstance()->save(path), MeshLoaderBase::resultCancelled);
+    QCOMPARE(LumorasMesh::getInstance()->save(path), MeshLoaderBase::errOwnMessage);
     QVERIFY(LumorasMesh::getInstance()->errorText.contains(QStringLiteral("out of memory")));
     QVERIFY(!QFile::exists(path));
-    QVERIFY(!QFile::exists(path + ".tmp"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
 }
 
 void TestLumorasMesh::displayCorrectionReachesTheRenderer_data()
@@ -361,7 +381,7 @@ void TestLumorasMesh::damagedFileIsRefused()
     f.write(bytes);
     f.close();
     LumorasMesh* lumoras = LumorasMesh::getInstance();
-    QCOMPARE(lumoras->load(path, nullptr), MeshLoaderBase::errInvalid);
+    QCOMPARE(loadPreview(path), MeshLoaderBase::errInvalid);
     int count = -1;
     lumoras->paintPreviewLayerCnt(count);
     QCOMPARE(count, 0);

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/SliceFileOutput.h"
 #include "formats/QdtConverter.h"
 #include "formats/SLCMesh.h"
 #include "picture/PreviewPaiter.h"
@@ -117,7 +118,7 @@ void TestQdtConverter::savedSceneConvertsToQdt()
     QVERIFY(!qdt.isEmpty());
     QVERIFY(qdt != "older file");
     QVERIFY(!qdt.startsWith("-SLCVER"));
-    QVERIFY(!QFile::exists(path + ".tmp"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
     QVERIFY(messages.isEmpty());
 }
 
@@ -152,10 +153,10 @@ void TestQdtConverter::missingLibraryIsAnErrorAndKeepsTheOldFile()
 {
     QdtConverter::setLibraryPath(dir.filePath(QStringLiteral("nowhere/libcontourpack.so")));
     const QString path = writeOld(QStringLiteral("kept.qdt"));
-    QCOMPARE(SLCMesh::getInstance()->save(path), MeshLoaderBase::resultCancelled);
+    QCOMPARE(SLCMesh::getInstance()->save(path), MeshLoaderBase::errOwnMessage);
     QVERIFY(SLCMesh::getInstance()->errorText.contains(QStringLiteral("could not be loaded")));
     QCOMPARE(bytesOf(path), QByteArray("older file"));
-    QVERIFY(!QFile::exists(path + ".tmp"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
 }
 
 void TestQdtConverter::progressIsReported()

@@ -1,10 +1,13 @@
 #include <QFile>
+#include <QMatrix4x4>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
 #include "core/Model.h"
+#include "core/SliceFileOutput.h"
 #include "formats/SLCMesh.h"
+#include "io/MeshLoaderBase.h"
 #include "formats/SlcLayout.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
@@ -35,8 +38,14 @@ private slots:
     void cancelledSaveLeavesTheOldFile();
     void upperCaseQdtReceivesSlcBytes();
     void unslicedLayerRefusesTheSave();
+    void displayCorrectionMapsEveryVertex_data();
+    void displayCorrectionMapsEveryVertex();
 
 private:
+    // Opens a file as the layer view does, freeing the preview model of the
+    // previous open: the scene takes it over in the program, the test owns it.
+    int loadPreview(const QString& path);
+    void freePreviewModel();
     QByteArray bytesOf(const QString& path) const;
     QString save(const QString& name, ContourSourceDouble& source);
 
@@ -83,6 +92,20 @@ void TestSLCMesh::init()
 void TestSLCMesh::cleanup()
 {
     SliceFileFormat::setLayerSource(nullptr);
+    freePreviewModel();
+}
+
+void TestSLCMesh::freePreviewModel()
+{
+    SLCMesh* loader = SLCMesh::getInstance();
+    delete static_cast<Model*>(loader->result);
+    loader->result = nullptr;
+}
+
+int TestSLCMesh::loadPreview(const QString& path)
+{
+    freePreviewModel();
+    return SLCMesh::getInstance()->load(path, nullptr);
 }
 
 QByteArray TestSLCMesh::bytesOf(const QString& path) const
@@ -106,7 +129,7 @@ void TestSLCMesh::writtenFileHasOneRecordPerLayerAndTheEndMarker()
     source.layer = oneSquare();
     const QString path = save(QStringLiteral("three.slc"), source);
     QVERIFY(!path.isEmpty());
-    QVERIFY(!QFile::exists(path + ".tmp"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
     const QByteArray bytes = bytesOf(path);
     const int end = bytes.indexOf("\r\n\x1a");
     QVERIFY(end > 0 && end <= 2046);
@@ -146,7 +169,7 @@ void TestSLCMesh::savedFileOpensWithTheSameLayers()
     source.layer = oneSquare();
     const QString path = save(QStringLiteral("open.slc"), source);
     SLCMesh* slc = SLCMesh::getInstance();
-    QCOMPARE(slc->load(path, nullptr), 0);
+    QCOMPARE(loadPreview(path), 0);
     int count = 0;
     slc->paintPreviewLayerCnt(count);
     QCOMPARE(count, 4);
@@ -180,7 +203,7 @@ void TestSLCMesh::heightToLayerIndex()
     QFETCH(int, index);
     ContourSourceDouble source(3);
     source.layer = oneSquare();
-    QCOMPARE(SLCMesh::getInstance()->load(save(QStringLiteral("index.slc"), source), nullptr), 0);
+    QCOMPARE(loadPreview(save(QStringLiteral("index.slc"), source)), 0);
     QCOMPARE(SLCMesh::getInstance()->heightToLayerIndex(height), index);
 }
 
@@ -191,8 +214,8 @@ void TestSLCMesh::secondLoadShowsOnlyItsLayers()
     const QString a = save(QStringLiteral("a.slc"), first);
     const QString b = save(QStringLiteral("b.slc"), second);
     SLCMesh* slc = SLCMesh::getInstance();
-    QCOMPARE(slc->load(a, nullptr), 0);
-    QCOMPARE(slc->load(b, nullptr), 0);
+    QCOMPARE(loadPreview(a), 0);
+    QCOMPARE(loadPreview(b), 0);
     int count = 0;
     slc->paintPreviewLayerCnt(count);
     QCOMPARE(count, 2);
@@ -205,8 +228,8 @@ void TestSLCMesh::invalidFileIsRejectedAndNothingIsKept()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(3000, 'x'));
     f.close();
-    QCOMPARE(SLCMesh::getInstance()->load(path, nullptr), MeshLoaderBase::errInvalid);
-    QCOMPARE(SLCMesh::getInstance()->load(dir.filePath(QStringLiteral("missing.slc")), nullptr),
+    QCOMPARE(loadPreview(path), MeshLoaderBase::errInvalid);
+    QCOMPARE(loadPreview(dir.filePath(QStringLiteral("missing.slc"))),
              MeshLoaderBase::errInvalid);
     QCOMPARE(SLCMesh::getInstance()->heightToLayerIndex(1.0f), 0);
 }
@@ -220,7 +243,7 @@ void TestSLCMesh::boundariesAreDrawnByOrientation()
     s.models.push_back(clockwise);
     ContourSourceDouble source(1);
     source.layer = s;
-    QCOMPARE(SLCMesh::getInstance()->load(save(QStringLiteral("colours.slc"), source), nullptr), 0);
+    QCOMPARE(loadPreview(save(QStringLiteral("colours.slc"), source)), 0);
     SLCMesh::getInstance()->paintPreviewImageNr(0);
     const QImage& image = preview->layerImage;
     QCOMPARE(image.size(), QSize(200, 120));
@@ -234,7 +257,7 @@ void TestSLCMesh::layerDataHoldsOnlyTheOutline()
 {
     ContourSourceDouble source(1);
     source.layer = oneSquare(4);
-    QCOMPARE(SLCMesh::getInstance()->load(save(QStringLiteral("data.slc"), source), nullptr), 0);
+    QCOMPARE(loadPreview(save(QStringLiteral("data.slc"), source)), 0);
     QVector<unsigned char> data;
     SLCMesh::getInstance()->getLayerImageDataSlot(0, data);
     QCOMPARE(data.size(), 200 * 120);
@@ -254,11 +277,11 @@ void TestSLCMesh::copyIsByteForByte()
     ContourSourceDouble source(3);
     source.layer = oneSquare();
     const QString path = save(QStringLiteral("source.slc"), source);
-    QCOMPARE(SLCMesh::getInstance()->load(path, nullptr), 0);
+    QCOMPARE(loadPreview(path), 0);
     const QString target = dir.filePath(QStringLiteral("copy.slc"));
     QCOMPARE(SLCMesh::getInstance()->copy(target), 0);
     QCOMPARE(bytesOf(target), bytesOf(path));
-    QVERIFY(!QFile::exists(target + ".tmp"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
 }
 
 void TestSLCMesh::cancelledSaveLeavesTheOldFile()
@@ -277,7 +300,7 @@ void TestSLCMesh::cancelledSaveLeavesTheOldFile()
     SliceFileFormat::setLayerSource(&source);
     QCOMPARE(SLCMesh::getInstance()->save(path), 0);
     QCOMPARE(bytesOf(path), QByteArray("older file"));
-    QVERIFY(!QFile::exists(path + ".tmp"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
 }
 
 void TestSLCMesh::upperCaseQdtReceivesSlcBytes()
@@ -296,10 +319,51 @@ void TestSLCMesh::unslicedLayerRefusesTheSave()
     source.layer = oneSquare();
     source.failingLayer = 3;
     SliceFileFormat::setLayerSource(&source);
-    QCOMPARE(SLCMesh::getInstance()->save(path), MeshLoaderBase::resultCancelled);
+    QCOMPARE(SLCMesh::getInstance()->save(path), MeshLoaderBase::errOwnMessage);
     QVERIFY(SLCMesh::getInstance()->errorText.contains(QStringLiteral("4")));
     QVERIFY(!QFile::exists(path));
-    QVERIFY(!QFile::exists(path + ".tmp"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
+}
+
+void TestSLCMesh::displayCorrectionMapsEveryVertex_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("off") << false;
+    QTest::newRow("on") << true;
+}
+
+void TestSLCMesh::displayCorrectionMapsEveryVertex()
+{
+    QFETCH(bool, enabled);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->bDisplayCorrectEnable = enabled;
+    m->displayCorrectLeftTopX = 1.5;
+    m->displayCorrectRightBottomY = 0.5;
+    ContourSourceDouble source(1);
+    source.layer = oneSquare(4);
+    const QString path = save(QStringLiteral("corrected.slc"), source);
+    const QMatrix4x4* matrix = MeshLoaderBase::getDisplayCorrectMatrix();
+    m->bDisplayCorrectEnable = false;
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(matrix != nullptr, enabled);
+    // The save hands the correction back when it ends.
+    QVERIFY(!source.correction);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    std::vector<SlcSamplingEntry> table;
+    QVERIFY(SlcLayout::readLeadIn(file, table));
+    float z = -1;
+    std::vector<SlcLayout::Boundary> boundaries;
+    QVERIFY(SlcLayout::readLayerRecord(file, z, &boundaries));
+    QCOMPARE(int(boundaries.size()), 1);
+    std::vector<QVector2D> expected = ContourSourceDouble::square(0, 0, 4);
+    if (enabled)
+        for (QVector2D& p : expected)
+            p = QVector2D(matrix->map(QVector3D(p, 0)));
+    QCOMPARE(int(boundaries[0].size()), int(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+        QCOMPARE(boundaries[0][i], expected[i]);
 }
 
 QTEST_MAIN(TestSLCMesh)

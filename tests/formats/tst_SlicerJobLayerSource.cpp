@@ -9,6 +9,7 @@
 
 #include <QMatrix4x4>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,7 @@ class TestSlicerJobLayerSource : public QObject
 private slots:
     void initTestCase();
     void correctionReachesEveryWorkerUntilTheRenderEnds();
+    void outlinesFollowTheCorrection();
     void litBoxHoldsEveryLitSample_data();
     void litBoxHoldsEveryLitSample();
 
@@ -89,6 +91,32 @@ void TestSlicerJobLayerSource::correctionReachesEveryWorkerUntilTheRenderEnds()
     QCOMPARE(source->beginRender(1, {}), 1);
     QVERIFY(render(1) == plain);
     source->endRender();
+}
+
+void TestSlicerJobLayerSource::outlinesFollowTheCorrection()
+{
+    const std::vector<QVector2D> outline{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}, {-5, -5}};
+    std::vector<QVector2D> points = outline;
+    source->mapCorrected(points);
+    QVERIFY(points == outline);
+
+    // The display draws everything 2 mm to the right: outlines move left.
+    const float w = plateWidth / 2, d = plateDepth / 2;
+    QMatrix4x4 matrix;
+    QVERIFY(job->setDisplayCorrection({-w + 2, d}, {w + 2, d}, {w + 2, -d}, {-w + 2, -d}, -w, w, -d, d, &matrix));
+    source->setDisplayCorrection(&matrix);
+    source->mapCorrected(points);
+    std::vector<QVector2D> expected;
+    job->mapPntsToPixels(outline, &matrix, expected);
+    QVERIFY(points == expected);
+    for (size_t i = 0; i < points.size(); ++i) {
+        QVERIFY(std::fabs(points[i].x() - (outline[i].x() - 2)) < 1e-4f);
+        QVERIFY(std::fabs(points[i].y() - outline[i].y()) < 1e-4f);
+    }
+    source->setDisplayCorrection(nullptr);
+    points = outline;
+    source->mapCorrected(points);
+    QVERIFY(points == outline);
 }
 
 using Flips = std::vector<int>;

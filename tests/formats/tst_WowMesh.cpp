@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/SliceFileOutput.h"
 #include "formats/WowLayout.h"
 #include "formats/WowMesh.h"
 #include "formats/WowWriter.h"
@@ -253,7 +254,7 @@ void TestWowMesh::copyRewritesTheBottomLiftSpeed()
     const QString target = dir.filePath(QStringLiteral("copy.wow"));
     QCOMPARE(WowMesh::getInstance()->copy(target), 0);
     const QByteArray copied = SlicedScene::bytesOf(target);
-    QVERIFY(!QFile::exists(target + ".tmp"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
     const int layer1 = copied.indexOf(";L:1;\n");
     QVERIFY(layer1 > 0);
     QVERIFY(copied.mid(layer1).startsWith(";L:1;\nM106 S0;\nG1 Z5 F33;\n"));
@@ -268,10 +269,10 @@ void TestWowMesh::unrenderableLayerRefusesTheSave()
     source.failingLayer = 2;
     SliceFileFormat::setLayerSource(&source);
     const QString path = dir.filePath(QStringLiteral("refused.wow"));
-    QCOMPARE(WowMesh::getInstance()->save(path), MeshLoaderBase::resultCancelled);
+    QCOMPARE(WowMesh::getInstance()->save(path), MeshLoaderBase::errOwnMessage);
     QVERIFY(WowMesh::getInstance()->errorText.contains(QStringLiteral("out of memory")));
     QVERIFY(!QFile::exists(path));
-    QVERIFY(!QFile::exists(path + ".tmp"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
 }
 
 QTEST_MAIN(TestWowMesh)

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/Model.h"
+#include "core/SliceFileOutput.h"
 #include "formats/FileCrc.h"
 #include "formats/ZelDlp.h"
 #include "formats/ZelDlpCopier.h"
@@ -145,7 +146,7 @@ void TestZelDlpCopier::wholeCopyKeepsLayers()
     QVERIFY(original.open(opened->path));
     const QString target = dir.filePath(QStringLiteral("copy.") + to);
     QCOMPARE(copyTo(target), 0);
-    QVERIFY(!QFile::exists(target + QStringLiteral(".tmp")));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
     SliceFileProbe p;
     QVERIFY(p.open(target));
     QCOMPARE(p.records.head.u32(0), magic == R::kMagicVxr || magic == R::kMagicPlain ? magic : R::kMagicPlain);
@@ -315,7 +316,7 @@ void TestZelDlpCopier::cancelLeavesNothing()
     cancel = true;
     QCOMPARE(copyTo(target), 0);
     QVERIFY(!QFile::exists(target));
-    QVERIFY(!QFile::exists(target + QStringLiteral(".tmp")));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
 }
 
 QTEST_MAIN(TestZelDlpCopier)

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include "core/SliceFileOutput.h"
 #include "formats/FileCrc.h"
 #include "formats/ZelDlp.h"
 #include "formats/ZelDlpWriter.h"
@@ -106,7 +107,7 @@ void TestZelDlpWriter::plainLayout()
     std::unique_ptr<LayerSourceDouble> source;
     QString path;
     QCOMPARE(saveAs(QStringLiteral("zeldlp"), source, &path), 0);
-    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
     SliceFileProbe p;
     QVERIFY(p.open(path));
     const ZelDlpRecord& h = p.records.head;
@@ -536,11 +537,11 @@ void TestZelDlpWriter::unrenderableLayerRefusesTheSave()
     }
     std::unique_ptr<LayerSourceDouble> source(new LayerSourceDouble(6, 64, 40));
     source->failingLayer = 3;
-    QCOMPARE(saveAs(QStringLiteral("phz"), source), int(MeshLoaderBase::resultCancelled));
+    QCOMPARE(saveAs(QStringLiteral("phz"), source), int(MeshLoaderBase::errOwnMessage));
     QVERIFY(ZelDlp::getInstance()->errorText.contains(QLatin1String("Layer 4")));
     QVERIFY(ZelDlp::getInstance()->errorText.contains(QLatin1String("out of memory")));
     QCOMPARE(contentOf(path), QByteArray("older file"));
-    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
 }
 
 void TestZelDlpWriter::cancelKeepsOlderFile()
@@ -559,7 +560,7 @@ void TestZelDlpWriter::cancelKeepsOlderFile()
     QCOMPARE(saveAs(QStringLiteral("fdg"), source), 0);
     QVERIFY(int(source->rendered.size()) < 12);
     QCOMPARE(contentOf(path), QByteArray("older file"));
-    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
     ZelDlp::getInstance()->cancelRequested = false;
 }
 
@@ -569,7 +570,7 @@ void TestZelDlpWriter::noSummaryFails()
     std::unique_ptr<LayerSourceDouble> source;
     QString path;
     QCOMPARE(saveAs(QStringLiteral("zeldlp"), source, &path), int(MeshLoaderBase::errOpen));
-    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
     scene.preview.reset(new PreviewPaiter);
 }
 

@@ -11,6 +11,7 @@
 #include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
 
+#include "core/SliceFileOutput.h"
 #include "formats/ZipImageArchive.h"
 
 namespace {
@@ -81,7 +82,7 @@ void TestZipImageArchive::roundTripPassesUnzipTest()
     const QString archive = dir.filePath(QStringLiteral("out/file.zip"));
     QString error;
     QVERIFY2(ZipImageArchive::write(entries, archive, 1, &error), qPrintable(error));
-    QVERIFY(!QFile::exists(archive + QStringLiteral(".tmp")));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(archive).isEmpty());
     // Pictures are compressed already: stored; everything else is deflated.
     QuaZip zip(archive);
     QVERIFY(zip.open(QuaZip::mdUnzip));
@@ -181,7 +182,7 @@ void TestZipImageArchive::failedWriteKeepsTheTarget()
     const QVector<ZipImageArchive::Entry> missing{{QStringLiteral("1.png"), dir.filePath("absent.png"), {}}};
     QVERIFY(!ZipImageArchive::write(missing, target, 1, &error));
     QCOMPARE(contentOf(target), QByteArray("older file"));
-    QVERIFY(!QFile::exists(target + QStringLiteral(".tmp")));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
     // A target that is a folder cannot be replaced.
     const QString folderTarget = dir.filePath(QStringLiteral("folder.zip"));
     QDir().mkpath(folderTarget + QStringLiteral("/inside"));

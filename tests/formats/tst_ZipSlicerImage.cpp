@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,8 +10,11 @@
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
+#include "common/FileSizeLimit.h"
 #include "core/Model.h"
+#include "core/SliceFileOutput.h"
 #include "formats/ZipImageArchive.h"
+#include "formats/ZipImageStaging.h"
 #include "formats/ZipImageWriter.h"
 #include "formats/ZipSlicerImage.h"
 #include "picture/PreviewPaiter.h"
@@ -137,6 +141,8 @@ private slots:
     void failedArchiveKeepsOlderFile();
     void cancelWritesNoArchive();
     void stagingFolderOfARecentSaveIsKept();
+    void stagingFolderOfAKilledSaveGoesWithTheNextSave();
+    void stagingFolderLivesInTheCache();
     void copyRewritesTheOpenedFile();
     void hostileArchiveIsRefusedAndLeavesNothingBeside();
     void oversizedLayersAreRefused();
@@ -204,7 +210,7 @@ void TestZipSlicerImage::savedArchiveHoldsPicturesAndGcode()
 {
     QString path;
     QCOMPARE(save(QStringLiteral("part.zip"), &path), 0);
-    QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
     QString listing;
     QVERIFY2(ZipImageChecks::unzipAccepts(path, &listing), qPrintable(listing));
     // The working folder goes once the archive is made.
@@ -487,12 +493,13 @@ void TestZipSlicerImage::failedArchiveKeepsOlderFile()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("older file");
     old.close();
-    // A folder where the temporary archive must go makes the archive fail.
-    QDir().mkpath(path + QStringLiteral(".tmp/blocked"));
-    QCOMPARE(zip->save(path), int(MeshLoaderBase::resultCancelled));
-    QVERIFY(!zip->errorText.isEmpty());
+    // Writes that fail halfway (a full disk) make the save fail.
+    {
+        FileSizeLimit limit(1024);
+        QVERIFY(zip->save(path) < 0);
+    }
     QCOMPARE(contentOf(path), QByteArray("older file"));
-    QDir(path + QStringLiteral(".tmp")).removeRecursively();
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
 }
 
 void TestZipSlicerImage::cancelWritesNoArchive()
@@ -519,6 +526,30 @@ void TestZipSlicerImage::stagingFolderOfARecentSaveIsKept()
     QDir(zip->stagingBase).removeRecursively();
 }
 
+void TestZipSlicerImage::stagingFolderOfAKilledSaveGoesWithTheNextSave()
+{
+    // A save killed a minute ago: its pictures, and its lock that nobody holds.
+    QDir().mkpath(zip->stagingBase);
+    QFile picture(zip->stagingBase + QStringLiteral("/0001.png"));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.write(QByteArray(4096, 'x'));
+    picture.close();
+    QFile lock(ZipImageStaging::lockPathOf(zip->stagingBase));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    QCOMPARE(save(QStringLiteral("after-kill.zip")), 0);
+    QVERIFY(!QFile::exists(zip->stagingBase));
+    QVERIFY(!QFile::exists(zip->stagingBase + QStringLiteral("_1")));
+    QVERIFY(!QFile::exists(ZipImageStaging::lockPathOf(zip->stagingBase)));
+}
+
+void TestZipSlicerImage::stagingFolderLivesInTheCache()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QVERIFY(!cache.isEmpty());
+    QCOMPARE(ZipImageStaging::defaultBase(), QDir(cache).filePath(QStringLiteral("zipTmpDir")));
+}
+
 void TestZipSlicerImage::copyRewritesTheOpenedFile()
 {
     QString path;
@@ -542,10 +573,12 @@ void TestZipSlicerImage::copyRewritesTheOpenedFile()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("older file");
     old.close();
-    QDir().mkpath(blocked + QStringLiteral(".tmp/x"));
-    QVERIFY(zip->copy(blocked) < 0);
+    {
+        FileSizeLimit limit(1024);
+        QVERIFY(zip->copy(blocked) < 0);
+    }
     QCOMPARE(contentOf(blocked), QByteArray("older file"));
-    QDir(blocked + QStringLiteral(".tmp")).removeRecursively();
+    QVERIFY(SliceFileOutput::temporaryFilesOf(blocked).isEmpty());
 }
 
 void TestZipSlicerImage::hostileArchiveIsRefusedAndLeavesNothingBeside()

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/Model.h"
+#include "core/SliceFileOutput.h"
 #include "io/GcodeLine.h"
 #include "io/GcodePathData.h"
 #include "io/GcodeMesh.h"
@@ -225,11 +226,18 @@ void TestGcodeMesh::copyKeepsTheOpenedFile()
     QCOMPARE(load(twoLayers, model), 0);
     const QString target = folder.filePath("copy.gcode");
     writeText(target, "old");
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    // A file of the user's that merely looks like a temporary name.
+    writeText(target + ".tmp", "mine");
     QCOMPARE(GcodeMesh::getInstance()->copy(target), 0);
     QFile copied(target);
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QCOMPARE(copied.readAll(), twoLayers);
-    QVERIFY(!QFile::exists(target + ".tmp"));
+    QCOMPARE(QFile::permissions(target), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QFile mine(target + ".tmp");
+    QVERIFY(mine.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), QByteArray("mine"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
 }
 
 void TestGcodeMesh::gcodexLayersBecomeDesignerPaths()
@@ -286,7 +294,7 @@ void TestGcodeMesh::gcodexKeepsTheVisiblePaths()
     const QByteArray expected = "G28 X0 Y0\nG0 F7200\nG0 X1 Y" + QByteArray::number(h - 2) + "\nG0 X5.5 Y"
                                 + QByteArray::number(h - 2) + "\nG0 X5.5 Y" + QByteArray::number(h - 7) + "\n";
     QCOMPARE(written.readAll(), expected);
-    QVERIFY(!QFile::exists(target + ".tmp"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
 
     // Read back: one layer at height 0 and one polyline from the homed origin.
     designer->clear();

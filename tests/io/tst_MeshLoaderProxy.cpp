@@ -227,7 +227,7 @@ void TestMeshLoaderProxy::resultTexts()
 
 void TestMeshLoaderProxy::cancelledReportsLeftText()
 {
-    scripted->code = MeshLoaderBase::resultCancelled;
+    scripted->code = MeshLoaderBase::errOwnMessage;
     QSignalSpy info(scripted, &Job::infoSig);
     MeshLoaderProxy::getInstance()->load(touch(dir, "c.tstfmt"), recordDone, nullptr);
     QTRY_COMPARE(info.size(), 3);

@@ -129,8 +129,8 @@ void TestSTLMesh::cancelStopsReading()
     Job job;
     job.cancelRequested = true;
     ElementMesh binary, ascii;
-    QCOMPARE(readBytes(binaryStl("bin", 3, 3), &binary, &job), int(STLMesh::resultCancelled));
-    QCOMPARE(readBytes("solid x\nvertex 0 0 0\n", &ascii, &job), int(STLMesh::resultCancelled));
+    QCOMPARE(readBytes(binaryStl("bin", 3, 3), &binary, &job), int(STLMesh::errOwnMessage));
+    QCOMPARE(readBytes("solid x\nvertex 0 0 0\n", &ascii, &job), int(STLMesh::errOwnMessage));
 }
 
 void TestSTLMesh::writtenFileReadsBack()

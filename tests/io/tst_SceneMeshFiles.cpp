@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/Model.h"
+#include "core/SliceFileOutput.h"
 #include "core/ModelSet.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/ObjMesh.h"
@@ -161,7 +162,7 @@ void TestSceneMeshFiles::sceneSavesAndLoadsBack()
     QCOMPARE(MeshLoaderProxy::getInstance()->save(path, addToScene, nullptr, true, false), 0);
     QTRY_COMPARE(callbacks.load(), 1);
     QCOMPARE(lastCode.load(), 0);
-    QVERIFY(!QFile::exists(path + ".tmp"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
 
     QVERIFY(loadQueued(path));
     QCOMPARE(lastCode.load(), 0);

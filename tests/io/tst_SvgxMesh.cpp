@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/Model.h"
+#include "core/SliceFileOutput.h"
 #include "formats/support/RsvgRender.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/SvgxMesh.h"
@@ -282,10 +283,17 @@ void TestSvgxMesh::copyWritesTheOpenedFile()
     SvgxMesh* loader = SvgxMesh::getInstance();
     QCOMPARE(loader->load(path, &model), 0);
     const QString target = folder.filePath("copy.svgx");
+    writeFile(target, "old");
+    // A file of the user's that merely looks like a temporary name.
+    writeFile(target + ".tmp", "mine");
     QCOMPARE(loader->copy(target), 0);
     QFile copied(target);
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QCOMPARE(copied.readAll(), bytes);
+    QFile mine(target + ".tmp");
+    QVERIFY(mine.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), QByteArray("mine"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
 }
 
 // The layer's paths drawn by an independent SVG renderer match the slicer's

@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/FileSizeLimit.h"
 #include "settings/ConfigSet.h"
 #include "settings/Configuration.h"
 #include "support/SettingsFixture.h"
@@ -302,17 +303,17 @@ void TestConfiguration::failedSaveLeavesTargetUntouched()
     QDir().mkpath(dir.filePath("aFolder.cfg"));
     QVERIFY(!conf.save(dir.filePath("aFolder.cfg")));
 
-    // A read-only folder refuses the temporary file; the old content must stay.
-    const QString folder = dir.filePath("locked");
-    QDir().mkpath(folder);
-    const QString target = folder + "/x.cfg";
+    // A write that fails halfway (the disk full, say) must leave the old
+    // content; the file size limit stops root as well.
+    const QString target = dir.filePath("x.cfg");
     SettingsFixture::writeFile(target, "old:1\n");
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool saved = conf.save(target);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (saved)
-        QSKIP("running with rights that ignore folder permissions");
+    conf.values.insert("long", QString(8192, QLatin1Char('a')));
+    {
+        FileSizeLimit limit(1024);
+        QVERIFY(!conf.save(target));
+    }
     QCOMPARE(SettingsFixture::readFile(target), QByteArray("old:1\n"));
+    QCOMPARE(QDir(dir.path()).entryList({"x.cfg*"}, QDir::Files | QDir::Hidden), QStringList{"x.cfg"});
 }
 
 QTEST_GUILESS_MAIN(TestConfiguration)

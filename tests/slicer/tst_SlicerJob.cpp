@@ -122,6 +122,11 @@ private slots:
     void blurSpreadsEdges();
     void rowRunsCoverEveryRow();
     void supportsSpareTheImageBorder();
+    void borderCellsTakeFullGrey_data();
+    void borderCellsTakeFullGrey();
+    void caseTableClosesEveryCrossing_data();
+    void caseTableClosesEveryCrossing();
+    void layerRowRunsPackTheCurrentImage();
     void takeLayerLeavesHeaderAndFreshImage();
     void layerHeights();
     void openEndsJoined();
@@ -388,6 +393,147 @@ void tst_SlicerJob::supportsSpareTheImageBorder()
     QCOMPARE(image[size_t(5 * imageWidth)], int16_t(0));       // column 0
     QCOMPARE(image[size_t(5 * imageWidth + 1)], int16_t(255)); // column 1
     QCOMPARE(image[5], int16_t(0));                             // row 0
+}
+
+using Contours = std::vector<SlicerJob::Path>;
+Q_DECLARE_METATYPE(Contours)
+
+struct Probe
+{
+    float x, y;
+    int grey;
+};
+using Probes = QVector<Probe>;
+Q_DECLARE_METATYPE(Probes)
+
+void tst_SlicerJob::borderCellsTakeFullGrey_data()
+{
+    QTest::addColumn<Contours>("outlines");
+    QTest::addColumn<Contours>("holes");
+    QTest::addColumn<Probes>("probes");
+    const float w = plateWidth / 2, d = plateDepth / 2;
+    const float half = 0.025f; // half a pixel
+    // Every case cuts border cells in part: 0.05 mm pixels, edges off the grid.
+    QTest::newRow("over the left edge, slanted")
+        << Contours{{{-w - 3, -5.013f}, {-w + 4, -2.2f}, {-w + 2, 7.31f}, {-w - 2, 6.02f}, {-w - 3, -5.013f}}}
+        << Contours{} << Probes{{-w + half, -3.807f, 255}, {-w + half, 0, 255}, {-w + half, -4.5f, 0}};
+    QTest::newRow("over the top edge")
+        << Contours{{{-10.017f, d - 2}, {10.021f, d - 2}, {10.021f, d + 1}, {-10.017f, d + 1}, {-10.017f, d - 2}}}
+        << Contours{} << Probes{{-10.017f, d - half, 255}, {10.021f, d - half, 255}, {10.1f, d - half, 0}};
+    QTest::newRow("reaching into the last row and column")
+        << Contours{{{w - 4.013f, -d + 0.023f}, {w - 0.027f, -d + 0.023f}, {w - 0.027f, -d + 3.011f},
+                     {w - 4.013f, -d + 3.011f}, {w - 4.013f, -d + 0.023f}}}
+        << Contours{} << Probes{{w - 2, -d + half, 255}, {w - half, -d + 1, 255}, {w - half, -d + half, 255}};
+    QTest::newRow("hole over the right edge")
+        << Contours{{{w - 9, -8}, {w + 3, -8}, {w + 3, 8}, {w - 9, 8}, {w - 9, -8}}}
+        << Contours{{{w - 4, -3.017f}, {w - 4, 3.013f}, {w + 1, 2.41f}, {w + 1, -3.017f}, {w - 4, -3.017f}}}
+        << Probes{{w - half, 2.534f, 0}, {w - half, -3.017f, 0}, {w - half, 0, 0}, {w - half, 6, 255}};
+}
+
+void tst_SlicerJob::borderCellsTakeFullGrey()
+{
+    QFETCH(Contours, outlines);
+    QFETCH(Contours, holes);
+    QFETCH(Probes, probes);
+    SlicerJobPool pool;
+    pool.models.resize(1);
+    SlicerJob job(&pool);
+    job.setPlatform(plateWidth, plateDepth);
+    SliceLayer layer;
+    for (const SlicerJob::Path& p : outlines) {
+        layer.modelContours.push_back(new SliceContour(0, 0));
+        layer.modelContours.back()->points = p;
+    }
+    for (const SlicerJob::Path& p : holes) {
+        layer.modelContours.push_back(new SliceContour(0, 0));
+        layer.modelContours.back()->points = p;
+        layer.modelContours.back()->outer = false;
+    }
+    job.initSliceImage_(imageWidth, imageHeight);
+    job.composeLayerImage(&layer);
+    const SlicerJob::Image& image = job.image();
+    int insideEdges = 0;
+    for (int row = 0; row < imageHeight; ++row)
+        for (int col = 0; col < imageWidth; ++col) {
+            const int v = image[size_t(row * imageWidth + col)];
+            if (row == 0 || col == 0 || row == imageHeight - 1 || col == imageWidth - 1)
+                QVERIFY2(v == 0 || v == 255,
+                         qPrintable(QStringLiteral("%1 at row %2, column %3").arg(v).arg(row).arg(col)));
+            else
+                insideEdges += v > 0 && v < 255;
+        }
+    for (const Probe& p : probes)
+        QCOMPARE(int(pixelAt(image.data(), p.x, p.y)), p.grey);
+    // Away from the border the edges keep their covered share.
+    QVERIFY(insideEdges > 50);
+}
+
+void tst_SlicerJob::caseTableClosesEveryCrossing_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QVector<int>>("corners");
+    // Side codes 0 left, 1 right, 2 bottom, 3 top; 4 + k is corner k.
+    QTest::newRow("left to left") << 0 << 0 << QVector<int>{0, 2, 3, 1};
+    QTest::newRow("left to right") << 0 << 1 << QVector<int>{3, 1};
+    QTest::newRow("left to bottom") << 0 << 2 << QVector<int>{2, 3, 1};
+    QTest::newRow("left to top") << 0 << 3 << QVector<int>{1};
+    QTest::newRow("right to left") << 1 << 0 << QVector<int>{0, 2};
+    QTest::newRow("right to right") << 1 << 1 << QVector<int>{3, 1, 0, 2};
+    QTest::newRow("right to bottom") << 1 << 2 << QVector<int>{2};
+    QTest::newRow("right to top") << 1 << 3 << QVector<int>{1, 0, 2};
+    QTest::newRow("bottom to left") << 2 << 0 << QVector<int>{0};
+    QTest::newRow("bottom to right") << 2 << 1 << QVector<int>{3, 1, 0};
+    QTest::newRow("bottom to bottom") << 2 << 2 << QVector<int>{2, 3, 1, 0};
+    QTest::newRow("bottom to top") << 2 << 3 << QVector<int>{1, 0};
+    QTest::newRow("top to left") << 3 << 0 << QVector<int>{0, 2, 3};
+    QTest::newRow("top to right") << 3 << 1 << QVector<int>{3};
+    QTest::newRow("top to bottom") << 3 << 2 << QVector<int>{2, 3};
+    QTest::newRow("top to top") << 3 << 3 << QVector<int>{1, 0, 2, 3};
+    QTest::newRow("corner 0 to left") << 4 << 0 << QVector<int>{};
+    QTest::newRow("left to corner 1") << 0 << 5 << QVector<int>{};
+    QTest::newRow("corner 1 to left") << 5 << 0 << QVector<int>{0, 2, 3};
+    QTest::newRow("corner 2 to corner 2") << 6 << 6 << QVector<int>{3, 1, 0};
+}
+
+void tst_SlicerJob::caseTableClosesEveryCrossing()
+{
+    QFETCH(int, entry);
+    QFETCH(int, exit);
+    QFETCH(QVector<int>, corners);
+    SlicerJobPool pool;
+    SlicerJob job(&pool);
+    QCOMPARE(int(job.caseTable().size()), 64);
+    const auto it = job.caseTable().find({uint8_t(entry), uint8_t(exit)});
+    QVERIFY(it != job.caseTable().end());
+    QCOMPARE(QVector<int>(it->second.begin(), it->second.end()), corners);
+}
+
+void tst_SlicerJob::layerRowRunsPackTheCurrentImage()
+{
+    SlicerJobPool pool;
+    pool.models.resize(1);
+    SlicerJob job(&pool);
+    job.setPlatform(plateWidth, plateDepth);
+    SliceLayer layer;
+    layer.modelContours = {square(-3.33f, -2.2f, 7.7f, 0)};
+    job.initSliceImage_(imageWidth, imageHeight);
+    job.composeLayerImage(&layer);
+    // Out of row-run mode too: the runs of the image just composed.
+    const SlicerJob::RowRuns& rows = job.layerRowRuns();
+    QCOMPARE(int(rows.size()), imageHeight);
+    const SlicerJob::Image& image = job.image();
+    for (int row = 0; row < imageHeight; ++row) {
+        int next = 0;
+        for (const SlicerJob::GreyRun& run : rows[size_t(row)]) {
+            QCOMPARE(run.first, next);
+            for (int col = run.first; col <= run.last; ++col)
+                QCOMPARE(image[size_t(row * imageWidth + col)], run.grey);
+            next = run.last + 1;
+        }
+        QCOMPARE(next, imageWidth);
+    }
+    QCOMPARE(int(rows[600].size()), 5); // dark, edge, lit, edge, dark
 }
 
 void tst_SlicerJob::takeLayerLeavesHeaderAndFreshImage()

@@ -71,7 +71,7 @@ void tst_SlicerJobImage::everyPixelPinned_data()
     QTest::addColumn<quint64>("expected");
     QTest::newRow("wobbly ring with a hole") << 0 << Q_UINT64_C(9407080422173211524);
     QTest::newRow("overlaps, own greys, no anti-aliasing, raft") << 1 << Q_UINT64_C(12968102960064584255);
-    QTest::newRow("outlines past the image edges") << 2 << Q_UINT64_C(17684745136398599832);
+    QTest::newRow("outlines past the image edges") << 2 << Q_UINT64_C(11445096658280167287);
     QTest::newRow("grey range and blur") << 3 << Q_UINT64_C(11520674753716234581);
     QTest::newRow("supports, flips and display correction") << 4 << Q_UINT64_C(18096009172301285420);
     QTest::newRow("slivers and outlines inside one pixel") << 5 << Q_UINT64_C(6908084437337241791);

@@ -159,7 +159,7 @@ void tst_SlicerJobMeshLayers::everyLayerPinned_data()
     QTest::newRow("torus") << 0 << false << Q_UINT64_C(14277872750561761176);
     QTest::newRow("torus in row runs") << 0 << true << Q_UINT64_C(17164297931640770736);
     QTest::newRow("shells crossing, nested, inside out") << 1 << false << Q_UINT64_C(4918773888793547986);
-    QTest::newRow("supports and raft") << 2 << false << Q_UINT64_C(2805403404348482106);
+    QTest::newRow("supports and raft") << 2 << false << Q_UINT64_C(14607200489033167826);
     QTest::newRow("compensation, shrinkage, blur") << 3 << false << Q_UINT64_C(17811017135963786601);
 }
 

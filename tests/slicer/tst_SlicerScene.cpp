@@ -3,11 +3,13 @@
 // settings copy.
 #include "core/ElementMesh.h"
 #include "core/PathUtils.h"
+#include "meshedit/DigHoleOp.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
 #include "support/SceneModels.h"
+#include "view/AreaSelectData.h"
 
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -98,6 +100,7 @@ private slots:
     void collisionStopsTheRun_data();
     void collisionStopsTheRun();
     void compositionFailureStaysOnItsThread();
+    void preparationEndsTheViewSelections();
 };
 
 void tst_SlicerScene::cleanup()
@@ -326,6 +329,33 @@ void tst_SlicerScene::compositionFailureStaysOnItsThread()
     short* image = nullptr;
     QCOMPARE(job.getLayerImage(10, &image, 2000, 1200, 7, true), 0);
     QCOMPARE(int(image[600 * 2000 + 1000]), 255);
+}
+
+
+void tst_SlicerScene::preparationEndsTheViewSelections()
+{
+    Model* model = addModel(MeshGenerators::cube({-5, -5, 0}, 10));
+    QVERIFY(!SupportSet::getInstance()->findSupportGroup(model->_m_id));
+    DigHoleOp::getInstance()->digHoleAppending = true;
+    AreaSelectData::getInstance()->currentModel = model;
+    AreaSelectData::getInstance()->changedFaces = {1, 2};
+    SlicerJobPool pool;
+    SlicerJob job(&pool);
+    job.setRunSettings(printer(1.0));
+    job.exec();
+    QVERIFY(!job.cancelRequested);
+    QVERIFY(!DigHoleOp::getInstance()->digHoleAppending);
+    QVERIFY(!AreaSelectData::getInstance()->currentModel);
+    QVERIFY(AreaSelectData::getInstance()->changedFaces.isEmpty());
+    // The model without supports has its (empty) group now.
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
+    QVERIFY(group);
+    QVERIFY(group->parts.isEmpty());
+
+    // A run on the job thread leaves the window's state to the window's thread.
+    DigHoleOp::getInstance()->digHoleAppending = true;
+    QtConcurrent::run([&job] { job.exec(); }).waitForFinished();
+    QTRY_VERIFY(!DigHoleOp::getInstance()->digHoleAppending);
 }
 
 QTEST_MAIN(tst_SlicerScene)

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 // A square tube standing on the plate: outer side 2 * outer, hole side
@@ -65,13 +67,18 @@ void tst_SlicerWallThickness::figurePerLayer_data()
     QTest::addColumn<float>("inner");
     QTest::addColumn<float>("low");
     QTest::addColumn<float>("high");
-    // Whether a 1 mm minimum wall reports the layer: 1 yes, 0 no, -1 either.
-    QTest::addColumn<int>("thin");
-    // A 10 mm square; the cell is 10 / 60 mm.
+    // Whether a 1 mm minimum wall reports the layer (figure below 1 mm).
+    QTest::addColumn<bool>("thin");
+    // A 10 mm square; the cell is 10 / 60 mm. The figure is the distance
+    // from an outer sample to a hole sample, so never below the wall; the
+    // samples that stop last are at most the corner diagonal away, give or
+    // take the cell they are counted in.
     const float cell = 10.0f / 60.0f;
-    QTest::newRow("thin 0.5 mm wall") << 4.5f << 0.5f - cell << 0.71f + cell << 1;
-    QTest::newRow("1 mm wall") << 4.0f << 1.0f - cell << 1.42f + cell << -1;
-    QTest::newRow("solid block: half its width") << 0.0f << 5.0f - cell << 5.0f + cell << 0;
+    const float diagonal = std::sqrt(2.0f);
+    for (float wall : {0.5f, 0.75f, 1.0f, 1.5f})
+        QTest::newRow(qPrintable(QStringLiteral("%1 mm wall").arg(wall)))
+            << 5.0f - wall << wall << wall * diagonal + cell << (wall < 1.0f);
+    QTest::newRow("solid block: half its width") << 0.0f << 5.0f - cell << 5.0f + cell << false;
 }
 
 void tst_SlicerWallThickness::figurePerLayer()
@@ -79,12 +86,11 @@ void tst_SlicerWallThickness::figurePerLayer()
     QFETCH(float, inner);
     QFETCH(float, low);
     QFETCH(float, high);
-    QFETCH(int, thin);
+    QFETCH(bool, thin);
     const auto model = inner > 0 ? squareTube(5, inner, 4) : MeshGenerators::cube(QVector3D(-5, -5, 0), 10);
     const float figure = figureAfterRun(model, 1.25f);
     QVERIFY2(figure >= low && figure <= high, qPrintable(QString::number(figure)));
-    if (thin >= 0)
-        QCOMPARE(figure < 1.0f, thin == 1);
+    QCOMPARE(figure < 1.0f, thin);
 }
 
 QTEST_MAIN(tst_SlicerWallThickness)

@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <cmath>
+
 #include "core/Model.h"
 #include "slicer/HollowCellGrid.h"
 #include "slicer/TiledInfill.h"
@@ -11,7 +13,29 @@ class TestTiledInfill : public QObject
 private slots:
     void unitCellIsScaledIntoTheGridCell();
     void emptyCellModelTilesNothing();
+    void tiledBlockIsClosed();
+    void infillReachesOneCellIntoTheWall();
 };
+
+namespace {
+// An axis-aligned box from lo to hi.
+MeshGenerators::TriangleList block(const QVector3D& lo, const QVector3D& hi)
+{
+    MeshGenerators::TriangleList out = MeshGenerators::cube({0, 0, 0}, 1);
+    for (QVector3D& v : out)
+        v = lo + v * (hi - lo);
+    return out;
+}
+
+double signedVolume(const std::vector<InfillTriangle>& triangles, const QVector3D& offset)
+{
+    double v = 0;
+    for (const InfillTriangle& t : triangles)
+        v += double(QVector3D::dotProduct(t.v[0] + offset, QVector3D::crossProduct(t.v[1] + offset, t.v[2] + offset)))
+             / 6.0;
+    return v;
+}
+} // namespace
 
 void TestTiledInfill::unitCellIsScaledIntoTheGridCell()
 {
@@ -44,6 +68,61 @@ void TestTiledInfill::emptyCellModelTilesNothing()
     QVERIFY(!TiledInfill::build(g, &cellModel, out));
     QVERIFY(!TiledInfill::build(g, nullptr, out));
     QVERIFY(out.empty());
+}
+
+void TestTiledInfill::tiledBlockIsClosed()
+{
+    // Three rods crossing in a cell model of 61 units (unit cells of 1),
+    // each of its own width so that no two share a face, and none on the
+    // planes the unit cells are cut at.
+    Model cellModel("rods");
+    const float halfWidth[3] = {10.0f, 10.3f, 9.7f};
+    for (int axis = 0; axis < 3; ++axis) {
+        const float w = halfWidth[axis];
+        QVector3D lo(30.5f - w, 30.5f - w, 30.5f - w), hi(30.5f + w, 30.5f + w, 30.5f + w);
+        lo[axis] = 0;
+        hi[axis] = 61;
+        MeshGenerators::addTo(cellModel._m_mesh, block(lo, hi));
+    }
+    cellModel.finishMeshUpdate(false, false);
+    HollowCellGrid g;
+    g.build(QVector3D(0, 0, 0), QVector3D(30, 30, 30), 1.0);
+    std::fill(g.cells.begin(), g.cells.end(), uint8_t(HollowCellGrid::wall));
+    // An open block of 16 cells a side that cuts every rod.
+    for (int ix = 10; ix < 26; ++ix)
+        for (int iy = 10; iy < 26; ++iy)
+            for (int iz = 10; iz < 26; ++iz)
+                g.cells[size_t(g.index(ix, iy, iz))] = HollowCellGrid::open;
+    std::vector<InfillTriangle> out;
+    QVERIFY(TiledInfill::build(g, &cellModel, out));
+    // Closed shells enclose the same volume wherever the origin is; each rod
+    // keeps 16 cells of its length, its section up to cell 26.
+    const double v = signedVolume(out, QVector3D());
+    const double kept = (5.5 * 5.5 + 5.8 * 5.8 + 5.2 * 5.2) * 16;
+    QVERIFY2(std::fabs(v - kept) < 1e-3 * kept, qPrintable(QString::number(v)));
+    QVERIFY2(std::fabs(signedVolume(out, QVector3D(100, -60, 35)) - v) < 1e-3 * v,
+             qPrintable(QString::number(signedVolume(out, QVector3D(100, -60, 35)))));
+}
+
+void TestTiledInfill::infillReachesOneCellIntoTheWall()
+{
+    HollowCellGrid g;
+    g.build(QVector3D(0, 0, 0), QVector3D(10, 10, 10), 1.0);
+    std::fill(g.cells.begin(), g.cells.end(), uint8_t(HollowCellGrid::wall));
+    const int front = g.index(6, 6, 6), open = g.index(7, 6, 6);
+    g.cells[size_t(front)] = HollowCellGrid::front;
+    g.cells[size_t(open)] = HollowCellGrid::open;
+    const std::vector<bool> filled = TiledInfill::filledCells(g);
+    QVERIFY(filled[size_t(front)] && filled[size_t(open)]);
+    for (int d = 0; d < 6; ++d)
+        QVERIFY(filled[size_t(front + g.neighbourOffset(d))]);
+    // Two cells from the front the wall stays empty.
+    QVERIFY(!filled[size_t(g.index(4, 6, 6))]);
+    QVERIFY(!filled[size_t(g.index(6, 8, 6))]);
+    int count = 0;
+    for (bool f : filled)
+        count += f;
+    QCOMPARE(count, 7);
 }
 
 QTEST_MAIN(TestTiledInfill)

@@ -10,7 +10,9 @@
 #include "jobs/JobSequence.h"
 #include "tools/ToolsProxy.h"
 #include "settings/CurrentMachinePara.h"
+#include "slicer/SliceLayer.h"
 #include "slicer/SlicerJob.h"
+#include "slicer/SlicerJobPool.h"
 #include "tools/support/Scene.h"
 #include "support/MeshChecks.h"
 #include "support/MeshGenerators.h"
@@ -38,7 +40,8 @@ void hollow(const QString& type, const QString& value)
 {
     QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
     proxy()->doOperation("digEmpty", type, value);
-    QTRY_VERIFY(JobSequence::getInstance()->isIdle() && !applied.isEmpty());
+    // Tiled infill takes a few seconds on a slow machine.
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle() && !applied.isEmpty(), 60000);
     // The job's outcome is applied on this thread after its done signal.
     QTest::qWait(50);
 }
@@ -50,6 +53,52 @@ MeshGenerators::TriangleList box(const QVector3D& size)
     for (QVector3D& v : out)
         v *= size;
     return out;
+}
+
+// Overlap of pixel k (of size step from origin) with [low, high], in pixels.
+double pixelShare(int k, double origin, double step, double low, double high)
+{
+    const double a = origin + k * step, b = a + step;
+    return std::max(0.0, std::min(b, high) - std::max(a, low)) / step;
+}
+
+// The scene sliced at 0.5 mm on a 100 x 60 mm plate of 0.1 mm pixels: the
+// lit share of the box [x0, x1] x [y0, y1] x [z0, z1], over the layers cut
+// inside it.
+double litShare(double x0, double x1, double y0, double y1, double z0, double z1)
+{
+    SliceRunSettings settings;
+    settings.machineWidth = 100;
+    settings.machineDepth = 60;
+    settings.machineHeight = 200;
+    settings.resolutionX = 1000;
+    settings.resolutionY = 600;
+    settings.current.layerHeight = 0.5;
+    settings.current.maxGreyLevel = 255;
+    settings.current.bAntiAliasing = true;
+    SlicerJobPool pool;
+    SlicerJob job(&pool);
+    job.setRunSettings(settings);
+    job.exec();
+    double lit = 0, all = 0;
+    for (int i = 0; i < job.layerCount(); ++i) {
+        const float z = job.getLayer(i)->cutHeight;
+        short* image = nullptr;
+        if (z < z0 || z > z1 || job.getLayerImage(i, &image, 1000, 600, 7, true) != 0)
+            continue;
+        for (int row = 0; row < 600; ++row) {
+            // Row 0 is the plate's +y edge.
+            const double across = pixelShare(599 - row, -30, 0.1, y0, y1);
+            if (across <= 0)
+                continue;
+            for (int col = 0; col < 1000; ++col) {
+                const double share = across * pixelShare(col, -50, 0.1, x0, x1);
+                lit += share * image[row * 1000 + col] / 255.0;
+                all += share;
+            }
+        }
+    }
+    return all > 0 ? lit / all : -1.0;
 }
 
 double volumeOf(Model* m)
@@ -73,6 +122,8 @@ private slots:
     void bottomSideLeavesAClosedShell();
     void latticeInfillLeavesAClosedResult();
     void latticeNeedsRoomForTheGrid();
+    void tiledInfillFillsTheCavity_data();
+    void tiledInfillFillsTheCavity();
     void undoWhileQueuedTakesBackTheRun();
     void parametersOutOfRangeAreRefused_data();
     void parametersOutOfRangeAreRefused();
@@ -213,6 +264,36 @@ void TestDigEmptyOp::latticeNeedsRoomForTheGrid()
     QCOMPARE(MeshChecks::liveTriangles(sheet->_m_mesh), triangles);
     QCOMPARE(int(sheet->_m_hollowCount), 0);
     QVERIFY(sheet->_m_digEmptyBackups.isEmpty());
+}
+
+void TestDigEmptyOp::tiledInfillFillsTheCavity_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("kind 1") << 1;
+    QTest::newRow("kind 2") << 2;
+}
+
+void TestDigEmptyOp::tiledInfillFillsTheCavity()
+{
+    QFETCH(int, kind);
+    // The shipped cell model is a lattice of 12 strut periods filling a
+    // fifth of its box; the tiling stretches it over 61 cells of the grid,
+    // which are half the 2 mm wall each. A window of whole periods inside
+    // the cavity sees the lattice's own share whatever its phase.
+    const double density = 0.20;
+    const double pitch = 61.0 * 1.0 / 12;
+    Model* cube = addSelected(box({30, 30, 30}));
+    hollow("params", QStringLiteral("2,0,0,1,20,%1").arg(kind));
+    auto* op = qobject_cast<DigEmptyOp*>(proxy()->getTool("digEmpty"));
+    QVERIFY(op);
+    QVERIFY2(op->infillCellModel()->_m_mesh.triangleCount() > 0,
+             "the infill cell model is missing from the resources");
+    QCOMPARE(int(cube->_m_hollowCount), 1);
+    const QVector3D centre = cube->_m_position;
+    const double across = 2 * pitch, high = 1.5 * pitch;
+    const double share = litShare(centre.x() - across, centre.x() + across, centre.y() - across,
+                                  centre.y() + across, 15 - high, 15 + high);
+    QVERIFY2(std::fabs(share - density) < 0.01, qPrintable(QStringLiteral("infill fills %1 of the cavity").arg(share)));
 }
 
 void TestDigEmptyOp::undoWhileQueuedTakesBackTheRun()

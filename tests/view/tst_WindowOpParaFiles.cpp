@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/FileSizeLimit.h"
+
 #include "app/DialogManage.h"
 #include "app/MyMessageDialog.h"
 #include "core/Model.h"
@@ -385,11 +387,13 @@ void TestWindowOpParaFiles::failedSliceSaveShowsMessageAndKeepsOldFile()
     scene.slice(6, 48, 30);
     const QString path = dir.filePath("failing.zip");
     writeFile(path, "older file");
-    // A folder where the temporary archive must go makes the archive fail.
-    QVERIFY(QDir().mkpath(path + ".tmp/blocked"));
     int data = 7;
     callerSaw = nullptr;
-    WindowOpPara::getInstance()->saveFile(path, &rememberCaller, &data, true, true);
+    {
+        // Writes that fail halfway (a full disk) make the archive fail.
+        FileSizeLimit limit(1024);
+        WindowOpPara::getInstance()->saveFile(path, &rememberCaller, &data, true, true);
+    }
     QCOMPARE(recorder.lines.value(0), qMakePair(QString("@saveFile"), path));
     QVERIFY(callerSaw);
     QCOMPARE(callerData, static_cast<void*>(&data));
@@ -399,7 +403,6 @@ void TestWindowOpParaFiles::failedSliceSaveShowsMessageAndKeepsOldFile()
     QCOMPARE(box->getTitle(), QString("Save File"));
     QVERIFY(box->getMessage().contains("could not be saved"));
     QCOMPARE(contentOf(path), QByteArray("older file"));
-    QDir(path + ".tmp").removeRecursively();
 }
 
 void TestWindowOpParaFiles::cancelledSliceSaveShowsMessageAndKeepsOldFile()

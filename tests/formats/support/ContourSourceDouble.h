@@ -2,7 +2,11 @@
 
 #include "formats/SliceLayerSource.h"
 
+#include <QMatrix4x4>
+#include <QVector3D>
+
 #include <functional>
+#include <optional>
 #include <vector>
 
 // A slicing result made of given section outlines: every layer has the
@@ -30,6 +34,18 @@ public:
     double resinVolume() const override { return 0.0; }
     std::vector<IslandPixel> islandPixels(int) const override { return {}; }
 
+    void setDisplayCorrection(const QMatrix4x4* matrix) override
+    {
+        correction = matrix ? std::optional<QMatrix4x4>(*matrix) : std::nullopt;
+    }
+    // A stand-in for the slicer's mapping: the matrix applied as it is.
+    void mapCorrected(std::vector<QVector2D>& points) const override
+    {
+        if (correction)
+            for (QVector2D& p : points)
+                p = QVector2D(correction->map(QVector3D(p, 0)));
+    }
+
     bool layerSections(int index, LayerSections& out) override
     {
         if (onLayer)
@@ -46,4 +62,6 @@ public:
     LayerSections layer;
     std::function<LayerSections(int)> perLayer;
     std::function<void(int)> onLayer;
+    // The display correction handed over last.
+    std::optional<QMatrix4x4> correction;
 };

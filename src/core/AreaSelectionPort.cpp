@@ -1,4 +1,4 @@
-#include "tools/AreaSelectionPort.h"
+#include "core/AreaSelectionPort.h"
 
 #include "platform/PortSlot.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The area selection of the 3D view as the operation registry sees it. The
-// selection data (AreaSelectData) implements it and is installed at start-up;
-// until then nothing is selected.
+// The area selection of the 3D view as the operation registry and the
+// slicer see it. The selection data (AreaSelectData) implements it and is
+// installed at start-up; until then nothing is selected.
 class AreaSelectionPort
 {
 public:
@@ -13,6 +13,7 @@ public:
 
     virtual ~AreaSelectionPort();
 
-    // Forgets the selection; operations that do not work on it call this first.
+    // Forgets the selection; operations that do not work on it, and slicing,
+    // call this first.
     virtual void reset();
 };

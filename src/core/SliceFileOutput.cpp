@@ -1,0 +1,164 @@
+#include "core/SliceFileOutput.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const int tagLength = 6;
+const int createAttempts = 100;
+
+QString randomTag()
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString tag;
+    for (int i = 0; i < tagLength; ++i)
+        tag += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet) - 1)]);
+    return tag;
+}
+
+QRegularExpression temporaryNamePattern(const QString& targetName)
+{
+    return QRegularExpression(QStringLiteral("^%1\\.[A-Za-z0-9]{%2}\\.tmp$")
+                                  .arg(QRegularExpression::escape(targetName))
+                                  .arg(tagLength));
+}
+
+// The rename reaches the disk with the folder's entries.
+void syncFolderOf(const QString& path)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
+}
+
+} // namespace
+
+SliceFileOutput::SliceFileOutput(const QString& targetPath) : targetPath_(targetPath) {}
+
+SliceFileOutput::~SliceFileOutput()
+{
+    // A save that ended without commit leaves nothing behind.
+    if (!done_)
+        discard();
+}
+
+QStringList SliceFileOutput::temporaryFilesOf(const QString& targetPath)
+{
+    const QFileInfo target(targetPath);
+    const QRegularExpression pattern = temporaryNamePattern(target.fileName());
+    const QDir folder = target.absoluteDir();
+    QStringList found;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (pattern.match(name).hasMatch())
+            found.append(folder.filePath(name));
+    return found;
+}
+
+void SliceFileOutput::removeLeftovers_(const QString& targetPath)
+{
+    for (const QString& path : temporaryFilesOf(targetPath)) {
+        // A running save holds its lock; the lock of a killed one is gone.
+        FileLock leftover;
+        if (leftover.take(path))
+            QFile::remove(path);
+    }
+}
+
+bool SliceFileOutput::createTemporary_()
+{
+    // The new file gets the permissions of the one it replaces.
+    struct stat target;
+    const bool keepMode = ::stat(QFile::encodeName(targetPath_).constData(), &target) == 0 && S_ISREG(target.st_mode);
+    for (int attempt = 0; attempt < createAttempts; ++attempt) {
+        const QString candidate = QStringLiteral("%1.%2.tmp").arg(targetPath_, randomTag());
+        // Another save sweeping leftovers may catch the file between its
+        // creation and the lock (EAGAIN): it removes it, and this save
+        // takes another name.
+        if (!lock_.create(candidate)) {
+            if (errno == EEXIST || errno == EAGAIN)
+                continue;
+            return false;
+        }
+        if (keepMode)
+            ::fchmod(lock_.handle(), target.st_mode & 0777);
+        temporaryPath_ = candidate;
+        return true;
+    }
+    return false;
+}
+
+bool SliceFileOutput::open()
+{
+    if (file_.isOpen())
+        return true;
+    removeLeftovers_(targetPath_);
+    if (!createTemporary_())
+        return false;
+    file_.setFileName(temporaryPath_);
+    if (!file_.open(QIODevice::ReadWrite)) {
+        discard();
+        return false;
+    }
+    done_ = false;
+    return true;
+}
+
+bool SliceFileOutput::close()
+{
+    if (!file_.isOpen())
+        return !failed();
+    const bool flushed = file_.flush();
+    const bool ok = flushed && file_.error() == QFileDevice::NoError;
+    file_.close();
+    if (!ok)
+        failed_ = true;
+    return !failed_;
+}
+
+bool SliceFileOutput::commit()
+{
+    if (!lock_.isLocked() || !close() || failed_) {
+        discard();
+        return false;
+    }
+    // The data reaches the disk before the name does, so a crash after the
+    // rename cannot leave an empty or partial file at the target.
+    if (::fsync(lock_.handle()) != 0) {
+        discard();
+        return false;
+    }
+    // rename(2) replaces the target in one step: there is no moment without
+    // either the old or the new file.
+    if (std::rename(QFile::encodeName(temporaryPath_).constData(), QFile::encodeName(targetPath_).constData())
+        != 0) {
+        discard();
+        return false;
+    }
+    syncFolderOf(targetPath_);
+    lock_.unlock();
+    done_ = true;
+    return true;
+}
+
+void SliceFileOutput::discard()
+{
+    if (file_.isOpen())
+        file_.close();
+    // Only while locked is the file at the name surely this save's own.
+    if (lock_.isLocked())
+        QFile::remove(temporaryPath_);
+    lock_.unlock();
+    done_ = true;
+}

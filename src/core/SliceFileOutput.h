@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/FileLock.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+// The output of a file save: written to a temporary file of its own next to
+// the target ("<target>.XXXXXX.tmp", a fresh name each save, so no file of
+// the user's is ever written over) and moved over the target in one rename,
+// after every write was checked and the data reached the disk. A failed or
+// cancelled save never touches the user's older file at the target.
+//
+// While a save runs it holds a lock on its temporary file; the next save to
+// the same target removes the temporary files that no save holds any more,
+// which a killed program left behind.
+class SliceFileOutput
+{
+public:
+    explicit SliceFileOutput(const QString& targetPath);
+    ~SliceFileOutput();
+    SliceFileOutput(const SliceFileOutput&) = delete;
+    SliceFileOutput& operator=(const SliceFileOutput&) = delete;
+
+    // Creates the temporary file (with the target's permissions when the
+    // target exists) and opens it for reading and writing.
+    bool open();
+    QFile& file() { return file_; }
+    // Empty until open() succeeded.
+    const QString& temporaryPath() const { return temporaryPath_; }
+    const QString& targetPath() const { return targetPath_; }
+
+    // Records a failed write; commit() then refuses.
+    void markFailed() { failed_ = true; }
+    bool failed() const { return failed_ || file_.error() != QFileDevice::NoError; }
+
+    // Flushes and closes the temporary file, leaving it for later steps on
+    // the closed file (such as a footer).
+    bool close();
+    // Replaces the target by the temporary file; false (temporary file
+    // removed, target untouched) when any write failed or the move did.
+    bool commit();
+    // Removes the temporary file only.
+    void discard();
+
+    // Every file beside the target named as this class names its temporary
+    // files, held by a running save or not.
+    static QStringList temporaryFilesOf(const QString& targetPath);
+
+private:
+    // Removes the temporary files of earlier saves to the target that no
+    // running save holds.
+    static void removeLeftovers_(const QString& targetPath);
+    bool createTemporary_();
+
+    QString targetPath_;
+    QString temporaryPath_;
+    QFile file_;
+    // Marks the temporary file as in use, from open() until commit() or
+    // discard().
+    FileLock lock_;
+    bool failed_ = false;
+    bool done_ = false;
+};

@@ -1,0 +1,151 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/SliceFileOutput.h"
+
+namespace {
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+} // namespace
+
+// A save writes a temporary file and replaces the target only after
+// checked success; the user's older file survives every failure.
+class TestSliceFileOutput : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commitReplacesOlderFile();
+    void failureKeepsOlderFile_data();
+    void failureKeepsOlderFile();
+    void unopenableTemporaryFileFails();
+    void eachSaveTakesAFreshName();
+    void leftoverOfAKilledSaveGoesWithTheNextSave();
+    void targetKeepsItsPermissions();
+};
+
+void TestSliceFileOutput::commitReplacesOlderFile()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("part.zeldlp"));
+    writeFile(target, "old");
+    SliceFileOutput out(target);
+    QVERIFY(out.open());
+    QCOMPARE(QFileInfo(out.temporaryPath()).absolutePath(), QFileInfo(target).absolutePath());
+    QCOMPARE(SliceFileOutput::temporaryFilesOf(target), QStringList{out.temporaryPath()});
+    out.file().write("new file");
+    QVERIFY(out.commit());
+    QCOMPARE(contentOf(target), QByteArray("new file"));
+    QVERIFY(!QFile::exists(out.temporaryPath()));
+}
+
+void TestSliceFileOutput::failureKeepsOlderFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("write failed") << QStringLiteral("mark");
+    QTest::newRow("cancelled") << QStringLiteral("discard");
+    QTest::newRow("abandoned") << QStringLiteral("destroy");
+}
+
+void TestSliceFileOutput::failureKeepsOlderFile()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("part.vxr"));
+    writeFile(target, "old");
+    {
+        SliceFileOutput out(target);
+        QVERIFY(out.open());
+        out.file().write("partial");
+        if (how == QLatin1String("mark")) {
+            out.markFailed();
+            QVERIFY(!out.commit());
+        } else if (how == QLatin1String("discard")) {
+            out.discard();
+        }
+    }
+    QCOMPARE(contentOf(target), QByteArray("old"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
+}
+
+void TestSliceFileOutput::unopenableTemporaryFileFails()
+{
+    QTemporaryDir dir;
+    SliceFileOutput out(dir.filePath(QStringLiteral("missing/part.phz")));
+    QVERIFY(!out.open());
+    QVERIFY(!out.commit());
+}
+
+void TestSliceFileOutput::eachSaveTakesAFreshName()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("part.zip"));
+    // A file of the user's under the name saves once wrote to.
+    writeFile(target + QStringLiteral(".tmp"), "mine");
+    SliceFileOutput first(target), second(target);
+    QVERIFY(first.open());
+    QVERIFY(second.open());
+    QVERIFY(first.temporaryPath() != second.temporaryPath());
+    first.file().write("first");
+    second.file().write("second");
+    QVERIFY(first.commit());
+    QVERIFY(second.commit());
+    QCOMPARE(contentOf(target), QByteArray("second"));
+    QCOMPARE(contentOf(target + QStringLiteral(".tmp")), QByteArray("mine"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
+}
+
+void TestSliceFileOutput::leftoverOfAKilledSaveGoesWithTheNextSave()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("part.cxdlp"));
+    writeFile(target, "old");
+    // What a killed save leaves: a temporary file that no save holds.
+    const QString leftover = target + QStringLiteral(".Ab12Cd.tmp");
+    writeFile(leftover, QByteArray(4096, 'x'));
+    // A save still running in another window holds its file.
+    SliceFileOutput running(target);
+    QVERIFY(running.open());
+    QVERIFY(!QFile::exists(leftover));
+    writeFile(leftover, QByteArray(4096, 'x'));
+    SliceFileOutput next(target);
+    QVERIFY(next.open());
+    QVERIFY(!QFile::exists(leftover));
+    QVERIFY(QFile::exists(running.temporaryPath()));
+    // Files of other targets and other names stay.
+    const QString other = dir.filePath(QStringLiteral("part.cxdlp2.Ab12Cd.tmp"));
+    writeFile(other, "other");
+    next.discard();
+    SliceFileOutput again(target);
+    QVERIFY(again.open());
+    QVERIFY(QFile::exists(other));
+    QCOMPARE(contentOf(target), QByteArray("old"));
+}
+
+void TestSliceFileOutput::targetKeepsItsPermissions()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("private.goo"));
+    writeFile(target, "old");
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    QVERIFY(QFile::setPermissions(target, ownerOnly));
+    SliceFileOutput out(target);
+    QVERIFY(out.open());
+    out.file().write("new");
+    QVERIFY(out.commit());
+    QCOMPARE(QFile::permissions(target) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), ownerOnly);
+}
+
+QTEST_GUILESS_MAIN(TestSliceFileOutput)
+#include "tst_SliceFileOutput.moc"
