@@ -2,6 +2,7 @@
 
 #include "driver/CreateInstance.h"
 #include "driver/Dprintf.h"
+#include "driver/RawPictures.h"
 #include "driver/SlicedImagesHelper.h"
 #include "formats/sliced_file_interface.h"
 
@@ -11,21 +12,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
-namespace {
-
-// A raw layer buffer must hold every row at its line length.
-bool plausibleLayout(const SlicedImageProperty& p)
-{
-    return p.width >= 0 && p.height >= 0 && p.line_bytes >= p.width;
-}
-
-size_t rawLayerSize(const SlicedImageProperty& p)
-{
-    return size_t(std::max(p.height, 0)) * size_t(std::max(p.line_bytes, 0));
-}
-
-} // namespace
 
 ConversionPipeline::ConversionPipeline(ConversionFiles files, std::string input, std::string output)
     : m_input(std::move(input)),
@@ -136,13 +122,10 @@ bool ConversionPipeline::convertPreview_()
     std::shared_ptr<PrevImage> source = m_reader->get_preview_image_buffer(1);
     if (!source)
         return fail_("the input's preview cannot be read");
-    const int32_t width = source->property.width;
-    const int32_t height = source->property.height;
-    if (width < 0 || height < 0 || width > INT32_MAX / 4)
+    PrevImage::Property description;
+    std::vector<unsigned char> raw;
+    if (!RawPictures::decodePreview(*source, raw, description))
         return fail_("the input's preview has an impossible size");
-    PrevImage::Property description{width, height, width * 4, 1};
-    std::vector<unsigned char> raw(size_t(width) * 4 * size_t(height));
-    source->Decoder(raw.data(), &description);
 
     std::shared_ptr<PrevImage> target = CreateInstance::newPrevImage(m_writer->get_previmage_info(m_machineText));
     if (!target)
@@ -174,14 +157,14 @@ bool ConversionPipeline::collectLayers_()
     m_layers = std::make_shared<SlicedImagesHelper>(count, std::move(info));
 
     const SlicedImageProperty target = m_writer->get_slicedimage_property();
-    if (!plausibleLayout(target))
+    if (!RawPictures::plausibleLayout(target))
         return fail_("the output's layer size is impossible");
     for (int32_t i = 0; i < count; ++i) {
         std::shared_ptr<SlicedImage> layer = m_reader->get_layer_image_buffer(i);
         if (!layer)
             return fail_("layer " + std::to_string(i) + " cannot be read");
         const SlicedImageProperty& source = layer->property;
-        if (!plausibleLayout(source))
+        if (!RawPictures::plausibleLayout(source))
             return fail_("layer " + std::to_string(i) + " has an impossible size");
         if (source.width != target.width || source.height != target.height)
             return fail_("layer " + std::to_string(i) + " is " + std::to_string(source.width) + " x " +
@@ -241,9 +224,9 @@ bool ConversionPipeline::convertLayer_(SlicedImagesHelper& helper, const sliced_
 {
     std::shared_ptr<SlicedImage> source = helper.layers[size_t(index)];
     const SlicedImageProperty targetProperty = writer.get_slicedimage_property();
-    // Sized for both descriptions, so neither codec can run past its end.
-    std::vector<unsigned char> raw(std::max(rawLayerSize(source->property), rawLayerSize(targetProperty)));
-    source->Decoder(raw.data(), &source->property);
+    std::vector<unsigned char> raw;
+    if (!RawPictures::decodeLayer(*source, targetProperty, raw))
+        return false;
 
     std::shared_ptr<SlicedImage> target = CreateInstance::newSlicedImage(helper.layerInfo);
     if (!target)

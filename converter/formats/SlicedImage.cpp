@@ -34,9 +34,11 @@ void SlicedImage::fillImage(unsigned char* buffer, const SlicedImageProperty* pr
                             unsigned char value)
 {
     // Only the width of each row: row padding belongs to the caller.
+    if (!buffer || property->width <= 0)
+        return;
     for (int32_t y = 0; y < property->height; ++y)
         std::memset(buffer + static_cast<size_t>(y) * property->line_bytes, value,
-                    static_cast<size_t>(property->width > 0 ? property->width : 0));
+                    static_cast<size_t>(property->width));
 }
 
 namespace {
