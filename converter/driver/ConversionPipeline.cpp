@@ -1,7 +1,9 @@
 #include "driver/ConversionPipeline.h"
 
+#include "driver/AsciiCase.h"
 #include "driver/CreateInstance.h"
 #include "driver/Dprintf.h"
+#include "driver/MachineLcd.h"
 #include "driver/RawPictures.h"
 #include "driver/SlicedImagesHelper.h"
 #include "formats/sliced_file_interface.h"
@@ -13,13 +15,42 @@
 #include <thread>
 #include <vector>
 
+namespace {
+
+// The suffixes of a ", "-separated list, lower case.
+std::vector<std::string> suffixList(const std::string& list)
+{
+    std::vector<std::string> suffixes(1);
+    for (char c : list) {
+        if (c == ',')
+            suffixes.emplace_back();
+        else if (c != ' ')
+            suffixes.back() += c;
+    }
+    for (std::string& suffix : suffixes)
+        suffix = asciiLower(suffix);
+    return suffixes;
+}
+
+// The text after the last '.' of the file name, lower case; empty without one.
+std::string suffixOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : asciiLower(name.substr(dot + 1));
+}
+
+} // namespace
+
 ConversionPipeline::ConversionPipeline(ConversionFiles files, std::string input, std::string output)
-    : m_input(std::move(input)),
-      m_output(std::move(output)),
+    : m_paths(std::move(input), std::move(output)),
+      m_output(m_paths.target()),
       m_writer(std::move(files.writer)),
       m_reader(std::move(files.reader)),
       m_inputOpenError(files.inputOpenError),
-      m_outputOpenError(files.outputOpenError)
+      m_outputOpenError(files.outputOpenError),
+      m_checkOutputSuffix(files.checkOutputSuffix)
 {
 }
 
@@ -90,19 +121,40 @@ int ConversionPipeline::openFiles_()
         fail_("this kind of file cannot be converted");
         return ConverterFailed;
     }
-    if (!m_reader->open_file(m_input, 0)) {
-        m_reader->close_file();
-        if (m_inputOpenError)
-            DPRINTF("%s", m_inputOpenError);
-        return ConverterFailed;
-    }
-    if (!m_output.create() || !m_writer->open_file(m_output.path(), 1)) {
-        m_writer->close_file();
-        if (m_outputOpenError)
-            DPRINTF("%s", m_outputOpenError);
+    const int input = openInput_();
+    return input != ConverterDone ? input : openOutput_();
+}
+
+int ConversionPipeline::openInput_()
+{
+    std::string problem = m_paths.inputProblem();
+    if (problem.empty() && m_reader->open_file(m_paths.input(), 0))
+        return ConverterDone;
+    m_reader->close_file();
+    if (m_inputOpenError)
+        DPRINTF("%s\n", m_inputOpenError);
+    if (problem.empty())
+        problem = ConversionPaths::complaint("input", m_paths.input(), "cannot be opened for reading");
+    DPRINTF("%s", problem.c_str());
+    return ConverterFailed;
+}
+
+int ConversionPipeline::openOutput_()
+{
+    const std::string problem = m_paths.outputProblem();
+    if (!problem.empty()) {
+        DPRINTF("%s", problem.c_str());
         return ConverterBadArguments;
     }
-    return ConverterDone;
+    if (m_output.create() && m_writer->open_file(m_output.path(), 1))
+        return ConverterDone;
+    m_writer->close_file();
+    if (m_outputOpenError)
+        DPRINTF("%s\n", m_outputOpenError);
+    const std::string why = m_output.errorCode() != 0 ? ConversionPaths::reason(m_output.errorCode())
+                                                      : std::string("cannot be opened for writing");
+    DPRINTF("%s", ConversionPaths::complaint("output", m_paths.output(), why).c_str());
+    return ConverterBadArguments;
 }
 
 bool ConversionPipeline::readInput_()
@@ -114,7 +166,23 @@ bool ConversionPipeline::readInput_()
     m_slicedText = m_reader->get_sliced_paras_jsonstr();
     m_printText = m_reader->get_print_info();
     m_layersText = m_reader->get_layers_paras_jsonstr();
+    if (m_checkOutputSuffix)
+        warnOnForeignSuffix_();
     return true;
+}
+
+void ConversionPipeline::warnOnForeignSuffix_() const
+{
+    MachineLcd printer;
+    if (printer.fromJsonString(m_machineText).first != 0)
+        return;
+    const std::vector<std::string> suffixes = suffixList(printer.key_suffix);
+    const std::string suffix = suffixOf(m_paths.output());
+    if (std::find(suffixes.begin(), suffixes.end(), suffix) != suffixes.end())
+        return;
+    DPRINTF("warning: files of the printer \"%s\" end in %s, not in \"%s\"; a reader that picks the layer "
+            "codec by suffix may misread \"%s\"\n",
+            printer.name.c_str(), printer.key_suffix.c_str(), suffix.c_str(), m_paths.output().c_str());
 }
 
 bool ConversionPipeline::convertPreview_()
@@ -248,5 +316,10 @@ bool ConversionPipeline::writeOutput_()
     const bool closed = m_writer->close_file();
     if (!tails || !closed)
         return fail_("the output file cannot be written");
-    return m_output.commit() || fail_("the output file cannot replace the target");
+    if (m_output.commit())
+        return true;
+    fail_("the output file cannot replace the target");
+    DPRINTF("%s", ConversionPaths::complaint("output", m_paths.output(), ConversionPaths::reason(m_output.errorCode()))
+                      .c_str());
+    return false;
 }
