@@ -11,6 +11,7 @@
 #include "formats/gfPrevImg.h"
 #include "formats/qfs_file_base.h"
 #include "formats/vexil_gf_file.h"
+#include "converter/support/WorkedPrintJob.h"
 
 namespace {
 
@@ -40,6 +41,22 @@ struct GfJob
     MachinePrintInfo print;
     int previewWidth = 2;
     int previewHeight = 2;
+    MachineSlicePara slice = defaultSlice();
+
+    static MachineSlicePara defaultSlice()
+    {
+        MachineSlicePara slice;
+        slice.zthick = 0.05f;
+        slice.exposure_time = 2;
+        slice.bott_time = 20;
+        slice.bott_layers = 1;
+        slice.anti_count = 1;
+        slice.zup_height = 5;
+        slice.zup_speed = 3;
+        slice.zdown_speed = 3;
+        slice.off_time = 1;
+        return slice;
+    }
 };
 
 // A gf file written the way the converter writes one.
@@ -59,15 +76,7 @@ std::string writeGf(const GfJob& job)
     row.res_x = job.width;
     row.res_y = job.height;
     ResinPara resin;
-    resin.slicepara.zthick = 0.05f;
-    resin.slicepara.exposure_time = 2;
-    resin.slicepara.bott_time = 20;
-    resin.slicepara.bott_layers = 1;
-    resin.slicepara.anti_count = 1;
-    resin.slicepara.zup_height = 5;
-    resin.slicepara.zup_speed = 3;
-    resin.slicepara.zdown_speed = 3;
-    resin.slicepara.off_time = 1;
+    resin.slicepara = job.slice;
     if (job.staged) {
         resin.slice_extpara.multi_state_used = 1;
         resin.slice_extpara.multi_state_paras = {{1, 1, 2}, {4, 3, 4}, {1.5f, 1, 2}, {3.5f, 3, 4}};
@@ -399,12 +408,26 @@ void TestGfFile::volumeKeepsGivenCost()
     QCOMPARE(at<int32_t>(bytes, 52), 100);
 }
 
+// The worked job written without a print time. The writer always estimates
+// with its base printer's estimator, whatever printer the job names.
 void TestGfFile::printTimeEstimated()
 {
-    if (!LumoraMachineMap.at(0).print_time_estimator)
-        QSKIP("the printer table carries no estimators yet");
+    const CalcTimePara worked = WorkedPrintJob::parameters(false);
     GfJob job;
-    QVERIFY(at<int32_t>(writeGf(job), 52) > 0);
+    job.slice.bott_layers = int32_t(worked.bott_layers);
+    job.slice.bott_time = worked.bott_time;
+    job.slice.exposure_time = worked.exposure_time;
+    job.slice.off_time = worked.off_time;
+    job.slice.zthick = worked.layer_thickness;
+    job.slice.zup_height = worked.zup_height;
+    job.slice.zup_speed = worked.zup_speed;
+    job.slice.zdown_speed = worked.zdown_speed;
+    job.bottoms.clear();
+    for (uint32_t i = 0; i < worked.layer_count; ++i)
+        job.bottoms.push_back(0.05f * float(i));
+    QCOMPARE(int64_t(at<int32_t>(writeGf(job), 52)), WorkedPrintJob::seconds(0, false));
+    job.machineName = LumoraMachineMap.at(13).name;
+    QCOMPARE(int64_t(at<int32_t>(writeGf(job), 52)), WorkedPrintJob::seconds(0, false));
 }
 
 void TestGfFile::refusesBadFiles_data()
