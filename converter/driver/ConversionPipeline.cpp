@@ -161,7 +161,7 @@ bool ConversionPipeline::readInput_()
 {
     if (!m_reader->read_file_header() || !m_reader->read_preview_image() || !m_reader->read_sliced_paras() ||
         !m_reader->read_layers_paras())
-        return fail_("the input file is damaged or of an unknown kind");
+        return fail_("the input file \"" + m_paths.input() + "\" is damaged or of an unknown kind");
     m_machineText = m_reader->get_machine_jsonstr();
     m_slicedText = m_reader->get_sliced_paras_jsonstr();
     m_printText = m_reader->get_print_info();
@@ -210,7 +210,7 @@ bool ConversionPipeline::writeHead_()
         !m_writer->set_print_info(m_printText))
         return fail_("the output refused the print parameters");
     if (!m_writer->write_file_header() || !m_writer->write_preview_image() || !m_writer->write_layers_paras())
-        return fail_("the output file cannot be written");
+        return fail_("the output file \"" + m_paths.output() + "\" cannot be written");
     return true;
 }
 
@@ -315,11 +315,9 @@ bool ConversionPipeline::writeOutput_()
     const bool tails = m_writer->write_tails();
     const bool closed = m_writer->close_file();
     if (!tails || !closed)
-        return fail_("the output file cannot be written");
+        return fail_("the output file \"" + m_paths.output() + "\" cannot be written");
     if (m_output.commit())
         return true;
-    fail_("the output file cannot replace the target");
-    DPRINTF("%s", ConversionPaths::complaint("output", m_paths.output(), ConversionPaths::reason(m_output.errorCode()))
-                      .c_str());
-    return false;
+    return fail_("the output file \"" + m_paths.output() + "\" cannot replace the target: " +
+                 ConversionPaths::reason(m_output.errorCode()));
 }

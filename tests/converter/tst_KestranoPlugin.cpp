@@ -334,8 +334,11 @@ void tst_KestranoPlugin::failuresEndWithTheirStatus_data()
                                  << "open qfs file error!!\ninput file \"DIR/absent.qfs\"" + missing;
     QTest::newRow("folder as input") << "folder.gf" << "out.qfs" << 2
                                      << "input file \"DIR/folder.gf\": Is a directory\n";
-    QTest::newRow("foreign qfs") << "junk.qfs" << "out.gf" << 2 << "conversion failed: ";
-    QTest::newRow("foreign gf") << "junk.gf" << "out.qfs" << 2 << "conversion failed: ";
+    const QString damaged = "\" is damaged or of an unknown kind\n";
+    QTest::newRow("foreign qfs") << "junk.qfs" << "out.gf" << 2
+                                 << "conversion failed: the input file \"DIR/junk.qfs" + damaged;
+    QTest::newRow("foreign gf") << "junk.gf" << "out.qfs" << 2
+                                << "conversion failed: the input file \"DIR/junk.gf" + damaged;
     QTest::newRow("no output folder") << "job.gf" << "none/out.qfs" << 1
                                       << "output file \"DIR/none/out.qfs\"" + missing;
     QTest::newRow("no output folder, qfs input") << "job.qfs" << "none/out.gf" << 1
