@@ -55,6 +55,7 @@ void tst_DamagedSliceFiles::readAsAConversionReads_data()
     QTest::newRow("gf preview width") << "gf-preview-width-overflow.gf" << "gf" << 1 << 3;
     QTest::newRow("lumora preview width") << "lumora-preview-width-overflow.lumora" << "lumora" << 1 << 2;
     QTest::newRow("lumoras preview width") << "lumoras-preview-width-overflow.lumoras" << "lumoras" << 1 << 2;
+    QTest::newRow("qfs preview width") << "qfs-preview-width-overflow.qfs" << "qfsImg" << 1 << 2;
     // 8192 x 8192 preview pixels from 96 bytes of runs: 256 MB to decode.
     QTest::newRow("lumora preview larger than its runs") << "lumora-preview-beyond-data.lumora" << "lumora" << 1 << 2;
     // Layers of no pixels: nothing to decode, nothing to write into.
