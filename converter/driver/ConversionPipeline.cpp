@@ -234,6 +234,9 @@ bool ConversionPipeline::collectLayers_()
         const SlicedImageProperty& source = layer->property;
         if (!RawPictures::plausibleLayout(source))
             return fail_("layer " + std::to_string(i) + " has an impossible size");
+        if (!RawPictures::dataCoversLayer(*layer))
+            return fail_("layer " + std::to_string(i) + " is damaged: its data cannot describe its " +
+                         std::to_string(source.width) + " x " + std::to_string(source.height) + " pixels");
         if (source.width != target.width || source.height != target.height)
             return fail_("layer " + std::to_string(i) + " is " + std::to_string(source.width) + " x " +
                          std::to_string(source.height) + " pixels, the output's layers are " +

@@ -18,7 +18,7 @@ bool RawPictures::decodePreview(PrevImage& source, std::vector<unsigned char>& r
 
 bool RawPictures::decodeLayer(SlicedImage& source, const SlicedImageProperty& target, std::vector<unsigned char>& raw)
 {
-    if (!plausibleLayout(source.property) || !plausibleLayout(target))
+    if (!plausibleLayout(source.property) || !plausibleLayout(target) || !dataCoversLayer(source))
         return false;
     raw.assign(std::max(layerBytes(source.property), layerBytes(target)), 0);
     // A layer without pixels has nothing to decode.
@@ -31,6 +31,12 @@ bool RawPictures::plausibleLayout(const SlicedImageProperty& p)
 {
     return SlicedImage::acceptableLayerSize(p.width, p.height, 0) && p.line_bytes >= p.width &&
            p.line_bytes - p.width < 4;
+}
+
+bool RawPictures::dataCoversLayer(const SlicedImage& layer)
+{
+    const uint64_t pixels = uint64_t(std::max(layer.property.width, 0)) * uint64_t(std::max(layer.property.height, 0));
+    return pixels <= layer.mostPixels(layer.encoded.size());
 }
 
 size_t RawPictures::layerBytes(const SlicedImageProperty& p)

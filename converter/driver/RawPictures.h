@@ -22,5 +22,8 @@ public:
 
     // Whether a raw layer buffer of this layout can hold every row.
     static bool plausibleLayout(const SlicedImageProperty& property);
+    // Whether the layer's encoded bytes can describe as many pixels as its
+    // size claims; a layer that cannot is damaged.
+    static bool dataCoversLayer(const SlicedImage& layer);
     static size_t layerBytes(const SlicedImageProperty& property);
 };

@@ -1,11 +1,17 @@
 #include "formats/SlicedImage.h"
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 
 #include "formats/LayerImageTools.h"
 
 SlicedImage::~SlicedImage() = default;
+
+uint64_t SlicedImage::mostPixels(uint64_t) const
+{
+    return UINT64_MAX;
+}
 
 size_t SlicedImage::rawBufferSize() const
 {

@@ -50,16 +50,21 @@ void tst_DamagedSliceFiles::readAsAConversionReads_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("refusedBy"); // reading step; 4: read in full
     QTest::addColumn<int>("previewBytesPerPixel");
+    QTest::addColumn<bool>("layersRefused"); // decoding refuses the layers
 
     // A preview of no rows but a width whose line length overflows.
-    QTest::newRow("gf preview width") << "gf-preview-width-overflow.gf" << "gf" << 1 << 3;
-    QTest::newRow("lumora preview width") << "lumora-preview-width-overflow.lumora" << "lumora" << 1 << 2;
-    QTest::newRow("lumoras preview width") << "lumoras-preview-width-overflow.lumoras" << "lumoras" << 1 << 2;
-    QTest::newRow("qfs preview width") << "qfs-preview-width-overflow.qfs" << "qfsImg" << 1 << 2;
+    QTest::newRow("gf preview width") << "gf-preview-width-overflow.gf" << "gf" << 1 << 3 << false;
+    QTest::newRow("lumora preview width") << "lumora-preview-width-overflow.lumora" << "lumora" << 1 << 2 << false;
+    QTest::newRow("lumoras preview width") << "lumoras-preview-width-overflow.lumoras" << "lumoras" << 1 << 2 << false;
+    QTest::newRow("qfs preview width") << "qfs-preview-width-overflow.qfs" << "qfsImg" << 1 << 2 << false;
     // 8192 x 8192 preview pixels from 96 bytes of runs: 256 MB to decode.
-    QTest::newRow("lumora preview larger than its runs") << "lumora-preview-beyond-data.lumora" << "lumora" << 1 << 2;
+    QTest::newRow("lumora preview larger than its runs") << "lumora-preview-beyond-data.lumora" << "lumora" << 1 << 2 << false;
     // Layers of no pixels: nothing to decode, nothing to write into.
-    QTest::newRow("qfs layer without pixels") << "qfs-layer-without-pixels.qfs" << "qfsImg" << 4 << 2;
+    // 31744 x 2048 pixels from layers of some 50 bytes of 2-byte runs: each
+    // would have taken 65 MB to decode.
+    QTest::newRow("qfs layers shorter than their size") << "qfs-layers-shorter-than-their-size.qfs" << "qfsImg" << 4
+                                                         << 2 << true;
+    QTest::newRow("qfs layer without pixels") << "qfs-layer-without-pixels.qfs" << "qfsImg" << 4 << 2 << false;
 }
 
 void tst_DamagedSliceFiles::readAsAConversionReads()
@@ -68,6 +73,7 @@ void tst_DamagedSliceFiles::readAsAConversionReads()
     QFETCH(QString, key);
     QFETCH(int, refusedBy);
     QFETCH(int, previewBytesPerPixel);
+    QFETCH(bool, layersRefused);
     const std::string bytes = fixture(file);
     QVERIFY(!bytes.empty());
     std::shared_ptr<sliced_file_interface> reader = CreateInstance::newSlicedFile(key.toStdString());
@@ -78,6 +84,11 @@ void tst_DamagedSliceFiles::readAsAConversionReads()
     if (refusedBy < 4)
         return;
 
+    // The parameter texts come first: readers pick the layer codec there.
+    reader->get_machine_jsonstr();
+    reader->get_sliced_paras_jsonstr();
+    reader->get_print_info();
+    reader->get_layers_paras_jsonstr();
     std::vector<unsigned char> raw;
     if (std::shared_ptr<PrevImage> preview = reader->get_preview_image_buffer(1)) {
         const PrevImage::Property& p = preview->property;
@@ -91,7 +102,7 @@ void tst_DamagedSliceFiles::readAsAConversionReads()
         std::shared_ptr<SlicedImage> layer = reader->get_layer_image_buffer(i);
         if (!layer)
             break;
-        QVERIFY(RawPictures::decodeLayer(*layer, layer->property, raw));
+        QCOMPARE(RawPictures::decodeLayer(*layer, layer->property, raw), !layersRefused);
     }
 }
 
