@@ -157,7 +157,10 @@ bool SliceSeeds::write(const std::string& root)
     }
     written = written && writeSeeds(SeedFolder(root, "lumora"), "lumora", "lumora",
                                     {{"plain", plain}, {"empty", empty}, {"odd", odd}});
+    // The lumoras file stores no resolution: its readers take 1440 x 2560, so
+    // only a layer of that size decodes.
+    const Job fullSize = with(plain, [](Job& j) { j.width = 1440; j.height = 2560; j.layers = 1; });
     written = written && writeSeeds(SeedFolder(root, "lumoras"), "lumoras", "lumoras",
-                                    {{"plain", plain}, {"empty", empty}});
+                                    {{"plain", plain}, {"empty", empty}, {"full-size", fullSize}});
     return written;
 }
