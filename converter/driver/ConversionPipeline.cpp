@@ -1,7 +1,10 @@
 #include "driver/ConversionPipeline.h"
 
+#include "driver/AsciiCase.h"
 #include "driver/CreateInstance.h"
 #include "driver/Dprintf.h"
+#include "driver/MachineLcd.h"
+#include "driver/RawPictures.h"
 #include "driver/SlicedImagesHelper.h"
 #include "formats/sliced_file_interface.h"
 
@@ -14,26 +17,40 @@
 
 namespace {
 
-// A raw layer buffer must hold every row at its line length.
-bool plausibleLayout(const SlicedImageProperty& p)
+// The suffixes of a ", "-separated list, lower case.
+std::vector<std::string> suffixList(const std::string& list)
 {
-    return p.width >= 0 && p.height >= 0 && p.line_bytes >= p.width;
+    std::vector<std::string> suffixes(1);
+    for (char c : list) {
+        if (c == ',')
+            suffixes.emplace_back();
+        else if (c != ' ')
+            suffixes.back() += c;
+    }
+    for (std::string& suffix : suffixes)
+        suffix = asciiLower(suffix);
+    return suffixes;
 }
 
-size_t rawLayerSize(const SlicedImageProperty& p)
+// The text after the last '.' of the file name, lower case; empty without one.
+std::string suffixOf(const std::string& path)
 {
-    return size_t(std::max(p.height, 0)) * size_t(std::max(p.line_bytes, 0));
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : asciiLower(name.substr(dot + 1));
 }
 
 } // namespace
 
 ConversionPipeline::ConversionPipeline(ConversionFiles files, std::string input, std::string output)
-    : m_input(std::move(input)),
-      m_output(std::move(output)),
+    : m_paths(std::move(input), std::move(output)),
+      m_output(m_paths.target()),
       m_writer(std::move(files.writer)),
       m_reader(std::move(files.reader)),
       m_inputOpenError(files.inputOpenError),
-      m_outputOpenError(files.outputOpenError)
+      m_outputOpenError(files.outputOpenError),
+      m_checkOutputSuffix(files.checkOutputSuffix)
 {
 }
 
@@ -104,31 +121,68 @@ int ConversionPipeline::openFiles_()
         fail_("this kind of file cannot be converted");
         return ConverterFailed;
     }
-    if (!m_reader->open_file(m_input, 0)) {
-        m_reader->close_file();
-        if (m_inputOpenError)
-            DPRINTF("%s", m_inputOpenError);
-        return ConverterFailed;
-    }
-    if (!m_output.create() || !m_writer->open_file(m_output.path(), 1)) {
-        m_writer->close_file();
-        if (m_outputOpenError)
-            DPRINTF("%s", m_outputOpenError);
+    const int input = openInput_();
+    return input != ConverterDone ? input : openOutput_();
+}
+
+int ConversionPipeline::openInput_()
+{
+    std::string problem = m_paths.inputProblem();
+    if (problem.empty() && m_reader->open_file(m_paths.input(), 0))
+        return ConverterDone;
+    m_reader->close_file();
+    if (m_inputOpenError)
+        DPRINTF("%s\n", m_inputOpenError);
+    if (problem.empty())
+        problem = ConversionPaths::complaint("input", m_paths.input(), "cannot be opened for reading");
+    DPRINTF("%s", problem.c_str());
+    return ConverterFailed;
+}
+
+int ConversionPipeline::openOutput_()
+{
+    const std::string problem = m_paths.outputProblem();
+    if (!problem.empty()) {
+        DPRINTF("%s", problem.c_str());
         return ConverterBadArguments;
     }
-    return ConverterDone;
+    if (m_output.create() && m_writer->open_file(m_output.path(), 1))
+        return ConverterDone;
+    m_writer->close_file();
+    if (m_outputOpenError)
+        DPRINTF("%s\n", m_outputOpenError);
+    const std::string why = m_output.errorCode() != 0 ? ConversionPaths::reason(m_output.errorCode())
+                                                      : std::string("cannot be opened for writing");
+    DPRINTF("%s", ConversionPaths::complaint("output", m_paths.output(), why).c_str());
+    return ConverterBadArguments;
 }
 
 bool ConversionPipeline::readInput_()
 {
     if (!m_reader->read_file_header() || !m_reader->read_preview_image() || !m_reader->read_sliced_paras() ||
         !m_reader->read_layers_paras())
-        return fail_("the input file is damaged or of an unknown kind");
+        return fail_("the input file \"" + m_paths.input() + "\" is damaged or of an unknown kind");
     m_machineText = m_reader->get_machine_jsonstr();
     m_slicedText = m_reader->get_sliced_paras_jsonstr();
     m_printText = m_reader->get_print_info();
     m_layersText = m_reader->get_layers_paras_jsonstr();
+    if (m_checkOutputSuffix)
+        warnOnForeignSuffix_();
     return true;
+}
+
+void ConversionPipeline::warnOnForeignSuffix_() const
+{
+    MachineLcd printer;
+    if (printer.fromJsonString(m_machineText).first != 0)
+        return;
+    const std::vector<std::string> suffixes = suffixList(printer.key_suffix);
+    const std::string suffix = suffixOf(m_paths.output());
+    if (std::find(suffixes.begin(), suffixes.end(), suffix) != suffixes.end())
+        return;
+    DPRINTF("warning: files of the printer \"%s\" end in %s, not in \"%s\"; a reader that picks the layer "
+            "codec by suffix may misread \"%s\"\n",
+            printer.name.c_str(), printer.key_suffix.c_str(), suffix.c_str(), m_paths.output().c_str());
 }
 
 bool ConversionPipeline::convertPreview_()
@@ -136,13 +190,10 @@ bool ConversionPipeline::convertPreview_()
     std::shared_ptr<PrevImage> source = m_reader->get_preview_image_buffer(1);
     if (!source)
         return fail_("the input's preview cannot be read");
-    const int32_t width = source->property.width;
-    const int32_t height = source->property.height;
-    if (width < 0 || height < 0 || width > INT32_MAX / 4)
+    PrevImage::Property description;
+    std::vector<unsigned char> raw;
+    if (!RawPictures::decodePreview(*source, raw, description))
         return fail_("the input's preview has an impossible size");
-    PrevImage::Property description{width, height, width * 4, 1};
-    std::vector<unsigned char> raw(size_t(width) * 4 * size_t(height));
-    source->Decoder(raw.data(), &description);
 
     std::shared_ptr<PrevImage> target = CreateInstance::newPrevImage(m_writer->get_previmage_info(m_machineText));
     if (!target)
@@ -159,7 +210,7 @@ bool ConversionPipeline::writeHead_()
         !m_writer->set_print_info(m_printText))
         return fail_("the output refused the print parameters");
     if (!m_writer->write_file_header() || !m_writer->write_preview_image() || !m_writer->write_layers_paras())
-        return fail_("the output file cannot be written");
+        return fail_("the output file \"" + m_paths.output() + "\" cannot be written");
     return true;
 }
 
@@ -174,15 +225,18 @@ bool ConversionPipeline::collectLayers_()
     m_layers = std::make_shared<SlicedImagesHelper>(count, std::move(info));
 
     const SlicedImageProperty target = m_writer->get_slicedimage_property();
-    if (!plausibleLayout(target))
+    if (!RawPictures::plausibleLayout(target))
         return fail_("the output's layer size is impossible");
     for (int32_t i = 0; i < count; ++i) {
         std::shared_ptr<SlicedImage> layer = m_reader->get_layer_image_buffer(i);
         if (!layer)
             return fail_("layer " + std::to_string(i) + " cannot be read");
         const SlicedImageProperty& source = layer->property;
-        if (!plausibleLayout(source))
+        if (!RawPictures::plausibleLayout(source))
             return fail_("layer " + std::to_string(i) + " has an impossible size");
+        if (!RawPictures::dataCoversLayer(*layer))
+            return fail_("layer " + std::to_string(i) + " is damaged: its data cannot describe its " +
+                         std::to_string(source.width) + " x " + std::to_string(source.height) + " pixels");
         if (source.width != target.width || source.height != target.height)
             return fail_("layer " + std::to_string(i) + " is " + std::to_string(source.width) + " x " +
                          std::to_string(source.height) + " pixels, the output's layers are " +
@@ -241,9 +295,9 @@ bool ConversionPipeline::convertLayer_(SlicedImagesHelper& helper, const sliced_
 {
     std::shared_ptr<SlicedImage> source = helper.layers[size_t(index)];
     const SlicedImageProperty targetProperty = writer.get_slicedimage_property();
-    // Sized for both descriptions, so neither codec can run past its end.
-    std::vector<unsigned char> raw(std::max(rawLayerSize(source->property), rawLayerSize(targetProperty)));
-    source->Decoder(raw.data(), &source->property);
+    std::vector<unsigned char> raw;
+    if (!RawPictures::decodeLayer(*source, targetProperty, raw))
+        return false;
 
     std::shared_ptr<SlicedImage> target = CreateInstance::newSlicedImage(helper.layerInfo);
     if (!target)
@@ -264,6 +318,9 @@ bool ConversionPipeline::writeOutput_()
     const bool tails = m_writer->write_tails();
     const bool closed = m_writer->close_file();
     if (!tails || !closed)
-        return fail_("the output file cannot be written");
-    return m_output.commit() || fail_("the output file cannot replace the target");
+        return fail_("the output file \"" + m_paths.output() + "\" cannot be written");
+    if (m_output.commit())
+        return true;
+    return fail_("the output file \"" + m_paths.output() + "\" cannot replace the target: " +
+                 ConversionPaths::reason(m_output.errorCode()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "driver/ConversionPaths.h"
 #include "driver/TemporaryOutput.h"
 
 #include <atomic>
@@ -17,20 +18,27 @@ enum ConverterStatus : int {
 };
 
 // The two file objects of a conversion, and what is said when either file
-// cannot be opened (nothing when null).
+// cannot be opened (nothing when null; a line naming the file and the
+// system's reason follows either way).
 struct ConversionFiles
 {
     std::shared_ptr<sliced_file_interface> reader;
     std::shared_ptr<sliced_file_interface> writer;
     const char* inputOpenError = nullptr;
     const char* outputOpenError = nullptr;
+    // Whether to warn when the output's suffix is not one of those the
+    // printer's files have: the older Kestrano readers pick the layer codec
+    // by suffix.
+    bool checkOutputSuffix = false;
 };
 
 // One conversion from a slice file into another: the reader's parameter
 // texts go to the writer unchanged, the preview and every layer are decoded
 // with the reader's codecs and encoded again with the writer's, the layers on
 // worker threads. The output is written to a temporary file beside the
-// target, which replaces the target only after every step succeeded.
+// target (the file the output's links lead to), which replaces the target
+// only after every step succeeded. An output that is the input, or is no
+// regular file, is refused.
 class ConversionPipeline
 {
 public:
@@ -46,7 +54,10 @@ public:
 private:
     int convert_();
     int openFiles_();
+    int openInput_();
+    int openOutput_();
     bool readInput_();
+    void warnOnForeignSuffix_() const;
     bool convertPreview_();
     bool writeHead_();
     bool collectLayers_();
@@ -57,7 +68,7 @@ private:
     bool fail_(const std::string& reason);
     void closeFiles_();
 
-    std::string m_input;
+    ConversionPaths m_paths;
     // Declared before the file objects, so the temporary file is removed only
     // after the writer has let go of it.
     TemporaryOutput m_output;
@@ -65,6 +76,7 @@ private:
     std::shared_ptr<sliced_file_interface> m_reader;
     const char* m_inputOpenError;
     const char* m_outputOpenError;
+    bool m_checkOutputSuffix;
     std::shared_ptr<SlicedImagesHelper> m_layers;
     std::string m_machineText;
     std::string m_slicedText;

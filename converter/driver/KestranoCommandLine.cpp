@@ -19,7 +19,7 @@ void banner()
     DPRINTF("Author:           VOLMIRAX developers\n");
     DPRINTF("Data:             2022.06.07\n");
     const std::string version = std::string("version:          ") + converterVersion + "\n";
-    DPRINTF(version.c_str());
+    DPRINTF("%s", version.c_str());
     DPRINTF("Feedback:         through the VOLMIRAX support page\n");
     DPRINTF("------------------------------------------------\n");
 }
@@ -69,6 +69,7 @@ int GfFile2QfsFile(const std::string& input, const std::string& output, int flag
     ConversionFiles files;
     files.writer = CreateInstance::newSlicedFile(kestranoKey(flag));
     files.reader = CreateInstance::newSlicedFile("gf");
+    files.checkOutputSuffix = true;
     return ConversionPipeline(files, input, output).run();
 }
 
@@ -87,6 +88,11 @@ int runKestranoPlugin(int argc, char** argv)
     banner();
     if (argc <= 2)
         return usage(argc > 0 ? argv[0] : nullptr);
+    // A third path is a mistake, such as an unquoted blank in a path.
+    if (argc > 3) {
+        std::fprintf(stderr, "Unexpected argument: %s\n", argv[3]);
+        return usage(argv[0]);
+    }
     if (!paths_given(argv[1], argv[2]))
         return ConverterBadArguments;
     int flag = 0;

@@ -4,7 +4,8 @@
 
 // The command line of KestranoPlugin: "KestranoPlugin infile outfile". A
 // ".gf" input becomes a Kestrano file, any other input is read as one and
-// becomes a ".gf" file. Returns the exit status.
+// becomes a ".gf" file. Fewer or more arguments are refused. Returns the
+// exit status.
 int runKestranoPlugin(int argc, char** argv);
 
 // Writes why both paths are needed when either is null or empty.

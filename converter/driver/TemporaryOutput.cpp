@@ -1,5 +1,8 @@
 #include "driver/TemporaryOutput.h"
 
+#include "driver/SignalCleanup.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +12,10 @@ TemporaryOutput::TemporaryOutput(std::string target) : m_target(std::move(target
 
 TemporaryOutput::~TemporaryOutput()
 {
-    if (!m_path.empty())
+    if (!m_path.empty()) {
         std::remove(m_path.c_str());
+        SignalCleanup::forget();
+    }
 }
 
 bool TemporaryOutput::create()
@@ -18,23 +23,37 @@ bool TemporaryOutput::create()
     std::string pattern = m_target + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
+    const SignalCleanup::Hold held;
     const int fd = mkstemp(name.data());
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = errno;
         return false;
-    // mkstemp makes the file private; give it the permissions any new file
-    // of the user would get.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
+    }
     m_path = name.data();
+    SignalCleanup::removeOnSignal(m_path);
+    // mkstemp makes the file private: it gets the target's permissions, or
+    // those any new file of the user would get.
+    struct stat existing;
+    if (stat(m_target.c_str(), &existing) == 0) {
+        fchmod(fd, existing.st_mode & 07777);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    close(fd);
     return true;
 }
 
 bool TemporaryOutput::commit()
 {
-    if (m_path.empty() || std::rename(m_path.c_str(), m_target.c_str()) != 0)
+    if (m_path.empty() || std::rename(m_path.c_str(), m_target.c_str()) != 0) {
+        m_error = errno;
         return false;
+    }
+    // Forgotten only after the rename, so that a signal in between finds
+    // nothing left to remove rather than leaving the file.
     m_path.clear();
+    SignalCleanup::forget();
     return true;
 }

@@ -69,6 +69,7 @@ protected:
     std::shared_ptr<PrevImage> make_preview_(uint32_t width, uint32_t height, int pixel_order,
                                              const std::vector<unsigned char>& bytes) const
     {
+        if (!PrevImage::acceptableSize(width, height)) return nullptr;
         auto preview = LumoraDefaults::new_preview_image(preview_class_);
         if (!preview) return nullptr;
         preview->property.width = int32_t(width);

@@ -100,6 +100,10 @@ bool PlyReader::read_header()
                 return false;
             }
             if (strips_list_expected_ || grid_list_expected_) return false;
+            if (!record_holds_slots()) {
+                TriMesh::eprintf("Vertex record too short for the properties it names.\n");
+                return false;
+            }
             if (encoding_ != Encoding::Ascii && line.size() >= 2 && line[line.size() - 2] == '\r')
                 TriMesh::eprintf("Warning: possibly corrupt file. (Transferred as ASCII instead of BINARY?)\n");
             return section_ != Section::Faces || face_list_found_;
@@ -208,6 +212,22 @@ bool PlyReader::parse_vertex_property(const std::string& type, const std::string
     vertex_bytes_ += size;
     vertex_tokens_ += 1;
     return true;
+}
+
+// Each value read from a vertex record is followed by the ones read with it
+// (y and z after x, the other two colour channels after red): the record
+// must hold them all.
+bool PlyReader::record_holds_slots() const
+{
+    const int color_bytes = float_color_ ? 12 : 3;
+    return slot_fits(x_, 12, 3) && slot_fits(nx_, 12, 3) && slot_fits(color_, color_bytes, 3) &&
+           slot_fits(confidence_, 4, 1);
+}
+
+bool PlyReader::slot_fits(const Slot& slot, int bytes, int tokens) const
+{
+    if (slot.offset < 0) return true;
+    return slot.offset + bytes <= vertex_bytes_ && slot.token + tokens <= vertex_tokens_;
 }
 
 bool PlyReader::parse_face_property(const std::string& line)

@@ -36,6 +36,8 @@ private:
     bool parse_property(const std::string& line);
     bool parse_vertex_property(const std::string& type, const std::string& name, int size);
     bool parse_face_property(const std::string& line);
+    bool record_holds_slots() const;
+    bool slot_fits(const Slot& slot, int bytes, int tokens) const;
 
     bool read_binary();
     bool read_binary_vertices();

@@ -22,6 +22,11 @@ public:
     virtual int Encoder(const unsigned char* raw, Property* property) = 0;
     virtual int Decoder(unsigned char* raw, Property* property) = 0;
 
+    // Whether a preview size read from a file is one a raw buffer of 4 bytes
+    // a pixel can be laid out for: at most 65536 pixels a side and 2^28
+    // pixels. Readers also check that the file holds the pixels.
+    static bool acceptableSize(int64_t width, int64_t height);
+
     Property property;
     std::vector<unsigned char> encoded;
 };

@@ -1,11 +1,17 @@
 #include "formats/SlicedImage.h"
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 
 #include "formats/LayerImageTools.h"
 
 SlicedImage::~SlicedImage() = default;
+
+uint64_t SlicedImage::mostPixels(uint64_t) const
+{
+    return UINT64_MAX;
+}
 
 size_t SlicedImage::rawBufferSize() const
 {
@@ -34,9 +40,11 @@ void SlicedImage::fillImage(unsigned char* buffer, const SlicedImageProperty* pr
                             unsigned char value)
 {
     // Only the width of each row: row padding belongs to the caller.
+    if (!buffer || property->width <= 0)
+        return;
     for (int32_t y = 0; y < property->height; ++y)
         std::memset(buffer + static_cast<size_t>(y) * property->line_bytes, value,
-                    static_cast<size_t>(property->width > 0 ? property->width : 0));
+                    static_cast<size_t>(property->width));
 }
 
 namespace {

@@ -39,6 +39,12 @@ public:
     virtual int DecoderBinary(unsigned char* raw, SlicedImageProperty* property) = 0;
     virtual std::shared_ptr<SlicedImage> Clone() const = 0;
 
+    // The most pixels that this many encoded bytes can describe. A layer
+    // whose bytes describe fewer pixels than its size is damaged: its size
+    // cannot be trusted to size a buffer. Codecs whose runs may span a whole
+    // image (gf) keep the default, which bounds nothing.
+    virtual uint64_t mostPixels(uint64_t encodedBytes) const;
+
     // Raw buffer helpers shared by the codecs.
     static void fillImage(unsigned char* buffer, const SlicedImageProperty* property,
                           unsigned char value);

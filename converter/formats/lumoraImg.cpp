@@ -84,3 +84,9 @@ std::shared_ptr<SlicedImage> lumoraImg::Clone() const
     copyTo(*copy);
     return copy;
 }
+
+uint64_t lumoraImg::mostPixels(uint64_t encodedBytes) const
+{
+    // A run byte covers at most 127 pixels.
+    return encodedBytes * 127;
+}

@@ -11,6 +11,7 @@ public:
     int Decoder(unsigned char* raw, SlicedImageProperty* property) override;
     int DecoderBinary(unsigned char* raw, SlicedImageProperty* property) override;
     std::shared_ptr<SlicedImage> Clone() const override;
+    uint64_t mostPixels(uint64_t encodedBytes) const override;
 
 private:
     int decode_(unsigned char* raw, SlicedImageProperty* property, bool binary);

@@ -10,6 +10,9 @@
 namespace {
 
 constexpr uint32_t kPreview1Offset = 112;
+// A preview run of two 16-bit words covers at most 4096 pixels, so a byte
+// of preview data describes at most 1024 of them.
+constexpr uint64_t kMaxPreviewPixelsPerByte = 1024;
 // Larger resolutions than this are taken for a damaged head.
 constexpr uint32_t kMaxResolution = 65535;
 
@@ -80,7 +83,10 @@ bool lumora_file_base::read_preview_(LumoraPreviewHead& preview, uint32_t offset
     streams_.reader->seek(offset);
     preview = LumoraPreviewHead();
     read_record(*streams_.reader, preview);
-    if (!streams_.read_ok() || !streams_.fits(preview.data_offset, preview.data_size)) {
+    const uint64_t pixels = uint64_t(preview.width) * preview.height;
+    if (!streams_.read_ok() || !streams_.fits(preview.data_offset, preview.data_size) ||
+        !PrevImage::acceptableSize(preview.width, preview.height) ||
+        pixels > kMaxPreviewPixelsPerByte * preview.data_size) {
         preview = LumoraPreviewHead();
         return false;
     }

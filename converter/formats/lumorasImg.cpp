@@ -95,3 +95,9 @@ std::shared_ptr<SlicedImage> lumorasImg::Clone() const
     copy->lit_pixels = lit_pixels;
     return copy;
 }
+
+uint64_t lumorasImg::mostPixels(uint64_t encodedBytes) const
+{
+    // After the 4 size bytes, a run byte covers at most 128 pixels.
+    return encodedBytes * 128;
+}

@@ -15,6 +15,7 @@ public:
     int Decoder(unsigned char* raw, SlicedImageProperty* property) override;
     int DecoderBinary(unsigned char* raw, SlicedImageProperty* property) override;
     std::shared_ptr<SlicedImage> Clone() const override;
+    uint64_t mostPixels(uint64_t encodedBytes) const override;
 
     static uint8_t reverse_bits(uint8_t b);
 

@@ -89,7 +89,8 @@ int lumoras_file_base::read_preview_image()
     read_record(in, preview_);
     preview_data_offset_ = uint32_t(in.position());
     const uint64_t size = uint64_t(preview_.width) * preview_.height * 2;
-    if (!streams_.read_ok() || !streams_.fits(preview_data_offset_, size)) {
+    if (!streams_.read_ok() || !PrevImage::acceptableSize(preview_.width, preview_.height) ||
+        !streams_.fits(preview_data_offset_, size)) {
         preview_ = LumorasPreviewHead();
         preview_pixels_.clear();
         return 0;

@@ -173,3 +173,9 @@ std::shared_ptr<SlicedImage> qf0Img::Clone() const
 {
     return std::make_shared<qf0Img>(*this);
 }
+
+uint64_t qf0Img::mostPixels(uint64_t encodedBytes) const
+{
+    // The longest run, 4095 pixels, takes two bytes.
+    return encodedBytes * 2048;
+}

@@ -102,3 +102,9 @@ std::shared_ptr<SlicedImage> qfsImg::Clone() const
 {
     return std::make_shared<qfsImg>(*this);
 }
+
+uint64_t qfsImg::mostPixels(uint64_t encodedBytes) const
+{
+    // A run byte covers at most 127 pixels.
+    return encodedBytes * 127;
+}

@@ -176,7 +176,8 @@ int qfs_file_base::read_preview_image()
         .read(prev_separator_)
         .read(prev_height_);
     const uint64_t pixels = uint64_t(prev_width_) * prev_height_;
-    if (in_->hit_end() || !inputHolds_(in_->position(), 2 * pixels))
+    if (in_->hit_end() || !PrevImage::acceptableSize(prev_width_, prev_height_) ||
+        !inputHolds_(in_->position(), 2 * pixels))
         return failRead_();
     std::vector<unsigned char> bytes(2 * pixels);
     in_->read(bytes.data(), bytes.size());

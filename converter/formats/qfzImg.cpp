@@ -62,3 +62,9 @@ std::shared_ptr<SlicedImage> qfzImg::Clone() const
 {
     return std::make_shared<qfzImg>(*this);
 }
+
+uint64_t qfzImg::mostPixels(uint64_t encodedBytes) const
+{
+    // LZ4 expands a byte to at most 255; the block ends in a few literals.
+    return encodedBytes * 256 + 64;
+}

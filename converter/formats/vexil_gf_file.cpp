@@ -38,8 +38,10 @@ enum HeadField : size_t {
 // layer record.
 enum : size_t { kExtBott1DownSpeed = 0, kExtBott0DownSpeed = 4, kExtBott1Height = 36 };
 enum : size_t { kPrevWidth = 0, kPrevHeight = 4, kPrevPixelOffset = 8, kPrevByteCount = 12 };
+// The height field of a layer holds the layer's top: that is what the main
+// program, which writes and reads most gf files, stores there.
 enum : size_t {
-    kEntryMinHeight = 0, kEntryExposure = 4, kEntryOffTime = 8, kEntryOffsetLow = 12,
+    kEntryTopHeight = 0, kEntryExposure = 4, kEntryOffTime = 8, kEntryOffsetLow = 12,
     kEntryByteCount = 16, kEntryOffsetHigh = 20, kEntryRecordSize = 24, kEntryLitCount = 32
 };
 enum : size_t { kRecordLiftHeight = 40, kRecordLiftSpeed = 44, kRecordLiftSpeedCopy = 56, kRecordOffTime = 76 };
@@ -115,7 +117,7 @@ int vexil_gf_file::read_preview_image()
     const int32_t offset = preview_.get<int32_t>(kPrevPixelOffset);
     const int32_t count = preview_.get<int32_t>(kPrevByteCount);
     // The pixels must be in the file, and the picture no larger than they.
-    if (in_->hit_end() || width < 0 || height < 0 || offset < 0 || count < 0 ||
+    if (in_->hit_end() || !PrevImage::acceptableSize(width, height) || offset < 0 || count < 0 ||
         !inputHolds_(uint64_t(offset), uint64_t(count)) || uint64_t(width) * uint64_t(height) * 3 > uint64_t(count))
         return failRead_();
     in_->seek(uint64_t(offset));
@@ -232,18 +234,21 @@ std::string vexil_gf_file::get_layers_paras_jsonstr()
 {
     layers_para_ = std::make_shared<MachineLayersPara>();
     layers_para_->count = get_layers_count();
+    // A layer reaches from the top of the one below (the plate for the first)
+    // to its own top; the records handed on name its bottom.
+    float belowTop = 0;
     for (size_t i = 0; i < layer_records_.size(); ++i) {
         const LayerHead& record = layer_records_[i];
+        const float top = record.get<float>(kEntryTopHeight);
         MachineLayersPara::LayerPara row;
         row.layer_index = static_cast<int32_t>(i);
         row.zup_height = record.get<float>(kRecordLiftHeight);
         row.zup_speed = record.get<float>(kRecordLiftSpeed) / 60;
         row.exposure_time = record.get<float>(kEntryExposure);
-        row.layer_minheight = record.get<float>(kEntryMinHeight);
-        row.layer_thickness = i + 1 < layer_records_.size()
-                                  ? layer_records_[i + 1].get<float>(kEntryMinHeight) - row.layer_minheight
-                                  : head_.get<float>(kZThick);
+        row.layer_thickness = top - belowTop;
+        row.layer_minheight = top - row.layer_thickness;
         layers_para_->paras.push_back(row);
+        belowTop = top;
     }
     return layers_para_->toJsonString();
 }
@@ -270,12 +275,13 @@ generate_slicedmodel_info vexil_gf_file::get_slicedmodel_info()
 
 std::shared_ptr<PrevImage> vexil_gf_file::get_preview_image_buffer(int pixelOrder)
 {
-    auto preview = createAs<PrevImage>("gfPrevImg");
+    const int32_t width = preview_.get<int32_t>(kPrevWidth), height = preview_.get<int32_t>(kPrevHeight);
+    auto preview = PrevImage::acceptableSize(width, height) ? createAs<PrevImage>("gfPrevImg") : nullptr;
     if (!preview)
         return nullptr;
-    preview->property.width = preview_.get<int32_t>(kPrevWidth);
-    preview->property.height = preview_.get<int32_t>(kPrevHeight);
-    preview->property.line_bytes = 3 * preview->property.width;
+    preview->property.width = width;
+    preview->property.height = height;
+    preview->property.line_bytes = 3 * width;
     preview->property.pixel_order = pixelOrder;
     preview->encoded = preview_pixels_;
     return preview;
@@ -430,7 +436,7 @@ int vexil_gf_file::set_layers_paras(const std::string& layersJson)
             continue;
         DatHead& entry = layer_table_[size_t(row.layer_index)];
         entry.clear();
-        entry.set<float>(kEntryMinHeight, row.layer_minheight);
+        entry.set<float>(kEntryTopHeight, row.layer_minheight + row.layer_thickness);
         entry.set<float>(kEntryExposure, row.exposure_time);
         entry.set<float>(kEntryOffTime, offTime);
         entry.set<int32_t>(kEntryRecordSize, kLayerRecordSize);

@@ -311,7 +311,8 @@ void tst_ConversionPipeline::missingInputLeavesNoOutput()
 {
     m_input = m_dir.filePath("absent.qfs");
     QCOMPARE(convert("open qfs file error!!", "open vexil file error!!"), 2);
-    QCOMPARE(QString::fromStdString(m_stderr), QString("open qfs file error!!"));
+    QCOMPARE(QString::fromStdString(m_stderr),
+             "open qfs file error!!\ninput file \"" + m_input + "\": No such file or directory\n");
     QVERIFY(!QFile::exists(m_target));
     // The output was never opened.
     QVERIFY(std::find(m_writer->calls.begin(), m_writer->calls.end(), "open_file") == m_writer->calls.end());
@@ -321,7 +322,8 @@ void tst_ConversionPipeline::unwritableOutputFolder()
 {
     m_target = m_dir.filePath("no/such/folder/out.qfs");
     QCOMPARE(convert("open qfs file error!!", "open vexil file error!!"), 1);
-    QCOMPARE(QString::fromStdString(m_stderr), QString("open vexil file error!!"));
+    QCOMPARE(QString::fromStdString(m_stderr),
+             "open vexil file error!!\noutput file \"" + m_target + "\": No such file or directory\n");
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList({"in.gf"}));
 }
 
@@ -390,8 +392,11 @@ void tst_ConversionPipeline::commandLineErrors_data()
                                   << "Please check commandline information.\nUsage: conv infile outfile\n";
     QTest::newRow("empty output") << QStringList{"conv", "a.gf", ""}
                                   << "------\nError: Please Check input filepath and output filepath!";
-    QTest::newRow("empty input") << QStringList{"conv", "", "b.qfs", "extra"}
+    QTest::newRow("empty input") << QStringList{"conv", "", "b.qfs"}
                                  << "------\nError: Please Check input filepath and output filepath!";
+    QTest::newRow("extra argument") << QStringList{"conv", "a.gf", "b.qfs", "extra"}
+                                    << "------\nUnexpected argument: extra\nPlease check commandline information.\n"
+                                       "Usage: conv infile outfile\n";
 }
 
 void tst_ConversionPipeline::commandLineErrors()

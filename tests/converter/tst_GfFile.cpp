@@ -11,6 +11,7 @@
 #include "formats/gfPrevImg.h"
 #include "formats/qfs_file_base.h"
 #include "formats/vexil_gf_file.h"
+#include "converter/support/WorkedPrintJob.h"
 
 namespace {
 
@@ -35,11 +36,27 @@ struct GfJob
     int width = 8;
     int height = 2;
     std::string machineName = "Kestrano Lumora Tovern";
-    std::vector<float> heights = {0.05f, 0.10f};
+    std::vector<float> bottoms = {0.0f, 0.05f};
     bool staged = false;
     MachinePrintInfo print;
     int previewWidth = 2;
     int previewHeight = 2;
+    MachineSlicePara slice = defaultSlice();
+
+    static MachineSlicePara defaultSlice()
+    {
+        MachineSlicePara slice;
+        slice.zthick = 0.05f;
+        slice.exposure_time = 2;
+        slice.bott_time = 20;
+        slice.bott_layers = 1;
+        slice.anti_count = 1;
+        slice.zup_height = 5;
+        slice.zup_speed = 3;
+        slice.zdown_speed = 3;
+        slice.off_time = 1;
+        return slice;
+    }
 };
 
 // A gf file written the way the converter writes one.
@@ -59,34 +76,26 @@ std::string writeGf(const GfJob& job)
     row.res_x = job.width;
     row.res_y = job.height;
     ResinPara resin;
-    resin.slicepara.zthick = 0.05f;
-    resin.slicepara.exposure_time = 2;
-    resin.slicepara.bott_time = 20;
-    resin.slicepara.bott_layers = 1;
-    resin.slicepara.anti_count = 1;
-    resin.slicepara.zup_height = 5;
-    resin.slicepara.zup_speed = 3;
-    resin.slicepara.zdown_speed = 3;
-    resin.slicepara.off_time = 1;
+    resin.slicepara = job.slice;
     if (job.staged) {
         resin.slice_extpara.multi_state_used = 1;
         resin.slice_extpara.multi_state_paras = {{1, 1, 2}, {4, 3, 4}, {1.5f, 1, 2}, {3.5f, 3, 4}};
     }
     writer.set_machine_resin_paras(row.toJsonString(), resin.toJsonString());
     MachineLayersPara layers;
-    layers.count = int(job.heights.size());
-    for (size_t i = 0; i < job.heights.size(); ++i)
-        layers.paras.push_back({int(i), 5, 3, 2, 0.05f, job.heights[i]});
+    layers.count = int(job.bottoms.size());
+    for (size_t i = 0; i < job.bottoms.size(); ++i)
+        layers.paras.push_back({int(i), 5, 3, 2, 0.05f, job.bottoms[i]});
     writer.set_layers_paras(layers.toJsonString());
     writer.set_print_info(job.print.toJsonString());
     writer.write_file_header();
     writer.write_preview_image();
     writer.write_layers_paras();
-    for (size_t i = 0; i < job.heights.size(); ++i) {
+    for (size_t i = 0; i < job.bottoms.size(); ++i) {
         auto image = std::make_shared<gfImg>();
         image->property = writer.get_slicedimage_property();
         Bytes raw(size_t(image->property.line_bytes * image->property.height), 0);
-        std::fill_n(raw.begin(), i + 3, 255);
+        std::fill_n(raw.begin(), std::min(raw.size(), i + 3), 255);
         image->Encoder(raw.data(), &image->property);
         writer.write_layer_image(image, int(i));
     }
@@ -144,6 +153,43 @@ std::string convert(sliced_file_interface& reader, const std::string& input, con
     return writer.close_file() ? output->str() : std::string();
 }
 
+// Layer tops as the main program stores them: accumulated in double, kept as
+// float; the thickness changes after the given layer.
+std::vector<float> mainProgramTops(int count, int thickerAfter = -1)
+{
+    std::vector<float> tops;
+    double z = 0;
+    for (int i = 0; i < count; ++i) {
+        z += i > thickerAfter && thickerAfter >= 0 ? 0.1 : 0.05;
+        tops.push_back(float(z));
+    }
+    return tops;
+}
+
+// The layer heights of a gf file: its table entries and the copies in the
+// layer records.
+std::vector<float> storedHeights(const std::string& bytes, bool records = false)
+{
+    std::vector<float> heights;
+    const uint32_t table = at<uint32_t>(bytes, 40);
+    for (int32_t i = 0; i < at<int32_t>(bytes, 36); ++i) {
+        const size_t entry = table + 36 * size_t(i);
+        heights.push_back(at<float>(bytes, records ? at<uint32_t>(bytes, entry + 12) - 84 : entry));
+    }
+    return heights;
+}
+
+// Puts the heights into the table entries and the layer records.
+void storeHeights(std::string& bytes, const std::vector<float>& heights)
+{
+    const uint32_t table = at<uint32_t>(bytes, 40);
+    for (size_t i = 0; i < heights.size(); ++i) {
+        const size_t entry = table + 36 * i;
+        put<float>(bytes, entry, heights[i]);
+        put<float>(bytes, at<uint32_t>(bytes, entry + 12) - 84, heights[i]);
+    }
+}
+
 }  // namespace
 
 class TestGfFile : public QObject
@@ -152,6 +198,9 @@ class TestGfFile : public QObject
 private slots:
     void writerLayout();
     void secondHeadMovesThePreview();
+    void layerHeightsAreTops();
+    void roundTripKeepsLayerHeights_data();
+    void roundTripKeepsLayerHeights();
     void readsParameters();
     void stagesNeedBothHeads();
     void unknownPrinterTakesTheHead();
@@ -202,6 +251,68 @@ void TestGfFile::secondHeadMovesThePreview()
     QCOMPARE(at<float>(bytes, 216 + 4), 120.0f);  // bott_0 down speed
 }
 
+void TestGfFile::layerHeightsAreTops()
+{
+    GfJob job;
+    job.bottoms = {0.0f, 0.05f, 0.10f};
+    const std::string bytes = writeGf(job);
+    // Layers of 0.05 mm from the plate up: each stores where it ends.
+    const std::vector<float> tops = {0.05f, 0.05f + 0.05f, 0.10f + 0.05f};
+    QCOMPARE(storedHeights(bytes), tops);
+    QCOMPARE(storedHeights(bytes, true), tops);
+
+    vexil_gf_file reader;
+    QCOMPARE(readAll(reader, bytes, "gf"), (std::vector<int>{1, 1, 1, 1}));
+    MachineLayersPara layers;
+    layers.fromJsonString(reader.get_layers_paras_jsonstr());
+    QCOMPARE(layers.paras.size(), size_t(3));
+    for (size_t i = 0; i < 3; ++i) {
+        QCOMPARE(layers.paras[i].layer_minheight, job.bottoms[i]);
+        QCOMPARE(layers.paras[i].layer_minheight + layers.paras[i].layer_thickness, tops[i]);
+    }
+}
+
+void TestGfFile::roundTripKeepsLayerHeights_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("thickerAfter");
+    QTest::addColumn<int>("repeated"); // a layer at the height of the one below; -1: none
+    QTest::newRow("200 layers of 0.05 mm") << 200 << -1 << -1;
+    QTest::newRow("0.1 mm after layer 99") << 200 << 99 << -1;
+    QTest::newRow("a second layer at one height") << 20 << -1 << 7;
+}
+
+void TestGfFile::roundTripKeepsLayerHeights()
+{
+    QFETCH(int, count);
+    QFETCH(int, thickerAfter);
+    QFETCH(int, repeated);
+    std::vector<float> tops = mainProgramTops(count, thickerAfter);
+    if (repeated >= 0)
+        tops.insert(tops.begin() + repeated + 1, tops[size_t(repeated)]), tops.pop_back();
+    GfJob job;
+    job.bottoms.assign(tops.size(), 0.0f);
+    // Through every version of the Kestrano file, each named by its printers.
+    for (const char* printer : {"Kestrano Lumora Tovern", "Kestrano Lumora Quillon", "Kestrano Lumora Bramwel",
+                                "Kestrano Lumora Nebbet"}) {
+        job.machineName = printer;
+        std::string named = writeGf(job);
+        storeHeights(named, tops);
+        const std::string listed = LumoraMachineMap.at(job.machineName).key_suffix;
+        const std::string suffix = listed.substr(0, listed.find(','));
+        vexil_gf_file gfReader;
+        qfs_file_base qfsWriter;
+        const std::string qfs = convert(gfReader, named, "gf", qfsWriter, suffix);
+        QVERIFY(!qfs.empty());
+        qfs_file_base qfsReader;
+        vexil_gf_file gfWriter;
+        const std::string back = convert(qfsReader, qfs, suffix, gfWriter, "gf");
+        QVERIFY(!back.empty());
+        QCOMPARE(storedHeights(back), tops);
+        QCOMPARE(storedHeights(back, true), tops);
+    }
+}
+
 void TestGfFile::readsParameters()
 {
     GfJob job;
@@ -218,8 +329,10 @@ void TestGfFile::readsParameters()
     MachineLayersPara layers;
     layers.fromJsonString(reader.get_layers_paras_jsonstr());
     QCOMPARE(layers.count, 2);
-    QCOMPARE(layers.paras[0].layer_thickness, 0.10f - 0.05f);
-    QCOMPARE(layers.paras[1].layer_thickness, 0.05f);
+    QCOMPARE(layers.paras[0].layer_thickness, 0.05f);
+    QCOMPARE(layers.paras[0].layer_minheight, 0.0f);
+    QCOMPARE(layers.paras[1].layer_thickness, 0.10f - 0.05f);
+    QCOMPARE(layers.paras[1].layer_minheight, 0.05f);
     QCOMPARE(layers.paras[1].zup_speed, 3.0f);
     MachineLcd machine;
     machine.fromJsonString(reader.get_machine_jsonstr());
@@ -271,7 +384,7 @@ void TestGfFile::unknownPrinterTakesTheHead()
 void TestGfFile::noLayers()
 {
     GfJob job;
-    job.heights.clear();
+    job.bottoms.clear();
     vexil_gf_file reader;
     QCOMPARE(readAll(reader, writeGf(job), "gf"), (std::vector<int>{1, 1, 1, 1}));
     MachineLayersPara layers;
@@ -295,12 +408,26 @@ void TestGfFile::volumeKeepsGivenCost()
     QCOMPARE(at<int32_t>(bytes, 52), 100);
 }
 
+// The worked job written without a print time. The writer always estimates
+// with its base printer's estimator, whatever printer the job names.
 void TestGfFile::printTimeEstimated()
 {
-    if (!LumoraMachineMap.at(0).print_time_estimator)
-        QSKIP("the printer table carries no estimators yet");
+    const CalcTimePara worked = WorkedPrintJob::parameters(false);
     GfJob job;
-    QVERIFY(at<int32_t>(writeGf(job), 52) > 0);
+    job.slice.bott_layers = int32_t(worked.bott_layers);
+    job.slice.bott_time = worked.bott_time;
+    job.slice.exposure_time = worked.exposure_time;
+    job.slice.off_time = worked.off_time;
+    job.slice.zthick = worked.layer_thickness;
+    job.slice.zup_height = worked.zup_height;
+    job.slice.zup_speed = worked.zup_speed;
+    job.slice.zdown_speed = worked.zdown_speed;
+    job.bottoms.clear();
+    for (uint32_t i = 0; i < worked.layer_count; ++i)
+        job.bottoms.push_back(0.05f * float(i));
+    QCOMPARE(int64_t(at<int32_t>(writeGf(job), 52)), WorkedPrintJob::seconds(0, false));
+    job.machineName = LumoraMachineMap.at(13).name;
+    QCOMPARE(int64_t(at<int32_t>(writeGf(job), 52)), WorkedPrintJob::seconds(0, false));
 }
 
 void TestGfFile::refusesBadFiles_data()

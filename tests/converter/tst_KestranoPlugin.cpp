@@ -9,6 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace {
 
 const int layerWidth = 64;
@@ -168,6 +173,28 @@ Run runConverter(const QStringList& arguments)
     return run;
 }
 
+// Whether the process is stopped (state T in /proc), waiting up to a second.
+bool waitUntilStopped(qint64 pid)
+{
+    for (int i = 0; i < 1000; ++i) {
+        QFile stat(QString("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray fields = stat.readAll();
+        const int end = fields.lastIndexOf(')');
+        if (end >= 0 && fields.mid(end + 2, 1) == "T")
+            return true;
+        QThread::usleep(1000);
+    }
+    return false;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString conversionMessages(int layers = layerCount)
 {
     return "converter begin...\n" + QString(layers, '.') + "\nconverter done.\nconverter write ok.\n";
@@ -199,6 +226,12 @@ private slots:
     void convertsAJobWithoutLayers();
     void failuresEndWithTheirStatus_data();
     void failuresEndWithTheirStatus();
+    void extraArgumentsAreRefused();
+    void writesThroughLinksAndKeepsTheMode_data();
+    void writesThroughLinksAndKeepsTheMode();
+    void signalsRemoveTheTemporaryFile_data();
+    void signalsRemoveTheTemporaryFile();
+    void warnsOfASuffixThePrinterDoesNotWrite();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -294,13 +327,34 @@ void tst_KestranoPlugin::failuresEndWithTheirStatus_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("missing gf") << "absent.gf" << "out.qfs" << 2 << "";
-    QTest::newRow("missing qfs") << "absent.qfs" << "out.gf" << 2 << "open qfs file error!!";
-    QTest::newRow("foreign qfs") << "junk.qfs" << "out.gf" << 2 << "conversion failed: ";
-    QTest::newRow("foreign gf") << "junk.gf" << "out.qfs" << 2 << "conversion failed: ";
-    QTest::newRow("no output folder") << "job.gf" << "none/out.qfs" << 1 << "";
-    QTest::newRow("no output folder, qfs input") << "job.qfs" << "none/out.gf" << 1 << "open vexil file error!!";
+    QTest::addColumn<QString>("message"); // DIR/ stands for the test's folder
+    const QString missing = ": No such file or directory\n";
+    QTest::newRow("missing gf") << "absent.gf" << "out.qfs" << 2 << "input file \"DIR/absent.gf\"" + missing;
+    QTest::newRow("missing qfs") << "absent.qfs" << "out.gf" << 2
+                                 << "open qfs file error!!\ninput file \"DIR/absent.qfs\"" + missing;
+    QTest::newRow("folder as input") << "folder.gf" << "out.qfs" << 2
+                                     << "input file \"DIR/folder.gf\": Is a directory\n";
+    const QString damaged = "\" is damaged or of an unknown kind\n";
+    QTest::newRow("foreign qfs") << "junk.qfs" << "out.gf" << 2
+                                 << "conversion failed: the input file \"DIR/junk.qfs" + damaged;
+    QTest::newRow("foreign gf") << "junk.gf" << "out.qfs" << 2
+                                << "conversion failed: the input file \"DIR/junk.gf" + damaged;
+    QTest::newRow("no output folder") << "job.gf" << "none/out.qfs" << 1
+                                      << "output file \"DIR/none/out.qfs\"" + missing;
+    QTest::newRow("no output folder, qfs input") << "job.qfs" << "none/out.gf" << 1
+                                                 << "open vexil file error!!\noutput file \"DIR/none/out.gf\"" + missing;
+    // The input would be replaced by its own conversion.
+    const QString itself = "\": this is the input file, which the conversion reads\n";
+    QTest::newRow("output is the input") << "job.gf" << "job.gf" << 1 << "output file \"DIR/job.gf" + itself;
+    QTest::newRow("output is the input, qfs") << "job.qfs" << "job.qfs" << 1 << "output file \"DIR/job.qfs" + itself;
+    QTest::newRow("output names the input another way") << "job.gf" << "folder.gf/../job.gf" << 1
+                                                         << "output file \"DIR/folder.gf/../job.gf" + itself;
+    QTest::newRow("output is a hard link to the input") << "job.gf" << "hard.qfs" << 1
+                                                        << "output file \"DIR/hard.qfs" + itself;
+    QTest::newRow("output links to the input") << "job.gf" << "soft.qfs" << 1 << "output file \"DIR/soft.qfs" + itself;
+    // Something that is no regular file is never replaced by one.
+    QTest::newRow("output is a pipe") << "job.gf" << "pipe.qfs" << 1
+                                      << "output file \"DIR/pipe.qfs\": not a regular file, so it is not replaced\n";
 }
 
 void tst_KestranoPlugin::failuresEndWithTheirStatus()
@@ -319,18 +373,148 @@ void tst_KestranoPlugin::failuresEndWithTheirStatus()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
+    QVERIFY(QDir(m_dir->path()).mkdir("folder.gf"));
+    QCOMPARE(::link(qPrintable(path("job.gf")), qPrintable(path("hard.qfs"))), 0);
+    QVERIFY(QFile::link(path("job.gf"), path("soft.qfs")));
+    QCOMPARE(::mkfifo(qPrintable(path("pipe.qfs")), 0644), 0);
+    const QByteArray gf = contents(path("job.gf"));
+    const QByteArray qfs = contents(path("job.qfs"));
 
-    const QStringList before = QDir(m_dir->path()).entryList(QDir::Files);
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System);
     const Run run = runConverter({path(input), path(output)});
     QCOMPARE(run.exit, QProcess::NormalExit);
     QCOMPARE(run.status, status);
+    message.replace("DIR/", m_dir->path() + "/");
     QVERIFY2(run.err.contains("------------------------------------------------\n" + message), qPrintable(run.err));
     QVERIFY(!run.err.contains("converter write ok."));
     // Nothing is created, and an existing target stays as it was.
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), before);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System), before);
+    QCOMPARE(contents(path("job.gf")), gf);
+    QCOMPARE(contents(path("job.qfs")), qfs);
+    QVERIFY(QFileInfo(path("soft.qfs")).isSymLink());
+    QVERIFY(!QFileInfo(path("pipe.qfs")).isFile());
     QFile target(path("out.qfs"));
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), QByteArray("old"));
+}
+
+void tst_KestranoPlugin::extraArgumentsAreRefused()
+{
+    writeGf(path("job.gf"), "Kestrano Lumora Tovern", 100);
+    const Run run = runConverter({path("job.gf"), path("out.qfs"), "third"});
+    QCOMPARE(run.exit, QProcess::NormalExit);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.endsWith("------------------------------------------------\nUnexpected argument: third\n"
+                              "Please check commandline information.\nUsage: " KESTRANO_PLUGIN_PATH
+                              " infile outfile\n"),
+             qPrintable(run.err));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"job.gf"});
+}
+
+void tst_KestranoPlugin::writesThroughLinksAndKeepsTheMode_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("link to a private file") << true << 0600;
+    QTest::newRow("link to a shared file") << true << 0664;
+    QTest::newRow("link to a file still to make") << false << 0;
+}
+
+void tst_KestranoPlugin::writesThroughLinksAndKeepsTheMode()
+{
+    QFETCH(bool, targetExists);
+    QFETCH(int, mode);
+    writeGf(path("job.gf"), "Kestrano Lumora Tovern", 100);
+    QVERIFY(QDir(m_dir->path()).mkdir("store"));
+    const QString target = path("store/real.qfs");
+    if (targetExists) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        QCOMPARE(::chmod(qPrintable(target), mode_t(mode)), 0);
+    }
+    // A relative link, resolved from the link's folder.
+    QVERIFY(QFile::link("store/real.qfs", path("out.qfs")));
+
+    const Run run = runConverter({path("job.gf"), path("out.qfs")});
+    QCOMPARE(run.status, 0);
+    QVERIFY(QFileInfo(path("out.qfs")).isSymLink());
+    QCOMPARE(QFileInfo(path("out.qfs")).symLinkTarget(), target);
+    QCOMPARE(readSliceFile(target, "qfsImg").layers, layerCount);
+    struct stat info;
+    QCOMPARE(::stat(qPrintable(target), &info), 0);
+    if (targetExists)
+        QCOMPARE(int(info.st_mode & 07777), mode);
+    QCOMPARE(QDir(path("store")).entryList(QDir::Files), QStringList{"real.qfs"});
+}
+
+void tst_KestranoPlugin::signalsRemoveTheTemporaryFile_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void tst_KestranoPlugin::signalsRemoveTheTemporaryFile()
+{
+    QFETCH(int, signal);
+    // Enough layers that the conversion runs for many of the short spells
+    // it is given below.
+    const int layers = 5000;
+    writeGf(path("job.gf"), "Kestrano Lumora Tovern", 100, layers);
+    QFile old(path("out.qfs"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+
+    QProcess process;
+    process.start(KESTRANO_PLUGIN_PATH, {path("job.gf"), path("out.qfs")});
+    QVERIFY(process.waitForStarted());
+    const qint64 pid = process.processId();
+    // The converter runs in short spells and is stopped in between, until a
+    // stop finds its temporary file and the layers being converted; the
+    // signal then arrives while the workers run.
+    bool signalled = false;
+    QString messages;
+    for (int spell = 0; spell < 100000 && !signalled && process.state() == QProcess::Running; ++spell) {
+        if (::kill(pid_t(pid), SIGSTOP) != 0 || !waitUntilStopped(pid))
+            break;
+        process.waitForReadyRead(0);
+        messages += QString::fromUtf8(process.readAllStandardError());
+        if (messages.contains("converter begin...\n.") &&
+            QDir(m_dir->path()).entryList({"out.qfs.*"}, QDir::Files).size() == 1) {
+            QCOMPARE(::kill(pid_t(pid), signal), 0);
+            signalled = true;
+        }
+        ::kill(pid_t(pid), SIGCONT);
+        if (!signalled)
+            QThread::usleep(100);
+    }
+    QVERIFY2(signalled, "the temporary file was never seen");
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QStringList expected{"job.gf", "out.qfs"};
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files, QDir::Name), expected);
+    QCOMPARE(contents(path("out.qfs")), QByteArray("old"));
+}
+
+void tst_KestranoPlugin::warnsOfASuffixThePrinterDoesNotWrite()
+{
+    // The printer's files end in qfs, lumora or lumoras.
+    writeGf(path("job.gf"), "Kestrano Lumora Tovern", 100);
+    const Run foreign = runConverter({path("job.gf"), path("out.qf0")});
+    QCOMPARE(foreign.status, 0);
+    QVERIFY2(foreign.err.contains("------------------------------------------------\nwarning: files of the printer "
+                                  "\"Kestrano Lumora Tovern\" end in qfs, lumora, lumoras, not in \"qf0\"; a reader "
+                                  "that picks the layer codec by suffix may misread \"" + path("out.qf0") + "\"\n"
+                                  "converter begin...\n"),
+             qPrintable(foreign.err));
+    QCOMPARE(readSliceFile(path("out.qf0"), "qf0Img").layers, layerCount);
+
+    const Run listed = runConverter({path("job.gf"), path("out.QFS")});
+    QCOMPARE(listed.status, 0);
+    QVERIFY2(!listed.err.contains("warning"), qPrintable(listed.err));
 }
 
 QTEST_APPLESS_MAIN(tst_KestranoPlugin)

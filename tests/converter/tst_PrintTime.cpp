@@ -7,6 +7,7 @@
 #include "formats/Marlin_Time.h"
 #include "formats/Planer_Funs.h"
 #include "formats/calcPrintTime.h"
+#include "converter/support/WorkedPrintJob.h"
 
 namespace {
 
@@ -255,33 +256,26 @@ void TestPrintTime::unusableSpeedsGiveZero()
 
 void TestPrintTime::estimatorsGiveSensibleTimes_data()
 {
-    QTest::addColumn<Estimator>("estimator");
-    QTest::addColumn<int>("multiState");
-    QTest::newRow("qfs") << Estimator(&calcPrintTime_qfs) << 0;
-    QTest::newRow("halfSpeedTail") << Estimator(&calcPrintTime_halfSpeedTail) << 0;
-    QTest::newRow("halfSpeedTailClosed") << Estimator(&calcPrintTime_halfSpeedTailClosed) << 0;
-    QTest::newRow("slowStart") << Estimator(&calcPrintTime_slowStart) << 0;
-    QTest::newRow("slowStartNamed") << Estimator(&calcPrintTime_slowStartNamed) << 0;
-    QTest::newRow("frameTime") << Estimator(&calcPrintTime_frameTime) << 0;
-    QTest::newRow("frameTime staged") << Estimator(&calcPrintTime_frameTime) << 1;
-    QTest::newRow("quarterSplit") << Estimator(&calcPrintTime_quarterSplit) << 0;
-    QTest::newRow("quarterSplit staged") << Estimator(&calcPrintTime_quarterSplit) << 1;
-    QTest::newRow("symStages") << Estimator(&calcPrintTime_symStages) << 0;
-    QTest::newRow("symStages staged") << Estimator(&calcPrintTime_symStages) << 1;
-    QTest::newRow("stepperSim") << Estimator(&calcPrintTime_stepperSim) << 0;
-    QTest::newRow("stepperSim staged") << Estimator(&calcPrintTime_stepperSim) << 1;
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("staged");
+    for (int row = 0; row < LumoraMachineMap.size(); ++row) {
+        const QByteArray name = QByteArray::fromStdString(LumoraMachineMap.at(row).name);
+        QTest::newRow(name) << row << false;
+        if (WorkedPrintJob::stagesMatter(row))
+            QTest::newRow(name + " staged") << row << true;
+    }
 }
 
 void TestPrintTime::estimatorsGiveSensibleTimes()
 {
-    QFETCH(Estimator, estimator);
-    QFETCH(int, multiState);
-    CalcTimePara p = typicalJob();
-    p.multi_state_used = multiState;
-    // Exposure alone is 6 * 30 + 194 * 2 = 568 s; each layer adds a few
-    // seconds of motion and wait.
-    const int64_t seconds = estimator(p);
-    QVERIFY2(seconds > 568 + 200 && seconds < 568 + 200 * 30, QByteArray::number(qint64(seconds)));
+    QFETCH(int, row);
+    QFETCH(bool, staged);
+    const MachineLcd& printer = LumoraMachineMap.at(row);
+    QVERIFY(printer.print_time_estimator);
+    // The writers pass the row's full name.
+    CalcTimePara p = WorkedPrintJob::parameters(staged);
+    p.machine_name = printer.name;
+    QCOMPARE(printer.print_time_estimator(p), WorkedPrintJob::seconds(row, staged));
 }
 
 QTEST_APPLESS_MAIN(TestPrintTime)

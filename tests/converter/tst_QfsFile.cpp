@@ -10,6 +10,7 @@
 #include "formats/qfsImg.h"
 #include "formats/qfsPrevImg.h"
 #include "formats/qfs_file_base.h"
+#include "converter/support/WorkedPrintJob.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ private slots:
     void costAndVolume();
     void givenTotalCostIsKept();
     void bottomLayersAndOverrides();
+    void printTimeFromRow_data();
     void printTimeFromRow();
     void oldVersionsTakeRowBySuffix();
     void refusesBadFiles_data();
@@ -414,16 +416,48 @@ void TestQfsFile::bottomLayersAndOverrides()
     QCOMPARE(f32At(bytes, 48 + 36), 3.0f);
 }
 
+void TestQfsFile::printTimeFromRow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("staged");
+    for (int row = 0; row < LumoraMachineMap.size(); ++row) {
+        const QByteArray name = QByteArray::fromStdString(LumoraMachineMap.at(row).name);
+        QTest::newRow(name) << row << false;
+        if (WorkedPrintJob::stagesMatter(row))
+            QTest::newRow(name + " staged") << row << true;
+    }
+}
+
+// The worked job written without a print time: the printer's estimator
+// fills it in.
 void TestQfsFile::printTimeFromRow()
 {
+    QFETCH(int, row);
+    QFETCH(bool, staged);
+    const CalcTimePara worked = WorkedPrintJob::parameters(staged);
     Job job;
     job.print.print_time = 0;
-    const std::string bytes = writeFile(job);
-    const MachineLcd& row = LumoraMachineMap.at(job.machineName);
-    if (!row.print_time_estimator)
-        QSKIP("the printer table carries no estimators yet");
-    QVERIFY(u32At(bytes, 48 + 84) > 0);
+    job.machineName = LumoraMachineMap.at(row).name;
+    job.litPerLayer.assign(worked.layer_count, 3);
+    MachineSlicePara& slice = job.resin.slicepara;
+    slice.bott_layers = int32_t(worked.bott_layers);
+    slice.bott_time = worked.bott_time;
+    slice.exposure_time = worked.exposure_time;
+    slice.off_time = worked.off_time;
+    slice.zthick = worked.layer_thickness;
+    slice.zup_height = worked.zup_height;
+    slice.zup_speed = worked.zup_speed;
+    slice.zdown_speed = worked.zdown_speed;
+    MachineSliceExternPara& ext = job.resin.slice_extpara;
+    ext.multi_state_used = worked.multi_state_used;
+    ext.transition_layercount = worked.transition_layercount;
+    ext.multi_state_paras.bott_0 = {worked.bott_0_height, worked.bott_0_up_speed, worked.bott_0_down_speed};
+    ext.multi_state_paras.bott_1 = {worked.bott_1_height, worked.bott_1_up_speed, worked.bott_1_down_speed};
+    ext.multi_state_paras.normal_0 = {worked.normal_0_height, worked.normal_0_up_speed, worked.normal_0_down_speed};
+    ext.multi_state_paras.normal_1 = {worked.normal_1_height, worked.normal_1_up_speed, worked.normal_1_down_speed};
+    QCOMPARE(int64_t(u32At(writeFile(job), 48 + 84)), WorkedPrintJob::seconds(row, staged));
 
+    // A printer the table lacks has no estimator: the time stays 0.
     job.machineName = "a printer no table holds";
     QCOMPARE(u32At(writeFile(job), 48 + 84), 0u);
 }
