@@ -1,6 +1,10 @@
 #include "view/WindowOpPara.h"
 
 #include "settings/MessagePort.h"
+#include "core/ModelPanelPort.h"
+#include "core/ModelSet.h"
+#include "settings/CommandRecorderPort.h"
+#include "tools/ToolsProxy.h"
 #include "settings/MachineConfigImport.h"
 
 #include <QStringList>
@@ -71,4 +75,23 @@ void WindowOpPara::importMachineConfig(QString path, const QHash<QString, int>* 
     } else if (mode != "add_new_profile") {
         setDisappearProgressText(tr("Successful merge configuration!"), 3000);
     }
+}
+
+void WindowOpPara::setCurrentModel(bool selected, Model* model)
+{
+    if (selected && model) {
+        currentModel = model;
+        CommandRecorderPort::instance()->record(QStringLiteral("@selectModel"),
+                                                QString::number(ModelSet::getInstance()->indexOf(model)), true);
+    }
+    ModelPanelPort::instance()->updateCurrentModel(model);
+}
+
+bool WindowOpPara::execCMD(QString cmd)
+{
+    const QStringList parts = cmd.split(':');
+    if (parts.size() == 3 && parts[0] == QLatin1String("@CMD") && parts[1] == QLatin1String("AUTOSCALE"))
+        ToolsProxy::getInstance()->doOperation(QStringLiteral("autoScale"), QString(), parts[2], true);
+    setProgressText(QString());
+    return false;
 }

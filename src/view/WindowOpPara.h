@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 
@@ -30,6 +31,15 @@ public:
     QString lastFolder;
     QString lastFileFolder() const override;
     void setLastFileFolder(const QString& path) override;
+
+    // Geometry of the primary screen, stored by start-up.
+    QRect screenGeometry;
+    // When selected and a model is given, that model becomes the current one
+    // ("@selectModel" is recorded); the transform panels are refreshed either way.
+    void setCurrentModel(bool selected, Model* model);
+    // Runs the "@CMD:" command of a message link and clears the progress
+    // text; "@CMD:AUTOSCALE:<model id>" scales to fit. Always false.
+    Q_INVOKABLE bool execCMD(QString cmd);
 
     Q_INVOKABLE void loadFile(QString file) override;
     void saveFile(QString file, void (*pf)(MeshLoaderBase*), void* private_dat = nullptr,
