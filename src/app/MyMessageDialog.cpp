@@ -39,6 +39,16 @@ bool MyMessageDialog::showYesNo(const QString& newTitle, const QString& newMessa
     return true;
 }
 
+bool MyMessageDialog::showYesNoCancel(const QString& newTitle, const QString& newMessage, Handler accept,
+                                      Handler reject, void* value)
+{
+    present_(newTitle, newMessage, "yesNoCancel");
+    acceptHandler = std::move(accept);
+    rejectHandler = std::move(reject);
+    userValue = value;
+    return true;
+}
+
 bool MyMessageDialog::askDeleteSupport(Handler accept, void* value)
 {
     present_(tr("Delete support"), tr("The operation will remove the support. Do you want to continue?"), "question");

@@ -24,6 +24,9 @@ public:
     // The reject handler also answers the title-bar close.
     bool showYesNo(const QString& title, const QString& message, Handler accept, Handler reject,
                    void* userValue) override;
+    // Cancel and the title-bar close run neither handler.
+    bool showYesNoCancel(const QString& title, const QString& message, Handler accept, Handler reject,
+                         void* userValue) override;
     // Asks whether supports may be removed; accept runs only on acceptance.
     bool askDeleteSupport(Handler accept, void* userValue) override;
     // The handler answers the title-bar close only.

@@ -30,6 +30,12 @@ bool MessagePort::showYesNo(const QString& title, const QString& message, Handle
     return false;
 }
 
+bool MessagePort::showYesNoCancel(const QString& title, const QString& message, Handler, Handler, void*)
+{
+    qWarning().noquote() << title + " (unanswered):" << message;
+    return false;
+}
+
 bool MessagePort::askDeleteSupport(Handler, void*)
 {
     return false;

@@ -26,6 +26,9 @@ public:
     // The reject handler also answers the title-bar close.
     virtual bool showYesNo(const QString& title, const QString& message, Handler accept, Handler reject,
                            void* userValue);
+    // Cancel and the title-bar close run neither handler.
+    virtual bool showYesNoCancel(const QString& title, const QString& message, Handler accept, Handler reject,
+                                 void* userValue);
     // Asks whether supports may be removed; accept runs only on acceptance.
     virtual bool askDeleteSupport(Handler accept, void* userValue);
     // The handler answers the title-bar close only.
