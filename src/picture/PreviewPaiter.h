@@ -48,6 +48,13 @@ public:
     void setLayerImageSize(int width, int height, float aspect) override;
     void repaintLayer() override { update(); }
     void updateViewRect();
+    // Centre (layer-image pixels) and scale of the view, as the island list
+    // zooms onto an island; updateViewRect applies them.
+    void setViewCentre(double x, double y);
+    void setViewScale(double scale);
+    // Size of the item in device pixels.
+    int itemPixelWidth() const { return viewPixelWidth; }
+    int itemPixelHeight() const { return viewPixelHeight; }
     void updateColorRamp();
     void paint(QPainter* painter) override;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointF>
+
 struct IslandInfo;
 
 // The island list of the island dialog, as the island run fills it. The list
@@ -24,4 +26,7 @@ public:
     virtual void updateModel();
     // Appends to the first list.
     virtual void appendIsland(const IslandInfo& info);
+    // The layer preview's whole-layer view (centre in layer-image pixels and
+    // scale), to return to from an island (GUI thread).
+    virtual void setInitialView(QPointF centre, double scale);
 };
