@@ -4,9 +4,9 @@
 
 struct IslandInfo;
 
-// The island list of the island dialog, as the island run fills it. The list
-// model (IslandInfoListModel) implements it and is installed at start-up; until
-// then the islands found are listed nowhere. GUI thread: the run hands its
+// The island list of the island dialog, as the island run fills it. The tree
+// model (SpecificIslandInfoListModel) implements it and is installed at
+// start-up; until then the islands found are listed nowhere. GUI thread: the run hands its
 // lists over with queued calls.
 class IslandListPort
 {
@@ -20,9 +20,10 @@ public:
 
     // Empties both island lists; the shown rows stay until updateModel.
     virtual void clearData();
-    // Both lists in ascending numeric layer order (stable within a layer).
+    // Both lists in ascending numeric layer order; islands of one layer come
+    // out most recently appended first.
     virtual void sortByLayer();
-    // Rebuilds the rows from the first list and resets the model.
+    // Rebuilds the rows from the list on show and resets the model.
     virtual void updateModel();
     // Appends to the first list.
     virtual void appendIsland(const IslandInfo& info);
