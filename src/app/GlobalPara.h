@@ -137,6 +137,8 @@ public:
     Q_INVOKABLE bool isAutosaveDialogVisible() const;
     Q_INVOKABLE void enableDesktopThumbnail(bool b);
 
+    // Ticks every autosaveInterval minutes while that is positive.
+    QTimer backupTimer;
     // The timer that re-arms the memory check after a warning was closed.
     QTimer memoryMonitorTimer;
 
@@ -207,7 +209,6 @@ private:
     static QString existingFolderOr_(const QString& folder, const QString& fallback);
     QString orphanBackupIn_(const QString& folder) const;
 
-    QTimer backupTimer;
     QTranslator* translator = nullptr;
     int memoryWarningCounter = 0;
 };
