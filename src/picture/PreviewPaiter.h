@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMutex>
+#include <QPointF>
 #include <QQuickPaintedItem>
 #include <QString>
 
@@ -52,6 +53,8 @@ public:
     // zooms onto an island; updateViewRect applies them.
     void setViewCentre(double x, double y);
     void setViewScale(double scale);
+    QPointF viewCentre() const { return QPointF(viewCenterX, viewCenterY); }
+    double getViewScale() const { return viewScale; }
     // Size of the item in device pixels.
     int itemPixelWidth() const { return viewPixelWidth; }
     int itemPixelHeight() const { return viewPixelHeight; }
