@@ -596,16 +596,20 @@ bool GlobalPara::isAutosaveDialogVisible() const
 void GlobalPara::switchLanguage(const QString& code)
 {
     qDebug() << "===========================" << code << TranslationFolders::resourceFolder();
-    if (translator)
-        QCoreApplication::removeTranslator(translator);
-    else
+    const bool wasInstalled = translator && QCoreApplication::removeTranslator(translator);
+    if (!translator)
         translator = new QTranslator(this);
     QString file = TranslationFolders::find(code + QStringLiteral(".qm"));
     if (file.isEmpty())
         file = TranslationFolders::find(QStringLiteral("en.qm"));
-    // Without a loadable file the interface shows its source texts.
-    if (file.isEmpty() || !translator->load(file))
+    if (file.isEmpty() || !translator->load(file)) {
+        // The interface goes back to its source texts (English, which needs
+        // no file); texts already on screen are translated again only when a
+        // translation was taken away.
+        if (wasInstalled)
+            emit retranslateSig();
         return;
+    }
     QCoreApplication::installTranslator(translator);
     emit retranslateSig();
 }

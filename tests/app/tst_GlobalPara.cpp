@@ -205,12 +205,16 @@ void tst_GlobalPara::unknownLanguageFallsBackToEnglish()
     QFile::remove(english);
 }
 
+// Without any translation the source texts show: the texts on screen are
+// translated again once, when the last translation is taken away.
 void tst_GlobalPara::noTranslationAtAllInstallsNothing()
 {
     QSignalSpy retranslated(settings, &GlobalPara::retranslateSig);
     settings->switchLanguage("xx");
-    QCOMPARE(retranslated.count(), 0);
+    QCOMPARE(retranslated.count(), 1);
     QCOMPARE(QCoreApplication::translate("LoadedFileListModel", "Confirm"), QStringLiteral("Confirm"));
+    settings->switchLanguage("xx");
+    QCOMPARE(retranslated.count(), 1);
 }
 
 QTEST_MAIN(tst_GlobalPara)
