@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 // The translation editor: reading and writing ".po" files as they stand,
@@ -33,6 +34,7 @@ private slots:
     void exportThroughTheDialog();
     void unwritableFileIsReported();
     void applyWritesTheUsersCopyAndSwitches();
+    void shippedTranslationIsCompiledFromItsSource();
 
 private:
     QString writePo_(const QString& name, const QByteArray& text);
@@ -231,6 +233,22 @@ void tst_EditPo::applyWritesTheUsersCopyAndSwitches()
     editor->initFromPo();
     model->setCurrentRow(confirm);
     QCOMPARE(model->getTranslation(), QStringLiteral("Jawohl"));
+}
+
+// The shipped ".qm" is the compiled form of the shipped ".po" beside it.
+void tst_EditPo::shippedTranslationIsCompiledFromItsSource()
+{
+    ConfigSet* store = ConfigSet::getInstance();
+    QList<PoEntry> entries;
+    QStringList header;
+    QVERIFY(PoFile::read(store->getPath(12, "de.po"), &entries, &header));
+    QVERIFY(!entries.isEmpty());
+    QTranslator compiled;
+    QVERIFY(compiled.load(store->getPath(12, "de.qm")));
+    for (const PoEntry& entry : qAsConst(entries)) {
+        const QString context = entry.msgctxt.section('|', 0, 0);
+        QCOMPARE(compiled.translate(qPrintable(context), qPrintable(entry.msgid)), entry.msgstr);
+    }
 }
 
 QTEST_MAIN(tst_EditPo)
