@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTranslator>
 
 namespace {
@@ -621,18 +620,8 @@ void GlobalPara::enableDesktopThumbnail(bool b)
     bEnableDesktopThumbnail = b;
     storeNumber_(QStringLiteral("bEnableDesktopThumbnail"), b ? 1.0f : 0.0f);
     emit bEnableDesktopThumbnail_Notify();
-#ifdef Q_OS_WIN
-    QString library = QStringLiteral("%1/VOLMIRAX_Thumbnail.dll").arg(ConfigSet::getInstance()->getPath(0, QStringLiteral("..")));
-    library.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    QStringList arguments{QStringLiteral("/s")};
-    if (!b)
-        arguments << QStringLiteral("/u");
-    arguments << library;
-    QProcess registration;
-    registration.start(QStringLiteral("regsvr32"), arguments);
-    if (!registration.waitForFinished(30000))
-        registration.kill();
-#endif
+    // No thumbnail handler exists for this system's desktops: the choice is
+    // only stored.
 }
 
 // ---------------------------------------------------------------- memory
