@@ -18,17 +18,23 @@ class QTranslator;
 class GlobalPara : public GlobalParaPort
 {
     Q_OBJECT
-    Q_PROPERTY(float digEmptyShellWidth READ getDigEmptyShellWidth WRITE setDigEmptyShellWidth NOTIFY digEmptyShellWidth_Notify)
-    Q_PROPERTY(float digEmptyShellAccuracy READ getDigEmptyShellAccuracy WRITE setDigEmptyShellAccuracy NOTIFY digEmptyShellAccuracy_Notify)
-    Q_PROPERTY(int digEmptyShellOuter READ getDigEmptyShellOuter WRITE setDigEmptyShellOuter NOTIFY digEmptyShellOuter_Notify)
+    Q_PROPERTY(float digEmptyShellWidth READ getDigEmptyShellWidth WRITE setDigEmptyShellWidth NOTIFY
+                   digEmptyShellWidth_Notify)
+    Q_PROPERTY(float digEmptyShellAccuracy READ getDigEmptyShellAccuracy WRITE setDigEmptyShellAccuracy NOTIFY
+                   digEmptyShellAccuracy_Notify)
+    Q_PROPERTY(int digEmptyShellOuter READ getDigEmptyShellOuter WRITE setDigEmptyShellOuter NOTIFY
+                   digEmptyShellOuter_Notify)
     Q_PROPERTY(int digHoleType READ getDigHoleType WRITE setDigHoleType NOTIFY digHoleType_Notify)
     Q_PROPERTY(float digHoleSize READ getDigHoleSize WRITE setDigHoleSize NOTIFY digHoleSize_Notify)
     Q_PROPERTY(float digHoleMaxDepth READ getDigHoleMaxDepth WRITE setDigHoleMaxDepth NOTIFY digHoleMaxDepth_Notify)
     Q_PROPERTY(bool digHoleKeepHole READ getDigHoleKeepHole WRITE setDigHoleKeepHole NOTIFY digHoleKeepHole_Notify)
-    Q_PROPERTY(bool firstUseRepairModule READ getFirstUseRepairModule WRITE setFirstUseRepairModule NOTIFY firstUseRepairModule_Notify)
-    Q_PROPERTY(bool hollowAnimationEnable READ getHollowAnimationEnable WRITE setHollowAnimationEnable NOTIFY hollowAnimationEnable_Notify)
+    Q_PROPERTY(bool firstUseRepairModule READ getFirstUseRepairModule WRITE setFirstUseRepairModule NOTIFY
+                   firstUseRepairModule_Notify)
+    Q_PROPERTY(bool hollowAnimationEnable READ getHollowAnimationEnable WRITE setHollowAnimationEnable NOTIFY
+                   hollowAnimationEnable_Notify)
     Q_PROPERTY(bool hollowFillEnable READ getHollowFillEnable WRITE setHollowFillEnable NOTIFY hollowFillEnable_Notify)
-    Q_PROPERTY(bool cutKeepOrignalModel READ getCutKeepOrignalModel WRITE setCutKeepOrignalModel NOTIFY cutKeepOrignalModel_Notify)
+    Q_PROPERTY(bool cutKeepOrignalModel READ getCutKeepOrignalModel WRITE setCutKeepOrignalModel NOTIFY
+                   cutKeepOrignalModel_Notify)
     Q_PROPERTY(int editBrushType READ getEditBrushType WRITE setEditBrushType NOTIFY editBrushType_Notify)
     Q_PROPERTY(float editBrushSize READ getEditBrushSize WRITE setEditBrushSize NOTIFY editBrushSize_Notify)
     Q_PROPERTY(float editBrushHeight READ getEditBrushHeight WRITE setEditBrushHeight NOTIFY editBrushHeight_Notify)
@@ -37,36 +43,59 @@ class GlobalPara : public GlobalParaPort
     Q_PROPERTY(QString languageName READ getLanguageName WRITE setLanguageName NOTIFY languageName_Notify)
     Q_PROPERTY(bool enableFeedBack READ getEnableFeedBack WRITE setEnableFeedBack NOTIFY enableFeedBack_Notify)
     Q_PROPERTY(QString teethLabel READ getTeethLabel WRITE setTeethLabel NOTIFY teethLabel_Notify)
-    Q_PROPERTY(QString teethLabelHeight READ getTeethLabelHeight WRITE setTeethLabelHeight NOTIFY teethLabelHeight_Notify)
-    Q_PROPERTY(bool bLayoutPlatformPlacement READ getBLayoutPlatformPlacement WRITE setBLayoutPlatformPlacement NOTIFY bLayoutPlatformPlacement_Notify)
-    Q_PROPERTY(float layoutPlatformOffsetLeft READ getLayoutPlatformOffsetLeft WRITE setLayoutPlatformOffsetLeft NOTIFY layoutPlatformOffsetLeft_Notify)
-    Q_PROPERTY(float layoutPlatformOffsetRight READ getLayoutPlatformOffsetRight WRITE setLayoutPlatformOffsetRight NOTIFY layoutPlatformOffsetRight_Notify)
-    Q_PROPERTY(float layoutPlatformOffsetTop READ getLayoutPlatformOffsetTop WRITE setLayoutPlatformOffsetTop NOTIFY layoutPlatformOffsetTop_Notify)
-    Q_PROPERTY(float layoutPlatformOffsetBottom READ getLayoutPlatformOffsetBottom WRITE setLayoutPlatformOffsetBottom NOTIFY layoutPlatformOffsetBottom_Notify)
+    Q_PROPERTY(QString teethLabelHeight READ getTeethLabelHeight WRITE setTeethLabelHeight NOTIFY
+                   teethLabelHeight_Notify)
+    Q_PROPERTY(bool bLayoutPlatformPlacement READ getBLayoutPlatformPlacement WRITE setBLayoutPlatformPlacement NOTIFY
+                   bLayoutPlatformPlacement_Notify)
+    Q_PROPERTY(float layoutPlatformOffsetLeft READ getLayoutPlatformOffsetLeft WRITE setLayoutPlatformOffsetLeft NOTIFY
+                   layoutPlatformOffsetLeft_Notify)
+    Q_PROPERTY(float layoutPlatformOffsetRight READ getLayoutPlatformOffsetRight WRITE
+                   setLayoutPlatformOffsetRight NOTIFY layoutPlatformOffsetRight_Notify)
+    Q_PROPERTY(float layoutPlatformOffsetTop READ getLayoutPlatformOffsetTop WRITE setLayoutPlatformOffsetTop NOTIFY
+                   layoutPlatformOffsetTop_Notify)
+    Q_PROPERTY(float layoutPlatformOffsetBottom READ getLayoutPlatformOffsetBottom WRITE
+                   setLayoutPlatformOffsetBottom NOTIFY layoutPlatformOffsetBottom_Notify)
     Q_PROPERTY(float layoutSpacing READ getLayoutSpacing WRITE setLayoutSpacing NOTIFY layoutSpacing_Notify)
-    Q_PROPERTY(bool bLayoutFixRotationAngle READ getBLayoutFixRotationAngle WRITE setBLayoutFixRotationAngle NOTIFY bLayoutFixRotationAngle_Notify)
-    Q_PROPERTY(float layoutFixRotationAngle READ getLayoutFixRotationAngle WRITE setLayoutFixRotationAngle NOTIFY layoutFixRotationAngle_Notify)
+    Q_PROPERTY(bool bLayoutFixRotationAngle READ getBLayoutFixRotationAngle WRITE setBLayoutFixRotationAngle NOTIFY
+                   bLayoutFixRotationAngle_Notify)
+    Q_PROPERTY(float layoutFixRotationAngle READ getLayoutFixRotationAngle WRITE setLayoutFixRotationAngle NOTIFY
+                   layoutFixRotationAngle_Notify)
     Q_PROPERTY(int layoutStrategy READ getLayoutStrategy WRITE setLayoutStrategy NOTIFY layoutStrategy_Notify)
     Q_PROPERTY(int layoutTryCnt READ getLayoutTryCnt WRITE setLayoutTryCnt NOTIFY layoutTryCnt_Notify)
-    Q_PROPERTY(int digHolePerspective READ getDigHolePerspective WRITE setDigHolePerspective NOTIFY digHolePerspective_Notify)
-    Q_PROPERTY(bool digHoleConsecutive READ getDigHoleConsecutive WRITE setDigHoleConsecutive NOTIFY digHoleConsecutive_Notify)
+    Q_PROPERTY(int digHolePerspective READ getDigHolePerspective WRITE setDigHolePerspective NOTIFY
+                   digHolePerspective_Notify)
+    Q_PROPERTY(bool digHoleConsecutive READ getDigHoleConsecutive WRITE setDigHoleConsecutive NOTIFY
+                   digHoleConsecutive_Notify)
     Q_PROPERTY(float autosaveInterval READ getAutosaveInterval WRITE setAutosaveInterval NOTIFY autosaveInterval_Notify)
-    Q_PROPERTY(float supportHiddenAngle READ getSupportHiddenAngle WRITE setSupportHiddenAngle NOTIFY supportHiddenAngle_Notify)
+    Q_PROPERTY(float supportHiddenAngle READ getSupportHiddenAngle WRITE setSupportHiddenAngle NOTIFY
+                   supportHiddenAngle_Notify)
     Q_PROPERTY(QString autosavePath READ getAutosavePath WRITE setAutosavePath NOTIFY autosavePath_Notify)
-    Q_PROPERTY(bool bForceGraphicsCompatibility READ getBForceGraphicsCompatibility WRITE setBForceGraphicsCompatibility NOTIFY bForceGraphicsCompatibility_Notify)
-    Q_PROPERTY(bool bEnableDesktopThumbnail READ getBEnableDesktopThumbnail WRITE setBEnableDesktopThumbnail NOTIFY bEnableDesktopThumbnail_Notify)
-    Q_PROPERTY(bool bEnableSupportModelCenter READ getBEnableSupportModelCenter WRITE setBEnableSupportModelCenter NOTIFY bEnableSupportModelCenter_Notify)
-    Q_PROPERTY(bool hideMidAndBottomSupportFlag READ getHideMidAndBottomSupportFlag WRITE setHideMidAndBottomSupportFlag NOTIFY hideMidAndBottomSupportFlag_Notify)
-    Q_PROPERTY(bool caculateVolumeWhenSlicing READ getCaculateVolumeWhenSlicing WRITE setCaculateVolumeWhenSlicing NOTIFY caculateVolumeWhenSlicing_Notify)
-    Q_PROPERTY(float platformGridSpacing READ getPlatformGridSpacing WRITE setPlatformGridSpacing NOTIFY platformGridSpacing_Notify)
-    Q_PROPERTY(float platformGridWidth READ getPlatformGridWidth WRITE setPlatformGridWidth NOTIFY platformGridWidth_Notify)
-    Q_PROPERTY(int slicerScreenshotView READ getSlicerScreenshotView WRITE setSlicerScreenshotView NOTIFY slicerScreenshotView_Notify)
-    Q_PROPERTY(float gif_interval_10ms READ getGif_interval_10ms WRITE setGif_interval_10ms NOTIFY gif_interval_10ms_Notify)
-    Q_PROPERTY(float gif_totalTime_10ms READ getGif_totalTime_10ms WRITE setGif_totalTime_10ms NOTIFY gif_totalTime_10ms_Notify)
+    Q_PROPERTY(bool bForceGraphicsCompatibility READ getBForceGraphicsCompatibility WRITE
+                   setBForceGraphicsCompatibility NOTIFY bForceGraphicsCompatibility_Notify)
+    Q_PROPERTY(bool bEnableDesktopThumbnail READ getBEnableDesktopThumbnail WRITE setBEnableDesktopThumbnail NOTIFY
+                   bEnableDesktopThumbnail_Notify)
+    Q_PROPERTY(bool bEnableSupportModelCenter READ getBEnableSupportModelCenter WRITE
+                   setBEnableSupportModelCenter NOTIFY bEnableSupportModelCenter_Notify)
+    Q_PROPERTY(bool hideMidAndBottomSupportFlag READ getHideMidAndBottomSupportFlag WRITE
+                   setHideMidAndBottomSupportFlag NOTIFY hideMidAndBottomSupportFlag_Notify)
+    Q_PROPERTY(bool caculateVolumeWhenSlicing READ getCaculateVolumeWhenSlicing WRITE
+                   setCaculateVolumeWhenSlicing NOTIFY caculateVolumeWhenSlicing_Notify)
+    Q_PROPERTY(float platformGridSpacing READ getPlatformGridSpacing WRITE setPlatformGridSpacing NOTIFY
+                   platformGridSpacing_Notify)
+    Q_PROPERTY(float platformGridWidth READ getPlatformGridWidth WRITE setPlatformGridWidth NOTIFY
+                   platformGridWidth_Notify)
+    Q_PROPERTY(int slicerScreenshotView READ getSlicerScreenshotView WRITE setSlicerScreenshotView NOTIFY
+                   slicerScreenshotView_Notify)
+    Q_PROPERTY(float gif_interval_10ms READ getGif_interval_10ms WRITE setGif_interval_10ms NOTIFY
+                   gif_interval_10ms_Notify)
+    Q_PROPERTY(float gif_totalTime_10ms READ getGif_totalTime_10ms WRITE setGif_totalTime_10ms NOTIFY
+                   gif_totalTime_10ms_Notify)
     Q_PROPERTY(QString graphicsQuality READ getGraphicsQuality WRITE setGraphicsQuality NOTIFY graphicsQuality_Notify)
     Q_PROPERTY(int netSendTimeout READ getNetSendTimeout WRITE setNetSendTimeout NOTIFY netSendTimeout_Notify)
-    Q_PROPERTY(int netSendTimeoutCount READ getNetSendTimeoutCount WRITE setNetSendTimeoutCount NOTIFY netSendTimeoutCount_Notify)
-    Q_PROPERTY(bool netSendCheckFileFlag READ getNetSendCheckFileFlag WRITE setNetSendCheckFileFlag NOTIFY netSendCheckFileFlag_Notify)
+    Q_PROPERTY(int netSendTimeoutCount READ getNetSendTimeoutCount WRITE setNetSendTimeoutCount NOTIFY
+                   netSendTimeoutCount_Notify)
+    Q_PROPERTY(bool netSendCheckFileFlag READ getNetSendCheckFileFlag WRITE setNetSendCheckFileFlag NOTIFY
+                   netSendCheckFileFlag_Notify)
 public:
     static GlobalPara* getInstance();
 

@@ -97,7 +97,10 @@ public:
     // Adds count copies of each target (with its supports) to the scene:
     // pointVec, or else the models a tool operation would work on.
     Q_INVOKABLE void duplicateCurrentModel(int count, bool rightMenuTri, QVector<Model*> pointVec) override;
-    Q_INVOKABLE void duplicateCurrentModel(int count, bool rightMenuTri) { duplicateCurrentModel(count, rightMenuTri, {}); }
+    Q_INVOKABLE void duplicateCurrentModel(int count, bool rightMenuTri)
+    {
+        duplicateCurrentModel(count, rightMenuTri, {});
+    }
     Q_INVOKABLE void duplicateCurrentModel(int count) { duplicateCurrentModel(count, false, {}); }
     Q_INVOKABLE void duplicateCurrentModel() { duplicateCurrentModel(1, false, {}); }
 

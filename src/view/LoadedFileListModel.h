@@ -100,7 +100,10 @@ public:
     {
         setModelColorTemporary(index, color, bSourceModel, true);
     }
-    Q_INVOKABLE void setModelColorTemporary(int index, QString color) { setModelColorTemporary(index, color, true, true); }
+    Q_INVOKABLE void setModelColorTemporary(int index, QString color)
+    {
+        setModelColorTemporary(index, color, true, true);
+    }
     // Undoes the temporary colourings (and, with bChangeSel, their selection).
     Q_INVOKABLE void restoreModelColor(bool bChangeSel);
     Q_INVOKABLE void restoreModelColor() { restoreModelColor(true); }

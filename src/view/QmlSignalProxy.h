@@ -18,11 +18,14 @@
 class QmlSignalProxy : public SignalHubPort
 {
     Q_OBJECT
-    Q_PROPERTY(QString supportParaWinClickColor READ getSupportParaWinClickColor WRITE setSupportParaWinClickColor NOTIFY supportParaWinClickColor_Notify)
-    Q_PROPERTY(int previewPainterModeCtrlBtnShow READ getPreviewPainterModeCtrlBtnShow WRITE setPreviewPainterModeCtrlBtnShow NOTIFY previewPainterModeCtrlBtnShow_Notify)
+    Q_PROPERTY(QString supportParaWinClickColor READ getSupportParaWinClickColor WRITE
+                   setSupportParaWinClickColor NOTIFY supportParaWinClickColor_Notify)
+    Q_PROPERTY(int previewPainterModeCtrlBtnShow READ getPreviewPainterModeCtrlBtnShow
+                   WRITE setPreviewPainterModeCtrlBtnShow NOTIFY previewPainterModeCtrlBtnShow_Notify)
     Q_PROPERTY(bool formatBrushTipShowCtrl READ getFormatBrushTipShowCtrl NOTIFY formatBrushTipShowCtrl_Notify)
     Q_PROPERTY(bool formatBrushIsSelColor READ getFormatBrushIsSelColor NOTIFY formatBrushIsSelColor_Notify)
-    Q_PROPERTY(QColor triangleLineColor READ getTriangleLineColor WRITE setTriangleLineColor NOTIFY triangleLineColor_Notify)
+    Q_PROPERTY(QColor triangleLineColor READ getTriangleLineColor WRITE setTriangleLineColor NOTIFY
+                   triangleLineColor_Notify)
     Q_PROPERTY(int firstViewX READ getFirstViewX WRITE setFirstViewX NOTIFY firstViewX_Notify)
     Q_PROPERTY(int firstViewY READ getFirstViewY WRITE setFirstViewY NOTIFY firstViewY_Notify)
     Q_PROPERTY(int firstViewW READ getFirstViewW WRITE setFirstViewW NOTIFY firstViewW_Notify)
@@ -39,32 +42,40 @@ class QmlSignalProxy : public SignalHubPort
     Q_PROPERTY(int fourthViewY READ getFourthViewY WRITE setFourthViewY NOTIFY fourthViewY_Notify)
     Q_PROPERTY(int fourthViewW READ getFourthViewW WRITE setFourthViewW NOTIFY fourthViewW_Notify)
     Q_PROPERTY(int fourthViewH READ getFourthViewH WRITE setFourthViewH NOTIFY fourthViewH_Notify)
-    Q_PROPERTY(bool repairUiHidePlatformFlag READ getRepairUiHidePlatformFlag WRITE setRepairUiHidePlatformFlag NOTIFY repairUiHidePlatformFlag_Notify)
+    Q_PROPERTY(bool repairUiHidePlatformFlag READ getRepairUiHidePlatformFlag WRITE setRepairUiHidePlatformFlag NOTIFY
+                   repairUiHidePlatformFlag_Notify)
     Q_PROPERTY(bool repairUiFlag READ getRepairUiFlag WRITE setRepairUiFlag NOTIFY repairUiFlag_Notify)
     Q_PROPERTY(bool fourViewsFlag READ getFourViewsFlag WRITE setFourViewsFlag NOTIFY fourViewsFlag_Notify)
     Q_PROPERTY(float scaleNow READ getScaleNow WRITE setScaleNow NOTIFY scaleNow_Notify)
     Q_PROPERTY(float initScale READ getInitScale WRITE setInitScale NOTIFY initScale_Notify)
     Q_PROPERTY(bool deleteIslandFlag READ getDeleteIslandFlag WRITE setDeleteIslandFlag NOTIFY deleteIslandFlag_Notify)
     Q_PROPERTY(bool editPixelsFlag READ getEditPixelsFlag WRITE setEditPixelsFlag NOTIFY editPixelsFlag_Notify)
-    Q_PROPERTY(bool openMagnifyingGlass READ getOpenMagnifyingGlass WRITE setOpenMagnifyingGlass NOTIFY openMagnifyingGlass_Notify)
+    Q_PROPERTY(bool openMagnifyingGlass READ getOpenMagnifyingGlass WRITE setOpenMagnifyingGlass NOTIFY
+                   openMagnifyingGlass_Notify)
     Q_PROPERTY(int openMagnifySize READ getOpenMagnifySize WRITE setOpenMagnifySize NOTIFY openMagnifySize_Notify)
-    Q_PROPERTY(int openMagnifyMultiple READ getOpenMagnifyMultiple WRITE setOpenMagnifyMultiple NOTIFY openMagnifyMultiple_Notify)
+    Q_PROPERTY(int openMagnifyMultiple READ getOpenMagnifyMultiple WRITE setOpenMagnifyMultiple NOTIFY
+                   openMagnifyMultiple_Notify)
     Q_PROPERTY(int enlargeNum READ getEnlargeNum WRITE setEnlargeNum NOTIFY enlargeNum_Notify)
     Q_PROPERTY(int shrinkNum READ getShrinkNum WRITE setShrinkNum NOTIFY shrinkNum_Notify)
     Q_PROPERTY(int jumpLayerShow READ getJumpLayerShow WRITE setJumpLayerShow NOTIFY jumpLayerShow_Notify)
-    Q_PROPERTY(int jumpLayerShowDown READ getJumpLayerShowDown WRITE setJumpLayerShowDown NOTIFY jumpLayerShowDown_Notify)
-    Q_PROPERTY(QString islandThumbObjName READ getIslandThumbObjName WRITE setIslandThumbObjName NOTIFY islandThumbObjName_Notify)
+    Q_PROPERTY(int jumpLayerShowDown READ getJumpLayerShowDown WRITE setJumpLayerShowDown NOTIFY
+                   jumpLayerShowDown_Notify)
+    Q_PROPERTY(QString islandThumbObjName READ getIslandThumbObjName WRITE setIslandThumbObjName NOTIFY
+                   islandThumbObjName_Notify)
     Q_PROPERTY(qulonglong vertexCount READ getVertexCount WRITE setVertexCount NOTIFY vertexCountChanged)
     Q_PROPERTY(qulonglong surfaceCount READ getSurfaceCount WRITE setSurfaceCount NOTIFY surfaceCountChanged)
     Q_PROPERTY(float modelVolume READ getModelVolume WRITE setModelVolume NOTIFY modelVolumeChanged)
     Q_PROPERTY(float supportVolume READ getSupportVolume WRITE setSupportVolume NOTIFY supportVolumeChanged)
     Q_PROPERTY(float price READ getPrice WRITE setPrice NOTIFY priceChanged)
     Q_PROPERTY(float supportPrice READ getSupportPrice WRITE setSupportPrice NOTIFY supportPriceChanged)
-    Q_PROPERTY(bool showLightPosAdjustSwitch READ getShowLightPosAdjustSwitch WRITE setShowLightPosAdjustSwitch NOTIFY showLightPosAdjustSwitch_Notify)
+    Q_PROPERTY(bool showLightPosAdjustSwitch READ getShowLightPosAdjustSwitch WRITE setShowLightPosAdjustSwitch NOTIFY
+                   showLightPosAdjustSwitch_Notify)
     Q_PROPERTY(int previewShowMode READ getPreviewShowMode WRITE setPreviewShowMode NOTIFY previewShowMode_Notify)
-    Q_PROPERTY(bool someToolsHideFlag READ getSomeToolsHideFlag WRITE setSomeToolsHideFlag NOTIFY someToolsHideFlag_Notify)
+    Q_PROPERTY(bool someToolsHideFlag READ getSomeToolsHideFlag WRITE setSomeToolsHideFlag NOTIFY
+                   someToolsHideFlag_Notify)
     Q_PROPERTY(bool foldRightFlag READ getFoldRightFlag WRITE setFoldRightFlag NOTIFY foldRightFlag_Notify)
-    Q_PROPERTY(bool saveSelectModelFlag READ getSaveSelectModelFlag WRITE setSaveSelectModelFlag NOTIFY saveSelectModelFlag_Notify)
+    Q_PROPERTY(bool saveSelectModelFlag READ getSaveSelectModelFlag WRITE setSaveSelectModelFlag NOTIFY
+                   saveSelectModelFlag_Notify)
 public:
     static QmlSignalProxy* getInstance();
 

@@ -25,9 +25,9 @@ std::unique_ptr<QQuickView> showScene()
     auto view = std::make_unique<QQuickView>();
     QObject::connect(GlobalPara::getInstance(), &GlobalPara::retranslateSig, view->engine(),
                      &QQmlEngine::retranslate);
-    view->setSource(QUrl(QStringLiteral("data:text/plain,") +
-                         QUrl::toPercentEncoding("import QtQuick 2.15\n"
-                                                 "Text { text: qsTranslate(\"RepairInfoModel\", \"Broken Edge(%1)\").arg(2) }\n")));
+    const QByteArray scene = "import QtQuick 2.15\n"
+                             "Text { text: qsTranslate(\"RepairInfoModel\", \"Broken Edge(%1)\").arg(2) }\n";
+    view->setSource(QUrl(QStringLiteral("data:text/plain,") + QUrl::toPercentEncoding(scene)));
     view->show();
     return view;
 }

@@ -50,7 +50,8 @@ public:
         actions.insert("allowEnOnly", [] { allow("en"); });
         actions.insert("loadPoEntries", [] {
             SettingsFixture::writeFile(TranslationFolders::userFile("qa.po"),
-                                       "#: a\nmsgid \"One\"\nmsgstr \"Eins\"\n\n#: b\nmsgid \"Two\"\nmsgstr \"Zwei\"\n");
+                                       "#: a\nmsgid \"One\"\nmsgstr \"Eins\"\n\n"
+                                       "#: b\nmsgid \"Two\"\nmsgstr \"Zwei\"\n");
             EditPo::getInstance()->clear();
             GlobalPara::getInstance()->storeLanguageName("qa");
             EditPo::getInstance()->initFromPo();
