@@ -207,4 +207,18 @@ Item {
 
         function test_visibledCount() { compare(target.visibledCount, 3) }
     }
+
+    SurfaceTest {
+        name: "QuickListItemBase"
+        // The second row: the first visible row is not alternate, the second is.
+        target: CheckList.data(1)
+
+        function init() { Cpp.act("checkListReset") }
+
+        function test_plain_data() {
+            return [{tag: "isChecked", a: true, b: false}, {tag: "isSelected", a: true, b: false},
+                    {tag: "isVisible", a: false, b: true}, {tag: "isAlternate", a: false, b: true}]
+        }
+        function test_plain(row) { checkBothSides(row.tag, row.a, row.b, row.tag + "Changed") }
+    }
 }
