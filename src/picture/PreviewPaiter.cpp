@@ -1,6 +1,7 @@
 #include "picture/PreviewPaiter.h"
 
 #include "settings/CurrentMachinePara.h"
+#include "slicer/IslandListPort.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -181,6 +182,18 @@ void PreviewPaiter::setLayerImageSize(int width, int height, float aspect)
         layerImage = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
     }
     updateViewRect();
+    IslandListPort::instance()->setInitialView(QPointF(viewCenterX, viewCenterY), viewScale);
+}
+
+void PreviewPaiter::setViewCentre(double x, double y)
+{
+    viewCenterX = x;
+    viewCenterY = y;
+}
+
+void PreviewPaiter::setViewScale(double scale)
+{
+    viewScale = scale;
 }
 
 void PreviewPaiter::updateViewRect()

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMutex>
+#include <QPointF>
 #include <QQuickPaintedItem>
 #include <QString>
 
@@ -48,6 +49,15 @@ public:
     void setLayerImageSize(int width, int height, float aspect) override;
     void repaintLayer() override { update(); }
     void updateViewRect();
+    // Centre (layer-image pixels) and scale of the view, as the island list
+    // zooms onto an island; updateViewRect applies them.
+    void setViewCentre(double x, double y);
+    void setViewScale(double scale);
+    QPointF viewCentre() const { return QPointF(viewCenterX, viewCenterY); }
+    double getViewScale() const { return viewScale; }
+    // Size of the item in device pixels.
+    int itemPixelWidth() const { return viewPixelWidth; }
+    int itemPixelHeight() const { return viewPixelHeight; }
     void updateColorRamp();
     void paint(QPainter* painter) override;
 

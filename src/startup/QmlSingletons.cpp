@@ -3,11 +3,15 @@
 #include "app/CrashDialog.h"
 #include "app/DialogManage.h"
 #include "app/ExampleListModel.h"
+#include "app/EditPo.h"
+#include "app/EditPoModel.h"
 #include "app/GlobalPara.h"
+#include "app/LanguageSel.h"
 #include "app/MultiProfileModel.h"
 #include "app/MyMessageDialog.h"
 #include "app/MyTest.h"
 #include "app/RecentFileListModel.h"
+#include "app/RepairInfoModel.h"
 #include "platform/PcInfo.h"
 #include "app/Theme.h"
 #include "io/MeshFaceSet.h"
@@ -104,4 +108,8 @@ void registerQmlSingletons()
     registerSingleton<LonelyIsland>("LonelyIsland");
     registerSingleton<LonelyIslandTools>("LonelyIslandTools");
     registerSingleton<PixelProcessSave>("PixelProcessSave");
+    registerSingleton<LanguageSel>("LanguageSel");
+    registerSingleton<EditPo>("EditPo");
+    registerSingleton<EditPoModel>("EditPoModel");
+    registerSingleton<RepairInfoModel>("RepairInfoModel");
 }

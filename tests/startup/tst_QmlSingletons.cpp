@@ -10,6 +10,7 @@
 #include "picture/PictureLayerListModel.h"
 #include "slicer/LonelyIslandTools.h"
 #include "slicer/Slicer.h"
+#include "view/WindowOpPara.h"
 
 class TestQmlSingletons : public QObject
 {
@@ -65,7 +66,7 @@ void TestQmlSingletons::nameResolves_data()
                                 "GlobalPara", "MeshFaceSet", "PcInfo", "PluginManager", "CrashDialog",
                                 "MyMessageDialog", "Theme", "DialogManage", "MultiProfileModel",
                                 "VendorListModel", "PictureLayerListModel", "QmlSignalProxy", "LonelyIsland", "LonelyIslandTools",
-                                "PixelProcessSave"};
+                                "PixelProcessSave", "LanguageSel", "EditPo", "EditPoModel", "RepairInfoModel"};
     for (const char* name : same)
         QTest::newRow(name) << QString(name) << QString(name);
     QTest::newRow("Slice") << "Slice" << "Slicer";
@@ -104,6 +105,11 @@ void TestQmlSingletons::qmlUsesTheIslandTools()
     LonelyIslandTools* tools = LonelyIslandTools::getInstance();
     tools->setIsShowRisk(false);
     tools->setModelCurrentLayer(7);
+    // A previewed slice file of 20 layers: the jump below stays within it.
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->uiMode = QStringLiteral("preview");
+    const QMetaObject::Connection layers =
+        connect(view, &WindowOpPara::requestPaintPreviewLayerCnt, [](int& count) { count = 20; });
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData("import QtQml 2.0\n"
@@ -131,6 +137,8 @@ void TestQmlSingletons::qmlUsesTheIslandTools()
 
     tools->setModelCurrentLayer(3);
     QCOMPARE(object->property("layer").toInt(), 3);
+    disconnect(layers);
+    view->uiMode = QStringLiteral("model");
 }
 
 QTEST_MAIN(TestQmlSingletons)
