@@ -32,6 +32,18 @@ void LoadedFileListModel::setSelectAll(bool value)
     emit bSelectAll_Notify();
 }
 
+void LoadedFileListModel::newProject()
+{
+    if (ModelSet::getInstance()->count() == 0) {
+        resetProject();
+        return;
+    }
+    MessagePort::instance()->showYesNoCancel(
+        tr("Confirm"), tr("Whether to save the current project?"),
+        [](void*) { MyFileDialog::getInstance()->show(QStringLiteral("save_proj_and_create_new")); },
+        [this](void*) { resetProject(); }, nullptr);
+}
+
 void LoadedFileListModel::deleteModelByIndex(int index)
 {
     CommandRecorderPort::instance()->record(QStringLiteral("@removeFile"), QString::number(index), true);

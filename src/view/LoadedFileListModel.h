@@ -43,6 +43,8 @@ public:
     Q_INVOKABLE void openProject(QString fileName) override;
     // Removes every model of the scene.
     Q_INVOKABLE void resetProject() override;
+    // Starts a new project, asking first whether to save a non-empty scene.
+    Q_INVOKABLE void newProject();
 
     // Removes the model of that row.
     Q_INVOKABLE void deleteModelByIndex(int index);
@@ -53,6 +55,10 @@ public:
 
     bool bSelectAll = false;
     int selectedModelNumber = 0;
+    // Asks the user to select a model first.
+    bool selectModelPrompt = false;
+    // The list shows the models' sizes.
+    bool fileListShowSizeFlag = false;
     // The project save button of the dock bar is the active one.
     bool saveProjMode = true;
 
@@ -62,6 +68,8 @@ signals:
     void bSelectAll_Notify();
     void selectedModelNumber_Notify();
     void saveProjMode_Notify();
+    void selectModelPrompt_Notify();
+    void fileListShowSizeFlag_Notify();
 
 private:
     LoadedFileListModel() = default;
