@@ -2,6 +2,7 @@
 
 #include "app/CmdRecord.h"
 #include "app/CrashDialog.h"
+#include "app/DebugInfoModel.h"
 #include "app/DialogManage.h"
 #include "app/GlobalPara.h"
 #include "app/IslandInfoListModel.h"
@@ -75,5 +76,6 @@ void installWindowPorts()
     PreviewImageCoderPort::installMaker(&made<PreviewImageCoderPort, ZelDlp>);
     SavingStatePort::installMaker(&made<SavingStatePort, MeshLoaderProxy>);
     IslandPixelsPort::installMaker(&made<IslandPixelsPort, PixelProcessSave>);
+    SectionDebugPort::installMaker(&made<SectionDebugPort, DebugInfoModel>);
     SupportEngine::installFactory(&makeSupportEngine);
 }
