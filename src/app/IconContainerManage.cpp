@@ -394,7 +394,7 @@ void IconContainerManage::revealPath_(const QString& path, const QString& folder
     QDesktopServices::openUrl(QUrl(view->getPathUrl(folder), QUrl::TolerantMode));
 }
 
-bool IconContainerManage::needsSelectedModel_(const QString& iconId) const
+bool IconContainerManage::needsSelectedModel_(const QString& iconId)
 {
     if (!actsOnSelection(iconId))
         return false;

@@ -58,7 +58,7 @@ private:
     void applySavedOrder_(const QString& containerId, QList<IconItem>& items) const;
     void storeOrder_(const QString& containerId) const;
 
-    bool needsSelectedModel_(const QString& iconId) const;
+    bool needsSelectedModel_(const QString& iconId);
     void closeLeftovers_(const QString& iconId);
     static Action toggle_(const char* flag);
     void checkCollisions_();

@@ -91,6 +91,8 @@ private slots:
     void pluginPageToggles();
 
 private:
+    RecordingOp* op_(const QString& name);
+
     SettingsFixture fixture;
     std::vector<std::unique_ptr<RecordingOp>> ops;
     QStringList dialogTitles;
@@ -107,6 +109,15 @@ void tst_IconContainerManage::initTestCase()
         return MyFileDialog::Answer();
     };
     QDesktopServices::setUrlHandler("file", &urls, "open");
+}
+
+RecordingOp* tst_IconContainerManage::op_(const QString& name)
+{
+    for (auto& op : ops) {
+        if (op->name == name)
+            return op.get();
+    }
+    return nullptr;
 }
 
 void tst_IconContainerManage::init()
@@ -471,14 +482,14 @@ void tst_IconContainerManage::cutStartsAFreshLine()
     DialogManage* dialogs = DialogManage::getInstance();
     dialogs->setCurrentCutState("symmetricalSupport");
     dialogs->setCutLineCoordinate(1, 2, 3, 4);
-    QCOMPARE(ops[3]->requests.size(), 1);
-    ops[3]->requests.clear();
+    QCOMPARE(op_("symmetrySupport")->requests.size(), 1);
+    op_("symmetrySupport")->requests.clear();
     const bool before = dialogs->getDialogCutVisible();
     IconContainerManage::getInstance()->doOperation("Prepare", "cut");
     QCOMPARE(dialogs->getDialogCutVisible(), !before);
     QCOMPARE(dialogs->getCurrentCutState(), QString("cut"));
     QVERIFY(!dialogs->getBCutReady());
-    QVERIFY(ops[3]->requests.isEmpty());
+    QVERIFY(op_("symmetrySupport")->requests.isEmpty());
 }
 
 void tst_IconContainerManage::collisionCheck()
