@@ -2,6 +2,7 @@
 
 #include "app/CmdRecord.h"
 #include "app/CrashDialog.h"
+#include "app/DebugInfoModel.h"
 #include "app/DialogManage.h"
 #include "app/EditPo.h"
 #include "app/GlobalPara.h"
@@ -79,5 +80,6 @@ void installWindowPorts()
     IslandPixelsPort::installMaker(&made<IslandPixelsPort, PixelProcessSave>);
     SettingsStorePort::installMaker(&made<SettingsStorePort, ConfigSet>);
     TranslationEditorPort::installMaker(&made<TranslationEditorPort, EditPo>);
+    SectionDebugPort::installMaker(&made<SectionDebugPort, DebugInfoModel>);
     SupportEngine::installFactory(&makeSupportEngine);
 }

@@ -1,17 +1,24 @@
 #include "startup/QmlSingletons.h"
 
+#include "app/CollisionDetectModel.h"
 #include "app/CrashDialog.h"
+#include "app/DebugInfoModel.h"
 #include "app/DialogManage.h"
 #include "app/ExampleListModel.h"
 #include "app/EditPo.h"
 #include "app/EditPoModel.h"
 #include "app/GlobalPara.h"
 #include "app/LanguageSel.h"
+#include "app/FloatWindowManage.h"
+#include "app/IconContainerManage.h"
+#include "app/IconContainerModel.h"
 #include "app/MultiProfileModel.h"
 #include "app/MyMessageDialog.h"
 #include "app/MyTest.h"
 #include "app/RecentFileListModel.h"
 #include "app/RepairInfoModel.h"
+#include "app/SuspendDetectModel.h"
+#include "app/SymmetricalSupportModel.h"
 #include "platform/PcInfo.h"
 #include "app/Theme.h"
 #include "io/MeshFaceSet.h"
@@ -74,6 +81,11 @@ void registerSingleton(const char* qmlName)
 
 } // namespace
 
+void registerQmlTypes()
+{
+    qmlRegisterType<IconContainerModel>(kQmlModuleUri, 1, 0, "IconContainerModel");
+}
+
 void registerQmlSingletons()
 {
     registerSingleton<ToolsProxy>("ToolsProxy");
@@ -100,10 +112,16 @@ void registerQmlSingletons()
     registerSingleton<ExampleListModel>("ExampleListModel");
     registerSingleton<Theme>("Theme");
     registerSingleton<Theme>("T");
+    registerSingleton<IconContainerManage>("IconContainerManage");
+    registerSingleton<FloatWindowManage>("FloatWindowManage");
     registerSingleton<DialogManage>("DialogManage");
     registerSingleton<MultiProfileModel>("MultiProfileModel");
     registerSingleton<VendorListModel>("VendorListModel");
+    registerSingleton<SymmetricalSupportModel>("SymmetricalSupportModel");
+    registerSingleton<SuspendDetectModel>("SuspendDetectModel");
+    registerSingleton<CollisionDetectModel>("CollisionDetectModel");
     registerSingleton<PictureLayerListModel>("PictureLayerListModel");
+    registerSingleton<DebugInfoModel>("DebugInfoModel");
     registerSingleton<QmlSignalProxy>("QmlSignalProxy");
     registerSingleton<LonelyIsland>("LonelyIsland");
     registerSingleton<LonelyIslandTools>("LonelyIslandTools");

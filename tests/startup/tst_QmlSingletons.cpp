@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "startup/QmlSingletons.h"
+#include "app/DialogManage.h"
 #include "io/MeshFaceSet.h"
 #include "picture/PictureLayerListModel.h"
 #include "slicer/LonelyIslandTools.h"
@@ -29,6 +30,7 @@ private slots:
     void nameResolves();
     void engineLeavesTheObjectsAlive();
     void qmlUsesTheIslandTools();
+    void containersReachQml();
 
 private:
     QObject* resolve_(QQmlEngine& engine, const QString& name);
@@ -38,6 +40,7 @@ private:
 void TestQmlSingletons::initTestCase()
 {
     QVERIFY(home.isValid());
+    registerQmlTypes();
     registerQmlSingletons();
 }
 
@@ -66,7 +69,10 @@ void TestQmlSingletons::nameResolves_data()
                                 "GlobalPara", "MeshFaceSet", "PcInfo", "PluginManager", "CrashDialog",
                                 "MyMessageDialog", "Theme", "DialogManage", "MultiProfileModel",
                                 "VendorListModel", "PictureLayerListModel", "QmlSignalProxy", "LonelyIsland", "LonelyIslandTools",
-                                "PixelProcessSave", "LanguageSel", "EditPo", "EditPoModel", "RepairInfoModel"};
+                                "PixelProcessSave", "LanguageSel", "EditPo", "EditPoModel", "RepairInfoModel",
+                                "IconContainerManage", "FloatWindowManage",
+                                "SymmetricalSupportModel", "SuspendDetectModel", "CollisionDetectModel",
+                                "DebugInfoModel"};
     for (const char* name : same)
         QTest::newRow(name) << QString(name) << QString(name);
     QTest::newRow("Slice") << "Slice" << "Slicer";
@@ -139,6 +145,28 @@ void TestQmlSingletons::qmlUsesTheIslandTools()
     QCOMPARE(object->property("layer").toInt(), 3);
     disconnect(layers);
     view->uiMode = QStringLiteral("model");
+}
+
+// A page declares its own container list and runs the commands through the
+// manager.
+void TestQmlSingletons::containersReachQml()
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.0\n"
+                      "import Vexil 1.0\n"
+                      "QtObject {\n"
+                      "    property IconContainerModel strip: IconContainerModel { uniqueId: \"Support\" }\n"
+                      "    Component.onCompleted: IconContainerManage.doOperation(\"Setting/Help\", \"setting\")\n"
+                      "}\n",
+                      QUrl());
+    const bool settingsShown = DialogManage::getInstance()->getDialogSettingProVisible();
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    auto* strip = object->property("strip").value<QAbstractItemModel*>();
+    QVERIFY(strip);
+    QCOMPARE(strip->rowCount(), 3);
+    QCOMPARE(DialogManage::getInstance()->getDialogSettingProVisible(), !settingsShown);
 }
 
 QTEST_MAIN(TestQmlSingletons)
