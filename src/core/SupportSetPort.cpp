@@ -2,6 +2,8 @@
 
 #include "platform/PortSlot.h"
 
+#include <QString>
+
 namespace {
 PortSlot<SupportSetPort> slot;
 } // namespace
@@ -23,3 +25,16 @@ void SupportSetPort::editParts(SupportGroup*, const PartEdit&) {}
 void SupportSetPort::visitPartMeshes(SupportGroup*, const std::function<void(const ElementMesh&)>&) {}
 void SupportSetPort::undo() {}
 void SupportSetPort::redo() {}
+
+// Without the editor there are no templates, the state is the start state
+// and nothing is recorded.
+const Model* SupportSetPort::supportTemplate(const QString&) const { return nullptr; }
+QString SupportSetPort::editorState() const { return QStringLiteral("add"); }
+void SupportSetPort::pushUndoRecord(const SupportUndoRecord&) {}
+void SupportSetPort::clearUndoRedoList() {}
+void SupportSetPort::discardRecordsAfterCursor() {}
+void SupportSetPort::stepUndoCursorBack() {}
+void SupportSetPort::initUndoRedoList() {}
+void SupportSetPort::prepareModelForEditing(int) {}
+void SupportSetPort::restoreRealTimeAdd() {}
+void SupportSetPort::clearAreaSupportPoints(Model*) {}
