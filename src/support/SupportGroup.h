@@ -181,7 +181,7 @@ public:
     Model* model() const;
 
     // How long a run waits for the render pass to carry out a pending clear.
-    static constexpr int pendingClearWaitMs = 5000;
+    int pendingClearWaitMs = 5000;
 
     int modelId;
     // The automatic support engine; owned.
