@@ -27,6 +27,7 @@
 #include "tools/ToolsProxy.h"
 #include "meshedit/DigHoleOp.h"
 #include "picture/PictureLayerListModel.h"
+#include "picture/PreviewPaiter.h"
 #include "picture/PixelProcessSave.h"
 #include "plugin/PluginManager.h"
 #include "settings/ConfigSet.h"
@@ -83,6 +84,7 @@ void registerSingleton(const char* qmlName)
 
 void registerQmlTypes()
 {
+    qmlRegisterType<PreviewPaiter>(kQmlModuleUri, 1, 0, "PreviewPaiter");
     qmlRegisterType<IconContainerModel>(kQmlModuleUri, 1, 0, "IconContainerModel");
 }
 
