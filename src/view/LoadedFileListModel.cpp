@@ -157,3 +157,80 @@ void LoadedFileListModel::resetProject()
     WindowOpPara::getInstance()->currentModel = nullptr;
     endResetModel();
 }
+
+void LoadedFileListModel::setHoverModel(Model* model)
+{
+    hoverRow = model ? ModelSet::getInstance()->indexOf(model) : -1;
+}
+
+void LoadedFileListModel::setCurrentIndexByName(QString name)
+{
+    const std::vector<Model*> scene = ModelSet::getInstance()->models();
+    currentRow = -1;
+    for (size_t row = 0; row < scene.size(); ++row) {
+        if (scene[row]->_m_displayName == name) {
+            currentRow = int(row);
+            break;
+        }
+    }
+}
+
+void LoadedFileListModel::reverseModelSelected(int index)
+{
+    if (Model* model = ModelSet::getInstance()->modelAt(index))
+        selectModel(model, !model->_m_selected);
+}
+
+void LoadedFileListModel::onlyCurrModelSelected(int index)
+{
+    setSelectAll(false);
+    const std::vector<Model*> scene = ModelSet::getInstance()->models();
+    for (size_t row = 0; row < scene.size(); ++row)
+        scene[row]->_m_selected = int(row) == index;
+    updateSelectedCount();
+    emit WindowOpPara::getInstance()->updateRequestSig();
+}
+
+void LoadedFileListModel::selectModel(Model* model, bool selected)
+{
+    if (!model || !ModelSet::getInstance()->contains(model))
+        return;
+    model->_m_selected = selected;
+    updateSelectedCount();
+    emit WindowOpPara::getInstance()->updateRequestSig();
+}
+
+void LoadedFileListModel::doOperation(QString op)
+{
+    if (op == QLatin1String("reverseSelect")) {
+        for (Model* model : ModelSet::getInstance()->models())
+            model->_m_selected = !model->_m_selected;
+        updateSelectedCount();
+        emit WindowOpPara::getInstance()->updateRequestSig();
+    } else if (op == QLatin1String("deleteSelectedFile")) {
+        deleteSelectedModel(false);
+    }
+}
+
+void LoadedFileListModel::deleteSelectedModel(bool)
+{
+    ModelSet* scene = ModelSet::getInstance();
+    beginResetModel();
+    for (Model* model : scene->models()) {
+        if (model->_m_selected || bSelectAll)
+            model->markDeleted();
+    }
+    if (!WindowOpPara::getInstance()->firstFramePainted)
+        scene->deleteMarkedModels();
+    endResetModel();
+}
+
+void LoadedFileListModel::deleteAllModels()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    beginResetModel();
+    scene->markAllDeleted();
+    if (!WindowOpPara::getInstance()->firstFramePainted)
+        scene->deleteMarkedModels();
+    endResetModel();
+}

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class Model;
+
 #include "settings/ModelListPort.h"
 
 // The list of the scene's models as the side panel shows it. One per
@@ -50,6 +52,23 @@ public:
     Q_INVOKABLE void deleteModelbyUniqueName(QString name) override;
     // Rebuilds the rows from the scene's model list (GUI thread).
     void requestSyncWithModelSet();
+
+    // The row the view hovers (-1 for none).
+    void setHoverModel(Model* model);
+    // Makes the row of that unique name the current one.
+    Q_INVOKABLE void setCurrentIndexByName(QString name);
+    // Selection of single rows (row = the model's index in the scene).
+    Q_INVOKABLE void reverseModelSelected(int index);
+    Q_INVOKABLE void onlyCurrModelSelected(int index);
+    void selectModel(Model* model, bool selected);
+    Q_INVOKABLE void setModelVisible(int index, bool visible) { setModelVisible_(index, visible); }
+    // "reverseSelect" and "deleteSelectedFile".
+    Q_INVOKABLE void doOperation(QString op);
+    Q_INVOKABLE void deleteSelectedModel(bool isRightMenu);
+    Q_INVOKABLE void deleteAllModels();
+
+    int hoverRow = -1;
+    int currentRow = -1;
 
     bool bSelectAll = false;
     int selectedModelNumber = 0;
