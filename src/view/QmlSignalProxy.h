@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QString>
 
 #include "slicer/SignalHubPort.h"
@@ -27,6 +28,15 @@ public:
     int getJumpLayerShowDown() const { return jumpLayerShowDown; }
     void setJumpLayerShowDown(int value);
 
+    bool getSomeToolsHideFlag() const { return someToolsHideFlag; }
+    void setSomeToolsHideFlag(bool value);
+    bool getShowLightPosAdjustSwitch() const { return showLightPosAdjustSwitch; }
+    void setShowLightPosAdjustSwitch(bool value);
+    // The view of the four-view layout under that point becomes the active one.
+    void updateActiveView(const QPointF& position);
+    bool someToolsHideFlag = false;
+    bool showLightPosAdjustSwitch = false;
+
     // Size of the first view of the four-view layout (view pixels).
     int firstViewW = 0;
     int firstViewH = 0;
@@ -37,6 +47,8 @@ public:
 
 signals:
     void jumpLayerShowDown_Notify();
+    void someToolsHideFlag_Notify();
+    void showLightPosAdjustSwitch_Notify();
 
 private:
     QmlSignalProxy() = default;
