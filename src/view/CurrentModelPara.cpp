@@ -72,3 +72,9 @@ void CurrentModelPara::duplicateCurrentModel(int count, bool, QVector<Model*> po
         }
     }
 }
+
+void CurrentModelPara::setBSetAsBottom(bool value)
+{
+    bSetAsBottom = value;
+    emit bSetAsBottom_Notify();
+}

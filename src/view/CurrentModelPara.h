@@ -20,6 +20,7 @@ public:
     void updateCurrentModel(Model* model = nullptr) override;
     void setToolVisible(const QString& tool) override;
     void setScaleLock(bool locked);
+    void setBSetAsBottom(bool value);
     void duplicateCurrentModel(int count, bool rightMenuTri, QVector<Model*> pointVec) override;
 
 signals:
@@ -40,6 +41,7 @@ signals:
     void sizeX_Notify();
     void sizeY_Notify();
     void sizeZ_Notify();
+    void bSetAsBottom_Notify();
 
 private:
     CurrentModelPara() = default;
