@@ -27,6 +27,8 @@ public:
     int perspective = 0;
     bool keepHole = false;
     int holePerspective() const override { return perspective; }
+    bool isHolePending() const override { return digHoleAppending; }
+    void clearDigHoldAppending() override { digHoleAppending = false; }
     float farScale = 1.0f;
     // -1: by shape (50 circle, 6 hexagon, 4 square).
     int segmentCount = -1;

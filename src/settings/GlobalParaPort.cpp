@@ -1,6 +1,7 @@
 #include "settings/GlobalParaPort.h"
 
 #include "platform/PortSlot.h"
+#include "settings/ConfigSet.h"
 
 namespace {
 PortSlot<GlobalParaPort> slot;
@@ -10,3 +11,8 @@ GlobalParaPort* GlobalParaPort::instance() { return slot.get(); }
 void GlobalParaPort::install(GlobalParaPort* port) { slot.install(port); }
 void GlobalParaPort::installMaker(GlobalParaPort* (*maker)()) { slot.installMaker(maker); }
 GlobalParaPort::~GlobalParaPort() { slot.uninstall(this); }
+
+QString GlobalParaPort::getLanguageName() const
+{
+    return ConfigSet::getInstance()->getGlobalConfParaS(QStringLiteral("languageName"));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 // The program-wide settings that the layers below the window read, with the
 // signals they listen to. The settings facade (GlobalPara) derives from it and
@@ -22,6 +23,13 @@ public:
     float getSupportHiddenAngle() const { return supportHiddenAngle; }
     // In support mode the view turns about the current model.
     bool getEnableSupportModelCenter() const { return bEnableSupportModelCenter; }
+
+    // Settings the 3D view reads. The facade's own getters of these names
+    // take over once it is installed; until then the defaults of the
+    // settings hold (the language is the stored one).
+    virtual bool getDigHoleConsecutive() const { return true; }
+    virtual bool getHideMidAndBottomSupportFlag() const { return false; }
+    virtual QString getLanguageName() const;
 
     // The project changed since the last automatic backup.
     bool projectModified = false;

@@ -17,4 +17,9 @@ public:
     // The slicer options panel.
     virtual void setDialogSlicerOptionVisible(bool visible);
     virtual bool getDialogAutoOrientationVisible() const { return false; }
+    // The cut dialog is open; the plane it cuts with (axis 0 x, 1 y, 2 z,
+    // 3 or more none) and the plane's coordinate.
+    virtual bool getDialogCutVisible() const { return false; }
+    virtual int getCutAxis() const { return 3; }
+    virtual float getCutValue() const { return 0.0f; }
 };
