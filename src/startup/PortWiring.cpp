@@ -26,6 +26,7 @@
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
+#include "view/render/ToolHandleRender.h"
 
 namespace {
 SupportEngine* makeSupportEngine()
@@ -75,5 +76,6 @@ void installWindowPorts()
     PreviewImageCoderPort::installMaker(&made<PreviewImageCoderPort, ZelDlp>);
     SavingStatePort::installMaker(&made<SavingStatePort, MeshLoaderProxy>);
     IslandPixelsPort::installMaker(&made<IslandPixelsPort, PixelProcessSave>);
+    HandleRenderPort::installMaker(&made<HandleRenderPort, ToolHandleRender>);
     SupportEngine::installFactory(&makeSupportEngine);
 }

@@ -30,7 +30,12 @@
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
+#include "view/MainWindow.h"
+#include "view/OpenGLItem.h"
+#include "view/QmlOpenglTexture.h"
+#include "view/SelectPainter.h"
 #include "view/WindowOpPara.h"
+#include "view/render/OpenGlHelper.h"
 
 #include <QQmlEngine>
 #include <QSharedPointer>
@@ -104,4 +109,13 @@ void registerQmlSingletons()
     registerSingleton<LonelyIsland>("LonelyIsland");
     registerSingleton<LonelyIslandTools>("LonelyIslandTools");
     registerSingleton<PixelProcessSave>("PixelProcessSave");
+    registerSingleton<QmlOpenglTexture>("QmlOpenglTexture");
+    registerSingleton<OpenGlHelper>("OpenGlHelper");
+}
+
+void registerQmlTypes()
+{
+    qmlRegisterType<MainWindow>(kQmlModuleUri, 1, 0, "MainWindow");
+    qmlRegisterType<OpenGLItem>(kQmlModuleUri, 1, 0, "OpenGLItem");
+    qmlRegisterType<SelectPainter>(kQmlModuleUri, 1, 0, "SelectPainter");
 }
