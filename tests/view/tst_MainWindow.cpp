@@ -7,7 +7,14 @@
 
 #include <cmath>
 
+#include <QFile>
+#include <QtEndian>
+
+#include <atomic>
+#include <thread>
+
 #include "core/Model.h"
+#include "io/PrjMesh.h"
 #include "core/ModelSet.h"
 #include "core/ScreenPicking.h"
 #include "core/DistanceQueries.h"
@@ -44,6 +51,7 @@ private slots:
     void wheelRightAfterMouse3DRotationDoesNotZoom();
     void rightDragTurnsTheView_data();
     void rightDragTurnsTheView();
+    void projectFileStoresCaptureOfTheView();
 
 private:
     // The plate point under a window point, on the plane z = height.
@@ -387,6 +395,33 @@ void TestMainWindow::rightDragTurnsTheView()
     if (fine)
         QTest::keyRelease(&window.view, Qt::Key_Control);
     QCOMPARE(view->rotateSpeed, 1.0f);
+}
+
+// A project saved (on the job thread, as the program saves) carries the
+// view's picture of the scene, 400 x 300.
+void TestMainWindow::projectFileStoresCaptureOfTheView()
+{
+    windowScene::addBox(0, 0, 20, 15);
+    QVERIFY(window.nextFrame());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("scene.volmirax"));
+    std::atomic<bool> done{false};
+    int code = -100;
+    std::thread saver([&] {
+        code = PrjMesh::getInstance()->save(path);
+        done = true;
+    });
+    QVERIFY(waitFor([&done] { return done.load(); }, 15000));
+    saver.join();
+    QCOMPARE(code, 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.size() > PrjMesh::headSize + 16);
+    const char* block = bytes.constData() + PrjMesh::headSize;
+    QCOMPARE(qFromLittleEndian<quint32>(block), 400u);
+    QCOMPARE(qFromLittleEndian<quint32>(block + 4), 300u);
+    QVERIFY(qFromLittleEndian<quint32>(block + 12) > 0u);
 }
 
 int main(int argc, char** argv)

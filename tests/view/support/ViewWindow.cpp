@@ -85,6 +85,10 @@ bool ViewWindow::open(const QSize& size)
         return false;
     file.write(kSceneQml);
     file.close();
+    // Tests share one X server: the real pointer, and windows of other tests
+    // mapped over this one, must not send their own enter, leave and move
+    // events. The test's synthetic events still arrive.
+    view.setFlag(Qt::WindowTransparentForInput, true);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(size);
     view.setSource(QUrl::fromLocalFile(qmlPath));
