@@ -31,6 +31,7 @@
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
 #include "view/MainWindow.h"
+#include "view/MeasurePainter.h"
 #include "view/OpenGLItem.h"
 #include "view/QmlOpenglTexture.h"
 #include "view/SelectPainter.h"
@@ -118,4 +119,5 @@ void registerQmlTypes()
     qmlRegisterType<MainWindow>(kQmlModuleUri, 1, 0, "MainWindow");
     qmlRegisterType<OpenGLItem>(kQmlModuleUri, 1, 0, "OpenGLItem");
     qmlRegisterType<SelectPainter>(kQmlModuleUri, 1, 0, "SelectPainter");
+    qmlRegisterType<MeasurePainter>(kQmlModuleUri, 1, 0, "MeasurePainter");
 }

@@ -32,6 +32,7 @@
 #include "view/render/HighlightPasses.h"
 #include "view/render/HoverPick.h"
 #include "view/render/LayerPasses.h"
+#include "view/render/MeasureLines.h"
 #include "view/render/ModelEditBall.h"
 #include "view/render/ModelHintData.h"
 #include "view/render/MoveGizmoShow.h"
@@ -281,6 +282,7 @@ void MainWindowRenderer::paint()
     paintPlatform();
     if (view->uiMode != QLatin1String("preview"))
         ToolsProxy::getInstance()->drawActiveToolPreview();
+    paintMeasureLines();
     paintCutPlane();
     if (view->modelViewCurrIndex != 2 && view->modelViewCurrIndex != 3)
         paintProfilePlanes();

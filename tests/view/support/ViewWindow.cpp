@@ -18,6 +18,8 @@
 #include "core/ModelSet.h"
 #include "startup/QmlSingletons.h"
 #include "view/MainWindow.h"
+#include "view/MeasurePainter.h"
+#include "view/SelectPainter.h"
 #include "view/OpenGLItem.h"
 #include "view/WindowOpPara.h"
 
@@ -45,6 +47,18 @@ Item {
             easing.period: 0.6
         }
         onMotionZChangeSig: drop.restart()
+    }
+    MeasurePainter {
+        objectName: "measurer"
+        anchors.fill: parent
+        visible: false
+        z: 2
+    }
+    SelectPainter {
+        objectName: "selector"
+        anchors.fill: parent
+        visible: false
+        z: 2
     }
     OpenGLItem {
         id: cube
@@ -96,6 +110,8 @@ bool ViewWindow::open(const QSize& size)
         return false;
     scene = view.rootObject()->findChild<MainWindow*>(QStringLiteral("scene"));
     cube = view.rootObject()->findChild<OpenGLItem*>(QStringLiteral("cube"));
+    selector = view.rootObject()->findChild<SelectPainter*>(QStringLiteral("selector"));
+    measurer = view.rootObject()->findChild<MeasurePainter*>(QStringLiteral("measurer"));
     view.show();
     if (!QTest::qWaitForWindowExposed(&view))
         return false;
@@ -192,6 +208,11 @@ void ViewWindow::release(const QPointF& at, Qt::MouseButton button, Qt::Keyboard
 {
     held_ &= ~Qt::MouseButtons(button);
     QTest::mouseRelease(&view, button, modifiers, at.toPoint());
+}
+
+void ViewWindow::doubleClick(const QPointF& at, Qt::KeyboardModifiers modifiers)
+{
+    QTest::mouseDClick(&view, Qt::LeftButton, modifiers, at.toPoint());
 }
 
 void ViewWindow::wheel(const QPointF& at, int delta, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)

@@ -9,6 +9,8 @@
 #include <memory>
 
 class MainWindow;
+class MeasurePainter;
+class SelectPainter;
 class Model;
 class OpenGLItem;
 class QTemporaryDir;
@@ -49,12 +51,15 @@ public:
     void press(const QPointF& at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void drag(const QPointF& to, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void release(const QPointF& at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void doubleClick(const QPointF& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void wheel(const QPointF& at, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                Qt::MouseButtons buttons = Qt::NoButton);
 
     QQuickView view;
     MainWindow* scene = nullptr;
     OpenGLItem* cube = nullptr;
+    SelectPainter* selector = nullptr;
+    MeasurePainter* measurer = nullptr;
 
 private:
     std::unique_ptr<QTemporaryDir> folder_;
