@@ -1,5 +1,6 @@
 #include "supportmode/SupportSet.h"
 
+#include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 
@@ -35,8 +36,11 @@ SupportGroup* SupportSet::getSupportGroup(int modelId)
         return group;
     auto* group = new SupportGroup(modelId);
     QCoreApplication* application = QCoreApplication::instance();
-    if (application && group->thread() != application->thread())
+    if (application && group->thread() != application->thread()) {
         group->moveToThread(application->thread());
+        if (auto* engine = dynamic_cast<QObject*>(group->engine))
+            engine->moveToThread(application->thread());
+    }
     supportGroups.append(group);
     return group;
 }

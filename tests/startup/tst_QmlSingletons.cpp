@@ -28,6 +28,8 @@ private slots:
     void nameResolves();
     void engineLeavesTheObjectsAlive();
     void qmlUsesTheIslandTools();
+    void viewTypesAreCreatable_data();
+    void viewTypesAreCreatable();
 
 private:
     QObject* resolve_(QQmlEngine& engine, const QString& name);
@@ -38,6 +40,7 @@ void TestQmlSingletons::initTestCase()
 {
     QVERIFY(home.isValid());
     registerQmlSingletons();
+    registerQmlTypes();
 }
 
 QObject* TestQmlSingletons::resolve_(QQmlEngine& engine, const QString& name)
@@ -65,7 +68,7 @@ void TestQmlSingletons::nameResolves_data()
                                 "GlobalPara", "MeshFaceSet", "PcInfo", "PluginManager", "CrashDialog",
                                 "MyMessageDialog", "Theme", "DialogManage", "MultiProfileModel",
                                 "VendorListModel", "PictureLayerListModel", "QmlSignalProxy", "LonelyIsland", "LonelyIslandTools",
-                                "PixelProcessSave"};
+                                "PixelProcessSave", "QmlOpenglTexture", "OpenGlHelper"};
     for (const char* name : same)
         QTest::newRow(name) << QString(name) << QString(name);
     QTest::newRow("Slice") << "Slice" << "Slicer";
@@ -131,6 +134,24 @@ void TestQmlSingletons::qmlUsesTheIslandTools()
 
     tools->setModelCurrentLayer(3);
     QCOMPARE(object->property("layer").toInt(), 3);
+}
+
+void TestQmlSingletons::viewTypesAreCreatable_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const char* type : {"MainWindow", "OpenGLItem", "SelectPainter", "MeasurePainter"})
+        QTest::newRow(type) << QString(type);
+}
+
+void TestQmlSingletons::viewTypesAreCreatable()
+{
+    QFETCH(QString, type);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQuick 2.0\nimport Vexil 1.0\n%1 {}").arg(type).toUtf8(), QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(QString(object->metaObject()->className()), type);
 }
 
 QTEST_MAIN(TestQmlSingletons)
