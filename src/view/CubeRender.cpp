@@ -153,7 +153,7 @@ void CubeRender::setViewPort(int x, int y, int w, int h)
 
 void CubeRender::render()
 {
-    if (!program_)
+    if (!program_ || !enabled)
         return;
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);

@@ -9,6 +9,8 @@
 #include <QRect>
 #include <QVector>
 
+#include <atomic>
+
 class QOpenGLShaderProgram;
 class QOpenGLTexture;
 class QQuickItem;
@@ -37,6 +39,10 @@ public:
     const QVector<float>& pickCorners() const { return pickCorners_; }
     const QMatrix4x4& projection() const { return projection_; }
     QRect viewport() const { return viewport_; }
+
+    // Copied from the item's isCanRender at every synchronisation: render
+    // draws nothing while it is clear.
+    std::atomic<bool> enabled{false};
 
     static constexpr int vertexCount = 24;
     static constexpr int indexCount = 34;

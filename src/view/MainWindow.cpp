@@ -69,6 +69,8 @@ MainWindow::MainWindow(QQuickItem* parent)
 
 MainWindow::~MainWindow()
 {
+    // The window may still be drawing a frame for this item.
+    MainWindowRenderer::forgetItem(this);
     WindowOpPara* view = WindowOpPara::getInstance();
     if (view->mainWindow == this)
         view->mainWindow = nullptr;
@@ -119,7 +121,7 @@ void MainWindow::sync()
     const qreal ratio = win->effectiveDevicePixelRatio();
     view->devicePixelRatio = float(ratio);
     renderer->setViewportSize(QSize(int(width()), int(height())));
-    renderer->setItem(this);
+    renderer->setItem(this, win);
     const QSize windowPixels(qRound(win->width() * ratio), qRound(win->height() * ratio));
     const QSize viewPixels(qRound(width() * ratio), qRound(height() * ratio));
     view->setViewport(viewPixels, windowPixels);

@@ -81,8 +81,24 @@ MainWindowRenderer* MainWindowRenderer::getInstance()
 
 void MainWindowRenderer::destroyInstance()
 {
+    QMutexLocker lock(&ViewStatePort::renderMutex());
     delete instance_;
     instance_ = nullptr;
+}
+
+void MainWindowRenderer::forgetItem(MainWindow* item)
+{
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    if (instance_ && instance_->mainWindow == item) {
+        instance_->mainWindow = nullptr;
+        instance_->window = nullptr;
+    }
+}
+
+void MainWindowRenderer::setItem(MainWindow* item, QQuickWindow* itemWindow)
+{
+    mainWindow = item;
+    window = itemWindow;
 }
 
 MainWindowRenderer::~MainWindowRenderer() = default;
@@ -296,6 +312,6 @@ void MainWindowRenderer::paint()
         model->releaseFramebufferIfBound();
     }
     OpenGLEnv::getInstance()->functions->glDisable(GL_BLEND);
-    if (mainWindow && mainWindow->window())
-        mainWindow->window()->resetOpenGLState();
+    if (window)
+        window->resetOpenGLState();
 }

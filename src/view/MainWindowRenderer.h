@@ -4,6 +4,7 @@
 #include <QSize>
 
 class MainWindow;
+class QQuickWindow;
 
 // Draws one frame of the 3D scene into the window's framebuffer, before Qt
 // Quick draws the QML on top: `paint` is connected directly to the window's
@@ -20,14 +21,18 @@ public:
     // The process-wide renderer, made on first use; null after destroy.
     static MainWindowRenderer* getInstance();
     static void destroyInstance();
+    // The item is going: a frame that is being drawn meanwhile must not
+    // reach it (waits for that frame to end).
+    static void forgetItem(MainWindow* item);
 
     // Set at every synchronisation (GUI thread blocked).
     void setViewportSize(const QSize& logicalSize) { viewportSize = logicalSize; }
-    void setItem(MainWindow* item) { mainWindow = item; }
+    void setItem(MainWindow* item, QQuickWindow* itemWindow);
 
     // The item's size in logical pixels.
     QSize viewportSize;
     MainWindow* mainWindow = nullptr;
+    QQuickWindow* window = nullptr;
 
 signals:
     void paintStart();

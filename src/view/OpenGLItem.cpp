@@ -2,6 +2,7 @@
 
 #include <QMatrix4x4>
 #include <QQuickWindow>
+#include <QRunnable>
 #include <QVector2D>
 
 #include "settings/GlobalParaPort.h"
@@ -39,7 +40,28 @@ OpenGLItem::OpenGLItem(QQuickItem* parent)
     });
 }
 
-OpenGLItem::~OpenGLItem() = default;
+namespace {
+
+// Frees the cube's GL objects on the render thread.
+class CubeRenderRelease : public QRunnable
+{
+public:
+    explicit CubeRenderRelease(CubeRender* renderer) : renderer_(renderer) {}
+    void run() override { delete renderer_; }
+
+private:
+    CubeRender* renderer_;
+};
+
+} // namespace
+
+// The renderer draws on the render thread, which may be in a frame now: it
+// is handed over to be freed there.
+OpenGLItem::~OpenGLItem()
+{
+    if (renderer && window())
+        window()->scheduleRenderJob(new CubeRenderRelease(renderer), QQuickWindow::NoStage);
+}
 
 void OpenGLItem::loadFaceImages_()
 {
@@ -104,12 +126,6 @@ void OpenGLItem::handleWindowChanged_(QQuickWindow* win)
     win->setClearBeforeRendering(false);
 }
 
-void OpenGLItem::renderIfAllowed_()
-{
-    if (isCanRender && renderer)
-        renderer->render();
-}
-
 // Render thread; the GUI thread waits meanwhile.
 void OpenGLItem::sync()
 {
@@ -123,7 +139,7 @@ void OpenGLItem::sync()
         renderer->setWindow(win);
         // The scene item's pass, connected first, clears the frame: the
         // cube comes after it.
-        connect(win, &QQuickWindow::beforeRendering, this, &OpenGLItem::renderIfAllowed_, Qt::DirectConnection);
+        connect(win, &QQuickWindow::beforeRendering, renderer, &CubeRender::render, Qt::DirectConnection);
         connect(win, &QQuickWindow::widthChanged, renderer, [this] { if (renderer) renderer->resizeGL(); });
         connect(win, &QQuickWindow::heightChanged, renderer, [this] { if (renderer) renderer->resizeGL(); });
     }
@@ -131,6 +147,7 @@ void OpenGLItem::sync()
     const int x = positionGiven ? itemX : int(scenePosition.x());
     const int y = positionGiven ? itemY : int(scenePosition.y());
     renderer->setViewPort(x, y, int(width()), int(height()));
+    renderer->enabled = isCanRender;
 }
 
 void OpenGLItem::cleanup()

@@ -67,6 +67,5 @@ protected:
 private:
     void loadFaceImages_();
     void handleWindowChanged_(QQuickWindow* win);
-    void renderIfAllowed_();
     void refreshWindow_();
 };

@@ -22,6 +22,7 @@
 #include "view/SelectPainter.h"
 #include "view/OpenGLItem.h"
 #include "view/WindowOpPara.h"
+#include "view/render/TemplateSpheres.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ void registerOnce()
     registered = true;
     registerQmlSingletons();
     registerQmlTypes();
+    loadTemplateSpheres();
 }
 
 } // namespace
