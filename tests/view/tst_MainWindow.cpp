@@ -52,6 +52,9 @@ private slots:
     void rightDragTurnsTheView_data();
     void rightDragTurnsTheView();
     void projectFileStoresCaptureOfTheView();
+    void controlArrowsPanTheView_data();
+    void controlArrowsPanTheView();
+    void escapeLeavesLayOnFace();
 
 private:
     // The plate point under a window point, on the plane z = height.
@@ -422,6 +425,39 @@ void TestMainWindow::projectFileStoresCaptureOfTheView()
     QCOMPARE(qFromLittleEndian<quint32>(block), 400u);
     QCOMPARE(qFromLittleEndian<quint32>(block + 4), 300u);
     QVERIFY(qFromLittleEndian<quint32>(block + 12) > 0u);
+}
+
+void TestMainWindow::controlArrowsPanTheView_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QPointF>("direction");
+    QTest::newRow("left") << int(Qt::Key_Left) << QPointF(-1, 0);
+    QTest::newRow("right") << int(Qt::Key_Right) << QPointF(1, 0);
+    QTest::newRow("up") << int(Qt::Key_Up) << QPointF(0, 1);
+    QTest::newRow("down") << int(Qt::Key_Down) << QPointF(0, -1);
+}
+
+// One step is the camera distance / 370, so a step looks the same at any zoom.
+void TestMainWindow::controlArrowsPanTheView()
+{
+    QFETCH(int, key);
+    QFETCH(QPointF, direction);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    window.scene->forceActiveFocus();
+    const QPointF before(view->panX, view->panY);
+    QTest::keyClick(&window.view, Qt::Key(key), Qt::ControlModifier);
+    const QPointF moved = QPointF(view->panX, view->panY) - before;
+    const double step = std::abs(view->viewDistance) / 370.0;
+    QVERIFY(QLineF(moved, direction * step).length() < 1e-4);
+}
+
+void TestMainWindow::escapeLeavesLayOnFace()
+{
+    CurrentModelPara* panel = CurrentModelPara::getInstance();
+    panel->setBSetAsBottom(true);
+    window.scene->forceActiveFocus();
+    QTest::keyClick(&window.view, Qt::Key_Escape);
+    QVERIFY(!panel->bSetAsBottom);
 }
 
 int main(int argc, char** argv)
