@@ -26,6 +26,14 @@ Window {
         z: -1000
     }
 
+    ViewArea {
+        id: viewArea
+        anchors.fill: parent
+        topInset: dockSeparator.y + dockSeparator.height
+        bottomInset: statusBar.height
+        visible: !root.previewMode
+    }
+
     TopBar {
         id: topBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
@@ -66,18 +74,27 @@ Window {
         }
     }
 
-    ViewArea {
-        id: viewArea
+    SelectPainter {
+        id: selectPainter
         anchors { left: parent.left; right: parent.right; top: dockSeparator.bottom; bottom: statusBar.top }
-        visible: !root.previewMode
+        z: 2
+        visible: false
+        decMaskWidth: sidePanels.width
+    }
+
+    MeasurePainter {
+        anchors { left: parent.left; right: parent.right; top: dockSeparator.bottom; bottom: statusBar.top }
+        z: 1
+        visible: false
     }
 
     PreViewArea {
-        anchors.fill: viewArea
+        anchors { left: parent.left; right: parent.right; top: dockSeparator.bottom; bottom: statusBar.top }
         visible: root.previewMode
     }
 
     DockBarExp {
+        id: sidePanels
         anchors { left: parent.left; top: dockSeparator.bottom; bottom: statusBar.top }
         visible: !root.previewMode
     }

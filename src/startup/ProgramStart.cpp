@@ -23,6 +23,7 @@
 #include "startup/SplashScreen.h"
 #include "view/OpenGLEnv.h"
 #include "view/WindowOpPara.h"
+#include "view/render/TemplateSpheres.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -154,6 +155,7 @@ void ProgramStart::showSplash_(double displayScale)
 // Network services stay off until the user turns them on.
 void ProgramStart::startServices_()
 {
+    loadTemplateSpheres();
 }
 
 void ProgramStart::setApplicationFont_(double displayScale) const
