@@ -19,6 +19,13 @@ VxPanel {
     ListView {
         id: list
         objectName: "modelList"
+        // The row a Shift-click selects from.
+        property int anchorRow: -1
+        onCountChanged: {
+            QmlSignalProxy.modelStatusChange(count)
+            if (count === 1)
+                LoadedFileListModel.setModelSelected(0, true)
+        }
         anchors {
             left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom
             leftMargin: 6 * T_r; rightMargin: 6 * T_r; topMargin: 6 * T_r; bottomMargin: 10 * T_r
@@ -48,13 +55,31 @@ VxPanel {
                 anchors.fill: parent
                 hoverEnabled: true
                 onClicked: {
-                    if (mouse.modifiers & Qt.ControlModifier)
-                        LoadedFileListModel.reverseModelSelected(index)
-                    else
+                    LoadedFileListModel.currentIndex = index
+                    if (mouse.modifiers & Qt.ShiftModifier) {
+                        // Without an anchor a Shift-click only moves the current row.
+                        if (list.anchorRow < 0)
+                            return
                         LoadedFileListModel.onlyCurrModelSelected(index)
+                        for (let row = Math.min(list.anchorRow, index); row <= Math.max(list.anchorRow, index); ++row)
+                            LoadedFileListModel.setModelSelected(row, true)
+                    } else if (mouse.modifiers & Qt.ControlModifier) {
+                        LoadedFileListModel.reverseModelSelected(index)
+                        list.anchorRow = index
+                    } else {
+                        if (!model.modelSelected)
+                            LoadedFileListModel.onlyCurrModelSelected(index)
+                        list.anchorRow = index
+                    }
                 }
-                onEntered: LoadedFileListModel.setHoverModelIndex(index)
-                onExited: LoadedFileListModel.setHoverModelIndex(-1)
+                onEntered: {
+                    LoadedFileListModel.hoverIndex = index
+                    LoadedFileListModel.setHoverModelIndex(index)
+                }
+                onExited: {
+                    LoadedFileListModel.hoverIndex = -1
+                    LoadedFileListModel.setHoverModelIndex(-1)
+                }
             }
         }
         ScrollBar.vertical: ScrollBar {}

@@ -38,21 +38,23 @@ Rectangle {
             Layout.fillHeight: true
             Layout.alignment: Qt.AlignHCenter
             orientation: Qt.Vertical
-            readonly property int layerCount: Math.max(QmlSignalProxy.getModelTotalLayer(), 1)
-            readonly property int shownLayer: Math.max(1, Math.round(value * layerCount))
-            from: 0
-            to: 1
+            property int layerCount: 1
+            readonly property int shownLayer: Math.round(value)
+            from: 1
+            to: layerCount
             value: 1
-            stepSize: 1 / layerCount
-            onMoved: WindowOpPara.setTopVisibleHeightRatio(value)
+            stepSize: 1
+            snapMode: Slider.SnapAlways
+            onMoved: QmlSignalProxy.jumpLayer(shownLayer)
         }
     }
 
     // Entering the preview shows the top layer.
     onVisibleChanged: {
-        if (visible) {
-            layers.value = 1
-            WindowOpPara.setTopVisibleHeightRatio(1)
-        }
+        if (!visible)
+            return
+        layers.layerCount = Math.max(QmlSignalProxy.getModelTotalLayer(), 1)
+        layers.value = layers.layerCount
+        QmlSignalProxy.jumpLayer(layers.layerCount)
     }
 }
