@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/CrashDialog.h"
 #include "app/MyMessageDialog.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -40,6 +41,8 @@ private slots:
     void layerSliderPagesThroughTheLayers();
     void exportWritesTheSliceFile();
     void quitDuringASliceStopsIt();
+    // Last: a quit stops every event loop the test would run after it.
+    void closingAFatalCrashDialogEndsTheProgram();
 
 private:
     QQuickItem* item_(const char* name) const;
@@ -220,6 +223,24 @@ void TestProgramWindow::exportWritesTheSliceFile()
     const int layers = SlicerJob::getInstance()->layerCount();
     QVERIFY(layers > 0);
     QCOMPARE(listing.count(QStringLiteral(".png")), layers);
+}
+
+// A fatal condition ends the program once the user closed its dialog; any
+// other leaves it running.
+void TestProgramWindow::closingAFatalCrashDialogEndsTheProgram()
+{
+    auto* dialog = window->findChild<QWindow*>(QStringLiteral("crashDialog"));
+    QVERIFY(dialog);
+    QSignalSpy quit(program->engine(), &QQmlEngine::quit);
+    CrashDialog::getInstance()->show(QStringLiteral("a condition to note"), 0);
+    QTRY_VERIFY(dialog->isVisible());
+    dialog->close();
+    QTRY_VERIFY(!CrashDialog::getInstance()->getCrashVisible());
+    QCOMPARE(quit.count(), 0);
+    CrashDialog::getInstance()->show(QStringLiteral("a fatal condition"), 1);
+    QTRY_VERIFY(dialog->isVisible());
+    dialog->close();
+    QTRY_COMPARE(quit.count(), 1);
 }
 
 // Closing the window while a slice runs asks first, stops the slice and
