@@ -126,6 +126,8 @@ Window {
         WindowOpPara.updateApplicationSize(x, y, width, height)
         root.showMaximized()
         PcInfo.softMainQmlloadedFlag = true
+        // The plate fills the view from the first frame on.
+        WindowOpPara.setViewAxis("home", false)
     }
 
     onXChanged: keepTitleReachable()

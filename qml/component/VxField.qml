@@ -26,6 +26,7 @@ RowLayout {
     }
     TextField {
         id: input
+        objectName: "input"
         Layout.fillWidth: true
         Layout.preferredWidth: 90 * VxStyle.s
         readOnly: field.readOnly

@@ -17,6 +17,7 @@ ToolPanel {
     }
     VxField {
         Layout.fillWidth: true
+        objectName: "rotateZ"
         label: "Z"; unit: "°"; value: CurrentModelPara.rotateZ
         onCommitted: ToolsProxy.doOperation("rotate", "zrotate", String(value))
     }

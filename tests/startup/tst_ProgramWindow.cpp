@@ -18,6 +18,8 @@
 #include "settings/CurrentMachinePara.h"
 #include "slicer/SlicerJob.h"
 #include "startup/ProgramStart.h"
+#include "tools/ToolsProxy.h"
+#include "view/CurrentModelPara.h"
 #include "view/WindowOpPara.h"
 
 #include <memory>
@@ -37,6 +39,7 @@ public:
 private slots:
     void initTestCase();
     void modelIsShownOnThePlate();
+    void placementPanelsMoveAndTurnTheModel();
     void sliceButtonShowsTheLayers();
     void layerSliderPagesThroughTheLayers();
     void exportWritesTheSliceFile();
@@ -47,6 +50,7 @@ private slots:
 private:
     QQuickItem* item_(const char* name) const;
     void click_(QQuickItem* item);
+    void typeInto_(QQuickItem* field, const QString& text);
     bool frames_(int count);
     QPoint project_(const QVector3D& point) const;
     QImage shot_(const QString& name);
@@ -167,6 +171,44 @@ void TestProgramWindow::modelIsShownOnThePlate()
     for (const QVector3D& corner : {QVector3D(lo.x(), lo.y(), lo.z()), QVector3D(hi.x(), lo.y(), lo.z()),
                                     QVector3D(hi.x(), hi.y(), lo.z()), QVector3D(lo.x(), hi.y(), lo.z())})
         QVERIFY(plate.containsPoint(project_(corner) * image.devicePixelRatio(), Qt::OddEvenFill));
+}
+
+// The Move and Rotate buttons open their panels; a value typed there moves
+// or turns the selected model.
+void TestProgramWindow::placementPanelsMoveAndTurnTheModel()
+{
+    Model* model = model_();
+    click_(item_("moveButton"));
+    QQuickItem* moveX = item_("moveX");
+    QVERIFY(moveX);
+    QTRY_VERIFY(moveX->isVisible());
+    typeInto_(moveX->findChild<QQuickItem*>(QStringLiteral("input")), QStringLiteral("5"));
+    QTRY_COMPARE(qRound(model->_m_position.x() * 100), 500);
+    QVERIFY(frames_(2));
+    shot_(QStringLiteral("program-moved.png"));
+
+    click_(item_("rotateButton"));
+    QQuickItem* rotateZ = item_("rotateZ");
+    QVERIFY(rotateZ);
+    QTRY_VERIFY(rotateZ->isVisible());
+    typeInto_(rotateZ->findChild<QQuickItem*>(QStringLiteral("input")), QStringLiteral("90"));
+    QTRY_COMPARE(qRound(CurrentModelPara::getInstance()->property("rotateZ").toDouble()), 90);
+    // Back to where it was, for the slicing that follows.
+    ToolsProxy::getInstance()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
+    QTRY_COMPARE(qRound(model->_m_position.x() * 100), 0);
+    click_(item_("rotateButton"));
+}
+
+void TestProgramWindow::typeInto_(QQuickItem* field, const QString& text)
+{
+    QVERIFY(field);
+    click_(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+    QTest::keyClick(window, Qt::Key_Return);
 }
 
 // The slice button slices the plate; the preview then shows a layer.
