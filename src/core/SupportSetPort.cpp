@@ -3,6 +3,7 @@
 #include "platform/PortSlot.h"
 
 #include <QString>
+#include <QMutexLocker>
 
 namespace {
 PortSlot<SupportSetPort> slot;
@@ -18,6 +19,7 @@ SupportGroup* SupportSetPort::getSupportGroup(int) { return nullptr; }
 SupportGroup* SupportSetPort::findSupportGroup(int) const { return nullptr; }
 void SupportSetPort::markModelDeleted(SupportGroup*) {}
 void SupportSetPort::deleteSupportGroupsOf(int) {}
+void SupportSetPort::retireSupportGroupsOf(int) {}
 void SupportSetPort::deleteSupportGroup(SupportGroup*) {}
 void SupportSetPort::copySupports(SupportGroup*, SupportGroup*) {}
 void SupportSetPort::clearIfPending(SupportGroup*) {}
@@ -38,3 +40,8 @@ void SupportSetPort::initUndoRedoList() {}
 void SupportSetPort::prepareModelForEditing(int) {}
 void SupportSetPort::restoreRealTimeAdd() {}
 void SupportSetPort::clearAreaSupportPoints(Model*) {}
+QList<SupportGroup*> SupportSetPort::groupsSnapshot() const
+{
+    QMutexLocker lock(&groupListMutex);
+    return supportGroups;
+}

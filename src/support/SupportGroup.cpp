@@ -1,7 +1,9 @@
 #include "support/SupportGroup.h"
 
+#include <QElapsedTimer>
 #include <QMatrix4x4>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +65,22 @@ void SupportGroup::clearSupports()
     selection.clear();
     raftBox.setEmpty();
     emit statusBatChangeSig();
+}
+
+void SupportGroup::waitForPendingClear(int limitMs)
+{
+    if (!clearPending)
+        return;
+    ViewStatePort* view = ViewStatePort::instance();
+    emit view->updateRequestSig();
+    QElapsedTimer waited;
+    waited.start();
+    while (clearPending && waited.elapsed() < limitMs)
+        QThread::msleep(10);
+    if (clearPending) {
+        QMutexLocker frame(&ViewStatePort::renderMutex());
+        clearParts();
+    }
 }
 
 void SupportGroup::appendPart(SupportPart* part)

@@ -78,6 +78,12 @@ public:
     void rotateParts(double angle, const float origin[2]);
     // Appends a copy of every part of other.
     void copySupportsFrom(SupportGroup* other);
+    // For a job that needs the group empty: waits (asking the view for a
+    // frame) until a clear put off to the render pass has been done, at
+    // most limitMs; after that the clear is done here, under the render
+    // mutex, so that no frame draws the parts meanwhile.
+    void waitForPendingClear(int limitMs = pendingClearWaitMs);
+    static constexpr int pendingClearWaitMs = 5000;
     // After a project load, with mutex held: small pillars stored bottom
     // first are turned upright, and files of the older part numbering
     // (no top contact balls) are renumbered.
@@ -180,9 +186,6 @@ public:
     // The model of the group: the engine's, else the scene's by id.
     Model* model() const;
 
-    // How long a run waits for the render pass to carry out a pending clear.
-    int pendingClearWaitMs = 5000;
-
     int modelId;
     // The automatic support engine; owned.
     SupportEngine* engine = nullptr;
@@ -235,9 +238,6 @@ public slots:
     void supportAddDone_Slot(Job* job);
 
 private:
-    // Waits, at most pendingClearWaitMs, for a pending clear to be done by
-    // the render pass; false when it was not.
-    bool waitForPendingClear_();
     // The two connectivity walks share one visit; `collect` picks the filter
     // and the marking.
     void walk_(const QVector<SupportPart*>& from, QVector<SupportPart*>& out, bool collect);

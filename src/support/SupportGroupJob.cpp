@@ -2,10 +2,7 @@
 // raft built alone when a model enters support mode without supports.
 #include "support/SupportGroup.h"
 
-#include <QDebug>
-#include <QElapsedTimer>
 #include <QMutexLocker>
-#include <QThread>
 
 #include <cmath>
 
@@ -29,34 +26,13 @@ void SupportGroup::prepareAutoSupportRun(bool wholeModel)
         engine->wholeModel = wholeModel;
 }
 
-bool SupportGroup::waitForPendingClear_()
-{
-    if (!clearPending)
-        return true;
-    // The clear belongs to the next frame: ask for one.
-    emit ViewStatePort::instance()->updateRequestSig();
-    QElapsedTimer waited;
-    waited.start();
-    while (clearPending && waited.elapsed() < pendingClearWaitMs)
-        QThread::msleep(10);
-    return !clearPending;
-}
-
 void SupportGroup::exec()
 {
     if (!engine)
         return;
     engine->busy = true;
-    if (!waitForPendingClear_()) {
-        // The old supports are still there: generating now would mix them
-        // with the new ones.
-        errorText = tr("The supports could not be cleared in time; no supports were added.");
-        qWarning() << "SupportGroup::exec:" << errorText;
-        if (reportProgress)
-            emit infoSig(errorText);
-        engine->busy = false;
-        return;
-    }
+    // The new supports must not mix with old ones a frame was to clear.
+    waitForPendingClear();
     SupportSetPort::instance()->clearUndoRedoList();
     engine->refresh(modelId);
     if (!cancelRequested)

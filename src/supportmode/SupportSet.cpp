@@ -2,12 +2,14 @@
 
 #include "core/DiagnosticLines.h"
 #include "core/Model.h"
+#include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "support/SupportTemplates.h"
 #include "tools/ToolsProxy.h"
 #include "view/QmlSignalProxy.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 
 #include <iterator>
@@ -29,7 +31,7 @@ const Model* SupportSet::supportTemplate(const QString& shape) const
     return partTemplates.value(shape, nullptr);
 }
 
-SupportGroup* SupportSet::findSupportGroup(int modelId) const
+SupportGroup* SupportSet::findLocked_(int modelId) const
 {
     for (SupportGroup* group : supportGroups)
         if (group->modelId == modelId)
@@ -37,11 +39,26 @@ SupportGroup* SupportSet::findSupportGroup(int modelId) const
     return nullptr;
 }
 
+SupportGroup* SupportSet::findSupportGroup(int modelId) const
+{
+    QMutexLocker lock(&groupListMutex);
+    return findLocked_(modelId);
+}
+
+// A group made on a job thread is handed to the GUI thread at once: its
+// signals are answered there and it is deleted there.
 SupportGroup* SupportSet::getSupportGroup(int modelId)
 {
-    if (SupportGroup* group = findSupportGroup(modelId))
+    QMutexLocker lock(&groupListMutex);
+    if (SupportGroup* group = findLocked_(modelId))
         return group;
     auto* group = new SupportGroup(modelId);
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && group->thread() != application->thread()) {
+        group->moveToThread(application->thread());
+        if (auto* engine = dynamic_cast<QObject*>(group->engine))
+            engine->moveToThread(application->thread());
+    }
     supportGroups.append(group);
     // The status bar's totals follow every change of the group's parts.
     connect(group, &SupportGroup::statusBatChangeSig, QmlSignalProxy::getInstance(),
@@ -55,19 +72,36 @@ void SupportSet::markModelDeleted(SupportGroup* group)
         group->modelDeleted = true;
 }
 
-void SupportSet::deleteSupportGroupsOf(int modelId)
+QList<SupportGroup*> SupportSet::takeGroupsOf_(int modelId)
 {
+    QMutexLocker lock(&groupListMutex);
+    QList<SupportGroup*> taken;
     for (int i = 0; i < supportGroups.size();) {
         if (supportGroups[i]->modelId == modelId)
-            delete supportGroups.takeAt(i);
+            taken.append(supportGroups.takeAt(i));
         else
             ++i;
     }
+    return taken;
+}
+
+void SupportSet::deleteSupportGroupsOf(int modelId)
+{
+    qDeleteAll(takeGroupsOf_(modelId));
+}
+
+void SupportSet::retireSupportGroupsOf(int modelId)
+{
+    for (SupportGroup* group : takeGroupsOf_(modelId))
+        group->deleteLater();
 }
 
 void SupportSet::deleteSupportGroup(SupportGroup* group)
 {
-    supportGroups.removeAll(group);
+    {
+        QMutexLocker lock(&groupListMutex);
+        supportGroups.removeAll(group);
+    }
     delete group;
 }
 

@@ -33,6 +33,7 @@ public:
 
     void markModelDeleted(SupportGroup* group) override;
     void deleteSupportGroupsOf(int modelId) override;
+    void retireSupportGroupsOf(int modelId) override;
     void deleteSupportGroup(SupportGroup* group) override;
     void copySupports(SupportGroup* destination, SupportGroup* source) override;
     void clearIfPending(SupportGroup* group) override;
@@ -74,4 +75,6 @@ private:
     // Deletes the parts a record owns (those taken out of their group).
     static void releaseRecord_(SupportUndoRecord& record);
     void eraseFrom_(size_t index);
+    SupportGroup* findLocked_(int modelId) const;
+    QList<SupportGroup*> takeGroupsOf_(int modelId);
 };

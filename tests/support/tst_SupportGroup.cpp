@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <thread>
 
 #include "MeshChecks.h"
 #include "SupportTestKit.h"
@@ -84,6 +85,8 @@ private slots:
     void reachesPlatformByParts();
     void singleSupportsAreRecordedOrPreviewed();
     void abandonedPreviewsAreRemoved();
+    void pendingClearIsWaitedFor_data();
+    void pendingClearIsWaitedFor();
 };
 
 void TestSupportGroup::cleanup()
@@ -362,4 +365,38 @@ void TestSupportGroup::abandonedPreviewsAreRemoved()
 }
 
 QTEST_MAIN(TestSupportGroup)
+void TestSupportGroup::pendingClearIsWaitedFor_data()
+{
+    QTest::addColumn<bool>("viewPaints");
+    QTest::newRow("the view's next frame clears") << true;
+    QTest::newRow("no frame comes: the job clears") << false;
+}
+
+// A job that needs the group empty asks for the frame that does the put-off
+// clear, and never waits for it forever.
+void TestSupportGroup::pendingClearIsWaitedFor()
+{
+    QFETCH(bool, viewPaints);
+    SupportGroup group(7);
+    addPart(group, 3, {0, 0, 5}, {0, 0, 0});
+    group.clearPending = true;
+    ViewStatePort* view = ViewStatePort::instance();
+    std::thread renderThread;
+    QMetaObject::Connection frame;
+    if (viewPaints) {
+        frame = connect(view, &ViewStatePort::updateRequestSig, view,
+                        [&] { renderThread = std::thread([&group] { group.clearParts(); }); },
+                        Qt::DirectConnection);
+    }
+    QSignalSpy asked(view, &ViewStatePort::updateRequestSig);
+    group.waitForPendingClear(viewPaints ? 5000 : 100);
+    if (renderThread.joinable())
+        renderThread.join();
+    disconnect(frame);
+    QCOMPARE(asked.count(), 1);
+    QVERIFY(!group.clearPending);
+    QVERIFY(group.parts.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSupportGroup)
 #include "tst_SupportGroup.moc"
