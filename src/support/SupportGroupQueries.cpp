@@ -271,8 +271,13 @@ void SupportGroup::collectRaftOutlines()
     MeshSection section;
     section.section(foot, level, false);
     for (std::vector<QVector2D>& polygon : section.outlines) {
+        // Where overlapping pieces meet, the section leaves loops that
+        // enclose nothing; taken as holes they would cut feet out of the raft.
+        const double area = printerHelper::polygonArea(polygon);
+        if (std::fabs(area) < 1e-6)
+            continue;
         RaftOutline outline;
-        outline.outer = printerHelper::polygonArea(polygon) > 0.0;
+        outline.outer = area > 0.0;
         outline.bounds = Box2f::fromPoints(polygon);
         outline.polygon = std::move(polygon);
         raftOutlines.push_back(std::move(outline));

@@ -364,7 +364,6 @@ void TestSupportGroup::abandonedPreviewsAreRemoved()
     QVERIFY(!editor->bridgeMode);
 }
 
-QTEST_MAIN(TestSupportGroup)
 void TestSupportGroup::pendingClearIsWaitedFor_data()
 {
     QTest::addColumn<bool>("viewPaints");
@@ -398,5 +397,5 @@ void TestSupportGroup::pendingClearIsWaitedFor()
     QVERIFY(group.parts.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestSupportGroup)
+QTEST_MAIN(TestSupportGroup)
 #include "tst_SupportGroup.moc"
