@@ -15,6 +15,7 @@
 #include "formats/ZelDlp.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/MyFileDialog.h"
+#include "layout/LayoutOperations.h"
 #include "meshedit/DigHoleOp.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PixelProcessSave.h"
@@ -82,4 +83,5 @@ void installWindowPorts()
     TranslationEditorPort::installMaker(&made<TranslationEditorPort, EditPo>);
     SectionDebugPort::installMaker(&made<SectionDebugPort, DebugInfoModel>);
     SupportEngine::installFactory(&makeSupportEngine);
+    installLayoutOperations();
 }
