@@ -14,6 +14,11 @@ using printerHelper::rotate2f;
 namespace {
 
 constexpr double largestSpacing = 10000.0;
+// Grid cell per millimetre of spacing. The contact tests keep outline points
+// out of each other's 3 x 3 blocks, which leaves the shapes themselves about
+// one cell apart: a cell a little larger than the spacing keeps them at
+// least the spacing apart.
+constexpr double cellPerSpacing = 1.05;
 
 // A turn and a shift of the plane: p goes to rotate(p, angle) + shift.
 struct Rigid
@@ -83,7 +88,7 @@ void NodeLayoutPacker::runLayout_()
     for (size_t attempt = 0; attempt < strategies.size(); ++attempt) {
         strategy_ = strategies[attempt];
         clearTry_();
-        const float c = float(double(s.spacing) * 0.45);
+        const float c = float(double(s.spacing) * cellPerSpacing);
         sampleStep_ = c * 0.95f;
         probeStep_ = c * 2.5f;
         grid_ = std::make_unique<LayoutGrid>(-1.6f * plateWidth_, -1.6f * plateDepth_, 1.6f * plateWidth_,

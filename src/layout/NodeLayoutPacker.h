@@ -115,7 +115,7 @@ private:
     // --- docking ------------------------------------------------------------------------------
     bool tryMergeSmallNode4Sides_(int node, int item, int mode);
     bool searchSide_(const SideSearch& search, SidePlacement& result) const;
-    void putSmallSuccCommon_(const SidePlacement& placement, int node, int item);
+    bool putSmallSuccCommon_(const SidePlacement& placement, int node, int item);
     void growNodeRect_(LayoutItem& node, const QVector2D itemCorners[4], float angle, const QVector2D& offset);
 
     // --- strategies -------------------------------------------------------------------------

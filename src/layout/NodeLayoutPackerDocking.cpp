@@ -93,10 +93,7 @@ bool NodeLayoutPacker::tryMergeSmallNode4Sides_(int nodeIndex, int itemIndex, in
             any = true;
         }
     }
-    if (!any)
-        return false;
-    putSmallSuccCommon_(best, nodeIndex, itemIndex);
-    return true;
+    return any && putSmallSuccCommon_(best, nodeIndex, itemIndex);
 }
 
 bool NodeLayoutPacker::searchSide_(const SideSearch& search, SidePlacement& result) const
@@ -138,7 +135,7 @@ bool NodeLayoutPacker::searchSide_(const SideSearch& search, SidePlacement& resu
     return result.cost <= search.tolerance;
 }
 
-void NodeLayoutPacker::putSmallSuccCommon_(const SidePlacement& placement, int nodeIndex, int itemIndex)
+bool NodeLayoutPacker::putSmallSuccCommon_(const SidePlacement& placement, int nodeIndex, int itemIndex)
 {
     LayoutItem& node = items_[size_t(nodeIndex)];
     LayoutItem& item = items_[size_t(itemIndex)];
@@ -173,6 +170,7 @@ void NodeLayoutPacker::putSmallSuccCommon_(const SidePlacement& placement, int n
     node.outline.insert(node.outline.end(), points.begin(), points.end());
     stampPoints_(points);
     growNodeRect_(node, ic, a, item.offset);
+    return true;
 }
 
 void NodeLayoutPacker::growNodeRect_(LayoutItem& node, const QVector2D itemCorners[4], float angle,

@@ -274,6 +274,14 @@ void NodeLayoutPacker::pairByEmptyCorners_()
             std::vector<QVector2D> points = moved(b.outline, g, base);
             const QVector2D r = unit(unit(rotate2f(cb.back, g) - rotate2f(cb.ahead, g)) * 0.2f - nrm);
             const float s = fitDistance_(points, r, (ca.diagonalRun + a.rectShort.length()) / 2);
+            bool offGrid = false;
+            if (s == 0.0f && inContact_(points, QVector2D(), offGrid)) {
+                // Set where the corners meet, the partner would lie on the
+                // item: no pair.
+                eraseOutline_(a);
+                ++j;
+                continue;
+            }
             const LayoutItem saved = a;
             b.angle = g;
             b.offset = base + r * s;

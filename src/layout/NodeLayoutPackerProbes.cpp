@@ -14,6 +14,7 @@ using namespace NodeGeometry;
 namespace {
 // Halvings of a contact search.
 constexpr int halvings = 5;
+
 } // namespace
 
 void NodeLayoutPacker::stampPoints_(const std::vector<QVector2D>& points)
@@ -76,7 +77,7 @@ bool NodeLayoutPacker::inContact_(const std::vector<QVector2D>& points, const QV
             continue;
         for (int dx = -1; dx <= 1 && !contact; ++dx)
             for (int dy = -1; dy <= 1 && !contact; ++dy)
-                contact = g.at(ix + dx, iy + dy) == outlineBit;
+                contact = g.valueAt(ix + dx, iy + dy) == outlineBit;
     }
     return contact;
 }

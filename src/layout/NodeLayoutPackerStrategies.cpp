@@ -79,8 +79,7 @@ bool NodeLayoutPacker::putOnStripEnd_(int nodeIndex, int itemIndex, float stripL
     placement.offset = 0;
     placement.freeDepth = 0;
     placement.longAlong = !(limit > l + stripLength);
-    putSmallSuccCommon_(placement, nodeIndex, itemIndex);
-    return true;
+    return putSmallSuccCommon_(placement, nodeIndex, itemIndex);
 }
 
 bool NodeLayoutPacker::tryMergeOnStrip_(int nodeIndex, int itemIndex, int mode)
@@ -109,8 +108,7 @@ bool NodeLayoutPacker::tryMergeOnStrip_(int nodeIndex, int itemIndex, int mode)
     if (!searchSide_(search, placement))
         return false;
     placement.side = 2;
-    putSmallSuccCommon_(placement, nodeIndex, itemIndex);
-    return true;
+    return putSmallSuccCommon_(placement, nodeIndex, itemIndex);
 }
 
 void NodeLayoutPacker::buildStripNodes_()
@@ -172,11 +170,14 @@ void NodeLayoutPacker::buildStripNodes_()
             bool stripFits = true;
             for (const QVector2D& corner : savedCorners)
                 stripFits = stripFits && fits(rotate2f(corner, g) + h);
+            std::vector<QVector2D> points;
+            float e = -1.0f;
             if (stripFits) {
-                std::vector<QVector2D> points;
                 for (const QVector2D& q : savedOutline)
                     points.push_back(rotate2f(q, g) + h);
-                const float e = fitDistance_(points, -up, savedShort.length() * 0.5f);
+                e = fitDistance_(points, -up, savedShort.length() * 0.5f);
+            }
+            if (e >= 0.0f) {
                 s.angle = g;
                 s.offset = h - up * e;
                 attach_(c, p);
