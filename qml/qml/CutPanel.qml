@@ -1,0 +1,47 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import Vexil 1.0
+import "../component"
+
+// Cuts the current model (or every selected one) in two by a plane square
+// to one axis, at a height or offset typed in millimetres.
+ToolPanel {
+    id: panel
+    title: qsTr("Plane cut")
+    property int axis: 2
+
+    // The axis the cutting plane stands square to.
+    component AxisButton: VxButton {
+        property int axisIndex
+        vertical: false
+        checked: panel.axis === axisIndex
+        onClicked: panel.axis = axisIndex
+    }
+    RowLayout {
+        AxisButton { objectName: "cutAxisX"; text: "X"; axisIndex: 0 }
+        AxisButton { objectName: "cutAxisY"; text: "Y"; axisIndex: 1 }
+        AxisButton { objectName: "cutAxisZ"; text: "Z"; axisIndex: 2 }
+    }
+    VxField {
+        id: position
+        objectName: "cutPosition"
+        Layout.fillWidth: true
+        label: qsTr("At")
+        unit: "mm"
+        value: 0
+        onCommitted: position.value = value
+    }
+    RowLayout {
+        VxButton {
+            objectName: "cutApply"
+            vertical: false
+            accent: true
+            text: qsTr("Cut")
+            onClicked: {
+                DialogManage.setCutFace(panel.axis, position.value)
+                DialogManage.applyCutLine()
+            }
+        }
+        VxButton { vertical: false; text: qsTr("Close"); onClicked: DialogManage.dialogCutVisible = false }
+    }
+}
