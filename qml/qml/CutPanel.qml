@@ -11,16 +11,19 @@ ToolPanel {
     property int axis: 2
 
     // The axis the cutting plane stands square to.
-    component AxisButton: VxButton {
-        property int axisIndex
-        vertical: false
-        checked: panel.axis === axisIndex
-        onClicked: panel.axis = axisIndex
-    }
     RowLayout {
-        AxisButton { objectName: "cutAxisX"; text: "X"; axisIndex: 0 }
-        AxisButton { objectName: "cutAxisY"; text: "Y"; axisIndex: 1 }
-        AxisButton { objectName: "cutAxisZ"; text: "Z"; axisIndex: 2 }
+        VxButton {
+            objectName: "cutAxisX"; vertical: false; text: "X"
+            checked: panel.axis === 0; onClicked: panel.axis = 0
+        }
+        VxButton {
+            objectName: "cutAxisY"; vertical: false; text: "Y"
+            checked: panel.axis === 1; onClicked: panel.axis = 1
+        }
+        VxButton {
+            objectName: "cutAxisZ"; vertical: false; text: "Z"
+            checked: panel.axis === 2; onClicked: panel.axis = 2
+        }
     }
     VxField {
         id: position

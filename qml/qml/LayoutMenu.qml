@@ -14,12 +14,12 @@ Menu {
     // so neither leaves a step that Undo would silently spend.
     MenuItem {
         objectName: "layoutPackSelected"
-        text: qsTr("Pack the selected models by outline")
+        text: qsTr("Pack selected by outline")
         onTriggered: ToolsProxy.doOperation("autoLayout_pro", "params", "0,0", false)
     }
     MenuItem {
         objectName: "layoutPackAll"
-        text: qsTr("Pack all models into one cluster")
+        text: qsTr("Pack all into one cluster")
         onTriggered: ToolsProxy.doOperation("autoLayoutPro", "params", "0,0", false)
     }
     MenuSeparator {}

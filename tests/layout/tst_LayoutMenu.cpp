@@ -124,6 +124,7 @@ void TestLayoutMenu::chooseFromLayoutMenu_(const char* entry)
     QVERIFY(choice);
     // The menu opens with a short transition; click once it has settled.
     QTRY_VERIFY(choice->isVisible() && choice->opacity() == 1.0);
+    shot_(QStringLiteral("layout-menu.png"));
     click_(choice);
 }
 
@@ -169,20 +170,24 @@ void TestLayoutMenu::arrangingSeparatesOverlappingModels()
     QCOMPARE(models[0]->_m_position.x(), 10.0f);
 }
 
+// The panel opens on the z axis; a cut square to x through the model's
+// middle shows that the axis buttons choose the plane.
 void TestLayoutMenu::planeCutPanelCutsTheModel()
 {
     const std::vector<Model*> before = models_();
     chooseFromLayoutMenu_("layoutPlaneCut");
     QTRY_VERIFY(DialogManage::getInstance()->getDialogCutVisible());
-    click_(item_("cutAxisZ"));
+    click_(item_("cutAxisX"));
     QQuickItem* field = item_("cutPosition")->findChild<QQuickItem*>(QStringLiteral("input"));
     click_(field);
     QTRY_VERIFY(field->hasActiveFocus());
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window, '2');
+    for (const char c : QByteArray::number(qRound(before[0]->_m_position.x())))
+        QTest::keyClick(window, c);
     QTest::keyClick(window, Qt::Key_Return);
     click_(item_("cutApply"));
     QTRY_VERIFY_WITH_TIMEOUT(models_().size() > before.size(), 20000);
+    QCOMPARE(DialogManage::getInstance()->getCutFaceAxis(), 0.0f);
     shot_(QStringLiteral("layout-cut.png"));
 }
 
