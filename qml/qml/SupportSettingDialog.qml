@@ -13,7 +13,7 @@ Window {
     flags: Qt.Dialog
     title: qsTr("Support settings")
     width: 460 * T_r
-    height: 560 * T_r
+    height: 740 * T_r
     color: VxStyle.panel
 
     onVisibleChanged: if (!visible) SupportPara.showSupportParaWinVisibleCtrl = false
@@ -22,14 +22,16 @@ Window {
 
     // One size of the weight preset; a value the setter refuses stays as it was.
     component Size: RowLayout {
+        id: size
         property string label
         property string key
+        property string unit: "mm"
         Layout.fillWidth: true
         VxLabel { text: label; Layout.preferredWidth: 160 * T_r; color: VxStyle.dimText }
         VxField {
             Layout.fillWidth: true
             objectName: key
-            unit: "mm"
+            unit: size.unit
             value: SupportPara[key]
             onCommitted: SupportPara["set_" + key](value)
         }
@@ -69,9 +71,17 @@ Window {
         VxLabel { text: qsTr("Tip"); font.bold: true; topPadding: 6 * T_r }
         Size { label: qsTr("Upper diameter"); key: "supportTipUpDiameter" }
         Size { label: qsTr("Lower diameter"); key: "supportTipDownDiameter" }
+        Size { label: qsTr("Length"); key: "supportTipLength" }
         Size { label: qsTr("Contact depth"); key: "supportTipTouchDepth" }
         VxLabel { text: qsTr("Pillar"); font.bold: true; topPadding: 6 * T_r }
         Size { label: qsTr("Diameter"); key: "supportMiddleDiameter" }
+        VxLabel { text: qsTr("Base and raft"); font.bold: true; topPadding: 6 * T_r }
+        Size { label: qsTr("Base diameter"); key: "supportBottomDiameter" }
+        Size { label: qsTr("Base thickness"); key: "supportBottomThickness" }
+        Size { label: qsTr("Raft thickness"); key: "raftThickness" }
+        VxLabel { text: qsTr("Automatic supports"); font.bold: true; topPadding: 6 * T_r }
+        Size { label: qsTr("Density"); key: "supportDensity"; unit: "%" }
+        Size { label: qsTr("Overhang angle"); key: "autoSupportAngle"; unit: "°" }
 
         Item { Layout.fillHeight: true }
 
