@@ -2,6 +2,7 @@
 
 #include "core/ScreenPicking.h"
 #include "geometry/PolygonOffsetter.h"
+#include "slicer/LayerCut.h"
 #include "slicer/SectionGraph.h"
 #include "slicer/LayerPattern.h"
 #include "slicer/LayerWallThickness.h"
@@ -104,6 +105,21 @@ void SlicerJob::cutLayerInto_(SliceLayer* layer, int index)
     // A layer is cut afresh: drop what an earlier cut left in it.
     layer->releaseModelContours();
     layer->releaseSupportAndRaftContours();
+    if (layer->cut) {
+        // The slicing pass kept what it cut: the same contours, in the same order.
+        const QHash<int, int>& parts = layer->modelIds;
+        layer->cut->restoreInto(*layer, [this, &parts](LayerCut::List list, int element) {
+            if (parts.isEmpty())
+                return true;
+            const std::vector<SlicerElement>& inputs = list == LayerCut::models     ? pool_->models
+                                                       : list == LayerCut::supports ? pool_->supports
+                                                                                    : pool_->rafts;
+            const int partBit = list == LayerCut::models ? bodyPartBit : supportPartBit;
+            return element >= 0 && size_t(element) < inputs.size()
+                   && parts.contains(inputs[size_t(element)].modelId | partBit);
+        });
+        return;
+    }
     PathList contours;
     std::vector<int32_t> numbers;
     if (layer->modelIds.isEmpty()) {

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+class LayerCut;
 class LayerPattern;
 class LayerWallThickness;
 class Model;
@@ -102,6 +103,8 @@ public:
     void exec() override;
     void runLayerWorkers();
     void syncWorkerFromMain(SlicerJob& worker) const;
+    // Measures one layer and keeps its contours for rendering (on the main
+    // job's layer record once the run has succeeded); true stops the run.
     bool measureLayer_(int workerIndex, int layerIndex);
     // Settings copied at the start of a run, so the run never reads values
     // the interface is editing.
@@ -307,6 +310,9 @@ private:
     std::vector<SliceLayer*> walkLayers_() const;
     float highestTop_() const;
     void dispatchLayers_(int workers);
+    bool measureLayerTask_(SlicerJob& worker, int workerIndex, int layerIndex);
+    void keepLayerCut_(int layerIndex, std::shared_ptr<const LayerCut> cut);
+    void attachLayerCuts_();
     void resetSlicePreprocess_();
 
     // Scene entry (SlicerJobPrepare.cpp)
@@ -342,6 +348,13 @@ private:
     std::vector<int32_t> tracedNumbers_;
     // Scratch of the cut, kept from layer to layer for its memory.
     std::vector<QVector3D> crossingScratch_;
+    // While the slicing pass measures a layer: where its contours are kept,
+    // and the input list being cut.
+    LayerCut* keptCut_ = nullptr;
+    uint8_t keptList_ = 0;
+    // Main job: the cut of every layer of the run under way, one slot per
+    // layer so workers never share one.
+    std::vector<std::shared_ptr<const LayerCut>> runCuts_;
     std::unique_ptr<SectionGraph> sectionGraph_;
     // Traced point of every grid point of the outlines being cleaned.
     PointKeyTable<QVector2D> tracedPoints_;

@@ -149,6 +149,8 @@ private slots:
     void everyLayerPinned();
     void reusedBuffersMatchFreshOnes_data();
     void reusedBuffersMatchFreshOnes();
+    void runKeepsWhatAFreshCutGives_data();
+    void runKeepsWhatAFreshCutGives();
 };
 
 void tst_SlicerJobMeshLayers::everyLayerPinned_data()
@@ -248,6 +250,76 @@ void tst_SlicerJobMeshLayers::reusedBuffersMatchFreshOnes()
                  qPrintable(QString("layer %1").arg(index)));
         QCOMPARE(reused.touchedBox(), fresh.touchedBox());
     }
+}
+
+void tst_SlicerJobMeshLayers::runKeepsWhatAFreshCutGives_data()
+{
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<bool>("volume");
+    QTest::newRow("torus, one worker") << 0 << 1 << true;
+    QTest::newRow("shells, three workers") << 1 << 3 << true;
+    QTest::newRow("supports and raft") << 2 << 4 << true;
+    QTest::newRow("supports and raft, no volume") << 2 << 2 << false;
+    QTest::newRow("compensation, shrinkage, blur") << 3 << 0 << true;
+}
+
+// A slicing run keeps every layer's contours for the render; drawing from
+// them must give what cutting the layer again gives, also for a layer that
+// lights only some of its parts.
+void tst_SlicerJobMeshLayers::runKeepsWhatAFreshCutGives()
+{
+    QFETCH(int, scene);
+    QFETCH(int, workers);
+    QFETCH(bool, volume);
+    Scene s;
+    build(scene, s);
+    for (size_t i = 0; i < s.pool.models.size(); ++i)
+        s.pool.models[i].modelId = int(i);
+    for (SlicerElement& e : s.pool.supports)
+        e.modelId = 0;
+    for (SlicerElement& e : s.pool.rafts)
+        e.modelId = 0;
+    SlicerJob run(&s.pool);
+    run.setPlatform(plateWidth, plateDepth);
+    run.setRunParameters(0.1f, 10.0f, imageWidth, imageHeight);
+    run.workerLimit = workers;
+    run.volumeWhenSlicing = volume;
+    run.exec();
+    QVERIFY(!run.cancelRequested);
+    QVERIFY(run.layerCount() >= 80);
+    SlicerJob fresh(&s.pool);
+    fresh.setPlatform(plateWidth, plateDepth);
+    fresh.prepareLayers(0.1f, run.layerIndexToHeight(run.layerCount() - 1));
+    QCOMPARE(fresh.layerCount(), run.layerCount());
+    const auto checksum = [](const SliceLayer* layer) {
+        Checksum sum;
+        sum.addContours(layer->modelContours);
+        sum.addContours(layer->supportContours);
+        sum.addContours(layer->raftContours);
+        return sum.value;
+    };
+    // Only the first model's body, then its supports too.
+    const QList<QHash<int, int>> lit = {{}, {{0 | 0x40000000, 1}}, {{0 | 0x40000000, 1}, {0 | 0x20000000, 1}}};
+    for (const QHash<int, int>& parts : lit)
+        for (int index : {0, 3, 8, 19, 20, 40, 41, 66, 79}) {
+            // Leave the layer so that it is built again with the parts set.
+            QVERIFY(run.getLayer(index == 0 ? 1 : 0) && fresh.getLayer(index == 0 ? 1 : 0));
+            run.getLayer(index)->modelIds = parts;
+            fresh.getLayer(index)->modelIds = parts;
+            run.getLayer(index == 0 ? 1 : 0);
+            fresh.getLayer(index == 0 ? 1 : 0);
+            const SliceLayer* kept = run.getLayer(index);
+            QVERIFY(kept->cut);
+            QCOMPARE(kept->cutHeight, fresh.getLayer(index)->cutHeight);
+            QCOMPARE(checksum(kept), checksum(fresh.getLayer(index)));
+            short* image = nullptr;
+            short* expected = nullptr;
+            QCOMPARE(run.getLayerImage(index, &image, imageWidth, imageHeight, 7, true), 0);
+            QCOMPARE(fresh.getLayerImage(index, &expected, imageWidth, imageHeight, 7, true), 0);
+            QVERIFY2(std::memcmp(image, expected, size_t(imageWidth) * imageHeight * sizeof(short)) == 0,
+                     qPrintable(QString("layer %1").arg(index)));
+        }
 }
 
 QTEST_APPLESS_MAIN(tst_SlicerJobMeshLayers)
