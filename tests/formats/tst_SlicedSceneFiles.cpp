@@ -1,8 +1,17 @@
+#include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "core/Model.h"
+#include "formats/CWSMesh.h"
+#include "formats/CwsGcode.h"
 #include "formats/ZelDlp.h"
+#include "formats/ZipImageArchive.h"
+#include "formats/ZipImageGcode.h"
+#include "formats/ZipSlicerImage.h"
+#include "settings/CurrentMachinePara.h"
+#include "support/ZipImageChecks.h"
 #include "support/SliceFileProbe.h"
 #include "support/SlicedSphere.h"
 
@@ -17,6 +26,8 @@ private slots:
     void everyGenerationHoldsTheSlicedImages();
     void everyGenerationOpensWithTheSlicedImages_data();
     void everyGenerationOpensWithTheSlicedImages();
+    void pngArchivesHoldTheSlicedImages_data();
+    void pngArchivesHoldTheSlicedImages();
 
 private:
     static int storedGrey(const QString& suffix, int grey);
@@ -135,6 +146,47 @@ void TestSlicedSceneFiles::everyGenerationOpensWithTheSlicedImages()
     QVERIFY(lit > 1000);
     delete static_cast<Model*>(format->result);
     format->result = nullptr;
+}
+
+void TestSlicedSceneFiles::pngArchivesHoldTheSlicedImages_data()
+{
+    QTest::addColumn<bool>("cws");
+    QTest::newRow("zip") << false;
+    QTest::newRow("cws") << true;
+}
+
+// These archives code their pictures straight from the slicer's runs: the
+// pictures must still be the slicer's layer images.
+void TestSlicedSceneFiles::pngArchivesHoldTheSlicedImages()
+{
+    QFETCH(bool, cws);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->zipExportFormat = QStringLiteral("png");
+    ZipSlicerImage* format = cws ? static_cast<ZipSlicerImage*>(CWSMesh::getInstance()) : ZipSlicerImage::getInstance();
+    format->stagingBase = dir.filePath(QStringLiteral("staging"));
+    const QString path = dir.filePath(cws ? QStringLiteral("sphere.cws") : QStringLiteral("sphere.zip"));
+    QCOMPARE(format->save(path), 0);
+    QString listing;
+    QVERIFY2(ZipImageChecks::unzipAccepts(path, &listing), qPrintable(listing));
+    QTemporaryDir out;
+    QString error;
+    QVERIFY2(ZipImageArchive::extract(path, out.path(), ZipImageArchive::Limits(), &error), qPrintable(error));
+    int lit = 0;
+    for (int i = 0; i < 30; ++i) {
+        const QString name = cws ? CwsGcode::pictureName(i) : ZipImageGcode::pngName(i, 0);
+        const QImage image(QDir(out.path()).filePath(name));
+        QCOMPARE(image.size(), QSize(200, 120));
+        short* samples = nullptr;
+        QCOMPARE(sphere.job->getLayerImage(i, &samples, 200, 120, 7, true), 0);
+        for (int k = 0; k < 200 * 120; ++k) {
+            const int want = samples[k] & 0xFF, got = image.constScanLine(k / 200)[k % 200];
+            if (got != want)
+                QFAIL(qPrintable(QStringLiteral("layer %1 pixel %2: %3, wanted %4").arg(i).arg(k).arg(got).arg(want)));
+            lit += got > 0 && got < 255;
+        }
+    }
+    // Anti-aliased edges are among them.
+    QVERIFY(lit > 100);
 }
 
 QTEST_MAIN(TestSlicedSceneFiles)
