@@ -27,6 +27,7 @@
 #include "tools/ToolsProxy.h"
 #include "meshedit/DigHoleOp.h"
 #include "picture/PictureLayerListModel.h"
+#include "picture/PreviewPaiter.h"
 #include "picture/PixelProcessSave.h"
 #include "plugin/PluginManager.h"
 #include "settings/ConfigSet.h"
@@ -41,7 +42,13 @@
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
+#include "view/MainWindow.h"
+#include "view/MeasurePainter.h"
+#include "view/OpenGLItem.h"
+#include "view/QmlOpenglTexture.h"
+#include "view/SelectPainter.h"
 #include "view/WindowOpPara.h"
+#include "view/render/OpenGlHelper.h"
 
 #include <QQmlEngine>
 #include <QSharedPointer>
@@ -81,9 +88,15 @@ void registerSingleton(const char* qmlName)
 
 } // namespace
 
+// The creatable types, in start-up's order.
 void registerQmlTypes()
 {
+    qmlRegisterType<MainWindow>(kQmlModuleUri, 1, 0, "MainWindow");
+    qmlRegisterType<PreviewPaiter>(kQmlModuleUri, 1, 0, "PreviewPaiter");
     qmlRegisterType<IconContainerModel>(kQmlModuleUri, 1, 0, "IconContainerModel");
+    qmlRegisterType<SelectPainter>(kQmlModuleUri, 1, 0, "SelectPainter");
+    qmlRegisterType<MeasurePainter>(kQmlModuleUri, 1, 0, "MeasurePainter");
+    qmlRegisterType<OpenGLItem>(kQmlModuleUri, 1, 0, "OpenGLItem");
 }
 
 void registerQmlSingletons()
@@ -130,4 +143,6 @@ void registerQmlSingletons()
     registerSingleton<EditPo>("EditPo");
     registerSingleton<EditPoModel>("EditPoModel");
     registerSingleton<RepairInfoModel>("RepairInfoModel");
+    registerSingleton<QmlOpenglTexture>("QmlOpenglTexture");
+    registerSingleton<OpenGlHelper>("OpenGlHelper");
 }
