@@ -15,6 +15,7 @@
 #include "formats/SlicerJobLayerSource.h"
 #include "formats/ZipImageArchive.h"
 #include "io/STLMesh.h"
+#include "slicer/LayerRunImage.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
@@ -131,19 +132,20 @@ void renderAndEncode(SlicerJobLayerSource& source, int workers, int layers, int 
                      const QString& folder, PictureTotals& totals)
 {
     const int n = source.beginRender(workers, {});
+    std::vector<GreyPngEncoder> encoders(static_cast<size_t>(n));
     std::atomic<int> next{0};
     std::vector<QFuture<void>> tasks;
     for (int k = 0; k < n; ++k)
         tasks.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [&, k] {
             for (int layer = next++; layer < layers; layer = next++) {
                 const double start = threadCpuSeconds();
-                const uint16_t* samples = source.renderLayer(k, layer, width, height);
+                const LayerRunImage* runs = source.renderLayerRuns(k, layer, width, height);
                 const double rendered = threadCpuSeconds();
-                if (!samples) {
+                if (!runs) {
                     ++totals.failed;
                     continue;
                 }
-                const QByteArray png = GreyPngEncoder::encode(samples, width, height, source.litBox(k));
+                const QByteArray png = encoders[size_t(k)].encodeRuns(*runs);
                 QFile file(QDir(folder).filePath(QStringLiteral("%1.png").arg(layer + 1)));
                 if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
                     ++totals.failed;

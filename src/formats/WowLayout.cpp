@@ -1,10 +1,12 @@
 #include "formats/WowLayout.h"
 
 #include "core/CommonUtils.h"
+#include "formats/GreyPngEncoder.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImage>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 bool splitAfterKey(const QString& line, const QString& key, const QString& separator, int parts,
@@ -43,18 +45,15 @@ QByteArray WowLayout::encodeBits(const uint16_t* samples, int width, int height)
 
 QByteArray WowLayout::encodePng(const uint16_t* samples, int width, int height)
 {
-    QImage image(width, height, QImage::Format_Grayscale8);
-    for (int y = 0; y < height; ++y) {
-        uchar* row = image.scanLine(y);
-        const uint16_t* source = samples + qint64(y) * width;
-        for (int x = 0; x < width; ++x)
-            row[x] = uchar(std::min<uint16_t>(source[x], 255));
-    }
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
+    // The file's greys are the samples capped at 255; the encoder takes the
+    // low byte, so only a layer with brighter samples needs a capped copy.
+    const size_t count = size_t(width) * size_t(height);
+    if (std::none_of(samples, samples + count, [](uint16_t s) { return s > 255; }))
+        return GreyPngEncoder::encode(samples, width, height);
+    std::vector<uint16_t> capped(samples, samples + count);
+    for (uint16_t& s : capped)
+        s = std::min<uint16_t>(s, 255);
+    return GreyPngEncoder::encode(capped.data(), width, height);
 }
 
 bool parseNumberPair(QString line, QString key, QString separator, float& a, float& b)
