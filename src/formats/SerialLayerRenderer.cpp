@@ -79,14 +79,14 @@ bool SerialLayerRenderer::renderAll_(const Sink& sink)
     return true;
 }
 
-bool SerialLayerRenderer::run(const Encode& encode, const Write& write)
+bool SerialLayerRenderer::run(const Encode& encode, const Write& write, const EncodeRuns& encodeRuns)
 {
     const ProfilePrintPara& p = in_.profile;
     hasMask_ = p.bImageMask && loadMaskImage(mask_, p.imageMaskFile, in_.resolutionX, in_.resolutionY,
                                              p.maskGrayScaleUnit);
     const int wanted = std::max(1, std::min(PcInfo::threadWorkerCount(), source_.layerCount()));
     const int workers = std::max(1, source_.beginRender(wanted, mirrorX));
-    const bool rendered = renderParallel_(std::min(workers, wanted), encode, write);
+    const bool rendered = renderParallel_(std::min(workers, wanted), encode, write, encodeRuns);
     source_.endRender();
     return rendered;
 }
@@ -107,7 +107,16 @@ struct CodedLayers
 const int kLayersAheadPerWorker = 2;
 } // namespace
 
-bool SerialLayerRenderer::renderParallel_(int workers, const Encode& encode, const Write& write)
+QByteArray SerialLayerRenderer::codeFromRuns_(int worker, int i, const EncodeRuns& encodeRuns)
+{
+    if (!encodeRuns || !source_.rendersRuns() || hasMask_ || !source_.islandPixels(i).empty())
+        return QByteArray();
+    const LayerRunImage* runs = source_.renderLayerRuns(worker, i, in_.resolutionX, in_.resolutionY);
+    return runs ? encodeRuns(i, *runs) : QByteArray();
+}
+
+bool SerialLayerRenderer::renderParallel_(int workers, const Encode& encode, const Write& write,
+                                          const EncodeRuns& encodeRuns)
 {
     const int count = source_.layerCount();
     const int ahead = workers * kLayersAheadPerWorker;
@@ -123,8 +132,10 @@ bool SerialLayerRenderer::renderParallel_(int workers, const Encode& encode, con
                     return;
                 i = shared.next++;
             }
-            const bool ok = renderInto_(worker, i, image);
-            QByteArray bytes = ok ? encode(i, image) : QByteArray();
+            QByteArray bytes = codeFromRuns_(worker, i, encodeRuns);
+            const bool ok = !bytes.isEmpty() || renderInto_(worker, i, image);
+            if (ok && bytes.isEmpty())
+                bytes = encode(i, image);
             const QString why = ok ? QString() : layerError_(i, worker);
             std::lock_guard<std::mutex> lock(shared.mutex);
             if (ok)

@@ -2,6 +2,7 @@
 
 #include "core/CommonUtils.h"
 #include "formats/GreyPngEncoder.h"
+#include "slicer/LayerRunImage.h"
 
 #include <QFileInfo>
 
@@ -54,6 +55,51 @@ QByteArray WowLayout::encodePng(const uint16_t* samples, int width, int height)
     for (uint16_t& s : capped)
         s = std::min<uint16_t>(s, 255);
     return GreyPngEncoder::encode(capped.data(), width, height);
+}
+
+namespace {
+bool greysInByteRange(const LayerRunImage& runs)
+{
+    for (int y = 0; y < runs.rowCount(); ++y)
+        for (const LayerRunImage::Run* r = runs.rowBegin(y); r != runs.rowEnd(y); ++r)
+            if (r->grey < 0 || r->grey > 255)
+                return false;
+    return true;
+}
+} // namespace
+
+QByteArray WowLayout::encodeBits(const LayerRunImage& runs)
+{
+    if (!greysInByteRange(runs))
+        return QByteArray();
+    const int rowBytes = bytesPerRow(runs.width());
+    QByteArray out(rowBytes * runs.rowCount(), '\0');
+    for (int y = 0; y < runs.rowCount(); ++y) {
+        uchar* row = reinterpret_cast<uchar*>(out.data()) + qint64(y) * rowBytes;
+        for (const LayerRunImage::Run* r = runs.rowBegin(y); r != runs.rowEnd(y); ++r) {
+            if (r->grey <= 127)
+                continue;
+            for (int x = r->first; x <= r->last;) {
+                if (x % 8 == 0 && x + 7 <= r->last) {
+                    row[x / 8] = 0xFF;
+                    x += 8;
+                } else {
+                    row[x / 8] = uchar(row[x / 8] | (1u << (x % 8)));
+                    ++x;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+QByteArray WowLayout::encodePng(const LayerRunImage& runs)
+{
+    if (!greysInByteRange(runs))
+        return QByteArray();
+    // One encoder a thread: its buffers serve every layer the thread codes.
+    thread_local GreyPngEncoder encoder;
+    return encoder.encodeRuns(runs);
 }
 
 bool parseNumberPair(QString line, QString key, QString separator, float& a, float& b)

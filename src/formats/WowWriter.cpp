@@ -63,6 +63,9 @@ int WowWriter::write(const QString& path)
         return MeshLoaderBase::errWrite;
     if (!in_.hasSummary)
         return MeshLoaderBase::errOpen;
+    // Like every other slice file, a save slices first when the result is
+    // out of date: the header counts the layers.
+    source_.ensureSliced();
     png_ = WowLayout::isPngPath(path);
     const PrintSummary& s = in_.summary;
     const QString head = startCode() + QStringLiteral(";W:%1;\n;H:%2;\n").arg(in_.resolutionX).arg(in_.resolutionY)
@@ -81,7 +84,10 @@ int WowWriter::write(const QString& path)
         [w, h, png](int, std::vector<uint16_t>& image) {
             return png ? WowLayout::encodePng(image.data(), w, h) : WowLayout::encodeBits(image.data(), w, h);
         },
-        [&](int index, const QByteArray& data) { return writeLayer_(out.file(), index, data); });
+        [&](int index, const QByteArray& data) { return writeLayer_(out.file(), index, data); },
+        [png](int, const LayerRunImage& runs) {
+            return png ? WowLayout::encodePng(runs) : WowLayout::encodeBits(runs);
+        });
     error_ = layers.errorText();
     if (!error_.isEmpty())
         return MeshLoaderBase::errOwnMessage;

@@ -6,6 +6,7 @@
 #include "core/Model.h"
 #include "formats/CWSMesh.h"
 #include "formats/CwsGcode.h"
+#include "formats/WowMesh.h"
 #include "formats/ZelDlp.h"
 #include "formats/ZipImageArchive.h"
 #include "formats/ZipImageGcode.h"
@@ -28,6 +29,8 @@ private slots:
     void everyGenerationOpensWithTheSlicedImages();
     void pngArchivesHoldTheSlicedImages_data();
     void pngArchivesHoldTheSlicedImages();
+    void gcodeFilesHoldTheSlicedImages_data();
+    void gcodeFilesHoldTheSlicedImages();
 
 private:
     static int storedGrey(const QString& suffix, int grey);
@@ -187,6 +190,45 @@ void TestSlicedSceneFiles::pngArchivesHoldTheSlicedImages()
     }
     // Anti-aliased edges are among them.
     QVERIFY(lit > 100);
+}
+
+void TestSlicedSceneFiles::gcodeFilesHoldTheSlicedImages_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("wow") << QStringLiteral("wow");
+    QTest::newRow("fhd") << QStringLiteral("fhd");
+}
+
+// Their layers are coded from the slicer's runs on workers: opened again
+// (the reader undoes the printer's mirror), they are the slicer's images.
+void TestSlicedSceneFiles::gcodeFilesHoldTheSlicedImages()
+{
+    QFETCH(QString, suffix);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->resolutionX = 200;
+    m->resolutionY = 120;
+    const QString path = dir.filePath(QStringLiteral("sphere.") + suffix);
+    WowMesh* wow = WowMesh::getInstance();
+    QCOMPARE(wow->save(path), 0);
+    QCOMPARE(wow->load(path, nullptr), 0);
+    delete static_cast<Model*>(wow->result);
+    wow->result = nullptr;
+    int lit = 0;
+    for (int i = 0; i < 30; ++i) {
+        short* samples = nullptr;
+        QCOMPARE(sphere.job->getLayerImage(i, &samples, 200, 120, 7, true), 0);
+        QVector<unsigned char> got;
+        wow->getLayerImageDataSlot(i, got);
+        QCOMPARE(got.size(), 200 * 120);
+        for (int k = 0; k < 200 * 120; ++k) {
+            const int g = uint16_t(samples[k]);
+            const int want = suffix == QLatin1String("wow") ? (g > 127 ? 255 : 0) : std::min(g, 255);
+            if (got[k] != want)
+                QFAIL(qPrintable(QStringLiteral("layer %1 pixel %2: %3, wanted %4").arg(i).arg(k).arg(got[k]).arg(want)));
+            lit += got[k] > 0;
+        }
+    }
+    QVERIFY(lit > 1000);
 }
 
 QTEST_MAIN(TestSlicedSceneFiles)
