@@ -26,6 +26,9 @@
 #include "jobs/JobSequence.h"
 #include "tools/ToolsProxy.h"
 #include "meshedit/DigHoleOp.h"
+#include "net/NetSendClientModel.h"
+#include "net/NetSendClientModelItem.h"
+#include "net/NetSendVersionIIControl.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PixelProcessSave.h"
 #include "plugin/PluginManager.h"
@@ -84,6 +87,8 @@ void registerSingleton(const char* qmlName)
 void registerQmlTypes()
 {
     qmlRegisterType<IconContainerModel>(kQmlModuleUri, 1, 0, "IconContainerModel");
+    qmlRegisterType<NetSendClientModel>(kQmlModuleUri, 1, 0, "NetSendClientModel");
+    qmlRegisterUncreatableType<NetSendClientModelItem>(kQmlModuleUri, 1, 0, "NetSendClientModelItem", "a printer row");
 }
 
 void registerQmlSingletons()
@@ -130,4 +135,5 @@ void registerQmlSingletons()
     registerSingleton<EditPo>("EditPo");
     registerSingleton<EditPoModel>("EditPoModel");
     registerSingleton<RepairInfoModel>("RepairInfoModel");
+    registerSingleton<NetSendVersionIIControl>("NetSendVersionIIControl");
 }
