@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -42,6 +44,12 @@ HttpServer::~HttpServer()
 bool HttpServer::bind_()
 {
     server = std::make_unique<httplib::Server>();
+    // The library's default shares the port with any later socket of this
+    // user (SO_REUSEPORT); a port of ours stays ours.
+    server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     installHandlers_();
     if (!server->bind_to_port(listenHost.toStdString(), listenPort)) {
         error = QStringLiteral("server init error");
