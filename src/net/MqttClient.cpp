@@ -82,8 +82,13 @@ void MqttClient::poll(int ms)
     int rc = MOSQ_ERR_SUCCESS;
     if (entry.revents & (POLLIN | POLLHUP | POLLERR))
         rc = mosquitto_loop_read(handle, 1);
-    if (rc == MOSQ_ERR_SUCCESS && connectionOpen && mosquitto_want_write(handle))
-        rc = mosquitto_loop_write(handle, 1);
+    // What the handlers queued goes out even when the read ended the
+    // connection (a handler that disconnected): answers before DISCONNECT.
+    if (connectionOpen && mosquitto_want_write(handle)) {
+        const int written = mosquitto_loop_write(handle, 1);
+        if (rc == MOSQ_ERR_SUCCESS)
+            rc = written;
+    }
     if (rc == MOSQ_ERR_SUCCESS && connectionOpen)
         rc = mosquitto_loop_misc(handle);
     if (rc != MOSQ_ERR_SUCCESS)
@@ -113,8 +118,10 @@ void MqttClient::disconnect()
     std::lock_guard<std::recursive_mutex> lock(mutex);
     if (!connectionOpen)
         return;
-    mosquitto_disconnect(handle);
-    closed_(MOSQ_ERR_SUCCESS);
+    // The library closes the socket once DISCONNECT is written (at once, or
+    // at the next poll when called from a handler) and reports the close.
+    if (mosquitto_disconnect(handle) != MOSQ_ERR_SUCCESS)
+        closed_(MOSQ_ERR_NO_CONN);
 }
 
 void MqttClient::onMqttOpen(int) {}

@@ -48,7 +48,8 @@ public:
     // -1 without a connection, else 0 once the library has the message.
     int publish(const QByteArray& topic, const QByteArray& payload, int qos, bool retain);
     int subscribe(const QByteArray& topic, int qos);
-    // Ends the connection; onMqttClose follows.
+    // Ends the connection; onMqttClose follows (at the next poll when the
+    // DISCONNECT could not be written at once).
     void disconnect();
 
     bool hasConnection() const { return connectionOpen; }

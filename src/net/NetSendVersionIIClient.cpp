@@ -250,9 +250,15 @@ void NetSendVersionIIClient::requestContinuePrintSend()
     sendRequest_(P::CmdContinuePrint, QJsonValue(), true);
 }
 
+// The conversation ends here: answers to earlier requests that arrive
+// later belong to no send.
 void NetSendVersionIIClient::requestMainboardDisconnect()
 {
     clientState = StateIdle;
+    {
+        Lock lock(libraryMutex());
+        pendingCommands_.clear();
+    }
     sendRequest_(P::CmdDisconnect, QJsonValue(), false);
 }
 
@@ -261,13 +267,15 @@ void NetSendVersionIIClient::requestTimePeriodSend(qint64 ms)
     if (ms == commandTimeout)
         return;
     commandTimeout = ms + 500;
+    reportPeriod = ms;
     QJsonObject data;
     data.insert(QStringLiteral("TimePeriod"), ms);
     sendRequest_(P::CmdReportPeriod, data, false);
 }
 
 // The status and attributes are asked for a moment after the printer came,
-// from a timer rather than a nested event loop.
+// from a timer rather than a nested event loop; the report period goes
+// again too, since one asked for while the printer was away never reached it.
 void NetSendVersionIIClient::setMainboardConnected(bool connected)
 {
     mainboardConnected = connected;
@@ -280,6 +288,11 @@ void NetSendVersionIIClient::setMainboardConnected(bool connected)
             return;
         requestStatusUpdateSend(false);
         requestAttributesUpdateSend(false);
+        if (reportPeriod >= 0) {
+            QJsonObject data;
+            data.insert(QStringLiteral("TimePeriod"), reportPeriod.load());
+            sendRequest_(P::CmdReportPeriod, data, false);
+        }
     });
 }
 
@@ -359,8 +372,15 @@ void NetSendVersionIIClient::handleResponse_(const QByteArray& payload)
     }
     const int command = P::intOf(response.value(QLatin1String("Cmd")));
     qDebug() << "\nremove cmd " << command;
-    pendingCommands_.remove(command);
+    const bool awaited = pendingCommands_.remove(command) > 0;
     qDebug() << "\ncontains " << pendingCommands_.contains(command);
+    // Commands that are always tracked were answered already, or timed out:
+    // a late answer (one the printer sends again after it reconnects) must
+    // not act on the send that runs now.
+    if (!awaited && command >= P::CmdStartPrint && command <= P::CmdStopTransfer) {
+        qDebug() << "\nresponse without request " << command;
+        return;
+    }
     if (!messageDealFlag) {
         qDebug() << "\nresponse object message not deal";
         return;

@@ -165,6 +165,8 @@ private:
     std::atomic<bool> mainboardConnected{false};
     QTimer commandTimer;
     std::atomic<qint64> commandTimeout{5500};
+    // The report period asked for last, -1 before any.
+    std::atomic<qint64> reportPeriod{-1};
     QMap<int, qint64> pendingCommands_;
     NetSendVersionIIStatus currentStatus;
     NetSendVersionIIAttributes currentAttributes;

@@ -162,7 +162,7 @@ private:
     void sendPreviewConnect_(const QString& ip);
 
     // --- sending (NetSendVersionIISending.cpp)
-    void sendFileVersionII_(const QString& fileName);
+    void sendFileVersionII_(QString fileName);
     bool checkPrinterReady_();
     void prepareServedFile_(const NetSendVersionIIHttpFileItem::ptr& item);
     static void servedFileWritten_(MeshLoaderBase* writer);
@@ -173,6 +173,7 @@ private:
     void releaseCurrentItem_();
     void disconnectCurrentPrinter_();
     void startConnectRun_(const QString& runName, const QString& ip);
+    void continueAfterConnect_(const QByteArray& clientID);
     void previewConnectTimeout_();
     void sendReconnectTimeout_();
     void askReconnect_(std::function<void()> yes, std::function<void()> no);

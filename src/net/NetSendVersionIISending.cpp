@@ -10,9 +10,12 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QTimer>
 #include <QUuid>
 
 namespace {
+const int kSettleMs = 100;
+
 // What the served copy's writer gets to find its way back.
 struct ServedFileRequest
 {
@@ -67,6 +70,13 @@ void NetSendVersionIIControl::mqttClientConnectSlot(QByteArray clientID)
         printer->setMainboardConnected(true);
         printer->requestTimePeriodSend(networkTimeout);
     }
+    // A printer subscribes to its requests right after it connected: the
+    // send goes on a moment later (a timer, not a nested event loop).
+    QTimer::singleShot(kSettleMs, this, [this, clientID] { continueAfterConnect_(clientID); });
+}
+
+void NetSendVersionIIControl::continueAfterConnect_(const QByteArray& clientID)
+{
     const NetSendVersionIIClient::ptr selected = currentVersionIIClient();
     if (!selected || selected->mainboardId() != clientID)
         return;
@@ -87,7 +97,8 @@ void NetSendVersionIIControl::mqttClientDisConnectSlot(QByteArray clientID)
         printer->setMainboardConnected(false);
 }
 
-void NetSendVersionIIControl::sendFileVersionII_(const QString& fileName)
+// By value: the pending name it is often given is cleared first.
+void NetSendVersionIIControl::sendFileVersionII_(QString fileName)
 {
     pendingFileName.clear();
     const NetSendVersionIIClient::ptr client = currentVersionIIClient();

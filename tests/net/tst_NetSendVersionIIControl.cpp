@@ -1,0 +1,258 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/GlobalPara.h"
+#include "app/MyMessageDialog.h"
+#include "formats/support/SlicedScene.h"
+#include "net/NetSendClientModelItem.h"
+#include "net/NetSendNetworkScope.h"
+#include "net/NetSendTransferStation.h"
+#include "net/NetSendVersionIIControl.h"
+#include "net/NetSendVersionIISetup.h"
+#include "net/support/NetTestSupport.h"
+#include "net/support/ScriptedPrinter.h"
+#include "settings/ConfigSet.h"
+
+using namespace NetTestSupport;
+
+// The whole road of a send with a scripted printer on 127.0.0.1: discovery,
+// the connect request, the served copy of a real slice file and its
+// download, the printer's progress and check, the print start; a send that
+// is cancelled; a printer that stops answering in mid-download.
+class TestNetSendVersionIIControl : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void portsAndFolderStayHere();
+    void discoveryListsThePrinter();
+    void wholeSend();
+    void cancelledSend();
+    void printerStopsAnsweringInMidDownload();
+    void findIdlePortGivesUp();
+    void propertiesNotifyOnChangeOnly();
+
+private:
+    void sendAndWaitForDownload(const QString& fileName);
+    // The message box shows text; answers it and returns true.
+    bool answer(const QString& text, bool yes, int timeoutMs = 15000);
+    QStringList servedFiles() const;
+
+    SlicedScene scene;
+    std::unique_ptr<ScriptedPrinter> printer;
+    NetSendVersionIIControl::ptr control;
+};
+
+void TestNetSendVersionIIControl::initTestCase()
+{
+    scene.setUp();
+    scene.resetPrinter(QStringLiteral("Scripted Printer"));
+    scene.slice(5, 64, 40);
+
+    printer.reset(new ScriptedPrinter("MB-0001", "printer-0001"));
+    QVERIFY(printer->bind());
+    printer->attributes = QJsonObject{{"Name", "Bench printer"},
+                                      {"MachineName", "Scripted Printer"},
+                                      {"Resolution", "64x40"},
+                                      {"MainboardID", "MB-0001"},
+                                      {"MainboardIP", "127.0.0.1"},
+                                      {"KVTPStatus", 0},
+                                      {"Capabilities", QJsonArray{"FILE_TRANSFER", "PRINT_CONTROL"}}};
+    ConfigSet::getInstance()->setGlobalConfParaS(NetSendNetworkScope::printerPortKey,
+                                                 QString::number(printer->udpPort()));
+    GlobalPara::getInstance()->setNetSendTimeoutCount(3);
+
+    control = NetSendVersionIIControl::getInstance();
+    setupNetSendVersionII(NetSendTransferStation::getInstance().data());
+    QVERIFY2(control->isLinkAvailable(), qPrintable(control->linkError()));
+}
+
+void TestNetSendVersionIIControl::cleanupTestCase()
+{
+    control->clearClients();
+    printer.reset();
+}
+
+void TestNetSendVersionIIControl::portsAndFolderStayHere()
+{
+    QCOMPARE(control->getListenHost(), QHostAddress(QHostAddress::LocalHost));
+    QVERIFY(control->getBrokerPort() >= 4000);
+    QVERIFY(control->getHttpPort() >= 4000);
+    QCOMPARE(control->getBroker()->listAddresses(),
+             QStringList({QString("127.0.0.1:%1").arg(control->getBrokerPort())}));
+    QCOMPARE(control->getHttpServer()->state(), int(HttpServer::ServerRunning));
+    const QFileInfo folder(control->getServedFolder());
+    QVERIFY(folder.isDir());
+    // This user's alone.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(folder.permissions() & others, QFile::Permissions());
+}
+
+void TestNetSendVersionIIControl::discoveryListsThePrinter()
+{
+    QSignalSpy state(control.data(), &NetSendVersionIIControl::currentState_Notify);
+    control->broadcastScan();
+    QCOMPARE(control->getCurrentState(), NetSendVersionIIControl::ScanMachine);
+    QVERIFY(waitUntil([&] { return control->getCurrentState() == NetSendVersionIIControl::MachineList; }));
+    NetSendClientModel* model = control->getModel();
+    QCOMPARE(model->rowCount(), 1);
+    NetSendClientModelItem* item = model->get(0);
+    QCOMPARE(item->getIp(), QString("127.0.0.1"));
+    QCOMPARE(item->getMachineName(), QString("Bench printer"));
+    QCOMPARE(item->getMachineState(), NetSendClientModelItem::Idle);
+    QCOMPARE(item->getImageUrl(), QString("qrc:/images/normalMachine.png"));
+    const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
+    QVERIFY(client);
+    QCOMPARE(client->mainboardId(), QByteArray("MB-0001"));
+    QVERIFY(client->isSupportFileTransmisson());
+    QVERIFY(!client->isSupportVideoStream());
+    // The printer has not been asked to connect yet.
+    QVERIFY(!client->isMainboardConnected());
+    QCOMPARE(printer->connectRequests, 0);
+}
+
+bool TestNetSendVersionIIControl::answer(const QString& text, bool yes, int timeoutMs)
+{
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    if (!waitUntil([&] { return dialog->getVisible() && dialog->getMessage() == text; }, timeoutMs)) {
+        qWarning() << "message box shows" << dialog->getVisible() << dialog->getMessage();
+        return false;
+    }
+    dialog->setVisible(false);
+    if (yes)
+        dialog->accept();
+    else
+        dialog->reject();
+    return true;
+}
+
+QStringList TestNetSendVersionIIControl::servedFiles() const
+{
+    return QDir(control->getServedFolder()).entryList(QDir::Files);
+}
+
+void TestNetSendVersionIIControl::sendAndWaitForDownload(const QString& fileName)
+{
+    QSignalSpy downloads(printer.get(), &ScriptedPrinter::downloadStarted);
+    // The printer reported its last state and left the broker after the
+    // last send.
+    const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
+    QVERIFY(waitUntil([&] { return !client->isMainboardConnected() && client->status().currentStatus == 0; }));
+    control->sendFile(fileName);
+    // Not on our broker yet: the printer is asked to connect first.
+    QVERIFY(control->getConnectClientFlag());
+    QVERIFY(waitUntil([&] { return !downloads.isEmpty(); }, 20000));
+    QVERIFY(!control->getConnectClientFlag());
+    QCOMPARE(printer->brokerPort, control->getBrokerPort());
+}
+
+void TestNetSendVersionIIControl::wholeSend()
+{
+    QSignalSpy progress(control.data(), &NetSendVersionIIControl::progressValueUpdateSig);
+    QSignalSpy texts(control.data(), &NetSendVersionIIControl::progressInfoUpdateSig);
+    sendAndWaitForDownload("part.vxr");
+    const QJsonObject transfer = printer->lastRequest(256).value("Data").toObject();
+    QCOMPARE(transfer.value("Filename").toString(), QString("part.vxr"));
+    QCOMPARE(transfer.value("CleanCache").toInt(), 1);
+    QCOMPARE(transfer.value("Compress").toInt(), 0);
+    QVERIFY(transfer.value("URL").toString().startsWith(QString("http://${ipaddr}:%1/").arg(control->getHttpPort())));
+    QVERIFY(waitUntil([&] { return printer->commands().contains(512); }));
+    QCOMPARE(printer->lastRequest(512).value("Data").toObject().value("TimePeriod").toInt(), 5000);
+
+    QVERIFY(answer("Slice file transfer completed, start printing?", true));
+    QCOMPARE(printer->downloadStatus, 200);
+    QVERIFY(printer->downloaded.size() > 100);
+    QCOMPARE(QString(QCryptographicHash::hash(printer->downloaded, QCryptographicHash::Md5).toHex()),
+             transfer.value("MD5").toString());
+    QCOMPARE(qint64(printer->downloaded.size()), qint64(transfer.value("FileSize").toDouble()));
+    QVERIFY(waitUntil([&] { return printer->commands().contains(128); }));
+    const QJsonObject print = printer->lastRequest(128).value("Data").toObject();
+    QCOMPARE(print.value("Filename").toString(), QString("part.vxr"));
+    QCOMPARE(print.value("StartLayer").toInt(), 0);
+    QVERIFY(answer("The current file has successfully started printing!", false));
+    QVERIFY(waitUntil([&] { return printer->commands().contains(64); }));
+
+    // Progress: the announcement, the acknowledgement, the download and the
+    // check, each shown with its text.
+    QList<float> values;
+    for (const QList<QVariant>& call : progress)
+        values.append(call.first().toFloat());
+    QVERIFY(values.contains(0.01f));
+    QVERIFY(values.contains(0.1f));
+    QVERIFY(values.contains(0.5f)); // the check at half the file
+    QStringList shown;
+    for (const QList<QVariant>& call : texts)
+        shown.append(call.first().toString());
+    QVERIFY(shown.contains("Send file to the printer..."));
+    QVERIFY(shown.contains("Document checking..."));
+    // The copy is gone from disk and can no longer be downloaded.
+    QVERIFY(!control->getCurrentItem());
+    QVERIFY(servedFiles().isEmpty());
+    const QString url = transfer.value("URL").toString().replace("${ipaddr}", "127.0.0.1");
+    QVERIFY(run("curl", {"-s", "--noproxy", "*", "-o", "/dev/null", "-w", "%{http_code}", url}).output == "404");
+}
+
+void TestNetSendVersionIIControl::cancelledSend()
+{
+    printer->download = ScriptedPrinter::Download::Hold;
+    printer->requests.clear();
+    sendAndWaitForDownload("second.vxr");
+    QVERIFY(control->getCurrentItem());
+    const QString md5 = control->getCurrentItem()->md5;
+    QVERIFY(!md5.isEmpty());
+    QCOMPARE(servedFiles().size(), 1);
+    QSignalSpy closed(control.data(), &NetSendVersionIIControl::closeProgressSig);
+    control->interruptSendFile();
+    QVERIFY(!closed.isEmpty());
+    QVERIFY(!control->getCurrentItem());
+    QVERIFY(servedFiles().isEmpty());
+    QVERIFY(waitUntil([&] { return printer->commands().contains(257) && printer->commands().contains(64); }));
+    QCOMPARE(printer->lastRequest(257).value("Data").toObject().value("MD5").toString(), md5);
+    QCOMPARE(control->currentVersionIIClient()->getClientState(), int(NetSendVersionIIClient::StateIdle));
+}
+
+// The printer takes the file, reports once and then says nothing more: after
+// the silence the user is asked, and saying no leaves nothing behind.
+void TestNetSendVersionIIControl::printerStopsAnsweringInMidDownload()
+{
+    printer->download = ScriptedPrinter::Download::FallSilent;
+    printer->requests.clear();
+    sendAndWaitForDownload("third.vxr");
+    QVERIFY(answer("Connection failed due to network error. Do you want to reconnect?", false, 60000));
+    QVERIFY(!control->getCurrentItem());
+    QVERIFY(servedFiles().isEmpty());
+    QVERIFY(control->getPendingFileName().isEmpty());
+    QVERIFY(!control->getConnectClientFlag());
+    const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
+    QCOMPARE(client->getClientState(), int(NetSendVersionIIClient::StateIdle));
+    QVERIFY(!client->isMainboardConnected());
+}
+
+void TestNetSendVersionIIControl::findIdlePortGivesUp()
+{
+    const int port = NetSendVersionIIControl::findIdlePort(10, QHostAddress(QHostAddress::LocalHost));
+    QVERIFY(port >= 4000 && port <= 65534);
+    // No address of this computer: every try fails, and it gives up.
+    QCOMPARE(NetSendVersionIIControl::findIdlePort(10, QHostAddress("192.0.2.1")), -1);
+}
+
+void TestNetSendVersionIIControl::propertiesNotifyOnChangeOnly()
+{
+    QSignalSpy visible(control.data(), &NetSendVersionIIControl::visible_Notify);
+    QSignalSpy flag(control.data(), &NetSendVersionIIControl::connectClientFlag_Notify);
+    QSignalSpy state(control.data(), &NetSendVersionIIControl::currentState_Notify);
+    control->setVisible(control->getVisible());
+    control->setConnectClientFlag(control->getConnectClientFlag());
+    control->setCurrentState(control->getCurrentState());
+    QCOMPARE(visible.count() + flag.count() + state.count(), 0);
+    control->setVisible(!control->getVisible());
+    QCOMPARE(visible.count(), 1);
+}
+
+QTEST_MAIN(TestNetSendVersionIIControl)
+#include "tst_NetSendVersionIIControl.moc"
