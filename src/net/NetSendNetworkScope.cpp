@@ -41,7 +41,7 @@ QHostAddress NetSendNetworkScope::listenHostFor(const QHostAddress& target)
             || (flags & QNetworkInterface::IsLoopBack))
             continue;
         for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
-            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol)
+            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol || entry.prefixLength() <= 0)
                 continue;
             if (entry.broadcast() == target || target.isInSubnet(entry.ip(), entry.prefixLength()))
                 return entry.ip();

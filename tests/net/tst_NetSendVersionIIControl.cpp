@@ -15,8 +15,24 @@
 #include "net/support/NetTestSupport.h"
 #include "net/support/ScriptedPrinter.h"
 #include "settings/ConfigSet.h"
+#include "startup/QmlSingletons.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 using namespace NetTestSupport;
+
+namespace {
+// A broadcast address of a documentation network that is none of this
+// computer's networks; empty when there is none.
+QString farAddress()
+{
+    for (const char* candidate : {"198.51.100.255", "203.0.113.255", "192.0.2.255"})
+        if (NetSendNetworkScope::listenHostFor(QHostAddress(candidate)).isNull())
+            return candidate;
+    return QString();
+}
+} // namespace
 
 // The whole road of a send with a scripted printer on 127.0.0.1: discovery,
 // the connect request, the served copy of a real slice file and its
@@ -33,6 +49,9 @@ private slots:
     void wholeSend();
     void cancelledSend();
     void printerStopsAnsweringInMidDownload();
+    void qmlSeesTheController();
+    void searchOnlyWhereTheSettingsSay_data();
+    void searchOnlyWhereTheSettingsSay();
     void findIdlePortGivesUp();
     void propertiesNotifyOnChangeOnly();
 
@@ -64,6 +83,7 @@ void TestNetSendVersionIIControl::initTestCase()
                                       {"Capabilities", QJsonArray{"FILE_TRANSFER", "PRINT_CONTROL"}}};
     ConfigSet::getInstance()->setGlobalConfParaS(NetSendNetworkScope::printerPortKey,
                                                  QString::number(printer->udpPort()));
+    ConfigSet::getInstance()->setGlobalConfParaS(NetSendNetworkScope::discoveryAddressKey, "127.0.0.1");
     GlobalPara::getInstance()->setNetSendTimeoutCount(3);
 
     control = NetSendVersionIIControl::getInstance();
@@ -114,6 +134,9 @@ void TestNetSendVersionIIControl::discoveryListsThePrinter()
     // The printer has not been asked to connect yet.
     QVERIFY(!client->isMainboardConnected());
     QCOMPARE(printer->connectRequests, 0);
+    // The search stopped at the first answer.
+    QTest::qWait(1200);
+    QCOMPARE(printer->discoveryRequests, 1);
 }
 
 bool TestNetSendVersionIIControl::answer(const QString& text, bool yes, int timeoutMs)
@@ -233,12 +256,84 @@ void TestNetSendVersionIIControl::printerStopsAnsweringInMidDownload()
     QVERIFY(!client->isMainboardConnected());
 }
 
+// The send dialog binds to the controller's properties and reads the rows.
+void TestNetSendVersionIIControl::qmlSeesTheController()
+{
+    registerQmlTypes();
+    registerQmlSingletons();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.0\n"
+                      "import Vexil 1.0\n"
+                      "QtObject {\n"
+                      "    property int state: NetSendVersionIIControl.currentState\n"
+                      "    property bool listed: state === NetSendVersionIIControl.MachineList\n"
+                      "    property bool available: NetSendVersionIIControl.linkAvailable\n"
+                      "    property int rows: NetSendVersionIIControl.model.rowCount()\n"
+                      "    property string ip: NetSendVersionIIControl.model.get(0).ip\n"
+                      "    property string name: NetSendVersionIIControl.model.get(0).machineName\n"
+                      "    property bool idle: NetSendVersionIIControl.model.get(0).machineState\n"
+                      "                        === NetSendClientModelItem.Idle\n"
+                      "    property QtObject own: NetSendClientModel {}\n"
+                      "    Component.onCompleted: NetSendVersionIIControl.visible = true\n"
+                      "}\n",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QVERIFY(object->property("listed").toBool());
+    QVERIFY(object->property("available").toBool());
+    QCOMPARE(object->property("rows").toInt(), 1);
+    QCOMPARE(object->property("ip").toString(), QString("127.0.0.1"));
+    QCOMPARE(object->property("name").toString(), QString("Bench printer"));
+    QVERIFY(object->property("idle").toBool());
+    QVERIFY(object->property("own").value<QObject*>());
+    QVERIFY(control->getVisible());
+    control->setVisible(false);
+}
+
+void TestNetSendVersionIIControl::searchOnlyWhereTheSettingsSay_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not an address") << "printers.example"
+                                    << "The printer search address in the settings is not a valid IPv4 address.";
+    const QString far = farAddress();
+    QTest::newRow("no network of ours") << far
+                                        << QString("No network of this computer holds the printer search address %1.")
+                                               .arg(far);
+}
+
+// A search address that this computer cannot reach sends nothing anywhere
+// and says why.
+void TestNetSendVersionIIControl::searchOnlyWhereTheSettingsSay()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, message);
+    if (address.isEmpty())
+        QSKIP("every documentation network is a network of this computer");
+    ConfigSet* settings = ConfigSet::getInstance();
+    settings->setGlobalConfParaS(NetSendNetworkScope::discoveryAddressKey, address);
+    const int before = printer->discoveryRequests;
+    control->broadcastScan();
+    QCOMPARE(control->getCurrentState(), NetSendVersionIIControl::NotMachine);
+    QVERIFY(answer(message, false));
+    QTest::qWait(600);
+    QCOMPARE(printer->discoveryRequests, before);
+    // The printers found before stay; the servers stay where they were.
+    QCOMPARE(control->getModel()->rowCount(), 1);
+    QCOMPARE(control->getListenHost(), QHostAddress(QHostAddress::LocalHost));
+    settings->setGlobalConfParaS(NetSendNetworkScope::discoveryAddressKey, "127.0.0.1");
+}
+
 void TestNetSendVersionIIControl::findIdlePortGivesUp()
 {
     const int port = NetSendVersionIIControl::findIdlePort(10, QHostAddress(QHostAddress::LocalHost));
     QVERIFY(port >= 4000 && port <= 65534);
     // No address of this computer: every try fails, and it gives up.
-    QCOMPARE(NetSendVersionIIControl::findIdlePort(10, QHostAddress("192.0.2.1")), -1);
+    const QString far = farAddress();
+    if (far.isEmpty())
+        QSKIP("every documentation network is a network of this computer");
+    QCOMPARE(NetSendVersionIIControl::findIdlePort(10, QHostAddress(far)), -1);
 }
 
 void TestNetSendVersionIIControl::propertiesNotifyOnChangeOnly()

@@ -63,6 +63,7 @@ void ScriptedPrinter::readDatagrams_()
         if (silent)
             continue;
         if (text == "M99999") {
+            ++discoveryRequests;
             QJsonObject data{{"Status", status}, {"Attributes", attributes}};
             socket.writeDatagram(wrap(discovery, data), datagram.senderAddress(), quint16(datagram.senderPort()));
         } else if (text.startsWith("M66666 ")) {

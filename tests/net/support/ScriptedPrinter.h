@@ -40,6 +40,7 @@ public:
     QList<QJsonObject> requests;
     QList<int> commands() const;
     QJsonObject lastRequest(int command) const;
+    int discoveryRequests = 0;
     int connectRequests = 0;
     int brokerPort = 0;
     QByteArray downloaded;
