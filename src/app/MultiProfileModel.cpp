@@ -295,6 +295,7 @@ void MultiProfileModel::reloadFromConfig_()
             addProfileItem(true);
         }
     }
+    publishBands_();
     emit layerCount_Notify();
     beginResetModel();
     endResetModel();
@@ -342,8 +343,24 @@ void MultiProfileModel::deleteProfileItem(int index)
     allRowsChanged_();
 }
 
+void MultiProfileModel::publishBands_()
+{
+    QVector<HeightBand> bands;
+    for (const MultiProfileItem* row : qAsConst(rows))
+        bands.append({row->endHeight, row->profileColor});
+    QMutexLocker lock(&bandsMutex_);
+    bands_ = bands;
+}
+
+QVector<MultiProfileSwitchPort::HeightBand> MultiProfileModel::heightBands() const
+{
+    QMutexLocker lock(&bandsMutex_);
+    return bands_;
+}
+
 void MultiProfileModel::allRowsChanged_()
 {
+    publishBands_();
     if (!rows.isEmpty())
         emit dataChanged(index(0), index(rows.size() - 1));
     emit layerCount_Notify();
@@ -352,6 +369,7 @@ void MultiProfileModel::allRowsChanged_()
 
 void MultiProfileModel::rowsChanged_(int first, int last)
 {
+    publishBands_();
     last = std::min(last, rows.size() - 1);
     emit dataChanged(index(first), index(last));
 }
@@ -435,5 +453,6 @@ float MultiProfileModel::buildHeight_() const
 
 void MultiProfileModel::requestViewUpdate_()
 {
+    publishBands_();
     emit WindowOpPara::getInstance()->updateRequestSig();
 }

@@ -41,7 +41,20 @@ void PreviewPaiter::editPrintSummary(const std::function<void(PrintSummary&)>& e
         edit(summary);
     }
     updatePrintTime(0);
+    announceSummary_();
+}
+
+void PreviewPaiter::announceSummary_()
+{
     emit printSummary_Notify();
+    for (void (PreviewPaiter::*notify)() :
+         {&PreviewPaiter::volume_Notify, &PreviewPaiter::price_Notify, &PreviewPaiter::time_Notify,
+          &PreviewPaiter::machineType_Notify, &PreviewPaiter::machineName_Notify, &PreviewPaiter::currFileName_Notify,
+          &PreviewPaiter::weight_Notify, &PreviewPaiter::layerHeight_Notify, &PreviewPaiter::normalExposureTime_Notify,
+          &PreviewPaiter::bottomLayerExposureTime_Notify, &PreviewPaiter::volumeInfo_Notify,
+          &PreviewPaiter::bVolumeValid_Notify, &PreviewPaiter::bottomLayerCount_Notify,
+          &PreviewPaiter::totalLayer_Notify})
+        emit(this->*notify)();
 }
 
 PreviewPaiter::PrintSummary PreviewPaiter::printSummary() const

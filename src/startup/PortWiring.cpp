@@ -29,6 +29,7 @@
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
+#include "view/render/ToolHandleRender.h"
 
 namespace {
 SupportEngine* makeSupportEngine()
@@ -81,5 +82,6 @@ void installWindowPorts()
     SettingsStorePort::installMaker(&made<SettingsStorePort, ConfigSet>);
     TranslationEditorPort::installMaker(&made<TranslationEditorPort, EditPo>);
     SectionDebugPort::installMaker(&made<SectionDebugPort, DebugInfoModel>);
+    HandleRenderPort::installMaker(&made<HandleRenderPort, ToolHandleRender>);
     SupportEngine::installFactory(&makeSupportEngine);
 }

@@ -30,6 +30,7 @@
 #include "net/NetSendClientModelItem.h"
 #include "net/NetSendVersionIIControl.h"
 #include "picture/PictureLayerListModel.h"
+#include "picture/PreviewPaiter.h"
 #include "picture/PixelProcessSave.h"
 #include "plugin/PluginManager.h"
 #include "settings/ConfigSet.h"
@@ -44,7 +45,13 @@
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
+#include "view/MainWindow.h"
+#include "view/MeasurePainter.h"
+#include "view/OpenGLItem.h"
+#include "view/QmlOpenglTexture.h"
+#include "view/SelectPainter.h"
 #include "view/WindowOpPara.h"
+#include "view/render/OpenGlHelper.h"
 
 #include <QQmlEngine>
 #include <QSharedPointer>
@@ -84,9 +91,15 @@ void registerSingleton(const char* qmlName)
 
 } // namespace
 
+// The creatable types, in start-up's order.
 void registerQmlTypes()
 {
+    qmlRegisterType<MainWindow>(kQmlModuleUri, 1, 0, "MainWindow");
+    qmlRegisterType<PreviewPaiter>(kQmlModuleUri, 1, 0, "PreviewPaiter");
     qmlRegisterType<IconContainerModel>(kQmlModuleUri, 1, 0, "IconContainerModel");
+    qmlRegisterType<SelectPainter>(kQmlModuleUri, 1, 0, "SelectPainter");
+    qmlRegisterType<MeasurePainter>(kQmlModuleUri, 1, 0, "MeasurePainter");
+    qmlRegisterType<OpenGLItem>(kQmlModuleUri, 1, 0, "OpenGLItem");
     qmlRegisterType<NetSendClientModel>(kQmlModuleUri, 1, 0, "NetSendClientModel");
     qmlRegisterUncreatableType<NetSendClientModelItem>(kQmlModuleUri, 1, 0, "NetSendClientModelItem", "a printer row");
 }
@@ -135,5 +148,7 @@ void registerQmlSingletons()
     registerSingleton<EditPo>("EditPo");
     registerSingleton<EditPoModel>("EditPoModel");
     registerSingleton<RepairInfoModel>("RepairInfoModel");
+    registerSingleton<QmlOpenglTexture>("QmlOpenglTexture");
+    registerSingleton<OpenGlHelper>("OpenGlHelper");
     registerSingleton<NetSendVersionIIControl>("NetSendVersionIIControl");
 }

@@ -11,3 +11,8 @@ void registerQmlTypes();
 // module, creating each right after its registration so that every one
 // exists once this returns. Call once, on the GUI thread, before QML loads.
 void registerQmlSingletons();
+
+// Registers the program's creatable QML types of the module (the 3D view,
+// its orientation cube and its selection overlay). Call once, on the GUI
+// thread, before QML loads.
+void registerQmlTypes();

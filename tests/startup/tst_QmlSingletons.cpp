@@ -31,6 +31,8 @@ private slots:
     void engineLeavesTheObjectsAlive();
     void qmlUsesTheIslandTools();
     void containersReachQml();
+    void viewTypesAreCreatable_data();
+    void viewTypesAreCreatable();
 
 private:
     QObject* resolve_(QQmlEngine& engine, const QString& name);
@@ -42,6 +44,7 @@ void TestQmlSingletons::initTestCase()
     QVERIFY(home.isValid());
     registerQmlTypes();
     registerQmlSingletons();
+    registerQmlTypes();
 }
 
 QObject* TestQmlSingletons::resolve_(QQmlEngine& engine, const QString& name)
@@ -72,7 +75,7 @@ void TestQmlSingletons::nameResolves_data()
                                 "PixelProcessSave", "LanguageSel", "EditPo", "EditPoModel", "RepairInfoModel",
                                 "IconContainerManage", "FloatWindowManage",
                                 "SymmetricalSupportModel", "SuspendDetectModel", "CollisionDetectModel",
-                                "DebugInfoModel"};
+                                "DebugInfoModel", "QmlOpenglTexture", "OpenGlHelper"};
     for (const char* name : same)
         QTest::newRow(name) << QString(name) << QString(name);
     QTest::newRow("Slice") << "Slice" << "Slicer";
@@ -167,6 +170,24 @@ void TestQmlSingletons::containersReachQml()
     QVERIFY(strip);
     QCOMPARE(strip->rowCount(), 3);
     QCOMPARE(DialogManage::getInstance()->getDialogSettingProVisible(), !settingsShown);
+}
+
+void TestQmlSingletons::viewTypesAreCreatable_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const char* type : {"MainWindow", "OpenGLItem", "SelectPainter", "MeasurePainter"})
+        QTest::newRow(type) << QString(type);
+}
+
+void TestQmlSingletons::viewTypesAreCreatable()
+{
+    QFETCH(QString, type);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQuick 2.0\nimport Vexil 1.0\n%1 {}").arg(type).toUtf8(), QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(QString(object->metaObject()->className()), type);
 }
 
 QTEST_MAIN(TestQmlSingletons)

@@ -61,6 +61,8 @@ void tst_CalModelVolume::closedMeshVolume()
         model->rebuildRotationMatrix();
     }
     CalModelVolume* job = CalModelVolume::getInstance();
+    // The scene's changes may have queued the same job on the job thread.
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
     job->exec();
     QVERIFY(std::abs(job->modelVolume - volume) <= volume * 1e-5);
     QCOMPARE(job->supportVolume, 0.0f);
