@@ -165,7 +165,8 @@ void NetSendVersionIIClient::onMqttClose(int code)
 
 void NetSendVersionIIClient::onMqttMessage(const message* msg)
 {
-    mainboardConnected = true;
+    if (!goneFromBroker)
+        mainboardConnected = true;
     lastMessageTime = nowMs();
     const QByteArray topic(msg->topic);
     const auto handler = topicHandlers.constFind(topic);
@@ -278,6 +279,8 @@ void NetSendVersionIIClient::requestTimePeriodSend(qint64 ms)
 // again too, since one asked for while the printer was away never reached it.
 void NetSendVersionIIClient::setMainboardConnected(bool connected)
 {
+    if (connected)
+        goneFromBroker = false;
     mainboardConnected = connected;
     if (!connected) {
         emit machienStateSig(-1);
@@ -294,6 +297,12 @@ void NetSendVersionIIClient::setMainboardConnected(bool connected)
             sendRequest_(P::CmdReportPeriod, data, false);
         }
     });
+}
+
+void NetSendVersionIIClient::leftBroker()
+{
+    goneFromBroker = true;
+    setMainboardConnected(false);
 }
 
 QList<int> NetSendVersionIIClient::pendingCommands() const

@@ -67,6 +67,9 @@ public:
     bool isMainboardConnected() const { return mainboardConnected; }
     // The broker saw the printer connect or leave.
     void setMainboardConnected(bool connected);
+    // The broker saw the printer leave: unlike a silence, only its return
+    // to the broker marks it connected again.
+    void leftBroker();
     // Asks the printer to report every ms and waits ms + 500 for answers.
     void requestTimePeriodSend(qint64 ms);
     qint64 getCommandTimeout() const { return commandTimeout; }
@@ -163,6 +166,9 @@ private:
     std::atomic<bool> stopRequested{false};
     std::thread pollThread;
     std::atomic<bool> mainboardConnected{false};
+    // The broker reported the printer gone: its last messages, handled
+    // after that report, do not bring it back.
+    std::atomic<bool> goneFromBroker{false};
     QTimer commandTimer;
     std::atomic<qint64> commandTimeout{5500};
     // The report period asked for last, -1 before any.

@@ -94,7 +94,7 @@ void NetSendVersionIIControl::mqttClientDisConnectSlot(QByteArray clientID)
 {
     qDebug() << "\nclient disconnect " << clientID;
     if (const NetSendVersionIIClient::ptr printer = findVersionIIClient(clientID))
-        printer->setMainboardConnected(false);
+        printer->leftBroker();
 }
 
 // By value: the pending name it is often given is cleared first.
@@ -172,10 +172,14 @@ void NetSendVersionIIControl::servedFileWritten_(MeshLoaderBase* writer)
 
 void NetSendVersionIIControl::fileSaveOverSlot(int result, NetSendVersionIIHttpFileItem::ptr item)
 {
-    // A copy of an earlier send that was replaced meanwhile goes with its
-    // last holder.
-    if (item != currentItem)
+    // A copy of an earlier send that was cancelled or replaced meanwhile goes
+    // with its last holder; the writer stays marked only for a newer copy
+    // still being written.
+    if (item != currentItem) {
+        if (!currentItem || !currentItem->md5.isEmpty())
+            loaderInUse = nullptr;
         return;
+    }
     loaderInUse = nullptr;
     if (result == -1) {
         currentFileCancel_();
