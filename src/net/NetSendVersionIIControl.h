@@ -57,7 +57,7 @@ public:
     // False when the broker or the file server could not start: sending is
     // then refused with linkError().
     bool isLinkAvailable() const { return linkAvailable; }
-    QString linkError() const { return linkErrorText; }
+    Q_INVOKABLE QString linkError() const { return linkErrorText; }
 
     // Starts the broker's thread and the file server.
     void startServers();
