@@ -82,6 +82,8 @@ private slots:
     void twoTimeOutsOneSignal();
     void reportPeriodAndTimeout();
     void nothingPublishedWhileAway();
+    void lateMessagesAfterLeaving_data();
+    void lateMessagesAfterLeaving();
     void searchKeyNeverConnects();
 
 private:
@@ -263,6 +265,32 @@ void TestNetSendVersionIIClient::nothingPublishedWhileAway()
     QCOMPARE(requestsWith(131), 0);
     // Still awaited, so it times out as any unanswered request.
     QCOMPARE(client->pendingCommands(), QList<int>({131}));
+}
+
+// A printer that fell silent is back with its next message; one the broker
+// saw leave is back only when it connects again, whatever it sent before.
+void TestNetSendVersionIIClient::lateMessagesAfterLeaving_data()
+{
+    QTest::addColumn<bool>("leftBroker");
+    QTest::addColumn<bool>("connectedAfter");
+    QTest::newRow("fell silent") << false << true;
+    QTest::newRow("left the broker") << true << false;
+}
+
+void TestNetSendVersionIIClient::lateMessagesAfterLeaving()
+{
+    QFETCH(bool, leftBroker);
+    QFETCH(bool, connectedAfter);
+    if (leftBroker)
+        client->leftBroker();
+    else
+        client->setMainboardConnected(false);
+    QVERIFY(!client->isMainboardConnected());
+    printer->status(QJsonObject{{"CurrentStatus", 1}, {"PreviousStatus", 0}});
+    QVERIFY(pump([&] { return client->status().currentStatus == 1; }));
+    QCOMPARE(bool(client->isMainboardConnected()), connectedAfter);
+    client->setMainboardConnected(true);
+    QVERIFY(client->isMainboardConnected());
 }
 
 void TestNetSendVersionIIClient::searchKeyNeverConnects()
