@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QMetaMethod>
 #include <QTimer>
 #include <QUuid>
 
@@ -40,6 +41,12 @@ void NetSendVersionIIControl::sendFile(QString fileName)
     if (!item)
         return;
     if (item->client()->generation() == NetSendClientBase::VersionI) {
+        // Without a sender for that generation the dialog would close on a
+        // send that never happens.
+        if (!isSignalConnected(QMetaMethod::fromSignal(&NetSendVersionIIControl::versionIFileSendSig))) {
+            showTip_(tr("Files cannot be sent to this printer."));
+            return;
+        }
         setVisible(false);
         emit versionIFileSendSig(fileName, qSharedPointerCast<NetSendVersionIClient>(item->client()));
         return;

@@ -54,6 +54,7 @@ private slots:
     void searchOnlyWhereTheSettingsSay();
     void findIdlePortGivesUp();
     void propertiesNotifyOnChangeOnly();
+    void firstGenerationGoesToItsSender();
 
 private:
     void sendAndWaitForDownload(const QString& fileName);
@@ -347,6 +348,32 @@ void TestNetSendVersionIIControl::propertiesNotifyOnChangeOnly()
     QCOMPARE(visible.count() + flag.count() + state.count(), 0);
     control->setVisible(!control->getVisible());
     QCOMPARE(visible.count(), 1);
+}
+
+// A first-generation printer's send is handed on; with nobody to take it the
+// user is told and the dialog stays open.
+void TestNetSendVersionIIControl::firstGenerationGoesToItsSender()
+{
+    NetSendClientModel* model = control->getModel();
+    const NetSendVersionIClient::ptr old(new NetSendVersionIClient("127.0.0.1", "ok NAME:older PROTOCOL_VER:V2"));
+    model->appendItem(new NetSendClientModelItem(old, nullptr));
+    model->setCurrentIndex(model->count() - 1);
+    control->setVisible(true);
+
+    control->sendFile("old.vxr");
+    QVERIFY(answer("Files cannot be sent to this printer.", true));
+    QVERIFY(control->getVisible());
+
+    QSignalSpy handed(control.data(), &NetSendVersionIIControl::versionIFileSendSig);
+    const QMetaObject::Connection sender =
+        connect(control.data(), &NetSendVersionIIControl::versionIFileSendSig, this, [] {});
+    control->sendFile("old.vxr");
+    disconnect(sender);
+    QCOMPARE(handed.count(), 1);
+    QCOMPARE(handed.first().first().toString(), QString("old.vxr"));
+    QCOMPARE(handed.first().at(1).value<NetSendVersionIClient::ptr>(), old);
+    QVERIFY(!control->getVisible());
+    model->setCurrentIndex(0);
 }
 
 QTEST_MAIN(TestNetSendVersionIIControl)
