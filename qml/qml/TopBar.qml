@@ -85,6 +85,11 @@ Rectangle {
             }
         }
         TopMenuButton {
+            objectName: "layoutMenuButton"
+            text: qsTr("Layout")
+            menu: LayoutMenu {}
+        }
+        TopMenuButton {
             text: qsTr("Printer")
             menu: Menu {
                 MenuItem { text: qsTr("Printer settings…"); onTriggered: CurrentMachinePara.dialogVisible = true }
