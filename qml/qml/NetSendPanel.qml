@@ -14,6 +14,9 @@ VxPanel {
     readonly property var control: NetSendVersionIIControl
     readonly property int pageState: control.currentState
     readonly property var printers: control.model
+    // Where the search goes: a printer's address or its network's broadcast
+    // address. Nothing leaves this computer until the user names one.
+    readonly property string addressKey: "netSendDiscoveryAddress"
 
     visible: control.visible
     width: 480 * T_r
@@ -60,6 +63,7 @@ VxPanel {
     onVisibleChanged: {
         if (!visible)
             return
+        addressField.text = ConfigSet.getGlobalConfParaS(panel.addressKey, "127.0.0.1")
         MyFileDialog.updateDefaultExportFileSuffixList()
         suffixes = exportSuffixes()
         nameField.text = proposedBaseName()
@@ -92,6 +96,29 @@ VxPanel {
                 iconSize: 14 * T_r
                 tip: qsTr("Close")
                 onClicked: panel.control.visible = false
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6 * T_r
+            VxLabel {
+                text: qsTr("Search address")
+                color: VxStyle.dimText
+            }
+            TextField {
+                id: addressField
+                objectName: "netSearchAddress"
+                Layout.fillWidth: true
+                selectByMouse: true
+                color: VxStyle.text
+                font.pixelSize: VxStyle.fontPixels
+                background: Rectangle {
+                    color: VxStyle.field
+                    radius: 3 * T_r
+                    border.color: addressField.activeFocus ? VxStyle.accent : VxStyle.panelEdge
+                }
+                onEditingFinished: ConfigSet.setGlobalConfParaS(panel.addressKey, text.trim())
             }
         }
 

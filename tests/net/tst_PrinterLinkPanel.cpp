@@ -174,6 +174,18 @@ void TestPrinterLinkPanel::searchFindsThePrinterOnlyWhenAsked()
     QTRY_VERIFY(panel->isVisible());
     QTest::qWait(600);
     QCOMPARE(printer->discoveryRequests, 0);
+    // The search goes where the user says.
+    QQuickItem* address = item_("netSearchAddress");
+    QCOMPARE(address->property("text").toString(), QString("127.0.0.1"));
+    ConfigSet::getInstance()->setGlobalConfParaS(NetSendNetworkScope::discoveryAddressKey, "0.0.0.0");
+    click_(address);
+    QTRY_VERIFY(address->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    for (const char c : QByteArray("127.0.0.1"))
+        QTest::keyClick(window, c);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_COMPARE(ConfigSet::getInstance()->getGlobalConfParaS(NetSendNetworkScope::discoveryAddressKey),
+                 QString("127.0.0.1"));
     QVERIFY(!item_("netSendButton")->isEnabled());
 
     click_(item_("netSearchButton"));
