@@ -127,6 +127,9 @@ Window {
     SettingDialog {
         visible: CurrentMachinePara.dialogVisible
     }
+    SupportSettingDialog {
+        visible: SupportPara.showSupportParaWinVisibleCtrl
+    }
 
     NetSendPanel {
         anchors.centerIn: parent

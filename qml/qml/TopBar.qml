@@ -96,6 +96,17 @@ Rectangle {
                 MenuItem { text: qsTr("Import printer settings…"); onTriggered: MyFileDialog.show("import_machine_cfg") }
             }
         }
+        TopMenuButton {
+            objectName: "supportsMenu"
+            text: qsTr("Supports")
+            menu: Menu {
+                MenuItem {
+                    objectName: "supportSettingsItem"
+                    text: qsTr("Support settings…")
+                    onTriggered: SupportPara.showSupportParaWinVisibleCtrl = true
+                }
+            }
+        }
     }
 
     Text {
