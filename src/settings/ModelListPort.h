@@ -22,6 +22,8 @@ public:
     virtual bool getSaveProjMode() const { return true; }
     // Number of listed models.
     virtual int listedModelCount() const { return 0; }
+    // File name of the current row; empty when no row is current.
+    virtual QString currentEntryName() const { return QString(); }
     // Opens a project, asking whether to merge it with a non-empty scene.
     virtual void openProject(QString fileName);
     // Removes every model of the scene.

@@ -138,7 +138,9 @@ void SlicerJob::fillPreviewSummary()
         s.normalLayerLiftSpeed = m->normalLayerLiftSpeed;
         s.machineName = machineName.isEmpty() ? QStringLiteral("None") : machineName;
         s.machineType = m->machineType;
-        s.currFileName = QString();
+        s.currFileName = ModelListPort::instance()->currentEntryName();
+        // The slice files this printer takes, offered by the export dialog.
+        s.previewSaveFilter = m->defaultSlicerExport.join(QStringLiteral(";;"));
         s.plateSizeX = m->machineWidth;
         s.plateSizeY = m->machineDepth;
         s.plateOffsets = {{0.0, 0.0, 0.0, 0.0}};

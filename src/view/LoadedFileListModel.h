@@ -47,6 +47,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     int listedModelCount() const override { return rows.size(); }
+    QString currentEntryName() const override { return getCurrentModelName(); }
 
     // --- properties -----------------------------------------------------------
     int getHoverIndex() const { return hoverIndex; }

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -251,11 +252,18 @@ void TestProgramWindow::layerSliderPagesThroughTheLayers()
 void TestProgramWindow::exportWritesTheSliceFile()
 {
     const QString path = home.filePath("plate.zip");
-    MyFileDialog::getInstance()->dialogRunner = [path](const MyFileDialog::Request&) {
+    MyFileDialog::Request asked;
+    MyFileDialog::getInstance()->dialogRunner = [path, &asked](const MyFileDialog::Request& request) {
+        asked = request;
         return MyFileDialog::Answer{{path}, QString()};
     };
     click_(item_("exportButton"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 60000);
+    // The dialog offers the printer's slice files and proposes a name made
+    // from the model's.
+    QVERIFY2(asked.filter.contains(QStringLiteral("(*.zip)")), qPrintable(asked.filter));
+    const QString proposed = QFileInfo(asked.start).fileName();
+    QVERIFY2(proposed.length() > 2 && !proposed.startsWith(QStringLiteral("_.")), qPrintable(proposed));
     QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 60000);
     QProcess list;
     list.start(QStringLiteral("unzip"), {QStringLiteral("-l"), path});
