@@ -43,19 +43,23 @@ void ProgramFileReading::previewEveryLayer_(MeshLoaderBase& format)
     for (int layer = 0; layer < count; ++layer) {
         QVector<unsigned char> picture;
         format.getLayerImageDataSlot(layer, picture);
-        format.paintPreviewImageNr(layer);
         float height = 0.0f;
         format.paintPreviewGetIndexHeight(layer, height);
         int index = 0;
         format.paintPreviewGetHeightIndex(height, index);
     }
+    // Painting takes the same decode as above; three layers show it.
+    for (int layer : {0, count / 2, count > 0 ? count - 1 : 0})
+        format.paintPreviewImageNr(layer);
     // The slider's ends: below the first layer and above the last.
     float top = 0.0f;
     format.paintPreviewGetIndexHeight(count, top);
-    for (float height : {-1.0f, 0.0f, top, top + 1.0f}) {
+    for (float height : {-1.0f, top + 1.0f}) {
         int layer = 0;
-        format.paintPreviewImage(height, layer);
+        format.paintPreviewGetHeightIndex(height, layer);
     }
+    int layer = 0;
+    format.paintPreviewImage(top, layer);
 }
 
 void ProgramFileReading::leavePreview_(MeshLoaderBase& format)

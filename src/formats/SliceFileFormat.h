@@ -17,8 +17,15 @@ class SliceFileFormat : public MeshLoaderBase
 {
     Q_OBJECT
 public:
-    // Layers wider than this many pixels get no 3D preview.
+    // Layers wider than this many pixels get no 3D preview. The layer
+    // encodings let a file of a few bytes announce pictures of that size, and
+    // reading one costs time in proportion: fuzz builds take a smaller limit
+    // so that every input stays quick, along the same code paths.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    static constexpr qint64 maxPreviewPixels = 512 * 512;
+#else
     static constexpr qint64 maxPreviewPixels = 100000000;
+#endif
 
     SliceFileFormat();
 

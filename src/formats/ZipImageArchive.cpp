@@ -1,6 +1,7 @@
 #include "formats/ZipImageArchive.h"
 
 #include "core/SliceFileOutput.h"
+#include "formats/ZipCentralDirectory.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -95,6 +96,9 @@ bool writeEntry(QuaZip& zip, const ZipImageArchive::Entry& entry, int level, QSt
 
 bool ZipImageArchive::isArchive(const QString& path)
 {
+    // The zip library is handed only archives whose directory is whole.
+    if (!ZipCentralDirectory::isWhole(path))
+        return false;
     QuaZip zip(path);
     return zip.open(QuaZip::mdUnzip);
 }
@@ -166,7 +170,7 @@ bool ZipImageArchive::extract(const QString& archivePath, const QString& folder,
                               QString* error)
 {
     QuaZip zip(archivePath);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    if (!ZipCentralDirectory::isWhole(archivePath) || !zip.open(QuaZip::mdUnzip)) {
         setError(error, QStringLiteral("not a zip archive"));
         return false;
     }
