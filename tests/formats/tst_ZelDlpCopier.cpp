@@ -99,6 +99,7 @@ void TestZelDlpCopier::init()
 
 void TestZelDlpCopier::cleanup()
 {
+    SlicedScene::dropLoadedModel(*ZelDlp::getInstance());
     opened.reset();
 }
 

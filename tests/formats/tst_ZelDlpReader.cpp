@@ -56,6 +56,7 @@ QStringList describeLoad(const QString& path)
         lines << QStringLiteral("layer %1 %2").arg(i).arg(FileCrc::ofBuffer(QByteArray(
                                                               reinterpret_cast<const char*>(data.constData()), data.size())));
     }
+    SlicedScene::dropLoadedModel(*format);
     return lines;
 }
 
@@ -112,6 +113,7 @@ class TestZelDlpReader : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void everyGenerationOpensAsSaved_data();
     void everyGenerationOpensAsSaved();
@@ -149,6 +151,11 @@ void TestZelDlpReader::init()
     scene.resetPrinter(QStringLiteral("Reader Printer"));
     CurrentMachinePara::getInstance()->bAntiAliasing = true;
     scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.bottomLayerExposureTime = 20; });
+}
+
+void TestZelDlpReader::cleanup()
+{
+    SlicedScene::dropLoadedModel(*ZelDlp::getInstance());
 }
 
 QString TestZelDlpReader::save(const QString& suffix, int layers, int width, int height, int sets,
