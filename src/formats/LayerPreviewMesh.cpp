@@ -70,15 +70,7 @@ private:
     }
     bool anyLit(const uint8_t* row) const
     {
-        const uint8_t* end = row + w;
-        // Eight bytes at a time while they last.
-        for (; end - row >= 8; row += 8) {
-            uint64_t word;
-            std::memcpy(&word, row, sizeof word);
-            if (word != 0)
-                return true;
-        }
-        return std::any_of(row, end, [](uint8_t v) { return v != 0; });
+        return std::memcmp(row, empty.data(), size_t(w)) != 0;
     }
 
     void add(Rect kind, const QVector3D& a, const QVector3D& b)
