@@ -11,6 +11,8 @@ class CrashDialog : public QObject, public CrashReportPort
     Q_OBJECT
     Q_PROPERTY(QString crashInfo READ getCrashInfo NOTIFY crashInfoSig)
     Q_PROPERTY(bool crashVisible READ getCrashVisible WRITE setCrashVisible NOTIFY crashVisibleSig)
+    // 1: the condition is fatal, and closing the dialog ends the program.
+    Q_PROPERTY(int kind READ getKind NOTIFY crashInfoSig)
 public:
     static CrashDialog* getInstance();
 

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +24,62 @@ QString number(double v)
 QString percent(double v)
 {
     return QStringLiteral("%1").arg(v, 0, 'f', 2);
+}
+
+// A profile or model name inside the stored rule text: the characters that
+// separate fields (",", ";", and "@" of the "@&" name separator) and the
+// escape mark itself are written as "%" and two hexadecimal digits, so that
+// every name reads back as it was. Texts stored before never hold these
+// sequences and read unchanged.
+const char* const kEscapedCharacters = "%,;@";
+
+QString escapeName(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (c.unicode() > 0 && c.unicode() < 128 && std::strchr(kEscapedCharacters, char(c.unicode())))
+            out += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString unescapeName(const QString& text)
+{
+    const auto hexDigit = [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); };
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('%') && i + 2 < text.size() && hexDigit(text.at(i + 1)) &&
+            hexDigit(text.at(i + 2))) {
+            const int code = text.mid(i + 1, 2).toInt(nullptr, 16);
+            if (code > 0 && std::strchr(kEscapedCharacters, char(code))) {
+                out += QChar(code);
+                i += 2;
+                continue;
+            }
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
+QStringList unescapeNames(const QStringList& names)
+{
+    QStringList out;
+    for (const QString& name : names)
+        out.append(unescapeName(name));
+    return out;
+}
+
+QStringList escapeNames(const QStringList& names)
+{
+    QStringList out;
+    for (const QString& name : names)
+        out.append(escapeName(name));
+    return out;
 }
 
 } // namespace
@@ -178,14 +236,15 @@ QString MultiProfileModel::formatRows(int mode, const QList<MultiProfileItem*>& 
 {
     QString text;
     for (const MultiProfileItem* item : rows) {
+        const QString profile = escapeName(item->profileName);
         if (mode == heightMode)
-            text += QStringLiteral("%1,%2,%3;").arg(number(item->endHeight), item->profileName,
+            text += QStringLiteral("%1,%2,%3;").arg(number(item->endHeight), profile,
                                                     item->profileColor.name().remove('#'));
         else if (mode == modelMode)
-            text += QStringLiteral("%1,%2,%3;").arg(item->typeIndex).arg(item->profileName,
-                                                                          item->modelName.join("@&"));
+            text += QStringLiteral("%1,%2,%3;").arg(item->typeIndex).arg(profile,
+                                                                          escapeNames(item->modelName).join("@&"));
         else if (mode == areaMode)
-            text += QStringLiteral("%1,%2;").arg(number(item->endArea), item->profileName);
+            text += QStringLiteral("%1,%2;").arg(number(item->endArea), profile);
     }
     return text;
 }
@@ -201,16 +260,16 @@ QList<MultiProfileItem*> MultiProfileModel::parseRows(int mode, const QString& t
         if (f.size() == 2) {
             if (mode == areaMode) {
                 item->endArea = f[0].toFloat();
-                item->profileName = f[1];
+                item->profileName = unescapeName(f[1]);
             }
         } else if (mode == heightMode) {
             item->endHeight = f[0].toFloat();
-            item->profileName = f[1];
+            item->profileName = unescapeName(f[1]);
             item->profileColor = QColor("#" + f[2]);
         } else if (mode == modelMode) {
             item->typeIndex = f[0].toInt();
-            item->profileName = f[1];
-            item->modelName = f[2].split("@&");
+            item->profileName = unescapeName(f[1]);
+            item->modelName = unescapeNames(f[2].split("@&"));
         }
         out.append(item);
     }
@@ -236,6 +295,7 @@ void MultiProfileModel::reloadFromConfig_()
             addProfileItem(true);
         }
     }
+    publishBands_();
     emit layerCount_Notify();
     beginResetModel();
     endResetModel();
@@ -283,8 +343,24 @@ void MultiProfileModel::deleteProfileItem(int index)
     allRowsChanged_();
 }
 
+void MultiProfileModel::publishBands_()
+{
+    QVector<HeightBand> bands;
+    for (const MultiProfileItem* row : qAsConst(rows))
+        bands.append({row->endHeight, row->profileColor});
+    QMutexLocker lock(&bandsMutex_);
+    bands_ = bands;
+}
+
+QVector<MultiProfileSwitchPort::HeightBand> MultiProfileModel::heightBands() const
+{
+    QMutexLocker lock(&bandsMutex_);
+    return bands_;
+}
+
 void MultiProfileModel::allRowsChanged_()
 {
+    publishBands_();
     if (!rows.isEmpty())
         emit dataChanged(index(0), index(rows.size() - 1));
     emit layerCount_Notify();
@@ -293,6 +369,7 @@ void MultiProfileModel::allRowsChanged_()
 
 void MultiProfileModel::rowsChanged_(int first, int last)
 {
+    publishBands_();
     last = std::min(last, rows.size() - 1);
     emit dataChanged(index(first), index(last));
 }
@@ -376,5 +453,6 @@ float MultiProfileModel::buildHeight_() const
 
 void MultiProfileModel::requestViewUpdate_()
 {
+    publishBands_();
     emit WindowOpPara::getInstance()->updateRequestSig();
 }

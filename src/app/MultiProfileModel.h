@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMutex>
+
 #include "slicer/LayerParaContext.h"
 #include "slicer/MultiProfileItem.h"
 
@@ -50,6 +52,7 @@ public:
     void setEnabled(bool value);
     int getMode() const override { return mode; }
     void setMode(int value);
+    QVector<HeightBand> heightBands() const override;
 
     // GUI thread: a copy of the rules with every profile they name, for a
     // job that walks its layers later on its own thread. The scene's models
@@ -104,4 +107,9 @@ private:
     float buildHeight_() const;
     QString currentProfile_() const;
     void requestViewUpdate_();
+    // Copies the rules' heights and colours for the render thread.
+    void publishBands_();
+
+    mutable QMutex bandsMutex_;
+    QVector<HeightBand> bands_;
 };

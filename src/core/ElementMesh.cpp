@@ -1,5 +1,6 @@
 #include "core/ElementMesh.h"
 
+#include "core/GlReleaseQueue.h"
 #include "core/MeshElement.h"
 #include "core/ProgressSink.h"
 
@@ -16,7 +17,7 @@ ElementMesh::~ElementMesh()
 
 void ElementMesh::deleteElement_(MeshElement* element)
 {
-    // Buffers can only be destroyed in the rendering thread: queue them.
+    // Buffers are freed where the view's context is current: queue them.
     if (element->_m_indexBuffer)
         pendingGLBuffers.append(element->_m_indexBuffer);
     if (element->_m_vertexBuffer)
@@ -312,11 +313,10 @@ void ElementMesh::clearXYGrid()
         element->clearXYGrid();
 }
 
+// Freed at once where the view's context is current, else by its next frame.
 void ElementMesh::releaseGLBuffers()
 {
-    for (QOpenGLBuffer* buffer : pendingGLBuffers) {
-        buffer->destroy();
-        delete buffer;
-    }
+    for (QOpenGLBuffer* buffer : pendingGLBuffers)
+        GlReleaseQueue::release(buffer);
     pendingGLBuffers = QVector<QOpenGLBuffer*>();
 }

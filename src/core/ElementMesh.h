@@ -11,6 +11,7 @@
 #include <vector>
 
 class ProgressSink;
+struct SliceTri;
 class MeshElement;
 class QMatrix4x4;
 class QOpenGLBuffer;
@@ -108,6 +109,10 @@ public:
     QVector3D boundingBoxTransformed(const QMatrix4x4& m, QVector3D* min, QVector3D* max) const;
     float minZTransformed(const QMatrix4x4& m) const;
     void collectLowestVertices(QVector<QVector3D>* out) const;
+    // Appends a copy (corners and face normal, the mesh's own coordinates)
+    // of every live triangle whose extent on the axis (0 z, 1 x, 2 y) reaches
+    // the height within 0.0002. The caller owns the copies.
+    void getTrisAtHeight(float height, int axis, std::vector<SliceTri*>& out);
 
     // Exactly FLT_MIN switches welding off: vertices merge by their 12 bytes.
     float weldTolerance = FLT_MIN;

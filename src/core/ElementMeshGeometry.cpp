@@ -4,9 +4,12 @@
 
 #include "core/Hash.h"
 #include "core/MeshElement.h"
+#include "core/MeshIterator.h"
+#include "core/SliceTri.h"
 
 #include <QMatrix4x4>
 #include <QQuaternion>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -255,5 +258,26 @@ void ElementMesh::collectLowestVertices(QVector<QVector3D>* out) const
             continue;
         const HashKeyKinds::Float3 k = table.keyAt(s);
         out->append(QVector3D(k.x, k.y, k.z));
+    }
+}
+
+void ElementMesh::getTrisAtHeight(float height, int axis, std::vector<SliceTri*>& out)
+{
+    constexpr float reach = 0.0002f;
+    // Axis 0 is z, 1 is x, 2 is y.
+    const int coordinate = axis == 1 ? 0 : axis == 2 ? 1 : 2;
+    MeshIterator walk(this);
+    QVector3D v[3];
+    QVector3D normal;
+    while (walk.nextLiveTriangle(v, &normal)) {
+        const float a = v[0][coordinate], b = v[1][coordinate], c = v[2][coordinate];
+        const float low = std::min({a, b, c});
+        const float high = std::max({a, b, c});
+        if (!(low - reach < height && height < high + reach))
+            continue;
+        auto* tri = new SliceTri;
+        std::copy(v, v + 3, tri->corners);
+        tri->normal = normal;
+        out.push_back(tri);
     }
 }

@@ -18,6 +18,8 @@ public:
     // Direction of the hole: 0 along the surface normal, 1 along the line of
     // sight through the mouse.
     virtual int holePerspective() const { return 0; }
+    // The drill waits for a click on the model.
+    virtual bool isHolePending() const { return false; }
     // Stops waiting for a click to drill a hole.
     virtual void clearDigHoldAppending() {}
 };

@@ -116,7 +116,7 @@ void Model::freeUndoState_()
          {&_m_stuffFullBackups, &_m_bridgeLabelBackups, &_m_digEmptyBackups, &_m_digHoleBackups,
           &_m_cutBackups, &_m_boolBackups, &_m_areaDeleteBackups, &_m_selTrisTessBackups,
           &_m_selTrisDigOutBackups, &_m_autoRepairBackups, &_m_extractConnBackups,
-          &_m_surfaceBlurBackups})
+          &_m_surfaceBlurBackups, &_m_areaSelectBackups})
         clearBackupStack(stack);
 }
 

@@ -17,6 +17,7 @@
 class QOpenGLBuffer;
 class SupportGroup;
 struct SimpleVertexBackup;
+struct SliceTri;
 
 // One pending turn of a model: type 0, 1, 2 about the plate X, Y, Z axis by
 // a degrees; type 6 by the Euler angles pitch a, yaw b, roll c.
@@ -102,6 +103,8 @@ public:
     void mirror(unsigned axis);
     void resetAxesAndScale();
     void boundsWithSupports(Box3f& out) const;
+    // The main mesh's triangles that reach the height (ElementMesh::getTrisAtHeight).
+    void getTrisAtHeight(float height, int axis, std::vector<SliceTri*>& out);
 
     void saveCurrentStatus();
     void backToLastStatus();
@@ -129,6 +132,9 @@ public:
     QVector<SimpleVertexBackup*> _m_autoRepairBackups;
     QVector<SimpleVertexBackup*> _m_extractConnBackups;
     QVector<SimpleVertexBackup*> _m_surfaceBlurBackups;
+    // The area selection's move of the selected triangles into their own
+    // highlighted element (undone before every new selection).
+    QVector<SimpleVertexBackup*> _m_areaSelectBackups;
     // Models kept for undo (borrowed; their owners free them).
     QVector<Model*> _m_digHolePlugs;
     QVector<Model*> _m_extractedModels;

@@ -25,7 +25,7 @@ public:
     // Makes model the shown one (when given), drops a shown model that has
     // left the scene, and re-announces the values of the open panel.
     virtual void updateCurrentModel(Model* model = nullptr);
-    // Opens the named tool panel ("select", "transform", "scale", "rotate",
+    // Opens the named tool panel ("Select", "transform", "scale", "rotate",
     // "mirror") and closes the others.
     virtual void setToolVisible(const QString& tool);
     // Adds count copies of each model (with its supports) to the scene.

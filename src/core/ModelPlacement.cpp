@@ -373,3 +373,8 @@ void Model::backToLastStatus()
     _m_mesh.clearAxisTables();
     _m_mesh.clearXYGrid();
 }
+
+void Model::getTrisAtHeight(float height, int axis, std::vector<SliceTri*>& out)
+{
+    _m_mesh.getTrisAtHeight(height, axis, out);
+}

@@ -155,10 +155,12 @@ bool ModelSet::hasHiddenModels() const
 
 void ModelSet::deleteMarkedModels()
 {
-    QMutexLocker lock(&_m_mutex);
+    // The ports are reached before the lock: their first use may make the
+    // window's objects, and making them reads the scene.
     if (ViewStatePort::instance()->firstFramePainted)
         return;
     SupportSetPort* supports = SupportSetPort::instance();
+    QMutexLocker lock(&_m_mutex);
     const std::vector<Model*> snapshot = _m_models;
     for (Model* model : snapshot) {
         if (!model->_m_deleted)

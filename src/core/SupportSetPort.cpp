@@ -2,6 +2,8 @@
 
 #include "platform/PortSlot.h"
 
+#include <QMutexLocker>
+
 namespace {
 PortSlot<SupportSetPort> slot;
 } // namespace
@@ -16,6 +18,7 @@ SupportGroup* SupportSetPort::getSupportGroup(int) { return nullptr; }
 SupportGroup* SupportSetPort::findSupportGroup(int) const { return nullptr; }
 void SupportSetPort::markModelDeleted(SupportGroup*) {}
 void SupportSetPort::deleteSupportGroupsOf(int) {}
+void SupportSetPort::retireSupportGroupsOf(int) {}
 void SupportSetPort::deleteSupportGroup(SupportGroup*) {}
 void SupportSetPort::copySupports(SupportGroup*, SupportGroup*) {}
 void SupportSetPort::clearIfPending(SupportGroup*) {}
@@ -23,3 +26,9 @@ void SupportSetPort::editParts(SupportGroup*, const PartEdit&) {}
 void SupportSetPort::visitPartMeshes(SupportGroup*, const std::function<void(const ElementMesh&)>&) {}
 void SupportSetPort::undo() {}
 void SupportSetPort::redo() {}
+
+QList<SupportGroup*> SupportSetPort::groupsSnapshot() const
+{
+    QMutexLocker lock(&groupListMutex);
+    return supportGroups;
+}

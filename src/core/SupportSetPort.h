@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
 #include <QVector>
 #include <QVector3D>
 #include <QtGlobal>
@@ -31,8 +32,15 @@ public:
     // The group of the model, made and listed when there is none (null only
     // where no supports exist at all).
     virtual SupportGroup* getSupportGroup(int modelId);
-    // The same search without making one: null when there is none.
+    // The same search without making one: null when there is none. The
+    // render pass uses this one: groups are made off the render thread.
     virtual SupportGroup* findSupportGroup(int modelId) const;
+    // Takes every group of the model out of the list and has it deleted on
+    // its own thread (the render pass drops the groups of deleted models;
+    // their GPU buffers go to GlReleaseQueue).
+    virtual void retireSupportGroupsOf(int modelId);
+    // A copy of the group list, taken under its lock.
+    QList<SupportGroup*> groupsSnapshot() const;
 
     // The model of the group was marked deleted.
     virtual void markModelDeleted(SupportGroup* group);
@@ -58,7 +66,10 @@ public:
     virtual void redo();
 
     // One group per model that has supports; owned by the implementation.
+    // The GUI, job and render threads all read it: changes and searches
+    // hold groupListMutex.
     QList<SupportGroup*> supportGroups;
+    mutable QMutex groupListMutex;
     // Colour of unselected support parts, 0xRRGGBB (the "supportColor"
     // default until the settings are read).
     quint32 supportColorRgb = 0xacc8c8;

@@ -18,6 +18,12 @@ void ViewStatePort::install(ViewStatePort* view) { slot.install(view); }
 void ViewStatePort::installMaker(ViewStatePort* (*maker)()) { slot.installMaker(maker); }
 ViewStatePort::~ViewStatePort() { slot.uninstall(this); }
 
+QMutex& ViewStatePort::renderMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
 void ViewStatePort::setUiMode(const QString& mode)
 {
     {

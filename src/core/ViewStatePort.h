@@ -35,6 +35,13 @@ public:
     ViewStatePort() = default;
     ~ViewStatePort() override;
 
+    // The render mutex of the 3D view, one per process and not recursive:
+    // the render pass holds it for a whole frame and the view's mouse
+    // handlers for a whole event; other writers of the camera and the
+    // view's flags hold it around each write. Nothing called with it held
+    // may take it again.
+    static QMutex& renderMutex();
+
     // Kept current by the camera code whenever the view changes: P, T, R and
     // their product P x T x R. T x R maps model into camera coordinates.
     QMatrix4x4 projectionMatrix;

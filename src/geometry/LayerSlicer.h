@@ -8,7 +8,7 @@
 
 #include "core/Box2f.h"
 #include "geometry/SliceLayerEdge.h"
-#include "geometry/SliceTri.h"
+#include "core/SliceTri.h"
 
 class PolygonOffsetter;
 class SliceLayerOpenEndPnt;

@@ -2,12 +2,18 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QVector3D>
 
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "core/ElementMesh.h"
+#include "geometry/SectionDebugDump.h"
+#include "geometry/SectionDebugPort.h"
+#include "geometry/SectionTriangleSource.h"
 
 namespace {
 
@@ -111,10 +117,61 @@ struct Walker
     }
 };
 
+// The segments of a chain, each drawn with the triangle it came from.
+void dumpChain(SectionDebugDump& dump, const Walker& w, const std::vector<int>& chain,
+               const SectionTriangleSource& source)
+{
+    for (int s : chain) {
+        const SectionSeg& seg = w.segs[s];
+        dump.addCommand(SectionDebugDump::lineItem(QVector3D(seg.x0, seg.y0, 0), QVector3D(seg.x1, seg.y1, 0)),
+                        false);
+        if (s >= source.triangles->size())
+            continue;
+        QVector3D tri[3];
+        source.mesh->triangleByRef((*source.triangles)[s], tri, nullptr, nullptr);
+        for (QVector3D& corner : tri)
+            corner.setZ(corner.z() - source.zOffset);
+        dump.addCommand(SectionDebugDump::triangleItem(tri[0], tri[1], tri[2]), true);
+    }
+}
+
+// What the developer needs to see why paths stayed open: every path, the
+// closed ones, and for each open one its ends and the segments (with their
+// triangles) that meet there.
+void dumpOpenPaths(const Walker& w, const QList<QVector<QVector2D>>& paths,
+                   const QList<QVector<QVector2D>*>& open, const SectionTriangleSource& source)
+{
+    SectionDebugDump dump;
+    QList<const QVector<QVector2D>*> all;
+    QList<const QVector<QVector2D>*> closed;
+    for (const auto& p : paths) {
+        all.append(&p);
+        if (!isOpen(p))
+            closed.append(&p);
+    }
+    const int firstStored = dump.addPaths(all);
+    dump.addPaths(closed);
+    const bool withTriangles = source.triangles && source.mesh;
+    for (const QVector<QVector2D>* p : open) {
+        dump.addCommand(SectionDebugDump::pathItem(firstStored + all.indexOf(p)), false);
+        dump.addCommand(SectionDebugDump::pointItem(p->front().x(), p->front().y()), true);
+        dump.addCommand(SectionDebugDump::pointItem(p->back().x(), p->back().y()), true);
+        if (!withTriangles)
+            continue;
+        const auto starting = w.starts.find(keyOf(p->front().x(), p->front().y()));
+        if (starting != w.starts.end())
+            dumpChain(dump, w, starting->second, source);
+        const auto ending = w.ends.find(keyOf(p->back().x(), p->back().y()));
+        if (ending != w.ends.end())
+            dumpChain(dump, w, ending->second, source);
+    }
+    SectionDebugPort::instance()->showDump(dump);
+}
+
 } // namespace
 
 bool PathGenerator::segsToPath(const QVector<SectionSeg>& segs, QList<QVector<QVector2D>>& paths,
-                               const QVector2D& offset, bool join)
+                               const QVector2D& offset, bool join, const SectionTriangleSource* source)
 {
     if (segs.isEmpty()) {
         qDebug() << "           !!!!PathGenerator<T>::segsToPath:"
@@ -150,6 +207,8 @@ bool PathGenerator::segsToPath(const QVector<SectionSeg>& segs, QList<QVector<QV
             if (isOpen(p))
                 open.append(&p);
         }
+        if (source && !open.isEmpty() && !SectionDebugPort::instance()->isShown())
+            dumpOpenPaths(w, paths, open, *source);
         for (float t = 0.1f; !open.isEmpty(); t *= 2) {
             joinOpenPathsByDistance(open, t);
             QList<QVector<QVector2D>*> still;

@@ -88,10 +88,10 @@ bool sliceTriangle(const QVector3D tri[3], float h, QVector<SectionSeg>& segs)
 }
 
 bool segsToStdPaths(QVector<SectionSeg>& segs, std::vector<std::vector<QVector2D>>& out,
-                    const QVector2D& offset, bool join)
+                    const QVector2D& offset, bool join, const SectionTriangleSource* source)
 {
     QList<QVector<QVector2D>> paths;
-    PathGenerator::segsToPath(segs, paths, offset, join);
+    PathGenerator::segsToPath(segs, paths, offset, join, source);
     for (const auto& p : paths)
         out.emplace_back(p.begin(), p.end());
     return true;

@@ -1,4 +1,5 @@
 #include "io/MyFileDialog.h"
+#include "io/TranslationEditorPort.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -282,6 +283,10 @@ bool MyFileDialog::actOnFiles_(const QString& type, const QStringList& paths)
         view->importMachineConfig(paths.first(), nullptr, QString());
         return true;
     }
+    if (type == QLatin1String("import_po")) {
+        TranslationEditorPort::instance()->importPoFile(paths.first());
+        return true;
+    }
     return false;
 }
 
@@ -323,6 +328,10 @@ bool MyFileDialog::actOnSaves_(const QString& type, const QString& path)
     }
     if (type == QLatin1String("save_all_record_cmd")) {
         CommandRecorderPort::instance()->saveAllRecordsToFile(path);
+        return true;
+    }
+    if (type == QLatin1String("export_po")) {
+        TranslationEditorPort::instance()->writePoFile(path);
         return true;
     }
     if (type == QLatin1String("save_preview_img")) {

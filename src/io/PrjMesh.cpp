@@ -6,13 +6,18 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/PreviewImageCoderPort.h"
+#include "io/MeshLoaderProxy.h"
 #include "io/ModelFileHelper.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "core/SupportSetPort.h"
 #include "settings/ModelListPort.h"
+#include "slicer/SlicerJob.h"
+#include "core/ViewStatePort.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
@@ -217,12 +222,42 @@ int PrjMesh::writeProject_(const QString& path)
     return 0;
 }
 
-// No view capture reaches the writer in this build (the 3D view takes
-// none), so the preview block holds an empty picture.
+// The render pass answers the main slicing job's capture request in its
+// next frame. A minimised window paints none: the wait is bounded, and an
+// unanswered request is withdrawn so no later frame takes it up.
+QImage PrjMesh::captureView_()
+{
+    ViewStatePort* view = ViewStatePort::instance();
+    SlicerJob* job = MeshLoaderProxy::getInstance()->mainSlicerJob;
+    if (!job || !view->firstFramePainted)
+        return QImage();
+    job->screenshotRequested = true;
+    emit view->updateRequestSig();
+    QElapsedTimer waited;
+    waited.start();
+    while (job->screenshotRequested && view->firstFramePainted && waited.elapsed() < captureWaitLimitMs)
+        QThread::msleep(captureWaitStepMs);
+    if (job->screenshotRequested) {
+        job->screenshotRequested = false;
+        return QImage();
+    }
+    return job->screenshot();
+}
+
+// The picture of the scene, without the unselected models for a selection
+// save; none while a project replaces the scene (its models are set aside).
 bool PrjMesh::writePreview_(QIODevice& file, bool selectionSave)
 {
-    Q_UNUSED(selectionSave);
-    return PreviewImageCoderPort::instance()->writeProjectPreview(QImage(), file, false, true, QSize());
+    QImage picture;
+    if (!ModelSet::getInstance()->hasHiddenModels()) {
+        ModelListPort* list = ModelListPort::instance();
+        if (selectionSave)
+            list->backVisible();
+        picture = captureView_();
+        if (selectionSave)
+            list->restoreVisible();
+    }
+    return PreviewImageCoderPort::instance()->writeProjectPreview(picture, file, false, true, QSize());
 }
 
 int PrjMesh::writeModel_(QFileDevice& file, Model* model, char* record, int index, int count)

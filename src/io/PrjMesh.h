@@ -41,11 +41,17 @@ public:
     static constexpr int nameSize = 256;
     static constexpr int supportHeadSize = 416;
     static constexpr int partItemSize = 72;
+    // The wait for the view's capture of the scene.
+    static constexpr int captureWaitStepMs = 50;
+    static constexpr int captureWaitLimitMs = 5000;
 
 private:
     PrjMesh();
     int writeProject_(const QString& path);
     bool writePreview_(QIODevice& file, bool selectionSave);
+    // The view's capture of the scene; empty when the view has never painted
+    // or does not answer within captureWaitLimitMs.
+    static QImage captureView_();
     // 1 written, 0 stopped by cancel, -1 write error or file too large.
     int writeModel_(QFileDevice& file, Model* model, char* record, int index, int count);
     int writeSupportBlock_(QFileDevice& file, Model* model, SupportGroup* group, int index, int count);

@@ -29,6 +29,7 @@ public:
     int holePerspective() const override { return perspective; }
     // Ends the wait for a click that drills a hole (spelled so for QML).
     Q_INVOKABLE void clearDigHoldAppending() override;
+    bool isHolePending() const override { return digHoleAppending; }
     float farScale = 1.0f;
     // -1: by shape (50 circle, 6 hexagon, 4 square).
     int segmentCount = -1;

@@ -2,6 +2,7 @@
 
 #include "core/SaturatingCast.h"
 #include "settings/CurrentMachinePara.h"
+#include "slicer/IslandListPort.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -41,7 +42,20 @@ void PreviewPaiter::editPrintSummary(const std::function<void(PrintSummary&)>& e
         edit(summary);
     }
     updatePrintTime(0);
+    announceSummary_();
+}
+
+void PreviewPaiter::announceSummary_()
+{
     emit printSummary_Notify();
+    for (void (PreviewPaiter::*notify)() :
+         {&PreviewPaiter::volume_Notify, &PreviewPaiter::price_Notify, &PreviewPaiter::time_Notify,
+          &PreviewPaiter::machineType_Notify, &PreviewPaiter::machineName_Notify, &PreviewPaiter::currFileName_Notify,
+          &PreviewPaiter::weight_Notify, &PreviewPaiter::layerHeight_Notify, &PreviewPaiter::normalExposureTime_Notify,
+          &PreviewPaiter::bottomLayerExposureTime_Notify, &PreviewPaiter::volumeInfo_Notify,
+          &PreviewPaiter::bVolumeValid_Notify, &PreviewPaiter::bottomLayerCount_Notify,
+          &PreviewPaiter::totalLayer_Notify})
+        emit(this->*notify)();
 }
 
 PreviewPaiter::PrintSummary PreviewPaiter::printSummary() const
@@ -186,6 +200,18 @@ void PreviewPaiter::setLayerImageSize(int width, int height, float aspect)
         layerImage = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
     }
     updateViewRect();
+    IslandListPort::instance()->setInitialView(QPointF(viewCenterX, viewCenterY), viewScale);
+}
+
+void PreviewPaiter::setViewCentre(double x, double y)
+{
+    viewCenterX = x;
+    viewCenterY = y;
+}
+
+void PreviewPaiter::setViewScale(double scale)
+{
+    viewScale = scale;
 }
 
 void PreviewPaiter::updateViewRect()

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMutex>
+#include <QPointF>
 #include <QQuickPaintedItem>
 #include <QString>
 
@@ -19,6 +20,21 @@
 class PreviewPaiter : public QQuickPaintedItem, public LayerPreviewPort
 {
     Q_OBJECT
+    // The print summary as the preview's summary panel reads it.
+    Q_PROPERTY(double volume READ getVolume NOTIFY volume_Notify)
+    Q_PROPERTY(QString price READ priceText NOTIFY price_Notify)
+    Q_PROPERTY(QString time READ timeText NOTIFY time_Notify)
+    Q_PROPERTY(QString machineType READ getMachineType NOTIFY machineType_Notify)
+    Q_PROPERTY(QString machineName READ getMachineName NOTIFY machineName_Notify)
+    Q_PROPERTY(QString currFileName READ getCurrFileName NOTIFY currFileName_Notify)
+    Q_PROPERTY(double weight READ getWeight NOTIFY weight_Notify)
+    Q_PROPERTY(QString layerHeight READ getLayerHeight NOTIFY layerHeight_Notify)
+    Q_PROPERTY(QString normalExposureTime READ getNormalExposureTime NOTIFY normalExposureTime_Notify)
+    Q_PROPERTY(QString bottomLayerExposureTime READ getBottomLayerExposureTime NOTIFY bottomLayerExposureTime_Notify)
+    Q_PROPERTY(QString volumeInfo READ getVolumeInfo NOTIFY volumeInfo_Notify)
+    Q_PROPERTY(bool bVolumeValid READ getBVolumeValid NOTIFY bVolumeValid_Notify)
+    Q_PROPERTY(int bottomLayerCount READ getBottomLayerCount NOTIFY bottomLayerCount_Notify)
+    Q_PROPERTY(int totalLayer READ getTotalLayer NOTIFY totalLayer_Notify)
 public:
     using PrintSummary = ::PrintSummary;
 
@@ -48,17 +64,56 @@ public:
     void setLayerImageSize(int width, int height, float aspect) override;
     void repaintLayer() override { update(); }
     void updateViewRect();
+    // Centre (layer-image pixels) and scale of the view, as the island list
+    // zooms onto an island; updateViewRect applies them.
+    void setViewCentre(double x, double y);
+    void setViewScale(double scale);
+    QPointF viewCentre() const { return QPointF(viewCenterX, viewCenterY); }
+    double getViewScale() const { return viewScale; }
+    // Size of the item in device pixels.
+    int itemPixelWidth() const { return viewPixelWidth; }
+    int itemPixelHeight() const { return viewPixelHeight; }
     void updateColorRamp();
     void paint(QPainter* painter) override;
+
+    double getVolume() const { return printSummary().volume; }
+    QString getMachineType() const { return printSummary().machineType; }
+    QString getMachineName() const { return printSummary().machineName; }
+    QString getCurrFileName() const { return printSummary().currFileName; }
+    double getWeight() const { return printSummary().weight; }
+    QString getLayerHeight() const { return summaryNumber_(printSummary().layerHeight); }
+    QString getNormalExposureTime() const { return summaryNumber_(printSummary().normalExposureTime); }
+    QString getBottomLayerExposureTime() const { return summaryNumber_(printSummary().bottomLayerExposureTime); }
+    QString getVolumeInfo() const { return printSummary().volumeInfo; }
+    bool getBVolumeValid() const { return printSummary().bVolumeValid; }
+    int getBottomLayerCount() const { return printSummary().bottomLayerCount; }
+    int getTotalLayer() const { return printSummary().totalLayer; }
 
     Q_INVOKABLE void setSubPictureExportEnable(bool enable) { subPictureExportEnabled = enable; }
 
 
 signals:
     void printSummary_Notify();
+    void volume_Notify();
+    void price_Notify();
     void time_Notify();
+    void machineType_Notify();
+    void machineName_Notify();
+    void currFileName_Notify();
+    void weight_Notify();
+    void layerHeight_Notify();
+    void normalExposureTime_Notify();
+    void bottomLayerExposureTime_Notify();
+    void volumeInfo_Notify();
+    void bVolumeValid_Notify();
+    void bottomLayerCount_Notify();
+    void totalLayer_Notify();
 
 private:
+    // A stored number as the summary shows it (general format, 6 digits).
+    static QString summaryNumber_(double value) { return QString::number(value, 'g', 6); }
+    // Tells the summary's readers that any of its values may have changed.
+    void announceSummary_();
     static double motionTimeOf_(const PrintSummary& s, bool bottom,
                                 const QHash<QString, MotionFactors>& table);
     double compensationSeconds_() const;

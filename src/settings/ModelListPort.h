@@ -28,4 +28,8 @@ public:
     virtual void resetProject();
     // Removes every scene model with that unique name.
     virtual void deleteModelbyUniqueName(QString name);
+    // Hides the unselected models for a capture of the selection, and shows
+    // them again afterwards.
+    virtual void backVisible() {}
+    virtual void restoreVisible() {}
 };

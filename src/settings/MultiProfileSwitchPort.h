@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <QVector>
+
 // Whether a job is sliced with several print profiles, and by which rule. The
 // multi-profile rules (MultiProfileModel) implement it and are installed at
 // start-up; until then one profile is used.
@@ -16,4 +19,13 @@ public:
     virtual bool getEnabled() const { return false; }
     // 0 by height band, 1 by model, 2 by layer area.
     virtual int getMode() const { return 0; }
+
+    // The end height and colour of every rule, in list order, as the 3D view
+    // draws the height bands (any thread).
+    struct HeightBand
+    {
+        float endHeight = 0.0f;
+        QColor colour;
+    };
+    virtual QVector<HeightBand> heightBands() const { return {}; }
 };

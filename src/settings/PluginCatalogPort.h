@@ -32,4 +32,5 @@ public:
     virtual bool installPackage(const QString& package);
     // Shows or hides the plug-in page.
     virtual void setPluginUiVisible(bool visible);
+    virtual bool getPluginUiVisible() const { return false; }
 };

@@ -15,3 +15,4 @@ void IslandListPort::clearData() {}
 void IslandListPort::sortByLayer() {}
 void IslandListPort::updateModel() {}
 void IslandListPort::appendIsland(const IslandInfo&) {}
+void IslandListPort::setInitialView(QPointF, double) {}

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointF>
+
 struct IslandInfo;
 
-// The island list of the island dialog, as the island run fills it. The list
-// model (IslandInfoListModel) implements it and is installed at start-up; until
-// then the islands found are listed nowhere. GUI thread: the run hands its
+// The island list of the island dialog, as the island run fills it. The tree
+// model (SpecificIslandInfoListModel) implements it and is installed at
+// start-up; until then the islands found are listed nowhere. GUI thread: the run hands its
 // lists over with queued calls.
 class IslandListPort
 {
@@ -18,10 +20,14 @@ public:
 
     // Empties both island lists; the shown rows stay until updateModel.
     virtual void clearData();
-    // Both lists in ascending numeric layer order (stable within a layer).
+    // Both lists in ascending numeric layer order; islands of one layer come
+    // out most recently appended first.
     virtual void sortByLayer();
-    // Rebuilds the rows from the first list and resets the model.
+    // Rebuilds the rows from the list on show and resets the model.
     virtual void updateModel();
     // Appends to the first list.
     virtual void appendIsland(const IslandInfo& info);
+    // The layer preview's whole-layer view (centre in layer-image pixels and
+    // scale), to return to from an island (GUI thread).
+    virtual void setInitialView(QPointF centre, double scale);
 };

@@ -124,6 +124,8 @@ public:
     int heightToLayerIndex(float z) const;
     float layerIndexToHeight(int index) const;
     int layerCount() const { return int(layers_.size()); }
+    // Held while a layer's contours are read (getLayer hands out the record).
+    QMutex& layerMutex() { return layerMutex_; }
     // What the layer walk of the last scene run went through; null otherwise.
     std::shared_ptr<const LayerWalkInputs> walkInputs() const { return sceneRun_ ? walkInputs_ : nullptr; }
 

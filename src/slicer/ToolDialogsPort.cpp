@@ -13,3 +13,4 @@ ToolDialogsPort::~ToolDialogsPort() { slot.uninstall(this); }
 
 void ToolDialogsPort::setIslandInfoDialogVisible(bool) {}
 void ToolDialogsPort::setDialogSlicerOptionVisible(bool) {}
+void ToolDialogsPort::setDialogScreenShotVisible(bool) {}

@@ -2,9 +2,11 @@
 
 #include "app/CmdRecord.h"
 #include "app/CrashDialog.h"
+#include "app/DebugInfoModel.h"
 #include "app/DialogManage.h"
+#include "app/EditPo.h"
 #include "app/GlobalPara.h"
-#include "app/IslandInfoListModel.h"
+#include "app/SpecificIslandInfoListModel.h"
 #include "app/MultiProfileModel.h"
 #include "app/MyMessageDialog.h"
 #include "app/RecentFileListModel.h"
@@ -27,6 +29,7 @@
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
+#include "view/render/ToolHandleRender.h"
 
 namespace {
 SupportEngine* makeSupportEngine()
@@ -67,7 +70,7 @@ void installWindowPorts()
     ModelListPort::installMaker(&made<ModelListPort, LoadedFileListModel>);
     MultiProfileSwitchPort::installMaker(&made<MultiProfileSwitchPort, MultiProfileModel>);
     MultiProfileWalkPort::installMaker(&made<MultiProfileWalkPort, MultiProfileModel>);
-    IslandListPort::installMaker(&made<IslandListPort, IslandInfoListModel>);
+    IslandListPort::installMaker(&made<IslandListPort, SpecificIslandInfoListModel>);
     PictureDesignerPort::installMaker(&made<PictureDesignerPort, PictureLayerListModel>);
     FileDialogPort::installMaker(&made<FileDialogPort, MyFileDialog>);
     OperationSignalPort::installMaker(&made<OperationSignalPort, ToolsProxy>);
@@ -77,5 +80,8 @@ void installWindowPorts()
     SavingStatePort::installMaker(&made<SavingStatePort, MeshLoaderProxy>);
     IslandPixelsPort::installMaker(&made<IslandPixelsPort, PixelProcessSave>);
     SettingsStorePort::installMaker(&made<SettingsStorePort, ConfigSet>);
+    TranslationEditorPort::installMaker(&made<TranslationEditorPort, EditPo>);
+    SectionDebugPort::installMaker(&made<SectionDebugPort, DebugInfoModel>);
+    HandleRenderPort::installMaker(&made<HandleRenderPort, ToolHandleRender>);
     SupportEngine::installFactory(&makeSupportEngine);
 }

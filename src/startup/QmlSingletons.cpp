@@ -1,13 +1,24 @@
 #include "startup/QmlSingletons.h"
 
+#include "app/CollisionDetectModel.h"
 #include "app/CrashDialog.h"
+#include "app/DebugInfoModel.h"
 #include "app/DialogManage.h"
 #include "app/ExampleListModel.h"
+#include "app/EditPo.h"
+#include "app/EditPoModel.h"
 #include "app/GlobalPara.h"
+#include "app/LanguageSel.h"
+#include "app/FloatWindowManage.h"
+#include "app/IconContainerManage.h"
+#include "app/IconContainerModel.h"
 #include "app/MultiProfileModel.h"
 #include "app/MyMessageDialog.h"
 #include "app/MyTest.h"
 #include "app/RecentFileListModel.h"
+#include "app/RepairInfoModel.h"
+#include "app/SuspendDetectModel.h"
+#include "app/SymmetricalSupportModel.h"
 #include "platform/PcInfo.h"
 #include "app/Theme.h"
 #include "io/MeshFaceSet.h"
@@ -16,6 +27,7 @@
 #include "tools/ToolsProxy.h"
 #include "meshedit/DigHoleOp.h"
 #include "picture/PictureLayerListModel.h"
+#include "picture/PreviewPaiter.h"
 #include "picture/PixelProcessSave.h"
 #include "plugin/PluginManager.h"
 #include "settings/ConfigSet.h"
@@ -30,7 +42,13 @@
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
+#include "view/MainWindow.h"
+#include "view/MeasurePainter.h"
+#include "view/OpenGLItem.h"
+#include "view/QmlOpenglTexture.h"
+#include "view/SelectPainter.h"
 #include "view/WindowOpPara.h"
+#include "view/render/OpenGlHelper.h"
 
 #include <QQmlEngine>
 #include <QSharedPointer>
@@ -70,6 +88,17 @@ void registerSingleton(const char* qmlName)
 
 } // namespace
 
+// The creatable types, in start-up's order.
+void registerQmlTypes()
+{
+    qmlRegisterType<MainWindow>(kQmlModuleUri, 1, 0, "MainWindow");
+    qmlRegisterType<PreviewPaiter>(kQmlModuleUri, 1, 0, "PreviewPaiter");
+    qmlRegisterType<IconContainerModel>(kQmlModuleUri, 1, 0, "IconContainerModel");
+    qmlRegisterType<SelectPainter>(kQmlModuleUri, 1, 0, "SelectPainter");
+    qmlRegisterType<MeasurePainter>(kQmlModuleUri, 1, 0, "MeasurePainter");
+    qmlRegisterType<OpenGLItem>(kQmlModuleUri, 1, 0, "OpenGLItem");
+}
+
 void registerQmlSingletons()
 {
     registerSingleton<ToolsProxy>("ToolsProxy");
@@ -96,12 +125,24 @@ void registerQmlSingletons()
     registerSingleton<ExampleListModel>("ExampleListModel");
     registerSingleton<Theme>("Theme");
     registerSingleton<Theme>("T");
+    registerSingleton<IconContainerManage>("IconContainerManage");
+    registerSingleton<FloatWindowManage>("FloatWindowManage");
     registerSingleton<DialogManage>("DialogManage");
     registerSingleton<MultiProfileModel>("MultiProfileModel");
     registerSingleton<VendorListModel>("VendorListModel");
+    registerSingleton<SymmetricalSupportModel>("SymmetricalSupportModel");
+    registerSingleton<SuspendDetectModel>("SuspendDetectModel");
+    registerSingleton<CollisionDetectModel>("CollisionDetectModel");
     registerSingleton<PictureLayerListModel>("PictureLayerListModel");
+    registerSingleton<DebugInfoModel>("DebugInfoModel");
     registerSingleton<QmlSignalProxy>("QmlSignalProxy");
     registerSingleton<LonelyIsland>("LonelyIsland");
     registerSingleton<LonelyIslandTools>("LonelyIslandTools");
     registerSingleton<PixelProcessSave>("PixelProcessSave");
+    registerSingleton<LanguageSel>("LanguageSel");
+    registerSingleton<EditPo>("EditPo");
+    registerSingleton<EditPoModel>("EditPoModel");
+    registerSingleton<RepairInfoModel>("RepairInfoModel");
+    registerSingleton<QmlOpenglTexture>("QmlOpenglTexture");
+    registerSingleton<OpenGlHelper>("OpenGlHelper");
 }

@@ -1,6 +1,8 @@
 #include "support/SupportGroup.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <cmath>
 #include <utility>
@@ -36,6 +38,22 @@ void SupportGroup::clearSupports()
         clearPending = true;
     else
         clearParts();
+}
+
+void SupportGroup::waitForPendingClear(int limitMs)
+{
+    if (!clearPending)
+        return;
+    ViewStatePort* view = ViewStatePort::instance();
+    emit view->updateRequestSig();
+    QElapsedTimer waited;
+    waited.start();
+    while (clearPending && waited.elapsed() < limitMs)
+        QThread::msleep(10);
+    if (clearPending) {
+        QMutexLocker frame(&ViewStatePort::renderMutex());
+        clearParts();
+    }
 }
 
 void SupportGroup::copySupportsFrom(SupportGroup* destination, SupportGroup* source)

@@ -35,6 +35,12 @@ public:
     void clearParts();
     // Removes every part; while the view paints, the render pass does it.
     void clearSupports();
+    // For a job that needs the group empty: waits (asking the view for a
+    // frame) until a clear put off to the render pass has been done, at
+    // most limitMs; after that the clear is done here, under the render
+    // mutex, so that no frame draws the parts meanwhile.
+    void waitForPendingClear(int limitMs = pendingClearWaitMs);
+    static constexpr int pendingClearWaitMs = 5000;
     // Appends to destination a copy of every part of source.
     static void copySupportsFrom(SupportGroup* destination, SupportGroup* source);
     // After a project load, with mutex held: small pillars stored bottom

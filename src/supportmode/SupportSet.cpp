@@ -1,8 +1,10 @@
 #include "supportmode/SupportSet.h"
 
+#include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 
 SupportSet* SupportSet::getInstance()
@@ -11,7 +13,7 @@ SupportSet* SupportSet::getInstance()
     return instance;
 }
 
-SupportGroup* SupportSet::findSupportGroup(int modelId) const
+SupportGroup* SupportSet::findLocked_(int modelId) const
 {
     for (SupportGroup* group : supportGroups)
         if (group->modelId == modelId)
@@ -19,11 +21,26 @@ SupportGroup* SupportSet::findSupportGroup(int modelId) const
     return nullptr;
 }
 
+SupportGroup* SupportSet::findSupportGroup(int modelId) const
+{
+    QMutexLocker lock(&groupListMutex);
+    return findLocked_(modelId);
+}
+
+// A group made on a job thread is handed to the GUI thread at once: its
+// signals are answered there and it is deleted there.
 SupportGroup* SupportSet::getSupportGroup(int modelId)
 {
-    if (SupportGroup* group = findSupportGroup(modelId))
+    QMutexLocker lock(&groupListMutex);
+    if (SupportGroup* group = findLocked_(modelId))
         return group;
     auto* group = new SupportGroup(modelId);
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && group->thread() != application->thread()) {
+        group->moveToThread(application->thread());
+        if (auto* engine = dynamic_cast<QObject*>(group->engine))
+            engine->moveToThread(application->thread());
+    }
     supportGroups.append(group);
     return group;
 }
@@ -34,19 +51,36 @@ void SupportSet::markModelDeleted(SupportGroup* group)
         group->modelDeleted = true;
 }
 
-void SupportSet::deleteSupportGroupsOf(int modelId)
+QList<SupportGroup*> SupportSet::takeGroupsOf_(int modelId)
 {
+    QMutexLocker lock(&groupListMutex);
+    QList<SupportGroup*> taken;
     for (int i = 0; i < supportGroups.size();) {
         if (supportGroups[i]->modelId == modelId)
-            delete supportGroups.takeAt(i);
+            taken.append(supportGroups.takeAt(i));
         else
             ++i;
     }
+    return taken;
+}
+
+void SupportSet::deleteSupportGroupsOf(int modelId)
+{
+    qDeleteAll(takeGroupsOf_(modelId));
+}
+
+void SupportSet::retireSupportGroupsOf(int modelId)
+{
+    for (SupportGroup* group : takeGroupsOf_(modelId))
+        group->deleteLater();
 }
 
 void SupportSet::deleteSupportGroup(SupportGroup* group)
 {
-    supportGroups.removeAll(group);
+    {
+        QMutexLocker lock(&groupListMutex);
+        supportGroups.removeAll(group);
+    }
     delete group;
 }
 

@@ -27,6 +27,7 @@ public:
 
     void markModelDeleted(SupportGroup* group) override;
     void deleteSupportGroupsOf(int modelId) override;
+    void retireSupportGroupsOf(int modelId) override;
     void deleteSupportGroup(SupportGroup* group) override;
     void copySupports(SupportGroup* destination, SupportGroup* source) override;
     void clearIfPending(SupportGroup* group) override;
@@ -40,4 +41,6 @@ public:
 
 private:
     SupportSet() = default;
+    SupportGroup* findLocked_(int modelId) const;
+    QList<SupportGroup*> takeGroupsOf_(int modelId);
 };

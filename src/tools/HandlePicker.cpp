@@ -1,6 +1,8 @@
 #include "tools/HandlePicker.h"
 
 #include "core/CodeGenerateModel.h"
+#include "core/ViewStatePort.h"
+#include "tools/HandleRenderPort.h"
 
 #include <QColor>
 
@@ -36,4 +38,31 @@ void HandlePicker::takeMesh(QVector<float>& own, QVector<float>& generated, Gene
     if (generated.isEmpty())
         (CodeGenerateModel::getInstance()->*generate)(generated);
     own = generated;
+}
+
+QVector3D HandlePicker::highlightColour(int handle)
+{
+    static const QVector3D highlights[3] = {{0.8f, 0.3f, 0.3f}, {0.3f, 0.8f, 0.3f}, {0.3f, 0.3f, 0.8f}};
+    return highlights[handle];
+}
+
+int HandlePicker::drawAndPick(const QVector<float>& mesh, const QMatrix4x4 (&rotations)[3],
+                              const int (&drawOrder)[3], const QVector4D* placement) const
+{
+    HandleRenderPort* renderer = HandleRenderPort::instance();
+    QVector<HandleRenderPort::Handle> handles;
+    for (int handle : drawOrder)
+        handles.append({rotations[handle], colours[handle]});
+    // The renderer may move a placement it is given; each pass gets a copy.
+    QVector4D pickPlacement = placement ? *placement : QVector4D();
+    const QImage picture = renderer->drawHandles(mesh, handles, placement ? &pickPlacement : nullptr, true);
+    const ViewStatePort* view = ViewStatePort::instance();
+    const int hovered = handleAt(picture, view->lastMousePos, view->devicePixelRatio);
+    for (int i = 0; i < 3; ++i) {
+        if (drawOrder[i] == hovered)
+            handles[i].colour = highlightColour(hovered);
+    }
+    QVector4D screenPlacement = placement ? *placement : QVector4D();
+    renderer->drawHandles(mesh, handles, placement ? &screenPlacement : nullptr, false);
+    return hovered;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QMatrix4x4>
 #include <QPointF>
+#include <QVector4D>
 #include <QVector3D>
 #include <QVector>
 
@@ -21,6 +23,18 @@ public:
     int handleAt(const QImage& pickImage, const QPoint& mouse, float devicePixelRatio) const;
 
     const QVector3D& colour(int handle) const { return colours[handle]; }
+
+    // The two passes of a tool's handles in one frame (render thread): the
+    // handles in their pick colours into the pick picture, whose pixel under
+    // the view's last mouse position gives the hovered handle (returned,
+    // -1 for none); then on screen, the hovered handle in its highlight
+    // colour. rotations are per handle (X, Y, Z), drawn in drawOrder;
+    // placement as HandleRenderPort::drawHandles takes it.
+    int drawAndPick(const QVector<float>& mesh, const QMatrix4x4 (&rotations)[3], const int (&drawOrder)[3],
+                    const QVector4D* placement) const;
+
+    // Highlight colours of a hovered handle X, Y, Z.
+    static QVector3D highlightColour(int handle);
 
     using Generator = void (CodeGenerateModel::*)(QVector<float>&);
     // Copies a handle mesh of CodeGenerateModel into own, generating it there

@@ -251,6 +251,19 @@ void RotateOp::drawPreview()
         return;
     CodeGenerateModel* meshes = CodeGenerateModel::getInstance();
     HandlePicker::takeMesh(ringMesh, meshes->_m_ringVertices, &CodeGenerateModel::genRotateModel);
+    // The ring mesh lies in the XY plane: each ring is turned onto its axis.
+    QMatrix4x4 turns[3];
+    turns[0].rotate(-90, 0, 1, 0);
+    turns[1].rotate(90, 1, 0, 0);
+    turns[2].rotate(90, 0, 0, 1);
+    QVector4D centre;
+    const bool atGroupCentre = ModelPanelPort::instance()->bRotateByCombinationCenter;
+    if (atGroupCentre) {
+        const QVector<QVector3D> corners = getGroupBoxCorners(1, {});
+        if (corners.size() == 9)
+            centre = QVector4D(corners.at(8), 1.0f);
+    }
+    hoverHandle = picker().drawAndPick(ringMesh, turns, {1, 2, 0}, atGroupCentre ? &centre : nullptr);
 }
 
 void RotateOp::handleMouseEvent(QMouseEvent* event)

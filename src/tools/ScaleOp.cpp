@@ -198,8 +198,8 @@ void ScaleOp::updateHandleMatrices()
     }
 }
 
-// The handles are drawn with the view's renderers; until they are available
-// only the handle matrices, which drags rely on, are kept up to date.
+// The handle matrices follow the model's own axes; drags use those of the
+// last drawn frame.
 void ScaleOp::drawPreview()
 {
     if (!ModelPanelPort::instance()->scaleUiVisible)
@@ -209,6 +209,8 @@ void ScaleOp::drawPreview()
     if (!ViewStatePort::instance()->currentModel)
         return;
     updateHandleMatrices();
+    const QMatrix4x4 matrices[3] = {handleMatrixX, handleMatrixY, handleMatrixZ};
+    hoverHandle = picker().drawAndPick(scaleHandleMesh, matrices, {0, 1, 2}, nullptr);
 }
 
 void ScaleOp::handleMouseEvent(QMouseEvent* event)

@@ -219,8 +219,8 @@ bool TransformOp::grabHandle()
     return hoverHandle != -1;
 }
 
-// The arrows are drawn, and picked, with the view's renderers; until they
-// are available no pick pass runs and no arrow is hovered.
+// The arrows are drawn, and picked, with the view's marker renderer at the
+// current model.
 void TransformOp::drawPreview()
 {
     if (!ModelPanelPort::instance()->transformUiVisible)
@@ -231,6 +231,11 @@ void TransformOp::drawPreview()
     if (!view->currentModel || !ModelSet::getInstance()->contains(view->currentModel) || view->isSupportMode ||
         view->modelViewCurrIndex == 2)
         return;
+    QMatrix4x4 turns[3];
+    turns[0].rotate(90, 1, 0, 0);
+    turns[1].rotate(90, 0, 0, 1);
+    turns[2].rotate(-90, 0, 1, 0);
+    hoverHandle = picker().drawAndPick(arrowMesh, turns, {0, 1, 2}, nullptr);
 }
 
 double TransformOp::dragLimit()

@@ -1,5 +1,19 @@
 #include "view/CalModelVolume.h"
 
+#include "core/MeshIterator.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "core/SupportSetPort.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "view/QmlSignalProxy.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <cmath>
+
 CalModelVolume* CalModelVolume::getInstance()
 {
     static CalModelVolume* instance = new CalModelVolume();
@@ -9,10 +23,67 @@ CalModelVolume* CalModelVolume::getInstance()
 CalModelVolume::CalModelVolume()
 {
     name = QStringLiteral("CalModelVolume");
+    // The completion belongs to the GUI thread, whoever made the job first.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        moveToThread(app->thread());
+    connect(this, &Job::doneSig, this, &CalModelVolume::publish_);
+}
+
+double CalModelVolume::meshVolume(ElementMesh& mesh, const QMatrix4x4& linear)
+{
+    double sixfold = 0.0;
+    MeshIterator walk(&mesh);
+    QVector3D v[3];
+    while (walk.nextLiveTriangle(v)) {
+        const QVector3D a = linear.map(v[0]), b = linear.map(v[1]), c = linear.map(v[2]);
+        sixfold += double(a.x()) * (double(b.y()) * c.z() - double(b.z()) * c.y()) -
+                   double(a.y()) * (double(b.x()) * c.z() - double(b.z()) * c.x()) +
+                   double(a.z()) * (double(b.x()) * c.y() - double(b.y()) * c.x());
+    }
+    return std::fabs(sixfold) / 6.0;
 }
 
 void CalModelVolume::exec()
 {
-    modelVolume = 0.0f;
-    supportVolume = 0.0f;
+    double models = 0.0;
+    double supports = 0.0;
+    SupportSetPort* supportSet = SupportSetPort::instance();
+    for (Model* model : ModelSet::getInstance()->models()) {
+        if (cancelRequested)
+            return;
+        if (model->_m_deleted)
+            continue;
+        {
+            QMutexLocker lock(&model->_m_mutex);
+            QMatrix4x4 linear;
+            model->getLinearMatrix(linear);
+            models += meshVolume(model->_m_mesh, linear);
+        }
+        SupportGroup* group = supportSet->findSupportGroup(model->_m_id);
+        if (!group || group->modelDeleted)
+            continue;
+        QMutexLocker lock(&group->mutex);
+        for (SupportPart* part : qAsConst(group->parts))
+            supports += meshVolume(part->mesh, QMatrix4x4());
+    }
+    modelVolume = float(models);
+    supportVolume = float(supports);
+}
+
+void CalModelVolume::cancel()
+{
+    cancelRequested = true;
+    qDebug() << "calVolume Cancel" << 346 << "CalModelVolume::cancel";
+}
+
+void CalModelVolume::publish_()
+{
+    QmlSignalProxy* hub = QmlSignalProxy::getInstance();
+    hub->modelVolume = modelVolume;
+    emit hub->modelVolumeChanged();
+    hub->supportVolume = supportVolume;
+    emit hub->supportVolumeChanged();
+    emit hub->priceChanged();
+    emit hub->supportPriceChanged();
+    running = false;
 }

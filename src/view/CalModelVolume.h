@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QMatrix4x4>
+
 #include "jobs/Job.h"
 #include "tools/VolumeJobPort.h"
 
-// Background job that computes the volume of the scene's models and of
-// their supports. One per process, queued again for every update.
+class ElementMesh;
+
+// Background job that measures the volume of the scene's models (as placed:
+// rotated and scaled) and of their supports; its completion publishes both
+// through the QML signal hub. One per process, queued again for every update.
 class CalModelVolume : public Job, public VolumeJobPort
 {
     Q_OBJECT
@@ -16,9 +21,18 @@ public:
     Job* volumeJob() override { return this; }
     float lastModelVolume() const override { return modelVolume; }
 
+    // The volume a closed mesh encloses after the linear map (mm^3): the sum
+    // of the signed tetrahedra its triangles span with the origin.
+    static double meshVolume(ElementMesh& mesh, const QMatrix4x4& linear);
+
+    // Written by the job thread, read on the GUI thread (single float stores).
     float modelVolume = 0.0f;
     float supportVolume = 0.0f;
 
+public slots:
+    void cancel() override;
+
 private:
     CalModelVolume();
+    void publish_();
 };

@@ -46,7 +46,7 @@ float sideOrOne(int side)
 QVector3D WindowOpPara::rotationCentreShift_() const
 {
     // In support mode the view turns about the current model.
-    if (isSupportMode && currentModel && GlobalParaPort::instance()->getEnableSupportModelCenter())
+    if (isSupportMode && currentModel && GlobalParaPort::instance()->getBEnableSupportModelCenter())
         return centreOffset - currentModel->_m_position;
     return centreOffset;
 }

@@ -368,7 +368,7 @@ void WindowOpPara::startCentreAnimation_(const QVector3D& offset)
 void WindowOpPara::setSupportMode(bool enable)
 {
     const bool change = enable != isSupportMode;
-    if (currentModel && change && GlobalParaPort::instance()->getEnableSupportModelCenter())
+    if (currentModel && change && GlobalParaPort::instance()->getBEnableSupportModelCenter())
         startCentreAnimation_(enable ? currentModel->_m_position : -currentModel->_m_position);
     if (change) {
         CommandRecorderPort::instance()->record(enable ? QStringLiteral("enterSupportUI")
@@ -385,7 +385,7 @@ void WindowOpPara::setCurrentModel(bool selected, Model* model)
 {
     currentSelected = selected;
     if (selected && model) {
-        if (isSupportMode && GlobalParaPort::instance()->getEnableSupportModelCenter()) {
+        if (isSupportMode && GlobalParaPort::instance()->getBEnableSupportModelCenter()) {
             const QVector3D from = currentModel ? currentModel->_m_position : QVector3D();
             startCentreAnimation_(model->_m_position - from);
         }

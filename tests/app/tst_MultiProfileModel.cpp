@@ -17,6 +17,8 @@ private slots:
     void storedText_data();
     void storedText();
     void readingIsTolerant();
+    void namesWithSeparatorsReadBack_data();
+    void namesWithSeparatorsReadBack();
     void addSplitsLastRow();
     void addStopsAtBuildHeight();
     void deleteResetsLastRow();
@@ -87,6 +89,39 @@ void tst_MultiProfileModel::readingIsTolerant()
     rows = MultiProfileModel::parseRows(1, "x,P,a@&@&b;");
     QCOMPARE(rows[0]->typeIndex, 0);
     QCOMPARE(rows[0]->modelName, QStringList({"a", "", "b"}));
+    qDeleteAll(rows);
+}
+
+void tst_MultiProfileModel::namesWithSeparatorsReadBack_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QStringList>("models");
+    QTest::newRow("height") << 0 << "fine, 50%; slow" << QStringList();
+    QTest::newRow("model") << 1 << "a;b" << QStringList({"x@&y.stl", "z,1", "%41"});
+    QTest::newRow("area") << 2 << "edge@&core" << QStringList();
+}
+
+// Names holding the separators of the stored text come back whole.
+void tst_MultiProfileModel::namesWithSeparatorsReadBack()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, profile);
+    QFETCH(QStringList, models);
+    MultiProfileItem item;
+    item.profileName = profile;
+    item.modelName = models;
+    item.profileColor = QColor("#102030");
+    const QString text = MultiProfileModel::formatRows(mode, {&item});
+    QList<MultiProfileItem*> rows = MultiProfileModel::parseRows(mode, text);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0]->profileName, profile);
+    if (mode == 1)
+        QCOMPARE(rows[0]->modelName, models);
+    qDeleteAll(rows);
+    // Stored texts of names without those characters read as they always did.
+    rows = MultiProfileModel::parseRows(2, "600,50% off;");
+    QCOMPARE(rows[0]->profileName, QStringLiteral("50% off"));
     qDeleteAll(rows);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "formats/SliceFileFormat.h"
+#include "app/MultiProfileModel.h"
 #include "formats/SlicerJobLayerSource.h"
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
@@ -105,6 +106,9 @@ private:
 void tst_ConsoleReplay::initTestCase()
 {
     store = fixture.freshStore();
+    // As at start-up, the multi-profile rules exist before anything is
+    // recorded: making them writes their stored switches back.
+    MultiProfileModel::getInstance();
     Configuration* printer = store->createMachineConfig("Bench", "Default");
     store->changedMachine(printer->values.value("__name"));
     CurrentMachinePara* m = CurrentMachinePara::getInstance();
@@ -191,7 +195,9 @@ void tst_ConsoleReplay::recordedSliceRunIsReplayed()
     checkLayers_(sliced);
     const QString script = stopRecordingInto_("run.rcd");
     const QString line = QString::fromUtf8(SettingsFixture::readFile(script));
-    QVERIFY2(line.startsWith(QString("--@openFile \"%1\" --startSlice ").arg(model)), qPrintable(line));
+    // The load selects the new model, which is recorded too.
+    QVERIFY2(line.startsWith(QString("--@openFile \"%1\" --@selectModel \"0\" --startSlice ").arg(model)),
+             qPrintable(line));
     QVERIFY2(line.endsWith(QString(" --@saveFile \"%1\" \n").arg(sliced)), qPrintable(line));
 
     // Replayed on an empty scene, with the file gone.

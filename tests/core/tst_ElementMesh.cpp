@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "core/ElementMesh.h"
+#include "core/SliceTri.h"
 #include "core/MeshElement.h"
 #include "jobs/Job.h"
 #include "support/MeshGenerators.h"
@@ -27,6 +28,8 @@ private slots:
     void onePreprocessKindAtATime();
     void xyPreprocessReportsProgress();
     void highlightAndDirtyFlags();
+    void trianglesAtHeight_data();
+    void trianglesAtHeight();
 };
 
 void TestElementMesh::emptyMesh()
@@ -239,6 +242,38 @@ void TestElementMesh::highlightAndDirtyFlags()
     QCOMPARE(mesh.elements[2]->_m_highlightColor, QVector3D(0, 0.6f, 0.6f));
     mesh.setElementsDirty(true);
     QVERIFY(mesh.elements[0]->_m_needUpload && mesh.elements[2]->_m_needUpload);
+}
+
+void TestElementMesh::trianglesAtHeight_data()
+{
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<float>("height");
+    QTest::addColumn<int>("found");
+    // A triangle spanning x 0..2, y 0..4, z 0..8 and one lying at z = 10.
+    QTest::newRow("z through the first") << 0 << 4.0f << 1;
+    QTest::newRow("z at the flat one") << 0 << 10.0f << 1;
+    QTest::newRow("z just above the flat one") << 0 << 10.0001f << 1;
+    QTest::newRow("z beyond both") << 0 << 10.001f << 0;
+    QTest::newRow("x through both") << 1 << 1.0f << 2;
+    QTest::newRow("y past the first") << 2 << 4.5f << 0;
+    QTest::newRow("y at the first's edge") << 2 << 4.0f << 1;
+}
+
+void TestElementMesh::trianglesAtHeight()
+{
+    QFETCH(int, axis);
+    QFETCH(float, height);
+    QFETCH(int, found);
+    ElementMesh mesh;
+    mesh.addTriangle({0, 0, 0}, {2, 0, 8}, {0, 4, 4});
+    mesh.addTriangle({0, 5, 10}, {2, 5, 10}, {0, 6, 10});
+    std::vector<SliceTri*> tris;
+    mesh.getTrisAtHeight(height, axis, tris);
+    QCOMPARE(int(tris.size()), found);
+    for (SliceTri* tri : tris) {
+        QVERIFY(!tri->normal.isNull());
+        delete tri;
+    }
 }
 
 QTEST_GUILESS_MAIN(TestElementMesh)

@@ -1,6 +1,6 @@
 // Island detection over a sliced scene and over an opened slice file, the
 // island list model and the island tools the preview binds to.
-#include "app/IslandInfoListModel.h"
+#include "app/SpecificIslandInfoListModel.h"
 #include "picture/PixelProcessSave.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/LonelyIslandTools.h"
@@ -169,14 +169,18 @@ void tst_LonelyIsland::slicedSceneFindsTheFloatingCube()
     island->getLayerIslandPoints(floatingFirstLayer, points);
     // 2 mm at 0.1 mm pixels: a square of about 20 x 20.
     QVERIFY2(points.size() >= 19 * 19 && points.size() <= 22 * 22, qPrintable(QString::number(points.size())));
-    IslandInfoListModel* model = IslandInfoListModel::getInstance();
-    QCOMPARE(model->islandList().size(), 1);
-    const IslandInfo& info = model->islandList().first();
+    SpecificIslandInfoListModel* model = SpecificIslandInfoListModel::getInstance();
+    QCOMPARE(model->islandList.size(), 1);
+    const IslandInfo& info = model->islandList.first();
     QCOMPARE(info.layer, QString::number(floatingFirstLayer + 1));
     QVERIFY(info.label.startsWith(QStringLiteral("_ 0 x: ")));
     QVERIFY(std::abs(info.size.width() - 20) <= 2 && std::abs(info.size.height() - 20) <= 2);
+    // One node for the layer, with the island under it.
     QCOMPARE(model->rowCount(), 1);
-    QCOMPARE(model->data(model->index(0, 0), BasicTreeModel::NameRole).toString(), info.layer + info.label);
+    const QModelIndex layerNode = model->index(0, 0);
+    QCOMPARE(model->data(layerNode, BasicTreeModel::NameRole).toString(), info.layer);
+    QCOMPARE(model->data(model->index(0, 0, layerNode), BasicTreeModel::NameRole).toString(),
+             info.layer + info.label);
     QVERIFY(!island->getIsRuning());
 
     island->done_Slot(island.get());
@@ -213,7 +217,7 @@ void tst_LonelyIsland::listModelIsResetOnItsOwnThread()
 {
     openFile({layerOf({"........", "........", "........", "........", "........", "........"}),
               layerOf({"........", ".##.....", ".##.....", "........", "........", "......#."})});
-    IslandInfoListModel* model = IslandInfoListModel::getInstance();
+    SpecificIslandInfoListModel* model = SpecificIslandInfoListModel::getInstance();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVector<QThread*> resetThreads;
     const QMetaObject::Connection c = connect(
@@ -224,7 +228,9 @@ void tst_LonelyIsland::listModelIsResetOnItsOwnThread()
     QVERIFY(!resetThreads.isEmpty());
     for (QThread* t : resetThreads)
         QCOMPARE(t, model->thread());
-    QCOMPARE(model->rowCount(), 2);
+    // Both islands lie in one layer: one layer node with two islands.
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->rowCount(model->index(0, 0)), 2);
 }
 
 void tst_LonelyIsland::openedFileReadsOneLayerAtATime()
@@ -249,13 +255,14 @@ void tst_LonelyIsland::openedFileIslandsAndLabels()
     QVector<QPoint> points;
     island->getLayerIslandPoints(1, points);
     QCOMPARE(points.size(), 5);
-    const QVector<IslandInfo> infos = IslandInfoListModel::getInstance()->islandList();
+    // Sorted by layer, the islands of one layer come out last found first.
+    const QList<IslandInfo> infos = SpecificIslandInfoListModel::getInstance()->islandList;
     QCOMPARE(infos.size(), 2);
-    QCOMPARE(infos[0].layer, QStringLiteral("2"));
-    QCOMPARE(infos[0].label, QStringLiteral("_ 0 x: 1, y: 1"));
-    QCOMPARE(infos[0].size, QSize(2, 2));
-    QCOMPARE(infos[1].label, QStringLiteral("_ 1 x: 6, y: 5"));
-    QCOMPARE(infos[1].size, QSize(1, 1));
+    QCOMPARE(infos[1].layer, QStringLiteral("2"));
+    QCOMPARE(infos[1].label, QStringLiteral("_ 0 x: 1, y: 1"));
+    QCOMPARE(infos[1].size, QSize(2, 2));
+    QCOMPARE(infos[0].label, QStringLiteral("_ 1 x: 6, y: 5"));
+    QCOMPARE(infos[0].size, QSize(1, 1));
 }
 
 void tst_LonelyIsland::openedFileKeepsNoErasedPixels()

@@ -6,10 +6,12 @@
 #include <memory>
 
 #include "startup/QmlSingletons.h"
+#include "app/DialogManage.h"
 #include "io/MeshFaceSet.h"
 #include "picture/PictureLayerListModel.h"
 #include "slicer/LonelyIslandTools.h"
 #include "slicer/Slicer.h"
+#include "view/WindowOpPara.h"
 
 class TestQmlSingletons : public QObject
 {
@@ -28,6 +30,9 @@ private slots:
     void nameResolves();
     void engineLeavesTheObjectsAlive();
     void qmlUsesTheIslandTools();
+    void containersReachQml();
+    void viewTypesAreCreatable_data();
+    void viewTypesAreCreatable();
 
 private:
     QObject* resolve_(QQmlEngine& engine, const QString& name);
@@ -37,7 +42,9 @@ private:
 void TestQmlSingletons::initTestCase()
 {
     QVERIFY(home.isValid());
+    registerQmlTypes();
     registerQmlSingletons();
+    registerQmlTypes();
 }
 
 QObject* TestQmlSingletons::resolve_(QQmlEngine& engine, const QString& name)
@@ -65,7 +72,10 @@ void TestQmlSingletons::nameResolves_data()
                                 "GlobalPara", "MeshFaceSet", "PcInfo", "PluginManager", "CrashDialog",
                                 "MyMessageDialog", "Theme", "DialogManage", "MultiProfileModel",
                                 "VendorListModel", "PictureLayerListModel", "QmlSignalProxy", "LonelyIsland", "LonelyIslandTools",
-                                "PixelProcessSave"};
+                                "PixelProcessSave", "LanguageSel", "EditPo", "EditPoModel", "RepairInfoModel",
+                                "IconContainerManage", "FloatWindowManage",
+                                "SymmetricalSupportModel", "SuspendDetectModel", "CollisionDetectModel",
+                                "DebugInfoModel", "QmlOpenglTexture", "OpenGlHelper"};
     for (const char* name : same)
         QTest::newRow(name) << QString(name) << QString(name);
     QTest::newRow("Slice") << "Slice" << "Slicer";
@@ -104,6 +114,11 @@ void TestQmlSingletons::qmlUsesTheIslandTools()
     LonelyIslandTools* tools = LonelyIslandTools::getInstance();
     tools->setIsShowRisk(false);
     tools->setModelCurrentLayer(7);
+    // A previewed slice file of 20 layers: the jump below stays within it.
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->uiMode = QStringLiteral("preview");
+    const QMetaObject::Connection layers =
+        connect(view, &WindowOpPara::requestPaintPreviewLayerCnt, [](int& count) { count = 20; });
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData("import QtQml 2.0\n"
@@ -131,6 +146,48 @@ void TestQmlSingletons::qmlUsesTheIslandTools()
 
     tools->setModelCurrentLayer(3);
     QCOMPARE(object->property("layer").toInt(), 3);
+    disconnect(layers);
+    view->uiMode = QStringLiteral("model");
+}
+
+// A page declares its own container list and runs the commands through the
+// manager.
+void TestQmlSingletons::containersReachQml()
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.0\n"
+                      "import Vexil 1.0\n"
+                      "QtObject {\n"
+                      "    property IconContainerModel strip: IconContainerModel { uniqueId: \"Support\" }\n"
+                      "    Component.onCompleted: IconContainerManage.doOperation(\"Setting/Help\", \"setting\")\n"
+                      "}\n",
+                      QUrl());
+    const bool settingsShown = DialogManage::getInstance()->getDialogSettingProVisible();
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    auto* strip = object->property("strip").value<QAbstractItemModel*>();
+    QVERIFY(strip);
+    QCOMPARE(strip->rowCount(), 3);
+    QCOMPARE(DialogManage::getInstance()->getDialogSettingProVisible(), !settingsShown);
+}
+
+void TestQmlSingletons::viewTypesAreCreatable_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const char* type : {"MainWindow", "OpenGLItem", "SelectPainter", "MeasurePainter"})
+        QTest::newRow(type) << QString(type);
+}
+
+void TestQmlSingletons::viewTypesAreCreatable()
+{
+    QFETCH(QString, type);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQuick 2.0\nimport Vexil 1.0\n%1 {}").arg(type).toUtf8(), QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(QString(object->metaObject()->className()), type);
 }
 
 QTEST_MAIN(TestQmlSingletons)

@@ -1,5 +1,9 @@
+#include <QSignalSpy>
 #include <QTest>
 
+#include <thread>
+
+#include "core/ViewStatePort.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 
@@ -30,6 +34,8 @@ class TestSupportGroup : public QObject
 private slots:
     void loadedJointsDecideTheNumbering_data();
     void loadedJointsDecideTheNumbering();
+    void pendingClearIsWaitedFor_data();
+    void pendingClearIsWaitedFor();
 };
 
 void TestSupportGroup::loadedJointsDecideTheNumbering_data()
@@ -58,6 +64,39 @@ void TestSupportGroup::loadedJointsDecideTheNumbering()
         if (part != bar && part->type != 2)
             QCOMPARE(part->type, renumbered ? 8 : 9);
     }
+}
+
+void TestSupportGroup::pendingClearIsWaitedFor_data()
+{
+    QTest::addColumn<bool>("viewPaints");
+    QTest::newRow("the view's next frame clears") << true;
+    QTest::newRow("no frame comes: the job clears") << false;
+}
+
+// A job that needs the group empty asks for the frame that does the put-off
+// clear, and never waits for it forever.
+void TestSupportGroup::pendingClearIsWaitedFor()
+{
+    QFETCH(bool, viewPaints);
+    SupportGroup group(7);
+    addPart(group, 3, {0, 0, 5}, {0, 0, 0});
+    group.clearPending = true;
+    ViewStatePort* view = ViewStatePort::instance();
+    std::thread renderThread;
+    QMetaObject::Connection frame;
+    if (viewPaints) {
+        frame = connect(view, &ViewStatePort::updateRequestSig, view,
+                        [&] { renderThread = std::thread([&group] { group.clearParts(); }); },
+                        Qt::DirectConnection);
+    }
+    QSignalSpy asked(view, &ViewStatePort::updateRequestSig);
+    group.waitForPendingClear(viewPaints ? 5000 : 100);
+    if (renderThread.joinable())
+        renderThread.join();
+    disconnect(frame);
+    QCOMPARE(asked.count(), 1);
+    QVERIFY(!group.clearPending);
+    QVERIFY(group.parts.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSupportGroup)

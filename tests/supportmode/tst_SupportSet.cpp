@@ -1,4 +1,8 @@
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTest>
+
+#include <thread>
 
 #include "core/MeshElement.h"
 #include "support/SupportGroup.h"
@@ -12,6 +16,8 @@ private slots:
     void groupsAreCreatedOncePerModel();
     void clearPartsEmptiesGroup();
     void setDirtyMarksEveryElement();
+    void groupMadeOnJobThreadLivesOnGuiThread();
+    void retiredGroupsLeaveTheListAndGoLater();
 };
 
 void TestSupportSet::groupsAreCreatedOncePerModel()
@@ -48,6 +54,35 @@ void TestSupportSet::setDirtyMarksEveryElement()
     QVERIFY(part.mesh.elements[0]->_m_needUpload);
     part.setDirty(false);
     QVERIFY(!part.mesh.elements[0]->_m_needUpload);
+}
+
+// A job's request makes the group, but its signals are answered, and it is
+// deleted, on the GUI thread.
+void TestSupportSet::groupMadeOnJobThreadLivesOnGuiThread()
+{
+    SupportSet* supports = SupportSet::getInstance();
+    SupportGroup* made = nullptr;
+    std::thread job([&] { made = supports->getSupportGroup(41); });
+    job.join();
+    QVERIFY(made);
+    QCOMPARE(made->thread(), QCoreApplication::instance()->thread());
+    QCOMPARE(supports->findSupportGroup(41), made);
+    supports->deleteSupportGroupsOf(41);
+    QVERIFY(!supports->findSupportGroup(41));
+}
+
+// The render pass takes a deleted model's groups out of the list at once;
+// they are deleted by the GUI thread's event loop.
+void TestSupportSet::retiredGroupsLeaveTheListAndGoLater()
+{
+    SupportSet* supports = SupportSet::getInstance();
+    QPointer<SupportGroup> group = supports->getSupportGroup(42);
+    group->parts.append(new SupportPart);
+    std::thread render([supports] { supports->retireSupportGroupsOf(42); });
+    render.join();
+    QVERIFY(!supports->findSupportGroup(42));
+    QVERIFY(!supports->groupsSnapshot().contains(group.data()));
+    QTRY_VERIFY(group.isNull());
 }
 
 QTEST_GUILESS_MAIN(TestSupportSet)

@@ -12,6 +12,7 @@
 #include "io/MeshFaceSet.h"
 #include "settings/ConfigSet.h"
 #include "view/QmlSignalProxy.h"
+#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 namespace {
@@ -206,9 +207,11 @@ void TestWindowOpPara::settingsSaveTakesCameraAndFolder()
     settings->setGlobalConfParaS("lastFileName", "/data/models/part.stl");
     auto* model = new Model("part.stl");
     ModelSet::getInstance()->addModel(model);
+    LoadedFileListModel::getInstance()->doSyncWithModelset();
     emit settings->beforeConfSaveSig();
     QCOMPARE(settings->getGlobalConfParaS("lastFileName"), QString("/data/models/part.stl"));
     ModelSet::getInstance()->removeModel(model);
+    LoadedFileListModel::getInstance()->doSyncWithModelset();
     delete model;
     view->perspectiveFlag = true;
     view->factorySettingSlot();

@@ -365,7 +365,8 @@ void TestWindowOpParaLayers::planeTexts()
     view->setTopVisibleHeightRatio(0.25f);
     view->setBottomVisibleHeightRatio(0.1f);
     QmlSignalProxy* hub = QmlSignalProxy::getInstance();
-    hub->setJumpLayerShow(-1);
+    // Marks the jump as untouched; the setter would take -1 as a layer.
+    hub->jumpLayerShow = -1;
     view->setVisibleAxialIndex(axis);
     QCOMPARE(view->property("s_topVisibleHeight").toString(), topText);
     QCOMPARE(view->property("s_bottomVisibleHeight").toString(), bottomText);

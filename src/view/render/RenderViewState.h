@@ -26,6 +26,10 @@ public:
     // Width of the view's window in logical pixels; 0 until the view tells,
     // then the viewport width over the device pixel ratio stands in.
     int windowWidth = 0;
+    // Display switches of the view's context menu: solid faces hidden
+    // (wire-frame only) and triangle edges drawn over the models.
+    bool wireframeOnly = false;
+    bool triangleEdges = false;
     // Corners drawn so far by the current pick pass. 64 bits: a pass over
     // more than 2^32 / 3 triangles still numbers every triangle.
     quint64 pickBase = 0;

@@ -1,0 +1,56 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+// A flat tool button: an icon over a short label (or the label alone), with
+// a hover shade, a checked state and a tooltip.
+AbstractButton {
+    id: button
+    property url iconSource: ""
+    property string tip: ""
+    property bool accent: false
+    property bool vertical: true
+    property real iconSize: 22 * VxStyle.s
+
+    implicitWidth: Math.max(vertical ? 58 * VxStyle.s : 0, content.implicitWidth + 12 * VxStyle.s)
+    implicitHeight: content.implicitHeight + 10 * VxStyle.s
+    hoverEnabled: true
+    opacity: enabled ? 1.0 : 0.4
+
+    ToolTip.visible: tip !== "" && hovered
+    ToolTip.delay: 600
+    ToolTip.text: tip
+
+    background: Rectangle {
+        radius: 4 * VxStyle.s
+        color: button.accent ? (button.down ? Qt.darker(VxStyle.accent, 1.2) : VxStyle.accent)
+                             : (button.checked || button.down ? VxStyle.hover
+                                                              : (button.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"))
+        border.color: button.checked && !button.accent ? VxStyle.accent : "transparent"
+    }
+
+    contentItem: Item {
+        Grid {
+            id: content
+            anchors.centerIn: parent
+            columns: button.vertical ? 1 : 2
+            spacing: 4 * VxStyle.s
+            horizontalItemAlignment: Grid.AlignHCenter
+            verticalItemAlignment: Grid.AlignVCenter
+            Image {
+                visible: button.iconSource.toString() !== ""
+                source: button.iconSource
+                width: button.iconSize
+                height: button.iconSize
+                sourceSize: Qt.size(width, height)
+            }
+            Text {
+                visible: button.text !== ""
+                text: button.text
+                color: button.accent ? VxStyle.accentText : VxStyle.text
+                font.pixelSize: VxStyle.fontPixels
+                font.family: VxStyle.fontFamily
+                font.bold: button.accent
+            }
+        }
+    }
+}

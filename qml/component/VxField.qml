@@ -1,0 +1,64 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+
+// A labelled number field. It shows `value` while not being edited and
+// hands a typed number to `committed` on Enter or when focus leaves.
+RowLayout {
+    id: field
+    property string label: ""
+    property string unit: ""
+    property real value: 0
+    property int decimals: 2
+    property real from: -100000
+    property real to: 100000
+    property bool readOnly: false
+    signal committed(real value)
+
+    spacing: 6 * VxStyle.s
+
+    Text {
+        text: field.label
+        color: VxStyle.dimText
+        font.pixelSize: VxStyle.fontPixels
+        Layout.preferredWidth: 18 * VxStyle.s
+        visible: field.label !== ""
+    }
+    TextField {
+        id: input
+        objectName: "input"
+        Layout.fillWidth: true
+        Layout.preferredWidth: 90 * VxStyle.s
+        readOnly: field.readOnly
+        selectByMouse: true
+        color: VxStyle.text
+        font.pixelSize: VxStyle.fontPixels
+        horizontalAlignment: TextInput.AlignRight
+        validator: DoubleValidator {
+            bottom: field.from
+            top: field.to
+            decimals: field.decimals
+            notation: DoubleValidator.StandardNotation
+            locale: "C"
+        }
+        background: Rectangle {
+            color: VxStyle.field
+            radius: 3 * VxStyle.s
+            border.color: input.activeFocus ? VxStyle.accent : VxStyle.panelEdge
+        }
+        text: activeFocus ? text : Number(field.value).toFixed(field.decimals)
+        onEditingFinished: {
+            const number = Number(text)
+            if (!isNaN(number) && acceptableInput)
+                field.committed(number)
+            focus = false
+        }
+    }
+    Text {
+        text: field.unit
+        color: VxStyle.dimText
+        font.pixelSize: VxStyle.fontPixels
+        Layout.preferredWidth: 24 * VxStyle.s
+        visible: field.unit !== ""
+    }
+}

@@ -1,0 +1,9 @@
+import QtQuick 2.15
+
+// The frame of a floating panel over the view.
+Rectangle {
+    color: VxStyle.panel
+    radius: 6 * VxStyle.s
+    border.color: VxStyle.panelEdge
+    border.width: 1
+}

@@ -1,0 +1,163 @@
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import Vexil 1.0
+import "./qml"
+import "./pro"
+import "./component"
+
+// The main window: top bar, dock bar (or, in the slice preview, its own dock
+// bar), the 3D view or the layer preview, the status bar and the dialogs.
+Window {
+    id: root
+    visible: true
+    color: Qt.rgba(0.4, 0.4, 0.4, 1.0)
+    title: WindowOpPara.softwareVersion
+    width: Math.min(1440 * T_r, Screen.desktopAvailableWidth)
+    height: Math.min(900 * T_r, Screen.desktopAvailableHeight)
+    minimumWidth: Screen.desktopAvailableWidth > 1024 * T_r ? 1024 * T_r : 800 * T_r
+    minimumHeight: Screen.desktopAvailableHeight > 860 * T_r ? 860 * T_r : 650 * T_r
+    flags: PcInfo.isWindows ? (Qt.Window | Qt.FramelessWindowHint | Qt.WindowMinMaxButtonsHint) : Qt.Window
+
+    readonly property bool previewMode: WindowOpPara.uiMode === "preview"
+
+    Item {
+        id: background
+        anchors.fill: parent
+        z: -1000
+    }
+
+    ViewArea {
+        id: viewArea
+        anchors.fill: parent
+        topInset: dockSeparator.y + dockSeparator.height
+        bottomInset: statusBar.height
+        visible: !root.previewMode
+    }
+
+    TopBar {
+        id: topBar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: Math.floor(25 * T_r)
+        window: root
+    }
+
+    Rectangle {
+        id: topSeparator
+        anchors { left: parent.left; right: parent.right; top: topBar.bottom }
+        height: 2
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#5c5c5c" }
+            GradientStop { position: 1; color: "#242424" }
+        }
+    }
+
+    DockBar {
+        id: dockBar
+        anchors { left: parent.left; right: parent.right; top: topSeparator.bottom }
+        enabled: !root.previewMode && !WindowOpPara.isSupportMode
+    }
+
+    PrevDockBar {
+        anchors.fill: dockBar
+        z: 1
+        visible: root.previewMode
+    }
+
+    Rectangle {
+        id: dockSeparator
+        anchors { left: parent.left; right: parent.right; top: dockBar.bottom }
+        height: 2
+        z: -1
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#3d3d3d" }
+            GradientStop { position: 1; color: "#0b0b0c" }
+        }
+    }
+
+    SelectPainter {
+        id: selectPainter
+        anchors { left: parent.left; right: parent.right; top: dockSeparator.bottom; bottom: statusBar.top }
+        z: 2
+        visible: false
+        decMaskWidth: sidePanels.width
+    }
+
+    MeasurePainter {
+        anchors { left: parent.left; right: parent.right; top: dockSeparator.bottom; bottom: statusBar.top }
+        z: 1
+        visible: false
+    }
+
+    PreViewArea {
+        anchors { left: parent.left; right: parent.right; top: dockSeparator.bottom; bottom: statusBar.top }
+        visible: root.previewMode
+    }
+
+    DockBarExp {
+        id: sidePanels
+        anchors { left: parent.left; top: dockSeparator.bottom; bottom: statusBar.top }
+        visible: !root.previewMode
+    }
+
+    StatusBarPro {
+        id: statusBar
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        z: 5
+    }
+
+    // While slicing or saving runs, the interface under it takes no input.
+    MouseArea {
+        anchors { left: parent.left; right: parent.right; top: topSeparator.bottom; bottom: statusBar.top }
+        visible: WindowOpPara.progressVal > 0 && DialogManage.softwareMaskSwitch
+        hoverEnabled: true
+        z: 50
+    }
+
+    SettingDialog {
+        visible: CurrentMachinePara.dialogVisible
+    }
+
+    MessageDialog {}
+    CrashDialog {}
+
+    Component.onCompleted: {
+        WindowOpPara.qmlLoadDone_Callback()
+        ConfigSet.qmlLoadDone_Callback()
+        WindowOpPara.updateApplicationSize(x, y, width, height)
+        root.showMaximized()
+        PcInfo.softMainQmlloadedFlag = true
+        // The plate fills the view from the first frame on.
+        WindowOpPara.setViewAxis("home", false)
+    }
+
+    onXChanged: keepTitleReachable()
+    onYChanged: keepTitleReachable()
+    onWidthChanged: WindowOpPara.updateApplicationSize(x, y, width, height)
+    onHeightChanged: WindowOpPara.updateApplicationSize(x, y, width, height)
+    onActiveFocusItemChanged: WindowOpPara.focuseChanged(true)
+
+    function keepTitleReachable() {
+        WindowOpPara.updateApplicationSize(x, y, width, height)
+        const lowest = Screen.desktopAvailableHeight - 100 * T_r
+        if (y > lowest)
+            y = lowest
+    }
+
+    // Closing goes through the view state, which asks about unsaved work and
+    // answers with requestClose once the program may end.
+    property bool closeConfirmed: false
+    onClosing: {
+        if (closeConfirmed)
+            return
+        close.accepted = false
+        WindowOpPara.tryToClose()
+    }
+
+    Connections {
+        target: WindowOpPara
+        function onRequestClose() {
+            root.closeConfirmed = true
+            root.close()
+        }
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import Vexil 1.0
+import "../component"
+
+// The status bar: the plate's figures on the left, the printer on the right.
+Rectangle {
+    color: VxStyle.bar
+    height: 24 * T_r
+
+    RowLayout {
+        anchors { fill: parent; leftMargin: 10 * T_r; rightMargin: 10 * T_r }
+        spacing: 18 * T_r
+        VxLabel {
+            id: modelCount
+            objectName: "modelCount"
+            property int models: 0
+            text: qsTr("Models: %1").arg(models)
+            color: VxStyle.dimText
+            function recount() { models = LoadedFileListModel.rowCount() }
+            Component.onCompleted: recount()
+            Connections {
+                target: LoadedFileListModel
+                function onRowsInserted() { modelCount.recount() }
+                function onRowsRemoved() { modelCount.recount() }
+                function onModelReset() { modelCount.recount() }
+            }
+        }
+        VxLabel {
+            text: qsTr("Triangles: %1").arg(QmlSignalProxy.surfaceCount)
+            color: VxStyle.dimText
+        }
+        VxLabel {
+            text: qsTr("Volume: %1 ml").arg((QmlSignalProxy.modelVolume / 1000).toFixed(2))
+            color: VxStyle.dimText
+        }
+        VxLabel {
+            text: qsTr("Cost: %1").arg(QmlSignalProxy.price.toFixed(2))
+            color: VxStyle.dimText
+        }
+        Item { Layout.fillWidth: true }
+        VxLabel {
+            text: MachineListModel.currentMachineName
+            color: VxStyle.dimText
+        }
+    }
+}

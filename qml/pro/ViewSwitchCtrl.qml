@@ -1,0 +1,24 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import Vexil 1.0
+import "../component"
+
+// The view presets beside the orientation cube.
+ColumnLayout {
+    spacing: 6 * T_r
+    ViewSixRect { Layout.alignment: Qt.AlignRight }
+    RowLayout {
+        Layout.alignment: Qt.AlignRight
+        spacing: 2 * T_r
+        VxButton { vertical: false; iconSource: "qrc:/images/icons/home.svg"; tip: qsTr("Home view"); onClicked: WindowOpPara.setViewAxis("home") }
+        VxButton { vertical: false; iconSource: "qrc:/images/icons/front.svg"; tip: qsTr("Front view"); onClicked: WindowOpPara.setViewAxis("front") }
+        VxButton { vertical: false; iconSource: "qrc:/images/icons/top.svg"; tip: qsTr("Top view"); onClicked: WindowOpPara.setViewAxis("top") }
+        VxButton { vertical: false; iconSource: "qrc:/images/icons/left.svg"; tip: qsTr("Left view"); onClicked: WindowOpPara.setViewAxis("left") }
+        VxButton {
+            vertical: false
+            iconSource: "qrc:/images/icons/perspective.svg"
+            tip: qsTr("Perspective or parallel projection")
+            onClicked: WindowOpPara.switchPerspective()
+        }
+    }
+}

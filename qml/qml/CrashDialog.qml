@@ -1,0 +1,54 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
+import Vexil 1.0
+import "../component"
+
+// A condition the program cannot go on from, or a serious error. A fatal
+// one ends the program when the user closes the dialog.
+Window {
+    id: dialog
+    objectName: "crashDialog"
+    flags: Qt.Dialog
+    modality: Qt.ApplicationModal
+    title: qsTr("Crash info")
+    width: 520 * T_r
+    height: 260 * T_r
+    color: VxStyle.panel
+    visible: CrashDialog.crashVisible
+
+    onVisibleChanged: {
+        if (visible)
+            return
+        CrashDialog.crashVisible = false
+        if (CrashDialog.kind === 1)
+            Qt.quit()
+    }
+
+    ColumnLayout {
+        anchors { fill: parent; margins: 16 * T_r }
+        spacing: 12 * T_r
+        ScrollView {
+            id: scroll
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            TextArea {
+                width: scroll.availableWidth
+                readOnly: true
+                wrapMode: TextEdit.Wrap
+                text: CrashDialog.crashInfo
+                color: VxStyle.text
+                background: Rectangle { color: VxStyle.field }
+            }
+        }
+        VxButton {
+            Layout.alignment: Qt.AlignRight
+            vertical: false
+            accent: true
+            text: qsTr("Close")
+            onClicked: dialog.close()
+        }
+    }
+}

@@ -1,0 +1,36 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import Vexil 1.0
+import "../component"
+
+// The panels that open from the dock bar, over the left of the view: the
+// list of the plate's models and the open placement tool.
+Item {
+    id: side
+    width: 260 * T_r
+
+    ColumnLayout {
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 * T_r }
+        spacing: 10 * T_r
+
+        ModelListPanel { Layout.fillWidth: true }
+
+        MovePanel {
+            Layout.fillWidth: true
+            visible: CurrentModelPara.transformUiVisible
+        }
+        RotatePanel {
+            Layout.fillWidth: true
+            visible: CurrentModelPara.rotateUiVisible
+        }
+        ScalePanel {
+            Layout.fillWidth: true
+            visible: CurrentModelPara.scaleUiVisible
+        }
+        MirrorPanel {
+            Layout.fillWidth: true
+            visible: CurrentModelPara.mirrorUiVisible
+        }
+    }
+}

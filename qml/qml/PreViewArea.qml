@@ -1,0 +1,60 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import Vexil 1.0
+import "../component"
+
+// The slice preview: one layer at a time, the slider that picks it, and the
+// summary of the print.
+Rectangle {
+    id: area
+    color: "#202020"
+
+    PreviewPaiter {
+        id: painter
+        objectName: "layerPreview"
+        anchors { left: summary.right; right: layerBar.left; top: parent.top; bottom: parent.bottom; margins: 10 * T_r }
+    }
+
+    PrintSummaryPanel {
+        id: summary
+        anchors { left: parent.left; top: parent.top; margins: 10 * T_r }
+        width: 250 * T_r
+        painter: painter
+    }
+
+    ColumnLayout {
+        id: layerBar
+        anchors { right: parent.right; top: parent.top; bottom: parent.bottom; margins: 10 * T_r }
+        width: 60 * T_r
+        spacing: 6 * T_r
+        VxLabel {
+            Layout.alignment: Qt.AlignHCenter
+            text: layers.shownLayer + " / " + layers.layerCount
+        }
+        Slider {
+            id: layers
+            objectName: "layerSlider"
+            Layout.fillHeight: true
+            Layout.alignment: Qt.AlignHCenter
+            orientation: Qt.Vertical
+            property int layerCount: 1
+            readonly property int shownLayer: Math.round(value)
+            from: 1
+            to: layerCount
+            value: 1
+            stepSize: 1
+            snapMode: Slider.SnapAlways
+            onMoved: QmlSignalProxy.jumpLayer(shownLayer)
+        }
+    }
+
+    // Entering the preview shows the top layer.
+    onVisibleChanged: {
+        if (!visible)
+            return
+        layers.layerCount = Math.max(QmlSignalProxy.getModelTotalLayer(), 1)
+        layers.value = layers.layerCount
+        QmlSignalProxy.jumpLayer(layers.layerCount)
+    }
+}

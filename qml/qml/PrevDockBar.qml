@@ -1,0 +1,36 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import Vexil 1.0
+import "../component"
+
+// The dock bar of the slice preview: back to the plate, and the slice file.
+Rectangle {
+    color: VxStyle.bar
+
+    RowLayout {
+        anchors { fill: parent; leftMargin: 8 * T_r; rightMargin: 8 * T_r }
+        spacing: 6 * T_r
+        VxButton {
+            objectName: "backButton"
+            text: qsTr("Back")
+            iconSource: "qrc:/images/icons/back.svg"
+            tip: qsTr("Back to the plate")
+            onClicked: WindowOpPara.uiMode = "model"
+        }
+        Item { Layout.fillWidth: true }
+        VxLabel {
+            text: CurrentMachinePara.machineType
+            color: VxStyle.dimText
+        }
+        VxButton {
+            objectName: "exportButton"
+            accent: true
+            vertical: false
+            text: qsTr("Export slice file")
+            iconSource: "qrc:/images/icons/export.svg"
+            implicitWidth: 170 * T_r
+            implicitHeight: 40 * T_r
+            onClicked: MyFileDialog.show("save_slicer")
+        }
+    }
+}

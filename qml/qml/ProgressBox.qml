@@ -1,0 +1,50 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import Vexil 1.0
+import "../component"
+
+// Progress of the running work (loading, slicing, saving) and its messages,
+// with a button that stops it.
+VxPanel {
+    id: box
+    readonly property bool working: WindowOpPara.progressVal > 0 && WindowOpPara.progressVal < 1
+    visible: working || WindowOpPara.progressText !== ""
+    width: 460 * T_r
+    height: column.implicitHeight + 16 * T_r
+
+    ColumnLayout {
+        id: column
+        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 10 * T_r }
+        spacing: 6 * T_r
+        RowLayout {
+            Layout.fillWidth: true
+            VxLabel {
+                objectName: "progressText"
+                Layout.fillWidth: true
+                text: WindowOpPara.progressText
+                textFormat: Text.StyledText
+                onLinkActivated: WindowOpPara.execCMD(link)
+            }
+            VxButton {
+                objectName: "cancelButton"
+                vertical: false
+                visible: box.working
+                iconSource: "qrc:/images/icons/cancel.svg"
+                iconSize: 14 * T_r
+                tip: qsTr("Stop")
+                onClicked: {
+                    JobSequence.cancelCurrentJob()
+                    WindowOpPara.closeProgress()
+                }
+            }
+        }
+        ProgressBar {
+            Layout.fillWidth: true
+            visible: box.working
+            from: 0
+            to: 1
+            value: WindowOpPara.progressVal
+        }
+    }
+}

@@ -1,0 +1,84 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
+import Vexil 1.0
+import "../component"
+
+// The current printer's print settings: the values of its current profile,
+// written to the printer's settings as they are edited.
+Window {
+    id: dialog
+    objectName: "settingDialog"
+    flags: Qt.Dialog
+    title: qsTr("Printer settings — %1").arg(MachineListModel.currentMachineName)
+    width: 520 * T_r
+    height: 620 * T_r
+    color: VxStyle.panel
+
+    onVisibleChanged: if (!visible) CurrentMachinePara.dialogVisible = false
+
+    // One editable value of the printer; the store keeps it as text.
+    component Setting: RowLayout {
+        property string label
+        property string key
+        property string unit
+        Layout.fillWidth: true
+        VxLabel { text: label; Layout.preferredWidth: 230 * T_r; color: VxStyle.dimText }
+        TextField {
+            Layout.fillWidth: true
+            selectByMouse: true
+            color: VxStyle.text
+            horizontalAlignment: TextInput.AlignRight
+            background: Rectangle { color: VxStyle.field; radius: 3 * T_r; border.color: VxStyle.panelEdge }
+            text: CurrentMachinePara[key]
+            onEditingFinished: if (text !== CurrentMachinePara[key]) CurrentMachinePara[key] = text
+        }
+        VxLabel { text: unit; Layout.preferredWidth: 50 * T_r; color: VxStyle.dimText }
+    }
+
+    ColumnLayout {
+        anchors { fill: parent; margins: 16 * T_r }
+        spacing: 8 * T_r
+
+        RowLayout {
+            VxLabel { text: qsTr("Profile"); Layout.preferredWidth: 230 * T_r; color: VxStyle.dimText }
+            ComboBox {
+                Layout.fillWidth: true
+                model: CurrentMachinePara.profileModel
+                currentIndex: model.indexOf(CurrentMachinePara.currProfile)
+                onActivated: CurrentMachinePara.switchCurrentProfile(currentText)
+            }
+        }
+        VxLabel { text: qsTr("Layers"); font.bold: true; topPadding: 6 * T_r }
+        Setting { label: qsTr("Layer height"); key: "layerHeight"; unit: "mm" }
+        Setting { label: qsTr("Bottom layers"); key: "bottomLayerCount" }
+        VxLabel { text: qsTr("Exposure"); font.bold: true; topPadding: 6 * T_r }
+        Setting { label: qsTr("Exposure time"); key: "normalExposureTime"; unit: "s" }
+        Setting { label: qsTr("Bottom exposure time"); key: "bottomLayerExposureTime"; unit: "s" }
+        Setting { label: qsTr("Light-off delay"); key: "lightOffTime"; unit: "s" }
+        Setting { label: qsTr("Bottom light-off delay"); key: "bottomLightOffTime"; unit: "s" }
+        VxLabel { text: qsTr("Motion"); font.bold: true; topPadding: 6 * T_r }
+        Setting { label: qsTr("Lift distance"); key: "normalLayerLiftHeight"; unit: "mm" }
+        Setting { label: qsTr("Lift speed"); key: "normalLayerLiftSpeed"; unit: "mm/min" }
+        Setting { label: qsTr("Retract speed"); key: "normalLayerDropSpeed"; unit: "mm/min" }
+        Setting { label: qsTr("Bottom lift distance"); key: "bottomLayerLiftHeight"; unit: "mm" }
+        Setting { label: qsTr("Bottom lift speed"); key: "bottomLayerLiftSpeed"; unit: "mm/min" }
+        VxLabel { text: qsTr("Printer"); font.bold: true; topPadding: 6 * T_r }
+        VxLabel {
+            color: VxStyle.dimText
+            text: qsTr("%1 × %2 pixels, build volume %3 × %4 × %5 mm")
+                      .arg(CurrentMachinePara.resolutionX).arg(CurrentMachinePara.resolutionY)
+                      .arg(CurrentMachinePara.machineWidth).arg(CurrentMachinePara.machineDepth)
+                      .arg(CurrentMachinePara.machineHeight)
+        }
+        Item { Layout.fillHeight: true }
+        VxButton {
+            Layout.alignment: Qt.AlignRight
+            vertical: false
+            accent: true
+            text: qsTr("Close")
+            onClicked: dialog.close()
+        }
+    }
+}

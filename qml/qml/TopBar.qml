@@ -1,0 +1,116 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
+import Vexil 1.0
+import "../component"
+
+// The bar above everything: the program's menus and its title. On a
+// frameless window it also moves the window and carries its buttons.
+Rectangle {
+    id: bar
+    property Window window
+    color: "#3d3d3d"
+
+    function openFiles() { MyFileDialog.show("load_mesh") }
+    function exportSliceFile() { MyFileDialog.show("save_slicer") }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: PcInfo.isWindows
+        property point pressedAt
+        onPressed: pressedAt = Qt.point(mouse.x, mouse.y)
+        onPositionChanged: {
+            if (bar.window.visibility === Window.Maximized)
+                bar.window.showNormal()
+            bar.window.x += mouse.x - pressedAt.x
+            bar.window.y += mouse.y - pressedAt.y
+        }
+        onDoubleClicked: bar.toggleMaximised()
+    }
+
+    function toggleMaximised() {
+        if (window.visibility === Window.Maximized)
+            window.showNormal()
+        else
+            window.showMaximized()
+    }
+
+    Row {
+        id: menus
+        anchors { left: parent.left; leftMargin: 6 * T_r; verticalCenter: parent.verticalCenter }
+        spacing: 2 * T_r
+
+        TopMenuButton {
+            text: qsTr("File")
+            menu: Menu {
+                MenuItem { text: qsTr("Open…"); onTriggered: bar.openFiles() }
+                MenuItem { text: qsTr("Open project…"); onTriggered: MyFileDialog.show("load_proj") }
+                MenuSeparator {}
+                MenuItem { text: qsTr("Save project…"); onTriggered: MyFileDialog.show("save_proj") }
+                MenuItem { text: qsTr("Export models…"); onTriggered: MyFileDialog.show("save_as") }
+                MenuItem {
+                    text: qsTr("Export slice file…")
+                    enabled: WindowOpPara.uiMode === "preview"
+                    onTriggered: bar.exportSliceFile()
+                }
+                MenuSeparator {}
+                MenuItem { text: qsTr("Quit"); onTriggered: WindowOpPara.tryToClose() }
+            }
+        }
+        TopMenuButton {
+            text: qsTr("Edit")
+            menu: Menu {
+                MenuItem { text: qsTr("Undo"); onTriggered: ToolsProxy.undoOperation() }
+                MenuItem { text: qsTr("Redo"); onTriggered: ToolsProxy.redoOperation() }
+                MenuSeparator {}
+                MenuItem { text: qsTr("Select all"); onTriggered: LoadedFileListModel.bSelectAll = true }
+                MenuItem { text: qsTr("Delete selected"); onTriggered: LoadedFileListModel.deleteSelectedModel() }
+                MenuItem { text: qsTr("Clear plate"); onTriggered: LoadedFileListModel.deleteAllModels() }
+            }
+        }
+        TopMenuButton {
+            text: qsTr("View")
+            menu: Menu {
+                MenuItem { text: qsTr("Home"); onTriggered: WindowOpPara.setViewAxis("home") }
+                MenuItem { text: qsTr("Front"); onTriggered: WindowOpPara.setViewAxis("front") }
+                MenuItem { text: qsTr("Top"); onTriggered: WindowOpPara.setViewAxis("top") }
+                MenuItem { text: qsTr("Left"); onTriggered: WindowOpPara.setViewAxis("left") }
+                MenuSeparator {}
+                MenuItem {
+                    text: qsTr("Perspective")
+                    checkable: true
+                    checked: WindowOpPara.get_perspective()
+                    onTriggered: WindowOpPara.switchPerspective()
+                }
+            }
+        }
+        TopMenuButton {
+            text: qsTr("Printer")
+            menu: Menu {
+                MenuItem { text: qsTr("Printer settings…"); onTriggered: CurrentMachinePara.dialogVisible = true }
+                MenuItem { text: qsTr("Import printer settings…"); onTriggered: MyFileDialog.show("import_machine_cfg") }
+            }
+        }
+    }
+
+    Text {
+        anchors.centerIn: parent
+        text: WindowOpPara.softwareVersion
+        color: "#c8c8c8"
+        font.pixelSize: 12 * T_r
+    }
+
+    Row {
+        anchors { right: parent.right; rightMargin: 4 * T_r; verticalCenter: parent.verticalCenter }
+        visible: PcInfo.isWindows
+        spacing: 2 * T_r
+        VxButton { vertical: false; text: "–"; onClicked: bar.window.showMinimized() }
+        VxButton {
+            vertical: false
+            iconSource: bar.window.visibility === Window.Maximized ? "qrc:/images/maxBtn.svg" : "qrc:/images/maxBtn0.svg"
+            iconSize: 12 * T_r
+            onClicked: bar.toggleMaximised()
+        }
+        VxButton { vertical: false; text: "✕"; onClicked: WindowOpPara.tryToClose() }
+    }
+}

@@ -1,0 +1,25 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "../component"
+
+// One menu title of the top bar; its menu opens below it.
+AbstractButton {
+    id: title
+    property Menu menu
+    hoverEnabled: true
+    implicitWidth: label.implicitWidth + 16 * T_r
+    implicitHeight: 22 * T_r
+    background: Rectangle {
+        radius: 3 * T_r
+        color: title.hovered || (title.menu && title.menu.visible) ? "#555555" : "transparent"
+    }
+    contentItem: Text {
+        id: label
+        text: title.text
+        color: "#e0e0e0"
+        font.pixelSize: 12 * T_r
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    onClicked: menu.popup(title, 0, title.height)
+}

@@ -1,0 +1,57 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import Vexil 1.0
+import "../pro"
+import "../component"
+
+// The 3D view with its controls: the view switches and the orientation cube,
+// the progress of long work and the position under the cursor. The scene is
+// drawn from the window's origin, so the view fills the whole window; the
+// bars lie over it, and the controls keep inside the insets they leave.
+Item {
+    id: area
+    property real topInset: 0
+    property real bottomInset: 0
+
+    MainWindow {
+        id: view
+        objectName: "sceneView"
+        anchors.fill: parent
+        focus: true
+        NumberAnimation on motionZ {
+            id: dropIn
+            running: false
+            from: WindowOpPara.startMotionZ
+            to: 0
+            duration: 1000
+            easing.type: Easing.OutElastic
+            easing.amplitude: 0.2
+            easing.period: 0.6
+        }
+        onMotionZChangeSig: dropIn.restart()
+    }
+    // Presses reach the view; the dock bar closes its open menu.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        propagateComposedEvents: true
+        onPressed: {
+            view.forceActiveFocus()
+            mouse.accepted = false
+        }
+    }
+
+    ViewSwitchCtrl {
+        anchors { right: parent.right; top: parent.top; rightMargin: 10 * T_r; topMargin: area.topInset + 10 * T_r }
+    }
+
+    ProgressBox {
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: area.bottomInset + 16 * T_r }
+    }
+
+    VxLabel {
+        anchors { right: parent.right; bottom: parent.bottom; rightMargin: 8 * T_r; bottomMargin: area.bottomInset + 8 * T_r }
+        text: WindowOpPara.isHoverModel ? WindowOpPara.s_currPickPosition : ""
+        color: VxStyle.dimText
+    }
+}

@@ -1,0 +1,7 @@
+#include "app/CollisionDetectModel.h"
+
+CollisionDetectModel* CollisionDetectModel::getInstance()
+{
+    static CollisionDetectModel* instance = new CollisionDetectModel();
+    return instance;
+}

@@ -1,0 +1,7 @@
+#include "app/SuspendDetectModel.h"
+
+SuspendDetectModel* SuspendDetectModel::getInstance()
+{
+    static SuspendDetectModel* instance = new SuspendDetectModel();
+    return instance;
+}

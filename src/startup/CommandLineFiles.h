@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+
+class MyFileDialog;
+
+// The files named on the program's command line. Every argument is kept in
+// the four ways its bytes may be meant (local file name, UTF-8, local 8-bit
+// text, GBK), because a name may come from a shell of any of those code
+// pages; the ones that name a file are opened once the window is loaded.
+class CommandLineFiles
+{
+public:
+    // The arguments after the program path; empty ones are skipped.
+    explicit CommandLineFiles(int argc, char** argv);
+
+    // The distinct decodings, in no particular order.
+    QStringList texts() const;
+    // Hands the list to the file dialogs and remembers the last entry that
+    // names an existing file as "lastFileName", which then is opened too.
+    void handTo(MyFileDialog* dialogs) const;
+
+private:
+    QStringList decodings_;
+};

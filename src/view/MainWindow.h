@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QQuickItem>
+
+#include <functional>
+#include <vector>
+
+class MainWindowRenderer;
+class QQuickWindow;
+
+// The QML item of the 3D scene ("MainWindow" of module Vexil 1.0). It draws
+// nothing itself: it hooks the window's scene-graph signals so that
+// MainWindowRenderer paints the scene on the render thread before the QML,
+// and it turns the mouse, wheel, key, 3D-mouse and drop events on the view
+// into changes of the view state (WindowOpPara), calls of the model tools
+// and the model list, and signals for the tools that listen to the view.
+//
+// The passes draw from the framebuffer's origin, so the item fills its
+// window; the panels of the main window lie over it.
+class MainWindow : public QQuickItem
+{
+    Q_OBJECT
+    Q_PROPERTY(int mainWindowID READ getMainWindowID WRITE setMainWindowID NOTIFY mainWindowID_Notify)
+    Q_PROPERTY(double motionZ READ getMotionZ WRITE setMotionZ NOTIFY motionZChangeSig)
+public:
+    explicit MainWindow(QQuickItem* parent = nullptr);
+    ~MainWindow() override;
+
+    int getMainWindowID() const { return mainWindowID; }
+    void setMainWindowID(int value);
+    // Reads the drop animation's height; the animation only writes it.
+    double getMotionZ() const;
+    void setMotionZ(double value);
+
+    int mainWindowID = 0;
+    // Between hover-enter and hover-leave: an empty pixel under the cursor
+    // then clears the hovered model.
+    bool hovering = false;
+    // From a press until its release.
+    bool pressed = false;
+    // Cleared by the first wheel event, which first takes its position.
+    bool firstWheel = true;
+    // Time of day (ms) of the last 3D-mouse rotation: wheel zoom waits 30 ms.
+    int lastMouse3DRotateMs = -1000;
+    MainWindowRenderer* renderer = nullptr;
+
+signals:
+    // A loaded model joined the scene: the QML restarts the drop animation.
+    void motionZChangeSig();
+    void mainWindowID_Notify();
+
+public slots:
+    void sync();
+    void cleanup();
+    void onMouse3DMove(std::vector<float>& vec);
+    void updateCursor() {}
+    void handleWindowChanged(QQuickWindow* win);
+
+    void rightMenuSaveSlot();
+    void rightMenuSaveAsSlot();
+    void rightMenuSelModelSlot();
+    void rightMenuUnSelModelSlot();
+    void rightMenuReverseSlot();
+    void rightMenuDelModelSlot();
+    void rightMenuCopyPasteSlot();
+    void rightMenuHideSlot();
+    void rightMenuHideOtherSlot();
+    void rightMenuShowAllSlot();
+    void rightMenuShowEntitySlot();
+    void rightMenuShowPerspeSlot();
+    void rightMenuShowTriangleSlot();
+    void rightMenuShowWireSlot();
+    void rightMenuMoveSlot();
+    void rightMenuRotateSlot();
+    void rightMenuScaleSlot();
+    void rightMenuMirrorSlot();
+    void rightMenuSelectAllSlot();
+    void rightMenuUnSelectAllSlot();
+    void rightMenuDelectAllSlot();
+    void rightMenuMainViewSlot();
+    void rightMenuFrontViewSlot();
+    void rightMenuRearViewSlot();
+    void rightMenuLeftViewSlot();
+    void rightMenuRightViewSlot();
+    void rightMenuTopViewSlot();
+    void rightMenuBottomViewSlot();
+    void rightMenuLightPosSlot();
+
+protected:
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Which transform handle a press grabbed.
+    enum class Grab { none, rotate, scale, move };
+    Grab grabHandle_();
+    void pressSelectsTarget_(QMouseEvent* event, Grab grab);
+    void pressRunsTools_(QMouseEvent* event, Grab grab);
+    void pressSelectsInList_(QMouseEvent* event, Grab grab);
+    void zoom_(const QPointF& position, int delta, bool fine);
+    // Key table; false for a key the view does not consume.
+    bool handleKey_(QKeyEvent* event);
+    bool handleLetterKey_(QKeyEvent* event);
+    bool handleArrowKey_(QKeyEvent* event);
+    void handleEscape_();
+    void handleDelete_();
+    // Camera and flags written outside the mouse handlers (keys, 3D mouse,
+    // menu) take the render mutex only around the write.
+    static void underRenderLock_(const std::function<void()>& write);
+    void showToolPanel_(const QString& name);
+    void makeToolActive_(const QString& name);
+    void hideModelsBySelection_(bool sameAsHovered);
+    void sendSaveShortcut_(Qt::KeyboardModifiers modifiers);
+    void setLayOnFace_(bool on);
+};

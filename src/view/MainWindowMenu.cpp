@@ -1,0 +1,207 @@
+// The actions of the view's context menu, as slots of the item.
+#include "view/MainWindow.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "io/MyFileDialog.h"
+#include "view/CurrentModelPara.h"
+#include "view/LoadedFileListModel.h"
+#include "view/QmlSignalProxy.h"
+#include "view/WindowOpPara.h"
+#include "view/render/RenderViewState.h"
+
+namespace {
+
+Model* hoveredModel()
+{
+    Model* model = WindowOpPara::getInstance()->hoveredModel;
+    return model && ModelSet::getInstance()->contains(model) ? model : nullptr;
+}
+
+void setDisplaySwitches(bool wireframeOnly, bool triangleEdges)
+{
+    RenderViewState* state = RenderViewState::getInstance();
+    state->wireframeOnly = wireframeOnly;
+    state->triangleEdges = triangleEdges;
+}
+
+} // namespace
+
+// Through the key table: Ctrl+S saves the project, with Shift as a new file.
+void MainWindow::sendSaveShortcut_(Qt::KeyboardModifiers modifiers)
+{
+    MyFileDialog::getInstance()->saveSelectedOnly = true;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_S, modifiers);
+    keyPressEvent(&press);
+}
+
+void MainWindow::rightMenuSaveSlot()
+{
+    sendSaveShortcut_(Qt::ControlModifier);
+}
+
+void MainWindow::rightMenuSaveAsSlot()
+{
+    sendSaveShortcut_(Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+void MainWindow::rightMenuSelModelSlot()
+{
+    if (Model* model = hoveredModel())
+        LoadedFileListModel::getInstance()->selectModel(model, true);
+}
+
+void MainWindow::rightMenuUnSelModelSlot()
+{
+    if (Model* model = hoveredModel())
+        LoadedFileListModel::getInstance()->selectModel(model, false);
+}
+
+void MainWindow::rightMenuReverseSlot()
+{
+    LoadedFileListModel::getInstance()->doOperation(QStringLiteral("reverseSelect"));
+}
+
+void MainWindow::rightMenuDelModelSlot()
+{
+    LoadedFileListModel::getInstance()->deleteSelectedModel(false);
+}
+
+void MainWindow::rightMenuCopyPasteSlot()
+{
+    CurrentModelPara::getInstance()->duplicateCurrentModel(1, true, {});
+}
+
+void MainWindow::hideModelsBySelection_(bool sameAsHovered)
+{
+    const Model* hovered = hoveredModel();
+    if (!hovered)
+        return;
+    const bool selected = hovered->_m_selected;
+    const std::vector<Model*> scene = ModelSet::getInstance()->models();
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    for (size_t row = 0; row < scene.size(); ++row) {
+        if ((scene[row]->_m_selected == selected) == sameAsHovered)
+            list->setModelVisible(int(row), false);
+    }
+}
+
+void MainWindow::rightMenuHideSlot()
+{
+    hideModelsBySelection_(true);
+}
+
+void MainWindow::rightMenuHideOtherSlot()
+{
+    hideModelsBySelection_(false);
+}
+
+void MainWindow::rightMenuShowAllSlot()
+{
+    const std::vector<Model*> scene = ModelSet::getInstance()->models();
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    for (size_t row = 0; row < scene.size(); ++row)
+        list->setModelVisible(int(row), true);
+}
+
+void MainWindow::rightMenuShowEntitySlot()
+{
+    underRenderLock_([] { setDisplaySwitches(false, false); });
+    WindowOpPara::getInstance()->setViewMode(QStringLiteral("normal"));
+}
+
+void MainWindow::rightMenuShowPerspeSlot()
+{
+    underRenderLock_([] { setDisplaySwitches(false, false); });
+    WindowOpPara::getInstance()->setViewMode(QStringLiteral("x_ray"));
+}
+
+void MainWindow::rightMenuShowTriangleSlot()
+{
+    WindowOpPara::getInstance()->setViewMode(QStringLiteral("normal"));
+    underRenderLock_([] { setDisplaySwitches(false, true); });
+}
+
+void MainWindow::rightMenuShowWireSlot()
+{
+    WindowOpPara::getInstance()->setViewMode(QStringLiteral("normal"));
+    underRenderLock_([] { setDisplaySwitches(true, true); });
+}
+
+void MainWindow::rightMenuMoveSlot()
+{
+    makeToolActive_(QStringLiteral("transform"));
+}
+
+void MainWindow::rightMenuRotateSlot()
+{
+    makeToolActive_(QStringLiteral("rotate"));
+}
+
+void MainWindow::rightMenuScaleSlot()
+{
+    makeToolActive_(QStringLiteral("scale"));
+}
+
+void MainWindow::rightMenuMirrorSlot()
+{
+    makeToolActive_(QStringLiteral("mirror"));
+}
+
+void MainWindow::rightMenuSelectAllSlot()
+{
+    LoadedFileListModel::getInstance()->setSelectAll(true);
+}
+
+void MainWindow::rightMenuUnSelectAllSlot()
+{
+    LoadedFileListModel::getInstance()->setSelectAll(false);
+}
+
+void MainWindow::rightMenuDelectAllSlot()
+{
+    LoadedFileListModel::getInstance()->deleteAllModels();
+}
+
+void MainWindow::rightMenuMainViewSlot()
+{
+    WindowOpPara::getInstance()->setViewAxis(QStringLiteral("home_"), true);
+}
+
+void MainWindow::rightMenuFrontViewSlot()
+{
+    WindowOpPara::getInstance()->setViewAxis(QStringLiteral("front_"), true);
+}
+
+void MainWindow::rightMenuRearViewSlot()
+{
+    WindowOpPara::getInstance()->setViewAxis(QStringLiteral("back_"), true);
+}
+
+void MainWindow::rightMenuLeftViewSlot()
+{
+    WindowOpPara::getInstance()->setViewAxis(QStringLiteral("left_"), true);
+}
+
+void MainWindow::rightMenuRightViewSlot()
+{
+    WindowOpPara::getInstance()->setViewAxis(QStringLiteral("right_"), true);
+}
+
+void MainWindow::rightMenuTopViewSlot()
+{
+    WindowOpPara::getInstance()->setViewAxis(QStringLiteral("top_"), true);
+}
+
+void MainWindow::rightMenuBottomViewSlot()
+{
+    WindowOpPara::getInstance()->setViewAxis(QStringLiteral("bottom_"), true);
+}
+
+void MainWindow::rightMenuLightPosSlot()
+{
+    QmlSignalProxy::getInstance()->setShowLightPosAdjustSwitch(true);
+}

@@ -1,0 +1,317 @@
+#include "view/MainWindowRenderer.h"
+
+#include <QDebug>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+#include <QVector4D>
+
+#include <cmath>
+
+#include "core/GlReleaseQueue.h"
+#include "core/HoleMarkerPort.h"
+#include "core/Model.h"
+#include "core/ModelPanelPort.h"
+#include "core/ModelSet.h"
+#include "io/MeshFaceSet.h"
+#include "settings/ConfigSet.h"
+#include "settings/CrashReportPort.h"
+#include "slicer/SlicerJob.h"
+#include "tools/ToolsProxy.h"
+#include "view/AreaSelectData.h"
+#include "view/LoadedFileListModel.h"
+#include "view/MainWindow.h"
+#include "view/OpenGLEnv.h"
+#include "view/WindowOpPara.h"
+#include "view/render/ApointFacesShow.h"
+#include "view/render/AreaSelectPnts.h"
+#include "view/render/BadEdgeShow.h"
+#include "view/render/BadTriShow.h"
+#include "view/render/HighlightPasses.h"
+#include "view/render/HoverPick.h"
+#include "view/render/LayerPasses.h"
+#include "view/render/MeasureLines.h"
+#include "view/render/ModelEditBall.h"
+#include "view/render/ModelHintData.h"
+#include "view/render/MoveGizmoShow.h"
+#include "view/render/PlatformPasses.h"
+#include "view/render/RenderBase.h"
+#include "view/render/RenderProxy.h"
+#include "view/render/RenderViewState.h"
+#include "view/render/ScenePasses.h"
+#include "view/render/SymmetryPreviewData.h"
+
+namespace {
+
+MainWindowRenderer* instance_ = nullptr;
+
+const char kBackgroundKey[] = "windowBGColor";
+const char kBackgroundDefault[] = "#5a5a5a";
+
+// The view preset a screenshot is taken from: 1 home, 2 front, 3 left;
+// 0 keeps the user's view.
+int screenshotViewCode()
+{
+    const int code = int(ConfigSet::getInstance()->getGlobalConfParaF(QStringLiteral("slicerScreenshotView"), 0));
+    return code >= 1 && code <= 3 ? code : 0;
+}
+
+void drawLinesOnce(const QVector<float>& floats)
+{
+    RenderBase* line = RenderProxy::getInstance()->getRenderByName("line");
+    if (!line || floats.isEmpty())
+        return;
+    const float width = 1.0f;
+    line->bind(&width);
+    line->setDat(5, floats.constData(), floats.size());
+    line->draw();
+    line->release();
+}
+
+} // namespace
+
+MainWindowRenderer* MainWindowRenderer::getInstance()
+{
+    if (!instance_)
+        instance_ = new MainWindowRenderer();
+    return instance_;
+}
+
+void MainWindowRenderer::destroyInstance()
+{
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    delete instance_;
+    instance_ = nullptr;
+}
+
+void MainWindowRenderer::forgetItem(MainWindow* item)
+{
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    if (instance_ && instance_->mainWindow == item) {
+        instance_->mainWindow = nullptr;
+        instance_->window = nullptr;
+    }
+}
+
+void MainWindowRenderer::setItem(MainWindow* item, QQuickWindow* itemWindow)
+{
+    mainWindow = item;
+    window = itemWindow;
+}
+
+MainWindowRenderer::~MainWindowRenderer() = default;
+
+bool MainWindowRenderer::prepareEnvironment_()
+{
+    OpenGLEnv* env = OpenGLEnv::getInstance();
+    if (!env->isUsable())
+        return false;
+    if (!environmentReady_) {
+        environmentReady_ = true;
+        if (QOpenGLContext* context = QOpenGLContext::currentContext())
+            GlReleaseQueue::setRenderGroup(context->shareGroup());
+        const QStringList errors = RenderProxy::getInstance()->shaderErrors();
+        if (!errors.isEmpty()) {
+            qWarning().noquote() << "renderers that cannot draw:" << errors.join(QLatin1Char('\n'));
+            const QString text = errors.join(QLatin1Char('\n'));
+            QMetaObject::invokeMethod(
+                WindowOpPara::getInstance(), [text] { CrashReportPort::instance()->show(text, 0); },
+                Qt::QueuedConnection);
+        }
+    }
+    // Buffers of meshes dropped on other threads go now that the context is current.
+    GlReleaseQueue::drain();
+    return true;
+}
+
+void MainWindowRenderer::syncRenderState_()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    RenderViewState* state = RenderViewState::getInstance();
+    view->refreshXRayFlag();
+    state->seeThrough = view->xRayView;
+    state->keepDepth = false;
+    state->visibleAxialIndex = view->visibleAxialIndex;
+    state->hideMinX = view->hideMinX;
+    state->hideMaxX = view->hideMaxX;
+    state->hideMinY = view->hideMinY;
+    state->hideMaxY = view->hideMaxY;
+    state->windowWidth = view->applicationWidth;
+}
+
+void MainWindowRenderer::clear_()
+{
+    QOpenGLFunctions* gl = OpenGLEnv::getInstance()->functions;
+    const QVector3D background =
+        ConfigSet::getInstance()->getGlobalConfParaColorF(QString::fromLatin1(kBackgroundKey),
+                                                          QString::fromLatin1(kBackgroundDefault));
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    gl->glViewport(0, 0, view->viewportWidth, view->viewportHeight);
+    gl->glClearColor(background.x(), background.y(), background.z(), 1.0f);
+    gl->glClearDepthf(1.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void MainWindowRenderer::clearHover_()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    // A model hovered in the side list (the mouse elsewhere) stays hovered.
+    const bool overView = mainWindow && mainWindow->hovering;
+    if (overView) {
+        view->hoveredModel = nullptr;
+        if (list->getHoverIndex() >= 0)
+            QMetaObject::invokeMethod(list, [list] { list->setHoverModel(nullptr); }, Qt::QueuedConnection);
+    } else if (list->getHoverIndex() < 0) {
+        view->hoveredModel = nullptr;
+    }
+    view->setIsHoverModel(false);
+}
+
+void MainWindowRenderer::hoverPick_()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->pickDepth = 0.0f;
+    float pixel[3] = {0.0f, 0.0f, 0.0f};
+    if (!view->isSupportMode) {
+        const float dpr = view->devicePixelRatio;
+        const int x = int(dpr * view->mousePos.x());
+        const int y = int(dpr * (viewportSize.height() - view->mousePos.y() - 1));
+        OpenGLEnv::getInstance()->functions->glReadPixels(x, y, 1, 1, GL_RGB, GL_FLOAT, pixel);
+    }
+    const QVector3D background =
+        ConfigSet::getInstance()->getGlobalConfParaColorF(QString::fromLatin1(kBackgroundKey),
+                                                          QString::fromLatin1(kBackgroundDefault));
+    // One plain pixel read decides first: over the background no pick pass runs.
+    if (pixel[0] == background.x() && pixel[1] == background.y() && pixel[2] == background.z()) {
+        clearHover_();
+        return;
+    }
+    renderHoverPickBuffer();
+    if (!decodeHoverPick()) {
+        clearHover_();
+        return;
+    }
+    const std::vector<Model*> scene = ModelSet::getInstance()->models();
+    Model* model = view->hoveredModelIndex >= 0 && size_t(view->hoveredModelIndex) < scene.size()
+                       ? scene[size_t(view->hoveredModelIndex)]
+                       : nullptr;
+    view->hoveredModel = model;
+    view->setIsHoverModel(model != nullptr);
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    QMetaObject::invokeMethod(
+        list,
+        [list, model] {
+            if (ModelSet::getInstance()->contains(model))
+                list->setHoverModel(model);
+        },
+        Qt::QueuedConnection);
+    computeHoverPoint(&view->pickPoint);
+    QVector4D depth = view->viewProjectionMatrix * QVector4D(view->pickPoint, 1.0f);
+    view->pickDepth = depth.w() != 0.0f ? depth.z() / depth.w() : depth.z();
+}
+
+void MainWindowRenderer::hoverPasses_()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (!view->isHoverModel) {
+        view->hangHeight = -100000.0f;
+        return;
+    }
+    const bool layOnFace = ModelPanelPort::instance()->bSetAsBottom;
+    if (view->isSupportMode) {
+        const float nz = view->pickNormal.z();
+        view->hangHeight = nz < -0.999f || nz > 0.999f ? -100000.0f : view->pickPoint.z();
+        paintHoverNormal();
+    } else {
+        view->hangHeight = -100000.0f;
+        if (layOnFace || HoleMarkerPort::instance()->isHolePending() || view->bModelEditModel)
+            paintHoverNormal();
+    }
+    if (view->bModelEditModel) {
+        if (view->uHeld && view->ctrlHeld) {
+            paintHoverNormal();
+            drawLinesOnce(MeshFaceSet::getInstance()->paintPickedFace());
+        } else {
+            ModelEditBall::build(0.0f, nullptr, 0.0f, 0, false);
+        }
+    }
+    paintHoveredFace();
+}
+
+void MainWindowRenderer::paint()
+{
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    if (!prepareEnvironment_())
+        return;
+    RenderBase* model = RenderProxy::getInstance()->getRenderByName("model");
+    if (!model)
+        return;
+    WindowOpPara* view = WindowOpPara::getInstance();
+    syncRenderState_();
+    clear_();
+    view->firstFramePainted = true;
+
+    SlicerJob* slicer = SlicerJob::getInstance();
+    const bool screenshot = slicer->screenshotRequested;
+    const int shotView = screenshot ? screenshotViewCode() : 0;
+    if (shotView != 0) {
+        static const char* const presets[] = {"", "home", "front", "left"};
+        view->setViewAxis(QString::fromLatin1(presets[shotView]), false);
+    }
+    view->updateViewMatrix(false);
+    AreaSelectData::getInstance()->pickPass();
+
+    if (!view->isSupportMode)
+        paintModelsAndSupports();
+    if (screenshot) {
+        slicer->setScreenshot(model->image());
+        slicer->screenshotRequested = false;
+    }
+    hoverPick_();
+    emit view->s_currPickPosition_Notify();
+    if (view->isSupportMode) {
+        paintModelsAndSupports();
+        AreaSelectPnts::getInstance()->draw();
+    }
+    hoverPasses_();
+    paintPickedFaceMarkers(ApointFacesShow::getInstance());
+
+    const bool contourTicks = view->uHeld && view->shiftHeld;
+    if (!view->xRayView) {
+        if (std::abs(view->xRot) < 110.0f)
+            paintShadows();
+        LayerWall::build(true);
+        paintLayerImage();
+    } else {
+        LayerWall::build(true);
+    }
+    if (contourTicks)
+        paintContourDirections(true);
+
+    paintSymmetryPreview(SymmetryPreviewData::getInstance());
+    BadEdgeShow::getInstance()->paint();
+    BadTriShow::getInstance()->paint();
+    ModelHintData::getInstance()->paint();
+    paintPlatform();
+    if (view->uiMode != QLatin1String("preview"))
+        ToolsProxy::getInstance()->drawActiveToolPreview();
+    paintMeasureLines();
+    paintCutPlane();
+    if (view->modelViewCurrIndex != 2 && view->modelViewCurrIndex != 3)
+        paintProfilePlanes();
+    paintMoveGizmo(MoveGizmoShow::getInstance());
+    paintAxisIndicator();
+    paintDebugCommands();
+
+    if (shotView != 0) {
+        view->restoreViewAxia(false);
+        view->updateViewMatrix(false);
+        model->releaseFramebufferIfBound();
+    }
+    OpenGLEnv::getInstance()->functions->glDisable(GL_BLEND);
+    if (window)
+        window->resetOpenGLState();
+}

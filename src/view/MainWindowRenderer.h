@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+
+class MainWindow;
+class QQuickWindow;
+
+// Draws one frame of the 3D scene into the window's framebuffer, before Qt
+// Quick draws the QML on top: `paint` is connected directly to the window's
+// beforeRendering, so it runs on the render thread with the window's context
+// current. It holds the render mutex for the whole frame, clears, runs the
+// passes in their fixed order, does the hover pick under the mouse and feeds
+// its results back into WindowOpPara, and answers the slicer's screenshot
+// requests. One per process, made by the view item's first synchronisation
+// and deleted when the scene graph goes.
+class MainWindowRenderer : public QObject
+{
+    Q_OBJECT
+public:
+    // The process-wide renderer, made on first use; null after destroy.
+    static MainWindowRenderer* getInstance();
+    static void destroyInstance();
+    // The item is going: a frame that is being drawn meanwhile must not
+    // reach it (waits for that frame to end).
+    static void forgetItem(MainWindow* item);
+
+    // Set at every synchronisation (GUI thread blocked).
+    void setViewportSize(const QSize& logicalSize) { viewportSize = logicalSize; }
+    void setItem(MainWindow* item, QQuickWindow* itemWindow);
+
+    // The item's size in logical pixels.
+    QSize viewportSize;
+    MainWindow* mainWindow = nullptr;
+    QQuickWindow* window = nullptr;
+
+signals:
+    void paintStart();
+
+public slots:
+    void paint();
+
+private:
+    MainWindowRenderer() = default;
+    ~MainWindowRenderer() override;
+
+    // First frame: the GL environment and the renderers, made with the
+    // view's context current.
+    bool prepareEnvironment_();
+    // Copies what the renderers read from the view state.
+    void syncRenderState_();
+    void clear_();
+    // Hover pick under the mouse; fills the hover fields of WindowOpPara.
+    void hoverPick_();
+    void clearHover_();
+    // Step "hovered model" of the frame: normal marker, brush, face preview.
+    void hoverPasses_();
+
+    bool environmentReady_ = false;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMutex>
+#include <QVector>
+
+class Model;
+class QOpenGLBuffer;
+
+// The suggested support points an area selection picked, as a point cloud
+// in the model's frame, and their draw pass. One per process; every member
+// is guarded by `mutex` (the support job may clear it from its thread).
+class AreaSelectPnts
+{
+public:
+    static AreaSelectPnts* getInstance();
+
+    // Drops the points and both point sets of AreaSelectData.
+    void clear();
+    // Render thread, support mode: draws the points with "pointsSimple".
+    void draw();
+
+    QMutex mutex;
+    Model* model = nullptr; // borrowed
+    QOpenGLBuffer* buffer = nullptr;
+    int bufferCount = 0;
+    // Three floats per point.
+    QVector<float> points;
+    bool dirty = false;
+
+private:
+    AreaSelectPnts() = default;
+};

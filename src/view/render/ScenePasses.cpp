@@ -1,0 +1,205 @@
+#include "view/render/ScenePasses.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QVector3D>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/MeshElement.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "core/SupportSetPort.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "view/AreaSelectData.h"
+#include "view/CurrentModelPara.h"
+#include "view/LoadedFileListModel.h"
+#include "view/OpenGLEnv.h"
+#include "view/WindowOpPara.h"
+#include "view/render/ApointFacesShow.h"
+#include "view/render/AreaSelectPnts.h"
+#include "view/render/BadEdgeShow.h"
+#include "view/render/BadTriShow.h"
+#include "view/render/ModelHintData.h"
+#include "view/render/ModelRender.h"
+#include "view/render/RenderProxy.h"
+#include "view/render/RenderViewState.h"
+#include "view/render/SupportFilters.h"
+#include "view/render/SymmetryPreviewData.h"
+
+namespace {
+
+// Nothing may keep pointing at a model once it is freed.
+void forgetModel(const Model* model)
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (view->currentModel == model)
+        view->currentModel = nullptr;
+    if (view->hoveredModel == model) {
+        view->hoveredModel = nullptr;
+        view->isHoverModel = false;
+    }
+    if (view->motionModel == model)
+        view->motionModel = nullptr;
+    if (view->draggedModel == model)
+        view->draggedModel = nullptr;
+    AreaSelectData* selection = AreaSelectData::getInstance();
+    if (selection->currentModel == model)
+        selection->forgetModel();
+    if (AreaSelectPnts::getInstance()->model == model)
+        AreaSelectPnts::getInstance()->clear();
+    BadEdgeShow* edges = BadEdgeShow::getInstance();
+    {
+        QMutexLocker lock(&edges->mutex);
+        if (edges->model == model)
+            edges->model = nullptr;
+    }
+    BadTriShow* triangles = BadTriShow::getInstance();
+    {
+        QMutexLocker lock(&triangles->mutex);
+        if (triangles->model == model)
+            triangles->model = nullptr;
+    }
+    SymmetryPreviewData* symmetry = SymmetryPreviewData::getInstance();
+    QMutexLocker lock(&symmetry->mutex);
+    if (symmetry->model == model)
+        symmetry->model = nullptr;
+}
+
+// Takes the models marked deleted out of the scene (and out of `scene`, the
+// pass's copy) and frees them with their supports and highlights. Returns
+// how many went.
+int destroyDeletedModels(std::vector<Model*>& scene)
+{
+    std::vector<Model*> deleted;
+    ModelSet* models = ModelSet::getInstance();
+    for (auto it = scene.rbegin(); it != scene.rend(); ++it) {
+        if ((*it)->_m_deleted) {
+            deleted.push_back(*it);
+            models->removeModel(*it);
+        }
+    }
+    if (deleted.empty())
+        return 0;
+    scene.erase(std::remove_if(scene.begin(), scene.end(), [](const Model* m) { return m->_m_deleted; }),
+                scene.end());
+    std::reverse(deleted.begin(), deleted.end());
+    for (Model* model : deleted) {
+        SupportSetPort::instance()->retireSupportGroupsOf(model->_m_id);
+        BadEdgeShow::getInstance()->clear();
+        BadTriShow::getInstance()->clear();
+        ModelHintData::getInstance()->removeModel(model->_m_id, false);
+        ApointFacesShow::getInstance()->removeModel(model);
+        forgetModel(model);
+        delete model;
+    }
+    // The list and the panels are GUI-thread objects: they follow there.
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    QMetaObject::invokeMethod(
+        list,
+        [list] {
+            list->requestSyncWithModelSet();
+            CurrentModelPara::getInstance()->updateCurrentModel(nullptr);
+        },
+        Qt::QueuedConnection);
+    return int(deleted.size());
+}
+
+void paintSupports(RenderBase* renderer, Model* model, SupportGroup* group, const SupportFilters& filters)
+{
+    RenderViewState* state = RenderViewState::getInstance();
+    const bool seeThrough = state->seeThrough;
+    QMutexLocker modelLock(&model->_m_mutex);
+    QMutexLocker groupLock(&group->mutex);
+    if (group->parts.isEmpty())
+        return;
+    auto* shaded = static_cast<ModelRender*>(renderer);
+    renderer->bind(model);
+    for (SupportPart* part : qAsConst(group->parts)) {
+        if (!filters.passesHiding(part->type))
+            continue;
+        QVector3D colour;
+        if (part->highlighted) {
+            state->seeThrough = true;
+            state->keepDepth = true;
+            colour = QVector3D(0.2f, 0.8f, 0.2f);
+        } else {
+            if (SupportFilters::isGroundType(part->type) && filters.cameraBelow)
+                state->seeThrough = true;
+            colour = QVector3D(part->color[0], part->color[1], part->color[2]);
+        }
+        renderer->setExtraPara(&colour, QString());
+        shaded->applyTransparency();
+        renderer->drawSupportPart(part, false);
+        state->seeThrough = seeThrough;
+        state->keepDepth = false;
+    }
+    renderer->release();
+}
+
+} // namespace
+
+void paintTriangleEdges(Model* model)
+{
+    RenderBase* lines = RenderProxy::getInstance()->getRenderByName("triangleLine");
+    if (!lines)
+        return;
+    const bool indexed = OpenGLEnv::getInstance()->useGeometryShaders;
+    lines->bind(model);
+    QMutexLocker lock(&model->_m_mutex);
+    model->_m_mesh.updateGLBuffers(model->_m_buffersDirty);
+    for (MeshElement* element : qAsConst(model->_m_mesh.elements)) {
+        if (!element->_m_vertexBuffer)
+            continue;
+        const int indices = element->indexCount();
+        if (indexed) {
+            if (!element->_m_indexBuffer)
+                continue;
+            lines->setDat(4, element, indices);
+        } else {
+            lines->setDat(3, element->_m_vertexBuffer, indices * 6);
+        }
+        lines->draw();
+    }
+    lines->release();
+}
+
+void paintModelsAndSupports()
+{
+    RenderProxy* renderers = RenderProxy::getInstance();
+    RenderBase* renderer = renderers->getRenderByName("model");
+    if (!renderer || !renderers->getRenderByName("triangleLine"))
+        return;
+    renderer->prepareTarget();
+    const SupportFilters filters = SupportFilters::forDrawing();
+    std::vector<Model*> scene = ModelSet::getInstance()->models();
+    const bool someDeleted = destroyDeletedModels(scene) > 0;
+
+    RenderViewState* state = RenderViewState::getInstance();
+    SupportSetPort* supports = SupportSetPort::instance();
+    for (Model* model : scene) {
+        if (!model->_m_visible || model->_m_deleted)
+            continue;
+        if (!state->wireframeOnly) {
+            renderer->bind(model);
+            renderer->drawModel(model, false);
+            renderer->release();
+        }
+        if (state->triangleEdges)
+            paintTriangleEdges(model);
+        // Groups are made off the render thread; a model without one has
+        // no supports to draw.
+        SupportGroup* group = supports->findSupportGroup(model->_m_id);
+        if (!group)
+            continue;
+        if (group->clearPending)
+            group->clearParts();
+        paintSupports(renderer, model, group, filters);
+    }
+    if (someDeleted) {
+        for (Model* model : scene)
+            model->_m_colour = model->_m_baseColour;
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// The scene itself: every visible model and its support parts, with the
+// support-mode filters, and the triangle edges while that display switch is
+// on. This is also where models marked deleted are finally destroyed, on the
+// render thread with the view's context current, so that their GPU buffers go
+// with them; the GUI thread is told afterwards.
+// Render thread, inside the paint pass (render mutex held).
+void paintModelsAndSupports();
+
+// The wire-frame of one model with "triangleLine" (used by the model pass).
+void paintTriangleEdges(class Model* model);

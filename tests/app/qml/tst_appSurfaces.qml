@@ -1,0 +1,224 @@
+import QtQuick 2.15
+import QtTest 1.15
+import Vexil 1.0
+import "../../common/qml"
+
+Item {
+    SurfaceTest {
+        name: "GlobalPara"
+        target: GlobalPara
+
+        function test_plain_data() {
+            return [{tag: "digEmptyShellWidth", a: 2.5, b: 4.5},
+                    {tag: "digEmptyShellAccuracy", a: 2.5, b: 4.5},
+                    {tag: "digEmptyShellOuter", a: 3, b: 7},
+                    {tag: "digHoleType", a: 3, b: 7},
+                    {tag: "digHoleSize", a: 2.5, b: 4.5},
+                    {tag: "digHoleMaxDepth", a: 2.5, b: 4.5},
+                    {tag: "digHoleKeepHole", a: true, b: false},
+                    {tag: "firstUseRepairModule", a: true, b: false},
+                    {tag: "hollowAnimationEnable", a: true, b: false},
+                    {tag: "hollowFillEnable", a: true, b: false},
+                    {tag: "cutKeepOrignalModel", a: true, b: false},
+                    {tag: "editBrushType", a: 3, b: 7},
+                    {tag: "editBrushSize", a: 2.5, b: 4.5},
+                    {tag: "editBrushHeight", a: 2.5, b: 4.5},
+                    {tag: "editTriSize", a: 2.5, b: 4.5},
+                    {tag: "editBrushPop", a: true, b: false},
+                    {tag: "enableFeedBack", a: true, b: false},
+                    {tag: "teethLabel", a: "a", b: "b"},
+                    {tag: "teethLabelHeight", a: "a", b: "b"},
+                    {tag: "bLayoutPlatformPlacement", a: true, b: false},
+                    {tag: "layoutPlatformOffsetLeft", a: 2.5, b: 4.5},
+                    {tag: "layoutPlatformOffsetRight", a: 2.5, b: 4.5},
+                    {tag: "layoutPlatformOffsetTop", a: 2.5, b: 4.5},
+                    {tag: "layoutPlatformOffsetBottom", a: 2.5, b: 4.5},
+                    {tag: "layoutSpacing", a: 2.5, b: 4.5},
+                    {tag: "bLayoutFixRotationAngle", a: true, b: false},
+                    {tag: "layoutFixRotationAngle", a: 2.5, b: 4.5},
+                    {tag: "layoutStrategy", a: 3, b: 7},
+                    {tag: "layoutTryCnt", a: 3, b: 7},
+                    {tag: "digHolePerspective", a: 3, b: 7},
+                    {tag: "digHoleConsecutive", a: true, b: false},
+                    {tag: "autosaveInterval", a: 0.5, b: 0},
+                    {tag: "supportHiddenAngle", a: 2.5, b: 4.5},
+                    {tag: "autosavePath", a: "/nowhere/a", b: "/nowhere/b"},
+                    {tag: "bForceGraphicsCompatibility", a: true, b: false},
+                    {tag: "bEnableDesktopThumbnail", a: true, b: false},
+                    {tag: "bEnableSupportModelCenter", a: true, b: false},
+                    {tag: "hideMidAndBottomSupportFlag", a: true, b: false},
+                    {tag: "caculateVolumeWhenSlicing", a: true, b: false},
+                    {tag: "platformGridSpacing", a: 2.5, b: 4.5},
+                    {tag: "platformGridWidth", a: 2.5, b: 4.5},
+                    {tag: "slicerScreenshotView", a: 3, b: 7},
+                    {tag: "gif_interval_10ms", a: 2.5, b: 4.5},
+                    {tag: "gif_totalTime_10ms", a: 2.5, b: 4.5},
+                    {tag: "graphicsQuality", a: "a", b: "b"},
+                    {tag: "netSendTimeout", a: 3, b: 7},
+                    {tag: "netSendTimeoutCount", a: 3, b: 7},
+                    {tag: "netSendCheckFileFlag", a: true, b: false}]
+        }
+        function test_plain(row) { checkBothSides(row.tag, row.a, row.b) }
+
+        // The language is switched, not announced, by its write; reading
+        // the settings again announces it.
+        function test_languageName() {
+            var language = bind("languageName")
+            var spy = spyOn("languageName_Notify")
+            target.languageName = "de"
+            compare(Cpp.setting("languageName"), "de")
+            compare(spy.count, 0)
+            Cpp.act("languageFromSettings")
+            compare(spy.count, 1)
+            compare(language.value, "xx")
+        }
+    }
+
+    SurfaceTest {
+        name: "Theme"
+        target: T
+
+        function test_plain_data() {
+            return [{tag: "objectName", a: "a", b: "b"}, {tag: "zero", a: 1, b: 0},
+                    {tag: "null", a: "a", b: "b"}, {tag: "r", a: 1.5, b: 2},
+                    {tag: "isOpenImageTooltip", a: true, b: false}, {tag: "disableSpecifyTools", a: 2, b: 0}]
+        }
+        function test_plain(row) { checkBothSides(row.tag, row.a, row.b) }
+
+        function test_bothNamesAreOneObject() {
+            compare(T, Theme)
+            Theme.disableSpecifyTools = 4
+            compare(T.disableSpecifyTools, 4)
+            Theme.disableSpecifyTools = 0
+        }
+    }
+
+    SurfaceTest {
+        name: "LanguageSel"
+        target: LanguageSel
+
+        function init() { Cpp.act("allowEnDe") }
+
+        function test_currentIndex() {
+            checkBothSides("currentIndex", 0, 1)
+            compare(target.currentLanguageName, "English")
+            target.currentIndex = 0
+            compare(target.currentLanguageName, "Deutsch/German")
+        }
+        function test_languageNum() { checkChangeFromCpp("languageNum", "allowEnOnly", 1) }
+    }
+
+    SurfaceTest {
+        name: "EditPo"
+        target: EditPo
+
+        function test_searchedRow() { checkBothSides("searchedRow", 2, -1) }
+    }
+
+    SurfaceTest {
+        name: "EditPoModel"
+        target: EditPoModel
+
+        function init() { Cpp.act("loadPoEntries") }
+
+        function test_currentRowShowsItsEntry() {
+            var original = bind("original")
+            var translation = bind("translation")
+            var spy = spyOn("original_Notify")
+            target.currentRow = 1
+            compare(original.value, "Two")
+            compare(translation.value, "Zwei")
+            Cpp.write(target, "currentRow", 0)
+            compare(original.value, "One")
+            compare(spy.count, 2)
+        }
+
+        function test_translationWritesTheRow() {
+            var translation = bind("translation")
+            var rows = spyOn("dataChanged")
+            target.translation = "uno"
+            compare(rows.count, 1)
+            Cpp.write(target, "translation", "ein")
+            compare(rows.count, 2)
+            target.currentRow = 0
+            compare(translation.value, "ein")
+        }
+    }
+
+    SurfaceTest {
+        name: "RepairModuleErrInfoListModel"
+        target: RepairCounts
+
+        function test_plain_data() {
+            return [{tag: "autoUpdateInfo", a: true, b: false}, {tag: "nowShowMode", a: 1, b: 0},
+                    {tag: "totalReverseCheck", a: true, b: false}, {tag: "totalIntersectCheck", a: true, b: false}]
+        }
+        function test_plain(row) { checkBothSides(row.tag, row.a, row.b) }
+
+        function test_totals_data() {
+            return ["totalExcessShell", "totalBrokenHole", "totalBadSide", "totalReverse",
+                    "totalIntersect"].map(function(n) { return {tag: n} })
+        }
+        function test_totals(row) { checkChangeFromCpp(row.tag, "repairRows", 0) }
+    }
+
+    SurfaceTest {
+        name: "SpecificIslandInfoListModel"
+        target: IslandTree
+
+        function test_plain_data() {
+            return [{tag: "isNeedDrawCrossLine", a: true, b: false}, {tag: "currIndex", a: 2, b: -1},
+                    {tag: "initScale", a: 0.5, b: 2}, {tag: "currShowModeIndex", a: 1, b: 0}]
+        }
+        function test_plain(row) { checkBothSides(row.tag, row.a, row.b) }
+
+        function test_centreIsSetWithTheScale() {
+            var spy = spyOn("initScale_Notify")
+            target.initCenterPos = Qt.point(7, 8)
+            compare(spy.count, 0)
+            compare(target.initCenterPos, Qt.point(7, 8))
+            var centre = bind("initCenterPos")
+            Cpp.act("previewInitialView")
+            compare(spy.count, 1)
+            compare(target.initCenterPos, Qt.point(3, 4))
+            compare(target.initScale, 1.5)
+        }
+    }
+
+    SurfaceTest {
+        name: "QuickListModel"
+        target: CheckList
+
+        function init() { Cpp.act("checkListReset") }
+
+        function test_plain_data() {
+            return [{tag: "allChecked", a: true, b: false, notify: "allCheckedChanged"},
+                    {tag: "headerRoles", a: ["a"], b: ["b", "c"], notify: "headerRolesChanged"},
+                    {tag: "sortOrder", a: Qt.DescendingOrder, b: Qt.AscendingOrder, notify: "sortOrderChanged"},
+                    {tag: "sortRole", a: "x", b: "y", notify: "sortRoleChanged"}]
+        }
+        function test_plain(row) { checkBothSides(row.tag, row.a, row.b, row.notify) }
+
+        function test_counts_data() {
+            return [{tag: "selectedCount", value: 3, notify: "selectedCountChanged"},
+                    {tag: "checkedCount", value: 3, notify: "checkedCountChanged"}]
+        }
+        function test_counts(row) { checkChangeFromCpp(row.tag, "checkListSelectAndCheck", row.value, row.notify) }
+
+        function test_visibledCount() { compare(target.visibledCount, 3) }
+    }
+
+    SurfaceTest {
+        name: "QuickListItemBase"
+        // The second row: the first visible row is not alternate, the second is.
+        target: CheckList.data(1)
+
+        function init() { Cpp.act("checkListReset") }
+
+        function test_plain_data() {
+            return [{tag: "isChecked", a: true, b: false}, {tag: "isSelected", a: true, b: false},
+                    {tag: "isVisible", a: false, b: true}, {tag: "isAlternate", a: false, b: true}]
+        }
+        function test_plain(row) { checkBothSides(row.tag, row.a, row.b, row.tag + "Changed") }
+    }
+}

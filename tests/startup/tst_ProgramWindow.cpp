@@ -1,0 +1,307 @@
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/CrashDialog.h"
+#include "app/MyMessageDialog.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "io/MyFileDialog.h"
+#include "jobs/JobSequence.h"
+#include "settings/ConfigSet.h"
+#include "settings/CurrentMachinePara.h"
+#include "slicer/SlicerJob.h"
+#include "startup/ProgramStart.h"
+#include "tools/ToolsProxy.h"
+#include "view/CurrentModelPara.h"
+#include "view/WindowOpPara.h"
+
+#include <memory>
+#include <vector>
+
+// The whole program as a user meets it: started with a model on its command
+// line, the model is shown on the plate, the plate is sliced with the slice
+// button, the layers are paged through with the slider of the preview, and
+// the slice file is exported. Screenshots of the window are checked for what
+// they must show.
+class TestProgramWindow : public QObject
+{
+    Q_OBJECT
+public:
+    TestProgramWindow();
+
+private slots:
+    void initTestCase();
+    void modelIsShownOnThePlate();
+    void placementPanelsMoveAndTurnTheModel();
+    void sliceButtonShowsTheLayers();
+    void layerSliderPagesThroughTheLayers();
+    void exportWritesTheSliceFile();
+    void quitDuringASliceStopsIt();
+    // Last: a quit stops every event loop the test would run after it.
+    void closingAFatalCrashDialogEndsTheProgram();
+
+private:
+    QQuickItem* item_(const char* name) const;
+    void click_(QQuickItem* item);
+    void typeInto_(QQuickItem* field, const QString& text);
+    bool frames_(int count);
+    QPoint project_(const QVector3D& point) const;
+    QImage shot_(const QString& name);
+    Model* model_() const;
+
+    QTemporaryDir home;
+    std::unique_ptr<ProgramStart> program;
+    QQuickWindow* window = nullptr;
+};
+
+namespace {
+// The scene's clear colour (the global "windowBGColor").
+QColor sceneBackground()
+{
+    return QColor(ConfigSet::getInstance()->getGlobalConfParaS(QStringLiteral("windowBGColor"), QStringLiteral("#5a5a5a")));
+}
+
+bool differs(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24;
+}
+} // namespace
+
+TestProgramWindow::TestProgramWindow()
+{
+    // The program keeps its settings, recent files and backups here.
+    for (const char* kind : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(kind, home.filePath(kind).toUtf8());
+}
+
+void TestProgramWindow::initTestCase()
+{
+    QVERIFY(home.isValid());
+    static QByteArray programPath("VOLMIRAX");
+    static QByteArray modelPath(VOLMIRAX_FIXTURES "/sample.stl");
+    static char* argv[] = {programPath.data(), modelPath.data(), nullptr};
+    program = std::make_unique<ProgramStart>();
+    QVERIFY(program->start(2, argv, 1.0f));
+    window = program->window();
+    QVERIFY(window);
+    window->resize(1400, 860);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+QQuickItem* TestProgramWindow::item_(const char* name) const
+{
+    return window->findChild<QQuickItem*>(QString::fromLatin1(name));
+}
+
+void TestProgramWindow::click_(QQuickItem* item)
+{
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+bool TestProgramWindow::frames_(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->update();
+        if (!swapped.wait(5000))
+            return false;
+    }
+    return true;
+}
+
+// Window coordinates (logical pixels, y down) of a scene point.
+QPoint TestProgramWindow::project_(const QVector3D& point) const
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    const QVector3D ndc = view->viewProjectionMatrix.map(point);
+    const double x = (ndc.x() + 1) / 2 * window->width();
+    const double y = (1 - ndc.y()) / 2 * window->height();
+    return QPoint(int(x), int(y));
+}
+
+QImage TestProgramWindow::shot_(const QString& name)
+{
+    const QImage image = window->grabWindow();
+    const QString folder = qEnvironmentVariable("VOLMIRAX_TEST_SNAPSHOT_DIR");
+    if (!folder.isEmpty())
+        image.save(QDir(folder).filePath(name));
+    return image;
+}
+
+Model* TestProgramWindow::model_() const
+{
+    for (Model* model : ModelSet::getInstance()->models())
+        if (!model->_m_deleted)
+            return model;
+    return nullptr;
+}
+
+// The model of the command line lands on the plate and is drawn inside the
+// plate's outline.
+void TestProgramWindow::modelIsShownOnThePlate()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(model_(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
+    QVERIFY(frames_(3));
+    const QImage image = shot_(QStringLiteral("program-loaded.png"));
+    Model* model = model_();
+    const QVector3D centre(model->_m_position.x(), model->_m_position.y(), model->_m_position.z() + model->_m_lift);
+    const QPoint modelPixel = project_(centre) * image.devicePixelRatio();
+    QVERIFY(image.rect().contains(modelPixel));
+    QVERIFY2(differs(image.pixelColor(modelPixel), sceneBackground()), "no model under its projected centre");
+
+    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const float w = float(machine->machineWidth) / 2, d = float(machine->machineDepth) / 2;
+    QPolygon plate;
+    for (const QVector3D& corner : {QVector3D(-w, -d, 0), QVector3D(w, -d, 0), QVector3D(w, d, 0), QVector3D(-w, d, 0)})
+        plate << project_(corner) * image.devicePixelRatio();
+    QVERIFY2(plate.containsPoint(modelPixel, Qt::OddEvenFill), "the model is not over the plate");
+    // The model's own footprint lies on the plate too.
+    const QVector3D lo = centre + model->_m_boxMin, hi = centre + model->_m_boxMax;
+    for (const QVector3D& corner : {QVector3D(lo.x(), lo.y(), lo.z()), QVector3D(hi.x(), lo.y(), lo.z()),
+                                    QVector3D(hi.x(), hi.y(), lo.z()), QVector3D(lo.x(), hi.y(), lo.z())})
+        QVERIFY(plate.containsPoint(project_(corner) * image.devicePixelRatio(), Qt::OddEvenFill));
+}
+
+// The Move and Rotate buttons open their panels; a value typed there moves
+// or turns the selected model.
+void TestProgramWindow::placementPanelsMoveAndTurnTheModel()
+{
+    Model* model = model_();
+    click_(item_("moveButton"));
+    QQuickItem* moveX = item_("moveX");
+    QVERIFY(moveX);
+    QTRY_VERIFY(moveX->isVisible());
+    typeInto_(moveX->findChild<QQuickItem*>(QStringLiteral("input")), QStringLiteral("5"));
+    QTRY_COMPARE(qRound(model->_m_position.x() * 100), 500);
+    QVERIFY(frames_(2));
+    shot_(QStringLiteral("program-moved.png"));
+
+    click_(item_("rotateButton"));
+    QQuickItem* rotateZ = item_("rotateZ");
+    QVERIFY(rotateZ);
+    QTRY_VERIFY(rotateZ->isVisible());
+    typeInto_(rotateZ->findChild<QQuickItem*>(QStringLiteral("input")), QStringLiteral("90"));
+    QTRY_COMPARE(qRound(CurrentModelPara::getInstance()->property("rotateZ").toDouble()), 90);
+    // Back to where it was, for the slicing that follows.
+    ToolsProxy::getInstance()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
+    QTRY_COMPARE(qRound(model->_m_position.x() * 100), 0);
+    click_(item_("rotateButton"));
+}
+
+void TestProgramWindow::typeInto_(QQuickItem* field, const QString& text)
+{
+    QVERIFY(field);
+    click_(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+    QTest::keyClick(window, Qt::Key_Return);
+}
+
+// The slice button slices the plate; the preview then shows a layer.
+void TestProgramWindow::sliceButtonShowsTheLayers()
+{
+    click_(item_("sliceButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(WindowOpPara::getInstance()->uiMode, QString("preview"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(SlicerJob::getInstance()->sliceDataValid, 60000);
+    QVERIFY(frames_(3));
+    QQuickItem* preview = item_("layerPreview");
+    QVERIFY(preview);
+    QTRY_VERIFY(preview->isVisible());
+    const QImage image = shot_(QStringLiteral("program-preview.png"));
+    const QRectF area = preview->mapRectToScene(QRectF(0, 0, preview->width(), preview->height()));
+    const QRect pixels = QRectF(area.topLeft() * image.devicePixelRatio(), area.size() * image.devicePixelRatio())
+                             .toRect() & image.rect();
+    int lit = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); y += 2)
+        for (int x = pixels.left(); x <= pixels.right(); x += 2)
+            lit += qGray(image.pixel(x, y)) > 200 ? 1 : 0;
+    QVERIFY2(lit > 20, qPrintable(QStringLiteral("%1 lit pixels in the preview").arg(lit)));
+}
+
+// Dragging the slider down shows a lower layer.
+void TestProgramWindow::layerSliderPagesThroughTheLayers()
+{
+    QQuickItem* slider = item_("layerSlider");
+    QVERIFY(slider);
+    const int topLayer = WindowOpPara::getInstance()->previewLayer;
+    const QPointF top = slider->mapToScene(QPointF(slider->width() / 2, 4));
+    const QPointF middle = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, top.toPoint());
+    QTest::mouseMove(window, middle.toPoint());
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    QTRY_VERIFY(WindowOpPara::getInstance()->previewLayer >= 0);
+    QTRY_VERIFY(WindowOpPara::getInstance()->previewLayer < topLayer || topLayer < 0);
+}
+
+// The export button asks for a file and writes the slice file there.
+void TestProgramWindow::exportWritesTheSliceFile()
+{
+    const QString path = home.filePath("plate.zip");
+    MyFileDialog::getInstance()->dialogRunner = [path](const MyFileDialog::Request&) {
+        return MyFileDialog::Answer{{path}, QString()};
+    };
+    click_(item_("exportButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 60000);
+    QProcess list;
+    list.start(QStringLiteral("unzip"), {QStringLiteral("-l"), path});
+    QVERIFY(list.waitForFinished(20000));
+    QCOMPARE(list.exitCode(), 0);
+    const QString listing = QString::fromLocal8Bit(list.readAllStandardOutput());
+    const int layers = SlicerJob::getInstance()->layerCount();
+    QVERIFY(layers > 0);
+    QCOMPARE(listing.count(QStringLiteral(".png")), layers);
+}
+
+// A fatal condition ends the program once the user closed its dialog; any
+// other leaves it running.
+void TestProgramWindow::closingAFatalCrashDialogEndsTheProgram()
+{
+    auto* dialog = window->findChild<QWindow*>(QStringLiteral("crashDialog"));
+    QVERIFY(dialog);
+    QSignalSpy quit(program->engine(), &QQmlEngine::quit);
+    CrashDialog::getInstance()->show(QStringLiteral("a condition to note"), 0);
+    QTRY_VERIFY(dialog->isVisible());
+    dialog->close();
+    QTRY_VERIFY(!CrashDialog::getInstance()->getCrashVisible());
+    QCOMPARE(quit.count(), 0);
+    CrashDialog::getInstance()->show(QStringLiteral("a fatal condition"), 1);
+    QTRY_VERIFY(dialog->isVisible());
+    dialog->close();
+    QTRY_COMPARE(quit.count(), 1);
+}
+
+// Closing the window while a slice runs asks first, stops the slice and
+// ends the run.
+void TestProgramWindow::quitDuringASliceStopsIt()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->setUiMode(QStringLiteral("model"));
+    QVERIFY(frames_(1));
+    click_(item_("sliceButton"));
+    QSignalSpy closed(view, &WindowOpPara::requestClose);
+    window->close();
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    QTRY_VERIFY(box->getVisible());
+    box->accept();
+    QVERIFY(closed.wait(10000));
+    program->shutdown();
+    QVERIFY(JobSequence::getInstance()->isIdle());
+}
+
+QTEST_MAIN(TestProgramWindow)
+#include "tst_ProgramWindow.moc"

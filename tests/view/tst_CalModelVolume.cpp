@@ -1,0 +1,89 @@
+#include "core/Model.h"
+#include "jobs/JobSequence.h"
+#include "view/CalModelVolume.h"
+#include "view/QmlSignalProxy.h"
+#include "view/support/ViewScene.h"
+#include "../settings/support/SettingsFixture.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// The volume job measures closed meshes as placed, and the supports, and
+// publishes both through the signal hub.
+class tst_CalModelVolume : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void closedMeshVolume_data();
+    void closedMeshVolume();
+    void jobPublishesModelsAndSupports();
+
+private:
+    SettingsFixture fixture;
+};
+
+void tst_CalModelVolume::initTestCase()
+{
+    fixture.freshStore();
+    QmlSignalProxy::getInstance();
+}
+
+void tst_CalModelVolume::init()
+{
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    viewscene::clear();
+}
+
+void tst_CalModelVolume::closedMeshVolume_data()
+{
+    QTest::addColumn<QVector3D>("size");
+    QTest::addColumn<QVector3D>("scale");
+    QTest::addColumn<float>("turn");
+    QTest::addColumn<double>("volume");
+    QTest::newRow("cube") << QVector3D(20, 20, 20) << QVector3D(1, 1, 1) << 0.0f << 8000.0;
+    QTest::newRow("box") << QVector3D(10, 20, 30) << QVector3D(1, 1, 1) << 0.0f << 6000.0;
+    QTest::newRow("scaled") << QVector3D(20, 20, 20) << QVector3D(1.5, 1.5, 1.5) << 0.0f << 27000.0;
+    QTest::newRow("turned") << QVector3D(10, 20, 30) << QVector3D(1, 1, 1) << 37.0f << 6000.0;
+}
+
+void tst_CalModelVolume::closedMeshVolume()
+{
+    QFETCH(QVector3D, size);
+    QFETCH(QVector3D, scale);
+    QFETCH(float, turn);
+    QFETCH(double, volume);
+    Model* model = viewscene::addBox(size);
+    model->_m_scale = Vec3d(scale.x(), scale.y(), scale.z());
+    if (turn != 0.0f) {
+        model->addRotationStep(0, turn);
+        model->rebuildRotationMatrix();
+    }
+    CalModelVolume* job = CalModelVolume::getInstance();
+    // The scene's changes may have queued the same job on the job thread.
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    job->exec();
+    QVERIFY(std::abs(job->modelVolume - volume) <= volume * 1e-5);
+    QCOMPARE(job->supportVolume, 0.0f);
+}
+
+void tst_CalModelVolume::jobPublishesModelsAndSupports()
+{
+    Model* model = viewscene::addBox(QVector3D(10, 10, 10));
+    viewscene::addSupportCube(model, 2);
+    QmlSignalProxy* hub = QmlSignalProxy::getInstance();
+    QSignalSpy models(hub, &QmlSignalProxy::modelVolumeChanged);
+    QSignalSpy supports(hub, &QmlSignalProxy::supportVolumeChanged);
+    QSignalSpy prices(hub, &QmlSignalProxy::supportPriceChanged);
+    JobSequence::getInstance()->addJob(CalModelVolume::getInstance());
+    QTRY_COMPARE(supports.count(), 1);
+    QCOMPARE(hub->getModelVolume(), 1000.0f);
+    QCOMPARE(hub->getSupportVolume(), 8.0f);
+    QVERIFY(models.count() >= 1);
+    QCOMPARE(prices.count(), 1);
+    QVERIFY(!CalModelVolume::getInstance()->running);
+}
+
+QTEST_MAIN(tst_CalModelVolume)
+#include "tst_CalModelVolume.moc"

@@ -1,0 +1,319 @@
+#include "app/MyMessageDialog.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "io/MyFileDialog.h"
+#include "settings/ConfigSet.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "supportmode/SupportSet.h"
+#include "tools/ToolsProxy.h"
+#include "view/LoadedFileListModel.h"
+#include "view/WindowOpPara.h"
+#include "view/support/ViewScene.h"
+#include "../settings/support/SettingsFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+// The loaded-model list: in step with the scene, selection and select-all,
+// visibility, colours, deletion and the project prompts.
+class tst_LoadedFileListModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void syncMakesTheLastNewRowCurrent();
+    void newModelsArriveSelectedAndColoured();
+    void selectingTheSameValueChangesNothing();
+    void hiddenRowsAndSelectAll();
+    void currentIndexWhileAllAreSelected();
+    void selectAllIsRemembered();
+    void invertSelection();
+    void deletingTheLastRow();
+    void deletingTheOnlyRow();
+    void deleteSelectedKeepsUnlistedModels();
+    void visibilityBackup();
+    void colours();
+    void temporaryColours();
+    void supportColour();
+    void renameAndCheck();
+    void openOnAnEmptySceneLoadsAtOnce();
+    void openWithoutChangesReplacesTheScene();
+    void cancelRunsNothing();
+
+private:
+    LoadedFileListModel* list = nullptr;
+    QStringList opened;
+    SettingsFixture fixture;
+};
+
+void tst_LoadedFileListModel::initTestCase()
+{
+    fixture.freshStore();
+    list = LoadedFileListModel::getInstance();
+    new QAbstractItemModelTester(list, QAbstractItemModelTester::FailureReportingMode::QtTest, this);
+    MyFileDialog::getInstance()->dialogRunner = [this](const MyFileDialog::Request& request) {
+        opened << request.title;
+        return MyFileDialog::Answer{};
+    };
+}
+
+void tst_LoadedFileListModel::init()
+{
+    viewscene::clear();
+    list->setSelectAll(false);
+    opened.clear();
+}
+
+void tst_LoadedFileListModel::syncMakesTheLastNewRowCurrent()
+{
+    viewscene::addBox(QVector3D(10, 10, 10), "a.stl");
+    Model* b = viewscene::addBox(QVector3D(10, 10, 10), "b.stl");
+    list->doSyncWithModelset();
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(list->getCurrentIndex(), 1);
+    QCOMPARE(WindowOpPara::getInstance()->currentModel, b);
+    QCOMPARE(list->data(list->index(1), LoadedFileListModel::FileNameRole).toString(), b->_m_displayName);
+    QCOMPARE(list->data(list->index(1), LoadedFileListModel::ModelDataRole).toString(), b->_m_displayName);
+    // A model that left the scene loses its row.
+    b->markDeleted();
+    list->doSyncWithModelset();
+    QCOMPARE(list->rowCount(), 1);
+}
+
+void tst_LoadedFileListModel::newModelsArriveSelectedAndColoured()
+{
+    list->setSelectAll(true);
+    Model* model = viewscene::addBox();
+    list->doSyncWithModelset();
+    QVERIFY(model->_m_selected);
+    QCOMPARE(model->_m_colour, list->selectedModelColor);
+    QCOMPARE(model->_m_baseColour, list->selectedModelColor);
+    QCOMPARE(list->getModelColor(0), QColor(QRgb(list->selectedModelColor)));
+    QCOMPARE(list->getModelColor(-1), QColor("#ffffff"));
+}
+
+void tst_LoadedFileListModel::selectingTheSameValueChangesNothing()
+{
+    viewscene::addBox();
+    list->doSyncWithModelset();
+    QSignalSpy changed(list, &QAbstractItemModel::dataChanged);
+    QSignalSpy counted(list, &LoadedFileListModel::selectedModelNumber_Notify);
+    list->setModelSelected(0, false);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(counted.count(), 0);
+    list->setModelSelected(0, true);
+    QCOMPARE(counted.count(), 1);
+    QVERIFY(ModelSet::getInstance()->modelAt(0)->_m_listSelected);
+}
+
+void tst_LoadedFileListModel::hiddenRowsAndSelectAll()
+{
+    for (int i = 0; i < 3; ++i)
+        viewscene::addBox();
+    list->doSyncWithModelset();
+    list->setSelectAll(true);
+    list->setModelVisible(2, false);
+    QVERIFY(list->getSelectAll());
+    // The hidden row counts neither way.
+    list->setModelSelected(2, false);
+    QVERIFY(list->getSelectAll());
+    QCOMPARE(list->getSelectedModelNumber(), 2);
+    QSignalSpy all(list, &LoadedFileListModel::bSelectAll_Notify);
+    list->setModelSelected(0, false);
+    QVERIFY(!list->getSelectAll());
+    QCOMPARE(all.count(), 1);
+}
+
+void tst_LoadedFileListModel::currentIndexWhileAllAreSelected()
+{
+    viewscene::addBox();
+    viewscene::addBox();
+    list->doSyncWithModelset();
+    list->setCurrentIndex(0);
+    const QString name = list->getCurrentModelName();
+    list->setSelectAll(true);
+    QCOMPARE(list->getCurrentIndex(), -1);
+    QCOMPARE(list->getCurrentModelName(), name);
+    QCOMPARE(list->currentIndex, 0);
+}
+
+void tst_LoadedFileListModel::selectAllIsRemembered()
+{
+    list->setSelectAll(true);
+    QCOMPARE(ConfigSet::getInstance()->getGlobalConfParaS("bSelectAll"), QStringLiteral("1"));
+    list->onlyCurrModelSelected(0);
+    QCOMPARE(ConfigSet::getInstance()->getGlobalConfParaS("bSelectAll"), QStringLiteral("0"));
+}
+
+void tst_LoadedFileListModel::invertSelection()
+{
+    Model* a = viewscene::addBox();
+    Model* b = viewscene::addBox();
+    list->doSyncWithModelset();
+    list->setModelSelected(0, true);
+    list->doOperation("reverseSelect");
+    QVERIFY(!a->_m_selected && b->_m_selected);
+    QVERIFY(!list->modelIsSelected(0) && list->modelIsSelected(1));
+    QCOMPARE(list->getSelectedModelNumber(), 1);
+    QVERIFY(list->judgeModelHasSelect());
+}
+
+void tst_LoadedFileListModel::deletingTheLastRow()
+{
+    for (int i = 0; i < 3; ++i)
+        viewscene::addBox();
+    list->doSyncWithModelset();
+    const QString last = list->getCurrentModelName();
+    list->deleteModelbyUniqueName(last);
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(list->getCurrentIndex(), 1);
+    QCOMPARE(ModelSet::getInstance()->count(), 2);
+    QCOMPARE(WindowOpPara::getInstance()->currentModel, ModelSet::getInstance()->modelAt(1));
+}
+
+void tst_LoadedFileListModel::deletingTheOnlyRow()
+{
+    viewscene::addBox();
+    list->doSyncWithModelset();
+    list->deleteModelByIndex(0);
+    QCOMPARE(list->rowCount(), 0);
+    QCOMPARE(list->getCurrentIndex(), 0);
+    QVERIFY(!WindowOpPara::getInstance()->currentModel);
+    list->deleteModelByIndex(5);
+}
+
+void tst_LoadedFileListModel::deleteSelectedKeepsUnlistedModels()
+{
+    viewscene::addBox();
+    viewscene::addBox();
+    list->doSyncWithModelset();
+    Model* unlisted = viewscene::addBox();
+    list->setModelSelected(0, true);
+    unlisted->_m_selected = true;
+    list->deleteSelectedModel(true);
+    QCOMPARE(list->rowCount(), 1);
+    QVERIFY(ModelSet::getInstance()->contains(unlisted));
+    QCOMPARE(ModelSet::getInstance()->count(), 2);
+}
+
+void tst_LoadedFileListModel::visibilityBackup()
+{
+    for (int i = 0; i < 3; ++i)
+        viewscene::addBox();
+    list->doSyncWithModelset();
+    list->setModelSelected(1, true);
+    list->backVisible();
+    QVERIFY(!ModelSet::getInstance()->modelAt(0)->_m_visible);
+    QVERIFY(ModelSet::getInstance()->modelAt(1)->_m_visible);
+    list->deleteModelByIndex(2);
+    list->restoreVisible();
+    QVERIFY(ModelSet::getInstance()->modelAt(0)->_m_visible);
+    QCOMPARE(list->rowCount(), 2);
+}
+
+void tst_LoadedFileListModel::colours()
+{
+    viewscene::addBox();
+    viewscene::addBox();
+    list->doSyncWithModelset();
+    QSignalSpy redraw(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
+    list->setModelColor(0, QColor("#102030"));
+    QCOMPARE(ModelSet::getInstance()->modelAt(0)->_m_colour, 0x102030u);
+    QCOMPARE(ModelSet::getInstance()->modelAt(0)->_m_baseColour, 0x102030u);
+    QCOMPARE(redraw.count(), 1);
+    ConfigSet::getInstance()->setGlobalConfParaS("selectedModelColor", "aabbcc");
+    list->updateSelectedModelColor();
+    QCOMPARE(ModelSet::getInstance()->modelAt(1)->_m_colour, 0xaabbccu);
+    QCOMPARE(list->getModelColor(1), QColor("#aabbcc"));
+    QCOMPARE(list->getModelColor(0), QColor("#102030"));
+    list->doOperation("autocolor");
+    QCOMPARE(ModelSet::getInstance()->modelAt(0)->_m_colour, list->getModelColor(0).rgb() & 0xffffffu);
+}
+
+void tst_LoadedFileListModel::temporaryColours()
+{
+    Model* a = viewscene::addBox();
+    Model* b = viewscene::addBox();
+    list->doSyncWithModelset();
+    const quint32 own = a->_m_baseColour;
+    list->setModelColorTemporary(0, "#ff0000");
+    list->setModelColorTemporary(1, "#00ff00", false, false);
+    QCOMPARE(a->_m_colour, 0xff0000u);
+    QCOMPARE(b->_m_colour, 0x00ff00u);
+    QVERIFY(a->_m_selected && b->_m_selected);
+    QCOMPARE(list->getModelColor(0), QColor(QRgb(own)));
+    list->restoreModelColor();
+    QCOMPARE(a->_m_colour, own);
+    QVERIFY(!a->_m_selected);
+    list->applyModelColor(b, QColor("#ffff0000"));
+    QCOMPARE(b->_m_colour, 0xff0000u);
+}
+
+void tst_LoadedFileListModel::supportColour()
+{
+    Model* model = viewscene::addBox();
+    SupportPart* part = viewscene::addSupportCube(model, 1);
+    ConfigSet::getInstance()->setGlobalConfParaS("supportColor", "ff8000");
+    list->updateSupportColor();
+    QCOMPARE(part->color[0], 1.0f);
+    QCOMPARE(part->color[1], float(128 / 255.0));
+    QCOMPARE(part->color[2], 0.0f);
+    QVERIFY(part->dirty);
+}
+
+void tst_LoadedFileListModel::renameAndCheck()
+{
+    viewscene::addBox(QVector3D(1, 1, 1), "a.stl");
+    viewscene::addBox(QVector3D(1, 1, 1), "b.stl");
+    list->doSyncWithModelset();
+    const QString first = list->data(list->index(0), LoadedFileListModel::FileNameRole).toString();
+    QVERIFY(list->checkRename(list->getCurrentModelName()));
+    QVERIFY(!list->checkRename(first));
+    list->setCurrentModelName("renamed");
+    QCOMPARE(ModelSet::getInstance()->modelAt(1)->_m_displayName, QStringLiteral("renamed"));
+    QCOMPARE(list->getCurrentModelName(), QStringLiteral("renamed"));
+}
+
+void tst_LoadedFileListModel::openOnAnEmptySceneLoadsAtOnce()
+{
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    box->setVisible(false);
+    list->openProject();
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(!box->getVisible());
+}
+
+void tst_LoadedFileListModel::openWithoutChangesReplacesTheScene()
+{
+    viewscene::addBox();
+    list->doSyncWithModelset();
+    ToolsProxy::getInstance()->setProjectModified(false);
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    list->openProject();
+    QCOMPARE(box->getTitle(), QStringLiteral("Open Project Confirmation"));
+    box->reject();
+    QCOMPARE(ModelSet::getInstance()->count(), 0);
+    QCOMPARE(list->rowCount(), 0);
+    QCOMPARE(opened.size(), 1);
+    ToolsProxy::getInstance()->setProjectModified(true);
+}
+
+void tst_LoadedFileListModel::cancelRunsNothing()
+{
+    viewscene::addBox();
+    list->doSyncWithModelset();
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    list->newProject();
+    QCOMPARE(box->getType(), QStringLiteral("yesNoCancel"));
+    box->closeFun();
+    QCOMPARE(ModelSet::getInstance()->count(), 1);
+    box->reject();
+    QCOMPARE(ModelSet::getInstance()->count(), 0);
+    QCOMPARE(list->getCurrentIndex(), 0);
+}
+
+QTEST_MAIN(tst_LoadedFileListModel)
+#include "tst_LoadedFileListModel.moc"

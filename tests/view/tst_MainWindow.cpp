@@ -1,0 +1,474 @@
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVector4D>
+
+#include <cmath>
+
+#include <QFile>
+#include <QtEndian>
+
+#include <atomic>
+#include <thread>
+
+#include "core/Model.h"
+#include "io/PrjMesh.h"
+#include "core/ModelSet.h"
+#include "core/ScreenPicking.h"
+#include "core/DistanceQueries.h"
+#include "settings/CurrentMachinePara.h"
+#include "support/GlScene.h"
+#include "support/ViewWindow.h"
+#include "tools/ToolsProxy.h"
+#include "tools/TransformOp.h"
+#include "view/CurrentModelPara.h"
+#include "view/MainWindow.h"
+#include "view/OpenGLItem.h"
+#include "view/WindowOpPara.h"
+
+// The 3D view in a real window: what the user sees and does with the mouse.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loadedModelIsDrawnOnThePlate();
+    void hoverPicksModelAndFace_data();
+    void hoverPicksModelAndFace();
+    void hoverOverBackgroundClearsTheHover();
+    void draggingMoveArrowMovesModel_data();
+    void draggingMoveArrowMovesModel();
+    void cubeFaceUnderPoint_data();
+    void cubeFaceUnderPoint();
+    void cubeClickTurnsViewToFace();
+    void wheelZoomKeepsPointUnderCursor_data();
+    void wheelZoomKeepsPointUnderCursor();
+    void wheelRightAfterMouse3DRotationDoesNotZoom();
+    void rightDragTurnsTheView_data();
+    void rightDragTurnsTheView();
+    void projectFileStoresCaptureOfTheView();
+    void controlArrowsPanTheView_data();
+    void controlArrowsPanTheView();
+    void escapeLeavesLayOnFace();
+
+private:
+    // The plate point under a window point, on the plane z = height.
+    QVector3D planePoint(const QPointF& at, float height) const;
+    bool waitFor(const std::function<bool()>& condition, int ms = 5000);
+
+    ViewWindow window;
+};
+
+void TestMainWindow::initTestCase()
+{
+    QVERIFY(window.open());
+}
+
+void TestMainWindow::init()
+{
+    window.clearScene();
+    ViewWindow::defaultCamera();
+    CurrentModelPara::getInstance()->setToolVisible(QStringLiteral("none"));
+}
+
+void TestMainWindow::cleanup()
+{
+    // A test that failed mid-drag must not leave a button held.
+    window.release(QPointF(1, 1), Qt::LeftButton);
+    window.release(QPointF(1, 1), Qt::RightButton);
+    window.clearScene();
+}
+
+bool TestMainWindow::waitFor(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < ms)
+        QTest::qWait(20);
+    return condition();
+}
+
+QVector3D TestMainWindow::planePoint(const QPointF& at, float height) const
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    view->updateViewMatrix(false);
+    const double dpr = view->devicePixelRatio;
+    const double x = dpr * at.x() * 2 / view->viewportWidth - 1;
+    const double y = (view->viewportHeight - dpr * at.y() - 1) * 2 / view->viewportHeight - 1;
+    QVector3D a, b, hit;
+    screenToRay(x, y, &a, &b);
+    printerHelper::linePlaneIntersection(a, b, QVector3D(0, 0, height), QVector3D(0, 0, 1), hit, 1e-6f);
+    return hit;
+}
+
+// Opened like a file the user chose: it drops onto the plate and shows there.
+void TestMainWindow::loadedModelIsDrawnOnThePlate()
+{
+    const QImage empty = window.grab();
+    WindowOpPara::getInstance()->loadFile(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"));
+    QVERIFY(waitFor([] { return ModelSet::getInstance()->count() == 1; }));
+    // The drop animation ends on the plate.
+    QVERIFY(waitFor([] { return WindowOpPara::getInstance()->motionOffset.z() == 0.0f; }));
+    QVERIFY(window.nextFrame());
+    const QImage loaded = window.grab();
+    scene::saveSnapshot(loaded, QStringLiteral("mainwindow-loaded.png"));
+
+    const QRect changed = windowScene::changedBox(empty, loaded, 12);
+    QVERIFY2(changed.isValid(), "the model changed no pixel");
+    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const float halfW = float(machine->machineWidth) / 2, halfD = float(machine->machineDepth) / 2;
+    QRectF plate;
+    for (const QVector3D& corner : {QVector3D(-halfW, -halfD, 0), QVector3D(halfW, -halfD, 0),
+                                    QVector3D(halfW, halfD, 0), QVector3D(-halfW, halfD, 0)}) {
+        const QPointF p = window.toWindow(corner);
+        plate = plate.isNull() ? QRectF(p, QSizeF(1, 1)) : plate.united(QRectF(p, QSizeF(1, 1)));
+    }
+    const Model* model = ModelSet::getInstance()->modelAt(0);
+    QVERIFY(model->_m_visible);
+    // The model's foot lies inside the plate as the camera shows it.
+    const QPointF foot = window.toWindow(model->_m_position);
+    QVERIFY2(plate.contains(foot), qPrintable(QStringLiteral("foot %1,%2").arg(foot.x()).arg(foot.y())));
+    QVERIFY2(changed.intersects(plate.toAlignedRect()), "nothing was drawn over the plate");
+    QVERIFY(plate.toAlignedRect().adjusted(-4, -40, 4, 4).contains(changed.center()));
+}
+
+void TestMainWindow::hoverPicksModelAndFace_data()
+{
+    QTest::addColumn<int>("models");
+    QTest::addColumn<int>("target");
+    QTest::newRow("one model") << 1 << 0;
+    QTest::newRow("second of two") << 2 << 1;
+}
+
+// Two 12-triangle boxes: the second one's top face is found in the second
+// model, with its own face numbers.
+void TestMainWindow::hoverPicksModelAndFace()
+{
+    QFETCH(int, models);
+    QFETCH(int, target);
+    ViewWindow::topCamera(100);
+    std::vector<Model*> boxes;
+    for (int i = 0; i < models; ++i)
+        boxes.push_back(windowScene::addBox(-40.0f + 60.0f * i, 0, 30, 10));
+    QVERIFY(window.nextFrame());
+    const QVector3D onTop(boxes[size_t(target)]->_m_position.x() + 5, 5, 10);
+    const QPointF at = window.toWindow(onTop);
+    const QImage before = window.grab();
+    window.hover(at);
+    QVERIFY(window.nextFrame());
+    QVERIFY(window.nextFrame());
+    WindowOpPara* view = WindowOpPara::getInstance();
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        QVERIFY(view->isHoverModel);
+        QCOMPARE(view->hoveredModel, boxes[size_t(target)]);
+        QCOMPARE(view->hoveredModelIndex, target);
+        // The top face is triangles 2 and 3 of the box.
+        QVERIFY2(view->hoveredFaceIndex == 2 || view->hoveredFaceIndex == 3,
+                 qPrintable(QString::number(view->hoveredFaceIndex)));
+        QVERIFY(std::abs(view->pickNormal.z() - 1.0f) < 1e-4f);
+        QVERIFY2(view->pickPoint.distanceToPoint(onTop) < 0.6f,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(view->pickPoint.x()).arg(view->pickPoint.y()).arg(view->pickPoint.z())));
+    }
+    // The hovered model is drawn lighter.
+    const QImage after = window.grab();
+    scene::saveSnapshot(after, QStringLiteral("mainwindow-hovered.png"));
+    const QPoint probe = window.toWindow(onTop + QVector3D(-8, -8, 0)).toPoint();
+    QVERIFY(qGray(after.pixel(probe)) > qGray(before.pixel(probe)));
+}
+
+void TestMainWindow::hoverOverBackgroundClearsTheHover()
+{
+    ViewWindow::topCamera(100);
+    Model* box = windowScene::addBox(0, 0, 30, 10);
+    QVERIFY(window.nextFrame());
+    window.hover(window.toWindow({0, 0, 10}));
+    QVERIFY(window.nextFrame());
+    QVERIFY(window.nextFrame());
+    QCOMPARE(WindowOpPara::getInstance()->hoveredModel, box);
+    // Far outside the plate only the background is under the mouse.
+    window.hover(QPointF(20, 580));
+    QVERIFY(window.nextFrame());
+    QVERIFY(window.nextFrame());
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    QVERIFY(!WindowOpPara::getInstance()->isHoverModel);
+    QCOMPARE(WindowOpPara::getInstance()->hoveredModel, static_cast<Model*>(nullptr));
+}
+
+void TestMainWindow::draggingMoveArrowMovesModel_data()
+{
+    QTest::addColumn<int>("handle");
+    QTest::addColumn<QPointF>("direction");
+    QTest::newRow("x arrow") << 0 << QPointF(1, 0);
+    QTest::newRow("y arrow") << 1 << QPointF(0, -1);
+}
+
+// An arrow of the move tool, grabbed and dragged, moves the model along its
+// axis by the distance dragged on the plate.
+void TestMainWindow::draggingMoveArrowMovesModel()
+{
+    QFETCH(int, handle);
+    QFETCH(QPointF, direction);
+    const float halfWidth = 100;
+    ViewWindow::topCamera(halfWidth);
+    Model* box = windowScene::addBox(0, 0, 10, 5);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->setCurrentModel(true, box);
+    ToolsProxy::getInstance()->setToolsActive(QStringLiteral("transform"), true);
+    CurrentModelPara::getInstance()->setToolVisible(QStringLiteral("transform"));
+    QVERIFY(window.nextFrame());
+    const QImage shown = window.grab();
+    scene::saveSnapshot(shown, QStringLiteral("mainwindow-arrows.png"));
+
+    // A pixel of the arrow in its colour, away from the model.
+    const QPoint centre = window.toWindow(box->_m_position).toPoint();
+    QPoint onArrow(-1, -1);
+    for (int step = 12; step < 200 && onArrow.x() < 0; ++step) {
+        const QPoint p = centre + (direction * step).toPoint();
+        const QRgb c = shown.pixel(p);
+        const bool red = qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90;
+        const bool green = qGreen(c) > 150 && qRed(c) < 90 && qBlue(c) < 90;
+        if ((handle == 0 && red) || (handle == 1 && green))
+            onArrow = p;
+    }
+    QVERIFY2(onArrow.x() >= 0, "no arrow pixel found");
+    window.hover(onArrow);
+    QVERIFY(window.nextFrame());
+    QVERIFY(window.nextFrame());
+    auto* arrows = static_cast<TransformOp*>(ToolsProxy::getInstance()->getTool(QStringLiteral("transform")));
+    QCOMPARE(arrows->hoverHandle, handle);
+
+    const QPointF start = box->_m_position.toPointF();
+    const float dragPixels = 60;
+    // A sideways wobble does not leave the arrow's axis.
+    const QPointF wobble(direction.y() * 7, direction.x() * 7);
+    window.press(onArrow, Qt::LeftButton);
+    window.drag(onArrow + direction * dragPixels / 2, Qt::LeftButton);
+    window.drag(onArrow + direction * dragPixels + wobble, Qt::LeftButton);
+    window.release(onArrow + direction * dragPixels + wobble, Qt::LeftButton);
+    QVERIFY(window.nextFrame());
+
+    const float dpr = view->devicePixelRatio;
+    const float millimetresPerPixel = 2 * halfWidth / (view->viewportWidth / dpr);
+    const QPointF expected = start + QPointF(direction.x(), -direction.y()) * dragPixels * millimetresPerPixel;
+    QVERIFY2(std::abs(box->_m_position.x() - expected.x()) < 0.6 && std::abs(box->_m_position.y() - expected.y()) < 0.6,
+             qPrintable(QStringLiteral("at %1,%2, expected %3,%4")
+                            .arg(box->_m_position.x()).arg(box->_m_position.y()).arg(expected.x()).arg(expected.y())));
+    ToolsProxy::getInstance()->undoOperation();
+    QVERIFY(std::abs(box->_m_position.x() - start.x()) < 1e-4 && std::abs(box->_m_position.y() - start.y()) < 1e-4);
+}
+
+void TestMainWindow::cubeFaceUnderPoint_data()
+{
+    QTest::addColumn<float>("xRot");
+    QTest::addColumn<float>("zRot");
+    QTest::addColumn<int>("face");
+    QTest::newRow("from above: top") << 0.0f << 0.0f << 0;
+    QTest::newRow("front view: front") << -90.0f << 0.0f << 4;
+    QTest::newRow("right view: right") << -90.0f << -90.0f << 1;
+    QTest::newRow("back view: back") << -90.0f << -180.0f << 5;
+    QTest::newRow("left view: left") << -90.0f << 90.0f << 3;
+    QTest::newRow("from below: bottom") << -180.0f << 0.0f << 2;
+}
+
+// The face at the middle of the cube is the one the view looks at.
+void TestMainWindow::cubeFaceUnderPoint()
+{
+    QFETCH(float, xRot);
+    QFETCH(float, zRot);
+    QFETCH(int, face);
+    QVERIFY(window.cube);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->xRot = xRot;
+    view->yRot = 0;
+    view->zRot = zRot;
+    QCOMPARE(window.cube->faceAt(0.0f, 0.0f), face);
+    // Faces turned away from the viewer never count: beside the cube, none.
+    QCOMPARE(window.cube->faceAt(0.98f, 0.98f), -1);
+}
+
+void TestMainWindow::cubeClickTurnsViewToFace()
+{
+    QVERIFY(window.cube);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->xRot = -60;
+    view->yRot = 0;
+    view->zRot = 20;
+    QVERIFY(window.nextFrame());
+    // Seen from the front and above, the lower middle of the cube is its front.
+    const QPointF cubeOrigin = window.cube->mapToScene(QPointF(0, 0));
+    const QPointF at = cubeOrigin + QPointF(window.cube->width() / 2, window.cube->height() * 0.72);
+    window.hover(at);
+    QVERIFY(window.nextFrame());
+    QCOMPARE(window.cube->hoveredFace, 4);
+    const QImage hovered = window.grab();
+    scene::saveSnapshot(hovered, QStringLiteral("mainwindow-cube-hover.png"));
+    // The hovered face is lit in the highlight colour.
+    const QRgb lit = hovered.pixel(at.toPoint() + QPoint(0, 6));
+    QVERIFY2(qBlue(lit) > qRed(lit) + 60, qPrintable(QString::number(lit, 16)));
+
+    window.press(at, Qt::LeftButton);
+    window.release(at, Qt::LeftButton);
+    QVERIFY(waitFor([view] { return view->xRot == -90.0f && view->yRot == 0.0f && view->zRot == 0.0f; }, 3000));
+}
+
+void TestMainWindow::wheelZoomKeepsPointUnderCursor_data()
+{
+    QTest::addColumn<bool>("perspective");
+    QTest::addColumn<int>("delta");
+    QTest::newRow("perspective, in") << true << 120;
+    QTest::newRow("perspective, out") << true << -120;
+    QTest::newRow("orthographic, in") << false << 120;
+    QTest::newRow("orthographic, out") << false << -120;
+}
+
+// The scene point under the cursor stays under it while the view zooms.
+void TestMainWindow::wheelZoomKeepsPointUnderCursor()
+{
+    QFETCH(bool, perspective);
+    QFETCH(int, delta);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (perspective)
+        ViewWindow::defaultCamera();
+    else
+        ViewWindow::topCamera(120);
+    const QPointF cursor(520, 230);
+    window.hover(cursor);
+    QVERIFY(window.nextFrame());
+    const QVector3D under = planePoint(cursor, 0);
+    const float distanceBefore = view->viewDistance;
+    window.wheel(cursor, delta);
+    const QPointF after = window.toWindow(under);
+    QVERIFY2(QLineF(after, cursor).length() < 1.0,
+             qPrintable(QStringLiteral("%1,%2").arg(after.x()).arg(after.y())));
+    // Zooming in brings the camera nearer, out takes it away.
+    if (delta > 0)
+        QVERIFY(std::abs(view->viewDistance) < std::abs(distanceBefore));
+    else
+        QVERIFY(std::abs(view->viewDistance) > std::abs(distanceBefore));
+    QVERIFY(window.nextFrame());
+}
+
+void TestMainWindow::wheelRightAfterMouse3DRotationDoesNotZoom()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    std::vector<float> turn{0, 0, 0, 0.01f, 0, 0};
+    window.scene->onMouse3DMove(turn);
+    const float distance = view->viewDistance;
+    window.wheel(QPointF(400, 300), 120);
+    QCOMPARE(view->viewDistance, distance);
+    QTest::qWait(40);
+    window.wheel(QPointF(400, 300), 120);
+    QVERIFY(view->viewDistance != distance);
+    // With the right button held the wheel turns the view about y instead.
+    const float yRot = view->yRot;
+    window.wheel(QPointF(400, 300), 120, Qt::NoModifier, Qt::RightButton);
+    QCOMPARE(view->yRot, yRot + 4.0f);
+}
+
+void TestMainWindow::rightDragTurnsTheView_data()
+{
+    QTest::addColumn<bool>("fine");
+    QTest::newRow("plain") << false;
+    QTest::newRow("with Control held") << true;
+}
+
+void TestMainWindow::rightDragTurnsTheView()
+{
+    QFETCH(bool, fine);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (fine)
+        QTest::keyPress(&window.view, Qt::Key_Control);
+    const QPointF from(300, 300);
+    window.hover(from);
+    const float xRot = view->xRot, zRot = view->zRot;
+    const Qt::KeyboardModifiers modifiers = fine ? Qt::ControlModifier : Qt::NoModifier;
+    window.press(from, Qt::RightButton, modifiers);
+    window.drag(from + QPointF(20, 10), Qt::RightButton, modifiers);
+    window.release(from + QPointF(20, 10), Qt::RightButton, modifiers);
+    const float speed = fine ? 0.15f : 1.0f;
+    QVERIFY(std::abs(view->xRot - (xRot + 10 * speed * 0.5f)) < 1e-4f);
+    QVERIFY(std::abs(view->zRot - (zRot + 20 * speed * 0.5f)) < 1e-4f);
+    if (fine)
+        QTest::keyRelease(&window.view, Qt::Key_Control);
+    QCOMPARE(view->rotateSpeed, 1.0f);
+}
+
+// A project saved (on the job thread, as the program saves) carries the
+// view's picture of the scene, 400 x 300.
+void TestMainWindow::projectFileStoresCaptureOfTheView()
+{
+    windowScene::addBox(0, 0, 20, 15);
+    QVERIFY(window.nextFrame());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("scene.volmirax"));
+    std::atomic<bool> done{false};
+    int code = -100;
+    std::thread saver([&] {
+        code = PrjMesh::getInstance()->save(path);
+        done = true;
+    });
+    QVERIFY(waitFor([&done] { return done.load(); }, 15000));
+    saver.join();
+    QCOMPARE(code, 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.size() > PrjMesh::headSize + 16);
+    const char* block = bytes.constData() + PrjMesh::headSize;
+    QCOMPARE(qFromLittleEndian<quint32>(block), 400u);
+    QCOMPARE(qFromLittleEndian<quint32>(block + 4), 300u);
+    QVERIFY(qFromLittleEndian<quint32>(block + 12) > 0u);
+}
+
+void TestMainWindow::controlArrowsPanTheView_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QPointF>("direction");
+    QTest::newRow("left") << int(Qt::Key_Left) << QPointF(-1, 0);
+    QTest::newRow("right") << int(Qt::Key_Right) << QPointF(1, 0);
+    QTest::newRow("up") << int(Qt::Key_Up) << QPointF(0, 1);
+    QTest::newRow("down") << int(Qt::Key_Down) << QPointF(0, -1);
+}
+
+// One step is the camera distance / 370, so a step looks the same at any zoom.
+void TestMainWindow::controlArrowsPanTheView()
+{
+    QFETCH(int, key);
+    QFETCH(QPointF, direction);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    window.scene->forceActiveFocus();
+    const QPointF before(view->panX, view->panY);
+    QTest::keyClick(&window.view, Qt::Key(key), Qt::ControlModifier);
+    const QPointF moved = QPointF(view->panX, view->panY) - before;
+    const double step = std::abs(view->viewDistance) / 370.0;
+    QVERIFY(QLineF(moved, direction * step).length() < 1e-4);
+}
+
+void TestMainWindow::escapeLeavesLayOnFace()
+{
+    CurrentModelPara* panel = CurrentModelPara::getInstance();
+    panel->setBSetAsBottom(true);
+    window.scene->forceActiveFocus();
+    QTest::keyClick(&window.view, Qt::Key_Escape);
+    QVERIFY(!panel->bSetAsBottom);
+}
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_CACHE_HOME", home.path().toUtf8());
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_MainWindow.moc"

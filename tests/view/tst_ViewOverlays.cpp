@@ -1,0 +1,224 @@
+#include <QApplication>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+#include "core/MeshElement.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "support/GlScene.h"
+#include "support/ViewWindow.h"
+#include "view/AreaSelectData.h"
+#include "view/LoadedFileListModel.h"
+#include "view/MainWindow.h"
+#include "view/MeasurePainter.h"
+#include "view/SelectPainter.h"
+#include "view/WindowOpPara.h"
+
+// The overlays over the 3D view in a real window: shapes drawn with the
+// selection overlay select what lies under them, and the measuring overlay
+// measures between picked points and planes.
+class TestViewOverlays : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rectangleSelectsTrianglesUnderIt();
+    void altRectangleTakesTrianglesBack();
+    void rectangleSelectsWholeModelsWhenAsked();
+    void rightClickDropsTheShape();
+    void twoPointsAreMeasured();
+    void parallelPlanesAreMeasured();
+    void planesAtAnAngleAreRefused();
+
+private:
+    // Draws a rectangle from a to b with the selection overlay.
+    void drawRectangle(const QPointF& a, const QPointF& b, Qt::KeyboardModifiers modifiers);
+    // The mouse goes there, the frame picks, and the left button clicks.
+    void clickOnScene(const QPointF& at);
+    static int trianglesIn(const Model* model, int element);
+
+    ViewWindow window;
+};
+
+void TestViewOverlays::initTestCase()
+{
+    QVERIFY(window.open());
+    QVERIFY(window.selector && window.measurer);
+}
+
+void TestViewOverlays::init()
+{
+    window.clearScene();
+    ViewWindow::topCamera(100);
+    AreaSelectData::getInstance()->reset();
+    AreaSelectData::getInstance()->selectModelOnly = false;
+}
+
+void TestViewOverlays::cleanup()
+{
+    window.measurer->switchMode(QStringLiteral("none"));
+    window.selector->setVisible(false);
+    AreaSelectData::getInstance()->reset();
+    window.clearScene();
+}
+
+int TestViewOverlays::trianglesIn(const Model* model, int element)
+{
+    const QVector<MeshElement*>& elements = model->_m_mesh.elements;
+    return element < elements.size() ? elements[element]->indexCount() / 3 : 0;
+}
+
+void TestViewOverlays::drawRectangle(const QPointF& a, const QPointF& b, Qt::KeyboardModifiers modifiers)
+{
+    window.selector->doOperation(QStringLiteral("start"), QStringLiteral("selectByRect"));
+    QVERIFY(window.selector->isVisible());
+    window.press(a, Qt::LeftButton);
+    window.release(a, Qt::LeftButton);
+    window.hover(b);
+    window.doubleClick(b, modifiers);
+    QVERIFY(!window.selector->isVisible());
+    QVERIFY(window.nextFrame());
+}
+
+void TestViewOverlays::clickOnScene(const QPointF& at)
+{
+    window.hover(at);
+    QVERIFY(window.nextFrame());
+    QVERIFY(window.nextFrame());
+    window.press(at, Qt::LeftButton);
+    window.release(at, Qt::LeftButton);
+}
+
+// The top face's two triangles under the rectangle move into a highlighted
+// element of their own; the model itself is no longer selected.
+void TestViewOverlays::rectangleSelectsTrianglesUnderIt()
+{
+    Model* box = windowScene::addBox(0, 0, 40, 10);
+    // Selected as the user selects it: through the model list.
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    list->doSyncWithModelset();
+    list->selectModel(box, true);
+    QVERIFY(box->_m_selected);
+    WindowOpPara::getInstance()->setCurrentModel(true, box);
+    QVERIFY(window.nextFrame());
+    drawRectangle(window.toWindow({-10, 10, 10}), window.toWindow({10, -10, 10}), Qt::NoModifier);
+    QCOMPARE(box->_m_mesh.elements.size(), 2);
+    QCOMPARE(trianglesIn(box, 1), 2);
+    QCOMPARE(box->_m_mesh.elements[1]->_m_highlightColor, QVector3D(0.0f, 0.6f, 0.6f));
+    QCOMPARE(AreaSelectData::getInstance()->currentModel, box);
+    QTRY_VERIFY(!box->_m_selected);
+    scene::saveSnapshot(window.grab(), QStringLiteral("overlays-selected.png"));
+}
+
+void TestViewOverlays::altRectangleTakesTrianglesBack()
+{
+    Model* box = windowScene::addBox(0, 0, 40, 10);
+    WindowOpPara::getInstance()->setCurrentModel(true, box);
+    QVERIFY(window.nextFrame());
+    const QPointF a = window.toWindow({-10, 10, 10}), b = window.toWindow({10, -10, 10});
+    drawRectangle(a, b, Qt::NoModifier);
+    QCOMPARE(trianglesIn(box, 1), 2);
+    drawRectangle(a, b, Qt::AltModifier);
+    // Nothing is left selected: the mesh is back to one element.
+    QCOMPARE(box->_m_mesh.elements.size(), 1);
+    QCOMPARE(trianglesIn(box, 0), 12);
+}
+
+void TestViewOverlays::rectangleSelectsWholeModelsWhenAsked()
+{
+    Model* left = windowScene::addBox(-40, 0, 20, 10);
+    Model* right = windowScene::addBox(40, 0, 20, 10);
+    Model* outside = windowScene::addBox(0, 40, 10, 10);
+    AreaSelectData::getInstance()->selectModelOnly = true;
+    QVERIFY(window.nextFrame());
+    drawRectangle(window.toWindow({-60, 15, 0}), window.toWindow({60, -15, 0}), Qt::NoModifier);
+    QVERIFY(left->_m_selected);
+    QVERIFY(right->_m_selected);
+    QVERIFY(!outside->_m_selected);
+    QCOMPARE(left->_m_mesh.elements.size(), 1);
+}
+
+void TestViewOverlays::rightClickDropsTheShape()
+{
+    Model* box = windowScene::addBox(0, 0, 40, 10);
+    WindowOpPara::getInstance()->setCurrentModel(true, box);
+    QVERIFY(window.nextFrame());
+    window.selector->doOperation(QStringLiteral("start"), QStringLiteral("selectByPolygon"));
+    const QPointF a = window.toWindow({-10, 10, 10});
+    window.press(a, Qt::LeftButton);
+    window.release(a, Qt::LeftButton);
+    window.hover(window.toWindow({10, -10, 10}));
+    window.press(a, Qt::RightButton);
+    window.release(a, Qt::RightButton);
+    QVERIFY(!window.selector->isVisible());
+    QVERIFY(window.nextFrame());
+    QCOMPARE(box->_m_mesh.elements.size(), 1);
+    QVERIFY(!AreaSelectData::getInstance()->maskReady);
+}
+
+void TestViewOverlays::twoPointsAreMeasured()
+{
+    windowScene::addBox(0, 0, 60, 10);
+    window.measurer->switchMode(QStringLiteral("twoPointDistance"));
+    QVERIFY(window.measurer->isVisible());
+    clickOnScene(window.toWindow({-15, -15, 10}));
+    QCOMPARE(window.measurer->segments.size(), 1);
+    QVERIFY(window.measurer->segments[0].open);
+    // The pass lets the segment's end follow the cursor until the second click.
+    clickOnScene(window.toWindow({15, 25, 10}));
+    QVERIFY(window.nextFrame());
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    const MeasureSegment& segment = window.measurer->segments.at(0);
+    QVERIFY(!segment.open);
+    QVERIFY2(std::abs(segment.length - 50.0f) < 1.0f, qPrintable(QString::number(segment.length)));
+}
+
+// Two tops 5 apart: the segment ends on the second plane, a guide joins
+// the clicked point to that foot.
+void TestViewOverlays::parallelPlanesAreMeasured()
+{
+    windowScene::addBox(-30, 0, 30, 10);
+    windowScene::addBox(30, 0, 30, 15);
+    window.measurer->switchMode(QStringLiteral("parallelPlaneDistance"));
+    clickOnScene(window.toWindow({-30, 0, 10}));
+    clickOnScene(window.toWindow({30, 0, 15}));
+    QVERIFY(window.nextFrame());
+    scene::saveSnapshot(window.grab(), QStringLiteral("overlays-measured.png"));
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    QCOMPARE(window.measurer->segments.size(), 2);
+    QVERIFY2(std::abs(window.measurer->segments[0].length - 5.0f) < 1e-3f,
+             qPrintable(QString::number(window.measurer->segments[0].length)));
+    QVERIFY(window.measurer->auxiliarySegments.contains(1));
+}
+
+void TestViewOverlays::planesAtAnAngleAreRefused()
+{
+    // A top face and a side face.
+    windowScene::addBox(0, 0, 30, 10);
+    ViewWindow::defaultCamera();
+    window.measurer->switchMode(QStringLiteral("parallelPlaneDistance"));
+    clickOnScene(window.toWindow({0, 0, 10}));
+    QCOMPARE(window.measurer->segments.size(), 1);
+    clickOnScene(window.toWindow({0, -15, 5}));
+    QCOMPARE(window.measurer->segments.size(), 0);
+    QCOMPARE(WindowOpPara::getInstance()->progressText, QStringLiteral("Warn : The two planes are not parallel!"));
+}
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_CACHE_HOME", home.path().toUtf8());
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    QApplication app(argc, argv);
+    TestViewOverlays test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ViewOverlays.moc"
