@@ -1,6 +1,7 @@
 #include "formats/CWSMesh.h"
 
 #include "core/Model.h"
+#include "core/SaturatingCast.h"
 #include "formats/CwsGcode.h"
 #include "formats/CwsWriter.h"
 #include "formats/SliceLayerSource.h"
@@ -93,8 +94,8 @@ int CWSMesh::load(const QString& path, Model* target)
     file.headerValues = h;
     const float t = valueOf(h, "LayerThickness", "0");
     file.layerThickness = t;
-    file.resolutionX = int(valueOf(h, "XResolution", "100"));
-    file.resolutionY = int(valueOf(h, "YResolution", "100"));
+    file.resolutionX = saturatingCast<int>(valueOf(h, "XResolution", "100"));
+    file.resolutionY = saturatingCast<int>(valueOf(h, "YResolution", "100"));
     file.platformX = valueOf(h, "PlatformXSize", "100");
     file.platformY = valueOf(h, "PlatformYSize", "100");
     file.platformZ = valueOf(h, "PlatformZSize", "100");
@@ -116,9 +117,9 @@ int CWSMesh::load(const QString& path, Model* target)
         const int layers = file.layerEntries.size();
         preview->editPrintSummary([&](PrintSummary& s) {
             s.layerHeight = t;
-            s.bottomLayerCount = int(valueOf(h, "NumberofBottomLayers", "0"));
-            s.transitionLayerCount = int(valueOf(h, "transitionLayerCount", "0"));
-            s.transitionLayerType = int(valueOf(h, "transitionLayerType", "0"));
+            s.bottomLayerCount = saturatingCast<int>(valueOf(h, "NumberofBottomLayers", "0"));
+            s.transitionLayerCount = saturatingCast<int>(valueOf(h, "transitionLayerCount", "0"));
+            s.transitionLayerType = saturatingCast<int>(valueOf(h, "transitionLayerType", "0"));
             s.lightOffTime = valueOf(h, "lightOffTime", "0") / 1000;
             s.bottomLightOffTime = valueOf(h, "bottomLightOffTime", "0") / 1000;
             s.bottomLayerExposureTime = valueOf(h, "BottomLayersTime", "0") / 1000;

@@ -1,6 +1,7 @@
 #include "formats/CxDlp.h"
 
 #include "core/Model.h"
+#include "core/SaturatingCast.h"
 #include "formats/CxDlpWriter.h"
 #include "formats/CxdlpCheck.h"
 #include "formats/CxdlpLayout.h"
@@ -231,7 +232,7 @@ int CxDlp::readVersion4_()
 
 int CxDlp::buildPreview_(Model* model, bool madeHere, bool version4)
 {
-    if (qint64(width) * qint64(height) > L::kMaxPixels) {
+    if (qint64(width) * qint64(height) > maxPreviewPixels) {
         if (madeHere)
             delete model;
         releaseSource();
@@ -366,7 +367,7 @@ void CxDlp::showVersion4Summary_(const QString& path)
         s.normalLayerLiftSpeed = a.f32(12);
         s.bottomLayerLiftHeight = a.f32(0);
         s.bottomLayerLiftSpeed = a.f32(4);
-        s.bottomLayerCount = int(a.f32(40));
+        s.bottomLayerCount = saturatingCast<int>(a.f32(40));
         s.previewSaveFilter = LayerPreviewPort::saveFilterForFile(path);
         s.currFileName = QFileInfo(path).fileName();
         s.printTimeSeconds = h.u32(44);

@@ -332,7 +332,7 @@ bool CxDlpWriter::writeVersion4_(SliceFileOutput& out)
         return false;
     const qint64 tableAt = f.pos();
     header.setU32(32, uint32_t(tableAt));
-    std::vector<ZelDlpRecord> table(size_t(layerCount_), ZelDlpRecord(L::kLayerEntry));
+    std::vector<ZelDlpRecord> table(size_t(layerCount_), ZelDlpRecord{L::kLayerEntry});
     if (!writeAll(f, QByteArray(L::kLayerEntry * layerCount_, '\0')))
         return false;
 

@@ -26,7 +26,6 @@ public:
     static constexpr int kPrintBlockV3 = 22;
     static constexpr int kExtraBlockV3 = 20;
     static constexpr int kLineBytes = 6;
-    static constexpr qint64 kMaxPixels = 100000000;
     static const char* const kMagic;
     static const char* const kSlicerVersion;
     static const char* const kEnding;

@@ -3,6 +3,7 @@
 #include "formats/CxdlpLayerRing.h"
 #include "formats/CxdlpLayout.h"
 #include "formats/GooLayerCodec.h"
+#include "core/SaturatingCast.h"
 #include "core/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
 #include "io/MeshLoaderBase.h"
@@ -147,7 +148,7 @@ QByteArray GooWriter::head(const Inputs& in, int layerCount, const QImage& small
     L::appendBe16(out, uint16_t(p.bottomLightIntensityPWM));
     L::appendBe16(out, uint16_t(p.normalLightIntensityPWM));
     out.append('\0'); // advanced mode
-    L::appendBe32(out, has ? uint32_t(std::max(0.0, s.printTimeSeconds)) : 0u);
+    L::appendBe32(out, has ? saturatingCast<uint32_t>(s.printTimeSeconds) : 0u);
     appendBeF32(out, f(s.volume * 1000));
     appendBeF32(out, f(s.weight));
     appendBeF32(out, f(s.priceValue));

@@ -8,34 +8,69 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <vector>
 
 namespace {
 
 enum class Rect { SwapZ, SwapY, SwapX };
 
+// 1 for a lit byte (not 0), 0 for an empty one, worked out without a branch:
+// the builder looks at every pixel of every layer several times.
+inline unsigned litBit(uint8_t v)
+{
+    return (unsigned(v) + 255u) >> 8;
+}
+
 class FaceBuilder
 {
 public:
     explicit FaceBuilder(const buildLayerFacesParam& p) : p(p), w(p.width), h(p.height) {}
 
+    // One sweep down the rows: a row without a lit pixel makes no face and
+    // ends every wall run, so it costs one scan, however wide the picture
+    // is. The walls along the columns are followed in the same sweep, row by
+    // row, instead of walking each column through the whole picture.
     void run()
     {
         if (!p.model || !p.current || w <= 0 || h <= 0)
             return;
-        for (int n = 0; n < h; ++n)
+        // What lies beyond the picture and beyond the first and last layer
+        // is empty.
+        empty.assign(size_t(w), 0);
+        wallOpen.assign(size_t(w), 0);
+        westStart.assign(size_t(w), -1);
+        eastStart.assign(size_t(w), -1);
+        bool wallsOpen = false;
+        for (int n = 0; n < h; ++n) {
+            if (!anyLit(row(p.current, n))) {
+                if (wallsOpen)
+                    closeWalls(n);
+                wallsOpen = false;
+                continue;
+            }
             rowPass(n);
-        for (int i = 0; i < w; ++i)
-            columnPass(i);
+            wallsOpen = wallStep(n);
+        }
+        if (wallsOpen)
+            closeWalls(h);
     }
 
 private:
+    enum WallBit : unsigned { West = 1, East = 2 };
+
     float x(int i) const { return float(i - w / 2) * p.sizeX / float(w); }
     float y(int n) const { return float(h / 2 - n) * p.sizeY / float(h); }
-    bool lit(const uint8_t* layer, int i, int n) const
+    const uint8_t* row(const uint8_t* layer, int n) const
     {
-        return layer && layer[size_t(n) * size_t(w) + size_t(i)] != 0;
+        return layer && n >= 0 && n < h ? layer + size_t(n) * size_t(w) : empty.data();
+    }
+    bool anyLit(const uint8_t* row) const
+    {
+        return std::memcmp(row, empty.data(), size_t(w)) != 0;
     }
 
     void add(Rect kind, const QVector3D& a, const QVector3D& b)
@@ -54,23 +89,34 @@ private:
         }
     }
 
+    // The faces of row n along the row: north, south, top and bottom (bits
+    // 0 to 3), each where a lit pixel has an empty neighbour on that side.
+    // Runs of equal faces become one rectangle each.
     void rowPass(int n)
     {
-        // north, south, top, bottom
+        const uint8_t* current = row(p.current, n);
+        const uint8_t* north = row(p.current, n - 1);
+        const uint8_t* south = row(p.current, n + 1);
+        const uint8_t* above = row(p.above, n);
+        const uint8_t* below = row(p.below, n);
         int start[4] = {-1, -1, -1, -1};
+        unsigned open = 0;
         for (int i = 0; i <= w; ++i) {
-            const bool c = i < w && lit(p.current, i, n);
-            const bool cond[4] = {c && (n == 0 || !lit(p.current, i, n - 1)),
-                                  c && (n == h - 1 || !lit(p.current, i, n + 1)), c && !lit(p.above, i, n),
-                                  c && !lit(p.below, i, n)};
+            unsigned faces = 0;
+            if (i < w)
+                faces = litBit(current[i])
+                        * ((1u - litBit(north[i])) | (1u - litBit(south[i])) << 1 | (1u - litBit(above[i])) << 2
+                           | (1u - litBit(below[i])) << 3);
+            if (faces == open)
+                continue;
             for (int k = 0; k < 4; ++k) {
-                if (cond[k] && start[k] < 0)
+                const unsigned bit = 1u << k;
+                if ((faces & bit) && !(open & bit))
                     start[k] = i;
-                else if (!cond[k] && start[k] >= 0) {
+                else if (!(faces & bit) && (open & bit))
                     closeRowRun(k, n, start[k], i);
-                    start[k] = -1;
-                }
             }
+            open = faces;
         }
     }
 
@@ -92,31 +138,64 @@ private:
         }
     }
 
-    void columnPass(int i)
+    // Row n of the west and east walls: a wall runs down a column while its
+    // pixel is lit and its neighbour on that side is not. True while a run
+    // is still open.
+    bool wallStep(int n)
     {
-        // west, east
-        int start[2] = {-1, -1};
-        for (int n = 0; n <= h; ++n) {
-            const bool c = n < h && lit(p.current, i, n);
-            const bool cond[2] = {c && (i == 0 || !lit(p.current, i - 1, n)),
-                                  c && (i == w - 1 || !lit(p.current, i + 1, n))};
-            for (int k = 0; k < 2; ++k) {
-                if (cond[k] && start[k] < 0)
-                    start[k] = n;
-                else if (!cond[k] && start[k] >= 0) {
-                    if (k == 0)
-                        add(Rect::SwapY, QVector3D(x(i), y(n), p.z1), QVector3D(x(i), y(start[k]), p.z0));
-                    else
-                        add(Rect::SwapY, QVector3D(x(i + 1), y(start[k]), p.z1), QVector3D(x(i + 1), y(n), p.z0));
-                    start[k] = -1;
-                }
-            }
+        const uint8_t* current = row(p.current, n);
+        unsigned anyOpen = 0;
+        unsigned left = 0, here = litBit(current[0]);
+        for (int i = 0; i < w; ++i) {
+            const unsigned right = i + 1 < w ? litBit(current[i + 1]) : 0u;
+            const unsigned walls = here * ((1u - left) * West | (1u - right) * East);
+            if (walls != wallOpen[size_t(i)])
+                changeWalls(i, n, walls);
+            anyOpen |= walls;
+            left = here;
+            here = right;
         }
+        return anyOpen != 0;
+    }
+
+    void changeWalls(int i, int n, unsigned walls)
+    {
+        const unsigned open = wallOpen[size_t(i)];
+        if ((walls & West) && !(open & West))
+            westStart[size_t(i)] = n;
+        else if (!(walls & West) && (open & West))
+            closeWall(i, n, true);
+        if ((walls & East) && !(open & East))
+            eastStart[size_t(i)] = n;
+        else if (!(walls & East) && (open & East))
+            closeWall(i, n, false);
+        wallOpen[size_t(i)] = uint8_t(walls);
+    }
+
+    // Every open run ends above row n.
+    void closeWalls(int n)
+    {
+        for (int i = 0; i < w; ++i)
+            if (wallOpen[size_t(i)] != 0)
+                changeWalls(i, n, 0);
+    }
+
+    void closeWall(int i, int n, bool west)
+    {
+        if (west)
+            add(Rect::SwapY, QVector3D(x(i), y(n), p.z1), QVector3D(x(i), y(westStart[size_t(i)]), p.z0));
+        else
+            add(Rect::SwapY, QVector3D(x(i + 1), y(eastStart[size_t(i)]), p.z1), QVector3D(x(i + 1), y(n), p.z0));
     }
 
     const buildLayerFacesParam& p;
     const int w;
     const int h;
+    std::vector<uint8_t> empty;
+    // Per column: the wall runs open now (WallBit) and the rows they began.
+    std::vector<uint8_t> wallOpen;
+    std::vector<int> westStart;
+    std::vector<int> eastStart;
 };
 
 } // namespace
@@ -156,16 +235,15 @@ int LayerPreviewMesh::defaultWorkerCount()
 
 namespace {
 
-struct RingSlot
-{
-    std::vector<uint8_t> below, current, above;
-    QFuture<int> task;
-};
+// A decoded layer picture, shared by the tasks of the layers below, at and
+// above it and freed with the last of them.
+using LayerPicture = std::shared_ptr<const std::vector<uint8_t>>;
 
-void waitAll(std::vector<RingSlot>& ring)
+void waitAll(std::deque<QFuture<int>>& running)
 {
-    for (RingSlot& s : ring)
-        s.task.waitForFinished();
+    for (QFuture<int>& task : running)
+        task.waitForFinished();
+    running.clear();
 }
 
 } // namespace
@@ -176,48 +254,49 @@ int LayerPreviewMesh::build(int layerCount, int workers, const DecodeLayer& deco
     if (layerCount <= 0 || width_ <= 0 || height_ <= 0)
         return 0;
     const size_t pixels = size_t(width_) * size_t(height_);
-    std::vector<RingSlot> ring(size_t(std::max(workers, 1)));
-    for (RingSlot& s : ring) {
-        s.below.assign(pixels, 0);
-        s.current.assign(pixels, 0);
-        s.above.assign(pixels, 0);
-    }
-    const int n = int(ring.size());
+    const size_t inFlight = size_t(std::max(workers, 1));
+    // Each layer is decoded once, into a picture of its own: no picture is
+    // copied from task to task, and only those of running tasks are held.
+    const auto decodeInto = [&](int layer, LayerPicture& out) {
+        auto picture = std::make_shared<std::vector<uint8_t>>(pixels, 0);
+        const int r = decode(layer, picture->data());
+        out = std::move(picture);
+        return r;
+    };
+    std::deque<QFuture<int>> running;
+    LayerPicture below, current, above;
     for (int i = 0; i < layerCount; ++i) {
         if (cancelFlag && *cancelFlag) {
-            waitAll(ring);
+            waitAll(running);
             return cancelled;
         }
         if (progress)
             progress(float(i) / float(layerCount));
-        RingSlot& slot = ring[size_t(i % n)];
-        slot.task.waitForFinished();
+        if (running.size() >= inFlight) {
+            running.front().waitForFinished();
+            running.pop_front();
+        }
         if (i == 0) {
-            std::fill(slot.below.begin(), slot.below.end(), 0);
-            std::fill(slot.current.begin(), slot.current.end(), 0);
-            const int r = decode(0, slot.current.data());
+            const int r = decodeInto(0, current);
             if (r < 0) {
-                waitAll(ring);
+                waitAll(running);
                 return r;
             }
-        } else {
-            const RingSlot& previous = ring[size_t((i - 1) % n)];
-            slot.below = previous.current;
-            slot.current = previous.above;
         }
-        std::fill(slot.above.begin(), slot.above.end(), 0);
+        above.reset();
         if (i + 1 < layerCount) {
-            const int r = decode(i + 1, slot.above.data());
+            const int r = decodeInto(i + 1, above);
             if (r < 0) {
-                waitAll(ring);
+                waitAll(running);
                 return r;
             }
         }
         buildLayerFacesParam p;
         p.model = model_;
-        p.below = slot.below.data();
-        p.current = slot.current.data();
-        p.above = slot.above.data();
+        // No layer below the first or above the last: nothing is lit there.
+        p.below = below ? below->data() : nullptr;
+        p.current = current->data();
+        p.above = above ? above->data() : nullptr;
         const std::pair<float, float> z = heights(i);
         p.z0 = z.first;
         p.z1 = z.second;
@@ -226,8 +305,11 @@ int LayerPreviewMesh::build(int layerCount, int workers, const DecodeLayer& deco
         p.sizeX = sizeX_;
         p.sizeY = sizeY_;
         p.meshMutex = &meshMutex_;
-        slot.task = QtConcurrent::run(QThreadPool::globalInstance(), [p] { return buildLayerFaces(p); });
+        running.push_back(QtConcurrent::run(QThreadPool::globalInstance(),
+                                            [p, below, current, above] { return buildLayerFaces(p); }));
+        below = std::move(current);
+        current = std::move(above);
     }
-    waitAll(ring);
+    waitAll(running);
     return 0;
 }

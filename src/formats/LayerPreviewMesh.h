@@ -35,9 +35,9 @@ int buildLayerFaces(const buildLayerFacesParam& param);
 int addLayerImageToMesh(Model* model, const uint8_t* below, const uint8_t* current, const uint8_t* above,
                         float z0, float z1, int width, int height, float sizeX, float sizeY);
 
-// Builds the preview of a whole file on the global thread pool: each worker
-// holds the layers below, at and above the one it builds, handed on from
-// the previous worker so that every layer is decoded once.
+// Builds the preview of a whole file on the global thread pool, at most
+// `workers` layers at a time: the task of a layer shares the decoded pictures
+// of the layers below, at and above it, so every layer is decoded once.
 class LayerPreviewMesh
 {
 public:

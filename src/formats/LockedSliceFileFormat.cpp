@@ -1,5 +1,7 @@
 #include "formats/LockedSliceFileFormat.h"
 
+#include "core/SaturatingCast.h"
+
 #include <cmath>
 
 int LockedSliceFileFormat::uniformLayerAtHeight(int n, float t, float height)
@@ -8,7 +10,7 @@ int LockedSliceFileFormat::uniformLayerAtHeight(int n, float t, float height)
         return n;
     if (height <= 0 || t <= 0)
         return 0;
-    return int(std::ceil(height / t));
+    return saturatingCast<int>(std::ceil(height / t));
 }
 
 bool LockedSliceFileFormat::reopen_(const QString& path)

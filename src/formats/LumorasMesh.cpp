@@ -1,6 +1,7 @@
 #include "formats/LumorasMesh.h"
 
 #include "core/Model.h"
+#include "core/SaturatingCast.h"
 #include "formats/LayerPreviewMesh.h"
 #include "formats/LumorasLayerCodec.h"
 #include "formats/LumorasWriter.h"
@@ -240,7 +241,7 @@ void LumorasMesh::paintPreviewGetHeightIndex(float height, int& index)
 void LumorasMesh::paintPreviewImage(float height, int& layer)
 {
     const float t = float(head_.layerHeight);
-    layer = t > 0 ? int(std::ceil(height / t)) : 0;
+    layer = t > 0 ? saturatingCast<int>(std::ceil(height / t)) : 0;
     paintPreviewImageNr(layer);
 }
 

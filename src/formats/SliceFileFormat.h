@@ -17,8 +17,16 @@ class SliceFileFormat : public MeshLoaderBase
 {
     Q_OBJECT
 public:
-    // Layers wider than this many pixels get no 3D preview.
+    // Layers wider than this many pixels get no 3D preview. The layer
+    // encodings let a file of a few bytes announce pictures of that size, and
+    // the preview costs time in proportion to pixels times layers: fuzz
+    // builds take a limit that keeps every input quick (it still holds the
+    // protected generation's 4096-pixel rows), along the same code paths.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    static constexpr qint64 maxPreviewPixels = 128 * 128;
+#else
     static constexpr qint64 maxPreviewPixels = 100000000;
+#endif
 
     SliceFileFormat();
 

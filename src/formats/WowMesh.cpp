@@ -2,6 +2,7 @@
 
 #include "core/CommonUtils.h"
 #include "core/Model.h"
+#include "core/SaturatingCast.h"
 #include "formats/LayerPreviewMesh.h"
 #include "core/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
@@ -31,6 +32,11 @@ float numberAfter(const QString& line, const char* key)
 {
     return numberAfterKey(line, QLatin1String(key), 0.0f);
 }
+
+int integerAfter(const QString& line, const char* key)
+{
+    return saturatingCast<int>(numberAfter(line, key));
+}
 } // namespace
 
 struct WowMesh::LoadState
@@ -40,6 +46,8 @@ struct WowMesh::LoadState
     float bottomExposure = 0, normalExposure = 0;
     QString machineName;
     float platformWidth = 0, platformDepth = 0;
+    // The width of the last ";W:" line; the ";H:" line sets both.
+    int headerWidth = 0;
     int layerNumber = -1;
     int decoded = 0;
     int dataSize = 0;
@@ -118,11 +126,13 @@ bool WowMesh::setImageSize_(int width, int height, LoadState& s)
 
 bool WowMesh::readHeaderLine_(const QString& line, LoadState& s)
 {
+    // The layer buffers are sized with the picture: the width waits for its
+    // height, so a later width line cannot leave them smaller than a layer.
     if (line.startsWith(QLatin1String(";W:")))
-        width_ = int(numberAfter(line, "W:"));
+        s.headerWidth = integerAfter(line, "W:");
     else if (line.startsWith(QLatin1String(";H:"))) {
         liftLineSeen_.clear();
-        setImageSize_(width_, int(numberAfter(line, "H:")), s);
+        setImageSize_(s.headerWidth, integerAfter(line, "H:"), s);
     } else if (line.startsWith(QLatin1String(";Machine:")))
         s.machineName = line.mid(9);
     else if (line.startsWith(QLatin1String(";X:")))
@@ -138,7 +148,7 @@ bool WowMesh::readHeaderLine_(const QString& line, LoadState& s)
     else if (line.startsWith(QLatin1String(";*Build and Slicing Parameters*")))
         parameterStyle_ = true;
     if (line.startsWith(QLatin1String(";L:"))) {
-        s.layerNumber = int(numberAfter(line, "L:"));
+        s.layerNumber = integerAfter(line, "L:");
         s.dataSize = 0;
         return true;
     }
@@ -181,8 +191,8 @@ void WowMesh::addDecoded_(LoadState& s, std::vector<uint8_t> layer)
 {
     if (s.decoded >= 1) {
         const int L = s.layerNumber;
-        addLayerImageToMesh(s.model, s.below.data(), s.previous.data(), layer.data(), float(L - 2) * thickness_,
-                            float(L - 1) * thickness_, width_, height_, s.platformWidth, s.platformDepth);
+        addLayerImageToMesh(s.model, s.below.data(), s.previous.data(), layer.data(), (float(L) - 2) * thickness_,
+                            (float(L) - 1) * thickness_, width_, height_, s.platformWidth, s.platformDepth);
         s.below.swap(s.previous);
     }
     s.previous = std::move(layer);
@@ -197,7 +207,7 @@ void WowMesh::finishFaces_(LoadState& s)
     if (s.decoded == 1)
         s.below.assign(s.previous.size(), 0);
     const int L = s.layerNumber;
-    addLayerImageToMesh(s.model, s.below.data(), s.previous.data(), none.data(), float(L - 1) * thickness_,
+    addLayerImageToMesh(s.model, s.below.data(), s.previous.data(), none.data(), (float(L) - 1) * thickness_,
                         float(L) * thickness_, width_, height_, s.platformWidth, s.platformDepth);
 }
 
@@ -246,10 +256,10 @@ void WowMesh::readLayerLine_(const QString& line, qint64 lineStart, LoadState& s
         }
     }
     if (line.startsWith(QLatin1String(";L:"))) {
-        s.layerNumber = int(numberAfter(line, "L:"));
+        s.layerNumber = integerAfter(line, "L:");
         s.dataSize = 0;
     } else if (line.startsWith(QLatin1String(";dataSize:"))) {
-        s.dataSize = int(numberAfter(line, "dataSize:"));
+        s.dataSize = integerAfter(line, "dataSize:");
     } else if (line.startsWith(QLatin1String("{{"))) {
         readDataBlock_(s);
     } else if (line.startsWith(QLatin1String("G4"))) {
@@ -282,6 +292,7 @@ int WowMesh::load(const QString& path, Model* given)
     s.model = model;
     s.platformWidth = float(machine->machineWidth);
     s.platformDepth = float(machine->machineDepth);
+    s.headerWidth = width_;
     if (width_ > 0 && height_ > 0)
         setImageSize_(width_, height_, s);
     s.invalid = false;
@@ -371,7 +382,7 @@ void WowMesh::paintPreviewGetHeightIndex(float height, int& index)
 
 void WowMesh::paintPreviewImage(float height, int& layer)
 {
-    layer = thickness_ != 0 ? int(std::ceil(height / thickness_)) : 0;
+    layer = thickness_ != 0 ? saturatingCast<int>(std::ceil(height / thickness_)) : 0;
     paintPreviewImageNr(layer);
 }
 
@@ -497,10 +508,10 @@ int WowMesh::copy(const QString& path)
             written = QStringLiteral("G1 Z%1 F%2;\n").arg(WowLayout::number(z), WowLayout::number(feed));
         }
         if (line.startsWith(QLatin1String(";L:"))) {
-            F = int(numberAfter(line, "L:"));
+            F = integerAfter(line, "L:");
             G = 0;
         } else if (line.startsWith(QLatin1String(";dataSize:"))) {
-            G = int(numberAfter(line, "dataSize:"));
+            G = integerAfter(line, "dataSize:");
         } else if (line.startsWith(QLatin1String("}}"))) {
             ++E;
         } else if (line.startsWith(QLatin1String("G91"))) {

@@ -3,6 +3,7 @@
 #include "formats/FileCrc.h"
 #include "formats/LayerScrambler.h"
 #include "formats/SettingsCipher.h"
+#include "core/SaturatingCast.h"
 #include "core/SliceFileOutput.h"
 #include "formats/ZelDlpWriter.h"
 #include "io/MeshLoaderBase.h"
@@ -238,7 +239,7 @@ int ZelDlpCopier::plainCopy_(const QString& path)
     r.head.setF32(R::HeadLayerHeight, float(s.layerHeight));
     r.head.setF32(R::HeadExposure, float(s.normalExposureTime));
     r.head.setF32(R::HeadBottomExposure, float(s.bottomLayerExposureTime));
-    r.head.setU32(R::HeadPrintTime, uint32_t(std::max(0.0, s.printTimeSeconds)));
+    r.head.setU32(R::HeadPrintTime, saturatingCast<uint32_t>(s.printTimeSeconds));
     ZelDlpWriter::fillParameterBlocks(r, s);
 
     if (!writeZeros(f, R::variantHeadSize(variant)))
@@ -382,7 +383,7 @@ int ZelDlpCopier::protectedCopy_(const QString& path)
     st.setF32(104, float(s.volume));
     st.setF32(108, float(s.weight));
     st.setF32(112, float(s.priceValue));
-    st.setU32(76, uint32_t(std::max(0.0, s.printTimeSeconds)));
+    st.setU32(76, saturatingCast<uint32_t>(s.printTimeSeconds));
 
     const int tag = ZelDlpWriter::kTagBlockSize;
     if (!writeZeros(f, OpenFile::kProtectedHeadSize + OpenFile::kSettingsSize + tag))

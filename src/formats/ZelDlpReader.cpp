@@ -104,7 +104,7 @@ int ZelDlpReader::open(const QString& path)
         code = openVariant_(magic);
     else
         code = openPlain_();
-    if (code == 0 && !readDefinitions_())
+    if (code == 0 && (!readDefinitions_() || !layerDataInFile_()))
         code = MeshLoaderBase::errInvalid;
     if (code != 0) {
         qDebug() << "file Magic Num" << Qt::hex << magic;
@@ -156,8 +156,9 @@ bool ZelDlpReader::readDefinitions_()
 {
     const qint64 layers = f_.layerCount();
     const qint64 sets = f_.setCount();
-    // Without a set no layer can be read, however many the head announces.
-    if (layers > 0 && sets <= 0)
+    // Without a set no layer can be read, however many the head announces;
+    // counts past INT_MAX (negative here) are no counts of a real file.
+    if ((layers > 0 && sets <= 0) || layers < 0 || sets < 0)
         return false;
     if (f_.protectedGeneration) {
         f_.definitions.clear();
@@ -170,6 +171,24 @@ bool ZelDlpReader::readDefinitions_()
         return true;
     }
     return R::readDefinitions(f_.file, f_.records.head.u32(R::HeadDefinitions), layers * sets, f_.definitions);
+}
+
+// Every layer's data must lie in the file: a table that points past its end
+// is damage, found before the preview sizes pictures for it.
+bool ZelDlpReader::layerDataInFile_() const
+{
+    if (f_.protectedGeneration) {
+        for (const ZelDlpRecord& record : f_.layerRecords)
+            if (!R::liesInFile(f_.file, record.u64(16), record.u32(24)))
+                return false;
+        return true;
+    }
+    for (const ZelDlpRecord& d : f_.definitions) {
+        const uint64_t offset = (uint64_t(d.u32(R::DefOffsetHigh)) << 32) | d.u32(R::DefOffsetLow);
+        if (!R::liesInFile(f_.file, offset, d.u32(R::DefSize)))
+            return false;
+    }
+    return true;
 }
 
 int ZelDlpReader::openProtected_()
@@ -297,7 +316,9 @@ void ZelDlpReader::fillSummary(const ZelDlpOpenFile& file, PrintSummary& s)
     s.plateSizeX = r.head.f32(R::HeadPlatformWidth);
     s.plateSizeY = r.head.f32(R::HeadPlatformDepth);
     s.plateOffsets = {{0.0, 0.0, 0.0, 0.0}};
-    const int layers = file.layerCount();
-    const int last = file.previewSet() * layers + layers - 1;
-    s.printHeight = layers > 0 && last < file.definitions.size() ? file.definitions[last].f32(R::DefHeight) : 0.0;
+    // The head's count is any 32-bit value: the index is found in 64 bits.
+    const qint64 layers = file.layerCount();
+    const qint64 last = qint64(file.previewSet()) * layers + layers - 1;
+    s.printHeight =
+        layers > 0 && last < file.definitions.size() ? file.definitions[int(last)].f32(R::DefHeight) : 0.0;
 }

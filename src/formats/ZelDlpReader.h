@@ -40,6 +40,7 @@ private:
     void takeSettings_();
     int readLayerRecords_();
     bool readDefinitions_();
+    bool layerDataInFile_() const;
     void readMachineName_();
     void logCreation_() const;
 

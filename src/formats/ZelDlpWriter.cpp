@@ -3,6 +3,7 @@
 #include "slicer/MultiProfileWalk.h"
 #include "platform/PcInfo.h"
 #include "core/LayerMask.h"
+#include "core/SaturatingCast.h"
 #include "formats/FileCrc.h"
 #include "formats/IslandPixelOverlay.h"
 #include "formats/LayerScrambler.h"
@@ -445,7 +446,7 @@ bool ZelDlpWriter::writeLeadIn_(SliceFileOutput& out)
             return false;
     }
 
-    r.head.setU32(R::HeadPrintTime, uint32_t(std::max(0.0, s.printTimeSeconds)));
+    r.head.setU32(R::HeadPrintTime, saturatingCast<uint32_t>(s.printTimeSeconds));
     r.head.setU32(R::HeadFlipFlag, in_.projectType == QLatin1String("LCD_mirror") ? 1u : 0u);
     r.head.setU32(R::HeadSetCount, uint32_t(setCount_));
     r.head.setU16(R::HeadPwm, uint16_t(p.normalLightIntensityPWM));

@@ -1,6 +1,7 @@
 #include "formats/ZipImageArchive.h"
 
 #include "core/SliceFileOutput.h"
+#include "formats/ZipCentralDirectory.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -149,6 +150,9 @@ bool writePacked(QuaZip& zip, const QString& name, const PackedEntry& packed, in
 
 bool ZipImageArchive::isArchive(const QString& path)
 {
+    // The zip library is handed only archives whose directory is whole.
+    if (!ZipCentralDirectory::isWhole(path))
+        return false;
     QuaZip zip(path);
     return zip.open(QuaZip::mdUnzip);
 }
@@ -230,7 +234,7 @@ bool ZipImageArchive::extract(const QString& archivePath, const QString& folder,
                               QString* error)
 {
     QuaZip zip(archivePath);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    if (!ZipCentralDirectory::isWhole(archivePath) || !zip.open(QuaZip::mdUnzip)) {
         setError(error, QStringLiteral("not a zip archive"));
         return false;
     }

@@ -42,7 +42,8 @@ public:
     static bool extract(const QString& archivePath, const QString& folder, const Limits& limits,
                         QString* error);
 
-    // True when the file opens as a zip archive.
+    // True when the file opens as a zip archive whose central directory is
+    // whole (ZipCentralDirectory).
     static bool isArchive(const QString& path);
 
     // A name that is a single plain file name: not empty, no folder

@@ -2,6 +2,7 @@
 
 #include "core/ImageFilters.h"
 #include "core/Model.h"
+#include "core/SaturatingCast.h"
 #include "formats/LayerPreviewMesh.h"
 #include "formats/SliceLayerSource.h"
 #include "formats/ZipImageSvg.h"
@@ -386,8 +387,8 @@ int ZipSlicerImage::load(const QString& path, Model* target)
     const QHash<QString, QString>& h = parsed.header;
     file.headerValues = h;
     file.layerThickness = valueOf(h, "layerHeight", "0");
-    file.resolutionX = int(valueOf(h, "resolutionX", "100"));
-    file.resolutionY = int(valueOf(h, "resolutionY", "100"));
+    file.resolutionX = saturatingCast<int>(valueOf(h, "resolutionX", "100"));
+    file.resolutionY = saturatingCast<int>(valueOf(h, "resolutionY", "100"));
     file.platformX = valueOf(h, "machineX", "100");
     file.platformY = valueOf(h, "machineY", "100");
     file.mirrored = h.value(QStringLiteral("mirror"), QStringLiteral("1")).toInt() != 0;
@@ -422,8 +423,8 @@ int ZipSlicerImage::load(const QString& path, Model* target)
             s.bottomLayerLiftSpeed = valueOf(h, "bottomLayerLiftSpeed", "0");
             s.bottomLightOffTime = valueOf(h, "bottomLightOffTime", "0");
             s.lightOffTime = valueOf(h, "lightOffTime", "0");
-            s.bottomLayerCount = int(valueOf(h, "bottomLayerCount", "0"));
-            s.totalLayer = int(valueOf(h, "totalLayer", "0"));
+            s.bottomLayerCount = saturatingCast<int>(valueOf(h, "bottomLayerCount", "0"));
+            s.totalLayer = saturatingCast<int>(valueOf(h, "totalLayer", "0"));
             s.previewSaveFilter = LayerPreviewPort::saveFilterForFile(path);
             s.machineType = h.value(QStringLiteral("machineType"), QStringLiteral("0"));
             s.currFileName = name;

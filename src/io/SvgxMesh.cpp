@@ -1,6 +1,7 @@
 #include "io/SvgxMesh.h"
 
 #include "core/Model.h"
+#include "core/SaturatingCast.h"
 #include "core/SliceFileOutput.h"
 #include "geometry/ContourNesting.h"
 #include "io/LayerLineImage.h"
@@ -266,7 +267,7 @@ void SvgxMesh::parseParams(QIODevice& device, Params& p)
             if (key == QLatin1String("materialname")) p.materialname = value;
             else if (key == QLatin1String("layerheight")) p.layerheight = value.toFloat();
             else if (key == QLatin1String("volume")) p.volume = value.toFloat();
-            else if (key == QLatin1String("layercount")) p.layercount = int(value.toDouble());
+            else if (key == QLatin1String("layercount")) p.layercount = saturatingCast<int>(value.toDouble());
             else if (key == QLatin1String("attachlayer")) p.attachlayer = value.toInt();
             else if (key == QLatin1String("buildinlayer")) p.buildinlayer = value.toInt();
             else if (key == QLatin1String("attachtime")) p.attachtime = value.toFloat();
@@ -392,8 +393,8 @@ int SvgxMesh::load(const QString& path, Model* target)
         std::vector<Polygon> polygons;
         parseLayerPaths(layers[i], file, polygons);
         const int index = layers[i].index;
-        layers[i].height = float(index + 1) * t;
-        const float z0 = float(index) * t, z1 = float(index + 1) * t;
+        layers[i].height = (float(index) + 1) * t;
+        const float z0 = float(index) * t, z1 = (float(index) + 1) * t;
         for (const Polygon& polygon : polygons) {
             for (size_t k = 1; k < polygon.size(); ++k) {
                 const QVector2D& a = polygon[k - 1];
@@ -477,7 +478,7 @@ QImage SvgxMesh::drawLayer(int layer, bool mono)
 
 void SvgxMesh::paintPreviewImage(float height, int& layer)
 {
-    layer = params.layerheight > 0 ? int(std::ceil(height / params.layerheight)) : 0;
+    layer = params.layerheight > 0 ? saturatingCast<int>(std::ceil(height / params.layerheight)) : 0;
     paintPreviewImageNr(layer);
 }
 

@@ -1,5 +1,6 @@
 #include "picture/PreviewPaiter.h"
 
+#include "core/SaturatingCast.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/IslandListPort.h"
 
@@ -156,7 +157,10 @@ double PreviewPaiter::updatePrintTime(int /*mode*/)
             gn = std::max(s.lightOffTime, mn);
             gb = std::max(s.bottomLightOffTime, mb);
         }
-        s.printTimeSeconds = (c + s.normalExposureTime + gn) * (s.totalLayer - s.bottomLayerCount)
+        // Counts from an opened file can be anything: their difference is
+        // taken in double, where it cannot overflow.
+        const double normalLayers = double(s.totalLayer) - double(s.bottomLayerCount);
+        s.printTimeSeconds = (c + s.normalExposureTime + gn) * normalLayers
                              + (c + s.bottomLayerExposureTime + gb) * s.bottomLayerCount;
         result = s.printTimeSeconds;
     }
@@ -166,9 +170,10 @@ double PreviewPaiter::updatePrintTime(int /*mode*/)
 
 QString PreviewPaiter::timeText() const
 {
-    const double seconds = printSummary().printTimeSeconds;
-    const int h = int(seconds / 3600);
-    const int s = int(seconds);
+    // An estimate made from an opened file's values may be out of any range:
+    // the text stops at the most whole seconds an int holds.
+    const int s = saturatingCast<int>(printSummary().printTimeSeconds);
+    const int h = s / 3600;
     const int m = (s % 3600) / 60;
     const int r = (s % 3600) % 60;
     return QStringLiteral("%1h%2m%3s").arg(h).arg(m).arg(r);

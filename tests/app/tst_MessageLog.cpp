@@ -104,12 +104,15 @@ void tst_MessageLog::messageGoesToTheLogFile()
 {
     previous = qInstallMessageHandler(messageHandler);
     qDebug() << "a 100% plain message";
-    qWarning("warned");
+    // Debug builds record where a message comes from; the line carries it.
+    qWarning("warned"); const QMessageLogContext where(QT_MESSAGELOG_FILE, QT_MESSAGELOG_LINE, QT_MESSAGELOG_FUNC, nullptr);
     cleanup();
     const QStringList lines = logLines_();
     QVERIFY(lines.size() >= 2);
     QVERIFY2(lines.at(lines.size() - 2).endsWith(":  a 100% plain message"), qPrintable(lines.at(lines.size() - 2)));
-    QCOMPARE(lines.last(), QString("Warning: warned    0  "));
+    QCOMPARE(lines.last(), QString("Warning: warned  %1  %2  %3")
+                               .arg(QString::fromUtf8(where.file), QString::number(where.line),
+                                    QString::fromUtf8(where.function)));
 }
 
 void tst_MessageLog::longLogIsCutBeforeTheNextLine()

@@ -83,7 +83,8 @@ void TestCommonUtils::partialLoadFlagIsOneByte()
     QVERIFY(flag);
     QCOMPARE(*flag, char(0));
     *flag = 1;
-    QCOMPARE(partialLoadFlag(), flag);
+    // The same byte, compared as an address: it holds no terminated text.
+    QCOMPARE(static_cast<const void*>(partialLoadFlag()), static_cast<const void*>(flag));
     QCOMPARE(*partialLoadFlag(), char(1));
     *flag = 0;
 }

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/ElementMesh.h"
+#include "core/GlReleaseQueue.h"
 #include "core/MeshElement.h"
 #include "core/support/BoxMesh.h"
 #include "view/OpenGLEnv.h"
@@ -39,6 +40,8 @@ void TestElementMeshGpu::initTestCase()
 
 void TestElementMeshGpu::cleanupTestCase()
 {
+    // No view draws here: free what the meshes left for its next frame.
+    GlReleaseQueue::drain();
     m_context.doneCurrent();
 }
 

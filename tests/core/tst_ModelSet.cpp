@@ -44,7 +44,9 @@ void TestModelSet::smallestFreeId()
     QCOMPARE(scene->newModelId(), 2);
     scene->modelAt(1)->markDeleted();
     QCOMPARE(scene->newModelId(), 2);
-    scene->removeModel(scene->modelAt(0));
+    Model* first = scene->modelAt(0);
+    scene->removeModel(first);
+    delete first;
     QCOMPARE(scene->newModelId(), 0);
     clearScene();
     QCOMPARE(scene->newModelId(), 0);

@@ -13,6 +13,7 @@
 #include "support/LayerSourceDouble.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 using L = CxdlpLayout;
@@ -59,6 +60,8 @@ private slots:
     void damagedFileRefused();
     void lineCountBeyondFileRefused();
     void heightsAndIndices();
+    void bottomCountOfAnyStoredFloat_data();
+    void bottomCountOfAnyStoredFloat();
 
 private:
     QString saveFor(const QString& machineType, const QString& name);
@@ -393,6 +396,27 @@ void TestCxDlp::heightsAndIndices()
     float z = 0;
     f->paintPreviewGetIndexHeight(9, z);
     QCOMPARE(z, 4 * 0.05f);
+    delete static_cast<Model*>(f->result);
+    f->result = nullptr;
+}
+
+void TestCxDlp::bottomCountOfAnyStoredFloat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("bottomCount");
+    // Version 4 stores the bottom layer count as a float; the fuzz target
+    // found files holding NaN and 1.5e13 there.
+    QTest::newRow("not a number") << "bottom-count-nan.cxdlp" << 0;
+    QTest::newRow("beyond an int") << "bottom-count-huge.cxdlp" << std::numeric_limits<int>::max();
+}
+
+void TestCxDlp::bottomCountOfAnyStoredFloat()
+{
+    QFETCH(QString, name);
+    QFETCH(int, bottomCount);
+    CxDlp* f = CxDlp::getInstance();
+    QCOMPARE(f->load(QStringLiteral(VOLMIRAX_FIXTURES "/damaged/") + name, nullptr), 0);
+    QCOMPARE(preview->printSummary().bottomLayerCount, bottomCount);
     delete static_cast<Model*>(f->result);
     f->result = nullptr;
 }

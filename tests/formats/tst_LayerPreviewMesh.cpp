@@ -44,6 +44,17 @@ void TestLayerPreviewMesh::facesOfLayers_data()
     // A corner-touching pair: two separate boxes.
     QTest::newRow("diagonal pair") << 2 << 2 << QByteArray(4, '\0') << QByteArray("\1\0\0\1", 4)
                                    << QByteArray(4, '\0') << qint64(24);
+    // An empty row between two full rows ends the walls: two slabs of four
+    // faces along their row and two walls each.
+    QTest::newRow("rows split by an empty row") << 3 << 3 << empty9 << QByteArray("\1\1\1\0\0\0\1\1\1", 9)
+                                                << empty9 << qint64(24);
+    // An L of three pixels: three faces along the first row, four along the
+    // second, a west wall down both rows and two east walls.
+    QTest::newRow("L shape") << 2 << 2 << QByteArray(4, '\0') << QByteArray("\1\0\1\1", 4) << QByteArray(4, '\0')
+                             << qint64(20);
+    // Greys count as lit, whatever their value.
+    QTest::newRow("grey pixels") << 2 << 1 << QByteArray(2, '\0') << QByteArray("\x80\xff", 2) << QByteArray(2, '\0')
+                                 << qint64(12);
 }
 
 void TestLayerPreviewMesh::facesOfLayers()

@@ -31,6 +31,7 @@ private slots:
     void storedColumnZeroIsTheLastImageColumn();
     void parameterStyleNamesImageFiles();
     void parsePairs();
+    void widthWaitsForItsHeight();
     void copyRewritesTheBottomLiftSpeed();
     void unrenderableLayerRefusesTheSave();
 
@@ -88,6 +89,7 @@ void TestWowMesh::init()
 
 void TestWowMesh::cleanup()
 {
+    SlicedScene::dropLoadedModel(*WowMesh::getInstance());
     SliceFileFormat::setLayerSource(nullptr);
 }
 
@@ -219,6 +221,39 @@ void TestWowMesh::parameterStyleNamesImageFiles()
     wow->getLayerImageDataSlot(1, data);
     QCOMPARE(int(data[1 * W + W - 1]), 255);
     QCOMPARE(scene.preview->printSummary().normalLayerDropSpeed, 70.0);
+}
+
+// A file without a height line keeps the picture of the file before it (its
+// layer buffers too); a width line alone must not change the picture's
+// width, or every layer would be read past those buffers. The fuzzed file
+// that found it was a damaged ".fhd" whose height line lost its key.
+void TestWowMesh::widthWaitsForItsHeight()
+{
+    const auto write = [this](const QString& name, const QByteArray& text) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path;
+    };
+    // Two rows of one byte: 8 x 2 pixels.
+    const QByteArray layer = "{{\n\xff\x81\n}}\n";
+    WowMesh* wow = WowMesh::getInstance();
+    QCOMPARE(wow->load(write(QStringLiteral("first.wow"), ";W:8;\n;H:2;\n;L:1;\n" + layer), nullptr), 0);
+    SlicedScene::dropLoadedModel(*wow);
+    const QString damaged = write(QStringLiteral("damaged.wow"), ";W:24;\n;L:1;\n" + layer + ";L:2;\n" + layer
+                                                                     + ";L:3;\n" + layer);
+    QCOMPARE(wow->load(damaged, nullptr), 0);
+    QSize size;
+    wow->getLayerImageSizeSlot(size);
+    QCOMPARE(size, QSize(8, 2));
+    int count = 0;
+    wow->paintPreviewLayerCnt(count);
+    QCOMPARE(count, 3);
+    QVector<unsigned char> data;
+    wow->getLayerImageDataSlot(2, data);
+    QCOMPARE(data.size(), 16);
+    QCOMPARE(int(data[0]), 255);
 }
 
 void TestWowMesh::parsePairs()

@@ -99,6 +99,7 @@ void TestZelDlpCopier::init()
 
 void TestZelDlpCopier::cleanup()
 {
+    SlicedScene::dropLoadedModel(*ZelDlp::getInstance());
     opened.reset();
 }
 
@@ -268,6 +269,7 @@ void TestZelDlpCopier::reopenedCopyKeepsPrintValues()
     const QString target = dir.filePath(QStringLiteral("reopened.") + to);
     QCOMPARE(format->copy(target), 0);
     scene.preview->resetPrintInfo();
+    SlicedScene::dropLoadedModel(*format);
     QCOMPARE(format->load(target, nullptr), 0);
     const PreviewPaiter::PrintSummary again = scene.preview->printSummary();
     QCOMPARE(again.normalLayerLiftHeight, first.normalLayerLiftHeight);

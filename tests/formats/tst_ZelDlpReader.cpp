@@ -56,6 +56,7 @@ QStringList describeLoad(const QString& path)
         lines << QStringLiteral("layer %1 %2").arg(i).arg(FileCrc::ofBuffer(QByteArray(
                                                               reinterpret_cast<const char*>(data.constData()), data.size())));
     }
+    SlicedScene::dropLoadedModel(*format);
     return lines;
 }
 
@@ -112,6 +113,7 @@ class TestZelDlpReader : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void everyGenerationOpensAsSaved_data();
     void everyGenerationOpensAsSaved();
@@ -123,6 +125,8 @@ private slots:
     void copyOfAnOpenedFileOpensAlike();
     void damagedFilesAreRefused_data();
     void damagedFilesAreRefused();
+    void fuzzedFilesAreRefused_data();
+    void fuzzedFilesAreRefused();
     void unopenablePathIsAnError();
     void setCountZeroOfPlainHeadIsOneSet();
     void tooLargeLayersFailAfterTheSummary();
@@ -147,6 +151,11 @@ void TestZelDlpReader::init()
     scene.resetPrinter(QStringLiteral("Reader Printer"));
     CurrentMachinePara::getInstance()->bAntiAliasing = true;
     scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.bottomLayerExposureTime = 20; });
+}
+
+void TestZelDlpReader::cleanup()
+{
+    SlicedScene::dropLoadedModel(*ZelDlp::getInstance());
 }
 
 QString TestZelDlpReader::save(const QString& suffix, int layers, int width, int height, int sets,
@@ -319,6 +328,11 @@ void TestZelDlpReader::damagedFilesAreRefused_data()
         putU32(b, u32At(b, R::HeadDefinitions) + R::DefOffsetLow, quint32(b.size()) + 10);
         refreshFooter(b);
     };
+    // Longer than the picture and than the file: no layer of this file.
+    const Damage plainLayerSize = [](QByteArray& b) {
+        putU32(b, u32At(b, R::HeadDefinitions) + R::DefSize, 0xE0000000u);
+        refreshFooter(b);
+    };
     const Damage changedByte = [](QByteArray& b) { b[b.size() - 1] = char(b[b.size() - 1] ^ 0x5A); };
     const Damage halved = [](QByteArray& b) { b.truncate(b.size() / 2); };
     const Damage tiny = [](QByteArray& b) { b.truncate(10); };
@@ -326,6 +340,8 @@ void TestZelDlpReader::damagedFilesAreRefused_data()
     // phz head: layer count +40, set count +56, layer definitions +36.
     const Damage phzCount = [](QByteArray& b) { putU32(b, 40, 0x0FFFFFFF); };
     const Damage phzSets = [](QByteArray& b) { putU32(b, 56, 0); };
+    // A count past INT_MAX with no set asks for no definitions at all.
+    const Damage phzHugeCount = [](QByteArray& b) { putU32(b, 40, 0x80000000u); putU32(b, 56, 0); };
     const Damage phzLayerData = [](QByteArray& b) { putU32(b, u32At(b, 36) + R::DefSize, 8); putU32(b, u32At(b, 36) + R::DefOffsetLow, quint32(b.size()) - 4); };
     // gf head: layer definitions at +40.
     const Damage gfDefinitions = [](QByteArray& b) { putU32(b, 40, quint32(b.size())); };
@@ -357,6 +373,7 @@ void TestZelDlpReader::damagedFilesAreRefused_data()
     QTest::newRow("layer count past the end") << "zeldlp" << 32 << plainCount;
     QTest::newRow("definitions past the end") << "zeldlp" << 32 << plainDefinitions;
     QTest::newRow("layer data past the end") << "vxr" << 32 << plainLayerData;
+    QTest::newRow("layer data longer than the file") << "vxr" << 32 << plainLayerSize;
     QTest::newRow("footer differs") << "zeldlp" << 32 << changedByte;
     QTest::newRow("halved") << "zeldlp" << 32 << halved;
     QTest::newRow("ten bytes") << "vxr" << 32 << tiny;
@@ -364,6 +381,7 @@ void TestZelDlpReader::damagedFilesAreRefused_data()
     QTest::newRow("phz layer count past the end") << "phz" << 32 << phzCount;
     QTest::newRow("phz set count zero") << "phz" << 32 << phzSets;
     QTest::newRow("phz layer data past the end") << "phz" << 32 << phzLayerData;
+    QTest::newRow("phz layer count above INT_MAX") << "phz" << 32 << phzHugeCount;
     QTest::newRow("phz halved") << "phz" << 32 << halved;
     QTest::newRow("gf definitions past the end") << "gf" << 32 << gfDefinitions;
     QTest::newRow("protected layer count past the end") << "vxr" << 4096 << protectedCount;
@@ -395,6 +413,27 @@ void TestZelDlpReader::damagedFilesAreRefused()
     QVERIFY(!format->holdsOpenedFile);
     QVERIFY(!format->opened.file.isOpen());
     QCOMPARE(MeshLoaderBase::resultText(MeshLoaderBase::errInvalid), QStringLiteral("Invalid file!"));
+}
+
+void TestZelDlpReader::fuzzedFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    // 949 bytes announcing 6145 x 4096 pixels, with layers of 0.9 and 4.2
+    // GB: the preview of their empty pictures took half a minute.
+    QTest::newRow("layer data past the end") << "layer-data-past-end.vxr";
+    // 0x80000000 layers in no set: a summary index overflowed.
+    QTest::newRow("layer count above INT_MAX") << "layer-count-above-int.phz";
+}
+
+// Inputs the fuzz targets found, as they were found.
+void TestZelDlpReader::fuzzedFilesAreRefused()
+{
+    QFETCH(QString, name);
+    const QString path = dir.filePath(name);
+    QVERIFY(QFile::copy(QStringLiteral(VOLMIRAX_FIXTURES "/damaged/") + name, path));
+    ZelDlp* format = ZelDlp::getInstance();
+    QCOMPARE(format->load(path, nullptr), int(MeshLoaderBase::errInvalid));
+    QVERIFY(!format->holdsOpenedFile);
 }
 
 void TestZelDlpReader::unopenablePathIsAnError()

@@ -498,18 +498,21 @@ void TestZelDlpWriter::displayCorrectionReachesTheRenders()
     m->displayCorrectLeftTopX = 0.5;
     std::unique_ptr<LayerSourceDouble> source(new LayerSourceDouble(3, m->resolutionX, m->resolutionY));
     LayerSourceDouble* renderer = source.get();
-    // Renders run on several workers at once.
-    std::atomic<int> correctedRenders{0};
+    const QMatrix4x4 expected = enabled ? *MeshLoaderBase::getDisplayCorrectMatrix() : QMatrix4x4();
+    // Renders run on several workers at once. The save hands the matrix
+    // back when it ends, so it is compared while the layers render.
+    std::atomic<int> correctedRenders{0}, matchingRenders{0};
     source->onRender = [&](int) {
-        if (renderer->correction.has_value())
+        if (renderer->correction.has_value()) {
             ++correctedRenders;
+            if (*renderer->correction == expected)
+                ++matchingRenders;
+        }
     };
     QCOMPARE(saveAs(QStringLiteral("vxr"), source), 0);
     QCOMPARE(correctedRenders.load(), enabled ? 3 : 0);
-    if (enabled)
-        QCOMPARE(*renderer->correction, *MeshLoaderBase::getDisplayCorrectMatrix());
-    else
-        QVERIFY(!renderer->correction.has_value());
+    QCOMPARE(matchingRenders.load(), correctedRenders.load());
+    QVERIFY(!renderer->correction.has_value());
 }
 
 void TestZelDlpWriter::islandPixelsReachTheFile()

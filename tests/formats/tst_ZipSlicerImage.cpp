@@ -715,7 +715,9 @@ void TestZipSlicerImage::twoPicturesOfOneLayer()
     std::vector<uint8_t> mask(8, 9);
     QCOMPARE(ZipSlicerImage::readLayerMask(folder.path(), QStringLiteral("a.png:b.png"), mask.data(), 4, 2, true), 0);
     QCOMPARE(mask, (std::vector<uint8_t>{0, 0, 1, 0, 0, 0, 0, 0}));
-    QCOMPARE(ZipSlicerImage::readLayerMask(folder.path(), QStringLiteral("a.png"), mask.data(), 5, 2, false), -1);
+    // A buffer of the size asked for; the pictures are smaller than that.
+    std::vector<uint8_t> wider(10, 9);
+    QCOMPARE(ZipSlicerImage::readLayerMask(folder.path(), QStringLiteral("a.png"), wider.data(), 5, 2, false), -1);
 }
 
 void TestZipSlicerImage::previewPictures()

@@ -3,6 +3,8 @@
 
 #include "picture/PreviewPaiter.h"
 
+#include <limits>
+
 using Summary = PreviewPaiter::PrintSummary;
 
 // The print summary of the preview and its print-time estimate.
@@ -18,6 +20,9 @@ private slots:
     void lightOffModeTakesTheLonger();
     void zeroSpeedKeepsEstimate();
     void negativeSlowDistanceBecomesZero();
+    void layerCountsOfAFileDoNotOverflow();
+    void timeTextOfAnyEstimate_data();
+    void timeTextOfAnyEstimate();
     void saveFilter_data();
     void saveFilter();
     void resetMarksValuesUnknown();
@@ -131,6 +136,48 @@ void TestPreviewPaiter::negativeSlowDistanceBecomesZero()
     PreviewPaiter preview;
     preview.editPrintSummary([](Summary& s) { s.zSlowUpDistance = -2; });
     QCOMPARE(preview.printSummary().zSlowUpDistance, 0.0);
+}
+
+// Counts come from opened files as they stand: a total of INT_MAX layers
+// with a bottom count of -1 (0xFFFFFFFF read as int) makes 2^31 normal
+// layers of one second, not a wrapped negative count.
+void TestPreviewPaiter::layerCountsOfAFileDoNotOverflow()
+{
+    PreviewPaiter preview;
+    preview.editPrintSummary([](Summary& s) {
+        s.totalLayer = std::numeric_limits<int>::max();
+        s.bottomLayerCount = -1;
+        s.normalExposureTime = 1;
+        s.bottomLayerExposureTime = 0;
+        s.normalLayerLiftHeight = s.bottomLayerLiftHeight = 0;
+        s.printWaitMode = 0;
+    });
+    QCOMPARE(preview.printSummary().printTimeSeconds, 2147483648.0);
+}
+
+void TestPreviewPaiter::timeTextOfAnyEstimate_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("an hour and a bit") << 3725.9 << "1h2m5s";
+    QTest::newRow("beyond an int") << 1e300 << "596523h14m7s";
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "596523h14m7s";
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "0h0m0s";
+}
+
+// An estimate a reader took from its file: the text shows it without an
+// out-of-range conversion.
+void TestPreviewPaiter::timeTextOfAnyEstimate()
+{
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    PreviewPaiter preview;
+    // A zero speed keeps the stored estimate, as readers' summaries do.
+    preview.editPrintSummary([&](Summary& s) {
+        s.normalLayerLiftSpeed = 0;
+        s.printTimeSeconds = seconds;
+    });
+    QCOMPARE(preview.timeText(), text);
 }
 
 void TestPreviewPaiter::saveFilter_data()

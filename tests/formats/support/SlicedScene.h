@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Model.h"
 #include "formats/SliceFileFormat.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
@@ -140,6 +141,14 @@ public:
         format.cancelRequested = false;
         format.errorText.clear();
         return format.save(path);
+    }
+
+    // The preview model a test's load left with the format, which the
+    // program's completion would have taken over.
+    static void dropLoadedModel(MeshLoaderBase& format)
+    {
+        delete static_cast<Model*>(format.result);
+        format.result = nullptr;
     }
 
     // The whole content of a saved file; empty when it cannot be read.
