@@ -28,6 +28,7 @@
 #include "meshedit/DigHoleOp.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PreviewPaiter.h"
+#include "picture/ScreenShot.h"
 #include "picture/PixelProcessSave.h"
 #include "plugin/PluginManager.h"
 #include "settings/ConfigSet.h"
@@ -139,6 +140,7 @@ void registerQmlSingletons()
     registerSingleton<LonelyIsland>("LonelyIsland");
     registerSingleton<LonelyIslandTools>("LonelyIslandTools");
     registerSingleton<PixelProcessSave>("PixelProcessSave");
+    registerSingleton<ScreenShot>("ScreenShot");
     registerSingleton<LanguageSel>("LanguageSel");
     registerSingleton<EditPo>("EditPo");
     registerSingleton<EditPoModel>("EditPoModel");
