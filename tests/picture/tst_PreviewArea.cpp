@@ -30,6 +30,7 @@ public:
 
 private slots:
     void initTestCase();
+    void summaryShowsTheSlicedResin();
     void zoomButtonsAndWheelScaleTheLayer();
     void draggingPansTheLayer();
     void magnifierShowsAroundThePointer();
@@ -122,6 +123,13 @@ void TestPreviewArea::answerDialogWith_(const QString& path)
     MyFileDialog::getInstance()->dialogRunner = [path](const MyFileDialog::Request&) {
         return MyFileDialog::Answer{{path}, QString()};
     };
+}
+
+// The sample is a 10 mm cube: 1000 mm^3 of resin, 1 ml.
+void TestPreviewArea::summaryShowsTheSlicedResin()
+{
+    QVERIFY2(qAbs(painter->getVolume() - 1.0) < 0.1, qPrintable(QString::number(painter->getVolume())));
+    QCOMPARE(painter->getTotalLayer(), SlicerJob::getInstance()->layerCount());
 }
 
 void TestPreviewArea::zoomButtonsAndWheelScaleTheLayer()
