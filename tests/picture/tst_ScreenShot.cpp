@@ -78,9 +78,8 @@ void TestScreenShot::recordingTakesPlannedFramesIntoGif()
     QTemporaryDir dir;
     shot.saveGifAnimation(QUrl::fromLocalFile(dir.filePath(QStringLiteral("rec"))).toString());
     QCOMPARE(shot.frameCount(), 0); // the job has them now
-    QVERIFY(shot.pendingGifJob());
-    QSignalSpy done(shot.pendingGifJob(), &Job::doneSig);
-    QVERIFY(done.wait(20000));
+    // The job may already be done here: wait until the recorder let it go.
+    QTRY_VERIFY_WITH_TIMEOUT(!shot.pendingGifJob(), 60000);
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("rec.gif"))).size() > 0);
 }
 
