@@ -20,7 +20,13 @@ Item {
         anchors.fill: parent
         visible: ScreenShot.screenShotVisible
         property rect area: Qt.rect(0, 0, 0, 0)
-        onVisibleChanged: area = Qt.rect(0, 0, 0, 0)
+        // "" selects the region; the others draw over it.
+        property string tool: ""
+        onVisibleChanged: {
+            area = Qt.rect(0, 0, 0, 0)
+            tool = ""
+            annotation.clear()
+        }
         focus: visible
         Keys.onEscapePressed: ScreenShot.screenShotVisible = false
 
@@ -39,18 +45,84 @@ Item {
             border.color: VxStyle.accent
             border.width: 2
         }
+        // The user's drawings over the region, saved with it.
+        ScreenShotPainter {
+            id: annotation
+            objectName: "screenShotAnnotation"
+            x: selection.area.x; y: selection.area.y
+            width: selection.area.width; height: selection.area.height
+            // A region of another size starts on a fresh canvas.
+            onWidthChanged: reInit()
+            onHeightChanged: reInit()
+        }
         MouseArea {
             anchors.fill: parent
             property point start
-            onPressed: { start = Qt.point(mouse.x, mouse.y); selection.area = Qt.rect(mouse.x, mouse.y, 0, 0) }
-            onPositionChanged: selection.area = Qt.rect(Math.min(start.x, mouse.x), Math.min(start.y, mouse.y),
-                                                        Math.abs(mouse.x - start.x), Math.abs(mouse.y - start.y))
+            property point last
+            onPressed: {
+                start = last = Qt.point(mouse.x - selection.area.x, mouse.y - selection.area.y)
+                if (selection.tool === "") {
+                    start = Qt.point(mouse.x, mouse.y)
+                    selection.area = Qt.rect(mouse.x, mouse.y, 0, 0)
+                    annotation.clear()
+                } else if (selection.tool === "text") {
+                    annotation.drawText(start.x, start.y, annotationText.text, 18)
+                }
+            }
+            onPositionChanged: {
+                const here = Qt.point(mouse.x - selection.area.x, mouse.y - selection.area.y)
+                switch (selection.tool) {
+                case "":
+                    selection.area = Qt.rect(Math.min(start.x, mouse.x), Math.min(start.y, mouse.y),
+                                             Math.abs(mouse.x - start.x), Math.abs(mouse.y - start.y))
+                    break
+                case "line": annotation.drawLine(start.x, start.y, here.x, here.y); break
+                case "arrow": annotation.drawArrow(start.x, start.y, here.x, here.y); break
+                case "rect": annotation.drawRect(start.x, start.y, here.x, here.y); break
+                case "ellipse": annotation.drawEllipse(start.x, start.y, here.x, here.y); break
+                case "brush":
+                    annotation.drawBrush(last.x, last.y, here.x, here.y)
+                    annotation.apply()
+                    last = here
+                    break
+                }
+            }
+            onReleased: if (selection.tool !== "") annotation.apply()
         }
         RowLayout {
             visible: selection.area.width > 0 && selection.area.height > 0
-            x: Math.min(selection.area.x + selection.area.width - width, capture.width - width)
+            x: Math.max(0, Math.min(selection.area.x + selection.area.width - width, capture.width - width))
             y: Math.min(selection.area.y + selection.area.height + 6 * T_r, capture.height - height)
             spacing: 4 * T_r
+            Repeater {
+                model: [["line", qsTr("Line")], ["brush", qsTr("Pen")], ["arrow", qsTr("Arrow")],
+                        ["rect", qsTr("Box")], ["ellipse", qsTr("Oval")], ["text", qsTr("Text")]]
+                delegate: VxButton {
+                    objectName: "annotate_" + modelData[0]
+                    vertical: false
+                    checkable: true
+                    checked: selection.tool === modelData[0]
+                    text: modelData[1]
+                    onClicked: selection.tool = checked ? modelData[0] : ""
+                }
+            }
+            TextField {
+                id: annotationText
+                visible: selection.tool === "text"
+                placeholderText: qsTr("Text")
+                Layout.preferredWidth: 120 * T_r
+            }
+            Repeater {
+                model: [1, 2, 4]
+                delegate: VxButton { vertical: false; text: modelData + "px"; onClicked: annotation.setPenSize(modelData) }
+            }
+            Repeater {
+                model: ["#ff0000", "#ffd000", "#20c040", "#4eaeee", "#ffffff"]
+                delegate: Rectangle {
+                    width: 18 * T_r; height: width; radius: 3 * T_r; color: modelData
+                    MouseArea { anchors.fill: parent; onClicked: annotation.setColor(modelData) }
+                }
+            }
             VxButton { objectName: "screenShotSave"; vertical: false; accent: true; text: qsTr("Save"); onClicked: selection.take(false) }
             VxButton { objectName: "screenShotCopy"; vertical: false; text: qsTr("Copy"); onClicked: selection.take(true) }
             VxButton { vertical: false; text: qsTr("Cancel"); onClicked: ScreenShot.screenShotVisible = false }

@@ -4,6 +4,7 @@
 #include "core/ViewStatePort.h"
 #include "jobs/JobSequence.h"
 #include "picture/SaveGifJob.h"
+#include "picture/ScreenShotPainter.h"
 #include "platform/GlobalShortcut.h"
 #include "slicer/ToolDialogsPort.h"
 
@@ -136,6 +137,15 @@ void ScreenShot::keepRegion_(const QPixmap& screen, int left, int top, int right
 {
     const double s = displayScale();
     capturedPixmap = screen.copy(int(left * s), int(top * s), int((right - left) * s), int((bottom - top) * s));
+    // The user's drawings over the region belong to the saved picture.
+    if (const ScreenShotPainter* annotation = ScreenShotPainter::current()) {
+        const QImage drawn = annotation->annotations();
+        if (!drawn.isNull() && !capturedPixmap.isNull()) {
+            QPainter painter(&capturedPixmap);
+            painter.drawImage(QRectF(QPointF(0, 0), QSizeF(capturedPixmap.size())), drawn,
+                              QRectF(QPointF(0, 0), QSizeF(capturedPixmap.size()) / s));
+        }
+    }
 }
 
 void ScreenShot::captureScreen(int leftTopX, int leftTopY, int rightBottomX, int rightBottomY)

@@ -29,6 +29,7 @@
 #include "picture/PictureLayerListModel.h"
 #include "picture/PreviewPaiter.h"
 #include "picture/ScreenShot.h"
+#include "picture/ScreenShotPainter.h"
 #include "picture/PixelProcessSave.h"
 #include "plugin/PluginManager.h"
 #include "settings/ConfigSet.h"
@@ -94,6 +95,7 @@ void registerQmlTypes()
 {
     qmlRegisterType<MainWindow>(kQmlModuleUri, 1, 0, "MainWindow");
     qmlRegisterType<PreviewPaiter>(kQmlModuleUri, 1, 0, "PreviewPaiter");
+    qmlRegisterType<ScreenShotPainter>(kQmlModuleUri, 1, 0, "ScreenShotPainter");
     qmlRegisterType<IconContainerModel>(kQmlModuleUri, 1, 0, "IconContainerModel");
     qmlRegisterType<SelectPainter>(kQmlModuleUri, 1, 0, "SelectPainter");
     qmlRegisterType<MeasurePainter>(kQmlModuleUri, 1, 0, "MeasurePainter");

@@ -228,10 +228,19 @@ void TestPreviewArea::screenshotRegionIsSaved()
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
     QQuickItem* save = item_("screenShotSave");
     QTRY_VERIFY(save && save->isVisible());
+    // A box drawn over the region is saved with it.
+    click_(item_("annotate_rect"));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from + QPoint(20, 20));
+    QTest::mouseMove(window, from + QPoint(60, 50));
+    QTest::mouseMove(window, from + QPoint(100, 70));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + QPoint(100, 70));
     shot_(QStringLiteral("screenshot-selection.png"));
     click_(save);
     QTRY_VERIFY(QFile::exists(path));
-    QCOMPARE(QImage(path).size(), QSize(200, 100));
+    const QImage saved(path);
+    QCOMPARE(saved.size(), QSize(200, 100));
+    const QColor edge = saved.pixelColor(20, 45); // on the box's left side
+    QVERIFY2(edge.red() > 150 && edge.green() < 100, qPrintable(edge.name()));
     QTRY_VERIFY(!selection->isVisible());
 }
 
