@@ -117,6 +117,9 @@ Window {
     SettingDialog {
         visible: CurrentMachinePara.dialogVisible
     }
+    SupportSettingDialog {
+        visible: SupportPara.showSupportParaWinVisibleCtrl
+    }
 
     MessageDialog {}
     CrashDialog {}
