@@ -19,6 +19,7 @@ Window {
     flags: PcInfo.isWindows ? (Qt.Window | Qt.FramelessWindowHint | Qt.WindowMinMaxButtonsHint) : Qt.Window
 
     readonly property bool previewMode: WindowOpPara.uiMode === "preview"
+    property alias screenCapture: screenCapture
 
     Item {
         id: background
@@ -138,6 +139,7 @@ Window {
 
     MessageDialog {}
     CrashDialog {}
+    ScreenCapture { id: screenCapture; anchors.fill: parent; z: 60; window: root }
 
     Component.onCompleted: {
         WindowOpPara.qmlLoadDone_Callback()

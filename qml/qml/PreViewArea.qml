@@ -13,13 +13,21 @@ Rectangle {
     PreviewPaiter {
         id: painter
         objectName: "layerPreview"
-        anchors { left: summary.right; right: layerBar.left; top: parent.top; bottom: parent.bottom; margins: 10 * T_r }
+        anchors { left: tools.right; right: layerBar.left; top: parent.top; bottom: parent.bottom; margins: 10 * T_r }
+        onWidthChanged: updateSize(width, height)
+        onHeightChanged: updateSize(width, height)
+    }
+
+    PreviewTools {
+        id: tools
+        anchors { left: summary.right; top: parent.top; margins: 10 * T_r }
+        visible: area.visible
     }
 
     PrintSummaryPanel {
         id: summary
         anchors { left: parent.left; top: parent.top; margins: 10 * T_r }
-        width: 250 * T_r
+        width: 280 * T_r
         painter: painter
     }
 

@@ -4,7 +4,8 @@ import Vexil 1.0
 import "../component"
 
 // What the previewed print takes: time, layers, resin, and the main
-// exposure values.
+// exposure values; the parameter editor below changes the values the time
+// is estimated from.
 VxPanel {
     id: panel
     property var painter
@@ -37,5 +38,41 @@ VxPanel {
         VxLabel { text: painter ? painter.normalExposureTime + " s" : "" }
         VxLabel { text: qsTr("Bottom exposure"); color: VxStyle.dimText }
         VxLabel { text: painter ? painter.bottomLayerExposureTime + " s × " + painter.bottomLayerCount : "" }
+
+        VxButton {
+            id: editToggle
+            objectName: "summaryEditButton"
+            Layout.columnSpan: 2
+            vertical: false
+            checkable: true
+            text: checked ? qsTr("Hide parameters") : qsTr("Edit parameters")
+        }
+        Repeater {
+            model: editToggle.checked ? editable : []
+            delegate: RowLayout {
+                Layout.columnSpan: 2
+                Layout.fillWidth: true
+                VxLabel { text: modelData.label; color: VxStyle.dimText; Layout.preferredWidth: 90 * T_r }
+                VxField {
+                    objectName: "summaryField_" + modelData.key
+                    Layout.fillWidth: true
+                    unit: modelData.unit
+                    decimals: modelData.decimals
+                    from: 0
+                    value: panel.painter ? Number(panel.painter[modelData.key]) : 0
+                    onCommitted: panel.painter[modelData.key] = modelData.decimals === 0 ? Math.round(value)
+                                                                                          : String(value)
+                }
+            }
+        }
     }
+
+    readonly property var editable: [
+        { key: "normalExposureTime", label: qsTr("Exposure"), unit: "s", decimals: 2 },
+        { key: "bottomLayerExposureTime", label: qsTr("Bottom exp."), unit: "s", decimals: 2 },
+        { key: "bottomLayerCount", label: qsTr("Bottom layers"), unit: "", decimals: 0 },
+        { key: "normalLayerLiftHeight", label: qsTr("Lift"), unit: "mm", decimals: 2 },
+        { key: "normalLayerLiftSpeed", label: qsTr("Lift speed"), unit: "mm/min", decimals: 1 },
+        { key: "normalLayerDropSpeed", label: qsTr("Retract speed"), unit: "mm/min", decimals: 1 }
+    ]
 }

@@ -82,6 +82,9 @@ Rectangle {
                     checked: WindowOpPara.get_perspective()
                     onTriggered: WindowOpPara.switchPerspective()
                 }
+                MenuSeparator {}
+                MenuItem { objectName: "screenShotMenu"; text: qsTr("Screenshot"); onTriggered: ScreenShot.grabToImage() }
+                MenuItem { objectName: "recordMenu"; text: qsTr("Record animation…"); onTriggered: bar.window.screenCapture.recordPanelOpen = true }
             }
         }
         TopMenuButton {

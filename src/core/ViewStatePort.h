@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
+#include <QColor>
 #include <QString>
 #include <QVector3D>
 
@@ -137,6 +139,17 @@ public:
     virtual void layerViewStep(const QString& cmd, int count);
     // A view position shifted into the active view of the four-view layout.
     virtual QPointF adjustForToolPanel(const QPointF& position) const;
+
+    // The 2D layer preview: its colours for grey 0 and 255, its layer
+    // animation ("up", "down", "stop") and single steps, and where the
+    // program's window lies on the screen (logical pixels).
+    virtual QColor previewBackground() const { return QColor(0, 0, 0); }
+    virtual QColor previewForeground() const { return QColor(255, 255, 255); }
+    virtual void startLayerViewAnimotion(QString /*cmd*/, int /*layerNrEveryTime*/) {}
+    virtual void toggleLayerViewAnimation() {}
+    virtual void stepLayerUp(int /*modifiers*/) {}
+    virtual void stepLayerDown(int /*modifiers*/) {}
+    virtual QRect applicationRect() const { return QRect(); }
 
     // The file services of the window.
     // The remembered folder when it still exists, else the desktop.

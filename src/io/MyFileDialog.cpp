@@ -1,4 +1,5 @@
 #include "io/MyFileDialog.h"
+#include "io/ScreenCapturePort.h"
 #include "io/TranslationEditorPort.h"
 
 #include <QCoreApplication>
@@ -343,6 +344,14 @@ bool MyFileDialog::actOnSaves_(const QString& type, const QString& path)
     }
     if (type == QLatin1String("export_po")) {
         TranslationEditorPort::instance()->writePoFile(path);
+        return true;
+    }
+    if (type == QLatin1String("save_screenShot")) {
+        ScreenCapturePort::instance()->save(path);
+        return true;
+    }
+    if (type == QLatin1String("save_gif")) {
+        ScreenCapturePort::instance()->saveGifAnimation(path);
         return true;
     }
     if (type == QLatin1String("save_preview_img")) {

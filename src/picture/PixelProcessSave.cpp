@@ -43,6 +43,22 @@ bool PixelProcessSave::hasIslandLayer(int layer) const
     return layer >= 0 && layer < layerCount && island_->hasIslandLayer(layer);
 }
 
+void PixelProcessSave::clear()
+{
+    layerMarks.clear();
+}
+
+void PixelProcessSave::paintIslandPixels(int layer, QImage* image) const
+{
+    if (!image || layer < 0 || layer >= layerCount)
+        return;
+    QVector<PixelColor> edits;
+    island_->getLayerPixelColors(layer, edits);
+    for (const PixelColor& edit : qAsConst(edits))
+        if (image->valid(edit.position))
+            image->setPixel(edit.position, edit.colour | 0xFF000000u);
+}
+
 void PixelProcessSave::setIslandPixel(int layer)
 {
     if (layer >= layerCount || (layer != -1 && !island_->hasIslandLayer(layer)))

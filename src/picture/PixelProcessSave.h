@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QVector>
 
@@ -27,6 +28,8 @@ public:
     // A fresh run over `layers` layers: no layer marked, both flags off.
     void resetForRun(int layers) override;
     bool hasIslandLayer(int layer) const override;
+    // The preview toolbar became visible: no layer is marked any more.
+    Q_INVOKABLE void clear();
     // Erases the islands of a layer (-1: every layer) and takes the layer
     // off the island list.
     Q_INVOKABLE void setIslandPixel(int layer);
@@ -35,6 +38,10 @@ public:
     // Y, 2 both, in order). Nothing for a layer outside the run.
     void applyLayerPixels(int layer, uint8_t* image, int width, int height,
                           const std::vector<int>& flips) const override;
+
+    // Draws the pixel edits of a layer into the image, later edits of a
+    // pixel over earlier ones; nothing for a layer outside the run.
+    void paintIslandPixels(int layer, QImage* image) const;
 
     QVector<char> layerMarks;
     int layerCount = 0;

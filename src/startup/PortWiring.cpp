@@ -19,6 +19,7 @@
 #include "meshedit/DigHoleOp.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PixelProcessSave.h"
+#include "picture/ScreenShot.h"
 #include "plugin/PluginManager.h"
 #include "settings/ConfigSet.h"
 #include "support/SupportPara.h"
@@ -80,6 +81,7 @@ void installWindowPorts()
     PreviewImageCoderPort::installMaker(&made<PreviewImageCoderPort, ZelDlp>);
     SavingStatePort::installMaker(&made<SavingStatePort, MeshLoaderProxy>);
     IslandPixelsPort::installMaker(&made<IslandPixelsPort, PixelProcessSave>);
+    ScreenCapturePort::installMaker(&made<ScreenCapturePort, ScreenShot>);
     SettingsStorePort::installMaker(&made<SettingsStorePort, ConfigSet>);
     TranslationEditorPort::installMaker(&made<TranslationEditorPort, EditPo>);
     SectionDebugPort::installMaker(&made<SectionDebugPort, DebugInfoModel>);

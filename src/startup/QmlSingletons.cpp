@@ -31,6 +31,8 @@
 #include "net/NetSendVersionIIControl.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PreviewPaiter.h"
+#include "picture/ScreenShot.h"
+#include "picture/ScreenShotPainter.h"
 #include "picture/PixelProcessSave.h"
 #include "plugin/PluginManager.h"
 #include "settings/ConfigSet.h"
@@ -96,6 +98,7 @@ void registerQmlTypes()
 {
     qmlRegisterType<MainWindow>(kQmlModuleUri, 1, 0, "MainWindow");
     qmlRegisterType<PreviewPaiter>(kQmlModuleUri, 1, 0, "PreviewPaiter");
+    qmlRegisterType<ScreenShotPainter>(kQmlModuleUri, 1, 0, "ScreenShotPainter");
     qmlRegisterType<IconContainerModel>(kQmlModuleUri, 1, 0, "IconContainerModel");
     qmlRegisterType<SelectPainter>(kQmlModuleUri, 1, 0, "SelectPainter");
     qmlRegisterType<MeasurePainter>(kQmlModuleUri, 1, 0, "MeasurePainter");
@@ -144,6 +147,7 @@ void registerQmlSingletons()
     registerSingleton<LonelyIsland>("LonelyIsland");
     registerSingleton<LonelyIslandTools>("LonelyIslandTools");
     registerSingleton<PixelProcessSave>("PixelProcessSave");
+    registerSingleton<ScreenShot>("ScreenShot");
     registerSingleton<LanguageSel>("LanguageSel");
     registerSingleton<EditPo>("EditPo");
     registerSingleton<EditPoModel>("EditPoModel");

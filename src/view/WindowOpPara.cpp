@@ -370,6 +370,7 @@ void WindowOpPara::setBgColor(const QColor& color)
     bgColor = color;
     emit bgColor_Notify();
     storeColor_(QStringLiteral("previewBgColor"), color);
+    PreviewPaiter::refreshColours();
 }
 
 void WindowOpPara::setFgColor(const QColor& color)
@@ -377,6 +378,7 @@ void WindowOpPara::setFgColor(const QColor& color)
     fgColor = color;
     emit fgColor_Notify();
     storeColor_(QStringLiteral("previewFgColor"), color);
+    PreviewPaiter::refreshColours();
 }
 
 void WindowOpPara::setXAxialX(int value)

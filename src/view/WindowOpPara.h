@@ -317,7 +317,7 @@ public:
     Q_INVOKABLE void saveFile(QString file, MeshHandleDoneCallBack_pf pf) { saveFile(file, pf, nullptr, true, false); }
     Q_INVOKABLE void saveFile(QString file) { saveFile(file, nullptr, nullptr, true, false); }
     Q_INVOKABLE void qmlLoadDone_Callback() {}
-    Q_INVOKABLE void startLayerViewAnimotion(QString cmd, int layerNrEveryTime);
+    Q_INVOKABLE void startLayerViewAnimotion(QString cmd, int layerNrEveryTime) override;
     Q_INVOKABLE void setViewAxis(QString axis, bool motion);
     Q_INVOKABLE void setViewAxis(QString axis) { setViewAxis(axis, true); }
     Q_INVOKABLE void restoreViewAxia(bool motion);
@@ -343,9 +343,12 @@ public:
     // a redraw and waits until the frame took the new mesh up.
     void requestUpdateAndWait(Model* model);
     void refreshXRayFlag();
-    void stepLayerDown(int modifiers);
-    void stepLayerUp(int modifiers);
-    void toggleLayerViewAnimation();
+    void stepLayerDown(int modifiers) override;
+    void stepLayerUp(int modifiers) override;
+    void toggleLayerViewAnimation() override;
+    QColor previewBackground() const override { return bgColor; }
+    QColor previewForeground() const override { return fgColor; }
+    QRect applicationRect() const override { return {applicationX, applicationY, applicationWidth, applicationHeight}; }
     QString lastFileFolder() const override;
     void setLastFileFolder(const QString& path) override;
     // Completion of a queued model or project load (job thread).

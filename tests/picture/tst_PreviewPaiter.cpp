@@ -1,7 +1,10 @@
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "picture/PreviewPaiter.h"
+#include "slicer/SignalHubPort.h"
 
 #include <limits>
 
@@ -26,6 +29,19 @@ private slots:
     void saveFilter_data();
     void saveFilter();
     void resetMarksValuesUnknown();
+    void panelWriteStoresAndRecomputes_data();
+    void panelWriteStoresAndRecomputes();
+    void handComputedPrintTime_data();
+    void handComputedPrintTime();
+
+    void firstLayerSizeFitsWithMargin();
+    void pixelAspectWidensView();
+    void wheelNotch_data();
+    void wheelNotch();
+    void greyMappingKeepsColouredMarks_data();
+    void greyMappingKeepsColouredMarks();
+    void magnifierGeometry();
+    void escapeClosesMagnifier();
 };
 
 void TestPreviewPaiter::instanceFollowsLastItem()
@@ -210,6 +226,186 @@ void TestPreviewPaiter::resetMarksValuesUnknown()
     QCOMPARE(s.bottomLayerCount, -1);
     QVERIFY(s.machineType.isEmpty());
     QCOMPARE(s.volume, 12.0); // kept
+}
+
+void TestPreviewPaiter::panelWriteStoresAndRecomputes_data()
+{
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("number") << QByteArray("normalExposureTime") << QStringLiteral("4.5") << QStringLiteral("4.5");
+    QTest::newRow("not a number") << QByteArray("layerHeight") << QStringLiteral("abc") << QStringLiteral("0");
+    QTest::newRow("six digits") << QByteArray("normalLayerLiftHeight") << QStringLiteral("6.1234567")
+                                << QStringLiteral("6.12346");
+    QTest::newRow("unused value") << QByteArray("edgeExposureTimeS") << QStringLiteral("2") << QStringLiteral("2");
+}
+
+// A write from the panel stores, recomputes the time before it tells, and
+// tells even when the value stays the same.
+void TestPreviewPaiter::panelWriteStoresAndRecomputes()
+{
+    QFETCH(QByteArray, property);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    PreviewPaiter preview;
+    preview.setProperty("totalLayer", 10);
+    const QMetaProperty meta = preview.metaObject()->property(preview.metaObject()->indexOfProperty(property));
+    QSignalSpy told(&preview, meta.notifySignal());
+    QSignalSpy times(&preview, &PreviewPaiter::time_Notify);
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(preview.setProperty(property, text));
+    QCOMPARE(preview.property(property).toString(), shown);
+    QCOMPARE(told.count(), 2);
+    QCOMPARE(times.count(), 2);
+}
+
+void TestPreviewPaiter::handComputedPrintTime_data()
+{
+    // Property texts in the order the producers write them, then the time
+    // worked out by hand from the printer's motion parameters.
+    QTest::addColumn<QVariantMap>("values");
+    QTest::addColumn<double>("seconds");
+    // Normal: 2.5 exposure + 6 mm up at 90 (4 s) + down at 180 (2 s) + 2 s
+    // rests = 10.5 s x 46; bottom: 35 + 8 up at 60 (8 s) + down at 120 (4 s)
+    // + the same 2 s = 49 s x 4. Transition layers take no extra time.
+    QTest::newRow("rest times, one stage")
+        << QVariantMap{{"machineType", "Other"}, {"totalLayer", 50}, {"bottomLayerCount", 4},
+                       {"transitionLayerCount", 2}, {"printWaitMode", 0}, {"normalExposureTime", "2.5"},
+                       {"bottomLayerExposureTime", "35"}, {"normalLayerLiftHeight", "6"},
+                       {"normalLayerLiftSpeed", "90"}, {"normalLayerDropSpeed", "180"},
+                       {"bottomLayerLiftHeight", "8"}, {"bottomLayerLiftSpeed", "60"},
+                       {"bottomLayerDropSpeed", "120"}, {"normalRestTimeBeforeLift", "1"},
+                       {"normalRestTimeAfterLift", "0.5"}, {"normalRestTimeAfterRetract", "0.5"}}
+        << 679.0;
+    // Normal: 3 up at 60 (3 s) + 4 at 240 (1 s), 5 down at 300 (1 s) + the
+    // last 2 at 60 (2 s) = 7 s over a light-off of 5: 2 + 7 = 9 s x 17;
+    // bottom: 5 up at 60 + 5 down at 150 = 7 s under a light-off of 9:
+    // 20 + 9 = 29 s x 3.
+    QTest::newRow("light-off, two stages")
+        << QVariantMap{{"machineType", "Other"}, {"totalLayer", 20}, {"bottomLayerCount", 3},
+                       {"printWaitMode", 1}, {"normalExposureTime", "2"}, {"bottomLayerExposureTime", "20"},
+                       {"normalLayerLiftHeight", "3"}, {"normalLayerLiftSpeed", "60"},
+                       {"normalLayerLiftHeight2", "4"}, {"normalLayerLiftSpeed2", "240"},
+                       {"normalLayerDropHeight2", "2"}, {"normalLayerDropSpeed", "300"},
+                       {"normalLayerDropSpeed2", "60"}, {"lightOffTime", "5"},
+                       {"bottomLayerLiftHeight", "5"}, {"bottomLayerLiftSpeed", "60"},
+                       {"bottomLayerDropSpeed", "150"}, {"bottomLightOffTime", "9"}}
+        << 240.0;
+    // Factor 1.25. Normal: 1 slow mm at 60 (1 s) + 4 at 300 (0.8 s) + 5 down
+    // at 300 (1 s) + 0.4 = 3.2 s -> 4 s; bottom: 1 at 30 (2 s) + 5 at 300
+    // (1 s) + 6 down (1.2 s) + 0.4 = 4.6 s -> 5.75 s. 8 x 5 + 2 x 15.75.
+    QTest::newRow("firmware-adjusted printer")
+        << QVariantMap{{"machineType", "Kestrano Lumora X"}, {"totalLayer", 10}, {"bottomLayerCount", 2},
+                       {"printWaitMode", 0}, {"normalExposureTime", "1"}, {"bottomLayerExposureTime", "10"},
+                       {"normalLayerLiftHeight", "5"}, {"normalLayerLiftSpeed", "60"},
+                       {"normalLayerDropSpeed", "300"}, {"zSlowUpDistance", "1"},
+                       {"bottomLayerLiftHeight", "6"}, {"bottomLayerLiftSpeed", "30"}}
+        << 71.5;
+}
+
+void TestPreviewPaiter::handComputedPrintTime()
+{
+    QFETCH(QVariantMap, values);
+    QFETCH(double, seconds);
+    PreviewPaiter preview;
+    preview.resetPrintInfo();
+    for (const QString& rest : {"normalRestTimeBeforeLift", "normalRestTimeAfterLift", "normalRestTimeAfterRetract",
+                                "normalLayerLiftHeight2", "normalLayerLiftSpeed2", "normalLayerDropHeight2",
+                                "normalLayerDropSpeed2", "bottomLayerLiftHeight2", "bottomLayerLiftSpeed2",
+                                "bottomLayerDropSpeed2"})
+        preview.setProperty(rest.toLatin1(), QStringLiteral("0"));
+    const QString machine = values.take(QStringLiteral("machineType")).toString();
+    preview.editPrintSummary([&](Summary& s) { s.machineType = machine; });
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        QVERIFY2(preview.setProperty(it.key().toLatin1(), it.value()), qPrintable(it.key()));
+    QVERIFY2(qAbs(preview.printSummary().printTimeSeconds - seconds) < 0.01,
+             qPrintable(QString::number(preview.printSummary().printTimeSeconds)));
+}
+
+void TestPreviewPaiter::firstLayerSizeFitsWithMargin()
+{
+    PreviewPaiter preview;
+    preview.setSize(QSizeF(600, 600));
+    preview.updateSize(600, 600);
+    QSignalSpy initial(SignalHubPort::instance(), &SignalHubPort::initScale_Notify);
+    preview.setLayerImageSize(1000, 500, 1.0f);
+    QVERIFY(qAbs(preview.getViewScale() - 2.0) < 1e-6); // the fit is worked out in floats
+    QCOMPARE(preview.viewCentre(), QPointF(500, 250));
+    QCOMPARE(SignalHubPort::instance()->getInitScale(), 2.0f);
+    QVERIFY(!initial.isEmpty());
+    QCOMPARE(preview.layerImage.size(), QSize(1000, 500));
+}
+
+void TestPreviewPaiter::pixelAspectWidensView()
+{
+    PreviewPaiter preview;
+    preview.setSize(QSizeF(600, 600));
+    preview.setLayerImageSize(1000, 500, 1.0f);
+    const QRectF square = preview.viewRect();
+    preview.setLayerImageSize(1000, 500, 2.0f);
+    QCOMPARE(preview.viewRect().width(), 2 * square.width());
+    QCOMPARE(preview.viewRect().height(), square.height());
+}
+
+void TestPreviewPaiter::wheelNotch_data()
+{
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("forward") << 120 << 0.95;
+    QTest::newRow("backward") << -120 << 1.05;
+}
+
+void TestPreviewPaiter::wheelNotch()
+{
+    QFETCH(int, delta);
+    QFETCH(double, factor);
+    PreviewPaiter preview;
+    preview.setSize(QSizeF(600, 600));
+    preview.setLayerImageSize(1000, 500, 1.0f);
+    QWheelEvent wheel(QPointF(300, 300), QPointF(300, 300), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&preview, &wheel);
+    QVERIFY(qAbs(preview.getViewScale() - 2.0 * factor) < 1e-6);
+}
+
+void TestPreviewPaiter::greyMappingKeepsColouredMarks_data()
+{
+    QTest::addColumn<bool>("mapping");
+    QTest::newRow("grey mapped") << true;
+    QTest::newRow("as stored") << false;
+}
+
+void TestPreviewPaiter::greyMappingKeepsColouredMarks()
+{
+    QFETCH(bool, mapping);
+    PreviewPaiter preview;
+    preview.setLayerImageSize(2, 1, 1.0f);
+    preview.greyMappingEnabled = mapping;
+    preview.layerImage.setPixel(0, 0, qRgb(40, 40, 40));
+    preview.layerImage.setPixel(1, 0, qRgb(255, 0, 0));
+    const QImage shown = preview.displayImage();
+    QCOMPARE(shown.pixel(0, 0), mapping ? preview.rampColour(40) : qRgb(40, 40, 40));
+    QCOMPARE(shown.pixel(1, 0), qRgb(255, 0, 0));
+    QCOMPARE(preview.layerImage.pixel(0, 0), qRgb(40, 40, 40));
+}
+
+void TestPreviewPaiter::magnifierGeometry()
+{
+    const PreviewPaiter::Magnifier lens = PreviewPaiter::magnifierGeometry(200, 4, 1.0);
+    QCOMPARE(lens.half, 25);
+    QCOMPARE(lens.cell, 51);
+    QCOMPARE(lens.magnified, 153);
+    // Zoomed out so far that one cell exceeds the lens: still a lens.
+    QCOMPARE(PreviewPaiter::magnifierGeometry(200, 2, 3.0).magnified, 200);
+}
+
+void TestPreviewPaiter::escapeClosesMagnifier()
+{
+    PreviewPaiter preview;
+    SignalHubPort::instance()->setOpenMagnifyingGlass(true);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&preview, &escape);
+    QVERIFY(!SignalHubPort::instance()->getOpenMagnifyingGlass());
 }
 
 QTEST_MAIN(TestPreviewPaiter)

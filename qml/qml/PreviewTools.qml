@@ -1,0 +1,53 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import Vexil 1.0
+import "../component"
+
+// The tools of the layer preview: zoom, the magnifying glass, and the
+// deletion of islands on the shown layer or on every layer.
+VxPanel {
+    id: tools
+    implicitWidth: column.implicitWidth + 12 * T_r
+    implicitHeight: column.implicitHeight + 12 * T_r
+
+    // Island edits are marked afresh each time the tools come up.
+    onVisibleChanged: if (visible) PixelProcessSave.clear()
+
+    ColumnLayout {
+        id: column
+        anchors { centerIn: parent }
+        spacing: 4 * T_r
+        VxButton {
+            objectName: "previewZoomIn"
+            text: "+"
+            tip: qsTr("Zoom in")
+            onClicked: QmlSignalProxy.enlargeSignals()
+        }
+        VxButton {
+            objectName: "previewZoomOut"
+            text: "–"
+            tip: qsTr("Zoom out")
+            onClicked: QmlSignalProxy.shrinkSignals()
+        }
+        VxButton {
+            objectName: "previewMagnifier"
+            text: qsTr("Lens")
+            tip: qsTr("Magnifying glass (Esc closes it)")
+            checkable: true
+            checked: QmlSignalProxy.openMagnifyingGlass
+            onClicked: QmlSignalProxy.openMagnifyingGlass = checked
+        }
+        VxButton {
+            objectName: "deleteLayerIslands"
+            text: qsTr("Islands")
+            tip: qsTr("Delete the islands of this layer")
+            onClicked: PixelProcessSave.setIslandPixel(LonelyIslandTools.modelCurrentLayer)
+        }
+        VxButton {
+            objectName: "deleteAllIslands"
+            text: qsTr("All")
+            tip: qsTr("Delete the islands of every layer")
+            onClicked: PixelProcessSave.setIslandPixel(-1)
+        }
+    }
+}
