@@ -16,6 +16,7 @@
 #include "io/MeshLoaderProxy.h"
 #include "io/MyFileDialog.h"
 #include "meshedit/DigHoleOp.h"
+#include "meshedit/MeshEditOperations.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PixelProcessSave.h"
 #include "plugin/PluginManager.h"
@@ -82,6 +83,7 @@ void installWindowPorts()
     SettingsStorePort::installMaker(&made<SettingsStorePort, ConfigSet>);
     TranslationEditorPort::installMaker(&made<TranslationEditorPort, EditPo>);
     SectionDebugPort::installMaker(&made<SectionDebugPort, DebugInfoModel>);
+    installMeshEditOperations();
     HandleRenderPort::installMaker(&made<HandleRenderPort, ToolHandleRender>);
     SupportEngine::installFactory(&makeSupportEngine);
 }

@@ -5,5 +5,6 @@
 // objects are installed as makers: each is made on first use, as it would
 // be if the lower layer called it directly. Start-up calls this on the GUI
 // thread before anything else reaches those layers. Calling it again changes
-// nothing.
+// nothing. It also hands the makers of the operations of the folders above
+// tools to the operation registry.
 void installWindowPorts();

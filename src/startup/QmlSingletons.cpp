@@ -25,6 +25,7 @@
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
 #include "tools/ToolsProxy.h"
+#include "meshedit/BoolOperationOp.h"
 #include "meshedit/DigHoleOp.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PreviewPaiter.h"
@@ -113,6 +114,7 @@ void registerQmlSingletons()
     registerSingleton<CurrentMachinePara>("CurrentMachinePara");
     registerSingleton<Slicer>("Slice");
     registerSingleton<DigHoleOp>("DigHoleOp");
+    registerSingleton<BoolOperationOp>("BoolOperationOp");
     registerSingleton<MyFileDialog>("MyFileDialog");
     registerSingleton<GlobalPara>("GlobalPara");
     registerSingleton<MeshFaceSet>("MeshFaceSet");

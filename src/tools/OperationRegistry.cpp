@@ -7,8 +7,11 @@
 #include "tools/RotateOp.h"
 #include "tools/ScaleOp.h"
 #include "tools/SetAsBottomOp.h"
+#include "tools/ToolsBase.h"
 #include "tools/ToolsProxy.h"
 #include "tools/TransformOp.h"
+
+#include <QHash>
 
 #include <functional>
 
@@ -68,16 +71,53 @@ const std::vector<Registration>& registrations()
     return table;
 }
 
+// Makers handed in by the folders above, by name.
+QHash<QString, OperationMaker>& installedMakers()
+{
+    static QHash<QString, OperationMaker> makers;
+    return makers;
+}
+
+// The proxy the operations were registered with, and the bare stand-ins it
+// holds for names whose maker had not been handed in.
+ToolsProxy* registeredProxy = nullptr;
+QHash<QString, ToolsBase*>& standIns()
+{
+    static QHash<QString, ToolsBase*> tools;
+    return tools;
+}
+
 } // namespace
 
 void registerOperations(ToolsProxy* proxy)
 {
+    registeredProxy = proxy;
     for (const Registration& r : registrations()) {
-        // An operation whose steps are not built is the bare base: it refuses
-        // every request with a log line, so nothing runs or is recorded.
-        ToolsBase* tool = r.create ? r.create() : new ToolsBase(QLatin1String(r.name));
+        const QString name = QLatin1String(r.name);
+        const OperationMaker installed = installedMakers().value(name, nullptr);
+        ToolsBase* tool = r.create ? r.create() : installed ? installed() : nullptr;
+        if (!tool) {
+            // An operation whose steps are not built is the bare base: it
+            // refuses every request with a log line, so nothing runs or is
+            // recorded.
+            tool = new ToolsBase(name);
+            standIns().insert(name, tool);
+        }
         proxy->registerTool(tool);
     }
+}
+
+bool installOperationMaker(const QString& name, OperationMaker maker)
+{
+    if (!maker || !operationNames().contains(name))
+        return false;
+    installedMakers().insert(name, maker);
+    if (registeredProxy) {
+        registeredProxy->registerTool(maker());
+        if (ToolsBase* standIn = standIns().take(name))
+            standIn->deleteLater();
+    }
+    return true;
 }
 
 const QStringList& operationNames()
