@@ -84,6 +84,12 @@ Popup {
                 onClicked: ToolsProxy.doOperation("reduceFaces", "0", "0") }
         }
 
+        VxLabel { text: qsTr("Selected faces") }
+        VxField { id: refineLength; label: qsTr("Edge"); unit: "mm"; value: 0.5; from: 0.01; to: 100
+            onCommitted: refineLength.value = value }
+        VxButton { objectName: "refineSelection"; vertical: false; text: qsTr("Refine selection")
+            onClicked: DialogManage.applyRefineMesh(refineLength.value) }
+
         VxLabel { text: qsTr("Surface Blur") }
         VxField { id: blurStep; label: qsTr("Step"); unit: "mm"; value: 0.5; from: 0.01; to: 100
             onCommitted: blurStep.value = value }

@@ -5,9 +5,11 @@
 #include "meshedit/ModelReduceFacesOp.h"
 #include "meshedit/ModelRepairOp.h"
 #include "meshedit/ReverseNormalOp.h"
+#include "meshedit/SelMissTrisOp.h"
 #include "meshedit/SelTrisTessOp.h"
 #include "meshedit/SplitModelOp.h"
 #include "meshedit/SurfaceBlurOp.h"
+#include "app/RepairFindingsPort.h"
 #include "tools/OperationRegistry.h"
 
 namespace {
@@ -23,6 +25,7 @@ ToolsBase* made()
 
 void installMeshEditOperations()
 {
+    RepairFindingsPort::installMaker([]() -> RepairFindingsPort* { return ModelRepairOp::getInstance(); });
     installOperationMaker(QStringLiteral("modelRepair"), &made<ModelRepairOp>);
     installOperationMaker(QStringLiteral("boolOperation"), &made<BoolOperationOp>);
     installOperationMaker(QStringLiteral("splitModel"), &made<SplitModelOp>);
@@ -31,4 +34,5 @@ void installMeshEditOperations()
     installOperationMaker(QStringLiteral("surfaceBlur"), &made<SurfaceBlurOp>);
     installOperationMaker(QStringLiteral("extractConnTris"), &made<ExtractConnTrisOp>);
     installOperationMaker(QStringLiteral("selTrisTess"), &made<SelTrisTessOp>);
+    installOperationMaker(QStringLiteral("selTrisMiss"), &made<SelMissTrisOp>);
 }

@@ -1,6 +1,7 @@
 #include "meshedit/ModelRepairOp.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 
 #include "app/RepairInfoModel.h"
 #include "core/ViewStatePort.h"
@@ -72,4 +73,41 @@ void ModelRepairOp::adoptFindings(Model* checked, std::unique_ptr<ModelStruct> s
     }
     RepairInfoModel::getInstance()->updateRepairInfo(findings.surfaceItems, findings.edgeItems, {},
                                                      findings.shellItems);
+}
+
+void ModelRepairOp::showFinding(int branch, int entry)
+{
+    BadTriShow* tris = BadTriShow::getInstance();
+    BadEdgeShow* edges = BadEdgeShow::getInstance();
+    {
+        QMutexLocker lock(&tris->mutex);
+        if (!model || tris->model != model || !modelStruct)
+            return;
+    }
+    if (entry < 0) {
+        selectedBranch = branch;
+        return;
+    }
+    std::vector<QVector3D> points;
+    if (branch == 0) {
+        for (size_t t = 0; t < findings.triangleStatus.size(); ++t)
+            if (findings.triangleStatus[t] == RepairFindings::Duplicate)
+                points.insert(points.end(), modelStruct->triangles[t].corners, modelStruct->triangles[t].corners + 3);
+        tris->clear();
+        tris->setTriangles(points);
+    } else if (branch == 1 && size_t(entry) < findings.badEdgeGroups.size()) {
+        for (uint64_t key : findings.badEdgeGroups[size_t(entry)]) {
+            points.push_back(modelStruct->vertices[size_t(key >> 32)]);
+            points.push_back(modelStruct->vertices[size_t(key & 0xffffffffu)]);
+        }
+        edges->clear();
+        edges->setEdges(points);
+    } else if (branch == 3 && size_t(entry) < findings.smallShells.size()) {
+        for (int t : findings.smallShells[size_t(entry)])
+            points.insert(points.end(), modelStruct->triangles[size_t(t)].corners,
+                          modelStruct->triangles[size_t(t)].corners + 3);
+        tris->clear();
+        tris->setTriangles(points);
+    }
+    emit ViewStatePort::instance()->updateRequestSig();
 }

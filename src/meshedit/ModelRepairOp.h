@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/RepairFindingsPort.h"
 #include "meshedit/MeshEditOperation.h"
 #include "meshedit/RepairFindings.h"
 
@@ -11,7 +12,7 @@ class ModelStruct;
 // "modelRepair": checks the current model for duplicated faces, bad edges
 // and redundant shells and lists them in the repair tree. The findings stay
 // here for the tree's clicks. Changes no triangle; nothing to undo.
-class ModelRepairOp : public MeshEditOperation
+class ModelRepairOp : public MeshEditOperation, public RepairFindingsPort
 {
     Q_OBJECT
 public:
@@ -23,6 +24,9 @@ public:
     void undo(OperationRecord&) override {}
 
     void clearFindings();
+    // A click on the repair tree: highlights the finding while the shown
+    // highlight belongs to the checked model.
+    void showFinding(int branch, int entry) override;
     // Done slot: the check of model is over; takes its structure and findings.
     void adoptFindings(Model* checked, std::unique_ptr<ModelStruct> structure, RepairFindings found);
 

@@ -1,11 +1,14 @@
+#include <QMutexLocker>
 #include <QTest>
 
+#include "app/RepairInfoModel.h"
 #include "core/Model.h"
 #include "geometry/ModelStruct.h"
 #include "meshedit/ModelRepairOp.h"
 #include "meshedit/RepairFindings.h"
 #include "meshedit/support/EditScene.h"
 #include "tools/ToolsProxy.h"
+#include "view/render/BadEdgeShow.h"
 
 using editscene::TriangleList;
 
@@ -105,6 +108,20 @@ void TestRepairCheck::checkThroughOperation()
     QCOMPARE(op->findings.edgeItems, QStringList({"0", "1"}));
     QVERIFY(op->modelStruct);
     QCOMPARE(ToolsProxy::getInstance()->history().size(), history + 1);
+
+    // A click on the second broken edge shows that hole's four edges.
+    RepairInfoModel* tree = RepairInfoModel::getInstance();
+    const QModelIndex edgeBranch = tree->index(1, 0);
+    tree->clickIndex(tree->index(1, 0, edgeBranch));
+    {
+        BadEdgeShow* shown = BadEdgeShow::getInstance();
+        QMutexLocker lock(&shown->mutex);
+        QCOMPARE(shown->model, model);
+        QCOMPARE(shown->lineLists.size(), 1);
+        QCOMPARE(shown->lineLists[0].size(), 4 * 2 * 3);
+    }
+    tree->clickIndex(edgeBranch);
+    QCOMPARE(op->selectedBranch, 1);
 
     // The automatic mode finds nothing and reports nothing.
     editscene::runAndWait("modelRepair", "autoModelRepair", "");

@@ -7,6 +7,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "geometry/SelectionRefiner.h"
+#include "meshedit/SelMissTrisJob.h"
 #include "meshedit/support/EditScene.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
@@ -21,6 +22,8 @@ private slots:
     void refinedSelectionJoinsItsNeighbour();
     void shortEdgesStayAsTheyAre();
     void refinementRefusesALengthOfZero();
+    void hiddenCornerTestUsesTheMask_data();
+    void hiddenCornerTestUsesTheMask();
     void extractionSplitsOffTheHoveredShell();
     void extractionIgnoresAnotherModelsHover();
 };
@@ -80,6 +83,34 @@ void TestSelectionEdits::refinementRefusesALengthOfZero()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("edge length must be above 0"));
     editscene::runAndWait("selTrisTess", "text", "");
     QCOMPARE(ToolsProxy::getInstance()->history().size(), history);
+}
+
+void TestSelectionEdits::hiddenCornerTestUsesTheMask_data()
+{
+    QTest::addColumn<QVector3D>("point");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("centre, under the mask") << QVector3D(0, 0, 0) << true;
+    QTest::newRow("right, beside the mask") << QVector3D(0.5f, 0, 0) << false;
+    QTest::newRow("deep behind the centre") << QVector3D(0, 0, 0.9f) << true;
+    QTest::newRow("beyond the pick image") << QVector3D(0, -2, 0) << false;
+}
+
+// A view of 100 x 100 pixels with clip space as model space, and a mask
+// drawn over the middle fifth of it.
+void TestSelectionEdits::hiddenCornerTestUsesTheMask()
+{
+    QFETCH(QVector3D, point);
+    QFETCH(bool, inside);
+    SelectionStep step;
+    step.viewportWidth = step.viewportHeight = 100;
+    step.pickWidth = step.pickHeight = 100;
+    step.maskImage = QImage(100, 100, QImage::Format_RGB32);
+    step.maskImage.fill(Qt::black);
+    step.maskRect = QRect(40, 40, 21, 21);
+    for (int y = 40; y <= 60; ++y)
+        for (int x = 40; x <= 60; ++x)
+            step.maskImage.setPixel(x, y, qRgb(255, 0, 0));
+    QCOMPARE(SelMissTrisJob::insideMask(step, point), inside);
 }
 
 // The first request prepares the model; the next splits off the shell under
