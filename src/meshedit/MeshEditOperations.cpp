@@ -6,6 +6,7 @@
 #include "meshedit/ModelRepairOp.h"
 #include "meshedit/ReverseNormalOp.h"
 #include "meshedit/SelMissTrisOp.h"
+#include "meshedit/SelTrisDigOutOp.h"
 #include "meshedit/SelTrisTessOp.h"
 #include "meshedit/SplitModelOp.h"
 #include "meshedit/SurfaceBlurOp.h"
@@ -35,4 +36,5 @@ void installMeshEditOperations()
     installOperationMaker(QStringLiteral("extractConnTris"), &made<ExtractConnTrisOp>);
     installOperationMaker(QStringLiteral("selTrisTess"), &made<SelTrisTessOp>);
     installOperationMaker(QStringLiteral("selTrisMiss"), &made<SelMissTrisOp>);
+    installOperationMaker(QStringLiteral("selTrisDigOut"), &made<SelTrisDigOutOp>);
 }

@@ -1,19 +1,25 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "geometry/PatchCutter.h"
 #include "geometry/SelectionRefiner.h"
 #include "meshedit/SelMissTrisJob.h"
 #include "meshedit/support/EditScene.h"
 #include "tools/ToolsProxy.h"
+#include "view/AreaSelectData.h"
 #include "view/WindowOpPara.h"
 
 using Triangle = SelectionRefiner::Triangle;
 using editscene::TriangleList;
+
+Q_DECLARE_METATYPE(std::vector<int>)
 
 class TestSelectionEdits : public QObject
 {
@@ -22,6 +28,9 @@ private slots:
     void refinedSelectionJoinsItsNeighbour();
     void shortEdgesStayAsTheyAre();
     void refinementRefusesALengthOfZero();
+    void cutOutGivesClosedPieceAndPocket_data();
+    void cutOutGivesClosedPieceAndPocket();
+    void cutOutThroughTheSelection();
     void hiddenCornerTestUsesTheMask_data();
     void hiddenCornerTestUsesTheMask();
     void extractionSplitsOffTheHoveredShell();
@@ -83,6 +92,103 @@ void TestSelectionEdits::refinementRefusesALengthOfZero()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("edge length must be above 0"));
     editscene::runAndWait("selTrisTess", "text", "");
     QCOMPARE(ToolsProxy::getInstance()->history().size(), history);
+}
+
+namespace {
+
+std::vector<Triangle> asTriangles(const TriangleList& list)
+{
+    std::vector<Triangle> out;
+    for (size_t i = 0; i + 2 < list.size(); i += 3)
+        out.push_back({list[i], list[i + 1], list[i + 2]});
+    return out;
+}
+
+double volumeOf(const std::vector<Triangle>& t)
+{
+    double v = 0;
+    for (const Triangle& f : t)
+        v += QVector3D::dotProduct(f[0], QVector3D::crossProduct(f[1], f[2])) / 6.0;
+    return v;
+}
+
+// Every directed edge is met once, and its reverse once.
+bool closedSoup(const std::vector<Triangle>& t)
+{
+    std::map<std::pair<Point, Point>, int> used;
+    for (const Triangle& f : t)
+        for (int k = 0; k < 3; ++k)
+            ++used[{pointOf(f[size_t(k)]), pointOf(f[size_t((k + 1) % 3)])}];
+    for (const auto& e : used)
+        if (e.second != 1 || !used.count({e.first.second, e.first.first}))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void TestSelectionEdits::cutOutGivesClosedPieceAndPocket_data()
+{
+    QTest::addColumn<std::vector<int>>("selectedTriangles");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<double>("pieceVolume");
+    // The cube's triangles: bottom 0, 1; top 2, 3; then the four sides.
+    QTest::newRow("top face") << std::vector<int>{2, 3} << 1 << 200.0;
+    QTest::newRow("top and bottom apart") << std::vector<int>{0, 1, 2, 3} << 2 << 400.0;
+    QTest::newRow("one top triangle") << std::vector<int>{2} << 1 << 100.0;
+}
+
+// Cut 2 deep: each patch becomes a closed prism, and the cube keeps a
+// closed pocket of the same volume.
+void TestSelectionEdits::cutOutGivesClosedPieceAndPocket()
+{
+    QFETCH(std::vector<int>, selectedTriangles);
+    QFETCH(int, pieces);
+    QFETCH(double, pieceVolume);
+    const std::vector<Triangle> cube = asTriangles(MeshGenerators::cube(QVector3D(0, 0, 0), 10));
+    std::vector<bool> selected(cube.size(), false);
+    for (int t : selectedTriangles)
+        selected[size_t(t)] = true;
+    std::vector<std::vector<Triangle>> out;
+    std::vector<Triangle> rest;
+    PatchCutter::cut(cube, selected, 2.0f, out, rest);
+    QCOMPARE(int(out.size()), pieces);
+    double total = 0;
+    for (const auto& piece : out) {
+        QVERIFY(closedSoup(piece));
+        total += volumeOf(piece);
+    }
+    QVERIFY2(std::fabs(total - pieceVolume) < 1e-3, qPrintable(QString::number(total)));
+    QVERIFY(closedSoup(rest));
+    QVERIFY(std::fabs(volumeOf(rest) - (1000 - pieceVolume)) < 1e-3);
+}
+
+// The top face selected in the view: the cut makes one new model named after
+// the source, and one undo removes it and restores the cube.
+void TestSelectionEdits::cutOutThroughTheSelection()
+{
+    editscene::clear();
+    TriangleList cube = MeshGenerators::cube(QVector3D(0, 0, 0), 10);
+    // The selected faces sit at the end of their element, as the highlight leaves them.
+    std::rotate(cube.begin() + 6, cube.begin() + 12, cube.end());
+    Model* model = editscene::addModel(cube);
+    model->_m_name = "box";
+    const auto before = editscene::corners(model);
+    AreaSelectData* selection = AreaSelectData::getInstance();
+    selection->currentModel = model;
+    selection->faceMask = QVector<char>(12, 0);
+    selection->elementCounts[selection->elementBuffer] = {2};
+    editscene::runAndWait("selTrisDigOut", "2,0,0", "");
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 2);
+    Model* piece = scene->modelAt(1);
+    QCOMPARE(piece->_m_name, QString("box_digOut_0"));
+    QVERIFY(editscene::closed(piece) && editscene::closed(model));
+    QVERIFY(std::fabs(editscene::volume(piece) - 200) < 1e-2);
+    QVERIFY(!selection->currentModel);
+    editscene::undoAndWait();
+    QCOMPARE(scene->count(), 1);
+    QVERIFY(editscene::corners(model) == before);
 }
 
 void TestSelectionEdits::hiddenCornerTestUsesTheMask_data()
