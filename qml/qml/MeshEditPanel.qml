@@ -89,6 +89,10 @@ Popup {
             onCommitted: refineLength.value = value }
         VxButton { objectName: "refineSelection"; vertical: false; text: qsTr("Refine selection")
             onClicked: DialogManage.applyRefineMesh(refineLength.value) }
+        VxField { id: cutDepth; label: qsTr("Depth"); unit: "mm"; value: 2; from: 0.01; to: 1000
+            onCommitted: cutDepth.value = value }
+        VxButton { objectName: "cutOutSelection"; vertical: false; text: qsTr("Cut out selection")
+            onClicked: DialogManage.applyExtractMesh(cutDepth.value, false, false) }
 
         VxLabel { text: qsTr("Surface Blur") }
         VxField { id: blurStep; label: qsTr("Step"); unit: "mm"; value: 0.5; from: 0.01; to: 100
