@@ -116,6 +116,9 @@ Window {
     SettingDialog {
         visible: CurrentMachinePara.dialogVisible
     }
+    SupportSettingDialog {
+        visible: SupportPara.showSupportParaWinVisibleCtrl
+    }
 
     MessageDialog {}
     CrashDialog {}

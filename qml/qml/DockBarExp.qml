@@ -32,5 +32,9 @@ Item {
             Layout.fillWidth: true
             visible: CurrentModelPara.mirrorUiVisible
         }
+        CutPanel {
+            Layout.fillWidth: true
+            visible: DialogManage.dialogCutVisible
+        }
     }
 }

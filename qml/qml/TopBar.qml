@@ -85,6 +85,11 @@ Rectangle {
             }
         }
         TopMenuButton {
+            objectName: "layoutMenuButton"
+            text: qsTr("Layout")
+            menu: LayoutMenu {}
+        }
+        TopMenuButton {
             objectName: "meshMenu"
             text: qsTr("Mesh")
             menu: Menu {
@@ -97,6 +102,17 @@ Rectangle {
             menu: Menu {
                 MenuItem { text: qsTr("Printer settings…"); onTriggered: CurrentMachinePara.dialogVisible = true }
                 MenuItem { text: qsTr("Import printer settings…"); onTriggered: MyFileDialog.show("import_machine_cfg") }
+            }
+        }
+        TopMenuButton {
+            objectName: "supportsMenu"
+            text: qsTr("Supports")
+            menu: Menu {
+                MenuItem {
+                    objectName: "supportSettingsItem"
+                    text: qsTr("Support settings…")
+                    onTriggered: SupportPara.showSupportParaWinVisibleCtrl = true
+                }
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "platform/ProcessList.h"
 #include "settings/ConfigSet.h"
 #include "settings/MessagePort.h"
+#include "support/SupportPara.h"
 #include "view/WindowOpPara.h"
 
 #include <QCoreApplication>
@@ -606,11 +607,23 @@ void GlobalPara::switchLanguage(const QString& code)
         // no file); texts already on screen are translated again only when a
         // translation was taken away.
         if (wasInstalled)
-            emit retranslateSig();
+            retranslate_();
         return;
     }
     QCoreApplication::installTranslator(translator);
+    retranslate_();
+}
+
+void GlobalPara::retranslate_()
+{
+    // Shape selectors report their new texts while the interface is
+    // translated again; the support parameters ignore them meanwhile.
+    SupportPara* support = SupportPara::getInstance();
+    support->initShapeTrHash();
+    support->retranslating = true;
     emit retranslateSig();
+    support->retranslating = false;
+    support->updateUI();
 }
 
 // ---------------------------------------------------------------- thumbnails

@@ -236,6 +236,8 @@ private:
     void storeNumber_(const QString& key, float value);
     void storeText_(const QString& key, const QString& value);
     static QString existingFolderOr_(const QString& folder, const QString& fallback);
+    // Announces a new translation, with the support shape names renewed.
+    void retranslate_();
     QString orphanBackupIn_(const QString& folder) const;
 
     QTranslator* translator = nullptr;

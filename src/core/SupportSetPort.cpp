@@ -2,6 +2,7 @@
 
 #include "platform/PortSlot.h"
 
+#include <QString>
 #include <QMutexLocker>
 
 namespace {
@@ -27,6 +28,18 @@ void SupportSetPort::visitPartMeshes(SupportGroup*, const std::function<void(con
 void SupportSetPort::undo() {}
 void SupportSetPort::redo() {}
 
+// Without the editor there are no templates, the state is the start state
+// and nothing is recorded.
+const Model* SupportSetPort::supportTemplate(const QString&) const { return nullptr; }
+QString SupportSetPort::editorState() const { return QStringLiteral("add"); }
+void SupportSetPort::pushUndoRecord(const SupportUndoRecord&) {}
+void SupportSetPort::clearUndoRedoList() {}
+void SupportSetPort::discardRecordsAfterCursor() {}
+void SupportSetPort::stepUndoCursorBack() {}
+void SupportSetPort::initUndoRedoList() {}
+void SupportSetPort::prepareModelForEditing(int) {}
+void SupportSetPort::restoreRealTimeAdd() {}
+void SupportSetPort::clearAreaSupportPoints(Model*) {}
 QList<SupportGroup*> SupportSetPort::groupsSnapshot() const
 {
     QMutexLocker lock(&groupListMutex);

@@ -11,8 +11,11 @@
 
 class ElementMesh;
 class MeshElement;
+class Model;
+class QString;
 class SupportGroup;
 class SupportPart;
+struct SupportUndoRecord;
 
 // The supports of the scene's models as the layers below the support editor
 // reach them: the group list, one group per model, and the few things the
@@ -65,6 +68,32 @@ public:
     virtual void undo();
     virtual void redo();
 
+    // The template model of a support shape ("Cylinder", "Sphere", ...) that
+    // support parts are built from; null when there is none.
+    virtual const Model* supportTemplate(const QString& shape) const;
+    // The editing state: "add", "delete" or "edit".
+    virtual QString editorState() const;
+
+    // The support editor's undo list: appends after the cursor (dropping
+    // what follows it), empties it, drops what follows the cursor, steps
+    // the cursor back by one record, and rewinds the cursor without
+    // emptying the list.
+    virtual void pushUndoRecord(const SupportUndoRecord& record);
+    virtual void clearUndoRedoList();
+    virtual void discardRecordsAfterCursor();
+    virtual void stepUndoCursorBack();
+    virtual void initUndoRedoList();
+
+    // Enters support mode for a model the support engine has not prepared
+    // yet (the operation "switchToSupMode", not recorded).
+    virtual void prepareModelForEditing(int modelId);
+    // After an automatic run: the real-time adding the run switched off is
+    // switched back on as it was, without notice.
+    virtual void restoreRealTimeAdd();
+    // After an automatic run on the model of the area selection: its
+    // selected support points are dropped.
+    virtual void clearAreaSupportPoints(Model* model);
+
     // One group per model that has supports; owned by the implementation.
     // The GUI, job and render threads all read it: changes and searches
     // hold groupListMutex.
@@ -76,4 +105,9 @@ public:
     // Parts of an addition in progress or of the real-time preview: shown,
     // but not part of the saved supports.
     std::vector<SupportPart*> highlightParts;
+    // Editing state the support groups read and clear: a bridge or a tree
+    // addition takes further clicks; the model of the edit in progress.
+    bool bridgeMode = false;
+    bool treeContinuation = false;
+    int currentModelId = -1;
 };

@@ -108,6 +108,14 @@ public:
     int hoveredFaceIndex = -1;
     QVector3D pickPoint;
     QVector3D pickNormal;
+    // Hover pick of the last painted frame: the hit model's index in the
+    // scene list, the hit support part's index in its group and the part's
+    // face (hoveredFaceIndex is -1 while a part is hit), and the hit
+    // triangle in its mesh's own coordinates.
+    int hoveredModelIndex = -1;
+    int hoveredSupportIndex = -1;
+    int hoveredSupportFace = -1;
+    QVector3D hoveredTriangle[3];
     // Offset of the model being dragged, drawn before its move is applied.
     Model* draggedModel = nullptr;
     QVector3D dragOffset;

@@ -17,6 +17,7 @@
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/ModelListPort.h"
+#include "support/SupportPara.h"
 #include "core/ViewStatePort.h"
 
 namespace {
@@ -48,7 +49,13 @@ MyFileDialog::MyFileDialog()
 
 QString MyFileDialog::cleanName_(QString text)
 {
-    return text.replace(' ', '_').replace('*', '#');
+    text.replace(' ', '_').replace('*', '#');
+    // The printer's name becomes part of a file name: nothing in it may
+    // name another folder or be refused by the file system.
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control || QStringLiteral("/\\:?\"<>|").contains(c))
+            c = '_';
+    return text;
 }
 
 QString MyFileDialog::baseNameOf_(const QString& path)
@@ -283,6 +290,10 @@ bool MyFileDialog::actOnFiles_(const QString& type, const QStringList& paths)
         view->importMachineConfig(paths.first(), nullptr, QString());
         return true;
     }
+    if (type == QLatin1String("import_weight_support_cfg") || type == QLatin1String("import_auto_support_cfg")) {
+        importSupportParameters_(type, paths.first());
+        return true;
+    }
     if (type == QLatin1String("import_po")) {
         TranslationEditorPort::instance()->importPoFile(paths.first());
         return true;
@@ -353,9 +364,59 @@ bool MyFileDialog::exportProfiles(const QString& path, bool onlyCurrentProfile)
     return true;
 }
 
+void MyFileDialog::importSupportParameters_(const QString& type, const QString& path)
+{
+    const SupportPara* para = SupportPara::getInstance();
+    const QHash<QString, int>& keys =
+        type == QLatin1String("import_weight_support_cfg") ? para->weightConfKeys : para->autoSupportConfKeys;
+    QString problem;
+    if (!para->checkParameterFile(path, keys, &problem)) {
+        MessagePort::instance()->showError(tr("Import Configuration"), problem);
+        return;
+    }
+    ViewStatePort::instance()->importMachineConfig(path, &keys, QString());
+}
+
+bool MyFileDialog::exportSupportParameters(const QString& type, const QString& path)
+{
+    const SupportPara* para = SupportPara::getInstance();
+    QHash<QString, int> keys;
+    if (type == QLatin1String("export_weight_support_cfg"))
+        keys = para->weightConfKeys;
+    else if (type == QLatin1String("export_auto_support_cfg"))
+        keys = para->autoSupportConfKeys;
+    else
+        keys = para->allProfileKeys();
+    const Configuration* machine = ConfigSet::getInstance()->currentMachineConf;
+    if (!machine)
+        return false;
+    bool anything = false;
+    for (auto it = machine->values.constBegin(); it != machine->values.constEnd() && !anything; ++it)
+        anything = keys.contains(it.key());
+    // An empty file would pass for an export of nothing.
+    if (!anything) {
+        MessagePort::instance()->showError(tr("Export Configuration"),
+                                           tr("There are no support parameters to export; %1 was not written.")
+                                               .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    if (!machine->save(path, true, &keys, false)) {
+        MessagePort::instance()->showError(tr("Export Configuration"),
+                                           tr("%1 could not be written.").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    ViewStatePort::instance()->setProgressText(writeSuccessText(QFileInfo(path).absolutePath()));
+    return true;
+}
+
 bool MyFileDialog::actOnSettings_(const QString& type, const QString& path)
 {
     ConfigSet* settings = ConfigSet::getInstance();
+    if (type == QLatin1String("export_weight_support_cfg") || type == QLatin1String("export_auto_support_cfg")
+        || type == QLatin1String("export_all_support_profile_cfg")) {
+        exportSupportParameters(type, path);
+        return true;
+    }
     if (type == QLatin1String("export_single_profile_cfg") || type == QLatin1String("export_all_profile_cfg")) {
         exportProfiles(path, type == QLatin1String("export_single_profile_cfg"));
         return true;

@@ -67,6 +67,10 @@ public:
     // Writes the current printer's profile keys (all profiles or only the
     // current one); false without a current printer or when writing failed.
     bool exportProfiles(const QString& path, bool onlyCurrentProfile);
+    // Writes the support parameters of an export kind (weight presets,
+    // automatic-support values, all support profiles); false, with a
+    // message, when there is nothing to write or writing failed.
+    bool exportSupportParameters(const QString& type, const QString& path);
 
     QString getLastRecordSaveName() const;
     void setLastRecordSaveName(QString name);
@@ -124,6 +128,8 @@ private:
     bool actOnFiles_(const QString& type, const QStringList& paths);
     bool actOnSaves_(const QString& type, const QString& path);
     bool actOnSettings_(const QString& type, const QString& path);
+    // Merges a support parameter file once its values are usable.
+    void importSupportParameters_(const QString& type, const QString& path);
     void loadUserFile_(const QString& file);
     void saveProject_(const QString& path, void (*done)(MeshLoaderBase*));
     void rememberExportSuffix_(const QString& path);

@@ -602,7 +602,8 @@ void ConfigSet::setSupportConfParaS(const QString& key, const QString& value, bo
 
 void ConfigSet::setSupportConfParaF(const QString& key, float value)
 {
-    const QString text = numberText(value);
+    // Six significant digits, so that a float such as 0.3 is stored as "0.3".
+    const QString text = QStringLiteral("%1").arg(double(value), 0, 'g', 6);
     CommandRecorderPort::instance()->record("@setSupportCfg", keyValueText(key, text), true);
     setMachineConfParaS(key, text, false);
 }

@@ -15,6 +15,7 @@
 #include "formats/ZelDlp.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/MyFileDialog.h"
+#include "layout/LayoutOperations.h"
 #include "meshedit/DigHoleOp.h"
 #include "meshedit/MeshEditOperations.h"
 #include "picture/PictureLayerListModel.h"
@@ -86,4 +87,5 @@ void installWindowPorts()
     installMeshEditOperations();
     HandleRenderPort::installMaker(&made<HandleRenderPort, ToolHandleRender>);
     SupportEngine::installFactory(&makeSupportEngine);
+    installLayoutOperations();
 }

@@ -1,6 +1,13 @@
 #include "support/SupportEngine.h"
 
+#include <QString>
+
 #include <atomic>
+
+#include "core/ModelSet.h"
+#include "core/SupportSetPort.h"
+#include "jobs/Job.h"
+#include "support/SupportGroup.h"
 
 namespace {
 std::atomic<SupportEngine::Factory> installedFactory{nullptr};
@@ -15,4 +22,53 @@ SupportEngine* SupportEngine::create()
 void SupportEngine::installFactory(Factory factory)
 {
     installedFactory.store(factory, std::memory_order_release);
+}
+
+void SupportEngine::preprocess(int modelId, QObject*)
+{
+    model = ModelSet::getInstance()->getModelById(modelId);
+    prepared = true;
+}
+
+void SupportEngine::refresh(int modelId)
+{
+    if (!isPrepared())
+        return;
+    model = ModelSet::getInstance()->getModelById(modelId);
+    SupportGroup* group = SupportSetPort::instance()->getSupportGroup(modelId);
+    if (!reportingJob)
+        reportingJob = group;
+    refreshed = true;
+    if (reportingJob) {
+        reportingJob->setProgress(0.01f);
+        reportingJob->setProgress(0.02f);
+        if (reportingJob->reportProgress)
+            emit reportingJob->infoSig(QStringLiteral("Adding support......."));
+    }
+}
+
+void SupportEngine::runAutoSupport() {}
+
+void SupportEngine::releaseWorkingData() {}
+
+void SupportEngine::markStale()
+{
+    refreshed = false;
+}
+
+void SupportEngine::placeSingleSupport(const QVector3D&, const QVector3D&, bool, bool, bool) {}
+
+bool SupportEngine::segmentCollides(const QVector3D&, const QVector3D&, float)
+{
+    return false;
+}
+
+double SupportEngine::rayHitDistance(float length, const QVector3D&, const QVector3D&)
+{
+    return length;
+}
+
+const CrossingGrid* SupportEngine::crossingGrid() const
+{
+    return nullptr;
 }

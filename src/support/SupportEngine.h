@@ -1,14 +1,26 @@
 #pragma once
 
+#include <QVector3D>
+
+#include <atomic>
 #include <memory>
 
+class Job;
+class Model;
+class QObject;
 class SupportGroup;
+struct CrossingGrid;
 
 // The automatic support engine of one support group, as the layers below the
-// generator know it: it carries the group's raft footprint in and out of
+// generator know it: its working context (prepared and busy flags, the job it
+// reports through, the model it serves), the generation run, the probes the
+// support data asks of it and the group's raft footprint in and out of
 // project files. The generator (zqAddSupport) implements it, and start-up
 // installs the factory that makes one for every new group; until then groups
 // have no engine.
+//
+// The base answers as an engine that generates nothing: runs add no parts,
+// nothing collides, rays hit nothing and no crossing grid exists.
 class SupportEngine
 {
 public:
@@ -28,4 +40,45 @@ public:
     // Takes such a record back only when all five values lie within
     // [-1e6, 1e6]; returns the model's group.
     virtual SupportGroup* restoreRaftFootprint(int modelId, const float* block) = 0;
+
+    // --- working context ----------------------------------------------------
+    // Prepared for its model (either flag); set by preprocess.
+    bool prepared = false;
+    bool ready = false;
+    bool isPrepared() const { return prepared || ready; }
+    // A generation run is under way.
+    std::atomic<bool> busy{false};
+    // The job progress and status text go through; not owned.
+    Job* reportingJob = nullptr;
+    // The model served; not owned.
+    Model* model = nullptr;
+    // Supports may land on the model ("autoSupportAll"), not only the plate.
+    bool wholeModel = false;
+    // The context was bound by refresh; markStale clears it.
+    bool refreshed = false;
+
+    // --- the run --------------------------------------------------------------
+    // Prepares the engine for the model (loader or job may report progress).
+    virtual void preprocess(int modelId, QObject* loaderOrJob);
+    // Binds the context to the model and its group and reports the start of
+    // a run; nothing unless prepared.
+    virtual void refresh(int modelId);
+    // Generates the supports of the model into the group.
+    virtual void runAutoSupport();
+    virtual void releaseWorkingData();
+    // The next generation refreshes first.
+    virtual void markStale();
+
+    // --- probes ---------------------------------------------------------------
+    // One support for a picked model point and direction, added to the group.
+    virtual void placeSingleSupport(const QVector3D& point, const QVector3D& direction, bool first, bool second,
+                                    bool preview);
+    // The segment, as thick as radius, cuts the model.
+    virtual bool segmentCollides(const QVector3D& a, const QVector3D& b, float radius);
+    // Half the distance to the model along direction within length; length
+    // when nothing is hit.
+    virtual double rayHitDistance(float length, const QVector3D& point, const QVector3D& direction);
+    // Where the model crosses the determination's grid columns; null before
+    // the determination ran.
+    virtual const CrossingGrid* crossingGrid() const;
 };

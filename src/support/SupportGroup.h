@@ -2,16 +2,23 @@
 
 #include <QList>
 #include <QMutex>
+#include <QSet>
+#include <QVector>
 #include <QVector2D>
+#include <QVector3D>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "core/Box2f.h"
 #include "jobs/Job.h"
+#include "support/ModelContact.h"
 
-class SupportPart;
+class Model;
+class QMatrix4x4;
 class SupportEngine;
+class SupportPart;
 
 // One outline of the raft foot.
 struct RaftOutline
@@ -21,8 +28,30 @@ struct RaftOutline
     Box2f bounds;
 };
 
+// A top tip ending on a pillar's body: where it starts, how far along the
+// pillar it ends (from the pillar's start, as a share of its length) and its
+// sizes.
+struct TipOnPillar
+{
+    QVector3D start;
+    float along = 0.0f;
+    float sizeStart = 0.0f;
+    float sizeEnd = 0.0f;
+    float touchDepthStart = 0.0f;
+};
+
 // All support parts of one model, identified by the model's id. Owned by
-// SupportSet; it owns its parts.
+// SupportSet; it owns its parts and its automatic-support engine. Parts are
+// never linked to each other: which parts form one support is derived from
+// their end points, within `tolerance` on every axis.
+//
+// The group is also the job that fills it with automatically generated
+// supports (exec on the job thread, supportAddDone_Slot where the group was
+// made).
+//
+// `mutex` guards `parts` and their geometry; where both are taken the
+// model's mutex comes first. It is not recursive, and none of the operations
+// that lock it calls another that does.
 class SupportGroup : public Job
 {
     Q_OBJECT
@@ -30,37 +59,192 @@ public:
     explicit SupportGroup(int modelId);
     ~SupportGroup() override;
 
-    // Deletes every part under the group's mutex, empties the raft outlines
-    // and clears the pending-clear request.
+    // --- parts (building, lists, transforms) --------------------------------
+    // Builds a part of the type between the two points from its template
+    // mesh and appends it; without sizesGiven the radii come from the
+    // support parameters. Null for an unknown type (raft pieces included),
+    // a missing template or radii the builder cannot use.
+    SupportPart* addPart(int type, const QVector3D& start, const QVector3D& end, bool sizesGiven = false,
+                         float sizeStart = 0.0f, float sizeEnd = 0.0f);
+    // Deletes every part under the mutex, empties the raft outlines and
+    // clears the pending-clear request.
     void clearParts();
-    // Removes every part; while the view paints, the render pass does it.
+    // Removes every part; once the view paints, the render pass does it.
     void clearSupports();
+    // Every vertex and end point v becomes m(v) - m(0) + origin.
+    void transformParts(const QMatrix4x4& m, const QVector3D& origin);
+    // Turns every vertex and end point about z by angle (radians) and moves
+    // it by origin.
+    void rotateParts(double angle, const float origin[2]);
+    // Appends a copy of every part of other.
+    void copySupportsFrom(SupportGroup* other);
     // For a job that needs the group empty: waits (asking the view for a
     // frame) until a clear put off to the render pass has been done, at
     // most limitMs; after that the clear is done here, under the render
     // mutex, so that no frame draws the parts meanwhile.
     void waitForPendingClear(int limitMs = pendingClearWaitMs);
     static constexpr int pendingClearWaitMs = 5000;
-    // Appends to destination a copy of every part of source.
-    static void copySupportsFrom(SupportGroup* destination, SupportGroup* source);
     // After a project load, with mutex held: small pillars stored bottom
     // first are turned upright, and files of the older part numbering
     // (no top contact balls) are renumbered.
     void normalizeLoadedParts();
+    // Lets the engine place one support; a preview keeps the new parts in
+    // pendingAdded, otherwise they get an undo record.
+    void addSingleSupport(const QVector3D& point, const QVector3D& direction, bool preview);
+    void removePart(SupportPart* part, bool deletePart);
+    void removeParts(const std::vector<SupportPart*>& list, bool deleteParts);
+    // Under the mutex: appends one part, or several in list order.
+    void appendPart(SupportPart* part);
+    void appendParts(const std::vector<SupportPart*>& list);
+
+    // --- selection ------------------------------------------------------------
+    // Called with mutex held.
+    void removePartsOf(const QVector<SupportPart*>& list, bool remove, bool deleteParts);
+    void removeSelection(bool deleteParts);
+    void clearSelection();
+    void dropFromSelection(const QVector<SupportPart*>& range);
+    void unhighlightSelection(bool forget);
+
+    // --- previews of the editor -----------------------------------------------
+    void abandonPendingEdit(bool stepUndo);
+    // True when nothing was removed.
+    bool abandonTreePreview();
+
+    // --- queries --------------------------------------------------------------
+    bool containsAllParts(const QVector<SupportPart*>& list) const;
+    // Some part stands on the platform (or nothing is known about the model).
+    bool reachesPlatform() const;
+    bool isVerticalPillar(const SupportPart* part) const;
+    bool pointOnVerticalPillar(const QVector3D& p) const;
+    bool pointOnPillar(const QVector3D& p, const SupportPart* pillar) const;
+    bool pointInRaftOutline(const QVector2D& p) const;
+
+    // --- connectivity (callers hold mutex) --------------------------------
+    // Highlights and collects the not yet highlighted structure attached to
+    // the part(s); the release walk clears the highlighted structure.
+    void collectConnectedParts(SupportPart* part, QVector<SupportPart*>& out);
+    void collectConnectedParts(const QVector<SupportPart*>& from, QVector<SupportPart*>& out);
+    void releaseConnectedParts(SupportPart* part, QVector<SupportPart*>& out);
+    void releaseConnectedParts(const QVector<SupportPart*>& from, QVector<SupportPart*>& out);
+    bool pointIsHeld(const QVector3D& p, bool checkHighlightedEnds) const;
+    bool pillarTopIsFree(const SupportPart* pillar) const;
+    bool isPillarEndTaken(const SupportPart* pillar) const;
+    bool hasTipEndingAt(const SupportPart* part) const;
+    bool hasNoJointAtEnd(const SupportPart* part) const;
+    bool endLiesOnPillar(const SupportPart* part, const SupportPart* pillar, bool useEnd) const;
+    bool jointAttachments(SupportPart* joint, std::vector<SupportPart*>& out);
+    void tipsOnPillar(const SupportPart* pillar, std::vector<TipOnPillar>& out);
+    // Locks mutex: where raft pads go, the feet of pillars that end on no joint.
+    void freePillarFeet(std::vector<QVector2D>& out);
+    SupportPart* findJointNearCursor(SupportPart* fallback) const;
+    SupportPart* verticalPillarAtPartEnd(const SupportPart* part, bool useEnd) const;
+    SupportPart* verticalPillarThrough(const SupportPart* part, bool useEnd) const;
+
+    // --- cross braces -----------------------------------------------------------
+    // Braces the pillar from top to bottom to the best vertical neighbour
+    // within supportCrossWidth; returns that neighbour or null.
+    SupportPart* addCrossBraces(const QVector3D& top, const QVector3D& bottom, SupportPart* pillar,
+                                std::vector<SupportPart*>& out);
+    // The zig-zag of slanted pillars between pillars A and B.
+    void buildBraceZigzag(const QVector3D& topA, const QVector3D& bottomA, const QVector3D& topB,
+                          const QVector3D& bottomB, const float radius[2], std::vector<SupportPart*>& out);
+
+    // --- hit tests and geometry queries -------------------------------------
+    bool cursorSurfacePoint(QVector3D& point, QVector3D& normal);
+    bool snapToHoveredTriangle(const QVector3D& point, QVector3D& projection, QVector3D& normal) const;
+    bool dragPlaneDelta(QVector3D& delta, QVector3D& hit) const;
+    bool findModelHit(const QVector3D& from, const QVector3D& to, float radius, QVector3D& hit,
+                      float& distance) const;
+    // 0: no joint at the pillar's end; 1: a joint with a tail tip; 2: a joint.
+    int jointKindAtPillarEnd(const SupportPart* pillar) const;
+    void gatherPillarBranches(SupportPart* central, QVector<SupportPart*>& selection,
+                              std::vector<SupportPart*>& out);
+    // Lock mutex: the union of every part's box.
+    void footprintBox2D(Box2f& box);
+    void boundingBox3D(QVector3D& min, QVector3D& max);
+    // The outlines of the raft foot at platform level, from the raft pieces.
+    void collectRaftOutlines();
+    void collectTipContacts(QVector<ModelContact>& out) const;
+    // The raft record of a project file (five floats, size 20 bytes).
+    std::unique_ptr<float[]> projectParamBlock(int& size);
+
+    // --- raft strips and pads -------------------------------------------------
+    // The 36 vertices of one strip from foot a to foot b at platform level.
+    void buildRaftStrip(const QVector2D& a, const QVector2D& b, std::vector<QVector3D>& positions,
+                        std::vector<QVector3D>& normals);
+    // Appends one pad standing on z = 0 and centred on the origin.
+    static void buildRaftPad(std::vector<QVector3D>& positions, std::vector<QVector3D>& normals);
+
+    // --- the automatic-support job --------------------------------------------
+    // Readies the group for a run: its progress, text and completion go to
+    // the view and to supportAddDone_Slot (connected once however often this
+    // runs), and the engine learns whether supports may land on the model.
+    void prepareAutoSupportRun(bool wholeModel);
+    void exec() override;
+    // Builds a raft under a model that has no supports yet.
+    void buildRaftOnly();
+    // The model of the group: the engine's, else the scene's by id.
+    Model* model() const;
 
     int modelId;
     // The automatic support engine; owned.
     SupportEngine* engine = nullptr;
     // Guarded by mutex; taken after the owning model's mutex where both are.
     QList<SupportPart*> parts;
+    // Highlighted parts the user picked; not owning.
+    QVector<SupportPart*> selection;
     // A clear was requested while the view renders; done by the render pass.
     std::atomic<bool> clearPending{false};
     // Set when the owning model is marked deleted.
     std::atomic<bool> modelDeleted{false};
+    // Where an edit drag started.
+    QVector3D dragAnchor;
+    // Box of the raft (empty: no raft) and its thickness.
     Box2f raftBox;
     float raftThickness = 0.0f;
     QMutex mutex;
-    std::vector<RaftOutline> raftOutlines;
+    // Gathered by gatherPillarBranches: per branch its far end, radius there
+    // and height, and the tips it carries.
+    std::vector<QVector3D> branchEnds;
+    std::vector<float> branchRadii;
+    std::vector<float> branchLevels;
+    std::vector<std::vector<TipOnPillar>> branchTips;
+    QSet<SupportPart*> linkedParts;
+    // Tips gathered by tipsOnPillar.
+    std::vector<SupportPart*> movedTips;
     float tolerance = 0.004f;
     float tolerance2 = 0.003f;
+    // The platform's z in the group's frame: -(model z) - support lift.
+    float platformLevel = 0.0f;
+    // Bridge state of the editor.
+    SupportPart* pendingBridgeA = nullptr;
+    SupportPart* pendingBridgeB = nullptr;
+    SupportPart* bridgeJoint = nullptr;
+    // Pillars found by jointAttachments and the tips of the last of them.
+    std::vector<SupportPart*> jointPillars;
+    std::vector<TipOnPillar> jointPillarTips;
+    // Parts a preview placement added.
+    std::vector<SupportPart*> pendingAdded;
+    SupportPart* treePreview[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::vector<RaftOutline> raftOutlines;
+    // The support-mode entry job recomputes the support points and raft
+    // outlines; additions at the cursor wait.
+    bool busy = false;
+
+signals:
+    void statusBatChangeSig();
+
+public slots:
+    void supportAddDone_Slot(Job* job);
+
+private:
+    // The two connectivity walks share one visit; `collect` picks the filter
+    // and the marking.
+    void walk_(const QVector<SupportPart*>& from, QVector<SupportPart*>& out, bool collect);
+    void visit_(SupportPart* part, int asType, QVector<SupportPart*>& out, bool collect);
+    void visitPillar_(SupportPart* part, bool vertical, QVector<SupportPart*>& out, bool collect);
+    void sweepJoints_(QVector<SupportPart*>& out, bool collect);
+    bool passes_(const SupportPart* part, bool collect) const;
+    void mark_(SupportPart* part, bool collect);
+    void recordBranch_(const QVector3D& farEnd, float radius, float level, std::vector<TipOnPillar> tips);
 };

@@ -1,16 +1,34 @@
 #include "supportmode/SupportSet.h"
 
+#include "core/DiagnosticLines.h"
+#include "core/Model.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
+#include "support/SupportTemplates.h"
+#include "tools/ToolsProxy.h"
+#include "view/QmlSignalProxy.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+
+#include <iterator>
 
 SupportSet* SupportSet::getInstance()
 {
     static SupportSet* instance = new SupportSet();
     return instance;
+}
+
+SupportSet::SupportSet() = default;
+
+// Made on first use, not with the controller: the controller may first be
+// asked for while the scene's list is locked, and every template is a model
+// that takes an id from that list. The job thread builds parts as well.
+const Model* SupportSet::supportTemplate(const QString& shape) const
+{
+    std::call_once(templatesMade_, [this] { partTemplates = SupportTemplates::create(); });
+    return partTemplates.value(shape, nullptr);
 }
 
 SupportGroup* SupportSet::findLocked_(int modelId) const
@@ -42,6 +60,9 @@ SupportGroup* SupportSet::getSupportGroup(int modelId)
             engine->moveToThread(application->thread());
     }
     supportGroups.append(group);
+    // The status bar's totals follow every change of the group's parts.
+    connect(group, &SupportGroup::statusBatChangeSig, QmlSignalProxy::getInstance(),
+            &QmlSignalProxy::statusBarAllChange);
     return group;
 }
 
@@ -87,7 +108,7 @@ void SupportSet::deleteSupportGroup(SupportGroup* group)
 void SupportSet::copySupports(SupportGroup* destination, SupportGroup* source)
 {
     if (destination && source)
-        SupportGroup::copySupportsFrom(destination, source);
+        destination->copySupportsFrom(source);
 }
 
 void SupportSet::clearIfPending(SupportGroup* group)
@@ -117,7 +138,86 @@ void SupportSet::visitPartMeshes(SupportGroup* group, const std::function<void(c
         visit(part->mesh);
 }
 
-// Support editing records no steps yet, so there is nothing to step.
+// Support editing records no steps it could take back yet, so there is
+// nothing to step.
 void SupportSet::undo() {}
 
 void SupportSet::redo() {}
+
+void SupportSet::prepareModelForEditing(int modelId)
+{
+    ToolsProxy::getInstance()->doOperation(QStringLiteral("switchToSupMode"), QString(), QString::number(modelId),
+                                           false);
+}
+
+void SupportSet::restoreRealTimeAdd()
+{
+    mbRealTimeAddSup = savedRealTimeAdd;
+}
+
+// --------------------------------------------------------------- undo list
+
+void SupportSet::releaseRecord_(SupportUndoRecord& record)
+{
+    if (record.kind != SupportUndoRecord::partsTakenOut)
+        return;
+    for (std::vector<SupportPart*>& list : record.parts)
+        for (SupportPart* part : list)
+            delete part;
+    record.parts.clear();
+}
+
+void SupportSet::eraseFrom_(size_t index)
+{
+    while (undoRecords.size() > index) {
+        releaseRecord_(undoRecords.back());
+        undoRecords.pop_back();
+    }
+    undoCursor = std::min(undoCursor, undoRecords.size());
+}
+
+void SupportSet::pushUndoRecord(const SupportUndoRecord& record)
+{
+    if (undoGroup != record.modelId) {
+        clearUndoRedoList();
+        undoGroup = record.modelId;
+    }
+    eraseFrom_(undoCursor);
+    // A drag step on the parts the last step took out already is that step.
+    if (record.mergeable && record.kind == SupportUndoRecord::partsTakenOut && !undoRecords.empty()) {
+        const SupportUndoRecord& last = undoRecords.back();
+        if (last.kind == record.kind && last.parts == record.parts)
+            return;
+    }
+    undoRecords.push_back(record);
+    while (undoRecords.size() > undoLimit) {
+        releaseRecord_(undoRecords.front());
+        undoRecords.pop_front();
+    }
+    undoCursor = undoRecords.size();
+}
+
+void SupportSet::clearUndoRedoList()
+{
+    eraseFrom_(0);
+    undoCursor = 0;
+}
+
+void SupportSet::discardRecordsAfterCursor()
+{
+    eraseFrom_(undoCursor);
+}
+
+void SupportSet::stepUndoCursorBack()
+{
+    if (undoCursor > 0)
+        --undoCursor;
+}
+
+void SupportSet::initUndoRedoList()
+{
+    if (!undoRecords.empty())
+        VOLMIRAX_ERROR_LINE(__func__);
+    undoCursor = 0;
+    undoGroup = -1;
+}

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QObject>
+#include <QString>
 
+#include <list>
+#include <mutex>
 #include <vector>
 
 #include "core/SupportSetPort.h"
+#include "core/SupportUndoRecord.h"
 
+class Model;
 class SupportGroup;
 class SupportPart;
 
@@ -39,8 +45,36 @@ public:
     void undo() override;
     void redo() override;
 
+    const Model* supportTemplate(const QString& shape) const override;
+    QString editorState() const override { return state; }
+    void pushUndoRecord(const SupportUndoRecord& record) override;
+    void clearUndoRedoList() override;
+    void discardRecordsAfterCursor() override;
+    void stepUndoCursorBack() override;
+    void initUndoRedoList() override;
+    void prepareModelForEditing(int modelId) override;
+    void restoreRealTimeAdd() override;
+
+    // The editing state: "add", "delete" or "edit".
+    QString state = QStringLiteral("add");
+    // Real-time adding, and its value while automatic work has it off.
+    bool mbRealTimeAddSup = false;
+    bool savedRealTimeAdd = false;
+    // Template meshes by shape name, owned; made on the first request.
+    mutable QMap<QString, Model*> partTemplates;
+    // The support undo list: at most undoLimit records of one model's group;
+    // the cursor points after the last record done.
+    static constexpr size_t undoLimit = 50;
+    std::list<SupportUndoRecord> undoRecords;
+    size_t undoCursor = 0;
+    int undoGroup = -1;
+
 private:
-    SupportSet() = default;
+    SupportSet();
+    mutable std::once_flag templatesMade_;
+    // Deletes the parts a record owns (those taken out of their group).
+    static void releaseRecord_(SupportUndoRecord& record);
+    void eraseFrom_(size_t index);
     SupportGroup* findLocked_(int modelId) const;
     QList<SupportGroup*> takeGroupsOf_(int modelId);
 };

@@ -1,0 +1,28 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import Vexil 1.0
+
+// Arranging, fitting and cutting the models on the plate.
+Menu {
+    function arrange(method) { ToolsProxy.doOperation("autoLayout", "method", method) }
+
+    MenuItem { objectName: "layoutAlongX"; text: qsTr("Arrange along X"); onTriggered: arrange("X-Side") }
+    MenuItem { objectName: "layoutAlongY"; text: qsTr("Arrange along Y"); onTriggered: arrange("Y-Side") }
+    MenuItem { objectName: "layoutCentered"; text: qsTr("Arrange around the centre"); onTriggered: arrange("Centered") }
+    MenuSeparator {}
+    // Both packers turn the models to fit them closer. Neither has an undo,
+    // so neither leaves a step that Undo would silently spend.
+    MenuItem {
+        objectName: "layoutPackSelected"
+        text: qsTr("Pack selected by outline")
+        onTriggered: ToolsProxy.doOperation("autoLayout_pro", "params", "0,0", false)
+    }
+    MenuItem {
+        objectName: "layoutPackAll"
+        text: qsTr("Pack all into one cluster")
+        onTriggered: ToolsProxy.doOperation("autoLayoutPro", "params", "0,0", false)
+    }
+    MenuSeparator {}
+    MenuItem { objectName: "layoutScaleToFit"; text: qsTr("Scale to fit the printer"); onTriggered: CurrentModelPara.scaleToFit() }
+    MenuItem { objectName: "layoutPlaneCut"; text: qsTr("Plane cut…"); onTriggered: DialogManage.dialogCutVisible = true }
+}

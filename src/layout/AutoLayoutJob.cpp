@@ -1,0 +1,121 @@
+#include "layout/AutoLayoutJob.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <cmath>
+
+#include "app/GlobalPara.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
+#include "layout/LayoutRandom.h"
+#include "settings/CurrentMachinePara.h"
+
+AutoLayoutJob::AutoLayoutJob(const QStringList& values) : params(values)
+{
+    name = QStringLiteral("autoLayoutJob");
+    reportProgress = true;
+    readSettings_();
+}
+
+void AutoLayoutJob::readSettings_()
+{
+    settings.boxMode = params.value(0).toInt(nullptr, 10) != 0;
+    switch (params.value(1).toInt(nullptr, 10)) {
+    case 0:
+        settings.alignMode = 2;
+        break;
+    case 1:
+        settings.alignMode = 0;
+        break;
+    case 2:
+        settings.alignMode = 1;
+        break;
+    default:
+        settings.alignMode = 3;
+        break;
+    }
+    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const GlobalPara* global = GlobalPara::getInstance();
+    const float w = float(machine->machineWidth), d = float(machine->machineDepth);
+    settings.machineWidth = w;
+    settings.machineDepth = d;
+    if (global->getBLayoutPlatformPlacement()) {
+        const float m = global->getLayoutPlatformOffsetLeft();
+        settings.plateMinX = m - w / 2, settings.plateMinY = m - d / 2;
+        settings.plateMaxX = w / 2 - m, settings.plateMaxY = d / 2 - m;
+    } else {
+        settings.plateMinX = global->getLayoutPlatformOffsetLeft() - w / 2;
+        settings.plateMinY = global->getLayoutPlatformOffsetBottom() - d / 2;
+        settings.plateMaxX = w / 2 - global->getLayoutPlatformOffsetRight();
+        settings.plateMaxY = d / 2 - global->getLayoutPlatformOffsetTop();
+    }
+    settings.spacing = global->getLayoutSpacing();
+    settings.fixedAngle = global->getBLayoutFixRotationAngle();
+    settings.fixedAngleStep = global->getLayoutFixRotationAngle();
+}
+
+void AutoLayoutJob::exec()
+{
+    qDebug() << "autolayout_pro";
+    std::vector<LayoutPart> parts;
+    const float x0 = settings.plateMinX, y0 = settings.plateMinY, x1 = settings.plateMaxX, y1 = settings.plateMaxY;
+    for (Model* model : ModelSet::getInstance()->models()) {
+        const LayoutTarget target(model);
+        Model* m = target.live();
+        if (!m || !m->_m_visible)
+            continue;
+        target.bake();
+        LayoutPart part = target.part();
+        if (!target.live())
+            continue;
+        part.fixed = !m->_m_selected;
+        if (part.fixed) {
+            // Unselected models take part only where they stand on the plate.
+            const QVector2D centre = part.position + (part.boxMin + part.boxMax) * 0.5f;
+            if (centre.x() < x0 || centre.x() > x1 || centre.y() < y0 || centre.y() > y1)
+                continue;
+        }
+        targets.push_back(target);
+        parts.push_back(std::move(part));
+    }
+    HullLayoutPacker packer(settings, LayoutRandom::shared(), this);
+    laidOut = packer.run(parts, placements);
+    didNotFit = packer.didNotFitCount();
+    if (!laidOut)
+        qDebug() << "autoLayout_pro: the layout margins leave no room on the plate";
+}
+
+void AutoLayoutJob::autoLayoutJobDone_Slot(Job* dat)
+{
+    if (laidOut) {
+        for (size_t i = 0; i < targets.size() && i < placements.size(); ++i) {
+            const LayoutPlacement& placement = placements[i];
+            if (placement.status == LayoutPlacement::Untouched)
+                continue;
+            if (placement.status == LayoutPlacement::Placed) {
+                targets[i].turnAndPlace(placement.angle, placement.position);
+                continue;
+            }
+            // Parked: only moved, neither turned nor recentred.
+            if (Model* model = targets[i].live()) {
+                QMutexLocker lock(&model->_m_mutex);
+                model->_m_position.setX(placement.position.x());
+                model->_m_position.setY(placement.position.y());
+            }
+        }
+        emit ViewStatePort::instance()->updateRequestSig();
+        if (didNotFit > 0) {
+            qDebug() << "autoLayout_pro:" << didNotFit << "models parked beside the plate";
+            emit infoSig(tr("%n model(s) did not fit on the plate and were placed beside it.", nullptr, didNotFit));
+        }
+    } else {
+        emit infoSig(tr("The layout margins leave no room on the plate."));
+    }
+    if (reportProgress && std::fabs(progress) >= 0.01f) {
+        progress = 0.0f;
+        emit pogressSig(0.0f);
+    }
+    dat->deleteLater();
+}

@@ -1,0 +1,93 @@
+// The support group as the job that generates a model's supports, and the
+// raft built alone when a model enters support mode without supports.
+#include "support/SupportGroup.h"
+
+#include <QMutexLocker>
+
+#include <cmath>
+
+#include "core/Model.h"
+#include "core/SupportSetPort.h"
+#include "core/ViewStatePort.h"
+#include "support/RaftBuilder.h"
+#include "support/SupportEngine.h"
+#include "support/SupportPara.h"
+#include "support/SupportPart.h"
+#include "support/SupportPartType.h"
+
+void SupportGroup::prepareAutoSupportRun(bool wholeModel)
+{
+    ViewStatePort* view = ViewStatePort::instance();
+    // Requests repeat: the connections must not pile up with them.
+    connect(this, &Job::doneSig, this, &SupportGroup::supportAddDone_Slot, Qt::UniqueConnection);
+    connect(this, &Job::pogressSig, view, &ViewStatePort::setProgressValue, Qt::UniqueConnection);
+    connect(this, &Job::infoSig, view, &ViewStatePort::setProgressText, Qt::UniqueConnection);
+    if (engine)
+        engine->wholeModel = wholeModel;
+}
+
+void SupportGroup::exec()
+{
+    if (!engine)
+        return;
+    engine->busy = true;
+    // The new supports must not mix with old ones a frame was to clear.
+    waitForPendingClear();
+    SupportSetPort::instance()->clearUndoRedoList();
+    engine->refresh(modelId);
+    if (!cancelRequested)
+        engine->runAutoSupport();
+    engine->reportingJob = nullptr;
+    engine->busy = false;
+}
+
+void SupportGroup::supportAddDone_Slot(Job* job)
+{
+    if (job && job->cancelRequested) {
+        job->cancelRequested = false;
+        if (engine) {
+            engine->prepared = false;
+            engine->preprocess(modelId, nullptr);
+        }
+        if (reportProgress)
+            emit infoSig(QString());
+    }
+    SupportSetPort* editor = SupportSetPort::instance();
+    if (engine)
+        editor->clearAreaSupportPoints(engine->model);
+    if (engine && !ViewStatePort::instance()->isSupportMode)
+        engine->releaseWorkingData();
+    editor->restoreRealTimeAdd();
+    if (reportProgress && std::fabs(progress) >= 0.01f) {
+        progress = 0.0f;
+        emit pogressSig(0.0f);
+    }
+    emit statusBatChangeSig();
+}
+
+void SupportGroup::buildRaftOnly()
+{
+    {
+        QMutexLocker lock(&mutex);
+        if (!parts.isEmpty())
+            return;
+    }
+    const SupportPara* para = SupportPara::getInstance();
+    Model* owner = model();
+    if (para->raftShape != QLatin1String("None") && owner) {
+        {
+            QMutexLocker lock(&mutex);
+            for (int i = parts.size() - 1; i >= 0; --i) {
+                if (parts[i]->type != RaftPiece)
+                    continue;
+                delete parts[i];
+                parts.removeAt(i);
+            }
+        }
+        if (para->raftThickness > owner->_m_lift)
+            owner->_m_lift = float(para->raftThickness);
+        RaftBuilder().build(owner, false, 10000);
+        collectRaftOutlines();
+    }
+    emit ViewStatePort::instance()->updateRequestSig();
+}

@@ -1,0 +1,173 @@
+#include "layout/support/ModelScene.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMatrix4x4>
+#include <QThread>
+
+#include <cfloat>
+#include <map>
+#include <tuple>
+
+#include "core/MeshIterator.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "supportmode/SupportSet.h"
+#include "view/CurrentModelPara.h"
+#include "view/LoadedFileListModel.h"
+#include "view/WindowOpPara.h"
+
+namespace modelscene {
+
+namespace {
+
+void addBoxTriangles(ElementMesh& mesh, const QVector3D& lo, const QVector3D& hi)
+{
+    const QVector3D c[8] = {{lo.x(), lo.y(), lo.z()}, {hi.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), lo.z()},
+                            {lo.x(), hi.y(), lo.z()}, {lo.x(), lo.y(), hi.z()}, {hi.x(), lo.y(), hi.z()},
+                            {hi.x(), hi.y(), hi.z()}, {lo.x(), hi.y(), hi.z()}};
+    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& f : faces)
+        mesh.addTriangle(c[f[0]], c[f[1]], c[f[2]]);
+}
+
+Model* finish(Model* model, float x, float y, bool selected)
+{
+    model->finishMeshUpdate(false, false);
+    model->saveLoadedSize();
+    model->_m_position.setX(x);
+    model->_m_position.setY(y);
+    model->_m_selected = selected;
+    ModelSet::getInstance()->addModel(model);
+    return model;
+}
+
+using Key = std::tuple<float, float, float>;
+
+Key keyOf(const QVector3D& v)
+{
+    return Key(v.x(), v.y(), v.z());
+}
+
+} // namespace
+
+Model* addBox(const QVector3D& size, float x, float y, bool selected)
+{
+    auto* model = new Model("box.stl");
+    addBoxTriangles(model->_m_mesh, -size / 2, size / 2);
+    return finish(model, x, y, selected);
+}
+
+Model* addU(float width, float depth, float height, float x, float y, bool selected)
+{
+    auto* model = new Model("u.stl");
+    const float bar = 4.0f, w = width / 2, d = depth / 2, h = height / 2;
+    // The bars meet face to face; the shared faces cancel in the volume and
+    // the footprint is what the layouts look at.
+    addBoxTriangles(model->_m_mesh, QVector3D(-w, -d, -h), QVector3D(w, -d + bar, h));
+    addBoxTriangles(model->_m_mesh, QVector3D(-w, -d + bar, -h), QVector3D(-w + bar, d, h));
+    addBoxTriangles(model->_m_mesh, QVector3D(w - bar, -d + bar, -h), QVector3D(w, d, h));
+    return finish(model, x, y, selected);
+}
+
+SupportPart* addSupport(Model* model, const QVector3D& start, const QVector3D& end)
+{
+    auto* part = new SupportPart;
+    part->start = start;
+    part->end = end;
+    SupportSet::getInstance()->getSupportGroup(model->_m_id)->parts.append(part);
+    return part;
+}
+
+void clear()
+{
+    waitForJobs();
+    ModelSet* models = ModelSet::getInstance();
+    for (Model* model : models->models()) {
+        models->removeModel(model);
+        delete model;
+    }
+    QList<SupportGroup*>& groups = SupportSet::getInstance()->supportGroups;
+    qDeleteAll(groups);
+    groups.clear();
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->currentModel = nullptr;
+    view->hoveredModel = nullptr;
+    view->isSupportMode = false;
+    LoadedFileListModel::getInstance()->bSelectAll = false;
+    CurrentModelPara::getInstance()->updateCurrentModel(nullptr);
+}
+
+bool waitForJobs(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (JobSequence::getInstance()->isIdle()) {
+            // The done slots arrive as queued calls after the queue is idle.
+            for (int i = 0; i < 5; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                QThread::msleep(2);
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return true;
+        }
+        QThread::msleep(2);
+    }
+    return false;
+}
+
+double volume(Model* model)
+{
+    double sum = 0.0;
+    MeshIterator it(&model->_m_mesh);
+    QVector3D v[3];
+    while (it.nextLiveTriangle(v))
+        sum += double(QVector3D::dotProduct(v[0], QVector3D::crossProduct(v[1], v[2]))) / 6.0;
+    return sum;
+}
+
+bool isClosed(Model* model)
+{
+    std::map<std::pair<Key, Key>, int> edges;
+    MeshIterator it(&model->_m_mesh);
+    QVector3D v[3];
+    while (it.nextLiveTriangle(v)) {
+        for (int k = 0; k < 3; ++k) {
+            // A directed edge meets its reverse in the neighbouring triangle.
+            ++edges[{keyOf(v[k]), keyOf(v[(k + 1) % 3])}];
+        }
+    }
+    for (const auto& e : edges) {
+        const auto reverse = edges.find({e.first.second, e.first.first});
+        if (reverse == edges.end() || reverse->second != e.second)
+            return false;
+    }
+    return !edges.empty();
+}
+
+void placedBox(Model* model, QVector3D& lo, QVector3D& hi)
+{
+    QMatrix4x4 m;
+    model->getModelMatrix(m);
+    lo = QVector3D(FLT_MAX, FLT_MAX, FLT_MAX);
+    hi = -lo;
+    MeshIterator it(&model->_m_mesh);
+    QVector3D v[3];
+    while (it.nextLiveTriangle(v))
+        for (const QVector3D& p : v) {
+            const QVector3D q = m.map(p);
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], q[a]);
+                hi[a] = std::max(hi[a], q[a]);
+            }
+        }
+}
+
+} // namespace modelscene

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QVector3D>
+
+class Model;
+class SupportPart;
+
+// Small scenes for the layout operation tests.
+namespace modelscene {
+
+// A closed box of the given size over (x, y), resting on the plate.
+Model* addBox(const QVector3D& size, float x = 0, float y = 0, bool selected = false);
+// A closed U of three boxes (width across x, depth along y, bars of 4 mm),
+// opening towards +y.
+Model* addU(float width, float depth, float height, float x = 0, float y = 0, bool selected = false);
+SupportPart* addSupport(Model* model, const QVector3D& start, const QVector3D& end);
+// Removes every model and support group and resets the view's state.
+void clear();
+// Waits until the job queue is idle and the jobs' done slots have run.
+bool waitForJobs(int timeoutMs = 60000);
+// The enclosed volume of the main mesh (mm^3), from its live triangles.
+double volume(Model* model);
+// Every edge of the main mesh's live triangles is shared by exactly two.
+bool isClosed(Model* model);
+// The box of the model's mesh as placed (rotation steps and scale applied).
+void placedBox(Model* model, QVector3D& lo, QVector3D& hi);
+
+} // namespace modelscene

@@ -1,0 +1,202 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "layout/AutoLayoutFreeOp.h"
+#include "layout/support/ModelScene.h"
+#include "settings/CurrentMachinePara.h"
+#include "tools/ToolsProxy.h"
+#include "view/WindowOpPara.h"
+
+namespace {
+
+ToolsProxy* proxy()
+{
+    return ToolsProxy::getInstance();
+}
+
+QVector3D pos(Model* m)
+{
+    return m->_m_position;
+}
+
+// Placed footprints of two models are apart by at least gap.
+bool apart(Model* a, Model* b, float gap)
+{
+    QVector3D alo, ahi, blo, bhi;
+    modelscene::placedBox(a, alo, ahi);
+    modelscene::placedBox(b, blo, bhi);
+    return alo.x() >= bhi.x() + gap - 1e-3f || blo.x() >= ahi.x() + gap - 1e-3f || alo.y() >= bhi.y() + gap - 1e-3f ||
+           blo.y() >= ahi.y() + gap - 1e-3f;
+}
+
+} // namespace
+
+class TestAutoLayoutFreeOp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanupTestCase();
+    void otherTypesAreRefused();
+    void methodsLayOutEveryModel_data();
+    void methodsLayOutEveryModel();
+    void undoReturnsToBeforeEachRecordedRun();
+    void undoSkipsTheUnrecordedRunsThatFollowed();
+    void undoWhileQueuedLeavesModelsAlone();
+    void modelDeletedWhileQueuedIsLeftAlone();
+    void tooLargeModelIsParkedAndReported();
+    void archesAreTurnedToNest();
+
+private:
+    Model* a = nullptr;
+    Model* b = nullptr;
+    Model* c = nullptr;
+};
+
+void TestAutoLayoutFreeOp::init()
+{
+    modelscene::clear();
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->machineWidth = 120;
+    m->machineDepth = 68;
+    m->autoLayoutMinDistance = 2;
+    a = modelscene::addBox(QVector3D(20, 10, 5));
+    b = modelscene::addBox(QVector3D(10, 10, 5));
+    c = modelscene::addBox(QVector3D(15, 12, 5));
+}
+
+void TestAutoLayoutFreeOp::cleanupTestCase()
+{
+    modelscene::clear();
+}
+
+void TestAutoLayoutFreeOp::otherTypesAreRefused()
+{
+    const int records = proxy()->history().size();
+    proxy()->doOperation("autoLayout", "Method", "Centered");
+    proxy()->doOperation("autoLayout", "", "Centered");
+    QVERIFY(modelscene::waitForJobs());
+    QCOMPARE(proxy()->history().size(), records);
+    QCOMPARE(pos(a), QVector3D(0, 0, 2.5));
+}
+
+void TestAutoLayoutFreeOp::methodsLayOutEveryModel_data()
+{
+    QTest::addColumn<QString>("method");
+    for (const char* m : {"X-Side", "Y-Side", "Centered", "Default", "default", ""})
+        QTest::newRow(m[0] ? m : "empty") << QString(m);
+}
+
+void TestAutoLayoutFreeOp::methodsLayOutEveryModel()
+{
+    QFETCH(QString, method);
+    QSignalSpy redraw(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
+    proxy()->doOperation("autoLayout", "method", method);
+    QVERIFY(modelscene::waitForJobs());
+    QVERIFY(!redraw.isEmpty());
+    for (Model* m : {a, b, c}) {
+        QVector3D lo, hi;
+        modelscene::placedBox(m, lo, hi);
+        QVERIFY2(lo.x() >= -60 && hi.x() <= 60 && lo.y() >= -34 && hi.y() <= 34, qPrintable(method));
+        QVERIFY(!(std::fabs(pos(m).x()) < 1e-5f && std::fabs(pos(m).y()) < 1e-5f));
+    }
+    QVERIFY(apart(a, b, 2) && apart(a, c, 2) && apart(b, c, 2));
+    proxy()->undoOperation();
+    for (Model* m : {a, b, c})
+        QCOMPARE(pos(m), QVector3D(0, 0, 2.5));
+}
+
+void TestAutoLayoutFreeOp::undoReturnsToBeforeEachRecordedRun()
+{
+    proxy()->doOperation("autoLayout", "method", "X-Side");
+    QVERIFY(modelscene::waitForJobs());
+    const QVector3D afterFirst[3] = {pos(a), pos(b), pos(c)};
+    proxy()->doOperation("autoLayout", "method", "Y-Side");
+    QVERIFY(modelscene::waitForJobs());
+    QVERIFY(pos(a) != afterFirst[0] || pos(b) != afterFirst[1]);
+    proxy()->undoOperation();
+    QCOMPARE(pos(a), afterFirst[0]);
+    QCOMPARE(pos(b), afterFirst[1]);
+    QCOMPARE(pos(c), afterFirst[2]);
+    proxy()->undoOperation();
+    for (Model* m : {a, b, c})
+        QCOMPARE(pos(m), QVector3D(0, 0, 2.5));
+    // Redo lays the scene out again with the recorded method.
+    proxy()->redoOperation();
+    QVERIFY(modelscene::waitForJobs());
+    QCOMPARE(pos(a), afterFirst[0]);
+}
+
+void TestAutoLayoutFreeOp::undoSkipsTheUnrecordedRunsThatFollowed()
+{
+    proxy()->doOperation("autoLayout", "method", "Centered");
+    QVERIFY(modelscene::waitForJobs());
+    // A load: the program's own Default run places the new model.
+    Model* d = modelscene::addBox(QVector3D(8, 8, 5));
+    proxy()->doOperation("autoLayout", "method", "Default", false);
+    QVERIFY(modelscene::waitForJobs());
+    const QVector3D placedD = pos(d);
+    QVERIFY(!(std::fabs(placedD.x()) < 1e-5f && std::fabs(placedD.y()) < 1e-5f));
+    proxy()->undoOperation();
+    // The laid out models go back to where the recorded run found them;
+    // the one loaded later keeps its place.
+    for (Model* m : {a, b, c})
+        QCOMPARE(pos(m), QVector3D(0, 0, 2.5));
+    QCOMPARE(pos(d), placedD);
+}
+
+void TestAutoLayoutFreeOp::undoWhileQueuedLeavesModelsAlone()
+{
+    proxy()->doOperation("autoLayout", "method", "Centered");
+    proxy()->undoOperation();
+    QVERIFY(modelscene::waitForJobs());
+    for (Model* m : {a, b, c})
+        QCOMPARE(pos(m), QVector3D(0, 0, 2.5));
+}
+
+void TestAutoLayoutFreeOp::modelDeletedWhileQueuedIsLeftAlone()
+{
+    proxy()->doOperation("autoLayout", "method", "Centered");
+    b->markDeleted();
+    QVERIFY(modelscene::waitForJobs());
+    QCOMPARE(pos(b), QVector3D(0, 0, 2.5));
+    QVERIFY(apart(a, c, 2));
+}
+
+void TestAutoLayoutFreeOp::tooLargeModelIsParkedAndReported()
+{
+    Model* huge = modelscene::addBox(QVector3D(300, 40, 5));
+    proxy()->doOperation("autoLayout", "method", "Centered");
+    QVERIFY(modelscene::waitForJobs());
+    QVector3D lo, hi;
+    modelscene::placedBox(huge, lo, hi);
+    // Beside the plate: behind its back edge.
+    QVERIFY(lo.y() >= 34);
+    QVERIFY(WindowOpPara::getInstance()->getProgressText().contains("did not fit"));
+    QVERIFY(apart(a, b, 2) && apart(a, c, 2) && apart(b, c, 2));
+}
+
+void TestAutoLayoutFreeOp::archesAreTurnedToNest()
+{
+    modelscene::clear();
+    Model* u1 = modelscene::addU(24, 20, 5);
+    Model* u2 = modelscene::addU(24, 20, 5);
+    proxy()->doOperation("autoLayout", "method", "X-Side");
+    QVERIFY(modelscene::waitForJobs());
+    // One of the two arches stands turned half a turn, nested into the other.
+    const int turned = int(!u1->_m_rotationMatrix.isIdentity()) + int(!u2->_m_rotationMatrix.isIdentity());
+    QCOMPARE(turned, 1);
+    QVector3D lo1, hi1, lo2, hi2;
+    modelscene::placedBox(u1, lo1, hi1);
+    modelscene::placedBox(u2, lo2, hi2);
+    QVERIFY(lo1.y() < hi2.y() && lo2.y() < hi1.y());
+    proxy()->undoOperation();
+    QVERIFY(u1->_m_rotationMatrix.isIdentity() && u2->_m_rotationMatrix.isIdentity());
+}
+
+QTEST_MAIN(TestAutoLayoutFreeOp)
+#include "tst_AutoLayoutFreeOp.moc"

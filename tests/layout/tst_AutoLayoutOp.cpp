@@ -1,0 +1,145 @@
+#include <QTest>
+
+#include <cmath>
+
+#include "app/GlobalPara.h"
+#include "core/MeshIterator.h"
+#include "core/Model.h"
+#include "layout/support/ModelScene.h"
+#include "settings/CurrentMachinePara.h"
+#include "support/SupportPart.h"
+#include "tools/ToolsProxy.h"
+#include "view/WindowOpPara.h"
+
+namespace {
+
+ToolsProxy* proxy()
+{
+    return ToolsProxy::getInstance();
+}
+
+bool apart(Model* a, Model* b, float gap)
+{
+    QVector3D alo, ahi, blo, bhi;
+    modelscene::placedBox(a, alo, ahi);
+    modelscene::placedBox(b, blo, bhi);
+    return alo.x() >= bhi.x() + gap - 1e-3f || blo.x() >= ahi.x() + gap - 1e-3f || alo.y() >= bhi.y() + gap - 1e-3f ||
+           blo.y() >= ahi.y() + gap - 1e-3f;
+}
+
+bool onPlate(Model* m, float halfWidth, float halfDepth)
+{
+    QVector3D lo, hi;
+    modelscene::placedBox(m, lo, hi);
+    return lo.x() >= -halfWidth && hi.x() <= halfWidth && lo.y() >= -halfDepth && hi.y() <= halfDepth;
+}
+
+bool isMeshVertex(Model* m, const QVector3D& p)
+{
+    MeshIterator it(&m->_m_mesh);
+    QVector3D v;
+    while (it.nextVertex(&v))
+        if ((v - p).length() < 1e-3f)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestAutoLayoutOp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void valuesWithoutBothFieldsAreRefused();
+    void selectedModelsArePackedAroundTheOthers();
+    void supportsStayOnTheirModel();
+    void undoChangesNothing();
+};
+
+void TestAutoLayoutOp::initTestCase()
+{
+    GlobalPara* g = GlobalPara::getInstance();
+    g->setBLayoutPlatformPlacement(false);
+    g->setLayoutPlatformOffsetLeft(0);
+    g->setLayoutPlatformOffsetRight(0);
+    g->setLayoutPlatformOffsetTop(0);
+    g->setLayoutPlatformOffsetBottom(0);
+    g->setLayoutSpacing(2);
+    g->setBLayoutFixRotationAngle(false);
+}
+
+void TestAutoLayoutOp::init()
+{
+    modelscene::clear();
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->machineWidth = 120;
+    m->machineDepth = 68;
+}
+
+void TestAutoLayoutOp::cleanupTestCase()
+{
+    modelscene::clear();
+}
+
+void TestAutoLayoutOp::valuesWithoutBothFieldsAreRefused()
+{
+    Model* box = modelscene::addBox(QVector3D(10, 10, 5), 0, 0, true);
+    const int records = proxy()->history().size();
+    proxy()->doOperation("autoLayout_pro", "params", "1");
+    proxy()->doOperation("autoLayout_pro", "param", "1,1");
+    QVERIFY(modelscene::waitForJobs());
+    QCOMPARE(proxy()->history().size(), records);
+    QCOMPARE(box->_m_position.x(), 0.0f);
+}
+
+void TestAutoLayoutOp::selectedModelsArePackedAroundTheOthers()
+{
+    Model* obstacle = modelscene::addBox(QVector3D(30, 30, 5), 20, 5);
+    Model* offPlate = modelscene::addBox(QVector3D(10, 10, 5), 200, 0);
+    std::vector<Model*> moving;
+    for (int i = 0; i < 6; ++i)
+        moving.push_back(modelscene::addBox(QVector3D(12, 8, 5), 0, 0, true));
+    proxy()->doOperation("autoLayout_pro", "params", "0,0");
+    QVERIFY(modelscene::waitForJobs());
+    QCOMPARE(obstacle->_m_position, QVector3D(20, 5, 2.5));
+    QCOMPARE(offPlate->_m_position, QVector3D(200, 0, 2.5));
+    for (size_t i = 0; i < moving.size(); ++i) {
+        QVERIFY(onPlate(moving[i], 60, 34));
+        QVERIFY(apart(moving[i], obstacle, 2));
+        for (size_t k = i + 1; k < moving.size(); ++k)
+            QVERIFY(apart(moving[i], moving[k], 2));
+    }
+    QCOMPARE(WindowOpPara::getInstance()->progressVal, 0.0f);
+}
+
+void TestAutoLayoutOp::supportsStayOnTheirModel()
+{
+    // Too long for the plate's width: it fits only turned.
+    CurrentMachinePara::getInstance()->machineWidth = 40;
+    Model* box = modelscene::addBox(QVector3D(50, 10, 5), 0, 0, true);
+    SupportPart* support = modelscene::addSupport(box, QVector3D(25, 5, 2.5), QVector3D(25, 5, 8));
+    proxy()->doOperation("autoLayout_pro", "params", "1,0");
+    QVERIFY(modelscene::waitForJobs());
+    QVERIFY(box->_m_boxSize.y() > box->_m_boxSize.x());
+    QVERIFY(onPlate(box, 20, 34));
+    QVERIFY(isMeshVertex(box, support->start));
+}
+
+void TestAutoLayoutOp::undoChangesNothing()
+{
+    Model* a = modelscene::addBox(QVector3D(10, 10, 5), 0, 0, true);
+    Model* b = modelscene::addBox(QVector3D(10, 10, 5), 0, 0, true);
+    proxy()->doOperation("autoLayout_pro", "params", "1,2");
+    QVERIFY(modelscene::waitForJobs());
+    const QVector3D pa = a->_m_position, pb = b->_m_position;
+    QVERIFY(apart(a, b, 2));
+    proxy()->undoOperation();
+    QCOMPARE(a->_m_position, pa);
+    QCOMPARE(b->_m_position, pb);
+}
+
+QTEST_MAIN(TestAutoLayoutOp)
+#include "tst_AutoLayoutOp.moc"

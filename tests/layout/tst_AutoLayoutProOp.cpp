@@ -1,0 +1,120 @@
+#include <QTest>
+
+#include "app/GlobalPara.h"
+#include "core/Model.h"
+#include "layout/support/ModelScene.h"
+#include "settings/CurrentMachinePara.h"
+#include "tools/ToolsProxy.h"
+
+namespace {
+
+ToolsProxy* proxy()
+{
+    return ToolsProxy::getInstance();
+}
+
+bool apart(Model* a, Model* b, float gap)
+{
+    QVector3D alo, ahi, blo, bhi;
+    modelscene::placedBox(a, alo, ahi);
+    modelscene::placedBox(b, blo, bhi);
+    return alo.x() >= bhi.x() + gap - 1e-3f || blo.x() >= ahi.x() + gap - 1e-3f || alo.y() >= bhi.y() + gap - 1e-3f ||
+           blo.y() >= ahi.y() + gap - 1e-3f;
+}
+
+} // namespace
+
+class TestAutoLayoutProOp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void malformedRequestsAreRefused_data();
+    void malformedRequestsAreRefused();
+    void visibleModelsArePacked();
+    void emptySceneMovesNothing();
+};
+
+void TestAutoLayoutProOp::initTestCase()
+{
+    GlobalPara* g = GlobalPara::getInstance();
+    g->setBLayoutPlatformPlacement(false);
+    g->setLayoutPlatformOffsetLeft(0);
+    g->setLayoutPlatformOffsetRight(0);
+    g->setLayoutPlatformOffsetTop(0);
+    g->setLayoutPlatformOffsetBottom(0);
+    g->setLayoutSpacing(2);
+    g->setBLayoutFixRotationAngle(false);
+}
+
+void TestAutoLayoutProOp::init()
+{
+    modelscene::clear();
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->machineWidth = 120;
+    m->machineDepth = 68;
+    GlobalPara::getInstance()->setBLayoutPlatformPlacement(false);
+}
+
+void TestAutoLayoutProOp::cleanupTestCase()
+{
+    modelscene::clear();
+}
+
+void TestAutoLayoutProOp::malformedRequestsAreRefused_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("wideMargins");
+    QTest::newRow("one field") << "params" << "0" << false;
+    QTest::newRow("other type") << "param" << "0,0" << false;
+    QTest::newRow("margins as wide as the plate") << "params" << "0,0" << true;
+}
+
+void TestAutoLayoutProOp::malformedRequestsAreRefused()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    QFETCH(bool, wideMargins);
+    GlobalPara* g = GlobalPara::getInstance();
+    g->setBLayoutPlatformPlacement(wideMargins);
+    if (wideMargins)
+        g->setLayoutPlatformOffsetLeft(40);
+    Model* box = modelscene::addBox(QVector3D(10, 10, 5), 5, 5);
+    const int records = proxy()->history().size();
+    proxy()->doOperation("autoLayoutPro", type, value);
+    QVERIFY(modelscene::waitForJobs());
+    g->setLayoutPlatformOffsetLeft(0);
+    QCOMPARE(proxy()->history().size(), records);
+    QCOMPARE(box->_m_position, QVector3D(5, 5, 2.5));
+}
+
+void TestAutoLayoutProOp::visibleModelsArePacked()
+{
+    std::vector<Model*> boxes;
+    for (int i = 0; i < 5; ++i)
+        boxes.push_back(modelscene::addBox(QVector3D(14, 9, 5)));
+    Model* hidden = modelscene::addBox(QVector3D(10, 10, 5), 7, 7);
+    hidden->_m_visible = false;
+    proxy()->doOperation("autoLayoutPro", "params", "0,0");
+    QVERIFY(modelscene::waitForJobs());
+    QCOMPARE(hidden->_m_position, QVector3D(7, 7, 2.5));
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        QVector3D lo, hi;
+        modelscene::placedBox(boxes[i], lo, hi);
+        QVERIFY(lo.x() >= -60 && hi.x() <= 60 && lo.y() >= -34 && hi.y() <= 34);
+        for (size_t k = i + 1; k < boxes.size(); ++k)
+            QVERIFY(apart(boxes[i], boxes[k], 2));
+    }
+}
+
+void TestAutoLayoutProOp::emptySceneMovesNothing()
+{
+    proxy()->doOperation("autoLayoutPro", "params", "1,1");
+    QVERIFY(modelscene::waitForJobs());
+}
+
+QTEST_MAIN(TestAutoLayoutProOp)
+#include "tst_AutoLayoutProOp.moc"

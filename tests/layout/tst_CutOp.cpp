@@ -1,0 +1,162 @@
+#include <QTest>
+
+#include <cmath>
+
+#include "app/GlobalPara.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "layout/support/ModelScene.h"
+#include "tools/ToolsProxy.h"
+#include "view/LoadedFileListModel.h"
+#include "view/WindowOpPara.h"
+
+namespace {
+
+ToolsProxy* proxy()
+{
+    return ToolsProxy::getInstance();
+}
+
+std::vector<Model*> sceneModels()
+{
+    std::vector<Model*> live;
+    for (Model* m : ModelSet::getInstance()->models())
+        if (!m->_m_deleted)
+            live.push_back(m);
+    return live;
+}
+
+double totalVolume(const std::vector<Model*>& models)
+{
+    double sum = 0.0;
+    for (Model* m : models)
+        sum += modelscene::volume(m);
+    return sum;
+}
+
+} // namespace
+
+class TestCutOp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanupTestCase();
+    void cutGivesTwoClosedPartsOfTheWholeVolume_data();
+    void cutGivesTwoClosedPartsOfTheWholeVolume();
+    void redoAfterUndoCutsTheSameModelsByTheSamePlane();
+    void malformedTextsDoNothing_data();
+    void malformedTextsDoNothing();
+    void modelsGoneAfterTheCutAreSkipped();
+
+private:
+    Model* box = nullptr;
+};
+
+void TestCutOp::init()
+{
+    modelscene::clear();
+    GlobalPara::getInstance()->setCutKeepOrignalModel(false);
+    box = modelscene::addBox(QVector3D(20, 16, 30));
+    WindowOpPara::getInstance()->currentModel = box;
+}
+
+void TestCutOp::cleanupTestCase()
+{
+    modelscene::clear();
+}
+
+void TestCutOp::cutGivesTwoClosedPartsOfTheWholeVolume_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("z = 15") << "2,15,0,0,0,0" << false;
+    QTest::newRow("x = 4") << "0,4,0,0,0,0" << false;
+    QTest::newRow("y = -3, keeping the model") << "1,-3,0,0,0,0" << true;
+}
+
+void TestCutOp::cutGivesTwoClosedPartsOfTheWholeVolume()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, keep);
+    GlobalPara::getInstance()->setCutKeepOrignalModel(keep);
+    const double whole = modelscene::volume(box);
+    QVERIFY(std::fabs(whole - 20 * 16 * 30) < 1e-3);
+    proxy()->doOperation("cut", "", text);
+    const std::vector<Model*> after = sceneModels();
+    QCOMPARE(int(after.size()), keep ? 3 : 2);
+    std::vector<Model*> parts;
+    for (Model* m : after)
+        if (!keep || m != box)
+            parts.push_back(m);
+    QCOMPARE(int(parts.size()), 2);
+    for (Model* m : parts)
+        QVERIFY(modelscene::isClosed(m));
+    QVERIFY(std::fabs(totalVolume(parts) - whole) <= whole * 0.001);
+    // The record now holds the plane and the target's id.
+    QCOMPARE(proxy()->history().last().text.split(',').size(), 16);
+    proxy()->undoOperation();
+    const std::vector<Model*> back = sceneModels();
+    QCOMPARE(int(back.size()), 1);
+    QCOMPARE(back.front(), box);
+    QVERIFY(modelscene::isClosed(box));
+    QVERIFY(std::fabs(modelscene::volume(box) - whole) < 1e-3);
+}
+
+void TestCutOp::redoAfterUndoCutsTheSameModelsByTheSamePlane()
+{
+    proxy()->doOperation("cut", "", "2,10,0,0,0,0");
+    const double below = modelscene::volume(box);
+    proxy()->undoOperation();
+    // Another current model and another selection by now.
+    Model* other = modelscene::addBox(QVector3D(10, 10, 10), 40, 0);
+    WindowOpPara::getInstance()->currentModel = other;
+    for (int round = 0; round < 2; ++round) {
+        proxy()->redoOperation();
+        QCOMPARE(int(sceneModels().size()), 3);
+        QVERIFY(std::fabs(modelscene::volume(box) - below) < 1e-3);
+        QVERIFY(std::fabs(modelscene::volume(other) - 1000) < 1e-3);
+        proxy()->undoOperation();
+        QCOMPARE(int(sceneModels().size()), 2);
+    }
+}
+
+void TestCutOp::malformedTextsDoNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("five fields") << "2,10,0,0,0";
+    QTest::newRow("ten fields") << "2,10,0,0,0,0,1,2,3,4";
+}
+
+void TestCutOp::malformedTextsDoNothing()
+{
+    QFETCH(QString, text);
+    proxy()->doOperation("cut", "", text);
+    QCOMPARE(int(sceneModels().size()), 1);
+    proxy()->undoOperation();
+    QCOMPARE(int(sceneModels().size()), 1);
+    QVERIFY(std::fabs(modelscene::volume(box) - 20 * 16 * 30) < 1e-3);
+}
+
+void TestCutOp::modelsGoneAfterTheCutAreSkipped()
+{
+    proxy()->doOperation("cut", "", "2,15,0,0,0,0");
+    const int id = box->_m_id;
+    LoadedFileListModel::getInstance()->deleteModelbyUniqueName(box->_m_displayName);
+    for (Model* m : sceneModels())
+        if (m->_m_id == id)
+            QFAIL("the cut model is still there");
+    // A new model takes the freed id: the undo must not mistake it for the
+    // cut one.
+    Model* newcomer = modelscene::addBox(QVector3D(10, 10, 10), 30, 0);
+    newcomer->_m_id = id;
+    const int before = int(sceneModels().size());
+    proxy()->undoOperation();
+    QCOMPARE(int(sceneModels().size()), before);
+    QVERIFY(std::fabs(modelscene::volume(newcomer) - 1000) < 1e-3);
+    proxy()->redoOperation();
+    QCOMPARE(int(sceneModels().size()), before);
+}
+
+QTEST_MAIN(TestCutOp)
+#include "tst_CutOp.moc"

@@ -1,0 +1,44 @@
+#pragma once
+
+// Small helpers shared by the support tests: a message box that records what
+// it was asked to show, and a clean scene.
+
+#include <QString>
+#include <QStringList>
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "settings/MessagePort.h"
+#include "support/SupportGroup.h"
+#include "supportmode/SupportSet.h"
+
+namespace SupportTestKit {
+
+// Installed in place of the window's message box for as long as it lives.
+class RecordedMessages : public MessagePort
+{
+public:
+    RecordedMessages() { MessagePort::install(this); }
+    ~RecordedMessages() override { MessagePort::install(nullptr); }
+    bool showError(const QString& title, const QString& message) override
+    {
+        errors << title + ": " + message;
+        return true;
+    }
+    QStringList errors;
+};
+
+// Removes every model and support group from the scene.
+inline void clearScene()
+{
+    ModelSet* models = ModelSet::getInstance();
+    for (Model* model : models->models()) {
+        models->removeModel(model);
+        delete model;
+    }
+    SupportSet* supports = SupportSet::getInstance();
+    qDeleteAll(supports->supportGroups);
+    supports->supportGroups.clear();
+}
+
+} // namespace SupportTestKit
