@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -82,15 +83,15 @@ void TestBoolOperation::keptSourcesGiveANewModel()
     editscene::clear();
     Model *a, *b;
     addOverlappingCubes(&a, &b);
-    a->_m_position += QVector3D(30, 20, 0);
-    b->_m_position += QVector3D(30, 20, 0);
+    QSignalSpy steps(ToolsProxy::getInstance(), &ToolsProxy::doOperationSig);
     editscene::runAndWait("boolOperation", "", "0,0,1,1,0");
     ModelSet* scene = ModelSet::getInstance();
     QCOMPARE(scene->count(), 3);
     Model* result = scene->modelAt(2);
     QVERIFY(std::fabs(editscene::volume(result) - 1664.0) < 8.4);
-    QCOMPARE(result->_m_position.x(), 0.0f);
-    QCOMPARE(result->_m_position.y(), 0.0f);
+    // The new model goes to the plate's layout, which runs once after it.
+    QCOMPARE(steps.count(), 2);
+    QCOMPARE(steps.at(1).at(0).value<op_type_t>(), op_type_t(18));
     QVERIFY(!a->_m_selected && !b->_m_selected);
     QCOMPARE(BoolOperationOp::getInstance()->getSrcIndex(), 0);
     editscene::undoAndWait();
