@@ -67,35 +67,36 @@ bool SelMissTrisJob::insideMask(const SelectionStep& step, const QVector3D& p)
     return qRed(step.maskImage.pixel(px, py)) != 0;
 }
 
+void SelMissTrisJob::readFaces(SelectionStep& step)
+{
+    Model* model = step.model;
+    constexpr int removed = int(MeshElement::removedFlag >> 28);
+    QMutexLocker lock(&model->_m_mutex);
+    const int slotCount = int(model->_m_mesh.triangleCount());
+    if (slotCount != step.mask.size())
+        return;
+    for (int i = 0; i < slotCount; ++i) {
+        std::array<QVector3D, 3> c;
+        QVector3D normal;
+        int flags = 0;
+        model->_m_mesh.triangleAt(i, c.data(), &normal, &flags);
+        if (flags != removed && boxesOverlap(step.box, c.data()))
+            step.faces.emplace_back(i, c);
+    }
+}
+
 void SelMissTrisJob::exec()
 {
-    Model* model = step_.model;
-    if (!isLiveModel(model))
-        return;
-    constexpr int removed = int(MeshElement::removedFlag >> 28);
     struct Face
     {
         int slot;
         QVector3D c[3];
     };
     std::vector<Face> faces;
-    std::vector<int> faceOfSlot;
-    {
-        QMutexLocker lock(&model->_m_mutex);
-        const int slotCount = int(model->_m_mesh.triangleCount());
-        if (slotCount != step_.mask.size())
-            return;
-        faceOfSlot.assign(size_t(slotCount), -1);
-        for (int i = 0; i < slotCount; ++i) {
-            Face f{i, {}};
-            QVector3D normal;
-            int flags = 0;
-            model->_m_mesh.triangleAt(i, f.c, &normal, &flags);
-            if (flags == removed || !boxesOverlap(step_.box, f.c))
-                continue;
-            faceOfSlot[size_t(i)] = int(faces.size());
-            faces.push_back(f);
-        }
+    std::vector<int> faceOfSlot(size_t(step_.mask.size()), -1);
+    for (const auto& entry : step_.faces) {
+        faceOfSlot[size_t(entry.first)] = int(faces.size());
+        faces.push_back({entry.first, {entry.second[0], entry.second[1], entry.second[2]}});
     }
     std::map<EdgeKey, std::vector<int>> edges;
     for (size_t t = 0; t < faces.size(); ++t)
@@ -148,9 +149,14 @@ void SelMissTrisJob::exec()
 void SelMissTrisJob::finish(SceneEdit&)
 {
     AreaSelectData* selection = AreaSelectData::getInstance();
-    if (selection->currentModel != step_.model || !isLiveModel(step_.model)
-        || selection->faceMask.size() != step_.mask.size())
+    if (reached_.isEmpty() || selection->currentModel != step_.model || !isLiveModel(step_.model))
         return;
+    // The slots found are those of the mesh without its highlight.
+    selection->updateFaceMask(false);
+    if (selection->faceMask.size() != step_.mask.size()) {
+        selection->applySelectionHighlight(true);
+        return;
+    }
     const char value = step_.removing ? 0 : 1;
     for (int slot : qAsConst(reached_))
         selection->faceMask[slot] = value;

@@ -4,6 +4,11 @@
 #include <QMatrix4x4>
 #include <QRect>
 #include <QVector>
+#include <QVector3D>
+
+#include <array>
+#include <utility>
+#include <vector>
 
 #include "core/Box3f.h"
 #include "meshedit/MeshEditJob.h"
@@ -17,6 +22,9 @@ struct SelectionStep
 {
     Model* model = nullptr;
     QVector<char> mask;
+    // Slot and corners of each triangle that meets the step's box, read
+    // while the highlight was out of the mesh (the slots the mask names).
+    std::vector<std::pair<int, std::array<QVector3D, 3>>> faces;
     QVector<int> changedFaces;
     Box3f box;
     bool removing = false;
@@ -38,6 +46,8 @@ public:
 
     void exec() override;
 
+    // Copies the triangles of the step's model that meet the step's box.
+    static void readFaces(SelectionStep& step);
     // Whether the point of the model projects into the drawn mask.
     static bool insideMask(const SelectionStep& step, const QVector3D& p);
 

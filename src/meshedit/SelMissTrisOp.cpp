@@ -38,6 +38,9 @@ void SelMissTrisOp::redo(OperationRecord& record)
     step.mask = selection->faceMask;
     step.changedFaces = selection->changedFaces;
     step.box = selection->changedBoxes.back();
+    SelMissTrisJob::readFaces(step);
+    // The highlight goes back at once; the job works on the copy.
+    selection->applySelectionHighlight(true);
     step.removing = selection->operation == 1;
     step.maskImage = selection->mask;
     step.maskRect = selection->maskRect;

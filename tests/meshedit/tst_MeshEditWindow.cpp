@@ -140,6 +140,10 @@ void TestMeshEditWindow::checkListsTheFindings()
     QVERIFY2(texts.contains(QStringLiteral("Redundant Shell(0)")), qPrintable(texts.join(' ')));
     QVERIFY(frames_(2));
     shot_(QStringLiteral("meshedit-check.png"));
+    // The check's done slot asks for a plate layout: let it finish first.
+    QTRY_VERIFY(!ModelRepairOp::getInstance()->hasPendingRuns());
+    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
 }
 
 // A second cube overlapping the first by 0.6 x 0.7 x 0.8 of its size; the
