@@ -39,20 +39,31 @@ private:
     QImage shot_(const QString& name);
     QStringList findingTexts_() const;
 
-    QTemporaryDir home;
     std::unique_ptr<ProgramStart> program;
     QQuickWindow* window = nullptr;
 };
 
-TestMeshEditWindow::TestMeshEditWindow()
+namespace {
+// The program keeps its settings, recent files and backups here. Set before
+// the application object exists, which already reads the settings, so that
+// programs of tests run side by side never share them.
+struct OwnSettingsFolders
 {
-    for (const char* kind : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(kind, home.filePath(kind).toUtf8());
-}
+    QTemporaryDir folder;
+    OwnSettingsFolders()
+    {
+        for (const char* kind : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            qputenv(kind, folder.filePath(QString::fromLatin1(kind)).toUtf8());
+    }
+};
+const OwnSettingsFolders ownSettingsFolders;
+} // namespace
+
+TestMeshEditWindow::TestMeshEditWindow() = default;
 
 void TestMeshEditWindow::initTestCase()
 {
-    QVERIFY(home.isValid());
+    QVERIFY(ownSettingsFolders.folder.isValid());
     static QByteArray programPath("VOLMIRAX");
     static QByteArray modelPath(VOLMIRAX_FIXTURES "/sample.stl");
     static char* argv[] = {programPath.data(), modelPath.data(), nullptr};
@@ -137,7 +148,8 @@ void TestMeshEditWindow::checkListsTheFindings()
     QTRY_VERIFY2(findingTexts_().contains(QStringLiteral("Broken Edge(0)")), qPrintable(findingTexts_().join(' ')));
     const QStringList texts = findingTexts_();
     QCOMPARE(texts.size(), 4);
-    QVERIFY2(texts.contains(QStringLiteral("Redundant Shell(0)")), qPrintable(texts.join(' ')));
+    QVERIFY2(texts.contains(QStringLiteral("Redundant Shell(0)")),
+             qPrintable(texts.join(' ') + QStringLiteral(" with %1 models").arg(ModelSet::getInstance()->count())));
     QVERIFY(frames_(2));
     shot_(QStringLiteral("meshedit-check.png"));
     // The check's done slot asks for a plate layout: let it finish first.
