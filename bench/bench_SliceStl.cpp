@@ -1,48 +1,60 @@
-// Whole-run slicing benchmark: loads an STL, runs the layer pass, then cuts
-// every layer and composes it into its packed row-run image on the pool
-// workers, as a slice-file writer would, and reports the timings.
+// Whole-run benchmark by phase: loads an STL as the program does, runs the
+// slicing pass, then renders and encodes every layer's PNG on workers that
+// each take the next layer, as the zip image writer does, and archives the
+// pictures. Prints the wall and CPU time of every phase (load, cut, render,
+// encode, archive), the CPU time per layer, the archive's size and the
+// peak memory.
 //
-//   bench_SliceStl MODEL.stl RES_X RES_Y PIXEL_MM LAYER_MM [WORKERS]
+//   bench_SliceStl MODEL.stl RES_X RES_Y PIXEL_MM LAYER_MM [WORKERS] [ARCHIVE.zip]
 //   bench_SliceStl --write-torus OUT.stl      (about 75,000 triangles)
+//   bench_SliceStl --refine IN.stl OUT.stl LEVELS SCALE [y-up]
+#include "BenchMeshes.h"
 #include "core/ElementMesh.h"
+#include "core/Model.h"
+#include "formats/GreyPngEncoder.h"
+#include "formats/SlicerJobLayerSource.h"
+#include "formats/ZipImageArchive.h"
 #include "io/STLMesh.h"
+#include "slicer/LayerRunImage.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
-#include "../tests/support/MeshGenerators.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <numeric>
+#include <ctime>
 #include <vector>
 
 namespace {
 
-int writeTorus(const QString& path)
+double processCpuSeconds()
 {
-    // 2 * 250 * 150 = 75,000 triangles, 110 mm across and 30 mm high.
-    ElementMesh mesh;
-    MeshGenerators::addTo(mesh, MeshGenerators::torus(40, 15, 250, 150, QVector3D(0, 0, 15)));
-    mesh.finalizeVertices();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !STLMesh::writeHeader(file, quint32(mesh.triangleCount()))
-        || !STLMesh::writeTriangles(file, mesh, 0, 0, 0) || !file.commit()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 1;
-    }
-    std::printf("wrote %s: %lld triangles\n", qPrintable(path), (long long)mesh.triangleCount());
-    return 0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 double peakMemoryMb()
@@ -52,44 +64,100 @@ double peakMemoryMb()
     return usage.ru_maxrss / 1024.0;
 }
 
-double percentile(std::vector<double> values, double p)
+// Wall and CPU seconds of one phase.
+struct Phase
 {
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[i];
+    const char* name;
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+class PhaseClock
+{
+public:
+    PhaseClock() { restart(); }
+    void restart()
+    {
+        wall_.start();
+        cpu_ = processCpuSeconds();
+    }
+    void stop(Phase& phase) const
+    {
+        phase.wall = wall_.nsecsElapsed() / 1e9;
+        phase.cpu = processCpuSeconds() - cpu_;
+    }
+
+private:
+    QElapsedTimer wall_;
+    double cpu_ = 0.0;
+};
+
+int writeTorus(const QString& path)
+{
+    if (!BenchMeshes::writeStl(path, BenchMeshes::torus())) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    std::printf("wrote %s: %zu triangles\n", qPrintable(path), BenchMeshes::torus().size() / 3);
+    return 0;
 }
 
-// Worker k takes layers k, k + n, ...; each layer's time is its own slot.
-void renderAllLayers(SlicerJobPool& pool, int layers, int width, int height, std::vector<double>& times,
-                     long& litPixels)
+int writeRefined(const QString& in, const QString& out, int levels, float scale, bool yUp)
 {
-    const int n = int(pool.workers.size());
-    std::vector<QFuture<long>> futures;
+    const MeshGenerators::TriangleList source = BenchMeshes::readStl(in);
+    if (source.empty() || levels < 0 || levels > 8 || !(scale > 0)) {
+        std::fprintf(stderr, "cannot refine %s\n", qPrintable(in));
+        return 1;
+    }
+    const MeshGenerators::TriangleList t = BenchMeshes::refined(source, levels, scale, yUp);
+    if (!BenchMeshes::writeStl(out, t)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+        return 1;
+    }
+    std::printf("wrote %s: %zu triangles\n", qPrintable(out), t.size() / 3);
+    return 0;
+}
+
+// What the render workers measured: CPU seconds of rendering and of
+// encoding, summed over the workers, and the bytes of the pictures.
+struct PictureTotals
+{
+    std::atomic<qint64> renderNs{0};
+    std::atomic<qint64> encodeNs{0};
+    std::atomic<qint64> bytes{0};
+    std::atomic<int> failed{0};
+};
+
+void renderAndEncode(SlicerJobLayerSource& source, int workers, int layers, int width, int height,
+                     const QString& folder, PictureTotals& totals)
+{
+    const int n = source.beginRender(workers, {});
+    std::vector<GreyPngEncoder> encoders(static_cast<size_t>(n));
+    std::atomic<int> next{0};
+    std::vector<QFuture<void>> tasks;
     for (int k = 0; k < n; ++k)
-        futures.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [&, k] {
-            long lit = 0;
-            SlicerJob* worker = pool.workers[size_t(k)];
-            for (int layer = k; layer < layers; layer += n) {
-                QElapsedTimer t;
-                t.start();
-                short* image = nullptr;
-                if (worker->getLayerImage(layer, &image, width, height, 7, true) != 0) {
-                    std::fprintf(stderr, "layer %d failed: %s\n", layer, qPrintable(worker->errorText));
+        tasks.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [&, k] {
+            for (int layer = next++; layer < layers; layer = next++) {
+                const double start = threadCpuSeconds();
+                const LayerRunImage* runs = source.renderLayerRuns(k, layer, width, height);
+                const double rendered = threadCpuSeconds();
+                if (!runs) {
+                    ++totals.failed;
                     continue;
                 }
-                for (const auto& row : worker->getLayerRuns())
-                    for (const auto& run : row)
-                        if (run.grey > 0)
-                            lit += run.last - run.first + 1;
-                times[size_t(layer)] = t.nsecsElapsed() / 1e6;
+                const QByteArray png = encoders[size_t(k)].encodeRuns(*runs);
+                QFile file(QDir(folder).filePath(QStringLiteral("%1.png").arg(layer + 1)));
+                if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
+                    ++totals.failed;
+                const double encoded = threadCpuSeconds();
+                totals.renderNs += qint64((rendered - start) * 1e9);
+                totals.encodeNs += qint64((encoded - rendered) * 1e9);
+                totals.bytes += png.size();
             }
-            return lit;
         }));
-    litPixels = 0;
-    for (QFuture<long>& f : futures)
-        litPixels += f.result();
+    for (QFuture<void>& task : tasks)
+        task.waitForFinished();
+    source.endRender();
 }
 
 } // namespace
@@ -99,9 +167,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--write-torus")
         return writeTorus(QString::fromLocal8Bit(argv[2]));
+    if ((argc == 6 || argc == 7) && QByteArray(argv[1]) == "--refine")
+        return writeRefined(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]),
+                            float(std::atof(argv[5])), argc == 7 && QByteArray(argv[6]) == "y-up");
     if (argc < 6) {
-        std::fprintf(stderr, "usage: %s MODEL.stl RES_X RES_Y PIXEL_MM LAYER_MM [WORKERS]\n"
-                             "       %s --write-torus OUT.stl\n", argv[0], argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s MODEL.stl RES_X RES_Y PIXEL_MM LAYER_MM [WORKERS] [ARCHIVE.zip]\n"
+                     "       %s --write-torus OUT.stl\n"
+                     "       %s --refine IN.stl OUT.stl LEVELS SCALE [y-up]\n",
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
     const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
@@ -112,18 +186,25 @@ int main(int argc, char** argv)
         return 2;
     }
     QThreadPool::globalInstance()->setMaxThreadCount(std::max(workers, 2));
+    QTemporaryDir scratch;
+    // Loading reads the settings: an empty folder of their own, not the user's.
+    qputenv("XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config")).toUtf8());
+    const QString archive = argc > 7 ? QString::fromLocal8Bit(argv[7]) : scratch.filePath(QStringLiteral("out.zip"));
+    const QString folder = scratch.filePath(QStringLiteral("layers"));
+    QDir().mkpath(folder);
 
     QElapsedTimer wall;
     wall.start();
-    ElementMesh mesh;
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::ReadOnly) || STLMesh::readTriangles(file, &mesh, nullptr) != 0) {
+    Phase load{"load"}, cut{"cut"}, render{"render"}, encode{"encode"}, pack{"archive"};
+    PhaseClock clock;
+    Model model(QString::fromLocal8Bit(argv[1]));
+    if (STLMesh::getInstance()->load(QString::fromLocal8Bit(argv[1]), &model) != 0) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
-    mesh.finalizeVertices();
+    ElementMesh& mesh = model._m_mesh;
     mesh.preProcessSlicer(2, layer);
-    const double loadMs = wall.nsecsElapsed() / 1e6;
+    clock.stop(load);
 
     // The model stands centred on the plate.
     SlicerJobPool pool;
@@ -138,37 +219,55 @@ int main(int argc, char** argv)
     job.setRunParameters(layer, 1e9f, width, height);
     job.workerLimit = workers;
 
-    QElapsedTimer phase;
-    phase.start();
+    clock.restart();
     job.exec();
-    const double runMs = phase.nsecsElapsed() / 1e6;
+    clock.stop(cut);
     if (job.cancelRequested || job.layerCount() == 0) {
         std::fprintf(stderr, "slicing failed: %s\n", qPrintable(job.errorText));
         return 1;
     }
-
-    phase.restart();
     const int layers = job.layerCount();
-    pool.init(std::min(workers, layers), job);
-    pool.rowRuns = true;
-    std::vector<double> times(size_t(layers), 0.0);
-    long litPixels = 0;
-    renderAllLayers(pool, layers, width, height, times, litPixels);
-    const double renderMs = phase.nsecsElapsed() / 1e6;
-    pool.clear();
-    const double wallMs = wall.nsecsElapsed() / 1e6;
 
-    const double mean = std::accumulate(times.begin(), times.end(), 0.0) / layers;
+    clock.restart();
+    SlicerJobLayerSource source(job, pool);
+    PictureTotals totals;
+    renderAndEncode(source, std::min(workers, layers), layers, width, height, folder, totals);
+    Phase pictures{"pictures"};
+    clock.stop(pictures);
+    if (totals.failed > 0) {
+        std::fprintf(stderr, "%d layers failed\n", int(totals.failed));
+        return 1;
+    }
+    // The workers' own clocks split the pictures' CPU time.
+    const double renderCpu = totals.renderNs / 1e9, encodeCpu = totals.encodeNs / 1e9;
+    render.cpu = pictures.cpu * renderCpu / std::max(renderCpu + encodeCpu, 1e-9);
+    encode.cpu = pictures.cpu - render.cpu;
+    render.wall = pictures.wall * render.cpu / std::max(pictures.cpu, 1e-9);
+    encode.wall = pictures.wall - render.wall;
+
+    clock.restart();
+    QString why;
+    if (!ZipImageArchive::write(ZipImageArchive::folderEntries(folder), archive, Z_BEST_SPEED, &why)) {
+        std::fprintf(stderr, "archive failed: %s\n", qPrintable(why));
+        return 1;
+    }
+    clock.stop(pack);
+    const double wallSeconds = wall.nsecsElapsed() / 1e9;
+
     std::printf("model            %s (%lld triangles)\n", argv[1], (long long)mesh.triangleCount());
     std::printf("printer          %d x %d px, %.4g mm pixels, %.4g mm layers, %d workers\n", width, height,
                 double(pixel), double(layer), workers);
-    std::printf("layers           %d\n", layers);
-    std::printf("load             %.1f ms\n", loadMs);
-    std::printf("layer pass       %.1f ms (volume %.1f mm3)\n", runMs, job.resinVolume());
-    std::printf("images           %.1f ms (lit volume %.1f mm3)\n", renderMs,
-                double(litPixels) * pixel * pixel * layer);
-    std::printf("per layer        mean %.2f ms, p95 %.2f ms\n", mean, percentile(times, 0.95));
-    std::printf("total wall       %.1f ms\n", wallMs);
+    std::printf("layers           %d (volume %.1f mm3)\n", layers, job.resinVolume());
+    double cpuTotal = 0.0;
+    for (const Phase* p : {&load, &cut, &render, &encode, &pack})
+        cpuTotal += p->cpu;
+    std::printf("phase            wall s    CPU s   CPU ms/layer  CPU share\n");
+    for (const Phase* p : {&load, &cut, &render, &encode, &pack})
+        std::printf("%-14s %8.3f %8.3f %12.3f %9.1f %%\n", p->name, p->wall, p->cpu, p->cpu * 1000.0 / layers,
+                    100.0 * p->cpu / std::max(cpuTotal, 1e-9));
+    std::printf("%-14s %8.3f %8.3f %12.3f\n", "total", wallSeconds, cpuTotal, cpuTotal * 1000.0 / layers);
+    std::printf("pictures         %lld bytes\n", (long long)totals.bytes.load());
+    std::printf("archive          %lld bytes\n", (long long)QFileInfo(archive).size());
     std::printf("peak memory      %.1f MB\n", peakMemoryMb());
     return 0;
 }

@@ -5,12 +5,17 @@
 //
 //   bench_ZipExport [benchmark flags]            time the export
 //   bench_ZipExport --write-stl FILE             write the model for other slicers
-//   bench_ZipExport --export FILE                one timed export to FILE
+//   bench_ZipExport --export FILE [MODEL.stl [RES_X RES_Y PIXEL_MM LAYER_MM]]
+//                                                one timed export to FILE (".zip",
+//                                                ".cws", ".fhd" or ".wow"), the
+//                                                model loaded as the program loads it
 #include <benchmark/benchmark.h>
 
+#include "BenchMeshes.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "formats/CWSMesh.h"
+#include "formats/WowMesh.h"
 #include "formats/SlicerJobLayerSource.h"
 #include "formats/ZipSlicerImage.h"
 #include "picture/PreviewPaiter.h"
@@ -18,6 +23,7 @@
 #include "settings/Configuration.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineParameterStore.h"
+#include "io/STLMesh.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
 #include "../tests/support/MeshGenerators.h"
@@ -29,46 +35,21 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace {
 
-const int kWidth = 3840, kHeight = 2400;
-const float kPlatformWidth = 192.0f, kPlatformDepth = 120.0f, kLayer = 0.05f, kMachineHeight = 200.0f;
-
-MeshGenerators::TriangleList benchmarkModel()
+// The printer of the export: pixels, pixel size and layer height.
+struct Printer
 {
-    // 2 * 250 * 150 = 75,000 triangles.
-    return MeshGenerators::torus(40, 15, 250, 150, QVector3D(0, 0, 15));
-}
-
-bool writeStl(const QString& path)
-{
-    const MeshGenerators::TriangleList t = benchmarkModel();
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray head(80, '\0');
-    f.write(head);
-    char count[4];
-    qToLittleEndian(quint32(t.size() / 3), count);
-    f.write(count, 4);
-    for (size_t i = 0; i + 2 < t.size(); i += 3) {
-        const QVector3D n = QVector3D::normal(t[i], t[i + 1], t[i + 2]);
-        float values[12] = {n.x(), n.y(), n.z()};
-        for (int k = 0; k < 3; ++k) {
-            values[3 + 3 * k] = t[i + k].x();
-            values[4 + 3 * k] = t[i + k].y();
-            values[5 + 3 * k] = t[i + k].z();
-        }
-        char record[50] = {};
-        for (int v = 0; v < 12; ++v)
-            qToLittleEndian(values[v], record + 4 * v);
-        f.write(record, 50);
-    }
-    return f.error() == QFileDevice::NoError;
-}
+    int width = 3840;
+    int height = 2400;
+    float pixel = 0.05f;
+    float layer = 0.05f;
+};
+const float kMachineHeight = 200.0f;
 
 struct Export
 {
@@ -78,35 +59,42 @@ struct Export
     std::unique_ptr<PreviewPaiter> preview;
     QTemporaryDir home;
 
-    Export()
+    // The torus made in memory when no model file is given.
+    explicit Export(const QString& modelPath = QString(), const Printer& printer = Printer())
     {
+        const float layer = printer.layer;
         // A printer of its own in an empty settings folder: the slicing run
         // takes its layer height from the current profile.
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
         ConfigSet* store = ConfigSet::getInstance();
         store->ensureConfigDir(home.filePath(QStringLiteral("Volmirax")));
         store->init();
-        Configuration* printer = store->createMachineConfig(QStringLiteral("Bench"), QStringLiteral("Default"));
-        store->changedMachine(printer->values.value(QStringLiteral("__name")));
+        Configuration* config = store->createMachineConfig(QStringLiteral("Bench"), QStringLiteral("Default"));
+        store->changedMachine(config->values.value(QStringLiteral("__name")));
         CurrentMachinePara* m = CurrentMachinePara::getInstance();
-        MachineParameterStore::write(m->currProfile, QStringLiteral("layerHeight"), QString::number(kLayer), true);
-        m->resolutionX = kWidth;
-        m->resolutionY = kHeight;
-        m->machineWidth = kPlatformWidth;
-        m->machineDepth = kPlatformDepth;
+        MachineParameterStore::write(m->currProfile, QStringLiteral("layerHeight"), QString::number(layer), true);
+        m->resolutionX = printer.width;
+        m->resolutionY = printer.height;
+        m->machineWidth = printer.width * printer.pixel;
+        m->machineDepth = printer.height * printer.pixel;
         m->machineHeight = kMachineHeight;
         m->projectType = QStringLiteral("Normal");
-        m->layerHeight = kLayer;
+        m->layerHeight = layer;
         m->bAntiAliasing = true;
         m->antiAliasLevel = 1;
         m->layerGcode = QStringLiteral("M6054 {image}\nG0 Z{rise_pos} F{rise_speed}\nG0 Z{fall_pos} F{fall_speed}");
 
         preview = std::make_unique<PreviewPaiter>();
-        preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.layerHeight = kLayer; });
+        preview->editPrintSummary([layer](PreviewPaiter::PrintSummary& s) { s.layerHeight = layer; });
         // The run slices the scene's models.
-        auto* model = new Model("torus.stl");
-        MeshGenerators::addTo(model->_m_mesh, benchmarkModel());
-        model->finishMeshUpdate(false, false);
+        auto* model = new Model(modelPath.isEmpty() ? QStringLiteral("torus.stl") : modelPath);
+        if (modelPath.isEmpty()) {
+            MeshGenerators::addTo(model->_m_mesh, BenchMeshes::torus());
+            model->finishMeshUpdate(false, false);
+        } else if (STLMesh::getInstance()->load(modelPath, model) != 0) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(modelPath));
+            std::exit(1);
+        }
         ModelSet::getInstance()->addModel(model);
         job = std::make_unique<SlicerJob>(&pool);
         source = std::make_unique<SlicerJobLayerSource>(*job, pool);
@@ -124,10 +112,20 @@ struct Export
     }
 };
 
-Export& exporter()
+Export& exporter(const QString& modelPath = QString(), const Printer& printer = Printer())
 {
-    static Export e;
+    static Export e(modelPath, printer);
     return e;
+}
+
+// The format that writes files with the path's suffix.
+MeshLoaderBase& formatFor(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".cws")))
+        return *CWSMesh::getInstance();
+    if (path.endsWith(QLatin1String(".fhd")) || path.endsWith(QLatin1String(".wow")))
+        return *WowMesh::getInstance();
+    return *ZipSlicerImage::getInstance();
 }
 
 void exportZip(benchmark::State& state, MeshLoaderBase& format, const char* suffix)
@@ -166,14 +164,27 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--write-stl") == 0)
-        return writeStl(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
-    if (argc == 3 && std::strcmp(argv[1], "--export") == 0) {
+        return BenchMeshes::writeStl(QString::fromLocal8Bit(argv[2]), BenchMeshes::torus()) ? 0 : 1;
+    if ((argc == 3 || argc == 4 || argc == 8) && std::strcmp(argv[1], "--export") == 0) {
         const QString path = QString::fromLocal8Bit(argv[2]);
+        Printer printer;
+        if (argc == 8) {
+            printer.width = std::atoi(argv[4]);
+            printer.height = std::atoi(argv[5]);
+            printer.pixel = float(std::atof(argv[6]));
+            printer.layer = float(std::atof(argv[7]));
+            if (printer.width < 3 || printer.height < 3 || !(printer.pixel > 0) || !(printer.layer > 0)) {
+                std::fprintf(stderr, "bad printer set-up\n");
+                return 2;
+            }
+        }
         QElapsedTimer timer;
         timer.start();
-        const qint64 bytes = exporter().run(*ZipSlicerImage::getInstance(), path);
-        std::printf("zip image export: %.2f s, %d layers, %lld bytes\n", timer.elapsed() / 1000.0,
-                    exporter().job->layerCount(), static_cast<long long>(bytes));
+        Export& e = exporter(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString(), printer);
+        const double loaded = timer.elapsed() / 1000.0;
+        const qint64 bytes = e.run(formatFor(path), path);
+        std::printf("export: %.2f s (model %.2f s), %d layers, %lld bytes\n", timer.elapsed() / 1000.0, loaded,
+                    e.job->layerCount(), static_cast<long long>(bytes));
         return bytes < 0 ? 1 : 0;
     }
     benchmark::Initialize(&argc, argv);

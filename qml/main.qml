@@ -113,11 +113,27 @@ Window {
         z: 50
     }
 
+    // The preview's progress display stays above the mask, so its stop
+    // button (a printer transfer's cancel) can be reached.
+    Item {
+        anchors { left: parent.left; right: parent.right; top: dockSeparator.bottom; bottom: statusBar.top }
+        z: 51
+        visible: root.previewMode
+        ProgressBox {
+            anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 * T_r }
+        }
+    }
+
     SettingDialog {
         visible: CurrentMachinePara.dialogVisible
     }
     SupportSettingDialog {
         visible: SupportPara.showSupportParaWinVisibleCtrl
+    }
+
+    NetSendPanel {
+        anchors.centerIn: parent
+        z: 60
     }
 
     MessageDialog {}

@@ -3,7 +3,8 @@ import QtQuick.Layouts 1.15
 import Vexil 1.0
 import "../component"
 
-// The dock bar of the slice preview: back to the plate, and the slice file.
+// The dock bar of the slice preview: back to the plate, and the slice file
+// (sent to a printer or exported).
 Rectangle {
     color: VxStyle.bar
 
@@ -21,6 +22,14 @@ Rectangle {
         VxLabel {
             text: CurrentMachinePara.machineType
             color: VxStyle.dimText
+        }
+        VxButton {
+            objectName: "sendToPrinterButton"
+            vertical: false
+            text: qsTr("Send to printer")
+            iconSource: "qrc:/images/icons/printer.svg"
+            implicitHeight: 40 * T_r
+            onClicked: NetSendVersionIIControl.visible = true
         }
         VxButton {
             objectName: "exportButton"

@@ -19,15 +19,10 @@ void MeshElement::addVertex(const QVector3D& p)
 {
     const VertexKey key = VertexKey::ofPosition(p);
     const int fresh = _m_vertexDat.size();
-    auto found = _m_vertexHash.constFind(key);
-    uint32_t vertex;
-    if (found != _m_vertexHash.constEnd()) {
-        vertex = static_cast<uint32_t>(found.value());
-    } else {
-        _m_vertexHash.insert(key, fresh);
+    const int found = _m_vertexHash.findOrInsert(key, fresh);
+    if (found == fresh)
         _m_vertexDat.append(p);
-        vertex = static_cast<uint32_t>(fresh);
-    }
+    const uint32_t vertex = static_cast<uint32_t>(found);
     _m_pendingIndex[_m_pendingCount] = vertex;
     if (_m_pendingCount == 2)
         appendCornerWords_();
@@ -215,7 +210,7 @@ void MeshElement::dropRemovedTriangles_()
 
 void MeshElement::releaseVertexHash()
 {
-    _m_vertexHash = QHash<VertexKey, int>();
+    _m_vertexHash.clear();
     _m_weldHash = QHash<VertexKey, int>();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/CellBox.h"
 #include "core/Hash.h"
+#include "core/VertexIndexTable.h"
 #include "core/VertexKey.h"
 
 #include <QHash>
@@ -91,7 +92,7 @@ public:
     bool _m_needUpload = false;
     QOpenGLBuffer* _m_vertexBuffer = nullptr;
     QOpenGLBuffer* _m_indexBuffer = nullptr;
-    QHash<VertexKey, int> _m_vertexHash;
+    VertexIndexTable _m_vertexHash;
     QHash<VertexKey, int> _m_weldHash;
     QVector<int> _m_weldCount;
     QVector<float> _m_renderDat;

@@ -10,6 +10,7 @@
 #include "formats/ZipSlicerImage.h"
 #include "io/MeshLoaderBase.h"
 #include "jobs/TimingLog.h"
+#include "platform/PcInfo.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -36,11 +37,11 @@ CwsWriter::CwsWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, co
 {
 }
 
-// Every worker renders its layers as well as encoding them, so the job
-// thread, which only waits here, hands its share to one more worker.
+// Every worker renders and encodes its layers while the job thread only
+// waits for them: one worker per thread the free memory allows.
 int CwsWriter::workerCount()
 {
-    return std::max(QThread::idealThreadCount(), 2) / 2 + 1;
+    return std::max(PcInfo::threadWorkerCount(), 2);
 }
 
 int CwsWriter::write(const QString& path)
@@ -90,15 +91,24 @@ int CwsWriter::write(const QString& path)
         ++written;
         return true;
     };
+    const int workers = workerCount();
+    std::vector<GreyPngEncoder> encoders(static_cast<size_t>(workers));
+    const bool grey = form == CwsGcode::PictureForm::Grey;
     const ZipImagePictureWriter::Encode encode =
-        form == CwsGcode::PictureForm::Grey
-            ? ZipImagePictureWriter::Encode(GreyPngEncoder::encode)
-            : ZipImagePictureWriter::Encode([form](const uint16_t* samples, int width, int height, const QRect&) {
-                  return ZipImagePictureWriter::pngFile(CwsGcode::packedPicture(samples, width, height, form));
-              });
+        grey ? ZipImagePictureWriter::Encode(
+                   [&encoders](int worker, const uint16_t* samples, int width, int height, const QRect& lit) {
+                       return encoders[size_t(worker)].encodeSamples(samples, width, height, lit);
+                   })
+             : ZipImagePictureWriter::Encode([form](int, const uint16_t* samples, int width, int height, const QRect&) {
+                   return ZipImagePictureWriter::pngFile(CwsGcode::packedPicture(samples, width, height, form));
+               });
     ZipImagePictureWriter pictures(source_, in_, flips, cancel_, progress_);
     pictures.setDisplayCorrection(MeshLoaderBase::getDisplayCorrectMatrix());
-    const int result = pictures.run(folder, workerCount(), CwsGcode::pictureName, encode, done);
+    if (grey)
+        pictures.setRunEncoder([&encoders](int worker, const LayerRunImage& runs) {
+            return encoders[size_t(worker)].encodeRuns(runs);
+        });
+    const int result = pictures.run(folder, workers, CwsGcode::pictureName, encode, done);
     if (result != 0) {
         error_ = pictures.errorText();
         removeDirRecursively(folder);

@@ -26,7 +26,7 @@ public:
     QString errorText() const { return error_; }
     void setStagingBase(const QString& base) { stagingBase_ = base; }
 
-    // max(hardware threads, 2) / 2.
+    // One worker per thread the free memory allows, at least two.
     static int workerCount();
 
 private:

@@ -1,12 +1,14 @@
 #include "formats/GreyPngEncoder.h"
 
 #include "formats/DeflateHuffmanCode.h"
+#include "slicer/LayerRunImage.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -110,13 +112,24 @@ int tokenSymbol(Token t)
     return int(t & 0x1FF);
 }
 
-// Turns the unfiltered image stream (a zero filter byte before each row)
-// into tokens, counts the symbols for the block's code and sums the stream
-// for Adler-32 on the way.
+// Turns the image stream (a filter byte before each row) into tokens,
+// counts the symbols for the block's code and sums the stream for Adler-32
+// on the way.
 class RunTokenizer
 {
 public:
     RunTokenizer() : frequencies_(kLiteralSymbols, 0) {}
+
+    // Ready for the next picture; the token memory is kept.
+    void reset()
+    {
+        tokens_.clear();
+        std::fill(frequencies_.begin(), frequencies_.end(), 0u);
+        value_ = 0;
+        pending_ = 0;
+        a_ = 1;
+        b_ = 0;
+    }
 
     void add(uint8_t value, uint64_t count)
     {
@@ -303,70 +316,150 @@ int runEnd(const uint16_t* row, int x, int width, uint8_t v)
     return x;
 }
 
-void appendBe32(QByteArray& out, uint32_t value)
+void putBe32(char* out, uint32_t value)
 {
-    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-    out.append(bytes, 4);
+    out[0] = char(value >> 24);
+    out[1] = char(value >> 16);
+    out[2] = char(value >> 8);
+    out[3] = char(value);
 }
 
-void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
+// A chunk whose data were written after the 8 bytes of its length and
+// type: fills both in and appends the CRC; returns the chunk's end.
+char* closeChunk(char* chunk, const char* type, size_t dataSize)
 {
-    appendBe32(out, uint32_t(data.size()));
-    const int typeAt = out.size();
-    out.append(type, 4);
-    out.append(data);
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.constData() + typeAt), uInt(data.size() + 4));
-    appendBe32(out, uint32_t(crc));
+    putBe32(chunk, uint32_t(dataSize));
+    std::memcpy(chunk + 4, type, 4);
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(chunk + 4), uInt(dataSize + 4));
+    putBe32(chunk + 8 + dataSize, uint32_t(crc));
+    return chunk + 12 + dataSize;
 }
 
-// Samples outside the lit box are known to be dark and are never read.
-RunTokenizer tokenize(const uint16_t* samples, int width, int height, const QRect& lit)
+// A stretch of one byte of an Up-filtered row.
+struct Piece
 {
-    RunTokenizer runs;
-    const int firstColumn = std::max(lit.left(), 0), lastColumn = std::min(lit.right(), width - 1);
-    const int firstRow = std::max(lit.top(), 0), lastRow = std::min(lit.bottom(), height - 1);
-    const bool empty = lit.isEmpty() || firstColumn > lastColumn || firstRow > lastRow;
-    for (int y = 0; y < height; ++y) {
-        runs.add(0, 1); // filter: none
-        if (empty || y < firstRow || y > lastRow) {
-            runs.add(0, uint64_t(width));
-            continue;
+    uint8_t value;
+    uint32_t length;
+};
+
+// The row as the Up filter stores it (each byte less the one above): one
+// piece for every stretch where neither row changes, neighbours of the same
+// byte joined. Stops once it has `limit` pieces, which cannot win.
+void upPieces(const LayerRunImage::Run* row, const LayerRunImage::Run* rowEnd, const LayerRunImage::Run* above,
+              const LayerRunImage::Run* aboveEnd, size_t limit, std::vector<Piece>& out)
+{
+    out.clear();
+    int32_t x = 0;
+    while (row != rowEnd && above != aboveEnd) {
+        const int32_t end = std::min(row->last, above->last);
+        const uint8_t value = uint8_t((row->grey - above->grey) & 0xFF);
+        if (!out.empty() && out.back().value == value) {
+            out.back().length += uint32_t(end - x + 1);
+        } else {
+            out.push_back({value, uint32_t(end - x + 1)});
+            if (out.size() >= limit)
+                return;
         }
-        runs.add(0, uint64_t(firstColumn));
-        const uint16_t* row = samples + size_t(y) * size_t(width);
-        for (int x = firstColumn; x <= lastColumn;) {
-            const uint8_t v = uint8_t(row[x] & 0xFF);
-            const int end = runEnd(row, x + 1, lastColumn + 1, v);
-            runs.add(v, uint64_t(end - x));
-            x = end;
-        }
-        runs.add(0, uint64_t(width - 1 - lastColumn));
+        x = end + 1;
+        if (row->last == end)
+            ++row;
+        if (above->last == end)
+            ++above;
     }
-    runs.finish();
-    return runs;
 }
 
 } // namespace
 
+struct GreyPngEncoder::Buffers
+{
+    RunTokenizer tokens;
+    std::vector<Piece> up;
+    std::vector<char> file;
+    LayerRunImage sampleRuns;
+};
+
+GreyPngEncoder::GreyPngEncoder() : buffers_(std::make_unique<Buffers>()) {}
+GreyPngEncoder::~GreyPngEncoder() = default;
+GreyPngEncoder::GreyPngEncoder(GreyPngEncoder&&) noexcept = default;
+GreyPngEncoder& GreyPngEncoder::operator=(GreyPngEncoder&&) noexcept = default;
+
+QByteArray GreyPngEncoder::encodeRuns(const LayerRunImage& image)
+{
+    Buffers& b = *buffers_;
+    RunTokenizer& runs = b.tokens;
+    runs.reset();
+    const int width = image.width(), height = image.rowCount();
+    for (int y = 0; y < height; ++y) {
+        const LayerRunImage::Run* row = image.rowBegin(y);
+        const LayerRunImage::Run* rowEnd = image.rowEnd(y);
+        const size_t plain = size_t(rowEnd - row);
+        if (y > 0 && plain > 1) {
+            upPieces(row, rowEnd, image.rowBegin(y - 1), image.rowEnd(y - 1), plain, b.up);
+            if (b.up.size() < plain) {
+                runs.add(2, 1); // filter: Up
+                for (const Piece& piece : b.up)
+                    runs.add(piece.value, piece.length);
+                continue;
+            }
+        }
+        runs.add(0, 1); // filter: none
+        for (; row != rowEnd; ++row)
+            runs.add(uint8_t(row->grey & 0xFF), uint64_t(row->last - row->first + 1));
+    }
+    runs.finish();
+
+    static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    const size_t bound = 8 + 25 + 12 + 2 + blockBound(runs.tokens().size()) + 4 + 12;
+    // Grown only, so its pages are touched once, not once a layer.
+    if (b.file.size() < bound)
+        b.file.resize(bound);
+    char* out = b.file.data();
+    std::memcpy(out, signature, 8);
+    char* header = out + 8;
+    putBe32(header + 8, uint32_t(width));
+    putBe32(header + 12, uint32_t(height));
+    std::memcpy(header + 16, "\x08\x00\x00\x00\x00", 5); // 8 bits, grey, deflate, filters per row, no interlace
+    char* data = closeChunk(header, "IHDR", 13);
+    data[8] = '\x78'; // deflate, 32 KiB window
+    data[9] = '\x01'; // fastest, no dictionary
+    char* end = writeDynamicBlock(runs, data + 10);
+    putBe32(end, runs.adler());
+    end += 4;
+    char* last = closeChunk(data, "IDAT", size_t(end - (data + 8)));
+    last = closeChunk(last, "IEND", 0);
+    return QByteArray(out, int(last - out));
+}
+
+QByteArray GreyPngEncoder::encodeSamples(const uint16_t* samples, int width, int height,
+                                         const std::optional<QRect>& lit)
+{
+    LayerRunImage& image = buffers_->sampleRuns;
+    image.reset(width, height);
+    const QRect box = lit.value_or(QRect(0, 0, width, height));
+    const int firstColumn = std::max(box.left(), 0), lastColumn = std::min(box.right(), width - 1);
+    const int firstRow = std::max(box.top(), 0), lastRow = std::min(box.bottom(), height - 1);
+    const bool empty = box.isEmpty() || firstColumn > lastColumn || firstRow > lastRow;
+    for (int y = 0; y < height; ++y) {
+        if (!empty && y >= firstRow && y <= lastRow) {
+            if (firstColumn > 0)
+                image.add(0, firstColumn - 1, 0);
+            const uint16_t* row = samples + size_t(y) * size_t(width);
+            for (int x = firstColumn; x <= lastColumn;) {
+                const uint8_t v = uint8_t(row[x] & 0xFF);
+                const int end = runEnd(row, x + 1, lastColumn + 1, v);
+                image.add(x, end - 1, v);
+                x = end;
+            }
+            if (lastColumn < width - 1)
+                image.add(lastColumn + 1, width - 1, 0);
+        }
+        image.endRow();
+    }
+    return encodeRuns(image);
+}
+
 QByteArray GreyPngEncoder::encode(const uint16_t* samples, int width, int height, const std::optional<QRect>& lit)
 {
-    const RunTokenizer runs = tokenize(samples, width, height, lit.value_or(QRect(0, 0, width, height)));
-
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    QByteArray header;
-    appendBe32(header, uint32_t(width));
-    appendBe32(header, uint32_t(height));
-    header.append("\x08\x00\x00\x00\x00", 5); // 8 bits, grey, deflate, no filter, no interlace
-    appendChunk(png, "IHDR", header);
-
-    QByteArray stream;
-    stream.resize(2 + int(blockBound(runs.tokens().size())));
-    stream[0] = '\x78'; // deflate, 32 KiB window
-    stream[1] = '\x01'; // fastest, no dictionary
-    const char* end = writeDynamicBlock(runs, stream.data() + 2);
-    stream.resize(int(end - stream.constData()));
-    appendBe32(stream, runs.adler());
-    appendChunk(png, "IDAT", stream);
-    appendChunk(png, "IEND", QByteArray());
-    return png;
+    GreyPngEncoder encoder;
+    return encoder.encodeSamples(samples, width, height, lit);
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class LayerRunImage;
 class QMatrix4x4;
 struct LayerWalkInputs;
 
@@ -56,6 +57,21 @@ public:
     // the top. Null when the layer cannot be rendered (renderError says why);
     // the samples stay valid until the worker renders again.
     virtual const uint16_t* renderLayer(int worker, int index, int width, int height) = 0;
+    // Whether renderLayerRuns gives layers as runs of one grey; writers that
+    // code runs ask for them then, and for samples otherwise.
+    virtual bool rendersRuns() const { return false; }
+    // Renders one layer on a worker as runs: the layer renderLayer gives,
+    // where the source can make it without writing its samples. Null when
+    // the layer cannot be rendered (renderError says why); the runs stay
+    // valid until the worker renders again.
+    virtual const LayerRunImage* renderLayerRuns(int worker, int index, int width, int height)
+    {
+        (void)worker;
+        (void)index;
+        (void)width;
+        (void)height;
+        return nullptr;
+    }
     virtual QString renderError(int worker) const = 0;
     // The box outside which the worker's last rendered layer is dark (empty
     // for a dark layer), or nothing when the source cannot tell: writers

@@ -77,6 +77,13 @@ const uint16_t* SlicerJobLayerSource::renderLayer(int worker, int index, int wid
     return reinterpret_cast<const uint16_t*>(samples);
 }
 
+const LayerRunImage* SlicerJobLayerSource::renderLayerRuns(int worker, int index, int width, int height)
+{
+    SlicerJob* job = worker_(worker);
+    const QMatrix4x4* correction = correction_ ? &*correction_ : nullptr;
+    return job ? job->getLayerRunImage(index, width, height, composeEverything, correction) : nullptr;
+}
+
 QString SlicerJobLayerSource::renderError(int worker) const
 {
     const SlicerJob* job = worker_(worker);

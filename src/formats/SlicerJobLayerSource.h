@@ -21,6 +21,8 @@ public:
     std::shared_ptr<const LayerWalkInputs> layerWalkInputs() const override;
     int beginRender(int count, const std::vector<int>& flips) override;
     const uint16_t* renderLayer(int worker, int index, int width, int height) override;
+    bool rendersRuns() const override { return true; }
+    const LayerRunImage* renderLayerRuns(int worker, int index, int width, int height) override;
     QString renderError(int worker) const override;
     std::optional<QRect> litBox(int worker) const override;
     void endRender() override;

@@ -1,10 +1,13 @@
 #include "formats/WowLayout.h"
 
 #include "core/CommonUtils.h"
+#include "formats/GreyPngEncoder.h"
+#include "slicer/LayerRunImage.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImage>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 bool splitAfterKey(const QString& line, const QString& key, const QString& separator, int parts,
@@ -43,18 +46,60 @@ QByteArray WowLayout::encodeBits(const uint16_t* samples, int width, int height)
 
 QByteArray WowLayout::encodePng(const uint16_t* samples, int width, int height)
 {
-    QImage image(width, height, QImage::Format_Grayscale8);
-    for (int y = 0; y < height; ++y) {
-        uchar* row = image.scanLine(y);
-        const uint16_t* source = samples + qint64(y) * width;
-        for (int x = 0; x < width; ++x)
-            row[x] = uchar(std::min<uint16_t>(source[x], 255));
+    // The file's greys are the samples capped at 255; the encoder takes the
+    // low byte, so only a layer with brighter samples needs a capped copy.
+    const size_t count = size_t(width) * size_t(height);
+    if (std::none_of(samples, samples + count, [](uint16_t s) { return s > 255; }))
+        return GreyPngEncoder::encode(samples, width, height);
+    std::vector<uint16_t> capped(samples, samples + count);
+    for (uint16_t& s : capped)
+        s = std::min<uint16_t>(s, 255);
+    return GreyPngEncoder::encode(capped.data(), width, height);
+}
+
+namespace {
+bool greysInByteRange(const LayerRunImage& runs)
+{
+    for (int y = 0; y < runs.rowCount(); ++y)
+        for (const LayerRunImage::Run* r = runs.rowBegin(y); r != runs.rowEnd(y); ++r)
+            if (r->grey < 0 || r->grey > 255)
+                return false;
+    return true;
+}
+} // namespace
+
+QByteArray WowLayout::encodeBits(const LayerRunImage& runs)
+{
+    if (!greysInByteRange(runs))
+        return QByteArray();
+    const int rowBytes = bytesPerRow(runs.width());
+    QByteArray out(rowBytes * runs.rowCount(), '\0');
+    for (int y = 0; y < runs.rowCount(); ++y) {
+        uchar* row = reinterpret_cast<uchar*>(out.data()) + qint64(y) * rowBytes;
+        for (const LayerRunImage::Run* r = runs.rowBegin(y); r != runs.rowEnd(y); ++r) {
+            if (r->grey <= 127)
+                continue;
+            for (int x = r->first; x <= r->last;) {
+                if (x % 8 == 0 && x + 7 <= r->last) {
+                    row[x / 8] = 0xFF;
+                    x += 8;
+                } else {
+                    row[x / 8] = uchar(row[x / 8] | (1u << (x % 8)));
+                    ++x;
+                }
+            }
+        }
     }
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
     return out;
+}
+
+QByteArray WowLayout::encodePng(const LayerRunImage& runs)
+{
+    if (!greysInByteRange(runs))
+        return QByteArray();
+    // One encoder a thread: its buffers serve every layer the thread codes.
+    thread_local GreyPngEncoder encoder;
+    return encoder.encodeRuns(runs);
 }
 
 bool parseNumberPair(QString line, QString key, QString separator, float& a, float& b)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+class LayerRunImage;
+
 // The G-code slice files ".wow" (one bit a pixel) and ".fhd" (a PNG a
 // layer): each layer's image sits between a "{{" line and a "}}" line.
 // Stored images are mirrored left to right against the slicer's.
@@ -23,6 +25,10 @@ public:
     // above 127, or a PNG of 8-bit greys.
     static QByteArray encodeBits(const uint16_t* samples, int width, int height);
     static QByteArray encodePng(const uint16_t* samples, int width, int height);
+    // The same from a layer's runs; nothing when a run's grey lies outside
+    // 0..255 (the caller codes the samples then).
+    static QByteArray encodeBits(const LayerRunImage& runs);
+    static QByteArray encodePng(const LayerRunImage& runs);
 };
 
 // The numbers after key in a line, split at separator: false (values left

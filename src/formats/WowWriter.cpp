@@ -63,6 +63,9 @@ int WowWriter::write(const QString& path)
         return MeshLoaderBase::errWrite;
     if (!in_.hasSummary)
         return MeshLoaderBase::errOpen;
+    // Like every other slice file, a save slices first when the result is
+    // out of date: the header counts the layers.
+    source_.ensureSliced();
     png_ = WowLayout::isPngPath(path);
     const PrintSummary& s = in_.summary;
     const QString head = startCode() + QStringLiteral(";W:%1;\n;H:%2;\n").arg(in_.resolutionX).arg(in_.resolutionY)
@@ -75,8 +78,16 @@ int WowWriter::write(const QString& path)
     if (!writeText(out.file(), head))
         return MeshLoaderBase::errWrite;
     SerialLayerRenderer layers(source_, in_, cancel_, progress_, "WowMesh");
+    const int w = in_.resolutionX, h = in_.resolutionY;
+    const bool png = png_;
     const bool written = layers.run(
-        [&](int index, std::vector<uint16_t>& image) { return writeLayer_(out.file(), index, image); });
+        [w, h, png](int, std::vector<uint16_t>& image) {
+            return png ? WowLayout::encodePng(image.data(), w, h) : WowLayout::encodeBits(image.data(), w, h);
+        },
+        [&](int index, const QByteArray& data) { return writeLayer_(out.file(), index, data); },
+        [png](int, const LayerRunImage& runs) {
+            return png ? WowLayout::encodePng(runs) : WowLayout::encodeBits(runs);
+        });
     error_ = layers.errorText();
     if (!error_.isEmpty())
         return MeshLoaderBase::errOwnMessage;
@@ -89,7 +100,7 @@ int WowWriter::write(const QString& path)
     return out.commit() ? 0 : MeshLoaderBase::errWrite;
 }
 
-bool WowWriter::writeLayer_(QIODevice& out, int index, std::vector<uint16_t>& image)
+bool WowWriter::writeLayer_(QIODevice& out, int index, const QByteArray& data)
 {
     const bool bottom = index < in_.profile.bottomLayerCount;
     const Moves m = movesOf(index);
@@ -97,8 +108,6 @@ bool WowWriter::writeLayer_(QIODevice& out, int index, std::vector<uint16_t>& im
     QString text = QStringLiteral(";L:%1;\nM106 S0;\n").arg(index + 1);
     text += QStringLiteral("G1 Z%1 F%2;\n").arg(WowLayout::number(m.liftZ), WowLayout::number(m.liftSpeed));
     text += QStringLiteral("G1 Z%1 F%2;\n").arg(WowLayout::number(m.returnZ), WowLayout::number(m.returnSpeed));
-    const int w = in_.resolutionX, h = in_.resolutionY;
-    const QByteArray data = png_ ? WowLayout::encodePng(image.data(), w, h) : WowLayout::encodeBits(image.data(), w, h);
     text += png_ ? QStringLiteral(";dataSize:%1\n{{\n").arg(data.size()) : QStringLiteral("{{\n");
     const float pwm = bottom ? in_.profile.bottomLightIntensityPWM : in_.profile.normalLightIntensityPWM;
     const double exposure = bottom ? in_.summary.bottomLayerExposureTime : in_.summary.normalExposureTime;

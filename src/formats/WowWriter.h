@@ -13,8 +13,8 @@ class SliceLayerSource;
 
 // Writes a slicing result as a ".wow" or ".fhd" G-code file: the printer's
 // start code, a few header lines, one block per layer with its moves, its
-// image and its exposure, and the end code. Layers are rendered one after
-// another on the calling thread.
+// image and its exposure, and the end code. Layers are rendered and coded
+// on workers and written in order.
 class WowWriter
 {
 public:
@@ -43,7 +43,7 @@ public:
     bool relative() const;
 
 private:
-    bool writeLayer_(QIODevice& out, int index, std::vector<uint16_t>& image);
+    bool writeLayer_(QIODevice& out, int index, const QByteArray& data);
 
     SliceLayerSource& source_;
     SliceSaveInputs in_;

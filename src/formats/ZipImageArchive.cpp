@@ -11,12 +11,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+#include <QtConcurrent>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
+#include <vector>
 
 namespace {
 
 const qint64 kChunk = 1 << 16;
+// Entries compressed together per thread before they are written.
+const int kEntriesPerThread = 16;
 // Unix file type bits in the high half of an entry's external attributes.
 const quint32 kUnixTypeMask = 0170000;
 const quint32 kUnixLink = 0120000;
@@ -59,33 +68,78 @@ bool climbsOut(const QString& name)
     return name.contains(QChar(0));
 }
 
-bool writeEntry(QuaZip& zip, const ZipImageArchive::Entry& entry, int level, QString* error)
+// An entry made ready for the archive: its bytes as they go in (deflated
+// unless stored), the CRC and size of the original.
+struct PackedEntry
 {
+    QByteArray bytes;
+    quint32 crc = 0;
+    qint64 size = 0;
+    bool deflated = false;
+    QString error;
+};
+
+bool deflateRaw(const QByteArray& data, int level, QByteArray& out)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.resize(int(deflateBound(&stream, uLong(data.size()))));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(int(stream.total_out));
+    deflateEnd(&stream);
+    return result == Z_STREAM_END;
+}
+
+PackedEntry packEntry(const ZipImageArchive::Entry& entry, int level)
+{
+    PackedEntry packed;
     QByteArray data = entry.data;
     if (!entry.sourcePath.isEmpty()) {
         QFile in(entry.sourcePath);
         if (!in.open(QIODevice::ReadOnly)) {
-            setError(error, QStringLiteral("cannot read %1").arg(entry.sourcePath));
-            return false;
+            packed.error = QStringLiteral("cannot read %1").arg(entry.sourcePath);
+            return packed;
         }
         data = in.readAll();
         if (in.error() != QFileDevice::NoError) {
-            setError(error, QStringLiteral("cannot read %1").arg(entry.sourcePath));
-            return false;
+            packed.error = QStringLiteral("cannot read %1").arg(entry.sourcePath);
+            return packed;
         }
     }
-    QuaZipNewInfo info(entry.name);
-    info.externalAttr = (kUnixRegular | 0644u) << 16;
-    QuaZipFile out(&zip);
-    const int method = entry.stored ? 0 : Z_DEFLATED;
-    if (!out.open(QIODevice::WriteOnly, info, nullptr, 0, method, entry.stored ? 0 : level)) {
-        setError(error, QStringLiteral("cannot add %1").arg(entry.name));
+    packed.size = data.size();
+    packed.crc = quint32(crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+    packed.deflated = !entry.stored && level > 0;
+    if (!packed.deflated)
+        packed.bytes = data;
+    else if (!deflateRaw(data, level, packed.bytes))
+        packed.error = QStringLiteral("cannot compress %1").arg(entry.name);
+    return packed;
+}
+
+bool writePacked(QuaZip& zip, const QString& name, const PackedEntry& packed, int level, QString* error)
+{
+    if (!packed.error.isEmpty()) {
+        setError(error, packed.error);
         return false;
     }
-    const bool written = out.write(data) == data.size();
+    QuaZipNewInfo info(name);
+    info.externalAttr = (kUnixRegular | 0644u) << 16;
+    info.uncompressedSize = ulong(packed.size);
+    QuaZipFile out(&zip);
+    const int method = packed.deflated ? Z_DEFLATED : 0;
+    if (!out.open(QIODevice::WriteOnly, info, nullptr, packed.crc, method, packed.deflated ? level : 0, true)) {
+        setError(error, QStringLiteral("cannot add %1").arg(name));
+        return false;
+    }
+    const bool written = out.write(packed.bytes) == packed.bytes.size();
     out.close();
     if (!written || out.getZipError() != ZIP_OK) {
-        setError(error, QStringLiteral("cannot write %1").arg(entry.name));
+        setError(error, QStringLiteral("cannot write %1").arg(name));
         return false;
     }
     return true;
@@ -114,7 +168,7 @@ QVector<ZipImageArchive::Entry> ZipImageArchive::folderEntries(const QString& fo
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name))
         entries.push_back(
-            Entry{name, dir.filePath(name), QByteArray(), name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)});
+            Entry{name, dir.filePath(name), QByteArray(), false});
     return entries;
 }
 
@@ -146,8 +200,18 @@ bool ZipImageArchive::write(const QVector<Entry>& entries, const QString& target
                 ok = false;
                 break;
             }
-            if (!(ok = writeEntry(zip, entry, level, error)))
-                break;
+        }
+        // Entries are read and compressed on every core a batch at a time
+        // (bounded memory) and go into the archive in their order.
+        const int batch = std::max(QThread::idealThreadCount(), 1) * kEntriesPerThread;
+        for (int first = 0; ok && first < entries.size(); first += batch) {
+            const int count = std::min(batch, entries.size() - first);
+            std::vector<PackedEntry> packed(static_cast<size_t>(count));
+            std::vector<int> order(static_cast<size_t>(count));
+            std::iota(order.begin(), order.end(), 0);
+            QtConcurrent::blockingMap(order, [&](int k) { packed[size_t(k)] = packEntry(entries[first + k], level); });
+            for (int k = 0; ok && k < count; ++k)
+                ok = writePacked(zip, entries[first + k].name, packed[size_t(k)], level, error);
         }
         zip.close();
         if (ok && zip.getZipError() != ZIP_OK) {

@@ -27,12 +27,14 @@ public:
         int maxEntries = 1000000;
     };
 
-    // Every file directly in the folder (sorted by name), as entries. PNG
-    // pictures are deflated already: they are stored, not deflated again.
+    // Every file directly in the folder (sorted by name), as entries, all
+    // deflated: a layer picture's rows repeat, and its deflate stream
+    // repeats with them, so a second pass takes most of what is left.
     static QVector<Entry> folderEntries(const QString& folder);
 
     // Writes the entries (deflated at `level`, 0..9, unless stored) into an archive at
-    // targetPath. False (target untouched, error set) on any failure.
+    // targetPath, compressing them on every core. False (target untouched,
+    // error set) on any failure.
     static bool write(const QVector<Entry>& entries, const QString& targetPath, int level, QString* error);
 
     // Unpacks every entry into folder (which must exist). False on the first

@@ -107,13 +107,20 @@ bool ZipImagePictureWriter::writeLayer_(Layer& layer, int worker, const QString&
 {
     const int index = layer.walk.layerIndex;
     const int w = in_.resolutionX, h = in_.resolutionY;
+    const std::vector<SliceLayerSource::IslandPixel> islands = source_.islandPixels(index);
+    if (encodeRuns_ && source_.rendersRuns() && !hasMask_ && islands.empty() && !measureAreas_) {
+        const LayerRunImage* runs = source_.renderLayerRuns(worker, index, w, h);
+        if (!runs)
+            return false;
+        layer.rendered = true;
+        return writeFile(QDir(folder).filePath(layer.fileName), encodeRuns_(worker, *runs));
+    }
     const uint16_t* rendered = source_.renderLayer(worker, index, w, h);
     if (!rendered)
         return false;
     layer.rendered = true;
     // The rendered layer belongs to the worker: copy it only when the mask
     // or the island edits change it.
-    const std::vector<SliceLayerSource::IslandPixel> islands = source_.islandPixels(index);
     std::vector<uint16_t> edited;
     const uint16_t* samples = rendered;
     QRect lit = source_.litBox(worker).value_or(QRect(0, 0, w, h));
@@ -127,7 +134,7 @@ bool ZipImagePictureWriter::writeLayer_(Layer& layer, int worker, const QString&
     }
     if (measureAreas_)
         layer.area = computeLayerAreaInfo(samples, w, h);
-    return writeFile(QDir(folder).filePath(layer.fileName), encode(samples, w, h, lit));
+    return writeFile(QDir(folder).filePath(layer.fileName), encode(worker, samples, w, h, lit));
 }
 
 // The next finished layer in walk order; false once the walk is over and

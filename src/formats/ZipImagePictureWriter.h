@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class LayerRunImage;
 class SliceLayerSource;
 
 // Writes the layers of a slicing result as one PNG picture each into a
@@ -33,8 +34,12 @@ public:
     };
 
     // The PNG file of a layer's samples (width x height, low 8 bits used),
-    // every sample outside `lit` being dark.
-    using Encode = std::function<QByteArray(const uint16_t* samples, int width, int height, const QRect& lit)>;
+    // every sample outside `lit` being dark. `worker` is the worker coding
+    // it, so that each can keep buffers of its own.
+    using Encode =
+        std::function<QByteArray(int worker, const uint16_t* samples, int width, int height, const QRect& lit)>;
+    // The PNG file of a layer given as runs.
+    using EncodeRuns = std::function<QByteArray(int worker, const LayerRunImage& runs)>;
     using FileName = std::function<QString(int index)>;
     // Job thread, in layer order; false stops the save.
     using Done = std::function<bool(const Layer& layer)>;
@@ -51,6 +56,9 @@ public:
     // The printer's display correction for every rendered layer; none when
     // null.
     void setDisplayCorrection(const QMatrix4x4* correction);
+    // Codes layers from their runs where the source gives runs and nothing
+    // (mask, island pixels, area figures) needs the samples.
+    void setRunEncoder(EncodeRuns encode) { encodeRuns_ = std::move(encode); }
 
     // 0, or -2 when a picture could not be written (error set). A cancel
     // stops after the layers under way and returns 0.
@@ -80,6 +88,7 @@ private:
     bool measureAreas_ = false;
     bool renderPictures_ = true;
     std::optional<QMatrix4x4> correction_;
+    EncodeRuns encodeRuns_;
     QVector<int> mask_;
     bool hasMask_ = false;
     QString error_;

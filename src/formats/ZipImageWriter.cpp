@@ -48,13 +48,11 @@ QImage argbPicture(const uint16_t* samples, int width, int height)
     return image;
 }
 
-// Every worker renders its layers as well as encoding them, so the job
-// thread, which only waits here, hands its share to one more worker.
+// Every worker renders and encodes its layers while the job thread only
+// waits for them: one worker per thread the free memory allows.
 int zipWorkerCount()
 {
-    const int h = QThread::idealThreadCount();
-    const int encoders = h >= 6 ? h / 2 : std::min(std::max(PcInfo::computeWorkerCount(), 2), 3);
-    return encoders + 1;
+    return std::max(PcInfo::threadWorkerCount(), 2);
 }
 } // namespace
 
@@ -253,15 +251,23 @@ int ZipImageWriter::write(const QString& path)
         }
         return true;
     };
+    const int workers = zipWorkerCount();
+    std::vector<GreyPngEncoder> encoders(static_cast<size_t>(workers));
     const ZipImagePictureWriter::Encode encode =
         variant == Variant::RawPng32
-            ? ZipImagePictureWriter::Encode([](const uint16_t* samples, int width, int height, const QRect&) {
+            ? ZipImagePictureWriter::Encode([](int, const uint16_t* samples, int width, int height, const QRect&) {
                   return ZipImagePictureWriter::pngFile(argbPicture(samples, width, height));
               })
-            : ZipImagePictureWriter::Encode(GreyPngEncoder::encode);
+            : ZipImagePictureWriter::Encode(
+                [&encoders](int worker, const uint16_t* samples, int width, int height, const QRect& lit) {
+                    return encoders[size_t(worker)].encodeSamples(samples, width, height, lit);
+                });
+    if (variant != Variant::RawPng32)
+        pictures.setRunEncoder([&encoders](int worker, const LayerRunImage& runs) {
+            return encoders[size_t(worker)].encodeRuns(runs);
+        });
     const int written = pictures.run(
-        folder, zipWorkerCount(), [&](int index) { return ZipImageGcode::pngName(index, image.width); }, encode,
-        done);
+        folder, workers, [&](int index) { return ZipImageGcode::pngName(index, image.width); }, encode, done);
     const bool cancelled = cancel_ && *cancel_;
     if (written != 0) {
         if (error_.isEmpty())

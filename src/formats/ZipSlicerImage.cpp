@@ -8,6 +8,7 @@
 #include "formats/ZipImageWriter.h"
 #include "slicer/LayerPreviewPort.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,10 @@ ZipSlicerImage::ZipSlicerImage()
     suffixList << QStringLiteral("zip") << QStringLiteral("zip_raw_png") << QStringLiteral("zip_raw_png_32b")
                << QStringLiteral("zip_raw_svg") << QStringLiteral("zip_raw_svg_png")
                << QStringLiteral("zip_raw_area_png");
+    // The format objects live as long as the process, so the unpacked folder
+    // of the file open at the end would stay behind in the temporary folder.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QObject::destroyed, this, [this] { releaseSource(); }, Qt::DirectConnection);
 }
 
 ZipSlicerImage::~ZipSlicerImage() = default;

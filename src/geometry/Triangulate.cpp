@@ -385,8 +385,22 @@ void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& path
         return;
     if (computeRange || !rangeSet_)
         computeRange_(true, nullptr);
+    // Freshly traced outlines rarely touch or cross: when nothing would be
+    // split, the segments stand as they are and the trees are not needed.
+    const bool fresh = segs_.empty() && pntItems_.empty();
+    if (fresh)
+        treesBehind_ = true;
     for (const std::vector<Vec2i>& path : paths_)
         makePathSegs_(path);
+    if (fresh && !recordSplit_ && !intakeNeedsSplit_()) {
+        // What the splitter's one pass over whole segments leaves behind.
+        if (!passLists_[passIndex_].empty())
+            passIndex_ = nextList_();
+        passLists_[0].clear();
+        passLists_[1].clear();
+        emitSegPnts_();
+        return;
+    }
     splitSegs_();
 }
 
@@ -479,7 +493,8 @@ void Triangulate::addPathPnt_(const Vec2i& p)
 void Triangulate::addPntItem_(const Vec2i& p)
 {
     pntItems_.emplace_back(p);
-    pntTree_->insert(&pntItems_.back(), p.x, p.x, p.y, p.y);
+    if (!treesBehind_)
+        pntTree_->insert(&pntItems_.back(), p.x, p.x, p.y, p.y);
 }
 
 int Triangulate::addSeg_(int list, const Vec2i& a, const Vec2i& b)
@@ -487,9 +502,68 @@ int Triangulate::addSeg_(int list, const Vec2i& a, const Vec2i& b)
     const int index = int(segs_.size());
     passLists_[list].push_back(index);
     segs_.emplace_back(a, b);
-    segTree_->insert(&segs_.back(), std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
-                     std::max(a.y, b.y));
+    if (!treesBehind_)
+        segTree_->insert(&segs_.back(), std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
+                         std::max(a.y, b.y));
     return index;
+}
+
+// Puts the items made while the trees were behind into them, each tree in
+// the order the items were made, as if they had gone in at once.
+void Triangulate::indexWorkItems_()
+{
+    if (!treesBehind_)
+        return;
+    treesBehind_ = false;
+    for (TriangulatePathPnt& item : pntItems_)
+        pntTree_->insert(&item, item.point.x, item.point.x, item.point.y, item.point.y);
+    for (TriangulatePathSeg& s : segs_)
+        segTree_->insert(&s, std::min(s.p1.x, s.p2.x), std::max(s.p1.x, s.p2.x), std::min(s.p1.y, s.p2.y),
+                         std::max(s.p1.y, s.p2.y));
+}
+
+// Whether the splitter would change anything: a path point strictly inside
+// a segment, or two segments without a common end point that meet. Every
+// point in a segment's box and every pair of segments whose boxes meet is
+// tested with the splitter's own predicates, both ways round, so false
+// means that the splitter would leave every segment whole.
+bool Triangulate::intakeNeedsSplit_() const
+{
+    const size_t n = segs_.size();
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = int(i);
+    const auto minX = [this](int i) { return std::min(segs_[size_t(i)].p1.x, segs_[size_t(i)].p2.x); };
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return minX(a) < minX(b); });
+    std::vector<Vec2i> points;
+    points.reserve(pntItems_.size());
+    for (const TriangulatePathPnt& item : pntItems_)
+        points.push_back(item.point);
+    std::sort(points.begin(), points.end(), [](const Vec2i& a, const Vec2i& b) { return a.x < b.x; });
+    Vec2i crossing;
+    for (size_t k = 0; k < n; ++k) {
+        const TriangulatePathSeg& s = segs_[size_t(order[k])];
+        const Vec2i& p1 = s.p1;
+        const Vec2i& p2 = s.p2;
+        const int xmax = std::max(p1.x, p2.x), xmin = std::min(p1.x, p2.x);
+        const int ymin = std::min(p1.y, p2.y), ymax = std::max(p1.y, p2.y);
+        auto q = std::lower_bound(points.begin(), points.end(), xmin,
+                                  [](const Vec2i& a, int x) { return a.x < x; });
+        for (; q != points.end() && q->x <= xmax; ++q)
+            if (q->y >= ymin && q->y <= ymax && *q != p1 && *q != p2 && pointInSegmentRectInt(*q, p1, p2, false)
+                && GridVector::strictlyInsideSegment(*q, p1, p2))
+                return true;
+        for (size_t j = k + 1; j < n && minX(order[j]) <= xmax; ++j) {
+            const TriangulatePathSeg& t = segs_[size_t(order[j])];
+            if (t.p1 == p1 || t.p1 == p2 || t.p2 == p1 || t.p2 == p2
+                || !GridVector::segmentBoxesOverlap(p1, p2, t.p1, t.p2))
+                continue;
+            if (intersectSegmentsInt(p1, p2, t.p1, t.p2, crossing, false)
+                || intersectSegmentsInt(t.p1, t.p2, p1, p2, crossing, false))
+                return true;
+        }
+    }
+    return false;
 }
 
 // The trees would delete what they hold; the items belong to the deques.
@@ -500,6 +574,7 @@ void Triangulate::releaseWorkItems_()
     if (pntTree_)
         pntTree_->clear();
     rangeSet_ = false;
+    treesBehind_ = false;
     segs_.clear();
     pntItems_.clear();
     passLists_[0].clear();
@@ -510,6 +585,7 @@ void Triangulate::splitSegs_()
 {
     if (raw_)
         return;
+    indexWorkItems_();
     const std::vector<int> initial = passLists_[passIndex_];
     for (int seg : initial)
         splitSegAtPnts_(seg);
@@ -530,6 +606,11 @@ void Triangulate::splitSegs_()
     }
     passLists_[0].clear();
     passLists_[1].clear();
+    emitSegPnts_();
+}
+
+void Triangulate::emitSegPnts_()
+{
     for (const TriangulatePathSeg& s : segs_) {
         if (s.dead || s.p1 == s.p2)
             continue;

@@ -118,6 +118,9 @@ private:
     // Path intake.
     void computeRange_(bool fromOrigin, const std::vector<Vec2i>* converted);
     void makePathSegs_(const std::vector<Vec2i>& path);
+    bool intakeNeedsSplit_() const;
+    void indexWorkItems_();
+    void emitSegPnts_();
     void addPathPnt_(const Vec2i& p);
     void addPntItem_(const Vec2i& p);
     int addSeg_(int list, const Vec2i& a, const Vec2i& b);
@@ -147,5 +150,8 @@ private:
     std::deque<TriangulatePathSeg> segs_;
     std::vector<int> passLists_[2];
     std::deque<TriangulatePathPnt> pntItems_;
+    // Items made but not yet put into the trees: an intake that needs no
+    // split never searches them, so they go in only when a later step does.
+    bool treesBehind_ = false;
     bool recordSplit_ = false;
 };

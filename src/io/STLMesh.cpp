@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 const int lineBufferSize = 1024;
@@ -198,23 +199,32 @@ int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
     mesh->expectedTriangles = count;
 
     const int progressStep = std::max(1, count / 30);
-    char record[recordSize];
+    // Records are read a block at a time: one read call per triangle costs
+    // more than decoding it.
+    const qint32 blockRecords = 4096;
+    std::vector<char> block(size_t(blockRecords) * recordSize);
     QVector3D corners[3];
-    for (qint32 i = 0; i < count; ++i) {
-        if (cancelled(job))
-            return errOwnMessage;
-        if (file.read(record, recordSize) != recordSize) {
+    for (qint32 i = 0; i < count;) {
+        const qint32 wanted = std::min(blockRecords, count - i);
+        const qint64 got = std::max<qint64>(file.read(block.data(), qint64(wanted) * recordSize), 0);
+        const qint32 whole = qint32(got / recordSize);
+        for (qint32 r = 0; r < whole; ++r, ++i) {
+            if (cancelled(job))
+                return errOwnMessage;
+            const char* record = block.data() + size_t(r) * recordSize;
+            for (int k = 0; k < 3; ++k) {
+                const char* v = record + 12 + 12 * k; // after the normal
+                corners[k] = QVector3D(floatAt(v), floatAt(v + 4), floatAt(v + 8));
+            }
+            mesh->addTriangleArray(corners);
+            if (job && (i + 1) % progressStep == 0)
+                job->setProgress(float(i + 1) / float(count));
+        }
+        if (whole < wanted) {
             qWarning().noquote() << "###!!!WARN LINE " << __LINE__ << " FILE " << __FILE__ << "  FUNC: "
                                  << "STLMesh::load";
             break;
         }
-        for (int k = 0; k < 3; ++k) {
-            const char* v = record + 12 + 12 * k; // after the normal
-            corners[k] = QVector3D(floatAt(v), floatAt(v + 4), floatAt(v + 8));
-        }
-        mesh->addTriangleArray(corners);
-        if (job && (i + 1) % progressStep == 0)
-            job->setProgress(float(i + 1) / float(count));
     }
     return 0;
 }

@@ -170,6 +170,18 @@ int PcInfo::computeWorkerCount()
     return workerCountForMemory(getAvailablePhysicalMemory_MB(), QThreadPool::globalInstance()->maxThreadCount());
 }
 
+int PcInfo::threadWorkerCountForMemory(int availableMB, int maxThreads)
+{
+    const int byMemory = 2 + std::max(availableMB, 0) / 2000;
+    return std::max(1, std::min(byMemory, maxThreads));
+}
+
+int PcInfo::threadWorkerCount()
+{
+    return threadWorkerCountForMemory(getAvailablePhysicalMemory_MB(),
+                                      QThreadPool::globalInstance()->maxThreadCount());
+}
+
 int PcInfo::getAvailablePhysicalMemory_MB()
 {
     return int(PhysicalMemory::query().availableBytes >> 20);

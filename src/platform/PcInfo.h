@@ -72,6 +72,12 @@ public:
     // 2 to 6 workers by available memory, never more than the global thread pool holds.
     static int computeWorkerCount();
     static int workerCountForMemory(int availableMB, int maxThreads);
+    // One worker per thread of the global pool, as many as the same memory
+    // rule allows (two, and one more for every 2000 MiB available) but
+    // without its cap of six: the parallel passes of slicing and saving,
+    // whose output does not depend on how many workers share the layers.
+    static int threadWorkerCount();
+    static int threadWorkerCountForMemory(int availableMB, int maxThreads);
     static int getAvailablePhysicalMemory_MB();
     // Worked out once, then kept.
     Q_INVOKABLE static int getSystemPhysicalMemory_MB();

@@ -1,5 +1,7 @@
 #include "slicer/SliceLayer.h"
 
+#include "slicer/LayerCut.h"
+
 SliceLayer::~SliceLayer()
 {
     release();
@@ -21,6 +23,7 @@ void SliceLayer::release()
     std::vector<int32_t>().swap(extra);
     std::vector<QVector2D>().swap(points);
     modelIds.clear();
+    cut.reset();
 }
 
 void SliceLayer::releaseModelContours()
@@ -42,5 +45,6 @@ SliceLayer* SliceLayer::headerCopy() const
     copy->modelIds = modelIds;
     copy->modelIds.detach();
     copy->word = word;
+    copy->cut = cut;
     return copy;
 }

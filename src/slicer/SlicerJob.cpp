@@ -2,6 +2,7 @@
 
 #include "core/ScreenPicking.h"
 #include "geometry/PolygonOffsetter.h"
+#include "slicer/LayerCut.h"
 #include "slicer/SectionGraph.h"
 #include "slicer/LayerPattern.h"
 #include "slicer/LayerWallThickness.h"
@@ -104,6 +105,21 @@ void SlicerJob::cutLayerInto_(SliceLayer* layer, int index)
     // A layer is cut afresh: drop what an earlier cut left in it.
     layer->releaseModelContours();
     layer->releaseSupportAndRaftContours();
+    if (layer->cut) {
+        // The slicing pass kept what it cut: the same contours, in the same order.
+        const QHash<int, int>& parts = layer->modelIds;
+        layer->cut->restoreInto(*layer, [this, &parts](LayerCut::List list, int element) {
+            if (parts.isEmpty())
+                return true;
+            const std::vector<SlicerElement>& inputs = list == LayerCut::models     ? pool_->models
+                                                       : list == LayerCut::supports ? pool_->supports
+                                                                                    : pool_->rafts;
+            const int partBit = list == LayerCut::models ? bodyPartBit : supportPartBit;
+            return element >= 0 && size_t(element) < inputs.size()
+                   && parts.contains(inputs[size_t(element)].modelId | partBit);
+        });
+        return;
+    }
     PathList contours;
     std::vector<int32_t> numbers;
     if (layer->modelIds.isEmpty()) {
@@ -170,12 +186,27 @@ int SlicerJob::getLayerImage(int index, short** out, int width, int height, int 
         return -1;
     QMutexLocker lock(&layerMutex_);
     drawFlags = composeFlags;
-    if ((force || cacheLayer_ != layer || cacheWidth_ != width || cacheHeight_ != height
+    if ((force || !pixelsCurrent_ || cacheLayer_ != layer || cacheWidth_ != width || cacheHeight_ != height
          || cacheRunCounter_ != runCounter_ || cachePattern_ != patternFor_(width, height))
         && !compose_(layer, width, height, correction))
         return -1;
     *out = reinterpret_cast<short*>(image_.data());
     return 0;
+}
+
+const LayerRunImage* SlicerJob::getLayerRunImage(int index, int width, int height, int composeFlags,
+                                                 const QMatrix4x4* correction)
+{
+    SliceLayer* layer = getLayer(index);
+    if (!layer)
+        return nullptr;
+    QMutexLocker lock(&layerMutex_);
+    drawFlags = composeFlags;
+    if (!compose_(layer, width, height, correction, false))
+        return nullptr;
+    if (!runImageCurrent_)
+        packRunImageFromPixels_();
+    return &runImage_;
 }
 
 int SlicerJob::getLayerImageOf(SliceLayer* layer, short** out, int width, int height,
@@ -191,21 +222,35 @@ int SlicerJob::getLayerImageOf(SliceLayer* layer, short** out, int width, int he
     return 0;
 }
 
-bool SlicerJob::compose_(SliceLayer* layer, int width, int height, const QMatrix4x4* correction)
+bool SlicerJob::compose_(SliceLayer* layer, int width, int height, const QMatrix4x4* correction, bool pixels)
 {
     // A failure here (memory for a huge image) must not escape on a writer's
     // pool thread: the layer fails and the caller sees it.
     const std::shared_ptr<const LayerPattern> pattern = patternFor_(width, height);
     try {
         initSliceImage_(width, height);
-        if (pattern)
+        pixelsCurrent_ = true;
+        runImageCurrent_ = false;
+        if (pattern) {
             composePattern_(*pattern);
-        else
+        } else if (layerNeedsPixels_()) {
             composeLayerImage(layer, correction);
+        } else {
+            composeLayerRuns_(layer, correction);
+            runImageCurrent_ = true;
+            if (pixels)
+                expandRowSegments_();
+            else
+                keepImageAsStale_();
+            pixelsCurrent_ = pixels;
+            if (rowRunMode_)
+                fillRowRunsFromSegments_();
+        }
     } catch (const std::exception& e) {
         errorText = tr("Layer image failed: %1").arg(QString::fromLocal8Bit(e.what()));
         cacheLayer_ = nullptr;
         imageBuffersStale = true;
+        pixelsCurrent_ = runImageCurrent_ = false;
         return false;
     }
     cacheLayer_ = layer;

@@ -3,6 +3,7 @@
 #include "geometry/PointKeyTable.h"
 #include "jobs/Job.h"
 #include "platform/ZeroPageAllocator.h"
+#include "slicer/LayerRunImage.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SliceRunSettings.h"
 
@@ -15,6 +16,7 @@
 #include <QVector2D>
 #include <QVector3D>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+class LayerCut;
 class LayerPattern;
 class LayerWallThickness;
 class Model;
@@ -102,6 +105,8 @@ public:
     void exec() override;
     void runLayerWorkers();
     void syncWorkerFromMain(SlicerJob& worker) const;
+    // Measures one layer and keeps its contours for rendering (on the main
+    // job's layer record once the run has succeeded); true stops the run.
     bool measureLayer_(int workerIndex, int layerIndex);
     // Settings copied at the start of a run, so the run never reads values
     // the interface is editing.
@@ -121,6 +126,12 @@ public:
     // 0, or -1 when the image could not be composed (errorText says why).
     int getLayerImageOf(SliceLayer* layer, short** out, int width, int height,
                         const QMatrix4x4* correction = nullptr);
+    // The image getLayerImage (refresh on) gives, as runs of one grey, for
+    // writers that code runs: composed without writing its pixels where the
+    // layer allows. Valid until the job composes again; null when it could
+    // not be composed (errorText says why).
+    const LayerRunImage* getLayerRunImage(int index, int width, int height, int composeFlags,
+                                          const QMatrix4x4* correction = nullptr);
     int heightToLayerIndex(float z) const;
     float layerIndexToHeight(int index) const;
     int layerCount() const { return int(layers_.size()); }
@@ -238,6 +249,9 @@ public:
     int imageHeight() const { return height_; }
 
     bool volumeWhenSlicing = true;
+    // Composes every layer in pixels, as layers with blurred edges are; the
+    // composition in runs gives the same images.
+    bool pixelComposition = false;
     float layerHeight = 0.05f;
     // The printer's fill density (percent) the last hollowing ran with.
     float infillDensity = 0.0f;
@@ -266,7 +280,17 @@ private:
                           const PathList& traced, PathList& finals, std::vector<bool>& outerFlags,
                           std::vector<int32_t>& finalNumbers);
     void regularizeContours_(PathList& contours);
-    struct GreyRange;
+    // Edge greys spread over the profile's range, so thin edges still cure.
+    struct GreyRange
+    {
+        int minGrey, maxGrey, full;
+        bool on() const { return minGrey != 0 && full > 0; }
+        int16_t map(int value) const
+        {
+            const int v = int(double(value) * (maxGrey - minGrey) / full + minGrey + 0.5);
+            return int16_t(std::clamp(v, minGrey, maxGrey));
+        }
+    };
     void blurEdges_(int size, const GreyRange* range);
     void addResinVolume_(double volume);
     struct CoveragePiece
@@ -301,7 +325,34 @@ private:
     static constexpr int supportPartBit = 0x20000000;
     static std::vector<SlicerElement> litElements_(const std::vector<SlicerElement>& elements,
                                                    const QHash<int, int>& parts, int partBit);
-    bool compose_(SliceLayer* layer, int width, int height, const QMatrix4x4* correction);
+    bool compose_(SliceLayer* layer, int width, int height, const QMatrix4x4* correction, bool pixels = true);
+
+    // Composition in runs (SlicerJobRuns.cpp): the layer is built row by row
+    // as segments of one grey, from the same coverage runs the pixels are
+    // made of, and becomes pixels only when they are asked for. Blurred
+    // edges read their neighbours' pixels and so are composed in pixels.
+    struct Segment
+    {
+        int32_t start;
+        int32_t grey;
+    };
+    struct PendingRun
+    {
+        int32_t first;
+        int32_t last;
+        int32_t grey;
+        bool edge;
+    };
+    bool layerNeedsPixels_() const;
+    void composeLayerRuns_(SliceLayer* layer, const QMatrix4x4* correction);
+    void mergePendingRuns_(int row);
+    void applySupportRunsToRows_();
+    void flipRowSegments_();
+    void finishRowSegments_();
+    void expandRowSegments_();
+    void keepImageAsStale_();
+    void fillRowRunsFromSegments_();
+    void packRunImageFromPixels_();
     // The active pattern when it has the image's size.
     std::shared_ptr<const LayerPattern> patternFor_(int width, int height) const;
     void composePattern_(const LayerPattern& pattern);
@@ -309,6 +360,9 @@ private:
     std::vector<SliceLayer*> walkLayers_() const;
     float highestTop_() const;
     void dispatchLayers_(int workers);
+    bool measureLayerTask_(SlicerJob& worker, int workerIndex, int layerIndex);
+    void keepLayerCut_(int layerIndex, std::shared_ptr<const LayerCut> cut);
+    void attachLayerCuts_();
     void resetSlicePreprocess_();
 
     // Scene entry (SlicerJobPrepare.cpp)
@@ -344,6 +398,13 @@ private:
     std::vector<int32_t> tracedNumbers_;
     // Scratch of the cut, kept from layer to layer for its memory.
     std::vector<QVector3D> crossingScratch_;
+    // While the slicing pass measures a layer: where its contours are kept,
+    // and the input list being cut.
+    LayerCut* keptCut_ = nullptr;
+    uint8_t keptList_ = 0;
+    // Main job: the cut of every layer of the run under way, one slot per
+    // layer so workers never share one.
+    std::vector<std::shared_ptr<const LayerCut>> runCuts_;
     std::unique_ptr<SectionGraph> sectionGraph_;
     // Traced point of every grid point of the outlines being cleaned.
     PointKeyTable<QVector2D> tracedPoints_;
@@ -392,6 +453,20 @@ private:
     std::vector<int16_t> blurValues_;
     bool rowRunMode_ = false;
     RowRuns rowRuns_;
+    // Run composition: each row's segments (starts rising, the last one of
+    // grey 0 ending the row's lit part; grey 0 before the first), the runs
+    // a group adds to the row being composed, and the image they make.
+    std::vector<std::vector<Segment>> rowSegments_;
+    std::vector<Segment> segmentScratch_;
+    std::vector<PendingRun> pendingRuns_;
+    bool composingRuns_ = false;
+    // The group's grey range on its partly covered pixels, in run composition.
+    bool groupMapsEdges_ = false;
+    int groupLowerGrey_ = 0, groupUpperGrey_ = 255;
+    LayerRunImage runImage_;
+    // What the last composition left: its pixels in image_, its runs in runImage_.
+    bool pixelsCurrent_ = true;
+    bool runImageCurrent_ = false;
     Path correctedScratch_;
     PathList clippedScratch_;
     std::vector<int> imageFlips_;

@@ -6,6 +6,7 @@
 #include "core/PathUtils.h"
 #include "core/printerHelper.h"
 #include "geometry/PolygonOffsetter.h"
+#include "slicer/LayerCut.h"
 #include "slicer/LayerWallThickness.h"
 #include "slicer/SectionGraph.h"
 #include "slicer/SlicerElement.h"
@@ -418,9 +419,14 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
             *objectArea += float(a);
             volume += double(thickness) * a;
         }
-        if (imageFlag && layerIndex >= 0 && size_t(layerIndex) < layers_.size()) {
-            const int marker = element.kind == SlicerElement::model ? elementIndex
-                               : element.kind == SlicerElement::support ? -1 : -2;
+        const int marker = element.kind == SlicerElement::model     ? elementIndex
+                           : element.kind == SlicerElement::support ? -1
+                                                                    : -2;
+        if (keptCut_) {
+            // The slicing pass keeps the contour for the render instead.
+            keptCut_->add(LayerCut::List(keptList_), elementIndex, element.kind, marker, numbers[i], outerFlags[i],
+                          finals[i]);
+        } else if (imageFlag && layerIndex >= 0 && size_t(layerIndex) < layers_.size()) {
             auto* contour = new SliceContour(marker, numbers[i]);
             contour->points = finals[i];
             contour->outer = outerFlags[i];

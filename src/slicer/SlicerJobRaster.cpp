@@ -299,11 +299,17 @@ void SlicerJob::beginRasterGroup()
     groupLastRow_ = groupLastColumn_ = INT_MIN;
     groupGrey_ = groupFill_ = 255;
     groupAntiAliasing_ = true;
+    groupMapsEdges_ = false;
     if (currentGroup_ >= 0 && pool_ && size_t(currentGroup_) < pool_->models.size()) {
         const SlicerElement& e = pool_->models[size_t(currentGroup_)];
         groupAntiAliasing_ = e.antiAliasing;
         groupFill_ = int16_t(std::clamp(e.fullGreyLevel, 0, 255));
         groupGrey_ = int16_t(std::clamp(e.antiAliasing ? e.upperGreyLevel : e.fullGreyLevel, 0, 255));
+        // What applyGreyProfile_ does to the pixels, run composition does to
+        // the runs as they go in.
+        groupLowerGrey_ = std::clamp(e.lowerGreyLevel, 0, 255);
+        groupUpperGrey_ = std::clamp(e.upperGreyLevel, 0, 255);
+        groupMapsEdges_ = e.antiAliasing && groupLowerGrey_ != 0 && groupFill_ > 0;
     }
 }
 
@@ -383,10 +389,13 @@ void SlicerJob::finishRasterGroup()
         sortBandRow_(band);
         composeBandRow_(row, band, lastPixel);
         band.clear();
+        if (composingRuns_)
+            mergePendingRuns_(row);
     }
     groupFirstRow_ = INT_MAX;
     groupLastRow_ = INT_MIN;
-    applyGreyProfile_();
+    if (!composingRuns_)
+        applyGreyProfile_();
     groupBoundary_.clear();
 }
 
@@ -440,6 +449,12 @@ void SlicerJob::addCoverageRun_(int row, int first, int last, double coverage)
         grey = int(std::lround(coverage * groupGrey_));
     if (grey == 0)
         return;
+    if (composingRuns_) {
+        pendingRuns_.push_back({first, last, grey, currentGroup_ >= 0 && std::fabs(coverage) < 0.9999});
+        touch_(first, row);
+        touch_(last, row);
+        return;
+    }
     int16_t* out = image_.data() + size_t(row) * size_t(width_);
     // Outside the columns this image has written so far the pixels hold
     // nothing of it (zero, or what the last image left), so the grey is
@@ -561,18 +576,6 @@ void SlicerJob::applyImageFlips_()
 
 // Finishing: the grey range and blur of a model's edge pixels, and the image
 // packed into runs of equal grey per row for the writers.
-// Edge greys spread over the profile's range, so thin edges still cure.
-struct SlicerJob::GreyRange
-{
-    int minGrey, maxGrey, full;
-    bool on() const { return minGrey != 0 && full > 0; }
-    int16_t map(int value) const
-    {
-        const int v = int(double(value) * (maxGrey - minGrey) / full + minGrey + 0.5);
-        return int16_t(std::clamp(v, minGrey, maxGrey));
-    }
-};
-
 void SlicerJob::applyGreyProfile_()
 {
     if (currentGroup_ < 0 || !pool_ || size_t(currentGroup_) >= pool_->models.size()

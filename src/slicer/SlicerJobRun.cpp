@@ -8,6 +8,7 @@
 #include "core/ModelSet.h"
 #include "geometry/PixelRunRasterizer.h"
 #include "slicer/LayerCollision.h"
+#include "slicer/LayerCut.h"
 #include "slicer/LayerWallThickness.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
@@ -15,9 +16,11 @@
 
 #include <QMutexLocker>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <map>
 
@@ -128,6 +131,7 @@ void SlicerJob::exec()
         delete layer;
     discard.clear();
     if (failed) {
+        std::vector<std::shared_ptr<const LayerCut>>().swap(runCuts_);
         layers_.swap(previous);
         if (sceneRun_)
             pool_->restoreInputs(std::move(previousInputs));
@@ -140,6 +144,7 @@ void SlicerJob::exec()
             cancelRequested = true;
         return;
     }
+    attachLayerCuts_();
     cachedIndex_ = noCachedLayer;
     cacheLayer_ = nullptr;
     ++runCounter_;
@@ -164,62 +169,96 @@ void SlicerJob::runLayerWorkers()
     const int count = int(layers_.size());
     if (count == 0 || cancelRequested)
         return;
-    const int allowed = workerLimit > 0 ? workerLimit : std::max(PcInfo::computeWorkerCount(), 2);
+    // The output does not depend on how many workers share the layers, so
+    // every thread the free memory allows takes part.
+    const int allowed = workerLimit > 0 ? workerLimit : std::max(PcInfo::threadWorkerCount(), 2);
     const int n = std::min(allowed, count);
     wallThickness_->setup(pool_->models);
+    runCuts_.assign(size_t(count), nullptr);
     pool_->init(n, *this);
     dispatchLayers_(n);
     pool_->clear();
 }
 
-// Worker k takes layers k, k + n, k + 2n ...: a worker gets its next layer
-// only after its previous task has finished, so it needs no lock.
+// Every worker takes the next layer as soon as it is free, from one shared
+// counter; a task that returns true (a collision, a failure) or a cancel
+// stops the others from taking more. This thread reports the progress.
 void SlicerJob::dispatchLayers_(int n)
 {
     const int count = int(layers_.size());
-    auto start = [this](int worker, int layer) {
-        SlicerJob* job = pool_->workers[size_t(worker)];
-        pool_->futures[size_t(worker)] = QtConcurrent::run(QThreadPool::globalInstance(), [this, job, worker, layer] {
-            // A layer that cannot be measured (memory) stops the run here
-            // instead of unwinding through the pool thread.
-            try {
-                return job->measureLayer_(worker, layer);
-            } catch (const std::exception& e) {
-                QMutexLocker lock(&resultMutex_);
-                errorText = tr("Layer %1 could not be sliced: %2").arg(layer + 1).arg(QString::fromLocal8Bit(e.what()));
-                return true;
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    QMutex mutex;
+    QWaitCondition progressed;
+    int finished = 0, exited = 0;
+    for (int k = 0; k < n; ++k) {
+        SlicerJob* job = pool_->workers[size_t(k)];
+        pool_->futures[size_t(k)] = QtConcurrent::run(QThreadPool::globalInstance(), [&, job, k] {
+            bool stopped = false;
+            for (int layer = next++; layer < count && !stop; layer = next++) {
+                stopped = measureLayerTask_(*job, k, layer);
+                if (stopped)
+                    stop = true;
+                QMutexLocker lock(&mutex);
+                ++finished;
+                progressed.wakeAll();
+                if (stopped)
+                    break;
             }
+            QMutexLocker lock(&mutex);
+            ++exited;
+            progressed.wakeAll();
+            return stopped;
         });
-    };
-    for (int k = 0; k < n; ++k)
-        start(k, k);
+    }
     int shown = 25;
-    int waitFor = 0;
-    for (int next = n; next < count; ++next) {
-        if (cancelRequested)
-            return;
-        const int percent = int(next * 75.0 / count + 25);
-        if (percent != shown) {
-            setProgress(percent / 100.0f);
-            shown = percent;
-        }
-        QFuture<bool>& f = pool_->futures[size_t(waitFor)];
-        f.waitForFinished();
-        if (f.result()) {
-            layersStopped_ = true;
-            return;
-        }
-        start(waitFor, next);
-        waitFor = waitFor + 1 == n ? 0 : waitFor + 1;
-    }
-    for (int i = 0; i < n; ++i) {
-        QFuture<bool>& f = pool_->futures[size_t((waitFor + i) % n)];
-        f.waitForFinished();
-        if (f.result()) {
-            layersStopped_ = true;
-            return;
+    {
+        QMutexLocker lock(&mutex);
+        while (exited < n) {
+            if (cancelRequested)
+                stop = true;
+            const int percent = int(finished * 75.0 / count + 25);
+            if (percent != shown) {
+                setProgress(percent / 100.0f);
+                shown = percent;
+            }
+            progressed.wait(&mutex, 100);
         }
     }
+    for (int k = 0; k < n; ++k) {
+        QFuture<bool>& f = pool_->futures[size_t(k)];
+        f.waitForFinished();
+        if (f.result())
+            layersStopped_ = true;
+    }
+}
+
+bool SlicerJob::measureLayerTask_(SlicerJob& worker, int workerIndex, int layerIndex)
+{
+    // A layer that cannot be measured (memory) stops the run here instead
+    // of unwinding through the pool thread.
+    try {
+        return worker.measureLayer_(workerIndex, layerIndex);
+    } catch (const std::exception& e) {
+        QMutexLocker lock(&resultMutex_);
+        errorText = tr("Layer %1 could not be sliced: %2").arg(layerIndex + 1).arg(QString::fromLocal8Bit(e.what()));
+        return true;
+    }
+}
+
+void SlicerJob::keepLayerCut_(int layerIndex, std::shared_ptr<const LayerCut> cut)
+{
+    SlicerJob* owner = mainJob_ ? mainJob_ : this;
+    if (layerIndex >= 0 && size_t(layerIndex) < owner->runCuts_.size())
+        owner->runCuts_[size_t(layerIndex)] = std::move(cut);
+}
+
+// Layer records of a successful run take the cuts its pass kept.
+void SlicerJob::attachLayerCuts_()
+{
+    for (size_t i = 0; i < layers_.size() && i < runCuts_.size(); ++i)
+        layers_[i]->cut = std::move(runCuts_[i]);
+    std::vector<std::shared_ptr<const LayerCut>>().swap(runCuts_);
 }
 
 void SlicerJob::syncWorkerFromMain(SlicerJob& worker) const
@@ -249,16 +288,21 @@ bool SlicerJob::measureLayer_(int /*workerIndex*/, int layerIndex)
     PathList models, supports, rafts;
     std::vector<int32_t> numbers;
     std::vector<int> owners;
+    auto cut = std::make_shared<LayerCut>();
+    keptCut_ = cut.get();
+    keptList_ = LayerCut::models;
     // Collisions and supports are measured whatever the volume switch says.
     const bool saved = volumeWhenSlicing;
     volumeWhenSlicing = true;
     layerSlice_(pool_->models, z, layerIndex, models, numbers, false, &owners);
     if (checkCollision_(models, owners, pool_->models)) {
         volumeWhenSlicing = saved;
+        keptCut_ = nullptr;
         collided = true;
         return true;
     }
     // Supports count by their pixel runs, as they are printed.
+    keptList_ = LayerCut::supports;
     layerSlice_(pool_->supports, z, layerIndex, supports, numbers, false);
     volumeWhenSlicing = saved;
     if (!supports.empty() && resolutionX_ > 2 && resolutionY_ > 2) {
@@ -268,7 +312,12 @@ bool SlicerJob::measureLayer_(int /*workerIndex*/, int layerIndex)
                                                double(platformDepth_) / resolutionY_, resolutionX_, resolutionY_);
         addResinVolume_(double(layerThickness_(layerIndex)) * area);
     }
-    layerSlice_(pool_->rafts, z, layerIndex, rafts, numbers, false);
+    // Unmeasured rafts are still cut, for the render.
+    keptList_ = LayerCut::rafts;
+    layerSlice_(pool_->rafts, z, layerIndex, rafts, numbers, !volumeWhenSlicing);
+    keptCut_ = nullptr;
+    cut->shrink();
+    keepLayerCut_(layerIndex, std::move(cut));
     return false;
 }
 

@@ -10,6 +10,9 @@
 #include "formats/SlicerJobLayerSource.h"
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
+#include "net/NetSendTransferStation.h"
+#include "net/NetSendVersionIIControl.h"
+#include "net/NetSendVersionIISetup.h"
 #include "platform/PcInfo.h"
 #include "settings/ConfigSet.h"
 #include "settings/SoftControl.h"
@@ -152,10 +155,13 @@ void ProgramStart::showSplash_(double displayScale)
     splash_->show();
 }
 
-// Network services stay off until the user turns them on.
+// The printer link's broker and file server listen only where the settings
+// put the printers (this computer until the user names their network); the
+// web services stay off until the user turns them on.
 void ProgramStart::startServices_()
 {
     loadTemplateSpheres();
+    setupNetSendVersionII(NetSendTransferStation::getInstance().data());
 }
 
 void ProgramStart::setApplicationFont_(double displayScale) const
@@ -250,6 +256,7 @@ void ProgramStart::shutdown()
     stopRunningWork_();
     ConfigSet::getInstance()->saveAllCfg();
     RecentFileListModel::getInstance()->save();
+    NetSendVersionIIControl::getInstance()->clearClients();
 }
 
 // A slice or a save still running when the window closed is cancelled, and

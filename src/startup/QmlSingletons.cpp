@@ -27,6 +27,9 @@
 #include "tools/ToolsProxy.h"
 #include "meshedit/BoolOperationOp.h"
 #include "meshedit/DigHoleOp.h"
+#include "net/NetSendClientModel.h"
+#include "net/NetSendClientModelItem.h"
+#include "net/NetSendVersionIIControl.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PreviewPaiter.h"
 #include "picture/PixelProcessSave.h"
@@ -98,6 +101,8 @@ void registerQmlTypes()
     qmlRegisterType<SelectPainter>(kQmlModuleUri, 1, 0, "SelectPainter");
     qmlRegisterType<MeasurePainter>(kQmlModuleUri, 1, 0, "MeasurePainter");
     qmlRegisterType<OpenGLItem>(kQmlModuleUri, 1, 0, "OpenGLItem");
+    qmlRegisterType<NetSendClientModel>(kQmlModuleUri, 1, 0, "NetSendClientModel");
+    qmlRegisterUncreatableType<NetSendClientModelItem>(kQmlModuleUri, 1, 0, "NetSendClientModelItem", "a printer row");
 }
 
 void registerQmlSingletons()
@@ -147,4 +152,5 @@ void registerQmlSingletons()
     registerSingleton<RepairInfoModel>("RepairInfoModel");
     registerSingleton<QmlOpenglTexture>("QmlOpenglTexture");
     registerSingleton<OpenGlHelper>("OpenGlHelper");
+    registerSingleton<NetSendVersionIIControl>("NetSendVersionIIControl");
 }

@@ -45,6 +45,7 @@ double CalModelVolume::meshVolume(ElementMesh& mesh, const QMatrix4x4& linear)
 
 void CalModelVolume::exec()
 {
+    measuredWholeScene = false;
     double models = 0.0;
     double supports = 0.0;
     SupportSetPort* supportSet = SupportSetPort::instance();
@@ -68,6 +69,7 @@ void CalModelVolume::exec()
     }
     modelVolume = float(models);
     supportVolume = float(supports);
+    measuredWholeScene = true;
 }
 
 void CalModelVolume::cancel()
@@ -78,6 +80,9 @@ void CalModelVolume::cancel()
 
 void CalModelVolume::publish_()
 {
+    running = false;
+    if (!measuredWholeScene)
+        return;
     QmlSignalProxy* hub = QmlSignalProxy::getInstance();
     hub->modelVolume = modelVolume;
     emit hub->modelVolumeChanged();
@@ -85,5 +90,4 @@ void CalModelVolume::publish_()
     emit hub->supportVolumeChanged();
     emit hub->priceChanged();
     emit hub->supportPriceChanged();
-    running = false;
 }

@@ -28,6 +28,9 @@ public:
     // Written by the job thread, read on the GUI thread (single float stores).
     float modelVolume = 0.0f;
     float supportVolume = 0.0f;
+    // Set by a run that went through every model; a cancelled run leaves the
+    // last figures in place and announces nothing.
+    bool measuredWholeScene = false;
 
 public slots:
     void cancel() override;

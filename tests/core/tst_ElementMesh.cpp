@@ -7,7 +7,10 @@
 #include "jobs/Job.h"
 #include "support/MeshGenerators.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <limits>
 
 class TestElementMesh : public QObject
@@ -24,6 +27,8 @@ private slots:
     void vertexAtIndexPositionMasksFlags();
     void removeEmptyTailElements();
     void dedupReservationFollowsExpectedSize();
+    void largeMeshNumbersVerticesInFirstSeenOrder_data();
+    void largeMeshNumbersVerticesInFirstSeenOrder();
     void weldedSphereSharesVertices();
     void onePreprocessKindAtATime();
     void xyPreprocessReportsProgress();
@@ -186,6 +191,54 @@ void TestElementMesh::dedupReservationFollowsExpectedSize()
     expected.addTriangle(QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 1, 0));
     QVERIFY(expected.elements[0]->_m_vertexHash.capacity() >= 5000);
     QVERIFY(expected.elements[0]->_m_vertexHash.capacity() < 100000);
+}
+
+void TestElementMesh::largeMeshNumbersVerticesInFirstSeenOrder_data()
+{
+    QTest::addColumn<bool>("sizeKnown");
+    QTest::newRow("size known") << true;
+    QTest::newRow("size unknown, table grows") << false;
+}
+
+// A grid of 300,000 triangles whose corners repeat in a scattered order,
+// with -0 beside 0: the vertices are the distinct positions in the order
+// they first come, and every triangle keeps its corners.
+void TestElementMesh::largeMeshNumbersVerticesInFirstSeenOrder()
+{
+    QFETCH(bool, sizeKnown);
+    const int side = 388, triangles = 300000;
+    auto corner = [side](uint32_t n) {
+        const uint32_t cell = (n * 2654435761u) % uint32_t(side * side);
+        const float x = float(cell % side) * 0.37f, y = float(cell / side) * 0.41f;
+        return QVector3D(n % 17 == 0 ? -0.0f : x, y, float(cell % 5));
+    };
+    ElementMesh mesh;
+    if (sizeKnown)
+        mesh.expectedTriangles = triangles;
+    std::map<std::array<uint32_t, 3>, uint32_t> seen;
+    std::vector<uint32_t> wantIndices;
+    std::vector<QVector3D> wantVertices;
+    for (uint32_t t = 0; t < uint32_t(triangles); ++t) {
+        const QVector3D c[3] = {corner(3 * t), corner(3 * t + 1), corner(3 * t + 2)};
+        mesh.addTriangleArray(c);
+        for (const QVector3D& p : c) {
+            std::array<uint32_t, 3> bits;
+            const float xyz[3] = {p.x(), p.y(), p.z()};
+            std::memcpy(bits.data(), xyz, sizeof xyz);
+            const auto added = seen.emplace(bits, uint32_t(wantVertices.size()));
+            if (added.second)
+                wantVertices.push_back(p);
+            wantIndices.push_back(added.first->second);
+        }
+    }
+    QCOMPARE(mesh.elements.size(), 1);
+    const MeshElement& e = *mesh.elements[0];
+    QCOMPARE(size_t(e._m_vertexDat.size()), wantVertices.size());
+    QCOMPARE(size_t(e._m_indexDat.size()), wantIndices.size());
+    for (size_t i = 0; i < wantVertices.size(); ++i)
+        QVERIFY(std::memcmp(&e._m_vertexDat[int(i)], &wantVertices[i], sizeof(QVector3D)) == 0);
+    for (size_t i = 0; i < wantIndices.size(); ++i)
+        QCOMPARE(e._m_indexDat[int(i)], wantIndices[i]);
 }
 
 void TestElementMesh::weldedSphereSharesVertices()

@@ -1,9 +1,11 @@
 #include "formats/GreyPngEncoder.h"
+#include "slicer/LayerRunImage.h"
 
 #include <QImage>
 #include <QtTest>
 
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -17,6 +19,8 @@ private slots:
     void decodesToTheSamples();
     void emptyLayerStaysSmall();
     void litBoxGivesTheSamePicture();
+    void repeatedRowsCostAlmostNothing();
+    void runsGiveTheSamplesPicture();
 };
 
 using Pattern = std::function<uint16_t(int x, int y)>;
@@ -53,6 +57,17 @@ void TestGreyPngEncoder::decodesToTheSamples_data()
         return uint16_t(__builtin_ctz(i) * 13);
     });
     QTest::newRow("high bits ignored") << 13 << 4 << Pattern([](int x, int) { return uint16_t(0x300 | (x % 3) * 100); });
+    // Rows the Up filter stores: repeated, alternating, and less than the
+    // row above, whose differences wrap around.
+    QTest::newRow("rows repeating") << 300 << 40 << Pattern([](int x, int) {
+        return uint16_t(x < 40 ? 0 : x < 41 ? 90 : x < 200 ? 255 : x == 200 ? 17 : 0);
+    });
+    QTest::newRow("rows alternating") << 300 << 41 << Pattern([](int x, int y) {
+        return uint16_t(x < 40 + y % 2 ? 0 : x < 200 ? 255 - 5 * (y % 2) : x % 3 == 0 ? 60 : 0);
+    });
+    QTest::newRow("darker below") << 257 << 30 << Pattern([](int x, int y) {
+        return uint16_t(x < 100 ? 0 : x < 220 ? std::max(250 - 9 * y, 1) : x % 2 ? 3 : 200);
+    });
 }
 
 void TestGreyPngEncoder::decodesToTheSamples()
@@ -106,6 +121,49 @@ void TestGreyPngEncoder::litBoxGivesTheSamePicture()
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             QCOMPARE(int(decoded.constScanLine(y)[x]), 0);
+}
+
+void TestGreyPngEncoder::repeatedRowsCostAlmostNothing()
+{
+    // A 3840 x 2400 layer whose lit rows all repeat the first one: each
+    // costs a few bytes, far less than a row of its own runs would.
+    const int width = 3840, height = 2400;
+    std::vector<uint16_t> samples(size_t(width) * height, 0);
+    for (int y = 300; y < 2100; ++y)
+        for (int x = 1000; x < 2900; ++x)
+            samples[size_t(y) * width + x] = uint16_t(x == 1000 ? 91 : x == 2899 ? 170 : (x / 100) % 2 ? 255 : 0);
+    const QByteArray png = GreyPngEncoder::encode(samples.data(), width, height);
+    QVERIFY2(png.size() < height * 8, qPrintable(QString::number(png.size())));
+    const QImage decoded = QImage::fromData(png, "PNG");
+    QCOMPARE(decoded.size(), QSize(width, height));
+    for (int y : {0, 299, 300, 301, 1500, 2099, 2100})
+        for (int x = 0; x < width; ++x)
+            QCOMPARE(int(decoded.constScanLine(y)[x]), int(samples[size_t(y) * width + x]));
+}
+
+void TestGreyPngEncoder::runsGiveTheSamplesPicture()
+{
+    // A layer handed over as runs codes to the very file of its samples.
+    const int width = 200, height = 50;
+    LayerRunImage runs;
+    runs.reset(width, height);
+    std::vector<uint16_t> samples(size_t(width) * height, 0);
+    for (int y = 0; y < height; ++y) {
+        const int a = 20 + y, b = 150 - y % 7;
+        runs.add(0, a - 1, 0);
+        runs.add(a, a, int16_t(y * 5));
+        runs.add(a + 1, b, 255);
+        runs.add(b + 1, width - 1, 0);
+        runs.endRow();
+        samples[size_t(y) * width + a] = uint16_t(y * 5);
+        std::fill(samples.begin() + y * width + a + 1, samples.begin() + y * width + b + 1, uint16_t(255));
+    }
+    GreyPngEncoder encoder;
+    const QByteArray fromRuns = encoder.encodeRuns(runs);
+    QCOMPARE(fromRuns, GreyPngEncoder::encode(samples.data(), width, height));
+    // The encoder's kept buffers give the same file again.
+    QCOMPARE(encoder.encodeSamples(samples.data(), width, height), fromRuns);
+    QCOMPARE(encoder.encodeRuns(runs), fromRuns);
 }
 
 QTEST_MAIN(TestGreyPngEncoder)

@@ -1,8 +1,18 @@
+#include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "core/Model.h"
+#include "formats/CWSMesh.h"
+#include "formats/CwsGcode.h"
+#include "formats/WowMesh.h"
 #include "formats/ZelDlp.h"
+#include "formats/ZipImageArchive.h"
+#include "formats/ZipImageGcode.h"
+#include "formats/ZipSlicerImage.h"
+#include "settings/CurrentMachinePara.h"
+#include "support/ZipImageChecks.h"
 #include "support/SliceFileProbe.h"
 #include "support/SlicedSphere.h"
 
@@ -17,6 +27,10 @@ private slots:
     void everyGenerationHoldsTheSlicedImages();
     void everyGenerationOpensWithTheSlicedImages_data();
     void everyGenerationOpensWithTheSlicedImages();
+    void pngArchivesHoldTheSlicedImages_data();
+    void pngArchivesHoldTheSlicedImages();
+    void gcodeFilesHoldTheSlicedImages_data();
+    void gcodeFilesHoldTheSlicedImages();
 
 private:
     static int storedGrey(const QString& suffix, int grey);
@@ -135,6 +149,86 @@ void TestSlicedSceneFiles::everyGenerationOpensWithTheSlicedImages()
     QVERIFY(lit > 1000);
     delete static_cast<Model*>(format->result);
     format->result = nullptr;
+}
+
+void TestSlicedSceneFiles::pngArchivesHoldTheSlicedImages_data()
+{
+    QTest::addColumn<bool>("cws");
+    QTest::newRow("zip") << false;
+    QTest::newRow("cws") << true;
+}
+
+// These archives code their pictures straight from the slicer's runs: the
+// pictures must still be the slicer's layer images.
+void TestSlicedSceneFiles::pngArchivesHoldTheSlicedImages()
+{
+    QFETCH(bool, cws);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->zipExportFormat = QStringLiteral("png");
+    ZipSlicerImage* format = cws ? static_cast<ZipSlicerImage*>(CWSMesh::getInstance()) : ZipSlicerImage::getInstance();
+    format->stagingBase = dir.filePath(QStringLiteral("staging"));
+    const QString path = dir.filePath(cws ? QStringLiteral("sphere.cws") : QStringLiteral("sphere.zip"));
+    QCOMPARE(format->save(path), 0);
+    QString listing;
+    QVERIFY2(ZipImageChecks::unzipAccepts(path, &listing), qPrintable(listing));
+    QTemporaryDir out;
+    QString error;
+    QVERIFY2(ZipImageArchive::extract(path, out.path(), ZipImageArchive::Limits(), &error), qPrintable(error));
+    int lit = 0;
+    for (int i = 0; i < 30; ++i) {
+        const QString name = cws ? CwsGcode::pictureName(i) : ZipImageGcode::pngName(i, 0);
+        const QImage image(QDir(out.path()).filePath(name));
+        QCOMPARE(image.size(), QSize(200, 120));
+        short* samples = nullptr;
+        QCOMPARE(sphere.job->getLayerImage(i, &samples, 200, 120, 7, true), 0);
+        for (int k = 0; k < 200 * 120; ++k) {
+            const int want = samples[k] & 0xFF, got = image.constScanLine(k / 200)[k % 200];
+            if (got != want)
+                QFAIL(qPrintable(QStringLiteral("layer %1 pixel %2: %3, wanted %4").arg(i).arg(k).arg(got).arg(want)));
+            lit += got > 0 && got < 255;
+        }
+    }
+    // Anti-aliased edges are among them.
+    QVERIFY(lit > 100);
+}
+
+void TestSlicedSceneFiles::gcodeFilesHoldTheSlicedImages_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("wow") << QStringLiteral("wow");
+    QTest::newRow("fhd") << QStringLiteral("fhd");
+}
+
+// Their layers are coded from the slicer's runs on workers: opened again
+// (the reader undoes the printer's mirror), they are the slicer's images.
+void TestSlicedSceneFiles::gcodeFilesHoldTheSlicedImages()
+{
+    QFETCH(QString, suffix);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->resolutionX = 200;
+    m->resolutionY = 120;
+    const QString path = dir.filePath(QStringLiteral("sphere.") + suffix);
+    WowMesh* wow = WowMesh::getInstance();
+    QCOMPARE(wow->save(path), 0);
+    QCOMPARE(wow->load(path, nullptr), 0);
+    delete static_cast<Model*>(wow->result);
+    wow->result = nullptr;
+    int lit = 0;
+    for (int i = 0; i < 30; ++i) {
+        short* samples = nullptr;
+        QCOMPARE(sphere.job->getLayerImage(i, &samples, 200, 120, 7, true), 0);
+        QVector<unsigned char> got;
+        wow->getLayerImageDataSlot(i, got);
+        QCOMPARE(got.size(), 200 * 120);
+        for (int k = 0; k < 200 * 120; ++k) {
+            const int g = uint16_t(samples[k]);
+            const int want = suffix == QLatin1String("wow") ? (g > 127 ? 255 : 0) : std::min(g, 255);
+            if (got[k] != want)
+                QFAIL(qPrintable(QStringLiteral("layer %1 pixel %2: %3, wanted %4").arg(i).arg(k).arg(got[k]).arg(want)));
+            lit += got[k] > 0;
+        }
+    }
+    QVERIFY(lit > 1000);
 }
 
 QTEST_MAIN(TestSlicedSceneFiles)

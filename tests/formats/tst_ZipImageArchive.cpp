@@ -79,17 +79,19 @@ void TestZipImageArchive::roundTripPassesUnzipTest()
     picture.close();
     QVector<ZipImageArchive::Entry> entries = ZipImageArchive::folderEntries(folder);
     entries.push_back({QStringLiteral("b.bin"), QString(), QByteArray("\x01\x02\x03", 3)});
+    entries.push_back({QStringLiteral("d.dat"), QString(), QByteArray(2000, 'd'), true});
     const QString archive = dir.filePath(QStringLiteral("out/file.zip"));
     QString error;
     QVERIFY2(ZipImageArchive::write(entries, archive, 1, &error), qPrintable(error));
     QVERIFY(SliceFileOutput::temporaryFilesOf(archive).isEmpty());
-    // Pictures are compressed already: stored; everything else is deflated.
+    // Pictures are deflated like everything else; only entries asked to be are stored.
     QuaZip zip(archive);
     QVERIFY(zip.open(QuaZip::mdUnzip));
     QHash<QString, int> methods;
     for (const QuaZipFileInfo64& info : zip.getFileInfoList64())
         methods.insert(info.name, info.method);
-    QCOMPARE(methods.value(QStringLiteral("c.png"), -1), 0);
+    QCOMPARE(methods.value(QStringLiteral("c.png"), -1), int(Z_DEFLATED));
+    QCOMPARE(methods.value(QStringLiteral("d.dat"), -1), 0);
     QCOMPARE(methods.value(QStringLiteral("a.txt"), -1), int(Z_DEFLATED));
     zip.close();
 
@@ -105,6 +107,7 @@ void TestZipImageArchive::roundTripPassesUnzipTest()
     QCOMPARE(contentOf(out + QStringLiteral("/a.txt")), QByteArray(5000, 'x'));
     QCOMPARE(contentOf(out + QStringLiteral("/b.bin")), QByteArray("\x01\x02\x03", 3));
     QCOMPARE(contentOf(out + QStringLiteral("/c.png")), QByteArray(3000, 'p'));
+    QCOMPARE(contentOf(out + QStringLiteral("/d.dat")), QByteArray(2000, 'd'));
 }
 
 void TestZipImageArchive::hostileArchivesAreRefused_data()

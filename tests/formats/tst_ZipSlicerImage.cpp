@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +145,7 @@ private slots:
     void stagingFolderOfAKilledSaveGoesWithTheNextSave();
     void stagingFolderLivesInTheCache();
     void copyRewritesTheOpenedFile();
+    void openedFolderGoesWithTheProgram();
     void hostileArchiveIsRefusedAndLeavesNothingBeside();
     void oversizedLayersAreRefused();
     void layerIndexForHeight_data();
@@ -303,6 +305,26 @@ void TestZipSlicerImage::openedFileServesTheSameLayers()
     zip->onUiModeChanged();
     QVERIFY(!zip->holdsOpenedFile);
     QVERIFY(!QFile::exists(unpacked));
+}
+
+// The file opened last is still open when the program ends: its unpacked
+// folder must not stay behind. A child run of one test that ends with a file
+// open shows it, with a temporary folder of its own.
+void TestZipSlicerImage::openedFolderGoesWithTheProgram()
+{
+    if (qEnvironmentVariableIsSet("VOLMIRAX_CHILD_RUN"))
+        QSKIP("only the parent run checks its child");
+    QTemporaryDir childTemp;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), childTemp.path());
+    env.insert(QStringLiteral("VOLMIRAX_CHILD_RUN"), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("mirroredPrinterPicturesFlipBack")});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList left = QDir(childTemp.path()).entryList({QStringLiteral("volmirax-slice-*")}, QDir::Dirs);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
 }
 
 void TestZipSlicerImage::mirroredPrinterPicturesFlipBack()

@@ -86,6 +86,8 @@ private slots:
     void pairIntakeIgnoresUnpairedPoint();
     void collapsedFloatPathGivesNoSegment();
     void unusableFloatPointsAreDropped();
+    void intakeGivesWhatTheFullSplitterGives_data();
+    void intakeGivesWhatTheFullSplitterGives();
 };
 
 void TestTriangulate::coversEvenOddArea_data()
@@ -209,6 +211,53 @@ void TestTriangulate::resultPointsAreGridOverScale()
     for (const QVector2D& p : pts)
         foundOrigin = foundOrigin || (p.x() == 0.0f && p.y() == 0.0f);
     QVERIFY(foundOrigin);
+}
+
+void TestTriangulate::intakeGivesWhatTheFullSplitterGives_data()
+{
+    QTest::addColumn<IntPaths>("paths");
+    QTest::addColumn<bool>("split");
+    IntPath circle, inner;
+    for (int k = 0; k < 400; ++k) {
+        const double a = 2 * M_PI * k / 400;
+        circle.push_back(Vec2i(int(std::lround(5000 * std::cos(a))), int(std::lround(5000 * std::sin(a)))));
+        inner.push_back(Vec2i(int(std::lround(3000 * std::cos(-a))), int(std::lround(3000 * std::sin(-a)))));
+    }
+    IntPath pinched = rect(0, 0, 100, 100);
+    pinched.insert(pinched.begin() + 2, Vec2i(50, 100)); // a point on the next edge of another path
+    QTest::newRow("ring with a hole") << IntPaths{circle, inner} << false;
+    QTest::newRow("squares apart") << IntPaths{rect(0, 0, 100, 100), rect(200, 0, 300, 100)} << false;
+    QTest::newRow("nested squares") << IntPaths{rect(0, 0, 100, 100), reversed(rect(20, 20, 80, 80))} << false;
+    QTest::newRow("sharing a corner") << IntPaths{rect(0, 0, 100, 100), rect(100, 100, 200, 200)} << false;
+    QTest::newRow("repeated point") << IntPaths{{Vec2i(0, 0), Vec2i(100, 0), Vec2i(100, 0), Vec2i(100, 100)}}
+                                    << false;
+    QTest::newRow("corner on an edge") << IntPaths{rect(0, 0, 100, 100), rect(50, 100, 80, 150)} << true;
+    QTest::newRow("crossing squares") << IntPaths{rect(0, 0, 100, 100), rect(50, 50, 150, 150)} << true;
+    QTest::newRow("touching edges") << IntPaths{rect(0, 0, 100, 100), rect(100, 20, 200, 80)} << true;
+    QTest::newRow("self-crossing") << IntPaths{{Vec2i(0, 0), Vec2i(100, 100), Vec2i(100, 0), Vec2i(0, 100)}}
+                                   << true;
+    QTest::newRow("point on own edge") << IntPaths{pinched, rect(40, 100, 60, 120)} << true;
+}
+
+// The intake skips the splitter when nothing would be split; the splitter
+// always runs while split points are recorded. Both must give the same
+// segments, and the next intake on the same object must not see a
+// difference either.
+void TestTriangulate::intakeGivesWhatTheFullSplitterGives()
+{
+    QFETCH(IntPaths, paths);
+    QFETCH(bool, split);
+    Triangulate quick, full;
+    full.setRecordSplitPnts(true);
+    quick.preprocessIntPaths(paths, true);
+    full.preprocessIntPaths(paths, true);
+    QCOMPARE(quick.segPnts, full.segPnts);
+    QCOMPARE(!full.splitPnts.empty(), split);
+    // A second intake without clearing meets the first one's items.
+    const IntPaths more{rect(10, -50, 60, 150)};
+    quick.preprocessIntPaths(more, false);
+    full.preprocessIntPaths(more, false);
+    QCOMPARE(quick.segPnts, full.segPnts);
 }
 
 void TestTriangulate::crossingSquaresGiveTwelveSegments()

@@ -92,6 +92,9 @@ void TestSTLMesh::crafted_data()
     QTest::newRow("70 of 100 records: the ones read") << binaryStl("bin", 100, 70) << 0 << 70;
     QTest::newRow("50 of 100 records: too short") << binaryStl("bin", 100, 50) << int(STLMesh::errInvalid) << 0;
     QTest::newRow("more records than declared") << binaryStl("bin", 2, 5) << 0 << 2;
+    // Records are read in blocks of thousands: ends inside and across them.
+    QTest::newRow("9000 of 10000 records") << binaryStl("bin", 10000, 9000) << 0 << 9000;
+    QTest::newRow("5000 of 6000 records declared") << binaryStl("bin", 5000, 6000) << 0 << 5000;
     QTest::newRow("ascii")
         << QByteArray("solid t\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
                       "   vertex 0 1 0\n  endloop\n endfacet\nendsolid t\n")

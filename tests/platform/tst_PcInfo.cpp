@@ -50,6 +50,8 @@ class tst_PcInfo : public QObject
 private slots:
     void workerCount_data();
     void workerCount();
+    void threadWorkerCount_data();
+    void threadWorkerCount();
     void liveFigures();
     void init();
     void cleanup();
@@ -235,12 +237,37 @@ void tst_PcInfo::workerCount()
     QTEST(PcInfo::workerCountForMemory(memoryMB, threads), "expected");
 }
 
+void tst_PcInfo::threadWorkerCount_data()
+{
+    QTest::addColumn<int>("memoryMB");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("expected");
+    // The same tiers as workerCountForMemory below 8000 MiB, then no cap of six.
+    QTest::newRow("1999") << 1999 << 16 << 2;
+    QTest::newRow("7999") << 7999 << 16 << 5;
+    QTest::newRow("8000") << 8000 << 16 << 6;
+    QTest::newRow("20000") << 20000 << 16 << 12;
+    QTest::newRow("every thread") << 64000 << 16 << 16;
+    QTest::newRow("small pool") << 8000 << 4 << 4;
+    QTest::newRow("one thread") << 8000 << 1 << 1;
+    QTest::newRow("memory unknown") << 0 << 16 << 2;
+}
+
+void tst_PcInfo::threadWorkerCount()
+{
+    QFETCH(int, memoryMB);
+    QFETCH(int, threads);
+    QTEST(PcInfo::threadWorkerCountForMemory(memoryMB, threads), "expected");
+}
+
 void tst_PcInfo::liveFigures()
 {
     QVERIFY(PcInfo::getSystemPhysicalMemory_MB() > 0);
     QVERIFY(PcInfo::getAvailablePhysicalMemory_MB() <= PcInfo::getSystemPhysicalMemory_MB());
     const int n = PcInfo::computeWorkerCount();
     QVERIFY(n >= 1 && n <= std::min(6, QThreadPool::globalInstance()->maxThreadCount()));
+    const int all = PcInfo::threadWorkerCount();
+    QVERIFY(all >= 1 && all <= QThreadPool::globalInstance()->maxThreadCount());
 }
 
 QTEST_GUILESS_MAIN(tst_PcInfo)

@@ -116,8 +116,19 @@ void build(int scene, Scene& s)
               QVector3D(42, -20, -31.6f));
         break;
     }
+    case 5: {
+        // Models of their own overlapping: their greys add up past full and
+        // are held there; one is drawn at a lower full grey.
+        s.add(s.pool.models, torus, SlicerElement::model);
+        SlicerElement& second = s.add(s.pool.models, torus, SlicerElement::model, QVector3D(6.3f, 2.1f, 0.7f));
+        second.fullGreyLevel = 200;
+        second.upperGreyLevel = 180;
+        s.add(s.pool.models, MeshGenerators::sphere(6.0f, 40, 80, QVector3D(0, 0, 6)), SlicerElement::model,
+              QVector3D(-9.5f, 0.3f, 0));
+        break;
+    }
     default: {
-        // Edge compensation, shrinkage and a grey profile with blur.
+        // Edge compensation, shrinkage and a grey profile, with blur in scene 3.
         SlicerElement& model = s.add(s.pool.models, torus, SlicerElement::model, QVector3D(-10, 3, 0));
         model.bInnerOutterCircleOffsetEnable = true;
         model.bBottomInnerOutterCircleOffsetEnable = true;
@@ -130,7 +141,7 @@ void build(int scene, Scene& s)
         model.shrinkX = 1.01f;
         model.shrinkY = 0.995f;
         model.lowerGreyLevel = 60;
-        model.imageBlur = true;
+        model.imageBlur = scene == 3;
         model.imageBlurPixel = 3;
         break;
     }
@@ -149,29 +160,41 @@ private slots:
     void everyLayerPinned();
     void reusedBuffersMatchFreshOnes_data();
     void reusedBuffersMatchFreshOnes();
+    void runKeepsWhatAFreshCutGives_data();
+    void runKeepsWhatAFreshCutGives();
+    void runImagesAreThePixels_data();
+    void runImagesAreThePixels();
 };
 
 void tst_SlicerJobMeshLayers::everyLayerPinned_data()
 {
     QTest::addColumn<int>("scene");
     QTest::addColumn<bool>("rowRuns");
+    QTest::addColumn<bool>("pixels");
     QTest::addColumn<quint64>("expected");
-    QTest::newRow("torus") << 0 << false << Q_UINT64_C(14277872750561761176);
-    QTest::newRow("torus in row runs") << 0 << true << Q_UINT64_C(17164297931640770736);
-    QTest::newRow("shells crossing, nested, inside out") << 1 << false << Q_UINT64_C(4918773888793547986);
-    QTest::newRow("supports and raft") << 2 << false << Q_UINT64_C(14607200489033167826);
-    QTest::newRow("compensation, shrinkage, blur") << 3 << false << Q_UINT64_C(17811017135963786601);
+    // Both compositions give the same pinned result.
+    for (const bool pixels : {false, true}) {
+        const char* how = pixels ? ", in pixels" : "";
+        QTest::addRow("torus%s", how) << 0 << false << pixels << Q_UINT64_C(14277872750561761176);
+        QTest::addRow("torus in row runs%s", how) << 0 << true << pixels << Q_UINT64_C(17164297931640770736);
+        QTest::addRow("shells crossing, nested, inside out%s", how)
+            << 1 << false << pixels << Q_UINT64_C(4918773888793547986);
+        QTest::addRow("supports and raft%s", how) << 2 << false << pixels << Q_UINT64_C(14607200489033167826);
+    }
+    QTest::newRow("compensation, shrinkage, blur") << 3 << false << false << Q_UINT64_C(17811017135963786601);
 }
 
 void tst_SlicerJobMeshLayers::everyLayerPinned()
 {
     QFETCH(int, scene);
     QFETCH(bool, rowRuns);
+    QFETCH(bool, pixels);
     QFETCH(quint64, expected);
     Scene s;
     build(scene, s);
     s.pool.rowRuns = rowRuns;
     SlicerJob job(&s.pool);
+    job.pixelComposition = pixels;
     job.setPlatform(plateWidth, plateDepth);
     job.prepareLayers(0.1f, 10.0f);
     QCOMPARE(job.layerCount(), 100);
@@ -247,6 +270,143 @@ void tst_SlicerJobMeshLayers::reusedBuffersMatchFreshOnes()
         QVERIFY2(std::memcmp(image, expected, size_t(imageWidth) * imageHeight * sizeof(short)) == 0,
                  qPrintable(QString("layer %1").arg(index)));
         QCOMPARE(reused.touchedBox(), fresh.touchedBox());
+    }
+}
+
+void tst_SlicerJobMeshLayers::runKeepsWhatAFreshCutGives_data()
+{
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<bool>("volume");
+    QTest::newRow("torus, one worker") << 0 << 1 << true;
+    QTest::newRow("shells, three workers") << 1 << 3 << true;
+    QTest::newRow("supports and raft") << 2 << 4 << true;
+    QTest::newRow("supports and raft, no volume") << 2 << 2 << false;
+    QTest::newRow("compensation, shrinkage, blur") << 3 << 0 << true;
+}
+
+// A slicing run keeps every layer's contours for the render; drawing from
+// them must give what cutting the layer again gives, also for a layer that
+// lights only some of its parts.
+void tst_SlicerJobMeshLayers::runKeepsWhatAFreshCutGives()
+{
+    QFETCH(int, scene);
+    QFETCH(int, workers);
+    QFETCH(bool, volume);
+    Scene s;
+    build(scene, s);
+    for (size_t i = 0; i < s.pool.models.size(); ++i)
+        s.pool.models[i].modelId = int(i);
+    for (SlicerElement& e : s.pool.supports)
+        e.modelId = 0;
+    for (SlicerElement& e : s.pool.rafts)
+        e.modelId = 0;
+    SlicerJob run(&s.pool);
+    run.setPlatform(plateWidth, plateDepth);
+    run.setRunParameters(0.1f, 10.0f, imageWidth, imageHeight);
+    run.workerLimit = workers;
+    run.volumeWhenSlicing = volume;
+    run.exec();
+    QVERIFY(!run.cancelRequested);
+    QVERIFY(run.layerCount() >= 80);
+    SlicerJob fresh(&s.pool);
+    fresh.setPlatform(plateWidth, plateDepth);
+    fresh.prepareLayers(0.1f, run.layerIndexToHeight(run.layerCount() - 1));
+    QCOMPARE(fresh.layerCount(), run.layerCount());
+    const auto checksum = [](const SliceLayer* layer) {
+        Checksum sum;
+        sum.addContours(layer->modelContours);
+        sum.addContours(layer->supportContours);
+        sum.addContours(layer->raftContours);
+        return sum.value;
+    };
+    // Only the first model's body, then its supports too.
+    const QList<QHash<int, int>> lit = {{}, {{0 | 0x40000000, 1}}, {{0 | 0x40000000, 1}, {0 | 0x20000000, 1}}};
+    for (const QHash<int, int>& parts : lit)
+        for (int index : {0, 3, 8, 19, 20, 40, 41, 66, 79}) {
+            // Leave the layer so that it is built again with the parts set.
+            QVERIFY(run.getLayer(index == 0 ? 1 : 0) && fresh.getLayer(index == 0 ? 1 : 0));
+            run.getLayer(index)->modelIds = parts;
+            fresh.getLayer(index)->modelIds = parts;
+            run.getLayer(index == 0 ? 1 : 0);
+            fresh.getLayer(index == 0 ? 1 : 0);
+            const SliceLayer* kept = run.getLayer(index);
+            QVERIFY(kept->cut);
+            QCOMPARE(kept->cutHeight, fresh.getLayer(index)->cutHeight);
+            QCOMPARE(checksum(kept), checksum(fresh.getLayer(index)));
+            short* image = nullptr;
+            short* expected = nullptr;
+            QCOMPARE(run.getLayerImage(index, &image, imageWidth, imageHeight, 7, true), 0);
+            QCOMPARE(fresh.getLayerImage(index, &expected, imageWidth, imageHeight, 7, true), 0);
+            QVERIFY2(std::memcmp(image, expected, size_t(imageWidth) * imageHeight * sizeof(short)) == 0,
+                     qPrintable(QString("layer %1").arg(index)));
+        }
+}
+
+void tst_SlicerJobMeshLayers::runImagesAreThePixels_data()
+{
+    reusedBuffersMatchFreshOnes_data();
+    QTest::newRow("torus, turned") << 0 << std::vector<int>{2};
+    QTest::newRow("supports and raft, mirrored twice") << 2 << std::vector<int>{0, 1};
+    QTest::newRow("grey profile without blur, mirrored") << 4 << std::vector<int>{0};
+    QTest::newRow("overlapping models") << 5 << std::vector<int>{};
+    QTest::newRow("overlapping models, flipped") << 5 << std::vector<int>{1};
+}
+
+// Writers take layers as runs, composed without their pixels; a job that
+// hands out runs and pixels in turn must still give every layer's pixels
+// as the pixel composition makes them, and the runs must be those pixels.
+void tst_SlicerJobMeshLayers::runImagesAreThePixels()
+{
+    QFETCH(int, scene);
+    QFETCH(std::vector<int>, flips);
+    Scene s;
+    build(scene, s);
+    SlicerJob job(&s.pool);
+    job.setPlatform(plateWidth, plateDepth);
+    job.setImageFlips(flips);
+    job.prepareLayers(0.1f, 10.0f);
+    SlicerJob fresh(&s.pool);
+    fresh.pixelComposition = true;
+    fresh.setPlatform(plateWidth, plateDepth);
+    fresh.setImageFlips(flips);
+    fresh.prepareLayers(0.1f, 10.0f);
+    std::vector<uint16_t> expanded(size_t(imageWidth) * imageHeight);
+    int turn = 0;
+    for (int index : {0, 3, 8, 41, 41, 20, 99, 66, 2, 8, 0}) {
+        short* expected = nullptr;
+        QCOMPARE(fresh.getLayerImage(index, &expected, imageWidth, imageHeight, 7, true), 0);
+        const size_t bytes = expanded.size() * sizeof(short);
+        if (turn++ % 3 == 2) {
+            short* image = nullptr;
+            QCOMPARE(job.getLayerImage(index, &image, imageWidth, imageHeight, 7, true), 0);
+            QVERIFY2(std::memcmp(image, expected, bytes) == 0, qPrintable(QString("pixels of layer %1").arg(index)));
+            continue;
+        }
+        const LayerRunImage* runs = job.getLayerRunImage(index, imageWidth, imageHeight, 7);
+        QVERIFY(runs);
+        QCOMPARE(runs->rowCount(), imageHeight);
+        std::fill(expanded.begin(), expanded.end(), uint16_t(0xFFFF));
+        for (int row = 0; row < imageHeight; ++row) {
+            int column = 0;
+            int16_t before = -1;
+            for (const LayerRunImage::Run* run = runs->rowBegin(row); run != runs->rowEnd(row); ++run) {
+                QCOMPARE(run->first, column);
+                QVERIFY(run->last >= run->first && run->grey != before);
+                column = run->last + 1;
+                before = run->grey;
+            }
+            QCOMPARE(column, imageWidth);
+        }
+        runs->expandInto(expanded.data());
+        QVERIFY2(std::memcmp(expanded.data(), expected, bytes) == 0, qPrintable(QString("runs of layer %1").arg(index)));
+        QCOMPARE(job.touchedBox(), fresh.touchedBox());
+        // The same layer's pixels right after its runs.
+        if (index == 41) {
+            short* image = nullptr;
+            QCOMPARE(job.getLayerImage(index, &image, imageWidth, imageHeight, 7, false), 0);
+            QVERIFY(std::memcmp(image, expected, bytes) == 0);
+        }
     }
 }
 

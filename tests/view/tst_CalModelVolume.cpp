@@ -19,6 +19,7 @@ private slots:
     void closedMeshVolume_data();
     void closedMeshVolume();
     void jobPublishesModelsAndSupports();
+    void cancelledRunAnnouncesNothing();
 
 private:
     SettingsFixture fixture;
@@ -77,12 +78,31 @@ void tst_CalModelVolume::jobPublishesModelsAndSupports()
     QSignalSpy supports(hub, &QmlSignalProxy::supportVolumeChanged);
     QSignalSpy prices(hub, &QmlSignalProxy::supportPriceChanged);
     JobSequence::getInstance()->addJob(CalModelVolume::getInstance());
-    QTRY_COMPARE(supports.count(), 1);
+    // Building the scene may have queued runs of its own; the last one to
+    // finish announces the whole scene.
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    QTRY_COMPARE(hub->getSupportVolume(), 8.0f);
     QCOMPARE(hub->getModelVolume(), 1000.0f);
-    QCOMPARE(hub->getSupportVolume(), 8.0f);
     QVERIFY(models.count() >= 1);
-    QCOMPARE(prices.count(), 1);
+    QVERIFY(supports.count() >= 1);
+    QCOMPARE(prices.count(), supports.count());
     QVERIFY(!CalModelVolume::getInstance()->running);
+}
+
+void tst_CalModelVolume::cancelledRunAnnouncesNothing()
+{
+    viewscene::addBox(QVector3D(10, 20, 30));
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    QmlSignalProxy* hub = QmlSignalProxy::getInstance();
+    const float shownBefore = hub->getModelVolume();
+    QSignalSpy models(hub, &QmlSignalProxy::modelVolumeChanged);
+    CalModelVolume* job = CalModelVolume::getInstance();
+    job->cancelRequested = true;
+    job->exec();
+    emit job->doneSig(job);
+    job->cancelRequested = false;
+    QCOMPARE(models.count(), 0);
+    QCOMPARE(hub->getModelVolume(), shownBefore);
 }
 
 QTEST_MAIN(tst_CalModelVolume)

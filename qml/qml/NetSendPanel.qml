@@ -1,0 +1,247 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import Vexil 1.0
+import "../component"
+
+// Sending the sliced file to a printer on the network: the printers found by
+// the search, the name the file gets on the printer, and Send. The search
+// only runs when the user presses it. Once a send is accepted the panel
+// closes and the progress display follows the transfer.
+VxPanel {
+    id: panel
+    objectName: "netSendPanel"
+    readonly property var control: NetSendVersionIIControl
+    readonly property int pageState: control.currentState
+    readonly property var printers: control.model
+    // Where the search goes: a printer's address or its network's broadcast
+    // address. Nothing leaves this computer until the user names one.
+    readonly property string addressKey: "netSendDiscoveryAddress"
+
+    visible: control.visible
+    width: 480 * T_r
+    height: column.implicitHeight + 20 * T_r
+
+    // Clicks inside the panel stay away from the view under it.
+    MouseArea { anchors.fill: parent; hoverEnabled: true }
+
+    function stateText(machineState) {
+        if (machineState === NetSendClientModelItem.Idle)
+            return qsTr("Idle")
+        if (machineState === NetSendClientModelItem.Busy)
+            return qsTr("Busy")
+        return qsTr("Unknown")
+    }
+
+    function fileName() {
+        return nameField.text.trim() + "." + formatBox.currentText
+    }
+
+    // The suffixes the current slice can be written as: those of the
+    // previewed file's export filter ("Name(*.abc)"), else those the
+    // current printer writes.
+    property var suffixes: []
+    function suffixesIn(filters) {
+        const found = []
+        const pattern = /\*\.([A-Za-z0-9_]+)/g
+        let match
+        while ((match = pattern.exec(filters)) !== null)
+            if (found.indexOf(match[1]) < 0)
+                found.push(match[1])
+        return found
+    }
+    function exportSuffixes() {
+        const found = suffixesIn(MyFileDialog.defaultExportFileSuffixList.join(";;"))
+        return found.length > 0 ? found : suffixesIn(ConfigSet.getMachineConfParaS("writeFileFormat", ""))
+    }
+    // A previewed slice of the plate has no file name of its own yet.
+    function proposedBaseName() {
+        const name = MyFileDialog.getDefaultExportFileBaseName()
+        return name.replace(/_/g, "") === "" ? "plate" : name
+    }
+
+    onVisibleChanged: {
+        if (!visible)
+            return
+        addressField.text = ConfigSet.getGlobalConfParaS(panel.addressKey, "127.0.0.1")
+        MyFileDialog.updateDefaultExportFileSuffixList()
+        suffixes = exportSuffixes()
+        nameField.text = proposedBaseName()
+        formatBox.currentIndex = Math.max(suffixes.indexOf(MyFileDialog.getDefaultExportFileSuffix()), 0)
+    }
+
+    ColumnLayout {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 * T_r }
+        spacing: 8 * T_r
+
+        RowLayout {
+            Layout.fillWidth: true
+            VxLabel {
+                Layout.fillWidth: true
+                text: qsTr("Send to printer")
+                font.bold: true
+            }
+            VxButton {
+                objectName: "netSearchButton"
+                vertical: false
+                text: qsTr("Search")
+                enabled: panel.control.linkAvailable && panel.pageState !== NetSendVersionIIControl.ScanMachine
+                onClicked: panel.control.broadcastScan()
+            }
+            VxButton {
+                objectName: "netSendCloseButton"
+                vertical: false
+                iconSource: "qrc:/images/icons/cancel.svg"
+                iconSize: 14 * T_r
+                tip: qsTr("Close")
+                onClicked: panel.control.visible = false
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6 * T_r
+            VxLabel {
+                text: qsTr("Search address")
+                color: VxStyle.dimText
+            }
+            TextField {
+                id: addressField
+                objectName: "netSearchAddress"
+                Layout.fillWidth: true
+                selectByMouse: true
+                color: VxStyle.text
+                font.pixelSize: VxStyle.fontPixels
+                background: Rectangle {
+                    color: VxStyle.field
+                    radius: 3 * T_r
+                    border.color: addressField.activeFocus ? VxStyle.accent : VxStyle.panelEdge
+                }
+                onEditingFinished: ConfigSet.setGlobalConfParaS(panel.addressKey, text.trim())
+            }
+        }
+
+        // One page at a time: the hint before the first search, the search
+        // under way, the list, or the note that nothing answered.
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 220 * T_r
+
+            VxLabel {
+                anchors.centerIn: parent
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                visible: text !== ""
+                color: VxStyle.dimText
+                text: !panel.control.linkAvailable ? panel.control.linkError()
+                      : panel.pageState === NetSendVersionIIControl.Normal ? qsTr("Press Search to find the printers on the network.")
+                      : panel.pageState === NetSendVersionIIControl.ScanMachine ? qsTr("Searching for printers…")
+                      : panel.pageState === NetSendVersionIIControl.NotMachine ? qsTr("No printer was found.")
+                      : ""
+            }
+
+            ListView {
+                id: list
+                objectName: "printerList"
+                anchors.fill: parent
+                clip: true
+                visible: panel.control.linkAvailable && panel.pageState === NetSendVersionIIControl.MachineList
+                model: panel.printers
+                spacing: 2 * T_r
+                delegate: Rectangle {
+                    objectName: "printerRow" + index
+                    readonly property var row: panel.printers.get(index)
+                    width: list.width
+                    height: 52 * T_r
+                    radius: 4 * T_r
+                    color: index === panel.printers.currentIndex ? VxStyle.hover
+                           : index === panel.printers.hoverIndex ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+                    border.color: index === panel.printers.currentIndex ? VxStyle.accent : "transparent"
+
+                    RowLayout {
+                        anchors { fill: parent; leftMargin: 6 * T_r; rightMargin: 8 * T_r }
+                        spacing: 8 * T_r
+                        Image {
+                            Layout.preferredWidth: 40 * T_r
+                            Layout.preferredHeight: 40 * T_r
+                            sourceSize: Qt.size(width, height)
+                            fillMode: Image.PreserveAspectFit
+                            source: row ? row.imageUrl : ""
+                            // Printers without a picture of their own get the plain one.
+                            onStatusChanged: if (status === Image.Error) source = "qrc:/images/icons/printer.svg"
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2 * T_r
+                            VxLabel { Layout.fillWidth: true; text: row ? row.machineName : "" }
+                            VxLabel { Layout.fillWidth: true; text: row ? row.ip : ""; color: VxStyle.dimText }
+                        }
+                        VxLabel {
+                            text: row ? panel.stateText(row.machineState) : ""
+                            color: row && row.machineState === NetSendClientModelItem.Busy ? VxStyle.warning : VxStyle.dimText
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onEntered: panel.printers.hoverIndex = index
+                        onExited: panel.printers.hoverIndex = -1
+                        onClicked: panel.printers.currentIndex = index
+                    }
+                }
+            }
+
+            // While the chosen printer is asked to connect, nothing else
+            // in the list can be picked.
+            Rectangle {
+                anchors.fill: parent
+                visible: panel.control.connectClientFlag
+                color: Qt.rgba(0, 0, 0, 0.6)
+                radius: 4 * T_r
+                MouseArea { anchors.fill: parent }
+                VxLabel {
+                    objectName: "netConnectingNote"
+                    anchors.centerIn: parent
+                    text: qsTr("Connecting to the printer…")
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6 * T_r
+            TextField {
+                id: nameField
+                objectName: "netSendFileName"
+                Layout.fillWidth: true
+                selectByMouse: true
+                color: VxStyle.text
+                font.pixelSize: VxStyle.fontPixels
+                background: Rectangle {
+                    color: VxStyle.field
+                    radius: 3 * T_r
+                    border.color: nameField.activeFocus ? VxStyle.accent : VxStyle.panelEdge
+                }
+            }
+            ComboBox {
+                id: formatBox
+                objectName: "netSendFormat"
+                Layout.preferredWidth: 100 * T_r
+                model: panel.suffixes
+                palette.buttonText: VxStyle.text
+                palette.button: VxStyle.field
+            }
+            VxButton {
+                objectName: "netSendButton"
+                accent: true
+                vertical: false
+                text: qsTr("Send")
+                enabled: panel.pageState === NetSendVersionIIControl.MachineList && !panel.control.connectClientFlag
+                         && nameField.text.trim() !== "" && formatBox.currentText !== ""
+                onClicked: panel.control.sendFile(panel.fileName())
+            }
+        }
+    }
+}

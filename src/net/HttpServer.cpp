@@ -1,0 +1,168 @@
+#include "net/HttpServer.h"
+
+#include <QFileInfo>
+
+#include <httplib.h>
+
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+const char* const kContentType = "application/octet-stream";
+const size_t kChunk = 64 * 1024;
+
+void logRequest(const httplib::Request& request, const httplib::Response& response)
+{
+    const std::string length =
+        response.has_header("Content-Length") ? response.get_header_value("Content-Length") : std::string("?");
+    std::printf("%s %s %d %s\n", request.method.c_str(), request.path.c_str(), response.status, length.c_str());
+    std::fflush(stdout);
+}
+} // namespace
+
+HttpServer::HttpServer(const QString& host, int port, const QString& root)
+    : listenHost(host), listenPort(port), root(root)
+{
+    std::printf("init %s:%d\n", host.toUtf8().constData(), port);
+    std::fflush(stdout);
+    if (bind_())
+        serverState = ServerInit;
+}
+
+HttpServer::~HttpServer()
+{
+    stop();
+    if (pollThread.joinable())
+        pollThread.join();
+    serverState = ServerNotInit;
+    server.reset();
+}
+
+bool HttpServer::bind_()
+{
+    server = std::make_unique<httplib::Server>();
+    // The library's default shares the port with any later socket of this
+    // user (SO_REUSEPORT); a port of ours stays ours.
+    server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+    installHandlers_();
+    if (!server->bind_to_port(listenHost.toStdString(), listenPort)) {
+        error = QStringLiteral("server init error");
+        server.reset();
+        return false;
+    }
+    return true;
+}
+
+void HttpServer::installHandlers_()
+{
+    server->set_logger(&logRequest);
+    server->Get(R"(/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+        const QString name = QString::fromStdString(request.matches[1].str());
+        if (!isAnnounced(name)) {
+            response.status = 404;
+            return;
+        }
+        const QString path = root + QLatin1Char('/') + name;
+        auto file = std::make_shared<std::ifstream>(QFile::encodeName(path).constData(), std::ios::binary);
+        const QFileInfo info(path);
+        if (!*file || !info.isFile()) {
+            response.status = 404;
+            return;
+        }
+        response.set_content_provider(
+            size_t(info.size()), kContentType,
+            [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                std::vector<char> buffer(std::min(length, kChunk));
+                file->clear();
+                file->seekg(std::streamoff(offset));
+                file->read(buffer.data(), std::streamsize(buffer.size()));
+                const std::streamsize got = file->gcount();
+                if (got <= 0)
+                    return false; // the file shrank or went away
+                return sink.write(buffer.data(), size_t(got));
+            });
+    });
+}
+
+void HttpServer::start(bool blocking)
+{
+    if (serverState != ServerInit) {
+        if (serverState == ServerRunning) {
+            std::printf("server have been running\n");
+            std::fflush(stdout);
+        }
+        return;
+    }
+    // A stopped server closed its socket: join its ended thread and listen
+    // again before running.
+    if (pollThread.joinable())
+        pollThread.join();
+    if (!server && !bind_()) {
+        serverState = ServerNotInit;
+        return;
+    }
+    serverState = ServerRunning;
+    loopEnded = false;
+    if (blocking)
+        runLoop_();
+    else
+        pollThread = std::thread([this] { runLoop_(); });
+}
+
+void HttpServer::runLoop_()
+{
+    server->listen_after_bind();
+    loopEnded = true;
+    int running = ServerRunning;
+    serverState.compare_exchange_strong(running, ServerInit);
+}
+
+int HttpServer::stop()
+{
+    const int found = serverState;
+    if (found != ServerRunning)
+        return found;
+    serverState = ServerStopping;
+    // The library ignores a stop that comes before its loop has begun.
+    while (!server->is_running() && !loopEnded)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server->stop();
+    if (pollThread.joinable() && pollThread.get_id() != std::this_thread::get_id())
+        pollThread.join();
+    server.reset();
+    serverState = ServerInit;
+    return found;
+}
+
+bool HttpServer::isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
+           && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+bool HttpServer::announce(const QString& name)
+{
+    if (!isPlainFileName(name))
+        return false;
+    QMutexLocker lock(&announcedMutex);
+    announced.insert(name);
+    return true;
+}
+
+void HttpServer::withdraw(const QString& name)
+{
+    QMutexLocker lock(&announcedMutex);
+    announced.remove(name);
+}
+
+bool HttpServer::isAnnounced(const QString& name) const
+{
+    QMutexLocker lock(&announcedMutex);
+    return announced.contains(name);
+}

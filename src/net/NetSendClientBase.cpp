@@ -1,0 +1,3 @@
+#include "net/NetSendClientBase.h"
+
+NetSendClientBase::NetSendClientBase(Generation generation, QObject* parent) : QObject(parent), kind(generation) {}

@@ -1,0 +1,7 @@
+#include "net/NetSendTransferStation.h"
+
+QSharedPointer<NetSendTransferStation> NetSendTransferStation::getInstance()
+{
+    static const QSharedPointer<NetSendTransferStation> instance(new NetSendTransferStation);
+    return instance;
+}

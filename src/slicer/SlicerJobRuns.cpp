@@ -1,0 +1,262 @@
+// Layer composition in runs: the coverage runs of every raster group are
+// added row by row to segments of one grey instead of to pixels, so that a
+// layer costs its runs, not its pixels. The segments give the same image as
+// the pixel composition (SlicerJobRaster.cpp): the same greys are added,
+// clamped and mapped in the same order, and pixels are written from them
+// only when a caller asks for pixels.
+#include "slicer/SlicerJob.h"
+
+#include "slicer/SlicerElement.h"
+#include "slicer/SlicerJobPool.h"
+
+#include <algorithm>
+
+namespace {
+
+// Appends grey from `at` on, replacing a segment that started at the same
+// column and dropping one that would continue its predecessor's grey.
+template <typename Seg>
+void appendSegment(std::vector<Seg>& out, int32_t at, int32_t grey)
+{
+    if (!out.empty() && out.back().start == at)
+        out.pop_back();
+    const int32_t before = out.empty() ? 0 : out.back().grey;
+    if (grey != before)
+        out.push_back({at, grey});
+}
+
+// One pass over a row's segments and a list of runs apart from each other,
+// left to right: `op(under, run)` gives the grey a run leaves on top of the
+// grey under it; elsewhere the row stays as it was.
+template <typename Seg, typename Run, typename Op>
+void applyRuns(const std::vector<Seg>& row, const std::vector<Run>& runs, std::vector<Seg>& out, Op op)
+{
+    out.clear();
+    size_t next = 0, r = 0;
+    int32_t under = 0;
+    bool inRun = false;
+    while (next < row.size() || r < runs.size()) {
+        // The next column where the row or the runs change.
+        int32_t at = INT32_MAX;
+        if (next < row.size())
+            at = row[next].start;
+        if (r < runs.size())
+            at = std::min(at, inRun ? runs[r].last + 1 : runs[r].first);
+        for (; next < row.size() && row[next].start == at; ++next)
+            under = row[next].grey;
+        if (inRun && runs[r].last + 1 == at) {
+            inRun = false;
+            ++r;
+        }
+        if (!inRun && r < runs.size() && runs[r].first == at)
+            inRun = true;
+        appendSegment(out, at, inRun ? op(under, runs[r]) : under);
+    }
+}
+
+} // namespace
+
+bool SlicerJob::layerNeedsPixels_() const
+{
+    if (pixelComposition || !pool_)
+        return pixelComposition;
+    for (const SlicerElement& e : pool_->models)
+        if (e.antiAliasing && e.imageBlur && e.imageBlurPixel > 1)
+            return true;
+    return false;
+}
+
+void SlicerJob::composeLayerRuns_(SliceLayer* layer, const QMatrix4x4* correction)
+{
+    rowSegments_.resize(size_t(height_));
+    for (std::vector<Segment>& row : rowSegments_)
+        row.clear();
+    supportRuns_.clear();
+    composingRuns_ = true;
+    if (layer) {
+        if (drawFlags & 1)
+            rasterizeContours(layer->modelContours, correction);
+        if (drawFlags & 2) {
+            rasterizeContours(layer->supportContours, correction);
+            rasterizeContours(layer->raftContours, correction);
+        }
+        applySupportRunsToRows_();
+    }
+    composingRuns_ = false;
+    supportRuns_.clear();
+    flipRowSegments_();
+    finishRowSegments_();
+}
+
+// The group's runs of one row go onto the row: their grey is added to what
+// lies under them, held to the range the pixels hold, and the partly
+// covered ones take the group's grey range after that.
+void SlicerJob::mergePendingRuns_(int row)
+{
+    if (pendingRuns_.empty())
+        return;
+    const GreyRange range{groupLowerGrey_, groupUpperGrey_, groupFill_};
+    const bool mapEdges = groupMapsEdges_;
+    std::vector<Segment>& segments = rowSegments_[size_t(row)];
+    applyRuns(segments, pendingRuns_, segmentScratch_, [&](int32_t under, const PendingRun& run) {
+        const int32_t sum = std::clamp(under + run.grey, -32000, 32000);
+        return mapEdges && run.edge ? int32_t(range.map(sum)) : sum;
+    });
+    segments.swap(segmentScratch_);
+    pendingRuns_.clear();
+}
+
+// Support outlines light whole pixel runs at full grey over everything
+// else, never in the image's outermost rows and columns.
+void SlicerJob::applySupportRunsToRows_()
+{
+    std::vector<SupportRun> runs;
+    runs.reserve(supportRuns_.size());
+    for (const SupportRun& run : supportRuns_) {
+        if (run.row <= 0 || run.row > height_ - 2 || run.first > width_ - 2 || run.last <= 0)
+            continue;
+        const int first = std::max(run.first, 1), last = std::min(run.last, width_ - 2);
+        touch_(first, run.row);
+        touch_(last, run.row);
+        runs.push_back({run.row, first, last});
+    }
+    std::sort(runs.begin(), runs.end(), [](const SupportRun& a, const SupportRun& b) {
+        return a.row != b.row ? a.row < b.row : a.first < b.first;
+    });
+    for (size_t i = 0; i < runs.size();) {
+        const int row = runs[i].row;
+        // The row's runs joined where they overlap or touch: a run list apart.
+        pendingRuns_.clear();
+        for (; i < runs.size() && runs[i].row == row; ++i) {
+            if (!pendingRuns_.empty() && runs[i].first <= pendingRuns_.back().last + 1)
+                pendingRuns_.back().last = std::max(pendingRuns_.back().last, runs[i].last);
+            else
+                pendingRuns_.push_back({runs[i].first, runs[i].last, 255, false});
+        }
+        std::vector<Segment>& segments = rowSegments_[size_t(row)];
+        applyRuns(segments, pendingRuns_, segmentScratch_, [](int32_t, const PendingRun&) { return int32_t(255); });
+        segments.swap(segmentScratch_);
+    }
+    pendingRuns_.clear();
+}
+
+// The image flips, in list order, as applyImageFlips_ makes them on pixels.
+void SlicerJob::flipRowSegments_()
+{
+    if (imageFlips_.empty() || firstRow_ > lastRow_)
+        return;
+    for (int flip : imageFlips_) {
+        if (flip == 0 || flip == 2) {
+            for (int row = firstRow_; row <= lastRow_; ++row) {
+                std::vector<Segment>& segments = rowSegments_[size_t(row)];
+                if (segments.empty())
+                    continue;
+                // Segment k covers start_k .. start_k+1 - 1; mirrored it
+                // covers width - start_k+1 .. width - start_k - 1.
+                segmentScratch_.clear();
+                for (size_t k = segments.size() - 1; k-- > 0;)
+                    segmentScratch_.push_back({width_ - segments[k + 1].start, segments[k].grey});
+                segmentScratch_.push_back({width_ - segments.front().start, 0});
+                segments.swap(segmentScratch_);
+            }
+            const int first = firstColumn_;
+            firstColumn_ = width_ - 1 - lastColumn_;
+            lastColumn_ = width_ - 1 - first;
+        }
+        if (flip == 1 || flip == 2) {
+            for (int row = 0; row < height_ / 2; ++row)
+                rowSegments_[size_t(row)].swap(rowSegments_[size_t(height_ - 1 - row)]);
+            const int first = firstRow_;
+            firstRow_ = height_ - 1 - lastRow_;
+            lastRow_ = height_ - 1 - first;
+        }
+    }
+}
+
+// Greys held to 0 .. 255 as the finished pixels are, then the runs of every
+// row for the writers.
+void SlicerJob::finishRowSegments_()
+{
+    runImage_.reset(width_, height_);
+    for (int row = 0; row < height_; ++row) {
+        std::vector<Segment>& segments = rowSegments_[size_t(row)];
+        if (!segments.empty()) {
+            segmentScratch_.clear();
+            for (const Segment& s : segments)
+                appendSegment(segmentScratch_, s.start, s.grey > 254 ? 255 : s.grey <= 0 ? 0 : s.grey);
+            segments.swap(segmentScratch_);
+        }
+        int32_t column = 0;
+        for (size_t k = 0; k + 1 < segments.size(); ++k) {
+            if (segments[k].start > column)
+                runImage_.add(column, segments[k].start - 1, 0);
+            runImage_.add(segments[k].start, segments[k + 1].start - 1, int16_t(segments[k].grey));
+            column = segments[k + 1].start;
+        }
+        if (column < width_)
+            runImage_.add(column, width_ - 1, 0);
+        runImage_.endRow();
+    }
+}
+
+// Pixels from the segments, over what the last image left: only the columns
+// this one lights are written, and what the last one lit elsewhere cleared.
+void SlicerJob::expandRowSegments_()
+{
+    for (int row = 0; row < height_; ++row) {
+        const std::vector<Segment>& segments = rowSegments_[size_t(row)];
+        RowSpan& span = rowSpans_[size_t(row)];
+        int16_t* line = image_.data() + size_t(row) * size_t(width_);
+        const int32_t begin = segments.empty() ? INT_MAX : segments.front().start;
+        const int32_t end = segments.empty() ? 0 : segments.back().start;
+        for (size_t k = 0; k + 1 < segments.size(); ++k)
+            std::fill(line + segments[k].start, line + segments[k + 1].start, int16_t(segments[k].grey));
+        if (span.staleBegin < span.staleEnd) {
+            if (begin >= end) {
+                std::fill(line + span.staleBegin, line + span.staleEnd, int16_t(0));
+            } else {
+                if (span.staleBegin < begin)
+                    std::fill(line + span.staleBegin, line + std::min(span.staleEnd, begin), int16_t(0));
+                if (span.staleEnd > end)
+                    std::fill(line + std::max(span.staleBegin, end), line + span.staleEnd, int16_t(0));
+            }
+        }
+        span = RowSpan();
+        if (begin < end) {
+            span.begin = begin;
+            span.end = end;
+        }
+    }
+}
+
+// No pixel was written: the image still holds the last one, and its spans
+// say so again for the next composition.
+void SlicerJob::keepImageAsStale_()
+{
+    for (RowSpan& span : rowSpans_)
+        span = {span.staleBegin, span.staleEnd, INT_MAX, INT_MIN, INT_MAX, 0};
+}
+
+void SlicerJob::fillRowRunsFromSegments_()
+{
+    rowRuns_.resize(size_t(height_));
+    for (int row = 0; row < height_; ++row) {
+        std::vector<GreyRun>& runs = rowRuns_[size_t(row)];
+        runs.clear();
+        for (const LayerRunImage::Run* run = runImage_.rowBegin(row); run != runImage_.rowEnd(row); ++run)
+            runs.push_back({run->first, run->last, run->grey});
+    }
+}
+
+// Layers composed in pixels (patterns, blurred edges) are packed from them.
+void SlicerJob::packRunImageFromPixels_()
+{
+    runImage_.reset(width_, height_);
+    const RowRuns& rows = layerRowRuns();
+    for (const std::vector<GreyRun>& row : rows) {
+        for (const GreyRun& run : row)
+            runImage_.add(run.first, run.last, run.grey);
+        runImage_.endRow();
+    }
+    runImageCurrent_ = true;
+}

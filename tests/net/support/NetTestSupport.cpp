@@ -1,0 +1,66 @@
+#include "net/support/NetTestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTest>
+#include <QUdpSocket>
+
+namespace NetTestSupport {
+
+int freeTcpPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return -1;
+    return probe.serverPort();
+}
+
+int freeUdpPort()
+{
+    QUdpSocket probe;
+    if (!probe.bind(QHostAddress(QHostAddress::LocalHost), 0))
+        return -1;
+    return probe.localPort();
+}
+
+RunResult run(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    RunResult result;
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(timeoutMs))
+        return result;
+    result.finished = waitUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+    result.exitCode = process.exitCode();
+    result.output = process.readAllStandardOutput();
+    result.errors = process.readAllStandardError();
+    return result;
+}
+
+std::unique_ptr<QProcess> startChild(const QString& program, const QStringList& arguments)
+{
+    std::unique_ptr<QProcess> process(new QProcess);
+    process->start(program, arguments);
+    process->waitForStarted(5000);
+    return process;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+} // namespace NetTestSupport

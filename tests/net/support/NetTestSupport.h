@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// Helpers of the printer-link tests: loopback ports chosen free at run time
+// and the real peers (mosquitto and its clients, curl) as child processes,
+// every wait bounded.
+namespace NetTestSupport {
+
+// A TCP port on 127.0.0.1 that nothing listens on right now.
+int freeTcpPort();
+// A UDP port on 127.0.0.1 that nothing is bound to right now.
+int freeUdpPort();
+
+// Runs program to its end (at most timeoutMs); its standard output, or a
+// null array when it did not end in time.
+struct RunResult
+{
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+};
+RunResult run(const QString& program, const QStringList& arguments, int timeoutMs = 10000);
+
+// A child that runs until it ends or the holder drops it (then killed).
+std::unique_ptr<QProcess> startChild(const QString& program, const QStringList& arguments);
+
+// Lets the event loop run until done() is true or timeoutMs passed.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+
+} // namespace NetTestSupport

@@ -1,0 +1,166 @@
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "net/HttpServer.h"
+#include "net/support/NetTestSupport.h"
+
+using namespace NetTestSupport;
+
+// The file server with curl: an announced file whole and by byte ranges,
+// and 404 for everything that was not announced.
+class TestHttpServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void wholeFile();
+    void byteRanges_data();
+    void byteRanges();
+    void onlyAnnouncedNames_data();
+    void onlyAnnouncedNames();
+    void withdrawnNameIsGone();
+    void startTwiceStopAndAgain();
+    void portInUseIsReported();
+
+private:
+    RunResult curl(const QStringList& extra, const QString& path);
+
+    QTemporaryDir dir;
+    QByteArray content;
+    std::unique_ptr<HttpServer> server;
+    int port = 0;
+};
+
+void TestHttpServer::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    for (int i = 0; i < 300000; ++i)
+        content.append(char((i * 7 + i / 251) & 0xff));
+    for (const char* name : {"slice.vxr", "other.vxr", "page.html"}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    port = freeTcpPort();
+    server.reset(new HttpServer("127.0.0.1", port, dir.path()));
+    QCOMPARE(server->state(), int(HttpServer::ServerInit));
+    QVERIFY(server->announce("slice.vxr"));
+    QVERIFY(!server->announce("../slice.vxr"));
+    QVERIFY(!server->announce("sub/x"));
+    server->start(false);
+    QCOMPARE(server->state(), int(HttpServer::ServerRunning));
+}
+
+void TestHttpServer::cleanupTestCase()
+{
+    server.reset();
+}
+
+RunResult TestHttpServer::curl(const QStringList& extra, const QString& path)
+{
+    QStringList args = {"-s", "--noproxy", "*", "--max-time", "10", "-o", "-", "-w", "\n%{http_code}"};
+    args << extra << QString("http://127.0.0.1:%1%2").arg(port).arg(path);
+    return run("curl", args, 15000);
+}
+
+namespace {
+// The body and the status code that curl wrote after it.
+QPair<QByteArray, int> split(const QByteArray& output)
+{
+    const int at = output.lastIndexOf('\n');
+    return {output.left(at), output.mid(at + 1).toInt()};
+}
+} // namespace
+
+void TestHttpServer::wholeFile()
+{
+    const RunResult result = curl({}, "/slice.vxr");
+    QCOMPARE(result.exitCode, 0);
+    const auto [body, code] = split(result.output);
+    QCOMPARE(code, 200);
+    QCOMPARE(body.size(), content.size());
+    QCOMPARE(QCryptographicHash::hash(body, QCryptographicHash::Md5),
+             QCryptographicHash::hash(content, QCryptographicHash::Md5));
+}
+
+void TestHttpServer::byteRanges_data()
+{
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("length");
+    QTest::newRow("first bytes") << "0-99" << 0 << 100;
+    QTest::newRow("middle") << "1000-70999" << 1000 << 70000;
+    QTest::newRow("to the end") << "299000-" << 299000 << 1000;
+    QTest::newRow("last bytes") << "-10" << 299990 << 10;
+}
+
+void TestHttpServer::byteRanges()
+{
+    QFETCH(QString, range);
+    QFETCH(int, from);
+    QFETCH(int, length);
+    const RunResult result = curl({"-r", range}, "/slice.vxr");
+    QCOMPARE(result.exitCode, 0);
+    const auto [body, code] = split(result.output);
+    QCOMPARE(code, 206);
+    QCOMPARE(body, content.mid(from, length));
+}
+
+void TestHttpServer::onlyAnnouncedNames_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("not announced") << "/other.vxr";
+    QTest::newRow("folder listing") << "/";
+    QTest::newRow("sub folder") << "/sub/";
+    QTest::newRow("page with includes") << "/page.html";
+    QTest::newRow("outside the folder") << "/../slice.vxr";
+    QTest::newRow("encoded climb") << "/%2e%2e/slice.vxr";
+    QTest::newRow("missing") << "/nothing.vxr";
+}
+
+void TestHttpServer::onlyAnnouncedNames()
+{
+    QFETCH(QString, path);
+    const RunResult result = curl({"--path-as-is"}, path);
+    QCOMPARE(result.exitCode, 0);
+    const auto [body, code] = split(result.output);
+    QCOMPARE(code, 404);
+    QVERIFY(!body.contains(content.left(64)));
+}
+
+void TestHttpServer::withdrawnNameIsGone()
+{
+    QVERIFY(server->announce("other.vxr"));
+    QCOMPARE(split(curl({}, "/other.vxr").output).second, 200);
+    server->withdraw("other.vxr");
+    QCOMPARE(split(curl({}, "/other.vxr").output).second, 404);
+}
+
+void TestHttpServer::startTwiceStopAndAgain()
+{
+    server->start(false); // runs already: nothing changes
+    QCOMPARE(server->state(), int(HttpServer::ServerRunning));
+    QCOMPARE(server->stop(), int(HttpServer::ServerRunning));
+    QCOMPARE(server->state(), int(HttpServer::ServerInit));
+    QCOMPARE(server->stop(), int(HttpServer::ServerInit));
+    QVERIFY(curl({}, "/slice.vxr").exitCode != 0); // nobody listens
+    server->start(false);
+    QCOMPARE(server->state(), int(HttpServer::ServerRunning));
+    QCOMPARE(split(curl({}, "/slice.vxr").output).second, 200);
+}
+
+void TestHttpServer::portInUseIsReported()
+{
+    HttpServer second("127.0.0.1", port, dir.path());
+    QCOMPARE(second.state(), int(HttpServer::ServerNotInit));
+    QCOMPARE(second.errorString(), QString("server init error"));
+    second.start(false);
+    QCOMPARE(second.state(), int(HttpServer::ServerNotInit));
+}
+
+QTEST_GUILESS_MAIN(TestHttpServer)
+#include "tst_HttpServer.moc"

@@ -1,0 +1,380 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/GlobalPara.h"
+#include "app/MyMessageDialog.h"
+#include "formats/support/SlicedScene.h"
+#include "net/NetSendClientModelItem.h"
+#include "net/NetSendNetworkScope.h"
+#include "net/NetSendTransferStation.h"
+#include "net/NetSendVersionIIControl.h"
+#include "net/NetSendVersionIISetup.h"
+#include "net/support/NetTestSupport.h"
+#include "net/support/ScriptedPrinter.h"
+#include "settings/ConfigSet.h"
+#include "startup/QmlSingletons.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+using namespace NetTestSupport;
+
+namespace {
+// A broadcast address of a documentation network that is none of this
+// computer's networks; empty when there is none.
+QString farAddress()
+{
+    for (const char* candidate : {"198.51.100.255", "203.0.113.255", "192.0.2.255"})
+        if (NetSendNetworkScope::listenHostFor(QHostAddress(candidate)).isNull())
+            return candidate;
+    return QString();
+}
+} // namespace
+
+// The whole road of a send with a scripted printer on 127.0.0.1: discovery,
+// the connect request, the served copy of a real slice file and its
+// download, the printer's progress and check, the print start; a send that
+// is cancelled; a printer that stops answering in mid-download.
+class TestNetSendVersionIIControl : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void portsAndFolderStayHere();
+    void discoveryListsThePrinter();
+    void wholeSend();
+    void cancelledSend();
+    void printerStopsAnsweringInMidDownload();
+    void qmlSeesTheController();
+    void searchOnlyWhereTheSettingsSay_data();
+    void searchOnlyWhereTheSettingsSay();
+    void findIdlePortGivesUp();
+    void propertiesNotifyOnChangeOnly();
+    void firstGenerationGoesToItsSender();
+
+private:
+    void sendAndWaitForDownload(const QString& fileName);
+    // The message box shows text; answers it and returns true.
+    bool answer(const QString& text, bool yes, int timeoutMs = 15000);
+    QStringList servedFiles() const;
+
+    SlicedScene scene;
+    std::unique_ptr<ScriptedPrinter> printer;
+    NetSendVersionIIControl::ptr control;
+};
+
+void TestNetSendVersionIIControl::initTestCase()
+{
+    scene.setUp();
+    scene.resetPrinter(QStringLiteral("Scripted Printer"));
+    scene.slice(5, 64, 40);
+
+    printer.reset(new ScriptedPrinter("MB-0001", "printer-0001"));
+    QVERIFY(printer->bind());
+    printer->attributes = QJsonObject{{"Name", "Bench printer"},
+                                      {"MachineName", "Scripted Printer"},
+                                      {"Resolution", "64x40"},
+                                      {"MainboardID", "MB-0001"},
+                                      {"MainboardIP", "127.0.0.1"},
+                                      {"KVTPStatus", 0},
+                                      {"Capabilities", QJsonArray{"FILE_TRANSFER", "PRINT_CONTROL"}}};
+    ConfigSet::getInstance()->setGlobalConfParaS(NetSendNetworkScope::printerPortKey,
+                                                 QString::number(printer->udpPort()));
+    ConfigSet::getInstance()->setGlobalConfParaS(NetSendNetworkScope::discoveryAddressKey, "127.0.0.1");
+    GlobalPara::getInstance()->setNetSendTimeoutCount(3);
+
+    control = NetSendVersionIIControl::getInstance();
+    setupNetSendVersionII(NetSendTransferStation::getInstance().data());
+    QVERIFY2(control->isLinkAvailable(), qPrintable(control->linkError()));
+}
+
+void TestNetSendVersionIIControl::cleanupTestCase()
+{
+    control->clearClients();
+    printer.reset();
+}
+
+void TestNetSendVersionIIControl::portsAndFolderStayHere()
+{
+    QCOMPARE(control->getListenHost(), QHostAddress(QHostAddress::LocalHost));
+    QVERIFY(control->getBrokerPort() >= 4000);
+    QVERIFY(control->getHttpPort() >= 4000);
+    QCOMPARE(control->getBroker()->listAddresses(),
+             QStringList({QString("127.0.0.1:%1").arg(control->getBrokerPort())}));
+    QCOMPARE(control->getHttpServer()->state(), int(HttpServer::ServerRunning));
+    const QFileInfo folder(control->getServedFolder());
+    QVERIFY(folder.isDir());
+    // This user's alone.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(folder.permissions() & others, QFile::Permissions());
+}
+
+void TestNetSendVersionIIControl::discoveryListsThePrinter()
+{
+    QSignalSpy state(control.data(), &NetSendVersionIIControl::currentState_Notify);
+    control->broadcastScan();
+    QCOMPARE(control->getCurrentState(), NetSendVersionIIControl::ScanMachine);
+    QVERIFY(waitUntil([&] { return control->getCurrentState() == NetSendVersionIIControl::MachineList; }));
+    NetSendClientModel* model = control->getModel();
+    QCOMPARE(model->rowCount(), 1);
+    NetSendClientModelItem* item = model->get(0);
+    QCOMPARE(item->getIp(), QString("127.0.0.1"));
+    QCOMPARE(item->getMachineName(), QString("Bench printer"));
+    QCOMPARE(item->getMachineState(), NetSendClientModelItem::Idle);
+    QCOMPARE(item->getImageUrl(), QString("qrc:/images/normalMachine.png"));
+    const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
+    QVERIFY(client);
+    QCOMPARE(client->mainboardId(), QByteArray("MB-0001"));
+    QVERIFY(client->isSupportFileTransmisson());
+    QVERIFY(!client->isSupportVideoStream());
+    // The printer has not been asked to connect yet.
+    QVERIFY(!client->isMainboardConnected());
+    QCOMPARE(printer->connectRequests, 0);
+    // The search stopped at the first answer.
+    QTest::qWait(1200);
+    QCOMPARE(printer->discoveryRequests, 1);
+}
+
+bool TestNetSendVersionIIControl::answer(const QString& text, bool yes, int timeoutMs)
+{
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    if (!waitUntil([&] { return dialog->getVisible() && dialog->getMessage() == text; }, timeoutMs)) {
+        qWarning() << "message box shows" << dialog->getVisible() << dialog->getMessage();
+        return false;
+    }
+    dialog->setVisible(false);
+    if (yes)
+        dialog->accept();
+    else
+        dialog->reject();
+    return true;
+}
+
+QStringList TestNetSendVersionIIControl::servedFiles() const
+{
+    return QDir(control->getServedFolder()).entryList(QDir::Files);
+}
+
+void TestNetSendVersionIIControl::sendAndWaitForDownload(const QString& fileName)
+{
+    QSignalSpy downloads(printer.get(), &ScriptedPrinter::downloadStarted);
+    // The printer reported its last state and left the broker after the
+    // last send.
+    const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
+    QVERIFY(waitUntil([&] { return !client->isMainboardConnected() && client->status().currentStatus == 0; }));
+    control->sendFile(fileName);
+    // Not on our broker yet: the printer is asked to connect first.
+    QVERIFY(control->getConnectClientFlag());
+    QVERIFY(waitUntil([&] { return !downloads.isEmpty(); }, 20000));
+    QVERIFY(!control->getConnectClientFlag());
+    QCOMPARE(printer->brokerPort, control->getBrokerPort());
+}
+
+void TestNetSendVersionIIControl::wholeSend()
+{
+    QSignalSpy progress(control.data(), &NetSendVersionIIControl::progressValueUpdateSig);
+    QSignalSpy texts(control.data(), &NetSendVersionIIControl::progressInfoUpdateSig);
+    sendAndWaitForDownload("part.vxr");
+    const QJsonObject transfer = printer->lastRequest(256).value("Data").toObject();
+    QCOMPARE(transfer.value("Filename").toString(), QString("part.vxr"));
+    QCOMPARE(transfer.value("CleanCache").toInt(), 1);
+    QCOMPARE(transfer.value("Compress").toInt(), 0);
+    QVERIFY(transfer.value("URL").toString().startsWith(QString("http://${ipaddr}:%1/").arg(control->getHttpPort())));
+    QVERIFY(waitUntil([&] { return printer->commands().contains(512); }));
+    QCOMPARE(printer->lastRequest(512).value("Data").toObject().value("TimePeriod").toInt(), 5000);
+
+    QVERIFY(answer("Slice file transfer completed, start printing?", true));
+    QCOMPARE(printer->downloadStatus, 200);
+    QVERIFY(printer->downloaded.size() > 100);
+    QCOMPARE(QString(QCryptographicHash::hash(printer->downloaded, QCryptographicHash::Md5).toHex()),
+             transfer.value("MD5").toString());
+    QCOMPARE(qint64(printer->downloaded.size()), qint64(transfer.value("FileSize").toDouble()));
+    QVERIFY(waitUntil([&] { return printer->commands().contains(128); }));
+    const QJsonObject print = printer->lastRequest(128).value("Data").toObject();
+    QCOMPARE(print.value("Filename").toString(), QString("part.vxr"));
+    QCOMPARE(print.value("StartLayer").toInt(), 0);
+    QVERIFY(answer("The current file has successfully started printing!", false));
+    QVERIFY(waitUntil([&] { return printer->commands().contains(64); }));
+
+    // Progress: the announcement, the acknowledgement, the download and the
+    // check, each shown with its text.
+    QList<float> values;
+    for (const QList<QVariant>& call : progress)
+        values.append(call.first().toFloat());
+    QVERIFY(values.contains(0.01f));
+    QVERIFY(values.contains(0.1f));
+    QVERIFY(values.contains(0.5f)); // the check at half the file
+    QStringList shown;
+    for (const QList<QVariant>& call : texts)
+        shown.append(call.first().toString());
+    QVERIFY(shown.contains("Send file to the printer..."));
+    QVERIFY(shown.contains("Document checking..."));
+    // The copy is gone from disk and can no longer be downloaded.
+    QVERIFY(!control->getCurrentItem());
+    QVERIFY(servedFiles().isEmpty());
+    const QString url = transfer.value("URL").toString().replace("${ipaddr}", "127.0.0.1");
+    QVERIFY(run("curl", {"-s", "--noproxy", "*", "-o", "/dev/null", "-w", "%{http_code}", url}).output == "404");
+}
+
+void TestNetSendVersionIIControl::cancelledSend()
+{
+    printer->download = ScriptedPrinter::Download::Hold;
+    printer->requests.clear();
+    sendAndWaitForDownload("second.vxr");
+    QVERIFY(control->getCurrentItem());
+    const QString md5 = control->getCurrentItem()->md5;
+    QVERIFY(!md5.isEmpty());
+    QCOMPARE(servedFiles().size(), 1);
+    QSignalSpy closed(control.data(), &NetSendVersionIIControl::closeProgressSig);
+    control->interruptSendFile();
+    QVERIFY(!closed.isEmpty());
+    QVERIFY(!control->getCurrentItem());
+    QVERIFY(servedFiles().isEmpty());
+    QVERIFY(waitUntil([&] { return printer->commands().contains(257) && printer->commands().contains(64); }));
+    QCOMPARE(printer->lastRequest(257).value("Data").toObject().value("MD5").toString(), md5);
+    QCOMPARE(control->currentVersionIIClient()->getClientState(), int(NetSendVersionIIClient::StateIdle));
+}
+
+// The printer takes the file, reports once and then says nothing more: after
+// the silence the user is asked, and saying no leaves nothing behind.
+void TestNetSendVersionIIControl::printerStopsAnsweringInMidDownload()
+{
+    printer->download = ScriptedPrinter::Download::FallSilent;
+    printer->requests.clear();
+    sendAndWaitForDownload("third.vxr");
+    QVERIFY(answer("Connection failed due to network error. Do you want to reconnect?", false, 60000));
+    QVERIFY(!control->getCurrentItem());
+    QVERIFY(servedFiles().isEmpty());
+    QVERIFY(control->getPendingFileName().isEmpty());
+    QVERIFY(!control->getConnectClientFlag());
+    const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
+    QCOMPARE(client->getClientState(), int(NetSendVersionIIClient::StateIdle));
+    QVERIFY(!client->isMainboardConnected());
+}
+
+// The send dialog binds to the controller's properties and reads the rows.
+void TestNetSendVersionIIControl::qmlSeesTheController()
+{
+    registerQmlTypes();
+    registerQmlSingletons();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.0\n"
+                      "import Vexil 1.0\n"
+                      "QtObject {\n"
+                      "    property int state: NetSendVersionIIControl.currentState\n"
+                      "    property bool listed: state === NetSendVersionIIControl.MachineList\n"
+                      "    property bool available: NetSendVersionIIControl.linkAvailable\n"
+                      "    property int rows: NetSendVersionIIControl.model.rowCount()\n"
+                      "    property string ip: NetSendVersionIIControl.model.get(0).ip\n"
+                      "    property string name: NetSendVersionIIControl.model.get(0).machineName\n"
+                      "    property bool idle: NetSendVersionIIControl.model.get(0).machineState\n"
+                      "                        === NetSendClientModelItem.Idle\n"
+                      "    property QtObject own: NetSendClientModel {}\n"
+                      "    Component.onCompleted: NetSendVersionIIControl.visible = true\n"
+                      "}\n",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QVERIFY(object->property("listed").toBool());
+    QVERIFY(object->property("available").toBool());
+    QCOMPARE(object->property("rows").toInt(), 1);
+    QCOMPARE(object->property("ip").toString(), QString("127.0.0.1"));
+    QCOMPARE(object->property("name").toString(), QString("Bench printer"));
+    QVERIFY(object->property("idle").toBool());
+    QVERIFY(object->property("own").value<QObject*>());
+    QVERIFY(control->getVisible());
+    control->setVisible(false);
+}
+
+void TestNetSendVersionIIControl::searchOnlyWhereTheSettingsSay_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not an address") << "printers.example"
+                                    << "The printer search address in the settings is not a valid IPv4 address.";
+    const QString far = farAddress();
+    QTest::newRow("no network of ours") << far
+                                        << QString("No network of this computer holds the printer search address %1.")
+                                               .arg(far);
+}
+
+// A search address that this computer cannot reach sends nothing anywhere
+// and says why.
+void TestNetSendVersionIIControl::searchOnlyWhereTheSettingsSay()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, message);
+    if (address.isEmpty())
+        QSKIP("every documentation network is a network of this computer");
+    ConfigSet* settings = ConfigSet::getInstance();
+    settings->setGlobalConfParaS(NetSendNetworkScope::discoveryAddressKey, address);
+    const int before = printer->discoveryRequests;
+    control->broadcastScan();
+    QCOMPARE(control->getCurrentState(), NetSendVersionIIControl::NotMachine);
+    QVERIFY(answer(message, false));
+    QTest::qWait(600);
+    QCOMPARE(printer->discoveryRequests, before);
+    // The printers found before stay; the servers stay where they were.
+    QCOMPARE(control->getModel()->rowCount(), 1);
+    QCOMPARE(control->getListenHost(), QHostAddress(QHostAddress::LocalHost));
+    settings->setGlobalConfParaS(NetSendNetworkScope::discoveryAddressKey, "127.0.0.1");
+}
+
+void TestNetSendVersionIIControl::findIdlePortGivesUp()
+{
+    const int port = NetSendVersionIIControl::findIdlePort(10, QHostAddress(QHostAddress::LocalHost));
+    QVERIFY(port >= 4000 && port <= 65534);
+    // No address of this computer: every try fails, and it gives up.
+    const QString far = farAddress();
+    if (far.isEmpty())
+        QSKIP("every documentation network is a network of this computer");
+    QCOMPARE(NetSendVersionIIControl::findIdlePort(10, QHostAddress(far)), -1);
+}
+
+void TestNetSendVersionIIControl::propertiesNotifyOnChangeOnly()
+{
+    QSignalSpy visible(control.data(), &NetSendVersionIIControl::visible_Notify);
+    QSignalSpy flag(control.data(), &NetSendVersionIIControl::connectClientFlag_Notify);
+    QSignalSpy state(control.data(), &NetSendVersionIIControl::currentState_Notify);
+    control->setVisible(control->getVisible());
+    control->setConnectClientFlag(control->getConnectClientFlag());
+    control->setCurrentState(control->getCurrentState());
+    QCOMPARE(visible.count() + flag.count() + state.count(), 0);
+    control->setVisible(!control->getVisible());
+    QCOMPARE(visible.count(), 1);
+}
+
+// A first-generation printer's send is handed on; with nobody to take it the
+// user is told and the dialog stays open.
+void TestNetSendVersionIIControl::firstGenerationGoesToItsSender()
+{
+    NetSendClientModel* model = control->getModel();
+    const NetSendVersionIClient::ptr old(new NetSendVersionIClient("127.0.0.1", "ok NAME:older PROTOCOL_VER:V2"));
+    model->appendItem(new NetSendClientModelItem(old, nullptr));
+    model->setCurrentIndex(model->count() - 1);
+    control->setVisible(true);
+
+    control->sendFile("old.vxr");
+    QVERIFY(answer("Files cannot be sent to this printer.", true));
+    QVERIFY(control->getVisible());
+
+    QSignalSpy handed(control.data(), &NetSendVersionIIControl::versionIFileSendSig);
+    const QMetaObject::Connection sender =
+        connect(control.data(), &NetSendVersionIIControl::versionIFileSendSig, this, [] {});
+    control->sendFile("old.vxr");
+    disconnect(sender);
+    QCOMPARE(handed.count(), 1);
+    QCOMPARE(handed.first().first().toString(), QString("old.vxr"));
+    QCOMPARE(handed.first().at(1).value<NetSendVersionIClient::ptr>(), old);
+    QVERIFY(!control->getVisible());
+    model->setCurrentIndex(0);
+}
+
+QTEST_MAIN(TestNetSendVersionIIControl)
+#include "tst_NetSendVersionIIControl.moc"
