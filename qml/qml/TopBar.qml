@@ -93,6 +93,14 @@ Rectangle {
             menu: LayoutMenu {}
         }
         TopMenuButton {
+            objectName: "meshMenu"
+            text: qsTr("Mesh")
+            menu: Menu {
+                MenuItem { text: qsTr("Check model"); onTriggered: ToolsProxy.doOperation("modelRepair", "modelRepairInit", "") }
+                MenuItem { objectName: "meshToolsItem"; text: qsTr("Mesh tools…"); onTriggered: meshEditPanel.open() }
+            }
+        }
+        TopMenuButton {
             text: qsTr("Printer")
             menu: Menu {
                 MenuItem { text: qsTr("Printer settings…"); onTriggered: CurrentMachinePara.dialogVisible = true }
@@ -111,6 +119,8 @@ Rectangle {
             }
         }
     }
+
+    MeshEditPanel { id: meshEditPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
 
     Text {
         anchors.centerIn: parent

@@ -1,5 +1,7 @@
 #include "app/RepairInfoModel.h"
 
+#include "app/RepairFindingsPort.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -72,9 +74,22 @@ void RepairInfoModel::rebuild_(const Findings& surface, const Findings& edge, co
     endResetModel();
 }
 
-// Highlighting a finding on its model needs the repair operation of the mesh
-// editor, which keeps the analysed mesh and the finding groups; until that
-// exists, a click has nothing to show.
-void RepairInfoModel::clickIndex(QModelIndex)
+// The repair check keeps the analysed mesh and the finding groups and
+// turns a click into the highlight.
+void RepairInfoModel::clickIndex(QModelIndex index)
 {
+    TreeItem* item = itemAt(index);
+    if (!item || item == root)
+        return;
+    const TreeItem* branches[4] = {surfaceBranch, edgeBranch, holeBranch, shellBranch};
+    for (int b = 0; b < 4; ++b) {
+        if (item == branches[b]) {
+            RepairFindingsPort::instance()->showFinding(b, -1);
+            return;
+        }
+        if (item->parent == branches[b]) {
+            RepairFindingsPort::instance()->showFinding(b, branches[b]->children.indexOf(item));
+            return;
+        }
+    }
 }

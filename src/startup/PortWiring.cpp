@@ -17,6 +17,7 @@
 #include "io/MyFileDialog.h"
 #include "layout/LayoutOperations.h"
 #include "meshedit/DigHoleOp.h"
+#include "meshedit/MeshEditOperations.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PixelProcessSave.h"
 #include "picture/ScreenShot.h"
@@ -85,6 +86,7 @@ void installWindowPorts()
     SettingsStorePort::installMaker(&made<SettingsStorePort, ConfigSet>);
     TranslationEditorPort::installMaker(&made<TranslationEditorPort, EditPo>);
     SectionDebugPort::installMaker(&made<SectionDebugPort, DebugInfoModel>);
+    installMeshEditOperations();
     HandleRenderPort::installMaker(&made<HandleRenderPort, ToolHandleRender>);
     SupportEngine::installFactory(&makeSupportEngine);
     installLayoutOperations();

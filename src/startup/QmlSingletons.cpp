@@ -25,6 +25,7 @@
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
 #include "tools/ToolsProxy.h"
+#include "meshedit/BoolOperationOp.h"
 #include "meshedit/DigHoleOp.h"
 #include "net/NetSendClientModel.h"
 #include "net/NetSendClientModelItem.h"
@@ -121,6 +122,7 @@ void registerQmlSingletons()
     registerSingleton<CurrentMachinePara>("CurrentMachinePara");
     registerSingleton<Slicer>("Slice");
     registerSingleton<DigHoleOp>("DigHoleOp");
+    registerSingleton<BoolOperationOp>("BoolOperationOp");
     registerSingleton<MyFileDialog>("MyFileDialog");
     registerSingleton<GlobalPara>("GlobalPara");
     registerSingleton<MeshFaceSet>("MeshFaceSet");

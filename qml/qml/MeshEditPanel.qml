@@ -1,0 +1,107 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import Vexil 1.0
+import "../component"
+
+// The mesh tools: the defect check with its findings, booleans between two
+// listed models, splitting, normal reversal, face reduction and the surface
+// blur. Each button runs its named operation on the current or selected
+// models; the work shows in the progress box.
+Popup {
+    id: panel
+    objectName: "meshEditPanel"
+    padding: 10 * T_r
+    closePolicy: Popup.CloseOnEscape
+
+    function runBool(kind) {
+        ToolsProxy.doOperation("boolOperation", "",
+                               [kind, greenIndex.value - 1, yellowIndex.value - 1,
+                                keepSources.checked ? 1 : 0, keepPlace.checked ? 1 : 0].join(","))
+    }
+
+    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: 4 * T_r }
+
+    contentItem: ColumnLayout {
+        spacing: 8 * T_r
+
+        RowLayout {
+            VxLabel { text: qsTr("Mesh tools"); Layout.fillWidth: true }
+            VxButton { vertical: false; text: "✕"; onClicked: panel.close() }
+        }
+
+        VxLabel { text: qsTr("Model check") }
+        VxButton {
+            objectName: "repairCheckButton"
+            vertical: false
+            text: qsTr("Check model")
+            onClicked: ToolsProxy.doOperation("modelRepair", "modelRepairInit", "")
+        }
+        Repeater {
+            objectName: "repairFindings"
+            model: RepairInfoModel
+            delegate: Text {
+                objectName: "repairBranch"
+                text: model.name
+                color: VxStyle.text
+                font.pixelSize: VxStyle.fontPixels
+                MouseArea { anchors.fill: parent; onClicked: RepairInfoModel.clickIndex(RepairInfoModel.index(index, 0)) }
+            }
+        }
+
+        VxLabel { text: qsTr("Boolean (list positions)") }
+        RowLayout {
+            Text { text: qsTr("Green"); color: VxStyle.dimText; font.pixelSize: VxStyle.fontPixels }
+            SpinBox { id: greenIndex; objectName: "greenIndex"; from: 1; to: 999; value: 1 }
+            Text { text: qsTr("Yellow"); color: VxStyle.dimText; font.pixelSize: VxStyle.fontPixels }
+            SpinBox { id: yellowIndex; objectName: "yellowIndex"; from: 1; to: 999; value: 2 }
+        }
+        RowLayout {
+            CheckBox { id: keepSources; objectName: "keepSources"; text: qsTr("Keep original model") }
+            CheckBox { id: keepPlace; objectName: "keepPlace"; text: qsTr("Keep result position"); checked: true }
+        }
+        GridLayout {
+            columns: 2
+            VxButton { objectName: "boolUnion"; vertical: false; text: qsTr("Green + Yellow"); onClicked: panel.runBool(0) }
+            VxButton { objectName: "boolSubtract"; vertical: false; text: qsTr("Green - Yellow"); onClicked: panel.runBool(1) }
+            VxButton { objectName: "boolSubtractBack"; vertical: false; text: qsTr("Yellow - Green"); onClicked: panel.runBool(2) }
+            VxButton { objectName: "boolIntersect"; vertical: false; text: qsTr("Green & Yellow"); onClicked: panel.runBool(3) }
+        }
+
+        VxLabel { text: qsTr("Split Model") }
+        RowLayout {
+            VxButton { objectName: "splitEdges"; vertical: false; text: qsTr("By shared edges")
+                onClicked: ToolsProxy.doOperation("splitModel", "", "0," + (keepSplitSource.checked ? 1 : 0)) }
+            VxButton { objectName: "splitGrid"; vertical: false; text: qsTr("By nearness")
+                onClicked: ToolsProxy.doOperation("splitModel", "", "1," + (keepSplitSource.checked ? 1 : 0)) }
+        }
+        CheckBox { id: keepSplitSource; text: qsTr("Keep original model") }
+
+        RowLayout {
+            VxButton { objectName: "invertNormal"; vertical: false; text: qsTr("Invert Normal")
+                onClicked: ToolsProxy.doOperation("reverseNormal", "", "") }
+            VxButton { objectName: "reduceFaces"; vertical: false; text: qsTr("Reduce faces")
+                onClicked: ToolsProxy.doOperation("reduceFaces", "0", "0") }
+        }
+
+        VxLabel { text: qsTr("Selected faces") }
+        VxField { id: refineLength; label: qsTr("Edge"); unit: "mm"; value: 0.5; from: 0.01; to: 100
+            onCommitted: refineLength.value = value }
+        VxButton { objectName: "refineSelection"; vertical: false; text: qsTr("Refine selection")
+            onClicked: DialogManage.applyRefineMesh(refineLength.value) }
+        VxField { id: cutDepth; label: qsTr("Depth"); unit: "mm"; value: 2; from: 0.01; to: 1000
+            onCommitted: cutDepth.value = value }
+        VxButton { objectName: "cutOutSelection"; vertical: false; text: qsTr("Cut out selection")
+            onClicked: DialogManage.applyExtractMesh(cutDepth.value, false, false) }
+
+        VxLabel { text: qsTr("Surface Blur") }
+        VxField { id: blurStep; label: qsTr("Step"); unit: "mm"; value: 0.5; from: 0.01; to: 100
+            onCommitted: blurStep.value = value }
+        VxField { id: blurOut; label: qsTr("Out"); unit: "mm"; value: 0.05; from: 0; to: 10
+            onCommitted: blurOut.value = value }
+        VxField { id: blurIn; label: qsTr("In"); unit: "mm"; value: 0.05; from: 0; to: 10
+            onCommitted: blurIn.value = value }
+        VxButton { objectName: "surfaceBlur"; vertical: false; text: qsTr("Surface Blur")
+            onClicked: ToolsProxy.doOperation("surfaceBlur", "", [blurStep.value, blurOut.value, blurIn.value].join(",")) }
+    }
+}

@@ -1,0 +1,98 @@
+#include "geometry/VertexClusterReducer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "core/ProgressSink.h"
+
+namespace {
+
+// Cells of twice the cluster distance: every neighbour within it lies in
+// the 27 cells around a point.
+constexpr float cellSize = 2 * VertexClusterReducer::clusterDistance;
+
+long long cellKey(long long x, long long y, long long z)
+{
+    return (x & 0x1fffff) | ((y & 0x1fffff) << 21) | ((z & 0x1fffff) << 42);
+}
+
+long long cellOf(float v)
+{
+    return (long long)std::floor(v / cellSize);
+}
+
+bool within(const QVector3D& a, const QVector3D& b, float d)
+{
+    return std::fabs(a.x() - b.x()) <= d && std::fabs(a.y() - b.y()) <= d && std::fabs(a.z() - b.z()) <= d;
+}
+
+} // namespace
+
+int VertexClusterReducer::weld_(const QVector3D& p)
+{
+    for (int found : near_(p, weldDistance))
+        return found;
+    const int index = int(vertices.size());
+    vertices.push_back(p);
+    grid_[cellKey(cellOf(p.x()), cellOf(p.y()), cellOf(p.z()))].push_back(index);
+    return index;
+}
+
+std::vector<int> VertexClusterReducer::near_(const QVector3D& p, float distance) const
+{
+    std::vector<int> out;
+    const long long cx = cellOf(p.x()), cy = cellOf(p.y()), cz = cellOf(p.z());
+    for (long long x = cx - 1; x <= cx + 1; ++x)
+        for (long long y = cy - 1; y <= cy + 1; ++y)
+            for (long long z = cz - 1; z <= cz + 1; ++z) {
+                const auto it = grid_.find(cellKey(x, y, z));
+                if (it == grid_.end())
+                    continue;
+                for (int i : it->second)
+                    if (within(vertices[size_t(i)], p, distance))
+                        out.push_back(i);
+            }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void VertexClusterReducer::run(const std::vector<Triangle>& input, ProgressSink* progress)
+{
+    grid_.clear();
+    vertices.clear();
+    faces.clear();
+    oldCount = int(input.size());
+    std::vector<std::array<int, 3>> welded;
+    welded.reserve(input.size());
+    int lastPercent = -1;
+    for (size_t t = 0; t < input.size(); ++t) {
+        const int percent = int(90.0 * double(t + 1) / double(input.size()));
+        if (progress && percent != lastPercent)
+            progress->setProgress(float(percent) / 100.0f);
+        lastPercent = percent;
+        const std::array<int, 3> f = {weld_(input[t][0]), weld_(input[t][1]), weld_(input[t][2])};
+        if (f[0] != f[1] && f[1] != f[2] && f[0] != f[2])
+            welded.push_back(f);
+    }
+    std::vector<int> standsFor(vertices.size());
+    for (size_t i = 0; i < standsFor.size(); ++i)
+        standsFor[i] = int(i);
+    if (progress)
+        progress->setProgress(0.9f);
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        if (standsFor[i] != int(i))
+            continue;
+        for (int j : near_(vertices[i], clusterDistance))
+            if (standsFor[size_t(j)] == j && size_t(j) != i)
+                standsFor[size_t(j)] = int(i);
+    }
+    if (progress)
+        progress->setProgress(0.99f);
+    for (const auto& f : welded) {
+        const std::array<int, 3> g = {standsFor[size_t(f[0])], standsFor[size_t(f[1])], standsFor[size_t(f[2])]};
+        if (g[0] != g[1] && g[1] != g[2] && g[0] != g[2])
+            faces.push_back(g);
+    }
+    grid_.clear();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QVector3D>
+
+#include <array>
+#include <unordered_map>
+#include <vector>
+
+class ProgressSink;
+
+// Lowers a triangle soup's face count by vertex clustering: corners within
+// the weld distance become one vertex; then every vertex, in order of first
+// appearance, takes over the later vertices within the cluster distance on
+// every axis (they collapse onto it, not onto a mean); collapsed triangles
+// are dropped.
+class VertexClusterReducer
+{
+public:
+    using Triangle = std::array<QVector3D, 3>;
+
+    static constexpr float weldDistance = 0.002f;
+    static constexpr float clusterDistance = 0.1f;
+
+    // Progress from 0 to 0.99 goes to the sink when one is given.
+    void run(const std::vector<Triangle>& input, ProgressSink* progress = nullptr);
+
+    std::vector<QVector3D> vertices;
+    std::vector<std::array<int, 3>> faces;
+    int oldCount = 0;
+
+private:
+    int weld_(const QVector3D& p);
+    std::vector<int> near_(const QVector3D& p, float distance) const;
+
+    // Vertex indices by cell of twice the cluster distance.
+    std::unordered_map<long long, std::vector<int>> grid_;
+};

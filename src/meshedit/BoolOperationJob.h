@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include "meshedit/MeshEditJob.h"
+
+class BoolOperationOp;
+class MeshSnapshot;
+class Model;
+class TrisBoolOp;
+
+// One boolean between two models on the worker thread. The mesh work edits
+// the result model under its lock; the done slot puts a new result model in
+// the scene or takes the consumed second model out.
+class BoolOperationJob : public MeshEditJob
+{
+    Q_OBJECT
+public:
+    BoolOperationJob(BoolOperationOp* op, const OperationRecord& record);
+    ~BoolOperationJob() override;
+
+    void exec() override;
+
+protected:
+    void finish(SceneEdit& edit) override;
+
+private:
+    std::unique_ptr<TrisBoolOp> boolOp_;
+    uint8_t kind_;
+    int srcIndex_, destIndex_;
+    bool keepSources_, keepPosition_;
+    bool ran_ = false;
+    Model* first_ = nullptr;
+    Model* second_ = nullptr;
+    Model* result_ = nullptr;
+    std::shared_ptr<MeshSnapshot> firstBefore_, secondBefore_;
+};

@@ -1,0 +1,150 @@
+#include "meshedit/ExtractConnTrisJob.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include "core/MeshElement.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
+#include "geometry/TriangleAdjacency.h"
+#include "meshedit/ExtractConnTrisOp.h"
+#include "meshedit/MeshSnapshot.h"
+#include "tools/OperationHelpers.h"
+
+namespace {
+
+constexpr int removedTriangle = int(MeshElement::removedFlag >> 28);
+
+// The live triangles of the mesh and, per global slot, its place among them (-1: removed).
+void readTriangles(ElementMesh& mesh, std::vector<TriangleAdjacency::Triangle>& out, std::vector<int>& placeOfSlot)
+{
+    const int slotCount = int(mesh.triangleCount());
+    placeOfSlot.assign(size_t(slotCount), -1);
+    for (int i = 0; i < slotCount; ++i) {
+        TriangleAdjacency::Triangle t;
+        QVector3D normal;
+        int flags = 0;
+        mesh.triangleAt(i, t.data(), &normal, &flags);
+        if (flags == removedTriangle)
+            continue;
+        placeOfSlot[size_t(i)] = int(out.size());
+        out.push_back(t);
+    }
+}
+
+void replaceMesh(Model* model, const std::vector<TriangleAdjacency::Triangle>& triangles,
+                 const std::vector<bool>& keep)
+{
+    model->clearMesh();
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (keep[t])
+            model->_m_mesh.addTriangle(triangles[t][0], triangles[t][1], triangles[t][2]);
+    model->finishMeshUpdate(false, false);
+    model->resetSlicePreprocess(true);
+}
+
+} // namespace
+
+ExtractConnTrisJob::ExtractConnTrisJob(ExtractConnTrisOp* operation, const OperationRecord& rec, bool prepare)
+    : MeshEditJob(operation, rec, QStringLiteral("extractConnTrisJob")), prepare_flag_(prepare), model_(rec.model)
+{
+    refreshModelList = true;
+}
+
+ExtractConnTrisJob::~ExtractConnTrisJob() = default;
+
+void ExtractConnTrisJob::exec()
+{
+    if (!isLiveModel(model_))
+        return;
+    if (prepare_flag_)
+        prepare_();
+    else
+        extract_();
+}
+
+void ExtractConnTrisJob::prepare_()
+{
+    emit infoSig(tr("Initial extracted connected triangles..."));
+    setProgress(0.02f);
+    std::vector<TriangleAdjacency::Triangle> triangles;
+    std::vector<int> placeOfSlot;
+    QMutexLocker lock(&model_->_m_mutex);
+    readTriangles(model_->_m_mesh, triangles, placeOfSlot);
+    TriangleAdjacency adjacency;
+    adjacency.build(triangles);
+    qDebug() << "sszz " << triangles.size();
+    if (adjacency.liveCount() == int(triangles.size()))
+        return;
+    lock.unlock();
+    before_ = std::make_shared<MeshSnapshot>();
+    before_->take(model_);
+    lock.relock();
+    std::vector<bool> keep(triangles.size());
+    for (size_t t = 0; t < triangles.size(); ++t)
+        keep[t] = adjacency.marks()[t] != TriangleAdjacency::Duplicate;
+    replaceMesh(model_, triangles, keep);
+    changed_ = true;
+}
+
+void ExtractConnTrisJob::extract_()
+{
+    ViewStatePort* view = ViewStatePort::instance();
+    Model* hovered = view->hoveredModel;
+    const int slot = view->hoveredFaceIndex;
+    qDebug() << "bbb " << (hovered ? hovered->_m_id : -1) << slot;
+    // Only the hovered model's own triangle index means anything here.
+    if (hovered != model_ || slot < 0)
+        return;
+    std::vector<TriangleAdjacency::Triangle> triangles;
+    std::vector<int> placeOfSlot;
+    {
+        QMutexLocker lock(&model_->_m_mutex);
+        readTriangles(model_->_m_mesh, triangles, placeOfSlot);
+    }
+    if (size_t(slot) >= placeOfSlot.size())
+        return;
+    TriangleAdjacency adjacency;
+    adjacency.build(triangles);
+    const int start = placeOfSlot[size_t(slot)];
+    qDebug() << "pick oriFaceIdx " << start;
+    const std::vector<int> piece = adjacency.connectedFrom(start);
+    qDebug() << "bfsList.size() " << piece.size();
+    if (piece.empty() || int(piece.size()) == adjacency.liveCount())
+        return;
+    std::vector<bool> keep(triangles.size(), true);
+    for (size_t t = 0; t < triangles.size(); ++t)
+        keep[t] = adjacency.marks()[t] != TriangleAdjacency::Duplicate;
+    extracted_ = new Model(model_->_m_name + QStringLiteral("_extract"));
+    extracted_->_m_colour = model_->_m_colour;
+    extracted_->_m_baseColour = model_->_m_colour;
+    for (int t : piece) {
+        keep[size_t(t)] = false;
+        const auto& c = triangles[size_t(t)];
+        extracted_->_m_mesh.addTriangle(c[0], c[1], c[2]);
+    }
+    // It stays where it was on the plate.
+    extracted_->_m_position = model_->_m_position;
+    extracted_->_m_lift = model_->_m_lift;
+    extracted_->finishMeshUpdate(false, true);
+    before_ = std::make_shared<MeshSnapshot>();
+    before_->take(model_);
+    QMutexLocker lock(&model_->_m_mutex);
+    replaceMesh(model_, triangles, keep);
+    changed_ = true;
+}
+
+void ExtractConnTrisJob::finish(SceneEdit& edit)
+{
+    if (!changed_ || !isLiveModel(model_))
+        return;
+    edit.addChange(model_, before_);
+    if (extracted_) {
+        ModelSet* scene = ModelSet::getInstance();
+        extracted_->_m_id = scene->newModelId();
+        scene->addModel(extracted_);
+        edit.added.push_back(extracted_);
+    }
+    emit ViewStatePort::instance()->updateRequestSig();
+}

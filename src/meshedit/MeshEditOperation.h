@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+
+#include "meshedit/SceneEdit.h"
+#include "tools/ToolsBase.h"
+
+class Job;
+
+// Base of the mesh-edit operations whose work runs as a job on the worker
+// thread. Each request gets a run key (kept in the record); the job's done
+// slot hands the run's scene changes back here, on the GUI thread. Undo takes
+// exactly that run back, also when it arrives while the job is still queued
+// (the run is then reverted as soon as it is done), and a redo from the
+// history puts the stored result back instead of computing it again. A run
+// that changed nothing leaves nothing to undo, so its undo touches no
+// earlier edit.
+class MeshEditOperation : public ToolsBase
+{
+    Q_OBJECT
+public:
+    explicit MeshEditOperation(const QString& name);
+
+    // Record slot that carries the run key.
+    static constexpr int runKeySlot = 5;
+
+    void undo(OperationRecord& record) override;
+
+    // Done slot side: the run of that key is over with these changes.
+    void closeRun(qint64 key, SceneEdit edit);
+
+    // Whether a run is still queued or running (for tests and the panel).
+    bool hasPendingRuns() const;
+
+    // Progress, info text and the follow-ups every done slot shares.
+    static void finishJob(Job* job, bool refreshModelList, bool layoutFollowUp);
+
+protected:
+    // True inside a new request's redo, false for a redo from the history.
+    static bool isFirstRun();
+    // Starts a run: gives the record its key. GUI thread.
+    qint64 openRun(OperationRecord& record);
+    // Redo from the history: puts the run's stored result back.
+    void replayRun(const OperationRecord& record);
+    // Connects the job to its done slot and the progress display, and queues it.
+    void queueJob(Job* job);
+
+private:
+    struct Run
+    {
+        bool pending = true;
+        bool undone = false;
+        SceneEdit edit;
+    };
+    QHash<qint64, Run> runs_;
+    qint64 nextKey_ = 1;
+};

@@ -1,0 +1,113 @@
+#include "meshedit/ModelRepairOp.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include "app/RepairInfoModel.h"
+#include "core/ViewStatePort.h"
+#include "geometry/ModelStruct.h"
+#include "meshedit/ModelRepairJob.h"
+#include "view/render/BadEdgeShow.h"
+#include "view/render/BadTriShow.h"
+
+ModelRepairOp* ModelRepairOp::getInstance()
+{
+    static ModelRepairOp* instance = new ModelRepairOp();
+    return instance;
+}
+
+ModelRepairOp::ModelRepairOp() : MeshEditOperation(QStringLiteral("modelRepair")) {}
+
+ModelRepairOp::~ModelRepairOp() = default;
+
+bool ModelRepairOp::gatherOperation(OperationRecord& record, QString type, QString)
+{
+    qDebug() << "type " << type;
+    Model* current = ViewStatePort::instance()->currentModel;
+    if (!current)
+        return false;
+    if (type == QLatin1String("modelRepairInit") || type == QLatin1String("autoModelRepair")) {
+        autoRepairMode = type == QLatin1String("autoModelRepair");
+        model = current;
+        record.model = current;
+        return true;
+    }
+    if (type == QLatin1String("loseFocus")) {
+        clearFindings();
+        BadEdgeShow::getInstance()->clear();
+        BadTriShow::getInstance()->clear();
+        RepairInfoModel::getInstance()->updateRepairInfo({}, {}, {}, {});
+    }
+    return false;
+}
+
+void ModelRepairOp::redo(OperationRecord& record)
+{
+    if (!isFirstRun())
+        return; // a check changes nothing that a step through the history could put back
+    openRun(record);
+    queueJob(new ModelRepairJob(this, record));
+}
+
+void ModelRepairOp::clearFindings()
+{
+    findings.clear();
+}
+
+void ModelRepairOp::adoptFindings(Model* checked, std::unique_ptr<ModelStruct> structure, RepairFindings found)
+{
+    model = checked;
+    modelStruct = std::move(structure);
+    findings = std::move(found);
+    BadEdgeShow* edges = BadEdgeShow::getInstance();
+    BadTriShow* tris = BadTriShow::getInstance();
+    edges->clear();
+    tris->clear();
+    {
+        QMutexLocker lock(&edges->mutex);
+        edges->model = checked;
+    }
+    {
+        QMutexLocker lock(&tris->mutex);
+        tris->model = checked;
+    }
+    RepairInfoModel::getInstance()->updateRepairInfo(findings.surfaceItems, findings.edgeItems, {},
+                                                     findings.shellItems);
+}
+
+void ModelRepairOp::showFinding(int branch, int entry)
+{
+    BadTriShow* tris = BadTriShow::getInstance();
+    BadEdgeShow* edges = BadEdgeShow::getInstance();
+    {
+        QMutexLocker lock(&tris->mutex);
+        if (!model || tris->model != model || !modelStruct)
+            return;
+    }
+    if (entry < 0) {
+        selectedBranch = branch;
+        return;
+    }
+    std::vector<QVector3D> points;
+    if (branch == 0) {
+        for (size_t t = 0; t < findings.triangleStatus.size(); ++t)
+            if (findings.triangleStatus[t] == RepairFindings::Duplicate)
+                points.insert(points.end(), modelStruct->triangles[t].corners, modelStruct->triangles[t].corners + 3);
+        tris->clear();
+        tris->setTriangles(points);
+    } else if (branch == 1 && size_t(entry) < findings.badEdgeGroups.size()) {
+        for (uint64_t key : findings.badEdgeGroups[size_t(entry)]) {
+            points.push_back(modelStruct->vertices[size_t(key >> 32)]);
+            points.push_back(modelStruct->vertices[size_t(key & 0xffffffffu)]);
+        }
+        edges->clear();
+        edges->setEdges(points);
+    } else if (branch == 3 && size_t(entry) < findings.smallShells.size()) {
+        for (int t : findings.smallShells[size_t(entry)])
+            points.insert(points.end(), modelStruct->triangles[size_t(t)].corners,
+                          modelStruct->triangles[size_t(t)].corners + 3);
+        tris->clear();
+        tris->setTriangles(points);
+    }
+    emit ViewStatePort::instance()->updateRequestSig();
+}

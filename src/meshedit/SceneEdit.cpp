@@ -1,0 +1,71 @@
+#include "meshedit/SceneEdit.h"
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
+#include "meshedit/MeshSnapshot.h"
+#include "tools/OperationHelpers.h"
+#include "view/LoadedFileListModel.h"
+
+namespace {
+
+bool listed(Model* model, quint64 serial)
+{
+    return ModelSet::getInstance()->contains(model, serial) && !model->_m_deleted;
+}
+
+void park(Model* model)
+{
+    if (!ModelSet::getInstance()->removeModel(model))
+        return;
+    ViewStatePort* view = ViewStatePort::instance();
+    if (view->currentModel == model)
+        view->currentModel = nullptr;
+    if (view->hoveredModel == model)
+        view->hoveredModel = nullptr;
+}
+
+void bringBack(Model* model)
+{
+    if (!ModelSet::getInstance()->contains(model))
+        ModelSet::getInstance()->addModel(model);
+}
+
+void refreshScene()
+{
+    emit LoadedFileListModel::getInstance()->requestSyncWithModelSet();
+    refreshViewAfterTransform();
+}
+
+} // namespace
+
+void SceneEdit::addChange(Model* model, std::shared_ptr<MeshSnapshot> before)
+{
+    auto after = std::make_shared<MeshSnapshot>();
+    after->take(model);
+    changes.push_back({model, model->_m_serial, std::move(before), std::move(after)});
+}
+
+void SceneEdit::revert() const
+{
+    for (Model* model : added)
+        park(model);
+    for (Model* model : removed)
+        bringBack(model);
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+        if (listed(it->model, it->serial))
+            it->before->restoreInto(it->model);
+    refreshScene();
+}
+
+void SceneEdit::reapply() const
+{
+    for (const MeshChange& change : changes)
+        if (listed(change.model, change.serial))
+            change.after->restoreInto(change.model);
+    for (Model* model : removed)
+        park(model);
+    for (Model* model : added)
+        bringBack(model);
+    refreshScene();
+}

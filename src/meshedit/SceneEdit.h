@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+#include <vector>
+
+class MeshSnapshot;
+class Model;
+
+// What one run of a mesh edit did to the scene, kept so that the run can be
+// taken back and put again exactly. Models the run took out of the scene or
+// put into it are kept alive here (parked outside the scene), never freed,
+// so that undo and redo can bring them back.
+struct SceneEdit
+{
+    struct MeshChange
+    {
+        Model* model = nullptr;
+        quint64 serial = 0;
+        std::shared_ptr<MeshSnapshot> before;
+        std::shared_ptr<MeshSnapshot> after;
+    };
+    std::vector<MeshChange> changes;
+    std::vector<Model*> added;
+    std::vector<Model*> removed;
+
+    bool empty() const { return changes.empty() && added.empty() && removed.empty(); }
+
+    // The model's state before the change is in before; after is taken now.
+    void addChange(Model* model, std::shared_ptr<MeshSnapshot> before);
+
+    // GUI thread. Each refreshes the model list and the view.
+    void revert() const;
+    void reapply() const;
+};

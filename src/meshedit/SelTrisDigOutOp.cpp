@@ -1,0 +1,48 @@
+#include "meshedit/SelTrisDigOutOp.h"
+
+#include <QDebug>
+#include <QStringList>
+
+#include "core/Model.h"
+#include "geometry/PatchCutter.h"
+#include "meshedit/SelTrisDigOutJob.h"
+#include "tools/OperationHelpers.h"
+#include "view/AreaSelectData.h"
+
+SelTrisDigOutOp* SelTrisDigOutOp::getInstance()
+{
+    static SelTrisDigOutOp* instance = new SelTrisDigOutOp();
+    return instance;
+}
+
+SelTrisDigOutOp::SelTrisDigOutOp() : MeshEditOperation(QStringLiteral("selTrisDigOut")) {}
+
+bool SelTrisDigOutOp::gatherOperation(OperationRecord& record, QString type, QString)
+{
+    const QStringList fields = type.split(QLatin1Char(','));
+    if (fields.size() < 3 || !PatchCutter::validDepth(fields[0].toFloat())) {
+        qWarning() << "selTrisDigOut: needs a depth above 0 and two flags:" << type;
+        return false;
+    }
+    record.model = AreaSelectData::getInstance()->currentModel;
+    record.text = type;
+    return true;
+}
+
+void SelTrisDigOutOp::redo(OperationRecord& record)
+{
+    if (!isFirstRun()) {
+        replayRun(record);
+        return;
+    }
+    AreaSelectData* selection = AreaSelectData::getInstance();
+    if (!isLiveModel(record.model) || selection->currentModel != record.model)
+        return;
+    const QStringList fields = record.text.split(QLatin1Char(','));
+    depth = fields[0].toFloat();
+    keepOriginalModel = fields[1].toInt() != 0;
+    keepPosition = fields[2].toInt() != 0;
+    selection->updateFaceMask(false);
+    openRun(record);
+    queueJob(new SelTrisDigOutJob(this, record, selection->faceMask));
+}

@@ -1,0 +1,46 @@
+#include "meshedit/SelTrisTessOp.h"
+
+#include <QDebug>
+
+#include "core/Model.h"
+#include "geometry/SelectionRefiner.h"
+#include "meshedit/SelTrisTessJob.h"
+#include "tools/OperationHelpers.h"
+#include "view/AreaSelectData.h"
+
+SelTrisTessOp* SelTrisTessOp::getInstance()
+{
+    static SelTrisTessOp* instance = new SelTrisTessOp();
+    return instance;
+}
+
+SelTrisTessOp::SelTrisTessOp() : MeshEditOperation(QStringLiteral("selTrisTess")) {}
+
+bool SelTrisTessOp::gatherOperation(OperationRecord& record, QString type, QString)
+{
+    const float length = type.toFloat();
+    if (!SelectionRefiner::validLength(length)) {
+        qWarning() << "selTrisTess: the edge length must be above 0:" << type;
+        return false;
+    }
+    record.model = AreaSelectData::getInstance()->currentModel;
+    record.params[0] = double(length);
+    return true;
+}
+
+void SelTrisTessOp::redo(OperationRecord& record)
+{
+    if (!isFirstRun()) {
+        replayRun(record);
+        return;
+    }
+    AreaSelectData* selection = AreaSelectData::getInstance();
+    if (!isLiveModel(record.model) || selection->currentModel != record.model)
+        return;
+    edgeLength = float(record.params[0]);
+    // The highlighted triangles go back to their elements; the mask then
+    // names the selected slots of the mesh.
+    selection->updateFaceMask(false);
+    openRun(record);
+    queueJob(new SelTrisTessJob(this, record, selection->faceMask));
+}

@@ -1,0 +1,153 @@
+#include "meshedit/SplitModelJob.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include "core/MeshIterator.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
+#include "geometry/MeshPieceFinder.h"
+#include "geometry/ModelStruct.h"
+#include "meshedit/MeshSnapshot.h"
+#include "meshedit/SplitModelOp.h"
+#include "tools/OperationHelpers.h"
+#include "view/LoadedFileListModel.h"
+
+namespace {
+
+constexpr float weldTolerance = 0.002f;
+
+struct ProgressScale
+{
+    Job* job;
+    int index, count;
+};
+
+void reportEdgeProgress(void* sink, float fraction)
+{
+    auto* scale = static_cast<ProgressScale*>(sink);
+    scale->job->setProgress(fraction * float(scale->index + 1) / float(scale->count));
+}
+
+// The list's row follows when it is there; the model is deselected in any case.
+void deselect(LoadedFileListModel* list, Model* model)
+{
+    list->selectModel(model, false);
+    model->_m_selected = model->_m_listSelected = false;
+}
+
+} // namespace
+
+SplitModelJob::SplitModelJob(SplitModelOp* operation, const OperationRecord& rec)
+    : MeshEditJob(operation, rec, QStringLiteral("splitModelJob")),
+      model_(operation->model),
+      gridMode_(operation->gridMode),
+      keepSource_(operation->keepSourceModel)
+{
+    refreshModelList = true;
+}
+
+SplitModelJob::~SplitModelJob() = default;
+
+void SplitModelJob::exec()
+{
+    qDebug() << "split model run";
+    QVector<Model*> targets;
+    collectTargetModels(model_, targets);
+    for (int i = 0; i < targets.size(); ++i) {
+        Split split;
+        split.source = targets[i];
+        split.before = std::make_shared<MeshSnapshot>();
+        split.before->take(split.source);
+        if (gridMode_)
+            splitByGrid_(split);
+        else
+            splitByEdges_(split, i, targets.size());
+        splits_.push_back(std::move(split));
+    }
+    setProgress(0.0f);
+}
+
+Model* SplitModelJob::newPiece_(Model* source) const
+{
+    return new Model(*source, false);
+}
+
+void SplitModelJob::splitByEdges_(Split& split, int index, int count)
+{
+    ModelStruct mesh(weldTolerance);
+    mesh.model = split.source;
+    mesh.build();
+    ProgressScale scale{this, index, count};
+    const auto pieces = MeshPieceFinder::byEdges(mesh, &cancelRequested, &reportEdgeProgress, &scale);
+    for (const std::vector<int>& piece : pieces) {
+        Model* model = newPiece_(split.source);
+        for (int t : piece) {
+            const QVector3D* c = mesh.triangles[size_t(t)].corners;
+            model->_m_mesh.addTriangle(c[0], c[1], c[2]);
+        }
+        model->finishMeshUpdate(false, true);
+        split.pieces.push_back(model);
+    }
+}
+
+void SplitModelJob::splitByGrid_(Split& split)
+{
+    Model* source = split.source;
+    source->applyTransform(false, nullptr, nullptr);
+    std::vector<MeshPieceFinder::Triangle> triangles;
+    {
+        QMutexLocker lock(&source->_m_mutex);
+        MeshIterator it(&source->_m_mesh);
+        MeshPieceFinder::Triangle tri;
+        QVector3D normal;
+        int flags = 0;
+        while (it.nextLiveTriangle(tri.data(), &normal, &flags))
+            triangles.push_back(tri);
+    }
+    std::vector<int> pieceOf;
+    const int count = MeshPieceFinder::byGrid(triangles, source->_m_boxMin, source->_m_boxMax, pieceOf);
+    if (count <= 1)
+        return;
+    for (int p = 0; p < count; ++p)
+        split.pieces.push_back(newPiece_(source));
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        const MeshPieceFinder::Triangle& tri = triangles[t];
+        split.pieces[size_t(pieceOf[t] - 1)]->_m_mesh.addTriangle(tri[0], tri[1], tri[2]);
+    }
+    for (Model* piece : split.pieces)
+        piece->finishMeshUpdate(false, true);
+}
+
+void SplitModelJob::finish(SceneEdit& edit)
+{
+    ModelSet* scene = ModelSet::getInstance();
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    for (Split& split : splits_) {
+        if (!split.before)
+            continue;
+        edit.addChange(split.source, split.before);
+        if (split.pieces.empty())
+            continue;
+        for (Model* piece : split.pieces) {
+            // Made on the worker: id and name are checked against the scene as it is now.
+            piece->_m_id = scene->newModelId();
+            piece->_m_displayName = scene->uniqueName(split.source->_m_displayName);
+            piece->setBufferDirty(true);
+            scene->addModel(piece);
+            edit.added.push_back(piece);
+        }
+        if (keepSource_) {
+            if (!gridMode_)
+                deselect(list, split.source);
+        } else {
+            scene->removeModel(split.source);
+            edit.removed.push_back(split.source);
+            ViewStatePort* view = ViewStatePort::instance();
+            if (view->currentModel == split.source)
+                view->currentModel = nullptr;
+        }
+    }
+    emit ViewStatePort::instance()->updateRequestSig();
+}

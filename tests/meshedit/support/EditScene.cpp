@@ -1,0 +1,99 @@
+#include "meshedit/support/EditScene.h"
+
+#include <QTest>
+
+#include "core/MeshIterator.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
+#include "support/MeshChecks.h"
+#include "tools/ToolsProxy.h"
+#include "view/CurrentModelPara.h"
+#include "view/LoadedFileListModel.h"
+#include "view/WindowOpPara.h"
+
+namespace editscene {
+
+namespace {
+
+// Every queued job has run and its done slot has been delivered.
+void waitIdle()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 60000);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+Model* addModel(const TriangleList& triangles, bool makeCurrent)
+{
+    auto* model = new Model("mesh.stl");
+    MeshGenerators::addTo(model->_m_mesh, triangles);
+    model->finishMeshUpdate(false, true);
+    model->_m_selected = true;
+    ModelSet::getInstance()->addModel(model);
+    if (makeCurrent) {
+        WindowOpPara::getInstance()->currentModel = model;
+        CurrentModelPara::getInstance()->updateCurrentModel(model);
+    }
+    return model;
+}
+
+void clear()
+{
+    ModelSet* models = ModelSet::getInstance();
+    for (Model* model : models->models())
+        models->removeModel(model);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->currentModel = nullptr;
+    view->hoveredModel = nullptr;
+    LoadedFileListModel::getInstance()->bSelectAll = false;
+    CurrentModelPara::getInstance()->updateCurrentModel(nullptr);
+}
+
+std::vector<QVector3D> corners(Model* model)
+{
+    std::vector<QVector3D> out;
+    MeshIterator it(&model->_m_mesh);
+    QVector3D c[3];
+    while (it.nextLiveTriangle(c))
+        out.insert(out.end(), c, c + 3);
+    return out;
+}
+
+QVector3D position(Model* model)
+{
+    return model->_m_position;
+}
+
+double volume(Model* model)
+{
+    return MeshChecks::signedVolume(model->_m_mesh);
+}
+
+bool closed(Model* model)
+{
+    const MeshChecks::EdgeReport r = MeshChecks::edgeReport(model->_m_mesh);
+    return r.border == 0 && r.misoriented == 0;
+}
+
+void runAndWait(const QString& name, const QString& type, const QString& value)
+{
+    ToolsProxy::getInstance()->doOperation(name, type, value);
+    waitIdle();
+}
+
+void undoAndWait()
+{
+    ToolsProxy::getInstance()->undoOperation();
+    waitIdle();
+}
+
+void redoAndWait()
+{
+    ToolsProxy::getInstance()->redoOperation();
+    waitIdle();
+}
+
+} // namespace editscene

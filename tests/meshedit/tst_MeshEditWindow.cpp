@@ -1,0 +1,188 @@
+#include <QDir>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
+#include "meshedit/ModelRepairOp.h"
+#include "startup/ProgramStart.h"
+#include "support/MeshChecks.h"
+#include "view/WindowOpPara.h"
+
+// The mesh tools as a user meets them: the Mesh menu opens the panel, the
+// check lists its findings there, and a boolean button unites two models.
+class TestMeshEditWindow : public QObject
+{
+    Q_OBJECT
+public:
+    TestMeshEditWindow();
+
+private slots:
+    void initTestCase();
+    void checkListsTheFindings();
+    void unionButtonUnitesTwoModels();
+    void cleanupTestCase();
+
+private:
+    QQuickItem* item_(const char* name) const;
+    void click_(QQuickItem* item);
+    bool frames_(int count);
+    QImage shot_(const QString& name);
+    QStringList findingTexts_() const;
+
+    std::unique_ptr<ProgramStart> program;
+    QQuickWindow* window = nullptr;
+};
+
+namespace {
+// The program keeps its settings, recent files and backups here. Set before
+// the application object exists, which already reads the settings, so that
+// programs of tests run side by side never share them.
+struct OwnSettingsFolders
+{
+    QTemporaryDir folder;
+    OwnSettingsFolders()
+    {
+        for (const char* kind : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            qputenv(kind, folder.filePath(QString::fromLatin1(kind)).toUtf8());
+    }
+};
+const OwnSettingsFolders ownSettingsFolders;
+} // namespace
+
+TestMeshEditWindow::TestMeshEditWindow() = default;
+
+void TestMeshEditWindow::initTestCase()
+{
+    QVERIFY(ownSettingsFolders.folder.isValid());
+    static QByteArray programPath("VOLMIRAX");
+    static QByteArray modelPath(VOLMIRAX_FIXTURES "/sample.stl");
+    static char* argv[] = {programPath.data(), modelPath.data(), nullptr};
+    program = std::make_unique<ProgramStart>();
+    QVERIFY(program->start(2, argv, 1.0f));
+    window = program->window();
+    QVERIFY(window);
+    window->resize(1400, 860);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE_WITH_TIMEOUT(ModelSet::getInstance()->count(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
+    QTRY_VERIFY(WindowOpPara::getInstance()->currentModel);
+}
+
+void TestMeshEditWindow::cleanupTestCase()
+{
+    program->shutdown();
+}
+
+QQuickItem* TestMeshEditWindow::item_(const char* name) const
+{
+    return window->findChild<QQuickItem*>(QString::fromLatin1(name));
+}
+
+void TestMeshEditWindow::click_(QQuickItem* item)
+{
+    QVERIFY(item);
+    QTRY_VERIFY(item->isVisible());
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+bool TestMeshEditWindow::frames_(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->update();
+        if (!swapped.wait(5000))
+            return false;
+    }
+    return true;
+}
+
+QImage TestMeshEditWindow::shot_(const QString& name)
+{
+    const QImage image = window->grabWindow();
+    const QString folder = qEnvironmentVariable("VOLMIRAX_TEST_SNAPSHOT_DIR");
+    if (!folder.isEmpty())
+        image.save(QDir(folder).filePath(name));
+    return image;
+}
+
+namespace {
+// Rows made by a repeater have a parent item but no parent object.
+void collectTexts(QQuickItem* item, const QString& name, QStringList& out)
+{
+    if (item->objectName() == name)
+        out << item->property("text").toString();
+    for (QQuickItem* child : item->childItems())
+        collectTexts(child, name, out);
+}
+} // namespace
+
+QStringList TestMeshEditWindow::findingTexts_() const
+{
+    QStringList texts;
+    collectTexts(window->contentItem(), QStringLiteral("repairBranch"), texts);
+    return texts;
+}
+
+// Mesh > Mesh tools… opens the panel; its check button lists the four kinds
+// of findings for the model on the plate, which is closed and clean.
+void TestMeshEditWindow::checkListsTheFindings()
+{
+    click_(item_("meshMenu"));
+    click_(item_("meshToolsItem"));
+    QQuickItem* check = item_("repairCheckButton");
+    click_(check);
+    QTRY_COMPARE_WITH_TIMEOUT(ModelRepairOp::getInstance()->model, WindowOpPara::getInstance()->currentModel, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
+    QTRY_VERIFY2(findingTexts_().contains(QStringLiteral("Broken Edge(0)")), qPrintable(findingTexts_().join(' ')));
+    const QStringList texts = findingTexts_();
+    QCOMPARE(texts.size(), 4);
+    QVERIFY2(texts.contains(QStringLiteral("Redundant Shell(0)")),
+             qPrintable(texts.join(' ') + QStringLiteral(" with %1 models").arg(ModelSet::getInstance()->count())));
+    QVERIFY(frames_(2));
+    shot_(QStringLiteral("meshedit-check.png"));
+    // The check's done slot asks for a plate layout: let it finish first.
+    QTRY_VERIFY(!ModelRepairOp::getInstance()->hasPendingRuns());
+    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
+}
+
+// A second cube overlapping the first by 0.6 x 0.7 x 0.8 of its size; the
+// union button leaves one model spanning both.
+void TestMeshEditWindow::unionButtonUnitesTwoModels()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    Model* first = scene->modelAt(0);
+    const double single = MeshChecks::signedVolume(first->_m_mesh);
+    QVERIFY(single > 0);
+    auto* second = new Model(*first, true);
+    const QVector3D size = first->_m_boxSize;
+    second->_m_position += size * QVector3D(0.4f, 0.3f, 0.2f);
+    scene->addModel(second);
+    QVERIFY(frames_(2));
+
+    click_(item_("boolUnion"));
+    QTRY_COMPARE_WITH_TIMEOUT(scene->count(), 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 30000);
+    const double united = MeshChecks::signedVolume(scene->modelAt(0)->_m_mesh);
+    // The united box; the volume itself is checked against exact values
+    // by the boolean's own tests.
+    QCOMPARE(scene->modelAt(0)->_m_boxSize, size * QVector3D(1.4f, 1.3f, 1.2f));
+    QVERIFY2(united > 1.3 * single && united < 2 * single, qPrintable(QString::number(united / single)));
+    QVERIFY(frames_(2));
+    shot_(QStringLiteral("meshedit-union.png"));
+}
+
+QTEST_MAIN(TestMeshEditWindow)
+#include "tst_MeshEditWindow.moc"

@@ -1,0 +1,188 @@
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cmath>
+#include <random>
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "geometry/MeshPieceFinder.h"
+#include "meshedit/support/EditScene.h"
+#include "tools/ToolsProxy.h"
+#include "view/LoadedFileListModel.h"
+
+using editscene::TriangleList;
+
+namespace {
+
+TriangleList twoCubes(float gap)
+{
+    TriangleList t = MeshGenerators::cube(QVector3D(0, 0, 0), 10);
+    const TriangleList second = MeshGenerators::cube(QVector3D(10 + gap, 0, 0), 10);
+    t.insert(t.end(), second.begin(), second.end());
+    return t;
+}
+
+// A sphere whose vertices are moved along the radius by up to 0.05, the
+// same amount for the same point, so the mesh stays closed.
+TriangleList noisySphere(float radius, int stacks, int slices)
+{
+    TriangleList t = MeshGenerators::sphere(radius, stacks, slices);
+    for (QVector3D& p : t) {
+        const uint32_t h = uint32_t(std::lround(p.x() * 1000)) * 73856093u
+                           ^ uint32_t(std::lround(p.y() * 1000)) * 19349663u
+                           ^ uint32_t(std::lround(p.z() * 1000)) * 83492791u;
+        p *= 1.0f + 0.005f * float(h % 1000) / 1000.0f;
+    }
+    return t;
+}
+
+} // namespace
+
+class TestMeshEdits : public QObject
+{
+    Q_OBJECT
+private slots:
+    void splitGivesOneModelPerShell_data();
+    void splitGivesOneModelPerShell();
+    void splitUndoBringsTheSourceBack();
+    void gridCellStaysBounded_data();
+    void gridCellStaysBounded();
+    void reverseNormalFlipsAndUndoes();
+    void reductionKeepsTheShape();
+    void blurKeepsTheVolume();
+    void blurRefusesAStepOfZero();
+};
+
+void TestMeshEdits::splitGivesOneModelPerShell_data()
+{
+    QTest::addColumn<float>("gap");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("models");
+    QTest::newRow("edges, apart") << 2.0f << "0,0" << 2;
+    QTest::newRow("edges, touching at 0.1") << 0.1f << "0,0" << 2;
+    QTest::newRow("edges, kept source") << 2.0f << "0,1" << 3;
+    QTest::newRow("grid, apart") << 2.0f << "1,0" << 2;
+    QTest::newRow("grid, 0.1 apart stays one") << 0.1f << "1,0" << 1;
+}
+
+void TestMeshEdits::splitGivesOneModelPerShell()
+{
+    QFETCH(float, gap);
+    QFETCH(QString, value);
+    QFETCH(int, models);
+    editscene::clear();
+    editscene::addModel(twoCubes(gap));
+    editscene::runAndWait("splitModel", "", value);
+    QCOMPARE(ModelSet::getInstance()->count(), models);
+}
+
+void TestMeshEdits::splitUndoBringsTheSourceBack()
+{
+    editscene::clear();
+    Model* source = editscene::addModel(twoCubes(2));
+    const auto before = editscene::corners(source);
+    editscene::runAndWait("splitModel", "", "0,0");
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 2);
+    QVERIFY(!scene->contains(source));
+    for (Model* piece : scene->models()) {
+        QVERIFY(editscene::closed(piece));
+        QVERIFY(std::fabs(editscene::volume(piece) - 1000.0) < 1.0);
+    }
+    editscene::undoAndWait();
+    QCOMPARE(scene->count(), 1);
+    QCOMPARE(scene->modelAt(0), source);
+    QVERIFY(editscene::corners(source) == before);
+    editscene::redoAndWait();
+    QCOMPARE(scene->count(), 2);
+}
+
+void TestMeshEdits::gridCellStaysBounded_data()
+{
+    QTest::addColumn<QVector3D>("extent");
+    QTest::addColumn<double>("cell");
+    QTest::newRow("small") << QVector3D(20, 10, 10) << 0.3;
+    QTest::newRow("300 cube") << QVector3D(300, 300, 300) << std::cbrt(300.0 * 300 * 300 / 20000000);
+}
+
+// Also flat models: a plate 3000 wide and 0.1 high must not ask for
+// hundreds of millions of cells.
+void TestMeshEdits::gridCellStaysBounded()
+{
+    QFETCH(QVector3D, extent);
+    QFETCH(double, cell);
+    QVERIFY(std::fabs(MeshPieceFinder::cellSizeFor(extent) - cell) < 1e-3);
+    const double flat = MeshPieceFinder::cellSizeFor(QVector3D(3000, 3000, 0.1f));
+    QVERIFY((std::floor(3000 / flat) + 4) * (std::floor(3000 / flat) + 4) * 4 <= 2 * MeshPieceFinder::cellBound);
+}
+
+void TestMeshEdits::reverseNormalFlipsAndUndoes()
+{
+    editscene::clear();
+    Model* model = editscene::addModel(MeshGenerators::cube(QVector3D(0, 0, 0), 10));
+    Model* other = editscene::addModel(MeshGenerators::cube(QVector3D(0, 0, 0), 10));
+    other->_m_selected = false;
+    const auto before = editscene::corners(model);
+    editscene::runAndWait("reverseNormal", "", "");
+    QVERIFY(editscene::volume(model) < -999);
+    QVERIFY(editscene::volume(other) > 999);
+    // Redo after undo flips the models of the first run, whatever is selected.
+    editscene::undoAndWait();
+    QVERIFY(editscene::corners(model) == before);
+    model->_m_selected = false;
+    other->_m_selected = true;
+    editscene::redoAndWait();
+    QVERIFY(editscene::volume(model) < -999);
+    QVERIFY(editscene::volume(other) > 999);
+}
+
+void TestMeshEdits::reductionKeepsTheShape()
+{
+    editscene::clear();
+    Model* model = editscene::addModel(noisySphere(2.0f, 120, 240));
+    const auto before = editscene::corners(model);
+    const double volume = editscene::volume(model);
+    editscene::runAndWait("reduceFaces", "0.5", "0.5");
+    const auto after = editscene::corners(model);
+    QVERIFY(after.size() < before.size() * 0.8);
+    // Every vertex stays a cluster's first vertex: within 0.1 on every axis of the surface.
+    for (const QVector3D& p : after)
+        QVERIFY(std::fabs(p.length() - 2.0f) < 0.1f + 0.011f);
+    QVERIFY(std::fabs(editscene::volume(model) - volume) < 0.05 * volume);
+    editscene::undoAndWait();
+    QVERIFY(editscene::corners(model) == before);
+    editscene::redoAndWait();
+    QVERIFY(editscene::corners(model) == after);
+}
+
+void TestMeshEdits::blurKeepsTheVolume()
+{
+    editscene::clear();
+    Model* model = editscene::addModel(noisySphere(10.0f, 16, 32));
+    const auto before = editscene::corners(model);
+    const double volume = editscene::volume(model);
+    editscene::runAndWait("surfaceBlur", "", "0.5,0.05,0.05");
+    const auto after = editscene::corners(model);
+    QVERIFY(after.size() > 4 * before.size());
+    QVERIFY(editscene::closed(model));
+    QVERIFY2(std::fabs(editscene::volume(model) - volume) < 0.02 * volume,
+             qPrintable(QString::number(editscene::volume(model) / volume)));
+    editscene::undoAndWait();
+    QVERIFY(editscene::corners(model) == before);
+    editscene::redoAndWait();
+    QVERIFY(editscene::corners(model) == after);
+}
+
+void TestMeshEdits::blurRefusesAStepOfZero()
+{
+    editscene::clear();
+    editscene::addModel(MeshGenerators::cube(QVector3D(0, 0, 0), 10));
+    const int history = ToolsProxy::getInstance()->history().size();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("step length must be above 0"));
+    editscene::runAndWait("surfaceBlur", "", "0,0.1,0.1");
+    QCOMPARE(ToolsProxy::getInstance()->history().size(), history);
+}
+
+QTEST_MAIN(TestMeshEdits)
+#include "tst_MeshEdits.moc"

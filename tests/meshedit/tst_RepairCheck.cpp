@@ -1,0 +1,149 @@
+#include <QMutexLocker>
+#include <QTest>
+
+#include "app/RepairInfoModel.h"
+#include "core/Model.h"
+#include "geometry/ModelStruct.h"
+#include "meshedit/ModelRepairOp.h"
+#include "meshedit/RepairFindings.h"
+#include "meshedit/support/EditScene.h"
+#include "tools/ToolsProxy.h"
+#include "view/render/BadEdgeShow.h"
+
+using editscene::TriangleList;
+
+Q_DECLARE_METATYPE(TriangleList)
+
+namespace {
+
+TriangleList joined(TriangleList a, const TriangleList& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A closed tetrahedron of the given edge length from p.
+TriangleList tetrahedron(const QVector3D& p, float s)
+{
+    const QVector3D a = p, b = p + QVector3D(s, 0, 0), c = p + QVector3D(0, s, 0), d = p + QVector3D(0, 0, s);
+    return {a, c, b, a, b, d, b, c, d, c, a, d};
+}
+
+TriangleList cube()
+{
+    return MeshGenerators::cube(QVector3D(0, 0, 0), 10);
+}
+
+TriangleList withoutTriangles(TriangleList t, std::vector<int> which)
+{
+    std::sort(which.rbegin(), which.rend());
+    for (int i : which)
+        t.erase(t.begin() + 3 * i, t.begin() + 3 * i + 3);
+    return t;
+}
+
+} // namespace
+
+class TestRepairCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void findings_data();
+    void findings();
+    void checkThroughOperation();
+    void loseFocusClearsAndRecordsNothing();
+};
+
+void TestRepairCheck::findings_data()
+{
+    QTest::addColumn<TriangleList>("mesh");
+    QTest::addColumn<int>("surfaces");
+    QTest::addColumn<int>("edgeGroups");
+    QTest::addColumn<int>("shells");
+
+    TriangleList duplicated = cube();
+    duplicated.insert(duplicated.end(), duplicated.begin(), duplicated.begin() + 3);
+    QTest::newRow("closed cube") << cube() << 0 << 0 << 0;
+    QTest::newRow("duplicated face") << duplicated << 1 << 0 << 0;
+    // The bottom quad and the top quad gone: two holes far apart.
+    QTest::newRow("two holes") << withoutTriangles(cube(), {0, 1, 2, 3}) << 0 << 2 << 0;
+    QTest::newRow("one hole") << withoutTriangles(cube(), {0}) << 0 << 1 << 0;
+    QTest::newRow("tiny shell beside") << joined(cube(), tetrahedron(QVector3D(20, 0, 0), 0.1f)) << 0 << 0 << 1;
+    QTest::newRow("shell of 0.2") << joined(cube(), tetrahedron(QVector3D(20, 0, 0), 0.2f)) << 0 << 0 << 0;
+    // A third face on the cube's first bottom edge.
+    TriangleList fin = cube();
+    fin.insert(fin.end(), {fin[0], fin[1], QVector3D(-5, -5, -5)});
+    QTest::newRow("edge of three faces") << fin << 0 << 1 << 0;
+}
+
+void TestRepairCheck::findings()
+{
+    QFETCH(TriangleList, mesh);
+    QFETCH(int, surfaces);
+    QFETCH(int, edgeGroups);
+    QFETCH(int, shells);
+    editscene::clear();
+    Model* model = editscene::addModel(mesh);
+    ModelStruct structure(0.002f);
+    structure.model = model;
+    structure.build();
+    RepairFindings found;
+    found.inspect(structure);
+    QCOMPARE(found.surfaceItems.size(), surfaces);
+    QCOMPARE(int(found.badEdgeGroups.size()), edgeGroups);
+    QCOMPARE(found.edgeItems.size(), edgeGroups);
+    QCOMPARE(int(found.smallShells.size()), shells);
+    for (uint8_t status : found.triangleStatus)
+        QVERIFY(status == RepairFindings::Intact || status == RepairFindings::Duplicate);
+}
+
+void TestRepairCheck::checkThroughOperation()
+{
+    editscene::clear();
+    Model* model = editscene::addModel(withoutTriangles(cube(), {0, 1, 2, 3}));
+    const int history = ToolsProxy::getInstance()->history().size();
+    editscene::runAndWait("modelRepair", "modelRepairInit", "");
+    ModelRepairOp* op = ModelRepairOp::getInstance();
+    QCOMPARE(op->model, model);
+    QCOMPARE(op->findings.edgeItems, QStringList({"0", "1"}));
+    QVERIFY(op->modelStruct);
+    QCOMPARE(ToolsProxy::getInstance()->history().size(), history + 1);
+
+    // A click on the second broken edge shows that hole's four edges.
+    RepairInfoModel* tree = RepairInfoModel::getInstance();
+    const QModelIndex edgeBranch = tree->index(1, 0);
+    tree->clickIndex(tree->index(1, 0, edgeBranch));
+    {
+        BadEdgeShow* shown = BadEdgeShow::getInstance();
+        QMutexLocker lock(&shown->mutex);
+        QCOMPARE(shown->model, model);
+        QCOMPARE(shown->lineLists.size(), 1);
+        QCOMPARE(shown->lineLists[0].size(), 4 * 2 * 3);
+    }
+    tree->clickIndex(edgeBranch);
+    QCOMPARE(op->selectedBranch, 1);
+
+    // The automatic mode finds nothing and reports nothing.
+    editscene::runAndWait("modelRepair", "autoModelRepair", "");
+    QCOMPARE(op->findings.edgeItems.size(), 2);
+}
+
+void TestRepairCheck::loseFocusClearsAndRecordsNothing()
+{
+    editscene::clear();
+    editscene::addModel(withoutTriangles(cube(), {0}));
+    editscene::runAndWait("modelRepair", "modelRepairInit", "");
+    ModelRepairOp* op = ModelRepairOp::getInstance();
+    QCOMPARE(op->findings.edgeItems.size(), 1);
+    const int history = ToolsProxy::getInstance()->history().size();
+    editscene::runAndWait("modelRepair", "loseFocus", "");
+    QVERIFY(op->findings.edgeItems.isEmpty());
+    QCOMPARE(ToolsProxy::getInstance()->history().size(), history);
+
+    editscene::clear();
+    editscene::runAndWait("modelRepair", "modelRepairInit", "");
+    QCOMPARE(ToolsProxy::getInstance()->history().size(), history);
+}
+
+QTEST_MAIN(TestRepairCheck)
+#include "tst_RepairCheck.moc"

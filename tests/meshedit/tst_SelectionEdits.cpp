@@ -1,0 +1,275 @@
+#include <QRegularExpression>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "geometry/PatchCutter.h"
+#include "geometry/SelectionRefiner.h"
+#include "meshedit/SelMissTrisJob.h"
+#include "meshedit/support/EditScene.h"
+#include "tools/ToolsProxy.h"
+#include "view/AreaSelectData.h"
+#include "view/WindowOpPara.h"
+
+using Triangle = SelectionRefiner::Triangle;
+using editscene::TriangleList;
+
+Q_DECLARE_METATYPE(std::vector<int>)
+
+class TestSelectionEdits : public QObject
+{
+    Q_OBJECT
+private slots:
+    void refinedSelectionJoinsItsNeighbour();
+    void shortEdgesStayAsTheyAre();
+    void refinementRefusesALengthOfZero();
+    void cutOutGivesClosedPieceAndPocket_data();
+    void cutOutGivesClosedPieceAndPocket();
+    void cutOutThroughTheSelection();
+    void hiddenCornerTestUsesTheMask_data();
+    void hiddenCornerTestUsesTheMask();
+    void extractionSplitsOffTheHoveredShell();
+    void extractionIgnoresAnotherModelsHover();
+};
+
+namespace {
+
+using Point = std::tuple<float, float, float>;
+Point pointOf(const QVector3D& v)
+{
+    return {v.x(), v.y(), v.z()};
+}
+
+} // namespace
+
+// A selected triangle over an edge of 2.5 and its unselected neighbour below
+// it: the selection is cut to edges of at most 1, the neighbour receives the
+// points at 1/4, 1/2 and 3/4 of the shared edge and becomes six triangles.
+void TestSelectionEdits::refinedSelectionJoinsItsNeighbour()
+{
+    const QVector3D a(0, 0, 0), b(2.5f, 0, 0), c(1.25f, 1, 0), d(1.25f, -1, 0);
+    const std::vector<Triangle> input = {{a, b, c}, {b, a, d}};
+    const std::vector<Triangle> out = SelectionRefiner::refine(input, {true, false}, 1.0f);
+    int fan = 0;
+    std::map<std::pair<Point, Point>, int> used;
+    for (const Triangle& t : out) {
+        const bool below = t[0].y() < 0 || t[1].y() < 0 || t[2].y() < 0;
+        fan += below;
+        for (int k = 0; k < 3; ++k) {
+            if (!below)
+                QVERIFY((t[size_t(k)] - t[size_t((k + 1) % 3)]).lengthSquared() <= 1.0f);
+            ++used[{pointOf(t[size_t(k)]), pointOf(t[size_t((k + 1) % 3)])}];
+        }
+    }
+    QCOMPARE(fan, 6);
+    // No edge on the shared line is open: both sides use the same points.
+    for (const auto& e : used) {
+        const bool onSharedLine = std::get<1>(e.first.first) == 0 && std::get<1>(e.first.second) == 0;
+        if (onSharedLine)
+            QVERIFY(used.count({e.first.second, e.first.first}));
+        QCOMPARE(e.second, 1);
+    }
+}
+
+void TestSelectionEdits::shortEdgesStayAsTheyAre()
+{
+    const QVector3D a(0, 0, 0), b(1, 0, 0), c(0, 1, 0), d(1, -1, 0);
+    const std::vector<Triangle> input = {{a, b, c}, {b, a, d}};
+    QCOMPARE(SelectionRefiner::refine(input, {true, false}, 1.5f).size(), size_t(2));
+}
+
+void TestSelectionEdits::refinementRefusesALengthOfZero()
+{
+    editscene::clear();
+    const int history = ToolsProxy::getInstance()->history().size();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("edge length must be above 0"));
+    editscene::runAndWait("selTrisTess", "0", "");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("edge length must be above 0"));
+    editscene::runAndWait("selTrisTess", "text", "");
+    QCOMPARE(ToolsProxy::getInstance()->history().size(), history);
+}
+
+namespace {
+
+std::vector<Triangle> asTriangles(const TriangleList& list)
+{
+    std::vector<Triangle> out;
+    for (size_t i = 0; i + 2 < list.size(); i += 3)
+        out.push_back({list[i], list[i + 1], list[i + 2]});
+    return out;
+}
+
+double volumeOf(const std::vector<Triangle>& t)
+{
+    double v = 0;
+    for (const Triangle& f : t)
+        v += QVector3D::dotProduct(f[0], QVector3D::crossProduct(f[1], f[2])) / 6.0;
+    return v;
+}
+
+// Every directed edge is met once, and its reverse once.
+bool closedSoup(const std::vector<Triangle>& t)
+{
+    std::map<std::pair<Point, Point>, int> used;
+    for (const Triangle& f : t)
+        for (int k = 0; k < 3; ++k)
+            ++used[{pointOf(f[size_t(k)]), pointOf(f[size_t((k + 1) % 3)])}];
+    for (const auto& e : used)
+        if (e.second != 1 || !used.count({e.first.second, e.first.first}))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void TestSelectionEdits::cutOutGivesClosedPieceAndPocket_data()
+{
+    QTest::addColumn<std::vector<int>>("selectedTriangles");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<double>("pieceVolume");
+    // The cube's triangles: bottom 0, 1; top 2, 3; then the four sides.
+    QTest::newRow("top face") << std::vector<int>{2, 3} << 1 << 200.0;
+    QTest::newRow("top and bottom apart") << std::vector<int>{0, 1, 2, 3} << 2 << 400.0;
+    QTest::newRow("one top triangle") << std::vector<int>{2} << 1 << 100.0;
+}
+
+// Cut 2 deep: each patch becomes a closed prism, and the cube keeps a
+// closed pocket of the same volume.
+void TestSelectionEdits::cutOutGivesClosedPieceAndPocket()
+{
+    QFETCH(std::vector<int>, selectedTriangles);
+    QFETCH(int, pieces);
+    QFETCH(double, pieceVolume);
+    const std::vector<Triangle> cube = asTriangles(MeshGenerators::cube(QVector3D(0, 0, 0), 10));
+    std::vector<bool> selected(cube.size(), false);
+    for (int t : selectedTriangles)
+        selected[size_t(t)] = true;
+    std::vector<std::vector<Triangle>> out;
+    std::vector<Triangle> rest;
+    PatchCutter::cut(cube, selected, 2.0f, out, rest);
+    QCOMPARE(int(out.size()), pieces);
+    double total = 0;
+    for (const auto& piece : out) {
+        QVERIFY(closedSoup(piece));
+        total += volumeOf(piece);
+    }
+    QVERIFY2(std::fabs(total - pieceVolume) < 1e-3, qPrintable(QString::number(total)));
+    QVERIFY(closedSoup(rest));
+    QVERIFY(std::fabs(volumeOf(rest) - (1000 - pieceVolume)) < 1e-3);
+}
+
+// The top face selected in the view: the cut makes one new model named after
+// the source, and one undo removes it and restores the cube.
+void TestSelectionEdits::cutOutThroughTheSelection()
+{
+    editscene::clear();
+    TriangleList cube = MeshGenerators::cube(QVector3D(0, 0, 0), 10);
+    // The selected faces sit at the end of their element, as the highlight leaves them.
+    std::rotate(cube.begin() + 6, cube.begin() + 12, cube.end());
+    Model* model = editscene::addModel(cube);
+    model->_m_name = "box";
+    const auto before = editscene::corners(model);
+    AreaSelectData* selection = AreaSelectData::getInstance();
+    selection->currentModel = model;
+    selection->faceMask = QVector<char>(12, 0);
+    selection->elementCounts[selection->elementBuffer] = {2};
+    editscene::runAndWait("selTrisDigOut", "2,0,0", "");
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 2);
+    Model* piece = scene->modelAt(1);
+    QCOMPARE(piece->_m_name, QString("box_digOut_0"));
+    QVERIFY(editscene::closed(piece) && editscene::closed(model));
+    QVERIFY(std::fabs(editscene::volume(piece) - 200) < 1e-2);
+    QVERIFY(!selection->currentModel);
+    editscene::undoAndWait();
+    QCOMPARE(scene->count(), 1);
+    QVERIFY(editscene::corners(model) == before);
+}
+
+void TestSelectionEdits::hiddenCornerTestUsesTheMask_data()
+{
+    QTest::addColumn<QVector3D>("point");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("centre, under the mask") << QVector3D(0, 0, 0) << true;
+    QTest::newRow("right, beside the mask") << QVector3D(0.5f, 0, 0) << false;
+    QTest::newRow("deep behind the centre") << QVector3D(0, 0, 0.9f) << true;
+    QTest::newRow("beyond the pick image") << QVector3D(0, -2, 0) << false;
+}
+
+// A view of 100 x 100 pixels with clip space as model space, and a mask
+// drawn over the middle fifth of it.
+void TestSelectionEdits::hiddenCornerTestUsesTheMask()
+{
+    QFETCH(QVector3D, point);
+    QFETCH(bool, inside);
+    SelectionStep step;
+    step.viewportWidth = step.viewportHeight = 100;
+    step.pickWidth = step.pickHeight = 100;
+    step.maskImage = QImage(100, 100, QImage::Format_RGB32);
+    step.maskImage.fill(Qt::black);
+    step.maskRect = QRect(40, 40, 21, 21);
+    for (int y = 40; y <= 60; ++y)
+        for (int x = 40; x <= 60; ++x)
+            step.maskImage.setPixel(x, y, qRgb(255, 0, 0));
+    QCOMPARE(SelMissTrisJob::insideMask(step, point), inside);
+}
+
+// The first request prepares the model; the next splits off the shell under
+// the mouse. Undo takes exactly that back; redo gives the same two models.
+void TestSelectionEdits::extractionSplitsOffTheHoveredShell()
+{
+    editscene::clear();
+    TriangleList twoShells = MeshGenerators::cube(QVector3D(0, 0, 0), 10);
+    const TriangleList second = MeshGenerators::cube(QVector3D(20, 0, 0), 10);
+    twoShells.insert(twoShells.end(), second.begin(), second.end());
+    Model* source = editscene::addModel(twoShells);
+    editscene::runAndWait("extractConnTris", "", "");
+    const auto prepared = editscene::corners(source);
+    QCOMPARE(prepared.size(), size_t(24 * 3));
+
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->hoveredModel = source;
+    view->hoveredFaceIndex = 0;
+    editscene::runAndWait("extractConnTris", "", "");
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 2);
+    Model* piece = scene->modelAt(1);
+    QVERIFY(piece->_m_name.endsWith("_extract"));
+    QCOMPARE(editscene::corners(piece).size(), size_t(36));
+    QCOMPARE(editscene::corners(source).size(), size_t(36));
+
+    editscene::undoAndWait();
+    QCOMPARE(scene->count(), 1);
+    QVERIFY(editscene::corners(source) == prepared);
+    view->hoveredFaceIndex = -1;
+    editscene::redoAndWait();
+    QCOMPARE(scene->count(), 2);
+    QCOMPARE(editscene::corners(source).size(), size_t(36));
+    view->hoveredModel = nullptr;
+}
+
+void TestSelectionEdits::extractionIgnoresAnotherModelsHover()
+{
+    editscene::clear();
+    TriangleList twoShells = MeshGenerators::cube(QVector3D(0, 0, 0), 10);
+    const TriangleList second = MeshGenerators::cube(QVector3D(20, 0, 0), 10);
+    twoShells.insert(twoShells.end(), second.begin(), second.end());
+    Model* other = editscene::addModel(MeshGenerators::cube(QVector3D(0, 0, 0), 5), false);
+    Model* source = editscene::addModel(twoShells);
+    editscene::runAndWait("extractConnTris", "", "");
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->hoveredModel = other;
+    view->hoveredFaceIndex = 0;
+    editscene::runAndWait("extractConnTris", "", "");
+    QCOMPARE(ModelSet::getInstance()->count(), 2);
+    QCOMPARE(editscene::corners(source).size(), size_t(72));
+    view->hoveredModel = nullptr;
+}
+
+QTEST_MAIN(TestSelectionEdits)
+#include "tst_SelectionEdits.moc"
