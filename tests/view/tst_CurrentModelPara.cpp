@@ -1,8 +1,10 @@
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
 #include "support/SupportGroup.h"
 #include "supportmode/SupportSet.h"
 #include "view/CalModelVolume.h"
@@ -170,8 +172,13 @@ void TestCurrentModelPara::duplicateCarriesSupportsAndShape()
     // The copy holds the source's shape as shown: scaled twice as wide.
     QCOMPARE(CalModelVolume::meshVolume(copy->_m_mesh, QMatrix4x4()), 2000.0);
     QCOMPARE(SupportSet::getInstance()->getSupportGroup(copy->_m_id)->parts.size(), 1);
-    // The source itself is not baked.
-    QCOMPARE(CalModelVolume::meshVolume(source->_m_mesh, QMatrix4x4()), 1000.0);
+    // The source keeps its shape as shown, whether or not the layout that
+    // follows a new model has baked its scale by now.
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    QMutexLocker lock(&source->_m_mutex);
+    QMatrix4x4 shown;
+    source->getLinearMatrix(shown);
+    QCOMPARE(CalModelVolume::meshVolume(source->_m_mesh, shown), 2000.0);
 }
 
 QTEST_MAIN(TestCurrentModelPara)

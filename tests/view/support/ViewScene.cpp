@@ -3,12 +3,15 @@
 #include "core/ElementMesh.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "supportmode/SupportSet.h"
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
+
+#include <QTest>
 
 namespace viewscene {
 
@@ -48,6 +51,9 @@ SupportPart* addSupportCube(Model* model, float edge)
 
 void clear()
 {
+    // Jobs of the last test (a layout after a new model, a volume run) may
+    // still read the models deleted here.
+    QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, 30000);
     ModelSet* models = ModelSet::getInstance();
     for (Model* model : models->models()) {
         models->removeModel(model);
