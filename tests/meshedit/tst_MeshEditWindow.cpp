@@ -145,11 +145,13 @@ void TestMeshEditWindow::checkListsTheFindings()
     click_(check);
     QTRY_COMPARE_WITH_TIMEOUT(ModelRepairOp::getInstance()->model, WindowOpPara::getInstance()->currentModel, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
-    QTRY_VERIFY2(findingTexts_().contains(QStringLiteral("Broken Edge(0)")), qPrintable(findingTexts_().join(' ')));
-    const QStringList texts = findingTexts_();
-    QCOMPARE(texts.size(), 4);
-    QVERIFY2(texts.contains(QStringLiteral("Redundant Shell(0)")),
-             qPrintable(texts.join(' ') + QStringLiteral(" with %1 models").arg(ModelSet::getInstance()->count())));
+    // The tree fills its rows over a few frames: wait for the whole list.
+    const QStringList clean = {QStringLiteral("Broken Surface(0)"), QStringLiteral("Broken Edge(0)"),
+                               QStringLiteral("Broken Hole(0)"), QStringLiteral("Redundant Shell(0)")};
+    QTRY_VERIFY2_WITH_TIMEOUT(findingTexts_() == clean,
+                              qPrintable(findingTexts_().join(' ')
+                                         + QStringLiteral(" with %1 models").arg(ModelSet::getInstance()->count())),
+                              10000);
     QVERIFY(frames_(2));
     shot_(QStringLiteral("meshedit-check.png"));
     // The check's done slot asks for a plate layout: let it finish first.
