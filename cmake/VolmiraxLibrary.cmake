@@ -69,6 +69,20 @@ function(volmirax_window_wiring var)
   set(${var} $<TARGET_OBJECTS:volmirax_window_wiring> PARENT_SCOPE)
 endfunction()
 
+# volmirax_keep_libraries_loaded(<var>): in a sanitizer build, sets var to the
+# object that keeps every shared object loaded to the end of a test program;
+# empty otherwise.
+function(volmirax_keep_libraries_loaded var)
+  set(${var} "" PARENT_SCOPE)
+  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    return()
+  endif()
+  if(NOT TARGET volmirax_keep_libraries_loaded)
+    add_library(volmirax_keep_libraries_loaded OBJECT ${CMAKE_SOURCE_DIR}/tests/common/KeepLibrariesLoaded.cpp)
+  endif()
+  set(${var} $<TARGET_OBJECTS:volmirax_keep_libraries_loaded> PARENT_SCOPE)
+endfunction()
+
 # volmirax_tests([WINDOW] [LINK target...]): every tst_<Subject>.cpp of the
 # calling tests/<folder> becomes one Qt Test executable, registered with ctest
 # as <folder>_<Subject> and labelled <folder>. The tests link volmirax_<folder>
@@ -92,6 +106,7 @@ function(volmirax_tests)
       return()
     endif()
   endforeach()
+  volmirax_keep_libraries_loaded(_keepLoaded)
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/support/*.h)
@@ -111,7 +126,11 @@ function(volmirax_tests)
     get_filename_component(_name ${_src} NAME_WE)
     string(REGEX REPLACE "^tst_" "" _subject ${_name})
     set(_target ${_folder}_${_subject})
-    add_executable(${_target} ${_src} ${_window})
+    add_executable(${_target} ${_src} ${_window} ${_keepLoaded})
+    if(_keepLoaded)
+      # The libraries look dlclose up in the program first.
+      target_link_options(${_target} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
+    endif()
     target_link_libraries(${_target} PRIVATE ${ARG_LINK} ${_helpers} Qt5::Test)
     target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(${_target} PRIVATE

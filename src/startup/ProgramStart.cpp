@@ -82,6 +82,8 @@ ProgramStart::ProgramStart() = default;
 
 ProgramStart::~ProgramStart()
 {
+    engine_.reset();
+    splash_.reset();
     SliceFileFormat::setLayerSource(nullptr);
 }
 
@@ -150,8 +152,8 @@ void ProgramStart::storeScreenGeometry_() const
 
 void ProgramStart::showSplash_(double displayScale)
 {
-    engine_ = new QQmlApplicationEngine();
-    splash_ = new QSplashScreen(SplashScreen::render(QStringLiteral(":/images/vexilFreeSplash.svg"), displayScale));
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    splash_ = std::make_unique<QSplashScreen>(SplashScreen::render(QStringLiteral(":/images/vexilFreeSplash.svg"), displayScale));
     splash_->show();
 }
 
@@ -182,7 +184,7 @@ void ProgramStart::setApplicationFont_(double displayScale) const
 void ProgramStart::switchLanguage_()
 {
     GlobalPara* settings = GlobalPara::getInstance();
-    QObject::connect(settings, &GlobalPara::retranslateSig, engine_, &QQmlEngine::retranslate);
+    QObject::connect(settings, &GlobalPara::retranslateSig, engine_.get(), &QQmlEngine::retranslate);
     settings->switchLanguage(settings->getLanguageName());
 }
 

@@ -31,7 +31,7 @@ public:
     // recent files are saved.
     void shutdown();
 
-    QQmlApplicationEngine* engine() const { return engine_; }
+    QQmlApplicationEngine* engine() const { return engine_.get(); }
     // The main window; null before a successful start.
     QQuickWindow* window() const;
 
@@ -52,7 +52,9 @@ private:
     void offerRecovery_() const;
     void stopRunningWork_() const;
 
-    QQmlApplicationEngine* engine_ = nullptr;
-    QSplashScreen* splash_ = nullptr;
+    // The engine owns the window: both go with the start-up object, while
+    // the application object is still there.
+    std::unique_ptr<QQmlApplicationEngine> engine_;
+    std::unique_ptr<QSplashScreen> splash_;
     std::unique_ptr<SlicerJobLayerSource> slicedLayers_;
 };

@@ -42,12 +42,18 @@ OpenGLItem::OpenGLItem(QQuickItem* parent)
 
 namespace {
 
-// Frees the cube's GL objects on the render thread.
+// Frees the cube's GL objects on the render thread. A window being torn
+// down drops its jobs without running them: the renderer goes then too.
 class CubeRenderRelease : public QRunnable
 {
 public:
     explicit CubeRenderRelease(CubeRender* renderer) : renderer_(renderer) {}
-    void run() override { delete renderer_; }
+    ~CubeRenderRelease() override { delete renderer_; }
+    void run() override
+    {
+        delete renderer_;
+        renderer_ = nullptr;
+    }
 
 private:
     CubeRender* renderer_;
@@ -61,6 +67,8 @@ OpenGLItem::~OpenGLItem()
 {
     if (renderer && window())
         window()->scheduleRenderJob(new CubeRenderRelease(renderer), QQuickWindow::NoStage);
+    else
+        delete renderer;
 }
 
 void OpenGLItem::loadFaceImages_()

@@ -35,13 +35,17 @@ Model* addSelected(const MeshGenerators::TriangleList& triangles)
     return model;
 }
 
+// The waits below end as soon as the job is applied; the bound only stops a
+// job that never ends. Tiled infill takes a few seconds on a slow machine and
+// minutes in a sanitizer build.
+constexpr int kJobBoundMs = 300000;
+
 // Runs the request and waits until the job is done and applied.
 void hollow(const QString& type, const QString& value)
 {
     QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
     proxy()->doOperation("digEmpty", type, value);
-    // Tiled infill takes a few seconds on a slow machine.
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle() && !applied.isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle() && !applied.isEmpty(), kJobBoundMs);
     // The job's outcome is applied on this thread after its done signal.
     QTest::qWait(50);
 }
@@ -303,7 +307,7 @@ void TestDigEmptyOp::undoWhileQueuedTakesBackTheRun()
     QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
     proxy()->doOperation("digEmpty", "params", "2,0,2,0,0,0");
     proxy()->undoOperation();
-    QTRY_VERIFY(JobSequence::getInstance()->isIdle() && applied.size() >= 2);
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle() && applied.size() >= 2, kJobBoundMs);
     QTest::qWait(50);
     QVERIFY(ball->_m_digEmptyBackups.isEmpty());
     QCOMPARE(int(ball->_m_hollowCount), 0);

@@ -266,9 +266,9 @@ int RenderBase::meshAttributes_()
     return attributes;
 }
 
-QOpenGLShaderProgram* RenderBase::newProgram_() const
+QOpenGLShaderProgram* RenderBase::newProgram_()
 {
-    return new QOpenGLShaderProgram();
+    return new QOpenGLShaderProgram(&programOwner_);
 }
 
 bool RenderBase::addShader_(QOpenGLShaderProgram* target, QOpenGLShader::ShaderType type,

@@ -87,7 +87,8 @@ protected:
 
     // Program building: each shader text is mapped for the probed version.
     // A failure logs failText, the renderer's name and the program log.
-    QOpenGLShaderProgram* newProgram_() const;
+    // The renderer owns what newProgram_ gives (deleting one early is fine).
+    QOpenGLShaderProgram* newProgram_();
     bool addShader_(QOpenGLShaderProgram* target, QOpenGLShader::ShaderType type,
                     const char* source, const char* failText, bool fatal = true);
     bool link_(QOpenGLShaderProgram* target, const char* failText, bool fatal = true);
@@ -118,4 +119,7 @@ protected:
 private:
     QOpenGLBuffer* clientData_ = nullptr;
     QStringList buildErrors_;
+    // Parent of every program built, so each is freed with the renderer
+    // however its build ended.
+    QObject programOwner_;
 };

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/ElementMesh.h"
+#include "core/GlReleaseQueue.h"
 #include "core/Model.h"
 #include "settings/ConfigSet.h"
 #include "view/WindowOpPara.h"
@@ -39,8 +40,11 @@ GlScene::GlScene(QSize size)
 
 GlScene::~GlScene()
 {
-    if (context.isValid() && context.makeCurrent(&surface))
-        target.reset();
+    if (!context.isValid() || !context.makeCurrent(&surface))
+        return;
+    // No view draws here: free what the models left for its next frame.
+    GlReleaseQueue::drain();
+    target.reset();
 }
 
 bool GlScene::create()
