@@ -6,7 +6,7 @@
 #include "app/DialogManage.h"
 #include "app/EditPo.h"
 #include "app/GlobalPara.h"
-#include "app/SpecificIslandInfoListModel.h"
+#include "app/IslandInfoListModel.h"
 #include "app/MultiProfileModel.h"
 #include "app/MyMessageDialog.h"
 #include "app/RecentFileListModel.h"

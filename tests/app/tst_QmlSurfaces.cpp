@@ -6,7 +6,7 @@
 #include "app/GlobalPara.h"
 #include "app/QuickListModel.h"
 #include "app/RepairModuleErrInfoListModel.h"
-#include "app/SpecificIslandInfoListModel.h"
+#include "app/IslandInfoListModel.h"
 #include "app/TranslationFolders.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"

@@ -1,6 +1,6 @@
 // Island detection over a sliced scene and over an opened slice file, the
 // island list model and the island tools the preview binds to.
-#include "app/SpecificIslandInfoListModel.h"
+#include "app/IslandInfoListModel.h"
 #include "picture/PixelProcessSave.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/LonelyIslandTools.h"

@@ -1,4 +1,4 @@
-#include "app/SpecificIslandInfoListModel.h"
+#include "app/IslandInfoListModel.h"
 
 #include "picture/PreviewPaiter.h"
 #include "view/WindowOpPara.h"

@@ -1,4 +1,4 @@
-#include "app/SpecificIslandInfoListModel.h"
+#include "app/IslandInfoListModel.h"
 #include "picture/PreviewPaiter.h"
 #include "view/WindowOpPara.h"
 
@@ -8,7 +8,7 @@
 
 // The island tree: its layers and islands, sorting, and clicks that zoom
 // the layer preview onto an island and back.
-class tst_SpecificIslandInfoListModel : public QObject
+class tst_IslandInfoListModel : public QObject
 {
     Q_OBJECT
 private slots:
@@ -24,14 +24,14 @@ private:
     SpecificIslandInfoListModel* model = nullptr;
 };
 
-void tst_SpecificIslandInfoListModel::initTestCase()
+void tst_IslandInfoListModel::initTestCase()
 {
     model = SpecificIslandInfoListModel::getInstance();
     new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, this);
     QCOMPARE(model->roleNames().value(BasicTreeModel::NameRole), QByteArray("islandInfo"));
 }
 
-IslandInfo tst_SpecificIslandInfoListModel::island_(const QString& layer, const QString& label, QSize box,
+IslandInfo tst_IslandInfoListModel::island_(const QString& layer, const QString& label, QSize box,
                                                     QPoint centre)
 {
     IslandInfo info;
@@ -44,7 +44,7 @@ IslandInfo tst_SpecificIslandInfoListModel::island_(const QString& layer, const 
 }
 
 // Layer nodes with their islands in brackets.
-QStringList tst_SpecificIslandInfoListModel::tree_() const
+QStringList tst_IslandInfoListModel::tree_() const
 {
     QStringList texts;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -57,7 +57,7 @@ QStringList tst_SpecificIslandInfoListModel::tree_() const
     return texts;
 }
 
-void tst_SpecificIslandInfoListModel::sampleTreesOfBothLists()
+void tst_IslandInfoListModel::sampleTreesOfBothLists()
 {
     QCOMPARE(tree_(), QStringList({"1[1.1 1.2 1.3]", "2[2.1 2.2 2.3 2.4]"}));
     model->setCurrShowModeIndex(1);
@@ -65,7 +65,7 @@ void tst_SpecificIslandInfoListModel::sampleTreesOfBothLists()
     model->setCurrShowModeIndex(0);
 }
 
-void tst_SpecificIslandInfoListModel::islandsGatherUnderTheirLayer()
+void tst_IslandInfoListModel::islandsGatherUnderTheirLayer()
 {
     model->clearData();
     model->appendIsland(island_("12", "_ 0"));
@@ -79,7 +79,7 @@ void tst_SpecificIslandInfoListModel::islandsGatherUnderTheirLayer()
     QCOMPARE(model->getCurrIndex(), -1);
 }
 
-void tst_SpecificIslandInfoListModel::indexOfAClickedNode()
+void tst_IslandInfoListModel::indexOfAClickedNode()
 {
     const QModelIndex layer = model->index(1, 0);
     QCOMPARE(model->getIndex(layer), -1);
@@ -87,7 +87,7 @@ void tst_SpecificIslandInfoListModel::indexOfAClickedNode()
     QCOMPARE(model->getIndex(QModelIndex()), -1);
 }
 
-void tst_SpecificIslandInfoListModel::clicksAlternateBetweenIslandAndLayer()
+void tst_IslandInfoListModel::clicksAlternateBetweenIslandAndLayer()
 {
     PreviewPaiter painter;
     painter.setWidth(800);
@@ -122,5 +122,5 @@ void tst_SpecificIslandInfoListModel::clicksAlternateBetweenIslandAndLayer()
     disconnect(c);
 }
 
-QTEST_MAIN(tst_SpecificIslandInfoListModel)
-#include "tst_SpecificIslandInfoListModel.moc"
+QTEST_MAIN(tst_IslandInfoListModel)
+#include "tst_IslandInfoListModel.moc"
