@@ -117,55 +117,54 @@ void report(benchmark::State& state, const std::vector<Shape>& shapes, const std
     state.counters["plateUse"] = plateUse(shapes, out, w, d);
 }
 
-// Arguments: shape kind, part count, plate index.
-void sideAndCentre(benchmark::State& state)
+// Times one packer on the case the arguments name (shape kind, part count,
+// plate index) and reports how the last run used the plate. runOnce gets
+// the parts, the plate's width and depth and the placements to fill.
+template <typename RunOnce>
+void timePacker(benchmark::State& state, RunOnce runOnce)
 {
     const std::vector<Shape>& shapes = shapeSet(int(state.range(0)), int(state.range(1)));
     const float w = plates[state.range(2)][0], d = plates[state.range(2)][1];
     const std::vector<LayoutPart> parts = partsOf(shapes);
     std::vector<LayoutPlacement> out;
-    for (auto _ : state) {
+    for (auto _ : state)
+        runOnce(parts, w, d, out);
+    report(state, shapes, out, w, d);
+}
+
+void sideAndCentre(benchmark::State& state)
+{
+    timePacker(state, [](const std::vector<LayoutPart>& parts, float w, float d, std::vector<LayoutPlacement>& out) {
         LayoutRandom random;
         SideLayoutPacker packer({SideLayoutPacker::centered, w, d, spacing}, random);
         packer.run(parts, out);
-    }
-    report(state, shapes, out, w, d);
+    });
 }
 
 void hullPacking(benchmark::State& state)
 {
-    const std::vector<Shape>& shapes = shapeSet(int(state.range(0)), int(state.range(1)));
-    const float w = plates[state.range(2)][0], d = plates[state.range(2)][1];
-    const std::vector<LayoutPart> parts = partsOf(shapes);
-    HullLayoutPacker::Settings s;
-    s.plateMinX = -w / 2, s.plateMinY = -d / 2, s.plateMaxX = w / 2, s.plateMaxY = d / 2;
-    s.machineWidth = w, s.machineDepth = d;
-    s.spacing = spacing;
-    std::vector<LayoutPlacement> out;
-    for (auto _ : state) {
+    timePacker(state, [](const std::vector<LayoutPart>& parts, float w, float d, std::vector<LayoutPlacement>& out) {
+        HullLayoutPacker::Settings s;
+        s.plateMinX = -w / 2, s.plateMinY = -d / 2, s.plateMaxX = w / 2, s.plateMaxY = d / 2;
+        s.machineWidth = w, s.machineDepth = d;
+        s.spacing = spacing;
         LayoutRandom random;
         HullLayoutPacker packer(s, random);
         packer.run(parts, out);
-    }
-    report(state, shapes, out, w, d);
+    });
 }
 
 void nodePacking(benchmark::State& state)
 {
-    const std::vector<Shape>& shapes = shapeSet(int(state.range(0)), int(state.range(1)));
-    const float w = plates[state.range(2)][0], d = plates[state.range(2)][1];
-    const std::vector<LayoutPart> parts = partsOf(shapes);
-    NodeLayoutPacker::Settings s;
-    s.plateMinX = -w / 2, s.plateMinY = -d / 2, s.plateMaxX = w / 2, s.plateMaxY = d / 2;
-    s.machineDepth = d;
-    s.spacing = spacing;
-    s.tryCount = 3;
-    std::vector<LayoutPlacement> out;
-    for (auto _ : state) {
+    timePacker(state, [](const std::vector<LayoutPart>& parts, float w, float d, std::vector<LayoutPlacement>& out) {
+        NodeLayoutPacker::Settings s;
+        s.plateMinX = -w / 2, s.plateMinY = -d / 2, s.plateMaxX = w / 2, s.plateMaxY = d / 2;
+        s.machineDepth = d;
+        s.spacing = spacing;
+        s.tryCount = 3;
         NodeLayoutPacker packer(s);
         packer.run(parts, out);
-    }
-    report(state, shapes, out, w, d);
+    });
 }
 
 // The floor: bounding boxes in rows, in the given order, spacing apart.
