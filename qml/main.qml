@@ -60,6 +60,7 @@ Window {
 
     PrevDockBar {
         anchors.fill: dockBar
+        painter: previewArea.painter
         z: 1
         visible: root.previewMode
     }
@@ -90,6 +91,7 @@ Window {
     }
 
     PreViewArea {
+        id: previewArea
         anchors { left: parent.left; right: parent.right; top: dockSeparator.bottom; bottom: statusBar.top }
         visible: root.previewMode
     }

@@ -9,6 +9,7 @@ import "../component"
 Rectangle {
     id: area
     color: "#202020"
+    readonly property alias painter: painter
 
     PreviewPaiter {
         id: painter
@@ -22,6 +23,13 @@ Rectangle {
         id: tools
         anchors { left: summary.right; top: parent.top; margins: 10 * T_r }
         visible: area.visible
+    }
+
+    IslandPanel {
+        objectName: "islandPanel"
+        anchors { right: layerBar.left; top: parent.top; margins: 10 * T_r }
+        width: 260 * T_r
+        visible: area.visible && DialogManage.islandInfoDialogVisible
     }
 
     PrintSummaryPanel {
@@ -54,6 +62,15 @@ Rectangle {
             stepSize: 1
             snapMode: Slider.SnapAlways
             onMoved: QmlSignalProxy.jumpLayer(shownLayer)
+        }
+    }
+
+    // Jumps from elsewhere (an island clicked in the list) move the slider too.
+    Connections {
+        target: LonelyIslandTools
+        function onModelCurrentLayer_Notify() {
+            if (!layers.pressed)
+                layers.value = LonelyIslandTools.modelCurrentLayer + 1
         }
     }
 

@@ -7,6 +7,7 @@ import "../component"
 // (sent to a printer or exported).
 Rectangle {
     color: VxStyle.bar
+    property var painter
 
     RowLayout {
         anchors { fill: parent; leftMargin: 8 * T_r; rightMargin: 8 * T_r }
@@ -39,7 +40,12 @@ Rectangle {
             iconSource: "qrc:/images/icons/export.svg"
             implicitWidth: 170 * T_r
             implicitHeight: 40 * T_r
-            onClicked: MyFileDialog.show("save_slicer")
+            // Ctrl+E in the layer view asks for a layer range; this is the whole file.
+            onClicked: {
+                if (painter)
+                    painter.setSubPictureExportEnable(false)
+                MyFileDialog.show("save_slicer")
+            }
         }
     }
 }

@@ -3,8 +3,8 @@ import QtQuick.Layouts 1.15
 import Vexil 1.0
 import "../component"
 
-// The tools of the layer preview: zoom, the magnifying glass, and the
-// deletion of islands on the shown layer or on every layer.
+// The tools of the layer preview: zoom, the magnifying glass, and finding
+// islands and deleting them on the shown layer or on every layer.
 VxPanel {
     id: tools
     implicitWidth: column.implicitWidth + 12 * T_r
@@ -36,6 +36,15 @@ VxPanel {
             checkable: true
             checked: QmlSignalProxy.openMagnifyingGlass
             onClicked: QmlSignalProxy.openMagnifyingGlass = checked
+        }
+        VxButton {
+            objectName: "detectIslands"
+            text: qsTr("Find")
+            tip: qsTr("Find islands: parts of a layer with nothing beneath them")
+            onClicked: {
+                DialogManage.islandInfoDialogVisible = true
+                LonelyIslandTools.getModelLonelyIsland()
+            }
         }
         VxButton {
             objectName: "deleteLayerIslands"

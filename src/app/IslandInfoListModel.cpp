@@ -186,6 +186,14 @@ void SpecificIslandInfoListModel::setInitialView(QPointF centre, double scale)
     emit initScale_Notify();
 }
 
+void SpecificIslandInfoListModel::removeLayerIslands(int layer)
+{
+    const QString shownLayer = QString::number(layer + 1);
+    const auto erased = [&](const IslandInfo& info) { return layer == -1 || info.layer == shownLayer; };
+    islandList.erase(std::remove_if(islandList.begin(), islandList.end(), erased), islandList.end());
+    updateModel();
+}
+
 void SpecificIslandInfoListModel::setIsNeedDrawCrossLine(bool value)
 {
     isNeedDrawCrossLine = value;

@@ -39,6 +39,8 @@ public:
     // Appends to the first list; takes no lock (the caller serialises).
     void appendIsland(const IslandInfo& info) override;
     void setInitialView(QPointF centre, double scale) override;
+    // Drops the erased islands from the first list and rebuilds the tree.
+    void removeLayerIslands(int layer) override;
 
     bool getIsNeedDrawCrossLine() const { return isNeedDrawCrossLine; }
     void setIsNeedDrawCrossLine(bool value);

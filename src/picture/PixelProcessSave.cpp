@@ -4,6 +4,7 @@
 #include "picture/PreviewPaiter.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/LonelyIslandTools.h"
+#include "slicer/IslandListPort.h"
 #include "slicer/SignalHubPort.h"
 
 #include <algorithm>
@@ -70,6 +71,7 @@ void PixelProcessSave::setIslandPixel(int layer)
     else
         list.removeAll(QString::number(layer));
     tools_->set_qmlLonelyIslandList(list);
+    IslandListPort::instance()->removeLayerIslands(layer);
     SignalHubPort::instance()->setIslandThumbObjName(QStringLiteral("--%1--").arg(++thumbCounter_));
     if (PreviewPaiter* preview = PreviewPaiter::getInstance())
         preview->update();

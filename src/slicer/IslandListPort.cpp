@@ -16,3 +16,4 @@ void IslandListPort::sortByLayer() {}
 void IslandListPort::updateModel() {}
 void IslandListPort::appendIsland(const IslandInfo&) {}
 void IslandListPort::setInitialView(QPointF, double) {}
+void IslandListPort::removeLayerIslands(int) {}

@@ -30,4 +30,7 @@ public:
     // The layer preview's whole-layer view (centre in layer-image pixels and
     // scale), to return to from an island (GUI thread).
     virtual void setInitialView(QPointF centre, double scale);
+    // The islands of a layer (counted from 0; -1: every layer) were erased:
+    // they leave the list on show (GUI thread).
+    virtual void removeLayerIslands(int layer);
 };

@@ -5,6 +5,7 @@
 #include "app/DebugInfoModel.h"
 #include "app/DialogManage.h"
 #include "app/ExampleListModel.h"
+#include "app/IslandInfoListModel.h"
 #include "app/EditPo.h"
 #include "app/EditPoModel.h"
 #include "app/GlobalPara.h"
@@ -157,4 +158,5 @@ void registerQmlSingletons()
     registerSingleton<QmlOpenglTexture>("QmlOpenglTexture");
     registerSingleton<OpenGlHelper>("OpenGlHelper");
     registerSingleton<NetSendVersionIIControl>("NetSendVersionIIControl");
+    registerSingleton<SpecificIslandInfoListModel>("SpecificIslandInfoListModel");
 }

@@ -17,6 +17,8 @@ private slots:
     void islandsGatherUnderTheirLayer();
     void indexOfAClickedNode();
     void clicksAlternateBetweenIslandAndLayer();
+    void erasedLayersLeaveTheTree_data();
+    void erasedLayersLeaveTheTree();
 
 private:
     QStringList tree_() const;
@@ -120,6 +122,28 @@ void tst_IslandInfoListModel::clicksAlternateBetweenIslandAndLayer()
     QCOMPARE(painter.getViewScale(), double(0.12f));
     QCOMPARE(crossLine.count(), 3);
     disconnect(c);
+}
+
+void tst_IslandInfoListModel::erasedLayersLeaveTheTree_data()
+{
+    QTest::addColumn<int>("erased"); // counted from 0, as the preview counts
+    QTest::addColumn<QStringList>("tree");
+    QTest::newRow("one layer") << 11 << QStringList({"3[3_ 0]"});
+    QTest::newRow("a layer without islands") << 5 << QStringList({"12[12_ 0 12_ 1]", "3[3_ 0]"});
+    QTest::newRow("every layer") << -1 << QStringList();
+}
+
+void tst_IslandInfoListModel::erasedLayersLeaveTheTree()
+{
+    QFETCH(int, erased);
+    QFETCH(QStringList, tree);
+    model->clearData();
+    model->appendIsland(island_("12", "_ 0"));
+    model->appendIsland(island_("3", "_ 0"));
+    model->appendIsland(island_("12", "_ 1"));
+    model->updateModel();
+    model->removeLayerIslands(erased);
+    QCOMPARE(tree_(), tree);
 }
 
 QTEST_MAIN(tst_IslandInfoListModel)

@@ -1,0 +1,330 @@
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVector3D>
+
+#include <quazip.h>
+#include <quazipfile.h>
+
+#include "app/IslandInfoListModel.h"
+#include "io/MyFileDialog.h"
+#include "jobs/JobSequence.h"
+#include "picture/PixelProcessSave.h"
+#include "picture/PreviewPaiter.h"
+#include "slicer/LonelyIsland.h"
+#include "slicer/LonelyIslandTools.h"
+#include "slicer/SlicerJob.h"
+#include "startup/ProgramStart.h"
+#include "view/WindowOpPara.h"
+
+#include <memory>
+
+// Islands as a user meets them in the slice preview: a model with a part
+// floating beside it is sliced, the island panel lists the floating part's
+// first layer, and deleting it takes exactly its pixels out of the saved file.
+class TestIslandPanel : public QObject
+{
+    Q_OBJECT
+public:
+    TestIslandPanel();
+
+private slots:
+    void initTestCase();
+    void findingListsTheFloatingPart();
+    void clickingAnIslandShowsItsLayer();
+    void dockBarExportIsTheWholeFile();
+    void deletingRemovesExactlyItsPixelsFromTheSavedFile();
+    void detectingAgainFindsTheNextLayerUp();
+
+private:
+    QQuickItem* item_(const QString& name) const;
+    void click_(QQuickItem* item);
+    QImage shot_(const QString& name);
+    bool exportTo_(const QString& path);
+    QImage savedLayer_(const QString& archive, int layer);
+
+    QTemporaryDir home;
+    std::unique_ptr<ProgramStart> program;
+    QQuickWindow* window = nullptr;
+    PreviewPaiter* painter = nullptr;
+    QString islandName;  // as the tree shows it
+    int islandLayer = -1; // counted from 0
+    QVector<QPoint> islandPoints;
+};
+
+namespace {
+void appendBox(QVector<QVector3D>& triangles, QVector3D lo, QVector3D hi)
+{
+    const QVector3D c[8] = {{lo.x(), lo.y(), lo.z()}, {hi.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), lo.z()},
+                            {lo.x(), hi.y(), lo.z()}, {lo.x(), lo.y(), hi.z()}, {hi.x(), lo.y(), hi.z()},
+                            {hi.x(), hi.y(), hi.z()}, {lo.x(), hi.y(), hi.z()}};
+    static const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                     {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& f : faces)
+        for (int v : f)
+            triangles.append(c[v]);
+}
+
+bool writeBinaryStl(const QString& path, const QVector<QVector3D>& triangles)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    out.writeRawData(QByteArray(80, ' ').constData(), 80);
+    out << quint32(triangles.size() / 3);
+    for (int t = 0; t < triangles.size(); t += 3) {
+        const QVector3D n = QVector3D::normal(triangles[t], triangles[t + 1], triangles[t + 2]);
+        out << n.x() << n.y() << n.z();
+        for (int v = 0; v < 3; ++v)
+            out << triangles[t + v].x() << triangles[t + v].y() << triangles[t + v].z();
+        out << quint16(0);
+    }
+    return out.status() == QDataStream::Ok;
+}
+
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+int litCount(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) > 0;
+    return n;
+}
+} // namespace
+
+TestIslandPanel::TestIslandPanel()
+{
+    for (const char* kind : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(kind, home.filePath(kind).toUtf8());
+}
+
+void TestIslandPanel::initTestCase()
+{
+    QVERIFY(home.isValid());
+    // A block on the plate and, beside it, a small one held by nothing.
+    QVector<QVector3D> triangles;
+    appendBox(triangles, {0, 0, 0}, {10, 10, 6});
+    appendBox(triangles, {14, 3, 3}, {18, 7, 5});
+    const QString modelPath = home.filePath(QStringLiteral("floating.stl"));
+    QVERIFY(writeBinaryStl(modelPath, triangles));
+
+    static QByteArray programPath("VOLMIRAX");
+    static QByteArray modelArg;
+    modelArg = modelPath.toLocal8Bit();
+    static char* argv[] = {programPath.data(), modelArg.data(), nullptr};
+    program = std::make_unique<ProgramStart>();
+    QVERIFY(program->start(2, argv, 1.0f));
+    window = program->window();
+    QVERIFY(window);
+    window->resize(1400, 860);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY_WITH_TIMEOUT(item_("sliceButton") && item_("sliceButton")->isVisible(), 20000);
+    QTest::qWait(500);
+    click_(item_("sliceButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(WindowOpPara::getInstance()->uiMode, QString("preview"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(SlicerJob::getInstance()->sliceDataValid, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 60000);
+    painter = qobject_cast<PreviewPaiter*>(item_("layerPreview"));
+    QVERIFY(painter);
+    QTRY_VERIFY(painter->isVisible());
+}
+
+QQuickItem* TestIslandPanel::item_(const QString& name) const
+{
+    if (QQuickItem* item = window->findChild<QQuickItem*>(name))
+        return item;
+    return findItem(window->contentItem(), name);
+}
+
+void TestIslandPanel::click_(QQuickItem* item)
+{
+    QVERIFY(item);
+    QVERIFY(item->isVisible());
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+QImage TestIslandPanel::shot_(const QString& name)
+{
+    const QImage image = window->grabWindow();
+    const QString folder = qEnvironmentVariable("VOLMIRAX_TEST_SNAPSHOT_DIR");
+    if (!folder.isEmpty())
+        image.save(QDir(folder).filePath(name));
+    return image;
+}
+
+// Exports the previewed print through the dock bar, as a user does.
+bool TestIslandPanel::exportTo_(const QString& path)
+{
+    MyFileDialog::getInstance()->dialogRunner = [path](const MyFileDialog::Request&) {
+        return MyFileDialog::Answer{{path}, QString()};
+    };
+    QQuickItem* button = item_(QStringLiteral("exportButton"));
+    if (!button || !button->isVisible())
+        return false;
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::qWait(100);
+    // Done when the file is there and the progress (and the input mask over
+    // the window) is gone.
+    return QTest::qWaitFor(
+        [&] {
+            return QFile::exists(path) && JobSequence::getInstance()->isIdle() &&
+                   WindowOpPara::getInstance()->progressVal <= 0.0f;
+        },
+        60000);
+}
+
+QImage TestIslandPanel::savedLayer_(const QString& archive, int layer)
+{
+    QuaZip zip(archive);
+    if (!zip.open(QuaZip::mdUnzip))
+        return QImage();
+    // Layer files are numbered from 1, possibly zero-padded.
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        const QString name = zip.getCurrentFileName();
+        bool isNumber = false;
+        const int n = QFileInfo(name).completeBaseName().toInt(&isNumber);
+        if (!isNumber || n != layer + 1 || !name.endsWith(QLatin1String(".png")))
+            continue;
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::ReadOnly))
+            return QImage();
+        return QImage::fromData(entry.readAll()).convertToFormat(QImage::Format_Grayscale8);
+    }
+    return QImage();
+}
+
+void TestIslandPanel::findingListsTheFloatingPart()
+{
+    QVERIFY(!item_(QStringLiteral("islandPanel"))->isVisible());
+    click_(item_(QStringLiteral("detectIslands")));
+    QTRY_VERIFY(item_(QStringLiteral("islandPanel"))->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle() && !LonelyIsland::getInstance()->getIsRuning(),
+                             60000);
+    SpecificIslandInfoListModel* tree = SpecificIslandInfoListModel::getInstance();
+    // The floating block's lowest layer is the one island; every layer above
+    // it rests on the one below.
+    QTRY_COMPARE(tree->rowCount(), 1);
+    QCOMPARE(tree->islandList.size(), 1);
+    const IslandInfo island = tree->islandList.first();
+    islandName = island.layer + island.label;
+    islandLayer = island.layer.toInt() - 1;
+    QCOMPARE(LonelyIsland::getInstance()->islandLayers(), QList<int>{islandLayer});
+    const float islandHeight = SlicerJob::getInstance()->layerIndexToHeight(islandLayer);
+    QVERIFY2(islandHeight > 2.9f && islandHeight < 3.3f, qPrintable(QString::number(islandHeight)));
+    LonelyIsland::getInstance()->getLayerIslandPoints(islandLayer, islandPoints);
+    QVERIFY(!islandPoints.isEmpty() && islandPoints.size() <= island.size.width() * island.size.height());
+    QTRY_VERIFY(item_(QStringLiteral("islandRow_") + islandName));
+    QCOMPARE(item_(QStringLiteral("islandStatus"))->property("text").toString(), QStringLiteral("1 layer with islands"));
+    shot_(QStringLiteral("island-panel.png"));
+}
+
+void TestIslandPanel::clickingAnIslandShowsItsLayer()
+{
+    const double wholeLayer = painter->getViewScale();
+    click_(item_(QStringLiteral("islandRow_") + islandName));
+    QTRY_COMPARE(LonelyIslandTools::getInstance()->modelCurrentLayer, islandLayer);
+    QTRY_VERIFY(painter->getViewScale() < wholeLayer); // zoomed onto the island
+    QQuickItem* slider = item_(QStringLiteral("layerSlider"));
+    QVERIFY(slider);
+    QTRY_COMPARE(slider->property("value").toInt(), islandLayer + 1);
+    // Marked in red on the layer shown.
+    click_(item_(QStringLiteral("islandShowOverlay")));
+    QTRY_VERIFY(LonelyIslandTools::getInstance()->isShowLonelyIsland);
+    const auto redPixels = [this] {
+        const QImage shot = shot_(QStringLiteral("island-zoomed.png"));
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            }
+        return n;
+    };
+    QTRY_VERIFY(redPixels() > 1000);
+}
+
+// A layer range asked for earlier by Ctrl+E does not carry over to the dock
+// bar's export, which is always of the whole file.
+void TestIslandPanel::dockBarExportIsTheWholeFile()
+{
+    painter->subPictureExportEnabled = true;
+    QVERIFY(exportTo_(home.filePath(QStringLiteral("whole.zip"))));
+    QVERIFY(!painter->subPictureExportEnabled);
+}
+
+void TestIslandPanel::deletingRemovesExactlyItsPixelsFromTheSavedFile()
+{
+    const QString before = home.filePath(QStringLiteral("before.zip"));
+    const QString after = home.filePath(QStringLiteral("after.zip"));
+    QVERIFY(exportTo_(before));
+
+    click_(item_(QStringLiteral("deleteLayerIslands")));
+    QTRY_COMPARE(SpecificIslandInfoListModel::getInstance()->rowCount(), 0);
+    QVERIFY(!PixelProcessSave::getInstance()->hasIslandLayer(islandLayer));
+    QCOMPARE(item_(QStringLiteral("islandStatus"))->property("text").toString(), QStringLiteral("No islands found"));
+    shot_(QStringLiteral("island-deleted.png"));
+    QVERIFY(exportTo_(after));
+
+    // The island's layer lost exactly the island's pixels; its neighbours
+    // are byte for byte the same.
+    for (int layer : {islandLayer - 1, islandLayer, islandLayer + 1}) {
+        const QImage a = savedLayer_(before, layer);
+        const QImage b = savedLayer_(after, layer);
+        QVERIFY2(!a.isNull() && !b.isNull(), qPrintable(QString::number(layer)));
+        QCOMPARE(a.size(), b.size());
+        int removed = 0, otherwise = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const int was = qGray(a.pixel(x, y)), now = qGray(b.pixel(x, y));
+                if (was == now)
+                    continue;
+                if (was > 0 && now == 0)
+                    ++removed;
+                else
+                    ++otherwise;
+            }
+        QCOMPARE(otherwise, 0);
+        QCOMPARE(removed, layer == islandLayer ? islandPoints.size() : 0);
+        if (layer == islandLayer)
+            QVERIFY(litCount(b) > 0); // the block on the plate is still there
+    }
+}
+
+void TestIslandPanel::detectingAgainFindsTheNextLayerUp()
+{
+    // The deleted pixels read as unlit: the floating block's next layer now
+    // rests on nothing and is the island.
+    click_(item_(QStringLiteral("islandDetectAgain")));
+    QTest::qWait(200);
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle() && !LonelyIsland::getInstance()->getIsRuning(),
+                             60000);
+    QTRY_COMPARE(SpecificIslandInfoListModel::getInstance()->rowCount(), 1);
+    QCOMPARE(LonelyIsland::getInstance()->islandLayers(), QList<int>{islandLayer + 1});
+    click_(item_(QStringLiteral("islandPanelClose")));
+    QTRY_VERIFY(!item_(QStringLiteral("islandPanel"))->isVisible());
+}
+
+QTEST_MAIN(TestIslandPanel)
+#include "tst_IslandPanel.moc"
