@@ -76,8 +76,11 @@ Rectangle {
 
     // Entering the preview shows the top layer.
     onVisibleChanged: {
-        if (!visible)
+        // The island list belongs to this preview's layers.
+        if (!visible) {
+            DialogManage.islandInfoDialogVisible = false
             return
+        }
         layers.layerCount = Math.max(QmlSignalProxy.getModelTotalLayer(), 1)
         layers.value = layers.layerCount
         QmlSignalProxy.jumpLayer(layers.layerCount)
