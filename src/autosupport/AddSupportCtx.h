@@ -18,6 +18,7 @@ class QuadTreeBase;
 class QuadTreeDataBase;
 class SupportGroup;
 class SupportPart;
+struct ModelContact;
 
 // A model triangle as a collision test stored it, possibly turned into the
 // test's own frame.
@@ -61,6 +62,25 @@ public:
                        QVector3D& middle) const;
     void tailLegPoints(const QVector3D& contact, const QVector3D& dir, float length, QVector3D& inner,
                        QVector3D& outer, QVector3D& middle) const;
+
+    // --- part adders: with mirror the mirror image is added as well -----------
+    // Returns the tip's tilt from vertical, degrees.
+    float addTipPart(const QVector3D& start, const QVector3D& end, const ModelContact& contact, bool mirror,
+                     bool useGiven, float r0, float r1);
+    void addTailPart(const QVector3D& start, const QVector3D& end, bool mirror, bool useGiven, float r0, float r1);
+    void addStrut(const QVector3D& start, const QVector3D& end, bool mirror, bool useGiven, float r0, float r1);
+    void addThinStrut(const QVector3D& start, const QVector3D& end, bool mirror);
+    void addTipBall(const QVector3D& start, const QVector3D& end, bool mirror);
+    void addTailBall(const QVector3D& start, const QVector3D& end, bool mirror);
+    void addJointBall(const QVector3D& centre, float r, bool mirror);
+    void addSmallPillar(const QVector3D& top, const QVector3D& bottom, const ModelContact& contact, bool mirror);
+    // A pillar down to bottom; on the plate it gets its foot (base or cone)
+    // by the raft rules and bottom becomes its actual lower end. Returns the
+    // pillar of the first copy.
+    SupportPart* addPillar(const QVector3D& top, QVector3D& bottom, bool mirror, bool useGiven, float r0, float r1);
+    // The raft's top above the plate under xy; remembered for a mirrored
+    // pillar so that both end at the same height.
+    float raftTop(const QVector2D& xy);
 
     // --- collision tests (model mesh coordinates) -----------------------------
     // Eight rays around the segment at radius r; mode 0 adds four diameters
@@ -130,6 +150,7 @@ public:
     bool partnerFootFree = false;
 
 private:
+    ModelContact mirrorContact_(const ModelContact& contact) const;
     // Triangles meeting the box (3D) or the XY rectangle at any height, into
     // triangleScratch.
     void collectInBox_(const QVector3D& min, const QVector3D& max);

@@ -1,6 +1,7 @@
 #include "autosupport/DetermineSupPnt.h"
 
 #include "autosupport/DetermSupPntTreeData.h"
+#include "core/GlReleaseQueue.h"
 #include "core/RenderFeatures.h"
 #include "geometry/QuadTreeBase.h"
 #include "settings/CurrentMachinePara.h"
@@ -29,7 +30,8 @@ DetermineSupPntData::DetermineSupPntData() = default;
 
 DetermineSupPntData::~DetermineSupPntData()
 {
-    delete pointBuffer;
+    // May run where the view's context is not current.
+    GlReleaseQueue::release(pointBuffer);
 }
 
 DetermineSupPnt::DetermineSupPnt() : d(new DetermineSupPntData) {}

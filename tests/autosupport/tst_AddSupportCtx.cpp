@@ -187,5 +187,5 @@ void TestAddSupportCtx::mirrorPointReflectsAcrossTheLine()
     QCOMPARE(ctx.mirrorPoint(QVector3D(3, 7, 2)), QVector3D(-1, 7, 2));
 }
 
-QTEST_GUILESS_MAIN(TestAddSupportCtx)
+QTEST_MAIN(TestAddSupportCtx)
 #include "tst_AddSupportCtx.moc"

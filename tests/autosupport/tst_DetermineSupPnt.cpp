@@ -285,5 +285,5 @@ void TestDetermineSupPnt::cancelledRunStaysInvalid()
     QVERIFY(det.points().empty());
 }
 
-QTEST_GUILESS_MAIN(TestDetermineSupPnt)
+QTEST_MAIN(TestDetermineSupPnt)
 #include "tst_DetermineSupPnt.moc"
