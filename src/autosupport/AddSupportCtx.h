@@ -105,6 +105,8 @@ public:
     // count legs wanted. May lower foot (direct-below search only).
     std::vector<TailLeg> findTailLegs(QVector3D& foot, float topZ, bool withBall, float ballLength, float D,
                                       float s0, float s1, int count);
+    // Which of the free rays (indices 0 to 7, ascending) carry the legs.
+    static std::vector<int> chooseLegRays(const std::vector<int>& candidates, int count);
 
     // --- fields ------------------------------------------------------------------
     uint8_t raftTopCacheState = 0;

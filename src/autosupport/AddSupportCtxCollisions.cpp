@@ -448,30 +448,30 @@ std::vector<TailLeg> AddSupportCtx::findTailLegs(QVector3D& foot, float topZ, bo
         candidates.push_back(j);
     }
 
-    auto has = [&](int j) { return std::find(candidates.begin(), candidates.end(), ((j % 8) + 8) % 8) != candidates.end(); };
-    auto legAt = [&](int j) { return byRay[size_t(((j % 8) + 8) % 8)]; };
-    if (int(candidates.size()) < count) {
-        for (int j : candidates)
-            legs.push_back(byRay[size_t(j)]);
-        return legs;
-    }
+    for (int j : chooseLegRays(candidates, count))
+        legs.push_back(byRay[size_t(j)]);
+    return legs;
+}
+
+std::vector<int> AddSupportCtx::chooseLegRays(const std::vector<int>& candidates, int count)
+{
+    if (int(candidates.size()) < count)
+        return candidates;
+    auto ray = [](int j) { return ((j % 8) + 8) % 8; };
+    auto has = [&](int j) { return std::find(candidates.begin(), candidates.end(), ray(j)) != candidates.end(); };
+    // Legs spread as evenly around the foot as the free rays allow.
     if (count == 3 || count == 2) {
         const int steps[2] = {count == 3 ? 3 : 4, count == 3 ? 2 : 3};
         for (int s : steps)
             for (int j : candidates) {
-                if (count == 3 && has(j - s) && has(j + s)) {
-                    legs = {legAt(j), legAt(j - s), legAt(j + s)};
-                    return legs;
-                }
-                if (count == 2 && has(j + s)) {
-                    legs = {legAt(j), legAt(j + s)};
-                    return legs;
-                }
+                if (count == 3 && has(j - s) && has(j + s))
+                    return {j, ray(j - s), ray(j + s)};
+                if (count == 2 && has(j + s))
+                    return {j, ray(j + s)};
             }
     }
-    for (int i = 0; i < std::max(count - 1, 1) && i < int(candidates.size()); ++i)
-        legs.push_back(byRay[size_t(candidates[size_t(i)])]);
-    return legs;
+    const int n = std::min(std::max(count - 1, 1), int(candidates.size()));
+    return std::vector<int>(candidates.begin(), candidates.begin() + n);
 }
 
 void AddSupportCtx::tipBallPoints(const QVector3D& p, const QVector3D& dir, float depth, QVector3D& inner,

@@ -7,6 +7,8 @@
 
 using namespace OverhangModels;
 
+Q_DECLARE_METATYPE(std::vector<int>)
+
 namespace {
 
 // A box from min to max as a prism of its XZ rectangle.
@@ -34,6 +36,8 @@ private slots:
     void rayHitDistanceIsHalfAThinWall();
     void dropAndNearestTriangle();
     void mirrorPointReflectsAcrossTheLine();
+    void legRayChoice_data();
+    void legRayChoice();
 
 private:
     void use(const TriangleList& triangles);
@@ -185,6 +189,28 @@ void TestAddSupportCtx::mirrorPointReflectsAcrossTheLine()
     ctx.symmetryPoint[1] = 0;
     ctx.symmetryUnitDir = QVector2D(0, 1);
     QCOMPARE(ctx.mirrorPoint(QVector3D(3, 7, 2)), QVector3D(-1, 7, 2));
+}
+
+void TestAddSupportCtx::legRayChoice_data()
+{
+    QTest::addColumn<std::vector<int>>("free");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<std::vector<int>>("chosen");
+    QTest::newRow("two opposite legs") << std::vector<int>{0, 2, 4} << 2 << std::vector<int>{0, 4};
+    QTest::newRow("two legs, none far apart") << std::vector<int>{0, 1, 2} << 2 << std::vector<int>{0};
+    QTest::newRow("two legs three apart") << std::vector<int>{1, 2, 4} << 2 << std::vector<int>{1, 4};
+    QTest::newRow("three legs three apart") << std::vector<int>{0, 3, 5} << 3 << std::vector<int>{0, 5, 3};
+    QTest::newRow("three legs two apart") << std::vector<int>{0, 2, 6} << 3 << std::vector<int>{0, 6, 2};
+    QTest::newRow("fewer free rays than legs") << std::vector<int>{3, 7} << 3 << std::vector<int>{3, 7};
+    QTest::newRow("one leg") << std::vector<int>{5, 6} << 1 << std::vector<int>{5};
+}
+
+void TestAddSupportCtx::legRayChoice()
+{
+    QFETCH(std::vector<int>, free);
+    QFETCH(int, count);
+    QFETCH(std::vector<int>, chosen);
+    QCOMPARE(AddSupportCtx::chooseLegRays(free, count), chosen);
 }
 
 QTEST_MAIN(TestAddSupportCtx)

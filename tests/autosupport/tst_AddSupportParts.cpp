@@ -22,9 +22,14 @@ private slots:
     void jointBallBelowThePlateIsLeftOut_data();
     void jointBallBelowThePlateIsLeftOut();
     void mirroredTipKeepsItsContact();
+    void shortPillarOnARaft_data();
+    void shortPillarOnARaft();
+    void mirroredPillarEndsAtTheSameRaftHeight();
 
 private:
     QVector<int> partTypes() const;
+    // A raft 1.5 thick whose outline covers x, y in [-2, 2].
+    void addRaft();
     Model* model = nullptr;
     SupportGroup* group = nullptr;
     AddSupportCtx ctx;
@@ -43,6 +48,8 @@ void TestAddSupportParts::init()
     ModelSet::getInstance()->addModel(model);
     group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
     group->raftBox.setEmpty();
+    group->raftOutlines.clear();
+    para->raftShape = "Cross grid";
     ctx.group = group;
     ctx.baseZ = -10.0f;
     ctx.raftTopCacheState = 0;
@@ -141,6 +148,52 @@ void TestAddSupportParts::mirroredTipKeepsItsContact()
     QCOMPARE(image->contact.point, QVector3D(-1, 2, 5));
     QCOMPARE(image->contact.normal, QVector3D(-0.6f, 0, -0.8f));
     QCOMPARE(image->touchDepthStart, 0.3f);
+}
+
+void TestAddSupportParts::addRaft()
+{
+    RaftOutline outline;
+    outline.polygon = {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}};
+    outline.outer = true;
+    outline.bounds = Box2f::fromPoints(outline.polygon);
+    group->raftOutlines.push_back(outline);
+    group->raftBox = outline.bounds;
+    group->raftThickness = 1.5f;
+}
+
+void TestAddSupportParts::shortPillarOnARaft_data()
+{
+    QTest::addColumn<QString>("raftShape");
+    QTest::addColumn<float>("footAbovePlate");
+    QTest::newRow("cross grid stands on the raft") << "Cross grid" << 1.5f - 0.002f;
+    QTest::newRow("cross goes down to the plate") << "Cross" << 0.0f;
+}
+
+void TestAddSupportParts::shortPillarOnARaft()
+{
+    QFETCH(QString, raftShape);
+    QFETCH(float, footAbovePlate);
+    SupportPara::getInstance()->raftShape = raftShape;
+    addRaft();
+    QVector3D bottom(0, 0, ctx.baseZ);
+    ctx.addPillar(QVector3D(0, 0, ctx.baseZ + 3), bottom, false, false, 0, 0);
+    QCOMPARE(bottom.z(), ctx.baseZ + footAbovePlate);
+}
+
+void TestAddSupportParts::mirroredPillarEndsAtTheSameRaftHeight()
+{
+    SupportPara::getInstance()->raftShape = "Cross grid";
+    addRaft();
+    // The mirror line x = 2 puts the image of x = 1 at x = 3, off the raft.
+    ctx.symmetryPoint[0] = 2;
+    ctx.symmetryPoint[1] = 0;
+    ctx.symmetryUnitDir = QVector2D(0, 1);
+    QVector3D bottom(1, 0, ctx.baseZ);
+    ctx.addPillar(QVector3D(1, 0, ctx.baseZ + 3), bottom, true, false, 0, 0);
+    QCOMPARE(partTypes(), (QVector<int>{3, 3}));
+    QCOMPARE(group->parts[1]->start.x(), 3.0f);
+    QCOMPARE(group->parts[1]->end.z(), group->parts[0]->end.z());
+    QCOMPARE(group->parts[0]->end.z(), ctx.baseZ + 1.5f - 0.002f);
 }
 
 QTEST_MAIN(TestAddSupportParts)
