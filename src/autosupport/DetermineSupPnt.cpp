@@ -65,14 +65,14 @@ void DetermineSupPnt::reset(bool stale, bool keepLineMinima)
 
 void DetermineSupPnt::invalidate()
 {
-    QWriteLocker lock(&d->gridLock);
+    DetermineSupPntData::WriteScope lock(*d);
     reset(true, false);
     freeGrid();
 }
 
 void DetermineSupPnt::freeGrid()
 {
-    QWriteLocker lock(&d->gridLock);
+    DetermineSupPntData::WriteScope lock(*d);
     d->grid.reset();
     d->pointVertices.clear();
     d->pointVertices.squeeze();
@@ -82,7 +82,7 @@ void DetermineSupPnt::freeGrid()
 
 void DetermineSupPnt::clearGrid()
 {
-    QWriteLocker lock(&d->gridLock);
+    DetermineSupPntData::WriteScope lock(*d);
     if (!d->grid)
         return;
     for (SupPntCell& cell : d->grid->cells)

@@ -24,7 +24,9 @@ class QOpenGLBuffer;
 //
 // Used from one job thread at a time. The grid lock is held for writing
 // while a determination or a grid rebuild runs, so readers on other threads
-// (the render pass) never see a half-built grid.
+// never see a half-built grid: the queries wait for the rebuild (single
+// placements run on the render pass's thread), the point display skips the
+// frame.
 class DetermineSupPnt
 {
 public:
@@ -92,7 +94,7 @@ public:
     bool besideSteepWall(const QVector3D& p);
     bool isInsideModel(const QVector3D& p, QVector<QVector3D>& buffer, bool ignoreLength) const;
 
-    // --- queries of the space around the model ------------------------------
+    // --- queries of the space around the model (never concurrently) ---------
     void collectLandingPoints(const QVector2D& p, float zMin, float zMax, float radius,
                               std::vector<std::pair<QVector3D, QVector3D>>& out);
     bool locateCrossing(const QVector3D& p, int& cell, int& index) const;

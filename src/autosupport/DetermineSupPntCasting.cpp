@@ -58,7 +58,7 @@ uint8_t pairKind(int lower, int upper)
 
 void DetermineSupPnt::prepareGrid()
 {
-    QWriteLocker lock(&d->gridLock);
+    DetermineSupPntData::WriteScope lock(*d);
     const Model* m = d->model;
     const QVector3D mn = m->_m_boxMin;
     const QVector3D mx = m->_m_boxMax;
@@ -140,7 +140,7 @@ void collectColumn(Model* model, const QVector2D* box, QVector<QVector3D>& out)
 
 void DetermineSupPnt::castRays(Job* job, int fromPercent, int toPercent)
 {
-    QWriteLocker lock(&d->gridLock);
+    DetermineSupPntData::WriteScope lock(*d);
     ensureMeshGrid_();
     SupPntGrid& g = *d->grid;
     const int cellCount = g.cellCount();
@@ -383,7 +383,7 @@ void DetermineSupPnt::rebuildPointVertices_()
 
 void DetermineSupPnt::setup(Model* model, bool reusePrevious, Job* job)
 {
-    QWriteLocker lock(&d->gridLock);
+    DetermineSupPntData::WriteScope lock(*d);
     d->model = model;
     d->reusePrevious = reusePrevious;
     d->params = SupPntParams::current();

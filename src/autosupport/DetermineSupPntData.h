@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QReadWriteLock>
+#include <QThread>
 #include <QVector>
 #include <QVector3D>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -78,8 +80,56 @@ struct DetermineSupPntData
     SupPntParams params;
 
     // Held for writing while the grid is built or a determination runs;
-    // readers on other threads (the render pass) take it for reading.
+    // readers on other threads (the render pass, single placements) take
+    // it for reading. The writing thread reads without it: a read lock
+    // asked for under its own write lock would never be granted.
     QReadWriteLock gridLock{QReadWriteLock::Recursive};
+    std::atomic<Qt::HANDLE> gridWriter{nullptr};
+    int gridWriteDepth = 0;
+
+    class WriteScope
+    {
+    public:
+        explicit WriteScope(DetermineSupPntData& d) : d(d)
+        {
+            d.gridLock.lockForWrite();
+            if (d.gridWriteDepth++ == 0)
+                d.gridWriter = QThread::currentThreadId();
+        }
+        ~WriteScope()
+        {
+            if (--d.gridWriteDepth == 0)
+                d.gridWriter = nullptr;
+            d.gridLock.unlock();
+        }
+        WriteScope(const WriteScope&) = delete;
+        WriteScope& operator=(const WriteScope&) = delete;
+
+    private:
+        DetermineSupPntData& d;
+    };
+
+    class ReadScope
+    {
+    public:
+        explicit ReadScope(DetermineSupPntData& d)
+            : d(d), locked(d.gridWriter.load() != QThread::currentThreadId())
+        {
+            if (locked)
+                d.gridLock.lockForRead();
+        }
+        ~ReadScope()
+        {
+            if (locked)
+                d.gridLock.unlock();
+        }
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        DetermineSupPntData& d;
+        bool locked;
+    };
 
     SupPntCrossing& crossing(int cell, int index) { return grid->cells[size_t(cell)].crossings[size_t(index)]; }
     SupPntCell& cell(int index) { return grid->cells[size_t(index)]; }

@@ -10,6 +10,7 @@
 void DetermineSupPnt::collectLandingPoints(const QVector2D& p, float zMin, float zMax, float radius,
                                            std::vector<std::pair<QVector3D, QVector3D>>& out)
 {
+    DetermineSupPntData::ReadScope lock(*d);
     out.clear();
     SupPntGrid& g = *d->grid;
     const int n = g.countY;
@@ -98,6 +99,7 @@ void DetermineSupPnt::collectLandingPoints(const QVector2D& p, float zMin, float
 
 bool DetermineSupPnt::locateCrossing(const QVector3D& p, int& cell, int& index) const
 {
+    DetermineSupPntData::ReadScope lock(*d);
     const SupPntGrid* g = d->grid.get();
     if (!g)
         return false;
@@ -119,6 +121,7 @@ bool DetermineSupPnt::locateCrossing(const QVector3D& p, int& cell, int& index) 
 void DetermineSupPnt::findFreeColumns(const QVector3D& p, const std::vector<QVector2D>& offsets, float scale,
                                       int size, std::vector<QVector2D>& out)
 {
+    DetermineSupPntData::ReadScope lock(*d);
     out.clear();
     SupPntGrid& g = *d->grid;
     std::vector<QVector2D> served{QVector2D(p.x(), p.y())};
@@ -179,6 +182,7 @@ void DetermineSupPnt::findFreeColumns(const QVector3D& p, const std::vector<QVec
 void DetermineSupPnt::findEscapePoint(const QVector3D& p, const QVector2D& direction, float step, float maxDistance,
                                       float minZ, std::vector<QVector2D>& out) const
 {
+    DetermineSupPntData::ReadScope lock(*d);
     out.clear();
     const SupPntGrid* g = d->grid.get();
     if (!g || !(step > 0.0f))

@@ -33,7 +33,7 @@ bool nearlyEqual3(const QVector3D& a, const QVector3D& b, double eps)
 
 void DetermineSupPnt::determine(Model* model, bool reusePrevious, Job* job, float fromPercent, float toPercent)
 {
-    QWriteLocker lock(&d->gridLock);
+    DetermineSupPntData::WriteScope lock(*d);
     d->model = model;
     d->reusePrevious = reusePrevious && d->valid;
     d->params = SupPntParams::current();

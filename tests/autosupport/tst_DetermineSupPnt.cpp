@@ -272,6 +272,11 @@ void TestDetermineSupPnt::renderReaderSkipsWhileGridIsRebuilt()
     release = true;
     rebuilder.join();
     QVERIFY(det.pointCount() > 0);
+
+    // The rebuilding thread itself still queries the grid.
+    DetermineSupPntData::WriteScope rebuilding(det.data());
+    int cell = -1, index = -1;
+    QVERIFY(det.locateCrossing(QVector3D(5, 3, 11), cell, index));
 }
 
 void TestDetermineSupPnt::cancelledRunStaysInvalid()
