@@ -47,3 +47,43 @@ SupportGroup* zqAddSupport::restoreRaftFootprint(int modelId, const float* block
     group->raftThickness = block[4];
     return group;
 }
+
+bool zqAddSupport::segmentCollides(const QVector3D& a, const QVector3D& b, float radius)
+{
+    if (!model)
+        return false;
+    ctx->model = model;
+    return ctx->segmentCollides(a, b, radius, 1);
+}
+
+double zqAddSupport::rayHitDistance(float length, const QVector3D& point, const QVector3D& direction)
+{
+    if (!model)
+        return length;
+    ctx->model = model;
+    return ctx->rayHitDistance(length, point, direction);
+}
+
+bool zqAddSupport::crossSegmentCollides(const QVector3D& a, const QVector3D& b, float radius)
+{
+    if (!model)
+        return false;
+    ctx->model = model;
+    return ctx->crossSegmentCollides(a, b, radius);
+}
+
+bool zqAddSupport::pillarCollides(const QVector3D& p, float radius, float bottomZ)
+{
+    if (!model)
+        return false;
+    ctx->model = model;
+    return ctx->pillarCollides(p, radius, bottomZ, false, false, false);
+}
+
+bool zqAddSupport::tipCollides(const QVector3D& a, const QVector3D& b, float radius, float ratio, bool isTip, bool raw)
+{
+    if (!model)
+        return false;
+    ctx->model = model;
+    return ctx->tipCollides(a, b, radius, ratio, isTip, raw);
+}

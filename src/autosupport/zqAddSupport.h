@@ -6,7 +6,7 @@
 
 #include "support/SupportEngine.h"
 
-struct AddSupportCtx;
+class AddSupportCtx;
 class SupportGroup;
 
 // The automatic support engine of one support group. It also carries the
@@ -24,6 +24,15 @@ public:
     // Takes such a record back only when all five values lie within
     // [-1e6, 1e6]; returns the model's group.
     SupportGroup* restoreRaftFootprint(int modelId, const float* block) override;
+
+    // The collision probes, answered by the context for the engine's model.
+    bool segmentCollides(const QVector3D& a, const QVector3D& b, float radius) override;
+    double rayHitDistance(float length, const QVector3D& point, const QVector3D& direction) override;
+    bool crossSegmentCollides(const QVector3D& a, const QVector3D& b, float radius);
+    bool pillarCollides(const QVector3D& p, float radius, float bottomZ);
+    bool tipCollides(const QVector3D& a, const QVector3D& b, float radius, float ratio, bool isTip, bool raw);
+
+    AddSupportCtx& context() { return *ctx; }
 
 signals:
     void loadingProgressSig(float progress);

@@ -1,0 +1,3 @@
+#include "autosupport/DetermSupPntTreeData.h"
+
+DetermSupPntTreeData::~DetermSupPntTreeData() = default;

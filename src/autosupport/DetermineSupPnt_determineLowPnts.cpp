@@ -1,0 +1,373 @@
+#include "autosupport/DetermineSupPnt_determineLowPnts.h"
+
+#include "autosupport/DetermineSupPnt.h"
+#include "core/Box2f.h"
+#include "core/Box3f.h"
+#include "core/MeshIterator.h"
+#include "core/Model.h"
+#include "jobs/Job.h"
+#include "platform/PcInfo.h"
+
+#include <QDebug>
+#include <QFuture>
+#include <QMutexLocker>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <unordered_map>
+
+namespace {
+
+// Candidates are bucketed on a grid of 1 x 1 cells centred on the model.
+struct LowPointBucketGrid
+{
+    LowPointBucketGrid(const Box2f& box, double s, int margin)
+        : cellSize(s), halfCellSize(s * 0.5)
+    {
+        const double w = double(box.maxX) - double(box.minX);
+        const double h = double(box.maxY) - double(box.minY);
+        nx = int(w / s) + 2 + 2 * margin;
+        ny = int(h / s) + 2 + 2 * margin;
+        originX = float(double(box.minX) - (s - (w - int(w / s) * s) * 0.5) - margin * s);
+        originY = float(double(box.minY) - (s - (h - int(h / s) * s) * 0.5) - margin * s);
+        buckets.resize(size_t(nx) * size_t(ny));
+    }
+
+    std::vector<QVector3D>& bucketOf(const QVector3D& p)
+    {
+        const int ix = std::min(std::max(int((double(p.x()) - double(originX)) / cellSize), 0), nx - 1);
+        const int iy = std::min(std::max(int((double(p.y()) - double(originY)) / cellSize), 0), ny - 1);
+        return buckets[size_t(ix) * size_t(ny) + size_t(iy)];
+    }
+
+    double cellSize;
+    double halfCellSize;
+    int nx = 0;
+    int ny = 0;
+    float originX = 0.0f;
+    float originY = 0.0f;
+    std::vector<std::vector<QVector3D>> buckets;
+};
+
+struct ExactPointHash
+{
+    size_t operator()(const QVector3D& p) const
+    {
+        uint32_t w[3];
+        std::memcpy(w, &p, sizeof w);
+        return size_t(w[0]) * 73856093u ^ size_t(w[1]) * 19349663u ^ size_t(w[2]) * 83492791u;
+    }
+};
+
+struct ExactPointEqual
+{
+    bool operator()(const QVector3D& a, const QVector3D& b) const { return std::memcmp(&a, &b, sizeof a) == 0; }
+};
+
+bool near01(const QVector3D& a, const QVector3D& b)
+{
+    return std::fabs(a.x() - b.x()) <= 0.1f && std::fabs(a.y() - b.y()) <= 0.1f && std::fabs(a.z() - b.z()) <= 0.1f;
+}
+
+} // namespace
+
+DetermineSupPnt_determineLowPnts::DetermineSupPnt_determineLowPnts(DetermineSupPnt* determination)
+    : determination(determination)
+{
+}
+
+void DetermineSupPnt_determineLowPnts::run(Job* runJob, int fromPercent, int toPercent)
+{
+    DetermineSupPntData& d = determination->data();
+    if (d.reusePrevious) {
+        const std::vector<QVector3D> previous = d.lowPoints;
+        for (const QVector3D& p : previous)
+            markLowPoint(p);
+        return;
+    }
+    d.lowPoints.clear();
+    job = runJob;
+    hasJob = job != nullptr;
+    progressStart = fromPercent;
+
+    {
+        QMutexLocker lock(&d.model->_m_mesh.mutex);
+        d.model->_m_mesh.collectLowestVertices(&candidates);
+    }
+    nextIndex = -1;
+    if (hasJob)
+        job->setProgress((fromPercent + 2.5f) / 100.0f);
+    thinCandidates(candidates);
+    if (hasJob && job->cancelRequested)
+        return;
+    if (hasJob)
+        job->setProgress((fromPercent + 5) / 100.0f);
+    progressStart = fromPercent + 5;
+    lastPercent = fromPercent + 5;
+    progressSpan = toPercent - fromPercent - 5;
+
+    int tasks = std::min(PcInfo::computeWorkerCount(), 3);
+    if (tasks <= 2)
+        tasks = 2;
+    tasks = std::min(tasks, int(candidates.size()));
+    accepted.assign(size_t(candidates.size()), 0);
+    QVector<QFuture<bool>> futures;
+    for (int i = 0; i < tasks; ++i)
+        futures << QtConcurrent::run(QThreadPool::globalInstance(), this, &DetermineSupPnt_determineLowPnts::worker, i);
+    for (QFuture<bool>& f : futures)
+        f.waitForFinished();
+
+    for (int i = 0; i < candidates.size(); ++i)
+        if (accepted[size_t(i)]) {
+            d.lowPoints.push_back(candidates[i]);
+            markLowPoint(candidates[i]);
+        }
+}
+
+void DetermineSupPnt_determineLowPnts::reportProgress_(int index)
+{
+    currentPercent = int(float(index) / float(candidates.size()) * float(progressSpan) + float(progressStart));
+    if (currentPercent != lastPercent) {
+        job->setProgress(float(currentPercent) / 100.0f);
+        lastPercent = currentPercent;
+    }
+}
+
+bool DetermineSupPnt_determineLowPnts::worker(int)
+{
+    QVector<QVector3D> buffer;
+    for (;;) {
+        if (hasJob && job->cancelRequested)
+            return false;
+        int i;
+        {
+            QMutexLocker lock(&counterMutex);
+            if (nextIndex != candidates.size())
+                ++nextIndex;
+            i = nextIndex;
+            if (i == candidates.size())
+                return true;
+            if (hasJob)
+                reportProgress_(i);
+        }
+        const QVector3D p = candidates[i];
+        if (isGridLowPoint(p) || meshTestAccepts(p, buffer))
+            accepted[size_t(i)] = 1;
+    }
+}
+
+bool DetermineSupPnt_determineLowPnts::meshTestAccepts(const QVector3D& p, QVector<QVector3D>& buffer) const
+{
+    const DetermineSupPntData& d = determination->data();
+    Box3f b = Box3f::fromPoint(p);
+    b.expand(1.001);
+    b.minZ = float(double(p.z()) - 0.001);
+    b.maxZ = float(double(p.z()) + 0.15 + 0.001);
+    const QVector2D column[2] = {QVector2D(b.minX, b.minY), QVector2D(b.maxX, b.maxY)};
+    buffer.clear();
+    {
+        MeshIterator it(&d.model->_m_mesh);
+        QVector3D tri[3], n;
+        it.nextTriangleInColumn(column, tri, &n, &buffer);
+    }
+
+    std::unordered_map<QVector3D, int, ExactPointHash, ExactPointEqual> index;
+    std::vector<QVector3D> vertices{p};
+    index.emplace(p, 0);
+    std::vector<std::set<int>> adjacent(1);
+    auto localIndex = [&](const QVector3D& v) {
+        auto found = index.find(v);
+        if (found != index.end())
+            return found->second;
+        const int k = int(vertices.size());
+        index.emplace(v, k);
+        vertices.push_back(v);
+        adjacent.emplace_back();
+        return k;
+    };
+    for (int t = 0; t + 2 < buffer.size(); t += 3) {
+        const QVector3D* tri = buffer.constData() + t;
+        if (!b.contains(tri[0]) && !b.contains(tri[1]) && !b.contains(tri[2]))
+            continue;
+        const int k[3] = {localIndex(tri[0]), localIndex(tri[1]), localIndex(tri[2])};
+        for (int e = 0; e < 3; ++e) {
+            adjacent[size_t(k[e])].insert(k[(e + 1) % 3]);
+            adjacent[size_t(k[(e + 1) % 3])].insert(k[e]);
+        }
+    }
+    if (adjacent[0].empty()) {
+        qWarning() << "ERROR! determ low pnts " << p;
+        return false;
+    }
+
+    // Walk the surface up to 0.15 above p: it must never dip below p and
+    // its part below that height must fit in 1 x 1.
+    const float top = p.z() + 0.15f;
+    std::vector<int> queue{0};
+    std::vector<char> visited(vertices.size(), 0);
+    visited[0] = 1;
+    std::set<std::pair<int, int>> seenEdges;
+    Box2f extent;
+    for (size_t at = 0; at < queue.size(); ++at) {
+        const int u = queue[at];
+        const QVector3D& pu = vertices[size_t(u)];
+        for (int v : adjacent[size_t(u)]) {
+            const QVector3D& pv = vertices[size_t(v)];
+            if (pv.z() < p.z())
+                return false;
+            if (!seenEdges.insert({std::min(u, v), std::max(u, v)}).second)
+                continue;
+            if (pv.z() >= top) {
+                bool addedU = false;
+                if (top - pu.z() < 0.01f) {
+                    extent.extend(pu.x(), pu.y());
+                    addedU = true;
+                }
+                if (pv.z() - top < 0.01f) {
+                    extent.extend(pv.x(), pv.y());
+                } else if (!addedU) {
+                    const QVector3D x = pu + (pv - pu) * ((top - pu.z()) / (pv.z() - pu.z()));
+                    extent.extend(x.x(), x.y());
+                }
+            } else {
+                extent.extend(pv.x(), pv.y());
+                if (!visited[size_t(v)]) {
+                    visited[size_t(v)] = 1;
+                    queue.push_back(v);
+                }
+            }
+            if (extent.maxY - extent.minY > 1.0f || extent.maxX - extent.minX > 1.0f)
+                return false;
+        }
+    }
+    return !determination->isInsideModel(p, buffer, true);
+}
+
+bool DetermineSupPnt_determineLowPnts::isGridLowPoint(const QVector3D& p) const
+{
+    const DetermineSupPntData& d = determination->data();
+    const SupPntGrid& g = *d.grid;
+    const float zq = p.z() - 0.01f;
+    if (!g.containsPoint(p.x(), p.y()))
+        return false;
+    const int c = g.cellIndexOf(p.x(), p.y());
+    if (g.cells[size_t(c)].crossings.empty())
+        return false;
+    const int r = findCrossingIndex(g.cells[size_t(c)], zq, zq);
+    if (r != -1) {
+        const SupPntCrossing& x = g.cells[size_t(c)].crossings[size_t(r)];
+        if (x.kind != Underside)
+            return false;
+        if (std::fabs(x.point.x() - p.x()) <= 0.1f && std::fabs(x.point.y() - p.y()) <= 0.1f
+            && std::fabs(x.point.z() - p.z()) <= 0.1f)
+            return chainTest_(c, r, p);
+    }
+    for (int dir = 0; dir < 8; ++dir) {
+        const int n = c + d.neighbourOffsets[dir];
+        if (!g.containsCell(n) || g.cells[size_t(n)].crossings.empty())
+            continue;
+        const int r2 = findCrossingIndex(g.cells[size_t(n)], zq, zq);
+        if (r2 == -1 || g.cells[size_t(n)].crossings[size_t(r2)].kind != Underside)
+            return false;
+        return chainTest_(n, r2, p);
+    }
+    return true;
+}
+
+bool DetermineSupPnt_determineLowPnts::chainTest_(int cell, int crossing, const QVector3D& p) const
+{
+    const DetermineSupPntData& d = determination->data();
+    const SupPntGrid& g = *d.grid;
+    const float zq = p.z() - 0.01f;
+    for (int dir = 0; dir < 8; ++dir) {
+        int e = crossing;
+        int cur = cell;
+        float prev = p.z();
+        bool rose = false;
+        bool ended = false;
+        for (int step = 0; step < 3; ++step) {
+            const int next = g.cells[size_t(cur)].crossings[size_t(e)].links[dir];
+            const int n = cur + d.neighbourOffsets[dir];
+            if (next == -1) {
+                if (g.containsCell(n) && !g.cells[size_t(n)].crossings.empty()) {
+                    const int k = findCrossingIndex(g.cells[size_t(n)], zq, zq);
+                    if (k != -1 && g.cells[size_t(n)].crossings[size_t(k)].kind != Underside)
+                        return false;
+                }
+                ended = true;
+                break;
+            }
+            const float h = g.cells[size_t(n)].crossings[size_t(next)].zHigh;
+            if (p.z() - 0.01f > h || prev - 0.01f > h)
+                return false;
+            if (h > p.z() + 0.01f)
+                rose = true;
+            prev = h;
+            cur = n;
+            e = next;
+        }
+        if (!ended && !rose)
+            return false;
+    }
+    return true;
+}
+
+void DetermineSupPnt_determineLowPnts::thinCandidates(QVector<QVector3D>& list) const
+{
+    const Model* model = determination->data().model;
+    const Box2f box = Box2f::fromTwoPoints(QVector2D(model->_m_boxMin.x(), model->_m_boxMin.y()),
+                                           QVector2D(model->_m_boxMax.x(), model->_m_boxMax.y()), true);
+    LowPointBucketGrid grid(box, 1.0, 1);
+    for (const QVector3D& p : list)
+        grid.bucketOf(p).push_back(p);
+    list.clear();
+    for (std::vector<QVector3D>& bucket : grid.buckets) {
+        std::stable_sort(bucket.begin(), bucket.end(),
+                         [](const QVector3D& a, const QVector3D& b) { return a.z() < b.z(); });
+        size_t start = 0;
+        while (start < bucket.size()) {
+            size_t end = start + 1;
+            while (end < bucket.size() && bucket[end].z() - bucket[start].z() <= 1.0f)
+                ++end;
+            if (end - start <= 10)
+                for (size_t i = start; i < end; ++i)
+                    list.append(bucket[i]);
+            start = end;
+        }
+    }
+}
+
+bool DetermineSupPnt_determineLowPnts::markLowPoint(const QVector3D& p)
+{
+    DetermineSupPntData& d = determination->data();
+    SupPntGrid& g = *d.grid;
+    const float zq = p.z() - 0.01f;
+    auto matching = [&](int cell) {
+        if (!g.containsCell(cell))
+            return -1;
+        const int k = findCrossingIndex(g.cells[size_t(cell)], zq, zq);
+        if (k == -1)
+            return -1;
+        const SupPntCrossing& x = g.cells[size_t(cell)].crossings[size_t(k)];
+        if (x.kind != Underside || (x.flags & CrossingFlag::CeilingGap) || !near01(x.point, p))
+            return -1;
+        return k;
+    };
+    const int c = g.cellIndexOf(p.x(), p.y());
+    for (int dir = -1; dir < 8; ++dir) {
+        const int cell = dir < 0 ? c : c + d.neighbourOffsets[dir];
+        const int k = matching(cell);
+        if (k == -1)
+            continue;
+        const std::vector<int>& offsets = determination->isInPit(cell, k) ? d.pitCoverOffsets : d.coverOffsets;
+        determination->markRegion(cell, k, offsets, CrossingFlag::Covered, false, false, false);
+        d.crossing(cell, k).flags |= CrossingFlag::Chosen | CrossingFlag::LowPoint;
+        return true;
+    }
+    d.points.push_back({p, QVector3D(0, 0, -1), 1.0e9f, int(CrossingFlag::LowPoint)});
+    return true;
+}
