@@ -36,5 +36,9 @@ Item {
             Layout.fillWidth: true
             visible: DialogManage.dialogCutVisible
         }
+        SectionPreviewPanel {
+            Layout.fillWidth: true
+            visible: SectionPreview.panelVisible
+        }
     }
 }

@@ -24,6 +24,7 @@
 #include "io/MeshFaceSet.h"
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
+#include "layout/SectionPreviewModel.h"
 #include "tools/ToolsProxy.h"
 #include "meshedit/BoolOperationOp.h"
 #include "meshedit/DigHoleOp.h"
@@ -157,4 +158,5 @@ void registerQmlSingletons()
     registerSingleton<QmlOpenglTexture>("QmlOpenglTexture");
     registerSingleton<OpenGlHelper>("OpenGlHelper");
     registerSingleton<NetSendVersionIIControl>("NetSendVersionIIControl");
+    registerSingleton<SectionPreviewModel>("SectionPreview");
 }
