@@ -83,7 +83,7 @@ ToolPanel {
         objectName: "sectionSummary"
         Layout.fillWidth: true
         text: SectionPreview.cutModels === 0 ? qsTr("The plane meets no model")
-                                             : qsTr("%1 models cut, %2 hatch lines").arg(SectionPreview.cutModels).arg(SectionPreview.hatchLines)
+                                             : qsTr("Models cut: %1, hatch lines: %2").arg(SectionPreview.cutModels).arg(SectionPreview.hatchLines)
     }
     RowLayout {
         VxButton {
