@@ -1,0 +1,19 @@
+#include "dental/DentalOperations.h"
+
+#include "dental/TeethLayoutOp.h"
+#include "tools/OperationRegistry.h"
+
+namespace {
+
+template <typename Operation>
+ToolsBase* made()
+{
+    return Operation::getInstance();
+}
+
+} // namespace
+
+void installDentalOperations()
+{
+    installOperationMaker(QStringLiteral("teethLayout"), &made<TeethLayoutOp>);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+class Model;
+
+// Dental test models of our own making, added to the scene: a base band
+// running along a horseshoe with tooth-like bumps on it.
+namespace archmodels {
+
+// A full arch: a half circle of the given radius (of the band's middle
+// line) with straight arms, opening towards -y, and `teeth` bumps.
+Model* addFullArch(float radius, float arm, int teeth = 14, float x = 0, float y = 0);
+// One side of a full arch: a quarter circle and one arm.
+Model* addHalfArch(float radius, float arm, int teeth = 7, float x = 0, float y = 0);
+// An arc of a circle between two angles (radians, counter-clockwise from +x).
+Model* addArc(float radius, double fromAngle, double toAngle, int teeth, float x = 0, float y = 0);
+// A closed ring of the same band.
+Model* addRing(float radius, float x = 0, float y = 0);
+// A closed box resting on the plate.
+Model* addBlock(float sx, float sy, float sz, float x = 0, float y = 0);
+// Removes every model and waits for the job queue.
+void clear();
+bool waitForJobs(int timeoutMs = 60000);
+
+} // namespace archmodels
