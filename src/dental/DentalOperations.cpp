@@ -1,5 +1,6 @@
 #include "dental/DentalOperations.h"
 
+#include "dental/StuffFullOp.h"
 #include "dental/TeethLayoutOp.h"
 #include "tools/OperationRegistry.h"
 
@@ -16,4 +17,5 @@ ToolsBase* made()
 void installDentalOperations()
 {
     installOperationMaker(QStringLiteral("teethLayout"), &made<TeethLayoutOp>);
+    installOperationMaker(QStringLiteral("toothStuffFull"), &made<StuffFullOp>);
 }

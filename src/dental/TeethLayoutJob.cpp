@@ -15,6 +15,7 @@
 #include "geometry/ConvexHull2D.h"
 #include "layout/LayoutGrid.h"
 #include "layout/LayoutRandom.h"
+#include "layout/LayoutTarget.h"
 #include "settings/CurrentMachinePara.h"
 
 namespace {
@@ -91,7 +92,9 @@ void TeethLayoutJob::collectItems_()
     for (Model* model : ModelSet::getInstance()->models()) {
         if (model->_m_deleted)
             continue;
-        model->applyTransform(false, nullptr, nullptr);
+        // Baked so that the footprint is the mesh as placed; the re-place
+        // marker stays, a layout is no edit of the mesh.
+        LayoutTarget(model).bake();
         ToothLayoutItem item;
         item.model = model;
         items.push_back(std::move(item));

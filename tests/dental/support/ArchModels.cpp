@@ -6,6 +6,7 @@
 #include <QVector2D>
 #include <QVector3D>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -113,6 +114,76 @@ Model* addHalfArch(float radius, float arm, int teeth, float x, float y)
 Model* addArc(float radius, double fromAngle, double toAngle, int teeth, float x, float y)
 {
     return addBand("arc.stl", horseshoe(radius, 0, fromAngle, toAngle, false, false), false, teeth, x, y);
+}
+
+Model* addArchShell(float radius, float arm, int teeth, bool loosePiece)
+{
+    // The middle line by its length: the right arm up, the half circle,
+    // the left arm down; its direction turns smoothly, so the band's inner
+    // edge never folds back.
+    const double circle = M_PI * radius, total = 2.0 * arm + circle;
+    const auto middle = [&](double s, QVector2D& point, QVector2D& direction) {
+        if (s < arm) {
+            point = QVector2D(radius, float(s - arm));
+            direction = QVector2D(0, 1);
+        } else if (s < arm + circle) {
+            const double t = (s - arm) / radius;
+            point = QVector2D(float(radius * std::cos(t)), float(radius * std::sin(t)));
+            direction = QVector2D(float(-std::sin(t)), float(std::cos(t)));
+        } else {
+            point = QVector2D(-radius, float(-(s - arm - circle)));
+            direction = QVector2D(0, -1);
+        }
+    };
+    const int stations = 20 * teeth;
+    std::vector<std::array<QVector3D, 4>> rings;
+    for (int s = 0; s <= stations; ++s) {
+        QVector2D c, d;
+        middle(total * s / stations, c, d);
+        const QVector2D n = QVector2D(-d.y(), d.x()) * (bandWidth / 2);
+        const float top = baseHeight + toothHeight * float(std::abs(std::sin(M_PI * teeth * s / stations)));
+        rings.push_back({QVector3D(c - n, 0), QVector3D(c + n, 0), QVector3D(c + n, top), QVector3D(c - n, top)});
+    }
+    std::vector<std::array<QVector3D, 3>> tris;
+    const auto quad = [&](const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& d) {
+        tris.push_back({a, b, c});
+        tris.push_back({a, c, d});
+    };
+    for (size_t i = 0; i + 1 < rings.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+            quad(rings[i][size_t(k)], rings[i][size_t((k + 1) % 4)], rings[i + 1][size_t((k + 1) % 4)],
+                 rings[i + 1][size_t(k)]);
+    quad(rings.front()[3], rings.front()[2], rings.front()[1], rings.front()[0]);
+    quad(rings.back()[0], rings.back()[1], rings.back()[2], rings.back()[3]);
+    const size_t bandTriangles = tris.size();
+    if (loosePiece) {
+        const QVector3D lo(-3, 0, 20), hi(3, 6, 24);
+        const QVector3D c[8] = {{lo.x(), lo.y(), lo.z()}, {hi.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), lo.z()},
+                                {lo.x(), hi.y(), lo.z()}, {lo.x(), lo.y(), hi.z()}, {hi.x(), lo.y(), hi.z()},
+                                {hi.x(), hi.y(), hi.z()}, {lo.x(), hi.y(), hi.z()}};
+        quad(c[0], c[3], c[2], c[1]);
+        quad(c[4], c[5], c[6], c[7]);
+        quad(c[0], c[1], c[5], c[4]);
+        quad(c[1], c[2], c[6], c[5]);
+        quad(c[2], c[3], c[7], c[6]);
+        quad(c[3], c[0], c[4], c[7]);
+    }
+    // Outward faces: turn every face over when the band came out inside out.
+    double volume = 0;
+    for (size_t i = 0; i < bandTriangles; ++i)
+        volume += QVector3D::dotProduct(tris[i][0], QVector3D::crossProduct(tris[i][1], tris[i][2]));
+    auto* model = new Model("arch-shell.stl");
+    for (size_t i = 0; i < tris.size(); ++i) {
+        const auto& t = tris[i];
+        if (volume < 0 && i < bandTriangles)
+            model->_m_mesh.addTriangle(t[0], t[2], t[1]);
+        else
+            model->_m_mesh.addTriangle(t[0], t[1], t[2]);
+    }
+    model->finishMeshUpdate(false, false);
+    model->saveLoadedSize();
+    ModelSet::getInstance()->addModel(model);
+    return model;
 }
 
 Model* addRing(float radius, float x, float y)

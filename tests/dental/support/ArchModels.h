@@ -13,6 +13,10 @@ Model* addFullArch(float radius, float arm, int teeth = 14, float x = 0, float y
 Model* addHalfArch(float radius, float arm, int teeth = 7, float x = 0, float y = 0);
 // An arc of a circle between two angles (radians, counter-clockwise from +x).
 Model* addArc(float radius, double fromAngle, double toAngle, int teeth, float x = 0, float y = 0);
+// A full arch as one closed shell: a band along the horseshoe, flat at
+// z = 0 below, its top rising into `teeth` bumps. With a loose piece, a
+// separate small box floats above the arch in the same mesh.
+Model* addArchShell(float radius, float arm, int teeth, bool loosePiece = false);
 // A closed ring of the same band.
 Model* addRing(float radius, float x = 0, float y = 0);
 // A closed box resting on the plate.
