@@ -1,5 +1,6 @@
 #include "dental/DentalOperations.h"
 
+#include "dental/AddBridgeLabelOp.h"
 #include "dental/StuffFullOp.h"
 #include "dental/TeethLayoutOp.h"
 #include "tools/OperationRegistry.h"
@@ -18,4 +19,5 @@ void installDentalOperations()
 {
     installOperationMaker(QStringLiteral("teethLayout"), &made<TeethLayoutOp>);
     installOperationMaker(QStringLiteral("toothStuffFull"), &made<StuffFullOp>);
+    installOperationMaker(QStringLiteral("addBridgeLabel"), &made<AddBridgeLabelOp>);
 }
