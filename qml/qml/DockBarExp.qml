@@ -40,5 +40,9 @@ Item {
             Layout.fillWidth: true
             visible: SectionPreview.panelVisible
         }
+        DentalPanel {
+            Layout.fillWidth: true
+            visible: DentalTools.panelVisible
+        }
     }
 }

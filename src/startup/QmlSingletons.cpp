@@ -25,6 +25,7 @@
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
 #include "layout/SectionPreviewModel.h"
+#include "dental/DentalPanelModel.h"
 #include "tools/ToolsProxy.h"
 #include "meshedit/BoolOperationOp.h"
 #include "meshedit/DigHoleOp.h"
@@ -159,4 +160,5 @@ void registerQmlSingletons()
     registerSingleton<OpenGlHelper>("OpenGlHelper");
     registerSingleton<NetSendVersionIIControl>("NetSendVersionIIControl");
     registerSingleton<SectionPreviewModel>("SectionPreview");
+    registerSingleton<DentalPanelModel>("DentalTools");
 }
