@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QImage>
 #include <QMutexLocker>
 #include <QQuickItem>
@@ -141,6 +143,8 @@ void TestDentalPanel::panelFillsLabelsAndArranges()
         QMutexLocker lock(&model->_m_mutex);
         model->_m_position.setX(500);
     }
+    // A pause, so that this click is not taken as the second of a double one.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     click_(item_("dentalArrange"));
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(model->_m_position.x()) < machine->machineWidth / 2, 20000);
