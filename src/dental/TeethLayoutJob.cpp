@@ -12,6 +12,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
+#include "dental/TeethLayoutOp.h"
 #include "geometry/ConvexHull2D.h"
 #include "layout/LayoutGrid.h"
 #include "layout/LayoutRandom.h"
@@ -30,6 +31,9 @@ float degrees(float radians)
 TeethLayoutJob::TeethLayoutJob(TeethLayoutOp* owner, float spacingMm, const QString& methodText)
     : op(owner), spacing(spacingMm), method(methodText), hull(new ConvexHull2D())
 {
+    // The raster cell is a fraction of the spacing: it must not be 0.
+    if (!(spacing > 0.0f) || !std::isfinite(spacing))
+        spacing = TeethLayoutOp::defaultSpacing;
     name = QStringLiteral("teethLayoutJob");
     setObjectName(name);
     reportProgress = true;

@@ -69,13 +69,18 @@ bool ModelPreViewJob::init_()
         if (mode == 0) {
             if (!dirty)
                 continue;
+            QMutexLocker lock(&model->_m_mutex);
             for (int axis = 0; axis < 3; ++axis)
                 for (int slot = 0; slot < 2; ++slot)
                     model->clearPreviewSlot(axis, slot);
+            lock.unlock();
             if (ModelPreViewOp::checkModelCut(model, axis_, value))
                 changed.push_back(model);
         } else {
-            model->clearPreviewSlot(axis_, slot_);
+            {
+                QMutexLocker lock(&model->_m_mutex);
+                model->clearPreviewSlot(axis_, slot_);
+            }
             const bool cut = (mode == 1 || dirty) && ModelPreViewOp::checkModelCut(model, axis_, value);
             if (cut)
                 (dirty ? changed : unchanged).push_back(model);

@@ -1,6 +1,7 @@
 // The plane section, its hatching and its outline.
 #include "layout/ModelPreViewJob.h"
 
+#include <QMutexLocker>
 #include <QVector>
 
 #include <algorithm>
@@ -312,9 +313,11 @@ void ModelPreViewJob::hatchSection_(int modelId, const std::vector<IntLoop>& loo
         }
     };
 
-    PreviewSlot& slot = model->_m_previewSlots[axis_ * 2 + slot_];
     std::vector<QVector2D> hatch;
     hatchLines_(loops, uMin, uMax, hatch);
+    // Readers of the buffers on the GUI thread take the same lock.
+    QMutexLocker lock(&model->_m_mutex);
+    PreviewSlot& slot = model->_m_previewSlots[axis_ * 2 + slot_];
     for (size_t i = 0; i + 1 < hatch.size(); i += 2)
         append(slot.vertices[0], hatch[i], hatch[i + 1]);
     for (const IntLoop& loop : loops)

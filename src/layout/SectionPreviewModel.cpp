@@ -1,5 +1,7 @@
 #include "layout/SectionPreviewModel.h"
 
+#include <QMutexLocker>
+
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "layout/ModelPreViewOp.h"
@@ -64,6 +66,7 @@ void SectionPreviewModel::collect_()
     for (Model* model : ModelSet::getInstance()->models()) {
         if (model->_m_deleted)
             continue;
+        QMutexLocker lock(&model->_m_mutex);
         const PreviewSlot& slot = model->_m_previewSlots[index];
         if (slot.vertices[1].isEmpty())
             continue;

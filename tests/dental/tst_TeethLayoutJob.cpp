@@ -93,6 +93,8 @@ private slots:
     void fullArchesNestInPairs();
     void slidingMinimumOverWindows_data();
     void slidingMinimumOverWindows();
+    void unsetSpacingFallsBackToTheDefault_data();
+    void unsetSpacingFallsBackToTheDefault();
     void archesAreLaidOutApartOnThePlate_data();
     void archesAreLaidOutApartOnThePlate();
 
@@ -225,6 +227,23 @@ void TestTeethLayoutJob::slidingMinimumOverWindows()
     QFETCH(int, window);
     QFETCH(std::vector<int>, expected);
     QCOMPARE(TeethLayoutJob::slidingMinimum_({4, 2, 5, 3, 1, 6}, window), expected);
+}
+
+void TestTeethLayoutJob::unsetSpacingFallsBackToTheDefault_data()
+{
+    QTest::addColumn<float>("spacing");
+    QTest::newRow("zero") << 0.0f;
+    QTest::newRow("negative") << -3.0f;
+    QTest::newRow("not a number") << std::nanf("");
+}
+
+void TestTeethLayoutJob::unsetSpacingFallsBackToTheDefault()
+{
+    QFETCH(float, spacing);
+    archmodels::addFullArch(25, 10);
+    const auto job = prepared_(spacing);
+    QVERIFY(job->cellSize > 0.0f);
+    QCOMPARE(int(job->items[0].kind), int(ToothItemKind::FullArch));
 }
 
 void TestTeethLayoutJob::archesAreLaidOutApartOnThePlate_data()
