@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include "settings/CurrentMachinePara.h"
 #include "startup/ProgramStart.h"
 
+#include <functional>
 #include <memory>
 
 // The dental tools as a user meets them in the running program: opened
@@ -35,6 +37,9 @@ private slots:
 
 private:
     void click_(QQuickItem* item);
+    // Clicks until done() holds: a click that lands while the view hands
+    // focus back to itself after a finished job can be lost.
+    bool clickUntil_(QQuickItem* item, const std::function<bool()>& done);
     QQuickItem* item_(const char* name) const;
     QImage shot_(const QString& name);
 
@@ -99,6 +104,22 @@ void TestDentalPanel::click_(QQuickItem* item)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
+bool TestDentalPanel::clickUntil_(QQuickItem* item, const std::function<bool()>& done)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        click_(item);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000) {
+            if (done())
+                return true;
+            QTest::qWait(20);
+        }
+    }
+    return done();
+}
+
 QImage TestDentalPanel::shot_(const QString& name)
 {
     const QImage image = window->grabWindow();
@@ -119,21 +140,20 @@ void TestDentalPanel::panelFillsLabelsAndArranges()
     QTRY_VERIFY(DentalPanelModel::getInstance()->panelVisible());
 
     // Closed at its flat bottom: a new cap, one fill to undo.
-    click_(item_("dentalStuffFull"));
-    QTRY_COMPARE_WITH_TIMEOUT(model->_m_stuffFullBackups.size(), 1, 20000);
+    // Both steps skip a model they changed already, so a repeated click is
+    // harmless.
+    QVERIFY(clickUntil_(item_("dentalStuffFull"), [model] { return model->_m_stuffFullBackups.size() == 1; }));
     QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
 
     // A typed label goes onto the model and into the settings.
     const int before = liveTriangles(model);
     QQuickItem* text = item_("dentalLabelText");
-    click_(text);
-    QTRY_VERIFY(text->hasActiveFocus());
+    QVERIFY(clickUntil_(text, [text] { return text->hasActiveFocus(); }));
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
     for (const char c : QByteArray("B12"))
         QTest::keyClick(window, c);
     QTest::keyClick(window, Qt::Key_Return);
-    click_(item_("dentalAddLabel"));
-    QTRY_COMPARE_WITH_TIMEOUT(model->_m_bridgeLabelBackups.size(), 1, 20000);
+    QVERIFY(clickUntil_(item_("dentalAddLabel"), [model] { return model->_m_bridgeLabelBackups.size() == 1; }));
     QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
     QVERIFY(liveTriangles(model) > before);
     QCOMPARE(GlobalPara::getInstance()->getTeethLabel(), QStringLiteral("B12"));
@@ -143,11 +163,9 @@ void TestDentalPanel::panelFillsLabelsAndArranges()
         QMutexLocker lock(&model->_m_mutex);
         model->_m_position.setX(500);
     }
-    // A pause, so that this click is not taken as the second of a double one.
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-    click_(item_("dentalArrange"));
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(model->_m_position.x()) < machine->machineWidth / 2, 20000);
+    QVERIFY(clickUntil_(item_("dentalArrange"),
+                        [&] { return std::abs(model->_m_position.x()) < machine->machineWidth / 2; }));
     QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
     shot_(QStringLiteral("dental-panel.png"));
 
