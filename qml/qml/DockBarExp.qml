@@ -36,5 +36,13 @@ Item {
             Layout.fillWidth: true
             visible: DialogManage.dialogCutVisible
         }
+        SectionPreviewPanel {
+            Layout.fillWidth: true
+            visible: SectionPreview.panelVisible
+        }
+        DentalPanel {
+            Layout.fillWidth: true
+            visible: DentalTools.panelVisible
+        }
     }
 }

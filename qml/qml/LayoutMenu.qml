@@ -25,4 +25,7 @@ Menu {
     MenuSeparator {}
     MenuItem { objectName: "layoutScaleToFit"; text: qsTr("Scale to fit the printer"); onTriggered: CurrentModelPara.scaleToFit() }
     MenuItem { objectName: "layoutPlaneCut"; text: qsTr("Plane cut…"); onTriggered: DialogManage.dialogCutVisible = true }
+    MenuItem { objectName: "layoutSectionPreview"; text: qsTr("Section preview…"); onTriggered: SectionPreview.panelVisible = true }
+    MenuSeparator {}
+    MenuItem { objectName: "layoutDentalTools"; text: qsTr("Dental tools…"); onTriggered: DentalTools.panelVisible = true }
 }

@@ -5,6 +5,7 @@
 #include "layout/AutoLayoutProOp.h"
 #include "layout/AutoScaleOp.h"
 #include "layout/CutOp.h"
+#include "layout/ModelPreViewOp.h"
 #include "tools/OperationRegistry.h"
 
 namespace {
@@ -25,4 +26,5 @@ void installLayoutOperations()
     installOperationMaker(QStringLiteral("autoLayoutPro"), &made<AutoLayoutProOp>);
     installOperationMaker(QStringLiteral("autoScale"), &made<AutoScaleOp>);
     installOperationMaker(QStringLiteral("cut"), &made<CutOp>);
+    installOperationMaker(QStringLiteral("modelPreView"), &made<ModelPreViewOp>);
 }

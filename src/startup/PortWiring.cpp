@@ -16,6 +16,7 @@
 #include "io/MeshLoaderProxy.h"
 #include "io/MyFileDialog.h"
 #include "layout/LayoutOperations.h"
+#include "dental/DentalOperations.h"
 #include "meshedit/DigHoleOp.h"
 #include "meshedit/MeshEditOperations.h"
 #include "picture/PictureLayerListModel.h"
@@ -90,4 +91,5 @@ void installWindowPorts()
     HandleRenderPort::installMaker(&made<HandleRenderPort, ToolHandleRender>);
     SupportEngine::installFactory(&makeSupportEngine);
     installLayoutOperations();
+    installDentalOperations();
 }

@@ -25,6 +25,8 @@
 #include "io/MeshFaceSet.h"
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
+#include "layout/SectionPreviewModel.h"
+#include "dental/DentalPanelModel.h"
 #include "tools/ToolsProxy.h"
 #include "meshedit/BoolOperationOp.h"
 #include "meshedit/DigHoleOp.h"
@@ -159,4 +161,6 @@ void registerQmlSingletons()
     registerSingleton<OpenGlHelper>("OpenGlHelper");
     registerSingleton<NetSendVersionIIControl>("NetSendVersionIIControl");
     registerSingleton<SpecificIslandInfoListModel>("SpecificIslandInfoListModel");
+    registerSingleton<SectionPreviewModel>("SectionPreview");
+    registerSingleton<DentalPanelModel>("DentalTools");
 }

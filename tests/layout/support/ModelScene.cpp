@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <cfloat>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -72,6 +73,37 @@ Model* addU(float width, float depth, float height, float x, float y, bool selec
     addBoxTriangles(model->_m_mesh, QVector3D(-w, -d + bar, -h), QVector3D(-w + bar, d, h));
     addBoxTriangles(model->_m_mesh, QVector3D(w - bar, -d + bar, -h), QVector3D(w, d, h));
     return finish(model, x, y, selected);
+}
+
+Model* addSphere(float radius, float x, float y, int rings, int segments)
+{
+    auto* model = new Model("sphere.stl");
+    const auto point = [&](int ring, int segment) {
+        const double theta = M_PI * ring / rings;
+        const double phi = 2 * M_PI * segment / segments;
+        return QVector3D(float(radius * std::sin(theta) * std::cos(phi)),
+                         float(radius * std::sin(theta) * std::sin(phi)), float(radius * std::cos(theta)));
+    };
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const QVector3D a = point(r, s), b = point(r + 1, s), c = point(r + 1, s + 1), d = point(r, s + 1);
+            if (r > 0)
+                model->_m_mesh.addTriangle(a, b, d);
+            if (r < rings - 1)
+                model->_m_mesh.addTriangle(b, c, d);
+        }
+    return finish(model, x, y, false);
+}
+
+Model* addFrame(float side, float bar, float height, float x, float y)
+{
+    auto* model = new Model("frame.stl");
+    const float o = side / 2, i = o - bar, h = height / 2;
+    addBoxTriangles(model->_m_mesh, QVector3D(-o, -o, -h), QVector3D(o, -i, h));
+    addBoxTriangles(model->_m_mesh, QVector3D(-o, i, -h), QVector3D(o, o, h));
+    addBoxTriangles(model->_m_mesh, QVector3D(-o, -i, -h), QVector3D(-i, i, h));
+    addBoxTriangles(model->_m_mesh, QVector3D(i, -i, -h), QVector3D(o, i, h));
+    return finish(model, x, y, false);
 }
 
 SupportPart* addSupport(Model* model, const QVector3D& start, const QVector3D& end)

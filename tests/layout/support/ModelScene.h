@@ -13,6 +13,11 @@ Model* addBox(const QVector3D& size, float x = 0, float y = 0, bool selected = f
 // A closed U of three boxes (width across x, depth along y, bars of 4 mm),
 // opening towards +y.
 Model* addU(float width, float depth, float height, float x = 0, float y = 0, bool selected = false);
+// A closed sphere of the given radius, its centre over (x, y), resting on
+// the plate; rings and segments set how finely it is faceted.
+Model* addSphere(float radius, float x = 0, float y = 0, int rings = 64, int segments = 128);
+// A closed square frame (outer side, bar width, height) around a square hole.
+Model* addFrame(float side, float bar, float height, float x = 0, float y = 0);
 SupportPart* addSupport(Model* model, const QVector3D& start, const QVector3D& end);
 // Removes every model and support group and resets the view's state.
 void clear();

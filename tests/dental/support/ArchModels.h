@@ -1,0 +1,28 @@
+#pragma once
+
+class Model;
+
+// Dental test models of our own making, added to the scene: a base band
+// running along a horseshoe with tooth-like bumps on it.
+namespace archmodels {
+
+// A full arch: a half circle of the given radius (of the band's middle
+// line) with straight arms, opening towards -y, and `teeth` bumps.
+Model* addFullArch(float radius, float arm, int teeth = 14, float x = 0, float y = 0);
+// One side of a full arch: a quarter circle and one arm.
+Model* addHalfArch(float radius, float arm, int teeth = 7, float x = 0, float y = 0);
+// An arc of a circle between two angles (radians, counter-clockwise from +x).
+Model* addArc(float radius, double fromAngle, double toAngle, int teeth, float x = 0, float y = 0);
+// A full arch as one closed shell: a band along the horseshoe, flat at
+// z = 0 below, its top rising into `teeth` bumps. With a loose piece, a
+// separate small box floats above the arch in the same mesh.
+Model* addArchShell(float radius, float arm, int teeth, bool loosePiece = false);
+// A closed ring of the same band.
+Model* addRing(float radius, float x = 0, float y = 0);
+// A closed box resting on the plate.
+Model* addBlock(float sx, float sy, float sz, float x = 0, float y = 0);
+// Removes every model and waits for the job queue.
+void clear();
+bool waitForJobs(int timeoutMs = 60000);
+
+} // namespace archmodels

@@ -1,0 +1,293 @@
+#include <QMatrix4x4>
+#include <QRectF>
+#include <QTest>
+
+#include <array>
+#include <memory>
+
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "core/MeshIterator.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "dental/TeethLayoutJob.h"
+#include "dental/support/ArchModels.h"
+#include "settings/CurrentMachinePara.h"
+#include "tools/ToolsProxy.h"
+
+Q_DECLARE_METATYPE(std::vector<int>)
+
+namespace {
+
+using Triangle2 = std::array<QVector2D, 3>;
+
+// The model's triangles seen from above, in plate millimetres.
+std::vector<Triangle2> shadow(Model* model)
+{
+    QMatrix4x4 m;
+    model->getModelMatrix(m);
+    std::vector<Triangle2> out;
+    MeshIterator it(&model->_m_mesh);
+    QVector3D t[3];
+    while (it.nextLiveTriangle(t))
+        out.push_back({m.map(t[0]).toVector2D(), m.map(t[1]).toVector2D(), m.map(t[2]).toVector2D()});
+    return out;
+}
+
+float crossZ(const QVector2D& a, const QVector2D& b, const QVector2D& c)
+{
+    return (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+}
+
+// Separating axes: the two triangles' interiors overlap.
+bool overlap(const Triangle2& a, const Triangle2& b)
+{
+    for (const Triangle2* t : {&a, &b}) {
+        for (int i = 0; i < 3; ++i) {
+            const QVector2D p = (*t)[size_t(i)], q = (*t)[size_t((i + 1) % 3)];
+            const QVector2D axis(q.y() - p.y(), p.x() - q.x());
+            float aMin = 1e30f, aMax = -1e30f, bMin = 1e30f, bMax = -1e30f;
+            for (const QVector2D& v : a)
+                aMin = std::min(aMin, QVector2D::dotProduct(axis, v)), aMax = std::max(aMax, QVector2D::dotProduct(axis, v));
+            for (const QVector2D& v : b)
+                bMin = std::min(bMin, QVector2D::dotProduct(axis, v)), bMax = std::max(bMax, QVector2D::dotProduct(axis, v));
+            if (aMax <= bMin + 1e-4f || bMax <= aMin + 1e-4f)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool shadowsOverlap(const std::vector<Triangle2>& a, const std::vector<Triangle2>& b)
+{
+    for (const Triangle2& s : a)
+        for (const Triangle2& t : b)
+            if (overlap(s, t))
+                return true;
+    return false;
+}
+
+QRectF boxOf(const std::vector<Triangle2>& triangles)
+{
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const Triangle2& t : triangles)
+        for (const QVector2D& v : t)
+            x0 = std::min(x0, v.x()), y0 = std::min(y0, v.y()), x1 = std::max(x1, v.x()), y1 = std::max(y1, v.y());
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+} // namespace
+
+class TestTeethLayoutJob : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanupTestCase();
+    void footprintsAreRecognised_data();
+    void footprintsAreRecognised();
+    void orientationsTurnTheBaseEdgeOntoTheirDirection();
+    void fullArchesNestInPairs();
+    void slidingMinimumOverWindows_data();
+    void slidingMinimumOverWindows();
+    void unsetSpacingFallsBackToTheDefault_data();
+    void unsetSpacingFallsBackToTheDefault();
+    void archesAreLaidOutApartOnThePlate_data();
+    void archesAreLaidOutApartOnThePlate();
+
+private:
+    // A job with the scene's footprints traced, arches paired.
+    std::unique_ptr<TeethLayoutJob> prepared_(float spacing = 2.0f);
+};
+
+void TestTeethLayoutJob::init()
+{
+    archmodels::clear();
+    CurrentMachinePara::getInstance()->machineWidth = 192;
+    CurrentMachinePara::getInstance()->machineDepth = 120;
+}
+
+void TestTeethLayoutJob::cleanupTestCase()
+{
+    archmodels::clear();
+}
+
+std::unique_ptr<TeethLayoutJob> TestTeethLayoutJob::prepared_(float spacing)
+{
+    auto job = std::make_unique<TeethLayoutJob>(nullptr, spacing, QString());
+    job->collectItems_();
+    job->traceFootprints_();
+    job->sortItems_();
+    job->pairFullArches_();
+    job->sortPairs_();
+    return job;
+}
+
+void TestTeethLayoutJob::footprintsAreRecognised_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("horseshoe of 14 teeth") << "full" << int(ToothItemKind::FullArch);
+    QTest::newRow("wide shallow arch") << "shallow" << int(ToothItemKind::ShallowArch);
+    QTest::newRow("closed ring") << "ring" << int(ToothItemKind::Plain);
+    QTest::newRow("block") << "block" << int(ToothItemKind::Plain);
+    QTest::newRow("14.9 x 30 is not small") << "bar" << int(ToothItemKind::Plain);
+    QTest::newRow("14.9 x 14.9 is small") << "piece" << int(ToothItemKind::Small);
+}
+
+void TestTeethLayoutJob::footprintsAreRecognised()
+{
+    QFETCH(QString, shape);
+    QFETCH(int, kind);
+    if (shape == "full")
+        archmodels::addFullArch(25, 10);
+    else if (shape == "shallow")
+        archmodels::addArc(60, M_PI / 6, 5 * M_PI / 6, 10);
+    else if (shape == "ring")
+        archmodels::addRing(22);
+    else if (shape == "block")
+        archmodels::addBlock(30, 20, 10);
+    else if (shape == "bar")
+        archmodels::addBlock(14.9f, 30, 10);
+    else
+        archmodels::addBlock(14.9f, 14.9f, 10);
+    const auto job = prepared_();
+    QCOMPARE(int(job->items.size()), 1);
+    const ToothLayoutItem& item = job->items[0];
+    QCOMPARE(int(item.kind), kind);
+    QVERIFY(item.area > 0);
+    QVERIFY(!item.outline.empty());
+    for (const ToothCells& cells : item.cells)
+        QVERIFY(!cells.empty());
+    if (kind == int(ToothItemKind::FullArch))
+        QVERIFY(item.archDepth > 0);
+}
+
+void TestTeethLayoutJob::orientationsTurnTheBaseEdgeOntoTheirDirection()
+{
+    archmodels::addFullArch(25, 10);
+    const auto job = prepared_();
+    const ToothLayoutItem& item = job->items[0];
+    const QVector2D d = (item.baseEnd - item.baseStart).normalized();
+    const QVector2D references[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (int k = 0; k < 4; ++k) {
+        QVERIFY(std::isfinite(item.angle[k]));
+        const QVector2D turned(std::cos(item.angle[k]) * d.x() - std::sin(item.angle[k]) * d.y(),
+                               std::sin(item.angle[k]) * d.x() + std::cos(item.angle[k]) * d.y());
+        QVERIFY2((turned - references[k]).length() < 1e-4f, qPrintable(QString::number(k)));
+    }
+    // The opening lies along the arch's width: its length is the longer side.
+    QVERIFY(item.length > item.depth);
+}
+
+void TestTeethLayoutJob::fullArchesNestInPairs()
+{
+    archmodels::addFullArch(25, 10, 14, -50, 0);
+    archmodels::addFullArch(22, 8, 14, 50, 0);
+    archmodels::addFullArch(28, 10, 14, 0, 0);
+    const auto job = prepared_();
+    QCOMPARE(int(job->fullByLength.size()), 3);
+    // Three arches: the two longest nest, the shortest stays single.
+    QCOMPARE(int(job->pairs.size()), 1);
+    const ArchPair& pair = job->pairs[0];
+    const ToothLayoutItem& f = job->items[size_t(pair.first)];
+    const ToothLayoutItem& s = job->items[size_t(pair.second)];
+    QVERIFY(f.length >= s.length);
+    QVERIFY(pair.first != job->fullByLength.back() && pair.second != job->fullByLength.back());
+    QCOMPARE(pair.area, f.area + s.area);
+
+    // The second arch, turned a half turn, sits inside the first one's
+    // opening without sharing a cell with it.
+    std::set<std::pair<int, int>> firstCells;
+    for (const ToothCell& c : f.cells[0])
+        firstCells.insert({c.col, c.row});
+    const int dc = qRound(pair.offset.x() / job->cellSize), dr = qRound(pair.offset.y() / job->cellSize);
+    for (const ToothCell& c : s.cells[1])
+        QVERIFY(!firstCells.count({c.col + dc, c.row + dr}));
+    // Nesting saves room: the pair is less deep than the two arches stacked.
+    const int pairDepth = std::min(pair.boxX[3] - pair.boxX[2], pair.boxY[3] - pair.boxY[2]) + 1;
+    QVERIFY2(pairDepth < f.depth + s.depth - f.archDepth / 2,
+             qPrintable(QStringLiteral("%1 vs %2 + %3").arg(pairDepth).arg(f.depth).arg(s.depth)));
+}
+
+void TestTeethLayoutJob::slidingMinimumOverWindows_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<std::vector<int>>("expected");
+    QTest::newRow("w = 1 keeps the values") << 1 << std::vector<int>{4, 2, 5, 3, 1, 6};
+    QTest::newRow("w = 3") << 3 << std::vector<int>{4, 2, 2, 2, 1, 1};
+    QTest::newRow("w past the end") << 10 << std::vector<int>{4, 2, 2, 2, 1, 1};
+}
+
+void TestTeethLayoutJob::slidingMinimumOverWindows()
+{
+    QFETCH(int, window);
+    QFETCH(std::vector<int>, expected);
+    QCOMPARE(TeethLayoutJob::slidingMinimum_({4, 2, 5, 3, 1, 6}, window), expected);
+}
+
+void TestTeethLayoutJob::unsetSpacingFallsBackToTheDefault_data()
+{
+    QTest::addColumn<float>("spacing");
+    QTest::newRow("zero") << 0.0f;
+    QTest::newRow("negative") << -3.0f;
+    QTest::newRow("not a number") << std::nanf("");
+}
+
+void TestTeethLayoutJob::unsetSpacingFallsBackToTheDefault()
+{
+    QFETCH(float, spacing);
+    archmodels::addFullArch(25, 10);
+    const auto job = prepared_(spacing);
+    QVERIFY(job->cellSize > 0.0f);
+    QCOMPARE(int(job->items[0].kind), int(ToothItemKind::FullArch));
+}
+
+void TestTeethLayoutJob::archesAreLaidOutApartOnThePlate_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("both passes") << QString();
+    QTest::newRow("X-Side") << QStringLiteral("X-Side");
+    QTest::newRow("Y-Side") << QStringLiteral("Y-Side");
+}
+
+void TestTeethLayoutJob::archesAreLaidOutApartOnThePlate()
+{
+    QFETCH(QString, method);
+    // Everything piled up on the plate centre.
+    archmodels::addFullArch(25, 10);
+    archmodels::addFullArch(23, 9);
+    archmodels::addFullArch(27, 10);
+    archmodels::addFullArch(24, 12);
+    archmodels::addHalfArch(25, 10);
+    archmodels::addHalfArch(22, 8);
+    archmodels::addBlock(10, 8, 6, 3, 3);
+    archmodels::addBlock(12, 6, 6, -3, 2);
+    archmodels::addBlock(8, 8, 6, 1, -4);
+    ToolsProxy::getInstance()->doOperation("teethLayout", QString(), method, false);
+    QVERIFY(archmodels::waitForJobs());
+
+    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const QRectF plate(-machine->machineWidth / 2, -machine->machineDepth / 2, machine->machineWidth,
+                       machine->machineDepth);
+    std::vector<std::vector<Triangle2>> shadows;
+    int onPlate = 0;
+    for (Model* model : ModelSet::getInstance()->models()) {
+        shadows.push_back(shadow(model));
+        const QRectF box = boxOf(shadows.back());
+        if (plate.contains(box))
+            ++onPlate;
+        else
+            QVERIFY2(!plate.intersects(box), "a model that found no place is parked clear of the plate");
+    }
+    QCOMPARE(onPlate, 9);
+    for (size_t i = 0; i < shadows.size(); ++i)
+        for (size_t j = i + 1; j < shadows.size(); ++j)
+            QVERIFY2(!shadowsOverlap(shadows[i], shadows[j]), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+}
+
+QTEST_MAIN(TestTeethLayoutJob)
+#include "tst_TeethLayoutJob.moc"
