@@ -36,5 +36,9 @@ Item {
             Layout.fillWidth: true
             visible: DialogManage.dialogCutVisible
         }
+        DigHolePanel {
+            Layout.fillWidth: true
+            visible: DialogManage.dialogDigHoleProVisible
+        }
     }
 }
