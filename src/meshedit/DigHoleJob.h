@@ -33,6 +33,9 @@ protected:
 
 private:
     bool drill_();
+    void refineNearHole_();
+    QVector3D positiveShift_() const;
+    static void moveBy_(Model* model, const QVector3D& offset);
     std::unique_ptr<Model> makeCutterModel_(double depth) const;
 
     DigHoleCutter::Params params_;

@@ -74,11 +74,15 @@ bool writeHollowCube(const QString& path)
     return true;
 }
 
+// Shells of the kernel's welded structure; -1 when an edge is not on exactly two faces.
 int shells(Model* m)
 {
     ModelStruct s(0.002f);
     s.model = m;
     s.build();
+    for (const auto& e : s.edges)
+        if (e.second->tris.size() != 2)
+            return -1;
     s.labelComponents();
     return s.componentCount;
 }
@@ -212,6 +216,9 @@ void TestDigHoleWindow::clickOnTheModelDrillsTheHole()
     // Escape ends the wait for clicks.
     QTest::keyClick(window, Qt::Key_Escape);
     QTRY_VERIFY(!drill->digHoleAppending);
+    QTest::mouseMove(window, QPoint(window->width() - 40, window->height() - 60));
+    QVERIFY(frames_(3));
+    shot_(QStringLiteral("dighole-done.png"));
 }
 
 QTEST_MAIN(TestDigHoleWindow)
