@@ -108,9 +108,8 @@ bool DigHoleJob::drill_()
     if (cancelRequested)
         return false;
     setProgress(0.3f);
+    // From here on the mesh changes: the run goes to its end.
     refineNearHole_();
-    if (cancelRequested)
-        return false;
     // The boolean mis-joins the cut where placed coordinates are negative, so
     // the model and the cutter are moved together into the positive octant
     // while it runs. It puts the result back on the plate (z) by itself.

@@ -120,6 +120,7 @@ private slots:
     void holeThroughAFlatWall_data();
     void holeThroughAFlatWall();
     void holeThroughACurvedWall();
+    void withoutThePlugNoModelIsAdded();
     void failedDrillingChangesNothing_data();
     void failedDrillingChangesNothing();
     void recordedHoleReplays();
@@ -240,6 +241,18 @@ void TestDigHole::holeThroughACurvedWall()
     // About a 2.5 mm disc through the 2 mm wall; the facets and the taper take a little.
     const double disc = M_PI * 2.5 * 2.5 * wall;
     QVERIFY2(plugVolume > 0.85 * disc && plugVolume < 1.1 * disc, qPrintable(QString::number(plugVolume)));
+}
+
+void TestDigHole::withoutThePlugNoModelIsAdded()
+{
+    Model* model = editscene::addModel(hollowCube());
+    const std::vector<QVector3D> before = editscene::corners(model);
+    drill(model, scenePoint(model, {6, 13, 0}, {0, 0, 0}), {0, 0, -1}, QStringLiteral("-1,6,5,90,0,0,0,0"));
+    QCOMPARE(kernelReport(model).shells, 1);
+    QCOMPARE(int(ModelSet::getInstance()->models().size()), 1);
+    editscene::undoAndWait();
+    QVERIFY(editscene::corners(model) == before);
+    QCOMPARE(int(ModelSet::getInstance()->models().size()), 1);
 }
 
 void TestDigHole::failedDrillingChangesNothing_data()
