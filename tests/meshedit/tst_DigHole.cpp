@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,10 +10,12 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "geometry/ModelStruct.h"
+#include "jobs/JobSequence.h"
 #include "meshedit/DigHoleJob.h"
 #include "meshedit/DigHoleOp.h"
 #include "meshedit/support/EditScene.h"
 #include "support/MeshChecks.h"
+#include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 
 using editscene::TriangleList;
@@ -121,6 +124,7 @@ private slots:
     void holeThroughAFlatWall();
     void holeThroughACurvedWall();
     void withoutThePlugNoModelIsAdded();
+    void holeIntoWhatHollowingLeft();
     void failedDrillingChangesNothing_data();
     void failedDrillingChangesNothing();
     void recordedHoleReplays();
@@ -253,6 +257,22 @@ void TestDigHole::withoutThePlugNoModelIsAdded()
     editscene::undoAndWait();
     QVERIFY(editscene::corners(model) == before);
     QCOMPARE(int(ModelSet::getInstance()->models().size()), 1);
+}
+
+void TestDigHole::holeIntoWhatHollowingLeft()
+{
+    Model* model = editscene::addModel(MeshGenerators::cube({0, 0, 0}, 20));
+    QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
+    ToolsProxy::getInstance()->doOperation(QStringLiteral("digEmpty"), QStringLiteral("params"),
+                                           QStringLiteral("2,0,2,0,0,0"));
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle() && !applied.isEmpty(), 120000);
+    QTest::qWait(50);
+    QCOMPARE(kernelReport(model).shells, 2);
+    drill(model, scenePoint(model, {7.3f, 8.6f, 0}, {0, 0, 0}), {0, 0, -1}, straightHole);
+    const KernelReport after = kernelReport(model);
+    QVERIFY(after.manifold);
+    QCOMPARE(after.shells, 1);
+    QVERIFY(plugOf(model));
 }
 
 void TestDigHole::failedDrillingChangesNothing_data()
