@@ -12,6 +12,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ScreenPicking.h"
+#include "geometry/DigHoleCutter.h"
 #include "meshedit/DigHoleJob.h"
 #include "settings/CommandRecorderPort.h"
 #include "tools/OperationHelpers.h"
@@ -92,6 +93,18 @@ void DigHoleOp::setDigHolePara(int shape, float holeSize, float depth, bool keep
                     .arg(direction)
                     .arg(shape);
     parseParams(paramText);
+}
+
+HoleMarkerPort::MarkerShape DigHoleOp::markerShape() const
+{
+    MarkerShape shape;
+    shape.size = size;
+    shape.depth = maxDepth;
+    shape.sides = DigHoleCutter::sidesFor(segmentCount, type);
+    shape.freeAxis = segmentCount == -1;
+    shape.rotation = rotation;
+    shape.farScale = farScale;
+    return shape;
 }
 
 void DigHoleOp::parseParams(const QString& text)

@@ -37,6 +37,7 @@ public:
 
     int holePerspective() const override { return perspective; }
     bool isHolePending() const override { return digHoleAppending; }
+    MarkerShape markerShape() const override;
 
     // Reads a parameter text into the fields; texts of six fields or fewer
     // change nothing. With seven fields the shape stays.

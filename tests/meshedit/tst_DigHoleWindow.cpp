@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QColor>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -206,6 +207,12 @@ void TestDigHoleWindow::clickOnTheModelDrillsTheHole()
     QTest::mouseMove(window, target);
     WindowOpPara* view = WindowOpPara::getInstance();
     QTRY_VERIFY_WITH_TIMEOUT(frames_(1) && view->isHoverModel && view->hoveredFaceIndex >= 0, 10000);
+    // The cutter is previewed under the mouse before the click.
+    QVERIFY(frames_(2));
+    const QImage preview = shot_(QStringLiteral("dighole-preview.png"));
+    const QColor atMouse = preview.pixelColor(target * preview.devicePixelRatio());
+    QVERIFY2(atMouse.green() > atMouse.red() + 60 && atMouse.green() > atMouse.blue() + 60,
+             qPrintable(atMouse.name()));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, target);
     QTRY_VERIFY_WITH_TIMEOUT(plugOf(model), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
