@@ -64,6 +64,14 @@ Rectangle {
             checked: CurrentModelPara.mirrorUiVisible
             onClicked: dock.openTool("mirror", "")
         }
+        VxButton {
+            objectName: "digHoleButton"
+            text: qsTr("Dig Hole")
+            iconSource: "qrc:/images/icons/drill.svg"
+            tip: qsTr("Drill drain holes through a hollowed model")
+            checked: DialogManage.dialogDigHoleProVisible
+            onClicked: DialogManage.dialogDigHoleProVisible = !DialogManage.dialogDigHoleProVisible
+        }
         ToolSeparator {}
         VxButton {
             text: qsTr("Undo")

@@ -44,5 +44,9 @@ Item {
             Layout.fillWidth: true
             visible: DentalTools.panelVisible
         }
+        DigHolePanel {
+            Layout.fillWidth: true
+            visible: DialogManage.dialogDigHoleProVisible
+        }
     }
 }

@@ -110,6 +110,8 @@ void CmdLineParse::digHole_(const QString& value)
         return;
     }
     view->currentModel = model;
+    // The drill takes the model under the mouse, as after a click.
+    view->hoveredModel = model;
     view->pickPoint = QVector3D(parts.at(first + 1).toFloat(), parts.at(first + 2).toFloat(),
                                 parts.at(first + 3).toFloat());
     view->pickNormal = QVector3D(parts.at(first + 4).toFloat(), parts.at(first + 5).toFloat(),

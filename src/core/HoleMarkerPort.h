@@ -22,4 +22,17 @@ public:
     virtual bool isHolePending() const { return false; }
     // Stops waiting for a click to drill a hole.
     virtual void clearDigHoldAppending() {}
+
+    // The cutter the view previews under the mouse while a hole is pending.
+    struct MarkerShape
+    {
+        float size = 1.0f;
+        float depth = 1.0f;
+        int sides = 50;
+        // Sides placed by the hole axis alone (the shape's own side count).
+        bool freeAxis = true;
+        float rotation = 0.0f;
+        float farScale = 1.0f;
+    };
+    virtual MarkerShape markerShape() const { return MarkerShape(); }
 };

@@ -1,6 +1,7 @@
 #include "meshedit/MeshEditOperations.h"
 
 #include "meshedit/BoolOperationOp.h"
+#include "meshedit/DigHoleOp.h"
 #include "meshedit/ExtractConnTrisOp.h"
 #include "meshedit/ModelReduceFacesOp.h"
 #include "meshedit/ModelRepairOp.h"
@@ -37,4 +38,5 @@ void installMeshEditOperations()
     installOperationMaker(QStringLiteral("selTrisTess"), &made<SelTrisTessOp>);
     installOperationMaker(QStringLiteral("selTrisMiss"), &made<SelMissTrisOp>);
     installOperationMaker(QStringLiteral("selTrisDigOut"), &made<SelTrisDigOutOp>);
+    installOperationMaker(QStringLiteral("digHole"), &made<DigHoleOp>);
 }

@@ -184,6 +184,13 @@ bool ToolsProxy::takePreviousUndoRecord(OperationRecord& out)
     return false;
 }
 
+void ToolsProxy::invalidateRecords(const ToolsBase* tool, int slot, double value)
+{
+    for (OperationRecord& record : records)
+        if (record.tool == tool && record.params[slot] == value)
+            record.valid = false;
+}
+
 bool ToolsProxy::takeNextRedoRecord(OperationRecord& out)
 {
     while (cursor < records.size()) {

@@ -51,6 +51,9 @@ public:
     // History access for the operations' own bookkeeping and for tests.
     const QVector<OperationRecord>& history() const { return records; }
     int historyCursor() const { return cursor; }
+    // Stored steps of the tool whose params[slot] is value become invalid:
+    // undo and redo pass over them (a step that turned out to change nothing).
+    void invalidateRecords(const ToolsBase* tool, int slot, double value);
 
     // The support question may postpone the first run of a new request:
     // such a step is not stored now, and on acceptance it is run and stored

@@ -229,6 +229,7 @@ void MainWindowRenderer::hoverPasses_()
         view->hangHeight = -100000.0f;
         if (layOnFace || HoleMarkerPort::instance()->isHolePending() || view->bModelEditModel)
             paintHoverNormal();
+        paintHoleMarker();
     }
     if (view->bModelEditModel) {
         if (view->uHeld && view->ctrlHeld) {

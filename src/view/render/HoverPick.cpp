@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/DistanceQueries.h"
+#include "core/HoleMarker.h"
+#include "core/HoleMarkerPort.h"
 #include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/ModelPanelPort.h"
@@ -240,6 +242,37 @@ void paintHoveredFace()
         return;
     model2->bind(nullptr);
     model2->setDat(1, triangle.constData(), triangle.size());
+    model2->draw();
+    model2->release();
+}
+
+void paintHoleMarker()
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    HoleMarkerPort* drill = HoleMarkerPort::instance();
+    if (!drill->isHolePending() || !view->isHoverModel || !view->hoveredModel || view->isSupportMode
+        || view->viewportWidth <= 0 || view->viewportHeight <= 0)
+        return;
+    QVector3D direction = view->pickNormal.normalized();
+    if (drill->holePerspective() == 1) {
+        const double dpr = view->devicePixelRatio;
+        const double x = dpr * view->mousePos.x() * 2 / view->viewportWidth - 1;
+        const double y = (view->viewportHeight - dpr * view->mousePos.y() - 1) * 2 / view->viewportHeight - 1;
+        QVector3D nearer, farther;
+        screenToRay(x, y, &nearer, &farther);
+        direction = (nearer - farther).normalized();
+    }
+    const HoleMarkerPort::MarkerShape shape = drill->markerShape();
+    if (shape.size <= 0.0f || shape.depth <= 0.0f)
+        return;
+    QVector<float> mesh;
+    buildHoleMarkerMesh(shape.freeAxis, view->pickPoint, direction, shape.size, shape.depth, shape.sides,
+                        shape.rotation, &mesh, shape.farScale);
+    RenderBase* model2 = RenderProxy::getInstance()->getRenderByName("model2");
+    if (!model2 || mesh.isEmpty())
+        return;
+    model2->bind(nullptr);
+    model2->setDat(1, mesh.constData(), mesh.size());
     model2->draw();
     model2->release();
 }

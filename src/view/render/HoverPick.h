@@ -25,3 +25,5 @@ void paintHoveredFace();
 // and at most 1.5 long: red for faces looking up (normal z above 0.2),
 // green for the others.
 void paintHoverNormal();
+// The pending drain hole's cutter at the hovered point.
+void paintHoleMarker();

@@ -1,0 +1,224 @@
+#include "meshedit/DigHoleJob.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+#include "core/MeshIterator.h"
+#include "core/MeshTopology.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "core/printerHelper.h"
+#include "core/SimpleVertexBackup.h"
+#include "geometry/SelectionRefiner.h"
+#include "geometry/TrisBoolOp.h"
+#include "meshedit/DigHoleOp.h"
+#include "meshedit/MeshSnapshot.h"
+#include "tools/OperationHelpers.h"
+#include "tools/ToolsProxy.h"
+#include "view/WindowOpPara.h"
+
+namespace {
+
+// How long a failure stays in the progress line.
+constexpr int messageDelayMs = 3000;
+// Triangles near the hole get edges no longer than this share of the hole
+// size, so that the boolean never cuts a hole out of the inside of a single
+// large triangle (which it triangulates badly).
+constexpr float refineShare = 1.0f / 3.0f;
+constexpr float shortestRefineEdge = 0.2f;
+
+} // namespace
+
+DigHoleJob::DigHoleJob(DigHoleOp* operation, const OperationRecord& rec)
+    : MeshEditJob(operation, rec, QStringLiteral("digHoleJob")), keepHole_(operation->keepHole)
+{
+    params_.holePoint = QVector3D(float(rec.params[0]), float(rec.params[1]), float(rec.params[2]));
+    params_.holeDir = DigHoleOp::recordDirection(rec).normalized();
+    params_.size = operation->size;
+    params_.maxDepth = operation->maxDepth;
+    params_.farScale = operation->farScale;
+    params_.rotation = operation->rotation;
+    params_.perspective = operation->perspective;
+    params_.segmentCount = operation->segmentCount;
+    params_.type = operation->type;
+    // The camera's up direction in scene coordinates orients sections with a given side count.
+    params_.viewUp = WindowOpPara::getInstance()->viewRotateMatrix.inverted().mapVector(QVector3D(0, 1, 0));
+    refreshModelList = true;
+    layoutFollowUp = true;
+}
+
+DigHoleJob::~DigHoleJob()
+{
+    delete plug_;
+}
+
+QString DigHoleJob::missedText()
+{
+    return tr("Fail!The hole point is not on the model!");
+}
+
+QString DigHoleJob::failureText()
+{
+    return tr("Fail!Not hollowed out or too deep to dig!");
+}
+
+void DigHoleJob::exec()
+{
+    emit infoSig(tr("Digging holes..."));
+    setProgress(0.01f);
+    model_ = record.liveModel();
+    if (!model_)
+        return;
+    before_ = std::make_shared<MeshSnapshot>();
+    before_->take(model_);
+    model_->applyTransform(false, nullptr, nullptr);
+    if (cancelRequested)
+        return;
+    setProgress(0.1f);
+    changed_ = drill_();
+    if (changed_)
+        setProgress(0.99f);
+}
+
+bool DigHoleJob::drill_()
+{
+    cutter_.build(params_);
+    MeshTopology topology;
+    std::vector<std::unique_ptr<DigHoleTriTreeData>> records;
+    {
+        QMutexLocker lock(&model_->_m_mutex);
+        cutter_.collectNearby(&model_->_m_mesh, topology, records);
+    }
+    if (cancelRequested)
+        return false;
+    // A replayed or stale point beside the model: said plainly, nothing changes.
+    if (records.empty()) {
+        errorText = missedText();
+        return false;
+    }
+    std::vector<DigHoleTriTreeData*> nearby;
+    for (const auto& r : records)
+        nearby.push_back(r.get());
+    if (!cutter_.findEntryAndExit(nearby) || !cutter_.longEdgesPierceShell(nearby)) {
+        errorText = failureText();
+        return false;
+    }
+    if (cancelRequested)
+        return false;
+    setProgress(0.3f);
+    // From here on the mesh changes: the run goes to its end.
+    refineNearHole_();
+    // The boolean mis-joins the cut where placed coordinates are negative, so
+    // the model and the cutter are moved together into the positive octant
+    // while it runs. It puts the result back on the plate (z) by itself.
+    const QVector3D shift = positiveShift_();
+    moveBy_(model_, shift);
+    std::unique_ptr<Model> cutterModel = makeCutterModel_(cutter_.cutDepth());
+    if (keepHole_) {
+        plug_ = new Model(*model_, true);
+        TrisBoolOp().run(plug_, cutterModel.get(), TrisBoolOp::Intersection);
+        moveBy_(plug_, -QVector3D(shift.x(), shift.y(), 0));
+    }
+    setProgress(0.6f);
+    TrisBoolOp().run(model_, cutterModel.get(), TrisBoolOp::Difference);
+    moveBy_(model_, -QVector3D(shift.x(), shift.y(), 0));
+    QMutexLocker lock(&model_->_m_mutex);
+    // Undo goes through the run's snapshot; the kernel's own records are not needed.
+    clearBackupStack(&model_->_m_boolBackups);
+    if (plug_)
+        clearBackupStack(&plug_->_m_boolBackups);
+    model_->resetSlicePreprocess(true);
+    model_->setBufferDirty(true);
+    return true;
+}
+
+QVector3D DigHoleJob::positiveShift_() const
+{
+    QMutexLocker lock(&model_->_m_mutex);
+    const QVector3D lowest = model_->_m_position + QVector3D(0, 0, model_->_m_lift) + model_->_m_boxMin;
+    QVector3D shift;
+    for (int k = 0; k < 3; ++k)
+        shift[k] = lowest[k] < 1.0f ? 1.0f - lowest[k] : 0.0f;
+    return shift;
+}
+
+void DigHoleJob::moveBy_(Model* model, const QVector3D& offset)
+{
+    QMutexLocker lock(&model->_m_mutex);
+    model->_m_position += offset;
+}
+
+void DigHoleJob::refineNearHole_()
+{
+    QMutexLocker lock(&model_->_m_mutex);
+    std::vector<SelectionRefiner::Triangle> triangles;
+    std::vector<bool> near;
+    MeshIterator it(&model_->_m_mesh);
+    SelectionRefiner::Triangle t;
+    const float bound = std::max(shortestRefineEdge, params_.size * refineShare);
+    bool needed = false;
+    while (it.nextLiveTriangle(t.data())) {
+        Box3f box;
+        printerHelper::triangleBoundingBox(t[0], t[1], t[2], box);
+        const bool inBox = box.intersects(cutter_.box);
+        for (int i = 0; inBox && !needed && i < 3; ++i)
+            needed = (t[size_t(i)] - t[size_t((i + 1) % 3)]).length() > bound;
+        triangles.push_back(t);
+        near.push_back(inBox);
+    }
+    if (!needed)
+        return;
+    const std::vector<SelectionRefiner::Triangle> refined = SelectionRefiner::refine(triangles, near, bound);
+    model_->clearMesh();
+    for (const SelectionRefiner::Triangle& r : refined)
+        model_->_m_mesh.addTriangle(r[0], r[1], r[2]);
+    // No recentring: the cutter is built in the mesh's coordinates as they are.
+    model_->_m_mesh.finalizeVertices();
+    model_->updateBoundingBox();
+}
+
+std::unique_ptr<Model> DigHoleJob::makeCutterModel_(double depth) const
+{
+    auto cutter = std::make_unique<Model>(QString());
+    cutter->_m_position = model_->_m_position;
+    cutter->_m_lift = model_->_m_lift;
+    const DigHoleCutter::TriangleList solid = cutter_.solid(depth);
+    for (size_t i = 0; i + 2 < solid.size(); i += 3)
+        cutter->_m_mesh.addTriangle(solid[i], solid[i + 1], solid[i + 2]);
+    cutter->_m_mesh.finalizeVertices();
+    cutter->updateBoundingBox();
+    return cutter;
+}
+
+void DigHoleJob::finish(SceneEdit& edit)
+{
+    if (!changed_ || !isLiveModel(model_)) {
+        // Nothing changed: undo passes over this step to the edit before it.
+        if (op)
+            ToolsProxy::getInstance()->invalidateRecords(op, MeshEditOperation::runKeySlot, double(runKey));
+        if (!errorText.isEmpty()) {
+            // After the done slot has shown the text.
+            WindowOpPara* view = WindowOpPara::getInstance();
+            QMetaObject::invokeMethod(
+                view, [view] { view->setProgressText(QStringLiteral("@@:delay:%1").arg(messageDelayMs)); },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    edit.addChange(model_, before_);
+    if (plug_) {
+        ModelSet* scene = ModelSet::getInstance();
+        plug_->_m_id = scene->newModelId();
+        plug_->_m_name = model_->_m_name + QStringLiteral("_plug");
+        plug_->_m_displayName = scene->uniqueName(model_->_m_displayName + QStringLiteral("_plug"));
+        plug_->_m_colour = plug_->_m_baseColour = model_->_m_baseColour;
+        plug_->_m_selected = plug_->_m_listSelected = false;
+        plug_->saveLoadedSize();
+        scene->addModel(plug_);
+        edit.added.push_back(plug_);
+        plug_ = nullptr;
+    }
+    emit WindowOpPara::getInstance()->updateRequestSig();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+
+#include "geometry/DigHoleCutter.h"
+#include "meshedit/MeshEditJob.h"
+
+class DigHoleOp;
+class MeshSnapshot;
+class Model;
+
+// One drilling on the worker thread: builds the cutter at the record's hole
+// point, checks that it passes through the outer surface into the inner
+// cavity, cuts it out of the model's mesh with the kernel boolean and,
+// when the plug is kept, makes the drilled-out material a model of its own.
+// The hole parameters are copied when the job is made, so that a panel
+// change while it waits cannot mix two sets of values.
+class DigHoleJob : public MeshEditJob
+{
+    Q_OBJECT
+public:
+    DigHoleJob(DigHoleOp* op, const OperationRecord& record);
+    ~DigHoleJob() override;
+
+    void exec() override;
+
+    static QString failureText();
+    // No triangle of the model near the hole point.
+    static QString missedText();
+
+protected:
+    void finish(SceneEdit& edit) override;
+
+private:
+    bool drill_();
+    void refineNearHole_();
+    QVector3D positiveShift_() const;
+    static void moveBy_(Model* model, const QVector3D& offset);
+    std::unique_ptr<Model> makeCutterModel_(double depth) const;
+
+    DigHoleCutter::Params params_;
+    bool keepHole_ = false;
+    DigHoleCutter cutter_;
+    Model* model_ = nullptr;
+    Model* plug_ = nullptr;
+    std::shared_ptr<MeshSnapshot> before_;
+    bool changed_ = false;
+};
