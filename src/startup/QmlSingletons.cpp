@@ -36,6 +36,7 @@
 #include "picture/ScreenShotPainter.h"
 #include "picture/PixelProcessSave.h"
 #include "plugin/PluginManager.h"
+#include "plugin/PluginsModel.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
@@ -157,4 +158,5 @@ void registerQmlSingletons()
     registerSingleton<QmlOpenglTexture>("QmlOpenglTexture");
     registerSingleton<OpenGlHelper>("OpenGlHelper");
     registerSingleton<NetSendVersionIIControl>("NetSendVersionIIControl");
+    registerSingleton<PluginsModel>("PluginsModel");
 }
