@@ -382,6 +382,15 @@ QStringList PluginManager::suffixFilterList(int scope) const
     return out;
 }
 
+QString PluginManager::saveSuffixPattern(int scope) const
+{
+    QString out;
+    const QMap<QString, QString> all = collectSuffixes(scope, outputSuffixes);
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+        out += QStringLiteral(" *.") + it.key();
+    return out;
+}
+
 QString PluginManager::suffixFilter(int scope) const
 {
     return suffixFilterList(scope).join(QStringLiteral(";;"));

@@ -38,6 +38,7 @@ public:
     bool hasMachineSpecifyFormat(const QString& machineType) const override;
     QStringList suffixFilterList(int scope) const override;
     QString suffixFilter(int scope) const override;
+    QString saveSuffixPattern(int scope) const override;
 
     bool loadPlugin(const QString& path, const ExecutablePlugin::ProgressCallback& callback);
     bool removePlugin(PluginBase* plugin, bool withFiles);

@@ -19,3 +19,4 @@ void PluginCatalogPort::setPluginUiVisible(bool) {}
 bool PluginCatalogPort::hasMachineSpecifyFormat(const QString&) const { return false; }
 QStringList PluginCatalogPort::suffixFilterList(int) const { return {}; }
 QString PluginCatalogPort::suffixFilter(int) const { return {}; }
+QString PluginCatalogPort::saveSuffixPattern(int) const { return {}; }

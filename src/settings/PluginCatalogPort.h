@@ -39,4 +39,7 @@ public:
     // printer, as a list and joined with ";;".
     virtual QStringList suffixFilterList(int scope) const;
     virtual QString suffixFilter(int scope) const;
+    // " *.suffix" for every save suffix, for the filter group that lists
+    // every pattern.
+    virtual QString saveSuffixPattern(int scope) const;
 };

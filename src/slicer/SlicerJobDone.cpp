@@ -115,7 +115,7 @@ void SlicerJob::fillPreviewSummary()
     if (plugins->hasMachineSpecifyFormat(m->machineType))
         ownFormats.clear();
     const QString exportFilter = ExportFilterPort::instance()->mergeExportFilters(
-        ownFormats, plugins->suffixFilterList(1), plugins->suffixFilter(1));
+        ownFormats, plugins->suffixFilterList(1), plugins->saveSuffixPattern(1));
     preview->editPrintSummary([&](PrintSummary& s) {
         s.printHeight = std::min(double(m->machineHeight), double(view->maxVisibleHeight));
         s.normalRestTimeBeforeLift = m->normalRestTimeBeforeLift;

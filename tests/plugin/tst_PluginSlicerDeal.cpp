@@ -7,6 +7,8 @@
 
 #include "formats/ZelDlp.h"
 #include "io/MeshLoaderProxy.h"
+#include "io/MyFileDialog.h"
+#include "slicer/SlicerJob.h"
 #include "plugin/PluginBase.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PluginManifest.h"
@@ -26,6 +28,7 @@ private slots:
     void initTestCase();
     void packageInstallsBesideNothing();
     void saveAndOpenGoThroughTheConverter();
+    void exportDialogOffersThePluginFormats();
     void failingConverterSavesNothing_data();
     void failingConverterSavesNothing();
 
@@ -165,6 +168,21 @@ void TestPluginSlicerDeal::saveAndOpenGoThroughTheConverter()
     QVERIFY(!middle.startsWith(work.path()));
     delete static_cast<Model*>(PluginSlicerDeal::getInstance()->result);
     PluginSlicerDeal::getInstance()->result = nullptr;
+}
+
+// After slicing, the export dialog lists the printer's own slice files and
+// the plug-in's save format.
+void TestPluginSlicerDeal::exportDialogOffersThePluginFormats()
+{
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->bPluginSupport = true;
+    m->defaultSlicerExport = QStringList{"Slice files(*.vxr *.zeldlp)", "VXR(*.vxr)", "All files(*.*)"};
+    PluginManager::getInstance()->updateMachineSuffixSlot(m->machineType);
+    SlicerJob::getInstance()->fillPreviewSummary();
+    QCOMPARE(scene.preview->printSummary().previewSaveFilter,
+             QString("Slice files(*.vxr *.zeldlp *.qfs);;VXR(*.vxr);;kestrano_plugin files(*.qfs);;All files(*.*)"));
+    QVERIFY(MyFileDialog::getInstance()->exportFilter().contains("kestrano_plugin files(*.qfs)"));
+    m->bPluginSupport = false;
 }
 
 void TestPluginSlicerDeal::failingConverterSavesNothing_data()

@@ -17,7 +17,7 @@
 
 // The plug-in list as a user meets it in the running program: opened from
 // the printer menu, a package imported through the file dialog after a yes,
-// listed, and deleted again.
+// listed, deleted again, and a folder built into a package.
 class TestPluginWindow : public QObject
 {
     Q_OBJECT
@@ -153,6 +153,18 @@ void TestPluginWindow::importListAndDelete()
     QVERIFY(!QFileInfo::exists(installed));
     click_(item_("pluginCloseButton"));
     QTRY_VERIFY(!PluginManager::getInstance()->getPluginUiVisible());
+
+    // Building packs the author's folder beside itself and closes the list.
+    QVERIFY(QFile::remove(package));
+    click_(item_("printerMenu"));
+    click_(item_("pluginsItem"));
+    QTRY_VERIFY(PluginManager::getInstance()->getPluginUiVisible());
+    MyFileDialog::getInstance()->dialogRunner = [folder](const MyFileDialog::Request&) {
+        return MyFileDialog::Answer{{folder}, QString()};
+    };
+    click_(item_("buildPluginButton"));
+    QTRY_VERIFY(!PluginManager::getInstance()->getPluginUiVisible());
+    QVERIFY(QFileInfo(package).size() > 0);
 }
 
 QTEST_MAIN(TestPluginWindow)
