@@ -54,6 +54,7 @@ Popup {
             model: PluginsModel
             delegate: Rectangle {
                 objectName: "pluginRow"
+                property int rowIndex: index
                 width: rows.width
                 height: 24 * T_r
                 color: index === panel.selectedRow ? VxStyle.panelEdge : "transparent"

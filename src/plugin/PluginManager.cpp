@@ -4,6 +4,7 @@
 #include "plugin/PluginBase.h"
 #include "plugin/PluginFactory.h"
 #include "plugin/PluginManifest.h"
+#include "plugin/PluginSlicerDeal.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
@@ -80,6 +81,15 @@ bool PluginManager::installPackage(const QString& package)
 
 bool PluginManager::loadPlugin(const QString& path, const ExecutablePlugin::ProgressCallback& callback)
 {
+    // A conversion reads the registry on the job thread; it changes only
+    // between conversions.
+    if (PluginSlicerDeal::getInstance()->isConverting()) {
+        const QString failure = QStringLiteral("plugin create failure ") + path
+                                + QStringLiteral(" errInfo a conversion is running");
+        emit applyPluginFailureSig(failure);
+        VenderMessage::showMessage(tr("Prompt"), tr("A file is being converted by a plugin. Try again when it is done."));
+        return false;
+    }
     QString error;
     PluginBase* plugin = PluginFactory::getPluginInstace(path, callback ? callback : defaultCallback, error);
     if (!plugin) {

@@ -20,6 +20,13 @@ constexpr int kPollMs = 500;
 // After a stop was asked for, how long the converter's end may take.
 constexpr int kStopGraceMs = 10000;
 
+struct ConvertingScope
+{
+    explicit ConvertingScope(std::atomic<bool>& flag) : flag(flag) { flag = true; }
+    ~ConvertingScope() { flag = false; }
+    std::atomic<bool>& flag;
+};
+
 QString suffixOf(const QString& path)
 {
     const int dot = path.lastIndexOf('.');
@@ -174,6 +181,8 @@ QString PluginSlicerDeal::scratchTargetFor_(const QString& target)
 
 int PluginSlicerDeal::save(const QString& target)
 {
+    const ConvertingScope scope(converting);
+
     PluginManager* manager = PluginManager::getInstance().data();
     QVariantList arguments{target};
     PluginBase* plugin = manager->findPlugin(PluginManager::CommandSave, target);
@@ -232,6 +241,8 @@ int PluginSlicerDeal::save(const QString& target)
 
 int PluginSlicerDeal::load(const QString& source, Model* model)
 {
+    const ConvertingScope scope(converting);
+
     PluginManager* manager = PluginManager::getInstance().data();
     QVariantList arguments{source};
     PluginBase* plugin = manager->findPlugin(PluginManager::CommandLoad, source);
@@ -259,8 +270,11 @@ int PluginSlicerDeal::load(const QString& source, Model* model)
     MeshLoaderBase* reader = proxy->loaderForPath(middle);
     if (!reader)
         return errInvalid;
-    if (!model)
-        model = new Model(source);
+    std::unique_ptr<Model> made;
+    if (!model) {
+        made = std::make_unique<Model>(source);
+        model = made.get();
+    }
     removeLoadedMiddleFile_();
     folder.setAutoRemove(false);
     loadedMiddleFile = middle;
@@ -272,6 +286,11 @@ int PluginSlicerDeal::load(const QString& source, Model* model)
         loadedMiddleFile.clear();
         return fail_(tr("The converted file could not be read."));
     }
-    result = reader->result ? reader->result : model;
+    if (reader->result && reader->result != model) {
+        result = reader->result;
+    } else {
+        result = model;
+        made.release(); // the open request's completion takes it over
+    }
     return 0;
 }

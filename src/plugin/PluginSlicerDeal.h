@@ -42,6 +42,10 @@ public:
 
     QString loadedMiddleFile;
 
+    // A save or load through a plug-in is running: the registry must not
+    // lose that plug-in meanwhile.
+    bool isConverting() const { return converting.load(); }
+
 public slots:
     void appendSuffixSlot(QStringList inputSuffix, QStringList outputSuffix);
     void removeSuffixSlot(QStringList inputSuffix, QStringList outputSuffix);
@@ -63,4 +67,5 @@ private:
     QMap<void*, PluginRunState> runStates;
     QMutex runStateMutex;
     std::atomic<MeshLoaderBase*> middleLoader{nullptr};
+    std::atomic<bool> converting{false};
 };

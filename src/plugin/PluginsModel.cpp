@@ -3,6 +3,7 @@
 #include "io/MyFileDialog.h"
 #include "plugin/PluginBase.h"
 #include "plugin/PluginManager.h"
+#include "plugin/PluginSlicerDeal.h"
 #include "settings/MessagePort.h"
 #include "view/WindowOpPara.h"
 
@@ -162,6 +163,11 @@ void PluginsModel::deletePlugin(int row)
 {
     if (row < 0 || row >= rows.size())
         return;
+    if (PluginSlicerDeal::getInstance()->isConverting()) {
+        MessagePort::instance()->showError(tr("Prompt"),
+                                           tr("A file is being converted by a plugin. Try again when it is done."));
+        return;
+    }
     PluginBase* plugin = rows.at(row).plugin;
     beginRemoveRows(QModelIndex(), row, row);
     rows.removeAt(row);

@@ -33,7 +33,7 @@ private:
     void click_(QQuickItem* item);
     QQuickItem* item_(const char* name) const;
     // Rows of the list are items of its view only, not its children.
-    QQuickItem* firstRow_() const;
+    QQuickItem* row_(int index) const;
     QImage shot_(const QString& name);
 
     QTemporaryDir home;
@@ -45,6 +45,9 @@ TestPluginWindow::TestPluginWindow()
 {
     for (const char* kind : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(kind, home.filePath(kind).toUtf8());
+    // A plug-in installed by an earlier run, loaded again at start.
+    PluginFolders::writeManifest(home.filePath("XDG_CONFIG_HOME/Volmirax/plugin/earlier"),
+                                 PluginFolders::converterManifest("earlier_plugin", "qer", QString()));
 }
 
 void TestPluginWindow::initTestCase()
@@ -54,6 +57,7 @@ void TestPluginWindow::initTestCase()
     static char* argv[] = {programPath.data(), nullptr};
     program = std::make_unique<ProgramStart>();
     QVERIFY(program->start(1, argv, 1.0f));
+    QTRY_COMPARE(PluginManager::getInstance()->pluginMap().size(), 1);
     window = program->window();
     QVERIFY(window);
     window->resize(1400, 860);
@@ -80,14 +84,14 @@ void TestPluginWindow::click_(QQuickItem* item)
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
-QQuickItem* TestPluginWindow::firstRow_() const
+QQuickItem* TestPluginWindow::row_(int index) const
 {
     QQuickItem* list = item_("pluginList");
     QQuickItem* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
     if (!content)
         return nullptr;
     for (QQuickItem* child : content->childItems())
-        if (child->objectName() == QLatin1String("pluginRow"))
+        if (child->objectName() == QLatin1String("pluginRow") && child->property("rowIndex").toInt() == index)
             return child;
     return nullptr;
 }
@@ -128,28 +132,29 @@ void TestPluginWindow::importListAndDelete()
     QQuickItem* yes = item_("messageYes");
     QVERIFY(yes);
     QTRY_VERIFY(yes->isVisible());
-    QVERIFY(PluginManager::getInstance()->pluginMap().isEmpty());
+    QCOMPARE(PluginManager::getInstance()->pluginMap().size(), 1);
     QTest::qWait(300);
     const QImage question = yes->window()->grabWindow();
     if (!qEnvironmentVariable("VOLMIRAX_TEST_SNAPSHOT_DIR").isEmpty())
         question.save(QDir(qEnvironmentVariable("VOLMIRAX_TEST_SNAPSHOT_DIR")).filePath("plugin-confirm.png"));
     click_(yes);
-    QTRY_COMPARE(PluginManager::getInstance()->pluginMap().size(), 1);
-    QCOMPARE(PluginsModel::getInstance()->rowCount(), 1);
-    QCOMPARE(PluginsModel::getInstance()->data(PluginsModel::getInstance()->index(0), PluginsModel::InputSuffixRole)
+    QTRY_COMPARE(PluginManager::getInstance()->pluginMap().size(), 2);
+    QCOMPARE(PluginsModel::getInstance()->rowCount(), 2);
+    QCOMPARE(PluginsModel::getInstance()->data(PluginsModel::getInstance()->index(1), PluginsModel::InputSuffixRole)
                  .toString(),
              QString("qfs,qf0"));
-    QTRY_VERIFY(firstRow_() && firstRow_()->isVisible());
+    QTRY_VERIFY(row_(1) && row_(1)->isVisible());
     QTest::qWait(200);
     const QImage listed = shot_(QStringLiteral("plugin-list.png"));
     QVERIFY(!listed.isNull());
 
-    const QString installed = PluginManager::getInstance()->pluginMap().first()->pluginPath;
+    const QString installed =
+        PluginsModel::getInstance()->data(PluginsModel::getInstance()->index(1), PluginsModel::DirPathRole).toString();
     QVERIFY(QFileInfo::exists(installed + "/KestranoPlugin"));
-    click_(firstRow_());
+    click_(row_(1));
     click_(item_("deletePluginButton"));
-    QTRY_COMPARE(PluginsModel::getInstance()->rowCount(), 0);
-    QVERIFY(PluginManager::getInstance()->pluginMap().isEmpty());
+    QTRY_COMPARE(PluginsModel::getInstance()->rowCount(), 1);
+    QCOMPARE(PluginManager::getInstance()->pluginMap().size(), 1);
     QVERIFY(!QFileInfo::exists(installed));
     click_(item_("pluginCloseButton"));
     QTRY_VERIFY(!PluginManager::getInstance()->getPluginUiVisible());
