@@ -339,24 +339,22 @@ void PluginManager::updateMachineSuffixSlot(QString machineType)
     }
 }
 
-QStringList PluginManager::scopeTypes_(int scope, const SuffixTable& table) const
+QList<int> PluginManager::scopeTypes_(int scope, const SuffixTable& table)
 {
-    QStringList types;
-    if (scope == 0) {
-        for (int t : table.keys())
-            types << QString::number(t);
-    } else if (scope == 1) {
-        for (int t = 1; t <= 4; ++t)
-            types << QString::number(t);
-    }
-    return types;
+    // 0: every kind present, 1: the four kinds in order, else none.
+    if (scope == 0)
+        return table.keys();
+    if (scope == 1)
+        return {PluginTypeOrdinaryExec, PluginTypeOrdinaryExecAddMachine, PluginTypeTypedAddMachine,
+                PluginTypeTypedExecAddMachine};
+    return {};
 }
 
 QMap<QString, QString> PluginManager::collectSuffixes(int scope, const SuffixTable& table) const
 {
     QMap<QString, QString> out;
-    for (const QString& t : scopeTypes_(scope, table)) {
-        const auto found = table.constFind(t.toInt());
+    for (int t : scopeTypes_(scope, table)) {
+        const auto found = table.constFind(t);
         if (found == table.constEnd())
             continue;
         for (auto it = found->constBegin(); it != found->constEnd(); ++it)

@@ -85,7 +85,7 @@ private:
     bool copyIntoConfigFolder_(PluginBase* plugin, QString* installed);
     static bool copyFolder_(const QString& source, const QString& target);
     void announceMachineType_();
-    QStringList scopeTypes_(int scope, const SuffixTable& table) const;
+    static QList<int> scopeTypes_(int scope, const SuffixTable& table);
 
     QMap<QString, PluginBase*> registry;
     ExecutablePlugin::ProgressCallback defaultCallback;

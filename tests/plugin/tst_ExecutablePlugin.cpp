@@ -28,7 +28,8 @@ private:
 
 void TestExecutablePlugin::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8()); // the trash
 }
 
 std::unique_ptr<ExecutablePlugin> TestExecutablePlugin::make(const QString& name, const QByteArray& script)

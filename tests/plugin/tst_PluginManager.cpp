@@ -7,6 +7,7 @@
 #include "plugin/PluginBase.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PluginManifest.h"
+#include "app/MyMessageDialog.h"
 #include "plugin/PluginsModel.h"
 #include "settings/ConfigSet.h"
 #include "settings/Configuration.h"
@@ -24,6 +25,7 @@ private slots:
     void converterOutsideThePackageIsRefused_data();
     void converterOutsideThePackageIsRefused();
     void suffixTablesFollowThePrinter();
+    void sameIdentifierAsksBeforeReplacing();
 
 private:
     static bool catalogueHas(const QString& machineType);
@@ -36,7 +38,8 @@ private:
 
 void TestPluginManager::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8()); // the trash
     QDir().mkpath(ConfigSet::getInstance()->getPath(9, QString()));
 }
 
@@ -155,6 +158,30 @@ void TestPluginManager::suffixTablesFollowThePrinter()
     QVERIFY(!manager->findPlugin(PluginManager::CommandMiddleSuffix, "x.qfs"));
     for (PluginBase* p : manager->pluginMap())
         manager->removePlugin(p, true);
+}
+
+void TestPluginManager::sameIdentifierAsksBeforeReplacing()
+{
+    PluginManager* manager = PluginManager::getInstance().data();
+    QStringList installed;
+    for (const QString& name : {QString("first"), QString("second")}) {
+        const QString folder = work.filePath("same-" + name);
+        QJsonObject m{{"pluginType", "SliceNotExecutable"},
+                      {"uuid", "shared-id"},
+                      {"info", QJsonObject{{"name", name}, {"requireVersion", "v1.9.0"}}}};
+        QVERIFY(PluginFolders::writeManifest(folder, m));
+        QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
+    }
+    // The second waits for the user's answer; the first stays meanwhile.
+    QCOMPARE(manager->pluginMap().size(), 1);
+    PluginBase* first = manager->pluginMap().value("shared-id");
+    QCOMPARE(first->name, QString("first"));
+    const QString firstFolder = first->pluginPath;
+    MyMessageDialog::getInstance()->reject(); // "Use new plugin"
+    QCOMPARE(manager->pluginMap().size(), 1);
+    QCOMPARE(manager->pluginMap().value("shared-id")->name, QString("second"));
+    QVERIFY(!QFileInfo::exists(firstFolder));
+    manager->removePlugin(manager->pluginMap().value("shared-id"), true);
 }
 
 QTEST_MAIN(TestPluginManager)

@@ -47,6 +47,7 @@ void TestPluginSlicerDeal::initTestCase()
 {
     QVERIFY(work.isValid());
     scene.setUp();
+    qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8()); // the trash
     // A printer the converter knows; the middle file names it.
     scene.resetPrinter(QStringLiteral("Kestrano Lumora Tovern"));
     scene.install(std::make_unique<LitLayerSource>(layers, 64, 40));
