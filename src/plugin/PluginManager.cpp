@@ -83,7 +83,7 @@ bool PluginManager::loadPlugin(const QString& path, const ExecutablePlugin::Prog
 {
     // A conversion reads the registry on the job thread; it changes only
     // between conversions.
-    if (PluginSlicerDeal::getInstance()->isConverting()) {
+    if (PluginSlicerDeal::isConverting()) {
         const QString failure = QStringLiteral("plugin create failure ") + path
                                 + QStringLiteral(" errInfo a conversion is running");
         emit applyPluginFailureSig(failure);

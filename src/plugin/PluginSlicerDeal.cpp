@@ -34,6 +34,8 @@ QString suffixOf(const QString& path)
 }
 } // namespace
 
+std::atomic<bool> PluginSlicerDeal::converting{false};
+
 PluginSlicerDeal* PluginSlicerDeal::getInstance()
 {
     static PluginSlicerDeal* instance = new PluginSlicerDeal();
@@ -45,8 +47,12 @@ PluginSlicerDeal::PluginSlicerDeal()
     name = QStringLiteral("PluginSlicerDeal");
     suffixList.clear();
     PluginManager::getInstance()->setDefaultCallback([this](float v, QString t) { setProgress(v, t); });
+}
+
+void PluginSlicerDeal::watchUiMode_()
+{
     connect(WindowOpPara::getInstance(), &WindowOpPara::uiMode_Notify, this, &PluginSlicerDeal::onUiModeChanged,
-            Qt::QueuedConnection);
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
 }
 
 PluginSlicerDeal::~PluginSlicerDeal()
@@ -292,5 +298,6 @@ int PluginSlicerDeal::load(const QString& source, Model* model)
         result = model;
         made.release(); // the open request's completion takes it over
     }
+    QMetaObject::invokeMethod(this, "watchUiMode_", Qt::QueuedConnection);
     return 0;
 }

@@ -44,7 +44,7 @@ public:
 
     // A save or load through a plug-in is running: the registry must not
     // lose that plug-in meanwhile.
-    bool isConverting() const { return converting.load(); }
+    static bool isConverting() { return converting.load(); }
 
 public slots:
     void appendSuffixSlot(QStringList inputSuffix, QStringList outputSuffix);
@@ -52,6 +52,10 @@ public slots:
     void cancel() override;
     void updateThreadIsNotRun(void* pluginPtr, int exitCode, QProcess::ExitStatus exitStatus);
     void onUiModeChanged();
+
+private slots:
+    // The view is watched once a load left a middle file to clean up.
+    void watchUiMode_();
 
 private:
     PluginSlicerDeal();
@@ -67,5 +71,5 @@ private:
     QMap<void*, PluginRunState> runStates;
     QMutex runStateMutex;
     std::atomic<MeshLoaderBase*> middleLoader{nullptr};
-    std::atomic<bool> converting{false};
+    static std::atomic<bool> converting;
 };

@@ -163,7 +163,7 @@ void PluginsModel::deletePlugin(int row)
 {
     if (row < 0 || row >= rows.size())
         return;
-    if (PluginSlicerDeal::getInstance()->isConverting()) {
+    if (PluginSlicerDeal::isConverting()) {
         MessagePort::instance()->showError(tr("Prompt"),
                                            tr("A file is being converted by a plugin. Try again when it is done."));
         return;
