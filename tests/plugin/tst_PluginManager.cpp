@@ -22,6 +22,7 @@ class TestPluginManager : public QObject
 private slots:
     void initTestCase();
     void machinePluginAddsAndRemovesItsPrinters();
+    void deviceKindBringsOnePrinter();
     void converterOutsideThePackageIsRefused_data();
     void converterOutsideThePackageIsRefused();
     void suffixTablesFollowThePrinter();
@@ -106,6 +107,36 @@ void TestPluginManager::machinePluginAddsAndRemovesItsPrinters()
     QVERIFY(!QFileInfo::exists(installed));
     // The author's folder is not the program's to discard.
     QVERIFY(QFileInfo::exists(folder + "/plugin.json"));
+}
+
+// A manifest without a kind whose type is "device": the printer described
+// beside it, under the vendor it names.
+void TestPluginManager::deviceKindBringsOnePrinter()
+{
+    const QString folder = work.filePath("device");
+    QJsonObject m = PluginFolders::converterManifest("Orbit", "", QString());
+    QJsonObject info = m.value("info").toObject();
+    info.insert("type", "DEVICE");
+    info.insert("vender", "Orbit Labs");
+    m.insert("info", info);
+    QVERIFY(PluginFolders::writeManifest(folder, m));
+    QVERIFY(PluginFolders::writeFile(folder + "/device.cfg", "machineType:Orbit X1\r\nresolutionX:2560\n"));
+    PluginManager* manager = PluginManager::getInstance().data();
+
+    // Without its picture the package is incomplete.
+    QVERIFY(!manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
+    QVERIFY(!catalogueHas("Orbit X1"));
+
+    QVERIFY(PluginFolders::writeFile(folder + "/device.png", "png"));
+    QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
+    const QString id = producerIdentifier("Orbit Labs");
+    QVERIFY(manager->pluginMap().contains(id));
+    QCOMPARE(manager->pluginMap().value(id)->type, int(PluginTypeOrdinaryExecAddMachine));
+    QVERIFY(catalogueHas("Orbit X1"));
+    QVERIFY(settingsHave("Orbit X1"));
+    manager->removePlugin(manager->pluginMap().value(id), true);
+    QVERIFY(!catalogueHas("Orbit X1"));
+    QVERIFY(!settingsHave("Orbit X1"));
 }
 
 void TestPluginManager::converterOutsideThePackageIsRefused_data()
