@@ -31,6 +31,7 @@ private slots:
     void exportDialogOffersThePluginFormats();
     void failingConverterSavesNothing_data();
     void failingConverterSavesNothing();
+    void cancelStopsTheConverter();
 
 private:
     static int saveOnJobThread(const QString& target);
@@ -225,6 +226,29 @@ void TestPluginSlicerDeal::failingConverterSavesNothing()
              qPrintable(PluginSlicerDeal::getInstance()->errorText));
     QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList({"part." + suffix}));
     QCOMPARE(SlicedScene::bytesOf(target), QByteArray("the user's earlier file"));
+}
+
+// The user's cancel kills the converter (the hanging one of the table
+// above); nothing is claimed as saved and the earlier file stays.
+void TestPluginSlicerDeal::cancelStopsTheConverter()
+{
+    const QString outDir = work.filePath("cancel");
+    QVERIFY(QDir().mkpath(outDir));
+    const QString target = outDir + "/part.qhg";
+    QVERIFY(PluginFolders::writeFile(target, "the user's earlier file"));
+    PluginSlicerDeal* deal = PluginSlicerDeal::getInstance();
+    deal->cancelRequested = false;
+    deal->errorText.clear();
+    QFuture<int> done = QtConcurrent::run([deal, target]() { return deal->save(target); });
+    QTest::qWait(1500);
+    QVERIFY(!done.isFinished());
+    deal->cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 20000);
+    QCOMPARE(done.result(), 0);
+    QVERIFY(deal->cancelRequested);
+    QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList({"part.qhg"}));
+    QCOMPARE(SlicedScene::bytesOf(target), QByteArray("the user's earlier file"));
+    deal->cancelRequested = false;
 }
 
 QTEST_MAIN(TestPluginSlicerDeal)
