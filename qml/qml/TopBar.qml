@@ -101,10 +101,12 @@ Rectangle {
             }
         }
         TopMenuButton {
+            objectName: "printerMenu"
             text: qsTr("Printer")
             menu: Menu {
                 MenuItem { text: qsTr("Printer settings…"); onTriggered: CurrentMachinePara.dialogVisible = true }
                 MenuItem { text: qsTr("Import printer settings…"); onTriggered: MyFileDialog.show("import_machine_cfg") }
+                MenuItem { objectName: "pluginsItem"; text: qsTr("Plugins…"); onTriggered: PluginManager.pluginUiVisible = true }
             }
         }
         TopMenuButton {
@@ -121,6 +123,7 @@ Rectangle {
     }
 
     MeshEditPanel { id: meshEditPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
+    PluginPanel { y: bar.height + 4 * T_r; x: 10 * T_r }
 
     Text {
         anchors.centerIn: parent

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/FileDialogPort.h"
+#include "slicer/ExportFilterPort.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -16,7 +17,7 @@ class MeshLoaderBase;
 // kind string picks form, title, filter and start path, and the chosen path
 // goes to the service that acts on that kind. It also proposes names and
 // folders for exported slice files. GUI thread only.
-class MyFileDialog : public QObject, public FileDialogPort
+class MyFileDialog : public QObject, public FileDialogPort, public ExportFilterPort
 {
     Q_OBJECT
     Q_PROPERTY(QStringList defaultExportFileSuffixList READ getDefaultExportFileSuffixList NOTIFY
@@ -57,6 +58,11 @@ public:
     bool requestForKind(const QString& type, Request* out) const;
     static QString mergePluginFilters(const QStringList& builtIn, const QStringList& pluginFilters,
                                       const QString& pluginPatterns);
+    QString mergeExportFilters(const QStringList& builtIn, const QStringList& pluginFilters,
+                               const QString& pluginPatterns) override
+    {
+        return mergePluginFilters(builtIn, pluginFilters, pluginPatterns);
+    }
     // Loads the model files named on the command line.
     void loadFileFromArgument();
     // Services that are not part of this program's core (screenshots,

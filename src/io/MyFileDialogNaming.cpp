@@ -12,6 +12,7 @@
 #include "slicer/LayerPreviewPort.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
+#include "settings/PluginCatalogPort.h"
 #include "core/ViewStatePort.h"
 
 namespace {
@@ -78,10 +79,15 @@ QString MyFileDialog::exportFilter() const
     LayerPreviewPort* painter = LayerPreviewPort::current();
     if (!painter)
         return QString();
-    const QString filter = painter->printSummary().previewSaveFilter;
+    QString filter = painter->printSummary().previewSaveFilter;
     const QString suffix = getDefaultExportFileSuffix();
-    if (CurrentMachinePara::getInstance()->isTwoPartParaInUse())
+    CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    if (machine->isTwoPartParaInUse())
         return QLatin1String(kExtendedFilter);
+    // A plug-in with formats of its own for this printer offers only those.
+    PluginCatalogPort* plugins = PluginCatalogPort::instance();
+    if (plugins->hasMachineSpecifyFormat(machine->machineType))
+        filter = plugins->suffixFilter(1);
     return moveFilterToFront_(filter, "*." + suffix);
 }
 

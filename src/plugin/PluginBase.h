@@ -37,7 +37,8 @@ public:
     using Command = std::function<bool(QVariantList&)>;
 
     PluginBase() = default;
-    ~PluginBase() override = default;
+    // Moves a folder marked for removal to the trash (never a built-in one).
+    ~PluginBase() override;
 
     virtual bool versionOk() { return versionIsOk; }
     virtual bool preInit(const QString& manifestPath) = 0;
@@ -46,6 +47,14 @@ public:
     virtual bool uninstall() = 0;
     virtual bool canHandle(const QVariantList& arguments) = 0;
     virtual bool runCommand(const QString& command, QVariantList& arguments) = 0;
+
+    // Fields change only where the manifest has the key.
+    void readInfo(const QJsonObject& manifest);
+    void readRequireVersion(const QJsonObject& manifest);
+    void clearInfo();
+    void markForRemoval() { removeOnDestroy = true; }
+    // The folder lies directly in the resource plug-in folder.
+    bool isBuiltIn() const;
 
     bool valid = false;
     int pluginVersion = 0;
@@ -63,6 +72,11 @@ public:
     QJsonObject manifest;
     bool removeOnDestroy = false;
     bool versionIsOk = false;
+    // Where an imported package was unpacked: a folder this program made,
+    // removed once the plug-in is installed or refused.
+    QString unpackedFolder;
+    // The folder name the plug-in gets in the configuration plug-in folder.
+    QString installName;
 
 public slots:
     virtual void deRun() {}

@@ -1,9 +1,21 @@
 #include "plugin/PluginManager.h"
 
+#include "app/VenderMessage.h"
 #include "plugin/PluginBase.h"
+#include "plugin/PluginFactory.h"
+#include "plugin/PluginManifest.h"
+#include "plugin/PluginSlicerDeal.h"
+#include "settings/ConfigSet.h"
+#include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
+#include "settings/MessagePort.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 QSharedPointer<PluginManager> PluginManager::getInstance()
 {
@@ -11,8 +23,39 @@ QSharedPointer<PluginManager> PluginManager::getInstance()
     return instance;
 }
 
+PluginManager::PluginManager()
+{
+    connect(this, &PluginManager::applyPluginSig, this, &PluginManager::applyPluginSlot);
+    connect(this, &PluginManager::applyPluginNotifyOutSideSig, this, &PluginManager::waitAddPluginSlot);
+    connect(this, &PluginManager::applyPluginFailureSig, this, &PluginManager::waitAddPluginSlot);
+    connect(ConfigSet::getInstance(), &ConfigSet::changeMachineTypeSig, this, &PluginManager::updateMachineSuffixSlot);
+    connect(this, &PluginManager::removePluginSig, this, [this]() { announceMachineType_(); });
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this,
+                [this]() { disconnect(this, &PluginManager::removePluginSig, nullptr, nullptr); },
+                Qt::DirectConnection);
+}
+
+PluginManager::~PluginManager()
+{
+    const QList<PluginBase*> plugins = registry.values();
+    registry.clear();
+    for (PluginBase* p : plugins)
+        delete p;
+}
+
+void PluginManager::announceMachineType_()
+{
+    emit ConfigSet::getInstance()->changeMachineTypeSig(CurrentMachinePara::getInstance()->machineType);
+}
+
+// ------------------------------------------------------------------ loading
+
 void PluginManager::scanPluginFolders(const QStringList& folders)
 {
+    for (PluginBase* p : registry.values())
+        removePlugin(p, false);
+    registry.clear();
     for (const QString& folder : folders) {
         const QDir dir(folder);
         const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
@@ -22,6 +65,214 @@ void PluginManager::scanPluginFolders(const QStringList& folders)
                 queue.append(path);
         }
     }
+    waitAddPluginSlot();
+}
+
+void PluginManager::waitAddPluginSlot()
+{
+    if (!queue.isEmpty())
+        loadPlugin(queue.takeFirst(), ExecutablePlugin::ProgressCallback());
+}
+
+bool PluginManager::installPackage(const QString& package)
+{
+    return loadPlugin(package, ExecutablePlugin::ProgressCallback());
+}
+
+bool PluginManager::loadPlugin(const QString& path, const ExecutablePlugin::ProgressCallback& callback)
+{
+    // A conversion reads the registry on the job thread; it changes only
+    // between conversions.
+    if (PluginSlicerDeal::isConverting()) {
+        const QString failure = QStringLiteral("plugin create failure ") + path
+                                + QStringLiteral(" errInfo a conversion is running");
+        emit applyPluginFailureSig(failure);
+        VenderMessage::showMessage(tr("Prompt"), tr("A file is being converted by a plugin. Try again when it is done."));
+        return false;
+    }
+    QString error;
+    PluginBase* plugin = PluginFactory::getPluginInstace(path, callback ? callback : defaultCallback, error);
+    if (!plugin) {
+        const QString failure = QStringLiteral("plugin create failure ") + path + QStringLiteral(" errInfo ") + error;
+        qDebug() << failure;
+        emit applyPluginFailureSig(failure);
+        return false;
+    }
+    if (!plugin->packageCheck()) {
+        refuse_(plugin, QStringLiteral("plugin package check failure"),
+                tr("The plugin package is incomplete: a file it names is missing or lies outside its folder."));
+        return false;
+    }
+    if (!plugin->versionOk()) {
+        refuse_(plugin, QStringLiteral("plugin version not match"),
+                tr("The current software version is too low. \nThe plugin cannot be successfully imported and used!"));
+        return false;
+    }
+    if (registry.contains(plugin->uuid)) {
+        askRepeat_(plugin);
+        return true;
+    }
+    emit applyPluginSig(plugin);
+    return true;
+}
+
+void PluginManager::refuse_(PluginBase* plugin, const QString& failure, const QString& message)
+{
+    if (plugin->isBuiltIn())
+        ignoreList.add({qMakePair(plugin->pluginPath, plugin->pluginPath)});
+    else if (isInstalledCopy_(plugin))
+        plugin->markForRemoval();
+    delete plugin;
+    emit applyPluginFailureSig(failure);
+    VenderMessage::showMessage(tr("Prompt"), message);
+}
+
+void PluginManager::askRepeat_(PluginBase* plugin)
+{
+    VenderMessage::askPluginRepeat([this, plugin](void*) { askGiveUp_(plugin); },
+                                   [this, plugin](void*) {
+                                       replacePlugin(plugin);
+                                       emit useNewPluginSig(plugin);
+                                       emit applyPluginSig(plugin);
+                                   },
+                                   [this, plugin](void*) { askGiveUp_(plugin); }, nullptr);
+}
+
+void PluginManager::askGiveUp_(PluginBase* plugin)
+{
+    auto giveUp = [this, plugin](void*) {
+        if (isInstalledCopy_(plugin))
+            plugin->markForRemoval();
+        delete plugin;
+        waitAddPluginSlot();
+    };
+    auto askAgain = [this, plugin](void*) { askRepeat_(plugin); };
+    VenderMessage::askGiveUpPlugin(giveUp, askAgain, askAgain, nullptr);
+}
+
+void PluginManager::applyPluginSlot(PluginBase* plugin)
+{
+    QString failure;
+    QString installed;
+    if (!copyIntoConfigFolder_(plugin, &installed)) {
+        failure = QStringLiteral("Plugin copy failed");
+    } else if (!plugin->init(installed)) {
+        failure = QStringLiteral("Plugin initialization failed");
+    } else if (!plugin->versionOk()) {
+        failure = QStringLiteral("plugin version not match");
+    } else if (plugin->valid && !plugin->pluginPath.isEmpty()) {
+        // The unpacked copy has served its purpose.
+        if (!plugin->unpackedFolder.isEmpty()) {
+            QDir(plugin->unpackedFolder).removeRecursively();
+            plugin->unpackedFolder.clear();
+        }
+        registry.insert(plugin->uuid, plugin);
+        emit applyPluginNotifyOutSideSig(plugin);
+        announceMachineType_();
+        return;
+    } else {
+        failure = QStringLiteral("Failed to insert the plugin into the container");
+    }
+    if (!plugin->isBuiltIn() && plugin->pluginPath == installed)
+        plugin->markForRemoval();
+    delete plugin;
+    qDebug() << "@#Debug#@" << "PluginManager::applyPluginSlot" << __LINE__ << failure;
+    emit applyPluginFailureSig(failure);
+}
+
+bool PluginManager::copyIntoConfigFolder_(PluginBase* plugin, QString* installed)
+{
+    const QString configFolder = ConfigSet::getInstance()->getPath(9, QString());
+    const QString parent = QFileInfo(QFileInfo(plugin->pluginPath).absoluteFilePath()).absolutePath();
+    if (plugin->isBuiltIn() || QDir(parent) == QDir(configFolder)) {
+        *installed = plugin->pluginPath;
+        return true;
+    }
+    const QString name = plugin->installName.isEmpty() ? QFileInfo(plugin->pluginPath).fileName()
+                                                       : plugin->installName;
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    const QString target = QDir(configFolder).absoluteFilePath(name);
+    if (!copyFolder_(plugin->pluginPath, target))
+        return false;
+    // Only a folder this program unpacked goes; a folder the user pointed
+    // at stays where it is.
+    *installed = target;
+    return true;
+}
+
+bool PluginManager::copyFolder_(const QString& source, const QString& target)
+{
+    if (!QDir().mkpath(target))
+        return false;
+    const QDir from(source);
+    for (const QFileInfo& entry : from.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+        if (entry.isSymLink())
+            continue; // a link could lead anywhere
+        const QString to = QDir(target).absoluteFilePath(entry.fileName());
+        if (entry.isDir()) {
+            if (!copyFolder_(entry.absoluteFilePath(), to))
+                return false;
+            continue;
+        }
+        if (QFileInfo::exists(to) && !QFile::remove(to))
+            return false;
+        if (!QFile::copy(entry.absoluteFilePath(), to))
+            return false;
+    }
+    return true;
+}
+
+bool PluginManager::removePlugin(PluginBase* plugin, bool withFiles)
+{
+    if (withFiles) {
+        if (!plugin->isBuiltIn())
+            plugin->markForRemoval();
+        ignoreList.remove({plugin->pluginPath});
+        const QVariant types = plugin->property("MachineTypeList");
+        if (types.isValid())
+            emit deletePluginMachineListSig(types.toStringList());
+    }
+    const QString id = plugin->uuid;
+    for (auto it = registry.begin(); it != registry.end();) {
+        if (it.key() == id && it.value() == plugin)
+            it = registry.erase(it);
+        else
+            ++it;
+    }
+    emit removePluginSig(id);
+    delete plugin;
+    return true;
+}
+
+void PluginManager::replacePlugin(PluginBase* plugin)
+{
+    QList<QPair<QString, QString>> keep;
+    PluginBase* old = registry.value(plugin->uuid);
+    if (!old)
+        return;
+    if (old->isBuiltIn())
+        keep << qMakePair(plugin->pluginPath, old->pluginPath);
+    removePlugin(old, true);
+    ignoreList.add(keep);
+}
+
+bool PluginManager::isInstalledCopy_(PluginBase* plugin)
+{
+    // Only folders in the configuration plug-in folder are ours to discard;
+    // a folder the user imported from stays.
+    const QString parent = QFileInfo(QFileInfo(plugin->pluginPath).absoluteFilePath()).absolutePath();
+    return !plugin->pluginPath.isEmpty() && QDir(parent) == QDir(ConfigSet::getInstance()->getPath(9, QString()));
+}
+
+bool PluginManager::isBuiltIn(PluginBase* plugin) const
+{
+    return plugin && plugin->isBuiltIn();
+}
+
+bool PluginManager::buildPackage(const QString& folder)
+{
+    return packPluginFolder(folder);
 }
 
 QStringList PluginManager::machineTypesOf(PluginBase* plugin) const
@@ -33,4 +284,177 @@ void PluginManager::connectPrinterList(MachineListModel* printers)
 {
     connect(this, &PluginManager::applyPluginNotifyOutSideSig, printers, &MachineListModel::applyPluginSlot);
     connect(this, &PluginManager::deletePluginMachineListSig, printers, &MachineListModel::deletePluginMachineListSlot);
+}
+
+void PluginManager::setPluginUiVisible(bool visible)
+{
+    pluginUiVisible = visible;
+    emit pluginUiVisibleNotify();
+}
+
+// ------------------------------------------------------------------ suffix tables
+
+void PluginManager::updateMachineSuffixSlot(QString machineType)
+{
+    inputSuffixes.clear();
+    outputSuffixes.clear();
+    QSet<QString> claimedIn;
+    QSet<QString> claimedOut;
+    for (PluginBase* p : qAsConst(registry)) {
+        const QVariant binding = p->property("BindingDevice");
+        if (!binding.isValid())
+            continue;
+        const QStringList devices = binding.toStringList();
+        if (!devices.contains(QStringLiteral("*"), Qt::CaseInsensitive)
+            && !devices.contains(machineType, Qt::CaseInsensitive))
+            continue;
+        const int type = p->type;
+        for (const QString& s : p->property("InputSuffix").toStringList()) {
+            if (claimedIn.contains(s))
+                continue;
+            inputSuffixes[type][s] = p->description;
+            claimedIn.insert(s);
+        }
+        bool specific = false;
+        for (const QString& entry : p->property("MachineSpecifyFormat").toStringList()) {
+            const QStringList parts = entry.split(':');
+            if (parts.size() != 2 || !parts.contains(machineType))
+                continue;
+            specific = true;
+            for (const QString& s : parts.at(1).split(',')) {
+                if (claimedOut.contains(s))
+                    continue;
+                outputSuffixes[type][s] = p->description;
+                claimedOut.insert(s);
+            }
+        }
+        if (specific)
+            continue;
+        for (const QString& s : p->property("OutputSuffix").toStringList()) {
+            if (claimedOut.contains(s))
+                continue;
+            outputSuffixes[type][s] = p->description;
+            claimedOut.insert(s);
+        }
+    }
+}
+
+QList<int> PluginManager::scopeTypes_(int scope, const SuffixTable& table)
+{
+    // 0: every kind present, 1: the four kinds in order, else none.
+    if (scope == 0)
+        return table.keys();
+    if (scope == 1)
+        return {PluginTypeOrdinaryExec, PluginTypeOrdinaryExecAddMachine, PluginTypeTypedAddMachine,
+                PluginTypeTypedExecAddMachine};
+    return {};
+}
+
+QMap<QString, QString> PluginManager::collectSuffixes(int scope, const SuffixTable& table) const
+{
+    QMap<QString, QString> out;
+    for (int t : scopeTypes_(scope, table)) {
+        const auto found = table.constFind(t);
+        if (found == table.constEnd())
+            continue;
+        for (auto it = found->constBegin(); it != found->constEnd(); ++it)
+            out.insert(it.key(), it.value());
+    }
+    return out;
+}
+
+QStringList PluginManager::loadFilterList(int scope) const
+{
+    QStringList out;
+    const QMap<QString, QString> all = collectSuffixes(scope, inputSuffixes);
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+        out << it.value() + QStringLiteral("(*.") + it.key() + ')';
+    return out;
+}
+
+QString PluginManager::loadSuffixPattern(int scope) const
+{
+    QString out;
+    const QMap<QString, QString> all = collectSuffixes(scope, inputSuffixes);
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+        out += QStringLiteral(" *.") + it.key();
+    return out;
+}
+
+QStringList PluginManager::suffixFilterList(int scope) const
+{
+    QStringList out;
+    const QMap<QString, QString> all = collectSuffixes(scope, outputSuffixes);
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+        out << it.value() + QStringLiteral("(*.") + it.key() + ')';
+    return out;
+}
+
+QString PluginManager::saveSuffixPattern(int scope) const
+{
+    QString out;
+    const QMap<QString, QString> all = collectSuffixes(scope, outputSuffixes);
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+        out += QStringLiteral(" *.") + it.key();
+    return out;
+}
+
+QString PluginManager::suffixFilter(int scope) const
+{
+    return suffixFilterList(scope).join(QStringLiteral(";;"));
+}
+
+QString PluginManager::saveFilterForSuffix(const QString& suffix) const
+{
+    QStringList list;
+    if (!suffix.isEmpty())
+        list << suffix + QStringLiteral("(*.") + suffix + ')';
+    const QString own = QStringLiteral("(*.") + suffix + ')';
+    for (const QString& entry : suffixFilterList(1))
+        if (!entry.contains(own))
+            list << entry;
+    return list.join(QStringLiteral(";;"));
+}
+
+bool PluginManager::hasMachineSpecifyFormat(const QString& machineType) const
+{
+    for (PluginBase* p : registry)
+        for (const QString& entry : p->property("MachineSpecifyFormat").toStringList())
+            if (entry.split(':').contains(machineType))
+                return true;
+    return false;
+}
+
+// ------------------------------------------------------------------ commands
+
+QString PluginManager::commandText(int command)
+{
+    switch (command) {
+    case CommandSave:
+        return QStringLiteral("save");
+    case CommandLoad:
+        return QStringLiteral("load");
+    case CommandMiddleSuffix:
+        return QStringLiteral("getMiddleSuffix");
+    default:
+        return QString();
+    }
+}
+
+PluginBase* PluginManager::findPlugin(int command, const QString& path) const
+{
+    const QVariantList arguments{commandText(command), path};
+    for (PluginBase* p : registry)
+        if (p->canHandle(arguments))
+            return p;
+    return nullptr;
+}
+
+bool PluginManager::runCommand(int command, QVariantList& arguments, PluginBase* plugin)
+{
+    if (!plugin)
+        return false;
+    disconnect(this, &PluginManager::pluginRunCancelSig, plugin, &PluginBase::deRun);
+    connect(this, &PluginManager::pluginRunCancelSig, plugin, &PluginBase::deRun);
+    return plugin->runCommand(commandText(command), arguments);
 }

@@ -1,35 +1,93 @@
 #pragma once
 
+#include <QMap>
 #include <QObject>
 #include <QSharedPointer>
 #include <QStringList>
 
+#include "plugin/ExecutablePlugin.h"
 #include "settings/IgnorePluginInfo.h"
 #include "settings/PluginCatalogPort.h"
 
 class PluginBase;
 
-// The registry of installed plug-ins. Start-up hands it the plug-in folders;
-// folders on the ignore list are left out.
+// The registry of installed plug-ins and their installer: loads the plug-in
+// folders at start-up one at a time, imports packages, replaces and removes
+// plug-ins, and answers which suffixes the plug-ins load and save for the
+// current printer. GUI thread; the converter bridge reads the registry from
+// the job thread.
 class PluginManager : public QObject, public PluginCatalogPort
 {
     Q_OBJECT
+    Q_PROPERTY(bool pluginUiVisible READ getPluginUiVisible WRITE setPluginUiVisible NOTIFY pluginUiVisibleNotify)
 public:
+    enum Command { CommandSave = 1, CommandLoad = 2, CommandMiddleSuffix = 3 };
+    using SuffixTable = QMap<int, QMap<QString, QString>>;
+
     static QSharedPointer<PluginManager> getInstance();
+    ~PluginManager() override;
 
     // Queues every sub-folder of the given folders, in order, that the ignore
     // list does not name; the queue is loaded one folder at a time.
     void scanPluginFolders(const QStringList& folders) override;
     QStringList machineTypesOf(PluginBase* plugin) const override;
     void connectPrinterList(MachineListModel* printers) override;
+    bool installPackage(const QString& package) override;
+    void setPluginUiVisible(bool visible) override;
+    bool getPluginUiVisible() const override { return pluginUiVisible; }
+    bool hasMachineSpecifyFormat(const QString& machineType) const override;
+    QStringList suffixFilterList(int scope) const override;
+    QString suffixFilter(int scope) const override;
+    QString saveSuffixPattern(int scope) const override;
+
+    bool loadPlugin(const QString& path, const ExecutablePlugin::ProgressCallback& callback);
+    bool removePlugin(PluginBase* plugin, bool withFiles);
+    void replacePlugin(PluginBase* plugin);
+    bool isBuiltIn(PluginBase* plugin) const;
+    QMap<QString, PluginBase*> pluginMap() const { return registry; }
+    bool buildPackage(const QString& folder);
+    void setDefaultCallback(const ExecutablePlugin::ProgressCallback& callback) { defaultCallback = callback; }
+
+    QMap<QString, QString> collectSuffixes(int scope, const SuffixTable& table) const;
+    QStringList loadFilterList(int scope) const;
+    QString loadSuffixPattern(int scope) const;
+    QString saveFilterForSuffix(const QString& suffix) const;
+    PluginBase* findPlugin(int command, const QString& path) const;
+    bool runCommand(int command, QVariantList& arguments, PluginBase* plugin);
+    static QString commandText(int command);
 
     QStringList queue; // folders waiting to be loaded
     IgnorePluginInfo ignoreList;
+    SuffixTable inputSuffixes;
+    SuffixTable outputSuffixes;
 
 signals:
+    void useNewPluginSig(PluginBase* plugin);
+    void applyPluginSig(PluginBase* plugin);
     void applyPluginNotifyOutSideSig(PluginBase* plugin);
+    void applyPluginFailureSig(QString failureInfo);
+    void removePluginSig(QString uuid);
+    void pluginRunCancelSig();
+    void pluginUiVisibleNotify();
     void deletePluginMachineListSig(QStringList machineList);
 
+public slots:
+    void updateMachineSuffixSlot(QString machineType);
+    void applyPluginSlot(PluginBase* plugin);
+    void waitAddPluginSlot();
+
 private:
-    PluginManager() = default;
+    PluginManager();
+    static bool isInstalledCopy_(PluginBase* plugin);
+    void refuse_(PluginBase* plugin, const QString& failure, const QString& message);
+    void askRepeat_(PluginBase* plugin);
+    void askGiveUp_(PluginBase* plugin);
+    bool copyIntoConfigFolder_(PluginBase* plugin, QString* installed);
+    static bool copyFolder_(const QString& source, const QString& target);
+    void announceMachineType_();
+    static QList<int> scopeTypes_(int scope, const SuffixTable& table);
+
+    QMap<QString, PluginBase*> registry;
+    ExecutablePlugin::ProgressCallback defaultCallback;
+    bool pluginUiVisible = false;
 };

@@ -16,3 +16,7 @@ QStringList PluginCatalogPort::machineTypesOf(PluginBase*) const { return {}; }
 void PluginCatalogPort::connectPrinterList(MachineListModel*) {}
 bool PluginCatalogPort::installPackage(const QString&) { return false; }
 void PluginCatalogPort::setPluginUiVisible(bool) {}
+bool PluginCatalogPort::hasMachineSpecifyFormat(const QString&) const { return false; }
+QStringList PluginCatalogPort::suffixFilterList(int) const { return {}; }
+QString PluginCatalogPort::suffixFilter(int) const { return {}; }
+QString PluginCatalogPort::saveSuffixPattern(int) const { return {}; }

@@ -33,4 +33,13 @@ public:
     // Shows or hides the plug-in page.
     virtual void setPluginUiVisible(bool visible);
     virtual bool getPluginUiVisible() const { return false; }
+    // Whether a plug-in has save formats of its own for the printer type.
+    virtual bool hasMachineSpecifyFormat(const QString& machineType) const;
+    // The plug-ins' save filters ("description(*.suffix)") for the current
+    // printer, as a list and joined with ";;".
+    virtual QStringList suffixFilterList(int scope) const;
+    virtual QString suffixFilter(int scope) const;
+    // " *.suffix" for every save suffix, for the filter group that lists
+    // every pattern.
+    virtual QString saveSuffixPattern(int scope) const;
 };

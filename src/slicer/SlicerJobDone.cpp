@@ -5,7 +5,9 @@
 #include "core/CommonUtils.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "slicer/ExportFilterPort.h"
 #include "slicer/LayerPreviewPort.h"
+#include "settings/PluginCatalogPort.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
 #include "slicer/Slicer.h"
@@ -106,6 +108,14 @@ void SlicerJob::fillPreviewSummary()
     preview->resetPrintInfo();
     const QString machineName = MachineListModel::getInstance()->getCurrentMachineName();
     const int layers = layerCount();
+    // The slice files this printer takes, with the plug-ins' save formats;
+    // a plug-in with formats of its own for this printer replaces the list.
+    PluginCatalogPort* plugins = PluginCatalogPort::instance();
+    QStringList ownFormats = m->defaultSlicerExport;
+    if (plugins->hasMachineSpecifyFormat(m->machineType))
+        ownFormats.clear();
+    const QString exportFilter = ExportFilterPort::instance()->mergeExportFilters(
+        ownFormats, plugins->suffixFilterList(1), plugins->saveSuffixPattern(1));
     preview->editPrintSummary([&](PrintSummary& s) {
         s.printHeight = std::min(double(m->machineHeight), double(view->maxVisibleHeight));
         s.normalRestTimeBeforeLift = m->normalRestTimeBeforeLift;
@@ -139,8 +149,7 @@ void SlicerJob::fillPreviewSummary()
         s.machineName = machineName.isEmpty() ? QStringLiteral("None") : machineName;
         s.machineType = m->machineType;
         s.currFileName = ModelListPort::instance()->currentEntryName();
-        // The slice files this printer takes, offered by the export dialog.
-        s.previewSaveFilter = m->defaultSlicerExport.join(QStringLiteral(";;"));
+        s.previewSaveFilter = exportFilter;
         s.plateSizeX = m->machineWidth;
         s.plateSizeY = m->machineDepth;
         s.plateOffsets = {{0.0, 0.0, 0.0, 0.0}};

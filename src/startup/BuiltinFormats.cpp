@@ -15,6 +15,7 @@
 #include "io/PrjMesh.h"
 #include "io/STLMesh.h"
 #include "io/SvgxMesh.h"
+#include "plugin/PluginSlicerDeal.h"
 
 namespace {
 using LoaderGetter = MeshLoaderBase* (*)();
@@ -42,6 +43,8 @@ const LoaderGetter builtinFormats[] = {
     loaderOf<GooDlpFormat>,
     loaderOf<GcodeMesh>,
     loaderOf<CADFormatMesh>,
+    // Last: a suffix a built-in format serves never reaches a plug-in.
+    loaderOf<PluginSlicerDeal>,
 };
 } // namespace
 

@@ -77,6 +77,7 @@ void installWindowPorts()
     IslandListPort::installMaker(&made<IslandListPort, SpecificIslandInfoListModel>);
     PictureDesignerPort::installMaker(&made<PictureDesignerPort, PictureLayerListModel>);
     FileDialogPort::installMaker(&made<FileDialogPort, MyFileDialog>);
+    ExportFilterPort::installMaker(&made<ExportFilterPort, MyFileDialog>);
     OperationSignalPort::installMaker(&made<OperationSignalPort, ToolsProxy>);
     VolumeJobPort::installMaker(&made<VolumeJobPort, CalModelVolume>);
     HoleMarkerPort::installMaker(&made<HoleMarkerPort, DigHoleOp>);

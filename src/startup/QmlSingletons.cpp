@@ -39,6 +39,7 @@
 #include "picture/ScreenShotPainter.h"
 #include "picture/PixelProcessSave.h"
 #include "plugin/PluginManager.h"
+#include "plugin/PluginsModel.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
@@ -163,4 +164,5 @@ void registerQmlSingletons()
     registerSingleton<SpecificIslandInfoListModel>("SpecificIslandInfoListModel");
     registerSingleton<SectionPreviewModel>("SectionPreview");
     registerSingleton<DentalPanelModel>("DentalTools");
+    registerSingleton<PluginsModel>("PluginsModel");
 }

@@ -138,7 +138,12 @@ void TestMeshLoaderProxy::everyBuiltinSuffixIsRegistered()
                               "CADFormatMesh"};
     QCOMPARE(names.mid(0, builtIn.size()), builtIn);
     QCOMPARE(CADFormatMesh::getInstance()->suffixList.size(), 24);
+    // The plug-in bridge follows the built-in formats; installed plug-ins
+    // give it its suffixes at run time.
+    QCOMPARE(names.value(builtIn.size()), QString("PluginSlicerDeal"));
     for (MeshLoaderBase* loader : loaders) {
+        if (names.at(loaders.indexOf(loader)) == QLatin1String("PluginSlicerDeal"))
+            continue;
         QVERIFY(!loader->suffixList.isEmpty());
         for (const QString& suffix : loader->suffixList) {
             MeshLoaderBase* found = proxy->loaderForPath("f." + suffix.toUpper());

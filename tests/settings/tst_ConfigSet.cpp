@@ -431,8 +431,13 @@ void TestConfigSet::pluginFoldersAreQueuedUnlessIgnored()
                                "{\"ignorePlugin\": {\"key\": \"" + ignored.toUtf8() + "\"}}");
     PluginManager* manager = PluginManager::getInstance().data();
     manager->queue.clear();
+    // Each queued folder is loaded in turn; these hold no plug-in, so each
+    // attempt ends in a failure naming its folder.
+    QSignalSpy attempts(manager, &PluginManager::applyPluginFailureSig);
     reload();
-    QCOMPARE(manager->queue, QStringList({QDir(store->getPath(9, "loaded")).absolutePath()}));
+    QCOMPARE(attempts.count(), 1);
+    QVERIFY(attempts.first().first().toString().contains(QDir(store->getPath(9, "loaded")).absolutePath()));
+    QVERIFY(manager->queue.isEmpty());
 }
 
 void TestConfigSet::startUpMigratesOldPrinterFiles_data()

@@ -1,0 +1,94 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import Vexil 1.0
+import "../component"
+
+// The installed plug-ins: one row each with its formats, printers, the
+// program version it needs and its details; rows whose version need is not
+// met are drawn in red. Import and build open the file dialog, delete
+// removes the selected plug-in with its files.
+Popup {
+    id: panel
+    objectName: "pluginPanel"
+    padding: 10 * T_r
+    closePolicy: Popup.CloseOnEscape
+    visible: PluginManager.pluginUiVisible
+    onClosed: if (PluginManager.pluginUiVisible) PluginManager.pluginUiVisible = false
+    property int selectedRow: -1
+
+    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: 4 * T_r }
+
+    contentItem: ColumnLayout {
+        spacing: 8 * T_r
+
+        RowLayout {
+            VxLabel { text: qsTr("Plugins"); Layout.fillWidth: true }
+            VxButton { objectName: "pluginCloseButton"; vertical: false; text: "✕"; onClicked: PluginManager.pluginUiVisible = false }
+        }
+        Text {
+            objectName: "pluginTitleTips"
+            visible: text !== ""
+            text: PluginsModel.titleTips
+            color: VxStyle.dimText
+            font.pixelSize: VxStyle.fontPixels
+        }
+        Row {
+            spacing: 6 * T_r
+            Repeater {
+                model: [qsTr("Name"), qsTr("Opens"), qsTr("Saves"), qsTr("Printers"), qsTr("Needs"), qsTr("Details")]
+                delegate: Text {
+                    width: 110 * T_r
+                    text: modelData
+                    color: VxStyle.dimText
+                    font.pixelSize: VxStyle.fontPixels
+                }
+            }
+        }
+        ListView {
+            id: rows
+            objectName: "pluginList"
+            Layout.preferredWidth: 6 * 116 * T_r
+            Layout.preferredHeight: 160 * T_r
+            clip: true
+            model: PluginsModel
+            delegate: Rectangle {
+                objectName: "pluginRow"
+                property int rowIndex: index
+                width: rows.width
+                height: 24 * T_r
+                color: index === panel.selectedRow ? VxStyle.panelEdge : "transparent"
+                property bool usable: PluginsModel.isPluginValid(index)
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6 * T_r
+                    Repeater {
+                        model: [name, inputSuffix, outputSuffix, bindingDevice, requiredVersion, detail]
+                        delegate: Text {
+                            width: 110 * T_r
+                            elide: Text.ElideRight
+                            text: modelData
+                            color: usable ? VxStyle.text : "#e05050"
+                            font.pixelSize: VxStyle.fontPixels
+                        }
+                    }
+                }
+                MouseArea { anchors.fill: parent; onClicked: panel.selectedRow = index }
+            }
+        }
+        RowLayout {
+            VxButton { objectName: "importPluginButton"; vertical: false; text: qsTr("Import Plugin"); onClicked: MyFileDialog.show("import_plugin") }
+            VxButton { objectName: "buildPluginButton"; vertical: false; text: qsTr("Build Plugin"); onClicked: MyFileDialog.show("build_plugin") }
+            VxButton {
+                objectName: "deletePluginButton"
+                vertical: false
+                text: qsTr("Delete Plugin")
+                enabled: panel.selectedRow >= 0 && panel.selectedRow < rows.count
+                onClicked: {
+                    PluginsModel.deletePlugin(panel.selectedRow)
+                    panel.selectedRow = -1
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "plugin/ExecutablePlugin.h"
+#include "settings/VendorListModel.h"
+
+#include <QVector>
+
+// An executable plug-in that also brings printers: each with a machine
+// configuration file and a picture, added to the catalogue and the settings
+// store while the plug-in is active.
+class AddMachinePlugin : public ExecutablePlugin
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Producer MEMBER Producer CONSTANT)
+    Q_PROPERTY(QStringList MachineTypeList MEMBER MachineTypeList CONSTANT)
+public:
+    struct MachineEntry
+    {
+        QString machineType;
+        QString picturePath;
+        QString cfgPath;
+    };
+
+    virtual bool addMachines();
+    virtual bool removeMachines();
+    void addMachineInit(const QJsonObject& manifest);
+    static QString readMachineType(const QString& cfgPath);
+    void clearMachineInfo();
+    void clearMachineLists();
+
+    QString Producer;
+    QStringList MachineTypeList;
+    QList<MachineEntry> machines;
+
+signals:
+    void qmlAddMachineSig(QVector<VendorListModel::PluginMachine> machineList);
+    void qmlDeAddMachineSig(QVector<QString> machineList);
+    void cfgAddMachineSig(QVector<QString> machineList);
+    void cfgDeAddMachineSig(QVector<QString> machineList);
+
+private:
+    QString inFolder_(const QString& path) const;
+};

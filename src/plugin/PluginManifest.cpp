@@ -1,0 +1,296 @@
+#include "plugin/PluginManifest.h"
+
+#include "plugin/PluginBase.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <cmath>
+
+const char* const kProgramVersion = "v1.9.5";
+
+namespace {
+
+const QString kPackageSuffix = QStringLiteral(".VXplugin");
+
+// Walks the dotted key; returns false when the last member is missing.
+bool lookUp(const QJsonObject& manifest, const QString& key, QJsonValue* out)
+{
+    const QStringList parts = key.split('.');
+    QJsonObject current = manifest;
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        const QJsonValue v = current.value(parts.at(i));
+        if (v.isObject()) {
+            current = v.toObject();
+        } else if (v.isArray()) {
+            for (const QJsonValue& e : v.toArray()) {
+                if (e.isObject() && e.toObject().contains(parts.at(i + 1))) {
+                    current = e.toObject();
+                    break;
+                }
+            }
+        }
+    }
+    if (!current.contains(parts.last()))
+        return false;
+    *out = current.value(parts.last());
+    return true;
+}
+
+QString textOf(const QJsonValue& v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString();
+}
+
+bool addFolderToZip(QuaZip& zip, const QString& folder)
+{
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        QuaZipFile out(&zip);
+        if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(root.relativeFilePath(path), path)))
+            return false;
+        const QByteArray data = in.readAll();
+        if (out.write(data) != data.size())
+            return false;
+        out.close();
+        if (out.getZipError() != 0)
+            return false;
+    }
+    return true;
+}
+
+// An entry name that stays inside the target: relative, no "..".
+bool entryStaysInside(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith('/') || name.startsWith('\\') || name.contains(':'))
+        return false;
+    for (const QString& part : QString(name).replace('\\', '/').split('/'))
+        if (part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool packPluginFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists() || !info.isDir())
+        return false;
+    const QString archive = QDir(folder).absolutePath() + kPackageSuffix;
+    const QString partial = archive + QStringLiteral(".part");
+    QFile::remove(partial);
+    bool ok;
+    {
+        QuaZip zip(partial);
+        ok = zip.open(QuaZip::mdCreate);
+        ok = ok && addFolderToZip(zip, folder);
+        zip.close();
+        ok = ok && zip.getZipError() == 0;
+    }
+    if (ok) {
+        QFile::remove(archive);
+        ok = QFile::rename(partial, archive);
+    }
+    if (!ok)
+        QFile::remove(partial);
+    return ok;
+}
+
+bool unpackPluginPackage(const QString& package, const QString& target, QString* error)
+{
+    const QDir root(target);
+    QuaZip zip(package);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        *error = QStringLiteral("cannot open the package");
+        return false;
+    }
+    const QString rootPath = root.absolutePath() + '/';
+    bool ok = true;
+    for (bool more = zip.goToFirstFile(); ok && more; more = zip.goToNextFile()) {
+        const QString name = zip.getCurrentFileName();
+        if (!entryStaysInside(name)) {
+            *error = QStringLiteral("the package entry %1 leaves the plug-in folder").arg(name);
+            ok = false;
+            break;
+        }
+        const QString path = QDir::cleanPath(root.absoluteFilePath(name));
+        if (!path.startsWith(rootPath)) {
+            *error = QStringLiteral("the package entry %1 leaves the plug-in folder").arg(name);
+            ok = false;
+            break;
+        }
+        if (name.endsWith('/')) {
+            ok = root.mkpath(path);
+            continue;
+        }
+        ok = root.mkpath(QFileInfo(path).absolutePath());
+        QuaZipFile in(&zip);
+        ok = ok && in.open(QIODevice::ReadOnly);
+        QSaveFile out(path);
+        ok = ok && out.open(QIODevice::WriteOnly);
+        if (ok) {
+            const QByteArray data = in.readAll();
+            ok = in.getZipError() == 0 && out.write(data) == data.size() && out.commit();
+        }
+        if (!ok)
+            *error = QStringLiteral("cannot unpack %1").arg(name);
+    }
+    zip.close();
+    if (!ok) {
+        // The folder was made for this package alone; empty it again.
+        for (const QString& entry : root.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            const QString p = root.absoluteFilePath(entry);
+            if (QFileInfo(p).isDir() && !QFileInfo(p).isSymLink())
+                QDir(p).removeRecursively();
+            else
+                QFile::remove(p);
+        }
+    }
+    return ok;
+}
+
+bool isPluginPackage(const QString& path)
+{
+    return path.endsWith(kPackageSuffix, Qt::CaseInsensitive);
+}
+
+QString packageFolderName(const QString& package)
+{
+    QString name = QFileInfo(package).fileName();
+    if (isPluginPackage(name))
+        name.chop(kPackageSuffix.size());
+    return name;
+}
+
+QString locateManifest(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Unsorted);
+    if (names.isEmpty())
+        return QString();
+    return QDir(folder).path() + '/' + names.first();
+}
+
+QJsonObject readManifest(const QString& path)
+{
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return QJsonObject();
+    return doc.object();
+}
+
+QString manifestText(const QJsonObject& manifest, const QString& key, QString& field)
+{
+    QJsonValue v;
+    if (!lookUp(manifest, key, &v))
+        return QString();
+    field = textOf(v);
+    return field;
+}
+
+QString manifestText(const QJsonObject& manifest, const QString& key)
+{
+    QString ignored;
+    return manifestText(manifest, key, ignored);
+}
+
+QStringList manifestTextList(const QJsonObject& manifest, const QString& key, QStringList& list)
+{
+    QJsonValue v;
+    if (!lookUp(manifest, key, &v))
+        return QStringList();
+    QStringList result;
+    if (v.isArray()) {
+        for (const QJsonValue& e : v.toArray())
+            result << textOf(e);
+    } else if (v.isString()) {
+        result << v.toString();
+    }
+    list = result;
+    return result;
+}
+
+int manifestInt(const QJsonObject& manifest, const QString& key, int& target)
+{
+    QJsonValue v;
+    if (!lookUp(manifest, key, &v))
+        return 0;
+    int value = 0;
+    if (v.isDouble()) {
+        value = int(std::lround(v.toDouble()));
+    } else if (v.isString()) {
+        bool ok = false;
+        value = v.toString().toInt(&ok);
+        if (!ok)
+            value = 0;
+    }
+    target = value;
+    return value;
+}
+
+int versionNumber(const QString& text)
+{
+    const QStringList parts = text.split('.');
+    int n[3] = {0, 0, 0};
+    for (int i = 0; i < 3 && i < parts.size(); ++i) {
+        bool ok = false;
+        const int v = parts.at(i).toInt(&ok);
+        n[i] = ok ? v : 0;
+    }
+    return (n[0] * 1000 + n[1]) * 1000 + n[2];
+}
+
+bool requireVersionSatisfied(const QString& requireVersion)
+{
+    const int program = versionNumber(QString::fromLatin1(kProgramVersion).remove('v').remove('V'));
+    if (requireVersion.startsWith('v') || requireVersion.startsWith('V'))
+        return program >= versionNumber(QString(requireVersion).remove('v').remove('V'));
+    QHash<QString, QString> editions;
+    for (const QString& entry : requireVersion.split(';')) {
+        const QStringList kv = entry.split(':');
+        if (kv.size() != 2)
+            continue;
+        editions.insert(kv.at(0).toLower(), QString(kv.at(1)).remove('v').remove('V'));
+    }
+    if (!editions.contains(QStringLiteral("basic")))
+        return false;
+    return program >= versionNumber(editions.value(QStringLiteral("basic")));
+}
+
+void checkRequireVersion(PluginBase* plugin)
+{
+    plugin->versionIsOk = requireVersionSatisfied(plugin->requireVersion);
+}
+
+QString producerIdentifier(const QByteArray& producer)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(producer, QCryptographicHash::Sha256).toHex());
+}

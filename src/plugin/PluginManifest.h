@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+class PluginBase;
+
+// Plug-in packages (".VXplugin" zip archives of one plug-in folder) and the
+// JSON manifest inside them. Free functions, GUI thread.
+
+// The program version plug-ins are checked against.
+extern const char* const kProgramVersion;
+
+// Packs a folder into "<folder>.VXplugin"; true when the archive was written.
+bool packPluginFolder(const QString& folder);
+
+// Unpacks a package into `target` (which must exist and be empty). Refuses
+// the whole package when an entry would land outside `target`; on failure
+// removes what it wrote and fills `error`.
+bool unpackPluginPackage(const QString& package, const QString& target, QString* error);
+
+// A package's name without the trailing ".VXplugin" (any letter case): the
+// name its installed folder gets.
+QString packageFolderName(const QString& package);
+
+bool isPluginPackage(const QString& path);
+
+// The manifest ("*.json") of a plug-in folder; empty when there is none.
+QString locateManifest(const QString& folder);
+
+// The manifest's top-level object; empty when missing or malformed.
+QJsonObject readManifest(const QString& path);
+
+// Dotted-key readers: each writes the value into the target only when the
+// key is present, and returns the value (empty or 0 when absent).
+QString manifestText(const QJsonObject& manifest, const QString& key, QString& field);
+QString manifestText(const QJsonObject& manifest, const QString& key);
+QStringList manifestTextList(const QJsonObject& manifest, const QString& key, QStringList& list);
+int manifestInt(const QJsonObject& manifest, const QString& key, int& target);
+
+// "X.Y.Z" as ((X*1000)+Y)*1000+Z.
+int versionNumber(const QString& text);
+bool requireVersionSatisfied(const QString& requireVersion);
+void checkRequireVersion(PluginBase* plugin);
+
+// A plug-in identifier made from a vendor's bytes: the hexadecimal SHA-256.
+QString producerIdentifier(const QByteArray& producer);

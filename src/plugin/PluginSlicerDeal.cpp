@@ -1,0 +1,303 @@
+#include "plugin/PluginSlicerDeal.h"
+
+#include "core/Model.h"
+#include "io/MeshLoaderProxy.h"
+#include "plugin/ExecutablePlugin.h"
+#include "plugin/PluginManager.h"
+#include "view/WindowOpPara.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QThread>
+
+namespace {
+constexpr int kPollMs = 500;
+// After a stop was asked for, how long the converter's end may take.
+constexpr int kStopGraceMs = 10000;
+
+struct ConvertingScope
+{
+    explicit ConvertingScope(std::atomic<bool>& flag) : flag(flag) { flag = true; }
+    ~ConvertingScope() { flag = false; }
+    std::atomic<bool>& flag;
+};
+
+QString suffixOf(const QString& path)
+{
+    const int dot = path.lastIndexOf('.');
+    return dot < 0 ? path : path.mid(dot + 1);
+}
+} // namespace
+
+std::atomic<bool> PluginSlicerDeal::converting{false};
+
+PluginSlicerDeal* PluginSlicerDeal::getInstance()
+{
+    static PluginSlicerDeal* instance = new PluginSlicerDeal();
+    return instance;
+}
+
+PluginSlicerDeal::PluginSlicerDeal()
+{
+    name = QStringLiteral("PluginSlicerDeal");
+    suffixList.clear();
+    PluginManager::getInstance()->setDefaultCallback([this](float v, QString t) { setProgress(v, t); });
+}
+
+void PluginSlicerDeal::watchUiMode_()
+{
+    connect(WindowOpPara::getInstance(), &WindowOpPara::uiMode_Notify, this, &PluginSlicerDeal::onUiModeChanged,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+}
+
+PluginSlicerDeal::~PluginSlicerDeal()
+{
+    removeLoadedMiddleFile_();
+}
+
+void PluginSlicerDeal::appendSuffixSlot(QStringList inputSuffix, QStringList outputSuffix)
+{
+    suffixList << inputSuffix << outputSuffix;
+    suffixList.removeDuplicates();
+    suffixList.removeAll(QString()); // an empty suffix would match files without one
+}
+
+void PluginSlicerDeal::removeSuffixSlot(QStringList inputSuffix, QStringList outputSuffix)
+{
+    for (const QString& s : inputSuffix + outputSuffix)
+        suffixList.removeAll(s);
+}
+
+void PluginSlicerDeal::cancel()
+{
+    Job::cancel();
+    if (MeshLoaderBase* middle = middleLoader.load())
+        middle->cancel();
+    emit PluginManager::getInstance()->pluginRunCancelSig();
+}
+
+void PluginSlicerDeal::updateThreadIsNotRun(void* pluginPtr, int exitCode, QProcess::ExitStatus exitStatus)
+{
+    auto* plugin = static_cast<ExecutablePlugin*>(pluginPtr);
+    {
+        QMutexLocker lock(&runStateMutex);
+        PluginRunState& s = runStates[pluginPtr];
+        s.exitStatus = exitStatus == QProcess::NormalExit ? 0 : 1;
+        s.exitCode = exitCode;
+        s.done = true;
+        s.run = plugin->endedRun;
+    }
+    disconnect(PluginManager::getInstance().data(), &PluginManager::pluginRunCancelSig, plugin,
+               &PluginBase::deRun);
+}
+
+void PluginSlicerDeal::setProgress(float value, QString text)
+{
+    if (!reportProgress)
+        return;
+    if (std::fabs(value - progress) >= 0.01f) {
+        progress = value;
+        emit pogressSig(value);
+    }
+    emit infoSig(text);
+}
+
+void PluginSlicerDeal::onUiModeChanged()
+{
+    if (WindowOpPara::getInstance()->getUiMode() == QLatin1String("model") && !loadedMiddleFile.isEmpty())
+        QFile::remove(loadedMiddleFile);
+}
+
+void PluginSlicerDeal::removeLoadedMiddleFile_()
+{
+    if (loadedMiddleFile.isEmpty())
+        return;
+    QFile::remove(loadedMiddleFile);
+    // The middle file of a load lives in a folder of its own.
+    QDir().rmdir(QFileInfo(loadedMiddleFile).absolutePath());
+}
+
+PluginSlicerDeal::PluginRunState PluginSlicerDeal::stateOf_(PluginBase* plugin)
+{
+    QMutexLocker lock(&runStateMutex);
+    return runStates.value(plugin);
+}
+
+bool PluginSlicerDeal::ownsSuffix_(const QString& path) const
+{
+    return suffixList.contains(suffixOf(path), Qt::CaseInsensitive);
+}
+
+int PluginSlicerDeal::fail_(const QString& text)
+{
+    errorText = text;
+    return errOwnMessage;
+}
+
+bool PluginSlicerDeal::runAndWait_(int command, QVariantList& arguments, PluginBase* plugin, PluginRunState* end)
+{
+    auto* exec = qobject_cast<ExecutablePlugin*>(plugin);
+    {
+        QMutexLocker lock(&runStateMutex);
+        runStates[plugin] = PluginRunState();
+    }
+    if (!exec || !PluginManager::getInstance()->runCommand(command, arguments, plugin))
+        return false;
+    // Only the end of this run counts: an earlier run's late report does not.
+    const int run = exec->lastRequestedRun();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 stopAskedAt = -1;
+    for (;;) {
+        const PluginRunState s = stateOf_(plugin);
+        if (s.done && s.run == run) {
+            *end = s;
+            return true;
+        }
+        const bool overdue = clock.elapsed() > converterTimeoutMs.load();
+        if ((overdue || cancelRequested) && stopAskedAt < 0) {
+            qDebug() << "PluginSlicerDeal: stopping the converter" << (overdue ? "(time-out)" : "(cancel)");
+            stopAskedAt = clock.elapsed();
+            QMetaObject::invokeMethod(exec, "deRun", Qt::QueuedConnection);
+        }
+        if (stopAskedAt >= 0 && clock.elapsed() - stopAskedAt > kStopGraceMs) {
+            *end = PluginRunState{1, -1, true, run};
+            return true;
+        }
+        QThread::msleep(kPollMs);
+    }
+}
+
+QString PluginSlicerDeal::scratchTargetFor_(const QString& target)
+{
+    // Beside the target, with its suffix, since the converter picks the
+    // format by it; the target is replaced only after a checked success.
+    const QFileInfo info(target);
+    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.") + info.completeBaseName()
+                         + QStringLiteral("-XXXXXX.") + info.suffix());
+    if (!probe.open())
+        return QString();
+    return probe.fileName(); // removed again when probe goes
+}
+
+int PluginSlicerDeal::save(const QString& target)
+{
+    const ConvertingScope scope(converting);
+
+    PluginManager* manager = PluginManager::getInstance().data();
+    QVariantList arguments{target};
+    PluginBase* plugin = manager->findPlugin(PluginManager::CommandSave, target);
+    if (!plugin || !manager->runCommand(PluginManager::CommandMiddleSuffix, arguments, plugin))
+        return errInvalid;
+    const QString middle = arguments.value(0).toString();
+    if (ownsSuffix_(middle))
+        return errInvalid;
+    setProgress(1.1f, tr("Save File") + QStringLiteral("..."));
+    MeshLoaderProxy* proxy = MeshLoaderProxy::getInstance();
+    MeshLoaderBase* writer = proxy->loaderForPath(middle);
+    if (!writer)
+        return errInvalid;
+    middleLoader = writer;
+    proxy->save(middle, nullptr, nullptr, false, true);
+    const bool written = !writer->cancelRequested && writer->resultCode >= 0 && QFileInfo(middle).size() > 0;
+    middleLoader = nullptr;
+    if (!written) {
+        QFile::remove(middle);
+        if (cancelRequested || writer->cancelRequested)
+            return 0;
+        return fail_(tr("The intermediate slice file could not be written."));
+    }
+
+    const QString scratch = scratchTargetFor_(target);
+    if (scratch.isEmpty()) {
+        QFile::remove(middle);
+        return fail_(tr("The folder of %1 cannot be written.").arg(target));
+    }
+    setProgress(0.1f, tr("Converting format") + QStringLiteral("..."));
+    QVariantList run{scratch, middle};
+    PluginRunState end;
+    const bool started = runAndWait_(PluginManager::CommandSave, run, plugin, &end);
+    QFile::remove(middle);
+    const qint64 written2 = QFileInfo(scratch).size();
+    QString failure;
+    if (!started)
+        failure = tr("The plugin refused to save the file.");
+    else if (end.exitStatus != 0)
+        failure = cancelRequested ? QString() : tr("The converter stopped unexpectedly.");
+    else if (end.exitCode != 0)
+        failure = tr("The converter failed (exit code %1).").arg(end.exitCode);
+    else if (written2 <= 0)
+        failure = tr("The converter wrote no file.");
+    if (failure.isEmpty() && !(started && end.exitStatus != 0)) {
+        QFile::remove(target);
+        if (QFile::rename(scratch, target))
+            return 0;
+        failure = tr("The file %1 cannot be replaced.").arg(target);
+    }
+    QFile::remove(scratch);
+    if (cancelRequested)
+        return 0;
+    return fail_(failure);
+}
+
+int PluginSlicerDeal::load(const QString& source, Model* model)
+{
+    const ConvertingScope scope(converting);
+
+    PluginManager* manager = PluginManager::getInstance().data();
+    QVariantList arguments{source};
+    PluginBase* plugin = manager->findPlugin(PluginManager::CommandLoad, source);
+    if (!plugin || !manager->runCommand(PluginManager::CommandMiddleSuffix, arguments, plugin))
+        return errInvalid;
+    if (ownsSuffix_(arguments.value(0).toString())) {
+        qDebug() << "plugin load error : plugin middle suffix " << arguments.value(0).toString() << __LINE__;
+        return errInvalid;
+    }
+    // The middle file goes to a folder of our own, never beside the user's file.
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/volmirax-open-XXXXXX"));
+    if (!folder.isValid())
+        return errWrite;
+    const QString middle = folder.filePath(QFileInfo(arguments.value(0).toString()).fileName());
+    setProgress(0.1f, tr("Converting format") + QStringLiteral("..."));
+    QVariantList run{source, middle};
+    PluginRunState end;
+    if (!runAndWait_(PluginManager::CommandLoad, run, plugin, &end))
+        return errInvalid;
+    if (end.exitStatus != 0)
+        return cancelRequested ? 0 : fail_(tr("The converter stopped unexpectedly."));
+    if (end.exitCode != 0 || QFileInfo(middle).size() <= 0)
+        return fail_(tr("The converter could not read %1.").arg(QFileInfo(source).fileName()));
+    MeshLoaderProxy* proxy = MeshLoaderProxy::getInstance();
+    MeshLoaderBase* reader = proxy->loaderForPath(middle);
+    if (!reader)
+        return errInvalid;
+    std::unique_ptr<Model> made;
+    if (!model) {
+        made = std::make_unique<Model>(source);
+        model = made.get();
+    }
+    removeLoadedMiddleFile_();
+    folder.setAutoRemove(false);
+    loadedMiddleFile = middle;
+    middleLoader = reader;
+    const int read = proxy->load(middle, nullptr, model);
+    middleLoader = nullptr;
+    if (read != 0) {
+        removeLoadedMiddleFile_();
+        loadedMiddleFile.clear();
+        return fail_(tr("The converted file could not be read."));
+    }
+    if (reader->result && reader->result != model) {
+        result = reader->result;
+    } else {
+        result = model;
+        made.release(); // the open request's completion takes it over
+    }
+    QMetaObject::invokeMethod(this, "watchUiMode_", Qt::QueuedConnection);
+    return 0;
+}

@@ -1,0 +1,255 @@
+#include <QDir>
+#include <QProcess>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtConcurrent>
+
+#include "formats/ZelDlp.h"
+#include "io/MeshLoaderProxy.h"
+#include "io/MyFileDialog.h"
+#include "slicer/SlicerJob.h"
+#include "plugin/PluginBase.h"
+#include "plugin/PluginManager.h"
+#include "plugin/PluginManifest.h"
+#include "plugin/PluginSlicerDeal.h"
+#include "settings/ConfigSet.h"
+#include "support/LitLayerSource.h"
+#include "support/PluginFolders.h"
+#include "formats/support/SlicedScene.h"
+
+// Saving to a converter plug-in's format and opening it again: the package
+// is installed like a user's, the converter this build makes runs as a real
+// child process, and a converter that fails leaves the user's file alone.
+class TestPluginSlicerDeal : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void packageInstallsBesideNothing();
+    void saveAndOpenGoThroughTheConverter();
+    void exportDialogOffersThePluginFormats();
+    void failingConverterSavesNothing_data();
+    void failingConverterSavesNothing();
+    void cancelStopsTheConverter();
+
+private:
+    static int saveOnJobThread(const QString& target);
+    static int loadOnJobThread(const QString& source);
+    static QVector<QVector<unsigned char>> openedLayers(int count);
+    PluginBase* install(const QString& folder);
+
+    QTemporaryDir work;
+    SlicedScene scene;
+    static constexpr int layers = 5;
+};
+
+void TestPluginSlicerDeal::initTestCase()
+{
+    QVERIFY(work.isValid());
+    scene.setUp();
+    qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8()); // the trash
+    // A printer the converter knows; the middle file names it.
+    scene.resetPrinter(QStringLiteral("Kestrano Lumora Tovern"));
+    scene.install(std::make_unique<LitLayerSource>(layers, 64, 40));
+    QDir().mkpath(ConfigSet::getInstance()->getPath(9, QString()));
+}
+
+int TestPluginSlicerDeal::saveOnJobThread(const QString& target)
+{
+    PluginSlicerDeal* deal = PluginSlicerDeal::getInstance();
+    deal->cancelRequested = false;
+    deal->errorText.clear();
+    QFuture<int> done = QtConcurrent::run([deal, target]() { return deal->save(target); });
+    // The converter runs on this thread meanwhile.
+    for (int i = 0; i < 1200 && !done.isFinished(); ++i)
+        QTest::qWait(50);
+    return done.isFinished() ? done.result() : -999;
+}
+
+int TestPluginSlicerDeal::loadOnJobThread(const QString& source)
+{
+    PluginSlicerDeal* deal = PluginSlicerDeal::getInstance();
+    deal->errorText.clear();
+    QFuture<int> done = QtConcurrent::run([deal, source]() { return deal->load(source, nullptr); });
+    for (int i = 0; i < 1200 && !done.isFinished(); ++i)
+        QTest::qWait(50);
+    return done.isFinished() ? done.result() : -999;
+}
+
+QVector<QVector<unsigned char>> TestPluginSlicerDeal::openedLayers(int count)
+{
+    QVector<QVector<unsigned char>> out;
+    for (int i = 0; i < count; ++i) {
+        QVector<unsigned char> data;
+        ZelDlp::getInstance()->getLayerImageDataSlot(i, data);
+        out << data;
+    }
+    return out;
+}
+
+PluginBase* TestPluginSlicerDeal::install(const QString& folder)
+{
+    PluginManager* manager = PluginManager::getInstance().data();
+    const int before = manager->pluginMap().size();
+    if (!packPluginFolder(folder))
+        return nullptr;
+    if (!manager->loadPlugin(folder + QStringLiteral(".VXplugin"), ExecutablePlugin::ProgressCallback()))
+        return nullptr;
+    if (manager->pluginMap().size() != before + 1)
+        return nullptr;
+    // Printer tables follow the printer of the moment.
+    manager->updateMachineSuffixSlot(CurrentMachinePara::getInstance()->machineType);
+    for (PluginBase* p : manager->pluginMap())
+        if (QFileInfo(p->pluginPath).fileName() == QFileInfo(folder).fileName())
+            return p;
+    return nullptr;
+}
+
+void TestPluginSlicerDeal::packageInstallsBesideNothing()
+{
+    const QString source = work.filePath("authoring/kestrano");
+    QVERIFY(PluginFolders::writeManifest(source, PluginFolders::converterManifest("kestrano_plugin", "qfs",
+                                                                                  "bin/KestranoPlugin")));
+    QVERIFY(QDir().mkpath(source + "/bin"));
+    QVERIFY(QFile::copy(KESTRANO_PLUGIN_PATH, source + "/bin/KestranoPlugin"));
+    QVERIFY(packPluginFolder(source));
+    // The package alone, in a folder of the user's that holds a folder of
+    // the package's name.
+    const QString downloads = work.filePath("downloads");
+    QVERIFY(QDir().mkpath(downloads + "/kestrano/mine"));
+    QVERIFY(QFile::copy(source + ".VXplugin", downloads + "/kestrano.VXplugin"));
+
+    PluginManager* manager = PluginManager::getInstance().data();
+    QVERIFY(manager->loadPlugin(downloads + "/kestrano.VXplugin", ExecutablePlugin::ProgressCallback()));
+    QCOMPARE(manager->pluginMap().size(), 1);
+    PluginBase* plugin = manager->pluginMap().first();
+    QCOMPARE(plugin->pluginPath, ConfigSet::getInstance()->getPath(9, QString()) + "kestrano");
+    QVERIFY(plugin->valid);
+    QCOMPARE(plugin->uuid, producerIdentifier("kestrano"));
+    QVERIFY(QFileInfo(plugin->pluginPath + "/bin/KestranoPlugin").isExecutable());
+    QCOMPARE(QDir(downloads).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList({"kestrano", "kestrano.VXplugin"}));
+    QVERIFY(QFileInfo::exists(downloads + "/kestrano/mine"));
+    QVERIFY(PluginSlicerDeal::getInstance()->suffixList.contains("qfs"));
+}
+
+void TestPluginSlicerDeal::saveAndOpenGoThroughTheConverter()
+{
+    PluginManager* manager = PluginManager::getInstance().data();
+    QVERIFY(manager->findPlugin(PluginManager::CommandSave, "x.qfs"));
+    QCOMPARE(MeshLoaderProxy::getInstance()->loaderForPath("x.qfs"), PluginSlicerDeal::getInstance());
+
+    // What the converter gives back when run by hand on the program's own
+    // middle file: the plug-in's round trip must show exactly that.
+    const QString reference = work.filePath("reference.gf");
+    QCOMPARE(scene.save(*ZelDlp::getInstance(), reference), 0);
+    QCOMPARE(QProcess::execute(KESTRANO_PLUGIN_PATH, {reference, work.filePath("reference.qfs")}), 0);
+    QCOMPARE(QProcess::execute(KESTRANO_PLUGIN_PATH, {work.filePath("reference.qfs"), work.filePath("back.gf")}), 0);
+    QCOMPARE(ZelDlp::getInstance()->load(work.filePath("back.gf"), nullptr), 0);
+    SlicedScene::dropLoadedModel(*ZelDlp::getInstance());
+    const QVector<QVector<unsigned char>> expected = openedLayers(layers);
+    QVERIFY(!expected.first().isEmpty());
+
+    const QString target = work.filePath("out dir/part one.qfs");
+    QVERIFY(QDir().mkpath(work.filePath("out dir")));
+    QCOMPARE(saveOnJobThread(target), 0);
+    QCOMPARE(PluginSlicerDeal::getInstance()->errorText, QString());
+    QVERIFY(QFileInfo(target).size() > 0);
+    QCOMPARE(QDir(work.filePath("out dir")).entryList(QDir::Files | QDir::Hidden), QStringList({"part one.qfs"}));
+
+    QCOMPARE(loadOnJobThread(target), 0);
+    int count = 0;
+    ZelDlp::getInstance()->paintPreviewLayerCnt(count);
+    QCOMPARE(count, layers);
+    const QVector<QVector<unsigned char>> got = openedLayers(layers);
+    QCOMPARE(got, expected);
+    // The middle file of the open lies in a folder of the program's own.
+    const QString middle = PluginSlicerDeal::getInstance()->loadedMiddleFile;
+    QVERIFY(QFileInfo::exists(middle));
+    QVERIFY(!middle.startsWith(work.path()));
+    delete static_cast<Model*>(PluginSlicerDeal::getInstance()->result);
+    PluginSlicerDeal::getInstance()->result = nullptr;
+}
+
+// After slicing, the export dialog lists the printer's own slice files and
+// the plug-in's save format.
+void TestPluginSlicerDeal::exportDialogOffersThePluginFormats()
+{
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->bPluginSupport = true;
+    m->defaultSlicerExport = QStringList{"Slice files(*.vxr *.zeldlp)", "VXR(*.vxr)", "All files(*.*)"};
+    PluginManager::getInstance()->updateMachineSuffixSlot(m->machineType);
+    SlicerJob::getInstance()->fillPreviewSummary();
+    QCOMPARE(scene.preview->printSummary().previewSaveFilter,
+             QString("Slice files(*.vxr *.zeldlp *.qfs);;VXR(*.vxr);;kestrano_plugin files(*.qfs);;All files(*.*)"));
+    QVERIFY(MyFileDialog::getInstance()->exportFilter().contains("kestrano_plugin files(*.qfs)"));
+    m->bPluginSupport = false;
+}
+
+void TestPluginSlicerDeal::failingConverterSavesNothing_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("crash") << "qcr" << QByteArray("kill -SEGV $$") << "stopped unexpectedly" << 20000;
+    QTest::newRow("non-zero exit") << "qfl" << QByteArray("echo half > \"$2\"\nexit 3") << "exit code 3" << 20000;
+    QTest::newRow("time-out") << "qhg" << QByteArray("exec sleep 60") << "stopped unexpectedly" << 1500;
+    QTest::newRow("no output") << "qno" << QByteArray("exit 0") << "wrote no file" << 20000;
+    QTest::newRow("not startable") << "qns" << QByteArray() << "stopped unexpectedly" << 20000;
+}
+
+void TestPluginSlicerDeal::failingConverterSavesNothing()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, script);
+    QFETCH(QString, message);
+    QFETCH(int, timeoutMs);
+    const QString folder = work.filePath("authoring/" + suffix);
+    QVERIFY(PluginFolders::writeManifest(folder, PluginFolders::converterManifest(suffix + "_plugin", suffix,
+                                                                                  "convert.sh")));
+    if (script.isEmpty())
+        QVERIFY(PluginFolders::writeFile(folder + "/convert.sh", "not a program")); // no "#!" line
+    else
+        QVERIFY(PluginFolders::writeScript(folder + "/convert.sh", script));
+    QVERIFY(install(folder));
+
+    const QString outDir = work.filePath("fail-" + suffix);
+    QVERIFY(QDir().mkpath(outDir));
+    const QString target = outDir + "/part." + suffix;
+    QVERIFY(PluginFolders::writeFile(target, "the user's earlier file"));
+    PluginSlicerDeal::getInstance()->converterTimeoutMs = timeoutMs;
+    QCOMPARE(saveOnJobThread(target), MeshLoaderBase::errOwnMessage);
+    PluginSlicerDeal::getInstance()->converterTimeoutMs = 10 * 60 * 1000;
+    QVERIFY2(PluginSlicerDeal::getInstance()->errorText.contains(message),
+             qPrintable(PluginSlicerDeal::getInstance()->errorText));
+    QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList({"part." + suffix}));
+    QCOMPARE(SlicedScene::bytesOf(target), QByteArray("the user's earlier file"));
+}
+
+// The user's cancel kills the converter (the hanging one of the table
+// above); nothing is claimed as saved and the earlier file stays.
+void TestPluginSlicerDeal::cancelStopsTheConverter()
+{
+    const QString outDir = work.filePath("cancel");
+    QVERIFY(QDir().mkpath(outDir));
+    const QString target = outDir + "/part.qhg";
+    QVERIFY(PluginFolders::writeFile(target, "the user's earlier file"));
+    PluginSlicerDeal* deal = PluginSlicerDeal::getInstance();
+    deal->cancelRequested = false;
+    deal->errorText.clear();
+    QFuture<int> done = QtConcurrent::run([deal, target]() { return deal->save(target); });
+    QTest::qWait(1500);
+    QVERIFY(!done.isFinished());
+    deal->cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 20000);
+    QCOMPARE(done.result(), 0);
+    QVERIFY(deal->cancelRequested);
+    QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList({"part.qhg"}));
+    QCOMPARE(SlicedScene::bytesOf(target), QByteArray("the user's earlier file"));
+    deal->cancelRequested = false;
+}
+
+QTEST_MAIN(TestPluginSlicerDeal)
+#include "tst_PluginSlicerDeal.moc"
