@@ -1,5 +1,6 @@
 #include "meshedit/MeshEditOperations.h"
 
+#include "meshedit/AddTagOp.h"
 #include "meshedit/BoolOperationOp.h"
 #include "meshedit/ExtractConnTrisOp.h"
 #include "meshedit/ModelReduceFacesOp.h"
@@ -37,4 +38,5 @@ void installMeshEditOperations()
     installOperationMaker(QStringLiteral("selTrisTess"), &made<SelTrisTessOp>);
     installOperationMaker(QStringLiteral("selTrisMiss"), &made<SelMissTrisOp>);
     installOperationMaker(QStringLiteral("selTrisDigOut"), &made<SelTrisDigOutOp>);
+    installOperationMaker(QStringLiteral("addTag"), &made<AddTagOp>);
 }

@@ -46,6 +46,8 @@ public:
     int currentLayerIndex = -1;
     PictureLayer* currentLayer = nullptr;
     QColor color = Qt::red;
+    // Apply builds models on the plate instead of tags on a model.
+    bool isGenerateModelInPlatform = false;
 
 signals:
     // Anything may have changed; the editor repaints.

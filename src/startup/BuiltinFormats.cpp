@@ -15,6 +15,7 @@
 #include "io/PrjMesh.h"
 #include "io/STLMesh.h"
 #include "io/SvgxMesh.h"
+#include "picture/SvgMesh.h"
 
 namespace {
 using LoaderGetter = MeshLoaderBase* (*)();
@@ -42,6 +43,7 @@ const LoaderGetter builtinFormats[] = {
     loaderOf<GooDlpFormat>,
     loaderOf<GcodeMesh>,
     loaderOf<CADFormatMesh>,
+    loaderOf<SvgMesh>,
 };
 } // namespace
 
