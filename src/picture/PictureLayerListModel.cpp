@@ -3,6 +3,8 @@
 #include "picture/PictureLayer.h"
 #include "settings/CurrentMachinePara.h"
 
+#include <QBuffer>
+
 namespace {
 
 constexpr double kWideAspect = 1.7777777777777777;
@@ -29,6 +31,11 @@ PictureLayerListModel::PictureLayerListModel(QObject* parent) : QAbstractListMod
     CurrentMachinePara* machine = CurrentMachinePara::getInstance();
     connect(machine, &CurrentMachinePara::machineDepth_Notify, this, &PictureLayerListModel::updatePainterSize);
     connect(machine, &CurrentMachinePara::machineWidth_Notify, this, &PictureLayerListModel::updatePainterSize);
+    connect(this, &PictureLayerListModel::imageConvertThreshold_Notify, this,
+            &PictureLayerListModel::updateBase64ImageSlot);
+    connect(this, &PictureLayerListModel::imageConvertHeight_Notify, this,
+            &PictureLayerListModel::updateBase64ImageSlot);
+    connect(this, &PictureLayerListModel::imageFilePath_Notify, this, &PictureLayerListModel::updateBase64ImageSlot);
 }
 
 PictureLayerListModel::~PictureLayerListModel()
@@ -157,4 +164,60 @@ std::vector<QPointF> PictureLayerListModel::visiblePathPoints() const
         }
     }
     return points;
+}
+
+void PictureLayerListModel::setImageConvertThreshold(int value)
+{
+    imageConvertThreshold = value;
+    emit imageConvertThreshold_Notify();
+}
+
+void PictureLayerListModel::setImageConvertHeight(double value)
+{
+    imageConvertHeight = value;
+    emit imageConvertHeight_Notify();
+}
+
+void PictureLayerListModel::setImportImage(const QImage& image, const QString& path)
+{
+    importImage = image;
+    imageFilePath = path;
+    emit imageFilePath_Notify();
+    emit dataChanged();
+}
+
+QImage PictureLayerListModel::thresholdPreview(const QImage& picture, int height, int threshold)
+{
+    const QImage scaled =
+        picture.scaledToHeight(std::max(height, 1), Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+    QImage preview(scaled.size(), QImage::Format_ARGB32);
+    preview.fill(QColor(0, 0, 0, 0));
+    for (int y = 0; y < scaled.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+        QRgb* out = reinterpret_cast<QRgb*>(preview.scanLine(y));
+        for (int x = 0; x < scaled.width(); ++x) {
+            const int grey = (11 * qRed(row[x]) + 16 * qGreen(row[x]) + 5 * qBlue(row[x])) >> 5;
+            if (grey > threshold)
+                out[x] = qRgba(0, 0, 0, 255);
+        }
+    }
+    return preview;
+}
+
+void PictureLayerListModel::updateBase64ImageSlot()
+{
+    if (importImage.isNull()) {
+        importImageBase.clear();
+        emit importImageBase_Notify();
+        return;
+    }
+    const double depth = CurrentMachinePara::getInstance()->machineDepth;
+    // A plate without depth has no scale: the picture keeps its height in pixels.
+    const int height = depth > 0.0 ? int(imageConvertHeight * (paintHeight / depth)) : importImage.height();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    thresholdPreview(importImage, height, imageConvertThreshold).save(&buffer, "PNG");
+    importImageBase = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    emit importImageBase_Notify();
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QSize>
 
@@ -49,6 +50,35 @@ public:
     // Apply builds models on the plate instead of tags on a model.
     bool isGenerateModelInPlatform = false;
 
+    // A loaded picture waiting to be placed, and its black-and-transparent
+    // preview as a PNG data URL (empty while none waits).
+    Q_PROPERTY(QString importImageBase READ getImportImageBase NOTIFY importImageBase_Notify)
+    Q_PROPERTY(QString imageFilePath READ getImageFilePath NOTIFY imageFilePath_Notify)
+    Q_PROPERTY(int imageConvertThreshold READ getImageConvertThreshold WRITE setImageConvertThreshold
+                   NOTIFY imageConvertThreshold_Notify)
+    Q_PROPERTY(double imageConvertHeight READ getImageConvertHeight WRITE setImageConvertHeight
+                   NOTIFY imageConvertHeight_Notify)
+    QString getImportImageBase() const { return importImageBase; }
+    QString getImageFilePath() const { return imageFilePath; }
+    int getImageConvertThreshold() const { return imageConvertThreshold; }
+    void setImageConvertThreshold(int value);
+    double getImageConvertHeight() const { return imageConvertHeight; }
+    void setImageConvertHeight(double value);
+    // Hands a loaded picture over (GUI thread) and rebuilds the preview.
+    void setImportImage(const QImage& image, const QString& path);
+    // The preview of a picture: light pixels (grey above the threshold)
+    // black, the rest transparent, at the given height.
+    static QImage thresholdPreview(const QImage& picture, int height, int threshold);
+
+    QImage importImage;
+    QString imageFilePath;
+    QString importImageBase;
+    int imageConvertThreshold = 127;
+    double imageConvertHeight = 30.0;
+
+public slots:
+    void updateBase64ImageSlot();
+
 signals:
     // Anything may have changed; the editor repaints.
     void dataChanged();
@@ -56,6 +86,10 @@ signals:
     void layerZ_Notify();
     void layerHeight_Notify();
     void layerOffset_Notify();
+    void importImageBase_Notify();
+    void imageFilePath_Notify();
+    void imageConvertThreshold_Notify();
+    void imageConvertHeight_Notify();
 
 private:
     explicit PictureLayerListModel(QObject* parent = nullptr);

@@ -15,6 +15,7 @@
 #include "io/PrjMesh.h"
 #include "io/STLMesh.h"
 #include "io/SvgxMesh.h"
+#include "picture/PictureMesh.h"
 #include "picture/SvgMesh.h"
 
 namespace {
@@ -44,6 +45,7 @@ const LoaderGetter builtinFormats[] = {
     loaderOf<GcodeMesh>,
     loaderOf<CADFormatMesh>,
     loaderOf<SvgMesh>,
+    loaderOf<PictureMesh>,
 };
 } // namespace
 
