@@ -221,3 +221,38 @@ void PictureLayerListModel::updateBase64ImageSlot()
     importImageBase = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
     emit importImageBase_Notify();
 }
+
+namespace {
+
+const char* const kKindNames[] = {"none", "line", "polygon", nullptr, "arrow", "text", "rectangle", "ellipse", "image",
+                                  "bezier"};
+
+} // namespace
+
+int PictureLayerListModel::kindOfName(const QString& name)
+{
+    for (int kind = 0; kind < int(sizeof kKindNames / sizeof *kKindNames); ++kind)
+        if (kKindNames[kind] && name == QLatin1String(kKindNames[kind]))
+            return kind;
+    return -1;
+}
+
+QString PictureLayerListModel::nameOfKind(int kind)
+{
+    if (kind < 0 || kind >= int(sizeof kKindNames / sizeof *kKindNames) || !kKindNames[kind])
+        return QStringLiteral("none");
+    return QString::fromLatin1(kKindNames[kind]);
+}
+
+void PictureLayerListModel::switchDrawTool(const QString& name)
+{
+    if (name == QLatin1String("select")) {
+        toolMode = 0;
+    } else if (name == QLatin1String("text")) {
+        toolMode = 2;
+    } else if (kindOfName(name) >= 0) {
+        toolMode = 1;
+        drawType = kindOfName(name);
+    }
+    emit dataChanged();
+}

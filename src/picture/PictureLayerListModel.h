@@ -47,6 +47,19 @@ public:
     int currentLayerIndex = -1;
     PictureLayer* currentLayer = nullptr;
     QColor color = Qt::red;
+    // Tool of the editor: 0 "select", 1 "draw_shape" (drawing items of
+    // drawType), 2 "text"; name is "select", "text" or an item kind's name.
+    Q_INVOKABLE void switchDrawTool(const QString& name);
+    static int kindOfName(const QString& name);
+    static QString nameOfKind(int kind);
+    int toolMode = 0;
+    int drawType = 0;
+    bool shapeDragging = false;
+    bool areaSelecting = false;
+    int penSize = 1;
+    QColor backgroundColor = Qt::white;
+    QString selectDrawType = QStringLiteral("none");
+
     // Apply builds models on the plate instead of tags on a model.
     bool isGenerateModelInPlatform = false;
 
