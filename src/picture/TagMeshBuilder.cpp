@@ -4,7 +4,10 @@
 #include "core/PathUtils.h"
 #include "core/TriangleStrips.h"
 #include "core/ViewStatePort.h"
+#include "core/DistanceQueries.h"
+#include "core/SliceTri.h"
 #include "core/printerHelper.h"
+#include "geometry/LayerSlicer.h"
 #include "geometry/GridCoordinate.h"
 #include "geometry/Triangulate.h"
 #include "picture/PictureLayer.h"
@@ -22,6 +25,47 @@ constexpr double kResampleStep = 0.15;
 constexpr float kCleanTolerance = 0.01f;
 constexpr double kGridScale = 200.0;
 constexpr int kInsideMask = 4;
+
+double signedArea(const std::vector<QVector2D>& loop)
+{
+    double twice = 0.0;
+    for (size_t i = 0; i < loop.size(); ++i) {
+        const QVector2D& a = loop[i];
+        const QVector2D& b = loop[(i + 1) % loop.size()];
+        twice += double(a.x()) * b.y() - double(b.x()) * a.y();
+    }
+    return twice / 2.0;
+}
+
+bool encloses(const std::vector<QVector2D>& loop, const QVector2D& p)
+{
+    bool inside = false;
+    for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
+        const QVector2D& a = loop[i];
+        const QVector2D& b = loop[j];
+        if ((a.y() > p.y()) != (b.y() > p.y()) && p.x() < (b.x() - a.x()) * (p.y() - a.y()) / (b.y() - a.y()) + a.x())
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The caps are filled by the even-odd rule whatever way the loops run, so
+// the walls must run the same way: outer loops counter-clockwise, holes
+// clockwise. Drawings come in either orientation.
+void orientByNesting(std::vector<std::vector<QVector2D>>& loops)
+{
+    for (size_t k = 0; k < loops.size(); ++k) {
+        if (loops[k].size() < 3)
+            continue;
+        int depth = 0;
+        for (size_t other = 0; other < loops.size(); ++other)
+            if (other != k && loops[other].size() >= 3 && encloses(loops[other], loops[k].front()))
+                ++depth;
+        const bool counterClockwise = signedArea(loops[k]) > 0.0;
+        if (counterClockwise != (depth % 2 == 0))
+            std::reverse(loops[k].begin() + 1, loops[k].end());
+    }
+}
 
 quint64 gridKey(const Vec2i& p) { return (quint64(quint32(p.x)) << 32) | quint32(p.y); }
 
@@ -54,10 +98,15 @@ void TagMeshBuilder::setOutlines(const QVector<QVector<QVector2D>>& designOutlin
 
     outlines.clear();
     outlinesInt.clear();
+    std::vector<Outline> cleanedLoops;
     for (const QVector<QVector2D>& design : designOutlines) {
         Outline cleaned(design.begin(), design.end());
         std::reverse(cleaned.begin(), cleaned.end());
         printerHelper::removeClosePoints2f(cleaned, kCleanTolerance);
+        cleanedLoops.push_back(cleaned);
+    }
+    orientByNesting(cleanedLoops);
+    for (const Outline& cleaned : cleanedLoops) {
         Outline sampled;
         const int m = int(cleaned.size());
         for (int k = 0; k < m && m > 1; ++k) {
@@ -138,9 +187,7 @@ void TagMeshBuilder::buildTagMesh(const Placement& placement, QVector<QVector3D>
     if (std::abs(double(placement.normal.z())) > 0.99) {
         if (!flatCorners_(placement, local, lower, upper))
             return;
-    } else {
-        // Bending the design along the section of a steep surface is not
-        // built yet: no tag is placed there.
+    } else if (!wrapCorners_(placement, local, lower, upper)) {
         return;
     }
     assemble_(lower, upper, corners);
@@ -189,4 +236,150 @@ void TagMeshBuilder::assemble_(const std::vector<std::vector<QVector3D>>& lower,
         for (const QVector3D& v : vertices)
             corners.append(v);
     }
+}
+
+const std::vector<TagMeshBuilder::Outline>& TagMeshBuilder::sectionAt_(Model* model, float height)
+{
+    QVector3D boxMin, boxMax;
+    model->_m_mesh.boundingBox(&boxMin, &boxMax);
+    const qint64 triangles = model->_m_mesh.indexCount();
+    if (section_.model == model->_m_serial && section_.height == height && section_.triangles == triangles
+        && section_.boxMin == boxMin && section_.boxMax == boxMax)
+        return section_.contours;
+    std::vector<SliceTri*> crossing;
+    model->getTrisAtHeight(height, 0, crossing);
+    LayerSlicer slicer;
+    LayerSlicerPara para;
+    para.deleteTris = true;
+    slicer.slice(crossing, height, 0, para);
+    ++sectionCuts;
+    section_ = Section{model->_m_serial, height, triangles, boxMin, boxMax, slicer.contours};
+    for (Outline& contour : section_.contours)
+        printerHelper::removeClosePoints2f(contour, kCleanTolerance);
+    return section_.contours;
+}
+
+namespace {
+
+// Walks from the start point along the contour, one way, until the walked
+// length reaches the design's half width or the walk comes round again.
+template <typename Step>
+void walkContour(const std::vector<QVector2D>& c, int first, int stop, const QVector3D& start, double firstLength,
+                 double halfWidth, float z, const QVector3D& n, const QVector3D& up, const QVector3D& t0, Step step,
+                 std::vector<QVector3D>& points, std::vector<double>& lengths, std::vector<QVector3D>& normals,
+                 std::vector<QVector3D>& ups)
+{
+    points = {start};
+    lengths = {firstLength};
+    normals = {n};
+    ups = {up};
+    double walked = firstLength;
+    int cur = first;
+    int next = step(first);
+    while (next != stop && halfWidth > walked) {
+        const QVector2D along = step.direction(c, cur, next);
+        const QQuaternion turn = QQuaternion::rotationTo(t0, QVector3D(along, 0));
+        const double length = double(along.length());
+        points.push_back(QVector3D(c[size_t(cur)], z));
+        lengths.push_back(length);
+        normals.push_back(turn.rotatedVector(n));
+        ups.push_back(turn.rotatedVector(up));
+        walked += length;
+        cur = next;
+        next = step(next);
+    }
+    points.push_back(QVector3D(c[size_t(cur)], z));
+}
+
+struct BackwardStep
+{
+    int n;
+    int operator()(int i) const { return printerHelper::prevCyclicIndex(i, n); }
+    QVector2D direction(const std::vector<QVector2D>& c, int cur, int next) const
+    {
+        return c[size_t(cur)] - c[size_t(next)];
+    }
+};
+
+struct ForwardStep
+{
+    int n;
+    int operator()(int i) const { return printerHelper::nextCyclicIndex(i, n); }
+    QVector2D direction(const std::vector<QVector2D>& c, int cur, int next) const
+    {
+        return c[size_t(next)] - c[size_t(cur)];
+    }
+};
+
+} // namespace
+
+bool TagMeshBuilder::wrapCorners_(const Placement& placement, const QVector3D& local,
+                                  std::vector<std::vector<QVector3D>>& lower,
+                                  std::vector<std::vector<QVector3D>>& upper)
+{
+    const std::vector<Outline>& contours = sectionAt_(placement.model, local.z());
+    const QVector2D q(local.x(), local.y());
+    double best = 1e9;
+    const Outline* contour = nullptr;
+    int f = -1;
+    QVector2D s;
+    for (const Outline& c : contours) {
+        const int m = int(c.size());
+        for (int l = 0; l < m && m > 1; ++l) {
+            const QVector2D a = c[size_t(l)], b = c[size_t(printerHelper::nextCyclicIndex(l, m))];
+            const bool near = q.x() >= std::min(a.x(), b.x()) - 0.1f && q.x() <= std::max(a.x(), b.x()) + 0.1f
+                              && q.y() >= std::min(a.y(), b.y()) - 0.1f && q.y() <= std::max(a.y(), b.y()) + 0.1f;
+            if (!near)
+                continue;
+            QVector2D closest;
+            const double d = printerHelper::distancePointToSegment2f(q, a, b, closest);
+            if (d < best) {
+                best = d;
+                contour = &c;
+                f = l;
+                s = closest;
+            }
+        }
+    }
+    if (!contour)
+        return false;
+    const std::vector<QVector2D>& c = *contour;
+    const int m = int(c.size());
+    const int e1 = printerHelper::nextCyclicIndex(f, m);
+    const QVector3D n = placement.normal;
+    const QVector3D t0(c[size_t(e1)] - c[size_t(f)], 0);
+    const QVector3D side = QVector3D::crossProduct(n, QVector3D(0, 0, 1));
+    const QVector3D up0 = QVector3D::crossProduct(side, n);
+    const QVector3D start(s, local.z());
+
+    Walk backward, forward;
+    walkContour(c, f, e1, start, double((s - c[size_t(f)]).length()), halfWidth, local.z(), n, up0, t0,
+                BackwardStep{m}, backward.points, backward.lengths, backward.normals, backward.ups);
+    walkContour(c, e1, f, start, double((s - c[size_t(e1)]).length()), halfWidth, local.z(), n, up0, t0,
+                ForwardStep{m}, forward.points, forward.lengths, forward.normals, forward.ups);
+
+    const float h = placement.height;
+    for (const Outline& outline : outlines) {
+        std::vector<QVector3D> low, high;
+        for (const QVector2D& p : outline) {
+            const double dx = double(p.x() - cx), dy = double(p.y() - cy);
+            const Walk& walk = dx < 0 ? backward : forward;
+            const double along = std::abs(dx);
+            double before = 0.0;
+            size_t k = 0;
+            while (k < walk.lengths.size() && before + walk.lengths[k] < along)
+                before += walk.lengths[k++];
+            // The design is wider than the walked contour.
+            if (k == walk.lengths.size())
+                return false;
+            const double t = walk.lengths[k] > 0.0 ? (along - before) / walk.lengths[k] : 0.0;
+            const QVector3D at = walk.points[k] + (walk.points[k + 1] - walk.points[k]) * float(t)
+                                 + float(dy) * walk.ups[k];
+            low.push_back(at - h * walk.normals[k]);
+            high.push_back(at + h * walk.normals[k]);
+        }
+        lower.push_back(low);
+        upper.push_back(high);
+    }
+    return true;
 }

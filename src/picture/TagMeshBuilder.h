@@ -52,12 +52,38 @@ public:
     float cy = 0.0f;
     double halfWidth = 0.0;
 
-private:
+    // The hovered model's section at a height, kept while neither changes.
+    struct Section
+    {
+        quint64 model = 0;
+        float height = 0.0f;
+        qint64 triangles = -1;
+        QVector3D boxMin, boxMax;
+        std::vector<Outline> contours;
+    };
+    // A walk along the section from the point nearest to the mouse.
+    struct Walk
+    {
+        std::vector<QVector3D> points;
+        std::vector<double> lengths;
+        std::vector<QVector3D> normals;
+        std::vector<QVector3D> ups;
+    };
+
+    const std::vector<Outline>& sectionAt_(Model* model, float height);
+    bool wrapCorners_(const Placement& placement, const QVector3D& local, std::vector<std::vector<QVector3D>>& lower,
+                      std::vector<std::vector<QVector3D>>& upper);
     bool flatCorners_(const Placement& placement, const QVector3D& local, std::vector<std::vector<QVector3D>>& lower,
                       std::vector<std::vector<QVector3D>>& upper) const;
     void assemble_(const std::vector<std::vector<QVector3D>>& lower, const std::vector<std::vector<QVector3D>>& upper,
                    QVector<QVector3D>& corners) const;
 
+    // How often a model was cut for wrap placement: a preview redrawn over
+    // the same model and height cuts it once.
+    int sectionCuts = 0;
+
+private:
+    Section section_;
     // A render-thread preview must never see a half-replaced outline set.
     mutable QMutex mutex_;
 };

@@ -88,10 +88,11 @@ class TestAddTag : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void tagSlabIsClosed_data();
     void tagSlabIsClosed();
     void tagChangesTheVolume_data();
     void tagChangesTheVolume();
-    void steepFaceGivesNoTagYet();
+    void sideFaceWrapsTheTag();
 
 private:
     double textArea = 0.0;
@@ -106,9 +107,24 @@ void TestAddTag::initTestCase()
     PictureLayerListModel::getInstance()->currLayer()->height = kDepth;
 }
 
+void TestAddTag::tagSlabIsClosed_data()
+{
+    QTest::addColumn<bool>("text");
+    QTest::addColumn<bool>("clockwise");
+    QTest::newRow("text") << true << false;
+    QTest::newRow("square") << false << false;
+    QTest::newRow("clockwise square") << false << true;
+}
+
 void TestAddTag::tagSlabIsClosed()
 {
-    TagMeshBuilder::getInstance()->setOutlines(textOutlines(QStringLiteral("Tag"), &textArea));
+    QFETCH(bool, text);
+    QFETCH(bool, clockwise);
+    double area = 25.0;
+    QVector<QVector<QVector2D>> square{{{0, 0}, {5, 0}, {5, 5}, {0, 5}}};
+    if (clockwise)
+        std::reverse(square[0].begin(), square[0].end());
+    TagMeshBuilder::getInstance()->setOutlines(text ? textOutlines(QStringLiteral("Tag"), &area) : square);
     editscene::clear();
     Model* cube = editscene::addModel(MeshGenerators::cube(QVector3D(-15, -15, 0), 30));
     Model slab{QString()};
@@ -126,7 +142,7 @@ void TestAddTag::tagSlabIsClosed()
     QCOMPARE(edges.border, 0);
     QCOMPARE(edges.misoriented, 0);
     const double volume = MeshChecks::signedVolume(slab._m_mesh);
-    QVERIFY2(std::abs(volume - 2.0 * kDepth * textArea) < 0.02 * volume, qPrintable(QString::number(volume)));
+    QVERIFY2(std::abs(volume - 2.0 * kDepth * area) < 0.02 * volume, qPrintable(QString::number(volume)));
 }
 
 void TestAddTag::tagChangesTheVolume_data()
@@ -182,16 +198,49 @@ void TestAddTag::tagChangesTheVolume()
     dialogs->setDialogAddTagVisible(false);
 }
 
-void TestAddTag::steepFaceGivesNoTagYet()
+// A side face bends the design along the cube's section at the hover
+// height; on a flat face wider than the design the slab keeps its volume.
+void TestAddTag::sideFaceWrapsTheTag()
 {
+    TagMeshBuilder* builder = TagMeshBuilder::getInstance();
+    builder->setOutlines({{{0, 0}, {5, 0}, {5, 5}, {0, 5}}});
     editscene::clear();
     Model* cube = editscene::addModel(MeshGenerators::cube(QVector3D(-15, -15, 0), 30));
     TagMeshBuilder::Placement placement;
     placement.model = cube;
+    placement.point = cube->_m_position + QVector3D(15, 2, 1);
     placement.normal = QVector3D(1, 0, 0);
     placement.height = kDepth;
-    QVector<QVector3D> corners{QVector3D()};
-    TagMeshBuilder::getInstance()->buildTagMesh(placement, corners);
+    QVector<QVector3D> corners;
+    const int cuts = builder->sectionCuts;
+    builder->buildTagMesh(placement, corners);
+    QVERIFY(!corners.isEmpty());
+    Model slab{QString()};
+    for (int i = 0; i + 2 < corners.size(); i += 3)
+        slab._m_mesh.addTriangle(corners[i], corners[i + 1], corners[i + 2]);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(slab._m_mesh);
+    QCOMPARE(edges.border, 0);
+    QCOMPARE(edges.misoriented, 0);
+    const double volume = MeshChecks::signedVolume(slab._m_mesh);
+    QVERIFY2(std::abs(volume - 2.0 * kDepth * 25.0) < 0.02 * 50.0, qPrintable(QString::number(volume)));
+    float xmin = 1e9f, xmax = -1e9f;
+    for (const QVector3D& c : corners) {
+        xmin = std::min(xmin, c.x());
+        xmax = std::max(xmax, c.x());
+    }
+    QCOMPARE(xmin, 15.0f - kDepth);
+    QCOMPARE(xmax, 15.0f + kDepth);
+
+    // The preview asks again every frame: the section is cut once.
+    builder->buildTagMesh(placement, corners);
+    QCOMPARE(builder->sectionCuts, cuts + 1);
+    placement.point += QVector3D(0, 0, 2);
+    builder->buildTagMesh(placement, corners);
+    QCOMPARE(builder->sectionCuts, cuts + 2);
+
+    // A design wider than the walked section gives no tag.
+    builder->setOutlines({{{0, 0}, {200, 0}, {200, 5}, {0, 5}}});
+    builder->buildTagMesh(placement, corners);
     QVERIFY(corners.isEmpty());
 }
 
