@@ -6,6 +6,7 @@
 #include "io/MeshLoaderProxy.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PictureMesh.h"
+#include "picture/SvgMesh.h"
 #include "settings/CurrentMachinePara.h"
 
 class TestPictureMesh : public QObject
@@ -15,6 +16,8 @@ public:
     TestPictureMesh() { qputenv("XDG_CONFIG_HOME", home.path().toUtf8()); }
 
 private slots:
+    void designerFilesFindTheirLoader_data();
+    void designerFilesFindTheirLoader();
     void picturesOpenIntoTheDesigner();
     void previewMarksLightPixels_data();
     void previewMarksLightPixels();
@@ -22,6 +25,24 @@ private slots:
 private:
     QTemporaryDir home;
 };
+
+void TestPictureMesh::designerFilesFindTheirLoader_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("drawing");
+    for (const char* suffix : {"bmp", "gif", "png", "jpg", "jpeg"})
+        QTest::newRow(suffix) << QStringLiteral("logo.%1").arg(QLatin1String(suffix)) << false;
+    QTest::newRow("svg") << QStringLiteral("logo.svg") << true;
+}
+
+void TestPictureMesh::designerFilesFindTheirLoader()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, drawing);
+    MeshLoaderBase* expected = drawing ? static_cast<MeshLoaderBase*>(SvgMesh::getInstance())
+                                       : static_cast<MeshLoaderBase*>(PictureMesh::getInstance());
+    QCOMPARE(MeshLoaderProxy::getInstance()->loaderForPath(path), expected);
+}
 
 void TestPictureMesh::picturesOpenIntoTheDesigner()
 {
