@@ -4,9 +4,14 @@
 #include "io/PictureItem.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
+#include "picture/PathUtility.h"
 #include "picture/TagMeshBuilder.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "settings/ModelListPort.h"
 #include "settings/CurrentMachinePara.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
@@ -188,6 +193,32 @@ void PictureLayerPainter::applyAllLayer()
     QVector<QVector<QVector2D>> outlines;
     collectLayerOutlines(outlines);
     TagMeshBuilder::getInstance()->setOutlines(outlines);
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    if (ModelSet::getInstance()->count() != 0 && !model->isGenerateModelInPlatform)
+        return;
+    // On the plate every visible layer with items becomes a model of its own.
+    for (PictureLayer* layer : model->layers) {
+        if (!layer->visible || layer->items.isEmpty())
+            continue;
+        QVector<QVector<QVector2D>> own;
+        for (const PictureItem* item : layer->items) {
+            QVector<QVector2D> outline;
+            itemOutline_(*item, outline);
+            if (!outline.isEmpty() || PictureItem::carriesPath(item->kind))
+                own.append(outline);
+        }
+        Model* tag = new Model(QStringLiteral("Tag"));
+        PathUtility::genMeshSimple(tag, own, 0.0f, float(layer->height), float(layer->offset));
+        qDebug() << "PathUtility::genMeshSimple :" << layer->height << layer->offset;
+        tag->_m_mesh.finishBuilding();
+        tag->finishMeshUpdate(false, false);
+        tag->_m_lift = float(layer->z);
+        tag->setBufferDirty(true);
+        tag->resetAxesAndScale();
+        ModelSet::getInstance()->addModel(tag);
+        ModelListPort::instance()->syncWithModelSet();
+    }
+    ViewStatePort::instance()->updateVisibleHeights();
 }
 
 void PictureLayerPainter::paint(QPainter* painter)

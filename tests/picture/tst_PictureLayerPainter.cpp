@@ -6,6 +6,10 @@
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PictureLayerPainter.h"
+#include "picture/TagMeshBuilder.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "support/MeshChecks.h"
 
 // The designer's editor item in a real window under the display server,
 // driven by mouse and key events as a user drives it.
@@ -25,6 +29,7 @@ private slots:
     void bandSelectsWhatItCovers();
     void wheelZoomKeepsThePointUnderTheCursor();
     void flattenedCurvesFollowTheirBend();
+    void plateModeMakesATagModelPerLayer();
 
 private:
     void drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -181,6 +186,34 @@ void TestPictureLayerPainter::flattenedCurvesFollowTheirBend()
     editor->flattenNode(PathNode{PathNode::segment, {0, 0}, {10, 0}, {20, 10}, {20, 20}}, points, false);
     QCOMPARE(points.size(), size_t(52));
     QCOMPARE(points.back(), QVector2D(20, 20));
+}
+
+void TestPictureLayerPainter::plateModeMakesATagModelPerLayer()
+{
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    model->switchDrawTool(QStringLiteral("rectangle"));
+    drag(QPoint(100, 100), QPoint(300, 220));
+    layer()->height = 2.0;
+    layer()->z = 1.5;
+    model->addNewLayer(); // empty: no model
+    model->isGenerateModelInPlatform = true;
+    ModelSet* scene = ModelSet::getInstance();
+    const int before = scene->count();
+    editor->applyAllLayer();
+    model->isGenerateModelInPlatform = false;
+    QCOMPARE(int(TagMeshBuilder::getInstance()->outlines.size()), 1);
+    QCOMPARE(scene->count(), before + 1);
+    Model* tag = scene->modelAt(scene->count() - 1);
+    QCOMPARE(tag->_m_lift, 1.5f);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(tag->_m_mesh);
+    QCOMPARE(edges.border, 0);
+    QCOMPARE(edges.misoriented, 0);
+    const PictureItem* drawn = model->layers.first()->items.first();
+    const QVector2D a = editor->toMillimetres(drawn->p1), b = editor->toMillimetres(drawn->p2);
+    const double expected = double(std::abs((b.x() - a.x()) * (b.y() - a.y()))) * 2.0;
+    const double volume = MeshChecks::signedVolume(tag->_m_mesh);
+    QVERIFY2(std::abs(volume - expected) < 0.01 * expected, qPrintable(QString::number(volume)));
+    scene->removeModel(tag);
 }
 
 QTEST_MAIN(TestPictureLayerPainter)
