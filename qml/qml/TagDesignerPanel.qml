@@ -36,19 +36,38 @@ Popup {
                 objectName: "designerTool_rectangle"
                 vertical: false
                 text: qsTr("Rectangle")
-                onClicked: PictureLayerListModel.switchDrawTool("rectangle")
+                onClicked: { PictureLayerListModel.switchDrawTool("draw_shape"); PictureLayerListModel.switchDrawType("rectangle") }
             }
             VxButton {
                 objectName: "designerTool_ellipse"
                 vertical: false
                 text: qsTr("Ellipse")
-                onClicked: PictureLayerListModel.switchDrawTool("ellipse")
+                onClicked: { PictureLayerListModel.switchDrawTool("draw_shape"); PictureLayerListModel.switchDrawType("ellipse") }
             }
             VxButton {
                 objectName: "designerTool_line"
                 vertical: false
                 text: qsTr("Line")
-                onClicked: PictureLayerListModel.switchDrawTool("line")
+                onClicked: { PictureLayerListModel.switchDrawTool("draw_shape"); PictureLayerListModel.switchDrawType("line") }
+            }
+            VxButton {
+                objectName: "designerTool_text"
+                vertical: false
+                text: qsTr("Text")
+                onClicked: PictureLayerListModel.switchDrawTool("text")
+            }
+            TextField {
+                id: tagText
+                objectName: "designerText"
+                Layout.preferredWidth: 90 * T_r
+                placeholderText: qsTr("Text")
+            }
+            VxButton {
+                objectName: "designerPlaceText"
+                vertical: false
+                text: qsTr("Place")
+                enabled: tagText.text.length > 0
+                onClicked: PictureLayerListModel.drawText(tagText.text)
             }
             VxButton {
                 objectName: "designerRaised"

@@ -1,6 +1,8 @@
 #include "picture/PictureLayerListModel.h"
 
+#include "picture/FontGlyphPath.h"
 #include "picture/PictureLayer.h"
+#include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 
 #include <QBuffer>
@@ -27,6 +29,7 @@ PictureLayerListModel* PictureLayerListModel::getInstance()
 
 PictureLayerListModel::PictureLayerListModel(QObject* parent) : QAbstractListModel(parent)
 {
+    pixelSize = int(ConfigSet::getInstance()->getDefaultGlobalConfParaR(QStringLiteral("tagTextFont"), 20.0));
     updatePainterSize();
     CurrentMachinePara* machine = CurrentMachinePara::getInstance();
     connect(machine, &CurrentMachinePara::machineDepth_Notify, this, &PictureLayerListModel::updatePainterSize);
@@ -244,15 +247,31 @@ QString PictureLayerListModel::nameOfKind(int kind)
     return QString::fromLatin1(kKindNames[kind]);
 }
 
-void PictureLayerListModel::switchDrawTool(const QString& name)
+void PictureLayerListModel::switchDrawTool(const QString& tool)
 {
-    if (name == QLatin1String("select")) {
+    if (tool == QLatin1String("select"))
         toolMode = 0;
-    } else if (name == QLatin1String("text")) {
-        toolMode = 2;
-    } else if (kindOfName(name) >= 0) {
+    else if (tool == QLatin1String("draw_shape"))
         toolMode = 1;
-        drawType = kindOfName(name);
-    }
+    else if (tool == QLatin1String("text"))
+        toolMode = 2;
+    drawTool = tool;
+    selectDrawType = nameOfKind(0);
+    emit dataChanged();
+}
+
+void PictureLayerListModel::switchDrawType(const QString& type)
+{
+    drawType = std::max(kindOfName(type), 0);
+}
+
+void PictureLayerListModel::drawText(const QString& text)
+{
+    PictureLayer* layer = currLayer();
+    FontGlyphPath::getInstance()->drawText(text, layer->items, textPos, pixelSize);
+    // Text takes the drawing colour, as does everything on its layer.
+    layer->color = color;
+    for (PictureItem* item : layer->items)
+        item->color = color;
     emit dataChanged();
 }

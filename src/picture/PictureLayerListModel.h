@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QSize>
 
 #include "io/PictureDesignerPort.h"
@@ -48,8 +49,15 @@ public:
     PictureLayer* currentLayer = nullptr;
     QColor color = Qt::red;
     // Tool of the editor: 0 "select", 1 "draw_shape" (drawing items of
-    // drawType), 2 "text"; name is "select", "text" or an item kind's name.
-    Q_INVOKABLE void switchDrawTool(const QString& name);
+    // drawType), 2 "text"; other names leave the mode.
+    Q_INVOKABLE void switchDrawTool(const QString& tool);
+    // The item kind the shape tool draws, by name; 0 for unknown names.
+    Q_INVOKABLE void switchDrawType(const QString& type);
+    // The text's glyph outlines at textPos, added to the current layer.
+    Q_INVOKABLE void drawText(const QString& text);
+    QPointF textPos;
+    int pixelSize = 20;
+    QString drawTool = QStringLiteral("rectangle");
     static int kindOfName(const QString& name);
     static QString nameOfKind(int kind);
     int toolMode = 0;

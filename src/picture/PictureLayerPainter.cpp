@@ -334,6 +334,10 @@ void PictureLayerPainter::mousePressEvent(QMouseEvent* event)
         }
         return;
     }
+    if (event->buttons() & Qt::LeftButton && model->toolMode == 2) {
+        model->textPos = p;
+        return;
+    }
     if (model->toolMode != 0 && !(event->buttons() & Qt::RightButton))
         return;
     pickSelect_(event);

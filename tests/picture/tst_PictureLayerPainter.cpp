@@ -73,7 +73,8 @@ void TestPictureLayerPainter::drag(const QPoint& from, const QPoint& to, Qt::Key
 
 void TestPictureLayerPainter::dragDrawsAShape()
 {
-    PictureLayerListModel::getInstance()->switchDrawTool(QStringLiteral("rectangle"));
+    PictureLayerListModel::getInstance()->switchDrawTool(QStringLiteral("draw_shape"));
+    PictureLayerListModel::getInstance()->switchDrawType(QStringLiteral("rectangle"));
     drag(QPoint(100, 100), QPoint(300, 220));
     QCOMPARE(layer()->items.size(), 1);
     const PictureItem* item = layer()->items.first();
@@ -86,7 +87,8 @@ void TestPictureLayerPainter::dragDrawsAShape()
 
 void TestPictureLayerPainter::clickWithoutDragLeavesNoShape()
 {
-    PictureLayerListModel::getInstance()->switchDrawTool(QStringLiteral("ellipse"));
+    PictureLayerListModel::getInstance()->switchDrawTool(QStringLiteral("draw_shape"));
+    PictureLayerListModel::getInstance()->switchDrawType(QStringLiteral("ellipse"));
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
     QVERIFY(layer()->items.isEmpty());
 }
@@ -94,7 +96,8 @@ void TestPictureLayerPainter::clickWithoutDragLeavesNoShape()
 void TestPictureLayerPainter::clickSelectsAndDragMoves()
 {
     PictureLayerListModel* model = PictureLayerListModel::getInstance();
-    model->switchDrawTool(QStringLiteral("rectangle"));
+    model->switchDrawTool(QStringLiteral("draw_shape"));
+    PictureLayerListModel::getInstance()->switchDrawType(QStringLiteral("rectangle"));
     drag(QPoint(100, 100), QPoint(300, 220));
     model->switchDrawTool(QStringLiteral("select"));
     PictureItem* item = layer()->items.first();
@@ -118,7 +121,8 @@ void TestPictureLayerPainter::clickSelectsAndDragMoves()
 void TestPictureLayerPainter::copyPasteClonesTheSelection()
 {
     PictureLayerListModel* model = PictureLayerListModel::getInstance();
-    model->switchDrawTool(QStringLiteral("ellipse"));
+    model->switchDrawTool(QStringLiteral("draw_shape"));
+    PictureLayerListModel::getInstance()->switchDrawType(QStringLiteral("ellipse"));
     drag(QPoint(100, 100), QPoint(250, 200));
     model->switchDrawTool(QStringLiteral("select"));
     PictureItem* original = layer()->items.first();
@@ -150,7 +154,8 @@ void TestPictureLayerPainter::copyPasteClonesTheSelection()
 void TestPictureLayerPainter::bandSelectsWhatItCovers()
 {
     PictureLayerListModel* model = PictureLayerListModel::getInstance();
-    model->switchDrawTool(QStringLiteral("rectangle"));
+    model->switchDrawTool(QStringLiteral("draw_shape"));
+    PictureLayerListModel::getInstance()->switchDrawType(QStringLiteral("rectangle"));
     drag(QPoint(100, 100), QPoint(150, 150));
     drag(QPoint(200, 100), QPoint(250, 150));
     drag(QPoint(500, 400), QPoint(550, 450));
@@ -191,7 +196,8 @@ void TestPictureLayerPainter::flattenedCurvesFollowTheirBend()
 void TestPictureLayerPainter::plateModeMakesATagModelPerLayer()
 {
     PictureLayerListModel* model = PictureLayerListModel::getInstance();
-    model->switchDrawTool(QStringLiteral("rectangle"));
+    model->switchDrawTool(QStringLiteral("draw_shape"));
+    PictureLayerListModel::getInstance()->switchDrawType(QStringLiteral("rectangle"));
     drag(QPoint(100, 100), QPoint(300, 220));
     layer()->height = 2.0;
     layer()->z = 1.5;

@@ -132,9 +132,23 @@ void TestTagDesignerPanel::drawMoveAndApply()
     const QColor seen = shot.pixelColor(edge.toPoint() * shot.devicePixelRatio());
     QVERIFY2(seen.red() > 150 && seen.green() < 100, qPrintable(seen.name()));
 
+    // A text placed where the text tool clicked becomes glyph outlines.
+    click_(item_("designerTool_text"));
+    QCOMPARE(designer->toolMode, 2);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      item_("designerCanvas")->mapToScene(QPointF(120, 260)).toPoint());
+    QCOMPARE(designer->textPos, editor->toCanvas(QPointF(120, 260)));
+    click_(item_("designerText"));
+    for (const char c : {'I', 'D', '7'})
+        QTest::keyClick(window, c);
+    click_(item_("designerPlaceText"));
+    QTRY_VERIFY(layer->items.size() >= 4);
+    QCOMPARE(layer->items.last()->kind, int(PictureItem::bezier));
+    shot_(QStringLiteral("tag-designer-text.png"));
+
     click_(item_("designerApply"));
     TagMeshBuilder* tags = TagMeshBuilder::getInstance();
-    QCOMPARE(int(tags->outlines.size()), 1);
+    QCOMPARE(int(tags->outlines.size()), layer->items.size());
     QVERIFY(!tags->outlineTriangles.empty());
 }
 
