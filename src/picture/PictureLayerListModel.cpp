@@ -2,6 +2,7 @@
 
 #include "picture/FontGlyphPath.h"
 #include "picture/PictureLayer.h"
+#include "picture/PictureLayerPainter.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 
@@ -140,6 +141,9 @@ void PictureLayerListModel::set_currentLayerIndex(int index)
 
 void PictureLayerListModel::clear()
 {
+    // The editor must not keep pointing at the items about to go.
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        editor->dropReferences();
     beginResetModel();
     qDeleteAll(layers);
     layers.clear();

@@ -569,6 +569,14 @@ void PictureLayerPainter::allCleanFunction()
     update();
 }
 
+void PictureLayerPainter::dropReferences()
+{
+    selectedItems.clear();
+    clipboardItems.clear();
+    clipboardLayer = nullptr;
+    currClickLayer = nullptr;
+}
+
 void PictureLayerPainter::selectAll()
 {
     PictureLayer* layer = PictureLayerListModel::getInstance()->currLayer();

@@ -41,6 +41,8 @@ public:
     Q_INVOKABLE void allCleanFunction();
     Q_INVOKABLE void sendSelectCleanFunction();
     void selectAll();
+    // Forgets every item and layer it names; called before layers go.
+    void dropReferences();
 
     // The pick image of the current layer at the item's size.
     QImage renderPickImage();

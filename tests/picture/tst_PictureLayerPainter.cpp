@@ -56,9 +56,8 @@ void TestPictureLayerPainter::initTestCase()
 void TestPictureLayerPainter::init()
 {
     PictureLayerListModel* model = PictureLayerListModel::getInstance();
-    editor->selectedItems.clear();
-    editor->clipboardItems.clear();
     model->clear();
+    QVERIFY(editor->selectedItems.isEmpty() && editor->clipboardItems.isEmpty() && !editor->clipboardLayer);
     model->set_currentLayerIndex(-1);
     model->switchDrawTool(QStringLiteral("select"));
 }
