@@ -98,6 +98,7 @@ Rectangle {
             menu: Menu {
                 MenuItem { text: qsTr("Check model"); onTriggered: ToolsProxy.doOperation("modelRepair", "modelRepairInit", "") }
                 MenuItem { objectName: "meshToolsItem"; text: qsTr("Mesh tools…"); onTriggered: meshEditPanel.open() }
+                MenuItem { objectName: "tagDesignerItem"; text: qsTr("Tag designer…"); onTriggered: tagDesignerPanel.open() }
             }
         }
         TopMenuButton {
@@ -124,6 +125,7 @@ Rectangle {
 
     MeshEditPanel { id: meshEditPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
     PluginPanel { y: bar.height + 4 * T_r; x: 10 * T_r }
+    TagDesignerPanel { id: tagDesignerPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
 
     Text {
         anchors.centerIn: parent

@@ -1,5 +1,6 @@
 #include "meshedit/MeshEditOperations.h"
 
+#include "meshedit/AddTagOp.h"
 #include "meshedit/BoolOperationOp.h"
 #include "meshedit/DigHoleOp.h"
 #include "meshedit/ExtractConnTrisOp.h"
@@ -39,4 +40,5 @@ void installMeshEditOperations()
     installOperationMaker(QStringLiteral("selTrisMiss"), &made<SelMissTrisOp>);
     installOperationMaker(QStringLiteral("selTrisDigOut"), &made<SelTrisDigOutOp>);
     installOperationMaker(QStringLiteral("digHole"), &made<DigHoleOp>);
+    installOperationMaker(QStringLiteral("addTag"), &made<AddTagOp>);
 }

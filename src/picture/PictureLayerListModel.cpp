@@ -1,7 +1,12 @@
 #include "picture/PictureLayerListModel.h"
 
+#include "picture/FontGlyphPath.h"
 #include "picture/PictureLayer.h"
+#include "picture/PictureLayerPainter.h"
+#include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
+
+#include <QBuffer>
 
 namespace {
 
@@ -25,10 +30,16 @@ PictureLayerListModel* PictureLayerListModel::getInstance()
 
 PictureLayerListModel::PictureLayerListModel(QObject* parent) : QAbstractListModel(parent)
 {
+    pixelSize = int(ConfigSet::getInstance()->getDefaultGlobalConfParaR(QStringLiteral("tagTextFont"), 20.0));
     updatePainterSize();
     CurrentMachinePara* machine = CurrentMachinePara::getInstance();
     connect(machine, &CurrentMachinePara::machineDepth_Notify, this, &PictureLayerListModel::updatePainterSize);
     connect(machine, &CurrentMachinePara::machineWidth_Notify, this, &PictureLayerListModel::updatePainterSize);
+    connect(this, &PictureLayerListModel::imageConvertThreshold_Notify, this,
+            &PictureLayerListModel::updateBase64ImageSlot);
+    connect(this, &PictureLayerListModel::imageConvertHeight_Notify, this,
+            &PictureLayerListModel::updateBase64ImageSlot);
+    connect(this, &PictureLayerListModel::imageFilePath_Notify, this, &PictureLayerListModel::updateBase64ImageSlot);
 }
 
 PictureLayerListModel::~PictureLayerListModel()
@@ -130,6 +141,9 @@ void PictureLayerListModel::set_currentLayerIndex(int index)
 
 void PictureLayerListModel::clear()
 {
+    // The editor must not keep pointing at the items about to go.
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        editor->dropReferences();
     beginResetModel();
     qDeleteAll(layers);
     layers.clear();
@@ -157,4 +171,111 @@ std::vector<QPointF> PictureLayerListModel::visiblePathPoints() const
         }
     }
     return points;
+}
+
+void PictureLayerListModel::setImageConvertThreshold(int value)
+{
+    imageConvertThreshold = value;
+    emit imageConvertThreshold_Notify();
+}
+
+void PictureLayerListModel::setImageConvertHeight(double value)
+{
+    imageConvertHeight = value;
+    emit imageConvertHeight_Notify();
+}
+
+void PictureLayerListModel::setImportImage(const QImage& image, const QString& path)
+{
+    importImage = image;
+    imageFilePath = path;
+    emit imageFilePath_Notify();
+    emit dataChanged();
+}
+
+QImage PictureLayerListModel::thresholdPreview(const QImage& picture, int height, int threshold)
+{
+    const QImage scaled =
+        picture.scaledToHeight(std::max(height, 1), Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+    QImage preview(scaled.size(), QImage::Format_ARGB32);
+    preview.fill(QColor(0, 0, 0, 0));
+    for (int y = 0; y < scaled.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+        QRgb* out = reinterpret_cast<QRgb*>(preview.scanLine(y));
+        for (int x = 0; x < scaled.width(); ++x) {
+            const int grey = (11 * qRed(row[x]) + 16 * qGreen(row[x]) + 5 * qBlue(row[x])) >> 5;
+            if (grey > threshold)
+                out[x] = qRgba(0, 0, 0, 255);
+        }
+    }
+    return preview;
+}
+
+void PictureLayerListModel::updateBase64ImageSlot()
+{
+    if (importImage.isNull()) {
+        importImageBase.clear();
+        emit importImageBase_Notify();
+        return;
+    }
+    const double depth = CurrentMachinePara::getInstance()->machineDepth;
+    // A plate without depth has no scale: the picture keeps its height in pixels.
+    const int height = depth > 0.0 ? int(imageConvertHeight * (paintHeight / depth)) : importImage.height();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    thresholdPreview(importImage, height, imageConvertThreshold).save(&buffer, "PNG");
+    importImageBase = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    emit importImageBase_Notify();
+}
+
+namespace {
+
+const char* const kKindNames[] = {"none", "line", "polygon", nullptr, "arrow", "text", "rectangle", "ellipse", "image",
+                                  "bezier"};
+
+} // namespace
+
+int PictureLayerListModel::kindOfName(const QString& name)
+{
+    for (int kind = 0; kind < int(sizeof kKindNames / sizeof *kKindNames); ++kind)
+        if (kKindNames[kind] && name == QLatin1String(kKindNames[kind]))
+            return kind;
+    return -1;
+}
+
+QString PictureLayerListModel::nameOfKind(int kind)
+{
+    if (kind < 0 || kind >= int(sizeof kKindNames / sizeof *kKindNames) || !kKindNames[kind])
+        return QStringLiteral("none");
+    return QString::fromLatin1(kKindNames[kind]);
+}
+
+void PictureLayerListModel::switchDrawTool(const QString& tool)
+{
+    if (tool == QLatin1String("select"))
+        toolMode = 0;
+    else if (tool == QLatin1String("draw_shape"))
+        toolMode = 1;
+    else if (tool == QLatin1String("text"))
+        toolMode = 2;
+    drawTool = tool;
+    selectDrawType = nameOfKind(0);
+    emit dataChanged();
+}
+
+void PictureLayerListModel::switchDrawType(const QString& type)
+{
+    drawType = std::max(kindOfName(type), 0);
+}
+
+void PictureLayerListModel::drawText(const QString& text)
+{
+    PictureLayer* layer = currLayer();
+    FontGlyphPath::getInstance()->drawText(text, layer->items, textPos, pixelSize);
+    // Text takes the drawing colour, as does everything on its layer.
+    layer->color = color;
+    for (PictureItem* item : layer->items)
+        item->color = color;
+    emit dataChanged();
 }

@@ -2,7 +2,9 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QSize>
 
 #include "io/PictureDesignerPort.h"
@@ -46,6 +48,57 @@ public:
     int currentLayerIndex = -1;
     PictureLayer* currentLayer = nullptr;
     QColor color = Qt::red;
+    // Tool of the editor: 0 "select", 1 "draw_shape" (drawing items of
+    // drawType), 2 "text"; other names leave the mode.
+    Q_INVOKABLE void switchDrawTool(const QString& tool);
+    // The item kind the shape tool draws, by name; 0 for unknown names.
+    Q_INVOKABLE void switchDrawType(const QString& type);
+    // The text's glyph outlines at textPos, added to the current layer.
+    Q_INVOKABLE void drawText(const QString& text);
+    QPointF textPos;
+    int pixelSize = 20;
+    QString drawTool = QStringLiteral("rectangle");
+    static int kindOfName(const QString& name);
+    static QString nameOfKind(int kind);
+    int toolMode = 0;
+    int drawType = 0;
+    bool shapeDragging = false;
+    bool areaSelecting = false;
+    int penSize = 1;
+    QColor backgroundColor = Qt::white;
+    QString selectDrawType = QStringLiteral("none");
+
+    // Apply builds models on the plate instead of tags on a model.
+    bool isGenerateModelInPlatform = false;
+
+    // A loaded picture waiting to be placed, and its black-and-transparent
+    // preview as a PNG data URL (empty while none waits).
+    Q_PROPERTY(QString importImageBase READ getImportImageBase NOTIFY importImageBase_Notify)
+    Q_PROPERTY(QString imageFilePath READ getImageFilePath NOTIFY imageFilePath_Notify)
+    Q_PROPERTY(int imageConvertThreshold READ getImageConvertThreshold WRITE setImageConvertThreshold
+                   NOTIFY imageConvertThreshold_Notify)
+    Q_PROPERTY(double imageConvertHeight READ getImageConvertHeight WRITE setImageConvertHeight
+                   NOTIFY imageConvertHeight_Notify)
+    QString getImportImageBase() const { return importImageBase; }
+    QString getImageFilePath() const { return imageFilePath; }
+    int getImageConvertThreshold() const { return imageConvertThreshold; }
+    void setImageConvertThreshold(int value);
+    double getImageConvertHeight() const { return imageConvertHeight; }
+    void setImageConvertHeight(double value);
+    // Hands a loaded picture over (GUI thread) and rebuilds the preview.
+    void setImportImage(const QImage& image, const QString& path);
+    // The preview of a picture: light pixels (grey above the threshold)
+    // black, the rest transparent, at the given height.
+    static QImage thresholdPreview(const QImage& picture, int height, int threshold);
+
+    QImage importImage;
+    QString imageFilePath;
+    QString importImageBase;
+    int imageConvertThreshold = 127;
+    double imageConvertHeight = 30.0;
+
+public slots:
+    void updateBase64ImageSlot();
 
 signals:
     // Anything may have changed; the editor repaints.
@@ -54,6 +107,10 @@ signals:
     void layerZ_Notify();
     void layerHeight_Notify();
     void layerOffset_Notify();
+    void importImageBase_Notify();
+    void imageFilePath_Notify();
+    void imageConvertThreshold_Notify();
+    void imageConvertHeight_Notify();
 
 private:
     explicit PictureLayerListModel(QObject* parent = nullptr);

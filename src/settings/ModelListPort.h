@@ -34,4 +34,6 @@ public:
     // them again afterwards.
     virtual void backVisible() {}
     virtual void restoreVisible() {}
+    // Brings the list up to date after models were added to the scene.
+    virtual void syncWithModelSet() {}
 };

@@ -15,6 +15,8 @@
 #include "io/PrjMesh.h"
 #include "io/STLMesh.h"
 #include "io/SvgxMesh.h"
+#include "picture/PictureMesh.h"
+#include "picture/SvgMesh.h"
 #include "plugin/PluginSlicerDeal.h"
 
 namespace {
@@ -43,6 +45,8 @@ const LoaderGetter builtinFormats[] = {
     loaderOf<GooDlpFormat>,
     loaderOf<GcodeMesh>,
     loaderOf<CADFormatMesh>,
+    loaderOf<SvgMesh>,
+    loaderOf<PictureMesh>,
     // Last: a suffix a built-in format serves never reaches a plug-in.
     loaderOf<PluginSlicerDeal>,
 };

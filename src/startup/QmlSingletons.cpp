@@ -34,6 +34,7 @@
 #include "net/NetSendClientModelItem.h"
 #include "net/NetSendVersionIIControl.h"
 #include "picture/PictureLayerListModel.h"
+#include "picture/PictureLayerPainter.h"
 #include "picture/PreviewPaiter.h"
 #include "picture/ScreenShot.h"
 #include "picture/ScreenShotPainter.h"
@@ -104,6 +105,7 @@ void registerQmlTypes()
     qmlRegisterType<MainWindow>(kQmlModuleUri, 1, 0, "MainWindow");
     qmlRegisterType<PreviewPaiter>(kQmlModuleUri, 1, 0, "PreviewPaiter");
     qmlRegisterType<ScreenShotPainter>(kQmlModuleUri, 1, 0, "ScreenShotPainter");
+    qmlRegisterType<PictureLayerPainter>(kQmlModuleUri, 1, 0, "PictureLayerPainter");
     qmlRegisterType<IconContainerModel>(kQmlModuleUri, 1, 0, "IconContainerModel");
     qmlRegisterType<SelectPainter>(kQmlModuleUri, 1, 0, "SelectPainter");
     qmlRegisterType<MeasurePainter>(kQmlModuleUri, 1, 0, "MeasurePainter");

@@ -148,6 +148,7 @@ public:
 public slots:
     // Brings the rows in line with the scene list.
     void doSyncWithModelset();
+    void syncWithModelSet() override { emit requestSyncWithModelSet(); }
     // Deletes every model of the scene.
     void clear();
 

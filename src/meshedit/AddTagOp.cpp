@@ -1,0 +1,94 @@
+#include "meshedit/AddTagOp.h"
+
+#include <QMutexLocker>
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "core/SimpleVertexBackup.h"
+#include "core/ViewStatePort.h"
+#include "geometry/TrisBoolOp.h"
+#include "meshedit/MeshSnapshot.h"
+#include "picture/PictureLayerListModel.h"
+#include "picture/TagMeshBuilder.h"
+#include "slicer/ToolDialogsPort.h"
+#include "tools/ToolsProxy.h"
+#include "view/WindowOpPara.h"
+
+AddTagOp* AddTagOp::getInstance()
+{
+    static AddTagOp* instance = new AddTagOp();
+    return instance;
+}
+
+AddTagOp::AddTagOp() : ToolsBase(QStringLiteral("addTag"))
+{
+    connect(ViewStatePort::instance(), &ViewStatePort::windowsSizeChangeSig, this, &ToolsBase::onWindowsChanged);
+    connect(WindowOpPara::getInstance(), &WindowOpPara::mouseLeftPress_Sig, this, &AddTagOp::onMouseLeftPress);
+}
+
+void AddTagOp::onMouseLeftPress(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    const ViewStatePort* view = ViewStatePort::instance();
+    if (modifiers != Qt::NoModifier || button != Qt::LeftButton)
+        return;
+    if (!ToolDialogsPort::instance()->getDialogAddTagVisible()
+        || PictureLayerListModel::getInstance()->isGenerateModelInPlatform)
+        return;
+    if (!view->isHoverModel || !view->hoveredModel)
+        return;
+    ToolsProxy::getInstance()->doOperation(QStringLiteral("addTag"), QString(), QString(), true);
+}
+
+bool AddTagOp::gatherOperation(OperationRecord& record, QString type, QString)
+{
+    type = type.toLower();
+    record.type = operationType;
+    record.model = ViewStatePort::instance()->currentModel;
+    record.bindModelSerials();
+    record.extraFlag = ToolDialogsPort::instance()->getAddTagConvexFlag();
+    record.extraValue.integer = 0;
+    return true;
+}
+
+void AddTagOp::redo(OperationRecord& record)
+{
+    Model* model = record.liveModel();
+    if (!model)
+        return;
+    if (record.extraValue.integer == 0) {
+        record.extraValue.integer = nextTagId_++;
+        TagMeshBuilder::getInstance()->buildTagMesh(builtTags_[record.extraValue.integer]);
+    }
+    const QVector<QVector3D>& corners = builtTags_.value(record.extraValue.integer);
+
+    Model tag{QString()};
+    const QVector3D origin(model->_m_position.x(), model->_m_position.y(), model->_m_position.z() + model->_m_lift);
+    for (int i = 0; i + 2 < corners.size(); i += 3)
+        tag._m_mesh.addTriangle(corners[i] + origin, corners[i + 1] + origin, corners[i + 2] + origin);
+    tag._m_mesh.finishBuilding();
+    tag.updateBoundingBox();
+
+    auto before = std::make_shared<MeshSnapshot>();
+    before->take(model);
+    TrisBoolOp boolean;
+    boolean.secondPlaced = true;
+    boolean.run(model, &tag, record.extraFlag ? TrisBoolOp::Union : TrisBoolOp::Difference);
+    {
+        QMutexLocker lock(&model->_m_mutex);
+        // Undo goes through the snapshot, which also brings back the placement.
+        if (!model->_m_boolBackups.isEmpty())
+            delete model->_m_boolBackups.takeLast();
+        model->resetSlicePreprocess(true);
+    }
+    snapshots_.insert(record.extraValue.integer, before);
+    emit ViewStatePort::instance()->updateRequestSig();
+}
+
+void AddTagOp::undo(OperationRecord& record)
+{
+    Model* model = record.liveModel();
+    const std::shared_ptr<MeshSnapshot> before = snapshots_.take(record.extraValue.integer);
+    if (model && before)
+        before->restoreInto(model);
+    emit ViewStatePort::instance()->updateRequestSig();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QSet>
+#include <QVector>
+#include <QVector2D>
+
+struct PathNode;
+struct PictureItem;
+class PictureLayer;
+
+// The drawing surface of the picture designer: shows the designer's layers
+// at its own zoom and pan, draws and selects items with the mouse, moves,
+// copies and pastes them, and renders an index-coloured pick image for hit
+// tests. GUI thread.
+class PictureLayerPainter : public QQuickPaintedItem
+{
+    Q_OBJECT
+    Q_PROPERTY(float paintScale READ getPaintScale WRITE setPaintScale NOTIFY paintScale_Notify)
+public:
+    explicit PictureLayerPainter(QQuickItem* parent = nullptr);
+    ~PictureLayerPainter() override;
+
+    // The most recently made editor item that still exists, or none.
+    static PictureLayerPainter* getInstance();
+
+    void paint(QPainter* painter) override;
+
+    void updateMmMapping();
+    // Appends one node's points (without its start) in canvas pixels or millimetres.
+    void flattenNode(const PathNode& node, std::vector<QVector2D>& points, bool toMillimetres) const;
+    QVector2D toMillimetres(const QPointF& canvas) const;
+    // One closed outline per outline-giving item of every visible layer, in millimetres.
+    void collectLayerOutlines(QVector<QVector<QVector2D>>& outlines);
+    // Hands the design's outlines to the tag builder.
+    Q_INVOKABLE void applyAllLayer();
+    Q_INVOKABLE void allCleanFunction();
+    Q_INVOKABLE void sendSelectCleanFunction();
+    void selectAll();
+    // Forgets every item and layer it names; called before layers go.
+    void dropReferences();
+
+    // The pick image of the current layer at the item's size.
+    QImage renderPickImage();
+    // The current layer's item whose pick colour the pixel holds, or none.
+    PictureItem* itemAtPickPixel(const QImage& pick, const QPoint& pixel) const;
+
+    QPointF toCanvas(const QPointF& screen) const;
+
+    float getPaintScale() const { return paintScale; }
+    void setPaintScale(float value);
+
+    float xRatio = 0.85f;
+    float yRatio = 0.85f;
+    float xOffset = 0.0f;
+    float yOffset = 0.0f;
+    float paintScale = 0.85f;
+    double mmPerPixelX = 0.0;
+    double mmPerPixelY = 0.0;
+    int pixelOriginX = 0;
+    int pixelOriginY = 0;
+
+    QSet<PictureItem*> selectedItems;
+    QList<PictureItem*> clipboardItems;
+    bool clipboardIsCut = false;
+    PictureLayer* clipboardLayer = nullptr;
+    PictureLayer* currClickLayer = nullptr;
+    bool pickMode = false;
+
+    QPoint pressPos;
+    QPoint lastMousePos;
+    bool movedSincePress = false;
+
+public slots:
+    void _update() { update(); }
+
+signals:
+    void paintScale_Notify();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void paintItem_(QPainter* painter, PictureItem* item, int pickIndex);
+    void pickSelect_(QMouseEvent* event);
+    void finishAreaSelection_(const QPointF& p);
+    void moveSelection_(const QPointF& d);
+    void copySelection_(bool cut);
+    void paste_();
+    void deleteSelected_();
+    void itemOutline_(const PictureItem& item, QVector<QVector2D>& outline) const;
+
+    static QPointer<PictureLayerPainter> instance_;
+};

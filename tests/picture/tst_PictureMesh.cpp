@@ -1,0 +1,92 @@
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "io/MeshLoaderProxy.h"
+#include "picture/PictureLayerListModel.h"
+#include "picture/PictureMesh.h"
+#include "picture/SvgMesh.h"
+#include "settings/CurrentMachinePara.h"
+
+class TestPictureMesh : public QObject
+{
+    Q_OBJECT
+public:
+    TestPictureMesh() { qputenv("XDG_CONFIG_HOME", home.path().toUtf8()); }
+
+private slots:
+    void designerFilesFindTheirLoader_data();
+    void designerFilesFindTheirLoader();
+    void picturesOpenIntoTheDesigner();
+    void previewMarksLightPixels_data();
+    void previewMarksLightPixels();
+
+private:
+    QTemporaryDir home;
+};
+
+void TestPictureMesh::designerFilesFindTheirLoader_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("drawing");
+    for (const char* suffix : {"bmp", "gif", "png", "jpg", "jpeg"})
+        QTest::newRow(suffix) << QStringLiteral("logo.%1").arg(QLatin1String(suffix)) << false;
+    QTest::newRow("svg") << QStringLiteral("logo.svg") << true;
+}
+
+void TestPictureMesh::designerFilesFindTheirLoader()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, drawing);
+    MeshLoaderBase* expected = drawing ? static_cast<MeshLoaderBase*>(SvgMesh::getInstance())
+                                       : static_cast<MeshLoaderBase*>(PictureMesh::getInstance());
+    QCOMPARE(MeshLoaderProxy::getInstance()->loaderForPath(path), expected);
+}
+
+void TestPictureMesh::picturesOpenIntoTheDesigner()
+{
+    QCOMPARE(PictureMesh::getInstance()->suffixList,
+             (QStringList{"bmp", "gif", "png", "jpg", "jpeg"}));
+    const QString path = home.filePath(QStringLiteral("logo.png"));
+    QImage white(40, 20, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QVERIFY(white.save(path));
+    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
+    QSignalSpy preview(designer, &PictureLayerListModel::importImageBase_Notify);
+    QCOMPARE(PictureMesh::getInstance()->load(path, nullptr), 0);
+    QTRY_COMPARE(preview.count(), 1);
+    QCOMPARE(designer->imageFilePath, path);
+    QVERIFY(designer->importImageBase.startsWith(QStringLiteral("data:image/png;base64,")));
+
+    // A file that is no picture leaves nothing to place.
+    QCOMPARE(PictureMesh::getInstance()->load(home.filePath(QStringLiteral("missing.jpg")), nullptr), 0);
+    QTRY_COMPARE(preview.count(), 2);
+    QVERIFY(designer->importImageBase.isEmpty());
+}
+
+void TestPictureMesh::previewMarksLightPixels_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("white") << QColor(Qt::white) << 127 << 255;
+    QTest::newRow("black") << QColor(Qt::black) << 127 << 0;
+    QTest::newRow("grey at the threshold") << QColor(127, 127, 127) << 127 << 0;
+    QTest::newRow("white at 255") << QColor(Qt::white) << 255 << 0;
+}
+
+void TestPictureMesh::previewMarksLightPixels()
+{
+    QFETCH(QColor, colour);
+    QFETCH(int, threshold);
+    QFETCH(int, alpha);
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(colour);
+    const QImage preview = PictureLayerListModel::thresholdPreview(picture, 270, threshold);
+    QCOMPARE(preview.height(), 270);
+    QCOMPARE(qAlpha(preview.pixel(5, 5)), alpha);
+}
+
+QTEST_MAIN(TestPictureMesh)
+#include "tst_PictureMesh.moc"
