@@ -30,6 +30,10 @@
 #include "net/NetSendClientModel.h"
 #include "net/NetSendClientModelItem.h"
 #include "net/NetSendVersionIIControl.h"
+#include "net/NetFileModel.h"
+#include "net/NetSending.h"
+#include "net/NetSendingModel.h"
+#include "net/PreviewMachineListModel.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PreviewPaiter.h"
 #include "picture/ScreenShot.h"
@@ -157,4 +161,8 @@ void registerQmlSingletons()
     registerSingleton<QmlOpenglTexture>("QmlOpenglTexture");
     registerSingleton<OpenGlHelper>("OpenGlHelper");
     registerSingleton<NetSendVersionIIControl>("NetSendVersionIIControl");
+    registerSingleton<NetSending>("NetSending");
+    registerSingleton<NetSendingModel>("NetSendingModel");
+    registerSingleton<NetFileModel>("NetFileModel");
+    registerSingleton<PreviewMachineListModel>("PreviewMachineListModel");
 }
