@@ -6,6 +6,7 @@
 #include "net/NetSendVersionIIControl.h"
 #include "net/NetSending.h"
 #include "net/NetSendingProtocol.h"
+#include "net/SmabaSharedFolder.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/VendorListModel.h"
 #include "view/WindowOpPara.h"
@@ -27,6 +28,14 @@ void wireVersionIFileDialog_()
     });
     dialog->setKindStartName(QStringLiteral("export_file_from_net"),
                              [] { return NetFileModel::getInstance()->selectedFileName(); });
+    NetSending::getInstance()->shareRoute = [](const QString& fileName, const QString& address,
+                                               const QString& user, const QString& password) {
+        const QSharedPointer<SmabaSharedFolder> share = SmabaSharedFolder::getInstance();
+        share->setIpAddress(address.split(QLatin1Char('.')));
+        share->setUserName(user);
+        share->setPassWord(password);
+        share->startTransferFile(fileName);
+    };
 }
 } // namespace
 

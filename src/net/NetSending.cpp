@@ -188,12 +188,11 @@ void NetSending::startSendingTo(QString fileName, QString address, quint64 size,
     const QString bareName = QFileInfo(fileName).fileName();
     if (bareName.isEmpty())
         return;
-    const QString path = ConfigSet::getInstance()->getPath(kConfigFolder, bareName);
     if (takesFilesThroughShare(CurrentMachinePara::getInstance()->machineType) && shareRoute) {
-        MyFileDialog::getInstance()->exportSlicedFile(path);
-        shareRoute(path, address, shareUser, sharePassword);
+        shareRoute(bareName, address, shareUser, sharePassword);
         return;
     }
+    const QString path = ConfigSet::getInstance()->getPath(kConfigFolder, bareName);
     MyFileDialog::getInstance()->exportSlicedFile(path);
     startUpload_(path, true, address, size);
 }

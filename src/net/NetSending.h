@@ -33,7 +33,7 @@ class NetSending : public Job
     Q_PROPERTY(QString filePreview READ getFilePreview NOTIFY filePreview_Notify)
 public:
     // Where an upload for a printer that takes files through its shared
-    // folder goes instead (file path, address, share user, share password).
+    // folder goes instead (file name, address, share user, share password).
     using ShareRoute = std::function<void(const QString&, const QString&, const QString&, const QString&)>;
 
     static NetSending* getInstance();
