@@ -135,6 +135,12 @@ Window {
     NetSendPanel {
         anchors.centerIn: parent
         z: 60
+        onVersionIRequested: netSendingPanel.visible = true
+    }
+    NetSendingPanel {
+        id: netSendingPanel
+        anchors.centerIn: parent
+        z: 60
     }
 
     MessageDialog {}

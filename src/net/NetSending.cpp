@@ -150,6 +150,18 @@ bool NetSending::refuseWhileBusy_()
     return true;
 }
 
+// Without this, a file list or a print command before the first upload
+// would go to no printer at all.
+void NetSending::setCurrentIpIndex(int index)
+{
+    currentIpIndex = index;
+    NetSendingModel* printers = NetSendingModel::getInstance();
+    if (!printers->isRow(index) || transferBusy)
+        return;
+    printerAddress = QHostAddress(printers->at(index).ip);
+    packageSize = printers->at(index).packageSize;
+}
+
 void NetSending::scan()
 {
     setOperation_(QStringLiteral("scan"));
@@ -161,8 +173,12 @@ void NetSending::scan()
 
 void NetSending::scanFile()
 {
-    if (refuseWhileBusy_())
+    // Asked for while a transfer ends (a delete or stop cancels it): the
+    // list follows once that transfer has let go of the steps.
+    if (transferBusy) {
+        listAfterTransfer = true;
         return;
+    }
     NetFileModel::getInstance()->clear();
     setOperation_(QStringLiteral("scanFile"));
     sendingCmd("M4001", QStringLiteral("start"));

@@ -54,7 +54,8 @@ public:
     Q_INVOKABLE void renameDevice(QString newName);
     Q_INVOKABLE void switchStorage();
     Q_INVOKABLE void formatStorage();
-    Q_INVOKABLE void setCurrentIpIndex(int index) { currentIpIndex = index; }
+    // Also makes that row the printer the next commands go to.
+    Q_INVOKABLE void setCurrentIpIndex(int index);
     Q_INVOKABLE void setSelectFileIndex(int index);
     Q_INVOKABLE void stopPrint();
     Q_INVOKABLE void startPrint();
@@ -139,6 +140,7 @@ private:
     std::atomic<qint64> bytesReceived{0};
     std::atomic<qint64> totalSize{0};
     std::atomic<bool> transferBusy{false};
+    bool listAfterTransfer = false;
 
     // GUI thread only.
     bool enable = true;

@@ -22,6 +22,10 @@ void NetSending::exec()
     post_([this] {
         setProgressValue_(0);
         transferBusy = false;
+        if (listAfterTransfer) {
+            listAfterTransfer = false;
+            scanFile();
+        }
     });
 }
 
@@ -86,7 +90,11 @@ void NetSending::finishUpload_(const QString& path, bool temporary)
     if (temporary && QFileInfo::exists(path))
         QFile::remove(path);
     transferBusy = false;
-    scanFile();
+    // After a complete upload the list is asked for once the print question
+    // has been answered: a list asked for now would lose its replies to the
+    // print command's step.
+    if (cancelRequested)
+        scanFile();
 }
 
 void NetSending::runDownload_(bool preview)
@@ -126,8 +134,8 @@ void NetSending::sendingDone(Job* job)
     if (cancelRequested)
         return;
     emit infoSig(QString());
-    MessagePort::instance()->showQuestion(
+    MessagePort::instance()->showYesNo(
         tr("Question"), tr("Slice file transfer completed, start printing?"),
         [this, sent](void*) { sendingCmd(encode(QStringLiteral("M6030 ':%1'").arg(sent)), QStringLiteral("Print")); },
-        this);
+        [this](void*) { scanFile(); }, this);
 }

@@ -32,10 +32,16 @@ void NetSending::handleReply_(const QNetworkDatagram& datagram)
         return;
     }
     const QString reply = codec->toUnicode(datagram.data());
-    if (reply.startsWith(QLatin1String("Error"))) {
+    const bool error = reply.startsWith(QLatin1String("Error"));
+    if (error)
         setInfo_(reply);
-        if (what != QLatin1String("sendImage") && currentStep() == QLatin1String("Print"))
+    if (what != QLatin1String("sendImage") && currentStep() == QLatin1String("Print")) {
+        // The print command after an upload: the list follows its answer.
+        if (error)
             WindowOpPara::getInstance()->setDisappearProgressText(reply, 3000);
+        if (error || reply.startsWith(QLatin1String("ok")))
+            scanFile();
+        return;
     }
     if (what == QLatin1String("sendFile"))
         handleUploadReply_(reply);
