@@ -142,6 +142,14 @@ Window {
         anchors.centerIn: parent
         z: 60
     }
+    UserLoginPanel {
+        anchors.centerIn: parent
+        z: 61
+    }
+    CheckUpdatePanel {
+        anchors.centerIn: parent
+        z: 61
+    }
 
     MessageDialog {}
     CrashDialog {}

@@ -34,6 +34,9 @@
 #include "net/NetSending.h"
 #include "net/NetSendingModel.h"
 #include "net/PreviewMachineListModel.h"
+#include "net/CheckUpdate.h"
+#include "net/NetworkProxy.h"
+#include "net/UserLogin.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PreviewPaiter.h"
 #include "picture/ScreenShot.h"
@@ -165,4 +168,7 @@ void registerQmlSingletons()
     registerSingleton<NetSendingModel>("NetSendingModel");
     registerSingleton<NetFileModel>("NetFileModel");
     registerSingleton<PreviewMachineListModel>("PreviewMachineListModel");
+    registerSingleton<CheckUpdate>("CheckUpdate");
+    registerSingleton<UserLogin>("UserLogin");
+    registerSingleton<NetworkProxy>("NetworkProxy");
 }
