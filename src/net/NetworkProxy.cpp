@@ -1,6 +1,8 @@
 #include "net/NetworkProxy.h"
 
 #include "net/CheckUpdate.h"
+#include "net/NetAdvert.h"
+#include "net/PostUserInfo.h"
 #include "net/UserLogin.h"
 #include "settings/MessagePort.h"
 
@@ -12,7 +14,8 @@ NetworkProxy* NetworkProxy::getInstance()
 
 NetworkProxy::NetworkProxy()
 {
-    services << UserLogin::getInstance() << CheckUpdate::getInstance();
+    services << UserLogin::getInstance() << CheckUpdate::getInstance() << PostUserInfo::getInstance()
+             << NetAdvert::getInstance();
 }
 
 NetworkBase* NetworkProxy::findService(const QByteArray& name) const

@@ -36,6 +36,8 @@
 #include "net/PreviewMachineListModel.h"
 #include "net/CheckUpdate.h"
 #include "net/NetworkProxy.h"
+#include "net/NetAdvert.h"
+#include "net/PostUserInfo.h"
 #include "net/UserLogin.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PreviewPaiter.h"
@@ -171,4 +173,6 @@ void registerQmlSingletons()
     registerSingleton<CheckUpdate>("CheckUpdate");
     registerSingleton<UserLogin>("UserLogin");
     registerSingleton<NetworkProxy>("NetworkProxy");
+    registerSingleton<NetAdvert>("NetAdvert");
+    registerSingleton<PostUserInfo>("PostUserInfo");
 }

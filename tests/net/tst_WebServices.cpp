@@ -2,8 +2,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/GlobalPara.h"
 #include "net/CheckUpdate.h"
 #include "net/FunctionSwitch.h"
+#include "net/NetAdvert.h"
+#include "net/PostUserInfo.h"
 #include "net/WebServiceJson.h"
 #include "net/WebServiceSettings.h"
 #include "net/support/LocalWebService.h"
@@ -12,6 +15,7 @@
 #include "settings/ConfigSet.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 
 using namespace NetTestSupport;
@@ -19,8 +23,9 @@ using namespace WebServiceJson;
 
 // The web-service clients against a local HTTPS server with a certificate
 // authority made for the run: the update check (newer, same, unreadable
-// answer), the feature switches, a server whose certificate names another
-// host, a plain address, and the services turned off.
+// answer), the feature switches, the advert and its link, the usage report,
+// a server whose certificate names another host, a plain address, and the
+// services turned off.
 class TestWebServices : public QObject
 {
     Q_OBJECT
@@ -34,6 +39,8 @@ private slots:
     void updateCheck();
     void updateQueryCarriesNoDeviceId();
     void featureSwitches();
+    void advertImageAndLink();
+    void usageReportOnlyWithFeedback();
     void certificateOfAnotherHostIsRefused();
     void plainAddressIsRefused();
     void nothingIsSentWhileTheServicesAreOff();
@@ -177,6 +184,64 @@ void TestWebServices::featureSwitches()
     QVERIFY(waitUntil([&] { return repair.count() == 2; }));
     QVERIFY(!settings->getSoftwareIsShowRepairModule());
     QVERIFY(!pc->getIsProUIshow());
+}
+
+namespace {
+QByteArray advertAnswer(const QString& image, const QString& link)
+{
+    const QJsonObject data{{"coverImgUrl", image}, {"linkUrl", link}};
+    return QJsonDocument(QJsonObject{{"code", "000000"}, {"data", data}}).toJson();
+}
+} // namespace
+
+void TestWebServices::advertImageAndLink()
+{
+    ConfigSet::getInstance()->setGlobalConfParaS(WebServiceSettings::advertBaseKey, server.baseUrl());
+    server.answer("/img.png", "PNGDATA");
+    server.answer("/client/pull/ads.do", advertAnswer(server.baseUrl() + "/img.png", "https://127.0.0.1/offer"));
+    NetAdvert* advert = NetAdvert::getInstance();
+    QSignalSpy renamed(advert, &NetAdvert::netAdvertObjectName_Notify);
+    advert->doOperation("GET1", "softwareId=17839");
+    QVERIFY(waitUntil([&] { return !renamed.isEmpty(); }));
+    QCOMPARE(advert->getLinkUrl(), QString("https://127.0.0.1/offer"));
+    QVERIFY(!advert->getImagePath().isEmpty());
+    QFile image(advert->imageFile());
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    QCOMPARE(image.readAll(), QByteArray("PNGDATA"));
+    image.close();
+
+    // A plain link is not offered.
+    server.answer("/client/pull/ads.do", advertAnswer(server.baseUrl() + "/img.png", "http://127.0.0.1/offer"));
+    advert->doOperation("GET1", "softwareId=17839");
+    QVERIFY(waitUntil([&] { return renamed.count() == 2; }));
+    QVERIFY(advert->getLinkUrl().isEmpty());
+
+    // No image named: the stored one goes.
+    server.answer("/client/pull/ads.do", R"({"code":"000000","data":{"coverImgUrl":""}})");
+    advert->doOperation("GET1", "softwareId=17839");
+    QVERIFY(waitUntil([&] { return renamed.count() == 3; }));
+    QVERIFY(advert->getImagePath().isEmpty());
+}
+
+void TestWebServices::usageReportOnlyWithFeedback()
+{
+    ConfigSet::getInstance()->setGlobalConfParaS(WebServiceSettings::advertBaseKey, server.baseUrl());
+    server.answer("/client/push/report.do2", R"({"code":"000000"})");
+    server.clearRequests();
+    GlobalPara::getInstance()->setEnableFeedBack(false);
+    PostUserInfo::getInstance()->doOperation("suffix", "vxr");
+    QTest::qWait(300);
+    QVERIFY(server.requests().isEmpty());
+
+    GlobalPara::getInstance()->setEnableFeedBack(true);
+    PostUserInfo::getInstance()->doOperation("suffix", "vxr");
+    QVERIFY(waitUntil([&] { return !server.requests().isEmpty(); }));
+    const QJsonObject body =
+        QJsonDocument::fromJson(server.requests().first().value("body").toString().toUtf8()).object();
+    QCOMPARE(body.value("deviceId").toString(), PcInfo::getInstance()->getDeviceId());
+    QCOMPARE(body.value("logData").toObject().value("suffix").toString(), QString("vxr"));
+    QCOMPARE(body.value("logType").toString(), QString("1"));
+    GlobalPara::getInstance()->setEnableFeedBack(false);
 }
 
 void TestWebServices::certificateOfAnotherHostIsRefused()
