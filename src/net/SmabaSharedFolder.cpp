@@ -21,10 +21,12 @@ constexpr qint64 kChunk = 1048576;
 
 QSharedPointer<SmabaSharedFolder> SmabaSharedFolder::getInstance()
 {
-    static QSharedPointer<SmabaSharedFolder> instance;
-    if (!instance)
-        instance.reset(new SmabaSharedFolder(std::make_unique<MountedFolderTarget>()));
-    return instance;
+    // Held to the end of the process like the other singletons: released
+    // at exit, the job would outlive the window it reports to.
+    static auto* instance = new QSharedPointer<SmabaSharedFolder>;
+    if (!*instance)
+        instance->reset(new SmabaSharedFolder(std::make_unique<MountedFolderTarget>()));
+    return *instance;
 }
 
 SmabaSharedFolder::SmabaSharedFolder(std::unique_ptr<SharedFolderTarget> shareTarget) : target(std::move(shareTarget))
