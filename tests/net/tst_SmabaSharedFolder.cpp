@@ -3,6 +3,7 @@
 
 #include "app/MyMessageDialog.h"
 #include "formats/support/SlicedScene.h"
+#include "jobs/JobSequence.h"
 #include "net/NetSendNetworkScope.h"
 #include "net/NetSendVersionIISetup.h"
 #include "net/NetSending.h"
@@ -87,6 +88,8 @@ void TestSmabaSharedFolder::unreachableShareIsReported()
     NetSending::getInstance()->startSendingTo("lost.vxr", "127.0.0.2", 0, "V1.0.0", "u", "p");
     QVERIFY(answer("Parameter information does not match.", true));
     QVERIFY(!QFile::exists(shares.filePath("127.0.0.2")));
+    // The save queued for the send ends before the test does.
+    QVERIFY(waitUntil([] { return JobSequence::getInstance()->isIdle(); }));
 }
 
 void TestSmabaSharedFolder::rememberedAccessHoldsNoPassword()
