@@ -137,6 +137,20 @@ Window {
     NetSendPanel {
         anchors.centerIn: parent
         z: 60
+        onVersionIRequested: netSendingPanel.visible = true
+    }
+    NetSendingPanel {
+        id: netSendingPanel
+        anchors.centerIn: parent
+        z: 60
+    }
+    UserLoginPanel {
+        anchors.centerIn: parent
+        z: 61
+    }
+    CheckUpdatePanel {
+        anchors.centerIn: parent
+        z: 61
     }
 
     MessageDialog {}

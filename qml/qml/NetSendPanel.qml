@@ -17,6 +17,8 @@ VxPanel {
     // Where the search goes: a printer's address or its network's broadcast
     // address. Nothing leaves this computer until the user names one.
     readonly property string addressKey: "netSendDiscoveryAddress"
+    // The user asks for the first-generation printers' panel.
+    signal versionIRequested()
 
     visible: control.visible
     width: 480 * T_r
@@ -88,6 +90,13 @@ VxPanel {
                 text: qsTr("Search")
                 enabled: panel.control.linkAvailable && panel.pageState !== NetSendVersionIIControl.ScanMachine
                 onClicked: panel.control.broadcastScan()
+            }
+            VxButton {
+                objectName: "netSendVersionIButton"
+                vertical: false
+                text: qsTr("Older printers")
+                tip: qsTr("Printers of the first generation")
+                onClicked: { panel.control.visible = false; panel.versionIRequested() }
             }
             VxButton {
                 objectName: "netSendCloseButton"

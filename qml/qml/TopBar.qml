@@ -121,6 +121,25 @@ Rectangle {
                 }
             }
         }
+        TopMenuButton {
+            objectName: "accountMenu"
+            text: qsTr("Account")
+            menu: Menu {
+                MenuItem {
+                    objectName: "webServicesItem"
+                    text: qsTr("Use the web services")
+                    checkable: true
+                    checked: ConfigSet.getGlobalConfParaS("webServicesEnabled", "0") === "1"
+                    onToggled: ConfigSet.setGlobalConfParaS("webServicesEnabled", checked ? "1" : "0")
+                }
+                MenuItem { objectName: "signInItem"; text: qsTr("Sign in…"); onTriggered: UserLogin.visible = true }
+                MenuItem {
+                    objectName: "checkUpdateItem"
+                    text: qsTr("Check for updates…")
+                    onTriggered: { CheckUpdate.uiVisible = true; CheckUpdate.doOperation("", "") }
+                }
+            }
+        }
     }
 
     MeshEditPanel { id: meshEditPanel; y: bar.height + 4 * T_r; x: 10 * T_r }

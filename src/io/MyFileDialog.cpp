@@ -96,6 +96,11 @@ void MyFileDialog::setKindAction(const QString& kind, KindAction action)
     kindActions.insert(kind, std::move(action));
 }
 
+void MyFileDialog::setKindStartName(const QString& kind, std::function<QString()> name)
+{
+    kindStartNames.insert(kind, std::move(name));
+}
+
 // --- dialog forms -------------------------------------------------------------
 
 MyFileDialog::Answer MyFileDialog::runWidgetDialog_(const Request& request)

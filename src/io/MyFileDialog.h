@@ -69,6 +69,8 @@ public:
     // printer transfer, translations, plug-in packages, usage report)
     // register what their kinds do here.
     void setKindAction(const QString& kind, KindAction action);
+    // The file name a kind's dialog proposes, asked when it opens.
+    void setKindStartName(const QString& kind, std::function<QString()> name);
 
     // Writes the current printer's profile keys (all profiles or only the
     // current one); false without a current printer or when writing failed.
@@ -143,4 +145,5 @@ private:
     static QString baseNameOf_(const QString& path);
 
     QHash<QString, KindAction> kindActions;
+    QHash<QString, std::function<QString()>> kindStartNames;
 };

@@ -6,6 +6,8 @@
 #include "settings/MachineListModel.h"
 #include "core/ViewStatePort.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const char* const kProjectFilter = "Project files (*.volmirax)";
@@ -181,11 +183,15 @@ bool MyFileDialog::requestForKind(const QString& type, Request* out) const
         request.start = QStringLiteral("%1/ImageLayer").arg(folder);
         break;
     case Start::NetFile:
-    case Start::PoFile:
-        // The printer's file list and the translation editor fill the name
-        // through their own actions; only the folder is proposed here.
-        request.start = named.arg(folder).arg(QString());
+    case Start::PoFile: {
+        // The printer's file list and the translation editor name the file
+        // through their own hook; a name from outside keeps only its
+        // file-name part, so it cannot lead out of the folder.
+        const auto hook = kindStartNames.constFind(type);
+        const QString proposed = hook == kindStartNames.cend() ? QString() : QFileInfo((*hook)()).fileName();
+        request.start = named.arg(folder).arg(proposed);
         break;
+    }
     }
     *out = request;
     return true;

@@ -1,10 +1,53 @@
 #include "net/NetSendVersionIISetup.h"
 
 #include "app/GlobalPara.h"
+#include "io/MyFileDialog.h"
+#include "net/NetFileModel.h"
 #include "net/NetSendVersionIIControl.h"
+#include "net/NetSending.h"
+#include "net/NetSendingProtocol.h"
+#include "net/SmabaSharedFolder.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/VendorListModel.h"
 #include "view/WindowOpPara.h"
+
+namespace {
+// The file dialog's two printer kinds: a picked file goes to the current
+// first-generation printer as it is; a printer file comes back under the
+// name it has there.
+void wireVersionIFileDialog_()
+{
+    MyFileDialog* dialog = MyFileDialog::getInstance();
+    dialog->setKindAction(QStringLiteral("import_file_to_net"), [](const QStringList& paths) {
+        if (!paths.isEmpty())
+            NetSending::getInstance()->startSendingFile(paths.first());
+    });
+    dialog->setKindAction(QStringLiteral("export_file_from_net"), [](const QStringList& paths) {
+        if (!paths.isEmpty())
+            NetSending::getInstance()->startReceiving(paths.first());
+    });
+    dialog->setKindStartName(QStringLiteral("export_file_from_net"),
+                             [] { return NetFileModel::getInstance()->selectedFileName(); });
+    NetSending::getInstance()->shareRoute = [](const QString& fileName, const QString& address,
+                                               const QString& user, const QString& password) {
+        const QSharedPointer<SmabaSharedFolder> share = SmabaSharedFolder::getInstance();
+        share->setIpAddress(address.split(QLatin1Char('.')));
+        share->setUserName(user);
+        share->setPassWord(password);
+        share->startTransferFile(fileName);
+    };
+}
+} // namespace
+
+void sendToVersionIPrinter(const QString& fileName, NetSendVersionIClient::ptr client)
+{
+    if (!client)
+        return;
+    NetSending::getInstance()->startSendingTo(fileName, client->address(),
+                                              NetSendingProtocol::packageSizeFromReply(client->reply()),
+                                              client->protocolVersion(), client->shareUserName(),
+                                              client->sharePassword());
+}
 
 void setupNetSendVersionII(QObject* station)
 {
@@ -14,8 +57,9 @@ void setupNetSendVersionII(QObject* station)
     control->imageUrlForName = [](const QString& name) {
         return VendorListModel::getInstance()->machineImageUrl(name);
     };
-    // First-generation printers are handed to their own sender, which
-    // connects to versionIFileSendSig when it exists.
+    QObject::connect(control.data(), &NetSendVersionIIControl::versionIFileSendSig, station,
+                     &sendToVersionIPrinter);
+    wireVersionIFileDialog_();
     QObject::connect(
         control.data(), &NetSendVersionIIControl::getResoultionSig, station,
         [] {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "net/NetSendVersionIClient.h"
+
 class QObject;
+class QString;
 
 // Connects the printer link to the rest of the program: the settings it
 // reads, the printer pictures, the current printer's resolution and type,
@@ -9,3 +12,7 @@ class QObject;
 // types are registered and before the main QML file is loaded, with
 // NetSendTransferStation::getInstance().
 void setupNetSendVersionII(QObject* station);
+
+// Hands a send to a first-generation printer to its own sender, with the
+// package size, protocol version and share account of its discovery reply.
+void sendToVersionIPrinter(const QString& fileName, NetSendVersionIClient::ptr client);

@@ -13,6 +13,7 @@
 #include "net/NetSendTransferStation.h"
 #include "net/NetSendVersionIIControl.h"
 #include "net/NetSendVersionIISetup.h"
+#include "net/WebServicesStart.h"
 #include "platform/PcInfo.h"
 #include "settings/ConfigSet.h"
 #include "settings/SoftControl.h"
@@ -164,6 +165,7 @@ void ProgramStart::startServices_()
 {
     loadTemplateSpheres();
     setupNetSendVersionII(NetSendTransferStation::getInstance().data());
+    startWebServices();
 }
 
 void ProgramStart::setApplicationFont_(double displayScale) const

@@ -33,6 +33,15 @@
 #include "net/NetSendClientModel.h"
 #include "net/NetSendClientModelItem.h"
 #include "net/NetSendVersionIIControl.h"
+#include "net/NetFileModel.h"
+#include "net/NetSending.h"
+#include "net/NetSendingModel.h"
+#include "net/PreviewMachineListModel.h"
+#include "net/CheckUpdate.h"
+#include "net/NetworkProxy.h"
+#include "net/NetAdvert.h"
+#include "net/PostUserInfo.h"
+#include "net/UserLogin.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PictureLayerPainter.h"
 #include "picture/PreviewPaiter.h"
@@ -167,4 +176,13 @@ void registerQmlSingletons()
     registerSingleton<SectionPreviewModel>("SectionPreview");
     registerSingleton<DentalPanelModel>("DentalTools");
     registerSingleton<PluginsModel>("PluginsModel");
+    registerSingleton<NetSending>("NetSending");
+    registerSingleton<NetSendingModel>("NetSendingModel");
+    registerSingleton<NetFileModel>("NetFileModel");
+    registerSingleton<PreviewMachineListModel>("PreviewMachineListModel");
+    registerSingleton<CheckUpdate>("CheckUpdate");
+    registerSingleton<UserLogin>("UserLogin");
+    registerSingleton<NetworkProxy>("NetworkProxy");
+    registerSingleton<NetAdvert>("NetAdvert");
+    registerSingleton<PostUserInfo>("PostUserInfo");
 }

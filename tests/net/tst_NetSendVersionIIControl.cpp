@@ -360,6 +360,8 @@ void TestNetSendVersionIIControl::firstGenerationGoesToItsSender()
     model->setCurrentIndex(model->count() - 1);
     control->setVisible(true);
 
+    // Without a first-generation sender wired, the user is told.
+    disconnect(control.data(), &NetSendVersionIIControl::versionIFileSendSig, nullptr, nullptr);
     control->sendFile("old.vxr");
     QVERIFY(answer("Files cannot be sent to this printer.", true));
     QVERIFY(control->getVisible());

@@ -1,0 +1,100 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import Vexil 1.0
+import "../component"
+
+// Signing in to the maker's account: name, password, the captcha when the
+// service asks for one, and whether to remember the account (its password
+// goes to the system keyring only).
+VxPanel {
+    id: panel
+    objectName: "userLoginPanel"
+    visible: UserLogin.visible
+    width: 380 * T_r
+    height: column.implicitHeight + 20 * T_r
+
+    MouseArea { anchors.fill: parent; hoverEnabled: true }
+
+    ColumnLayout {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 * T_r }
+        spacing: 8 * T_r
+
+        RowLayout {
+            Layout.fillWidth: true
+            VxLabel { Layout.fillWidth: true; text: qsTr("Sign in"); font.bold: true }
+            VxButton {
+                objectName: "userLoginClose"
+                vertical: false
+                iconSource: "qrc:/images/icons/cancel.svg"
+                iconSize: 14 * T_r
+                tip: qsTr("Close")
+                onClicked: UserLogin.visible = false
+            }
+        }
+        TextField {
+            id: accountField
+            objectName: "userLoginAccount"
+            Layout.fillWidth: true
+            placeholderText: qsTr("Account")
+            text: UserLogin.account
+            selectByMouse: true
+            color: VxStyle.text
+            onTextEdited: UserLogin.account = text
+        }
+        TextField {
+            objectName: "userLoginPassword"
+            Layout.fillWidth: true
+            placeholderText: qsTr("Password")
+            echoMode: TextInput.Password
+            text: UserLogin.passwd
+            selectByMouse: true
+            color: VxStyle.text
+            onTextEdited: UserLogin.passwd = text
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            visible: UserLogin.verifyCodeVisible
+            TextField {
+                id: captchaField
+                objectName: "userLoginCaptcha"
+                Layout.fillWidth: true
+                placeholderText: qsTr("Captcha")
+                color: VxStyle.text
+            }
+            Image {
+                objectName: UserLogin.verifyCodeObjectName
+                Layout.preferredWidth: 90 * T_r
+                Layout.preferredHeight: 30 * T_r
+                cache: false
+                source: UserLogin.verifyCodeVisible ? UserLogin.verifyCodePath + "?" + UserLogin.verifyCodeObjectName : ""
+            }
+            VxButton { vertical: false; text: qsTr("New"); onClicked: UserLogin.requestVerifyCode() }
+        }
+        CheckBox {
+            objectName: "userLoginRemember"
+            text: qsTr("Remember me")
+            checked: UserLogin.bRememberMe
+            onToggled: UserLogin.bRememberMe = checked
+        }
+        VxLabel {
+            objectName: "userLoginStatus"
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            visible: text !== ""
+            color: VxStyle.dimText
+            text: UserLogin.loginStatusInfo
+        }
+        VxButton {
+            objectName: "userLoginButton"
+            Layout.alignment: Qt.AlignRight
+            accent: true
+            vertical: false
+            text: UserLogin.isLogin ? qsTr("Sign out") : qsTr("Sign in")
+            enabled: UserLogin.networkStatus === 1
+            onClicked: UserLogin.isLogin ? NetworkProxy.doOperation("userLogin", "logout", "")
+                                         : NetworkProxy.doOperation("userLogin", "login", captchaField.text)
+        }
+    }
+}

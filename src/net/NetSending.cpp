@@ -1,0 +1,321 @@
+#include "net/NetSending.h"
+
+#include "io/MyFileDialog.h"
+#include "jobs/JobSequence.h"
+#include "net/NetFileModel.h"
+#include "net/NetSendNetworkScope.h"
+#include "net/NetSendingModel.h"
+#include "net/NetSendingPreview.h"
+#include "net/NetSendingProtocol.h"
+#include "settings/ConfigSet.h"
+#include "settings/CurrentMachinePara.h"
+#include "view/WindowOpPara.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QTextCodec>
+
+namespace {
+// The configuration folder's kind of path.
+constexpr int kConfigFolder = 4;
+
+bool takesFilesThroughShare(const QString& machineType)
+{
+    return machineType.compare(QLatin1String("EPAX X10 8K/8kW"), Qt::CaseInsensitive) == 0
+           || machineType.compare(QLatin1String("EPAX DX10 PRO 8K/8KW"), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+NetSending* NetSending::getInstance()
+{
+    static NetSending* sender = new NetSending;
+    return sender;
+}
+
+NetSending::NetSending()
+{
+    name = QStringLiteral("unknownJob");
+    codec = QTextCodec::codecForName("utf-8");
+    socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+    connect(&socket, &QUdpSocket::readyRead, this, &NetSending::receive);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    connect(this, &Job::pogressSig, view, &WindowOpPara::setProgressValue);
+    connect(this, &Job::infoSig, view, &WindowOpPara::setProgressText);
+}
+
+void NetSending::setEnable(bool value)
+{
+    enable = value;
+    emit enable_Notify();
+}
+
+void NetSending::setInfo_(const QString& text)
+{
+    info = text;
+    emit info_Notify();
+}
+
+void NetSending::setProgressValue_(float value)
+{
+    progressValue = value;
+    emit progress_Notify();
+}
+
+void NetSending::setOperation_(const QString& name)
+{
+    QMutexLocker locker(&stateLock);
+    operation = name;
+}
+
+void NetSending::setStep_(const QString& name)
+{
+    QMutexLocker locker(&stateLock);
+    step = name;
+}
+
+QString NetSending::currentStep() const
+{
+    QMutexLocker locker(&stateLock);
+    return step;
+}
+
+QString NetSending::currentOperation() const
+{
+    QMutexLocker locker(&stateLock);
+    return operation;
+}
+
+QByteArray NetSending::encode(const QString& text) const
+{
+    return codec->fromUnicode(text);
+}
+
+void NetSending::takeCodec_(const QString& reply)
+{
+    // A codec this system does not know leaves the printer on UTF-8.
+    QTextCodec* named = QTextCodec::codecForName(NetSendingProtocol::codecNameFromReply(reply).toLatin1());
+    codec = named ? named : QTextCodec::codecForName("utf-8");
+}
+
+void NetSending::post_(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void NetSending::failJob_(const QString& message)
+{
+    errorText = message;
+    emit infoSig(message);
+    cancel();
+}
+
+void NetSending::writeDatagram_(const QByteArray& bytes, const QHostAddress& address, const char* failure)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (socket.writeDatagram(bytes, address, NetSendNetworkScope::printerPort()) > 0)
+            return;
+    qDebug() << "\n" << failure;
+}
+
+void NetSending::sendingCmd(const QByteArray& bytes, const QString& nextStep)
+{
+    setStep_(nextStep);
+    writeDatagram_(bytes, printerAddress, "sendingCmd error -1");
+}
+
+void NetSending::sendingCmdTo(const QByteArray& bytes, const QString& nextStep, const QHostAddress& address)
+{
+    setStep_(nextStep);
+    writeDatagram_(bytes, address, "sendingCmd error -2");
+}
+
+void NetSending::queueTransfer_(bool withCompletion)
+{
+    disconnect(completion);
+    completion = QMetaObject::Connection();
+    if (withCompletion)
+        completion = connect(this, &Job::doneSig, this, &NetSending::sendingDone, Qt::QueuedConnection);
+    transferBusy = true;
+    JobSequence::getInstance()->addJob(this);
+}
+
+// A new transfer while one is queued or running would take over its
+// operation and steps; it is refused until that one has ended.
+bool NetSending::refuseWhileBusy_()
+{
+    if (!transferBusy)
+        return false;
+    setInfo_(tr("Please wait until the current transfer has ended."));
+    return true;
+}
+
+// Without this, a file list or a print command before the first upload
+// would go to no printer at all.
+void NetSending::setCurrentIpIndex(int index)
+{
+    currentIpIndex = index;
+    NetSendingModel* printers = NetSendingModel::getInstance();
+    if (!printers->isRow(index) || transferBusy)
+        return;
+    printerAddress = QHostAddress(printers->at(index).ip);
+    packageSize = printers->at(index).packageSize;
+}
+
+void NetSending::scan()
+{
+    setOperation_(QStringLiteral("scan"));
+    NetSendingModel::getInstance()->clear();
+    const QHostAddress target = NetSendNetworkScope::discoveryAddress();
+    if (!target.isNull())
+        sendingCmdTo("M99999", QStringLiteral("Scan"), target);
+}
+
+void NetSending::scanFile()
+{
+    // Asked for while a transfer ends (a delete or stop cancels it): the
+    // list follows once that transfer has let go of the steps.
+    if (transferBusy) {
+        listAfterTransfer = true;
+        return;
+    }
+    NetFileModel::getInstance()->clear();
+    setOperation_(QStringLiteral("scanFile"));
+    sendingCmd("M4001", QStringLiteral("start"));
+}
+
+void NetSending::startSending(QString fileName, int ipIndex)
+{
+    NetSendingModel* printers = NetSendingModel::getInstance();
+    if (!printers->isRow(ipIndex))
+        return;
+    const NetSendingModel::Printer printer = printers->at(ipIndex);
+    startSendingTo(fileName, printer.ip, printer.packageSize, printer.protocolVersion, printer.sambaName,
+                   printer.sambaPassword);
+}
+
+void NetSending::startSendingTo(QString fileName, QString address, quint64 size, QString protocolVersion,
+                                QString shareUser, QString sharePassword)
+{
+    Q_UNUSED(protocolVersion)
+    if (refuseWhileBusy_())
+        return;
+    // The name may come from a dialog: only its file-name part is ours.
+    const QString bareName = QFileInfo(fileName).fileName();
+    if (bareName.isEmpty())
+        return;
+    if (takesFilesThroughShare(CurrentMachinePara::getInstance()->machineType) && shareRoute) {
+        shareRoute(bareName, address, shareUser, sharePassword);
+        return;
+    }
+    const QString path = ConfigSet::getInstance()->getPath(kConfigFolder, bareName);
+    MyFileDialog::getInstance()->exportSlicedFile(path);
+    startUpload_(path, true, address, size);
+}
+
+void NetSending::startSendingFile(QString path)
+{
+    NetSendingModel* printers = NetSendingModel::getInstance();
+    if (!printers->isRow(currentIpIndex) || refuseWhileBusy_())
+        return;
+    const NetSendingModel::Printer printer = printers->at(currentIpIndex);
+    startUpload_(path, false, printer.ip, printer.packageSize);
+}
+
+void NetSending::startUpload_(const QString& path, bool temporary, const QString& address, quint64 size)
+{
+    localPath = path;
+    deleteAfterSend = temporary;
+    printerAddress = QHostAddress(address);
+    packageSize = size ? size : NetSendingProtocol::defaultPackageSize;
+    lastPacketLength = 0;
+    setOperation_(QStringLiteral("sendFile"));
+    queueTransfer_(true);
+}
+
+void NetSending::startSendingImage(QImage& picture)
+{
+    if (refuseWhileBusy_())
+        return;
+    image = picture;
+    setOperation_(QStringLiteral("sendImage"));
+    queueTransfer_(false);
+}
+
+void NetSending::startReceiving(QString path)
+{
+    if (refuseWhileBusy_())
+        return;
+    remoteName = NetFileModel::getInstance()->selectedFileName();
+    receivePath = path;
+    setOperation_(QStringLiteral("receiveFile"));
+    // Written beside the target and put in its place only once complete.
+    downloadFile.setFileName(path);
+    if (!downloadFile.open(QIODevice::WriteOnly)) {
+        emit infoSig(tr("Error,Cann't read local file!"));
+        return;
+    }
+    queueTransfer_(false);
+}
+
+void NetSending::setSelectFileIndex(int index)
+{
+    NetFileModel* files = NetFileModel::getInstance();
+    files->setSelectIndex(index);
+    remoteName = files->fileName(index);
+    if (!NetSendingPreview::namesPreviewFile(remoteName) || refuseWhileBusy_())
+        return;
+    setOperation_(QStringLiteral("getFilePreview"));
+    queueTransfer_(false);
+    qDebug() << "\ngetPreview";
+}
+
+void NetSending::renameDevice(QString newName)
+{
+    setOperation_(QStringLiteral("other"));
+    const QByteArray command = NetSendingProtocol::renameCommand(newName);
+    qDebug() << "\nip:" << printerAddress.toString() << "name:" << command;
+    sendingCmd(command, QStringLiteral("Rename"));
+    scan();
+}
+
+void NetSending::switchStorage()
+{
+    setOperation_(QStringLiteral("other"));
+    sendingCmd(QStringLiteral("M35 D%1").arg(currStorageType == 0 ? 1 : 0).toLatin1(),
+               QStringLiteral("switchStorage"));
+}
+
+void NetSending::formatStorage()
+{
+    setOperation_(QStringLiteral("other"));
+    sendingCmd("M34 P0", QStringLiteral("format"));
+}
+
+void NetSending::stopPrint()
+{
+    setOperation_(QStringLiteral("other"));
+    sendingCmd("M33", QStringLiteral("stopPrint"));
+}
+
+void NetSending::startPrint()
+{
+    setOperation_(QStringLiteral("other"));
+    sendingCmd(encode(QStringLiteral("M6030 ':%1'").arg(NetFileModel::getInstance()->selectedFileName())),
+               QStringLiteral("startPrint"));
+}
+
+void NetSending::stop()
+{
+    cancel();
+    setOperation_(QStringLiteral("other"));
+    sendingCmd("M112", QStringLiteral("stop"));
+}
+
+void NetSending::deleteFile()
+{
+    cancel();
+    setOperation_(QStringLiteral("other"));
+    sendingCmd(encode(QStringLiteral("M30 %1").arg(NetFileModel::getInstance()->selectedFileName())),
+               QStringLiteral("deleteFile"));
+}

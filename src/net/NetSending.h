@@ -1,0 +1,169 @@
+#pragma once
+
+#include "jobs/Job.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QHostAddress>
+#include <QImage>
+#include <QMutex>
+#include <QSaveFile>
+#include <QString>
+#include <QUdpSocket>
+
+#include <atomic>
+#include <functional>
+
+class QNetworkDatagram;
+class QTextCodec;
+
+// Runs the exchanges with first-generation printers: discovery, upload and
+// print start, download, preview fetch, file list, print control, storage
+// and rename. Transfers run as a job on the job thread, which only polls and
+// asks the GUI thread to send; every datagram, file read and reply is
+// handled on the GUI thread, so the two never interleave on the socket or
+// the files.
+class NetSending : public Job
+{
+    Q_OBJECT
+    Q_PROPERTY(bool enable READ getEnable WRITE setEnable NOTIFY enable_Notify)
+    Q_PROPERTY(float progress READ getProgress NOTIFY progress_Notify)
+    Q_PROPERTY(QString info READ getInfo NOTIFY info_Notify)
+    Q_PROPERTY(int currStorageType READ getCurrStorageType NOTIFY currStorageType_Notify)
+    Q_PROPERTY(QString filePreview READ getFilePreview NOTIFY filePreview_Notify)
+public:
+    // Where an upload for a printer that takes files through its shared
+    // folder goes instead (file name, address, share user, share password).
+    using ShareRoute = std::function<void(const QString&, const QString&, const QString&, const QString&)>;
+
+    static NetSending* getInstance();
+
+    void exec() override;
+
+    bool getEnable() const { return enable; }
+    void setEnable(bool value);
+    float getProgress() const { return progressValue; }
+    QString getInfo() const { return info; }
+    int getCurrStorageType() const { return currStorageType; }
+    QString getFilePreview() const { return filePreview; }
+
+    Q_INVOKABLE void scan();
+    Q_INVOKABLE void scanFile();
+    Q_INVOKABLE void startSending(QString fileName, int ipIndex);
+    void startSendingImage(QImage& picture);
+    Q_INVOKABLE void renameDevice(QString newName);
+    Q_INVOKABLE void switchStorage();
+    Q_INVOKABLE void formatStorage();
+    // Also makes that row the printer the next commands go to.
+    Q_INVOKABLE void setCurrentIpIndex(int index);
+    Q_INVOKABLE void setSelectFileIndex(int index);
+    Q_INVOKABLE void stopPrint();
+    Q_INVOKABLE void startPrint();
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void deleteFile();
+
+    // Upload of the current slicing result under fileName (only its
+    // file-name part counts).
+    void startSendingTo(QString fileName, QString address, quint64 size, QString protocolVersion,
+                        QString shareUser, QString sharePassword);
+    // Download of the selected printer file to path.
+    void startReceiving(QString path);
+    // Upload of a file the user picked, as it is; it is not deleted.
+    void startSendingFile(QString path);
+
+    void sendingCmd(const QByteArray& bytes, const QString& nextStep);
+    void sendingCmdTo(const QByteArray& bytes, const QString& nextStep, const QHostAddress& address);
+    QByteArray encode(const QString& text) const;
+    void setPrinterAddress(const QHostAddress& address) { printerAddress = address; }
+    QHostAddress getPrinterAddress() const { return printerAddress; }
+    QString currentStep() const;
+    QString currentOperation() const;
+    QByteArray heldPreviewBytes() const { return previewBytes; }
+    bool isTransferBusy() const { return transferBusy; }
+
+    // Upload silence limit (polls) and poll periods; tests shorten them.
+    int silentPollLimit = 600;
+    int uploadPollMs = 200;
+    int transferPollMs = 1000;
+    ShareRoute shareRoute;
+
+public slots:
+    void receive();
+    void sendingDone(Job* job);
+
+signals:
+    void enable_Notify();
+    void progress_Notify();
+    void info_Notify();
+    void currStorageType_Notify();
+    void filePreview_Notify();
+    void previewMachineListModelSignal();
+
+private:
+    NetSending();
+
+    void setInfo_(const QString& text);
+    void setProgressValue_(float value);
+    void setOperation_(const QString& name);
+    void setStep_(const QString& name);
+    void takeCodec_(const QString& reply);
+    void writeDatagram_(const QByteArray& bytes, const QHostAddress& address, const char* failure);
+    // Runs work on the GUI thread, in order with the replies.
+    void post_(std::function<void()> work);
+    void queueTransfer_(bool withCompletion);
+    bool refuseWhileBusy_();
+    void startUpload_(const QString& path, bool temporary, const QString& address, quint64 size);
+    void failJob_(const QString& message);
+
+    void runUpload_();
+    void runDownload_(bool preview);
+    void finishUpload_(const QString& path, bool temporary);
+
+    void handleReply_(const QNetworkDatagram& datagram);
+    void handleUploadReply_(const QString& reply);
+    void handleListReply_(const QString& reply);
+    void handleScanReply_(const QString& reply, const QHostAddress& source);
+    void handleOtherReply_(const QString& reply);
+    void handleTransferDatagram_(const QByteArray& datagram);
+    void acceptPayload_(const QByteArray& payload);
+    void sendNextPacket_();
+
+    // Shared with the job thread.
+    mutable QMutex stateLock;
+    QString operation;
+    QString step;
+    std::atomic<bool> done{false};
+    std::atomic<int> datagramCount{0};
+    std::atomic<qint64> readPosition{0};
+    std::atomic<qint64> uploadSize{0};
+    std::atomic<bool> uploadOpen{false};
+    std::atomic<qint64> bytesReceived{0};
+    std::atomic<qint64> totalSize{0};
+    std::atomic<bool> transferBusy{false};
+    bool listAfterTransfer = false;
+
+    // GUI thread only.
+    bool enable = true;
+    float progressValue = 0;
+    QString info;
+    int currStorageType = 0;
+    QString filePreview;
+    QTextCodec* codec = nullptr;
+    QUdpSocket socket;
+    QFile uploadFile;
+    QSaveFile downloadFile;
+    QByteArray previewBytes;
+    QString localPath;
+    bool deleteAfterSend = false;
+    QString receivePath;
+    QString remoteName;
+    quint32 expectedPosition = 0;
+    QImage image;
+    int currentIpIndex = -1;
+    int listLineCount = 0;
+    quint64 packageSize = 1280;
+    QHostAddress printerAddress;
+    QByteArray lastPacket;
+    int lastPacketLength = 0;
+    QMetaObject::Connection completion;
+};

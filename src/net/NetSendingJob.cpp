@@ -1,0 +1,141 @@
+#include "net/NetSending.h"
+
+#include "net/NetSendingModel.h"
+#include "settings/MessagePort.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+void NetSending::exec()
+{
+    done = false;
+    const QString what = currentOperation();
+    if (what == QLatin1String("sendFile"))
+        runUpload_();
+    else if (what == QLatin1String("receiveFile") || what == QLatin1String("getFilePreview"))
+        runDownload_(what == QLatin1String("getFilePreview"));
+    if (done) {
+        post_([this] { setInfo_(QString()); });
+        emit infoSig(QString());
+    }
+    setProgress(0);
+    post_([this] {
+        setProgressValue_(0);
+        transferBusy = false;
+        if (listAfterTransfer) {
+            listAfterTransfer = false;
+            scanFile();
+        }
+    });
+}
+
+// The job thread only watches: the sends it decides on are made on the GUI
+// thread, in order with the replies.
+void NetSending::runUpload_()
+{
+    post_([this] { sendingCmd("M4001", QStringLiteral("start")); });
+    const QString starting = tr("Send file to the printer...");
+    emit infoSig(starting);
+    post_([this, starting] { setInfo_(starting); });
+
+    int pollsAtEnd = 0;
+    int stillPolls = 0;
+    int silentPolls = 0;
+    qint64 savedPosition = 0;
+    int seenDatagrams = datagramCount;
+    while (!cancelRequested && !done) {
+        if (currentStep() == QLatin1String("Stop")) {
+            const QString completed = tr("Send completed!");
+            post_([this, completed] { setInfo_(completed); });
+            break;
+        }
+        const qint64 position = readPosition;
+        const qint64 size = uploadSize;
+        if (uploadOpen && position == size) {
+            if (pollsAtEnd > 20)
+                post_([this] { sendingCmd("M29", QStringLiteral("Stop")); });
+            ++pollsAtEnd;
+        } else if (currentStep() == QLatin1String("Send")) {
+            if (position == savedPosition) {
+                if (stillPolls % 2 == 1)
+                    post_([this] { sendNextPacket_(); });
+                ++stillPolls;
+            } else {
+                savedPosition = position;
+                stillPolls = 0;
+            }
+        }
+        if (datagramCount == seenDatagrams) {
+            if (silentPolls > silentPollLimit)
+                failJob_(tr("Error,timeout!"));
+            ++silentPolls;
+        } else {
+            seenDatagrams = datagramCount;
+            silentPolls = 0;
+        }
+        QThread::msleep(uploadPollMs);
+        const float value = uploadOpen && size > 0 ? 0.02f + 0.98f * float(position) / float(size) : 0.02f;
+        post_([this, value] { setProgressValue_(value); });
+        setProgress(value);
+    }
+    const QString path = localPath;
+    const bool temporary = deleteAfterSend;
+    post_([this, path, temporary] { finishUpload_(path, temporary); });
+}
+
+void NetSending::finishUpload_(const QString& path, bool temporary)
+{
+    uploadFile.close();
+    uploadOpen = false;
+    if (temporary && QFileInfo::exists(path))
+        QFile::remove(path);
+    transferBusy = false;
+    // After a complete upload the list is asked for once the print question
+    // has been answered: a list asked for now would lose its replies to the
+    // print command's step.
+    if (cancelRequested)
+        scanFile();
+}
+
+void NetSending::runDownload_(bool preview)
+{
+    post_([this] { sendingCmd("M4001", QStringLiteral("start")); });
+    const QString text = preview ? QStringLiteral("Get preview...") : QStringLiteral("Receiving file...");
+    post_([this, text] { setInfo_(text); });
+    bytesReceived = 0;
+    totalSize = 0;
+    while (!cancelRequested && !done) {
+        QThread::msleep(transferPollMs);
+        const qint64 total = totalSize;
+        const float value = total > 0 ? float(bytesReceived) / float(total) : 0.0f;
+        post_([this, value] { setProgressValue_(value); });
+        setProgress(value);
+    }
+    post_([this, preview] {
+        // An unfinished download leaves the target as it was.
+        if (downloadFile.isOpen()) {
+            downloadFile.cancelWriting();
+            downloadFile.commit();
+        }
+        if (!preview) {
+            transferBusy = false;
+            scanFile();
+        }
+    });
+}
+
+void NetSending::sendingDone(Job* job)
+{
+    Q_UNUSED(job)
+    const QString sent = QFileInfo(localPath).fileName();
+    if (deleteAfterSend && QFileInfo::exists(localPath))
+        QFile::remove(localPath);
+    setProgress(0);
+    if (cancelRequested)
+        return;
+    emit infoSig(QString());
+    MessagePort::instance()->showYesNo(
+        tr("Question"), tr("Slice file transfer completed, start printing?"),
+        [this, sent](void*) { sendingCmd(encode(QStringLiteral("M6030 ':%1'").arg(sent)), QStringLiteral("Print")); },
+        [this](void*) { scanFile(); }, this);
+}

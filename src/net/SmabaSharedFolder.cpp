@@ -1,0 +1,219 @@
+#include "net/SmabaSharedFolder.h"
+
+#include "io/MyFileDialog.h"
+#include "jobs/JobSequence.h"
+#include "net/ConfigLineFile.h"
+#include "net/NetSending.h"
+#include "settings/ConfigSet.h"
+#include "settings/MessagePort.h"
+#include "view/WindowOpPara.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+
+namespace {
+constexpr int kConfigFolder = 4;
+constexpr qint64 kChunk = 1048576;
+} // namespace
+
+QSharedPointer<SmabaSharedFolder> SmabaSharedFolder::getInstance()
+{
+    // Held to the end of the process like the other singletons: released
+    // at exit, the job would outlive the window it reports to.
+    static auto* instance = new QSharedPointer<SmabaSharedFolder>;
+    if (!*instance)
+        instance->reset(new SmabaSharedFolder(std::make_unique<MountedFolderTarget>()));
+    return *instance;
+}
+
+SmabaSharedFolder::SmabaSharedFolder(std::unique_ptr<SharedFolderTarget> shareTarget) : target(std::move(shareTarget))
+{
+    name = QStringLiteral("unknownJob");
+    addressFilePath = ConfigSet::getInstance()->getPath(kConfigFolder, QStringLiteral("printerAddress.cfg"));
+    WindowOpPara* view = WindowOpPara::getInstance();
+    connect(this, &Job::pogressSig, view, &WindowOpPara::setProgressValue);
+    connect(this, &Job::infoSig, view, &WindowOpPara::setProgressText);
+    connect(this, &Job::doneSig, this, &SmabaSharedFolder::SmabaSharedFolderDone);
+    readPrinterAddress_();
+    setProgressValue(0);
+}
+
+void SmabaSharedFolder::setProgressValue(float value)
+{
+    progressValue = value;
+    emit progress_Notify();
+}
+
+void SmabaSharedFolder::setInfo(const QString& text)
+{
+    info = text;
+    emit info_Notify();
+}
+
+void SmabaSharedFolder::setUserName(const QString& name)
+{
+    userName = name;
+    emit userName_Notify();
+}
+
+void SmabaSharedFolder::setPassWord(const QString& password)
+{
+    passWord = password;
+    emit passWord_Notify();
+}
+
+void SmabaSharedFolder::setRememberMe(bool remember)
+{
+    rememberMe = remember;
+    emit rememberMe_Notify();
+}
+
+void SmabaSharedFolder::setIpAddress(const QStringList& parts)
+{
+    if (parts == ipAddress)
+        return;
+    ipAddress = parts;
+    emit ipAddress_Notify();
+}
+
+void SmabaSharedFolder::set_ip(QVariantList data)
+{
+    QStringList parts;
+    for (const QVariant& part : data)
+        parts << part.toString();
+    qDebug() << "\nset_ipAddress: " << parts << ipAddress;
+    setIpAddress(parts);
+}
+
+// The share password is not kept: printers name it in their discovery
+// reply, and a kept one would belong in the system keyring.
+void SmabaSharedFolder::readPrinterAddress_()
+{
+    const ConfigLineFile::Lines lines = ConfigLineFile::read(addressFilePath);
+    if (lines.isEmpty())
+        return;
+    setUserName(ConfigLineFile::value(lines, QStringLiteral("userName")));
+    const QString address = ConfigLineFile::value(lines, QStringLiteral("address"));
+    if (!address.isEmpty())
+        setIpAddress(address.split(QLatin1Char('.')));
+    setRememberMe(ConfigLineFile::value(lines, QStringLiteral("rememberMe")).toInt() != 0);
+}
+
+void SmabaSharedFolder::writePrinterAddress()
+{
+    qDebug() << "\nrememberMe: " << rememberMe;
+    ConfigLineFile::write(addressFilePath,
+                          {{QStringLiteral("userName"), rememberMe ? userName : QString()},
+                           {QStringLiteral("address"), rememberMe ? ipAddress.join(QLatin1Char('.')) : "0.0.0.0"},
+                           {QStringLiteral("rememberMe"), rememberMe ? "1" : "0"}});
+}
+
+void SmabaSharedFolder::startTransferFile(QString fileName)
+{
+    sendFileName = QFileInfo(fileName).fileName();
+    if (sendFileName.isEmpty())
+        return;
+    localFilePath = ConfigSet::getInstance()->getPath(kConfigFolder, sendFileName);
+    qDebug() << "\nsamba fileName: " << localFilePath;
+    MyFileDialog::getInstance()->exportSlicedFile(localFilePath);
+    target->connectShare(ipAddress.join(QLatin1Char('.')), userName, passWord,
+                         [this](bool ok, const QString& root, const QString& error) {
+                             if (!ok) {
+                                 qDebug() << "\nshare:" << error;
+                                 MessagePort::instance()->showInfo(tr("Warning"),
+                                                                   tr("Parameter information does not match."),
+                                                                   nullptr, nullptr);
+                                 return;
+                             }
+                             shareRoot = root;
+                             JobSequence::getInstance()->addJob(this);
+                         });
+}
+
+void SmabaSharedFolder::exec()
+{
+    setProgress(0);
+    const QString sending = tr("Send file to the printer...");
+    emit infoSig(sending);
+    QString folder = shareRoot;
+    // Printers with internal memory keep their files in "emmc".
+    if (QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).contains(QLatin1String("emmc")))
+        folder += QStringLiteral("/emmc");
+    copiedPath = folder + QLatin1Char('/') + sendFileName;
+    if (!copyFile_(localFilePath, folder))
+        cancel();
+    setProgress(0);
+    emit infoSig(QString());
+}
+
+// Copies beside the target and puts the copy in place only when whole.
+bool SmabaSharedFolder::copyFile_(const QString& source, const QString& targetFolder)
+{
+    if (source.isEmpty() || targetFolder.isEmpty()) {
+        qWarning() << "source or destination paths are empty!";
+        return false;
+    }
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly)) {
+        qWarning() << QStringLiteral("failed to open %1 (error:%2)").arg(source, input.errorString());
+        return false;
+    }
+    const QString partial = copiedPath + QStringLiteral(".part");
+    QFile output(partial);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning() << QStringLiteral("failed to open %1 (error:%2)").arg(partial, output.errorString());
+        return false;
+    }
+    const qint64 size = input.size();
+    qint64 total = 0;
+    while (total < size) {
+        const QByteArray chunk = input.read(kChunk);
+        const qint64 written = output.write(chunk);
+        if (cancelRequested || chunk.isEmpty() || written < chunk.size()) {
+            qWarning() << QStringLiteral("failed to write to %1 (error:%2)").arg(partial, output.errorString());
+            output.close();
+            QFile::remove(partial);
+            return false;
+        }
+        total += written;
+        setProgress(float(total) / float(size));
+    }
+    output.close();
+    if (QFileInfo::exists(copiedPath)) {
+        qInfo() << QStringLiteral("file %1 alreasy exists, overwriting...").arg(copiedPath);
+        QFile::remove(copiedPath);
+    }
+    if (!QFile::rename(partial, copiedPath)) {
+        QFile::remove(partial);
+        return false;
+    }
+    qInfo() << QStringLiteral("progress finished, %1 bytes of %2 has been written").arg(total).arg(size);
+    return true;
+}
+
+void SmabaSharedFolder::SmabaSharedFolderDone(Job*)
+{
+    if (QFileInfo::exists(localFilePath)) {
+        QFile::remove(localFilePath);
+        qDebug() << "\nremove file!!!";
+    }
+    target->disconnectShare();
+    setProgressValue(0);
+    setInfo(QString());
+    if (cancelRequested)
+        return;
+    emit infoSig(QString());
+    const QString address = ipAddress.join(QLatin1Char('.'));
+    const QString printed = sendFileName;
+    MessagePort::instance()->showQuestion(
+        tr("Question"), tr("Do you want to print the file?"),
+        [address, printed](void*) {
+            NetSending* sender = NetSending::getInstance();
+            sender->setPrinterAddress(QHostAddress(address));
+            sender->sendingCmd(sender->encode(QStringLiteral("M6030 ':%1'").arg(printed)), QStringLiteral("Print"));
+        },
+        this);
+}

@@ -1,0 +1,282 @@
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/MyMessageDialog.h"
+#include "formats/support/SlicedScene.h"
+#include "jobs/JobSequence.h"
+#include "net/NetFileModel.h"
+#include "net/NetSendNetworkScope.h"
+#include "net/NetSending.h"
+#include "net/NetSendingModel.h"
+#include "net/support/NetTestSupport.h"
+#include "net/support/VersionIPrinter.h"
+#include "settings/ConfigSet.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QtEndian>
+
+using namespace NetTestSupport;
+
+// The first-generation link against a scripted printer on 127.0.0.1: the
+// printer found by discovery, a real slice file sent through the whole
+// upload and printed, the printer's file list, a file fetched back and
+// previewed, a file deleted, the storage switched, and uploads that end in
+// an error: no storage medium, a printer that stops answering.
+class TestNetSending : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void discoveryListsThePrinter();
+    void sliceFileTravelsAndPrints();
+    void pickedFileIsSentUnchanged();
+    void downloadReplacesTargetOnlyWhenComplete();
+    void previewOfASliceFile();
+    void deleteAndStorage();
+    void printerWithoutStorage();
+    void printerStopsAnswering();
+
+private:
+    bool answer(const QString& text, bool yes, int timeoutMs = 20000);
+    bool waitIdle(int timeoutMs = 30000);
+    int rowOf(const QString& fileName) const;
+    QString writeFile(const QString& name, const QByteArray& bytes);
+
+    SlicedScene scene;
+    QTemporaryDir work;
+    VersionIPrinter printer;
+    NetSending* sender = nullptr;
+};
+
+void TestNetSending::initTestCase()
+{
+    scene.setUp();
+    scene.resetPrinter(QStringLiteral("Scripted Printer"));
+    scene.slice(5, 64, 40);
+    QVERIFY(printer.bind());
+    ConfigSet::getInstance()->setGlobalConfParaS(NetSendNetworkScope::printerPortKey,
+                                                 QString::number(printer.udpPort()));
+    ConfigSet::getInstance()->setGlobalConfParaS(NetSendNetworkScope::discoveryAddressKey, "127.0.0.1");
+    sender = NetSending::getInstance();
+}
+
+bool TestNetSending::answer(const QString& text, bool yes, int timeoutMs)
+{
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    if (!waitUntil([&] { return dialog->getVisible() && dialog->getMessage() == text; }, timeoutMs)) {
+        qWarning() << "message box shows" << dialog->getVisible() << dialog->getMessage();
+        return false;
+    }
+    dialog->setVisible(false);
+    if (yes)
+        dialog->accept();
+    else
+        dialog->reject();
+    return true;
+}
+
+bool TestNetSending::waitIdle(int timeoutMs)
+{
+    return waitUntil([&] { return !sender->isTransferBusy() && JobSequence::getInstance()->isIdle(); }, timeoutMs);
+}
+
+int TestNetSending::rowOf(const QString& fileName) const
+{
+    NetFileModel* files = NetFileModel::getInstance();
+    for (int row = 0; row < files->rowCount(); ++row)
+        if (files->fileName(row) == fileName)
+            return row;
+    return -1;
+}
+
+QString TestNetSending::writeFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = work.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+void TestNetSending::discoveryListsThePrinter()
+{
+    NetSendingModel* printers = NetSendingModel::getInstance();
+    for (int round = 0; round < 2; ++round) {
+        sender->scan();
+        QVERIFY(waitUntil([&] { return printers->rowCount() == 1; }));
+        // A second answer from the same address replaces the first.
+        QTest::qWait(200);
+        QCOMPARE(printers->rowCount(), 1);
+    }
+    const NetSendingModel::Printer found = printers->at(0);
+    QCOMPARE(found.ip, QString("127.0.0.1"));
+    QCOMPARE(found.deviceName, QString("Bench1"));
+    QCOMPARE(found.packageSize, quint64(512));
+    QCOMPARE(found.protocolVersion, QString("V1.0.0"));
+    QCOMPARE(printers->data(printers->index(0), NetSendingModel::ModelDataRole).toString(),
+             QString("Bench1/127.0.0.1"));
+    QVERIFY(printers->deviceName(1).isEmpty());
+    QVERIFY(printers->deviceName(-1).isEmpty());
+}
+
+void TestNetSending::sliceFileTravelsAndPrints()
+{
+    printer.resendOnceAt = 1000;
+    // A name with folders keeps only its file-name part.
+    sender->startSending("../../elsewhere/part.vxr", 0);
+    QVERIFY(answer("Slice file transfer completed, start printing?", true));
+    QVERIFY(waitUntil([&] { return printer.printed.contains("part.vxr"); }));
+    QVERIFY(printer.commands.contains("M28 part.vxr"));
+    const QByteArray sent = printer.files.value("part.vxr");
+    QVERIFY(sent.size() > 1000);
+    QVERIFY(!QFileInfo::exists(ConfigSet::getInstance()->getPath(4, "part.vxr")));
+    // The list refreshed after the transfer.
+    QVERIFY(waitUntil([&] { return rowOf("part.vxr") >= 0; }));
+    QCOMPARE(NetFileModel::getInstance()->fileSize(rowOf("part.vxr")), qint64(sent.size()));
+    QVERIFY(waitIdle());
+}
+
+void TestNetSending::pickedFileIsSentUnchanged()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 5000; ++i)
+        bytes.append(char(i * 7 + 3));
+    const QString path = writeFile("picked.bin", bytes);
+    QVERIFY(!path.isEmpty());
+    sender->setCurrentIpIndex(0);
+    sender->startSendingFile(path);
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QVERIFY(waitUntil([&] { return rowOf("picked.bin") >= 0; }));
+    QCOMPARE(printer.files.value("picked.bin"), bytes);
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(!printer.printed.contains("picked.bin"));
+    QVERIFY(waitIdle());
+}
+
+void TestNetSending::downloadReplacesTargetOnlyWhenComplete()
+{
+    sender->transferPollMs = 100;
+    const QString target = writeFile("back.bin", "older content");
+    sender->setSelectFileIndex(rowOf("picked.bin"));
+    // A packet with a broken check byte is asked for again.
+    printer.corruptOnce = true;
+    sender->startReceiving(target);
+    QVERIFY(waitIdle());
+    QFile back(target);
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), printer.files.value("picked.bin"));
+    QVERIFY(printer.commands.contains(QString("M6032  'picked.bin'")));
+    QVERIFY(printer.commands.contains("M33"));
+
+    // A printer that falls silent mid-download leaves the target alone.
+    printer.sendChunk = 100;
+    const QString second = writeFile("second.bin", "keep me");
+    printer.silentAfterPackets = printer.packetsReceived;
+    sender->startReceiving(second);
+    QTest::qWait(300);
+    sender->stop();
+    QVERIFY(waitIdle());
+    printer.silentAfterPackets = -1;
+    printer.sendChunk = 300;
+    // The list asked for while the printer was silent is asked for again.
+    sender->scanFile();
+    QVERIFY(waitUntil([&] { return rowOf("part.vxr") >= 0; }));
+    QFile kept(second);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep me"));
+}
+
+void TestNetSending::previewOfASliceFile()
+{
+    // A file header as first-generation printers keep it: the preview
+    // header at 112, then a 3 x 2 picture of one colour run.
+    QByteArray file(112 + 32, '\0');
+    qToLittleEndian<quint32>(112, file.data() + 60);
+    qToLittleEndian<quint32>(3, file.data() + 112);
+    qToLittleEndian<quint32>(2, file.data() + 116);
+    qToLittleEndian<quint32>(144, file.data() + 120);
+    qToLittleEndian<quint32>(4, file.data() + 124);
+    file.append("\x20\xF8\x05\x00", 4);
+    file.append(QByteArray(2000, 'z'));
+    sender->startSendingFile(writeFile("shot.lumora", file));
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QVERIFY(waitUntil([&] { return rowOf("shot.lumora") >= 0; }));
+    QVERIFY(waitIdle());
+
+    QSignalSpy preview(sender, &NetSending::filePreview_Notify);
+    sender->setSelectFileIndex(rowOf("picked.bin"));
+    QVERIFY(!sender->isTransferBusy());
+    sender->setSelectFileIndex(rowOf("shot.lumora"));
+    QVERIFY(waitUntil([&] { return !preview.isEmpty(); }, 20000));
+    const QString url = sender->getFilePreview();
+    QVERIFY(url.startsWith("data:image/png;base64,"));
+    const QImage image =
+        QImage::fromData(QByteArray::fromBase64(url.mid(int(strlen("data:image/png;base64,"))).toLatin1()));
+    QCOMPARE(image.size(), QSize(3, 2));
+    QCOMPARE(image.pixel(2, 1), qRgb(0xFD, 0x05, 0x05));
+    QVERIFY(waitIdle());
+    // The fetch ended as soon as the picture was whole.
+    QVERIFY(sender->heldPreviewBytes().size() < file.size());
+
+    // A file whose header holds no picture ends the fetch once it is whole.
+    // It no longer shows the other file's picture.
+    sender->setSelectFileIndex(rowOf("part.vxr"));
+    QVERIFY(waitUntil([&] { return preview.count() == 2; }, 20000));
+    QVERIFY(waitIdle());
+    const QString shown = sender->getFilePreview();
+    QVERIFY(shown != url);
+    // An index that is not a row starts nothing.
+    sender->setSelectFileIndex(99);
+    QVERIFY(!sender->isTransferBusy());
+    QCOMPARE(sender->getFilePreview(), shown);
+}
+
+void TestNetSending::deleteAndStorage()
+{
+    sender->setSelectFileIndex(rowOf("picked.bin"));
+    sender->deleteFile();
+    QVERIFY(waitUntil([&] { return rowOf("picked.bin") < 0 && rowOf("part.vxr") >= 0; }));
+    QVERIFY(!printer.files.contains("picked.bin"));
+
+    QSignalSpy storage(sender, &NetSending::currStorageType_Notify);
+    sender->switchStorage();
+    QVERIFY(waitUntil([&] { return sender->getCurrStorageType() == 1; }));
+    QCOMPARE(printer.storageType, 1);
+    sender->switchStorage();
+    QVERIFY(waitUntil([&] { return sender->getCurrStorageType() == 0; }));
+    QCOMPARE(storage.count(), 2);
+}
+
+void TestNetSending::printerWithoutStorage()
+{
+    QSignalSpy messages(sender, &Job::infoSig);
+    printer.hasStorage = false;
+    sender->startSendingFile(writeFile("nostore.bin", "x"));
+    QVERIFY(waitUntil([&] { return !messages.isEmpty() && messages.last().first() == "Error, please insert memory!"; }));
+    QVERIFY(waitIdle());
+    printer.hasStorage = true;
+    // No completion question after a failed upload.
+    QTest::qWait(300);
+    QVERIFY(!MyMessageDialog::getInstance()->getVisible());
+}
+
+void TestNetSending::printerStopsAnswering()
+{
+    sender->silentPollLimit = 10;
+    sender->uploadPollMs = 50;
+    QSignalSpy messages(sender, &Job::infoSig);
+    printer.silentAfterPackets = printer.packetsReceived + 3;
+    sender->startSendingFile(writeFile("large.bin", QByteArray(20000, 'q')));
+    QVERIFY(waitUntil([&] { return !messages.isEmpty() && messages.last().first() == "Error,timeout!"; }, 20000));
+    QVERIFY(waitIdle());
+    QCOMPARE(sender->errorText, QString("Error,timeout!"));
+    QTest::qWait(300);
+    QVERIFY(!MyMessageDialog::getInstance()->getVisible());
+    printer.silentAfterPackets = -1;
+    QVERIFY(!printer.files.contains("large.bin"));
+}
+
+QTEST_MAIN(TestNetSending)
+#include "tst_NetSending.moc"
