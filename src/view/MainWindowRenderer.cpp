@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "core/SupportSetPort.h"
 #include "core/GlReleaseQueue.h"
 #include "core/HoleMarkerPort.h"
 #include "core/Model.h"
@@ -273,6 +274,8 @@ void MainWindowRenderer::paint()
     hoverPick_();
     emit view->s_currPickPosition_Notify();
     if (view->isSupportMode) {
+        // The support editor acts on this frame's pick.
+        SupportSetPort::instance()->processQueuedMouseEvents();
         paintModelsAndSupports();
         AreaSelectPnts::getInstance()->draw();
     }

@@ -1,0 +1,155 @@
+// Commands that change many supports or the whole support mode at once.
+#include "supportmode/SupportSet.h"
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
+#include "settings/CommandRecorderPort.h"
+#include "settings/MessagePort.h"
+#include "support/RaftBuilder.h"
+#include "support/SupportEngine.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPara.h"
+#include "support/SupportPart.h"
+#include "support/SupportPartType.h"
+#include "tools/ToolsProxy.h"
+#include "view/LoadedFileListModel.h"
+#include "view/WindowOpPara.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+bool editable(const Model* model)
+{
+    return model && !model->_m_deleted && model->_m_selected && model->_m_visible;
+}
+
+} // namespace
+
+void SupportSet::clearAll()
+{
+    CommandRecorderPort::instance()->record(QStringLiteral("removeAllSupport"), QString(), true);
+    refreshAllGroups();
+    const ModelSet* scene = ModelSet::getInstance();
+    for (SupportGroup* group : groupsSnapshot())
+        if (editable(scene->getModelById(group->modelId)))
+            group->clearSupports();
+    clearUndoRedoList();
+    emit WindowOpPara::getInstance()->updateRequestSig();
+}
+
+void SupportSet::autoSupport(bool addWhole_)
+{
+    JobSequence* queue = JobSequence::getInstance();
+    if (queue->countJobs(QStringLiteral("supportGroup"), true) > 0)
+        return;
+    clearAll();
+    const std::vector<Model*> models = ModelSet::getInstance()->models();
+    if (models.empty())
+        return;
+    savedRealTimeAdd = mbRealTimeAddSup;
+    mbRealTimeAddSup = false;
+    CommandRecorderPort::instance()->record(addWhole_ ? QStringLiteral("autoSupportAll")
+                                                      : QStringLiteral("autoSupportPlatform"),
+                                            QString(), true);
+    const bool everyModel = LoadedFileListModel::getInstance()->getSelectAll();
+    for (Model* model : models) {
+        // Deleted models get no run, even with every model chosen.
+        if (!model || model->_m_deleted || (!everyModel && !editable(model)))
+            continue;
+        SupportGroup* group = getSupportGroup(model->_m_id);
+        group->prepareAutoSupportRun(addWhole_);
+        queue->addJob(group);
+    }
+}
+
+void SupportSet::buildRafts()
+{
+    const SupportPara* para = SupportPara::getInstance();
+    if (para->raftShape == QLatin1String("None"))
+        return;
+    for (Model* model : ModelSet::getInstance()->models()) {
+        if (!editable(model))
+            continue;
+        SupportGroup* group = getSupportGroup(model->_m_id);
+        {
+            QMutexLocker lock(&group->mutex);
+            for (int i = group->parts.size() - 1; i >= 0; --i)
+                if (group->parts[i]->type == RaftPiece) {
+                    delete group->parts[i];
+                    group->parts.removeAt(i);
+                }
+        }
+        if (para->raftThickness > model->_m_lift)
+            model->_m_lift = float(para->raftThickness);
+        RaftBuilder().build(model, false, 10000);
+        group->collectRaftOutlines();
+        emit group->statusBatChangeSig();
+    }
+    // Raft pieces an undo record still points at are gone.
+    clearUndoRedoList();
+    emit WindowOpPara::getInstance()->updateRequestSig();
+}
+
+void SupportSet::switchSupportMode_Slot(bool enable)
+{
+    flushPendingRemovals();
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (!enable) {
+        leaveSupportMode_();
+        return;
+    }
+    const QStringList broken = brokenTemplates_();
+    if (!broken.isEmpty()) {
+        const QString reason = tr("The support shapes %1 could not be loaded; support mode is not available.")
+                                   .arg(broken.join(QStringLiteral(", ")));
+        MessagePort::instance()->showError(tr("Support mode"), reason);
+        emit supportModeRefusedSig(reason);
+        view->setSupportMode(false);
+        return;
+    }
+    initUndoRedoList();
+    prepareModels_();
+    ToolsProxy::getInstance()->setToolsActive(QStringLiteral("transform"), true);
+    emit view->updateRequestSig();
+}
+
+void SupportSet::prepareModels_()
+{
+    const float lift = float(SupportPara::getInstance()->zLiftHeightInSupportMode);
+    for (Model* model : ModelSet::getInstance()->models()) {
+        if (!model || model->_m_deleted)
+            continue;
+        SupportGroup* group = getSupportGroup(model->_m_id);
+        if (model->_m_lift == 0.0f)
+            model->_m_lift = lift;
+        if (group->engine && !group->engine->isPrepared())
+            group->engine->preprocess(model->_m_id, nullptr);
+    }
+}
+
+void SupportSet::leaveSupportMode_()
+{
+    JobSequence* queue = JobSequence::getInstance();
+    queue->removeJobs(QStringLiteral("switchToSupModeJob"), true);
+    queue->removeJobs(QStringLiteral("realTimeSupPntsJob"), true);
+    clearEditSelection();
+    refreshAllGroups();
+    for (Model* model : ModelSet::getInstance()->models()) {
+        if (!model)
+            continue;
+        SupportGroup* group = getSupportGroup(model->_m_id);
+        clearUndoRedoList();
+        bool empty;
+        {
+            QMutexLocker lock(&group->mutex);
+            empty = group->parts.isEmpty();
+        }
+        const bool running = group->engine && group->engine->busy;
+        // A model standing on supports keeps its lift.
+        if (model->_m_lift != 0.0f && empty && !running)
+            model->_m_lift = 0.0f;
+    }
+    emit WindowOpPara::getInstance()->updateRequestSig();
+}
