@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
+import Vexil 1.0
 import "../component"
 
 // The support editor's side panel, shown while the view is in support mode:

@@ -258,7 +258,8 @@ private:
     void mark_(SupportPart* part, bool collect);
     // Hands the parts appended since `before` to the preview or the undo list.
     void keepAddedParts_(int before, bool preview);
-    // A tip, a pillar and a base straight down from the point to the platform.
-    void addVerticalSupport_(const QVector3D& point);
+    // A tip, a pillar and a base straight down to the platform from the
+    // model's underside below the clicked point.
+    void addVerticalSupport_(const QVector3D& clicked);
     void recordBranch_(const QVector3D& farEnd, float radius, float level, std::vector<TipOnPillar> tips);
 };

@@ -2,7 +2,11 @@
 #include "support/SupportGroup.h"
 
 #include <QMutexLocker>
+#include <QVector2D>
 
+#include <cmath>
+
+#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "support/SupportEngine.h"
 #include "support/SupportPara.h"
@@ -37,11 +41,39 @@ void SupportGroup::clickAdd(bool preview)
         emit statusBatChangeSig();
 }
 
-void SupportGroup::addVerticalSupport_(const QVector3D& point)
+namespace {
+
+// Where the vertical line through p last leaves the model going down: a
+// support from there reaches the platform without passing through it.
+QVector3D lowestSurfaceBelow(Model* model, const QVector3D& p)
 {
-    const Model* owner = model();
+    QVector3D lowest = p;
+    MeshIterator it(&model->_m_mesh);
+    QVector3D v[3];
+    while (it.nextLiveTriangle(v)) {
+        const QVector2D a = v[0].toVector2D(), b = v[1].toVector2D(), c = v[2].toVector2D();
+        const float det = (b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y());
+        if (std::fabs(det) < 1e-12f)
+            continue;
+        const float u = ((b.x() - p.x()) * (c.y() - p.y()) - (c.x() - p.x()) * (b.y() - p.y())) / det;
+        const float w = ((c.x() - p.x()) * (a.y() - p.y()) - (a.x() - p.x()) * (c.y() - p.y())) / det;
+        if (u < 0.0f || w < 0.0f || u + w > 1.0f)
+            continue;
+        const float z = u * v[0].z() + w * v[1].z() + (1.0f - u - w) * v[2].z();
+        if (z < lowest.z())
+            lowest.setZ(z);
+    }
+    return lowest;
+}
+
+} // namespace
+
+void SupportGroup::addVerticalSupport_(const QVector3D& clicked)
+{
+    Model* owner = model();
     if (!owner)
         return;
+    const QVector3D point = lowestSurfaceBelow(owner, clicked);
     platformLevel = -owner->_m_position.z() - owner->_m_lift;
     const SupportPara* para = SupportPara::getInstance();
     const float tipLength = float(para->supportTipLength);

@@ -4,6 +4,7 @@
 #include "settings/ConfigSet.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
+#include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportTemplates.h"
 #include "tools/ToolsProxy.h"
@@ -21,6 +22,10 @@ SupportSet* SupportSet::getInstance()
 
 SupportSet::SupportSet()
 {
+    // A job may be the first to ask for the editor; it still answers the
+    // window's signals on the GUI thread.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        moveToThread(application->thread());
     connectWindow_();
     loadPersistentFlags();
 }
@@ -43,6 +48,9 @@ void SupportSet::connectWindow_()
     connect(view, &WindowOpPara::mouseLeftReleaseMove_Sig, this, &SupportSet::OnLeftMouseReleaseMove);
     connect(view, &WindowOpPara::mouseLeftRelease_Sig, this, &SupportSet::OnLeftMouseRelease);
     connect(view, &ViewStatePort::supportModeSwitch_Sig, this, &SupportSet::switchSupportMode_Slot);
+    connect(view, &WindowOpPara::modelLoaded_Sig, this, &SupportSet::onModelLoaded);
+    connect(SupportPara::getInstance(), &SupportPara::zLiftHeightInSupportMode_Sig, this,
+            &SupportSet::onZLiftChanged);
     connect(ConfigSet::getInstance(), &ConfigSet::factorySettingSig, this, &SupportSet::loadPersistentFlags);
 }
 

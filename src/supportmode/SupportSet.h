@@ -103,7 +103,12 @@ public:
     Q_INVOKABLE void autoSupport(bool addWhole_);
     Q_INVOKABLE void autoSupport() { autoSupport(true); }
     Q_INVOKABLE void switchSupportMode_Slot(bool enable);
-    // Builds the raft under every selected visible model that has none.
+    // -1 while an automatic run is queued or running; 0 when a selected
+    // visible model has supports beyond its raft (asking first); 1 otherwise.
+    int supportReplaceCheck();
+    Q_INVOKABLE void tryToAutoSupport(bool addWhole_);
+    Q_INVOKABLE void tryToClearAll();
+    // Rebuilds the raft of every selected visible model.
     Q_INVOKABLE void buildRafts();
     // Undo and redo of the support editor, for the side bar's buttons.
     Q_INVOKABLE void undoSupportEdit() { undo(); }
@@ -171,6 +176,8 @@ signals:
     void supportModeRefusedSig(const QString& reason);
 
 public slots:
+    void onZLiftChanged();
+    void onModelLoaded(Model* model);
     void OnDoubleClick();
     void OnLeftMousePress(Qt::MouseButton button, Qt::KeyboardModifiers modifier);
     void OnLeftMousePressMove(Qt::MouseButtons button, Qt::KeyboardModifiers modifier);

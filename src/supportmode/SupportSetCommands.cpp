@@ -39,6 +39,58 @@ void SupportSet::clearAll()
     emit WindowOpPara::getInstance()->updateRequestSig();
 }
 
+int SupportSet::supportReplaceCheck()
+{
+    if (JobSequence::getInstance()->countJobs(QStringLiteral("supportGroup"), true) > 0)
+        return -1;
+    flushPendingRemovals();
+    for (Model* model : ModelSet::getInstance()->models()) {
+        if (!model || !model->_m_selected || !model->_m_visible)
+            continue;
+        SupportGroup* group = getSupportGroup(model->_m_id);
+        QMutexLocker lock(&group->mutex);
+        for (const SupportPart* part : group->parts)
+            if (part->type != RaftPiece)
+                return 0;
+    }
+    return 1;
+}
+
+void SupportSet::tryToAutoSupport(bool addWhole_)
+{
+    const int check = supportReplaceCheck();
+    if (check == 1)
+        autoSupport(addWhole_);
+    else if (check == 0)
+        MessagePort::instance()->askDeleteSupport([this, addWhole_](void*) { autoSupport(addWhole_); }, nullptr);
+}
+
+void SupportSet::tryToClearAll()
+{
+    const int check = supportReplaceCheck();
+    if (check == 1)
+        clearAll();
+    else if (check == 0)
+        MessagePort::instance()->askDeleteSupport([this](void*) { clearAll(); }, nullptr);
+}
+
+void SupportSet::onZLiftChanged()
+{
+    const float lift = float(SupportPara::getInstance()->zLiftHeightInSupportMode);
+    for (Model* model : ModelSet::getInstance()->models())
+        if (model && model->_m_selected && model->_m_visible)
+            model->_m_lift = lift;
+    emit WindowOpPara::getInstance()->updateRequestSig();
+}
+
+void SupportSet::onModelLoaded(Model* model)
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (model && view->isSupportMode && view->uiMode != QLatin1String("preview"))
+        model->_m_lift = float(SupportPara::getInstance()->zLiftHeightInSupportMode);
+    emit view->updateRequestSig();
+}
+
 void SupportSet::autoSupport(bool addWhole_)
 {
     JobSequence* queue = JobSequence::getInstance();
