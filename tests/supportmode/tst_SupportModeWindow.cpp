@@ -19,6 +19,7 @@
 #include "supportmode/SupportSet.h"
 #include "view/WindowOpPara.h"
 
+#include <functional>
 #include <memory>
 
 // Support mode as a user meets it in the running program: entered from the
@@ -41,6 +42,9 @@ private:
     // Where a point of the model (its own coordinates) shows in the window.
     QPoint screenPointOf_(const QVector3D& local) const;
     void clickModelAt_(const QVector3D& local);
+    // Hovers until the frame's pick finds a support part there, then clicks.
+    void clickSupportAt_(const QVector3D& local);
+    void clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked);
     int supportCount_() const;
     int raftCount_() const;
     QImage shot_(const QString& name);
@@ -109,18 +113,30 @@ QPoint TestSupportModeWindow::screenPointOf_(const QVector3D& local) const
     return sceneView->mapToScene(inView).toPoint();
 }
 
-// Hovers until the frame's pick finds the model there, then clicks.
-void TestSupportModeWindow::clickModelAt_(const QVector3D& local)
+void TestSupportModeWindow::clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked)
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
     QPoint at = screenPointOf_(local);
-    for (int attempt = 0; attempt < 50 && !(view->isHoverModel && view->hoveredModel == model); ++attempt) {
+    for (int attempt = 0; attempt < 50 && !picked(); ++attempt) {
         QTest::mouseMove(window, at + QPoint(attempt % 2, 0));
         QTest::qWait(40);
         at = screenPointOf_(local);
     }
-    QVERIFY(view->isHoverModel && view->hoveredModel == model);
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    QVERIFY2(picked(), qPrintable(QString("hover %1 model %2 part %3 face %4 at %5,%6").arg(view->isHoverModel)
+        .arg(view->hoveredModelIndex).arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex).arg(at.x()).arg(at.y())));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void TestSupportModeWindow::clickModelAt_(const QVector3D& local)
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    clickWhenPicked_(local, [&] { return view->isHoverModel && view->hoveredModel == model && view->hoveredFaceIndex >= 0; });
+}
+
+void TestSupportModeWindow::clickSupportAt_(const QVector3D& local)
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    clickWhenPicked_(local, [&] { return view->isHoverModel && view->hoveredFaceIndex == -1 && view->hoveredSupportIndex >= 0; });
 }
 
 int TestSupportModeWindow::supportCount_() const
@@ -200,6 +216,30 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QTRY_COMPARE(supportCount_(), 3);
     click_(item_("supportRedoButton"));
     QTRY_COMPARE(supportCount_(), 6);
+
+    // Deleting: a click on a base marks its whole support, choosing
+    // "delete" again removes it, and undo brings it back.
+    QVector3D baseTop;
+    {
+        SupportGroup* group = editor->findSupportGroup(model->_m_id);
+        QMutexLocker lock(&group->mutex);
+        for (const SupportPart* part : group->parts)
+            if (part->type == Base) {
+                baseTop = part->start;
+                break;
+            }
+    }
+    click_(item_("supportDeleteButton"));
+    QTRY_COMPARE(editor->state, QStringLiteral("delete"));
+    clickSupportAt_(baseTop);
+    QTRY_COMPARE(editor->findSupportGroup(model->_m_id)->selection.size(), 3);
+    shot_(QStringLiteral("support-marked.png"));
+    click_(item_("supportDeleteButton"));
+    QTRY_COMPARE(supportCount_(), 3);
+    click_(item_("supportUndoButton"));
+    QTRY_COMPARE(supportCount_(), 6);
+    click_(item_("supportAddButton"));
+    QTRY_COMPARE(editor->state, QStringLiteral("add"));
 
     // The raft: a skate tray whose outline covers the model's shadow.
     SupportPara* para = SupportPara::getInstance();
