@@ -39,6 +39,7 @@ void SupportSetPort::stepUndoCursorBack() {}
 void SupportSetPort::initUndoRedoList() {}
 void SupportSetPort::prepareModelForEditing(int) {}
 void SupportSetPort::processQueuedMouseEvents() {}
+void SupportSetPort::flushPendingRemovals() {}
 void SupportSetPort::restoreRealTimeAdd() {}
 void SupportSetPort::clearAreaSupportPoints(Model*) {}
 QList<SupportGroup*> SupportSetPort::groupsSnapshot() const

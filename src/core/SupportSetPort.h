@@ -84,6 +84,9 @@ public:
     virtual void stepUndoCursorBack();
     virtual void initUndoRedoList();
 
+    // Destroys the real-time preview's parts and forgets the highlight list
+    // (GUI thread).
+    virtual void flushPendingRemovals();
     // Drains the mouse events queued since the last frame; the render pass
     // calls it in support mode after its pick step, render mutex held.
     virtual void processQueuedMouseEvents();

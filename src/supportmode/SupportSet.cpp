@@ -51,6 +51,7 @@ void SupportSet::connectWindow_()
     connect(view, &WindowOpPara::modelLoaded_Sig, this, &SupportSet::onModelLoaded);
     connect(SupportPara::getInstance(), &SupportPara::zLiftHeightInSupportMode_Sig, this,
             &SupportSet::onZLiftChanged);
+    connect(ConfigSet::getInstance(), &ConfigSet::machineConfChangedSig, this, &SupportSet::onSupportParaChanged);
     connect(ConfigSet::getInstance(), &ConfigSet::factorySettingSig, this, &SupportSet::loadPersistentFlags);
 }
 

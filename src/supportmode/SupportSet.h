@@ -83,7 +83,7 @@ public:
     // 1 outside support mode; 2 adding; 3 deleting or editing; 0 otherwise.
     int8_t currentModeCode() const;
     bool isPartHighlighted(SupportPart* part) const;
-    void flushPendingRemovals();
+    void flushPendingRemovals() override;
     void refreshAllGroups();
     void addToEditSelection(int modelId, const std::vector<SupportPart*>& list);
     void removeFromEditSelection(int modelId, const std::vector<SupportPart*>& list);
@@ -108,7 +108,8 @@ public:
     int supportReplaceCheck();
     Q_INVOKABLE void tryToAutoSupport(bool addWhole_);
     Q_INVOKABLE void tryToClearAll();
-    // Rebuilds the raft of every selected visible model.
+    // Rebuilds the raft of every selected visible model with supports, in
+    // the background ("updateRaftShape").
     Q_INVOKABLE void buildRafts();
     // Undo and redo of the support editor, for the side bar's buttons.
     Q_INVOKABLE void undoSupportEdit() { undo(); }
@@ -176,6 +177,7 @@ signals:
     void supportModeRefusedSig(const QString& reason);
 
 public slots:
+    void onSupportParaChanged(QString key, QString value);
     void onZLiftChanged();
     void onModelLoaded(Model* model);
     void OnDoubleClick();

@@ -6,7 +6,6 @@
 #include "jobs/JobSequence.h"
 #include "settings/CommandRecorderPort.h"
 #include "settings/MessagePort.h"
-#include "support/RaftBuilder.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
@@ -118,30 +117,28 @@ void SupportSet::autoSupport(bool addWhole_)
 
 void SupportSet::buildRafts()
 {
-    const SupportPara* para = SupportPara::getInstance();
-    if (para->raftShape == QLatin1String("None"))
+    if (SupportPara::getInstance()->raftShape == QLatin1String("None"))
         return;
-    for (Model* model : ModelSet::getInstance()->models()) {
-        if (!editable(model))
-            continue;
-        SupportGroup* group = getSupportGroup(model->_m_id);
-        {
-            QMutexLocker lock(&group->mutex);
-            for (int i = group->parts.size() - 1; i >= 0; --i)
-                if (group->parts[i]->type == RaftPiece) {
-                    delete group->parts[i];
-                    group->parts.removeAt(i);
-                }
-        }
-        if (para->raftThickness > model->_m_lift)
-            model->_m_lift = float(para->raftThickness);
-        RaftBuilder().build(model, false, 10000);
-        group->collectRaftOutlines();
-        emit group->statusBatChangeSig();
+    // Real-time adding would race the rebuild; the job's end restores it.
+    savedRealTimeAdd = mbRealTimeAddSup;
+    mbRealTimeAddSup = false;
+    ToolsProxy::getInstance()->doOperation(QStringLiteral("updateRaftShape"), QString(), QString(), true);
+}
+
+void SupportSet::onSupportParaChanged(QString key, QString)
+{
+    static const char* const ignoredWhileAdding[] = {"supportDensity", "supportLengthMin", "supportWeight",
+                                                     "autoSupportAngle", "supportTipUpDiameter",
+                                                     "supportMiddleDiameter"};
+    if (state == QLatin1String("add"))
+        for (const char* name : ignoredWhileAdding)
+            if (key.contains(QLatin1String(name)))
+                return;
+    if (key.contains(QLatin1String("raftShape"))) {
+        savedRealTimeAdd = mbRealTimeAddSup;
+        mbRealTimeAddSup = false;
+        ToolsProxy::getInstance()->doOperation(QStringLiteral("updateRaftShape"), QString(), QString(), true);
     }
-    // Raft pieces an undo record still points at are gone.
-    clearUndoRedoList();
-    emit WindowOpPara::getInstance()->updateRequestSig();
 }
 
 void SupportSet::switchSupportMode_Slot(bool enable)

@@ -10,6 +10,7 @@
 #include "tools/ToolsBase.h"
 #include "tools/ToolsProxy.h"
 #include "tools/TransformOp.h"
+#include "tools/UpdateRaftShapeOp.h"
 
 #include <QHash>
 
@@ -49,7 +50,7 @@ const std::vector<Registration>& registrations()
         {"reduceFaces", nullptr},
         {"autoOrient", nullptr},
         {"detectSuspend", nullptr},
-        {"updateRaftShape", nullptr},
+        {"updateRaftShape", [] { return new UpdateRaftShapeOp(); }},
         {"setAsBottom", [] { return new SetAsBottomOp(); }},
         {"mirror", [] { return new MirrorOp(); }},
         {"reverseNormal", nullptr},
