@@ -40,6 +40,7 @@ void SupportSetPort::initUndoRedoList() {}
 void SupportSetPort::prepareModelForEditing(int) {}
 void SupportSetPort::processQueuedMouseEvents() {}
 void SupportSetPort::flushPendingRemovals() {}
+void SupportSetPort::clearEditSelection() {}
 void SupportSetPort::restoreRealTimeAdd() {}
 void SupportSetPort::clearAreaSupportPoints(Model*) {}
 QList<SupportGroup*> SupportSetPort::groupsSnapshot() const

@@ -84,6 +84,8 @@ public:
     virtual void stepUndoCursorBack();
     virtual void initUndoRedoList();
 
+    // Unselects the parts selected for editing in every group.
+    virtual void clearEditSelection();
     // Destroys the real-time preview's parts and forgets the highlight list
     // (GUI thread).
     virtual void flushPendingRemovals();

@@ -270,7 +270,8 @@ int SupportSet::supportPartCount() const
     int count = 0;
     for (SupportGroup* group : groupsSnapshot()) {
         QMutexLocker lock(&group->mutex);
-        count += group->parts.size();
+        for (const SupportPart* part : group->parts)
+            count += part->type != 6 ? 1 : 0;
     }
     return count;
 }

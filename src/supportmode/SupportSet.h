@@ -87,11 +87,11 @@ public:
     void refreshAllGroups();
     void addToEditSelection(int modelId, const std::vector<SupportPart*>& list);
     void removeFromEditSelection(int modelId, const std::vector<SupportPart*>& list);
-    void clearEditSelection();
+    void clearEditSelection() override;
     // The parts marked in the state "delete" leave their groups, one undo
     // record per group, all undone in one step.
     void deleteSelectedParts();
-    // Supports of the whole scene, raft pieces included; for the status bar.
+    // Support parts of the whole scene, raft pieces not counted.
     Q_INVOKABLE int supportPartCount() const;
     // Raft pieces of the scene.
     Q_INVOKABLE int raftPartCount() const;
@@ -201,9 +201,6 @@ private:
     // Names of the templates that are missing or empty.
     QStringList brokenTemplates_() const;
     bool pickedModelValid_(Model** model) const;
-    // Readies every live model for editing: lifted off the platform, its
-    // engine prepared.
-    void prepareModels_();
     void leaveSupportMode_();
     void pressInDeleteState_();
 

@@ -159,23 +159,10 @@ void SupportSet::switchSupportMode_Slot(bool enable)
         return;
     }
     initUndoRedoList();
-    prepareModels_();
+    // Its job lifts the models and prepares their support engines.
+    ToolsProxy::getInstance()->doOperation(QStringLiteral("switchToSupMode"), QString(), QString(), false);
     ToolsProxy::getInstance()->setToolsActive(QStringLiteral("transform"), true);
     emit view->updateRequestSig();
-}
-
-void SupportSet::prepareModels_()
-{
-    const float lift = float(SupportPara::getInstance()->zLiftHeightInSupportMode);
-    for (Model* model : ModelSet::getInstance()->models()) {
-        if (!model || model->_m_deleted)
-            continue;
-        SupportGroup* group = getSupportGroup(model->_m_id);
-        if (model->_m_lift == 0.0f)
-            model->_m_lift = lift;
-        if (group->engine && !group->engine->isPrepared())
-            group->engine->preprocess(model->_m_id, nullptr);
-    }
 }
 
 void SupportSet::leaveSupportMode_()

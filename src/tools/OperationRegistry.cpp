@@ -7,6 +7,7 @@
 #include "tools/RotateOp.h"
 #include "tools/ScaleOp.h"
 #include "tools/SetAsBottomOp.h"
+#include "tools/SwitchToSupModeOp.h"
 #include "tools/ToolsBase.h"
 #include "tools/ToolsProxy.h"
 #include "tools/TransformOp.h"
@@ -59,7 +60,7 @@ const std::vector<Registration>& registrations()
         {"addTag", nullptr},
         {"cut", nullptr},
         {"modelPreView", nullptr},
-        {"switchToSupMode", nullptr},
+        {"switchToSupMode", [] { return new SwitchToSupModeOp(); }},
         {"autoSupplement", nullptr},
         {"realTimeSupPnts", nullptr},
         {"selTris_selMissPnts", nullptr},

@@ -180,6 +180,11 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
                         (model->_m_boxMin.y() + model->_m_boxMax.y()) / 2, model->_m_boxMax.z());
     const QVector3D size = model->_m_boxMax - model->_m_boxMin;
 
+    // No raft until the user builds one.
+    SupportPara* para = SupportPara::getInstance();
+    para->raftShape = QStringLiteral("None");
+    emit para->raftShape_Notify();
+
     // Select the model, then enter support mode from the Supports menu.
     clickModelAt_(top);
     QTRY_VERIFY(model->_m_selected);
@@ -188,6 +193,8 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QTRY_VERIFY(view->isSupportMode);
     QTRY_VERIFY(item_("supportModePanel")->isVisible());
     QCOMPARE(supportCount_(), 0);
+    QTRY_VERIFY(model->_m_lift > 0.0f);
+    QCOMPARE(raftCount_(), 0);
     // The view centres on the model; let it come to rest.
     QTest::qWait(800);
 
@@ -242,7 +249,6 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QTRY_COMPARE(editor->state, QStringLiteral("add"));
 
     // The raft: a skate tray whose outline covers the model's shadow.
-    SupportPara* para = SupportPara::getInstance();
     para->raftShape = QStringLiteral("Skate");
     emit para->raftShape_Notify();
     click_(item_("supportRaftButton"));
