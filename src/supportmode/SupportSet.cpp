@@ -12,7 +12,9 @@
 #include "view/WindowOpPara.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QMutexLocker>
+#include <QThread>
 
 SupportSet* SupportSet::getInstance()
 {
@@ -22,10 +24,20 @@ SupportSet* SupportSet::getInstance()
 
 SupportSet::SupportSet()
 {
-    // A job may be the first to ask for the editor; it still answers the
-    // window's signals on the GUI thread.
-    if (QCoreApplication* application = QCoreApplication::instance())
+    // A job may be the first to ask for the editor. It still lives on the
+    // GUI thread, and the window's objects it connects to are made there.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread()) {
         moveToThread(application->thread());
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                connectWindow_();
+                loadPersistentFlags();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     connectWindow_();
     loadPersistentFlags();
 }
