@@ -10,12 +10,12 @@
 
 #include <cmath>
 
-#include "core/SupportSetPort.h"
 #include "core/GlReleaseQueue.h"
 #include "core/HoleMarkerPort.h"
 #include "core/Model.h"
 #include "core/ModelPanelPort.h"
 #include "core/ModelSet.h"
+#include "core/SupportSetPort.h"
 #include "io/MeshFaceSet.h"
 #include "settings/ConfigSet.h"
 #include "settings/CrashReportPort.h"
