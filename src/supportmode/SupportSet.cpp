@@ -1,6 +1,7 @@
 #include "supportmode/SupportSet.h"
 
 #include "core/Model.h"
+#include "jobs/JobSequence.h"
 #include "settings/ConfigSet.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
@@ -202,7 +203,9 @@ QList<SupportGroup*> SupportSet::takeGroupsOf_(int modelId)
                 ++i;
         }
     }
+    // A queued automatic run of a deleted model must not run on a freed group.
     for (SupportGroup* group : taken) {
+        JobSequence::getInstance()->removeQueuedJob(group);
         group->cancel();
         if (previewGroup == group)
             previewGroup = nullptr;
@@ -224,6 +227,7 @@ void SupportSet::retireSupportGroupsOf(int modelId)
 
 void SupportSet::deleteSupportGroup(SupportGroup* group)
 {
+    JobSequence::getInstance()->removeQueuedJob(group);
     {
         QMutexLocker lock(&groupListMutex);
         supportGroups.removeAll(group);

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSemaphore>
 #include <QTest>
 
 #include <thread>
@@ -8,6 +9,8 @@
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "core/Model.h"
+#include "jobs/Job.h"
+#include "jobs/JobSequence.h"
 #include "settings/MessagePort.h"
 #include "supportmode/SupportSet.h"
 #include "view/WindowOpPara.h"
@@ -129,7 +132,24 @@ void TestSupportSet::deletedModelCancelsItsRun()
     supports->markModelDeleted(group);
     QVERIFY(group->modelDeleted);
     QVERIFY(group->cancelRequested);
+    // Queued behind a job that holds the worker: deleting the group takes
+    // it out of the queue, so the worker never runs a freed job.
+    QSemaphore release;
+    struct Holding : Job
+    {
+        QSemaphore* gate = nullptr;
+        void exec() override { gate->acquire(); }
+    };
+    Holding holder;
+    holder.gate = &release;
+    JobSequence* queue = JobSequence::getInstance();
+    queue->addJob(&holder);
+    queue->addJob(group);
+    QCOMPARE(queue->countJobs("supportGroup", true), 1);
     supports->deleteSupportGroupsOf(43);
+    QCOMPARE(queue->countJobs("supportGroup", true), 0);
+    release.release();
+    QTRY_VERIFY(queue->isIdle());
 }
 
 QTEST_GUILESS_MAIN(TestSupportSet)
