@@ -70,7 +70,7 @@ VxPanel {
             objectName: "supportClearButton"
             Layout.fillWidth: true; vertical: false
             text: qsTr("Remove all supports")
-            onClicked: SupportSet.clearAll()
+            onClicked: SupportSet.tryToClearAll()
         }
         VxLabel {
             objectName: "supportCountLabel"
