@@ -133,6 +133,11 @@ Window {
     SupportSettingDialog {
         visible: SupportPara.showSupportParaWinVisibleCtrl
     }
+    SupportModePanel {
+        anchors { right: parent.right; top: dockSeparator.bottom; margins: 8 * T_r }
+        z: 3
+        visible: WindowOpPara.isSupportMode && !root.previewMode
+    }
 
     NetSendPanel {
         anchors.centerIn: parent

@@ -119,6 +119,11 @@ Rectangle {
                     text: qsTr("Support settings…")
                     onTriggered: SupportPara.showSupportParaWinVisibleCtrl = true
                 }
+                MenuItem {
+                    objectName: "supportModeItem"
+                    text: WindowOpPara.isSupportMode ? qsTr("Leave support mode") : qsTr("Support mode")
+                    onTriggered: WindowOpPara.setSupportMode(!WindowOpPara.isSupportMode)
+                }
             }
         }
         TopMenuButton {

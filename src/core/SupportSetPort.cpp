@@ -38,6 +38,9 @@ void SupportSetPort::discardRecordsAfterCursor() {}
 void SupportSetPort::stepUndoCursorBack() {}
 void SupportSetPort::initUndoRedoList() {}
 void SupportSetPort::prepareModelForEditing(int) {}
+void SupportSetPort::processQueuedMouseEvents() {}
+void SupportSetPort::flushPendingRemovals() {}
+void SupportSetPort::clearEditSelection() {}
 void SupportSetPort::restoreRealTimeAdd() {}
 void SupportSetPort::clearAreaSupportPoints(Model*) {}
 QList<SupportGroup*> SupportSetPort::groupsSnapshot() const

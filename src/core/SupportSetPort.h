@@ -84,6 +84,15 @@ public:
     virtual void stepUndoCursorBack();
     virtual void initUndoRedoList();
 
+    // Unselects the parts selected for editing in every group.
+    virtual void clearEditSelection();
+    // Destroys the real-time preview's parts and forgets the highlight list
+    // (GUI thread).
+    virtual void flushPendingRemovals();
+    // Drains the mouse events queued since the last frame; the render pass
+    // calls it in support mode after its pick step, render mutex held.
+    virtual void processQueuedMouseEvents();
+
     // Enters support mode for a model the support engine has not prepared
     // yet (the operation "switchToSupMode", not recorded).
     virtual void prepareModelForEditing(int modelId);

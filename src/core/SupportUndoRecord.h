@@ -5,10 +5,11 @@
 
 class SupportPart;
 
-// One entry of the support editor's undo list. Undo and redo apply a paired
-// record together with its partner. The list owns the parts of kind-1
-// records (parts taken out or replaced) and deletes them when it drops the
-// record.
+// One entry of the support editor's undo list: parts added to or removed
+// from the group of one model. Undo also undoes the records before it while
+// pairedWithPrevious is set, redo the records after it while pairedWithNext
+// is set. Parts out of their group (removed by a done record, added by an
+// undone one) are owned by the record.
 struct SupportUndoRecord
 {
     enum Kind : uint8_t { partsAdded = 0, partsTakenOut = 1, partsSelected = 2 };
@@ -18,5 +19,7 @@ struct SupportUndoRecord
     bool pairedWithPrevious = false;
     bool pairedWithNext = false;
     std::vector<std::vector<SupportPart*>> parts;
-    bool mergeable = false;
+    // Stored by re-applying an edited parameter: such removals cancel
+    // against the addition before them.
+    bool paramEdit = false;
 };

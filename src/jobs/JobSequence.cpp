@@ -40,6 +40,12 @@ void JobSequence::removeJobs(const QString& name, bool cancelRunning)
     }
 }
 
+void JobSequence::removeQueuedJob(Job* job)
+{
+    QMutexLocker lock(&mutex);
+    queue.removeAll(job);
+}
+
 // A self-owning job taken out before it ran would never see its completion,
 // which is what releases it; release it here unless it is still queued or
 // running under another entry.

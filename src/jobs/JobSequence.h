@@ -20,6 +20,9 @@ public:
 
     void addJob(Job* job);
     void removeJobs(const QString& name, bool cancelRunning);
+    // Takes every queued entry of the job out (not one that runs); for a job
+    // its owner is about to delete.
+    void removeQueuedJob(Job* job);
     int countJobs(const QString& name, bool includeRunning);
     bool isIdle() const;
 

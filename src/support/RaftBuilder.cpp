@@ -1,21 +1,30 @@
 #include "support/RaftBuilder.h"
 
 #include <QSet>
-#include <QVector2D>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
+#include "core/Box2f.h"
 #include "core/Model.h"
+#include "core/PathContainment.h"
 #include "core/SupportSetPort.h"
 #include "geometry/DelaunayTriangulate.h"
+#include "geometry/OutlineSlab.h"
+#include "geometry/PolygonOffsetter.h"
 #include "support/MinSpanningTree.h"
+#include "support/ModelFootprint.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 
-void RaftBuilder::build(Model* target, bool connectedMarker, int)
+RaftBuilder::RaftBuilder() : offsetter(std::make_unique<PolygonOffsetter>(200.0, false)) {}
+
+RaftBuilder::~RaftBuilder() = default;
+
+void RaftBuilder::build(Model* target, bool connectedMarker, int footprintCells)
 {
     model = target;
     if (!model)
@@ -23,21 +32,132 @@ void RaftBuilder::build(Model* target, bool connectedMarker, int)
     group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
     if (!group)
         return;
-    const SupportPara* para = SupportPara::getInstance();
     baseHeight = -model->_m_position.z() - model->_m_lift;
+
+    ModelFootprint footprint;
+    footprint.compute(model, footprintCells);
+    footprint.outlines(group->raftPolygons);
+
+    const SupportPara* para = SupportPara::getInstance();
     thickness = float(para->raftThickness);
     group->raftThickness = thickness;
-    if (para->raftShape != QLatin1String("Bottom connected"))
-        return;
-    if (connectedMarker) {
-        const QVector3D floorPoint(0, 0, baseHeight);
-        addTrianglesToPart_({floorPoint, floorPoint, floorPoint + QVector3D(0, 0, thickness)});
-        return;
-    }
-    buildConnectedRaft_();
+    rise = float(para->raftHeight) - thickness;
+    halfRise = rise * 0.5f;
+    slopeAngle = float(para->raftAngle);
+    if (slopeAngle >= 89.0f)
+        slopeAngle = 89.0f;
+    if (slopeAngle <= 1.0f)
+        slopeAngle = 1.0f;
+    computeAreaMargin_(group->raftPolygons);
+
+    const QString& shape = para->raftShape;
+    if (shape == QLatin1String("Cross grid") || shape == QLatin1String("Hexagonal grid")
+        || shape == QLatin1String("Bottom connected"))
+        buildGridRaft_(connectedMarker);
+    else
+        buildSkateRafts_();
+
+    group->raftPolygonBoxes.clear();
+    for (const Polyline& outline : group->raftPolygons)
+        group->raftPolygonBoxes.push_back(Box2f::fromPoints(outline));
 }
 
-void RaftBuilder::buildConnectedRaft_()
+void RaftBuilder::computeAreaMargin_(const std::vector<Polyline>& outlines)
+{
+    Box2f box;
+    for (const Polyline& outline : outlines)
+        for (const QVector2D& p : outline)
+            box.extend(p);
+    areaMargin = 0.0f;
+    if (box.isEmpty())
+        return;
+    const double w = double(box.maxX) - box.minX;
+    const double h = double(box.maxY) - box.minY;
+    const double ratio = SupportPara::getInstance()->raftAreaRatio * 0.01;
+    const double d = (w + h) * (w + h) - 4.0 * (1.0 - ratio) * w * h;
+    if (d > 0.0)
+        areaMargin = float((std::sqrt(d) - (w + h)) * 0.5);
+}
+
+// ------------------------------------------------------------ grid family
+
+void RaftBuilder::buildGridRaft_(bool connectedMarker)
+{
+    const SupportPara* para = SupportPara::getInstance();
+    offsetter->offsetBothSides(group->raftPolygons, para->raftGridWidth + areaMargin, 0.2, 0.01);
+    offsetter->getResult(group->raftPolygons);
+    group->raftBox.setEmpty();
+    for (const Polyline& outline : group->raftPolygons)
+        for (const QVector2D& p : outline)
+            group->raftBox.extend(p);
+
+    const QString& shape = para->raftShape;
+    if (shape == QLatin1String("Cross grid")) {
+        buildCellGrid_(false);
+    } else if (shape == QLatin1String("Hexagonal grid")) {
+        buildCellGrid_(true);
+    } else if (connectedMarker) {
+        const QVector3D floorPoint(0, 0, baseHeight);
+        addTrianglesToPart({floorPoint, floorPoint, floorPoint + QVector3D(0, 0, thickness)});
+    } else {
+        buildConnectedRaft();
+    }
+}
+
+void RaftBuilder::buildCellGrid_(bool hexagonal)
+{
+    const SupportPara* para = SupportPara::getInstance();
+    const float w = float(para->raftGridWidth);
+    const float p = float(para->raftGridPolyLen);
+    const float q = p * 0.5f;
+    Polyline outer, hole;
+    double stepX, stepY;
+    float oddRowShift = 0.0f;
+    if (!hexagonal) {
+        const float k = (w + p) * 0.5f;
+        outer = {{k, -k}, {k, k}, {-k, k}, {-k, -k}};
+        hole = {{q, -q}, {q, q}, {-q, q}, {-q, -q}};
+        stepX = stepY = double(w) + p;
+    } else {
+        const double root3 = std::sqrt(3.0);
+        const float u = float(2.0 * q / root3), v = float(q / root3);
+        hole = {{u, 0}, {v, q}, {-v, q}, {-u, 0}, {-v, -q}, {v, -q}};
+        const float j = w + p;
+        const float k = float(j / root3);
+        outer = {{k, -j / 2}, {k, j / 2}, {-k, j / 2}, {-k, -j / 2}};
+        stepX = 2.0 * k;
+        stepY = j;
+        oddRowShift = k;
+    }
+    std::reverse(hole.begin(), hole.end());
+    std::vector<QVector3D> cell;
+    OutlineSlab slab;
+    slab.build({outer, hole}, thickness, cell);
+    for (QVector3D& v : cell)
+        v.setZ(v.z() + baseHeight);
+
+    const Box2f& bounds = group->raftBox;
+    std::vector<QVector3D> mesh;
+    if (!bounds.isEmpty()) {
+        const float limitX = bounds.maxX + 1.5f * w, limitY = bounds.maxY + 1.5f * w;
+        int row = 0;
+        for (float y = bounds.minY; y < limitY; y = float(y + stepY), ++row) {
+            const float startX = (row % 2 == 1) ? bounds.minX - oddRowShift : bounds.minX;
+            for (float x = startX; x < limitX; x = float(x + stepX)) {
+                const QVector2D centre(x, y);
+                const bool inside = std::any_of(group->raftPolygons.begin(), group->raftPolygons.end(),
+                                                [&](const Polyline& o) { return printerHelper::pointInPolygon2f(centre, o); });
+                if (!inside)
+                    continue;
+                for (const QVector3D& v : cell)
+                    mesh.push_back(v + QVector3D(x, y, 0));
+            }
+        }
+    }
+    addTrianglesToPart(mesh);
+}
+
+void RaftBuilder::buildConnectedRaft()
 {
     std::vector<QVector2D> feet;
     group->freePillarFeet(feet);
@@ -81,7 +201,7 @@ void RaftBuilder::buildConnectedRaft_()
     std::vector<QVector3D> positions, normals;
     for (const auto& edge : accepted) {
         group->buildRaftStrip(feet[size_t(edge.first)], feet[size_t(edge.second)], positions, normals);
-        addTrianglesToPart_(positions);
+        addTrianglesToPart(positions);
     }
     for (const QVector2D& foot : feet) {
         positions.clear();
@@ -90,17 +210,29 @@ void RaftBuilder::buildConnectedRaft_()
         const QVector3D offset(foot, baseHeight);
         for (QVector3D& p : positions)
             p += offset;
-        addTrianglesToPart_(positions);
+        addTrianglesToPart(positions);
     }
 }
 
-void RaftBuilder::addTrianglesToPart_(const std::vector<QVector3D>& positions)
+// ------------------------------------------------------------------ parts
+
+SupportPart* RaftBuilder::newRaftPart_() const
 {
-    auto* part = new SupportPart(RaftPiece, QVector3D(0, 0, -1e8f), QVector3D(0, 0, -1e9f), 1.0f, 1.0f);
-    for (size_t i = 0; i + 2 < positions.size(); i += 3)
-        part->mesh.addTriangle(positions[i], positions[i + 1], positions[i + 2]);
+    return new SupportPart(RaftPiece, QVector3D(0, 0, -1e8f), QVector3D(0, 0, -1e9f), 1.0f, 1.0f);
+}
+
+void RaftBuilder::finishPart_(SupportPart* part) const
+{
     part->mesh.finishBuilding();
     part->takeSupportColour();
     part->setDirty(true);
     group->appendPart(part);
+}
+
+void RaftBuilder::addTrianglesToPart(const std::vector<QVector3D>& positions)
+{
+    SupportPart* part = newRaftPart_();
+    for (size_t i = 0; i + 2 < positions.size(); i += 3)
+        part->mesh.addTriangle(positions[i], positions[i + 1], positions[i + 2]);
+    finishPart_(part);
 }

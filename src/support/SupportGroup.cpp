@@ -51,6 +51,8 @@ void SupportGroup::clearParts()
     qDeleteAll(parts);
     parts.clear();
     raftOutlines.clear();
+    raftPolygons.clear();
+    raftPolygonBoxes.clear();
     clearPending = false;
 }
 
@@ -245,6 +247,11 @@ void SupportGroup::addSingleSupport(const QVector3D& point, const QVector3D& dir
         before = parts.size();
     }
     engine->placeSingleSupport(point, direction, true, false, preview);
+    keepAddedParts_(before, preview);
+}
+
+void SupportGroup::keepAddedParts_(int before, bool preview)
+{
     std::vector<SupportPart*> added;
     {
         QMutexLocker lock(&mutex);

@@ -91,6 +91,12 @@ public:
     // Lets the engine place one support; a preview keeps the new parts in
     // pendingAdded, otherwise they get an undo record.
     void addSingleSupport(const QVector3D& point, const QVector3D& direction, bool preview);
+    // One support at the picked spot of the model, of the current add kind;
+    // nothing while the group is busy. A preview keeps the new parts in
+    // pendingAdded, otherwise they get an undo record.
+    void clickAdd(bool preview);
+    // Puts parts an undo took out back at the end of the list.
+    void reinsertParts(const std::vector<SupportPart*>& list);
     void removePart(SupportPart* part, bool deletePart);
     void removeParts(const std::vector<SupportPart*>& list, bool deleteParts);
     // Under the mutex: appends one part, or several in list order.
@@ -202,6 +208,10 @@ public:
     // Box of the raft (empty: no raft) and its thickness.
     Box2f raftBox;
     float raftThickness = 0.0f;
+    // The raft outlines the raft builder worked from (after a skate build:
+    // the raft foot of each island) and one box per outline.
+    std::vector<std::vector<QVector2D>> raftPolygons;
+    std::vector<Box2f> raftPolygonBoxes;
     QMutex mutex;
     // Gathered by gatherPillarBranches: per branch its far end, radius there
     // and height, and the tips it carries.
@@ -246,5 +256,10 @@ private:
     void sweepJoints_(QVector<SupportPart*>& out, bool collect);
     bool passes_(const SupportPart* part, bool collect) const;
     void mark_(SupportPart* part, bool collect);
+    // Hands the parts appended since `before` to the preview or the undo list.
+    void keepAddedParts_(int before, bool preview);
+    // A tip, a pillar and a base straight down to the platform from the
+    // model's underside below the clicked point.
+    void addVerticalSupport_(const QVector3D& clicked);
     void recordBranch_(const QVector3D& farEnd, float radius, float level, std::vector<TipOnPillar> tips);
 };

@@ -1,18 +1,21 @@
 #include "supportmode/SupportSet.h"
 
-#include "core/DiagnosticLines.h"
 #include "core/Model.h"
+#include "jobs/JobSequence.h"
+#include "settings/ConfigSet.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
+#include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportTemplates.h"
 #include "tools/ToolsProxy.h"
 #include "view/QmlSignalProxy.h"
+#include "view/WindowOpPara.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QMutexLocker>
-
-#include <iterator>
+#include <QThread>
 
 SupportSet* SupportSet::getInstance()
 {
@@ -20,7 +23,50 @@ SupportSet* SupportSet::getInstance()
     return instance;
 }
 
-SupportSet::SupportSet() = default;
+SupportSet::SupportSet()
+{
+    // A job may be the first to ask for the editor. It still lives on the
+    // GUI thread, and the window's objects it connects to are made there.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread()) {
+        moveToThread(application->thread());
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                connectWindow_();
+                loadPersistentFlags();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    connectWindow_();
+    loadPersistentFlags();
+}
+
+SupportSet::~SupportSet()
+{
+    clearUndoRedoList();
+    QMutexLocker lock(&groupListMutex);
+    qDeleteAll(supportGroups);
+    supportGroups.clear();
+    qDeleteAll(partTemplates);
+}
+
+void SupportSet::connectWindow_()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    connect(view, &WindowOpPara::mouseDoubleClick_Sig, this, &SupportSet::OnDoubleClick);
+    connect(view, &WindowOpPara::mouseLeftPress_Sig, this, &SupportSet::OnLeftMousePress);
+    connect(view, &WindowOpPara::mouseLeftPressMove_Sig, this, &SupportSet::OnLeftMousePressMove);
+    connect(view, &WindowOpPara::mouseLeftReleaseMove_Sig, this, &SupportSet::OnLeftMouseReleaseMove);
+    connect(view, &WindowOpPara::mouseLeftRelease_Sig, this, &SupportSet::OnLeftMouseRelease);
+    connect(view, &ViewStatePort::supportModeSwitch_Sig, this, &SupportSet::switchSupportMode_Slot);
+    connect(view, &WindowOpPara::modelLoaded_Sig, this, &SupportSet::onModelLoaded);
+    connect(SupportPara::getInstance(), &SupportPara::zLiftHeightInSupportMode_Sig, this,
+            &SupportSet::onZLiftChanged);
+    connect(ConfigSet::getInstance(), &ConfigSet::machineConfChangedSig, this, &SupportSet::onSupportParaChanged);
+    connect(ConfigSet::getInstance(), &ConfigSet::factorySettingSig, this, &SupportSet::loadPersistentFlags);
+}
 
 // Made on first use, not with the controller: the controller may first be
 // asked for while the scene's list is locked, and every template is a model
@@ -30,6 +76,76 @@ const Model* SupportSet::supportTemplate(const QString& shape) const
     std::call_once(templatesMade_, [this] { partTemplates = SupportTemplates::create(); });
     return partTemplates.value(shape, nullptr);
 }
+
+QStringList SupportSet::brokenTemplates_() const
+{
+    static const char* const shapes[] = {"Cylinder", "Cylinder_Rough", "Sphere", "Cone", "Skate", "Cube", "Prism"};
+    QStringList broken;
+    for (const char* shape : shapes) {
+        const Model* templ = supportTemplate(QLatin1String(shape));
+        if (!templ || templ->_m_mesh.triangleCount() == 0)
+            broken << QLatin1String(shape);
+    }
+    return broken;
+}
+
+// ------------------------------------------------------------ properties
+
+void SupportSet::setSupportStateIndex(int value)
+{
+    supportStateIndex = value;
+    emit supportStateIndex_Notify();
+}
+
+void SupportSet::setSupportTypeIndex(int value)
+{
+    supportTypeIndex = value;
+    if (value == -1)
+        return;
+    state = QStringLiteral("add");
+    refreshAllGroups();
+    supportStateIndex = 0;
+    emit supportStateIndex_Notify();
+    clearEditSelection();
+    emit supportTypeIndex_Notify();
+}
+
+void SupportSet::setBMagneticAttraction(bool value)
+{
+    bMagneticAttraction = value;
+    emit bMagneticAttraction_Notify();
+}
+
+void SupportSet::setSupportStyleSwitch(bool value)
+{
+    supportStyleSwitch = value;
+    emit supportStyleSwitch_Notify();
+}
+
+void SupportSet::setMbRealTimeAddSup(bool value)
+{
+    mbRealTimeAddSup = value;
+    ConfigSet::getInstance()->setGlobalConfParaF(QStringLiteral("mbRealTimeAddSup"), value ? 1.0f : 0.0f);
+    emit mbRealTimeAddSup_Notify();
+}
+
+void SupportSet::setBShowSupportGuideLine(bool value)
+{
+    bShowSupportGuideLine = value;
+    ConfigSet::getInstance()->setGlobalConfParaF(QStringLiteral("bShowSupportGuideLine"), value ? 1.0f : 0.0f);
+    emit bShowSupportGuideLine_Notify();
+}
+
+void SupportSet::loadPersistentFlags()
+{
+    const ConfigSet* config = ConfigSet::getInstance();
+    mbRealTimeAddSup = config->getGlobalConfParaF(QStringLiteral("mbRealTimeAddSup"), 0) != 0.0f;
+    emit mbRealTimeAddSup_Notify();
+    bShowSupportGuideLine = config->getGlobalConfParaF(QStringLiteral("bShowSupportGuideLine"), 0) != 0.0f;
+    emit bShowSupportGuideLine_Notify();
+}
+
+// ---------------------------------------------------------------- groups
 
 SupportGroup* SupportSet::findLocked_(int modelId) const
 {
@@ -66,22 +182,35 @@ SupportGroup* SupportSet::getSupportGroup(int modelId)
     return group;
 }
 
+// A deleted model's automatic run is of no use any more.
 void SupportSet::markModelDeleted(SupportGroup* group)
 {
-    if (group)
-        group->modelDeleted = true;
+    if (!group)
+        return;
+    group->modelDeleted = true;
+    group->cancel();
 }
 
 QList<SupportGroup*> SupportSet::takeGroupsOf_(int modelId)
 {
-    QMutexLocker lock(&groupListMutex);
     QList<SupportGroup*> taken;
-    for (int i = 0; i < supportGroups.size();) {
-        if (supportGroups[i]->modelId == modelId)
-            taken.append(supportGroups.takeAt(i));
-        else
-            ++i;
+    {
+        QMutexLocker lock(&groupListMutex);
+        for (int i = 0; i < supportGroups.size();) {
+            if (supportGroups[i]->modelId == modelId)
+                taken.append(supportGroups.takeAt(i));
+            else
+                ++i;
+        }
     }
+    // A queued automatic run of a deleted model must not run on a freed group.
+    for (SupportGroup* group : taken) {
+        JobSequence::getInstance()->removeQueuedJob(group);
+        group->cancel();
+        if (previewGroup == group)
+            previewGroup = nullptr;
+    }
+    editSelection.remove(modelId);
     return taken;
 }
 
@@ -98,10 +227,13 @@ void SupportSet::retireSupportGroupsOf(int modelId)
 
 void SupportSet::deleteSupportGroup(SupportGroup* group)
 {
+    JobSequence::getInstance()->removeQueuedJob(group);
     {
         QMutexLocker lock(&groupListMutex);
         supportGroups.removeAll(group);
     }
+    if (previewGroup == group)
+        previewGroup = nullptr;
     delete group;
 }
 
@@ -138,12 +270,6 @@ void SupportSet::visitPartMeshes(SupportGroup* group, const std::function<void(c
         visit(part->mesh);
 }
 
-// Support editing records no steps it could take back yet, so there is
-// nothing to step.
-void SupportSet::undo() {}
-
-void SupportSet::redo() {}
-
 void SupportSet::prepareModelForEditing(int modelId)
 {
     ToolsProxy::getInstance()->doOperation(QStringLiteral("switchToSupMode"), QString(), QString::number(modelId),
@@ -155,69 +281,24 @@ void SupportSet::restoreRealTimeAdd()
     mbRealTimeAddSup = savedRealTimeAdd;
 }
 
-// --------------------------------------------------------------- undo list
-
-void SupportSet::releaseRecord_(SupportUndoRecord& record)
+int SupportSet::supportPartCount() const
 {
-    if (record.kind != SupportUndoRecord::partsTakenOut)
-        return;
-    for (std::vector<SupportPart*>& list : record.parts)
-        for (SupportPart* part : list)
-            delete part;
-    record.parts.clear();
-}
-
-void SupportSet::eraseFrom_(size_t index)
-{
-    while (undoRecords.size() > index) {
-        releaseRecord_(undoRecords.back());
-        undoRecords.pop_back();
+    int count = 0;
+    for (SupportGroup* group : groupsSnapshot()) {
+        QMutexLocker lock(&group->mutex);
+        for (const SupportPart* part : group->parts)
+            count += part->type != 6 ? 1 : 0;
     }
-    undoCursor = std::min(undoCursor, undoRecords.size());
+    return count;
 }
 
-void SupportSet::pushUndoRecord(const SupportUndoRecord& record)
+int SupportSet::raftPartCount() const
 {
-    if (undoGroup != record.modelId) {
-        clearUndoRedoList();
-        undoGroup = record.modelId;
+    int count = 0;
+    for (SupportGroup* group : groupsSnapshot()) {
+        QMutexLocker lock(&group->mutex);
+        for (const SupportPart* part : group->parts)
+            count += part->type == 6 ? 1 : 0;
     }
-    eraseFrom_(undoCursor);
-    // A drag step on the parts the last step took out already is that step.
-    if (record.mergeable && record.kind == SupportUndoRecord::partsTakenOut && !undoRecords.empty()) {
-        const SupportUndoRecord& last = undoRecords.back();
-        if (last.kind == record.kind && last.parts == record.parts)
-            return;
-    }
-    undoRecords.push_back(record);
-    while (undoRecords.size() > undoLimit) {
-        releaseRecord_(undoRecords.front());
-        undoRecords.pop_front();
-    }
-    undoCursor = undoRecords.size();
-}
-
-void SupportSet::clearUndoRedoList()
-{
-    eraseFrom_(0);
-    undoCursor = 0;
-}
-
-void SupportSet::discardRecordsAfterCursor()
-{
-    eraseFrom_(undoCursor);
-}
-
-void SupportSet::stepUndoCursorBack()
-{
-    if (undoCursor > 0)
-        --undoCursor;
-}
-
-void SupportSet::initUndoRedoList()
-{
-    if (!undoRecords.empty())
-        VOLMIRAX_ERROR_LINE(__func__);
-    undoCursor = 0;
-    undoGroup = -1;
+    return count;
 }

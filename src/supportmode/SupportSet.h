@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
-#include <list>
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -16,21 +20,33 @@ class Model;
 class SupportGroup;
 class SupportPart;
 
-// The controller of support editing; owns one support group per model (the
-// list and the part edits the lower layers reach through SupportSetPort).
-// Created on first use on the GUI thread.
+// The controller of support editing: owns one support group per model (the
+// list and the part edits the lower layers reach through SupportSetPort),
+// the editing state and add kind, the mouse-event queue the render pass
+// drains, the edit selection and the support undo list. Created on first
+// use on the GUI thread.
 class SupportSet : public QObject, public SupportSetPort
 {
     Q_OBJECT
+    Q_PROPERTY(int supportStateIndex READ getSupportStateIndex WRITE setSupportStateIndex NOTIFY
+                   supportStateIndex_Notify)
+    Q_PROPERTY(int supportTypeIndex READ getSupportTypeIndex WRITE setSupportTypeIndex NOTIFY
+                   supportTypeIndex_Notify)
+    Q_PROPERTY(bool bMagneticAttraction READ getBMagneticAttraction WRITE setBMagneticAttraction NOTIFY
+                   bMagneticAttraction_Notify)
+    Q_PROPERTY(bool supportStyleSwitch READ getSupportStyleSwitch WRITE setSupportStyleSwitch NOTIFY
+                   supportStyleSwitch_Notify)
+    Q_PROPERTY(bool mbRealTimeAddSup READ getMbRealTimeAddSup WRITE setMbRealTimeAddSup NOTIFY
+                   mbRealTimeAddSup_Notify)
+    Q_PROPERTY(bool bShowSupportGuideLine READ getBShowSupportGuideLine WRITE setBShowSupportGuideLine NOTIFY
+                   bShowSupportGuideLine_Notify)
 public:
     static SupportSet* getInstance();
+    ~SupportSet() override;
 
-    // The first group with that model id, created and appended when there
-    // is none (never null).
+    // --- groups (SupportSetPort) ---------------------------------------------
     SupportGroup* getSupportGroup(int modelId) override;
-    // The same search without creating: null when there is none.
     SupportGroup* findSupportGroup(int modelId) const override;
-
     void markModelDeleted(SupportGroup* group) override;
     void deleteSupportGroupsOf(int modelId) override;
     void retireSupportGroupsOf(int modelId) override;
@@ -39,42 +55,162 @@ public:
     void clearIfPending(SupportGroup* group) override;
     void editParts(SupportGroup* group, const PartEdit& edit) override;
     void visitPartMeshes(SupportGroup* group, const std::function<void(const ElementMesh&)>& visit) override;
-
-    // Step the support editor's own history, which undo and redo use while
-    // the view is in support mode.
-    void undo() override;
-    void redo() override;
-
     const Model* supportTemplate(const QString& shape) const override;
     QString editorState() const override { return state; }
-    void pushUndoRecord(const SupportUndoRecord& record) override;
-    void clearUndoRedoList() override;
-    void discardRecordsAfterCursor() override;
-    void stepUndoCursorBack() override;
-    void initUndoRedoList() override;
     void prepareModelForEditing(int modelId) override;
     void restoreRealTimeAdd() override;
 
-    // The editing state: "add", "delete" or "edit".
+    // --- properties -----------------------------------------------------------
+    int getSupportStateIndex() const { return supportStateIndex; }
+    void setSupportStateIndex(int value);
+    int getSupportTypeIndex() const { return supportTypeIndex; }
+    void setSupportTypeIndex(int value);
+    bool getBMagneticAttraction() const { return bMagneticAttraction; }
+    void setBMagneticAttraction(bool value);
+    bool getSupportStyleSwitch() const { return supportStyleSwitch; }
+    void setSupportStyleSwitch(bool value);
+    bool getMbRealTimeAddSup() const { return mbRealTimeAddSup; }
+    void setMbRealTimeAddSup(bool value);
+    bool getBShowSupportGuideLine() const { return bShowSupportGuideLine; }
+    void setBShowSupportGuideLine(bool value);
+    void loadPersistentFlags();
+
+    // --- editing state (SupportSetState.cpp) ------------------------------------
+    Q_INVOKABLE void setCurrentSupportStatus(const QString& newState);
+    Q_INVOKABLE QString getState() const { return state; }
+    // The add kind's name ("add-default", "add-perp", ...).
+    QString addKindName() const;
+    // 1 outside support mode; 2 adding; 3 deleting or editing; 0 otherwise.
+    int8_t currentModeCode() const;
+    bool isPartHighlighted(SupportPart* part) const;
+    void flushPendingRemovals() override;
+    void refreshAllGroups();
+    void addToEditSelection(int modelId, const std::vector<SupportPart*>& list);
+    void removeFromEditSelection(int modelId, const std::vector<SupportPart*>& list);
+    void clearEditSelection() override;
+    // The parts marked in the state "delete" leave their groups, one undo
+    // record per group, all undone in one step.
+    void deleteSelectedParts();
+    // Support parts of the whole scene, raft pieces not counted.
+    Q_INVOKABLE int supportPartCount() const;
+    // Raft pieces of the scene.
+    Q_INVOKABLE int raftPartCount() const;
+
+    // --- commands (SupportSetCommands.cpp) ----------------------------------------
+    Q_INVOKABLE void clearAll();
+    // Automatic supports for the selected visible models (all of them with
+    // bSelectAll); addWhole_ lets supports land on the model.
+    Q_INVOKABLE void autoSupport(bool addWhole_);
+    Q_INVOKABLE void autoSupport() { autoSupport(true); }
+    Q_INVOKABLE void switchSupportMode_Slot(bool enable);
+    // -1 while an automatic run is queued or running; 0 when a selected
+    // visible model has supports beyond its raft (asking first); 1 otherwise.
+    int supportReplaceCheck();
+    Q_INVOKABLE void tryToAutoSupport(bool addWhole_);
+    Q_INVOKABLE void tryToClearAll();
+    // Rebuilds the raft of every selected visible model with supports, in
+    // the background ("updateRaftShape").
+    Q_INVOKABLE void buildRafts();
+    // Undo and redo of the support editor, for the side bar's buttons.
+    Q_INVOKABLE void undoSupportEdit() { undo(); }
+    Q_INVOKABLE void redoSupportEdit() { redo(); }
+
+    // --- mouse (SupportSetMouse.cpp) ----------------------------------------------
+    enum MouseEventCode : uint8_t { DoubleClick = 1, Press = 2, PressMove = 3, ReleaseMove = 4, Release = 5 };
+    void processQueuedMouseEvents() override;
+    Q_INVOKABLE bool OnWheelEvent(int delta_);
+
+    // --- undo list (SupportSetUndo.cpp) -------------------------------------------
+    void pushUndoRecord(const SupportUndoRecord& record) override;
+    void undo() override;
+    void redo() override;
+    void initUndoRedoList() override;
+    void clearUndoRedoList() override;
+    void discardRecordsAfterCursor() override;
+    void stepUndoCursorBack() override;
+    bool lastRecordPairedWithNext() const;
+
+    // --- fields -------------------------------------------------------------------
     QString state = QStringLiteral("add");
-    // Real-time adding, and its value while automatic work has it off.
+    int supportStateIndex = 0;
+    int supportTypeIndex = 0;
+    bool bMagneticAttraction = false;
+    bool supportStyleSwitch = false;
     bool mbRealTimeAddSup = false;
+    bool bShowSupportGuideLine = false;
     bool savedRealTimeAdd = false;
     // Template meshes by shape name, owned; made on the first request.
     mutable QMap<QString, Model*> partTemplates;
-    // The support undo list: at most undoLimit records of one model's group;
-    // the cursor points after the last record done.
+    // Parts selected in the state "edit", per model id.
+    QHash<int, QSet<SupportPart*>> editSelection;
+    bool secondClickPending = false;
+    bool treeAddActive = false;
+    bool pressActive = false;
+    int pressButton = 0;
+    int moveButtons = 0;
+    int mouseModifiers = 0;
+    int lastMouseX = 0;
+    int lastMouseY = 0;
+    SupportGroup* previewGroup = nullptr;
+    // The mouse events queued since the last frame.
+    QMutex mouseQueueMutex;
+    std::vector<uint8_t> mouseQueue;
+
+    // The support undo list: records of one group at a time (a deletion over
+    // several groups stores one chained record each), at most undoLimit.
+    // undoCursor counts the records that are done. One lock keeps the GUI,
+    // render and job threads that store, step and clear it apart.
     static constexpr size_t undoLimit = 50;
-    std::list<SupportUndoRecord> undoRecords;
+    std::deque<SupportUndoRecord> undoRecords;
     size_t undoCursor = 0;
     int undoGroup = -1;
+    mutable std::recursive_mutex undoMutex;
+
+signals:
+    void supportStateIndex_Notify();
+    void supportTypeIndex_Notify();
+    void bMagneticAttraction_Notify();
+    void supportStyleSwitch_Notify();
+    void mbRealTimeAddSup_Notify();
+    void bShowSupportGuideLine_Notify();
+    // A support-mode entry was refused; the text says why.
+    void supportModeRefusedSig(const QString& reason);
+
+public slots:
+    void onSupportParaChanged(QString key, QString value);
+    void onZLiftChanged();
+    void onModelLoaded(Model* model);
+    void OnDoubleClick();
+    void OnLeftMousePress(Qt::MouseButton button, Qt::KeyboardModifiers modifier);
+    void OnLeftMousePressMove(Qt::MouseButtons button, Qt::KeyboardModifiers modifier);
+    void OnLeftMouseReleaseMove();
+    void OnLeftMouseRelease(Qt::MouseButton button, Qt::KeyboardModifiers modifier);
+    void OnDoubleClick_delay();
+    void OnLeftMousePress_delay();
+    void OnLeftMousePressMove_delay();
+    void OnLeftMouseReleaseMove_delay();
+    void OnLeftMouseRelease_delay();
 
 private:
     SupportSet();
+    void connectWindow_();
     mutable std::once_flag templatesMade_;
-    // Deletes the parts a record owns (those taken out of their group).
-    static void releaseRecord_(SupportUndoRecord& record);
-    void eraseFrom_(size_t index);
     SupportGroup* findLocked_(int modelId) const;
     QList<SupportGroup*> takeGroupsOf_(int modelId);
+    void queueMouseEvent_(uint8_t code);
+    // Names of the templates that are missing or empty.
+    QStringList brokenTemplates_() const;
+    bool pickedModelValid_(Model** model) const;
+    void leaveSupportMode_();
+    void pressInDeleteState_();
+
+    // Undo list steps, undoMutex held.
+    void storeRecordLocked_(const SupportUndoRecord& record);
+    void dropRedoTail_();
+    void dropRecordsBeforeCursor_();
+    void deleteUndoRedoFrontNode_();
+    void eraseRecord_(size_t index, bool done);
+    bool undoRecord_(const SupportUndoRecord& record);
+    bool redoRecord_(const SupportUndoRecord& record);
+    bool releaseRecordParts_(SupportUndoRecord& record, bool done);
 };

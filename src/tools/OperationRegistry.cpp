@@ -7,9 +7,11 @@
 #include "tools/RotateOp.h"
 #include "tools/ScaleOp.h"
 #include "tools/SetAsBottomOp.h"
+#include "tools/SwitchToSupModeOp.h"
 #include "tools/ToolsBase.h"
 #include "tools/ToolsProxy.h"
 #include "tools/TransformOp.h"
+#include "tools/UpdateRaftShapeOp.h"
 
 #include <QHash>
 
@@ -49,7 +51,7 @@ const std::vector<Registration>& registrations()
         {"reduceFaces", nullptr},
         {"autoOrient", nullptr},
         {"detectSuspend", nullptr},
-        {"updateRaftShape", nullptr},
+        {"updateRaftShape", [] { return new UpdateRaftShapeOp(); }},
         {"setAsBottom", [] { return new SetAsBottomOp(); }},
         {"mirror", [] { return new MirrorOp(); }},
         {"reverseNormal", nullptr},
@@ -58,7 +60,7 @@ const std::vector<Registration>& registrations()
         {"addTag", nullptr},
         {"cut", nullptr},
         {"modelPreView", nullptr},
-        {"switchToSupMode", nullptr},
+        {"switchToSupMode", [] { return new SwitchToSupModeOp(); }},
         {"autoSupplement", nullptr},
         {"realTimeSupPnts", nullptr},
         {"selTris_selMissPnts", nullptr},

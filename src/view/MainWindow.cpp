@@ -155,7 +155,8 @@ void MainWindow::hoverMoveEvent(QHoverEvent* event)
     QQuickItem::hoverMoveEvent(event);
     view->mousePos = position;
     view->lastMousePos = position.toPoint();
-    // The support editor's hover drive (add and edit states) is not built.
+    if (view->isSupportMode)
+        emit view->mouseLeftReleaseMove_Sig();
     if (window())
         window()->update();
 }

@@ -15,6 +15,7 @@
 #include "core/Model.h"
 #include "core/ModelPanelPort.h"
 #include "core/ModelSet.h"
+#include "core/SupportSetPort.h"
 #include "io/MeshFaceSet.h"
 #include "settings/ConfigSet.h"
 #include "settings/CrashReportPort.h"
@@ -274,6 +275,8 @@ void MainWindowRenderer::paint()
     hoverPick_();
     emit view->s_currPickPosition_Notify();
     if (view->isSupportMode) {
+        // The support editor acts on this frame's pick.
+        SupportSetPort::instance()->processQueuedMouseEvents();
         paintModelsAndSupports();
         AreaSelectPnts::getInstance()->draw();
     }

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSemaphore>
 #include <QTest>
 
 #include <thread>
@@ -7,7 +8,12 @@
 #include "core/MeshElement.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
+#include "core/Model.h"
+#include "jobs/Job.h"
+#include "jobs/JobSequence.h"
+#include "settings/MessagePort.h"
 #include "supportmode/SupportSet.h"
+#include "view/WindowOpPara.h"
 
 class TestSupportSet : public QObject
 {
@@ -18,7 +24,24 @@ private slots:
     void setDirtyMarksEveryElement();
     void groupMadeOnJobThreadLivesOnGuiThread();
     void retiredGroupsLeaveTheListAndGoLater();
+    void missingTemplateRefusesSupportMode();
+    void deletedModelCancelsItsRun();
 };
+
+namespace {
+class RecordedErrors : public MessagePort
+{
+public:
+    RecordedErrors() { MessagePort::install(this); }
+    ~RecordedErrors() override { MessagePort::install(nullptr); }
+    bool showError(const QString& title, const QString& message) override
+    {
+        errors << title + ": " + message;
+        return true;
+    }
+    QStringList errors;
+};
+} // namespace
 
 void TestSupportSet::groupsAreCreatedOncePerModel()
 {
@@ -83,6 +106,50 @@ void TestSupportSet::retiredGroupsLeaveTheListAndGoLater()
     QVERIFY(!supports->findSupportGroup(42));
     QVERIFY(!supports->groupsSnapshot().contains(group.data()));
     QTRY_VERIFY(group.isNull());
+}
+
+// Without its template meshes the editor could build no support part.
+void TestSupportSet::missingTemplateRefusesSupportMode()
+{
+    SupportSet* supports = SupportSet::getInstance();
+    QVERIFY(supports->supportTemplate("Cone"));
+    Model* cone = supports->partTemplates.take("Cone");
+    supports->partTemplates.insert("Cone", new Model(QString()));
+    RecordedErrors messages;
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->setSupportMode(true);
+    QVERIFY(!view->isSupportMode);
+    QCOMPARE(messages.errors.size(), 1);
+    QVERIFY(messages.errors.front().contains("Cone"));
+    delete supports->partTemplates.take("Cone");
+    supports->partTemplates.insert("Cone", cone);
+}
+
+void TestSupportSet::deletedModelCancelsItsRun()
+{
+    SupportSet* supports = SupportSet::getInstance();
+    SupportGroup* group = supports->getSupportGroup(43);
+    supports->markModelDeleted(group);
+    QVERIFY(group->modelDeleted);
+    QVERIFY(group->cancelRequested);
+    // Queued behind a job that holds the worker: deleting the group takes
+    // it out of the queue, so the worker never runs a freed job.
+    QSemaphore release;
+    struct Holding : Job
+    {
+        QSemaphore* gate = nullptr;
+        void exec() override { gate->acquire(); }
+    };
+    Holding holder;
+    holder.gate = &release;
+    JobSequence* queue = JobSequence::getInstance();
+    queue->addJob(&holder);
+    queue->addJob(group);
+    QCOMPARE(queue->countJobs("supportGroup", true), 1);
+    supports->deleteSupportGroupsOf(43);
+    QCOMPARE(queue->countJobs("supportGroup", true), 0);
+    release.release();
+    QTRY_VERIFY(queue->isIdle());
 }
 
 QTEST_GUILESS_MAIN(TestSupportSet)

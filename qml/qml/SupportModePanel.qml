@@ -1,0 +1,86 @@
+import QtQuick 2.15
+import QtQuick.Layouts 1.15
+import Vexil 1.0
+import "../component"
+
+// The support editor's side panel, shown while the view is in support mode:
+// the editing states, undo and redo of support edits, the raft and the way
+// back to the model view.
+VxPanel {
+    id: panel
+    objectName: "supportModePanel"
+    width: 190 * VxStyle.s
+    height: column.implicitHeight + 16 * VxStyle.s
+
+    property int partCount: 0
+
+    // Support parts change from the view's render pass as well; the count
+    // is read a few times a second while the panel shows.
+    Timer {
+        interval: 250
+        repeat: true
+        running: panel.visible
+        triggeredOnStart: true
+        onTriggered: panel.partCount = SupportSet.supportPartCount()
+    }
+
+    ColumnLayout {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 8 * VxStyle.s }
+        spacing: 4 * VxStyle.s
+
+        VxLabel { text: qsTr("Support mode"); font.bold: true }
+        VxButton {
+            objectName: "supportAddButton"
+            Layout.fillWidth: true; vertical: false
+            text: qsTr("Add Support(A)")
+            checked: SupportSet.supportStateIndex === 0
+            onClicked: { SupportSet.supportStateIndex = 0; SupportSet.setCurrentSupportStatus("add") }
+        }
+        VxButton {
+            objectName: "supportDeleteButton"
+            Layout.fillWidth: true; vertical: false
+            text: qsTr("Delete Support(D)")
+            checked: SupportSet.supportStateIndex === 1
+            onClicked: { SupportSet.supportStateIndex = 1; SupportSet.setCurrentSupportStatus("delete") }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            VxButton {
+                objectName: "supportUndoButton"
+                Layout.fillWidth: true; vertical: false
+                text: qsTr("Undo")
+                onClicked: ToolsProxy.undoOperation()
+            }
+            VxButton {
+                objectName: "supportRedoButton"
+                Layout.fillWidth: true; vertical: false
+                text: qsTr("Redo")
+                onClicked: ToolsProxy.redoOperation()
+            }
+        }
+        VxButton {
+            objectName: "supportRaftButton"
+            Layout.fillWidth: true; vertical: false
+            text: qsTr("Build raft")
+            enabled: SupportPara.raftShape !== "None"
+            onClicked: SupportSet.buildRafts()
+        }
+        VxButton {
+            objectName: "supportClearButton"
+            Layout.fillWidth: true; vertical: false
+            text: qsTr("Remove all supports")
+            onClicked: SupportSet.tryToClearAll()
+        }
+        VxLabel {
+            objectName: "supportCountLabel"
+            text: qsTr("%1 support parts").arg(panel.partCount)
+        }
+        VxButton {
+            objectName: "supportExitButton"
+            Layout.fillWidth: true; vertical: false; accent: true
+            text: qsTr("Exit support mode")
+            onClicked: WindowOpPara.setSupportMode(false)
+        }
+    }
+}

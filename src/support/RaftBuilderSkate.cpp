@@ -1,0 +1,307 @@
+// The skate raft: a tray under each island of the footprint, its outer wall
+// leaning out at the raft angle, with raised teeth on the rim.
+#include "support/RaftBuilder.h"
+
+#include <polyclipping/clipper.hpp>
+
+#include <cmath>
+
+#include "core/DistanceQueries.h"
+#include "core/PathUtils.h"
+#include "core/TriangleStrips.h"
+#include "geometry/EarClipTriangulator.h"
+#include "settings/CurrentMachinePara.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPara.h"
+#include "support/SupportPart.h"
+
+namespace {
+
+using IntPath = ClipperLib::Path;
+using IntPaths = ClipperLib::Paths;
+
+IntPath toUnits(const std::vector<QVector2D>& points, float scale)
+{
+    IntPath path;
+    path.reserve(points.size());
+    for (const QVector2D& p : points)
+        path.emplace_back(ClipperLib::cInt(p.x() * scale), ClipperLib::cInt(p.y() * scale));
+    return path;
+}
+
+// The first path of the offset solution; empty when there is none.
+IntPath offsetOnce(const IntPath& path, ClipperLib::JoinType join, double delta)
+{
+    ClipperLib::ClipperOffset offset(2.0, 0.25);
+    offset.AddPath(path, join, ClipperLib::etClosedPolygon);
+    IntPaths solution;
+    offset.Execute(solution, delta);
+    return solution.empty() ? IntPath() : solution.front();
+}
+
+bool withinBoth(const QVector2D& a, const QVector2D& b, float tolerance)
+{
+    return std::fabs(a.x() - b.x()) < tolerance && std::fabs(a.y() - b.y()) < tolerance;
+}
+
+bool withinAll(const QVector3D& a, const QVector3D& b, float tolerance)
+{
+    return std::fabs(a.x() - b.x()) <= tolerance && std::fabs(a.y() - b.y()) <= tolerance
+        && std::fabs(a.z() - b.z()) <= tolerance;
+}
+
+// Drops points too close to the last one kept and trailing points too close
+// to the first; a closed polyline stays closed.
+template <typename Point, typename Close>
+void thinPolyline(std::vector<Point>& line, float tolerance, Close close)
+{
+    if (line.size() < 2)
+        return;
+    const bool closed = line.front() == line.back();
+    std::vector<Point> kept{line.front()};
+    for (size_t i = 1; i < line.size(); ++i)
+        if (!close(line[i], kept.back(), tolerance))
+            kept.push_back(line[i]);
+    while (kept.size() > 1 && close(kept.back(), kept.front(), tolerance))
+        kept.pop_back();
+    if (closed)
+        kept.push_back(kept.front());
+    line.swap(kept);
+}
+
+std::vector<QVector3D> liftRing(const IntPath& path, float scale, float z)
+{
+    std::vector<QVector3D> ring;
+    ring.reserve(path.size());
+    for (const ClipperLib::IntPoint& p : path)
+        ring.emplace_back(float(p.X) / scale, float(p.Y) / scale, z);
+    return ring;
+}
+
+void appendStrip(SupportPart* part, const std::vector<QVector3D>& vertices)
+{
+    for (size_t i = 0; i + 2 < vertices.size(); i += 3)
+        part->mesh.addTriangle(vertices[i], vertices[i + 1], vertices[i + 2]);
+}
+
+// The cap of a closed ring, facing along normal.
+void addCap(SupportPart* part, std::vector<QVector3D>& ring, const QVector3D& normal, EarClipTriangulator& earClip)
+{
+    thinPolyline(ring, 0.01f, withinAll);
+    const bool closedHere = !ring.empty() && ring.front() != ring.back();
+    if (closedHere)
+        ring.push_back(ring.front());
+    std::vector<QVector3D> positions, normals;
+    earClip.triangulate(ring, normal, positions, normals);
+    appendStrip(part, positions);
+    if (closedHere)
+        ring.pop_back();
+}
+
+} // namespace
+
+void RaftBuilder::buildSkateRafts_()
+{
+    const double alpha = slopeAngle * 3.1416 / 180.0;
+    const float tanAlpha = std::tan(float(alpha));
+    const float sinAlpha = std::sin(float(alpha));
+    ringOffsets[0] = unitScale * areaMargin;
+    ringOffsets[2] = ringOffsets[0] + unitScale * (thickness + halfRise) / tanAlpha;
+    ringOffsets[3] = ringOffsets[2] - unitScale * thickness / sinAlpha;
+    ringOffsets[1] = ringOffsets[3] - unitScale * halfRise / tanAlpha;
+    const float tolerance = float(SupportPara::getInstance()->supportMiddleDiameter);
+    // The bounds cover every island's raft, so they are emptied once here.
+    group->raftBox.setEmpty();
+    for (Polyline& outline : group->raftPolygons) {
+        thinPolyline(outline, tolerance, withinBoth);
+        buildSkateRaft(outline);
+    }
+}
+
+void RaftBuilder::buildSkateRaft(Polyline& outline)
+{
+    const Polyline closedOutline = closeSmallGaps(outline);
+    if (closedOutline.size() < 3) {
+        outline.clear();
+        return;
+    }
+    const IntPath base = toUnits(closedOutline, unitScale);
+    IntPath rings[4];
+    for (int i = 0; i < 4; ++i) {
+        rings[i] = offsetOnce(base, ClipperLib::jtRound, ringOffsets[i]);
+        if (rings[i].size() < 3) {
+            outline.clear();
+            return;
+        }
+    }
+    Loop3 foot = liftRing(rings[0], unitScale, baseHeight);
+    Loop3 floorTop = liftRing(rings[1], unitScale, baseHeight + thickness);
+    Loop3 outerRim = liftRing(rings[2], unitScale, baseHeight + thickness + halfRise);
+    Loop3 innerRim = liftRing(rings[3], unitScale, baseHeight + thickness + halfRise);
+
+    outline.clear();
+    for (const QVector3D& p : foot)
+        outline.push_back(p.toVector2D());
+
+    SupportPart* part = newRaftPart_();
+    EarClipTriangulator earClip;
+    addCap(part, foot, QVector3D(0, 0, -1), earClip);
+    addCap(part, floorTop, QVector3D(0, 0, 1), earClip);
+    earClip.releaseMemory();
+
+    const QVector3D up(0, 0, 1);
+    std::vector<QVector3D> vertices, normals;
+    auto wall = [&](Loop3& a, Loop3& b) {
+        printerHelper::orientLoop(a, up);
+        printerHelper::orientLoop(b, up);
+        printerHelper::triangulateBetweenLoops(a, b, vertices, normals, 5);
+        appendStrip(part, vertices);
+    };
+    wall(outerRim, foot);
+    wall(floorTop, innerRim);
+    wall(innerRim, outerRim);
+    addRimTeeth(part, innerRim, outerRim);
+    finishPart_(part);
+    for (const QVector3D& p : outerRim)
+        group->raftBox.extend(p.toVector2D());
+}
+
+RaftBuilder::Polyline RaftBuilder::closeSmallGaps(const Polyline& outline) const
+{
+    const IntPath path = toUnits(outline, unitScale);
+    const double gap = unitScale * (SupportPara::getInstance()->supportMiddleDiameter * 1.9 * 1.3);
+    const IntPath grown = offsetOnce(path, ClipperLib::jtMiter, gap);
+    const IntPath& chosen = grown.empty() ? path : offsetOnce(grown, ClipperLib::jtMiter, -gap);
+    const IntPath& result = chosen.empty() ? path : chosen;
+    Polyline out;
+    out.reserve(result.size());
+    for (const ClipperLib::IntPoint& p : result)
+        out.emplace_back(float(p.X) / unitScale, float(p.Y) / unitScale);
+    return out;
+}
+
+bool RaftBuilder::raisedRing(const Loop3& ring, Loop3& out) const
+{
+    out.clear();
+    if (ring.empty())
+        return false;
+    std::vector<QVector2D> flat;
+    for (const QVector3D& p : ring)
+        flat.push_back(p.toVector2D());
+    const float tanAlpha = std::tan(float(slopeAngle * 3.1416 / 180.0));
+    const IntPath raised = offsetOnce(toUnits(flat, unitScale), ClipperLib::jtRound, unitScale * halfRise / tanAlpha);
+    if (raised.empty())
+        return false;
+    out = liftRing(raised, unitScale, ring.front().z() + halfRise);
+    return true;
+}
+
+void RaftBuilder::addRimTeeth(SupportPart* part, const Loop3& inner, const Loop3& outer)
+{
+    // Teeth reach from one rim edge to the other: both are needed.
+    if (inner.size() < 2 || outer.size() < 2)
+        return;
+    Loop3 raisedInner, raisedOuter;
+    const bool haveInner = raisedRing(inner, raisedInner);
+    const bool haveOuter = raisedRing(outer, raisedOuter);
+
+    double perimeter = 0.0;
+    for (size_t i = 0; i < inner.size(); ++i)
+        perimeter += double((inner[(i + 1) % inner.size()] - inner[i]).length());
+    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const double plate = double(machine->machineWidth) + double(machine->machineDepth);
+    const int teeth = perimeter > plate ? 8 : (perimeter > 0.5 * plate ? 7 : 6);
+    const double arcLength = perimeter / (2 * teeth);
+    if (!(arcLength > 0.0))
+        return;
+
+    std::vector<QVector3D> vertices, normals;
+    auto strip = [&](const Loop3& a, const Loop3& b) {
+        printerHelper::triangulateBetweenPolylines(a, b, vertices, normals);
+        appendStrip(part, vertices);
+    };
+    auto buildTooth = [&](const Loop3& a) {
+        const Loop3 c = projectArcOntoRing(a.front(), a.back(), outer);
+        const Loop3 d = haveInner ? projectArcOntoRing(a.front(), a.back(), raisedInner) : shiftArcOutward(a);
+        const Loop3 e = haveOuter ? projectArcOntoRing(c.front(), c.back(), raisedOuter) : shiftArcOutward(c);
+        for (const QVector3D& p : e)
+            group->raftBox.extend(p.toVector2D());
+        strip(a, d);
+        strip(d, e);
+        strip(e, c);
+        strip({c.front(), a.front()}, {e.front(), d.front()});
+        strip({a.back(), c.back()}, {d.back(), e.back()});
+    };
+
+    Loop3 arc{inner.front()};
+    double walked = 0.0;
+    bool tooth = true;
+    int built = 0;
+    const size_t n = inner.size();
+    for (size_t k = 1; k <= n && built < teeth; ++k) {
+        const QVector3D& p = inner[k % n];
+        for (;;) {
+            const double step = double((arc.back() - p).length());
+            if (walked + step <= arcLength) {
+                arc.push_back(p);
+                walked += step;
+                break;
+            }
+            const QVector3D cut = arc.back() + (p - arc.back()).normalized() * float(arcLength - walked);
+            arc.push_back(cut);
+            if (tooth) {
+                buildTooth(arc);
+                if (++built == teeth)
+                    break;
+            }
+            tooth = !tooth;
+            arc.assign(1, cut);
+            walked = 0.0;
+        }
+    }
+}
+
+RaftBuilder::Loop3 RaftBuilder::projectArcOntoRing(const QVector3D& a, const QVector3D& b, const Loop3& ring) const
+{
+    QVector3D pa, pb;
+    const int i = nearestRingSegment(a, ring, pa);
+    const int j = nearestRingSegment(b, ring, pb);
+    Loop3 out{pa};
+    const int n = int(ring.size());
+    if (i != j)
+        for (int k = (i + 1) % n, steps = 0; steps < n; k = (k + 1) % n, ++steps) {
+            out.push_back(ring[size_t(k)]);
+            if (k == j)
+                break;
+        }
+    out.push_back(pb);
+    return out;
+}
+
+int RaftBuilder::nearestRingSegment(const QVector3D& p, const Loop3& ring, QVector3D& foot)
+{
+    const int n = int(ring.size());
+    int best = n - 1;
+    double bestDistance = printerHelper::distancePointToSegment3f(p, ring[size_t(n - 1)], ring[0], foot);
+    QVector3D candidate;
+    for (int k = 0; k + 1 < n; ++k) {
+        const double d = printerHelper::distancePointToSegment3f(p, ring[size_t(k)], ring[size_t(k + 1)], candidate);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = k;
+            foot = candidate;
+        }
+    }
+    return best;
+}
+
+RaftBuilder::Loop3 RaftBuilder::shiftArcOutward(const Loop3& arc) const
+{
+    const QVector3D v = arc.back() - arc.front();
+    const QVector3D n = QVector3D::crossProduct(v, QVector3D(0, 0, halfRise)).normalized();
+    const float tanAlpha = std::tan(float(slopeAngle * 3.1416 / 180.0));
+    Loop3 out;
+    for (const QVector3D& p : arc)
+        out.push_back(p + n * (halfRise / tanAlpha) + QVector3D(0, 0, halfRise));
+    return out;
+}

@@ -1,0 +1,191 @@
+// Commands that change many supports or the whole support mode at once.
+#include "supportmode/SupportSet.h"
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
+#include "settings/CommandRecorderPort.h"
+#include "settings/MessagePort.h"
+#include "support/SupportEngine.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPara.h"
+#include "support/SupportPart.h"
+#include "support/SupportPartType.h"
+#include "tools/ToolsProxy.h"
+#include "view/LoadedFileListModel.h"
+#include "view/WindowOpPara.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+bool editable(const Model* model)
+{
+    return model && !model->_m_deleted && model->_m_selected && model->_m_visible;
+}
+
+} // namespace
+
+void SupportSet::clearAll()
+{
+    CommandRecorderPort::instance()->record(QStringLiteral("removeAllSupport"), QString(), true);
+    refreshAllGroups();
+    const ModelSet* scene = ModelSet::getInstance();
+    for (SupportGroup* group : groupsSnapshot())
+        if (editable(scene->getModelById(group->modelId)))
+            group->clearSupports();
+    clearUndoRedoList();
+    emit WindowOpPara::getInstance()->updateRequestSig();
+}
+
+int SupportSet::supportReplaceCheck()
+{
+    if (JobSequence::getInstance()->countJobs(QStringLiteral("supportGroup"), true) > 0)
+        return -1;
+    flushPendingRemovals();
+    for (Model* model : ModelSet::getInstance()->models()) {
+        if (!model || !model->_m_selected || !model->_m_visible)
+            continue;
+        SupportGroup* group = getSupportGroup(model->_m_id);
+        QMutexLocker lock(&group->mutex);
+        for (const SupportPart* part : group->parts)
+            if (part->type != RaftPiece)
+                return 0;
+    }
+    return 1;
+}
+
+void SupportSet::tryToAutoSupport(bool addWhole_)
+{
+    const int check = supportReplaceCheck();
+    if (check == 1)
+        autoSupport(addWhole_);
+    else if (check == 0)
+        MessagePort::instance()->askDeleteSupport([this, addWhole_](void*) { autoSupport(addWhole_); }, nullptr);
+}
+
+void SupportSet::tryToClearAll()
+{
+    const int check = supportReplaceCheck();
+    if (check == 1)
+        clearAll();
+    else if (check == 0)
+        MessagePort::instance()->askDeleteSupport([this](void*) { clearAll(); }, nullptr);
+}
+
+void SupportSet::onZLiftChanged()
+{
+    const float lift = float(SupportPara::getInstance()->zLiftHeightInSupportMode);
+    for (Model* model : ModelSet::getInstance()->models())
+        if (model && model->_m_selected && model->_m_visible)
+            model->_m_lift = lift;
+    emit WindowOpPara::getInstance()->updateRequestSig();
+}
+
+void SupportSet::onModelLoaded(Model* model)
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (model && view->isSupportMode && view->uiMode != QLatin1String("preview"))
+        model->_m_lift = float(SupportPara::getInstance()->zLiftHeightInSupportMode);
+    emit view->updateRequestSig();
+}
+
+void SupportSet::autoSupport(bool addWhole_)
+{
+    JobSequence* queue = JobSequence::getInstance();
+    if (queue->countJobs(QStringLiteral("supportGroup"), true) > 0)
+        return;
+    clearAll();
+    const std::vector<Model*> models = ModelSet::getInstance()->models();
+    if (models.empty())
+        return;
+    savedRealTimeAdd = mbRealTimeAddSup;
+    mbRealTimeAddSup = false;
+    CommandRecorderPort::instance()->record(addWhole_ ? QStringLiteral("autoSupportAll")
+                                                      : QStringLiteral("autoSupportPlatform"),
+                                            QString(), true);
+    const bool everyModel = LoadedFileListModel::getInstance()->getSelectAll();
+    for (Model* model : models) {
+        // Deleted models get no run, even with every model chosen.
+        if (!model || model->_m_deleted || (!everyModel && !editable(model)))
+            continue;
+        SupportGroup* group = getSupportGroup(model->_m_id);
+        group->prepareAutoSupportRun(addWhole_);
+        queue->addJob(group);
+    }
+}
+
+void SupportSet::buildRafts()
+{
+    if (SupportPara::getInstance()->raftShape == QLatin1String("None"))
+        return;
+    // Real-time adding would race the rebuild; the job's end restores it.
+    savedRealTimeAdd = mbRealTimeAddSup;
+    mbRealTimeAddSup = false;
+    ToolsProxy::getInstance()->doOperation(QStringLiteral("updateRaftShape"), QString(), QString(), true);
+}
+
+void SupportSet::onSupportParaChanged(QString key, QString)
+{
+    static const char* const ignoredWhileAdding[] = {"supportDensity", "supportLengthMin", "supportWeight",
+                                                     "autoSupportAngle", "supportTipUpDiameter",
+                                                     "supportMiddleDiameter"};
+    if (state == QLatin1String("add"))
+        for (const char* name : ignoredWhileAdding)
+            if (key.contains(QLatin1String(name)))
+                return;
+    if (key.contains(QLatin1String("raftShape"))) {
+        savedRealTimeAdd = mbRealTimeAddSup;
+        mbRealTimeAddSup = false;
+        ToolsProxy::getInstance()->doOperation(QStringLiteral("updateRaftShape"), QString(), QString(), true);
+    }
+}
+
+void SupportSet::switchSupportMode_Slot(bool enable)
+{
+    flushPendingRemovals();
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (!enable) {
+        leaveSupportMode_();
+        return;
+    }
+    const QStringList broken = brokenTemplates_();
+    if (!broken.isEmpty()) {
+        const QString reason = tr("The support shapes %1 could not be loaded; support mode is not available.")
+                                   .arg(broken.join(QStringLiteral(", ")));
+        MessagePort::instance()->showError(tr("Support mode"), reason);
+        emit supportModeRefusedSig(reason);
+        view->setSupportMode(false);
+        return;
+    }
+    initUndoRedoList();
+    // Its job lifts the models and prepares their support engines.
+    ToolsProxy::getInstance()->doOperation(QStringLiteral("switchToSupMode"), QString(), QString(), false);
+    ToolsProxy::getInstance()->setToolsActive(QStringLiteral("transform"), true);
+    emit view->updateRequestSig();
+}
+
+void SupportSet::leaveSupportMode_()
+{
+    JobSequence* queue = JobSequence::getInstance();
+    queue->removeJobs(QStringLiteral("switchToSupModeJob"), true);
+    queue->removeJobs(QStringLiteral("realTimeSupPntsJob"), true);
+    clearEditSelection();
+    refreshAllGroups();
+    for (Model* model : ModelSet::getInstance()->models()) {
+        if (!model)
+            continue;
+        SupportGroup* group = getSupportGroup(model->_m_id);
+        clearUndoRedoList();
+        bool empty;
+        {
+            QMutexLocker lock(&group->mutex);
+            empty = group->parts.isEmpty();
+        }
+        const bool running = group->engine && group->engine->busy;
+        // A model standing on supports keeps its lift.
+        if (model->_m_lift != 0.0f && empty && !running)
+            model->_m_lift = 0.0f;
+    }
+    emit WindowOpPara::getInstance()->updateRequestSig();
+}

@@ -1,0 +1,187 @@
+// Mouse input of the support editor. The window's handlers only queue event
+// codes; the render pass drains the queue after its pick step, when the
+// frame's pick result is at hand and the view's context is current.
+#include "supportmode/SupportSet.h"
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "view/QmlSignalProxy.h"
+#include "view/WindowOpPara.h"
+
+#include <QMutexLocker>
+
+void SupportSet::queueMouseEvent_(uint8_t code)
+{
+    // Repeated events between two frames collapse into one.
+    if (mouseQueue.empty() || mouseQueue.back() != code)
+        mouseQueue.push_back(code);
+}
+
+void SupportSet::OnDoubleClick()
+{
+    QMutexLocker lock(&mouseQueueMutex);
+    queueMouseEvent_(DoubleClick);
+}
+
+void SupportSet::OnLeftMousePress(Qt::MouseButton button, Qt::KeyboardModifiers modifier)
+{
+    QMutexLocker lock(&mouseQueueMutex);
+    queueMouseEvent_(Press);
+    pressButton = int(button);
+    mouseModifiers = int(modifier);
+}
+
+void SupportSet::OnLeftMousePressMove(Qt::MouseButtons button, Qt::KeyboardModifiers modifier)
+{
+    QMutexLocker lock(&mouseQueueMutex);
+    queueMouseEvent_(PressMove);
+    moveButtons = int(button);
+    mouseModifiers = int(modifier);
+}
+
+void SupportSet::OnLeftMouseReleaseMove()
+{
+    QMutexLocker lock(&mouseQueueMutex);
+    queueMouseEvent_(ReleaseMove);
+}
+
+void SupportSet::OnLeftMouseRelease(Qt::MouseButton, Qt::KeyboardModifiers)
+{
+    QMutexLocker lock(&mouseQueueMutex);
+    queueMouseEvent_(Release);
+}
+
+bool SupportSet::OnWheelEvent(int)
+{
+    return false;
+}
+
+void SupportSet::processQueuedMouseEvents()
+{
+    QMutexLocker lock(&mouseQueueMutex);
+    for (uint8_t code : mouseQueue) {
+        switch (code) {
+        case DoubleClick: OnDoubleClick_delay(); break;
+        case Press: OnLeftMousePress_delay(); break;
+        case PressMove: OnLeftMousePressMove_delay(); break;
+        case ReleaseMove: OnLeftMouseReleaseMove_delay(); break;
+        case Release: OnLeftMouseRelease_delay(); break;
+        default: break;
+        }
+    }
+    mouseQueue.clear();
+}
+
+bool SupportSet::pickedModelValid_(Model** model) const
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    const std::vector<Model*> models = ModelSet::getInstance()->models();
+    const int index = view->hoveredModelIndex;
+    if (index < 0 || index >= int(models.size()) || !models[size_t(index)] || models[size_t(index)]->_m_deleted)
+        return false;
+    *model = models[size_t(index)];
+    return true;
+}
+
+void SupportSet::OnLeftMousePress_delay()
+{
+    pressActive = true;
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    const int modifiers = mouseModifiers & int(Qt::KeyboardModifierMask);
+    if (pressButton != int(Qt::LeftButton) || modifiers != 0)
+        return;
+    if (!view->isSupportMode || !view->isHoverModel || !view->dragOnModel)
+        return;
+    if (state == QLatin1String("delete")) {
+        pressInDeleteState_();
+        return;
+    }
+    if (state != QLatin1String("add"))
+        return;
+    Model* model = view->hoveredModel;
+    if (!model || model->_m_deleted)
+        return;
+    SupportGroup* group = getSupportGroup(model->_m_id);
+    currentModelId = model->_m_id;
+    const QString kind = addKindName();
+    if (mbRealTimeAddSup && kind != QLatin1String("add-dir") && kind != QLatin1String("add-turn-dir")) {
+        // The press keeps the preview that followed the mouse.
+        if (group->pendingAdded.empty())
+            return;
+        SupportUndoRecord record;
+        record.kind = SupportUndoRecord::partsAdded;
+        record.modelId = group->modelId;
+        record.parts.push_back(group->pendingAdded);
+        pushUndoRecord(record);
+        highlightParts.clear();
+        group->pendingAdded.clear();
+        treeAddActive = kind == QLatin1String("add-tree");
+        QmlSignalProxy::getInstance()->statusBarAllChange();
+        return;
+    }
+    group->clickAdd(false);
+}
+
+// A press on a support part toggles the whole support it belongs to; a
+// press on the model itself does nothing.
+void SupportSet::pressInDeleteState_()
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    Model* model = nullptr;
+    if (view->hoveredFaceIndex != -1 || !pickedModelValid_(&model))
+        return;
+    SupportGroup* group = getSupportGroup(model->_m_id);
+    QMutexLocker lock(&group->mutex);
+    const int index = view->hoveredSupportIndex;
+    if (index < 0 || index >= group->parts.size())
+        return;
+    SupportPart* part = group->parts[index];
+    QVector<SupportPart*> touched;
+    if (part->isHighlighted()) {
+        group->releaseConnectedParts(part, touched);
+        for (int i = group->selection.size() - 1; i >= 0; --i)
+            if (!group->selection[i]->isHighlighted())
+                group->selection.removeAt(i);
+    } else {
+        group->collectConnectedParts(part, touched);
+        group->selection += touched;
+    }
+}
+
+void SupportSet::OnLeftMousePressMove_delay()
+{
+    // Dragging parts belongs to the "edit" state, which has no drag yet.
+}
+
+void SupportSet::OnLeftMouseReleaseMove_delay()
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    if (pressActive)
+        return;
+    // Leaving the model drops the real-time preview.
+    if (!view->isHoverModel && state == QLatin1String("add")) {
+        flushPendingRemovals();
+        previewGroup = nullptr;
+    }
+    const int x = int(view->mousePos.x()), y = int(view->mousePos.y());
+    lastMouseX = x;
+    lastMouseY = y;
+}
+
+void SupportSet::OnLeftMouseRelease_delay()
+{
+    WindowOpPara::getInstance()->dragOnModel = false;
+    pressActive = false;
+    if (!secondClickPending)
+        highlightParts.clear();
+}
+
+void SupportSet::OnDoubleClick_delay()
+{
+    // Double clicks end operations of the "edit" state only.
+    if (state != QLatin1String("edit"))
+        return;
+    secondClickPending = false;
+}

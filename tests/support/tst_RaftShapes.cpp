@@ -1,0 +1,206 @@
+#include <QTest>
+
+#include "MeshGenerators.h"
+#include "SupportTestKit.h"
+#include "core/Box2f.h"
+#include "core/Model.h"
+#include "support/RaftBuilder.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPara.h"
+#include "support/SupportPart.h"
+#include "support/SupportPartType.h"
+
+// The raft shapes built from the model's footprint.
+class TestRaftShapes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void skateRaftCoversEveryIsland();
+    void skateRaftIsATrayOnThePlatform();
+    void slopeAngleIsKeptWithinRange_data();
+    void slopeAngleIsKeptWithinRange();
+    void areaRatioGrowsTheBox();
+    void gridRafts_data();
+    void gridRafts();
+    void gridWithoutCellsStillGivesOnePart();
+    void modelWithoutFootprintGetsNoSkate();
+
+private:
+    void loadModel_(const MeshGenerators::TriangleList& triangles);
+    QList<SupportPart*> raftParts_() const;
+
+    Model* model = nullptr;
+    SupportGroup* group = nullptr;
+    SupportPara* para = nullptr;
+};
+
+void TestRaftShapes::init()
+{
+    para = SupportPara::getInstance();
+    para->supportMiddleDiameter = 1.0;
+    para->supportMiddleShape = "Cylinder";
+    para->raftShape = "Skate";
+    para->raftThickness = 0.5;
+    para->raftHeight = 2.0;
+    para->raftAngle = 45.0;
+    para->raftAreaRatio = 100.0;
+    para->raftGridWidth = 1.0;
+    para->raftGridPolyLen = 2.0;
+}
+
+void TestRaftShapes::cleanup()
+{
+    SupportTestKit::clearScene();
+    model = nullptr;
+    group = nullptr;
+}
+
+void TestRaftShapes::loadModel_(const MeshGenerators::TriangleList& triangles)
+{
+    model = new Model("raft.stl");
+    MeshGenerators::addTo(model->_m_mesh, triangles);
+    model->_m_mesh.finishBuilding();
+    model->updateBoundingBox();
+    model->_m_position = QVector3D(0, 0, 3);
+    model->_m_lift = 2;
+    ModelSet::getInstance()->addModel(model);
+    group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+}
+
+QList<SupportPart*> TestRaftShapes::raftParts_() const
+{
+    QList<SupportPart*> rafts;
+    for (SupportPart* part : group->parts)
+        if (part->type == RaftPiece)
+            rafts << part;
+    return rafts;
+}
+
+void TestRaftShapes::skateRaftCoversEveryIsland()
+{
+    MeshGenerators::TriangleList triangles = MeshGenerators::cube({0, 0, 0}, 5);
+    const MeshGenerators::TriangleList right = MeshGenerators::cube({20, 3, 0}, 5);
+    triangles.insert(triangles.end(), right.begin(), right.end());
+    loadModel_(triangles);
+    RaftBuilder().build(model, false, 10000);
+
+    QCOMPARE(raftParts_().size(), 2);
+    QCOMPARE(int(group->raftPolygons.size()), 2);
+    QCOMPARE(int(group->raftPolygonBoxes.size()), 2);
+    // The outer rim stands (thickness + half rise) / tan(45°) = 1.25 outside
+    // the foot, the raised teeth another 0.75: the bounds hold both islands
+    // with that margin.
+    const Box2f& bounds = group->raftBox;
+    for (const Box2f& island : group->raftPolygonBoxes) {
+        QVERIFY(!island.isEmpty());
+        QVERIFY(bounds.contains(island.expanded(1.2)));
+    }
+    QVERIFY(bounds.minX < -1.2f && bounds.minX > -2.4f);
+    QVERIFY(bounds.maxX > 26.2f && bounds.maxX < 27.4f);
+    QVERIFY(bounds.minY < -1.2f && bounds.minY > -2.4f);
+    QVERIFY(bounds.maxY > 9.2f && bounds.maxY < 10.4f);
+}
+
+void TestRaftShapes::skateRaftIsATrayOnThePlatform()
+{
+    loadModel_(MeshGenerators::cube({0, 0, 0}, 8));
+    RaftBuilder().build(model, false, 10000);
+    QCOMPARE(raftParts_().size(), 1);
+    SupportPart* raft = raftParts_().front();
+    QCOMPARE(raft->start, QVector3D(0, 0, -1e8f));
+    QVERIFY(raft->mesh.triangleCount() > 20);
+    QVector3D min, max;
+    raft->mesh.boundingBox(&min, &max);
+    // Platform at -(3 + 2); the teeth reach the raft height above it.
+    QCOMPARE(min.z(), -5.0f);
+    QVERIFY(qAbs(max.z() - (-5.0f + 2.0f)) < 1e-4f);
+    QCOMPARE(group->raftThickness, 0.5f);
+}
+
+void TestRaftShapes::slopeAngleIsKeptWithinRange_data()
+{
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<float>("used");
+    QTest::newRow("flat") << 0.0 << 1.0f;
+    QTest::newRow("upright") << 90.0 << 89.0f;
+    QTest::newRow("between") << 30.0 << 30.0f;
+}
+
+void TestRaftShapes::slopeAngleIsKeptWithinRange()
+{
+    QFETCH(double, angle);
+    QFETCH(float, used);
+    loadModel_(MeshGenerators::cube({0, 0, 0}, 8));
+    para->raftAngle = angle;
+    RaftBuilder builder;
+    builder.build(model, false, 10000);
+    QCOMPARE(builder.slopeAngle, used);
+}
+
+void TestRaftShapes::areaRatioGrowsTheBox()
+{
+    MeshGenerators::TriangleList box;
+    const MeshGenerators::TriangleList a = MeshGenerators::cube({0, 0, 0}, 10);
+    const MeshGenerators::TriangleList b = MeshGenerators::cube({0, 10, 0}, 10);
+    box.insert(box.end(), a.begin(), a.end());
+    box.insert(box.end(), b.begin(), b.end());
+    loadModel_(box);
+    para->raftAreaRatio = 200.0;
+    RaftBuilder builder;
+    builder.build(model, false, 10000);
+    // About (sqrt(900 + 800) - 30) / 2 for a 10 x 20 footprint box; the
+    // traced box is a little larger than the model's.
+    QVERIFY(qAbs(builder.areaMargin - 5.616f) < 0.1f);
+}
+
+void TestRaftShapes::gridRafts_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("cross") << "Cross grid";
+    QTest::newRow("hexagonal") << "Hexagonal grid";
+}
+
+void TestRaftShapes::gridRafts()
+{
+    QFETCH(QString, shape);
+    loadModel_(MeshGenerators::cube({0, 0, 0}, 10));
+    para->raftShape = shape;
+    RaftBuilder().build(model, false, 10000);
+    QCOMPARE(raftParts_().size(), 1);
+    SupportPart* raft = raftParts_().front();
+    QVERIFY(raft->mesh.triangleCount() > 0);
+    QVector3D min, max;
+    raft->mesh.boundingBox(&min, &max);
+    QCOMPARE(min.z(), -5.0f);
+    QCOMPARE(max.z(), -4.5f);
+    // The footprint grown by the bar width.
+    QVERIFY(group->raftBox.minX < -0.9f && group->raftBox.maxX > 10.9f);
+}
+
+void TestRaftShapes::gridWithoutCellsStillGivesOnePart()
+{
+    loadModel_(MeshGenerators::cube({0, 0, 0}, 1));
+    para->raftShape = "Cross grid";
+    para->raftGridWidth = 0.1;
+    para->raftGridPolyLen = 50.0;
+    para->raftAreaRatio = 1.0;
+    RaftBuilder().build(model, false, 10000);
+    // The cells start at the bounds' corner, outside the small outline.
+    QCOMPARE(raftParts_().size(), 1);
+    QCOMPARE(raftParts_().front()->mesh.triangleCount(), qint64(0));
+}
+
+void TestRaftShapes::modelWithoutFootprintGetsNoSkate()
+{
+    loadModel_({});
+    para->raftShape = "cross grid"; // letter case differs: the skate raft
+    RaftBuilder().build(model, false, 10000);
+    QVERIFY(raftParts_().isEmpty());
+    QVERIFY(group->raftPolygons.empty());
+}
+
+QTEST_MAIN(TestRaftShapes)
+#include "tst_RaftShapes.moc"

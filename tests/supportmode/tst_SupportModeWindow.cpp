@@ -1,0 +1,276 @@
+#include <QDir>
+#include <QImage>
+#include <QMatrix4x4>
+#include <QMutexLocker>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/Box2f.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
+#include "startup/ProgramStart.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPara.h"
+#include "support/SupportPart.h"
+#include "support/SupportPartType.h"
+#include "supportmode/SupportSet.h"
+#include "view/WindowOpPara.h"
+
+#include <functional>
+#include <memory>
+
+// Support mode as a user meets it in the running program: entered from the
+// Supports menu, supports added by clicking the model in the 3D view, undone
+// and redone, the raft built and the mode left from the side panel.
+class TestSupportModeWindow : public QObject
+{
+    Q_OBJECT
+public:
+    TestSupportModeWindow();
+
+private slots:
+    void initTestCase();
+    void editSupportsThroughTheWindow();
+    void cleanupTestCase();
+
+private:
+    void click_(QQuickItem* item);
+    QQuickItem* item_(const char* name) const;
+    // Where a point of the model (its own coordinates) shows in the window.
+    QPoint screenPointOf_(const QVector3D& local) const;
+    void clickModelAt_(const QVector3D& local);
+    // Hovers until the frame's pick finds a support part there, then clicks.
+    void clickSupportAt_(const QVector3D& local);
+    void clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked);
+    int supportCount_() const;
+    int raftCount_() const;
+    QImage shot_(const QString& name);
+
+    QTemporaryDir home;
+    std::unique_ptr<ProgramStart> program;
+    QQuickWindow* window = nullptr;
+    Model* model = nullptr;
+};
+
+TestSupportModeWindow::TestSupportModeWindow()
+{
+    for (const char* kind : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(kind, home.filePath(kind).toUtf8());
+}
+
+void TestSupportModeWindow::initTestCase()
+{
+    QVERIFY(home.isValid());
+    static QByteArray programPath("VOLMIRAX");
+    static QByteArray modelPath(VOLMIRAX_FIXTURES "/sample.stl");
+    static char* argv[] = {programPath.data(), modelPath.data(), nullptr};
+    program = std::make_unique<ProgramStart>();
+    QVERIFY(program->start(2, argv, 1.0f));
+    window = program->window();
+    QVERIFY(window);
+    window->resize(1400, 860);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE_WITH_TIMEOUT(int(ModelSet::getInstance()->models().size()), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
+    model = ModelSet::getInstance()->models().front();
+}
+
+void TestSupportModeWindow::cleanupTestCase()
+{
+    program->shutdown();
+}
+
+QQuickItem* TestSupportModeWindow::item_(const char* name) const
+{
+    return window->findChild<QQuickItem*>(QString::fromLatin1(name));
+}
+
+void TestSupportModeWindow::click_(QQuickItem* item)
+{
+    QVERIFY(item);
+    QTRY_VERIFY(item->isVisible() && item->width() > 0 && item->opacity() == 1.0);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+QPoint TestSupportModeWindow::screenPointOf_(const QVector3D& local) const
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    QMatrix4x4 placement;
+    QVector3D scene;
+    {
+        QMutexLocker lock(&model->_m_mutex);
+        model->getModelMatrix(placement);
+        scene = placement.map(local);
+    }
+    const QVector3D ndc = view->viewProjectionMatrix.map(scene);
+    QQuickItem* sceneView = item_("sceneView");
+    const QPointF inView((ndc.x() + 1.0) * 0.5 * sceneView->width(), (1.0 - ndc.y()) * 0.5 * sceneView->height());
+    return sceneView->mapToScene(inView).toPoint();
+}
+
+void TestSupportModeWindow::clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked)
+{
+    QPoint at = screenPointOf_(local);
+    for (int attempt = 0; attempt < 50 && !picked(); ++attempt) {
+        QTest::mouseMove(window, at + QPoint(attempt % 2, 0));
+        QTest::qWait(40);
+        at = screenPointOf_(local);
+    }
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    QVERIFY2(picked(), qPrintable(QString("hover %1 model %2 part %3 face %4 at %5,%6").arg(view->isHoverModel)
+        .arg(view->hoveredModelIndex).arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex).arg(at.x()).arg(at.y())));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void TestSupportModeWindow::clickModelAt_(const QVector3D& local)
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    clickWhenPicked_(local, [&] { return view->isHoverModel && view->hoveredModel == model && view->hoveredFaceIndex >= 0; });
+}
+
+void TestSupportModeWindow::clickSupportAt_(const QVector3D& local)
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    clickWhenPicked_(local, [&] { return view->isHoverModel && view->hoveredFaceIndex == -1 && view->hoveredSupportIndex >= 0; });
+}
+
+int TestSupportModeWindow::supportCount_() const
+{
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
+    if (!group)
+        return 0;
+    QMutexLocker lock(&group->mutex);
+    int count = 0;
+    for (const SupportPart* part : group->parts)
+        count += part->type != RaftPiece ? 1 : 0;
+    return count;
+}
+
+int TestSupportModeWindow::raftCount_() const
+{
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
+    if (!group)
+        return 0;
+    QMutexLocker lock(&group->mutex);
+    int count = 0;
+    for (const SupportPart* part : group->parts)
+        count += part->type == RaftPiece ? 1 : 0;
+    return count;
+}
+
+QImage TestSupportModeWindow::shot_(const QString& name)
+{
+    const QImage image = window->grabWindow();
+    const QString folder = qEnvironmentVariable("VOLMIRAX_TEST_SNAPSHOT_DIR");
+    if (!folder.isEmpty())
+        image.save(QDir(folder).filePath(name));
+    return image;
+}
+
+void TestSupportModeWindow::editSupportsThroughTheWindow()
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    SupportSet* editor = SupportSet::getInstance();
+    const QVector3D top((model->_m_boxMin.x() + model->_m_boxMax.x()) / 2,
+                        (model->_m_boxMin.y() + model->_m_boxMax.y()) / 2, model->_m_boxMax.z());
+    const QVector3D size = model->_m_boxMax - model->_m_boxMin;
+
+    // No raft until the user builds one.
+    SupportPara* para = SupportPara::getInstance();
+    para->raftShape = QStringLiteral("None");
+    emit para->raftShape_Notify();
+
+    // Select the model, then enter support mode from the Supports menu.
+    clickModelAt_(top);
+    QTRY_VERIFY(model->_m_selected);
+    click_(item_("supportsMenu"));
+    click_(item_("supportModeItem"));
+    QTRY_VERIFY(view->isSupportMode);
+    QTRY_VERIFY(item_("supportModePanel")->isVisible());
+    QCOMPARE(supportCount_(), 0);
+    QTRY_VERIFY(model->_m_lift > 0.0f);
+    QCOMPARE(raftCount_(), 0);
+    // The view centres on the model; let it come to rest.
+    QTest::qWait(800);
+
+    // Two clicks, two supports of a tip, a pillar and a base each.
+    clickModelAt_(top + QVector3D(-size.x() / 6, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(supportCount_(), 3, 5000);
+    clickModelAt_(top + QVector3D(size.x() / 6, size.y() / 6, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(supportCount_(), 6, 5000);
+    QTRY_COMPARE(item_("supportCountLabel")->property("text").toString(), QStringLiteral("6 support parts"));
+    // Each support hangs from the underside below the click, not through
+    // the model from its top.
+    {
+        SupportGroup* group = editor->findSupportGroup(model->_m_id);
+        QMutexLocker lock(&group->mutex);
+        for (const SupportPart* part : group->parts)
+            if (part->type == TopTip)
+                QVERIFY(qAbs(part->start.z() - model->_m_boxMin.z()) < 1e-3f);
+    }
+    shot_(QStringLiteral("support-added.png"));
+
+    click_(item_("supportUndoButton"));
+    QTRY_COMPARE(supportCount_(), 3);
+    click_(item_("supportUndoButton"));
+    QTRY_COMPARE(supportCount_(), 0);
+    click_(item_("supportRedoButton"));
+    QTRY_COMPARE(supportCount_(), 3);
+    click_(item_("supportRedoButton"));
+    QTRY_COMPARE(supportCount_(), 6);
+
+    // Deleting: a click on a base marks its whole support, choosing
+    // "delete" again removes it, and undo brings it back.
+    QVector3D baseTop;
+    {
+        SupportGroup* group = editor->findSupportGroup(model->_m_id);
+        QMutexLocker lock(&group->mutex);
+        for (const SupportPart* part : group->parts)
+            if (part->type == Base) {
+                baseTop = part->start;
+                break;
+            }
+    }
+    click_(item_("supportDeleteButton"));
+    QTRY_COMPARE(editor->state, QStringLiteral("delete"));
+    clickSupportAt_(baseTop);
+    QTRY_COMPARE(editor->findSupportGroup(model->_m_id)->selection.size(), 3);
+    shot_(QStringLiteral("support-marked.png"));
+    click_(item_("supportDeleteButton"));
+    QTRY_COMPARE(supportCount_(), 3);
+    click_(item_("supportUndoButton"));
+    QTRY_COMPARE(supportCount_(), 6);
+    click_(item_("supportAddButton"));
+    QTRY_COMPARE(editor->state, QStringLiteral("add"));
+
+    // The raft: a skate tray whose outline covers the model's shadow.
+    para->raftShape = QStringLiteral("Skate");
+    emit para->raftShape_Notify();
+    click_(item_("supportRaftButton"));
+    QTRY_COMPARE(raftCount_(), 1);
+    QCOMPARE(supportCount_(), 6);
+    SupportGroup* group = editor->findSupportGroup(model->_m_id);
+    const Box2f shadow = Box2f::fromExtents(model->_m_boxMin.x(), model->_m_boxMax.x(), model->_m_boxMin.y(),
+                                            model->_m_boxMax.y());
+    QVERIFY(group->raftBox.contains(shadow));
+    QCOMPARE(int(group->raftPolygons.size()), 1);
+    QVERIFY(Box2f::fromPoints(group->raftPolygons.front()).contains(shadow.expanded(-0.5)));
+    shot_(QStringLiteral("support-raft.png"));
+
+    // Leaving keeps the supports and forgets their history.
+    click_(item_("supportExitButton"));
+    QTRY_VERIFY(!view->isSupportMode);
+    QTRY_VERIFY(!item_("supportModePanel")->isVisible());
+    QCOMPARE(supportCount_(), 6);
+    QCOMPARE(raftCount_(), 1);
+    QVERIFY(editor->undoRecords.empty());
+    shot_(QStringLiteral("support-left.png"));
+}
+
+QTEST_MAIN(TestSupportModeWindow)
+#include "tst_SupportModeWindow.moc"
