@@ -5,6 +5,7 @@
 #include "meshedit/ModelReduceFacesOp.h"
 #include "meshedit/ModelRepairOp.h"
 #include "meshedit/ReverseNormalOp.h"
+#include "meshedit/SelMissPntsOp.h"
 #include "meshedit/SelMissTrisOp.h"
 #include "meshedit/SelTrisDigOutOp.h"
 #include "meshedit/SelTrisTessOp.h"
@@ -37,4 +38,5 @@ void installMeshEditOperations()
     installOperationMaker(QStringLiteral("selTrisTess"), &made<SelTrisTessOp>);
     installOperationMaker(QStringLiteral("selTrisMiss"), &made<SelMissTrisOp>);
     installOperationMaker(QStringLiteral("selTrisDigOut"), &made<SelTrisDigOutOp>);
+    installOperationMaker(QStringLiteral("selTris_selMissPnts"), &made<SelMissPntsOp>);
 }
