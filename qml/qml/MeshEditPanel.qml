@@ -80,7 +80,15 @@ Popup {
             VxButton { objectName: "splitGrid"; vertical: false; text: qsTr("By nearness")
                 onClicked: ToolsProxy.doOperation("splitModel", "", "1," + (keepSplitSource.checked ? 1 : 0)) }
         }
-        CheckBox { id: keepSplitSource; text: qsTr("Keep original model") }
+        RowLayout {
+            CheckBox { id: keepSplitSource; text: qsTr("Keep original model") }
+            CheckBox {
+                id: extractPick
+                objectName: "extractPick"
+                text: qsTr("Click a part to extract it")
+                onCheckedChanged: ToolsProxy.doOperation("extractConnTris", "pick", checked ? "1" : "0")
+            }
+        }
 
         RowLayout {
             VxButton { objectName: "invertNormal"; vertical: false; text: qsTr("Invert Normal")
@@ -99,20 +107,15 @@ Popup {
         VxButton { objectName: "cutOutSelection"; vertical: false; text: qsTr("Cut out selection")
             onClicked: DialogManage.applyExtractMesh(cutDepth.value, false, false) }
 
-        CheckBox {
-            id: extractPick
-            objectName: "extractPick"
-            text: qsTr("Click a part to extract it")
-            onCheckedChanged: ToolsProxy.doOperation("extractConnTris", "pick", checked ? "1" : "0")
-        }
-
         VxLabel { text: qsTr("Surface Blur") }
         VxField { id: blurStep; labelWidth: panel.fieldLabelWidth; label: qsTr("Step"); unit: "mm"; value: 0.5; from: 0.01; to: 100
             onCommitted: blurStep.value = value }
-        VxField { id: blurOut; labelWidth: panel.fieldLabelWidth; label: qsTr("Out"); unit: "mm"; value: 0.05; from: 0; to: 10
-            onCommitted: blurOut.value = value }
-        VxField { id: blurIn; labelWidth: panel.fieldLabelWidth; label: qsTr("In"); unit: "mm"; value: 0.05; from: 0; to: 10
-            onCommitted: blurIn.value = value }
+        RowLayout {
+            VxField { id: blurOut; labelWidth: panel.fieldLabelWidth; label: qsTr("Out"); unit: "mm"; value: 0.05; from: 0; to: 10
+                onCommitted: blurOut.value = value }
+            VxField { id: blurIn; labelWidth: panel.fieldLabelWidth; label: qsTr("In"); unit: "mm"; value: 0.05; from: 0; to: 10
+                onCommitted: blurIn.value = value }
+        }
         VxButton { objectName: "surfaceBlur"; vertical: false; text: qsTr("Surface Blur")
             onClicked: ToolsProxy.doOperation("surfaceBlur", "", [blurStep.value, blurOut.value, blurIn.value].join(",")) }
     }

@@ -147,6 +147,10 @@ void TestMeshEditWindow::checkListsTheFindings()
 {
     click_(item_("meshMenu"));
     click_(item_("meshToolsItem"));
+    // The whole panel fits the window: its last button is reachable.
+    QQuickItem* last = item_("surfaceBlur");
+    QVERIFY(last);
+    QTRY_VERIFY(last->mapToScene(QPointF(0, last->height())).y() <= window->height());
     QQuickItem* check = item_("repairCheckButton");
     click_(check);
     QTRY_COMPARE_WITH_TIMEOUT(ModelRepairOp::getInstance()->model, WindowOpPara::getInstance()->currentModel, 20000);
