@@ -13,6 +13,8 @@ RowLayout {
     property real from: -100000
     property real to: 100000
     property bool readOnly: false
+    // Panels with longer labels widen this so that they are not cut.
+    property real labelWidth: 18 * VxStyle.s
     signal committed(real value)
 
     spacing: 6 * VxStyle.s
@@ -21,7 +23,7 @@ RowLayout {
         text: field.label
         color: VxStyle.dimText
         font.pixelSize: VxStyle.fontPixels
-        Layout.preferredWidth: 18 * VxStyle.s
+        Layout.preferredWidth: field.labelWidth
         visible: field.label !== ""
     }
     TextField {

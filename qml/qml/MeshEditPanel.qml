@@ -6,13 +6,18 @@ import "../component"
 
 // The mesh tools: the defect check with its findings, booleans between two
 // listed models, splitting, normal reversal, face reduction and the surface
-// blur. Each button runs its named operation on the current or selected
+// blur, and the pick that extracts a connected part with a click in the
+// view. Each button runs its named operation on the current or selected
 // models; the work shows in the progress box.
 Popup {
     id: panel
     objectName: "meshEditPanel"
     padding: 10 * T_r
     closePolicy: Popup.CloseOnEscape
+    // Wide enough for the longest field label of this panel.
+    readonly property real fieldLabelWidth: 40 * T_r
+
+    onClosed: extractPick.checked = false
 
     function runBool(kind) {
         ToolsProxy.doOperation("boolOperation", "",
@@ -75,7 +80,15 @@ Popup {
             VxButton { objectName: "splitGrid"; vertical: false; text: qsTr("By nearness")
                 onClicked: ToolsProxy.doOperation("splitModel", "", "1," + (keepSplitSource.checked ? 1 : 0)) }
         }
-        CheckBox { id: keepSplitSource; text: qsTr("Keep original model") }
+        RowLayout {
+            CheckBox { id: keepSplitSource; text: qsTr("Keep original model") }
+            CheckBox {
+                id: extractPick
+                objectName: "extractPick"
+                text: qsTr("Click a part to extract it")
+                onCheckedChanged: ToolsProxy.doOperation("extractConnTris", "pick", checked ? "1" : "0")
+            }
+        }
 
         RowLayout {
             VxButton { objectName: "invertNormal"; vertical: false; text: qsTr("Invert Normal")
@@ -85,22 +98,24 @@ Popup {
         }
 
         VxLabel { text: qsTr("Selected faces") }
-        VxField { id: refineLength; label: qsTr("Edge"); unit: "mm"; value: 0.5; from: 0.01; to: 100
+        VxField { id: refineLength; labelWidth: panel.fieldLabelWidth; label: qsTr("Edge"); unit: "mm"; value: 0.5; from: 0.01; to: 100
             onCommitted: refineLength.value = value }
         VxButton { objectName: "refineSelection"; vertical: false; text: qsTr("Refine selection")
             onClicked: DialogManage.applyRefineMesh(refineLength.value) }
-        VxField { id: cutDepth; label: qsTr("Depth"); unit: "mm"; value: 2; from: 0.01; to: 1000
+        VxField { id: cutDepth; labelWidth: panel.fieldLabelWidth; label: qsTr("Depth"); unit: "mm"; value: 2; from: 0.01; to: 1000
             onCommitted: cutDepth.value = value }
         VxButton { objectName: "cutOutSelection"; vertical: false; text: qsTr("Cut out selection")
             onClicked: DialogManage.applyExtractMesh(cutDepth.value, false, false) }
 
         VxLabel { text: qsTr("Surface Blur") }
-        VxField { id: blurStep; label: qsTr("Step"); unit: "mm"; value: 0.5; from: 0.01; to: 100
+        VxField { id: blurStep; labelWidth: panel.fieldLabelWidth; label: qsTr("Step"); unit: "mm"; value: 0.5; from: 0.01; to: 100
             onCommitted: blurStep.value = value }
-        VxField { id: blurOut; label: qsTr("Out"); unit: "mm"; value: 0.05; from: 0; to: 10
-            onCommitted: blurOut.value = value }
-        VxField { id: blurIn; label: qsTr("In"); unit: "mm"; value: 0.05; from: 0; to: 10
-            onCommitted: blurIn.value = value }
+        RowLayout {
+            VxField { id: blurOut; labelWidth: panel.fieldLabelWidth; label: qsTr("Out"); unit: "mm"; value: 0.05; from: 0; to: 10
+                onCommitted: blurOut.value = value }
+            VxField { id: blurIn; labelWidth: panel.fieldLabelWidth; label: qsTr("In"); unit: "mm"; value: 0.05; from: 0; to: 10
+                onCommitted: blurIn.value = value }
+        }
         VxButton { objectName: "surfaceBlur"; vertical: false; text: qsTr("Surface Blur")
             onClicked: ToolsProxy.doOperation("surfaceBlur", "", [blurStep.value, blurOut.value, blurIn.value].join(",")) }
     }

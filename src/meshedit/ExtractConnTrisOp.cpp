@@ -4,6 +4,8 @@
 #include "core/ViewStatePort.h"
 #include "meshedit/ExtractConnTrisJob.h"
 #include "tools/OperationHelpers.h"
+#include "tools/ToolsProxy.h"
+#include "view/WindowOpPara.h"
 
 ExtractConnTrisOp* ExtractConnTrisOp::getInstance()
 {
@@ -11,10 +13,19 @@ ExtractConnTrisOp* ExtractConnTrisOp::getInstance()
     return instance;
 }
 
-ExtractConnTrisOp::ExtractConnTrisOp() : MeshEditOperation(QStringLiteral("extractConnTris")) {}
-
-bool ExtractConnTrisOp::gatherOperation(OperationRecord& record, QString, QString)
+ExtractConnTrisOp::ExtractConnTrisOp() : MeshEditOperation(QStringLiteral("extractConnTris"))
 {
+    connect(WindowOpPara::getInstance(), &WindowOpPara::mouseLeftPress_Sig, this,
+            &ExtractConnTrisOp::onMouseLeftPress);
+}
+
+bool ExtractConnTrisOp::gatherOperation(OperationRecord& record, QString type, QString value)
+{
+    if (type == QLatin1String("pick")) {
+        // Arming the pick is no edit: nothing to record.
+        picking = value == QLatin1String("1");
+        return false;
+    }
     record.model = ViewStatePort::instance()->currentModel;
     return true;
 }
@@ -31,4 +42,19 @@ void ExtractConnTrisOp::redo(OperationRecord& record)
     preparedSerial = record.model->_m_serial;
     openRun(record);
     queueJob(new ExtractConnTrisJob(this, record, prepare));
+}
+
+void ExtractConnTrisOp::onMouseLeftPress(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    if (!picking || button != Qt::LeftButton || modifiers != Qt::NoModifier || view->isSupportMode)
+        return;
+    // The view has made the pressed model the current one.
+    Model* pressed = view->hoveredModel;
+    if (!view->isHoverModel || !pressed || pressed != view->currentModel)
+        return;
+    ToolsProxy* tools = ToolsProxy::getInstance();
+    if (preparedSerial != pressed->_m_serial)
+        tools->doOperation(name, QString(), QString(), true);
+    tools->doOperation(name, QString(), QString(), true);
 }

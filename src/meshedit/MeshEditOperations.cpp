@@ -7,6 +7,7 @@
 #include "meshedit/ModelReduceFacesOp.h"
 #include "meshedit/ModelRepairOp.h"
 #include "meshedit/ReverseNormalOp.h"
+#include "meshedit/SelMissPntsOp.h"
 #include "meshedit/SelMissTrisOp.h"
 #include "meshedit/SelTrisDigOutOp.h"
 #include "meshedit/SelTrisTessOp.h"
@@ -41,4 +42,5 @@ void installMeshEditOperations()
     installOperationMaker(QStringLiteral("selTrisDigOut"), &made<SelTrisDigOutOp>);
     installOperationMaker(QStringLiteral("digHole"), &made<DigHoleOp>);
     installOperationMaker(QStringLiteral("addTag"), &made<AddTagOp>);
+    installOperationMaker(QStringLiteral("selTris_selMissPnts"), &made<SelMissPntsOp>);
 }

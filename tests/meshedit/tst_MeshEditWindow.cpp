@@ -14,12 +14,16 @@
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
 #include "meshedit/ModelRepairOp.h"
+#include "meshedit/support/EditScene.h"
 #include "startup/ProgramStart.h"
 #include "support/MeshChecks.h"
+#include "view/LoadedFileListModel.h"
+#include "view/MainWindow.h"
 #include "view/WindowOpPara.h"
 
 // The mesh tools as a user meets them: the Mesh menu opens the panel, the
-// check lists its findings there, and a boolean button unites two models.
+// check lists its findings there, a boolean button unites two models, and
+// with the extraction pick armed a click splits off the part under it.
 class TestMeshEditWindow : public QObject
 {
     Q_OBJECT
@@ -30,6 +34,7 @@ private slots:
     void initTestCase();
     void checkListsTheFindings();
     void unionButtonUnitesTwoModels();
+    void clickExtractsThePartUnderTheMouse();
     void cleanupTestCase();
 
 private:
@@ -38,6 +43,7 @@ private:
     bool frames_(int count);
     QImage shot_(const QString& name);
     QStringList findingTexts_() const;
+    QPoint onScreen_(Model* model, const QVector3D& local) const;
 
     std::unique_ptr<ProgramStart> program;
     QQuickWindow* window = nullptr;
@@ -141,6 +147,10 @@ void TestMeshEditWindow::checkListsTheFindings()
 {
     click_(item_("meshMenu"));
     click_(item_("meshToolsItem"));
+    // The whole panel fits the window: its last button is reachable.
+    QQuickItem* last = item_("surfaceBlur");
+    QVERIFY(last);
+    QTRY_VERIFY(last->mapToScene(QPointF(0, last->height())).y() <= window->height());
     QQuickItem* check = item_("repairCheckButton");
     click_(check);
     QTRY_COMPARE_WITH_TIMEOUT(ModelRepairOp::getInstance()->model, WindowOpPara::getInstance()->currentModel, 20000);
@@ -184,6 +194,65 @@ void TestMeshEditWindow::unionButtonUnitesTwoModels()
     QVERIFY2(united > 1.3 * single && united < 2 * single, qPrintable(QString::number(united / single)));
     QVERIFY(frames_(2));
     shot_(QStringLiteral("meshedit-union.png"));
+}
+
+// Where a point of the model shows in the window (logical pixels).
+QPoint TestMeshEditWindow::onScreen_(Model* model, const QVector3D& local) const
+{
+    auto* view3d = window->contentItem()->findChild<MainWindow*>();
+    if (!view3d)
+        return {};
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    QMatrix4x4 place;
+    model->getModelMatrix(place);
+    const QVector3D ndc = view->viewProjectionMatrix.map(place.map(local));
+    const float ratio = view->devicePixelRatio > 0 ? view->devicePixelRatio : 1.0f;
+    const QPointF inView((ndc.x() + 1) * 0.5f * view->viewportWidth / ratio,
+                         (1 - ndc.y()) * 0.5f * view->viewportHeight / ratio);
+    return view3d->mapToScene(inView).toPoint();
+}
+
+// A model of two separate cubes in place of the united one; with the pick
+// armed in the panel, a click on the first cube makes it a model of its own
+// and the source keeps the second.
+void TestMeshEditWindow::clickExtractsThePartUnderTheMouse()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    Model* united = scene->modelAt(0);
+    const QVector3D place = united->_m_position;
+    LoadedFileListModel::getInstance()->deleteModelbyUniqueName(united->_m_displayName);
+    QTRY_COMPARE(scene->count(), 0);
+    MeshGenerators::TriangleList shells = MeshGenerators::cube(QVector3D(0, 0, 0), 8);
+    const MeshGenerators::TriangleList second = MeshGenerators::cube(QVector3D(14, 0, 0), 8);
+    shells.insert(shells.end(), second.begin(), second.end());
+    Model* source = editscene::addModel(shells);
+    source->_m_position = place;
+    emit LoadedFileListModel::getInstance()->requestSyncWithModelSet();
+    QVERIFY(frames_(2));
+
+    click_(item_("extractPick"));
+    QTRY_VERIFY(item_("extractPick")->property("checked").toBool());
+    const std::vector<QVector3D> corners = editscene::corners(source);
+    QVector3D firstCentre;
+    for (size_t i = 0; i < 36; ++i)
+        firstCentre += corners[i] / 36.0f;
+    const QPoint target = onScreen_(source, firstCentre);
+    QVERIFY(window->contentItem()->contains(target));
+    WindowOpPara* view = WindowOpPara::getInstance();
+    QTest::mouseMove(window, target);
+    QTRY_VERIFY_WITH_TIMEOUT(frames_(1) && view->hoveredModel == source && view->hoveredFaceIndex >= 0, 10000);
+
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, target);
+    QTRY_COMPARE_WITH_TIMEOUT(scene->count(), 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 30000);
+    Model* piece = scene->modelAt(1);
+    QVERIFY(piece->_m_name.endsWith(QStringLiteral("_extract")));
+    QCOMPARE(editscene::corners(piece).size(), size_t(36));
+    QCOMPARE(editscene::corners(source).size(), size_t(36));
+    QVERIFY(frames_(2));
+    shot_(QStringLiteral("meshedit-extract.png"));
+    click_(item_("extractPick"));
+    QTRY_VERIFY(!item_("extractPick")->property("checked").toBool());
 }
 
 QTEST_MAIN(TestMeshEditWindow)

@@ -10,6 +10,8 @@
 #include "core/ModelSet.h"
 #include "geometry/PatchCutter.h"
 #include "geometry/SelectionRefiner.h"
+#include "autosupport/DetermineSupPntData.h"
+#include "meshedit/SelMissPntsJob.h"
 #include "meshedit/SelMissTrisJob.h"
 #include "meshedit/support/EditScene.h"
 #include "tools/ToolsProxy.h"
@@ -35,6 +37,8 @@ private slots:
     void hiddenCornerTestUsesTheMask();
     void extractionSplitsOffTheHoveredShell();
     void extractionIgnoresAnotherModelsHover();
+    void hiddenPointsFollowTheGridLinks_data();
+    void hiddenPointsFollowTheGridLinks();
 };
 
 namespace {
@@ -269,6 +273,46 @@ void TestSelectionEdits::extractionIgnoresAnotherModelsHover()
     QCOMPARE(ModelSet::getInstance()->count(), 2);
     QCOMPARE(editscene::corners(source).size(), size_t(72));
     view->hoveredModel = nullptr;
+}
+
+void TestSelectionEdits::hiddenPointsFollowTheGridLinks_data()
+{
+    QTest::addColumn<float>("maskEndX");
+    QTest::addColumn<int>("undetermined");
+    QTest::addColumn<std::vector<int>>("reached");
+    QTest::newRow("whole row under the mask") << 10.0f << -1 << std::vector<int>{1, 2, 3, 4};
+    QTest::newRow("walk stops at the first point outside") << 1.5f << -1 << std::vector<int>{1};
+    QTest::newRow("a record that is no point ends the walk") << 10.0f << 2 << std::vector<int>{1};
+}
+
+// A row of five cells, one linked record each, record i at x = i; the walk
+// starts from point 0 and takes what lies left of maskEndX.
+void TestSelectionEdits::hiddenPointsFollowTheGridLinks()
+{
+    QFETCH(float, maskEndX);
+    QFETCH(int, undetermined);
+    QFETCH(std::vector<int>, reached);
+    DetermineSupPntData d;
+    d.grid = std::make_unique<SupPntGrid>();
+    d.grid->countX = 5;
+    d.grid->countY = 1;
+    d.grid->cells.resize(5);
+    d.neighbourOffsets[0] = 1;
+    d.neighbourOffsets[1] = -1;
+    for (int cell = 0; cell < 5; ++cell) {
+        SupPntCrossing record;
+        record.kind = Underside;
+        record.links[0] = cell < 4 ? 0 : -1;
+        record.links[1] = cell > 0 ? 0 : -1;
+        d.grid->cells[size_t(cell)].crossings.push_back(record);
+        if (cell == undetermined)
+            continue;
+        d.pointKeys.push_back(int64_t(cell) << 32);
+        d.pointVertices << float(cell) << 0.0f << 0.0f;
+    }
+    const std::vector<int> got
+        = SelMissPntsJob::reachPoints(d, {0}, [maskEndX](const QVector3D& p) { return p.x() < maskEndX; });
+    QCOMPARE(got, reached);
 }
 
 QTEST_MAIN(TestSelectionEdits)
