@@ -135,7 +135,7 @@ void TestMeshLoaderProxy::everyBuiltinSuffixIsRegistered()
     // Loaders the tests register come after the built-in ones.
     const QStringList builtIn{"STLMesh", "PrjMesh", "ObjMesh", "ZelDlp", "ZipSlicerImage", "SLCMesh", "WowMesh",
                               "CxDlp", "LumorasMesh", "SvgxMesh", "CWSMesh", "GooDlpFormat", "GcodeMesh",
-                              "CADFormatMesh"};
+                              "CADFormatMesh", "SvgMesh", "PictureMesh"};
     QCOMPARE(names.mid(0, builtIn.size()), builtIn);
     QCOMPARE(CADFormatMesh::getInstance()->suffixList.size(), 24);
     // The plug-in bridge follows the built-in formats; installed plug-ins
