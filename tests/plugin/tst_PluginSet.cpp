@@ -27,6 +27,8 @@ private slots:
     void failedRunKeepsTheEarlierTarget_data();
     void failedRunKeepsTheEarlierTarget();
     void cancellingTheJobKillsTheConverter();
+    void zipOutputPacksTheIntermediateFolder_data();
+    void zipOutputPacksTheIntermediateFolder();
 
 private:
     static QJsonObject manifest(const QString& name, const QString& type, const QString& suffix,
@@ -66,8 +68,9 @@ void TestPluginSet::initTestCase()
                                  "errorline) echo partial > \"$2\"; printf 'error:bad layer\\n' ;;\n"
                                  "crash) echo partial > \"$2\"; kill -9 $$ ;;\n"
                                  "hang) echo partial > \"$2\"; exec sleep 30 ;;\n"
+                                 "folder) test -d \"$1\" ;;\n"
                                  "esac";
-    QVERIFY(PluginFolders::writeManifest(root + "/conv", manifest("conv", "outputSlicer", "qfs", "conv.sh")));
+    QVERIFY(PluginFolders::writeManifest(root + "/conv", manifest("conv", "outputSlicer", "qfs,zip", "conv.sh")));
     QVERIFY(PluginFolders::writeScript(root + "/conv/conv.sh", converter));
     QVERIFY(QFile::setPermissions(root + "/conv/conv.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     // Not executable: the start fails.
@@ -233,6 +236,40 @@ void TestPluginSet::cancellingTheJobKillsTheConverter()
     QVERIFY(out.open(QIODevice::ReadOnly));
     QCOMPARE(out.readAll(), QByteArray("earlier"));
     QCOMPARE(QDir(work.path()).entryList(QDir::Hidden | QDir::Files), QStringList({"part.qfs"}));
+    QFile::remove(target);
+}
+
+void TestPluginSet::zipOutputPacksTheIntermediateFolder_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<bool>("packed");
+    QTest::newRow("converter succeeded") << QByteArray("folder") << true;
+    QTest::newRow("converter failed") << QByteArray("code") << false;
+}
+
+void TestPluginSet::zipOutputPacksTheIntermediateFolder()
+{
+    QFETCH(QByteArray, mode);
+    QFETCH(bool, packed);
+    qputenv("CONV_MODE", mode);
+    PluginSet set;
+    const QString images = work.filePath("images");
+    QVERIFY(PluginFolders::writeFile(images + "/1.png", "layer one"));
+    const QString target = work.filePath("part.zip");
+    QVERIFY(PluginFolders::writeFile(target, "earlier"));
+    QVERIFY(set.prepareRun("output", images, target));
+    set.startProcessSlot();
+    QTRY_VERIFY_WITH_TIMEOUT(!set.isRunning(), 10000);
+
+    QFile out(target);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const QByteArray bytes = out.readAll();
+    QCOMPARE(bytes.startsWith("PK"), packed);
+    if (!packed)
+        QCOMPARE(bytes, QByteArray("earlier"));
+    QVERIFY(!QFileInfo::exists(images));
+    QCOMPARE(QDir(work.path()).entryList(QDir::Hidden | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList({"part.zip"}));
     QFile::remove(target);
 }
 
