@@ -355,6 +355,8 @@ void PluginSet::endRun_(bool succeeded, const QString& failureText)
                                   .arg(outputPath));
     }
     view->setProgressValue(0.0f);
+    // Each run is chosen anew: the intermediate of this one may be gone.
+    execPath.clear();
     processRunning->store(false);
 }
 
