@@ -98,11 +98,8 @@ void ExecutablePlugin::resolveExecPath(const QJsonObject& manifest)
     if (ExecPath.isEmpty())
         return;
     // Only a program inside the plug-in's own folder is ever run.
-    const QString folder = QFileInfo(pluginPath).canonicalFilePath();
-    const QString canonical = QFileInfo(pluginPath + '/' + ExecPath).canonicalFilePath();
-    if (!folder.isEmpty() && canonical.startsWith(folder + '/') && QFileInfo(canonical).isFile())
-        fullExecPath = canonical;
-    else
+    fullExecPath = converterInside(pluginPath, ExecPath);
+    if (fullExecPath.isEmpty())
         qDebug() << "ExecutablePlugin::resolveExecPath" << __LINE__ << "converter outside the plug-in folder"
                  << ExecPath;
 }

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -103,14 +104,7 @@ bool packPluginFolder(const QString& folder)
     const QString archive = QDir(folder).absolutePath() + kPackageSuffix;
     const QString partial = archive + QStringLiteral(".part");
     QFile::remove(partial);
-    bool ok;
-    {
-        QuaZip zip(partial);
-        ok = zip.open(QuaZip::mdCreate);
-        ok = ok && addFolderToZip(zip, folder);
-        zip.close();
-        ok = ok && zip.getZipError() == 0;
-    }
+    bool ok = packFolderInto(folder, partial);
     if (ok) {
         QFile::remove(archive);
         ok = QFile::rename(partial, archive);
@@ -118,6 +112,39 @@ bool packPluginFolder(const QString& folder)
     if (!ok)
         QFile::remove(partial);
     return ok;
+}
+
+bool packFolderInto(const QString& folder, const QString& archive)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QuaZip zip(archive);
+    bool ok = zip.open(QuaZip::mdCreate);
+    ok = ok && addFolderToZip(zip, folder);
+    zip.close();
+    return ok && zip.getZipError() == 0;
+}
+
+QString converterInside(const QString& folder, const QString& relative)
+{
+    if (relative.isEmpty())
+        return QString();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QString canonical = QFileInfo(folder + '/' + relative).canonicalFilePath();
+    if (root.isEmpty() || !canonical.startsWith(root + '/') || !QFileInfo(canonical).isFile())
+        return QString();
+    return canonical;
+}
+
+QString scratchPathBeside(const QString& target)
+{
+    // Same suffix, since converters pick the format by it.
+    const QFileInfo info(target);
+    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.") + info.completeBaseName()
+                         + QStringLiteral("-XXXXXX.") + info.suffix());
+    if (!probe.open())
+        return QString();
+    return probe.fileName(); // removed again when probe goes
 }
 
 bool unpackPluginPackage(const QString& package, const QString& target, QString* error)
@@ -195,15 +222,21 @@ QString locateManifest(const QString& folder)
     return QDir(folder).path() + '/' + names.first();
 }
 
-QJsonObject readManifest(const QString& path)
+QJsonObject readManifest(const QString& path, QString* error)
 {
     QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot open %1").arg(path);
         return QJsonObject();
+    }
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
+        if (error)
+            *error = err.error != QJsonParseError::NoError ? err.errorString() : QStringLiteral("not an object");
         return QJsonObject();
+    }
     return doc.object();
 }
 

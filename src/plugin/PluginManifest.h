@@ -29,8 +29,22 @@ bool isPluginPackage(const QString& path);
 // The manifest ("*.json") of a plug-in folder; empty when there is none.
 QString locateManifest(const QString& folder);
 
-// The manifest's top-level object; empty when missing or malformed.
-QJsonObject readManifest(const QString& path);
+// The manifest's top-level object; empty when missing or malformed (the
+// parser's message then goes to `error` when given).
+QJsonObject readManifest(const QString& path, QString* error = nullptr);
+
+// The canonical path of the program `relative` names inside `folder`; empty
+// when it is missing, not a file, or resolves outside the folder.
+QString converterInside(const QString& folder, const QString& relative);
+
+// Zips the files of `folder` into `archive` (written as it stands: callers
+// give a scratch name and put it in place themselves).
+bool packFolderInto(const QString& folder, const QString& archive);
+
+// A free name beside `target` with the same suffix, for output that replaces
+// the target only after a checked success; empty when the folder cannot be
+// written.
+QString scratchPathBeside(const QString& target);
 
 // Dotted-key readers: each writes the value into the target only when the
 // key is present, and returns the value (empty or 0 when absent).

@@ -4,6 +4,7 @@
 #include "io/MeshLoaderProxy.h"
 #include "plugin/ExecutablePlugin.h"
 #include "plugin/PluginManager.h"
+#include "plugin/PluginManifest.h"
 #include "view/WindowOpPara.h"
 
 #include <QDebug>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QThread>
 
 namespace {
@@ -175,14 +175,8 @@ bool PluginSlicerDeal::runAndWait_(int command, QVariantList& arguments, PluginB
 
 QString PluginSlicerDeal::scratchTargetFor_(const QString& target)
 {
-    // Beside the target, with its suffix, since the converter picks the
-    // format by it; the target is replaced only after a checked success.
-    const QFileInfo info(target);
-    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.") + info.completeBaseName()
-                         + QStringLiteral("-XXXXXX.") + info.suffix());
-    if (!probe.open())
-        return QString();
-    return probe.fileName(); // removed again when probe goes
+    // The target is replaced only after a checked success.
+    return scratchPathBeside(target);
 }
 
 int PluginSlicerDeal::save(const QString& target)
