@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/MeshIterator.h"
+#include "core/MeshTopology.h"
 #include "core/Model.h"
 #include "geometry/TrisBoolOp.h"
 #include "geometry/TrisBoolOpEdge.h"
@@ -171,6 +172,50 @@ int borderEdges(Model& model)
     return border;
 }
 
+// Edges of the result that the kernel's own topology finds used by other
+// than two triangles, or by two that run them the same way.
+int badEdges(Model& model)
+{
+    MeshTopology topology;
+    MeshIterator it(&model._m_mesh);
+    QVector3D c[3];
+    int flags = 0;
+    while (it.nextTriangle(c, nullptr, &flags)) {
+        if (flags == 1)
+            continue;
+        int v[3];
+        for (int k = 0; k < 3; ++k)
+            v[k] = topology.addVertex(c[k]);
+        topology.addTriangle(v, true);
+    }
+    int bad = 0;
+    for (const auto& entry : topology.edges) {
+        const EdgeRecord& edge = *entry.second;
+        if (edge.triangles.size() != 2) {
+            ++bad;
+            continue;
+        }
+        // Each triangle runs the edge from the corner after its opposite one.
+        auto from = [&](size_t k) {
+            const int* v = topology.triangles[size_t(edge.triangles[k])].v;
+            for (int i = 0; i < 3; ++i)
+                if (v[i] == edge.opposite[k])
+                    return v[(i + 1) % 3];
+            return -1;
+        };
+        bad += from(0) == from(1);
+    }
+    return bad;
+}
+
+double boxOverlap(const QVector3D& minA, float sizeA, const QVector3D& minB, float sizeB)
+{
+    double volume = 1;
+    for (int k = 0; k < 3; ++k)
+        volume *= std::max(0.0, double(std::min(minA[k] + sizeA, minB[k] + sizeB)) - std::max(minA[k], minB[k]));
+    return volume;
+}
+
 } // namespace
 
 class TestTrisBoolOp : public QObject
@@ -188,6 +233,8 @@ private slots:
     void longEdgesKeepExactNormals();
     void cubesCombine_data();
     void cubesCombine();
+    void boxPairsCombine_data();
+    void boxPairsCombine();
     void cubeAndSphereCombine_data();
     void cubeAndSphereCombine();
     void separateModels_data();
@@ -362,6 +409,57 @@ void TestTrisBoolOp::cubesCombine()
     QCOMPARE(edges.border, 0);
     QCOMPARE(edges.misoriented, 0);
     QVERIFY2(std::abs(meshVolume(*a) - volume) < 0.005 * volume, qPrintable(QString::number(meshVolume(*a))));
+}
+
+void TestTrisBoolOp::boxPairsCombine_data()
+{
+    QTest::addColumn<QVector3D>("minA");
+    QTest::addColumn<float>("sizeA");
+    QTest::addColumn<QVector3D>("minB");
+    QTest::addColumn<float>("sizeB");
+    QTest::addColumn<int>("kind");
+    const char* kindNames[3] = {"union", "difference", "intersection"};
+    // kinds: bits of the operations to test; an empty intersection leaves A
+    // as it is and is not asked.
+    auto rows = [&](const char* name, QVector3D minA, float sizeA, QVector3D minB, float sizeB, int kinds = 7) {
+        for (int kind = 0; kind < 3; ++kind)
+            if (kinds & (1 << kind))
+                QTest::addRow("%s %s", name, kindNames[kind]) << minA << sizeA << minB << sizeB << kind;
+    };
+    // Overlaps without shared planes, around and below the origin; "shifted
+    // first" is the second minus first of a scene where B was moved.
+    rows("apart from planes", {0, 0, 0}, 10, {5, 4, 3}, 10);
+    rows("around origin", {-5, -5, 0}, 10, {-1, -2, 2}, 10);
+    rows("shifted first", {-1, -2, 2}, 10, {-5, -5, 0}, 10);
+    rows("all negative", {-30, -30, -30}, 10, {-26, -27, -28}, 10);
+    // A small box through one large face triangle, with no edge crossing.
+    rows("small through face", {0, 0, 0}, 30, {13, 14, 28}, 5);
+    rows("small through face below origin", {-15, -15, 0}, 30, {1, 2, 28}, 5);
+    // Coplanar faces.
+    rows("touching", {0, 0, 0}, 10, {10, 0, 0}, 10, 3);
+    rows("standing inside on the floor", {0, 0, 0}, 10, {3, 3, 0}, 4);
+}
+
+// Exact volumes of two boxes combined; the result is a closed, consistently
+// wound surface.
+void TestTrisBoolOp::boxPairsCombine()
+{
+    QFETCH(QVector3D, minA);
+    QFETCH(float, sizeA);
+    QFETCH(QVector3D, minB);
+    QFETCH(float, sizeB);
+    QFETCH(int, kind);
+    const double common = boxOverlap(minA, sizeA, minB, sizeB);
+    const double volumeA = double(sizeA) * sizeA * sizeA, volumeB = double(sizeB) * sizeB * sizeB;
+    const double expected[3] = {volumeA + volumeB - common, volumeA - common, common};
+    auto a = makeModel(MeshGenerators::cube(minA, sizeA));
+    auto b = makeModel(MeshGenerators::cube(minB, sizeB));
+    TrisBoolOp op;
+    op.run(a.get(), b.get(), uint8_t(kind));
+    QCOMPARE(badEdges(*a), 0);
+    const double volume = MeshChecks::signedVolume(a->_m_mesh, a->_m_position);
+    QVERIFY2(std::abs(volume - expected[kind]) < 0.005 * expected[kind],
+             qPrintable(QStringLiteral("%1 instead of %2").arg(volume).arg(expected[kind])));
 }
 
 void TestTrisBoolOp::cubeAndSphereCombine_data()
