@@ -216,6 +216,22 @@ double boxOverlap(const QVector3D& minA, float sizeA, const QVector3D& minB, flo
     return volume;
 }
 
+// Regular prism about a vertical axis through `centre`, from z0 to z1.
+TriangleList prism(const QVector3D& centre, float radius, int sides, float z0, float z1)
+{
+    TriangleList out;
+    auto corner = [&](int i, float z) {
+        const double a = 2.0 * M_PI * (i % sides) / sides;
+        return QVector3D(centre.x() + float(radius * std::cos(a)), centre.y() + float(radius * std::sin(a)), z);
+    };
+    const QVector3D bottom(centre.x(), centre.y(), z0), top(centre.x(), centre.y(), z1);
+    for (int i = 0; i < sides; ++i) {
+        MeshGenerators::addQuad(out, corner(i, z0), corner(i + 1, z0), corner(i + 1, z1), corner(i, z1));
+        out.insert(out.end(), {top, corner(i, z1), corner(i + 1, z1), bottom, corner(i + 1, z0), corner(i, z0)});
+    }
+    return out;
+}
+
 } // namespace
 
 class TestTrisBoolOp : public QObject
@@ -235,6 +251,8 @@ private slots:
     void cubesCombine();
     void boxPairsCombine_data();
     void boxPairsCombine();
+    void prismThroughHollowWall_data();
+    void prismThroughHollowWall();
     void cubeAndSphereCombine_data();
     void cubeAndSphereCombine();
     void separateModels_data();
@@ -460,6 +478,39 @@ void TestTrisBoolOp::boxPairsCombine()
     const double volume = MeshChecks::signedVolume(a->_m_mesh, a->_m_position);
     QVERIFY2(std::abs(volume - expected[kind]) < 0.005 * expected[kind],
              qPrintable(QStringLiteral("%1 instead of %2").arg(volume).arg(expected[kind])));
+}
+
+void TestTrisBoolOp::prismThroughHollowWall_data()
+{
+    QTest::addColumn<QVector3D>("place");
+    QTest::addColumn<int>("kind");
+    for (int kind : {int(TrisBoolOp::Difference), int(TrisBoolOp::Intersection)}) {
+        const char* name = kind == TrisBoolOp::Difference ? "hole" : "plug";
+        QTest::addRow("%s around the origin", name) << QVector3D(0, 0, 0) << kind;
+        QTest::addRow("%s away from the origin", name) << QVector3D(31, 32, 0) << kind;
+    }
+}
+
+// A drilled hole through the top wall of a hollow cube, and its plug.
+void TestTrisBoolOp::prismThroughHollowWall()
+{
+    QFETCH(QVector3D, place);
+    QFETCH(int, kind);
+    TriangleList shell = MeshGenerators::cube(place + QVector3D(-10, -10, 0), 20);
+    const TriangleList cavity = reversed(MeshGenerators::cube(place + QVector3D(-8, -8, 2), 16));
+    shell.insert(shell.end(), cavity.begin(), cavity.end());
+    const int sides = 16;
+    const float radius = 3;
+    const double plug = 0.5 * sides * radius * radius * std::sin(2 * M_PI / sides) * 2;
+    const double expected = kind == TrisBoolOp::Difference ? 8000 - 4096 - plug : plug;
+    auto a = makeModel(shell);
+    auto b = makeModel(prism(place + QVector3D(1.3f, -0.7f, 0), radius, sides, 15, 25));
+    TrisBoolOp op;
+    op.run(a.get(), b.get(), uint8_t(kind));
+    QCOMPARE(badEdges(*a), 0);
+    const double volume = MeshChecks::signedVolume(a->_m_mesh, a->_m_position);
+    QVERIFY2(std::abs(volume - expected) < 0.005 * expected,
+             qPrintable(QStringLiteral("%1 instead of %2").arg(volume).arg(expected)));
 }
 
 void TestTrisBoolOp::cubeAndSphereCombine_data()
