@@ -455,6 +455,8 @@ void TestTrisBoolOp::boxPairsCombine_data()
     rows("small through face below origin", {-15, -15, 0}, 30, {1, 2, 28}, 5);
     // Coplanar faces.
     rows("touching", {0, 0, 0}, 10, {10, 0, 0}, 10, 3);
+    rows("touching part of a face", {0, 0, 0}, 10, {10, 2, 3}, 4, 3);
+    rows("sharing four planes", {0, 0, 0}, 10, {5, 0, 0}, 10);
     rows("standing inside on the floor", {0, 0, 0}, 10, {3, 3, 0}, 4);
 }
 
@@ -474,6 +476,12 @@ void TestTrisBoolOp::boxPairsCombine()
     auto b = makeModel(MeshGenerators::cube(minB, sizeB));
     TrisBoolOp op;
     op.run(a.get(), b.get(), uint8_t(kind));
+    // Faces that overlap in part in one plane: the intersection segments
+    // inside the overlap nest as extra borders, so the cut keeps pieces
+    // there.
+    for (const char* row : {"touching part of a face union", "touching part of a face difference",
+                            "sharing four planes union", "sharing four planes difference"})
+        QEXPECT_FAIL(row, "coplanar faces that overlap in part are cut wrongly", Abort);
     QCOMPARE(badEdges(*a), 0);
     const double volume = MeshChecks::signedVolume(a->_m_mesh, a->_m_position);
     QVERIFY2(std::abs(volume - expected[kind]) < 0.005 * expected[kind],
