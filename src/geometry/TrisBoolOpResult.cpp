@@ -21,6 +21,13 @@ namespace {
 // Planar keys are ten times finer than the integer vertex grid.
 constexpr double planarScale = 10.0;
 
+// Both halves as unsigned bits: a negative y must not spill into x, or
+// points left of the plane's origin would share keys.
+int64_t planarKey(const Vec2i& p)
+{
+    return int64_t(printerHelper::intPointKey(p));
+}
+
 // Removed triangles keep their slots until the mesh is finalized.
 bool isRemoved(int flags)
 {
@@ -130,7 +137,7 @@ void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
 bool TrisBoolOp::mapCorners_(const Vec2i* corners, const std::map<int64_t, int>& keyToVertex, int* v) const
 {
     for (int c = 0; c < 3; ++c) {
-        const auto it = keyToVertex.find(printerHelper::packIntPair(corners[c].x, corners[c].y));
+        const auto it = keyToVertex.find(planarKey(corners[c]));
         if (it == keyToVertex.end())
             return false;
         v[c] = it->second;
@@ -162,7 +169,7 @@ void TrisBoolOp::projectVertices_(const std::vector<int>& vertices, const int64_
     for (int v : vertices) {
         const Vec3d p = q.rotate(Vec3d::fromPoint3i(intVertices_[size_t(v)]));
         const Vec2i key(int32_t(p.x * planarScale), int32_t(p.y * planarScale));
-        keyToVertex[printerHelper::packIntPair(key.x, key.y)] = v;
+        keyToVertex[planarKey(key)] = v;
         vertexToKey[v] = key;
     }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/MeshIterator.h"
+#include "core/MeshTopology.h"
 #include "core/Model.h"
 #include "geometry/TrisBoolOp.h"
 #include "geometry/TrisBoolOpEdge.h"
@@ -171,6 +172,66 @@ int borderEdges(Model& model)
     return border;
 }
 
+// Edges of the result that the kernel's own topology finds used by other
+// than two triangles, or by two that run them the same way.
+int badEdges(Model& model)
+{
+    MeshTopology topology;
+    MeshIterator it(&model._m_mesh);
+    QVector3D c[3];
+    int flags = 0;
+    while (it.nextTriangle(c, nullptr, &flags)) {
+        if (flags == 1)
+            continue;
+        int v[3];
+        for (int k = 0; k < 3; ++k)
+            v[k] = topology.addVertex(c[k]);
+        topology.addTriangle(v, true);
+    }
+    int bad = 0;
+    for (const auto& entry : topology.edges) {
+        const EdgeRecord& edge = *entry.second;
+        if (edge.triangles.size() != 2) {
+            ++bad;
+            continue;
+        }
+        // Each triangle runs the edge from the corner after its opposite one.
+        auto from = [&](size_t k) {
+            const int* v = topology.triangles[size_t(edge.triangles[k])].v;
+            for (int i = 0; i < 3; ++i)
+                if (v[i] == edge.opposite[k])
+                    return v[(i + 1) % 3];
+            return -1;
+        };
+        bad += from(0) == from(1);
+    }
+    return bad;
+}
+
+double boxOverlap(const QVector3D& minA, float sizeA, const QVector3D& minB, float sizeB)
+{
+    double volume = 1;
+    for (int k = 0; k < 3; ++k)
+        volume *= std::max(0.0, double(std::min(minA[k] + sizeA, minB[k] + sizeB)) - std::max(minA[k], minB[k]));
+    return volume;
+}
+
+// Regular prism about a vertical axis through `centre`, from z0 to z1.
+TriangleList prism(const QVector3D& centre, float radius, int sides, float z0, float z1)
+{
+    TriangleList out;
+    auto corner = [&](int i, float z) {
+        const double a = 2.0 * M_PI * (i % sides) / sides;
+        return QVector3D(centre.x() + float(radius * std::cos(a)), centre.y() + float(radius * std::sin(a)), z);
+    };
+    const QVector3D bottom(centre.x(), centre.y(), z0), top(centre.x(), centre.y(), z1);
+    for (int i = 0; i < sides; ++i) {
+        MeshGenerators::addQuad(out, corner(i, z0), corner(i + 1, z0), corner(i + 1, z1), corner(i, z1));
+        out.insert(out.end(), {top, corner(i, z1), corner(i + 1, z1), bottom, corner(i + 1, z0), corner(i, z0)});
+    }
+    return out;
+}
+
 } // namespace
 
 class TestTrisBoolOp : public QObject
@@ -188,6 +249,10 @@ private slots:
     void longEdgesKeepExactNormals();
     void cubesCombine_data();
     void cubesCombine();
+    void boxPairsCombine_data();
+    void boxPairsCombine();
+    void prismThroughHollowWall_data();
+    void prismThroughHollowWall();
     void cubeAndSphereCombine_data();
     void cubeAndSphereCombine();
     void separateModels_data();
@@ -362,6 +427,98 @@ void TestTrisBoolOp::cubesCombine()
     QCOMPARE(edges.border, 0);
     QCOMPARE(edges.misoriented, 0);
     QVERIFY2(std::abs(meshVolume(*a) - volume) < 0.005 * volume, qPrintable(QString::number(meshVolume(*a))));
+}
+
+void TestTrisBoolOp::boxPairsCombine_data()
+{
+    QTest::addColumn<QVector3D>("minA");
+    QTest::addColumn<float>("sizeA");
+    QTest::addColumn<QVector3D>("minB");
+    QTest::addColumn<float>("sizeB");
+    QTest::addColumn<int>("kind");
+    const char* kindNames[3] = {"union", "difference", "intersection"};
+    // kinds: bits of the operations to test; an empty intersection leaves A
+    // as it is and is not asked.
+    auto rows = [&](const char* name, QVector3D minA, float sizeA, QVector3D minB, float sizeB, int kinds = 7) {
+        for (int kind = 0; kind < 3; ++kind)
+            if (kinds & (1 << kind))
+                QTest::addRow("%s %s", name, kindNames[kind]) << minA << sizeA << minB << sizeB << kind;
+    };
+    // Overlaps without shared planes, around and below the origin; "shifted
+    // first" is the second minus first of a scene where B was moved.
+    rows("apart from planes", {0, 0, 0}, 10, {5, 4, 3}, 10);
+    rows("around origin", {-5, -5, 0}, 10, {-1, -2, 2}, 10);
+    rows("shifted first", {-1, -2, 2}, 10, {-5, -5, 0}, 10);
+    rows("all negative", {-30, -30, -30}, 10, {-26, -27, -28}, 10);
+    // A small box through one large face triangle, with no edge crossing.
+    rows("small through face", {0, 0, 0}, 30, {13, 14, 28}, 5);
+    rows("small through face below origin", {-15, -15, 0}, 30, {1, 2, 28}, 5);
+    // Coplanar faces.
+    rows("touching", {0, 0, 0}, 10, {10, 0, 0}, 10, 3);
+    rows("touching part of a face", {0, 0, 0}, 10, {10, 2, 3}, 4, 3);
+    rows("sharing four planes", {0, 0, 0}, 10, {5, 0, 0}, 10);
+    rows("standing inside on the floor", {0, 0, 0}, 10, {3, 3, 0}, 4);
+}
+
+// Exact volumes of two boxes combined; the result is a closed, consistently
+// wound surface.
+void TestTrisBoolOp::boxPairsCombine()
+{
+    QFETCH(QVector3D, minA);
+    QFETCH(float, sizeA);
+    QFETCH(QVector3D, minB);
+    QFETCH(float, sizeB);
+    QFETCH(int, kind);
+    const double common = boxOverlap(minA, sizeA, minB, sizeB);
+    const double volumeA = double(sizeA) * sizeA * sizeA, volumeB = double(sizeB) * sizeB * sizeB;
+    const double expected[3] = {volumeA + volumeB - common, volumeA - common, common};
+    auto a = makeModel(MeshGenerators::cube(minA, sizeA));
+    auto b = makeModel(MeshGenerators::cube(minB, sizeB));
+    TrisBoolOp op;
+    op.run(a.get(), b.get(), uint8_t(kind));
+    // Faces that overlap in part in one plane: the intersection segments
+    // inside the overlap nest as extra borders, so the cut keeps pieces
+    // there.
+    for (const char* row : {"touching part of a face union", "touching part of a face difference",
+                            "sharing four planes union", "sharing four planes difference"})
+        QEXPECT_FAIL(row, "coplanar faces that overlap in part are cut wrongly", Abort);
+    QCOMPARE(badEdges(*a), 0);
+    const double volume = MeshChecks::signedVolume(a->_m_mesh, a->_m_position);
+    QVERIFY2(std::abs(volume - expected[kind]) < 0.005 * expected[kind],
+             qPrintable(QStringLiteral("%1 instead of %2").arg(volume).arg(expected[kind])));
+}
+
+void TestTrisBoolOp::prismThroughHollowWall_data()
+{
+    QTest::addColumn<QVector3D>("place");
+    QTest::addColumn<int>("kind");
+    for (int kind : {int(TrisBoolOp::Difference), int(TrisBoolOp::Intersection)}) {
+        const char* name = kind == TrisBoolOp::Difference ? "hole" : "plug";
+        QTest::addRow("%s around the origin", name) << QVector3D(0, 0, 0) << kind;
+        QTest::addRow("%s away from the origin", name) << QVector3D(31, 32, 0) << kind;
+    }
+}
+
+// A drilled hole through the top wall of a hollow cube, and its plug.
+void TestTrisBoolOp::prismThroughHollowWall()
+{
+    QFETCH(QVector3D, place);
+    QFETCH(int, kind);
+    TriangleList shell = MeshGenerators::cube(place + QVector3D(-10, -10, 0), 20);
+    const TriangleList cavity = reversed(MeshGenerators::cube(place + QVector3D(-8, -8, 2), 16));
+    shell.insert(shell.end(), cavity.begin(), cavity.end());
+    const int sides = 16;
+    const float radius = 3;
+    const double plug = 0.5 * sides * radius * radius * std::sin(2 * M_PI / sides) * 2;
+    const double expected = kind == TrisBoolOp::Difference ? 8000 - 4096 - plug : plug;
+    auto a = makeModel(shell);
+    auto b = makeModel(prism(place + QVector3D(1.3f, -0.7f, 0), radius, sides, 15, 25));
+    TrisBoolOp op;
+    op.run(a.get(), b.get(), uint8_t(kind));
+    QCOMPARE(badEdges(*a), 0);
+    const double volume = MeshChecks::signedVolume(a->_m_mesh, a->_m_position);
+    QVERIFY2(std::abs(volume - expected) < 0.005 * expected,
+             qPrintable(QStringLiteral("%1 instead of %2").arg(volume).arg(expected)));
 }
 
 void TestTrisBoolOp::cubeAndSphereCombine_data()

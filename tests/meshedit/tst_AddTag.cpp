@@ -182,10 +182,8 @@ void TestAddTag::tagChangesTheVolume()
     const double expected = before + (raised ? 1.0 : -1.0) * area * kDepth;
     const double after = editscene::volume(cube);
     QVERIFY(editscene::corners(cube) != cubeCorners);
-    QEXPECT_FAIL("", "the mesh boolean loses volume where a small solid crosses a large face", Continue);
     QVERIFY2(std::abs(after - expected) < 0.02 * area * kDepth,
              qPrintable(QStringLiteral("%1 instead of %2").arg(after).arg(expected)));
-    QEXPECT_FAIL("", "the mesh boolean loses volume where a small solid crosses a large face", Continue);
     QVERIFY(editscene::closed(cube));
     const auto tagged = editscene::corners(cube);
 

@@ -59,8 +59,6 @@ void TestBoolOperation::resultVolume()
     ModelSet* scene = ModelSet::getInstance();
     QCOMPARE(scene->count(), 1);
     Model* result = scene->modelAt(0);
-    QEXPECT_FAIL("second minus first", "the mesh boolean misses volume when its first model is the shifted one",
-                 Abort);
     QVERIFY2(std::fabs(editscene::volume(result) - expected) < 0.005 * expected,
              qPrintable(QString::number(editscene::volume(result))));
     QVERIFY(editscene::closed(result));
