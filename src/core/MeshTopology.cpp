@@ -92,6 +92,15 @@ void MeshTopology::buildAccepted_(ElementMesh* mesh, Accept accept)
     dropVertexIndex_();
 }
 
+void MeshTopology::buildLive(ElementMesh* mesh)
+{
+    reset();
+    MeshIterator walk(mesh);
+    QVector3D corners[3];
+    while (walk.nextLiveTriangle(corners))
+        addWalkedTriangle_(corners, walk.currentTriangleRef());
+}
+
 void MeshTopology::buildFromBox(ElementMesh* mesh, const Box3f* box)
 {
     buildAccepted_(mesh, [box](const Box3f& bounds) { return bounds.intersects(*box); });

@@ -32,6 +32,9 @@ public:
     void build(ElementMesh* mesh, ProgressSink* job, int fromPercent, int toPercent);
     void buildFromBox(ElementMesh* mesh, const Box3f* box);
     void buildFromBoxes(ElementMesh* mesh, const std::vector<Box3f>* boxes);
+    // Live triangles only (build keeps removed slots). The key table stays,
+    // for tools that add vertices of their own afterwards.
+    void buildLive(ElementMesh* mesh);
     void buildEdgeMap(ProgressSink* job, int fromPercent, int toPercent);
     void addTriangleEdges(const int* v, int triangle);
     void computeFaceNormals();

@@ -1,17 +1,14 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
-#include "jobs/Job.h"
-#include "jobs/OperationRecord.h"
-#include "layout/LayoutTarget.h"
+#include "dental/DentalMeshEditJob.h"
 
 class AddBridgeLabelOp;
 class ToothAddBridgeLabel;
 
 // One run of the bridge label on the job worker, over the record's targets.
-class AddBridgeLabelJob : public Job
+class AddBridgeLabelJob : public DentalMeshEditJob
 {
     Q_OBJECT
 public:
@@ -20,13 +17,10 @@ public:
 
     void exec() override;
 
-public slots:
-    void jobDone_Slot(void* dat);
+protected:
+    QString editText() const override;
+    bool editLocked(Model* model) override;
 
 private:
-    AddBridgeLabelOp* op_;
-    OperationRecord record;
-    qint64 runKey_;
     std::unique_ptr<ToothAddBridgeLabel> labeler;
-    std::vector<LayoutTarget> labelled_;
 };

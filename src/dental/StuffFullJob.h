@@ -1,17 +1,14 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
-#include "jobs/Job.h"
-#include "jobs/OperationRecord.h"
-#include "layout/LayoutTarget.h"
+#include "dental/DentalMeshEditJob.h"
 
 class StuffFullOp;
 class ToothStuffFull;
 
 // One run of the tooth fill on the job worker, over the record's targets.
-class StuffFullJob : public Job
+class StuffFullJob : public DentalMeshEditJob
 {
     Q_OBJECT
 public:
@@ -20,15 +17,12 @@ public:
 
     void exec() override;
 
-public slots:
-    void jobDone_Slot(void* dat);
+protected:
+    QString editText() const override;
+    bool editLocked(Model* model) override;
 
 private:
     void fillModels_();
 
-    StuffFullOp* op_;
-    OperationRecord record;
-    qint64 runKey_;
     std::unique_ptr<ToothStuffFull> filler;
-    std::vector<LayoutTarget> filled_;
 };

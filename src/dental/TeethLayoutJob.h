@@ -83,9 +83,28 @@ private:
     void enterItem_(ToothLayoutRow& row, int index, uint8_t useX, uint8_t orient, int col, int rowShift,
                     int& added);
     void enterPair_(ToothLayoutRow& row, int index, bool useX, int col, int rowShift, int& added);
+    // Where an arch goes in its row: slid left against the previous one as
+    // far as the stamps let it.
+    struct ArchPlace
+    {
+        int col = 0, rowShift = 0, slide = 0, newEnd = 0;
+    };
+    void enterArch_(ToothLayoutRow& row, int index, uint8_t useX, uint8_t orient, const ArchPlace& place,
+                    int& added);
+    // Adds the row's last n entries to the count and the row's area.
+    void countEntered_(ToothLayoutRow& row, int n, int& added) const;
+    // Fills the block after the row's last arch up to the pass's end.
+    void closeRow_(int endCol, ToothLayoutRow& row, int& added);
+    // Enters the first unplaced full arch of list that fits as the row's
+    // lead; its index in list, or list.size() when none fits.
+    size_t startArchRow_(const std::vector<int>& list, bool turned, int remainingDepth, ToothLayoutRow& row,
+                         int& endCol, int& added);
+    ArchPlace nextArchPlace_(const ToothLayoutItem& item, int o, int topRow, int endCol) const;
 
     // Band, column and block fillers.
     enum class BandKind { band, turnedBand, column, turnedColumn, smallBand };
+    // A band or small row over the whole pass.
+    bool fillRunRow_(BandKind kind, int remainingDepth, ToothLayoutRow& row, int& added);
     bool fillRun_(BandKind kind, int& x, int& topLine, int& length, int& depth, ToothLayoutRow& row, int& added);
     bool chooseRun_(BandKind kind, const std::vector<int>& list, int runSize, int otherSize,
                     std::vector<int>& run) const;

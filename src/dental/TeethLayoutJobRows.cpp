@@ -25,6 +25,61 @@ void TeethLayoutJob::enterPair_(ToothLayoutRow& row, int index, bool useX, int c
     ++added;
 }
 
+void TeethLayoutJob::enterArch_(ToothLayoutRow& row, int index, uint8_t useX, uint8_t orient,
+                                const ArchPlace& place, int& added)
+{
+    enterItem_(row, index, useX, orient, place.col, place.rowShift, added);
+    row.area += items[size_t(index)].area;
+}
+
+void TeethLayoutJob::countEntered_(ToothLayoutRow& row, int n, int& added) const
+{
+    added += n;
+    row.area += areaOfLastEntries_(row, n);
+}
+
+void TeethLayoutJob::closeRow_(int endCol, ToothLayoutRow& row, int& added)
+{
+    int n = 0;
+    fillBlock_(endCol, row.topRow, passLastCol - endCol, row.depth, row, n);
+    countEntered_(row, n, added);
+    clearStamps_();
+}
+
+size_t TeethLayoutJob::startArchRow_(const std::vector<int>& list, bool turned, int remainingDepth,
+                                     ToothLayoutRow& row, int& endCol, int& added)
+{
+    size_t p = 0;
+    for (; p < list.size(); ++p) {
+        const ToothLayoutItem& item = items[size_t(list[p])];
+        const int across = turned ? item.length : item.depth;
+        const int along = turned ? item.depth : item.length;
+        if (!item.placed && across <= remainingDepth && along <= passCols)
+            break;
+    }
+    if (p == list.size())
+        return p;
+    const int o = turned ? 2 : 0;
+    const ToothLayoutItem& lead = items[size_t(list[p])];
+    enterArch_(row, list[p], turned ? 0 : 1, 0, {-lead.minX[o], 0, 0, 0}, added);
+    row.topRow = lead.maxY[o];
+    row.depth = lead.maxY[o] - lead.minY[o] + 1;
+    endCol = lead.maxX[o] - lead.minX[o];
+    return p;
+}
+
+TeethLayoutJob::ArchPlace TeethLayoutJob::nextArchPlace_(const ToothLayoutItem& item, int o, int topRow,
+                                                         int endCol) const
+{
+    ArchPlace place;
+    place.rowShift = topRow - item.maxY[o];
+    const int col0 = endCol - item.minX[o] + 1;
+    place.slide = slideSteps_(item.cells[o], {col0, place.rowShift}, {-1, 0}, endCol + 1);
+    place.col = col0 - place.slide;
+    place.newEnd = endCol + 1 + item.maxX[o] - item.minX[o] - place.slide;
+    return place;
+}
+
 bool TeethLayoutJob::fillPairRowX_(int remainingDepth, ToothLayoutRow& row, int& added)
 {
     return fillPairRow_(true, remainingDepth, row, added);
@@ -66,39 +121,24 @@ bool TeethLayoutJob::fillPairRow_(bool useX, int remainingDepth, ToothLayoutRow&
         enterPair_(row, list[p], useX, endCol - b[0] + 1, row.topRow - b[3], added);
         endCol = newEnd;
     }
-    int n = 0;
-    fillBlock_(endCol, row.topRow, passLastCol - endCol, row.depth, row, n);
-    added += n;
-    row.area += areaOfLastEntries_(row, n);
-    clearStamps_();
+    closeRow_(endCol, row, added);
     return stopped;
 }
 
 bool TeethLayoutJob::fillArchRow_(int remainingDepth, ToothLayoutRow& row, int& added)
 {
     added = 0;
-    size_t p = 0;
-    for (; p < fullByDepth.size(); ++p) {
-        const ToothLayoutItem& item = items[size_t(fullByDepth[p])];
-        if (!item.placed && item.depth <= remainingDepth && item.length <= passCols)
-            break;
-    }
+    int endCol = 0;
+    size_t p = startArchRow_(fullByDepth, false, remainingDepth, row, endCol, added);
     if (p == fullByDepth.size())
         return false;
-    const ToothLayoutItem& lead = items[size_t(fullByDepth[p])];
-    enterItem_(row, fullByDepth[p], 1, 0, -lead.minX[0], 0, added);
-    row.area += lead.area;
-    row.topRow = lead.maxY[0];
-    row.depth = lead.maxY[0] - lead.minY[0] + 1;
-    int endCol = lead.maxX[0] - lead.minX[0];
     const auto fillGap = [&](GapKind kind, int firstCol, int lastCol, int bottomRow) {
         std::vector<int> profile = kind == GapKind::turnedDown ? profileDown_(firstCol, lastCol, bottomRow, row.topRow)
                                                                : profileUp_(firstCol, lastCol, bottomRow,
                                                                             row.topRow - bottomRow + 1);
         int n = 0;
         fillGaps_(kind, smallByDepth, firstCol, lastCol, bottomRow, row.topRow, profile, 0, row, n);
-        added += n;
-        row.area += areaOfLastEntries_(row, n);
+        countEntered_(row, n, added);
     };
     fillGap(GapKind::turnedUp, 0, endCol, row.topRow - row.depth + 1);
 
@@ -110,53 +150,35 @@ bool TeethLayoutJob::fillArchRow_(int remainingDepth, ToothLayoutRow& row, int& 
         if (item.placed)
             continue;
         o = 1 - o;
-        const int rowShift = row.topRow - item.maxY[o];
-        const int col0 = endCol - item.minX[o] + 1;
-        const int slide = slideSteps_(item.cells[o], {col0, rowShift}, {-1, 0}, endCol + 1);
-        const int newEnd = endCol + 1 + item.maxX[o] - item.minX[o] - slide;
+        const ArchPlace place = nextArchPlace_(item, o, row.topRow, endCol);
+        const int newEnd = place.newEnd;
         if (newEnd > passLastCol) {
             stopped = true;
             break;
         }
-        enterItem_(row, index, 1, uint8_t(o), col0 - slide, rowShift, added);
-        row.area += item.area;
+        enterArch_(row, index, 1, uint8_t(o), place, added);
         const int firstCol = newEnd - (item.maxX[o] - item.minX[o]);
         const int bottomRow = row.topRow - (item.maxY[o] - item.minY[o]);
         fillGap(o == 0 ? GapKind::turnedUp : GapKind::turnedDown, firstCol, newEnd, bottomRow);
         endCol = newEnd;
     }
-    int n = 0;
-    fillBlock_(endCol, row.topRow, passLastCol - endCol, row.depth, row, n);
-    added += n;
-    row.area += areaOfLastEntries_(row, n);
-    clearStamps_();
+    closeRow_(endCol, row, added);
     return stopped;
 }
 
 bool TeethLayoutJob::fillTurnedArchRow_(int remainingDepth, ToothLayoutRow& row, int& added)
 {
     added = 0;
-    size_t p = 0;
-    for (; p < fullByLength.size(); ++p) {
-        const ToothLayoutItem& item = items[size_t(fullByLength[p])];
-        if (!item.placed && item.length <= remainingDepth && item.depth <= passCols)
-            break;
-    }
+    int endCol = 0;
+    size_t p = startArchRow_(fullByLength, true, remainingDepth, row, endCol, added);
     if (p == fullByLength.size())
         return false;
-    const ToothLayoutItem& lead = items[size_t(fullByLength[p])];
-    enterItem_(row, fullByLength[p], 0, 0, -lead.minX[2], 0, added);
-    row.area += lead.area;
-    row.topRow = lead.maxY[2];
-    row.depth = lead.maxY[2] - lead.minY[2] + 1;
-    int endCol = lead.maxX[2] - lead.minX[2];
     int left = 0, right = endCol, bottom = row.topRow - row.depth + 1;
     const auto fillGap = [&](int minimum) {
         std::vector<int> profile = profileLeft_(left, right, bottom, row.topRow);
         int n = 0;
         fillGaps_(GapKind::left, smallByDepth, left, right, bottom, row.topRow, profile, minimum, row, n);
-        added += n;
-        row.area += areaOfLastEntries_(row, n);
+        countEntered_(row, n, added);
     };
 
     bool stopped = false;
@@ -165,45 +187,40 @@ bool TeethLayoutJob::fillTurnedArchRow_(int remainingDepth, ToothLayoutRow& row,
         const ToothLayoutItem& item = items[size_t(index)];
         if (item.placed)
             continue;
-        const int rowShift = row.topRow - item.maxY[2];
-        const int col0 = endCol - item.minX[2] + 1;
-        const int slide = slideSteps_(item.cells[2], {col0, rowShift}, {-1, 0}, endCol + 1);
-        const int newEnd = endCol + 1 + item.maxX[2] - item.minX[2] - slide;
+        const ArchPlace place = nextArchPlace_(item, 2, row.topRow, endCol);
+        const int newEnd = place.newEnd;
         if (newEnd > passLastCol) {
             stopped = true;
             break;
         }
         // Small models of this gap keep clear of the columns the next arch
         // slid into.
-        fillGap(slide);
+        fillGap(place.slide);
         left = newEnd - (item.maxX[2] - item.minX[2]);
         right = newEnd;
         bottom = row.topRow - (item.maxY[2] - item.minY[2]);
-        enterItem_(row, index, 0, 0, col0 - slide, rowShift, added);
-        row.area += item.area;
+        enterArch_(row, index, 0, 0, place, added);
         endCol = newEnd;
     }
     fillGap(0);
-    int n = 0;
-    fillBlock_(endCol, row.topRow, passLastCol - endCol, row.depth, row, n);
-    added += n;
-    row.area += areaOfLastEntries_(row, n);
-    clearStamps_();
+    closeRow_(endCol, row, added);
     return stopped;
 }
 
 bool TeethLayoutJob::fillBandRow_(int remainingDepth, ToothLayoutRow& row, int& added)
 {
-    int x = -1, topLine = 0, length = passCols, depth = remainingDepth;
-    const bool more = fillRun_(BandKind::band, x, topLine, length, depth, row, added);
-    clearStamps_();
-    return more;
+    return fillRunRow_(BandKind::band, remainingDepth, row, added);
 }
 
 bool TeethLayoutJob::fillSmallRow_(int remainingDepth, ToothLayoutRow& row, int& added)
 {
+    return fillRunRow_(BandKind::smallBand, remainingDepth, row, added);
+}
+
+bool TeethLayoutJob::fillRunRow_(BandKind kind, int remainingDepth, ToothLayoutRow& row, int& added)
+{
     int x = -1, topLine = 0, length = passCols, depth = remainingDepth;
-    const bool more = fillRun_(BandKind::smallBand, x, topLine, length, depth, row, added);
+    const bool more = fillRun_(kind, x, topLine, length, depth, row, added);
     clearStamps_();
     return more;
 }

@@ -7,7 +7,6 @@
 #include <map>
 
 #include "core/Box3f.h"
-#include "core/MeshIterator.h"
 #include "core/MeshTopology.h"
 #include "core/Model.h"
 #include "core/Vec2i.h"
@@ -51,16 +50,7 @@ void ToothStuffFull::reset()
 void ToothStuffFull::buildTopology()
 {
     // Live triangles only: a mesh edited before keeps removed slots.
-    topology->reset();
-    MeshIterator walk(&model->_m_mesh);
-    QVector3D corners[3];
-    while (walk.nextLiveTriangle(corners)) {
-        TopologyTriangle t;
-        t.source = walk.currentTriangleRef();
-        for (int k = 0; k < 3; ++k)
-            t.v[k] = topology->addVertex(corners[k]);
-        topology->triangles.push_back(t);
-    }
+    topology->buildLive(&model->_m_mesh);
     topology->buildEdgeMap(nullptr, 0, 0);
     model->updateBoundingBox();
     lowestZ = model->_m_boxMin.z();

@@ -104,6 +104,18 @@ void ExecutablePlugin::resolveExecPath(const QJsonObject& manifest)
                  << ExecPath;
 }
 
+bool ExecutablePlugin::loadFolder(const QString& pluginFolder)
+{
+    pluginPath = pluginFolder;
+    const QJsonObject m = readManifest(locateManifest(pluginFolder));
+    if (m.isEmpty())
+        return false;
+    valid = true;
+    readInfo(m);
+    loadExecInfo(m);
+    return true;
+}
+
 void ExecutablePlugin::loadExecInfo(const QJsonObject& manifest)
 {
     resolveExecPath(manifest);

@@ -50,13 +50,8 @@ bool OrdinaryExecAddMachinePlugin::packageCheck()
 
 bool OrdinaryExecAddMachinePlugin::init(const QString& pluginFolder)
 {
-    pluginPath = pluginFolder;
-    const QJsonObject m = readManifest(locateManifest(pluginFolder));
-    if (m.isEmpty())
+    if (!loadFolder(pluginFolder))
         return false;
-    valid = true;
-    readInfo(m);
-    loadExecInfo(m);
     const MachineEntry entry = deviceEntry_();
     clearMachineLists();
     machines.append(entry);

@@ -44,14 +44,7 @@ bool OrdinaryExecPlugin::preInit(const QString& manifestPath)
 
 bool OrdinaryExecPlugin::init(const QString& pluginFolder)
 {
-    pluginPath = pluginFolder;
-    const QJsonObject m = readManifest(locateManifest(pluginFolder));
-    if (m.isEmpty())
-        return false;
-    valid = true;
-    readInfo(m);
-    loadExecInfo(m);
-    return true;
+    return loadFolder(pluginFolder);
 }
 
 bool OrdinaryExecPlugin::uninstall()

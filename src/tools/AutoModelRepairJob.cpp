@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "core/ElementMesh.h"
-#include "core/MeshIterator.h"
 #include "core/MeshTopology.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -100,16 +99,7 @@ void AutoModelRepairJob::repairModel_(Model* model, float progressFrom, float pr
 // repaired mesh not yet finalized would show every reversed triangle twice.
 void AutoModelRepairJob::buildTopology_(ElementMesh& mesh)
 {
-    topology->reset();
-    MeshIterator walk(&mesh);
-    QVector3D corners[3];
-    while (walk.nextLiveTriangle(corners)) {
-        TopologyTriangle t;
-        t.source = walk.currentTriangleRef();
-        for (int k = 0; k < 3; ++k)
-            t.v[k] = topology->addVertex(corners[k]);
-        topology->triangles.push_back(t);
-    }
+    topology->buildLive(&mesh);
     topology->vertexIndex = QHash<VertexKey, int>();
 }
 

@@ -1,0 +1,55 @@
+#include "dental/DentalMeshEditJob.h"
+
+#include <QMutexLocker>
+
+#include <cmath>
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "dental/DentalMeshEditOp.h"
+
+DentalMeshEditJob::DentalMeshEditJob(DentalMeshEditOp* op, const OperationRecord& r, qint64 runKey,
+                                     const QString& jobName)
+    : record(r), op_(op), runKey_(runKey)
+{
+    name = jobName;
+    setObjectName(name);
+    reportProgress = true;
+    progress = -1.0f;
+    deleteWhenRemoved = true;
+}
+
+void DentalMeshEditJob::editTargets()
+{
+    std::vector<LayoutTarget> targets;
+    if (Model* one = record.liveModel())
+        targets.emplace_back(one);
+    else if (!record.model)
+        for (Model* model : ModelSet::getInstance()->models())
+            targets.emplace_back(model);
+    for (const LayoutTarget& target : targets) {
+        Model* model = target.live();
+        if (!model || !op_->backupsOf(model).isEmpty())
+            continue;
+        if (reportProgress)
+            emit infoSig(editText());
+        model->applyTransform(false, nullptr, nullptr);
+        setProgress(0.1f);
+        QMutexLocker lock(&model->_m_mutex);
+        if (editLocked(model))
+            edited_.push_back(target);
+        setProgress(1.0f);
+    }
+}
+
+void DentalMeshEditJob::jobDone_Slot(void* dat)
+{
+    op_->finishRun(runKey_, std::move(edited_));
+    if (reportProgress && std::abs(progress) >= 0.01f) {
+        progress = 0.0f;
+        emit pogressSig(0.0f);
+    }
+    if (reportProgress)
+        emit infoSig(QString());
+    static_cast<DentalMeshEditJob*>(dat)->deleteLater();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+#include "jobs/Job.h"
+#include "jobs/OperationRecord.h"
+#include "layout/LayoutTarget.h"
+
+class DentalMeshEditOp;
+class Model;
+
+// Base of the jobs of the dental mesh edits: one run on the job worker over
+// the record's targets, skipping each model that carries the edit already;
+// the done slot hands the models it edited back to the operation.
+class DentalMeshEditJob : public Job
+{
+    Q_OBJECT
+public:
+    DentalMeshEditJob(DentalMeshEditOp* op, const OperationRecord& record, qint64 runKey,
+                      const QString& jobName);
+
+public slots:
+    void jobDone_Slot(void* dat);
+
+protected:
+    // Worker thread: the edit over every target that does not carry it yet.
+    void editTargets();
+    // The progress text shown while a model is edited.
+    virtual QString editText() const = 0;
+    // Worker thread, the model's transform baked and its lock held (the view
+    // and an undo on the GUI thread read the mesh under it). True when the
+    // model was changed.
+    virtual bool editLocked(Model* model) = 0;
+
+    OperationRecord record;
+
+private:
+    DentalMeshEditOp* op_;
+    qint64 runKey_;
+    std::vector<LayoutTarget> edited_;
+};
