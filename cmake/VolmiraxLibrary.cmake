@@ -69,6 +69,20 @@ function(volmirax_window_wiring var)
   set(${var} $<TARGET_OBJECTS:volmirax_window_wiring> PARENT_SCOPE)
 endfunction()
 
+# volmirax_program_under_test(<var>): sets var to the library that starts the
+# whole program for the tests that drive its window: an isolated home, the
+# window shown, and the clicks and keys of a user.
+function(volmirax_program_under_test var)
+  if(NOT TARGET volmirax_program_under_test)
+    add_library(volmirax_program_under_test STATIC
+      ${CMAKE_SOURCE_DIR}/tests/common/IsolatedHome.cpp
+      ${CMAKE_SOURCE_DIR}/tests/common/ProgramUnderTest.cpp)
+    target_link_libraries(volmirax_program_under_test PUBLIC volmirax_startup Qt5::Test)
+    target_include_directories(volmirax_program_under_test PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+  endif()
+  set(${var} volmirax_program_under_test PARENT_SCOPE)
+endfunction()
+
 # volmirax_keep_libraries_loaded(<var>): in a sanitizer build, sets var to the
 # object that keeps every shared object loaded to the end of a test program;
 # empty otherwise.
@@ -89,7 +103,8 @@ endfunction()
 # (and with it every layer below) unless LINK names the libraries to use
 # instead: the converter and contourpack. WINDOW is for tests that drive the
 # window's objects along with their folder's code: they link every layer and
-# get the window's implementations installed behind the ports at start.
+# get the window's implementations installed behind the ports at start, and
+# tests/common/ProgramUnderTest to drive the whole program.
 function(volmirax_tests)
   cmake_parse_arguments(ARG "WINDOW" "" "LINK" ${ARGN})
   get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -97,9 +112,11 @@ function(volmirax_tests)
     set(ARG_LINK volmirax_${_folder})
   endif()
   set(_window "")
+  set(_harness "")
   if(ARG_WINDOW)
     list(APPEND ARG_LINK volmirax_startup)
     volmirax_window_wiring(_window)
+    volmirax_program_under_test(_harness)
   endif()
   foreach(_lib ${ARG_LINK})
     if(NOT TARGET ${_lib})
@@ -131,7 +148,7 @@ function(volmirax_tests)
       # The libraries look dlclose up in the program first.
       target_link_options(${_target} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
     endif()
-    target_link_libraries(${_target} PRIVATE ${ARG_LINK} ${_helpers} Qt5::Test)
+    target_link_libraries(${_target} PRIVATE ${ARG_LINK} ${_helpers} ${_harness} Qt5::Test)
     target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(${_target} PRIVATE
       VOLMIRAX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"

@@ -1,25 +1,19 @@
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStyleHints>
-#include <QImage>
 #include <QMutexLocker>
 #include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/GlobalPara.h"
+#include "common/ProgramUnderTest.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "dental/DentalPanelModel.h"
-#include "jobs/JobSequence.h"
 #include "settings/CurrentMachinePara.h"
-#include "startup/ProgramStart.h"
 
 #include <functional>
-#include <memory>
 
 // The dental tools as a user meets them in the running program: opened
 // from the Layout menu, the panel closes a model at its bottom, adds a
@@ -27,25 +21,17 @@
 class TestDentalPanel : public QObject
 {
     Q_OBJECT
-public:
-    TestDentalPanel();
-
 private slots:
     void initTestCase();
     void panelFillsLabelsAndArranges();
     void cleanupTestCase();
 
 private:
-    void click_(QQuickItem* item);
     // Clicks until done() holds: a click that lands while the view hands
     // focus back to itself after a finished job can be lost.
     bool clickUntil_(QQuickItem* item, const std::function<bool()>& done);
-    QQuickItem* item_(const char* name) const;
-    QImage shot_(const QString& name);
 
-    QTemporaryDir home;
-    std::unique_ptr<ProgramStart> program;
-    QQuickWindow* window = nullptr;
+    ProgramUnderTest program;
 };
 
 namespace {
@@ -63,52 +49,23 @@ int liveTriangles(Model* model)
 
 } // namespace
 
-TestDentalPanel::TestDentalPanel()
-{
-    for (const char* kind : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(kind, home.filePath(kind).toUtf8());
-}
-
 void TestDentalPanel::initTestCase()
 {
-    QVERIFY(home.isValid());
-    static QByteArray programPath("VOLMIRAX");
-    static QByteArray modelPath(VOLMIRAX_FIXTURES "/sample.stl");
-    static char* argv[] = {programPath.data(), modelPath.data(), nullptr};
-    program = std::make_unique<ProgramStart>();
-    QVERIFY(program->start(2, argv, 1.0f));
-    window = program->window();
-    QVERIFY(window);
-    window->resize(1400, 900);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_COMPARE_WITH_TIMEOUT(ModelSet::getInstance()->count(), 1, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
+    QVERIFY(program.start({VOLMIRAX_FIXTURES "/sample.stl"}, QSize(1400, 900)));
+    QVERIFY(program.waitForModels(1));
+    QVERIFY(program.waitIdle());
 }
 
 void TestDentalPanel::cleanupTestCase()
 {
-    program->shutdown();
-}
-
-QQuickItem* TestDentalPanel::item_(const char* name) const
-{
-    return window->findChild<QQuickItem*>(QString::fromLatin1(name));
-}
-
-void TestDentalPanel::click_(QQuickItem* item)
-{
-    QVERIFY(item);
-    QTRY_VERIFY(item->isVisible() && item->width() > 0);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    program.shutdown();
 }
 
 bool TestDentalPanel::clickUntil_(QQuickItem* item, const std::function<bool()>& done)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-        click_(item);
+        program.click(item);
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 5000) {
@@ -120,41 +77,25 @@ bool TestDentalPanel::clickUntil_(QQuickItem* item, const std::function<bool()>&
     return done();
 }
 
-QImage TestDentalPanel::shot_(const QString& name)
-{
-    const QImage image = window->grabWindow();
-    const QString folder = qEnvironmentVariable("VOLMIRAX_TEST_SNAPSHOT_DIR");
-    if (!folder.isEmpty())
-        image.save(QDir(folder).filePath(name));
-    return image;
-}
-
 void TestDentalPanel::panelFillsLabelsAndArranges()
 {
     Model* model = ModelSet::getInstance()->models().front();
-    click_(item_("layoutMenuButton"));
-    QQuickItem* entry = item_("layoutDentalTools");
-    QVERIFY(entry);
-    QTRY_VERIFY(entry->isVisible() && entry->opacity() == 1.0);
-    click_(entry);
+    program.chooseFromMenu("layoutMenuButton", "layoutDentalTools");
     QTRY_VERIFY(DentalPanelModel::getInstance()->panelVisible());
 
     // Closed at its flat bottom: a new cap, one fill to undo.
     // Both steps skip a model they changed already, so a repeated click is
     // harmless.
-    QVERIFY(clickUntil_(item_("dentalStuffFull"), [model] { return model->_m_stuffFullBackups.size() == 1; }));
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
+    QVERIFY(clickUntil_(program.item("dentalStuffFull"), [model] { return model->_m_stuffFullBackups.size() == 1; }));
+    QVERIFY(program.waitIdle());
 
     // A typed label goes onto the model and into the settings.
     const int before = liveTriangles(model);
-    QQuickItem* text = item_("dentalLabelText");
+    QQuickItem* text = program.item("dentalLabelText");
     QVERIFY(clickUntil_(text, [text] { return text->hasActiveFocus(); }));
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    for (const char c : QByteArray("B12"))
-        QTest::keyClick(window, c);
-    QTest::keyClick(window, Qt::Key_Return);
-    QVERIFY(clickUntil_(item_("dentalAddLabel"), [model] { return model->_m_bridgeLabelBackups.size() == 1; }));
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
+    program.retype(QStringLiteral("B12"));
+    QVERIFY(clickUntil_(program.item("dentalAddLabel"), [model] { return model->_m_bridgeLabelBackups.size() == 1; }));
+    QVERIFY(program.waitIdle());
     QVERIFY(liveTriangles(model) > before);
     QCOMPARE(GlobalPara::getInstance()->getTeethLabel(), QStringLiteral("B12"));
 
@@ -164,12 +105,12 @@ void TestDentalPanel::panelFillsLabelsAndArranges()
         model->_m_position.setX(500);
     }
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
-    QVERIFY(clickUntil_(item_("dentalArrange"),
+    QVERIFY(clickUntil_(program.item("dentalArrange"),
                         [&] { return std::abs(model->_m_position.x()) < machine->machineWidth / 2; }));
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
-    shot_(QStringLiteral("dental-panel.png"));
+    QVERIFY(program.waitIdle());
+    program.shot(QStringLiteral("dental-panel.png"));
 
-    click_(item_("dentalClose"));
+    program.click(program.item("dentalClose"));
     QTRY_VERIFY(!DentalPanelModel::getInstance()->panelVisible());
 }
 

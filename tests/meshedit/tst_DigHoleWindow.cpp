@@ -1,25 +1,20 @@
-#include <QDir>
 #include <QFile>
 #include <QColor>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
 #include "app/DialogManage.h"
+#include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "geometry/ModelStruct.h"
-#include "jobs/JobSequence.h"
 #include "meshedit/DigHoleOp.h"
-#include "startup/ProgramStart.h"
 #include "support/MeshGenerators.h"
 #include "view/WindowOpPara.h"
 
-#include <memory>
 
 // Drilling a drain hole as a user does it in the running program: the dock
 // bar's "Dig Hole" opens the panel, the size and depth are typed in, "Add a
@@ -28,25 +23,13 @@
 class TestDigHoleWindow : public QObject
 {
     Q_OBJECT
-public:
-    TestDigHoleWindow();
-
 private slots:
     void initTestCase();
     void clickOnTheModelDrillsTheHole();
     void cleanupTestCase();
 
 private:
-    void click_(QQuickItem* item);
-    void typeInto_(const char* field, const QString& text);
-    QQuickItem* item_(const char* name) const;
-    QPoint project_(const QVector3D& point) const;
-    bool frames_(int count);
-    QImage shot_(const QString& name);
-
-    QTemporaryDir home;
-    std::unique_ptr<ProgramStart> program;
-    QQuickWindow* window = nullptr;
+    ProgramUnderTest program;
     Model* model = nullptr;
 };
 
@@ -98,134 +81,67 @@ Model* plugOf(Model* m)
 
 } // namespace
 
-TestDigHoleWindow::TestDigHoleWindow()
-{
-    for (const char* kind : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(kind, home.filePath(kind).toUtf8());
-}
-
 void TestDigHoleWindow::initTestCase()
 {
-    QVERIFY(home.isValid());
-    static QByteArray programPath("VOLMIRAX");
-    static QByteArray modelPath = home.filePath("hollow.stl").toUtf8();
-    QVERIFY(writeHollowCube(QString::fromUtf8(modelPath)));
-    static char* argv[] = {programPath.data(), modelPath.data(), nullptr};
-    program = std::make_unique<ProgramStart>();
-    QVERIFY(program->start(2, argv, 1.0f));
-    window = program->window();
-    QVERIFY(window);
-    window->resize(1400, 860);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_VERIFY_WITH_TIMEOUT(!ModelSet::getInstance()->models().empty(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
+    QVERIFY(program.home().isValid());
+    const QString modelPath = program.homePath("hollow.stl");
+    QVERIFY(writeHollowCube(modelPath));
+    QVERIFY(program.start({modelPath}));
+    QVERIFY(program.waitForModels(1));
+    QVERIFY(program.waitIdle());
     model = ModelSet::getInstance()->models().front();
 }
 
 void TestDigHoleWindow::cleanupTestCase()
 {
-    program->shutdown();
-}
-
-QQuickItem* TestDigHoleWindow::item_(const char* name) const
-{
-    return window->findChild<QQuickItem*>(QString::fromLatin1(name));
-}
-
-void TestDigHoleWindow::click_(QQuickItem* item)
-{
-    QVERIFY(item);
-    QTRY_VERIFY(item->isVisible() && item->width() > 0);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
-void TestDigHoleWindow::typeInto_(const char* name, const QString& text)
-{
-    QQuickItem* panelField = item_(name);
-    QVERIFY(panelField);
-    QQuickItem* field = panelField->findChild<QQuickItem*>(QStringLiteral("input"));
-    click_(field);
-    QTRY_VERIFY(field->hasActiveFocus());
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-    QTest::keyClick(window, Qt::Key_Return);
-}
-
-// Window coordinates (logical pixels, y down) of a scene point.
-QPoint TestDigHoleWindow::project_(const QVector3D& point) const
-{
-    const QVector3D ndc = WindowOpPara::getInstance()->viewProjectionMatrix.map(point);
-    return QPoint(int((ndc.x() + 1) / 2 * window->width()), int((1 - ndc.y()) / 2 * window->height()));
-}
-
-bool TestDigHoleWindow::frames_(int count)
-{
-    for (int i = 0; i < count; ++i) {
-        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        window->update();
-        if (!swapped.wait(5000))
-            return false;
-    }
-    return true;
-}
-
-QImage TestDigHoleWindow::shot_(const QString& name)
-{
-    const QImage image = window->grabWindow();
-    const QString folder = qEnvironmentVariable("VOLMIRAX_TEST_SNAPSHOT_DIR");
-    if (!folder.isEmpty())
-        image.save(QDir(folder).filePath(name));
-    return image;
+    program.shutdown();
 }
 
 void TestDigHoleWindow::clickOnTheModelDrillsTheHole()
 {
     QCOMPARE(shells(model), 2);
-    click_(item_("digHoleButton"));
+    program.click(program.item("digHoleButton"));
     QTRY_VERIFY(DialogManage::getInstance()->getDialogDigHoleProVisible());
-    typeInto_("digHoleSize", QStringLiteral("6"));
-    typeInto_("digHoleDepth", QStringLiteral("5"));
-    QQuickItem* keep = item_("digHoleKeep");
+    program.typeInto(program.input("digHoleSize"), QStringLiteral("6"));
+    program.typeInto(program.input("digHoleDepth"), QStringLiteral("5"));
+    QQuickItem* keep = program.item("digHoleKeep");
     if (!keep->property("checked").toBool())
-        click_(keep);
+        program.click(keep);
     QTRY_VERIFY(keep->property("checked").toBool());
-    click_(item_("digHoleAdd"));
+    program.click(program.item("digHoleAdd"));
     DigHoleOp* drill = DigHoleOp::getInstance();
     QVERIFY(drill->digHoleAppending);
     QCOMPARE(drill->size, 6.0f);
     QCOMPARE(drill->maxDepth, 5.0f);
     QVERIFY(drill->keepHole);
-    QVERIFY(frames_(2));
-    shot_(QStringLiteral("dighole-panel.png"));
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("dighole-panel.png"));
 
     // The middle of the cube's top face, a little off the diagonal.
     const QVector3D top = model->_m_position + QVector3D(1.3f, -0.7f, model->_m_lift + model->_m_boxMax.z());
-    const QPoint target = project_(top);
-    QTest::mouseMove(window, target);
+    const QPoint target = program.project(top);
+    QTest::mouseMove(program.window(), target);
     WindowOpPara* view = WindowOpPara::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(frames_(1) && view->isHoverModel && view->hoveredFaceIndex >= 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.frames(1) && view->isHoverModel && view->hoveredFaceIndex >= 0, 10000);
     // The cutter is previewed under the mouse before the click.
-    QVERIFY(frames_(2));
-    const QImage preview = shot_(QStringLiteral("dighole-preview.png"));
+    QVERIFY(program.frames(2));
+    const QImage preview = program.shot(QStringLiteral("dighole-preview.png"));
     const QColor atMouse = preview.pixelColor(target * preview.devicePixelRatio());
     QVERIFY2(atMouse.green() > atMouse.red() + 60 && atMouse.green() > atMouse.blue() + 60,
              qPrintable(atMouse.name()));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, target);
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, target);
     QTRY_VERIFY_WITH_TIMEOUT(plugOf(model), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
+    QVERIFY(program.waitIdle());
     QCOMPARE(shells(model), 1);
-    QVERIFY(frames_(3));
-    shot_(QStringLiteral("dighole-drilled.png"));
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("dighole-drilled.png"));
 
     // Escape ends the wait for clicks.
-    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::keyClick(program.window(), Qt::Key_Escape);
     QTRY_VERIFY(!drill->digHoleAppending);
-    QTest::mouseMove(window, QPoint(window->width() - 40, window->height() - 60));
-    QVERIFY(frames_(3));
-    shot_(QStringLiteral("dighole-done.png"));
+    QTest::mouseMove(program.window(), QPoint(program.window()->width() - 40, program.window()->height() - 60));
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("dighole-done.png"));
 }
 
 QTEST_MAIN(TestDigHoleWindow)

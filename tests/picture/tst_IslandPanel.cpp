@@ -1,11 +1,9 @@
 #include <QDataStream>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVector3D>
 
@@ -13,17 +11,15 @@
 #include <quazipfile.h>
 
 #include "app/IslandInfoListModel.h"
-#include "io/MyFileDialog.h"
+#include "common/ProgramUnderTest.h"
 #include "jobs/JobSequence.h"
 #include "picture/PixelProcessSave.h"
 #include "picture/PreviewPaiter.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/LonelyIslandTools.h"
 #include "slicer/SlicerJob.h"
-#include "startup/ProgramStart.h"
 #include "view/WindowOpPara.h"
 
-#include <memory>
 
 // Islands as a user meets them in the slice preview: a model with a part
 // floating beside it is sliced, the island panel lists the floating part's
@@ -31,9 +27,6 @@
 class TestIslandPanel : public QObject
 {
     Q_OBJECT
-public:
-    TestIslandPanel();
-
 private slots:
     void initTestCase();
     void findingListsTheFloatingPart();
@@ -43,15 +36,10 @@ private slots:
     void detectingAgainFindsTheNextLayerUp();
 
 private:
-    QQuickItem* item_(const QString& name) const;
-    void click_(QQuickItem* item);
-    QImage shot_(const QString& name);
     bool exportTo_(const QString& path);
     QImage savedLayer_(const QString& archive, int layer);
 
-    QTemporaryDir home;
-    std::unique_ptr<ProgramStart> program;
-    QQuickWindow* window = nullptr;
+    ProgramUnderTest program{ProgramUnderTest::Visible};
     PreviewPaiter* painter = nullptr;
     QString islandName;  // as the tree shows it
     int islandLayer = -1; // counted from 0
@@ -91,16 +79,6 @@ bool writeBinaryStl(const QString& path, const QVector<QVector3D>& triangles)
     return out.status() == QDataStream::Ok;
 }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
 int litCount(const QImage& image)
 {
     int n = 0;
@@ -111,79 +89,35 @@ int litCount(const QImage& image)
 }
 } // namespace
 
-TestIslandPanel::TestIslandPanel()
-{
-    for (const char* kind : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(kind, home.filePath(kind).toUtf8());
-}
-
 void TestIslandPanel::initTestCase()
 {
-    QVERIFY(home.isValid());
+    QVERIFY(program.home().isValid());
     // A block on the plate and, beside it, a small one held by nothing.
     QVector<QVector3D> triangles;
     appendBox(triangles, {0, 0, 0}, {10, 10, 6});
     appendBox(triangles, {14, 3, 3}, {18, 7, 5});
-    const QString modelPath = home.filePath(QStringLiteral("floating.stl"));
+    const QString modelPath = program.homePath(QStringLiteral("floating.stl"));
     QVERIFY(writeBinaryStl(modelPath, triangles));
 
-    static QByteArray programPath("VOLMIRAX");
-    static QByteArray modelArg;
-    modelArg = modelPath.toLocal8Bit();
-    static char* argv[] = {programPath.data(), modelArg.data(), nullptr};
-    program = std::make_unique<ProgramStart>();
-    QVERIFY(program->start(2, argv, 1.0f));
-    window = program->window();
-    QVERIFY(window);
-    window->resize(1400, 860);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_VERIFY_WITH_TIMEOUT(item_("sliceButton") && item_("sliceButton")->isVisible(), 20000);
+    QVERIFY(program.start({modelPath}));
+    QTRY_VERIFY_WITH_TIMEOUT(program.item("sliceButton") && program.item("sliceButton")->isVisible(), 20000);
     QTest::qWait(500);
-    click_(item_("sliceButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(WindowOpPara::getInstance()->uiMode, QString("preview"), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(SlicerJob::getInstance()->sliceDataValid, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 60000);
-    painter = qobject_cast<PreviewPaiter*>(item_("layerPreview"));
+    program.slice();
+    QVERIFY(program.waitIdle(60000));
+    painter = qobject_cast<PreviewPaiter*>(program.item("layerPreview"));
     QVERIFY(painter);
     QTRY_VERIFY(painter->isVisible());
-}
-
-QQuickItem* TestIslandPanel::item_(const QString& name) const
-{
-    if (QQuickItem* item = window->findChild<QQuickItem*>(name))
-        return item;
-    return findItem(window->contentItem(), name);
-}
-
-void TestIslandPanel::click_(QQuickItem* item)
-{
-    QVERIFY(item);
-    QVERIFY(item->isVisible());
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
-QImage TestIslandPanel::shot_(const QString& name)
-{
-    const QImage image = window->grabWindow();
-    const QString folder = qEnvironmentVariable("VOLMIRAX_TEST_SNAPSHOT_DIR");
-    if (!folder.isEmpty())
-        image.save(QDir(folder).filePath(name));
-    return image;
 }
 
 // Exports the previewed print through the dock bar, as a user does.
 bool TestIslandPanel::exportTo_(const QString& path)
 {
-    MyFileDialog::getInstance()->dialogRunner = [path](const MyFileDialog::Request&) {
-        return MyFileDialog::Answer{{path}, QString()};
-    };
-    QQuickItem* button = item_(QStringLiteral("exportButton"));
+    ProgramUnderTest::answerFileDialogWith(path);
+    QQuickItem* button = program.item(QStringLiteral("exportButton"));
     if (!button || !button->isVisible())
         return false;
     const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     QTest::qWait(100);
     // Done when the file is there and the progress (and the input mask over
     // the window) is gone.
@@ -217,9 +151,9 @@ QImage TestIslandPanel::savedLayer_(const QString& archive, int layer)
 
 void TestIslandPanel::findingListsTheFloatingPart()
 {
-    QVERIFY(!item_(QStringLiteral("islandPanel"))->isVisible());
-    click_(item_(QStringLiteral("detectIslands")));
-    QTRY_VERIFY(item_(QStringLiteral("islandPanel"))->isVisible());
+    QVERIFY(!program.item(QStringLiteral("islandPanel"))->isVisible());
+    program.click(program.item(QStringLiteral("detectIslands")));
+    QTRY_VERIFY(program.item(QStringLiteral("islandPanel"))->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle() && !LonelyIsland::getInstance()->getIsRuning(),
                              60000);
     SpecificIslandInfoListModel* tree = SpecificIslandInfoListModel::getInstance();
@@ -235,25 +169,26 @@ void TestIslandPanel::findingListsTheFloatingPart()
     QVERIFY2(islandHeight > 2.9f && islandHeight < 3.3f, qPrintable(QString::number(islandHeight)));
     LonelyIsland::getInstance()->getLayerIslandPoints(islandLayer, islandPoints);
     QVERIFY(!islandPoints.isEmpty() && islandPoints.size() <= island.size.width() * island.size.height());
-    QTRY_VERIFY(item_(QStringLiteral("islandRow_") + islandName));
-    QCOMPARE(item_(QStringLiteral("islandStatus"))->property("text").toString(), QStringLiteral("1 layer with islands"));
-    shot_(QStringLiteral("island-panel.png"));
+    QTRY_VERIFY(program.item(QStringLiteral("islandRow_") + islandName));
+    QCOMPARE(program.item(QStringLiteral("islandStatus"))->property("text").toString(),
+             QStringLiteral("1 layer with islands"));
+    program.shot(QStringLiteral("island-panel.png"));
 }
 
 void TestIslandPanel::clickingAnIslandShowsItsLayer()
 {
     const double wholeLayer = painter->getViewScale();
-    click_(item_(QStringLiteral("islandRow_") + islandName));
+    program.click(program.item(QStringLiteral("islandRow_") + islandName));
     QTRY_COMPARE(LonelyIslandTools::getInstance()->modelCurrentLayer, islandLayer);
     QTRY_VERIFY(painter->getViewScale() < wholeLayer); // zoomed onto the island
-    QQuickItem* slider = item_(QStringLiteral("layerSlider"));
+    QQuickItem* slider = program.item(QStringLiteral("layerSlider"));
     QVERIFY(slider);
     QTRY_COMPARE(slider->property("value").toInt(), islandLayer + 1);
     // Marked in red on the layer shown.
-    click_(item_(QStringLiteral("islandShowOverlay")));
+    program.click(program.item(QStringLiteral("islandShowOverlay")));
     QTRY_VERIFY(LonelyIslandTools::getInstance()->isShowLonelyIsland);
     const auto redPixels = [this] {
-        const QImage shot = shot_(QStringLiteral("island-zoomed.png"));
+        const QImage shot = program.shot(QStringLiteral("island-zoomed.png"));
         int n = 0;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x) {
@@ -270,21 +205,22 @@ void TestIslandPanel::clickingAnIslandShowsItsLayer()
 void TestIslandPanel::dockBarExportIsTheWholeFile()
 {
     painter->subPictureExportEnabled = true;
-    QVERIFY(exportTo_(home.filePath(QStringLiteral("whole.zip"))));
+    QVERIFY(exportTo_(program.homePath(QStringLiteral("whole.zip"))));
     QVERIFY(!painter->subPictureExportEnabled);
 }
 
 void TestIslandPanel::deletingRemovesExactlyItsPixelsFromTheSavedFile()
 {
-    const QString before = home.filePath(QStringLiteral("before.zip"));
-    const QString after = home.filePath(QStringLiteral("after.zip"));
+    const QString before = program.homePath(QStringLiteral("before.zip"));
+    const QString after = program.homePath(QStringLiteral("after.zip"));
     QVERIFY(exportTo_(before));
 
-    click_(item_(QStringLiteral("deleteLayerIslands")));
+    program.click(program.item(QStringLiteral("deleteLayerIslands")));
     QTRY_COMPARE(SpecificIslandInfoListModel::getInstance()->rowCount(), 0);
     QVERIFY(!PixelProcessSave::getInstance()->hasIslandLayer(islandLayer));
-    QCOMPARE(item_(QStringLiteral("islandStatus"))->property("text").toString(), QStringLiteral("No islands found"));
-    shot_(QStringLiteral("island-deleted.png"));
+    QCOMPARE(program.item(QStringLiteral("islandStatus"))->property("text").toString(),
+             QStringLiteral("No islands found"));
+    program.shot(QStringLiteral("island-deleted.png"));
     QVERIFY(exportTo_(after));
 
     // The island's layer lost exactly the island's pixels; its neighbours
@@ -316,14 +252,14 @@ void TestIslandPanel::detectingAgainFindsTheNextLayerUp()
 {
     // The deleted pixels read as unlit: the floating block's next layer now
     // rests on nothing and is the island.
-    click_(item_(QStringLiteral("islandDetectAgain")));
+    program.click(program.item(QStringLiteral("islandDetectAgain")));
     QTest::qWait(200);
     QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle() && !LonelyIsland::getInstance()->getIsRuning(),
                              60000);
     QTRY_COMPARE(SpecificIslandInfoListModel::getInstance()->rowCount(), 1);
     QCOMPARE(LonelyIsland::getInstance()->islandLayers(), QList<int>{islandLayer + 1});
-    click_(item_(QStringLiteral("islandPanelClose")));
-    QTRY_VERIFY(!item_(QStringLiteral("islandPanel"))->isVisible());
+    program.click(program.item(QStringLiteral("islandPanelClose")));
+    QTRY_VERIFY(!program.item(QStringLiteral("islandPanel"))->isVisible());
 }
 
 QTEST_MAIN(TestIslandPanel)

@@ -1,23 +1,17 @@
-#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "io/MyFileDialog.h"
-#include "jobs/JobSequence.h"
+#include "common/ProgramUnderTest.h"
 #include "picture/PreviewPaiter.h"
 #include "picture/ScreenShot.h"
 #include "slicer/SignalHubPort.h"
 #include "slicer/SlicerJob.h"
-#include "startup/ProgramStart.h"
 #include "view/WindowOpPara.h"
 
-#include <memory>
 
 // The slice preview as a user meets it in the running program: zoom by the
 // buttons and the wheel, drag to pan, the magnifying glass, the parameter
@@ -25,9 +19,6 @@
 class TestPreviewArea : public QObject
 {
     Q_OBJECT
-public:
-    TestPreviewArea();
-
 private slots:
     void initTestCase();
     void summaryShowsTheSlicedResin();
@@ -39,90 +30,20 @@ private slots:
     void recordingIsSavedAsGif();
 
 private:
-    QQuickItem* item_(const char* name) const;
-    void click_(QQuickItem* item);
-    QImage shot_(const QString& name);
-    void answerDialogWith_(const QString& path);
-
-    QTemporaryDir home;
-    std::unique_ptr<ProgramStart> program;
-    QQuickWindow* window = nullptr;
+    ProgramUnderTest program{ProgramUnderTest::Visible};
     PreviewPaiter* painter = nullptr;
 };
 
-TestPreviewArea::TestPreviewArea()
-{
-    for (const char* kind : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(kind, home.filePath(kind).toUtf8());
-}
-
 void TestPreviewArea::initTestCase()
 {
-    QVERIFY(home.isValid());
-    static QByteArray programPath("VOLMIRAX");
-    static QByteArray modelPath(VOLMIRAX_FIXTURES "/sample.stl");
-    static char* argv[] = {programPath.data(), modelPath.data(), nullptr};
-    program = std::make_unique<ProgramStart>();
-    QVERIFY(program->start(2, argv, 1.0f));
-    window = program->window();
-    QVERIFY(window);
-    window->resize(1400, 860);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_VERIFY_WITH_TIMEOUT(item_("sliceButton") && item_("sliceButton")->isVisible(), 20000);
+    QVERIFY(program.start({VOLMIRAX_FIXTURES "/sample.stl"}));
+    QTRY_VERIFY_WITH_TIMEOUT(program.item("sliceButton") && program.item("sliceButton")->isVisible(), 20000);
     QTest::qWait(500);
-    click_(item_("sliceButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(WindowOpPara::getInstance()->uiMode, QString("preview"), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(SlicerJob::getInstance()->sliceDataValid, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 60000);
-    painter = qobject_cast<PreviewPaiter*>(item_("layerPreview"));
+    program.slice();
+    QVERIFY(program.waitIdle(60000));
+    painter = qobject_cast<PreviewPaiter*>(program.item("layerPreview"));
     QVERIFY(painter);
     QTRY_VERIFY(painter->isVisible());
-}
-
-namespace {
-// Items a Repeater made have a visual parent only: search the item tree.
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-} // namespace
-
-QQuickItem* TestPreviewArea::item_(const char* name) const
-{
-    const QString wanted = QString::fromLatin1(name);
-    if (QQuickItem* item = window->findChild<QQuickItem*>(wanted))
-        return item;
-    return findItem(window->contentItem(), wanted);
-}
-
-void TestPreviewArea::click_(QQuickItem* item)
-{
-    QVERIFY(item);
-    QVERIFY(item->isVisible());
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
-QImage TestPreviewArea::shot_(const QString& name)
-{
-    const QImage image = window->grabWindow();
-    const QString folder = qEnvironmentVariable("VOLMIRAX_TEST_SNAPSHOT_DIR");
-    if (!folder.isEmpty())
-        image.save(QDir(folder).filePath(name));
-    return image;
-}
-
-void TestPreviewArea::answerDialogWith_(const QString& path)
-{
-    MyFileDialog::getInstance()->dialogRunner = [path](const MyFileDialog::Request&) {
-        return MyFileDialog::Answer{{path}, QString()};
-    };
 }
 
 // The sample is a 10 mm cube: 1000 mm^3 of resin, 1 ml.
@@ -135,11 +56,12 @@ void TestPreviewArea::summaryShowsTheSlicedResin()
 void TestPreviewArea::zoomButtonsAndWheelScaleTheLayer()
 {
     const double fitted = painter->getViewScale();
-    click_(item_("previewZoomIn"));
+    program.click(program.item("previewZoomIn"));
     QTRY_COMPARE(painter->getViewScale(), fitted / 2);
-    click_(item_("previewZoomOut"));
+    program.click(program.item("previewZoomOut"));
     QTRY_COMPARE(painter->getViewScale(), fitted);
     const QPoint centre = painter->mapToScene(QPointF(painter->width() / 2, painter->height() / 2)).toPoint();
+    QQuickWindow* window = program.window();
     QWheelEvent wheel(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(window, &wheel);
@@ -151,10 +73,10 @@ void TestPreviewArea::draggingPansTheLayer()
     const QPointF before = painter->viewCentre();
     const QPoint from = painter->mapToScene(QPointF(painter->width() / 2, painter->height() / 2)).toPoint();
     const QPoint to = from + QPoint(40, 0);
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(window, from + QPoint(20, 0));
-    QTest::mouseMove(window, to);
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+    QTest::mousePress(program.window(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(program.window(), from + QPoint(20, 0));
+    QTest::mouseMove(program.window(), to);
+    QTest::mouseRelease(program.window(), Qt::LeftButton, Qt::NoModifier, to);
     // The picture follows the pointer: the centre moves the other way.
     QTRY_VERIFY(painter->viewCentre().x() < before.x() - 10);
     QCOMPARE(painter->viewCentre().y(), before.y());
@@ -164,78 +86,73 @@ void TestPreviewArea::magnifierShowsAroundThePointer()
 {
     const QPoint inside = painter->mapToScene(QPointF(painter->width() / 2, painter->height() / 2)).toPoint();
     const QRect lensArea(inside - QPoint(20, 20), QSize(160, 160));
-    const QImage without = window->grabWindow().copy(lensArea);
-    click_(item_("previewMagnifier"));
+    const QImage without = program.window()->grabWindow().copy(lensArea);
+    program.click(program.item("previewMagnifier"));
     QTRY_VERIFY(SignalHubPort::instance()->getOpenMagnifyingGlass());
-    QTest::mouseMove(window, inside + QPoint(-3, -3));
-    QTest::mouseMove(window, inside);
+    QTest::mouseMove(program.window(), inside + QPoint(-3, -3));
+    QTest::mouseMove(program.window(), inside);
     QTest::qWait(200);
     // The lens lies below and right of the pointer and shows the layer
     // enlarged: the picture there changes.
-    const QImage with = shot_(QStringLiteral("preview-magnifier.png")).copy(lensArea);
+    const QImage with = program.shot(QStringLiteral("preview-magnifier.png")).copy(lensArea);
     int changed = 0;
     for (int y = 0; y < with.height(); ++y)
         for (int x = 0; x < with.width(); ++x)
             changed += with.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
     QVERIFY2(changed > 1000, qPrintable(QString::number(changed)));
     // A click gives the layer the keys; Escape closes the lens.
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inside);
-    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, inside);
+    QTest::keyClick(program.window(), Qt::Key_Escape);
     QTRY_VERIFY(!SignalHubPort::instance()->getOpenMagnifyingGlass());
 }
 
 void TestPreviewArea::editedExposureChangesTheTime()
 {
-    click_(item_("summaryEditButton"));
+    program.click(program.item("summaryEditButton"));
     QQuickItem* field = nullptr;
-    QTRY_VERIFY((field = item_("summaryField_normalExposureTime")));
+    QTRY_VERIFY((field = program.item("summaryField_normalExposureTime")));
     QQuickItem* input = field->findChild<QQuickItem*>(QStringLiteral("input"));
     QVERIFY(input);
     const PreviewPaiter::PrintSummary before = painter->printSummary();
     const QString timeBefore = painter->timeText();
-    shot_(QStringLiteral("preview-parameters.png"));
-    click_(input);
-    QTRY_VERIFY(input->hasActiveFocus());
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    program.shot(QStringLiteral("preview-parameters.png"));
     const double exposure = before.normalExposureTime + 10;
-    for (const QChar c : QString::number(exposure))
-        QTest::keyClick(window, c.toLatin1());
-    QTest::keyClick(window, Qt::Key_Return);
+    program.typeInto(input, QString::number(exposure));
     QTRY_COMPARE(painter->printSummary().normalExposureTime, exposure);
     // Ten more seconds on every normal layer.
     const double expected = before.printTimeSeconds + 10.0 * (before.totalLayer - before.bottomLayerCount);
     QVERIFY(qAbs(painter->printSummary().printTimeSeconds - expected) < 1.0);
     QVERIFY(painter->timeText() != timeBefore);
-    QQuickItem* shownTime = item_("printTime");
+    QQuickItem* shownTime = program.item("printTime");
     QVERIFY(shownTime);
     QCOMPARE(shownTime->property("text").toString(), painter->timeText());
-    shot_(QStringLiteral("preview-parameters.png"));
+    program.shot(QStringLiteral("preview-parameters.png"));
 }
 
 void TestPreviewArea::screenshotRegionIsSaved()
 {
-    const QString path = home.filePath(QStringLiteral("region.png"));
-    answerDialogWith_(path);
+    const QString path = program.homePath(QStringLiteral("region.png"));
+    ProgramUnderTest::answerFileDialogWith(path);
     ScreenShot::getInstance()->grabToImage(); // as the View menu's entry does
-    QQuickItem* selection = item_("screenShotSelection");
+    QQuickItem* selection = program.item("screenShotSelection");
     QVERIFY(selection);
     QTRY_VERIFY(selection->isVisible());
     QTest::qWait(200);
     const QPoint from(300, 300), to(500, 400);
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(window, QPoint(400, 350));
-    QTest::mouseMove(window, to);
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
-    QQuickItem* save = item_("screenShotSave");
+    QTest::mousePress(program.window(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(program.window(), QPoint(400, 350));
+    QTest::mouseMove(program.window(), to);
+    QTest::mouseRelease(program.window(), Qt::LeftButton, Qt::NoModifier, to);
+    QQuickItem* save = program.item("screenShotSave");
     QTRY_VERIFY(save && save->isVisible());
     // A box drawn over the region is saved with it.
-    click_(item_("annotate_rect"));
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from + QPoint(20, 20));
-    QTest::mouseMove(window, from + QPoint(60, 50));
-    QTest::mouseMove(window, from + QPoint(100, 70));
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + QPoint(100, 70));
-    shot_(QStringLiteral("screenshot-selection.png"));
-    click_(save);
+    program.click(program.item("annotate_rect"));
+    QTest::mousePress(program.window(), Qt::LeftButton, Qt::NoModifier, from + QPoint(20, 20));
+    QTest::mouseMove(program.window(), from + QPoint(60, 50));
+    QTest::mouseMove(program.window(), from + QPoint(100, 70));
+    QTest::mouseRelease(program.window(), Qt::LeftButton, Qt::NoModifier, from + QPoint(100, 70));
+    program.shot(QStringLiteral("screenshot-selection.png"));
+    program.click(save);
     QTRY_VERIFY(QFile::exists(path));
     const QImage saved(path);
     QCOMPARE(saved.size(), QSize(200, 100));
@@ -246,23 +163,23 @@ void TestPreviewArea::screenshotRegionIsSaved()
 
 void TestPreviewArea::recordingIsSavedAsGif()
 {
-    const QString path = home.filePath(QStringLiteral("rec.gif"));
-    answerDialogWith_(path);
-    QQuickItem* capture = item_("screenCapture");
+    const QString path = program.homePath(QStringLiteral("rec.gif"));
+    ProgramUnderTest::answerFileDialogWith(path);
+    QQuickItem* capture = program.item("screenCapture");
     QVERIFY(capture);
     capture->setProperty("recordPanelOpen", true); // as the View menu's entry does
     QQuickItem* start = nullptr;
-    QTRY_VERIFY((start = item_("recordStart")) && start->isVisible());
+    QTRY_VERIFY((start = program.item("recordStart")) && start->isVisible());
     ScreenShot::getInstance()->setRecordFps(4);
-    QQuickItem* seconds = item_("recordSeconds");
+    QQuickItem* seconds = program.item("recordSeconds");
     QVERIFY(seconds);
     seconds->setProperty("value", 1.0);
-    click_(start);
-    QTRY_VERIFY(item_("recordBar")->isVisible());
-    shot_(QStringLiteral("recording-bar.png"));
+    program.click(start);
+    QTRY_VERIFY(program.item("recordBar")->isVisible());
+    program.shot(QStringLiteral("recording-bar.png"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
-    QVERIFY(!item_("recordBar")->isVisible());
+    QVERIFY(program.waitIdle());
+    QVERIFY(!program.item("recordBar")->isVisible());
 
     const QString giftext = QStandardPaths::findExecutable(QStringLiteral("giftext"));
     if (giftext.isEmpty())

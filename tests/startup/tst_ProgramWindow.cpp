@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -6,11 +5,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/CrashDialog.h"
 #include "app/MyMessageDialog.h"
+#include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
@@ -23,8 +22,6 @@
 #include "view/CurrentModelPara.h"
 #include "view/WindowOpPara.h"
 
-#include <memory>
-#include <vector>
 
 // The whole program as a user meets it: started with a model on its command
 // line, the model is shown on the plate, the plate is sliced with the slice
@@ -34,9 +31,6 @@
 class TestProgramWindow : public QObject
 {
     Q_OBJECT
-public:
-    TestProgramWindow();
-
 private slots:
     void initTestCase();
     void modelIsShownOnThePlate();
@@ -49,17 +43,9 @@ private slots:
     void closingAFatalCrashDialogEndsTheProgram();
 
 private:
-    QQuickItem* item_(const char* name) const;
-    void click_(QQuickItem* item);
-    void typeInto_(QQuickItem* field, const QString& text);
-    bool frames_(int count);
-    QPoint project_(const QVector3D& point) const;
-    QImage shot_(const QString& name);
     Model* model_() const;
 
-    QTemporaryDir home;
-    std::unique_ptr<ProgramStart> program;
-    QQuickWindow* window = nullptr;
+    ProgramUnderTest program{ProgramUnderTest::NoCheck};
 };
 
 namespace {
@@ -75,68 +61,9 @@ bool differs(const QColor& a, const QColor& b)
 }
 } // namespace
 
-TestProgramWindow::TestProgramWindow()
-{
-    // The program keeps its settings, recent files and backups here.
-    for (const char* kind : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(kind, home.filePath(kind).toUtf8());
-}
-
 void TestProgramWindow::initTestCase()
 {
-    QVERIFY(home.isValid());
-    static QByteArray programPath("VOLMIRAX");
-    static QByteArray modelPath(VOLMIRAX_FIXTURES "/sample.stl");
-    static char* argv[] = {programPath.data(), modelPath.data(), nullptr};
-    program = std::make_unique<ProgramStart>();
-    QVERIFY(program->start(2, argv, 1.0f));
-    window = program->window();
-    QVERIFY(window);
-    window->resize(1400, 860);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-}
-
-QQuickItem* TestProgramWindow::item_(const char* name) const
-{
-    return window->findChild<QQuickItem*>(QString::fromLatin1(name));
-}
-
-void TestProgramWindow::click_(QQuickItem* item)
-{
-    QVERIFY(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
-bool TestProgramWindow::frames_(int count)
-{
-    for (int i = 0; i < count; ++i) {
-        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        window->update();
-        if (!swapped.wait(5000))
-            return false;
-    }
-    return true;
-}
-
-// Window coordinates (logical pixels, y down) of a scene point.
-QPoint TestProgramWindow::project_(const QVector3D& point) const
-{
-    const WindowOpPara* view = WindowOpPara::getInstance();
-    const QVector3D ndc = view->viewProjectionMatrix.map(point);
-    const double x = (ndc.x() + 1) / 2 * window->width();
-    const double y = (1 - ndc.y()) / 2 * window->height();
-    return QPoint(int(x), int(y));
-}
-
-QImage TestProgramWindow::shot_(const QString& name)
-{
-    const QImage image = window->grabWindow();
-    const QString folder = qEnvironmentVariable("VOLMIRAX_TEST_SNAPSHOT_DIR");
-    if (!folder.isEmpty())
-        image.save(QDir(folder).filePath(name));
-    return image;
+    QVERIFY(program.start({VOLMIRAX_FIXTURES "/sample.stl"}));
 }
 
 Model* TestProgramWindow::model_() const
@@ -152,12 +79,12 @@ Model* TestProgramWindow::model_() const
 void TestProgramWindow::modelIsShownOnThePlate()
 {
     QTRY_VERIFY_WITH_TIMEOUT(model_(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
-    QVERIFY(frames_(3));
-    const QImage image = shot_(QStringLiteral("program-loaded.png"));
+    QVERIFY(program.waitIdle());
+    QVERIFY(program.frames(3));
+    const QImage image = program.shot(QStringLiteral("program-loaded.png"));
     Model* model = model_();
     const QVector3D centre(model->_m_position.x(), model->_m_position.y(), model->_m_position.z() + model->_m_lift);
-    const QPoint modelPixel = project_(centre) * image.devicePixelRatio();
+    const QPoint modelPixel = program.project(centre) * image.devicePixelRatio();
     QVERIFY(image.rect().contains(modelPixel));
     QVERIFY2(differs(image.pixelColor(modelPixel), sceneBackground()), "no model under its projected centre");
 
@@ -165,13 +92,13 @@ void TestProgramWindow::modelIsShownOnThePlate()
     const float w = float(machine->machineWidth) / 2, d = float(machine->machineDepth) / 2;
     QPolygon plate;
     for (const QVector3D& corner : {QVector3D(-w, -d, 0), QVector3D(w, -d, 0), QVector3D(w, d, 0), QVector3D(-w, d, 0)})
-        plate << project_(corner) * image.devicePixelRatio();
+        plate << program.project(corner) * image.devicePixelRatio();
     QVERIFY2(plate.containsPoint(modelPixel, Qt::OddEvenFill), "the model is not over the plate");
     // The model's own footprint lies on the plate too.
     const QVector3D lo = centre + model->_m_boxMin, hi = centre + model->_m_boxMax;
     for (const QVector3D& corner : {QVector3D(lo.x(), lo.y(), lo.z()), QVector3D(hi.x(), lo.y(), lo.z()),
                                     QVector3D(hi.x(), hi.y(), lo.z()), QVector3D(lo.x(), hi.y(), lo.z())})
-        QVERIFY(plate.containsPoint(project_(corner) * image.devicePixelRatio(), Qt::OddEvenFill));
+        QVERIFY(plate.containsPoint(program.project(corner) * image.devicePixelRatio(), Qt::OddEvenFill));
 }
 
 // The Move and Rotate buttons open their panels; a value typed there moves
@@ -179,50 +106,37 @@ void TestProgramWindow::modelIsShownOnThePlate()
 void TestProgramWindow::placementPanelsMoveAndTurnTheModel()
 {
     Model* model = model_();
-    click_(item_("moveButton"));
-    QQuickItem* moveX = item_("moveX");
+    program.click(program.item("moveButton"));
+    QQuickItem* moveX = program.item("moveX");
     QVERIFY(moveX);
     QTRY_VERIFY(moveX->isVisible());
-    typeInto_(moveX->findChild<QQuickItem*>(QStringLiteral("input")), QStringLiteral("5"));
+    program.typeInto(moveX->findChild<QQuickItem*>(QStringLiteral("input")), QStringLiteral("5"));
     QTRY_COMPARE(qRound(model->_m_position.x() * 100), 500);
-    QVERIFY(frames_(2));
-    shot_(QStringLiteral("program-moved.png"));
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("program-moved.png"));
 
-    click_(item_("rotateButton"));
-    QQuickItem* rotateZ = item_("rotateZ");
+    program.click(program.item("rotateButton"));
+    QQuickItem* rotateZ = program.item("rotateZ");
     QVERIFY(rotateZ);
     QTRY_VERIFY(rotateZ->isVisible());
-    typeInto_(rotateZ->findChild<QQuickItem*>(QStringLiteral("input")), QStringLiteral("90"));
+    program.typeInto(rotateZ->findChild<QQuickItem*>(QStringLiteral("input")), QStringLiteral("90"));
     QTRY_COMPARE(qRound(CurrentModelPara::getInstance()->property("rotateZ").toDouble()), 90);
     // Back to where it was, for the slicing that follows.
     ToolsProxy::getInstance()->undoOperation();
     ToolsProxy::getInstance()->undoOperation();
     QTRY_COMPARE(qRound(model->_m_position.x() * 100), 0);
-    click_(item_("rotateButton"));
-}
-
-void TestProgramWindow::typeInto_(QQuickItem* field, const QString& text)
-{
-    QVERIFY(field);
-    click_(field);
-    QTRY_VERIFY(field->hasActiveFocus());
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-    QTest::keyClick(window, Qt::Key_Return);
+    program.click(program.item("rotateButton"));
 }
 
 // The slice button slices the plate; the preview then shows a layer.
 void TestProgramWindow::sliceButtonShowsTheLayers()
 {
-    click_(item_("sliceButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(WindowOpPara::getInstance()->uiMode, QString("preview"), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(SlicerJob::getInstance()->sliceDataValid, 60000);
-    QVERIFY(frames_(3));
-    QQuickItem* preview = item_("layerPreview");
+    program.slice();
+    QVERIFY(program.frames(3));
+    QQuickItem* preview = program.item("layerPreview");
     QVERIFY(preview);
     QTRY_VERIFY(preview->isVisible());
-    const QImage image = shot_(QStringLiteral("program-preview.png"));
+    const QImage image = program.shot(QStringLiteral("program-preview.png"));
     const QRectF area = preview->mapRectToScene(QRectF(0, 0, preview->width(), preview->height()));
     const QRect pixels = QRectF(area.topLeft() * image.devicePixelRatio(), area.size() * image.devicePixelRatio())
                              .toRect() & image.rect();
@@ -236,14 +150,14 @@ void TestProgramWindow::sliceButtonShowsTheLayers()
 // Dragging the slider down shows a lower layer.
 void TestProgramWindow::layerSliderPagesThroughTheLayers()
 {
-    QQuickItem* slider = item_("layerSlider");
+    QQuickItem* slider = program.item("layerSlider");
     QVERIFY(slider);
     const int topLayer = WindowOpPara::getInstance()->previewLayer;
     const QPointF top = slider->mapToScene(QPointF(slider->width() / 2, 4));
     const QPointF middle = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2));
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, top.toPoint());
-    QTest::mouseMove(window, middle.toPoint());
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    QTest::mousePress(program.window(), Qt::LeftButton, Qt::NoModifier, top.toPoint());
+    QTest::mouseMove(program.window(), middle.toPoint());
+    QTest::mouseRelease(program.window(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
     QTRY_VERIFY(WindowOpPara::getInstance()->previewLayer >= 0);
     QTRY_VERIFY(WindowOpPara::getInstance()->previewLayer < topLayer || topLayer < 0);
 }
@@ -251,20 +165,20 @@ void TestProgramWindow::layerSliderPagesThroughTheLayers()
 // The export button asks for a file and writes the slice file there.
 void TestProgramWindow::exportWritesTheSliceFile()
 {
-    const QString path = home.filePath("plate.zip");
+    const QString path = program.homePath("plate.zip");
     MyFileDialog::Request asked;
     MyFileDialog::getInstance()->dialogRunner = [path, &asked](const MyFileDialog::Request& request) {
         asked = request;
         return MyFileDialog::Answer{{path}, QString()};
     };
-    click_(item_("exportButton"));
+    program.click(program.item("exportButton"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 60000);
     // The dialog offers the printer's slice files and proposes a name made
     // from the model's.
     QVERIFY2(asked.filter.contains(QStringLiteral("(*.zip)")), qPrintable(asked.filter));
     const QString proposed = QFileInfo(asked.start).fileName();
     QVERIFY2(proposed.length() > 2 && !proposed.startsWith(QStringLiteral("_.")), qPrintable(proposed));
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 60000);
+    QVERIFY(program.waitIdle(60000));
     QProcess list;
     list.start(QStringLiteral("unzip"), {QStringLiteral("-l"), path});
     QVERIFY(list.waitForFinished(20000));
@@ -279,9 +193,9 @@ void TestProgramWindow::exportWritesTheSliceFile()
 // other leaves it running.
 void TestProgramWindow::closingAFatalCrashDialogEndsTheProgram()
 {
-    auto* dialog = window->findChild<QWindow*>(QStringLiteral("crashDialog"));
+    auto* dialog = program.window()->findChild<QWindow*>(QStringLiteral("crashDialog"));
     QVERIFY(dialog);
-    QSignalSpy quit(program->engine(), &QQmlEngine::quit);
+    QSignalSpy quit(program.programStart()->engine(), &QQmlEngine::quit);
     CrashDialog::getInstance()->show(QStringLiteral("a condition to note"), 0);
     QTRY_VERIFY(dialog->isVisible());
     dialog->close();
@@ -299,15 +213,15 @@ void TestProgramWindow::quitDuringASliceStopsIt()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
     view->setUiMode(QStringLiteral("model"));
-    QVERIFY(frames_(1));
-    click_(item_("sliceButton"));
+    QVERIFY(program.frames(1));
+    program.click(program.item("sliceButton"));
     QSignalSpy closed(view, &WindowOpPara::requestClose);
-    window->close();
+    program.window()->close();
     MyMessageDialog* box = MyMessageDialog::getInstance();
     QTRY_VERIFY(box->getVisible());
     box->accept();
     QVERIFY(closed.wait(10000));
-    program->shutdown();
+    program.shutdown();
     QVERIFY(JobSequence::getInstance()->isIdle());
 }
 

@@ -1,17 +1,13 @@
-#include <QDir>
-#include <QImage>
 #include <QMatrix4x4>
 #include <QMutexLocker>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
+#include "common/ProgramUnderTest.h"
 #include "core/Box2f.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "jobs/JobSequence.h"
-#include "startup/ProgramStart.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
@@ -20,7 +16,6 @@
 #include "view/WindowOpPara.h"
 
 #include <functional>
-#include <memory>
 
 // Support mode as a user meets it in the running program: entered from the
 // Supports menu, supports added by clicking the model in the 3D view, undone
@@ -28,17 +23,12 @@
 class TestSupportModeWindow : public QObject
 {
     Q_OBJECT
-public:
-    TestSupportModeWindow();
-
 private slots:
     void initTestCase();
     void editSupportsThroughTheWindow();
     void cleanupTestCase();
 
 private:
-    void click_(QQuickItem* item);
-    QQuickItem* item_(const char* name) const;
     // Where a point of the model (its own coordinates) shows in the window.
     QPoint screenPointOf_(const QVector3D& local) const;
     void clickModelAt_(const QVector3D& local);
@@ -47,54 +37,22 @@ private:
     void clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked);
     int supportCount_() const;
     int raftCount_() const;
-    QImage shot_(const QString& name);
 
-    QTemporaryDir home;
-    std::unique_ptr<ProgramStart> program;
-    QQuickWindow* window = nullptr;
+    ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
     Model* model = nullptr;
 };
 
-TestSupportModeWindow::TestSupportModeWindow()
-{
-    for (const char* kind : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(kind, home.filePath(kind).toUtf8());
-}
-
 void TestSupportModeWindow::initTestCase()
 {
-    QVERIFY(home.isValid());
-    static QByteArray programPath("VOLMIRAX");
-    static QByteArray modelPath(VOLMIRAX_FIXTURES "/sample.stl");
-    static char* argv[] = {programPath.data(), modelPath.data(), nullptr};
-    program = std::make_unique<ProgramStart>();
-    QVERIFY(program->start(2, argv, 1.0f));
-    window = program->window();
-    QVERIFY(window);
-    window->resize(1400, 860);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_COMPARE_WITH_TIMEOUT(int(ModelSet::getInstance()->models().size()), 1, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 20000);
+    QVERIFY(program.start({VOLMIRAX_FIXTURES "/sample.stl"}));
+    QVERIFY(program.waitForModels(1));
+    QVERIFY(program.waitIdle());
     model = ModelSet::getInstance()->models().front();
 }
 
 void TestSupportModeWindow::cleanupTestCase()
 {
-    program->shutdown();
-}
-
-QQuickItem* TestSupportModeWindow::item_(const char* name) const
-{
-    return window->findChild<QQuickItem*>(QString::fromLatin1(name));
-}
-
-void TestSupportModeWindow::click_(QQuickItem* item)
-{
-    QVERIFY(item);
-    QTRY_VERIFY(item->isVisible() && item->width() > 0 && item->opacity() == 1.0);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    program.shutdown();
 }
 
 QPoint TestSupportModeWindow::screenPointOf_(const QVector3D& local) const
@@ -108,7 +66,7 @@ QPoint TestSupportModeWindow::screenPointOf_(const QVector3D& local) const
         scene = placement.map(local);
     }
     const QVector3D ndc = view->viewProjectionMatrix.map(scene);
-    QQuickItem* sceneView = item_("sceneView");
+    QQuickItem* sceneView = program.item("sceneView");
     const QPointF inView((ndc.x() + 1.0) * 0.5 * sceneView->width(), (1.0 - ndc.y()) * 0.5 * sceneView->height());
     return sceneView->mapToScene(inView).toPoint();
 }
@@ -117,14 +75,14 @@ void TestSupportModeWindow::clickWhenPicked_(const QVector3D& local, const std::
 {
     QPoint at = screenPointOf_(local);
     for (int attempt = 0; attempt < 50 && !picked(); ++attempt) {
-        QTest::mouseMove(window, at + QPoint(attempt % 2, 0));
+        QTest::mouseMove(program.window(), at + QPoint(attempt % 2, 0));
         QTest::qWait(40);
         at = screenPointOf_(local);
     }
     const WindowOpPara* view = WindowOpPara::getInstance();
     QVERIFY2(picked(), qPrintable(QString("hover %1 model %2 part %3 face %4 at %5,%6").arg(view->isHoverModel)
         .arg(view->hoveredModelIndex).arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex).arg(at.x()).arg(at.y())));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 void TestSupportModeWindow::clickModelAt_(const QVector3D& local)
@@ -163,15 +121,6 @@ int TestSupportModeWindow::raftCount_() const
     return count;
 }
 
-QImage TestSupportModeWindow::shot_(const QString& name)
-{
-    const QImage image = window->grabWindow();
-    const QString folder = qEnvironmentVariable("VOLMIRAX_TEST_SNAPSHOT_DIR");
-    if (!folder.isEmpty())
-        image.save(QDir(folder).filePath(name));
-    return image;
-}
-
 void TestSupportModeWindow::editSupportsThroughTheWindow()
 {
     const WindowOpPara* view = WindowOpPara::getInstance();
@@ -188,10 +137,9 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     // Select the model, then enter support mode from the Supports menu.
     clickModelAt_(top);
     QTRY_VERIFY(model->_m_selected);
-    click_(item_("supportsMenu"));
-    click_(item_("supportModeItem"));
+    program.chooseFromMenu("supportsMenu", "supportModeItem");
     QTRY_VERIFY(view->isSupportMode);
-    QTRY_VERIFY(item_("supportModePanel")->isVisible());
+    QTRY_VERIFY(program.item("supportModePanel")->isVisible());
     QCOMPARE(supportCount_(), 0);
     QTRY_VERIFY(model->_m_lift > 0.0f);
     QCOMPARE(raftCount_(), 0);
@@ -203,7 +151,7 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QTRY_COMPARE_WITH_TIMEOUT(supportCount_(), 3, 5000);
     clickModelAt_(top + QVector3D(size.x() / 6, size.y() / 6, 0));
     QTRY_COMPARE_WITH_TIMEOUT(supportCount_(), 6, 5000);
-    QTRY_COMPARE(item_("supportCountLabel")->property("text").toString(), QStringLiteral("6 support parts"));
+    QTRY_COMPARE(program.item("supportCountLabel")->property("text").toString(), QStringLiteral("6 support parts"));
     // Each support hangs from the underside below the click, not through
     // the model from its top.
     {
@@ -213,15 +161,15 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
             if (part->type == TopTip)
                 QVERIFY(qAbs(part->start.z() - model->_m_boxMin.z()) < 1e-3f);
     }
-    shot_(QStringLiteral("support-added.png"));
+    program.shot(QStringLiteral("support-added.png"));
 
-    click_(item_("supportUndoButton"));
+    program.click(program.item("supportUndoButton"));
     QTRY_COMPARE(supportCount_(), 3);
-    click_(item_("supportUndoButton"));
+    program.click(program.item("supportUndoButton"));
     QTRY_COMPARE(supportCount_(), 0);
-    click_(item_("supportRedoButton"));
+    program.click(program.item("supportRedoButton"));
     QTRY_COMPARE(supportCount_(), 3);
-    click_(item_("supportRedoButton"));
+    program.click(program.item("supportRedoButton"));
     QTRY_COMPARE(supportCount_(), 6);
 
     // Deleting: a click on a base marks its whole support, choosing
@@ -236,22 +184,22 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
                 break;
             }
     }
-    click_(item_("supportDeleteButton"));
+    program.click(program.item("supportDeleteButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("delete"));
     clickSupportAt_(baseTop);
     QTRY_COMPARE(editor->findSupportGroup(model->_m_id)->selection.size(), 3);
-    shot_(QStringLiteral("support-marked.png"));
-    click_(item_("supportDeleteButton"));
+    program.shot(QStringLiteral("support-marked.png"));
+    program.click(program.item("supportDeleteButton"));
     QTRY_COMPARE(supportCount_(), 3);
-    click_(item_("supportUndoButton"));
+    program.click(program.item("supportUndoButton"));
     QTRY_COMPARE(supportCount_(), 6);
-    click_(item_("supportAddButton"));
+    program.click(program.item("supportAddButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("add"));
 
     // The raft: a skate tray whose outline covers the model's shadow.
     para->raftShape = QStringLiteral("Skate");
     emit para->raftShape_Notify();
-    click_(item_("supportRaftButton"));
+    program.click(program.item("supportRaftButton"));
     QTRY_COMPARE(raftCount_(), 1);
     QCOMPARE(supportCount_(), 6);
     SupportGroup* group = editor->findSupportGroup(model->_m_id);
@@ -260,16 +208,16 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QVERIFY(group->raftBox.contains(shadow));
     QCOMPARE(int(group->raftPolygons.size()), 1);
     QVERIFY(Box2f::fromPoints(group->raftPolygons.front()).contains(shadow.expanded(-0.5)));
-    shot_(QStringLiteral("support-raft.png"));
+    program.shot(QStringLiteral("support-raft.png"));
 
     // Leaving keeps the supports and forgets their history.
-    click_(item_("supportExitButton"));
+    program.click(program.item("supportExitButton"));
     QTRY_VERIFY(!view->isSupportMode);
-    QTRY_VERIFY(!item_("supportModePanel")->isVisible());
+    QTRY_VERIFY(!program.item("supportModePanel")->isVisible());
     QCOMPARE(supportCount_(), 6);
     QCOMPARE(raftCount_(), 1);
     QVERIFY(editor->undoRecords.empty());
-    shot_(QStringLiteral("support-left.png"));
+    program.shot(QStringLiteral("support-left.png"));
 }
 
 QTEST_MAIN(TestSupportModeWindow)

@@ -1,0 +1,220 @@
+#include "common/ProgramUnderTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVector3D>
+
+#include "app/MyMessageDialog.h"
+#include "core/ModelSet.h"
+#include "io/MyFileDialog.h"
+#include "jobs/JobSequence.h"
+#include "slicer/SlicerJob.h"
+#include "startup/ProgramStart.h"
+#include "view/WindowOpPara.h"
+
+#include <vector>
+
+const QSize ProgramUnderTest::kWindowSize(1400, 860);
+
+ProgramUnderTest::ProgramUnderTest(unsigned clickReadiness)
+    : ownHome_(std::make_unique<IsolatedHome>())
+    , home_(ownHome_.get())
+    , clickReadiness_(clickReadiness)
+{
+}
+
+ProgramUnderTest::ProgramUnderTest(const IsolatedHome& home, unsigned clickReadiness)
+    : home_(&home)
+    , clickReadiness_(clickReadiness)
+{
+}
+
+// The program goes before its home.
+ProgramUnderTest::~ProgramUnderTest() = default;
+
+bool ProgramUnderTest::start(const QStringList& files, const QSize& size)
+{
+    return launch(files) && showWindow(size);
+}
+
+bool ProgramUnderTest::launch(const QStringList& files)
+{
+    if (!home_->isValid())
+        return false;
+    // The command line outlives the start: the program may read it later.
+    static std::vector<QByteArray> arguments;
+    static std::vector<char*> argv;
+    arguments = {QByteArray("VOLMIRAX")};
+    for (const QString& file : files)
+        arguments.push_back(QFile::encodeName(file));
+    argv.clear();
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    program_ = std::make_unique<ProgramStart>();
+    if (!program_->start(int(arguments.size()), argv.data(), 1.0f))
+        return false;
+    window_ = program_->window();
+    return window_ != nullptr;
+}
+
+bool ProgramUnderTest::showWindow(const QSize& size)
+{
+    if (!window_)
+        return false;
+    window_->resize(size);
+    window_->show();
+    return QTest::qWaitForWindowExposed(window_);
+}
+
+void ProgramUnderTest::shutdown()
+{
+    if (program_)
+        program_->shutdown();
+}
+
+bool ProgramUnderTest::waitIdle(int timeoutMs) const
+{
+    return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, timeoutMs);
+}
+
+bool ProgramUnderTest::waitForModels(int count, int timeoutMs) const
+{
+    return QTest::qWaitFor([count] { return ModelSet::getInstance()->count() == count; }, timeoutMs);
+}
+
+bool ProgramUnderTest::frames(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QSignalSpy swapped(window_, &QQuickWindow::frameSwapped);
+        window_->update();
+        if (!swapped.wait(5000))
+            return false;
+    }
+    return true;
+}
+
+QQuickItem* ProgramUnderTest::item(const QString& name) const
+{
+    if (QQuickItem* found = window_->findChild<QQuickItem*>(name))
+        return found;
+    return findInTree(window_->contentItem(), name);
+}
+
+QQuickItem* ProgramUnderTest::sceneItem(const QString& name) const
+{
+    return findInTree(window_->contentItem(), name);
+}
+
+QQuickItem* ProgramUnderTest::findInTree(QQuickItem* root, const QString& name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findInTree(child, name))
+            return found;
+    return nullptr;
+}
+
+QQuickItem* ProgramUnderTest::input(const QString& fieldName) const
+{
+    QQuickItem* field = item(fieldName);
+    return field ? field->findChild<QQuickItem*>(QStringLiteral("input")) : nullptr;
+}
+
+void ProgramUnderTest::click(QQuickItem* item)
+{
+    QVERIFY(item);
+    const unsigned needs = clickReadiness_;
+    const auto ready = [item, needs] {
+        return (!(needs & Visible) || item->isVisible()) && (!(needs & HasWidth) || item->width() > 0)
+               && (!(needs & Enabled) || item->isEnabled()) && (!(needs & Opaque) || item->opacity() == 1.0);
+    };
+    if (needs & WaitFor)
+        QTRY_VERIFY2(ready(), qPrintable(item->objectName()));
+    else
+        QVERIFY2(ready(), qPrintable(item->objectName()));
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    // Message boxes and dialogs are windows of their own.
+    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void ProgramUnderTest::chooseFromMenu(const QString& menu, const QString& entry, const QString& shotName)
+{
+    click(item(menu));
+    QQuickItem* choice = item(entry);
+    QVERIFY2(choice, qPrintable(entry));
+    // The menu opens with a short transition; click once it has settled.
+    QTRY_VERIFY(choice->isVisible() && choice->width() > 0 && choice->opacity() == 1.0);
+    if (!shotName.isEmpty())
+        shot(shotName);
+    click(choice);
+}
+
+void ProgramUnderTest::typeInto(QQuickItem* field, const QString& text, bool pressReturn)
+{
+    QVERIFY(field);
+    click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    typeKeys_(field->window(), text, pressReturn);
+}
+
+void ProgramUnderTest::retype(const QString& text, bool pressReturn)
+{
+    typeKeys_(window_, text, pressReturn);
+}
+
+void ProgramUnderTest::typeKeys_(QQuickWindow* on, const QString& text, bool pressReturn)
+{
+    QTest::keyClick(on, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text)
+        QTest::keyClick(on, c.toLatin1());
+    if (pressReturn)
+        QTest::keyClick(on, Qt::Key_Return);
+}
+
+void ProgramUnderTest::slice(int timeoutMs)
+{
+    click(item(QStringLiteral("sliceButton")));
+    QTRY_COMPARE_WITH_TIMEOUT(WindowOpPara::getInstance()->uiMode, QString("preview"), timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(SlicerJob::getInstance()->sliceDataValid, timeoutMs);
+}
+
+void ProgramUnderTest::answerFileDialogWith(const QString& path, const QString& filter)
+{
+    MyFileDialog::getInstance()->dialogRunner = [path, filter](const MyFileDialog::Request&) {
+        return MyFileDialog::Answer{{path}, filter};
+    };
+}
+
+void ProgramUnderTest::answerMessageBox(const QString& text, const QString& button)
+{
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    QTRY_VERIFY_WITH_TIMEOUT(box->getVisible() && box->getMessage() == text, 30000);
+    auto* boxWindow = window_->findChild<QQuickWindow*>(QStringLiteral("messageBox"));
+    QVERIFY(boxWindow);
+    QVERIFY(QTest::qWaitForWindowExposed(boxWindow));
+    click(findInTree(boxWindow->contentItem(), button));
+    QTRY_VERIFY(!box->getVisible());
+}
+
+QPoint ProgramUnderTest::project(const QVector3D& scenePoint) const
+{
+    const QVector3D ndc = WindowOpPara::getInstance()->viewProjectionMatrix.map(scenePoint);
+    const double x = (ndc.x() + 1) / 2 * window_->width();
+    const double y = (1 - ndc.y()) / 2 * window_->height();
+    return QPoint(int(x), int(y));
+}
+
+QImage ProgramUnderTest::shot(const QString& name, QQuickWindow* of) const
+{
+    const QImage image = (of ? of : window_)->grabWindow();
+    const QString folder = qEnvironmentVariable("VOLMIRAX_TEST_SNAPSHOT_DIR");
+    if (!folder.isEmpty())
+        image.save(QDir(folder).filePath(name));
+    return image;
+}

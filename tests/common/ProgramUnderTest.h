@@ -1,0 +1,105 @@
+#pragma once
+
+#include "common/IsolatedHome.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class ProgramStart;
+class QQuickItem;
+class QQuickWindow;
+class QVector3D;
+
+// The whole program as a user starts it, for the tests that drive its
+// window: a home of its own, the files of its command line, the window shown
+// at a fixed size, and the steps a user takes with mouse and keys.
+//
+// The steps record a failed check the way a test's own helper does (the test
+// goes on and fails); the waits and start-up answer whether they got there,
+// for the test to verify.
+class ProgramUnderTest
+{
+public:
+    // What a click needs of its item before it lands.
+    enum Readiness : unsigned {
+        NoCheck = 0,
+        Visible = 1,
+        HasWidth = 2,
+        Enabled = 4,
+        Opaque = 8, // fully faded in
+        // Waits (5 s) for the above instead of requiring them at once.
+        WaitFor = 16,
+    };
+    static constexpr unsigned kShownSoon = Visible | HasWidth | WaitFor;
+
+    explicit ProgramUnderTest(unsigned clickReadiness = kShownSoon);
+    // For a home that had to exist earlier, before the application object.
+    ProgramUnderTest(const IsolatedHome& home, unsigned clickReadiness);
+    ~ProgramUnderTest();
+
+    const IsolatedHome& home() const { return *home_; }
+    QString homePath(const QString& name) const { return home_->filePath(name); }
+
+    static const QSize kWindowSize;
+    // Both steps of start-up at once.
+    bool start(const QStringList& files = {}, const QSize& size = kWindowSize);
+    // Starts the program with files on its command line; the window stays hidden.
+    bool launch(const QStringList& files = {});
+    bool showWindow(const QSize& size = kWindowSize);
+    void shutdown();
+
+    ProgramStart* programStart() const { return program_.get(); }
+    QQuickWindow* window() const { return window_; }
+
+    bool waitIdle(int timeoutMs = 20000) const;
+    // Until the plate holds count models.
+    bool waitForModels(int count, int timeoutMs = 20000) const;
+    bool frames(int count);
+
+    // By object name: among the window's objects, then among the items of
+    // its scene (a Repeater's or a list's items have a visual parent only).
+    QQuickItem* item(const QString& name) const;
+    // By object name, in the window's scene only, in the order of the
+    // visual tree.
+    QQuickItem* sceneItem(const QString& name) const;
+    static QQuickItem* findInTree(QQuickItem* root, const QString& name);
+    // The text input of a named field.
+    QQuickItem* input(const QString& fieldName) const;
+
+    // A left click on the item's centre, in the item's own window.
+    void click(QQuickItem* item);
+    // Opens a menu and, once the entry has faded in, chooses it; a shot name
+    // takes a screenshot of the open menu first.
+    void chooseFromMenu(const QString& menu, const QString& entry, const QString& shotName = QString());
+    // Clicks the field, selects its whole text and types text over it.
+    void typeInto(QQuickItem* field, const QString& text, bool pressReturn = true);
+    // Types over the whole text of the field that has the keys.
+    void retype(const QString& text, bool pressReturn = true);
+    // Slices the plate with the slice button and waits for its preview.
+    void slice(int timeoutMs = 60000);
+
+    // The next file dialogs answer with path.
+    static void answerFileDialogWith(const QString& path, const QString& filter = QString());
+    // Waits for the message box to show text and clicks one of its buttons.
+    void answerMessageBox(const QString& text, const QString& button);
+
+    // Window coordinates (logical pixels, y down) of a scene point.
+    QPoint project(const QVector3D& scenePoint) const;
+    // A screenshot of the main window (or of another), kept under name when
+    // VOLMIRAX_TEST_SNAPSHOT_DIR names a folder.
+    QImage shot(const QString& name, QQuickWindow* of = nullptr) const;
+
+private:
+    static void typeKeys_(QQuickWindow* on, const QString& text, bool pressReturn);
+
+    std::unique_ptr<IsolatedHome> ownHome_;
+    const IsolatedHome* home_;
+    unsigned clickReadiness_;
+    std::unique_ptr<ProgramStart> program_;
+    QQuickWindow* window_ = nullptr;
+};
