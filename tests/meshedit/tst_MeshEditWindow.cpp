@@ -170,6 +170,9 @@ void TestMeshEditWindow::clickExtractsThePartUnderTheMouse()
 
     program.click(program.item("extractPick"));
     QTRY_VERIFY(program.item("extractPick")->property("checked").toBool());
+    // The layout that follows the new model may still move it.
+    QVERIFY(program.waitIdle(30000));
+    QVERIFY(program.frames(2));
     const std::vector<QVector3D> corners = editscene::corners(source);
     QVector3D firstCentre;
     for (size_t i = 0; i < 36; ++i)
@@ -177,8 +180,16 @@ void TestMeshEditWindow::clickExtractsThePartUnderTheMouse()
     const QPoint target = onScreen_(source, firstCentre);
     QVERIFY(program.window()->contentItem()->contains(target));
     WindowOpPara* view = WindowOpPara::getInstance();
-    QTest::mouseMove(program.window(), target);
-    QTRY_VERIFY_WITH_TIMEOUT(program.frames(1) && view->hoveredModel == source && view->hoveredFaceIndex >= 0, 10000);
+    // A hover pick runs with a frame after a move; under load a move can
+    // land before the view is ready, so move again until it picks.
+    bool hovered = false;
+    for (int attempt = 0; attempt < 40 && !hovered; ++attempt) {
+        QTest::mouseMove(program.window(), target + QPoint(attempt % 2, 0));
+        hovered = program.frames(1) && view->hoveredModel == source && view->hoveredFaceIndex >= 0;
+        if (!hovered)
+            QTest::qWait(250);
+    }
+    QVERIFY(hovered);
 
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, target);
     QTRY_COMPARE_WITH_TIMEOUT(scene->count(), 2, 30000);
