@@ -103,6 +103,14 @@ void NetSending::post_(std::function<void()> work)
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
+void NetSending::postSend_(std::function<void()> send)
+{
+    post_([this, send = std::move(send)] {
+        if (!cancelRequested && currentOperation() == transferOperation)
+            send();
+    });
+}
+
 void NetSending::failJob_(const QString& message)
 {
     errorText = message;

@@ -110,6 +110,10 @@ private:
     void writeDatagram_(const QByteArray& bytes, const QHostAddress& address, const char* failure);
     // Runs work on the GUI thread, in order with the replies.
     void post_(std::function<void()> work);
+    // Like post_, for a command the transfer sends: dropped if the transfer
+    // was cancelled or another operation began before it ran, so it cannot
+    // take over the step of the command that ended it (a delete or stop).
+    void postSend_(std::function<void()> send);
     void queueTransfer_(bool withCompletion);
     bool refuseWhileBusy_();
     void startUpload_(const QString& path, bool temporary, const QString& address, quint64 size);
@@ -141,6 +145,8 @@ private:
     std::atomic<qint64> totalSize{0};
     std::atomic<bool> transferBusy{false};
     bool listAfterTransfer = false;
+    // The operation the running transfer was started for.
+    QString transferOperation;
 
     // GUI thread only.
     bool enable = true;

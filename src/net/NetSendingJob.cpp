@@ -10,6 +10,7 @@ void NetSending::exec()
 {
     done = false;
     const QString what = currentOperation();
+    transferOperation = what;
     if (what == QLatin1String("sendFile"))
         runUpload_();
     else if (what == QLatin1String("receiveFile") || what == QLatin1String("getFilePreview"))
@@ -33,7 +34,7 @@ void NetSending::exec()
 // thread, in order with the replies.
 void NetSending::runUpload_()
 {
-    post_([this] { sendingCmd("M4001", QStringLiteral("start")); });
+    postSend_([this] { sendingCmd("M4001", QStringLiteral("start")); });
     const QString starting = tr("Send file to the printer...");
     emit infoSig(starting);
     post_([this, starting] { setInfo_(starting); });
@@ -53,12 +54,12 @@ void NetSending::runUpload_()
         const qint64 size = uploadSize;
         if (uploadOpen && position == size) {
             if (pollsAtEnd > 20)
-                post_([this] { sendingCmd("M29", QStringLiteral("Stop")); });
+                postSend_([this] { sendingCmd("M29", QStringLiteral("Stop")); });
             ++pollsAtEnd;
         } else if (currentStep() == QLatin1String("Send")) {
             if (position == savedPosition) {
                 if (stillPolls % 2 == 1)
-                    post_([this] { sendNextPacket_(); });
+                    postSend_([this] { sendNextPacket_(); });
                 ++stillPolls;
             } else {
                 savedPosition = position;
@@ -99,7 +100,7 @@ void NetSending::finishUpload_(const QString& path, bool temporary)
 
 void NetSending::runDownload_(bool preview)
 {
-    post_([this] { sendingCmd("M4001", QStringLiteral("start")); });
+    postSend_([this] { sendingCmd("M4001", QStringLiteral("start")); });
     const QString text = preview ? QStringLiteral("Get preview...") : QStringLiteral("Receiving file...");
     post_([this, text] { setInfo_(text); });
     bytesReceived = 0;

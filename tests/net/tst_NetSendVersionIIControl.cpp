@@ -237,7 +237,10 @@ void TestNetSendVersionIIControl::cancelledSend()
     QVERIFY(servedFiles().isEmpty());
     QVERIFY(waitUntil([&] { return printer->commands().contains(257) && printer->commands().contains(64); }));
     QCOMPARE(printer->lastRequest(257).value("Data").toObject().value("MD5").toString(), md5);
-    QCOMPARE(control->currentVersionIIClient()->getClientState(), int(NetSendVersionIIClient::StateIdle));
+    // The client goes idle on the printer's status report that follows the cancel.
+    const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
+    waitUntil([&] { return client->getClientState() == NetSendVersionIIClient::StateIdle; });
+    QCOMPARE(client->getClientState(), int(NetSendVersionIIClient::StateIdle));
 }
 
 // The printer takes the file, reports once and then says nothing more: after
