@@ -145,6 +145,11 @@ void MeshLoaderBase::runRequest_(const Request& request)
     }
 }
 
+QString MeshLoaderBase::writtenText(const QString& path)
+{
+    return tr("Write successfully,<a href=\"%1\" style='color:\"#4eaeee\"'>open the folder</a>").arg(path);
+}
+
 void MeshLoaderBase::reportOutcome_(const Request& request)
 {
     const bool writes = request.mode == QLatin1String("save") || request.mode == QLatin1String("copy");
@@ -156,8 +161,7 @@ void MeshLoaderBase::reportOutcome_(const Request& request)
             emit infoSig(QStringLiteral("@@:delay:%1").arg(reportDelayMs));
         }
     } else if (writes && !cancelRequested) {
-        sendInfo(tr("Write successfully,<a href=\"%1\" style='color:\"#4eaeee\"'>open the folder</a>")
-                     .arg(request.path));
+        sendInfo(writtenText(request.path));
     } else {
         // A cancelled write has already dropped its partial output; the
         // user's earlier file at the target stays.

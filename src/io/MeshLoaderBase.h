@@ -73,6 +73,8 @@ public:
     // The user-visible text of a negative result code; empty for
     // errOwnMessage, whose text is the loader's own.
     static QString resultText(int code);
+    // The report of a finished write, with a link that opens its folder.
+    static QString writtenText(const QString& path);
 
     // Held while a request is queued together with its job, and while queued
     // loader jobs are removed with their requests, so the two never part.

@@ -301,21 +301,26 @@ int versionNumber(const QString& text)
     return (n[0] * 1000 + n[1]) * 1000 + n[2];
 }
 
-bool requireVersionSatisfied(const QString& requireVersion)
+bool programVersionAtLeast(const QString& version)
 {
     const int program = versionNumber(QString::fromLatin1(kProgramVersion).remove('v').remove('V'));
+    return program >= versionNumber(QString(version).remove('v').remove('V'));
+}
+
+bool requireVersionSatisfied(const QString& requireVersion)
+{
     if (requireVersion.startsWith('v') || requireVersion.startsWith('V'))
-        return program >= versionNumber(QString(requireVersion).remove('v').remove('V'));
+        return programVersionAtLeast(requireVersion);
     QHash<QString, QString> editions;
     for (const QString& entry : requireVersion.split(';')) {
         const QStringList kv = entry.split(':');
         if (kv.size() != 2)
             continue;
-        editions.insert(kv.at(0).toLower(), QString(kv.at(1)).remove('v').remove('V'));
+        editions.insert(kv.at(0).toLower(), kv.at(1));
     }
     if (!editions.contains(QStringLiteral("basic")))
         return false;
-    return program >= versionNumber(editions.value(QStringLiteral("basic")));
+    return programVersionAtLeast(editions.value(QStringLiteral("basic")));
 }
 
 void checkRequireVersion(PluginBase* plugin)

@@ -55,6 +55,8 @@ int manifestInt(const QJsonObject& manifest, const QString& key, int& target);
 
 // "X.Y.Z" as ((X*1000)+Y)*1000+Z.
 int versionNumber(const QString& text);
+// True when this program's version is at least `version` ("1.2.3" or "v1.2.3").
+bool programVersionAtLeast(const QString& version);
 bool requireVersionSatisfied(const QString& requireVersion);
 void checkRequireVersion(PluginBase* plugin);
 

@@ -1,5 +1,6 @@
 #include "plugin/PluginSet.h"
 
+#include "io/MeshLoaderBase.h"
 #include "jobs/JobSequence.h"
 #include "plugin/AddMachinePlugin.h"
 #include "plugin/PluginManifest.h"
@@ -7,7 +8,6 @@
 #include "settings/VendorListModel.h"
 #include "view/WindowOpPara.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -118,8 +118,7 @@ bool PluginSet::readRecord(const QString& folder, PluginRecord* record)
     r.detail = manifestText(m, QStringLiteral("info.detail"));
     r.requireVersion = manifestText(m, QStringLiteral("info.requireVersion"));
     // A plain "vX.Y.Z" (or "X.Y.Z") floor, without editions.
-    r.versionSatisfied = versionNumber(QString::fromLatin1(kProgramVersion).remove('v'))
-                         >= versionNumber(QString(r.requireVersion).remove('v').remove('V'));
+    r.versionSatisfied = programVersionAtLeast(r.requireVersion);
     manifestTextList(m, QStringLiteral("info.machineSpecificFormat"), r.machineSpecificFormat);
     int bidirectional = 0;
     manifestInt(m, QStringLiteral("info.bidirectionalConversion"), bidirectional);
@@ -348,11 +347,7 @@ void PluginSet::endRun_(bool succeeded, const QString& failureText)
     } else if (execType == QLatin1String("input")) {
         view->loadFile(outputPath);
     } else {
-        // The loaders' own text, so it reads (and is translated) the same.
-        view->setProgressText(QCoreApplication::translate(
-                                  "MeshLoaderBase",
-                                  "Write successfully,<a href=\"%1\" style='color:\"#4eaeee\"'>open the folder</a>")
-                                  .arg(outputPath));
+        view->setProgressText(MeshLoaderBase::writtenText(outputPath));
     }
     view->setProgressValue(0.0f);
     // Each run is chosen anew: the intermediate of this one may be gone.

@@ -184,6 +184,24 @@ void ProgramUnderTest::slice(int timeoutMs)
     QTRY_VERIFY_WITH_TIMEOUT(SlicerJob::getInstance()->sliceDataValid, timeoutMs);
 }
 
+bool ProgramUnderTest::startAndSlice(const QStringList& files)
+{
+    if (!start(files))
+        return false;
+    const auto shown = [this](const char* name) {
+        QQuickItem* found = item(QLatin1String(name));
+        return found && found->isVisible();
+    };
+    if (!QTest::qWaitFor([&] { return shown("sliceButton"); }, 20000))
+        return false;
+    // The button shows before the plate has settled its first layout.
+    QTest::qWait(500);
+    slice();
+    if (QTest::currentTestFailed() || !waitIdle(60000))
+        return false;
+    return QTest::qWaitFor([&] { return shown("layerPreview"); }, 5000);
+}
+
 void ProgramUnderTest::answerFileDialogWith(const QString& path, const QString& filter)
 {
     MyFileDialog::getInstance()->dialogRunner = [path, filter](const MyFileDialog::Request&) {

@@ -82,6 +82,9 @@ public:
     void retype(const QString& text, bool pressReturn = true);
     // Slices the plate with the slice button and waits for its preview.
     void slice(int timeoutMs = 60000);
+    // Starts the program on files, slices them once the slice button shows
+    // and waits until the layer preview is up.
+    bool startAndSlice(const QStringList& files);
 
     // The next file dialogs answer with path.
     static void answerFileDialogWith(const QString& path, const QString& filter = QString());

@@ -99,14 +99,9 @@ void TestIslandPanel::initTestCase()
     const QString modelPath = program.homePath(QStringLiteral("floating.stl"));
     QVERIFY(writeBinaryStl(modelPath, triangles));
 
-    QVERIFY(program.start({modelPath}));
-    QTRY_VERIFY_WITH_TIMEOUT(program.item("sliceButton") && program.item("sliceButton")->isVisible(), 20000);
-    QTest::qWait(500);
-    program.slice();
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.startAndSlice({modelPath}));
     painter = qobject_cast<PreviewPaiter*>(program.item("layerPreview"));
     QVERIFY(painter);
-    QTRY_VERIFY(painter->isVisible());
 }
 
 // Exports the previewed print through the dock bar, as a user does.

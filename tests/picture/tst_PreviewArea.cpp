@@ -36,14 +36,9 @@ private:
 
 void TestPreviewArea::initTestCase()
 {
-    QVERIFY(program.start({VOLMIRAX_FIXTURES "/sample.stl"}));
-    QTRY_VERIFY_WITH_TIMEOUT(program.item("sliceButton") && program.item("sliceButton")->isVisible(), 20000);
-    QTest::qWait(500);
-    program.slice();
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.startAndSlice({VOLMIRAX_FIXTURES "/sample.stl"}));
     painter = qobject_cast<PreviewPaiter*>(program.item("layerPreview"));
     QVERIFY(painter);
-    QTRY_VERIFY(painter->isVisible());
 }
 
 // The sample is a 10 mm cube: 1000 mm^3 of resin, 1 ml.
