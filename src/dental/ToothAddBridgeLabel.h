@@ -38,8 +38,12 @@ public:
     void setZOffset(float value) { zOffset = value; }
     void collectBottomRimPoints();
     void findLabelDirection();
+    // Uses the glyph outlines given, else the text's own (GUI thread only).
     void buildLabelOutlines();
-    std::vector<std::vector<QVector2D>> buildTextOutlines(const QString& value) const;
+    void setGlyphOutlines(const std::vector<std::vector<QVector2D>>& outlines) { glyphOutlines = outlines; }
+    // The glyph contours of the text in the font of the text tools, y
+    // downward; the font is only to be used on the GUI thread.
+    static std::vector<std::vector<QVector2D>> buildTextOutlines(const QString& value);
     void placeLabelOutlines();
     void buildLabelMesh();
     void appendToModel();
@@ -53,6 +57,7 @@ public:
     std::vector<QVector2D> plateOutline;
     std::vector<std::vector<std::vector<QVector2D>>> textGroups;
     std::vector<std::vector<QVector2D>> textOutlines;
+    std::vector<std::vector<QVector2D>> glyphOutlines;
     float textDepth = 0.9f;
     std::unique_ptr<BoardBuilder> boardBuilder;
     std::vector<Triangle> labelTriangles;
