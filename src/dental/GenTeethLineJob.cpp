@@ -20,6 +20,8 @@ GenTeethLineJob::GenTeethLineJob(const OperationRecord& operationRecord)
     setObjectName(name);
     reportProgress = true;
     progress = -1.0f;
+    // The done slot releases a job that ran; the queue one it drops unrun.
+    deleteWhenRemoved = true;
 }
 
 GenTeethLineJob::~GenTeethLineJob()

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Box2f.h"
+#include "core/Vec2i.h"
 #include "dental/GenTeethLineTypes.h"
 #include "jobs/Job.h"
 #include "jobs/OperationRecord.h"
@@ -73,6 +74,10 @@ private:
     void addCandiPnts_(const std::vector<QVector2D>& path, float z);
     // The notch tests walk a path in the hull's counter-clockwise sense.
     static void toCounterClockwise_(std::vector<QVector2D>& path);
+    // Index of the path point the hull point came from; -1 when unknown.
+    int hullSource_(const Vec2i& hullPoint) const;
+    // Width + height of the points' bounds: how the steps compare outlines.
+    static float outlineSize_(const std::vector<QVector2D>& points);
     void buildCandiTree_();
     void reportScanProgress_(int n, int steps, int offset, int& lastM);
 

@@ -18,12 +18,7 @@ using printerHelper::squaredDistance3f;
 
 namespace {
 
-int sourceIndex(const ConvexHull2D& hull, const Vec2i& p)
-{
-    const auto found = hull.pointOrigin.find(printerHelper::intPointKey(p));
-    return found == hull.pointOrigin.end() ? -1 : int(uint32_t(found->second));
-}
-
+// A notch of the inner front at least this deep may set the closing height.
 constexpr float closingNotchDepth = 0.3f;
 
 } // namespace
@@ -35,8 +30,7 @@ void GenTeethLineJob::sliceLargestPath_(float z, std::vector<QVector2D>& out)
     sectionPaths_(z, paths);
     float best = -FLT_MAX;
     for (std::vector<QVector2D>& path : paths) {
-        const Box2f box = Box2f::fromPoints(path);
-        const float size = float(double(box.maxX - box.minX) + double(box.maxY - box.minY));
+        const float size = outlineSize_(path);
         if (size > best) {
             best = size;
             out = path;
@@ -105,8 +99,8 @@ bool GenTeethLineJob::sliceHori_()
             if (int(g) == top)
                 continue;
             const QVector2D dir = (hp[(g + 1) % h] - hp[g]).normalized();
-            const int s = sourceIndex(*hull, hi[g]);
-            const int e = sourceIndex(*hull, hi[(g + 1) % h]);
+            const int s = hullSource_(hi[g]);
+            const int e = hullSource_(hi[(g + 1) % h]);
             if (s < 0 || e < 0 || s == e || (s + 1) % a == e)
                 continue;
             int deepest = -1;

@@ -11,23 +11,6 @@
 using printerHelper::cross2f;
 using printerHelper::squaredDistance2f;
 
-namespace {
-
-// Index of the outline point a hull point came from.
-int sourceIndex(const ConvexHull2D& hull, const Vec2i& p)
-{
-    const auto found = hull.pointOrigin.find(printerHelper::intPointKey(p));
-    return found == hull.pointOrigin.end() ? -1 : int(uint32_t(found->second));
-}
-
-float boxSize(const std::vector<QVector2D>& points)
-{
-    const Box2f box = Box2f::fromPoints(points);
-    return float(double(box.maxX - box.minX) + double(box.maxY - box.minY));
-}
-
-} // namespace
-
 int GenTeethLineJob::findTopCrossing_(const std::vector<QVector2D>& points)
 {
     if (points.empty())
@@ -66,7 +49,7 @@ bool GenTeethLineJob::orientArch_()
     size_t chosen = 0;
     float chosenSize = -FLT_MAX;
     for (size_t i = 0; i < outlines.size(); ++i) {
-        const float size = boxSize(outlines[i]);
+        const float size = outlineSize_(outlines[i]);
         if (size > chosenSize) {
             chosenSize = size;
             chosen = i;
@@ -109,8 +92,8 @@ bool GenTeethLineJob::orientArch_()
         if (slotIdx[s] < 0)
             continue;
         const size_t j = size_t(slotIdx[s]);
-        const int a = sourceIndex(*hull, hullInt[j]);
-        const int b = sourceIndex(*hull, hullInt[(j + 1) % h]);
+        const int a = hullSource_(hullInt[j]);
+        const int b = hullSource_(hullInt[(j + 1) % h]);
         double depth = 0;
         if (a >= 0 && b >= 0 && a != b) {
             const QVector2D v = outline[size_t(b)] - outline[size_t(a)];

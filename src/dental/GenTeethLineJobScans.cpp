@@ -14,11 +14,6 @@ using printerHelper::cross2f;
 
 namespace {
 
-float pathSize(const Box2f& box)
-{
-    return float(double(box.maxX - box.minX) + double(box.maxY - box.minY));
-}
-
 double widthOf(const Box2f& box)
 {
     return double(box.maxX) - double(box.minX);
@@ -27,12 +22,6 @@ double widthOf(const Box2f& box)
 double heightOf(const Box2f& box)
 {
     return double(box.maxY) - double(box.minY);
-}
-
-int sourceIndex(const ConvexHull2D& hull, const Vec2i& p)
-{
-    const auto found = hull.pointOrigin.find(printerHelper::intPointKey(p));
-    return found == hull.pointOrigin.end() ? -1 : int(uint32_t(found->second));
 }
 
 } // namespace
@@ -91,7 +80,7 @@ bool GenTeethLineJob::collectCandiPntsX_()
         int largest = -1;
         float largestSize = -FLT_MAX;
         for (size_t i = 0; i < paths.size(); ++i) {
-            const float size = pathSize(Box2f::fromPoints(paths[i]));
+            const float size = outlineSize_(paths[i]);
             if (size > largestSize) {
                 largestSize = size;
                 largest = int(i);
@@ -127,7 +116,7 @@ bool GenTeethLineJob::collectCandiPntsY_()
         Box2f box[2];
         for (size_t i = 0; i < paths.size(); ++i) {
             const Box2f b = Box2f::fromPoints(paths[i]);
-            const float size = pathSize(b);
+            const float size = outlineSize_(paths[i]);
             const int slot = value[0] <= value[1] ? 0 : 1;
             if (size > value[slot]) {
                 value[slot] = size;
@@ -162,6 +151,18 @@ bool GenTeethLineJob::collectCandiPntsY_()
         }
     }
     return true;
+}
+
+int GenTeethLineJob::hullSource_(const Vec2i& hullPoint) const
+{
+    const auto found = hull->pointOrigin.find(printerHelper::intPointKey(hullPoint));
+    return found == hull->pointOrigin.end() ? -1 : int(uint32_t(found->second));
+}
+
+float GenTeethLineJob::outlineSize_(const std::vector<QVector2D>& points)
+{
+    const Box2f box = Box2f::fromPoints(points);
+    return float(double(box.maxX - box.minX) + double(box.maxY - box.minY));
 }
 
 void GenTeethLineJob::toCounterClockwise_(std::vector<QVector2D>& path)
@@ -212,8 +213,8 @@ void GenTeethLineJob::addCandiPnts_(const std::vector<QVector2D>& sectionPath, f
         if (int(j) == bottom)
             continue;
         const QVector2D dir = (hp[(j + 1) % h] - hp[j]).normalized();
-        const int s = sourceIndex(*hull, hi[j]);
-        const int e = sourceIndex(*hull, hi[(j + 1) % h]);
+        const int s = hullSource_(hi[j]);
+        const int e = hullSource_(hi[(j + 1) % h]);
         if (s < 0 || e < 0 || s == e || (s + 1) % n == e)
             continue;
         int deepest = -1;

@@ -162,7 +162,8 @@ void GenTeethLineJob::extendBackTurning_(const Selection& selection, GenTeethLin
     GenTeethLinePath& w = pathOf_(turned);
     w.used = true;
 
-    // A path lying between the two ends may bridge the gap round the rear.
+    // A third path lying between the two ends may bridge the gap round the
+    // rear; the two paths the gap lies between are no bridge of their own.
     const QVector3D a = p.pnts[size_t(chain.back().exitIdx)], b = w.pnts[size_t(turned.entryIdx)];
     float bridgeBest = std::sqrt(best);
     Box3f gap = Box3f::fromTwoPoints(a, b, false);
@@ -172,6 +173,8 @@ void GenTeethLineJob::extendBackTurning_(const Selection& selection, GenTeethLin
         const std::vector<GenTeethLinePath>& list = regionPaths[selection[s]];
         for (size_t j = 0; j < list.size(); ++j) {
             const GenTeethLinePath& candidate = list[j];
+            if (&candidate == &p || &candidate == &w)
+                continue;
             if (candidate.pnts.empty() ||
                 !Box3f::fromTwoPoints(candidate.pnts.front(), candidate.pnts.back(), false).intersects(gap))
                 continue;

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -72,6 +73,11 @@ private slots:
     void regionsOfPoints();
     void valleysOfAPath_data();
     void valleysOfAPath();
+    void candidatesLinkWithinTheRadius_data();
+    void candidatesLinkWithinTheRadius();
+    void oneFrontPathIsTheWholeLine_data();
+    void oneFrontPathIsTheWholeLine();
+    void chainRunsRoundBothArms();
 };
 
 void TestGenTeethLineJob::init()
@@ -223,6 +229,131 @@ void TestGenTeethLineJob::valleysOfAPath()
         path.pnts.emplace_back(float(i), 0.0f, heights[i]);
     job.findPathValleys_(path);
     QCOMPARE(QVector<int>(path.valleyIdx.begin(), path.valleyIdx.end()), valleys);
+}
+
+void TestGenTeethLineJob::candidatesLinkWithinTheRadius_data()
+{
+    QTest::addColumn<QVector3D>("offset");
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("radius along x") << QVector3D(0.15f, 0, 0) << true;
+    QTest::newRow("radius along z") << QVector3D(0, 0, 0.15f) << true;
+    QTest::newRow("past it along y") << QVector3D(0, 0.16f, 0) << false;
+    QTest::newRow("past it along z") << QVector3D(0, 0, 0.16f) << false;
+}
+
+void TestGenTeethLineJob::candidatesLinkWithinTheRadius()
+{
+    QFETCH(QVector3D, offset);
+    QFETCH(bool, linked);
+    GenTeethLineJob job{OperationRecord()};
+    for (const QVector3D& p : {QVector3D(1, 1, 1), QVector3D(1, 1, 1) + offset}) {
+        auto* c = new GenTeethLineCandiPnt();
+        c->pnt = p;
+        c->id = int(job.candiPnts.size());
+        job.candiPnts.push_back(c);
+    }
+    job.buildCandiTree_();
+    QHash<int, QSet<int>> graph;
+    job.linkNearCandiPnts_(0, job.linkRadius, graph);
+    QCOMPARE(graph.value(0).contains(1), linked);
+    QCOMPARE(graph.value(1).contains(0), linked);
+}
+
+// With nothing to link to, the line is the front path between its ends, in
+// its own order when it runs towards +x.
+void TestGenTeethLineJob::oneFrontPathIsTheWholeLine_data()
+{
+    QTest::addColumn<bool>("towardsPlusX");
+    QTest::newRow("left to right") << true;
+    QTest::newRow("right to left") << false;
+}
+
+void TestGenTeethLineJob::oneFrontPathIsTheWholeLine()
+{
+    QFETCH(bool, towardsPlusX);
+    GenTeethLineJob job{OperationRecord()};
+    job.frontY = 10;
+    job.footMinX = -20;
+    job.footMaxX = 20;
+    job.footMinY = -10;
+    job.footMaxY = 20;
+    GenTeethLinePath path;
+    for (int i = -5; i <= 5; ++i) {
+        const float x = float(towardsPlusX ? i : -i);
+        path.pnts.emplace_back(x, 0.2f * x * x, 1.0f);
+    }
+    path.minX = -5, path.maxX = 5, path.minY = 0, path.maxY = 5, path.minZ = path.maxZ = 1;
+    job.regionPaths[0].push_back(path);
+    job.extendTeethLine_();
+    std::vector<QVector3D> expected = path.pnts;
+    if (!towardsPlusX)
+        std::reverse(expected.begin(), expected.end());
+    QCOMPARE(job.linePnts, expected);
+}
+
+namespace {
+
+// A path of points every 0.5 along y from y0 to y1, x running from x0 to
+// x1 with it, at height z (which tells the paths apart in the line).
+GenTeethLinePath sidePath(float x0, float x1, float y0, float y1, float z)
+{
+    GenTeethLinePath path;
+    const int n = int(std::lround(std::abs(y1 - y0) / 0.5f));
+    for (int i = 0; i <= n; ++i)
+        path.pnts.emplace_back(x0 + (x1 - x0) * i / n, y0 + (y1 - y0) * i / n, z);
+    path.minX = std::min(x0, x1), path.maxX = std::max(x0, x1);
+    path.minY = std::min(y0, y1), path.maxY = std::max(y0, y1);
+    path.minZ = path.maxZ = z;
+    return path;
+}
+
+} // namespace
+
+// Hand-made paths of an arch: the front, and on each arm an outer path
+// running rearwards and an inner one running forwards. The line leaves the
+// inner left path's front end, runs round the left rear onto the outer left
+// path, across the front and out the same way on the right.
+void TestGenTeethLineJob::chainRunsRoundBothArms()
+{
+    GenTeethLineJob job{OperationRecord()};
+    job.frontY = 2;
+    job.midX = 0;
+    job.leftLineLower = QVector2D(-18, 0);
+    job.leftLineUpper = QVector2D(-18, 15);
+    job.rightLineLower = QVector2D(18, 0);
+    job.rightLineUpper = QVector2D(18, 15);
+    job.footMinX = -25, job.footMaxX = 25, job.footMinY = -11, job.footMaxY = 16;
+    GenTeethLinePath front;
+    for (int i = -40; i <= 40; ++i) {
+        const float x = 0.5f * float(i);
+        front.pnts.emplace_back(x, -10 + 10 * (x / 20) * (x / 20), 1.0f);
+    }
+    front.minX = -20, front.maxX = 20, front.minY = -10, front.maxY = 0, front.minZ = front.maxZ = 1.0f;
+    job.regionPaths[0].push_back(front);
+    job.regionPaths[1].push_back(sidePath(-20.2f, -21.6f, 1, 15, 1.02f));
+    job.regionPaths[3].push_back(sidePath(-15, -15.7f, 15, 1, 1.04f));
+    job.regionPaths[2].push_back(sidePath(20.2f, 21.6f, 1, 15, 1.06f));
+    job.regionPaths[4].push_back(sidePath(15, 15.7f, 15, 1, 1.08f));
+    job.extendTeethLine_();
+
+    QVector<float> visited;
+    for (const QVector3D& p : job.linePnts)
+        if (visited.isEmpty() || visited.back() != p.z())
+            visited.append(p.z());
+    QCOMPARE(visited, (QVector<float>{1.04f, 1.02f, 1.0f, 1.06f, 1.08f}));
+    // The side paths are run along from their front ends round the rear.
+    QCOMPARE(job.linePnts.front(), job.regionPaths[3][0].pnts.back());
+    QCOMPARE(job.linePnts.back(), job.regionPaths[4][0].pnts.back());
+    for (float outer : {1.02f, 1.06f}) {
+        float rearmost = -1e9f;
+        for (const QVector3D& p : job.linePnts)
+            if (p.z() == outer)
+                rearmost = std::max(rearmost, p.y());
+        QVERIFY2(rearmost >= 14.0f, qPrintable(QString::number(rearmost)));
+    }
+    // Nowhere does the line double back over itself.
+    for (size_t i = 0; i < job.linePnts.size(); ++i)
+        QCOMPARE(int(std::count(job.linePnts.begin(), job.linePnts.end(), job.linePnts[i])), 1);
 }
 
 QTEST_MAIN(TestGenTeethLineJob)

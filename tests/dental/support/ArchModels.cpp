@@ -1,12 +1,16 @@
 #include "dental/support/ArchModels.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QVector2D>
 #include <QVector3D>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -118,21 +122,26 @@ void middleOfHorseshoe(float radius, float arm, double s, QVector2D& point, QVec
     }
 }
 
-// Adds the triangles to a new model in the scene, turned over when they came
-// out inside out (the first `shell` triangles decide).
-Model* addShellModel(const char* name, const std::vector<std::array<QVector3D, 3>>& tris, size_t shell)
+// The triangles turned over when the first `shell` of them came out inside
+// out.
+std::vector<std::array<QVector3D, 3>> outward(std::vector<std::array<QVector3D, 3>> tris, size_t shell)
 {
+    shell = std::min(shell, tris.size());
     double volume = 0;
     for (size_t i = 0; i < shell; ++i)
         volume += QVector3D::dotProduct(tris[i][0], QVector3D::crossProduct(tris[i][1], tris[i][2]));
+    if (volume < 0)
+        for (size_t i = 0; i < shell; ++i)
+            std::swap(tris[i][1], tris[i][2]);
+    return tris;
+}
+
+// Adds the triangles to a new model in the scene, outward facing.
+Model* addShellModel(const char* name, const std::vector<std::array<QVector3D, 3>>& faces, size_t shell)
+{
     auto* model = new Model(name);
-    for (size_t i = 0; i < tris.size(); ++i) {
-        const auto& t = tris[i];
-        if (volume < 0 && i < shell)
-            model->_m_mesh.addTriangle(t[0], t[2], t[1]);
-        else
-            model->_m_mesh.addTriangle(t[0], t[1], t[2]);
-    }
+    for (const auto& t : outward(faces, shell))
+        model->_m_mesh.addTriangle(t[0], t[1], t[2]);
     model->finishMeshUpdate(false, false);
     model->saveLoadedSize();
     ModelSet::getInstance()->addModel(model);
@@ -198,7 +207,7 @@ Model* addArchShell(float radius, float arm, int teeth, bool loosePiece)
     return addShellModel("arch-shell.stl", tris, bandTriangles);
 }
 
-Model* addToothedArch(float radius, float arm, int teeth)
+static std::vector<std::array<QVector3D, 3>> toothedArchTriangles(float radius, float arm, int teeth)
 {
     const double total = 2.0 * arm + M_PI * radius;
     const int stations = 20 * teeth;
@@ -229,7 +238,35 @@ Model* addToothedArch(float radius, float arm, int teeth)
         tris.push_back({rings.front()[size_t(t[0])], rings.front()[size_t(t[2])], rings.front()[size_t(t[1])]});
         tris.push_back({rings.back()[size_t(t[0])], rings.back()[size_t(t[1])], rings.back()[size_t(t[2])]});
     }
+    return tris;
+}
+
+Model* addToothedArch(float radius, float arm, int teeth)
+{
+    const std::vector<std::array<QVector3D, 3>> tris = toothedArchTriangles(radius, arm, teeth);
     return addShellModel("toothed-arch.stl", tris, tris.size());
+}
+
+bool writeToothedArchStl(const QString& path, float radius, float arm, int teeth)
+{
+    const std::vector<std::array<QVector3D, 3>> tris = outward(toothedArchTriangles(radius, arm, teeth), SIZE_MAX);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    const QByteArray header(80, ' ');
+    out.writeRawData(header.constData(), header.size());
+    out << quint32(tris.size());
+    for (const auto& t : tris) {
+        const QVector3D n = QVector3D::normal(t[0], t[1], t[2]);
+        out << n.x() << n.y() << n.z();
+        for (const QVector3D& v : t)
+            out << v.x() << v.y() << v.z();
+        out << quint16(0);
+    }
+    return out.status() == QDataStream::Ok;
 }
 
 float distanceFromArchMiddle(float radius, float arm, const QVector2D& p)

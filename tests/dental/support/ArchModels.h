@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QVector2D>
 
 class Model;
@@ -24,6 +25,8 @@ Model* addArchShell(float radius, float arm, int teeth, bool loosePiece = false)
 // toothedGumHeight on both sides of the teeth (toothedToothHalf from the
 // band's middle line, which bandHalfWidth bounds).
 Model* addToothedArch(float radius, float arm, int teeth = 14);
+// The same arch as a binary STL file, for loading it as a user does.
+bool writeToothedArchStl(const QString& path, float radius, float arm, int teeth = 14);
 constexpr float toothedGumHeight = 8.0f;
 constexpr float toothedToothHalf = 2.5f;
 constexpr float bandHalfWidth = 4.5f;
