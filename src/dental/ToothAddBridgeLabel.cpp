@@ -85,6 +85,8 @@ void ToothAddBridgeLabel::reset()
     plateOutline.clear();
     textGroups.clear();
     textOutlines.clear();
+    glyphOutlines.clear();
+    glyphsGiven = false;
     labelTriangles.clear();
     labelDir = QVector2D(0, -1);
 }
@@ -160,7 +162,7 @@ void ToothAddBridgeLabel::buildLabelOutlines()
 {
     const float w = plateWidth, h = plateHeight;
     plateOutline = {{-w / 2, h / 2}, {-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}};
-    textGroups.push_back(glyphOutlines.empty() ? buildTextOutlines(text) : glyphOutlines);
+    textGroups.push_back(glyphsGiven ? glyphOutlines : buildTextOutlines(text));
     std::vector<float> widths;
     for (auto& group : textGroups) {
         float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;

@@ -40,7 +40,11 @@ public:
     void findLabelDirection();
     // Uses the glyph outlines given, else the text's own (GUI thread only).
     void buildLabelOutlines();
-    void setGlyphOutlines(const std::vector<std::vector<QVector2D>>& outlines) { glyphOutlines = outlines; }
+    void setGlyphOutlines(const std::vector<std::vector<QVector2D>>& outlines)
+    {
+        glyphOutlines = outlines;
+        glyphsGiven = true;
+    }
     // The glyph contours of the text in the font of the text tools, y
     // downward; the font is only to be used on the GUI thread.
     static std::vector<std::vector<QVector2D>> buildTextOutlines(const QString& value);
@@ -58,6 +62,8 @@ public:
     std::vector<std::vector<std::vector<QVector2D>>> textGroups;
     std::vector<std::vector<QVector2D>> textOutlines;
     std::vector<std::vector<QVector2D>> glyphOutlines;
+    // Even an empty given set stands: the job's worker must not touch the font.
+    bool glyphsGiven = false;
     float textDepth = 0.9f;
     std::unique_ptr<BoardBuilder> boardBuilder;
     std::vector<Triangle> labelTriangles;
