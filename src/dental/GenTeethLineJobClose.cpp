@@ -61,7 +61,9 @@ bool GenTeethLineJob::sliceHori_()
     // Notches of the front part of each section, inside the arch.
     std::vector<QVector3D> notches;
     std::vector<QVector2D> section;
-    for (float t = zLow; zHigh > t; t += sliceStep) {
+    const int sections = int((zHigh - zLow) / sliceStep) + 2;
+    int n = 0;
+    for (float t = zLow; zHigh > t && n++ < sections; t += sliceStep) {
         if (cancelRequested)
             return false;
         sliceLargestPath_(t, section);

@@ -72,7 +72,9 @@ bool GenTeethLineJob::collectCandiPntsX_()
     int lastM = -1;
     int n = 0;
     for (float z = zmin; zmax > z; z += sliceStep) {
-        ++n;
+        // A step lost in the float's rounding must not hold the scan.
+        if (++n > steps + 1)
+            break;
         if (cancelRequested)
             return false;
         reportScanProgress_(n, steps, 50, lastM);
@@ -105,7 +107,9 @@ bool GenTeethLineJob::collectCandiPntsY_()
     int lastM = -1;
     int n = 0;
     for (float z = zmin; zmax > z; z += sliceStep) {
-        ++n;
+        // A step lost in the float's rounding must not hold the scan.
+        if (++n > steps + 1)
+            break;
         if (cancelRequested)
             return false;
         reportScanProgress_(n, steps, 3, lastM);
