@@ -5,7 +5,8 @@ import Vexil 1.0
 import "../component"
 
 // The dental tools: arranging arches on the plate, closing a model at its
-// flat bottom and adding a bridge label with engraved text.
+// flat bottom, finding the teeth line of an arch and adding a bridge label
+// with engraved text.
 ToolPanel {
     id: panel
     title: qsTr("Dental tools")
@@ -22,6 +23,22 @@ ToolPanel {
         vertical: false
         text: qsTr("Stuff full")
         onClicked: ToolsProxy.doOperation("toothStuffFull", "", "")
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 6 * T_r
+        VxButton {
+            objectName: "dentalTeethLine"
+            vertical: false
+            text: qsTr("Teeth line")
+            onClicked: ToolsProxy.doOperation("genTeethLine", "", "")
+        }
+        VxLabel {
+            objectName: "dentalTeethLineResult"
+            Layout.fillWidth: true
+            color: VxStyle.dimText
+            text: DentalTools.teethLines < 0 ? "" : qsTr("Lines shown: %1").arg(DentalTools.teethLines)
+        }
     }
     RowLayout {
         Layout.fillWidth: true

@@ -4,7 +4,10 @@
 #include "dental/ToothAddBridgeLabel.h"
 
 AddBridgeLabelJob::AddBridgeLabelJob(AddBridgeLabelOp* op, const OperationRecord& r, qint64 runKey)
-    : DentalMeshEditJob(op, r, runKey, QStringLiteral("addBridgeLabelJob")), labeler(new ToothAddBridgeLabel())
+    : DentalMeshEditJob(op, r, runKey, QStringLiteral("addBridgeLabelJob")),
+      labeler(new ToothAddBridgeLabel()),
+      // The font serves the GUI thread, where the job is made.
+      glyphs(ToothAddBridgeLabel::buildTextOutlines(r.text))
 {
 }
 
@@ -26,6 +29,7 @@ bool AddBridgeLabelJob::editLocked(Model* model)
     setProgress(0.2f);
     labeler->setModel(model);
     labeler->setText(record.text);
+    labeler->setGlyphOutlines(glyphs);
     labeler->setZOffset(float(record.params[AddBridgeLabelOp::heightSlot]));
     setProgress(0.3f);
     labeler->plateWidth = 50.0f;

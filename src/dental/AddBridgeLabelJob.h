@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QVector2D>
+
 #include <memory>
+#include <vector>
 
 #include "dental/DentalMeshEditJob.h"
 
@@ -23,4 +26,5 @@ protected:
 
 private:
     std::unique_ptr<ToothAddBridgeLabel> labeler;
+    std::vector<std::vector<QVector2D>> glyphs;
 };

@@ -13,3 +13,10 @@ void DentalPanelModel::setPanelVisible(bool visible)
     panelVisible_ = visible;
     emit panelVisibleChanged();
 }
+
+void DentalPanelModel::setTeethLines(int count)
+{
+    // Every run reports, also one that showed as many lines as the last.
+    teethLines_ = count;
+    emit teethLinesChanged();
+}

@@ -1,6 +1,8 @@
 #include "dental/ToothAddBridgeLabel.h"
 
 #include <QDebug>
+#include <QPolygonF>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -8,14 +10,16 @@
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/printerHelper.h"
-#include "dental/TextOutlines.h"
 #include "geometry/BoardBuilder.h"
 #include "geometry/GridCoordinate.h"
+#include "io/PictureItem.h"
+#include "picture/FontGlyphPath.h"
 
 namespace {
 
 // Vertices this close above the lowest level (mm) belong to the bottom rim.
 constexpr float rimBand = 0.2f;
+constexpr double glyphFlatteningPixels = 100.0;
 
 float cross(const QVector2D& a, const QVector2D& b)
 {
@@ -81,6 +85,8 @@ void ToothAddBridgeLabel::reset()
     plateOutline.clear();
     textGroups.clear();
     textOutlines.clear();
+    glyphOutlines.clear();
+    glyphsGiven = false;
     labelTriangles.clear();
     labelDir = QVector2D(0, -1);
 }
@@ -127,23 +133,28 @@ void ToothAddBridgeLabel::findLabelDirection()
                                              : QVector2D(-rimPoints[widest].dir.y(), rimPoints[widest].dir.x());
 }
 
-std::vector<std::vector<QVector2D>> ToothAddBridgeLabel::buildTextOutlines(const QString& value) const
+std::vector<std::vector<QVector2D>> ToothAddBridgeLabel::buildTextOutlines(const QString& value)
 {
-    std::vector<std::vector<QVector2D>> polygons = TextOutlines::renderTextToImage(value);
-    // The largest outline is the border of the white image.
-    size_t border = polygons.size();
-    float largest = -1.0f;
-    for (size_t i = 0; i < polygons.size(); ++i) {
-        if (polygons[i].empty())
-            continue;
-        float x0 = polygons[i][0].x(), x1 = x0, y0 = polygons[i][0].y(), y1 = y0;
-        for (const QVector2D& p : polygons[i])
-            x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x()), y0 = std::min(y0, p.y()), y1 = std::max(y1, p.y());
-        if ((x1 - x0) + (y1 - y0) > largest)
-            largest = (x1 - x0) + (y1 - y0), border = i;
+    FontGlyphPath* glyphs = FontGlyphPath::getInstance();
+    QList<PictureItem*> items;
+    // The text tools' own size, so that their style stays as it is.
+    const int size = std::max(glyphs->getPixelSize(), 1);
+    glyphs->drawText(value, items, QPointF(0, 0), size);
+    qDeleteAll(items);
+    // Curves are flattened as if drawn 100 pixels high; the label scales
+    // the text to its plate anyway.
+    const double flatten = glyphFlatteningPixels / double(size);
+    std::vector<std::vector<QVector2D>> polygons;
+    for (const QPolygonF& polygon : glyphs->outline.toSubpathPolygons(QTransform::fromScale(flatten, flatten))) {
+        std::vector<QVector2D> contour;
+        contour.reserve(size_t(polygon.size()));
+        for (const QPointF& p : polygon)
+            contour.emplace_back(float(p.x()), float(p.y()));
+        if (contour.size() > 1 && contour.front() == contour.back())
+            contour.pop_back();
+        if (contour.size() >= 3)
+            polygons.push_back(std::move(contour));
     }
-    if (border < polygons.size())
-        polygons.erase(polygons.begin() + long(border));
     return polygons;
 }
 
@@ -151,7 +162,7 @@ void ToothAddBridgeLabel::buildLabelOutlines()
 {
     const float w = plateWidth, h = plateHeight;
     plateOutline = {{-w / 2, h / 2}, {-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}};
-    textGroups.push_back(buildTextOutlines(text));
+    textGroups.push_back(glyphsGiven ? glyphOutlines : buildTextOutlines(text));
     std::vector<float> widths;
     for (auto& group : textGroups) {
         float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;

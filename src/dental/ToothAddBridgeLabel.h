@@ -38,8 +38,16 @@ public:
     void setZOffset(float value) { zOffset = value; }
     void collectBottomRimPoints();
     void findLabelDirection();
+    // Uses the glyph outlines given, else the text's own (GUI thread only).
     void buildLabelOutlines();
-    std::vector<std::vector<QVector2D>> buildTextOutlines(const QString& value) const;
+    void setGlyphOutlines(const std::vector<std::vector<QVector2D>>& outlines)
+    {
+        glyphOutlines = outlines;
+        glyphsGiven = true;
+    }
+    // The glyph contours of the text in the font of the text tools, y
+    // downward; the font is only to be used on the GUI thread.
+    static std::vector<std::vector<QVector2D>> buildTextOutlines(const QString& value);
     void placeLabelOutlines();
     void buildLabelMesh();
     void appendToModel();
@@ -53,6 +61,9 @@ public:
     std::vector<QVector2D> plateOutline;
     std::vector<std::vector<std::vector<QVector2D>>> textGroups;
     std::vector<std::vector<QVector2D>> textOutlines;
+    std::vector<std::vector<QVector2D>> glyphOutlines;
+    // Even an empty given set stands: the job's worker must not touch the font.
+    bool glyphsGiven = false;
     float textDepth = 0.9f;
     std::unique_ptr<BoardBuilder> boardBuilder;
     std::vector<Triangle> labelTriangles;

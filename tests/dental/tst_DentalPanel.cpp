@@ -10,20 +10,25 @@
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "dental/DebugLineList.h"
 #include "dental/DentalPanelModel.h"
+#include "dental/support/ArchModels.h"
+#include "view/WindowOpPara.h"
 #include "settings/CurrentMachinePara.h"
 
 #include <functional>
 
 // The dental tools as a user meets them in the running program: opened
 // from the Layout menu, the panel closes a model at its bottom, adds a
-// bridge label with the typed text and arranges the plate.
+// bridge label with the typed text, arranges the plate and shows the teeth
+// line of an arch the user opened.
 class TestDentalPanel : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
     void panelFillsLabelsAndArranges();
+    void teethLineOfALoadedArch();
     void cleanupTestCase();
 
 private:
@@ -110,6 +115,37 @@ void TestDentalPanel::panelFillsLabelsAndArranges()
     QVERIFY(program.waitIdle());
     program.shot(QStringLiteral("dental-panel.png"));
 
+    program.click(program.item("dentalClose"));
+    QTRY_VERIFY(!DentalPanelModel::getInstance()->panelVisible());
+}
+
+void TestDentalPanel::teethLineOfALoadedArch()
+{
+    const QString path = program.homePath(QStringLiteral("arch.stl"));
+    QVERIFY(archmodels::writeToothedArchStl(path, 25, 10));
+    ProgramUnderTest::answerFileDialogWith(path);
+    program.click(program.item("openButton"));
+    QVERIFY(program.waitForModels(2));
+    QVERIFY(program.waitIdle());
+    Model* arch = ModelSet::getInstance()->models().back();
+    QTRY_COMPARE(WindowOpPara::getInstance()->currentModel, arch);
+
+    program.chooseFromMenu("layoutMenuButton", "layoutDentalTools");
+    QTRY_VERIFY(DentalPanelModel::getInstance()->panelVisible());
+    QVERIFY(clickUntil_(program.item("dentalTeethLine"), [] { return DentalPanelModel::getInstance()->teethLines() >= 0; }));
+    QVERIFY(program.waitIdle());
+    QCOMPARE(DentalPanelModel::getInstance()->teethLines(), 1);
+    QTRY_COMPARE(program.item("dentalTeethLineResult")->property("text").toString(), QStringLiteral("Lines shown: 1"));
+
+    // One closed line, round the arch where it stands on the plate.
+    const std::vector<std::vector<QVector3D>> lines = DebugLineList::getInstance()->polylines();
+    QCOMPARE(int(lines.size()), 1);
+    const QVector3D position = arch->_m_position;
+    for (const QVector3D& p : lines[0]) {
+        QVERIFY(p.x() > position.x() + arch->_m_boxMin.x() - 0.5f && p.x() < position.x() + arch->_m_boxMax.x() + 0.5f);
+        QVERIFY(p.y() > position.y() + arch->_m_boxMin.y() - 0.5f && p.y() < position.y() + arch->_m_boxMax.y() + 0.5f);
+    }
+    program.shot(QStringLiteral("dental-teeth-line.png"));
     program.click(program.item("dentalClose"));
     QTRY_VERIFY(!DentalPanelModel::getInstance()->panelVisible());
 }

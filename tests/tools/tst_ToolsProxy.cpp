@@ -113,7 +113,7 @@ void TestToolsProxy::unbuiltOperationRefuses()
     const int before = proxy->history().size();
     QSignalSpy done(proxy, &ToolsProxy::doOperationSig);
     QTest::ignoreMessage(QtDebugMsg, R"(!!!!!!!!!!!!!!! not init gatherOperation 0 "method" "Default")");
-    proxy->doOperation("genTeethLine", "method", "Default");
+    proxy->doOperation("autoAvoid", "method", "Default");
     QCOMPARE(proxy->history().size(), before);
     QCOMPARE(done.count(), 0);
 }

@@ -1,12 +1,16 @@
 #include "dental/support/ArchModels.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QVector2D>
 #include <QVector3D>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -99,6 +103,51 @@ std::vector<QVector2D> horseshoe(float radius, float arm, double fromAngle, doub
     return line;
 }
 
+// The middle line of a full arch by its length: the right arm up, the half
+// circle, the left arm down; its direction turns smoothly, so the band's
+// inner edge never folds back.
+void middleOfHorseshoe(float radius, float arm, double s, QVector2D& point, QVector2D& direction)
+{
+    const double circle = M_PI * radius;
+    if (s < arm) {
+        point = QVector2D(radius, float(s - arm));
+        direction = QVector2D(0, 1);
+    } else if (s < arm + circle) {
+        const double t = (s - arm) / radius;
+        point = QVector2D(float(radius * std::cos(t)), float(radius * std::sin(t)));
+        direction = QVector2D(float(-std::sin(t)), float(std::cos(t)));
+    } else {
+        point = QVector2D(-radius, float(-(s - arm - circle)));
+        direction = QVector2D(0, -1);
+    }
+}
+
+// The triangles turned over when the first `shell` of them came out inside
+// out.
+std::vector<std::array<QVector3D, 3>> outward(std::vector<std::array<QVector3D, 3>> tris, size_t shell)
+{
+    shell = std::min(shell, tris.size());
+    double volume = 0;
+    for (size_t i = 0; i < shell; ++i)
+        volume += QVector3D::dotProduct(tris[i][0], QVector3D::crossProduct(tris[i][1], tris[i][2]));
+    if (volume < 0)
+        for (size_t i = 0; i < shell; ++i)
+            std::swap(tris[i][1], tris[i][2]);
+    return tris;
+}
+
+// Adds the triangles to a new model in the scene, outward facing.
+Model* addShellModel(const char* name, const std::vector<std::array<QVector3D, 3>>& faces, size_t shell)
+{
+    auto* model = new Model(name);
+    for (const auto& t : outward(faces, shell))
+        model->_m_mesh.addTriangle(t[0], t[1], t[2]);
+    model->finishMeshUpdate(false, false);
+    model->saveLoadedSize();
+    ModelSet::getInstance()->addModel(model);
+    return model;
+}
+
 } // namespace
 
 Model* addFullArch(float radius, float arm, int teeth, float x, float y)
@@ -118,22 +167,9 @@ Model* addArc(float radius, double fromAngle, double toAngle, int teeth, float x
 
 Model* addArchShell(float radius, float arm, int teeth, bool loosePiece)
 {
-    // The middle line by its length: the right arm up, the half circle,
-    // the left arm down; its direction turns smoothly, so the band's inner
-    // edge never folds back.
-    const double circle = M_PI * radius, total = 2.0 * arm + circle;
+    const double total = 2.0 * arm + M_PI * radius;
     const auto middle = [&](double s, QVector2D& point, QVector2D& direction) {
-        if (s < arm) {
-            point = QVector2D(radius, float(s - arm));
-            direction = QVector2D(0, 1);
-        } else if (s < arm + circle) {
-            const double t = (s - arm) / radius;
-            point = QVector2D(float(radius * std::cos(t)), float(radius * std::sin(t)));
-            direction = QVector2D(float(-std::sin(t)), float(std::cos(t)));
-        } else {
-            point = QVector2D(-radius, float(-(s - arm - circle)));
-            direction = QVector2D(0, -1);
-        }
+        middleOfHorseshoe(radius, arm, s, point, direction);
     };
     const int stations = 20 * teeth;
     std::vector<std::array<QVector3D, 4>> rings;
@@ -168,22 +204,80 @@ Model* addArchShell(float radius, float arm, int teeth, bool loosePiece)
         quad(c[2], c[3], c[7], c[6]);
         quad(c[3], c[0], c[4], c[7]);
     }
-    // Outward faces: turn every face over when the band came out inside out.
-    double volume = 0;
-    for (size_t i = 0; i < bandTriangles; ++i)
-        volume += QVector3D::dotProduct(tris[i][0], QVector3D::crossProduct(tris[i][1], tris[i][2]));
-    auto* model = new Model("arch-shell.stl");
-    for (size_t i = 0; i < tris.size(); ++i) {
-        const auto& t = tris[i];
-        if (volume < 0 && i < bandTriangles)
-            model->_m_mesh.addTriangle(t[0], t[2], t[1]);
-        else
-            model->_m_mesh.addTriangle(t[0], t[1], t[2]);
+    return addShellModel("arch-shell.stl", tris, bandTriangles);
+}
+
+static std::vector<std::array<QVector3D, 3>> toothedArchTriangles(float radius, float arm, int teeth)
+{
+    const double total = 2.0 * arm + M_PI * radius;
+    const int stations = 20 * teeth;
+    constexpr float toothHalf = toothSize / 2, bandHalf = bandWidth / 2;
+    std::vector<std::array<QVector3D, 8>> rings;
+    for (int s = 0; s <= stations; ++s) {
+        QVector2D c, d;
+        middleOfHorseshoe(radius, arm, total * s / stations, c, d);
+        const QVector2D n(-d.y(), d.x());
+        const float top = toothedGumHeight + 1.0f + (toothHeight - 1.0f) *
+                                                        float(std::abs(std::sin(M_PI * teeth * s / stations)));
+        const float g = toothedGumHeight;
+        rings.push_back({QVector3D(c - n * bandHalf, 0), QVector3D(c + n * bandHalf, 0),
+                         QVector3D(c + n * bandHalf, g), QVector3D(c + n * toothHalf, g),
+                         QVector3D(c + n * toothHalf, top), QVector3D(c - n * toothHalf, top),
+                         QVector3D(c - n * toothHalf, g), QVector3D(c - n * bandHalf, g)});
     }
-    model->finishMeshUpdate(false, false);
-    model->saveLoadedSize();
-    ModelSet::getInstance()->addModel(model);
-    return model;
+    std::vector<std::array<QVector3D, 3>> tris;
+    for (size_t i = 0; i + 1 < rings.size(); ++i)
+        for (size_t k = 0; k < 8; ++k) {
+            const size_t l = (k + 1) % 8;
+            tris.push_back({rings[i][k], rings[i][l], rings[i + 1][l]});
+            tris.push_back({rings[i][k], rings[i + 1][l], rings[i + 1][k]});
+        }
+    // The end faces: the base below the gum line, the tooth above it.
+    const int cap[6][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 6}, {0, 6, 7}, {3, 4, 5}, {3, 5, 6}};
+    for (const auto& t : cap) {
+        tris.push_back({rings.front()[size_t(t[0])], rings.front()[size_t(t[2])], rings.front()[size_t(t[1])]});
+        tris.push_back({rings.back()[size_t(t[0])], rings.back()[size_t(t[1])], rings.back()[size_t(t[2])]});
+    }
+    return tris;
+}
+
+Model* addToothedArch(float radius, float arm, int teeth)
+{
+    const std::vector<std::array<QVector3D, 3>> tris = toothedArchTriangles(radius, arm, teeth);
+    return addShellModel("toothed-arch.stl", tris, tris.size());
+}
+
+bool writeToothedArchStl(const QString& path, float radius, float arm, int teeth)
+{
+    const std::vector<std::array<QVector3D, 3>> tris = outward(toothedArchTriangles(radius, arm, teeth), SIZE_MAX);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    const QByteArray header(80, ' ');
+    out.writeRawData(header.constData(), header.size());
+    out << quint32(tris.size());
+    for (const auto& t : tris) {
+        const QVector3D n = QVector3D::normal(t[0], t[1], t[2]);
+        out << n.x() << n.y() << n.z();
+        for (const QVector3D& v : t)
+            out << v.x() << v.y() << v.z();
+        out << quint16(0);
+    }
+    return out.status() == QDataStream::Ok;
+}
+
+float distanceFromArchMiddle(float radius, float arm, const QVector2D& p)
+{
+    if (p.y() >= 0)
+        return std::abs(p.length() - radius);
+    const auto toArm = [&](float x) {
+        const float y = std::max(p.y(), -arm);
+        return QVector2D(p.x() - x, p.y() - y).length();
+    };
+    return std::min(toArm(radius), toArm(-radius));
 }
 
 Model* addRing(float radius, float x, float y)

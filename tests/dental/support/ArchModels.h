@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QVector2D>
+
 class Model;
 
 // Dental test models of our own making, added to the scene: a base band
@@ -17,6 +20,18 @@ Model* addArc(float radius, double fromAngle, double toAngle, int teeth, float x
 // z = 0 below, its top rising into `teeth` bumps. With a loose piece, a
 // separate small box floats above the arch in the same mesh.
 Model* addArchShell(float radius, float arm, int teeth, bool loosePiece = false);
+// A full arch as one closed shell whose teeth are narrower than the band:
+// each tooth stands on the base, so the gum line runs round the arch at
+// toothedGumHeight on both sides of the teeth (toothedToothHalf from the
+// band's middle line, which bandHalfWidth bounds).
+Model* addToothedArch(float radius, float arm, int teeth = 14);
+// The same arch as a binary STL file, for loading it as a user does.
+bool writeToothedArchStl(const QString& path, float radius, float arm, int teeth = 14);
+constexpr float toothedGumHeight = 8.0f;
+constexpr float toothedToothHalf = 2.5f;
+constexpr float bandHalfWidth = 4.5f;
+// The distance of a point's xy from the middle line of a full arch.
+float distanceFromArchMiddle(float radius, float arm, const QVector2D& p);
 // A closed ring of the same band.
 Model* addRing(float radius, float x = 0, float y = 0);
 // A closed box resting on the plate.
