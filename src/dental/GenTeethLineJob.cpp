@@ -5,7 +5,7 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "dental/DebugLineList.h"
+#include "core/DebugLineList.h"
 #include "dental/DentalPanelModel.h"
 #include "geometry/ConvexHull2D.h"
 #include "geometry/QuadTreeBase.h"

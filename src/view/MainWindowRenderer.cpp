@@ -33,6 +33,7 @@
 #include "view/render/HighlightPasses.h"
 #include "view/render/HoverPick.h"
 #include "view/render/LayerPasses.h"
+#include "view/render/DebugLines.h"
 #include "view/render/MeasureLines.h"
 #include "view/render/ModelEditBall.h"
 #include "view/render/ModelHintData.h"
@@ -299,6 +300,7 @@ void MainWindowRenderer::paint()
     BadEdgeShow::getInstance()->paint();
     BadTriShow::getInstance()->paint();
     ModelHintData::getInstance()->paint();
+    paintDebugLines();
     paintPlatform();
     if (view->uiMode != QLatin1String("preview"))
         ToolsProxy::getInstance()->drawActiveToolPreview();

@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -10,7 +11,7 @@
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "dental/DebugLineList.h"
+#include "core/DebugLineList.h"
 #include "dental/DentalPanelModel.h"
 #include "dental/support/ArchModels.h"
 #include "view/WindowOpPara.h"
@@ -35,6 +36,7 @@ private:
     // Clicks until done() holds: a click that lands while the view hands
     // focus back to itself after a finished job can be lost.
     bool clickUntil_(QQuickItem* item, const std::function<bool()>& done);
+    static int whitePixels_(const QImage& shot);
 
     ProgramUnderTest program;
 };
@@ -119,6 +121,19 @@ void TestDentalPanel::panelFillsLabelsAndArranges()
     QTRY_VERIFY(!DentalPanelModel::getInstance()->panelVisible());
 }
 
+// Pixels of pure white, in which the teeth line is drawn.
+int TestDentalPanel::whitePixels_(const QImage& shot)
+{
+    const QImage rgb = shot.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            count += qRed(row[x]) > 250 && qGreen(row[x]) > 250 && qBlue(row[x]) > 250;
+    }
+    return count;
+}
+
 void TestDentalPanel::teethLineOfALoadedArch()
 {
     const QString path = program.homePath(QStringLiteral("arch.stl"));
@@ -132,6 +147,8 @@ void TestDentalPanel::teethLineOfALoadedArch()
 
     program.chooseFromMenu("layoutMenuButton", "layoutDentalTools");
     QTRY_VERIFY(DentalPanelModel::getInstance()->panelVisible());
+    QVERIFY(program.frames(2));
+    const int whiteBefore = whitePixels_(program.shot(QStringLiteral("dental-before-teeth-line.png")));
     QVERIFY(clickUntil_(program.item("dentalTeethLine"), [] { return DentalPanelModel::getInstance()->teethLines() >= 0; }));
     QVERIFY(program.waitIdle());
     QCOMPARE(DentalPanelModel::getInstance()->teethLines(), 1);
@@ -145,7 +162,10 @@ void TestDentalPanel::teethLineOfALoadedArch()
         QVERIFY(p.x() > position.x() + arch->_m_boxMin.x() - 0.5f && p.x() < position.x() + arch->_m_boxMax.x() + 0.5f);
         QVERIFY(p.y() > position.y() + arch->_m_boxMin.y() - 0.5f && p.y() < position.y() + arch->_m_boxMax.y() + 0.5f);
     }
-    program.shot(QStringLiteral("dental-teeth-line.png"));
+    // The view draws the line in white over the arch.
+    QVERIFY(program.frames(2));
+    const int whiteAfter = whitePixels_(program.shot(QStringLiteral("dental-teeth-line.png")));
+    QVERIFY2(whiteAfter - whiteBefore > 200, qPrintable(QStringLiteral("%1 -> %2").arg(whiteBefore).arg(whiteAfter)));
     program.click(program.item("dentalClose"));
     QTRY_VERIFY(!DentalPanelModel::getInstance()->panelVisible());
 }

@@ -7,7 +7,7 @@
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "dental/DebugLineList.h"
+#include "core/DebugLineList.h"
 #include "dental/GenTeethLineJob.h"
 #include "dental/support/ArchModels.h"
 #include "tools/ToolsProxy.h"

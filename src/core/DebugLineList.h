@@ -5,7 +5,7 @@
 
 #include <vector>
 
-// The scene's list of overlay line strips (the teeth line shows here): each
+// The scene's list of overlay line strips (the teeth line, for one): each
 // closed polyline is kept as segments in world coordinates with a colour.
 // Filled from the job worker, read by whoever draws it; every access takes
 // the list's mutex.

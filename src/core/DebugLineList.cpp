@@ -1,4 +1,4 @@
-#include "dental/DebugLineList.h"
+#include "core/DebugLineList.h"
 
 #include <QMutexLocker>
 
