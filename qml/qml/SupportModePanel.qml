@@ -44,6 +44,13 @@ VxPanel {
             checked: SupportSet.supportStateIndex === 1
             onClicked: { SupportSet.supportStateIndex = 1; SupportSet.setCurrentSupportStatus("delete") }
         }
+        VxButton {
+            objectName: "supportEditButton"
+            Layout.fillWidth: true; vertical: false
+            text: qsTr("Edit Support(E)")
+            checked: SupportSet.supportStateIndex === 2
+            onClicked: { SupportSet.supportStateIndex = 2; SupportSet.setCurrentSupportStatus("edit") }
+        }
         RowLayout {
             Layout.fillWidth: true
             VxButton {

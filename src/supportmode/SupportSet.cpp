@@ -102,10 +102,13 @@ void SupportSet::setSupportTypeIndex(int value)
     supportTypeIndex = value;
     if (value == -1)
         return;
+    const bool leavingEdit = state == QLatin1String("edit");
     state = QStringLiteral("add");
     refreshAllGroups();
     supportStateIndex = 0;
     emit supportStateIndex_Notify();
+    if (leavingEdit)
+        restoreTipParameters();
     clearEditSelection();
     emit supportTypeIndex_Notify();
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QVector3D>
 
 #include <cstdint>
 #include <deque>
@@ -96,6 +97,18 @@ public:
     // Raft pieces of the scene.
     Q_INVOKABLE int raftPartCount() const;
 
+    // --- the "edit" state (SupportSetEdit.cpp) --------------------------------------
+    // Writes the tip parameters remembered on entering "edit" back, so that
+    // edits made there leave the parameters of new supports as they were.
+    void restoreTipParameters();
+    // The move gizmo leaves the joint it moved.
+    void resetEditTarget();
+    // The move gizmo on the joint, at its centre in the scene; as
+    // resetEditTarget when the group's model is gone.
+    void setEditTarget(SupportPart* joint, SupportGroup* group);
+    // Whether "autoSupplement" is busy; the editor ignores the mouse then.
+    static bool supplementRunning();
+
     // --- commands (SupportSetCommands.cpp) ----------------------------------------
     Q_INVOKABLE void clearAll();
     // Automatic supports for the selected visible models (all of them with
@@ -152,6 +165,21 @@ public:
     int lastMouseX = 0;
     int lastMouseY = 0;
     SupportGroup* previewGroup = nullptr;
+    // The tip parameters of new supports, remembered while in "edit".
+    static constexpr int tipParamCount = 11;
+    bool tipParamsSaved = false;
+    float savedTipParams[tipParamCount] = {};
+    // The joint the move gizmo moves and its group; the grabbed axis (-1
+    // none, -2 refused, 0 x, 1 y, 2 z) and where it was grabbed. While
+    // gizmoPart is set, resetting the target leaves the gizmo shown.
+    bool editTargetActive = false;
+    SupportPart* editTarget = nullptr;
+    SupportGroup* editTargetGroup = nullptr;
+    int gizmoAxis = -1;
+    QVector3D axisGrabPoint;
+    SupportPart* gizmoPart = nullptr;
+    // The next edit drag records the parts before it moves them.
+    bool dragArmed = false;
     // The mouse events queued since the last frame.
     QMutex mouseQueueMutex;
     std::vector<uint8_t> mouseQueue;
@@ -203,6 +231,9 @@ private:
     bool pickedModelValid_(Model** model) const;
     void leaveSupportMode_();
     void pressInDeleteState_();
+    void pressInEditState_(bool ctrl);
+    // Copies the tip parameters of SupportPara into savedTipParams.
+    void rememberTipParameters_();
 
     // Undo list steps, undoMutex held.
     void storeRecordLocked_(const SupportUndoRecord& record);

@@ -9,6 +9,7 @@
 #include "support/SupportPart.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
+#include "view/render/ModelHintData.h"
 
 #include <QMutexLocker>
 
@@ -88,12 +89,25 @@ bool SupportSet::pickedModelValid_(Model** model) const
 void SupportSet::OnLeftMousePress_delay()
 {
     pressActive = true;
+    if (supplementRunning())
+        return;
     const WindowOpPara* view = WindowOpPara::getInstance();
     const int modifiers = mouseModifiers & int(Qt::KeyboardModifierMask);
+    if (state == QLatin1String("edit") && pressButton == int(Qt::LeftButton)
+        && (modifiers & ~int(Qt::ShiftModifier | Qt::ControlModifier)) == 0) {
+        if (view->isSupportMode && view->isHoverModel && view->dragOnModel)
+            pressInEditState_(modifiers == int(Qt::ControlModifier));
+        else if (editTargetActive)
+            resetEditTarget();
+        return;
+    }
     if (pressButton != int(Qt::LeftButton) || modifiers != 0)
         return;
-    if (!view->isSupportMode || !view->isHoverModel || !view->dragOnModel)
+    if (!view->isSupportMode || !view->isHoverModel || !view->dragOnModel) {
+        if (editTargetActive)
+            resetEditTarget();
         return;
+    }
     if (state == QLatin1String("delete")) {
         pressInDeleteState_();
         return;
@@ -150,15 +164,54 @@ void SupportSet::pressInDeleteState_()
     }
 }
 
+// A press on a support part in the state "edit" selects the whole support
+// for editing; with Control it joins the supports selected before.
+void SupportSet::pressInEditState_(bool ctrl)
+{
+    if (secondClickPending || bridgeMode) {
+        SupportGroup* group = findSupportGroup(currentModelId);
+        if (group)
+            group->abandonPendingEdit(false);
+        secondClickPending = false;
+        return;
+    }
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    Model* model = nullptr;
+    if (view->hoveredFaceIndex != -1 || !pickedModelValid_(&model))
+        return;
+    SupportGroup* group = getSupportGroup(model->_m_id);
+    if (currentModelId == -1)
+        currentModelId = model->_m_id;
+    if (!ctrl) {
+        clearEditSelection();
+        dragArmed = true;
+    }
+    std::vector<SupportPart*> picked;
+    {
+        QMutexLocker lock(&group->mutex);
+        const int index = view->hoveredSupportIndex;
+        if (index < 0 || index >= group->parts.size())
+            return;
+        SupportPart* part = group->parts[index];
+        if (part->isHighlighted())
+            return;
+        QVector<SupportPart*> touched;
+        group->collectConnectedParts(part, touched);
+        group->selection += touched;
+        picked.assign(touched.begin(), touched.end());
+    }
+    addToEditSelection(group->modelId, picked);
+}
+
 void SupportSet::OnLeftMousePressMove_delay()
 {
-    // Dragging parts belongs to the "edit" state, which has no drag yet.
+    // Dragging the edit selection comes with the editing gestures.
 }
 
 void SupportSet::OnLeftMouseReleaseMove_delay()
 {
     const WindowOpPara* view = WindowOpPara::getInstance();
-    if (pressActive)
+    if (pressActive || supplementRunning())
         return;
     // Leaving the model drops the real-time preview.
     if (!view->isHoverModel && state == QLatin1String("add")) {
@@ -183,5 +236,11 @@ void SupportSet::OnDoubleClick_delay()
     // Double clicks end operations of the "edit" state only.
     if (state != QLatin1String("edit"))
         return;
-    secondClickPending = false;
+    if (secondClickPending || bridgeMode) {
+        secondClickPending = false;
+        if (SupportGroup* group = findSupportGroup(currentModelId))
+            group->abandonPendingEdit(true);
+        return;
+    }
+    ModelHintData::getInstance()->clearAll(true);
 }

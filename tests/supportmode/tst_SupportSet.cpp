@@ -12,6 +12,7 @@
 #include "jobs/Job.h"
 #include "jobs/JobSequence.h"
 #include "settings/MessagePort.h"
+#include "support/SupportPara.h"
 #include "supportmode/SupportSet.h"
 #include "view/WindowOpPara.h"
 
@@ -26,6 +27,8 @@ private slots:
     void retiredGroupsLeaveTheListAndGoLater();
     void missingTemplateRefusesSupportMode();
     void deletedModelCancelsItsRun();
+    void tipParametersChangedWhileEditingAreRestored_data();
+    void tipParametersChangedWhileEditingAreRestored();
 };
 
 namespace {
@@ -150,6 +153,49 @@ void TestSupportSet::deletedModelCancelsItsRun()
     QCOMPARE(queue->countJobs("supportGroup", true), 0);
     release.release();
     QTRY_VERIFY(queue->isIdle());
+}
+
+
+void TestSupportSet::tipParametersChangedWhileEditingAreRestored_data()
+{
+    QTest::addColumn<QString>("leaveBy");
+    QTest::addColumn<bool>("weightChanged");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("to add") << "add" << false << true;
+    QTest::newRow("to delete") << "delete" << false << true;
+    QTest::newRow("choosing an add kind") << "kind" << false << true;
+    QTest::newRow("to another text") << "other" << false << false;
+    QTest::newRow("after another weight preset") << "add" << true << false;
+}
+
+// Edits in "edit" change the selected supports, not the values new supports
+// get; another weight preset brings values of its own that must stay.
+void TestSupportSet::tipParametersChangedWhileEditingAreRestored()
+{
+    QFETCH(QString, leaveBy);
+    QFETCH(bool, weightChanged);
+    QFETCH(bool, restored);
+    SupportSet* editor = SupportSet::getInstance();
+    SupportPara* para = SupportPara::getInstance();
+    editor->setCurrentSupportStatus("add");
+    para->set_supportTipLength(2.0f);
+    para->set_supportBottomThickness(0.75f);
+    editor->setCurrentSupportStatus("edit");
+    QVERIFY(editor->tipParamsSaved);
+    // A second "edit" keeps what was remembered first.
+    para->set_supportTipLength(3.0f);
+    editor->setCurrentSupportStatus("edit");
+    para->set_supportBottomThickness(1.5f);
+    if (weightChanged)
+        editor->onSupportParaChanged("supportWeight", "Heavy");
+    if (leaveBy == "kind")
+        editor->setSupportTypeIndex(2);
+    else
+        editor->setCurrentSupportStatus(leaveBy);
+    QCOMPARE(float(para->supportTipLength), restored ? 2.0f : 3.0f);
+    QCOMPARE(float(para->supportBottomThickness), restored ? 0.75f : 1.5f);
+    QCOMPARE(editor->tipParamsSaved, !restored && !weightChanged);
+    editor->setSupportTypeIndex(0);
 }
 
 QTEST_GUILESS_MAIN(TestSupportSet)

@@ -2,6 +2,7 @@
 
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
+#include "support/CrossingGrid.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
@@ -19,8 +20,12 @@ private slots:
     void init();
     void cleanup();
     void switchLiftsAndPreparesSelectedModels();
+    void switchBuildsSupportPointGridOfShownSelectedModels_data();
+    void switchBuildsSupportPointGridOfShownSelectedModels();
     void raftShapeRebuildsOrRemovesTheRaft_data();
     void raftShapeRebuildsOrRemovesTheRaft();
+    void raftShapeReseatsPillarsStandingOnTheGround_data();
+    void raftShapeReseatsPillarsStandingOnTheGround();
 
 private:
     int raftPieces_(SupportGroup* group) const;
@@ -40,6 +45,9 @@ void TestSupportModeOps::init()
     para->raftAreaRatio = 100.0;
     para->supportMiddleDiameter = 1.0;
     para->zLiftHeightInSupportMode = 5.0;
+    para->supportBottomShape = "Cone";
+    para->supportBottomThickness = 0.5;
+    para->supportTipLength = 1.0;
 }
 
 void TestSupportModeOps::cleanup()
@@ -70,6 +78,45 @@ void TestSupportModeOps::switchLiftsAndPreparesSelectedModels()
     QCOMPARE(other->_m_lift, 0.0f);
 }
 
+void TestSupportModeOps::switchBuildsSupportPointGridOfShownSelectedModels_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("gridBuilt");
+    QTest::newRow("selected and shown") << true << true << true;
+    QTest::newRow("selected but hidden") << true << false << false;
+    QTest::newRow("not selected") << false << true << false;
+}
+
+// The tip contact search finds the underside of the box in the grid: the
+// column through its middle holds the open space below it (kind 1) ending at
+// the bottom face, and the box's inside (kind 2) above.
+void TestSupportModeOps::switchBuildsSupportPointGridOfShownSelectedModels()
+{
+    QFETCH(bool, selected);
+    QFETCH(bool, visible);
+    QFETCH(bool, gridBuilt);
+    box->_m_selected = selected;
+    box->_m_visible = visible;
+    ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    QVERIFY(group && group->engine);
+    const std::shared_ptr<const CrossingGrid> grid = group->engine->crossingGrid();
+    QCOMPARE(bool(grid), gridBuilt);
+    if (!grid)
+        return;
+    const int cell = grid->cellOf(0.0f, 0.0f);
+    QVERIFY(grid->validCell(cell));
+    const std::vector<CrossingRecord>& column = grid->cells[size_t(cell)];
+    QVERIFY(column.size() >= 2);
+    QCOMPARE(int(column[0].kind), 1);
+    QVERIFY(qAbs(column[0].highZ - box->_m_boxMin.z()) < 0.01f);
+    QCOMPARE(int(column[1].kind), 2);
+    QVERIFY(qAbs(column[1].highZ - box->_m_boxMax.z()) < 0.01f);
+    QVERIFY(!group->busy);
+}
+
 void TestSupportModeOps::raftShapeRebuildsOrRemovesTheRaft_data()
 {
     QTest::addColumn<QString>("shape");
@@ -93,6 +140,58 @@ void TestSupportModeOps::raftShapeRebuildsOrRemovesTheRaft()
     QCOMPARE(raftPieces_(group), pieces);
     QCOMPARE(group->raftBox.isEmpty(), pieces == 0);
     QVERIFY(group->parts.size() > pieces); // the support stays
+}
+
+void TestSupportModeOps::raftShapeReseatsPillarsStandingOnTheGround_data()
+{
+    QTest::addColumn<bool>("onJoint");
+    QTest::newRow("pillar, foot and base on the ground") << false;
+    QTest::newRow("pillar ending on a joint") << true;
+}
+
+// A pillar whose foot stood on an old platform level is rebuilt down to the
+// current one; a pillar that ends on another support is left as it is.
+void TestSupportModeOps::raftShapeReseatsPillarsStandingOnTheGround()
+{
+    QFETCH(bool, onJoint);
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(box->_m_id);
+    box->_m_lift = 3.0f;
+    const float platform = -box->_m_position.z() - box->_m_lift;
+    group->platformLevel = platform;
+    const QVector3D top(1, 1, platform + 3);
+    const QVector3D pillarEnd(1, 1, platform + 2);
+    SupportPart* pillar = new SupportPart(Pillar, top, pillarEnd, 0.5f, 0.5f);
+    group->appendPart(pillar);
+    if (onJoint) {
+        group->appendPart(new SupportPart(Joint, pillarEnd + QVector3D(0, 0, 0.5f), pillarEnd - QVector3D(0, 0, 0.5f),
+                                          0.5f, 0.5f));
+    } else {
+        group->appendPart(new SupportPart(PillarFoot, pillarEnd, {1, 1, platform + 1.5f}, 0.5f, 1.0f));
+        group->appendPart(new SupportPart(Base, {1, 1, platform + 1.5f}, {1, 1, platform + 1}, 1.0f, 1.0f));
+    }
+    const int partsBefore = group->parts.size();
+    SupportPara::getInstance()->raftShape = "None";
+    ToolsProxy::getInstance()->doOperation("updateRaftShape", "", "", true);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+
+    QMutexLocker lock(&group->mutex);
+    if (onJoint) {
+        QCOMPARE(group->parts.size(), partsBefore);
+        QVERIFY(group->parts.contains(pillar));
+        return;
+    }
+    float lowest = top.z();
+    bool oldFootLeft = false;
+    for (const SupportPart* part : group->parts) {
+        lowest = qMin(lowest, qMin(part->start.z(), part->end.z()));
+        oldFootLeft = oldFootLeft || qAbs(part->end.z() - (platform + 1)) < 0.001f;
+    }
+    QVERIFY(!oldFootLeft);
+    QVERIFY2(qAbs(lowest - platform) < 0.01f, qPrintable(QString("lowest %1, platform %2").arg(lowest).arg(platform)));
+    bool rebuiltFromTop = false;
+    for (const SupportPart* part : group->parts)
+        rebuiltFromTop = rebuiltFromTop || (part->type == Pillar && part->start == top);
+    QVERIFY(rebuiltFromTop);
 }
 
 QTEST_MAIN(TestSupportModeOps)

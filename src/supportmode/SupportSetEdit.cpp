@@ -1,0 +1,111 @@
+// The "edit" state of the support editor: the tip parameters it remembers,
+// the joint under the move gizmo and the guard against editing while the
+// supports are being supplemented.
+#include "supportmode/SupportSet.h"
+
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPara.h"
+#include "support/SupportPart.h"
+#include "tools/AutoSupplementOp.h"
+#include "tools/ToolsProxy.h"
+#include "view/render/MoveGizmoShow.h"
+
+namespace {
+
+// The tip parameters in the order they are remembered.
+double* tipParameter(SupportPara* para, int index)
+{
+    double* const fields[SupportSet::tipParamCount] = {
+        &para->supportTipUpDiameter,
+        &para->supportTipDownDiameter,
+        &para->supportTouchTipDiameter,
+        &para->supportTipTouchDepth,
+        &para->supportTipLength,
+        &para->supportMiddleDiameter,
+        &para->supportMiddleSmallPillarDiameter,
+        &para->supportMiddleSmallPillarUpperContactDepth,
+        &para->supportMiddleSmallPillarLowerContactDepth,
+        &para->supportBottomDiameter,
+        &para->supportBottomThickness,
+    };
+    return fields[index];
+}
+
+} // namespace
+
+void SupportSet::rememberTipParameters_()
+{
+    SupportPara* para = SupportPara::getInstance();
+    for (int i = 0; i < tipParamCount; ++i)
+        savedTipParams[i] = float(*tipParameter(para, i));
+    tipParamsSaved = true;
+}
+
+// Through the setters, so that the stored settings and the side bar follow.
+// The base's thickness goes before its diameter.
+void SupportSet::restoreTipParameters()
+{
+    if (!tipParamsSaved)
+        return;
+    SupportPara* para = SupportPara::getInstance();
+    const float* v = savedTipParams;
+    para->set_supportTipUpDiameter(v[0]);
+    emit para->supportTipUpDiameter_Notify();
+    para->set_supportTipDownDiameter(v[1]);
+    emit para->supportTipDownDiameter_Notify();
+    para->set_supportTouchTipDiameter(v[2]);
+    emit para->supportTouchTipDiameter_Notify();
+    para->set_supportTipTouchDepth(v[3]);
+    emit para->supportTipTouchDepth_Notify();
+    para->set_supportTipLength(v[4]);
+    emit para->supportTipLength_Notify();
+    para->set_supportMiddleDiameter(v[5]);
+    emit para->supportMiddleDiameter_Notify();
+    para->set_supportMiddleSmallPillarDiameter(v[6]);
+    emit para->supportMiddleSmallPillarDiameter_Notify();
+    para->set_supportMiddleSmallPillarUpperContactDepth(v[7]);
+    emit para->supportMiddleSmallPillarUpperContactDepth_Notify();
+    para->set_supportMiddleSmallPillarLowerContactDepth(v[8]);
+    emit para->supportMiddleSmallPillarLowerContactDepth_Notify();
+    para->set_supportBottomThickness(v[10]);
+    emit para->supportBottomThickness_Notify();
+    para->set_supportBottomDiameter(v[9]);
+    emit para->supportBottomDiameter_Notify();
+    tipParamsSaved = false;
+}
+
+void SupportSet::resetEditTarget()
+{
+    if (!gizmoPart)
+        MoveGizmoShow::getInstance()->hide();
+    if (editTarget)
+        editTarget->clearHighlight();
+    gizmoAxis = -1;
+    editTarget = nullptr;
+    editTargetGroup = nullptr;
+    editTargetActive = false;
+}
+
+void SupportSet::setEditTarget(SupportPart* joint, SupportGroup* group)
+{
+    Model* model = group ? ModelSet::getInstance()->getModelById(group->modelId) : nullptr;
+    if (!model || !joint) {
+        resetEditTarget();
+        return;
+    }
+    const QVector3D centre = (joint->start + joint->end) / 2.0f + model->_m_position + QVector3D(0, 0, model->_m_lift);
+    MoveGizmoShow::getInstance()->show(centre, MoveGizmoShow::axisX | MoveGizmoShow::axisY | MoveGizmoShow::axisZ);
+    editTarget = joint;
+    joint->setHighlighted(-1);
+    dragArmed = true;
+    editTargetActive = true;
+    editTargetGroup = group;
+}
+
+bool SupportSet::supplementRunning()
+{
+    const auto* op = qobject_cast<AutoSupplementOp*>(ToolsProxy::getInstance()->getTool(QStringLiteral("autoSupplement")));
+    return op && op->busy;
+}
