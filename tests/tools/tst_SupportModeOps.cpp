@@ -2,6 +2,7 @@
 
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
+#include "support/AutoSupportPort.h"
 #include "support/CrossingGrid.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
@@ -9,6 +10,8 @@
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 #include "supportmode/SupportSet.h"
+#include "tools/AutoSupplementJob.h"
+#include "tools/AutoSupplementOp.h"
 #include "tools/ToolsProxy.h"
 #include "tools/support/Scene.h"
 
@@ -26,6 +29,10 @@ private slots:
     void raftShapeRebuildsOrRemovesTheRaft();
     void raftShapeReseatsPillarsStandingOnTheGround_data();
     void raftShapeReseatsPillarsStandingOnTheGround();
+    void supplementTakesContactsOfExistingTips_data();
+    void supplementTakesContactsOfExistingTips();
+    void supplementDeterminesAroundExistingContacts();
+    void realTimePointsLieOnTheUnderside();
 
 private:
     int raftPieces_(SupportGroup* group) const;
@@ -192,6 +199,89 @@ void TestSupportModeOps::raftShapeReseatsPillarsStandingOnTheGround()
     for (const SupportPart* part : group->parts)
         rebuiltFromTop = rebuiltFromTop || (part->type == Pillar && part->start == top);
     QVERIFY(rebuiltFromTop);
+}
+
+void TestSupportModeOps::supplementTakesContactsOfExistingTips_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("companion");
+    QTest::addColumn<bool>("contact");
+    QTest::newRow("tip with its ball") << int(TopTip) << int(TopBall) << true;
+    QTest::newRow("tip alone") << int(TopTip) << 0 << true;
+    QTest::newRow("small pillar from its joint") << int(SmallPillar) << int(Joint) << true;
+    QTest::newRow("pillar") << int(Pillar) << 0 << false;
+}
+
+// The part starts just inside the box's underside; the contact is where the
+// search from there meets the surface.
+void TestSupportModeOps::supplementTakesContactsOfExistingTips()
+{
+    QFETCH(int, type);
+    QFETCH(int, companion);
+    QFETCH(bool, contact);
+    // Entering support mode readies the model's engine and triangle grid.
+    ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    QVERIFY(group && group->engine);
+    const QVector3D start(1, 2, box->_m_boxMin.z() + 0.1f);
+    group->appendPart(new SupportPart(type, start, start - QVector3D(0, 0, 2), 0.2f, 0.4f));
+    if (companion)
+        group->appendPart(new SupportPart(companion, start + QVector3D(0, 0, 0.3f), start - QVector3D(0, 0, 0.3f),
+                                          0.3f, 0.3f));
+    const std::vector<QVector3D> contacts = AutoSupplementJob::existingContacts(group);
+    QCOMPARE(int(contacts.size()), contact ? 1 : 0);
+    if (contact) {
+        QVERIFY(qAbs(contacts[0].x() - 1) < 1e-3f && qAbs(contacts[0].y() - 2) < 1e-3f);
+        QVERIFY(qAbs(contacts[0].z() - box->_m_boxMin.z()) < 1e-3f);
+    }
+}
+
+// The existing support counts as supported: a second run no longer puts a
+// point where the first run's support now stands.
+void TestSupportModeOps::supplementDeterminesAroundExistingContacts()
+{
+    ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    QVERIFY(group);
+    auto* op = qobject_cast<AutoSupplementOp*>(ToolsProxy::getInstance()->getTool("autoSupplement"));
+    QVERIFY(op);
+    auto supplement = [&] {
+        ToolsProxy::getInstance()->doOperation("autoSupplement", "", "", false);
+        QVERIFY(op->busy); // the editor ignores the mouse from here
+        QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+        QTRY_VERIFY(!op->busy);
+    };
+    supplement();
+    const std::vector<QVector3D> first = AutoSupportPort::instance()->supportPoints(group);
+    QVERIFY(first.size() > 1);
+    const QVector3D existing = first.front();
+    group->appendPart(new SupportPart(TopTip, existing + QVector3D(0, 0, 0.1f), existing - QVector3D(0, 0, 2), 0.2f,
+                                      0.4f));
+    supplement();
+    const std::vector<QVector3D> second = AutoSupportPort::instance()->supportPoints(group);
+    QVERIFY(!second.empty());
+    for (const QVector3D& p : second)
+        QVERIFY2(p.distanceToPoint(existing) > 0.5f,
+                 qPrintable(QString("a point at %1,%2 by the existing support").arg(p.x()).arg(p.y())));
+}
+
+void TestSupportModeOps::realTimePointsLieOnTheUnderside()
+{
+    ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    QVERIFY(group);
+    QVERIFY(AutoSupportPort::instance()->supportPoints(group).empty());
+    ToolsProxy::getInstance()->doOperation("realTimeSupPnts", "", "", false);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    const std::vector<QVector3D> points = AutoSupportPort::instance()->supportPoints(group);
+    QVERIFY(!points.empty());
+    for (const QVector3D& p : points) {
+        QVERIFY(qAbs(p.z() - box->_m_boxMin.z()) < 0.01f);
+        QVERIFY(qAbs(p.x()) <= 5.0f && qAbs(p.y()) <= 5.0f);
+    }
 }
 
 QTEST_MAIN(TestSupportModeOps)
