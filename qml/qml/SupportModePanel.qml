@@ -51,6 +51,13 @@ VxPanel {
             checked: SupportSet.supportStateIndex === 2
             onClicked: { SupportSet.supportStateIndex = 2; SupportSet.setCurrentSupportStatus("edit") }
         }
+        VxButton {
+            objectName: "supportRealTimeButton"
+            Layout.fillWidth: true; vertical: false
+            text: qsTr("Real-time adding")
+            checked: SupportSet.mbRealTimeAddSup
+            onClicked: SupportSet.mbRealTimeAddSup = !SupportSet.mbRealTimeAddSup
+        }
         RowLayout {
             Layout.fillWidth: true
             VxButton {

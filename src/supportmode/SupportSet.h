@@ -106,6 +106,15 @@ public:
     // The move gizmo on the joint, at its centre in the scene; as
     // resetEditTarget when the group's model is gone.
     void setEditTarget(SupportPart* joint, SupportGroup* group);
+    // Grabs the gizmo arrow under the mouse: gizmoAxis becomes its axis
+    // (and axisGrabPoint the point of the axis under the mouse), -1 for no
+    // arrow, -2 for one that points almost along the view ray.
+    void pickGizmoAxis();
+    // The point of the grabbed axis through the edit target closest to the
+    // mouse ray; the target's centre when they run parallel.
+    QVector3D getCurrNearPntAxis() const;
+    // Removes the hover ring.
+    void clearHoverHint();
     // Whether "autoSupplement" is busy; the editor ignores the mouse then.
     static bool supplementRunning();
 
@@ -178,6 +187,8 @@ public:
     int gizmoAxis = -1;
     QVector3D axisGrabPoint;
     SupportPart* gizmoPart = nullptr;
+    // The part that carries the hover ring.
+    SupportPart* hintPart = nullptr;
     // The next edit drag records the parts before it moves them.
     bool dragArmed = false;
     // The mouse events queued since the last frame.
@@ -232,6 +243,8 @@ private:
     void leaveSupportMode_();
     void pressInDeleteState_();
     void pressInEditState_(bool ctrl);
+    // The edit target's centre in the scene.
+    QVector3D editTargetCentre_() const;
     // Copies the tip parameters of SupportPara into savedTipParams.
     void rememberTipParameters_();
 

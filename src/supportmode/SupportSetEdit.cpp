@@ -5,12 +5,21 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/DistanceQueries.h"
+#include "core/ScreenPicking.h"
+#include "core/ViewStatePort.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "tools/AutoSupplementOp.h"
 #include "tools/ToolsProxy.h"
+#include "view/render/ModelHintData.h"
 #include "view/render/MoveGizmoShow.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,6 +41,33 @@ double* tipParameter(SupportPara* para, int index)
     };
     return fields[index];
 }
+
+// The ray under the mouse, from the view's current camera.
+void mouseRay(QVector3D& origin, QVector3D& direction)
+{
+    const ViewStatePort* view = ViewStatePort::instance();
+    const double w = view->viewportWidth;
+    const double h = view->viewportHeight;
+    const double dpr = view->devicePixelRatio;
+    const double x = dpr * view->mousePos.x() * 2.0 / w - 1.0;
+    const double y = (h - dpr * view->mousePos.y() - 1.0) * 2.0 / h - 1.0;
+    QVector3D far;
+    screenToRay(x, y, &origin, &far);
+    direction = (far - origin).normalized();
+}
+
+QVector3D axisDirection(int axis)
+{
+    switch (axis) {
+    case 0: return QVector3D(1, 0, 0);
+    case 1: return QVector3D(0, 1, 0);
+    case 2: return QVector3D(0, 0, 1);
+    default: return QVector3D();
+    }
+}
+
+// Below this angle to the view ray an arrow is too foreshortened to drag.
+constexpr double minimalGrabAngle = 0.3141592653589793;
 
 } // namespace
 
@@ -102,6 +138,58 @@ void SupportSet::setEditTarget(SupportPart* joint, SupportGroup* group)
     dragArmed = true;
     editTargetActive = true;
     editTargetGroup = group;
+}
+
+void SupportSet::pickGizmoAxis()
+{
+    const int axis = MoveGizmoShow::getInstance()->axisUnderMouse();
+    if (axis < 0) {
+        gizmoAxis = -1;
+        return;
+    }
+    QVector3D origin, ray;
+    mouseRay(origin, ray);
+    QVector3D direction = axisDirection(axis);
+    if (QVector3D::dotProduct(direction, ray) < 0.0f)
+        direction = -direction;
+    const double cosine = std::clamp(double(QVector3D::dotProduct(direction, ray)), -1.0, 1.0);
+    if (std::acos(cosine) < minimalGrabAngle) {
+        gizmoAxis = -2;
+        return;
+    }
+    gizmoAxis = axis;
+    axisGrabPoint = getCurrNearPntAxis();
+}
+
+QVector3D SupportSet::editTargetCentre_() const
+{
+    if (!editTarget)
+        return QVector3D();
+    QVector3D centre = (editTarget->start + editTarget->end) / 2.0f;
+    if (const Model* model = editTargetGroup ? ModelSet::getInstance()->getModelById(editTargetGroup->modelId) : nullptr)
+        centre += model->_m_position + QVector3D(0, 0, model->_m_lift);
+    return centre;
+}
+
+QVector3D SupportSet::getCurrNearPntAxis() const
+{
+    const QVector3D centre = editTargetCentre_();
+    const QVector3D direction = axisDirection(gizmoAxis);
+    if (direction.isNull())
+        qWarning() << "#!!!!Error LINE" << __LINE__ << "supportmode/SupportSetEdit"
+                   << "SupportSet::getCurrNearPntAxis: no axis grabbed";
+    QVector3D origin, ray;
+    mouseRay(origin, ray);
+    QVector3D onAxis, onRay;
+    bool parallel = false;
+    printerHelper::closestPointsOfLines(centre, centre + direction, origin, origin + ray, onAxis, onRay, parallel);
+    return parallel || direction.isNull() ? centre : onAxis;
+}
+
+void SupportSet::clearHoverHint()
+{
+    ModelHintData::getInstance()->clearAll(true);
+    hintPart = nullptr;
 }
 
 bool SupportSet::supplementRunning()

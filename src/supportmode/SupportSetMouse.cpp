@@ -5,8 +5,10 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
+#include "support/SupportPartType.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 #include "view/render/ModelHintData.h"
@@ -177,11 +179,30 @@ void SupportSet::pressInEditState_(bool ctrl)
     }
     const WindowOpPara* view = WindowOpPara::getInstance();
     Model* model = nullptr;
+    if (editTargetActive) {
+        // A press on a gizmo arrow grabs it; elsewhere the gizmo goes.
+        if (!pickedModelValid_(&model))
+            return;
+        pickGizmoAxis();
+        if (hintPart != editTarget && gizmoAxis == -1)
+            resetEditTarget();
+        if (hintPart && hintPart->type == Joint)
+            setEditTarget(hintPart, getSupportGroup(model->_m_id));
+        else if (!hintPart && gizmoAxis >= 0)
+            dragArmed = true;
+        if (editTargetActive)
+            return;
+    }
     if (view->hoveredFaceIndex != -1 || !pickedModelValid_(&model))
         return;
     SupportGroup* group = getSupportGroup(model->_m_id);
     if (currentModelId == -1)
         currentModelId = model->_m_id;
+    if (hintPart && hintPart->type == Joint) {
+        setEditTarget(hintPart, group);
+        clearHoverHint();
+        return;
+    }
     if (!ctrl) {
         clearEditSelection();
         dragArmed = true;
@@ -219,8 +240,28 @@ void SupportSet::OnLeftMouseReleaseMove_delay()
         previewGroup = nullptr;
     }
     const int x = int(view->mousePos.x()), y = int(view->mousePos.y());
+    const bool moved = x != lastMouseX || y != lastMouseY;
     lastMouseX = x;
     lastMouseY = y;
+    if (state != QLatin1String("add") || !moved || !mbRealTimeAddSup || treeAddActive || secondClickPending)
+        return;
+    const QString kind = addKindName();
+    if (kind == QLatin1String("add-dir") || kind == QLatin1String("add-turn-dir"))
+        return;
+    // Over a support part (the preview itself among them) the preview stays.
+    Model* model = nullptr;
+    if (!view->isHoverModel || view->hoveredFaceIndex < 0 || !pickedModelValid_(&model))
+        return;
+    SupportGroup* group = findSupportGroup(model->_m_id);
+    if (!group)
+        return;
+    if (previewGroup != group) {
+        if (previewGroup)
+            flushPendingRemovals();
+        previewGroup = group;
+    }
+    if (group->engine && group->engine->isPrepared())
+        group->updateRealTimePreview(kind);
 }
 
 void SupportSet::OnLeftMouseRelease_delay()

@@ -5,7 +5,6 @@
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "view/WindowOpPara.h"
-#include "view/render/ModelHintData.h"
 #include "view/render/MoveGizmoShow.h"
 
 #include <QMutexLocker>
@@ -20,7 +19,7 @@ void SupportSet::setCurrentSupportStatus(const QString& newState)
     resetEditTarget();
     flushPendingRemovals();
     MoveGizmoShow::getInstance()->hide();
-    ModelHintData::getInstance()->clearAll(true);
+    clearHoverHint();
     const bool leavingEdit = old == QLatin1String("edit");
     if (newState == QLatin1String("delete")) {
         supportStateIndex = 1;

@@ -167,6 +167,36 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     program.click(program.item("supportRedoButton"));
     QTRY_COMPARE(supportCount_(), 6);
 
+    // Real-time adding: a preview support follows the mouse over the model
+    // and a click keeps it; leaving the model drops the preview.
+    program.click(program.item("supportRealTimeButton"));
+    QTRY_VERIFY(editor->mbRealTimeAddSup);
+    SupportGroup* previewed = editor->findSupportGroup(model->_m_id);
+    const QVector3D third = top + QVector3D(0, -size.y() / 6, 0);
+    for (int attempt = 0; attempt < 50 && previewed->pendingAdded.empty(); ++attempt) {
+        QTest::mouseMove(program.window(), screenPointOf_(third) + QPoint(attempt % 2, 0));
+        QTest::qWait(40);
+    }
+    QTRY_COMPARE(int(previewed->pendingAdded.size()), 3);
+    QCOMPARE(supportCount_(), 9);
+    QVERIFY(editor->highlightParts == previewed->pendingAdded);
+    program.shot(QStringLiteral("support-preview.png"));
+    // Beside the model, over the empty plate.
+    const QPoint away = screenPointOf_(top + QVector3D(size.x() * 1.5f, 0, 0));
+    for (int attempt = 0; attempt < 50 && !previewed->pendingAdded.empty(); ++attempt) {
+        QTest::mouseMove(program.window(), away + QPoint(attempt % 2, 0));
+        QTest::qWait(40);
+    }
+    QTRY_VERIFY(previewed->pendingAdded.empty());
+    QCOMPARE(supportCount_(), 6);
+    clickWhenPicked_(third, [&] { return previewed->pendingAdded.size() == 3; });
+    QTRY_VERIFY(previewed->pendingAdded.empty());
+    QCOMPARE(supportCount_(), 9);
+    program.click(program.item("supportUndoButton"));
+    QTRY_COMPARE(supportCount_(), 6);
+    program.click(program.item("supportRealTimeButton"));
+    QTRY_VERIFY(!editor->mbRealTimeAddSup);
+
     // Deleting: a click on a base marks its whole support, choosing
     // "delete" again removes it, and undo brings it back.
     QVector3D baseTop;

@@ -8,6 +8,7 @@
 #include "core/MeshElement.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
+#include "support/SupportPartType.h"
 #include "core/Model.h"
 #include "jobs/Job.h"
 #include "jobs/JobSequence.h"
@@ -29,6 +30,8 @@ private slots:
     void deletedModelCancelsItsRun();
     void tipParametersChangedWhileEditingAreRestored_data();
     void tipParametersChangedWhileEditingAreRestored();
+    void grabbedAxisPointFollowsTheMouse_data();
+    void grabbedAxisPointFollowsTheMouse();
 };
 
 namespace {
@@ -196,6 +199,46 @@ void TestSupportSet::tipParametersChangedWhileEditingAreRestored()
     QCOMPARE(float(para->supportBottomThickness), restored ? 0.75f : 1.5f);
     QCOMPARE(editor->tipParamsSaved, !restored && !weightChanged);
     editor->setSupportTypeIndex(0);
+}
+
+void TestSupportSet::grabbedAxisPointFollowsTheMouse_data()
+{
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<QVector3D>("expected");
+    // The mouse ray runs straight down through (20, 19).
+    QTest::newRow("x") << 0 << QVector3D(20, 2, 3);
+    QTest::newRow("y") << 1 << QVector3D(1, 19, 3);
+    QTest::newRow("z, along the ray") << 2 << QVector3D(1, 2, 3);
+    QTest::newRow("none") << -1 << QVector3D(1, 2, 3);
+}
+
+// A view looking straight down on 100 x 100 mm; the joint's centre is at
+// (1, 2, 3) and its group has no model in the scene, so no offset applies.
+void TestSupportSet::grabbedAxisPointFollowsTheMouse()
+{
+    QFETCH(int, axis);
+    QFETCH(QVector3D, expected);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->projectionMatrix.setToIdentity();
+    view->projectionMatrix.ortho(-50, 50, -50, 50, -100, 100);
+    view->viewTranslateMatrix.setToIdentity();
+    view->viewRotateMatrix.setToIdentity();
+    view->viewProjectionMatrix = view->projectionMatrix;
+    view->viewportWidth = 100;
+    view->viewportHeight = 100;
+    view->devicePixelRatio = 1.0f;
+    view->mousePos = QPointF(70, 30);
+    SupportSet* editor = SupportSet::getInstance();
+    SupportPart joint(Joint, {1, 2, 3.5f}, {1, 2, 2.5f}, 0.5f, 0.5f);
+    editor->editTarget = &joint;
+    editor->editTargetGroup = editor->getSupportGroup(-77);
+    editor->gizmoAxis = axis;
+    const QVector3D point = editor->getCurrNearPntAxis();
+    editor->editTarget = nullptr;
+    editor->editTargetGroup = nullptr;
+    editor->gizmoAxis = -1;
+    QVERIFY2((point - expected).length() < 1e-3f,
+             qPrintable(QString("%1,%2,%3").arg(point.x()).arg(point.y()).arg(point.z())));
 }
 
 QTEST_GUILESS_MAIN(TestSupportSet)
