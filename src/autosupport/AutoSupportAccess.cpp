@@ -6,6 +6,8 @@
 #include "jobs/Job.h"
 #include "support/CrossingGrid.h"
 #include "support/SupportGroup.h"
+#include "supportmode/SupportSet.h"
+#include "view/render/ModelHintData.h"
 
 namespace {
 
@@ -169,6 +171,13 @@ std::vector<QVector3D> AutoSupportAccess::supportPoints(SupportGroup* group) con
             out.push_back(record.point);
     }
     return out;
+}
+
+void AutoSupportAccess::refreshGuideMarks(SupportGroup* group, Model* model)
+{
+    const bool shown = SupportSet::getInstance()->bShowSupportGuideLine;
+    if (shown && group && model)
+        ModelHintData::getInstance()->refreshModel(model, supportPoints(group), shown);
 }
 
 void AutoSupportAccess::addPillar(SupportGroup* group, const QVector3D& top, const QVector3D& bottom,

@@ -24,6 +24,7 @@ public:
     void restoreSupportPoints(SupportGroup* group) override;
     void markSupportPointsStale(SupportGroup* group) override;
     std::vector<QVector3D> supportPoints(SupportGroup* group) const override;
+    void refreshGuideMarks(SupportGroup* group, Model* model) override;
     void addPillar(SupportGroup* group, const QVector3D& top, const QVector3D& bottom, float radiusTop,
                    float radiusBottom) override;
 

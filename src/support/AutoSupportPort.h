@@ -44,6 +44,10 @@ public:
     // The determined points; empty without a determination.
     virtual std::vector<QVector3D> supportPoints(SupportGroup* group) const;
 
+    // With the guide lines shown, the model's guide marks become those of
+    // the group's determined points; nothing otherwise.
+    virtual void refreshGuideMarks(SupportGroup* group, Model* model);
+
     // A pillar from top down to bottom, given radii at both ends; on the
     // platform (bottom at the group's platform level) it gets its foot by
     // the raft rules. Nothing without an engine.

@@ -25,6 +25,7 @@ SupportSet* SupportSet::getInstance()
 
 SupportSet::SupportSet()
 {
+    fillRingPoints_();
     // A job may be the first to ask for the editor. It still lives on the
     // GUI thread, and the window's objects it connects to are made there.
     QCoreApplication* application = QCoreApplication::instance();

@@ -115,6 +115,10 @@ public:
     QVector3D getCurrNearPntAxis() const;
     // Removes the hover ring.
     void clearHoverHint();
+    // A dashed ring about the joint, facing the viewer, as the hover hint of
+    // the picked model; hintPart becomes the joint. Without a valid pick or
+    // with a view that cannot be inverted the hint goes instead.
+    void showHoverRing(SupportPart* joint);
     // Whether "autoSupplement" is busy; the editor ignores the mouse then.
     static bool supplementRunning();
 
@@ -189,6 +193,8 @@ public:
     SupportPart* gizmoPart = nullptr;
     // The part that carries the hover ring.
     SupportPart* hintPart = nullptr;
+    // The unit circle in the xy plane the hover ring is made from.
+    std::vector<QVector3D> ringPoints;
     // The next edit drag records the parts before it moves them.
     bool dragArmed = false;
     // The mouse events queued since the last frame.
@@ -243,6 +249,7 @@ private:
     void leaveSupportMode_();
     void pressInDeleteState_();
     void pressInEditState_(bool ctrl);
+    void fillRingPoints_();
     // The edit target's centre in the scene.
     QVector3D editTargetCentre_() const;
     // Copies the tip parameters of SupportPara into savedTipParams.

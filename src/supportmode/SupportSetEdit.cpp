@@ -13,10 +13,13 @@
 #include "support/SupportPart.h"
 #include "tools/AutoSupplementOp.h"
 #include "tools/ToolsProxy.h"
+#include "view/WindowOpPara.h"
 #include "view/render/ModelHintData.h"
 #include "view/render/MoveGizmoShow.h"
 
 #include <QDebug>
+#include <QMatrix4x4>
+#include <QQuaternion>
 
 #include <algorithm>
 #include <cmath>
@@ -190,6 +193,55 @@ void SupportSet::clearHoverHint()
 {
     ModelHintData::getInstance()->clearAll(true);
     hintPart = nullptr;
+}
+
+void SupportSet::fillRingPoints_()
+{
+    const int count = 36;
+    const double fullTurn = 6.2831854820251465;
+    ringPoints.clear();
+    ringPoints.emplace_back(1.0f, 0.0f, 0.0f);
+    for (int k = 1; k < count; ++k) {
+        const double a = double(k) / count * fullTurn;
+        ringPoints.emplace_back(float(std::cos(a)), float(std::sin(a)), 0.0f);
+    }
+}
+
+void SupportSet::showHoverRing(SupportPart* joint)
+{
+    const int colour = int(supportColorRgb + 0x330000);
+    Model* model = nullptr;
+    if (!joint || !pickedModelValid_(&model)) {
+        clearHoverHint();
+        return;
+    }
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    QMatrix4x4 placement;
+    model->getModelMatrix(placement);
+    bool translateInvertible = false;
+    bool rotateInvertible = false;
+    bool placementInvertible = false;
+    const QMatrix4x4 inverseTranslate = view->viewTranslateMatrix.inverted(&translateInvertible);
+    const QMatrix4x4 inverseRotate = view->viewRotateMatrix.inverted(&rotateInvertible);
+    const QMatrix4x4 inversePlacement = placement.inverted(&placementInvertible);
+    if (!translateInvertible || !rotateInvertible || !placementInvertible) {
+        clearHoverHint();
+        return;
+    }
+    const QVector3D centre = placement.map((joint->start + joint->end) / 2.0f);
+    const QVector3D towardsViewer =
+        view->perspectiveFlag ? inverseRotate.map(inverseTranslate.map(QVector3D())) - centre
+                              : inverseRotate.mapVector(inverseTranslate.mapVector(QVector3D(0, 0, 1)));
+    const QQuaternion facing = QQuaternion::rotationTo(QVector3D(0, 0, 1), towardsViewer.normalized());
+    // Consecutive pairs are the dashes.
+    std::vector<QVector3D> vertices;
+    vertices.reserve(ringPoints.size());
+    for (const QVector3D& p : ringPoints)
+        vertices.push_back(inversePlacement.map(centre + facing.rotatedVector(p * joint->sizeStart)));
+    const std::vector<int> colours(vertices.size(), colour);
+    ModelHintData::getInstance()->removeModel(model->_m_id, true);
+    ModelHintData::getInstance()->setHint(1, model->_m_id, vertices, colours, 1);
+    hintPart = joint;
 }
 
 bool SupportSet::supplementRunning()

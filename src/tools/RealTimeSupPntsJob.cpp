@@ -35,8 +35,10 @@ void RealTimeSupPntsJob::exec()
         engine->saveSupportPoints(SupportSetPort::instance()->getSupportGroup(model->_m_id));
     for (Model* model : targets) {
         SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id);
-        if (group)
-            engine->determineSupportPoints(group, model, true, this, 0.0f, 100.0f);
+        if (!group)
+            continue;
+        engine->determineSupportPoints(group, model, true, this, 0.0f, 100.0f);
+        engine->refreshGuideMarks(group, model);
     }
 }
 
@@ -48,6 +50,8 @@ void RealTimeSupPntsJob::applyOutcome()
     if (!cancelRequested)
         return;
     for (Model* model : liveTargets_())
-        if (SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id))
+        if (SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id)) {
             AutoSupportPort::instance()->restoreSupportPoints(group);
+            AutoSupportPort::instance()->refreshGuideMarks(group, model);
+        }
 }

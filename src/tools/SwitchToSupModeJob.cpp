@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/Model.h"
@@ -50,6 +51,7 @@ void SwitchToSupModeJob::exec()
     const std::vector<Model*> needPoints = prepareModels_();
     if (cancelRequested)
         return;
+    refreshGuideMarksExcept_(needPoints);
     determineSupportPoints_(needPoints);
 }
 
@@ -110,6 +112,20 @@ void SwitchToSupModeJob::determineSupportPoints_(const std::vector<Model*>& mode
             forgetPreparation();
             return;
         }
+        AutoSupportPort::instance()->refreshGuideMarks(group, model);
+    }
+}
+
+// Models whose points stay as they were still get their marks shown.
+void SwitchToSupModeJob::refreshGuideMarksExcept_(const std::vector<Model*>& determinedLater)
+{
+    ModelSet* scene = ModelSet::getInstance();
+    for (Model* model : scene->models()) {
+        if (!isLive(scene, model) || !model->_m_selected
+            || std::find(determinedLater.begin(), determinedLater.end(), model) != determinedLater.end())
+            continue;
+        if (SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id))
+            AutoSupportPort::instance()->refreshGuideMarks(group, model);
     }
 }
 

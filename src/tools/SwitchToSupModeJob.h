@@ -30,4 +30,5 @@ private:
     // must be determined again.
     std::vector<Model*> prepareModels_();
     void determineSupportPoints_(const std::vector<Model*>& models);
+    void refreshGuideMarksExcept_(const std::vector<Model*>& determinedLater);
 };

@@ -10,6 +10,8 @@
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 #include "core/Model.h"
+#include "core/ModelSet.h"
+#include "view/render/ModelHintData.h"
 #include "jobs/Job.h"
 #include "jobs/JobSequence.h"
 #include "settings/MessagePort.h"
@@ -32,6 +34,8 @@ private slots:
     void tipParametersChangedWhileEditingAreRestored();
     void grabbedAxisPointFollowsTheMouse_data();
     void grabbedAxisPointFollowsTheMouse();
+    void hoverRingCirclesTheJointFacingTheViewer_data();
+    void hoverRingCirclesTheJointFacingTheViewer();
 };
 
 namespace {
@@ -239,6 +243,63 @@ void TestSupportSet::grabbedAxisPointFollowsTheMouse()
     editor->gizmoAxis = -1;
     QVERIFY2((point - expected).length() < 1e-3f,
              qPrintable(QString("%1,%2,%3").arg(point.x()).arg(point.y()).arg(point.z())));
+}
+
+void TestSupportSet::hoverRingCirclesTheJointFacingTheViewer_data()
+{
+    QTest::addColumn<bool>("validPick");
+    QTest::addColumn<bool>("invertibleView");
+    QTest::addColumn<bool>("ring");
+    QTest::newRow("joint of the picked model") << true << true << true;
+    QTest::newRow("nothing picked") << false << true << false;
+    QTest::newRow("view that cannot be inverted") << true << false << false;
+}
+
+// Looking straight down without perspective, the ring lies flat about the
+// joint's centre, at the joint's size.
+void TestSupportSet::hoverRingCirclesTheJointFacingTheViewer()
+{
+    QFETCH(bool, validPick);
+    QFETCH(bool, invertibleView);
+    QFETCH(bool, ring);
+    auto* model = new Model(QString());
+    ModelSet::getInstance()->addModel(model);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->perspectiveFlag = false;
+    view->viewTranslateMatrix.setToIdentity();
+    view->viewRotateMatrix.setToIdentity();
+    if (!invertibleView)
+        view->viewRotateMatrix.fill(0.0f);
+    const std::vector<Model*> models = ModelSet::getInstance()->models();
+    view->hoveredModelIndex = validPick ? int(std::find(models.begin(), models.end(), model) - models.begin()) : -1;
+    SupportSet* editor = SupportSet::getInstance();
+    SupportPart joint(Joint, {1, 2, 3.5f}, {1, 2, 2.5f}, 0.5f, 0.5f);
+    editor->hintPart = nullptr;
+    editor->showHoverRing(&joint);
+
+    std::vector<QVector3D> vertices;
+    std::vector<int> colours;
+    {
+        ModelHintData* hints = ModelHintData::getInstance();
+        QMutexLocker lock(&hints->mutex);
+        const HintSlot& slot = hints->record(1, model->_m_id, 1)->slotB;
+        vertices = slot.vertices;
+        colours = slot.colours;
+    }
+    const SupportPart* carrier = editor->hintPart;
+    editor->clearHoverHint();
+    view->viewRotateMatrix.setToIdentity();
+    view->hoveredModelIndex = -1;
+    ModelSet::getInstance()->removeModel(model);
+    delete model;
+
+    QCOMPARE(carrier == &joint, ring);
+    QCOMPARE(int(vertices.size()), ring ? 36 : 0);
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        QCOMPARE(colours[i], int(editor->supportColorRgb + 0x330000));
+        QVERIFY(qAbs(vertices[i].z() - 3.0f) < 1e-4f);
+        QVERIFY(qAbs(vertices[i].distanceToPoint(QVector3D(1, 2, 3)) - 0.5f) < 1e-4f);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSupportSet)

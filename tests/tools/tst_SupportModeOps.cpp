@@ -14,6 +14,8 @@
 #include "tools/AutoSupplementOp.h"
 #include "tools/ToolsProxy.h"
 #include "tools/support/Scene.h"
+#include "view/WindowOpPara.h"
+#include "view/render/ModelHintData.h"
 
 // The operations that ready models for support editing and rebuild rafts.
 class TestSupportModeOps : public QObject
@@ -267,8 +269,11 @@ void TestSupportModeOps::supplementDeterminesAroundExistingContacts()
                  qPrintable(QString("a point at %1,%2 by the existing support").arg(p.x()).arg(p.y())));
 }
 
+// With the guide lines shown, every point gets its mark.
 void TestSupportModeOps::realTimePointsLieOnTheUnderside()
 {
+    WindowOpPara::getInstance()->isSupportMode = true;
+    SupportSet::getInstance()->bShowSupportGuideLine = true;
     ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
     QTRY_VERIFY(JobSequence::getInstance()->isIdle());
     SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
@@ -282,6 +287,15 @@ void TestSupportModeOps::realTimePointsLieOnTheUnderside()
         QVERIFY(qAbs(p.z() - box->_m_boxMin.z()) < 0.01f);
         QVERIFY(qAbs(p.x()) <= 5.0f && qAbs(p.y()) <= 5.0f);
     }
+    ModelHintData* hints = ModelHintData::getInstance();
+    size_t marks;
+    {
+        QMutexLocker lock(&hints->mutex);
+        marks = hints->record(2, box->_m_id, 0)->slotA.vertices.size();
+    }
+    SupportSet::getInstance()->bShowSupportGuideLine = false;
+    WindowOpPara::getInstance()->isSupportMode = false;
+    QCOMPARE(marks, 2 * points.size());
 }
 
 QTEST_MAIN(TestSupportModeOps)
