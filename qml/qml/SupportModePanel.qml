@@ -44,6 +44,20 @@ VxPanel {
             checked: SupportSet.supportStateIndex === 1
             onClicked: { SupportSet.supportStateIndex = 1; SupportSet.setCurrentSupportStatus("delete") }
         }
+        VxButton {
+            objectName: "supportEditButton"
+            Layout.fillWidth: true; vertical: false
+            text: qsTr("Edit Support(E)")
+            checked: SupportSet.supportStateIndex === 2
+            onClicked: { SupportSet.supportStateIndex = 2; SupportSet.setCurrentSupportStatus("edit") }
+        }
+        VxButton {
+            objectName: "supportRealTimeButton"
+            Layout.fillWidth: true; vertical: false
+            text: qsTr("Real-time adding")
+            checked: SupportSet.mbRealTimeAddSup
+            onClicked: SupportSet.mbRealTimeAddSup = !SupportSet.mbRealTimeAddSup
+        }
         RowLayout {
             Layout.fillWidth: true
             VxButton {

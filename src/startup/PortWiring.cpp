@@ -11,6 +11,7 @@
 #include "app/MyMessageDialog.h"
 #include "app/RecentFileListModel.h"
 #include "app/Theme.h"
+#include "autosupport/AutoSupportAccess.h"
 #include "autosupport/zqAddSupport.h"
 #include "formats/ZelDlp.h"
 #include "io/MeshLoaderProxy.h"
@@ -93,4 +94,5 @@ void installWindowPorts()
     SupportEngine::installFactory(&makeSupportEngine);
     installLayoutOperations();
     installDentalOperations();
+    AutoSupportPort::installMaker(&made<AutoSupportPort, AutoSupportAccess>);
 }

@@ -7,6 +7,7 @@
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
 #include "jobs/Job.h"
+#include "support/CrossingGrid.h"
 #include "support/SupportGroup.h"
 
 namespace {
@@ -68,7 +69,12 @@ double SupportEngine::rayHitDistance(float length, const QVector3D&, const QVect
     return length;
 }
 
-const CrossingGrid* SupportEngine::crossingGrid() const
+std::shared_ptr<const CrossingGrid> SupportEngine::crossingGrid() const
 {
-    return nullptr;
+    return std::atomic_load(&publishedGrid);
+}
+
+void SupportEngine::publishCrossingGrid(std::shared_ptr<const CrossingGrid> grid)
+{
+    std::atomic_store(&publishedGrid, std::move(grid));
 }

@@ -79,6 +79,12 @@ public:
     // when nothing is hit.
     virtual double rayHitDistance(float length, const QVector3D& point, const QVector3D& direction);
     // Where the model crosses the determination's grid columns; null before
-    // the determination ran.
-    virtual const CrossingGrid* crossingGrid() const;
+    // the determination ran. Shared, so a search keeps its grid while a new
+    // one is published.
+    virtual std::shared_ptr<const CrossingGrid> crossingGrid() const;
+    // The determination's latest grid (any thread).
+    void publishCrossingGrid(std::shared_ptr<const CrossingGrid> grid);
+
+private:
+    std::shared_ptr<const CrossingGrid> publishedGrid;
 };

@@ -95,6 +95,10 @@ public:
     // nothing while the group is busy. A preview keeps the new parts in
     // pendingAdded, otherwise they get an undo record.
     void clickAdd(bool preview);
+    // The real-time preview: the old preview's parts go and, for the add
+    // kinds that place one support at a point, a new one is built at the
+    // hovered point; it becomes the editor's highlighted parts.
+    void updateRealTimePreview(const QString& addKind);
     // Puts parts an undo took out back at the end of the list.
     void reinsertParts(const std::vector<SupportPart*>& list);
     void removePart(SupportPart* part, bool deletePart);

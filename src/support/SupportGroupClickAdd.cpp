@@ -8,6 +8,7 @@
 
 #include "core/MeshIterator.h"
 #include "core/Model.h"
+#include "core/SupportSetPort.h"
 #include "support/SupportEngine.h"
 #include "support/SupportPara.h"
 #include "support/SupportPartType.h"
@@ -39,6 +40,24 @@ void SupportGroup::clickAdd(bool preview)
     keepAddedParts_(before, preview);
     if (!preview)
         emit statusBatChangeSig();
+}
+
+void SupportGroup::updateRealTimePreview(const QString& addKind)
+{
+    static const char* const previewKinds[] = {"add-default", "add-perp", "add-vert", "add-fork", "add-tree"};
+    SupportSetPort* editor = SupportSetPort::instance();
+    editor->highlightParts.clear();
+    if (!pendingAdded.empty()) {
+        removeParts(pendingAdded, true);
+        pendingAdded.clear();
+    }
+    bool previewed = false;
+    for (const char* kind : previewKinds)
+        previewed = previewed || addKind == QLatin1String(kind);
+    if (!previewed)
+        return;
+    clickAdd(true);
+    editor->highlightParts = pendingAdded;
 }
 
 namespace {

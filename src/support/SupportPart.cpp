@@ -156,7 +156,8 @@ bool SupportPart::searchCrossingGrid_(ModelContact& out, Model* model, int& cell
 {
     useMesh = true;
     SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id);
-    const CrossingGrid* grid = group && group->engine ? group->engine->crossingGrid() : nullptr;
+    const std::shared_ptr<const CrossingGrid> grid =
+        group && group->engine ? group->engine->crossingGrid() : nullptr;
     if (!grid)
         return false;
     QVector3D a = start;

@@ -25,6 +25,7 @@ SupportSet* SupportSet::getInstance()
 
 SupportSet::SupportSet()
 {
+    fillRingPoints_();
     // A job may be the first to ask for the editor. It still lives on the
     // GUI thread, and the window's objects it connects to are made there.
     QCoreApplication* application = QCoreApplication::instance();
@@ -102,10 +103,13 @@ void SupportSet::setSupportTypeIndex(int value)
     supportTypeIndex = value;
     if (value == -1)
         return;
+    const bool leavingEdit = state == QLatin1String("edit");
     state = QStringLiteral("add");
     refreshAllGroups();
     supportStateIndex = 0;
     emit supportStateIndex_Notify();
+    if (leavingEdit)
+        restoreTipParameters();
     clearEditSelection();
     emit supportTypeIndex_Notify();
 }

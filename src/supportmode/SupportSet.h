@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QVector3D>
 
 #include <cstdint>
 #include <deque>
@@ -96,6 +97,31 @@ public:
     // Raft pieces of the scene.
     Q_INVOKABLE int raftPartCount() const;
 
+    // --- the "edit" state (SupportSetEdit.cpp) --------------------------------------
+    // Writes the tip parameters remembered on entering "edit" back, so that
+    // edits made there leave the parameters of new supports as they were.
+    void restoreTipParameters();
+    // The move gizmo leaves the joint it moved.
+    void resetEditTarget();
+    // The move gizmo on the joint, at its centre in the scene; as
+    // resetEditTarget when the group's model is gone.
+    void setEditTarget(SupportPart* joint, SupportGroup* group);
+    // Grabs the gizmo arrow under the mouse: gizmoAxis becomes its axis
+    // (and axisGrabPoint the point of the axis under the mouse), -1 for no
+    // arrow, -2 for one that points almost along the view ray.
+    void pickGizmoAxis();
+    // The point of the grabbed axis through the edit target closest to the
+    // mouse ray; the target's centre when they run parallel.
+    QVector3D getCurrNearPntAxis() const;
+    // Removes the hover ring.
+    void clearHoverHint();
+    // A dashed ring about the joint, facing the viewer, as the hover hint of
+    // the picked model; hintPart becomes the joint. Without a valid pick or
+    // with a view that cannot be inverted the hint goes instead.
+    void showHoverRing(SupportPart* joint);
+    // Whether "autoSupplement" is busy; the editor ignores the mouse then.
+    static bool supplementRunning();
+
     // --- commands (SupportSetCommands.cpp) ----------------------------------------
     Q_INVOKABLE void clearAll();
     // Automatic supports for the selected visible models (all of them with
@@ -152,6 +178,25 @@ public:
     int lastMouseX = 0;
     int lastMouseY = 0;
     SupportGroup* previewGroup = nullptr;
+    // The tip parameters of new supports, remembered while in "edit".
+    static constexpr int tipParamCount = 11;
+    bool tipParamsSaved = false;
+    float savedTipParams[tipParamCount] = {};
+    // The joint the move gizmo moves and its group; the grabbed axis (-1
+    // none, -2 refused, 0 x, 1 y, 2 z) and where it was grabbed. While
+    // gizmoPart is set, resetting the target leaves the gizmo shown.
+    bool editTargetActive = false;
+    SupportPart* editTarget = nullptr;
+    SupportGroup* editTargetGroup = nullptr;
+    int gizmoAxis = -1;
+    QVector3D axisGrabPoint;
+    SupportPart* gizmoPart = nullptr;
+    // The part that carries the hover ring.
+    SupportPart* hintPart = nullptr;
+    // The unit circle in the xy plane the hover ring is made from.
+    std::vector<QVector3D> ringPoints;
+    // The next edit drag records the parts before it moves them.
+    bool dragArmed = false;
     // The mouse events queued since the last frame.
     QMutex mouseQueueMutex;
     std::vector<uint8_t> mouseQueue;
@@ -203,6 +248,12 @@ private:
     bool pickedModelValid_(Model** model) const;
     void leaveSupportMode_();
     void pressInDeleteState_();
+    void pressInEditState_(bool ctrl);
+    void fillRingPoints_();
+    // The edit target's centre in the scene.
+    QVector3D editTargetCentre_() const;
+    // Copies the tip parameters of SupportPara into savedTipParams.
+    void rememberTipParameters_();
 
     // Undo list steps, undoMutex held.
     void storeRecordLocked_(const SupportUndoRecord& record);

@@ -14,6 +14,7 @@
 #include "tools/ToolsProxy.h"
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
+#include "view/render/MoveGizmoShow.h"
 
 #include <QMutexLocker>
 
@@ -134,6 +135,11 @@ void SupportSet::onSupportParaChanged(QString key, QString)
         for (const char* name : ignoredWhileAdding)
             if (key.contains(QLatin1String(name)))
                 return;
+    // Another weight preset: the remembered tip values are of the old one.
+    if (key.contains(QLatin1String("supportWeight"))) {
+        tipParamsSaved = false;
+        return;
+    }
     if (key.contains(QLatin1String("raftShape"))) {
         savedRealTimeAdd = mbRealTimeAddSup;
         mbRealTimeAddSup = false;
@@ -143,6 +149,7 @@ void SupportSet::onSupportParaChanged(QString key, QString)
 
 void SupportSet::switchSupportMode_Slot(bool enable)
 {
+    resetEditTarget();
     flushPendingRemovals();
     WindowOpPara* view = WindowOpPara::getInstance();
     if (!enable) {
@@ -172,6 +179,7 @@ void SupportSet::leaveSupportMode_()
     queue->removeJobs(QStringLiteral("realTimeSupPntsJob"), true);
     clearEditSelection();
     refreshAllGroups();
+    MoveGizmoShow::getInstance()->hide();
     for (Model* model : ModelSet::getInstance()->models()) {
         if (!model)
             continue;

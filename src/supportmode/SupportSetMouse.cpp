@@ -5,10 +5,13 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
+#include "support/SupportPartType.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
+#include "view/render/ModelHintData.h"
 
 #include <QMutexLocker>
 
@@ -88,12 +91,25 @@ bool SupportSet::pickedModelValid_(Model** model) const
 void SupportSet::OnLeftMousePress_delay()
 {
     pressActive = true;
+    if (supplementRunning())
+        return;
     const WindowOpPara* view = WindowOpPara::getInstance();
     const int modifiers = mouseModifiers & int(Qt::KeyboardModifierMask);
+    if (state == QLatin1String("edit") && pressButton == int(Qt::LeftButton)
+        && (modifiers & ~int(Qt::ShiftModifier | Qt::ControlModifier)) == 0) {
+        if (view->isSupportMode && view->isHoverModel && view->dragOnModel)
+            pressInEditState_(modifiers == int(Qt::ControlModifier));
+        else if (editTargetActive)
+            resetEditTarget();
+        return;
+    }
     if (pressButton != int(Qt::LeftButton) || modifiers != 0)
         return;
-    if (!view->isSupportMode || !view->isHoverModel || !view->dragOnModel)
+    if (!view->isSupportMode || !view->isHoverModel || !view->dragOnModel) {
+        if (editTargetActive)
+            resetEditTarget();
         return;
+    }
     if (state == QLatin1String("delete")) {
         pressInDeleteState_();
         return;
@@ -150,15 +166,73 @@ void SupportSet::pressInDeleteState_()
     }
 }
 
+// A press on a support part in the state "edit" selects the whole support
+// for editing; with Control it joins the supports selected before.
+void SupportSet::pressInEditState_(bool ctrl)
+{
+    if (secondClickPending || bridgeMode) {
+        SupportGroup* group = findSupportGroup(currentModelId);
+        if (group)
+            group->abandonPendingEdit(false);
+        secondClickPending = false;
+        return;
+    }
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    Model* model = nullptr;
+    if (editTargetActive) {
+        // A press on a gizmo arrow grabs it; elsewhere the gizmo goes.
+        if (!pickedModelValid_(&model))
+            return;
+        pickGizmoAxis();
+        if (hintPart != editTarget && gizmoAxis == -1)
+            resetEditTarget();
+        if (hintPart && hintPart->type == Joint)
+            setEditTarget(hintPart, getSupportGroup(model->_m_id));
+        else if (!hintPart && gizmoAxis >= 0)
+            dragArmed = true;
+        if (editTargetActive)
+            return;
+    }
+    if (view->hoveredFaceIndex != -1 || !pickedModelValid_(&model))
+        return;
+    SupportGroup* group = getSupportGroup(model->_m_id);
+    if (currentModelId == -1)
+        currentModelId = model->_m_id;
+    if (hintPart && hintPart->type == Joint) {
+        setEditTarget(hintPart, group);
+        clearHoverHint();
+        return;
+    }
+    if (!ctrl) {
+        clearEditSelection();
+        dragArmed = true;
+    }
+    std::vector<SupportPart*> picked;
+    {
+        QMutexLocker lock(&group->mutex);
+        const int index = view->hoveredSupportIndex;
+        if (index < 0 || index >= group->parts.size())
+            return;
+        SupportPart* part = group->parts[index];
+        if (part->isHighlighted())
+            return;
+        QVector<SupportPart*> touched;
+        group->collectConnectedParts(part, touched);
+        group->selection += touched;
+        picked.assign(touched.begin(), touched.end());
+    }
+    addToEditSelection(group->modelId, picked);
+}
+
 void SupportSet::OnLeftMousePressMove_delay()
 {
-    // Dragging parts belongs to the "edit" state, which has no drag yet.
+    // Dragging the edit selection comes with the editing gestures.
 }
 
 void SupportSet::OnLeftMouseReleaseMove_delay()
 {
     const WindowOpPara* view = WindowOpPara::getInstance();
-    if (pressActive)
+    if (pressActive || supplementRunning())
         return;
     // Leaving the model drops the real-time preview.
     if (!view->isHoverModel && state == QLatin1String("add")) {
@@ -166,8 +240,28 @@ void SupportSet::OnLeftMouseReleaseMove_delay()
         previewGroup = nullptr;
     }
     const int x = int(view->mousePos.x()), y = int(view->mousePos.y());
+    const bool moved = x != lastMouseX || y != lastMouseY;
     lastMouseX = x;
     lastMouseY = y;
+    if (state != QLatin1String("add") || !moved || !mbRealTimeAddSup || treeAddActive || secondClickPending)
+        return;
+    const QString kind = addKindName();
+    if (kind == QLatin1String("add-dir") || kind == QLatin1String("add-turn-dir"))
+        return;
+    // Over a support part (the preview itself among them) the preview stays.
+    Model* model = nullptr;
+    if (!view->isHoverModel || view->hoveredFaceIndex < 0 || !pickedModelValid_(&model))
+        return;
+    SupportGroup* group = findSupportGroup(model->_m_id);
+    if (!group)
+        return;
+    if (previewGroup != group) {
+        if (previewGroup)
+            flushPendingRemovals();
+        previewGroup = group;
+    }
+    if (group->engine && group->engine->isPrepared())
+        group->updateRealTimePreview(kind);
 }
 
 void SupportSet::OnLeftMouseRelease_delay()
@@ -183,5 +277,11 @@ void SupportSet::OnDoubleClick_delay()
     // Double clicks end operations of the "edit" state only.
     if (state != QLatin1String("edit"))
         return;
-    secondClickPending = false;
+    if (secondClickPending || bridgeMode) {
+        secondClickPending = false;
+        if (SupportGroup* group = findSupportGroup(currentModelId))
+            group->abandonPendingEdit(true);
+        return;
+    }
+    ModelHintData::getInstance()->clearAll(true);
 }

@@ -5,6 +5,7 @@
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "view/WindowOpPara.h"
+#include "view/render/MoveGizmoShow.h"
 
 #include <QMutexLocker>
 
@@ -15,23 +16,35 @@ void SupportSet::setCurrentSupportStatus(const QString& newState)
     const QString old = state;
     state = newState;
     refreshAllGroups();
+    resetEditTarget();
     flushPendingRemovals();
+    MoveGizmoShow::getInstance()->hide();
+    clearHoverHint();
+    const bool leavingEdit = old == QLatin1String("edit");
     if (newState == QLatin1String("delete")) {
         supportStateIndex = 1;
         emit supportStateIndex_Notify();
         // Choosing "delete" again deletes what was marked meanwhile.
         if (old == QLatin1String("delete"))
             deleteSelectedParts();
+        else if (leavingEdit)
+            restoreTipParameters();
         clearEditSelection();
     } else if (newState == QLatin1String("add")) {
         supportStateIndex = 0;
         emit supportStateIndex_Notify();
+        if (leavingEdit)
+            restoreTipParameters();
         clearEditSelection();
     } else if (newState == QLatin1String("edit")) {
         supportStateIndex = 2;
         emit supportStateIndex_Notify();
-        if (old != QLatin1String("edit"))
+        // In "edit" a parameter change applies to the selected supports;
+        // the values of new supports are put back on leaving.
+        if (!leavingEdit) {
+            rememberTipParameters_();
             clearEditSelection();
+        }
     }
 }
 

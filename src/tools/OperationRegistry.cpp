@@ -1,9 +1,11 @@
 #include "tools/OperationRegistry.h"
 
 #include "tools/AutoModelRepairOp.h"
+#include "tools/AutoSupplementOp.h"
 #include "tools/DigEmptyOp.h"
 #include "tools/MeshEditOp.h"
 #include "tools/MirrorOp.h"
+#include "tools/RealTimeSupPntsOp.h"
 #include "tools/RotateOp.h"
 #include "tools/ScaleOp.h"
 #include "tools/SetAsBottomOp.h"
@@ -61,8 +63,8 @@ const std::vector<Registration>& registrations()
         {"cut", nullptr},
         {"modelPreView", nullptr},
         {"switchToSupMode", [] { return new SwitchToSupModeOp(); }},
-        {"autoSupplement", nullptr},
-        {"realTimeSupPnts", nullptr},
+        {"autoSupplement", [] { return new AutoSupplementOp(); }},
+        {"realTimeSupPnts", [] { return new RealTimeSupPntsOp(); }},
         {"selTris_selMissPnts", nullptr},
         {"selTrisMiss", nullptr},
         {"selTrisTess", nullptr},

@@ -2,9 +2,13 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
+#include "support/AutoSupportPort.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
@@ -12,14 +16,24 @@
 
 namespace {
 
-// A cancelled run leaves every live model's preparation to be done again.
+// A cancelled run leaves every live model's preparation and support points
+// to be done again.
 void forgetPreparation()
 {
-    for (SupportGroup* group : SupportSetPort::instance()->groupsSnapshot())
+    for (SupportGroup* group : SupportSetPort::instance()->groupsSnapshot()) {
+        if (group->modelDeleted)
+            continue;
         if (group->engine) {
             group->engine->prepared = false;
             group->engine->ready = false;
         }
+        AutoSupportPort::instance()->markSupportPointsStale(group);
+    }
+}
+
+bool isLive(const ModelSet* scene, Model* model)
+{
+    return model && !model->_m_deleted && scene->contains(model);
 }
 
 } // namespace
@@ -34,10 +48,20 @@ void SwitchToSupModeJob::exec()
 {
     op->busy = true;
     emit infoSig(tr("Preprocessing..."));
+    const std::vector<Model*> needPoints = prepareModels_();
+    if (cancelRequested)
+        return;
+    refreshGuideMarksExcept_(needPoints);
+    determineSupportPoints_(needPoints);
+}
+
+std::vector<Model*> SwitchToSupModeJob::prepareModels_()
+{
+    std::vector<Model*> needPoints;
     ModelSet* scene = ModelSet::getInstance();
     const float supportLift = float(SupportPara::getInstance()->zLiftHeightInSupportMode);
     for (Model* model : scene->models()) {
-        if (!model || model->_m_deleted || !scene->contains(model))
+        if (!isLive(scene, model))
             continue;
         SupportGroup* group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
         if (!group)
@@ -52,14 +76,56 @@ void SwitchToSupModeJob::exec()
         if (model->_m_lift == 0.0f)
             model->_m_lift = supportLift;
         group->platformLevel = -model->_m_position.z() - model->_m_lift;
-        if (group->engine)
+        if (group->engine) {
+            const bool wasPrepared = group->engine->isPrepared();
             group->engine->preprocess(model->_m_id, this);
+            const bool preparedAfresh = !wasPrepared && group->engine->isPrepared();
+            if (preparedAfresh || model->supportParamsChanged())
+                needPoints.push_back(model);
+        }
+        if (cancelRequested) {
+            forgetPreparation();
+            return needPoints;
+        }
+        group->buildRaftOnly();
+        setProgress(1.0f);
+    }
+    return needPoints;
+}
+
+// The grid of vertical rays through each model that the support points and
+// the tip contacts are found in; the raft outlines follow the new raft.
+void SwitchToSupModeJob::determineSupportPoints_(const std::vector<Model*>& models)
+{
+    ModelSet* scene = ModelSet::getInstance();
+    for (Model* model : models) {
+        if (!isLive(scene, model) || !model->_m_selected)
+            continue;
+        SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id);
+        if (!group)
+            continue;
+        group->busy = true;
+        AutoSupportPort::instance()->setupSupportPoints(group, model, true, this);
+        group->collectRaftOutlines();
+        group->busy = false;
         if (cancelRequested) {
             forgetPreparation();
             return;
         }
-        group->buildRaftOnly();
-        setProgress(1.0f);
+        AutoSupportPort::instance()->refreshGuideMarks(group, model);
+    }
+}
+
+// Models whose points stay as they were still get their marks shown.
+void SwitchToSupModeJob::refreshGuideMarksExcept_(const std::vector<Model*>& determinedLater)
+{
+    ModelSet* scene = ModelSet::getInstance();
+    for (Model* model : scene->models()) {
+        if (!isLive(scene, model) || !model->_m_selected
+            || std::find(determinedLater.begin(), determinedLater.end(), model) != determinedLater.end())
+            continue;
+        if (SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id))
+            AutoSupportPort::instance()->refreshGuideMarks(group, model);
     }
 }
 

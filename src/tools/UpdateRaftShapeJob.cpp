@@ -6,6 +6,8 @@
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
+#include "core/printerHelper.h"
+#include "support/AutoSupportPort.h"
 #include "support/RaftBuilder.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
@@ -57,18 +59,77 @@ void UpdateRaftShapeJob::rebuild_(Model* model, SupportGroup* group)
             }
     }
     const QString shape = SupportPara::getInstance()->raftShape;
-    if (shape == QLatin1String("None")) {
+    const bool noRaft = shape == QLatin1String("None");
+    if (noRaft) {
         group->raftOutlines.clear();
         group->raftPolygons.clear();
         group->raftPolygonBoxes.clear();
         group->raftBox.setEmpty();
-        return;
+    } else {
+        RaftBuilder().build(model, false, 10000);
+        if (shape == QLatin1String("Bottom connected"))
+            group->raftOutlines.clear();
+        else
+            group->collectRaftOutlines();
     }
-    RaftBuilder().build(model, false, 10000);
-    if (shape == QLatin1String("Bottom connected"))
-        group->raftOutlines.clear();
-    else
-        group->collectRaftOutlines();
+    const float platform = -model->_m_position.z() - model->_m_lift;
+    if (!noRaft)
+        group->platformLevel = platform;
+    reseatPillars_(group, platform);
+}
+
+// The raft's top moved: every vertical pillar that stands on the ground is
+// built again from its top down to the platform, so its foot meets the new
+// raft. Pillars ending on another support stay.
+void UpdateRaftShapeJob::reseatPillars_(SupportGroup* group, float platform)
+{
+    std::vector<std::vector<SupportPart*>> chains;
+    {
+        QMutexLocker lock(&group->mutex);
+        for (SupportPart* part : group->parts) {
+            if (!group->isVerticalPillar(part))
+                continue;
+            std::vector<SupportPart*> chain{part};
+            if (collectChainBelow(part, chain))
+                chains.push_back(std::move(chain));
+        }
+    }
+    std::vector<SupportPart*> replaced;
+    for (const std::vector<SupportPart*>& chain : chains) {
+        const SupportPart* pillar = chain.front();
+        const QVector3D bottom(pillar->end.x(), pillar->end.y(), platform);
+        AutoSupportPort::instance()->addPillar(group, pillar->start, bottom, pillar->sizeStart, pillar->sizeEnd);
+        replaced.insert(replaced.end(), chain.begin(), chain.end());
+    }
+    if (!replaced.empty())
+        group->removeParts(replaced, true);
+}
+
+bool UpdateRaftShapeJob::collectChainBelow(SupportPart* part, std::vector<SupportPart*>& chain)
+{
+    const float footReach = 0.005f;
+    const float jointReach = 0.002f;
+    if (part->type == Pillar) {
+        for (SupportPart* below : currentGroup->parts) {
+            if ((below->type == PillarFoot || below->type == Base)
+                && printerHelper::nearlyEqual3f(below->start, part->end, footReach)) {
+                chain.push_back(below);
+                return collectChainBelow(below, chain);
+            }
+            if (below->type == Joint
+                && printerHelper::nearlyEqual3f((below->start + below->end) / 2.0f, part->end, jointReach))
+                return false;
+        }
+        return true;
+    }
+    if (part->type == PillarFoot) {
+        for (SupportPart* below : currentGroup->parts)
+            if (below->type == Base && printerHelper::nearlyEqual3f(below->start, part->end, footReach)) {
+                chain.push_back(below);
+                break;
+            }
+    }
+    return true;
 }
 
 void UpdateRaftShapeJob::applyOutcome()

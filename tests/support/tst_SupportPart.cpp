@@ -58,7 +58,11 @@ public:
         return nullptr;
     }
     SupportGroup* restoreRaftFootprint(int, const float*) override { return nullptr; }
-    const CrossingGrid* crossingGrid() const override { return &grid; }
+    // Not owning: the grid lives in the engine.
+    std::shared_ptr<const CrossingGrid> crossingGrid() const override
+    {
+        return std::shared_ptr<const CrossingGrid>(std::shared_ptr<const CrossingGrid>(), &grid);
+    }
     double rayHitDistance(float length, const QVector3D&, const QVector3D&) override { return length / 4; }
     CrossingGrid grid;
 };

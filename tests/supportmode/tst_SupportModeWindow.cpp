@@ -8,6 +8,7 @@
 #include "core/Box2f.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
@@ -35,8 +36,10 @@ private:
     // Hovers until the frame's pick finds a support part there, then clicks.
     void clickSupportAt_(const QVector3D& local);
     void clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked);
-    int supportCount_() const;
-    int raftCount_() const;
+    // Support parts of the model, raft pieces (raft) or the others.
+    int partCount_(bool raft) const;
+    int supportCount_() const { return partCount_(false); }
+    int raftCount_() const { return partCount_(true); }
 
     ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
     Model* model = nullptr;
@@ -97,7 +100,7 @@ void TestSupportModeWindow::clickSupportAt_(const QVector3D& local)
     clickWhenPicked_(local, [&] { return view->isHoverModel && view->hoveredFaceIndex == -1 && view->hoveredSupportIndex >= 0; });
 }
 
-int TestSupportModeWindow::supportCount_() const
+int TestSupportModeWindow::partCount_(bool raft) const
 {
     SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
     if (!group)
@@ -105,19 +108,7 @@ int TestSupportModeWindow::supportCount_() const
     QMutexLocker lock(&group->mutex);
     int count = 0;
     for (const SupportPart* part : group->parts)
-        count += part->type != RaftPiece ? 1 : 0;
-    return count;
-}
-
-int TestSupportModeWindow::raftCount_() const
-{
-    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
-    if (!group)
-        return 0;
-    QMutexLocker lock(&group->mutex);
-    int count = 0;
-    for (const SupportPart* part : group->parts)
-        count += part->type == RaftPiece ? 1 : 0;
+        count += (part->type == RaftPiece) == raft ? 1 : 0;
     return count;
 }
 
@@ -143,6 +134,10 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QCOMPARE(supportCount_(), 0);
     QTRY_VERIFY(model->_m_lift > 0.0f);
     QCOMPARE(raftCount_(), 0);
+    // Entering found where the model needs support: the grid of rays the
+    // tip contacts are searched in is there.
+    QTRY_VERIFY(editor->findSupportGroup(model->_m_id) && editor->findSupportGroup(model->_m_id)->engine
+                && editor->findSupportGroup(model->_m_id)->engine->crossingGrid());
     // The view centres on the model; let it come to rest.
     QTest::qWait(800);
 
@@ -172,6 +167,36 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     program.click(program.item("supportRedoButton"));
     QTRY_COMPARE(supportCount_(), 6);
 
+    // Real-time adding: a preview support follows the mouse over the model
+    // and a click keeps it; leaving the model drops the preview.
+    program.click(program.item("supportRealTimeButton"));
+    QTRY_VERIFY(editor->mbRealTimeAddSup);
+    SupportGroup* previewed = editor->findSupportGroup(model->_m_id);
+    const QVector3D third = top + QVector3D(0, -size.y() / 6, 0);
+    for (int attempt = 0; attempt < 50 && previewed->pendingAdded.empty(); ++attempt) {
+        QTest::mouseMove(program.window(), screenPointOf_(third) + QPoint(attempt % 2, 0));
+        QTest::qWait(40);
+    }
+    QTRY_COMPARE(int(previewed->pendingAdded.size()), 3);
+    QCOMPARE(supportCount_(), 9);
+    QVERIFY(editor->highlightParts == previewed->pendingAdded);
+    program.shot(QStringLiteral("support-preview.png"));
+    // Beside the model, over the empty plate.
+    const QPoint away = screenPointOf_(top + QVector3D(size.x() * 1.5f, 0, 0));
+    for (int attempt = 0; attempt < 50 && !previewed->pendingAdded.empty(); ++attempt) {
+        QTest::mouseMove(program.window(), away + QPoint(attempt % 2, 0));
+        QTest::qWait(40);
+    }
+    QTRY_VERIFY(previewed->pendingAdded.empty());
+    QCOMPARE(supportCount_(), 6);
+    clickWhenPicked_(third, [&] { return previewed->pendingAdded.size() == 3; });
+    QTRY_VERIFY(previewed->pendingAdded.empty());
+    QCOMPARE(supportCount_(), 9);
+    program.click(program.item("supportUndoButton"));
+    QTRY_COMPARE(supportCount_(), 6);
+    program.click(program.item("supportRealTimeButton"));
+    QTRY_VERIFY(!editor->mbRealTimeAddSup);
+
     // Deleting: a click on a base marks its whole support, choosing
     // "delete" again removes it, and undo brings it back.
     QVector3D baseTop;
@@ -193,16 +218,39 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QTRY_COMPARE(supportCount_(), 3);
     program.click(program.item("supportUndoButton"));
     QTRY_COMPARE(supportCount_(), 6);
+
+    // Editing: a click on a support selects the whole of it; the tip values
+    // changed while editing are put back on returning to "add".
+    const double tipLength = para->supportTipLength;
+    program.click(program.item("supportEditButton"));
+    QTRY_COMPARE(editor->state, QStringLiteral("edit"));
+    QVERIFY(editor->tipParamsSaved);
+    clickSupportAt_(baseTop);
+    QTRY_COMPARE(editor->editSelection.value(model->_m_id).size(), 3);
+    program.shot(QStringLiteral("support-edit-selected.png"));
+    para->set_supportTipLength(float(tipLength + 1.0));
+    QCOMPARE(float(para->supportTipLength), float(tipLength + 1.0));
     program.click(program.item("supportAddButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("add"));
+    QCOMPARE(float(para->supportTipLength), float(tipLength));
+    QVERIFY(editor->editSelection.isEmpty());
 
     // The raft: a skate tray whose outline covers the model's shadow.
     para->raftShape = QStringLiteral("Skate");
     emit para->raftShape_Notify();
     program.click(program.item("supportRaftButton"));
     QTRY_COMPARE(raftCount_(), 1);
-    QCOMPARE(supportCount_(), 6);
     SupportGroup* group = editor->findSupportGroup(model->_m_id);
+    // The two pillars stand on the raft now: their bases gave way to it.
+    QTRY_COMPARE(supportCount_(), 4);
+    {
+        QMutexLocker lock(&group->mutex);
+        for (const SupportPart* part : group->parts) {
+            QVERIFY(part->type != Base);
+            if (part->type == Pillar)
+                QVERIFY(part->end.z() >= group->platformLevel - 1e-3f);
+        }
+    }
     const Box2f shadow = Box2f::fromExtents(model->_m_boxMin.x(), model->_m_boxMax.x(), model->_m_boxMin.y(),
                                             model->_m_boxMax.y());
     QVERIFY(group->raftBox.contains(shadow));
@@ -214,7 +262,7 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     program.click(program.item("supportExitButton"));
     QTRY_VERIFY(!view->isSupportMode);
     QTRY_VERIFY(!program.item("supportModePanel")->isVisible());
-    QCOMPARE(supportCount_(), 6);
+    QCOMPARE(supportCount_(), 4);
     QCOMPARE(raftCount_(), 1);
     QVERIFY(editor->undoRecords.empty());
     program.shot(QStringLiteral("support-left.png"));

@@ -8,10 +8,14 @@
 #include "core/MeshElement.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
+#include "support/SupportPartType.h"
 #include "core/Model.h"
+#include "core/ModelSet.h"
+#include "view/render/ModelHintData.h"
 #include "jobs/Job.h"
 #include "jobs/JobSequence.h"
 #include "settings/MessagePort.h"
+#include "support/SupportPara.h"
 #include "supportmode/SupportSet.h"
 #include "view/WindowOpPara.h"
 
@@ -26,6 +30,12 @@ private slots:
     void retiredGroupsLeaveTheListAndGoLater();
     void missingTemplateRefusesSupportMode();
     void deletedModelCancelsItsRun();
+    void tipParametersChangedWhileEditingAreRestored_data();
+    void tipParametersChangedWhileEditingAreRestored();
+    void grabbedAxisPointFollowsTheMouse_data();
+    void grabbedAxisPointFollowsTheMouse();
+    void hoverRingCirclesTheJointFacingTheViewer_data();
+    void hoverRingCirclesTheJointFacingTheViewer();
 };
 
 namespace {
@@ -150,6 +160,146 @@ void TestSupportSet::deletedModelCancelsItsRun()
     QCOMPARE(queue->countJobs("supportGroup", true), 0);
     release.release();
     QTRY_VERIFY(queue->isIdle());
+}
+
+
+void TestSupportSet::tipParametersChangedWhileEditingAreRestored_data()
+{
+    QTest::addColumn<QString>("leaveBy");
+    QTest::addColumn<bool>("weightChanged");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("to add") << "add" << false << true;
+    QTest::newRow("to delete") << "delete" << false << true;
+    QTest::newRow("choosing an add kind") << "kind" << false << true;
+    QTest::newRow("to another text") << "other" << false << false;
+    QTest::newRow("after another weight preset") << "add" << true << false;
+}
+
+// Edits in "edit" change the selected supports, not the values new supports
+// get; another weight preset brings values of its own that must stay.
+void TestSupportSet::tipParametersChangedWhileEditingAreRestored()
+{
+    QFETCH(QString, leaveBy);
+    QFETCH(bool, weightChanged);
+    QFETCH(bool, restored);
+    SupportSet* editor = SupportSet::getInstance();
+    SupportPara* para = SupportPara::getInstance();
+    editor->setCurrentSupportStatus("add");
+    para->set_supportTipLength(2.0f);
+    para->set_supportBottomThickness(0.75f);
+    editor->setCurrentSupportStatus("edit");
+    QVERIFY(editor->tipParamsSaved);
+    // A second "edit" keeps what was remembered first.
+    para->set_supportTipLength(3.0f);
+    editor->setCurrentSupportStatus("edit");
+    para->set_supportBottomThickness(1.5f);
+    if (weightChanged)
+        editor->onSupportParaChanged("supportWeight", "Heavy");
+    if (leaveBy == "kind")
+        editor->setSupportTypeIndex(2);
+    else
+        editor->setCurrentSupportStatus(leaveBy);
+    QCOMPARE(float(para->supportTipLength), restored ? 2.0f : 3.0f);
+    QCOMPARE(float(para->supportBottomThickness), restored ? 0.75f : 1.5f);
+    QCOMPARE(editor->tipParamsSaved, !restored && !weightChanged);
+    editor->setSupportTypeIndex(0);
+}
+
+void TestSupportSet::grabbedAxisPointFollowsTheMouse_data()
+{
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<QVector3D>("expected");
+    // The mouse ray runs straight down through (20, 19).
+    QTest::newRow("x") << 0 << QVector3D(20, 2, 3);
+    QTest::newRow("y") << 1 << QVector3D(1, 19, 3);
+    QTest::newRow("z, along the ray") << 2 << QVector3D(1, 2, 3);
+    QTest::newRow("none") << -1 << QVector3D(1, 2, 3);
+}
+
+// A view looking straight down on 100 x 100 mm; the joint's centre is at
+// (1, 2, 3) and its group has no model in the scene, so no offset applies.
+void TestSupportSet::grabbedAxisPointFollowsTheMouse()
+{
+    QFETCH(int, axis);
+    QFETCH(QVector3D, expected);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->projectionMatrix.setToIdentity();
+    view->projectionMatrix.ortho(-50, 50, -50, 50, -100, 100);
+    view->viewTranslateMatrix.setToIdentity();
+    view->viewRotateMatrix.setToIdentity();
+    view->viewProjectionMatrix = view->projectionMatrix;
+    view->viewportWidth = 100;
+    view->viewportHeight = 100;
+    view->devicePixelRatio = 1.0f;
+    view->mousePos = QPointF(70, 30);
+    SupportSet* editor = SupportSet::getInstance();
+    SupportPart joint(Joint, {1, 2, 3.5f}, {1, 2, 2.5f}, 0.5f, 0.5f);
+    editor->editTarget = &joint;
+    editor->editTargetGroup = editor->getSupportGroup(-77);
+    editor->gizmoAxis = axis;
+    const QVector3D point = editor->getCurrNearPntAxis();
+    editor->editTarget = nullptr;
+    editor->editTargetGroup = nullptr;
+    editor->gizmoAxis = -1;
+    QVERIFY2((point - expected).length() < 1e-3f,
+             qPrintable(QString("%1,%2,%3").arg(point.x()).arg(point.y()).arg(point.z())));
+}
+
+void TestSupportSet::hoverRingCirclesTheJointFacingTheViewer_data()
+{
+    QTest::addColumn<bool>("validPick");
+    QTest::addColumn<bool>("invertibleView");
+    QTest::addColumn<bool>("ring");
+    QTest::newRow("joint of the picked model") << true << true << true;
+    QTest::newRow("nothing picked") << false << true << false;
+    QTest::newRow("view that cannot be inverted") << true << false << false;
+}
+
+// Looking straight down without perspective, the ring lies flat about the
+// joint's centre, at the joint's size.
+void TestSupportSet::hoverRingCirclesTheJointFacingTheViewer()
+{
+    QFETCH(bool, validPick);
+    QFETCH(bool, invertibleView);
+    QFETCH(bool, ring);
+    auto* model = new Model(QString());
+    ModelSet::getInstance()->addModel(model);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->perspectiveFlag = false;
+    view->viewTranslateMatrix.setToIdentity();
+    view->viewRotateMatrix.setToIdentity();
+    if (!invertibleView)
+        view->viewRotateMatrix.fill(0.0f);
+    const std::vector<Model*> models = ModelSet::getInstance()->models();
+    view->hoveredModelIndex = validPick ? int(std::find(models.begin(), models.end(), model) - models.begin()) : -1;
+    SupportSet* editor = SupportSet::getInstance();
+    SupportPart joint(Joint, {1, 2, 3.5f}, {1, 2, 2.5f}, 0.5f, 0.5f);
+    editor->hintPart = nullptr;
+    editor->showHoverRing(&joint);
+
+    std::vector<QVector3D> vertices;
+    std::vector<int> colours;
+    {
+        ModelHintData* hints = ModelHintData::getInstance();
+        QMutexLocker lock(&hints->mutex);
+        const HintSlot& slot = hints->record(1, model->_m_id, 1)->slotB;
+        vertices = slot.vertices;
+        colours = slot.colours;
+    }
+    const SupportPart* carrier = editor->hintPart;
+    editor->clearHoverHint();
+    view->viewRotateMatrix.setToIdentity();
+    view->hoveredModelIndex = -1;
+    ModelSet::getInstance()->removeModel(model);
+    delete model;
+
+    QCOMPARE(carrier == &joint, ring);
+    QCOMPARE(int(vertices.size()), ring ? 36 : 0);
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        QCOMPARE(colours[i], int(editor->supportColorRgb + 0x330000));
+        QVERIFY(qAbs(vertices[i].z() - 3.0f) < 1e-4f);
+        QVERIFY(qAbs(vertices[i].distanceToPoint(QVector3D(1, 2, 3)) - 0.5f) < 1e-4f);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSupportSet)

@@ -2,14 +2,20 @@
 
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
+#include "support/AutoSupportPort.h"
+#include "support/CrossingGrid.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 #include "supportmode/SupportSet.h"
+#include "tools/AutoSupplementJob.h"
+#include "tools/AutoSupplementOp.h"
 #include "tools/ToolsProxy.h"
 #include "tools/support/Scene.h"
+#include "view/WindowOpPara.h"
+#include "view/render/ModelHintData.h"
 
 // The operations that ready models for support editing and rebuild rafts.
 class TestSupportModeOps : public QObject
@@ -19,8 +25,16 @@ private slots:
     void init();
     void cleanup();
     void switchLiftsAndPreparesSelectedModels();
+    void switchBuildsSupportPointGridOfShownSelectedModels_data();
+    void switchBuildsSupportPointGridOfShownSelectedModels();
     void raftShapeRebuildsOrRemovesTheRaft_data();
     void raftShapeRebuildsOrRemovesTheRaft();
+    void raftShapeReseatsPillarsStandingOnTheGround_data();
+    void raftShapeReseatsPillarsStandingOnTheGround();
+    void supplementTakesContactsOfExistingTips_data();
+    void supplementTakesContactsOfExistingTips();
+    void supplementDeterminesAroundExistingContacts();
+    void realTimePointsLieOnTheUnderside();
 
 private:
     int raftPieces_(SupportGroup* group) const;
@@ -40,6 +54,9 @@ void TestSupportModeOps::init()
     para->raftAreaRatio = 100.0;
     para->supportMiddleDiameter = 1.0;
     para->zLiftHeightInSupportMode = 5.0;
+    para->supportBottomShape = "Cone";
+    para->supportBottomThickness = 0.5;
+    para->supportTipLength = 1.0;
 }
 
 void TestSupportModeOps::cleanup()
@@ -70,6 +87,45 @@ void TestSupportModeOps::switchLiftsAndPreparesSelectedModels()
     QCOMPARE(other->_m_lift, 0.0f);
 }
 
+void TestSupportModeOps::switchBuildsSupportPointGridOfShownSelectedModels_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("gridBuilt");
+    QTest::newRow("selected and shown") << true << true << true;
+    QTest::newRow("selected but hidden") << true << false << false;
+    QTest::newRow("not selected") << false << true << false;
+}
+
+// The tip contact search finds the underside of the box in the grid: the
+// column through its middle holds the open space below it (kind 1) ending at
+// the bottom face, and the box's inside (kind 2) above.
+void TestSupportModeOps::switchBuildsSupportPointGridOfShownSelectedModels()
+{
+    QFETCH(bool, selected);
+    QFETCH(bool, visible);
+    QFETCH(bool, gridBuilt);
+    box->_m_selected = selected;
+    box->_m_visible = visible;
+    ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    QVERIFY(group && group->engine);
+    const std::shared_ptr<const CrossingGrid> grid = group->engine->crossingGrid();
+    QCOMPARE(bool(grid), gridBuilt);
+    if (!grid)
+        return;
+    const int cell = grid->cellOf(0.0f, 0.0f);
+    QVERIFY(grid->validCell(cell));
+    const std::vector<CrossingRecord>& column = grid->cells[size_t(cell)];
+    QVERIFY(column.size() >= 2);
+    QCOMPARE(int(column[0].kind), 1);
+    QVERIFY(qAbs(column[0].highZ - box->_m_boxMin.z()) < 0.01f);
+    QCOMPARE(int(column[1].kind), 2);
+    QVERIFY(qAbs(column[1].highZ - box->_m_boxMax.z()) < 0.01f);
+    QVERIFY(!group->busy);
+}
+
 void TestSupportModeOps::raftShapeRebuildsOrRemovesTheRaft_data()
 {
     QTest::addColumn<QString>("shape");
@@ -93,6 +149,153 @@ void TestSupportModeOps::raftShapeRebuildsOrRemovesTheRaft()
     QCOMPARE(raftPieces_(group), pieces);
     QCOMPARE(group->raftBox.isEmpty(), pieces == 0);
     QVERIFY(group->parts.size() > pieces); // the support stays
+}
+
+void TestSupportModeOps::raftShapeReseatsPillarsStandingOnTheGround_data()
+{
+    QTest::addColumn<bool>("onJoint");
+    QTest::newRow("pillar, foot and base on the ground") << false;
+    QTest::newRow("pillar ending on a joint") << true;
+}
+
+// A pillar whose foot stood on an old platform level is rebuilt down to the
+// current one; a pillar that ends on another support is left as it is.
+void TestSupportModeOps::raftShapeReseatsPillarsStandingOnTheGround()
+{
+    QFETCH(bool, onJoint);
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(box->_m_id);
+    box->_m_lift = 3.0f;
+    const float platform = -box->_m_position.z() - box->_m_lift;
+    group->platformLevel = platform;
+    const QVector3D top(1, 1, platform + 3);
+    const QVector3D pillarEnd(1, 1, platform + 2);
+    SupportPart* pillar = new SupportPart(Pillar, top, pillarEnd, 0.5f, 0.5f);
+    group->appendPart(pillar);
+    if (onJoint) {
+        group->appendPart(new SupportPart(Joint, pillarEnd + QVector3D(0, 0, 0.5f), pillarEnd - QVector3D(0, 0, 0.5f),
+                                          0.5f, 0.5f));
+    } else {
+        group->appendPart(new SupportPart(PillarFoot, pillarEnd, {1, 1, platform + 1.5f}, 0.5f, 1.0f));
+        group->appendPart(new SupportPart(Base, {1, 1, platform + 1.5f}, {1, 1, platform + 1}, 1.0f, 1.0f));
+    }
+    const int partsBefore = group->parts.size();
+    SupportPara::getInstance()->raftShape = "None";
+    ToolsProxy::getInstance()->doOperation("updateRaftShape", "", "", true);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+
+    QMutexLocker lock(&group->mutex);
+    if (onJoint) {
+        QCOMPARE(group->parts.size(), partsBefore);
+        QVERIFY(group->parts.contains(pillar));
+        return;
+    }
+    float lowest = top.z();
+    bool oldFootLeft = false;
+    for (const SupportPart* part : group->parts) {
+        lowest = qMin(lowest, qMin(part->start.z(), part->end.z()));
+        oldFootLeft = oldFootLeft || qAbs(part->end.z() - (platform + 1)) < 0.001f;
+    }
+    QVERIFY(!oldFootLeft);
+    QVERIFY2(qAbs(lowest - platform) < 0.01f, qPrintable(QString("lowest %1, platform %2").arg(lowest).arg(platform)));
+    bool rebuiltFromTop = false;
+    for (const SupportPart* part : group->parts)
+        rebuiltFromTop = rebuiltFromTop || (part->type == Pillar && part->start == top);
+    QVERIFY(rebuiltFromTop);
+}
+
+void TestSupportModeOps::supplementTakesContactsOfExistingTips_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("companion");
+    QTest::addColumn<bool>("contact");
+    QTest::newRow("tip with its ball") << int(TopTip) << int(TopBall) << true;
+    QTest::newRow("tip alone") << int(TopTip) << 0 << true;
+    QTest::newRow("small pillar from its joint") << int(SmallPillar) << int(Joint) << true;
+    QTest::newRow("pillar") << int(Pillar) << 0 << false;
+}
+
+// The part starts just inside the box's underside; the contact is where the
+// search from there meets the surface.
+void TestSupportModeOps::supplementTakesContactsOfExistingTips()
+{
+    QFETCH(int, type);
+    QFETCH(int, companion);
+    QFETCH(bool, contact);
+    // Entering support mode readies the model's engine and triangle grid.
+    ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    QVERIFY(group && group->engine);
+    const QVector3D start(1, 2, box->_m_boxMin.z() + 0.1f);
+    group->appendPart(new SupportPart(type, start, start - QVector3D(0, 0, 2), 0.2f, 0.4f));
+    if (companion)
+        group->appendPart(new SupportPart(companion, start + QVector3D(0, 0, 0.3f), start - QVector3D(0, 0, 0.3f),
+                                          0.3f, 0.3f));
+    const std::vector<QVector3D> contacts = AutoSupplementJob::existingContacts(group);
+    QCOMPARE(int(contacts.size()), contact ? 1 : 0);
+    if (contact) {
+        QVERIFY(qAbs(contacts[0].x() - 1) < 1e-3f && qAbs(contacts[0].y() - 2) < 1e-3f);
+        QVERIFY(qAbs(contacts[0].z() - box->_m_boxMin.z()) < 1e-3f);
+    }
+}
+
+// The existing support counts as supported: a second run no longer puts a
+// point where the first run's support now stands.
+void TestSupportModeOps::supplementDeterminesAroundExistingContacts()
+{
+    ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    QVERIFY(group);
+    auto* op = qobject_cast<AutoSupplementOp*>(ToolsProxy::getInstance()->getTool("autoSupplement"));
+    QVERIFY(op);
+    auto supplement = [&] {
+        ToolsProxy::getInstance()->doOperation("autoSupplement", "", "", false);
+        QVERIFY(op->busy); // the editor ignores the mouse from here
+        QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+        QTRY_VERIFY(!op->busy);
+    };
+    supplement();
+    const std::vector<QVector3D> first = AutoSupportPort::instance()->supportPoints(group);
+    QVERIFY(first.size() > 1);
+    const QVector3D existing = first.front();
+    group->appendPart(new SupportPart(TopTip, existing + QVector3D(0, 0, 0.1f), existing - QVector3D(0, 0, 2), 0.2f,
+                                      0.4f));
+    supplement();
+    const std::vector<QVector3D> second = AutoSupportPort::instance()->supportPoints(group);
+    QVERIFY(!second.empty());
+    for (const QVector3D& p : second)
+        QVERIFY2(p.distanceToPoint(existing) > 0.5f,
+                 qPrintable(QString("a point at %1,%2 by the existing support").arg(p.x()).arg(p.y())));
+}
+
+// With the guide lines shown, every point gets its mark.
+void TestSupportModeOps::realTimePointsLieOnTheUnderside()
+{
+    WindowOpPara::getInstance()->isSupportMode = true;
+    SupportSet::getInstance()->bShowSupportGuideLine = true;
+    ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    QVERIFY(group);
+    QVERIFY(AutoSupportPort::instance()->supportPoints(group).empty());
+    ToolsProxy::getInstance()->doOperation("realTimeSupPnts", "", "", false);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    const std::vector<QVector3D> points = AutoSupportPort::instance()->supportPoints(group);
+    QVERIFY(!points.empty());
+    for (const QVector3D& p : points) {
+        QVERIFY(qAbs(p.z() - box->_m_boxMin.z()) < 0.01f);
+        QVERIFY(qAbs(p.x()) <= 5.0f && qAbs(p.y()) <= 5.0f);
+    }
+    ModelHintData* hints = ModelHintData::getInstance();
+    size_t marks;
+    {
+        QMutexLocker lock(&hints->mutex);
+        marks = hints->record(2, box->_m_id, 0)->slotA.vertices.size();
+    }
+    SupportSet::getInstance()->bShowSupportGuideLine = false;
+    WindowOpPara::getInstance()->isSupportMode = false;
+    QCOMPARE(marks, 2 * points.size());
 }
 
 QTEST_MAIN(TestSupportModeOps)

@@ -1,0 +1,27 @@
+#include "support/AutoSupportPort.h"
+
+#include "platform/PortSlot.h"
+
+namespace {
+PortSlot<AutoSupportPort> slot;
+} // namespace
+
+AutoSupportPort* AutoSupportPort::instance() { return slot.get(); }
+void AutoSupportPort::install(AutoSupportPort* port) { slot.install(port); }
+void AutoSupportPort::installMaker(AutoSupportPort* (*maker)()) { slot.installMaker(maker); }
+AutoSupportPort::~AutoSupportPort() { slot.uninstall(this); }
+
+// Without the engine there is nothing to determine and no context to build
+// with.
+void AutoSupportPort::setupSupportPoints(SupportGroup*, Model*, bool, Job*) {}
+void AutoSupportPort::determineSupportPoints(SupportGroup*, Model*, bool, Job*, float, float) {}
+bool AutoSupportPort::determineAroundContacts(SupportGroup*, Model*, const std::vector<QVector3D>&, Job*)
+{
+    return false;
+}
+void AutoSupportPort::saveSupportPoints(SupportGroup*) {}
+void AutoSupportPort::restoreSupportPoints(SupportGroup*) {}
+void AutoSupportPort::markSupportPointsStale(SupportGroup*) {}
+std::vector<QVector3D> AutoSupportPort::supportPoints(SupportGroup*) const { return {}; }
+void AutoSupportPort::addPillar(SupportGroup*, const QVector3D&, const QVector3D&, float, float) {}
+void AutoSupportPort::refreshGuideMarks(SupportGroup*, Model*) {}
