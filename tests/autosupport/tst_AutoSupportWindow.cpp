@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QMutexLocker>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -101,6 +102,8 @@ void TestAutoSupportWindow::menuCommandSupportsTheModel()
         }
     }
     QVERIFY(left && right);
+    // The support-mode panel counts them too.
+    QTRY_VERIFY(!program.item("supportCountLabel")->property("text").toString().startsWith(QLatin1String("0 ")));
     QVERIFY(program.frames(3));
     program.shot(QStringLiteral("auto-support.png"));
 }
