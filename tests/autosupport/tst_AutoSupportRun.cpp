@@ -52,6 +52,7 @@ private slots:
     void repeatedRunsGiveTheSameSupports();
     void undoTakesBackTheWholeRun();
     void cancelledRunLeavesTheSceneAsItWas();
+    void enhancedRunReinforcesTallPillars();
     void bracesBetweenTwoPillars_data();
     void bracesBetweenTwoPillars();
     void singlePlacement_data();
@@ -265,6 +266,35 @@ void TestAutoSupportRun::cancelledRunLeavesTheSceneAsItWas()
     // The same group supports the model afterwards.
     run(group, false);
     QVERIFY(!group->parts.isEmpty());
+}
+
+void TestAutoSupportRun::enhancedRunReinforcesTallPillars()
+{
+    // Unbraced pillars 30 tall under the bar of a T.
+    SupportPara* para = SupportPara::getInstance();
+    para->supportCrossWidth = 0.0;
+    QVERIFY(generate(OverhangModels::tShape(), 25.0f, false));
+    auto pillarsOver20 = [this] {
+        int n = 0;
+        for (const SupportPart* part : group->parts)
+            n += group->isVerticalPillar(part) && part->start.z() - part->end.z() >= 20.0f ? 1 : 0;
+        return n;
+    };
+    const int plain = group->parts.size();
+    const int tall = pillarsOver20();
+    QVERIFY(tall > 0);
+    SupportSet::getInstance()->clearAll();
+    group->clearParts();
+    para->supportEnhancedAutomaticEnable = true;
+    run(group, false);
+    // Each tall pillar gets a support beside it, braced to it.
+    QVERIFY(group->parts.size() > plain);
+    QVERIFY(pillarsOver20() > tall);
+    AddSupportCtx probe;
+    probe.model = model;
+    for (const SupportPart* part : group->parts)
+        if (part->type == Pillar)
+            QVERIFY(!probe.segmentCollides(part->start, part->end, 0.01f, 1));
 }
 
 void TestAutoSupportRun::bracesBetweenTwoPillars_data()
