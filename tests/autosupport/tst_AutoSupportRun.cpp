@@ -113,10 +113,12 @@ void TestAutoSupportRun::scenes_data()
     QTest::addColumn<float>("lift");
     QTest::addColumn<bool>("wholeModel");
     QTest::addColumn<bool>("landsOnModel");
-    QTest::newRow("T shape") << OverhangModels::tShape() << 0.0f << false << false;
-    QTest::newRow("sphere raised 5 mm") << MeshGenerators::sphere(5.0f, 24, 32) << 5.0f << false << false;
-    QTest::newRow("arch") << arch() << 0.0f << false << false;
-    QTest::newRow("inner ceiling") << boxWithInnerCeiling() << 2.0f << true << true;
+    QTest::addColumn<int>("legs");
+    QTest::newRow("T shape") << OverhangModels::tShape() << 0.0f << false << false << 1;
+    QTest::newRow("sphere raised 5 mm") << MeshGenerators::sphere(5.0f, 24, 32) << 5.0f << false << false << 1;
+    QTest::newRow("arch") << arch() << 0.0f << false << false << 1;
+    QTest::newRow("inner ceiling") << boxWithInnerCeiling() << 2.0f << true << true << 1;
+    QTest::newRow("inner ceiling, three legs") << boxWithInnerCeiling() << 2.0f << true << true << 3;
 }
 
 void TestAutoSupportRun::slicedSceneHasNoUnsupportedIsland()
@@ -125,12 +127,16 @@ void TestAutoSupportRun::slicedSceneHasNoUnsupportedIsland()
     QFETCH(float, lift);
     QFETCH(bool, wholeModel);
     QFETCH(bool, landsOnModel);
+    QFETCH(int, legs);
+    SupportPara::getInstance()->supportTouchTailPoint = legs;
     QVERIFY(generate(triangles, lift, wholeModel));
     QVERIFY(!group->parts.isEmpty());
-    bool tail = false;
+    int tails = 0;
     for (const SupportPart* part : group->parts)
-        tail = tail || part->type == TailTip;
-    QCOMPARE(tail, landsOnModel);
+        tails += part->type == TailTip ? 1 : 0;
+    QCOMPARE(tails > 0, landsOnModel);
+    // A support standing on the model has as many legs as asked for.
+    QVERIFY(tails == 0 || tails >= legs);
     // Every support point the determination found above the plate (those on
     // it rest there) is touched by a tip.
     const SupportPara* para = SupportPara::getInstance();
@@ -175,6 +181,8 @@ void TestAutoSupportRun::noPartEntersTheModelBeyondItsContact()
     QFETCH(MeshGenerators::TriangleList, triangles);
     QFETCH(float, lift);
     QFETCH(bool, wholeModel);
+    QFETCH(int, legs);
+    SupportPara::getInstance()->supportTouchTailPoint = legs;
     QVERIFY(generate(triangles, lift, wholeModel));
     const SupportPara* para = SupportPara::getInstance();
     // Tips and tails sink this far into the model on purpose.
