@@ -83,6 +83,9 @@ void TestAutoSupportRun::init()
 
 void TestAutoSupportRun::cleanup()
 {
+    // Support changes start jobs that read the model (its volume, say): the
+    // model must outlive them.
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
     SupportTestKit::clearScene();
     SupportSet::getInstance()->clearUndoRedoList();
     model = nullptr;
