@@ -48,7 +48,7 @@ public:
     void runAutoSupport() override;
     void releaseWorkingData() override;
     void markStale() override;
-    void onSupportModeSwitched();
+    void onSupportModeSwitched() override;
 
     // --- stages of a run (true: stop the run) ----------------------------------
     bool placeTips(Points& points, Plans& plans);

@@ -49,6 +49,9 @@ private slots:
     void slicedSceneHasNoUnsupportedIsland();
     void noPartEntersTheModelBeyondItsContact_data() { scenes_data(); }
     void noPartEntersTheModelBeyondItsContact();
+    void preparedOnlyWhenTheModelChanged();
+    void raftShapes_data();
+    void raftShapes();
     void repeatedRunsGiveTheSameSupports();
     void undoTakesBackTheWholeRun();
     void cancelledRunLeavesTheSceneAsItWas();
@@ -213,6 +216,54 @@ void TestAutoSupportRun::noPartEntersTheModelBeyondItsContact()
         ++tested;
     }
     QVERIFY(tested > 0);
+}
+
+void TestAutoSupportRun::preparedOnlyWhenTheModelChanged()
+{
+    model = addModel(OverhangModels::tShape(), 0.0f);
+    group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    QVERIFY(engine()->preprocessModel(model->_m_id, nullptr));
+    QVERIFY(model->_m_mesh.hasXYPreprocess());
+    QVERIFY(!engine()->preprocessModel(model->_m_id, nullptr));
+    // A turned model is baked and prepared again.
+    model->_m_rotationMatrix.rotate(90.0f, 0, 0, 1);
+    QVERIFY(engine()->preprocessModel(model->_m_id, nullptr));
+    QVERIFY(!engine()->preprocessModel(-12345, nullptr));
+    // Leaving support mode voids the preparation: no run until prepared.
+    engine()->onSupportModeSwitched();
+    QVERIFY(!engine()->isPrepared());
+    group->prepareAutoSupportRun(false);
+    group->exec();
+    QVERIFY(group->parts.isEmpty());
+}
+
+void TestAutoSupportRun::raftShapes_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<bool>("raft");
+    QTest::newRow("none") << "None" << false;
+    QTest::newRow("cross grid") << "Cross grid" << true;
+    QTest::newRow("bottom connected") << "Bottom connected" << true;
+}
+
+void TestAutoSupportRun::raftShapes()
+{
+    QFETCH(QString, shape);
+    QFETCH(bool, raft);
+    SupportPara::getInstance()->raftShape = shape;
+    QVERIFY(generate(OverhangModels::tShape(), 3.0f, false));
+    int rafts = 0, tips = 0;
+    for (const SupportPart* part : group->parts) {
+        if (part->type == RaftPiece) {
+            ++rafts;
+            // The bottom-connected marker of the first build (a single
+            // degenerate triangle) is gone; the second build stays.
+            QVERIFY(part->mesh.triangleCount() > 1);
+        }
+        tips += part->type == TopTip ? 1 : 0;
+    }
+    QVERIFY(tips > 0);
+    QCOMPARE(rafts > 0, raft);
 }
 
 void TestAutoSupportRun::repeatedRunsGiveTheSameSupports()
