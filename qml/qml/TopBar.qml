@@ -124,6 +124,17 @@ Rectangle {
                     text: WindowOpPara.isSupportMode ? qsTr("Leave support mode") : qsTr("Support mode")
                     onTriggered: WindowOpPara.setSupportMode(!WindowOpPara.isSupportMode)
                 }
+                MenuItem {
+                    objectName: "autoSupportItem"
+                    text: qsTr("Auto support")
+                    // The models are prepared on entering support mode; the
+                    // run is queued behind that.
+                    onTriggered: {
+                        if (!WindowOpPara.isSupportMode)
+                            WindowOpPara.setSupportMode(true)
+                        SupportSet.tryToAutoSupport(true)
+                    }
+                }
             }
         }
         TopMenuButton {

@@ -1,25 +1,459 @@
 #include "autosupport/zqAddSupport.h"
 
 #include "autosupport/AddSupportCtx.h"
+#include "autosupport/DetermineSupPnt.h"
+#include "autosupport/MainSupTreeData.h"
+#include "core/DistanceQueries.h"
+#include "core/MeshIterator.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "core/SupportSetPort.h"
+#include "core/ViewStatePort.h"
+#include "geometry/QuadTreeBase.h"
+#include "jobs/Job.h"
+#include "settings/CurrentMachinePara.h"
+#include "support/RaftBuilder.h"
 #include "support/SupportGroup.h"
-#include "supportmode/SupportSet.h"
+#include "support/SupportPara.h"
+#include "support/SupportPart.h"
+#include "support/SupportPartType.h"
+
+#include <QMutexLocker>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 // Beyond this the record is taken as unset (an empty box holds FLT_MAX).
 const float raftRecordLimit = 1e6f;
+const double tolerance = 0.002;
+
+bool isNone(const QString& shape)
+{
+    return shape == QLatin1String("None");
+}
 } // namespace
 
 zqAddSupport::zqAddSupport() : ctx(new AddSupportCtx) {}
 
 zqAddSupport::~zqAddSupport() = default;
 
+// --- preparation -------------------------------------------------------------
+
+float zqAddSupport::plateHeight_() const
+{
+    return -(model->_m_position.z() + model->_m_lift);
+}
+
+void zqAddSupport::updateClearances_()
+{
+    const SupportPara* para = SupportPara::getInstance();
+    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    double pitch = 0.0;
+    if (machine->resolutionX > 0 && machine->resolutionY > 0)
+        pitch = std::max(machine->machineDepth / machine->resolutionY, machine->machineWidth / machine->resolutionX);
+    ctx->clearance = float(std::max(0.1 * para->supportMiddleDiameter, 5.0 * pitch));
+    ctx->collisionRadius = float(0.5 * para->supportMiddleDiameter + ctx->clearance);
+    ctx->maxConnectAngle = float(para->supportMiddleMaxConnectAngle);
+}
+
+void zqAddSupport::setupPointTree_()
+{
+    const SupportPara* para = SupportPara::getInstance();
+    ctx->symmetrySnapDistance = float(1.9 * para->supportMiddleDiameter);
+    Box2f bounds;
+    bounds.setRange(model->_m_boxMin.x(), model->_m_boxMax.x(), model->_m_boxMin.y(), model->_m_boxMax.y());
+    bounds.expand(para->supportTipLength + para->supportTouchTipDiameter + para->supportMiddleDiameter);
+    ctx->boundsXY = bounds;
+    delete ctx->pointTree;
+    ctx->pointTree = new QuadTreeBase(bounds, 5);
+}
+
+void zqAddSupport::resetContext_()
+{
+    ctx->reset();
+    refreshed = false;
+}
+
+bool zqAddSupport::preprocessModel(int modelId, Job* progressJob)
+{
+    ctx->modelId = modelId;
+    Model* found = ModelSet::getInstance()->getModelById(modelId);
+    if (!found)
+        return false;
+    model = found;
+    ctx->model = found;
+    if (progressJob)
+        progressJob->setProgress(0.05f);
+    SupportGroup* group = SupportSetPort::instance()->getSupportGroup(modelId);
+    if (isPrepared()) {
+        // The transform is baked by the test itself.
+        if (!found->applyTransform(false, nullptr, nullptr))
+            return false;
+        ctx->determination->freeGrid();
+    } else {
+        ctx->determination->freeGrid();
+        found->applyTransform(false, nullptr, nullptr);
+    }
+    if (progressJob)
+        progressJob->setProgress(0.1f);
+    {
+        QMutexLocker lock(&found->_m_mutex);
+        if (!found->_m_mesh.hasXYPreprocess()) {
+            const double area = double(found->_m_boxMax.x() - found->_m_boxMin.x()) *
+                                double(found->_m_boxMax.y() - found->_m_boxMin.y());
+            double cell = std::sqrt(area / 200000.0);
+            if (!(cell > 0.05))
+                cell = 0.05;
+            found->_m_mesh.preProcessSliceXY(cell, progressJob, 10, 90);
+        }
+    }
+    ctx->group = group;
+    if (!group)
+        return true;
+    updateClearances_();
+    ctx->baseZ = plateHeight_();
+    resetContext_();
+    if (progressJob)
+        progressJob->setProgress(1.0f);
+    setupPointTree_();
+    prepared = true;
+    ctx->prepared = true;
+    return true;
+}
+
+void zqAddSupport::preprocess(int modelId, QObject* loaderOrJob)
+{
+    preprocessModel(modelId, qobject_cast<Job*>(loaderOrJob));
+}
+
+void zqAddSupport::refresh(int modelId)
+{
+    std::srand(0);
+    if (!isPrepared())
+        return;
+    ctx->modelId = modelId;
+    Model* found = ModelSet::getInstance()->getModelById(modelId);
+    if (!found)
+        return;
+    model = found;
+    ctx->model = found;
+    found->applyTransform(false, nullptr, nullptr);
+    SupportGroup* group = SupportSetPort::instance()->getSupportGroup(modelId);
+    if (!group)
+        return;
+    ctx->group = group;
+    updateClearances_();
+    if (!reportingJob)
+        reportingJob = group;
+    ctx->progressJob = reportingJob;
+    progress_(0.01f);
+    if (reportingJob->reportProgress)
+        emit reportingJob->infoSig(tr("Adding support......."));
+    const SupportPara* para = SupportPara::getInstance();
+    ctx->baseZ = plateHeight_();
+    ctx->minPillarLength = float(std::max(2.0 * para->supportMiddleDiameter + 2.0 * para->supportTipLength,
+                                          para->supportLengthMin));
+    ctx->minLength = float(para->supportLengthMin);
+    resetContext_();
+    progress_(0.02f);
+    setupPointTree_();
+    ctx->smallPillarEnabled = !isNone(para->supportMiddleSmallPillarShape);
+    ctx->smallPillarRadius = float(0.5 * para->supportMiddleSmallPillarDiameter);
+    ctx->smallPillarUpperDepth = float(para->supportMiddleSmallPillarUpperContactDepth);
+    ctx->smallPillarLowerDepth = float(para->supportMiddleSmallPillarLowerContactDepth);
+    ctx->wholeModel = wholeModel;
+    refreshed = true;
+    ctx->refreshed = true;
+}
+
+void zqAddSupport::releaseWorkingData()
+{
+    resetContext_();
+    ctx->determination->invalidate();
+}
+
+void zqAddSupport::markStale()
+{
+    refreshed = false;
+    ctx->refreshed = false;
+}
+
+void zqAddSupport::onSupportModeSwitched()
+{
+    prepared = false;
+    ready = false;
+    ctx->prepared = false;
+    markStale();
+    SupportGroup* group = ctx->group;
+    if (!group || busy)
+        return;
+    SupportSetPort* editor = SupportSetPort::instance();
+    editor->flushPendingRemovals();
+    resetContext_();
+    ctx->determination->invalidate();
+}
+
+// --- the run -------------------------------------------------------------------
+
+bool zqAddSupport::cancelled_() const
+{
+    return ctx->group && ctx->group->cancelRequested;
+}
+
+void zqAddSupport::progress_(float value)
+{
+    if (ctx->progressJob)
+        ctx->progressJob->setProgress(value);
+}
+
+void zqAddSupport::runAutoSupport()
+{
+    if (!refreshed || !model || !ctx->group || cancelled_())
+        return;
+    ctx->busy = busy;
+    const SupportPara* para = SupportPara::getInstance();
+    SupportGroup* group = ctx->group;
+    SupportSetPort::instance()->flushPendingRemovals();
+    ctx->sinMaxConnectAngle = std::sin(double(float(para->supportMiddleMaxConnectAngle * 3.1419 / 180.0)));
+    // No symmetric-support settings exist in this build: runs are never
+    // mirrored.
+    ctx->symmetryOn = false;
+
+    DetermineSupPnt& det = *ctx->determination;
+    if (det.data().pointsStale) {
+        progress_(0.03f);
+        det.determine(model, false, group, 0, 50);
+    }
+    if (cancelled_())
+        return;
+    progress_(0.55f);
+
+    Points points;
+    points.reserve(det.points().size());
+    for (const SupPntRecord& r : det.points()) {
+        AutoSupPnt p;
+        p.determinedPoint = p.position = r.point;
+        p.determinedNormal = p.direction = r.normal;
+        p.halfThickness = r.halfThickness;
+        const bool low = (r.flags & CrossingFlag::LowPoint) != 0;
+        p.kind = low ? AutoSupPnt::lowPointKind : AutoSupPnt::regularKind;
+        p.lowPointFlag = low ? 1 : 0;
+        points.push_back(p);
+    }
+    det.reset(true, true);
+    progress_(0.575f);
+    if (cancelled_())
+        return;
+    if (ctx->symmetryOn)
+        snapPointsToSymmetryLine(points);
+
+    Plans plans;
+    if (placeTips(points, plans))
+        return;
+    for (int i = 0; i < int(points.size()); ++i)
+        if (points[size_t(i)].state == SupPntOpen)
+            placeVerticalTip(i, points, plans);
+    progress_(0.65f);
+    if (routeMainPillars(points, plans))
+        return;
+    progress_(0.775f);
+    if (supportRemainingPoints(points, plans))
+        return;
+    progress_(0.9f);
+    if (ctx->wholeModel)
+        bridgeToModelBelow(points, plans);
+    progress_(0.925f);
+    if (!isNone(para->raftShape)) {
+        RaftBuilder().build(model, para->raftShape == QLatin1String("Bottom connected"), 10000);
+        group->collectRaftOutlines();
+    }
+    progress_(0.95f);
+    ctx->raftTopCacheState = 0;
+    buildPartsFromPlan(points, plans);
+    progress_(0.975f);
+    if (para->supportEnhancedAutomaticEnable)
+        reinforceTallPillars();
+    if (para->raftShape == QLatin1String("Bottom connected")) {
+        {
+            QMutexLocker lock(&group->mutex);
+            for (int i = 0; i < group->parts.size(); ++i)
+                if (group->parts[i]->type == RaftPiece) {
+                    delete group->parts[i];
+                    group->parts.removeAt(i);
+                    break;
+                }
+        }
+        RaftBuilder().build(model, false, 10000);
+    }
+    progress_(1.0f);
+    model->rememberSupportParams();
+    emit ViewStatePort::instance()->updateRequestSig();
+    progress_(0.0f);
+    if (ctx->progressJob && ctx->progressJob->reportProgress)
+        emit ctx->progressJob->infoSig(QString());
+}
+
+void zqAddSupport::snapPointsToSymmetryLine(Points& points)
+{
+    const QVector2D a(ctx->symmetryPoint[0], ctx->symmetryPoint[1]);
+    const QVector2D b = a + ctx->symmetryDir;
+    for (AutoSupPnt& p : points) {
+        QVector2D closest;
+        const double d = printerHelper::distancePointToSegment2f(p.position.toVector2D(), a, b, closest);
+        if (!(d < 2.0 * ctx->symmetrySnapDistance))
+            continue;
+        const QVector3D low(p.position.x(), p.position.y(), ctx->baseZ);
+        const QVector3D high(p.position.x(), p.position.y(), model->_m_boxMax.z() + 1.0f);
+        float best = 0.0f;
+        float bestDistance = 1e9f;
+        bool found = false;
+        QMutexLocker lock(&model->_m_mutex);
+        MeshIterator it(&model->_m_mesh);
+        const QVector2D box[2] = {p.position.toVector2D(), p.position.toVector2D()};
+        QVector3D tri[3], n;
+        while (it.nextTriangleInColumn(box, tri, &n)) {
+            const QVector3D normal = QVector3D::normal(tri[0], tri[1], tri[2]);
+            QVector3D hit;
+            if (normal.z() >= 0.0f || !printerHelper::segmentTriangleIntersection(low, high, tri, normal, hit, tolerance, true))
+                continue;
+            const float dz = std::fabs(hit.z() - p.position.z());
+            if (dz < bestDistance) {
+                bestDistance = dz;
+                best = hit.z();
+                found = true;
+            }
+        }
+        if (!found)
+            continue;
+        p.position = QVector3D(closest.x(), closest.y(), best);
+        p.direction = QVector3D(0, 0, -1);
+        p.onSymmetryLine = 1;
+    }
+}
+
+void zqAddSupport::buildPartsFromPlan(const Points& points, const Plans& plans)
+{
+    const bool mirror = ctx->symmetryOn;
+    for (const AutoSupPnt& p : points) {
+        const bool m = mirror && !p.onSymmetryLine;
+        if (p.state == SupPntToBase) {
+            QVector3D bottom(p.tipEnd.x(), p.tipEnd.y(), ctx->baseZ);
+            ctx->addPillar(p.tipEnd, bottom, m, false, 0.1f, 0.1f);
+        } else if (p.state == SupPntToFoot) {
+            QVector3D bottom = p.foot;
+            ctx->addPillar(p.tipEnd, bottom, m, false, 0.1f, 0.1f);
+        } else if (p.state == SupPntLanded && p.smallPillar) {
+            QVector3D bottom = p.foot;
+            ctx->addPillar(p.tipEnd, bottom, m, true, p.smallPillarRadii[0], p.smallPillarRadii[1]);
+        }
+    }
+    for (QuadTreeDataBase* item : ctx->pointTreeItems) {
+        const auto* r = static_cast<const MainSupTreeData*>(item);
+        const QVector3D top(r->pos.x(), r->pos.y(), r->topZ);
+        QVector3D bottom(r->pos.x(), r->pos.y(), r->state == PillarStanding ? ctx->baseZ : r->lowZ);
+        ctx->addPillar(top, bottom, mirror, false, 0.1f, 0.1f);
+    }
+    for (const SupPartPlan& plan : plans) {
+        const bool own = plan.ownSizes != 0;
+        switch (plan.kind) {
+        case SupPartPlan::Tip:
+            ctx->addTipPart(plan.start, plan.end, plan.contact, mirror, own, plan.startRadius, plan.endRadius);
+            break;
+        case SupPartPlan::Tail:
+            ctx->addTailPart(plan.start, plan.end, mirror, own, plan.startRadius, plan.endRadius);
+            break;
+        case SupPartPlan::Strut:
+            ctx->addStrut(plan.start, plan.end, mirror, own, plan.startRadius, plan.endRadius);
+            break;
+        case SupPartPlan::JointBall:
+            ctx->addJointBall(plan.start, 1.04f * plan.startRadius, mirror);
+            break;
+        case SupPartPlan::TipBall:
+            ctx->addTipBall(plan.start, plan.end, mirror);
+            break;
+        case SupPartPlan::TailBall:
+            ctx->addTailBall(plan.start, plan.end, mirror);
+            break;
+        case SupPartPlan::SmallPillar:
+            ctx->addSmallPillar(plan.start, plan.end, plan.contact, mirror);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// --- probes and the raft record -------------------------------------------------
+
+bool zqAddSupport::isDirectionClear(const QVector3D& p, const QVector2D& d)
+{
+    if (!model)
+        return false;
+    QVector3D u(d.x(), d.y(), 0.0f);
+    u.normalize();
+    const QVector3D a = p + 0.2f * u, b = p - 0.2f * u;
+    const QVector3D down(0, 0, 0.2f);
+    const QVector3D seg[3][2] = {{a, a - down}, {b, b - down}, {a - down, b - down}};
+    QVector3D box[2] = {QVector3D(std::min(a.x(), b.x()), std::min(a.y(), b.y()), p.z() - 0.2f),
+                        QVector3D(std::max(a.x(), b.x()), std::max(a.y(), b.y()), p.z())};
+    box[0] -= QVector3D(0.01f, 0.01f, 0.01f);
+    box[1] += QVector3D(0.01f, 0.01f, 0.01f);
+    QMutexLocker lock(&model->_m_mutex);
+    MeshIterator it(&model->_m_mesh);
+    QVector3D tri[3], n;
+    while (it.nextTriangleInBox(box, tri, &n)) {
+        const QVector3D normal = QVector3D::normal(tri[0], tri[1], tri[2]);
+        const float flat[9] = {tri[0].x(), tri[0].y(), tri[0].z(), tri[1].x(), tri[1].y(),
+                               tri[1].z(), tri[2].x(), tri[2].y(), tri[2].z()};
+        for (const auto& s : seg)
+            if (printerHelper::segmentCrossesTriangle(s[0], s[1], flat, normal, tolerance))
+                return false;
+    }
+    return true;
+}
+
+bool zqAddSupport::findSurfaceBelow(const QVector3D& p, float zMin, QVector3D& out)
+{
+    if (!model)
+        return false;
+    QMutexLocker lock(&model->_m_mutex);
+    MeshIterator it(&model->_m_mesh);
+    const QVector3D box[2] = {QVector3D(p.x(), p.y(), zMin), p};
+    QVector3D tri[3], n;
+    double best = -2e9;
+    bool found = false;
+    while (it.nextTriangleInBox(box, tri, &n)) {
+        QVector3D hit;
+        if (!printerHelper::verticalSegmentHitsTriangle(p.toVector2D(), zMin, p.z(), tri,
+                                                        QVector3D::normal(tri[0], tri[1], tri[2]), hit))
+            continue;
+        if (hit.z() > best) {
+            best = hit.z();
+            found = true;
+        }
+    }
+    if (found)
+        out = QVector3D(p.x(), p.y(), float(best));
+    return found;
+}
+
+void zqAddSupport::addTailLegs(QVector3D& foot, float topZ, bool withBall, float ballLength, float D, float s0,
+                               float s1, int count, std::vector<TailLeg>& out)
+{
+    if (!model)
+        return;
+    ctx->model = model;
+    out = ctx->findTailLegs(foot, topZ, withBall, ballLength, D, s0, s1, count);
+}
+
 std::unique_ptr<float[]> zqAddSupport::raftFootprintRecord(int modelId, int& size)
 {
-    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(modelId);
+    SupportGroup* group = SupportSetPort::instance()->getSupportGroup(modelId);
     ctx->modelId = modelId;
     ctx->group = group;
+    if (!group)
+        return nullptr;
     std::unique_ptr<float[]> record(new float[raftRecordFloats]);
     record[0] = group->raftBox.minX;
     record[1] = group->raftBox.maxX;
@@ -32,9 +466,11 @@ std::unique_ptr<float[]> zqAddSupport::raftFootprintRecord(int modelId, int& siz
 
 SupportGroup* zqAddSupport::restoreRaftFootprint(int modelId, const float* block)
 {
-    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(modelId);
+    SupportGroup* group = SupportSetPort::instance()->getSupportGroup(modelId);
     ctx->modelId = modelId;
     ctx->group = group;
+    if (!group)
+        return nullptr;
     for (int i = 0; i < raftRecordFloats; ++i) {
         // NaN fails this test too.
         if (!(std::fabs(block[i]) <= raftRecordLimit))

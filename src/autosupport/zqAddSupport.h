@@ -1,16 +1,31 @@
 #pragma once
 
 #include <QObject>
+#include <QVector2D>
+#include <QVector3D>
 
+#include <map>
 #include <memory>
+#include <vector>
 
+#include "autosupport/AutoSupPnt.h"
+#include "autosupport/SupPartPlan.h"
 #include "support/SupportEngine.h"
 
 class AddSupportCtx;
+class Job;
+class PillarGraph;
 class SupportGroup;
+struct TailLeg;
 
-// The automatic support engine of one support group. It also carries the
-// group's raft footprint in and out of project files.
+// The automatic support engine of one support group: prepares its model,
+// turns the model's support points into tips, pillars, braces, landings on
+// the model and a raft, places single supports and answers the probes of
+// interactive editing. It also carries the group's raft footprint in and out
+// of project files.
+//
+// A run plans every part first and builds them all at its end, so a run
+// that is cancelled or stops adds nothing.
 class zqAddSupport : public QObject, public SupportEngine
 {
     Q_OBJECT
@@ -18,8 +33,53 @@ public:
     zqAddSupport();
     ~zqAddSupport() override;
 
+    using Points = std::vector<AutoSupPnt>;
+    using Plans = std::vector<SupPartPlan>;
+    // Point index -> the plans that make that point's own foot on the model.
+    using FootPlans = std::map<int, std::vector<int>>;
+
+    // --- the run ---------------------------------------------------------------
+    // Bakes the model's transform, builds its XY triangle grid and sets up
+    // the context. False without a model, and for a model already prepared
+    // whose transform did not change.
+    bool preprocessModel(int modelId, Job* progressJob);
+    void preprocess(int modelId, QObject* loaderOrJob) override;
+    void refresh(int modelId) override;
+    void runAutoSupport() override;
+    void releaseWorkingData() override;
+    void markStale() override;
+    void onSupportModeSwitched() override;
+
+    // --- stages of a run (true: stop the run) ----------------------------------
+    bool placeTips(Points& points, Plans& plans);
+    // True when the point is done for this step (planned, or too low).
+    bool placeVerticalTip(int index, Points& points, Plans& plans);
+    bool routeMainPillars(Points& points, Plans& plans);
+    bool supportRemainingPoints(Points& points, Plans& plans);
+    // True when the point is done for now; false: try the next way.
+    bool landOnModel(int index, Points& points, Plans& plans);
+    bool landOnModelWithLegs(int index, Points& points, Plans& plans, bool vertical);
+    bool routeModelPillars(Points& points, Plans& plans, FootPlans& footPlans);
+    void bridgeToModelBelow(Points& points, Plans& plans);
+    void linkPillars(const QVector3D& top1, const QVector3D& bottom1, const QVector3D& top2, const QVector3D& bottom2,
+                     bool onBase, Plans& plans);
+    void snapPointsToSymmetryLine(Points& points);
+    void buildPartsFromPlan(const Points& points, const Plans& plans);
+    void reinforceTallPillars();
+
+    // --- single placement and probes -------------------------------------------
+    // One support at a model point with its surface normal (the single
+    // placer); true when one was built. Clicks in support mode still get the
+    // group's plain vertical support.
+    bool placeSupportAt(const QVector3D& point, const QVector3D& normal, bool interactive, bool force);
+    bool isDirectionClear(const QVector3D& point, const QVector2D& direction);
+    bool findSurfaceBelow(const QVector3D& point, float zMin, QVector3D& out);
+    void addTailLegs(QVector3D& foot, float topZ, bool withBall, float ballLength, float D, float s0, float s1,
+                     int count, std::vector<TailLeg>& out);
+
     // The model's raft footprint box (minimum x, maximum x, minimum y,
-    // maximum y) and raft thickness; size becomes 20 (bytes).
+    // maximum y) and raft thickness; size becomes 20 (bytes). Null when the
+    // model has no group.
     std::unique_ptr<float[]> raftFootprintRecord(int modelId, int& size) override;
     // Takes such a record back only when all five values lie within
     // [-1e6, 1e6]; returns the model's group.
@@ -39,5 +99,29 @@ signals:
     void loadingDone();
 
 private:
+    // Clearance, collision radius and maximum connection angle.
+    void updateClearances_();
+    // The plate under the model, in mesh coordinates.
+    float plateHeight_() const;
+    void setupPointTree_();
+    void resetContext_();
+    bool cancelled_() const;
+    void progress_(float value);
+    // The tip from the point's contact along dir; with the tip ball its two
+    // ends. Returns the tip start.
+    QVector3D tipStart_(const AutoSupPnt& point, const QVector3D& dir, float depth, bool withBall,
+                        QVector3D* ballInner, QVector3D* ballOuter) const;
+    // Plans the tip ball (when given) and the tip.
+    void planTip_(const AutoSupPnt& point, const QVector3D& start, const QVector3D& end, bool withBall,
+                  const QVector3D& ballInner, const QVector3D& ballOuter, Plans& plans, bool own = false,
+                  float r0 = 0.0f, float r1 = 0.0f) const;
+    // Highest model face under p from the plate up to topZ; false when
+    // there is none, it does not face up or supports may not land on it.
+    bool highestSurfaceBelow_(const QVector3D& p, float topZ, float& height);
+    // Hangs the chain's middle pillars on their neighbours (first pass).
+    void hangMiddlePillars_(const std::vector<int>& records, std::vector<std::vector<int>>& chains, float reach,
+                            float minJointZ, Plans& plans);
+    void bracePillarTree_(Plans& plans);
+
     std::unique_ptr<AddSupportCtx> ctx;
 };

@@ -57,6 +57,13 @@ void SupportEngine::markStale()
     refreshed = false;
 }
 
+void SupportEngine::onSupportModeSwitched()
+{
+    prepared = false;
+    ready = false;
+    refreshed = false;
+}
+
 void SupportEngine::placeSingleSupport(const QVector3D&, const QVector3D&, bool, bool, bool) {}
 
 bool SupportEngine::segmentCollides(const QVector3D&, const QVector3D&, float)

@@ -68,6 +68,8 @@ public:
     virtual void releaseWorkingData();
     // The next generation refreshes first.
     virtual void markStale();
+    // Support mode was entered or left: the preparation is void.
+    virtual void onSupportModeSwitched();
 
     // --- probes ---------------------------------------------------------------
     // One support for a picked model point and direction, added to the group.

@@ -239,6 +239,9 @@ public:
     std::vector<TipOnPillar> jointPillarTips;
     // Parts a preview placement added.
     std::vector<SupportPart*> pendingAdded;
+    // The parts the last automatic run added; the completion slot gives
+    // them one undo record.
+    std::vector<SupportPart*> runAddedParts;
     SupportPart* treePreview[4] = {nullptr, nullptr, nullptr, nullptr};
     std::vector<RaftOutline> raftOutlines;
     // The support-mode entry job recomputes the support points and raft

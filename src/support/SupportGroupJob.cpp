@@ -8,9 +8,11 @@
 
 #include "core/Model.h"
 #include "core/SupportSetPort.h"
+#include "core/SupportUndoRecord.h"
 #include "core/ViewStatePort.h"
 #include "support/RaftBuilder.h"
 #include "support/SupportEngine.h"
+#include "support/SupportEnginePrepareJob.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
@@ -34,9 +36,21 @@ void SupportGroup::exec()
     // The new supports must not mix with old ones a frame was to clear.
     waitForPendingClear();
     SupportSetPort::instance()->clearUndoRedoList();
+    QSet<SupportPart*> before;
+    {
+        QMutexLocker lock(&mutex);
+        before = QSet<SupportPart*>(parts.begin(), parts.end());
+    }
+    runAddedParts.clear();
     engine->refresh(modelId);
     if (!cancelRequested)
         engine->runAutoSupport();
+    if (!cancelRequested) {
+        QMutexLocker lock(&mutex);
+        for (SupportPart* part : parts)
+            if (!before.contains(part))
+                runAddedParts.push_back(part);
+    }
     engine->reportingJob = nullptr;
     engine->busy = false;
 }
@@ -47,12 +61,22 @@ void SupportGroup::supportAddDone_Slot(Job* job)
         job->cancelRequested = false;
         if (engine) {
             engine->prepared = false;
-            engine->preprocess(modelId, nullptr);
+            engine->ready = false;
+            (new SupportEnginePrepareJob(modelId))->start();
         }
         if (reportProgress)
             emit infoSig(QString());
     }
     SupportSetPort* editor = SupportSetPort::instance();
+    // One undo step takes the whole run back.
+    if (!runAddedParts.empty()) {
+        SupportUndoRecord record;
+        record.kind = SupportUndoRecord::partsAdded;
+        record.modelId = modelId;
+        record.parts.push_back(runAddedParts);
+        runAddedParts.clear();
+        editor->pushUndoRecord(record);
+    }
     if (engine)
         editor->clearAreaSupportPoints(engine->model);
     if (engine && !ViewStatePort::instance()->isSupportMode)

@@ -1,0 +1,74 @@
+// A whole automatic support run (points, tips, routing, landings, bracing,
+// the parts built) on a torus raised 5 mm above the plate, of about 100,000
+// triangles (and 1,000,000 with --large).
+
+#include <benchmark/benchmark.h>
+
+#include "../tests/autosupport/support/AutoSupportScene.h"
+#include "support/SupportPart.h"
+#include "support/SupportTestKit.h"
+
+#include <QApplication>
+
+#include <cstring>
+
+namespace {
+
+void autoSupport(benchmark::State& state, int n, int m)
+{
+    AutoSupportScene::useTypicalParameters();
+    Model* model = AutoSupportScene::addModel(MeshGenerators::torus(40, 15, n, m), 5.0f);
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    if (!group || !group->engine) {
+        state.SkipWithError("no support engine installed");
+        return;
+    }
+    int parts = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        group->clearParts();
+        state.ResumeTiming();
+        AutoSupportScene::run(group, true);
+        parts = group->parts.size();
+        benchmark::DoNotOptimize(parts);
+    }
+    state.counters["triangles"] = double(2 * n * m);
+    state.counters["parts"] = double(parts);
+    SupportTestKit::clearScene();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bool large = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--large") == 0) {
+            large = true;
+            for (int k = i; k + 1 < argc; ++k)
+                argv[k] = argv[k + 1];
+            --argc;
+            break;
+        }
+    struct Size
+    {
+        const char* name;
+        int n, m;
+    };
+    std::vector<Size> sizes{{"100k", 250, 200}};
+    if (large)
+        sizes.push_back({"1M", 1000, 500});
+    for (const Size& size : sizes) {
+        const std::string name = std::string("AutoSupport/") + size.name;
+        benchmark::RegisterBenchmark(name.c_str(), autoSupport, size.n, size.m)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

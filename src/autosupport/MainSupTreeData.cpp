@@ -1,0 +1,3 @@
+#include "autosupport/MainSupTreeData.h"
+
+MainSupTreeData::~MainSupTreeData() = default;

@@ -1,0 +1,112 @@
+#include <QFile>
+#include <QMutexLocker>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "common/ProgramUnderTest.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "support/OverhangModels.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "support/SupportPartType.h"
+#include "supportmode/SupportSet.h"
+#include "view/WindowOpPara.h"
+
+// "Auto support" as a user meets it: a T-shaped model opened in the
+// program, the command chosen from the Supports menu, supports under the
+// overhang once the run is done.
+class TestAutoSupportWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void menuCommandSupportsTheModel();
+    void cleanupTestCase();
+
+private:
+    int supportCount_() const;
+    static bool writeStl_(const QString& path, const MeshGenerators::TriangleList& triangles);
+
+    ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
+    Model* model = nullptr;
+};
+
+bool TestAutoSupportWindow::writeStl_(const QString& path, const MeshGenerators::TriangleList& triangles)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    out.writeRawData(QByteArray(80, ' ').constData(), 80);
+    out << quint32(triangles.size() / 3);
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        const QVector3D n = QVector3D::normal(triangles[i], triangles[i + 1], triangles[i + 2]);
+        out << n.x() << n.y() << n.z();
+        for (int k = 0; k < 3; ++k)
+            out << triangles[i + k].x() << triangles[i + k].y() << triangles[i + k].z();
+        out << quint16(0);
+    }
+    return out.status() == QDataStream::Ok;
+}
+
+void TestAutoSupportWindow::initTestCase()
+{
+    const QString path = program.homePath(QStringLiteral("t-shape.stl"));
+    QVERIFY(writeStl_(path, OverhangModels::tShape()));
+    QVERIFY(program.start({path}));
+    QVERIFY(program.waitForModels(1));
+    QVERIFY(program.waitIdle());
+    model = ModelSet::getInstance()->models().front();
+}
+
+void TestAutoSupportWindow::cleanupTestCase()
+{
+    program.shutdown();
+}
+
+int TestAutoSupportWindow::supportCount_() const
+{
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
+    if (!group)
+        return 0;
+    QMutexLocker lock(&group->mutex);
+    int count = 0;
+    for (const SupportPart* part : group->parts)
+        count += part->type != RaftPiece ? 1 : 0;
+    return count;
+}
+
+void TestAutoSupportWindow::menuCommandSupportsTheModel()
+{
+    QCOMPARE(supportCount_(), 0);
+    program.chooseFromMenu("supportsMenu", "autoSupportItem");
+    QTRY_VERIFY(WindowOpPara::getInstance()->isSupportMode);
+    QTRY_VERIFY_WITH_TIMEOUT(supportCount_() > 0, 60000);
+    QVERIFY(program.waitIdle(60000));
+    // Tips touch the bar's underside, 10 above the plate, on both sides of
+    // the stem.
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
+    bool left = false, right = false;
+    {
+        QMutexLocker lock(&group->mutex);
+        const float stemHalf = 1.0f;
+        for (const SupportPart* part : group->parts) {
+            if (part->type != TopTip)
+                continue;
+            left = left || part->start.x() < -stemHalf;
+            right = right || part->start.x() > stemHalf;
+        }
+    }
+    QVERIFY(left && right);
+    // The support-mode panel counts them too.
+    QTRY_VERIFY(!program.item("supportCountLabel")->property("text").toString().startsWith(QLatin1String("0 ")));
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("auto-support.png"));
+}
+
+QTEST_MAIN(TestAutoSupportWindow)
+#include "tst_AutoSupportWindow.moc"
