@@ -124,6 +124,9 @@ Rectangle {
                     text: WindowOpPara.isSupportMode ? qsTr("Leave support mode") : qsTr("Support mode")
                     onTriggered: WindowOpPara.setSupportMode(!WindowOpPara.isSupportMode)
                 }
+                MenuItem { objectName: "autoOrientItem"; text: qsTr("Orient automatically"); onTriggered: DialogManage.applyAutoOrientation(0) }
+                MenuItem { objectName: "detectSuspendItem"; text: qsTr("Show suspended regions"); onTriggered: DialogManage.applyDetectSuspend() }
+                MenuItem { objectName: "autoAvoidItem"; text: qsTr("Move colliding models apart"); onTriggered: ToolsProxy.doOperation("autoAvoid", "", "") }
             }
         }
         TopMenuButton {

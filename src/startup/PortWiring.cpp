@@ -12,6 +12,7 @@
 #include "app/RecentFileListModel.h"
 #include "app/Theme.h"
 #include "autosupport/zqAddSupport.h"
+#include "autosupport/AutoSupportToolOperations.h"
 #include "formats/ZelDlp.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/MyFileDialog.h"
@@ -93,4 +94,5 @@ void installWindowPorts()
     SupportEngine::installFactory(&makeSupportEngine);
     installLayoutOperations();
     installDentalOperations();
+    installAutoSupportToolOperations();
 }

@@ -1,0 +1,46 @@
+#include "core/DebugLineList.h"
+
+#include <QMutexLocker>
+
+DebugLineList* DebugLineList::getInstance()
+{
+    static DebugLineList list;
+    return &list;
+}
+
+void DebugLineList::clear()
+{
+    QMutexLocker lock(&mutex_);
+    strips_.clear();
+}
+
+void DebugLineList::addSegment(const QVector3D& a, const QVector3D& b, const QVector3D& offset, int value)
+{
+    QMutexLocker lock(&mutex_);
+    strips_.append(Strip{{a + offset, b + offset}, value});
+}
+
+void DebugLineList::addContours(const std::vector<QVector2D>& path, const QVector3D& offset, int value)
+{
+    const size_t n = path.size();
+    if (n < 2)
+        return;
+    QMutexLocker lock(&mutex_);
+    for (size_t i = 0; i < n; ++i) {
+        const QVector2D& a = path[i];
+        const QVector2D& b = path[(i + 1) % n];
+        strips_.append(Strip{{QVector3D(a, 0.0f) + offset, QVector3D(b, 0.0f) + offset}, value});
+    }
+}
+
+QVector<DebugLineList::Strip> DebugLineList::strips() const
+{
+    QMutexLocker lock(&mutex_);
+    return strips_;
+}
+
+int DebugLineList::stripCount() const
+{
+    QMutexLocker lock(&mutex_);
+    return strips_.size();
+}
