@@ -58,9 +58,10 @@ Rectangle {
             }
         }
         TopMenuButton {
+            objectName: "editMenu"
             text: qsTr("Edit")
             menu: Menu {
-                MenuItem { text: qsTr("Undo"); onTriggered: ToolsProxy.undoOperation() }
+                MenuItem { objectName: "undoItem"; text: qsTr("Undo"); onTriggered: ToolsProxy.undoOperation() }
                 MenuItem { text: qsTr("Redo"); onTriggered: ToolsProxy.redoOperation() }
                 MenuSeparator {}
                 MenuItem { text: qsTr("Select all"); onTriggered: LoadedFileListModel.bSelectAll = true }
