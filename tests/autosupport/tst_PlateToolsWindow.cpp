@@ -127,6 +127,7 @@ void TestPlateToolsWindow::suspendedRegionsFromTheMenu()
         outlined = outlined || s.value == 0xFFFFFF;
     QVERIFY(outlined);
     QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.frames(3));
     program.shot("suspended.png");
 }
 
