@@ -3,6 +3,7 @@
 #include "autosupport/AutoAvoidOp.h"
 #include "autosupport/AutoOrientOp.h"
 #include "autosupport/DetectSuspendOp.h"
+#include "autosupport/SymmetrySupportOp.h"
 #include "tools/OperationRegistry.h"
 
 namespace {
@@ -20,4 +21,5 @@ void installAutoSupportToolOperations()
     installOperationMaker(QStringLiteral("detectSuspend"), &made<DetectSuspendOp>);
     installOperationMaker(QStringLiteral("autoOrient"), &made<AutoOrientOp>);
     installOperationMaker(QStringLiteral("autoAvoid"), &made<AutoAvoidOp>);
+    installOperationMaker(QStringLiteral("symmetrySupport"), &made<SymmetrySupportOp>);
 }

@@ -4,7 +4,10 @@
 
 #include <QVector3D>
 
+#include <QVector2D>
+
 #include <initializer_list>
+#include <vector>
 
 #include "support/MeshGenerators.h"
 #include "OverhangModels.h"
@@ -26,6 +29,25 @@ inline TriangleList box(const QVector3D& min, const QVector3D& max)
     MeshGenerators::addQuad(out, p[1], p[2], p[6], p[5]);
     MeshGenerators::addQuad(out, p[2], p[3], p[7], p[6]);
     MeshGenerators::addQuad(out, p[3], p[0], p[4], p[7]);
+    return out;
+}
+
+// The polygon (counter-clockwise in plan) extruded from z0 to z1; the caps
+// are fans about its first corner, so it must be convex.
+inline TriangleList prism(const std::vector<QVector2D>& polygon, float z0, float z1)
+{
+    TriangleList out;
+    const size_t n = polygon.size();
+    auto at = [](const QVector2D& p, float z) { return QVector3D(p.x(), p.y(), z); };
+    for (size_t i = 1; i + 1 < n; ++i) {
+        out.insert(out.end(), {at(polygon[0], z0), at(polygon[i + 1], z0), at(polygon[i], z0)});
+        out.insert(out.end(), {at(polygon[0], z1), at(polygon[i], z1), at(polygon[i + 1], z1)});
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const QVector2D& a = polygon[i];
+        const QVector2D& b = polygon[(i + 1) % n];
+        MeshGenerators::addQuad(out, at(a, z0), at(b, z0), at(b, z1), at(a, z1));
+    }
     return out;
 }
 
