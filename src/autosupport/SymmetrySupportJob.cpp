@@ -311,8 +311,8 @@ void SymmetrySupportJob::runAuto()
                 candidateDirections.erase(candidateDirections.begin() + long(k));
             }
     }
-    op->resultPoints = QVector<QVector2D>(candidatePoints.begin(), candidatePoints.end());
-    op->resultVectors = QVector<QVector2D>(candidateDirections.begin(), candidateDirections.end());
+    foundPoints = QVector<QVector2D>(candidatePoints.begin(), candidatePoints.end());
+    foundVectors = QVector<QVector2D>(candidateDirections.begin(), candidateDirections.end());
 }
 
 void SymmetrySupportJob::runByHand(const QVector2D& p1, const QVector2D& p2)
@@ -334,11 +334,11 @@ void SymmetrySupportJob::runByHand(const QVector2D& p1, const QVector2D& p2)
     }
     if (!found)
         errorText = tr("Cann't found symmetry face!");
-    op->resultPoints.clear();
-    op->resultVectors.clear();
+    foundPoints.clear();
+    foundVectors.clear();
     if (found) {
-        op->resultPoints.append(resultPoint);
-        op->resultVectors.append(resultDirection);
+        foundPoints.append(resultPoint);
+        foundVectors.append(resultDirection);
     }
 }
 
@@ -438,6 +438,10 @@ bool SymmetrySupportJob::appendSamplesToward_(const QVector2D& from, const QVect
 
 void SymmetrySupportJob::applyOutcome()
 {
+    // Handed over here, on the GUI thread, so that leaving support mode
+    // (which empties the lists there) never races the search.
+    op->resultPoints = foundPoints;
+    op->resultVectors = foundVectors;
     SymmetricalSupportModel* list = SymmetricalSupportModel::getInstance();
     list->setSymmetryLines(op->resultPoints, op->resultVectors, model);
     SymmetryPreviewData* preview = SymmetryPreviewData::getInstance();

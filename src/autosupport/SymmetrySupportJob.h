@@ -52,6 +52,9 @@ public:
     QVector2D resultPoint, resultDirection;
     std::vector<HullEdge> edges;
     std::vector<QVector2D> bottomPoints;
+    // The lines found: start and vector of each segment.
+    QVector<QVector2D> foundPoints;
+    QVector<QVector2D> foundVectors;
 
 protected:
     void applyOutcome() override;

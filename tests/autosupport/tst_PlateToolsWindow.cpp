@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include "autosupport/AutoAvoidOp.h"
+#include "autosupport/SymmetrySupportOp.h"
+#include "app/SymmetricalSupportModel.h"
 #include "common/ProgramUnderTest.h"
 #include "core/DebugLineList.h"
 #include "core/MeshIterator.h"
@@ -44,6 +46,7 @@ private slots:
     void cleanupTestCase();
     void orientFromTheMenuAndUndo();
     void avoidFromTheMenuAndUndo();
+    void mirrorLinesFromTheMenu();
     void suspendedRegionsFromTheMenu();
 
 private:
@@ -112,6 +115,28 @@ void TestPlateToolsWindow::avoidFromTheMenuAndUndo()
     QVERIFY(program.waitIdle());
 }
 
+void TestPlateToolsWindow::mirrorLinesFromTheMenu()
+{
+    program.chooseFromMenu("supportsMenu", "symmetrySearchItem");
+    QQuickItem* panel = program.item("symmetryPanel");
+    QVERIFY(panel);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 20000);
+    // The sample is a cube: both axes and both diagonals of its footprint.
+    const SymmetricalSupportModel* list = SymmetricalSupportModel::getInstance();
+    QCOMPARE(list->lines().size(), 4);
+    QVERIFY(program.frames(3));
+    program.shot("mirror-lines.png");
+
+    program.click(program.item("symmetryLine1"));
+    QTRY_VERIFY(list->getSymmetricalEnable() && list->getCurrSelectIndex() == 1);
+    program.click(program.item("symmetryApply"));
+    SymmetrySupportOp* op = SymmetrySupportOp::getInstance();
+    QTRY_VERIFY(op->symmetryEnabled);
+    QCOMPARE(op->activeLinePoint, list->lines()[1].linePoint);
+    QCOMPARE(op->activeLineVector, list->lines()[1].lineDirection);
+    QTRY_VERIFY(!panel->isVisible());
+}
+
 void TestPlateToolsWindow::suspendedRegionsFromTheMenu()
 {
     program.chooseFromMenu("supportsMenu", "supportModeItem");
@@ -129,6 +154,12 @@ void TestPlateToolsWindow::suspendedRegionsFromTheMenu()
     QVERIFY(program.waitIdle(60000));
     QVERIFY(program.frames(3));
     program.shot("suspended.png");
+
+    // Leaving support mode drops the mirror lines and symmetric placement.
+    program.chooseFromMenu("supportsMenu", "supportModeItem");
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowOpPara::getInstance()->isSupportMode, 20000);
+    QVERIFY(!SymmetrySupportOp::getInstance()->symmetryEnabled);
+    QVERIFY(SymmetricalSupportModel::getInstance()->lines().isEmpty());
 }
 
 QTEST_MAIN(TestPlateToolsWindow)

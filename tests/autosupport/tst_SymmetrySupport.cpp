@@ -115,25 +115,24 @@ void TestSymmetrySupport::automaticSearchFindsEveryMirrorLine()
 {
     QFETCH(TriangleList, triangles);
     QFETCH(QVector<PlanLine>, expected);
-    SymmetrySupportOp* op = SymmetrySupportOp::getInstance();
-    op->mode = 0;
-    search(triangles);
+    SymmetrySupportOp::getInstance()->mode = 0;
+    const SymmetrySupportJob* op = search(triangles);
     QString found;
-    for (int i = 0; i < op->resultPoints.size(); ++i)
+    for (int i = 0; i < op->foundPoints.size(); ++i)
         found += QStringLiteral(" (%1,%2)+(%3,%4)")
-                     .arg(double(op->resultPoints[i].x())).arg(double(op->resultPoints[i].y()))
-                     .arg(double(op->resultVectors[i].x())).arg(double(op->resultVectors[i].y()));
-    QCOMPARE(op->resultPoints.size(), op->resultVectors.size());
-    QVERIFY2(op->resultPoints.size() == expected.size(), qPrintable(found));
+                     .arg(double(op->foundPoints[i].x())).arg(double(op->foundPoints[i].y()))
+                     .arg(double(op->foundVectors[i].x())).arg(double(op->foundVectors[i].y()));
+    QCOMPARE(op->foundPoints.size(), op->foundVectors.size());
+    QVERIFY2(op->foundPoints.size() == expected.size(), qPrintable(found));
     for (const PlanLine& line : expected) {
         int matches = 0;
-        for (int i = 0; i < op->resultPoints.size(); ++i)
-            matches += sameLine(op->resultPoints[i], op->resultVectors[i], line) ? 1 : 0;
+        for (int i = 0; i < op->foundPoints.size(); ++i)
+            matches += sameLine(op->foundPoints[i], op->foundVectors[i], line) ? 1 : 0;
         QVERIFY2(matches == 1, qPrintable(found));
     }
     // Each segment is centred on the model and 1.2 plan diagonals long.
     const float diagonal = QVector2D(model->_m_boxMax.toVector2D() - model->_m_boxMin.toVector2D()).length();
-    for (const QVector2D& v : op->resultVectors)
+    for (const QVector2D& v : op->foundVectors)
         QVERIFY(std::fabs(v.length() - 1.2f * diagonal) < 1e-3f);
 }
 
@@ -159,10 +158,10 @@ void TestSymmetrySupport::drawnLineGivesTheNearestMirrorLine()
     op->handLine[2] = drawn.z();
     op->handLine[3] = drawn.w();
     SymmetrySupportJob* run = search(box({0, 0, 0}, {20, 8, 4}));
-    QCOMPARE(op->resultPoints.size(), found ? 1 : 0);
+    QCOMPARE(run->foundPoints.size(), found ? 1 : 0);
     QCOMPARE(run->errorText.isEmpty(), found);
     if (found)
-        QVERIFY(sameLine(op->resultPoints[0], op->resultVectors[0], expected));
+        QVERIFY(sameLine(run->foundPoints[0], run->foundVectors[0], expected));
 }
 
 void TestSymmetrySupport::requestsAreReadAsGiven()
