@@ -446,6 +446,8 @@ void SymmetrySupportJob::applyOutcome()
     list->setSymmetryLines(op->resultPoints, op->resultVectors, model);
     SymmetryPreviewData* preview = SymmetryPreviewData::getInstance();
     preview->clear();
+    // The quads stand in the model's own coordinates, drawn with its matrix.
+    preview->setModel(model);
     for (const SymmetricalSupportModel::Line& line : list->lines())
         preview->addTriangles(std::vector<QVector3D>(line.previewPoints.begin(), line.previewPoints.end()));
     preview->changed = true;
