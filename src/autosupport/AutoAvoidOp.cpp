@@ -312,11 +312,15 @@ void AutoAvoidOp::redo(OperationRecord& record)
     if (serials != modelSerials)
         run(models);
     const int step = int(record.params[0]);
-    for (Model* m : models)
+    std::vector<QVector3D> before;
+    for (Model* m : models) {
         placements.savePosition(step, m);
+        before.push_back(m->_m_position);
+    }
     avoid(models);
-    for (Model* m : models)
-        m->resetSlicePreprocess(true);
+    for (size_t i = 0; i < models.size(); ++i)
+        if (models[i]->_m_position != before[i])
+            models[i]->resetSlicePreprocess(true);
     emit ViewStatePort::instance()->updateRequestSig();
 }
 

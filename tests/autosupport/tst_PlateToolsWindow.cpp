@@ -12,6 +12,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "view/WindowOpPara.h"
+#include "support/SceneJobs.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void TestPlateToolsWindow::orientFromTheMenuAndUndo()
 
     program.chooseFromMenu("supportsMenu", "autoOrientItem", "orient-menu.png");
     QTRY_VERIFY_WITH_TIMEOUT(vertices(model) != before, 20000);
-    QVERIFY(program.waitIdle());
+    QVERIFY(SceneJobs::settle());
     QVERIFY(program.frames(3));
     program.shot("oriented.png");
 
@@ -89,11 +90,13 @@ void TestPlateToolsWindow::orientFromTheMenuAndUndo()
     QCOMPARE(model->_m_position, position);
     QCOMPARE(model->_m_boxMin, boxMin);
     QCOMPARE(model->_m_boxMax, boxMax);
-    QVERIFY(program.waitIdle());
+    // The turn's follow-ups (detection, then layout) come one after another.
+    QVERIFY(SceneJobs::settle());
 }
 
 void TestPlateToolsWindow::avoidFromTheMenuAndUndo()
 {
+    QVERIFY(SceneJobs::settle());
     std::vector<Model*> models = sceneModels();
     QCOMPARE(models.size(), size_t(2));
     // The second model dragged half onto the first.
