@@ -1,7 +1,6 @@
 #include "autosupport/AutoAvoidOp.h"
 
 #include <QHash>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>

@@ -20,8 +20,6 @@ QVector3D diagonal(int k)
     return QVector3D(k < 2 ? 1 : -1, k % 2 == 0 ? 1 : -1, 1).normalized();
 }
 
-QVector3D cubeAt(const QVector3D& centre) { return centre; }
-
 // Unit cubes along the diagonal direction (sx, sy, 1) from the origin, with a
 // cube three wide at the lower or upper end: a rod with a heavy end.
 TriangleList rodWithKnob(int k, bool knobAtTop, QVector3D& knob, QVector3D& tip)
@@ -29,7 +27,7 @@ TriangleList rodWithKnob(int k, bool knobAtTop, QVector3D& knob, QVector3D& tip)
     const QVector3D step(k < 2 ? 1 : -1, k % 2 == 0 ? 1 : -1, 1);
     TriangleList out;
     for (int t = 0; t <= 10; ++t) {
-        const QVector3D c = cubeAt(step * float(t));
+        const QVector3D c = step * float(t);
         const TriangleList cube = box(c - QVector3D(0.5f, 0.5f, 0.5f), c + QVector3D(0.5f, 0.5f, 0.5f));
         out.insert(out.end(), cube.begin(), cube.end());
     }
