@@ -48,5 +48,10 @@ Item {
             Layout.fillWidth: true
             visible: DialogManage.dialogDigHoleProVisible
         }
+        SymmetryPanel {
+            objectName: "symmetryPanel"
+            Layout.fillWidth: true
+            visible: DialogManage.dialogSymmetricalSupportVisible
+        }
     }
 }

@@ -58,9 +58,10 @@ Rectangle {
             }
         }
         TopMenuButton {
+            objectName: "editMenu"
             text: qsTr("Edit")
             menu: Menu {
-                MenuItem { text: qsTr("Undo"); onTriggered: ToolsProxy.undoOperation() }
+                MenuItem { objectName: "undoItem"; text: qsTr("Undo"); onTriggered: ToolsProxy.undoOperation() }
                 MenuItem { text: qsTr("Redo"); onTriggered: ToolsProxy.redoOperation() }
                 MenuSeparator {}
                 MenuItem { text: qsTr("Select all"); onTriggered: LoadedFileListModel.bSelectAll = true }
@@ -135,6 +136,10 @@ Rectangle {
                         SupportSet.tryToAutoSupport(true)
                     }
                 }
+                MenuItem { objectName: "autoOrientItem"; text: qsTr("Orient automatically"); onTriggered: DialogManage.applyAutoOrientation(0) }
+                MenuItem { objectName: "detectSuspendItem"; text: qsTr("Show suspended regions"); onTriggered: DialogManage.applyDetectSuspend() }
+                MenuItem { objectName: "autoAvoidItem"; text: qsTr("Move colliding models apart"); onTriggered: ToolsProxy.doOperation("autoAvoid", "", "") }
+                MenuItem { objectName: "symmetrySearchItem"; text: qsTr("Find mirror lines"); onTriggered: ToolsProxy.doOperation("symmetrySupport", "auto", "") }
             }
         }
         TopMenuButton {

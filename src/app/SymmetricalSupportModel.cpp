@@ -86,11 +86,9 @@ void SymmetricalSupportModel::setEnable(int index)
     emit ViewStatePort::instance()->updateRequestSig();
 }
 
-void SymmetricalSupportModel::applySymmetricalSupportBound(bool)
+void SymmetricalSupportModel::applySymmetricalSupportBound(bool accept)
 {
-    // Neither the line preview of the view nor the symmetric-support
-    // operation is in the program yet, so there is nothing to hand the
-    // choice to; the views re-read the rows as after a real hand-over.
+    emit symmetryApplied_Sig(accept);
     forceRefresh();
 }
 

@@ -58,6 +58,9 @@ public:
 signals:
     void currSelectIndex_Notify();
     void symmetricalEnable_Notify();
+    // The user confirmed or cancelled the chosen line; the symmetric-support
+    // operation takes the line (or drops it) from the list.
+    void symmetryApplied_Sig(bool accepted);
 
 private:
     SymmetricalSupportModel() = default;

@@ -4,16 +4,33 @@
 
 DebugLineList* DebugLineList::getInstance()
 {
-    static DebugLineList* instance = new DebugLineList();
-    return instance;
+    static DebugLineList list;
+    return &list;
 }
 
 void DebugLineList::clear()
 {
     QMutexLocker lock(&mutex_);
-    polylines_.clear();
-    values_.clear();
-    dirty_ = true;
+    strips_.clear();
+}
+
+void DebugLineList::addSegment(const QVector3D& a, const QVector3D& b, const QVector3D& offset, int value)
+{
+    QMutexLocker lock(&mutex_);
+    strips_.append(Strip{{a + offset, b + offset}, value});
+}
+
+void DebugLineList::addContours(const std::vector<QVector2D>& path, const QVector3D& offset, int value)
+{
+    const size_t n = path.size();
+    if (n < 2)
+        return;
+    QMutexLocker lock(&mutex_);
+    for (size_t i = 0; i < n; ++i) {
+        const QVector2D& a = path[i];
+        const QVector2D& b = path[(i + 1) % n];
+        strips_.append(Strip{{QVector3D(a, 0.0f) + offset, QVector3D(b, 0.0f) + offset}, value});
+    }
 }
 
 void DebugLineList::addPolylines(const std::vector<std::vector<QVector3D>>& polylines, const QVector3D& offset,
@@ -21,41 +38,25 @@ void DebugLineList::addPolylines(const std::vector<std::vector<QVector3D>>& poly
 {
     QMutexLocker lock(&mutex_);
     for (const std::vector<QVector3D>& line : polylines) {
-        std::vector<QVector3D> moved;
-        moved.reserve(line.size());
+        if (line.empty())
+            continue;
+        Strip strip{{}, value};
+        strip.points.reserve(int(line.size()) + 1);
         for (const QVector3D& p : line)
-            moved.push_back(p + offset);
-        polylines_.push_back(std::move(moved));
-        values_.push_back(value);
+            strip.points.append(p + offset);
+        strip.points.append(strip.points.front());
+        strips_.append(std::move(strip));
     }
 }
 
-std::vector<DebugLineList::Segment> DebugLineList::segments() const
+QVector<DebugLineList::Strip> DebugLineList::strips() const
 {
     QMutexLocker lock(&mutex_);
-    std::vector<Segment> out;
-    for (size_t l = 0; l < polylines_.size(); ++l) {
-        const std::vector<QVector3D>& line = polylines_[l];
-        for (size_t i = 0; i < line.size(); ++i)
-            out.push_back({line[i], line[(i + 1) % line.size()], values_[l]});
-    }
-    return out;
+    return strips_;
 }
 
-std::vector<std::vector<QVector3D>> DebugLineList::polylines() const
+int DebugLineList::stripCount() const
 {
     QMutexLocker lock(&mutex_);
-    return polylines_;
-}
-
-void DebugLineList::setDirty(bool dirty)
-{
-    QMutexLocker lock(&mutex_);
-    dirty_ = dirty;
-}
-
-bool DebugLineList::isDirty() const
-{
-    QMutexLocker lock(&mutex_);
-    return dirty_;
+    return strips_.size();
 }

@@ -1,43 +1,47 @@
 #pragma once
 
 #include <QMutex>
+#include <QVector>
+#include <QVector2D>
 #include <QVector3D>
 
+#include <atomic>
 #include <vector>
 
-// The scene's list of overlay line strips (the teeth line, for one): each
-// closed polyline is kept as segments in world coordinates with a colour.
-// Filled from the job worker, read by whoever draws it; every access takes
-// the list's mutex.
+// Line strips that analysis jobs leave in the scene for the view's line pass
+// to draw (suspended outlines, section traces, the teeth line). Jobs write from the worker
+// thread while the render thread reads, so every access takes the list's
+// mutex; a writer sets `dirty` when it is done so the pass takes the strips
+// again.
 class DebugLineList
 {
 public:
-    struct Segment
+    struct Strip
     {
-        QVector3D from;
-        QVector3D to;
+        QVector<QVector3D> points;
         int value = 0;
     };
 
     static DebugLineList* getInstance();
 
     void clear();
-    // Each polyline closes on itself: every point joins the next and the
-    // last joins the first. Points are moved by offset.
+    // The two-point strip (a + offset, b + offset).
+    void addSegment(const QVector3D& a, const QVector3D& b, const QVector3D& offset, int value);
+    // One two-point strip per edge of the closed path (its last point joined
+    // back to the first), at height 0 plus the offset.
+    void addContours(const std::vector<QVector2D>& path, const QVector3D& offset, int value);
+    // Each polyline as one strip that closes on itself (its first point
+    // repeated at the end), moved by offset.
     void addPolylines(const std::vector<std::vector<QVector3D>>& polylines, const QVector3D& offset, int value);
 
-    std::vector<Segment> segments() const;
-    // The closed polylines as added, in world coordinates.
-    std::vector<std::vector<QVector3D>> polylines() const;
+    QVector<Strip> strips() const;
+    int stripCount() const;
 
-    void setDirty(bool dirty);
-    bool isDirty() const;
+    std::atomic<bool> dirty{false};
 
 private:
     DebugLineList() = default;
 
     mutable QMutex mutex_;
-    std::vector<std::vector<QVector3D>> polylines_;
-    std::vector<int> values_;
-    bool dirty_ = false;
+    QVector<Strip> strips_;
 };

@@ -34,7 +34,7 @@ void GenTeethLineJob::exec()
     DebugLineList* lines = DebugLineList::getInstance();
     lines->clear();
     genTeethLine_();
-    lines->setDirty(true);
+    lines->dirty = true;
 }
 
 void GenTeethLineJob::genTeethLineJobDone_Slot(void* dat)

@@ -13,6 +13,7 @@
 #include "app/Theme.h"
 #include "autosupport/AutoSupportAccess.h"
 #include "autosupport/zqAddSupport.h"
+#include "autosupport/AutoSupportToolOperations.h"
 #include "formats/ZelDlp.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/MyFileDialog.h"
@@ -95,4 +96,5 @@ void installWindowPorts()
     installLayoutOperations();
     installDentalOperations();
     AutoSupportPort::installMaker(&made<AutoSupportPort, AutoSupportAccess>);
+    installAutoSupportToolOperations();
 }

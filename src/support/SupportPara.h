@@ -101,6 +101,8 @@ class SupportPara : public QObject, public SupportParaPort
                    setLastSupportModelCenterFlag NOTIFY lastSupportModelCenterFlag_Notify)
     Q_PROPERTY(bool supportEnhancedAutomaticEnable READ getSupportEnhancedAutomaticEnable NOTIFY
                    supportEnhancedAutomaticEnable_Notify)
+    Q_PROPERTY(double raftGridPolyLen READ getRaftGridPolyLen NOTIFY raftGridPolyLen_Notify)
+    Q_PROPERTY(double raftGridWidth READ getRaftGridWidth NOTIFY raftGridWidth_Notify)
 
 public:
     static SupportPara* getInstance();
@@ -250,6 +252,8 @@ public:
     bool getLastSupportModelCenterFlag() const { return lastSupportModelCenterFlag; }
     void setLastSupportModelCenterFlag(bool value);
     bool getSupportEnhancedAutomaticEnable() const { return supportEnhancedAutomaticEnable; }
+    double getRaftGridPolyLen() const { return raftGridPolyLen; }
+    double getRaftGridWidth() const { return raftGridWidth; }
 
     // --- setters -------------------------------------------------------------
     Q_INVOKABLE void set_supportWeight(QString weight);

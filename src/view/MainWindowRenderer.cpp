@@ -33,7 +33,6 @@
 #include "view/render/HighlightPasses.h"
 #include "view/render/HoverPick.h"
 #include "view/render/LayerPasses.h"
-#include "view/render/DebugLines.h"
 #include "view/render/MeasureLines.h"
 #include "view/render/ModelEditBall.h"
 #include "view/render/ModelHintData.h"
@@ -44,6 +43,7 @@
 #include "view/render/RenderViewState.h"
 #include "view/render/ScenePasses.h"
 #include "view/render/SymmetryPreviewData.h"
+#include "core/DebugLineList.h"
 
 namespace {
 
@@ -70,6 +70,20 @@ void drawLinesOnce(const QVector<float>& floats)
     line->setDat(5, floats.constData(), floats.size());
     line->draw();
     line->release();
+}
+
+// The strips analysis jobs left in the scene, coloured by their value.
+void paintDebugLines()
+{
+    QVector<float> floats;
+    for (const DebugLineList::Strip& strip : DebugLineList::getInstance()->strips()) {
+        const QVector3D colour(((strip.value >> 16) & 0xff) / 255.0f, ((strip.value >> 8) & 0xff) / 255.0f,
+                               (strip.value & 0xff) / 255.0f);
+        for (int i = 0; i + 1 < strip.points.size(); ++i)
+            for (const QVector3D& p : {strip.points[i], strip.points[i + 1]})
+                floats << p.x() << p.y() << p.z() << colour.x() << colour.y() << colour.z();
+    }
+    drawLinesOnce(floats);
 }
 
 } // namespace
@@ -297,10 +311,10 @@ void MainWindowRenderer::paint()
         paintContourDirections(true);
 
     paintSymmetryPreview(SymmetryPreviewData::getInstance());
+    paintDebugLines();
     BadEdgeShow::getInstance()->paint();
     BadTriShow::getInstance()->paint();
     ModelHintData::getInstance()->paint();
-    paintDebugLines();
     paintPlatform();
     if (view->uiMode != QLatin1String("preview"))
         ToolsProxy::getInstance()->drawActiveToolPreview();

@@ -155,10 +155,10 @@ void TestDentalPanel::teethLineOfALoadedArch()
     QTRY_COMPARE(program.item("dentalTeethLineResult")->property("text").toString(), QStringLiteral("Lines shown: 1"));
 
     // One closed line, round the arch where it stands on the plate.
-    const std::vector<std::vector<QVector3D>> lines = DebugLineList::getInstance()->polylines();
-    QCOMPARE(int(lines.size()), 1);
+    const QVector<DebugLineList::Strip> lines = DebugLineList::getInstance()->strips();
+    QCOMPARE(lines.size(), 1);
     const QVector3D position = arch->_m_position;
-    for (const QVector3D& p : lines[0]) {
+    for (const QVector3D& p : lines[0].points) {
         QVERIFY(p.x() > position.x() + arch->_m_boxMin.x() - 0.5f && p.x() < position.x() + arch->_m_boxMax.x() + 0.5f);
         QVERIFY(p.y() > position.y() + arch->_m_boxMin.y() - 0.5f && p.y() < position.y() + arch->_m_boxMax.y() + 0.5f);
     }

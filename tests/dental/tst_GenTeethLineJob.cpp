@@ -136,13 +136,14 @@ void TestGenTeethLineJob::shownLineClosesAndLeavesTheModelAlone()
     const std::vector<QVector3D> before = vertices(arch);
     runTeethLine(arch);
     QCOMPARE(vertices(arch), before);
-    const std::vector<std::vector<QVector3D>> lines = DebugLineList::getInstance()->polylines();
-    QCOMPARE(int(lines.size()), 1);
-    QVERIFY(lines[0].size() > 20);
+    const QVector<DebugLineList::Strip> strips = DebugLineList::getInstance()->strips();
+    QCOMPARE(strips.size(), 1);
+    const QVector<QVector3D>& line = strips[0].points;
+    QVERIFY(line.size() > 20);
     // On the gum line, or, where the horizontal section closes the line,
     // on the arch's side wall or an arm's end face below the gum.
     const QVector3D shift = generatorShift(arch) - arch->_m_position;
-    for (const QVector3D& world : lines[0]) {
+    for (const QVector3D& world : line) {
         const QVector3D p = world + shift;
         const float across = archmodels::distanceFromArchMiddle(archRadius, archArm, p.toVector2D());
         const bool onWall = (std::abs(across - archmodels::bandHalfWidth) <= gumTolerance ||
@@ -150,9 +151,10 @@ void TestGenTeethLineJob::shownLineClosesAndLeavesTheModelAlone()
                             p.z() <= archmodels::toothedGumHeight && p.z() >= archmodels::toothedGumHeight - 2;
         QVERIFY2(offGumLine(p) <= gumTolerance || onWall, qPrintable(QStringLiteral("%1 %2 %3").arg(p.x()).arg(p.y()).arg(p.z())));
     }
-    // The closing run ends next to where the line starts.
-    QVERIFY(lines[0].back().distanceToPoint(lines[0].front()) < 3.0f);
-    QCOMPARE(DebugLineList::getInstance()->segments().size(), lines[0].size());
+    // The strip closes on itself, and the closing run ends next to where
+    // the line starts.
+    QCOMPARE(line.back(), line.front());
+    QVERIFY(line[line.size() - 2].distanceToPoint(line.front()) < 3.0f);
 }
 
 void TestGenTeethLineJob::cancelLeavesTheModelAndShowsNothing()
@@ -165,7 +167,7 @@ void TestGenTeethLineJob::cancelLeavesTheModelAndShowsNothing()
     job.cancel();
     job.exec();
     QCOMPARE(job.linesShown(), 0);
-    QVERIFY(DebugLineList::getInstance()->polylines().empty());
+    QCOMPARE(DebugLineList::getInstance()->stripCount(), 0);
     QCOMPARE(vertices(arch), before);
 }
 
@@ -174,7 +176,7 @@ void TestGenTeethLineJob::nothingToDoClearsTheLines()
     DebugLineList::getInstance()->addPolylines({{QVector3D(0, 0, 0), QVector3D(1, 0, 0)}}, QVector3D(), 0xffffff);
     archmodels::addBlock(10, 10, 10);
     runTeethLine(nullptr);
-    QVERIFY(DebugLineList::getInstance()->polylines().empty());
+    QCOMPARE(DebugLineList::getInstance()->stripCount(), 0);
 }
 
 void TestGenTeethLineJob::regionsOfPoints_data()

@@ -1,0 +1,143 @@
+#include <QtTest>
+
+#include <cmath>
+
+#include "autosupport/AutoOrientJob.h"
+#include "core/MeshIterator.h"
+#include "core/Model.h"
+#include "tools/ToolsProxy.h"
+#include "view/WindowOpPara.h"
+#include "support/PlateModels.h"
+#include "support/SceneJobs.h"
+
+using MeshGenerators::TriangleList;
+using PlateModels::box;
+
+namespace {
+
+QVector3D diagonal(int k)
+{
+    return QVector3D(k < 2 ? 1 : -1, k % 2 == 0 ? 1 : -1, 1).normalized();
+}
+
+// Unit cubes along the diagonal direction (sx, sy, 1) from the origin, with a
+// cube three wide at the lower or upper end: a rod with a heavy end.
+TriangleList rodWithKnob(int k, bool knobAtTop, QVector3D& knob, QVector3D& tip)
+{
+    const QVector3D step(k < 2 ? 1 : -1, k % 2 == 0 ? 1 : -1, 1);
+    TriangleList out;
+    for (int t = 0; t <= 10; ++t) {
+        const QVector3D c = step * float(t);
+        const TriangleList cube = box(c - QVector3D(0.5f, 0.5f, 0.5f), c + QVector3D(0.5f, 0.5f, 0.5f));
+        out.insert(out.end(), cube.begin(), cube.end());
+    }
+    knob = step * (knobAtTop ? 10.0f : 0.0f);
+    tip = step * (knobAtTop ? 0.0f : 10.0f);
+    const TriangleList big = box(knob - QVector3D(1.5f, 1.5f, 1.5f), knob + QVector3D(1.5f, 1.5f, 1.5f));
+    out.insert(out.end(), big.begin(), big.end());
+    return out;
+}
+
+std::vector<QVector3D> vertices(Model* model)
+{
+    std::vector<QVector3D> out;
+    MeshIterator it(&model->_m_mesh);
+    QVector3D v[3];
+    while (it.nextLiveTriangle(v))
+        out.insert(out.end(), v, v + 3);
+    return out;
+}
+
+} // namespace
+
+class TestAutoOrientation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void turnStandsTheChosenDiagonalUp_data();
+    void turnStandsTheChosenDiagonalUp();
+    void undoRestoresThePlacementExactly();
+    void noCurrentModelTurnsNothing();
+};
+
+void TestAutoOrientation::cleanup()
+{
+    WindowOpPara::getInstance()->currentModel = nullptr;
+    SceneJobs::clearScene();
+}
+
+void TestAutoOrientation::turnStandsTheChosenDiagonalUp_data()
+{
+    QTest::addColumn<int>("diagonalIndex");
+    QTest::addColumn<bool>("knobAtTop");
+    QTest::addColumn<QVector3D>("expectedUp");
+    for (int k = 0; k < 4; ++k) {
+        // The knob's end goes down, whichever end of the diagonal it is.
+        QTest::addRow("diagonal %d, knob on top", k) << k << true << -diagonal(k);
+        QTest::addRow("diagonal %d, knob below", k) << k << false << diagonal(k);
+    }
+}
+
+void TestAutoOrientation::turnStandsTheChosenDiagonalUp()
+{
+    QFETCH(int, diagonalIndex);
+    QFETCH(bool, knobAtTop);
+    QFETCH(QVector3D, expectedUp);
+
+    QVector3D knob, tip;
+    Model* model = OverhangModels::makeModel(rodWithKnob(diagonalIndex, knobAtTop, knob, tip));
+    const QQuaternion q = AutoOrientJob::chooseRotation(model->_m_mesh, model->_m_boxMin, model->_m_boxMax);
+    const QQuaternion expected = QQuaternion::rotationTo(expectedUp, QVector3D(0, 0, 1));
+    QVERIFY2(std::fabs(QQuaternion::dotProduct(q, expected)) > 1 - 1e-6f,
+             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(q.scalar()).arg(q.x()).arg(q.y()).arg(q.z())));
+    // The rod stands upright with its knob at the bottom.
+    const QVector3D rod = q.rotatedVector(tip - knob);
+    QVERIFY(rod.z() > 0);
+    QVERIFY(std::hypot(rod.x(), rod.y()) < 1e-3f * rod.length());
+    delete model;
+}
+
+void TestAutoOrientation::undoRestoresThePlacementExactly()
+{
+    QVector3D knob, tip;
+    Model* model = SceneJobs::addToScene(rodWithKnob(1, true, knob, tip), QVector3D(40, 30, 0));
+    model->recenterMesh(false);
+    const std::vector<QVector3D> before = vertices(model);
+    const QVector3D position = model->_m_position;
+    const QVector3D boxMin = model->_m_boxMin, boxMax = model->_m_boxMax;
+
+    WindowOpPara::getInstance()->currentModel = model;
+    ToolsProxy::getInstance()->doOperation(QStringLiteral("autoOrient"), QString(), QString(), true);
+    QVERIFY(SceneJobs::settle());
+    QVERIFY(vertices(model) != before);
+    // Turned upright: the box is now taller than the cube around the rod.
+    QVERIFY(model->_m_boxMax.z() - model->_m_boxMin.z() > boxMax.z() - boxMin.z());
+
+    ToolsProxy::getInstance()->undoOperation();
+    QVERIFY(vertices(model) == before);
+    QCOMPARE(model->_m_position, position);
+    QCOMPARE(model->_m_boxMin, boxMin);
+    QCOMPARE(model->_m_boxMax, boxMax);
+
+    // Redo turns it again, and a second undo still finds the placement.
+    ToolsProxy::getInstance()->redoOperation();
+    QVERIFY(SceneJobs::settle());
+    QVERIFY(vertices(model) != before);
+    ToolsProxy::getInstance()->undoOperation();
+    QVERIFY(vertices(model) == before);
+    QCOMPARE(model->_m_position, position);
+}
+
+void TestAutoOrientation::noCurrentModelTurnsNothing()
+{
+    QVector3D knob, tip;
+    Model* model = SceneJobs::addToScene(rodWithKnob(0, true, knob, tip), QVector3D(40, 30, 0));
+    const std::vector<QVector3D> before = vertices(model);
+    ToolsProxy::getInstance()->doOperation(QStringLiteral("autoOrient"), QString(), QString(), true);
+    QVERIFY(SceneJobs::settle());
+    QVERIFY(vertices(model) == before);
+}
+
+QTEST_MAIN(TestAutoOrientation)
+#include "tst_AutoOrientation.moc"
