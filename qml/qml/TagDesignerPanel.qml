@@ -51,6 +51,18 @@ Popup {
                 onClicked: { PictureLayerListModel.switchDrawTool("draw_shape"); PictureLayerListModel.switchDrawType("line") }
             }
             VxButton {
+                objectName: "designerTool_polygon"
+                vertical: false
+                text: qsTr("Polygon")
+                onClicked: { PictureLayerListModel.switchDrawTool("draw_shape"); PictureLayerListModel.switchDrawType("polygon") }
+            }
+            VxButton {
+                objectName: "designerPicture"
+                vertical: false
+                text: qsTr("Picture…")
+                onClicked: MyFileDialog.show("load_image")
+            }
+            VxButton {
                 objectName: "designerTool_text"
                 vertical: false
                 text: qsTr("Text")

@@ -34,6 +34,9 @@ void PictureItem::updateBounds()
     } else if (kind == rectangle || kind == ellipse) {
         e.add(p1);
         e.add(p2);
+    } else if (kind == picture) {
+        e.add(p1);
+        e.add(p1 + QPointF(image.width(), image.height()));
     }
     bounds = QRectF(QPointF(e.minX, e.minY), QPointF(e.maxX, e.maxY));
 }

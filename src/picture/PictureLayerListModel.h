@@ -64,6 +64,10 @@ public:
     int drawType = 0;
     bool shapeDragging = false;
     bool areaSelecting = false;
+    // A polygon drawn point by point stays open until closed on its first
+    // point; the handle flag holds while the button that added a point is down.
+    bool polygonOpen = false;
+    bool polygonHandleDragging = false;
     int penSize = 1;
     QColor backgroundColor = Qt::white;
     QString selectDrawType = QStringLiteral("none");
@@ -91,6 +95,22 @@ public:
     // black, the rest transparent, at the given height.
     static QImage thresholdPreview(const QImage& picture, int height, int threshold);
 
+    // Where the editor reports the cursor, and where QML shows a picture
+    // waiting to be placed (canvas pixels).
+    Q_PROPERTY(QString currCursorPosInfo READ getCurrCursorPosInfo WRITE setCurrCursorPosInfo
+                   NOTIFY currCursorPosInfo_Notify)
+    Q_PROPERTY(float imageOffsetX READ getImageOffsetX WRITE setImageOffsetX NOTIFY imageOffsetX_Notify)
+    Q_PROPERTY(float imageOffsetY READ getImageOffsetY WRITE setImageOffsetY NOTIFY imageOffsetY_Notify)
+    QString getCurrCursorPosInfo() const { return currCursorPosInfo; }
+    void setCurrCursorPosInfo(const QString& value);
+    float getImageOffsetX() const { return imageOffsetX; }
+    void setImageOffsetX(float value);
+    float getImageOffsetY() const { return imageOffsetY; }
+    void setImageOffsetY(float value);
+    QString currCursorPosInfo;
+    float imageOffsetX = 0.0f;
+    float imageOffsetY = 0.0f;
+
     QImage importImage;
     QString imageFilePath;
     QString importImageBase;
@@ -111,6 +131,9 @@ signals:
     void imageFilePath_Notify();
     void imageConvertThreshold_Notify();
     void imageConvertHeight_Notify();
+    void currCursorPosInfo_Notify();
+    void imageOffsetX_Notify();
+    void imageOffsetY_Notify();
 
 private:
     explicit PictureLayerListModel(QObject* parent = nullptr);

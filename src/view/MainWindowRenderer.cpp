@@ -43,6 +43,7 @@
 #include "view/render/RenderViewState.h"
 #include "view/render/ScenePasses.h"
 #include "view/render/SymmetryPreviewData.h"
+#include "view/render/TagPreviewPass.h"
 
 namespace {
 
@@ -241,6 +242,7 @@ void MainWindowRenderer::hoverPasses_()
         }
     }
     paintHoveredFace();
+    paintTagPreview();
 }
 
 void MainWindowRenderer::paint()
