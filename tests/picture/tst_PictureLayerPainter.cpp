@@ -37,6 +37,7 @@ private slots:
     void controlPointDragsByButton();
     void altInsertsAndShiftRemovesAPoint();
     void outlineClickShowsSegmentHandles();
+    void shiftBandErasesTheCoveredPoints();
     void rulerMarksFollowTheCursor_data();
     void rulerMarksFollowTheCursor();
     void everyKindPicksItself_data();
@@ -390,6 +391,22 @@ void TestPictureLayerPainter::outlineClickShowsSegmentHandles()
     // A click away from the handles and the outline hides them.
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(900, 650));
     QVERIFY(!editor->segmentHandlesShown);
+}
+
+void TestPictureLayerPainter::shiftBandErasesTheCoveredPoints()
+{
+    PictureItem* triangle = drawTriangle_();
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(900, 650));
+    QVERIFY(editor->selectedItems.isEmpty());
+    // A band with Shift around the corner at (400, 100) selects the path and
+    // drops that corner.
+    drag(QPoint(350, 50), QPoint(450, 150), Qt::ShiftModifier);
+    QCOMPARE(editor->selectedItems, QSet<PictureItem*>{triangle});
+    QCOMPARE(layer()->items, QList<PictureItem*>{triangle});
+    QCOMPARE(triangle->nodes.size(), 3);
+    for (const PathNode& node : triangle->nodes)
+        QVERIFY(node.end != editor->toCanvas(QPoint(400, 100)));
+    QCOMPARE(triangle->nodes.last().end, triangle->nodes.first().start);
 }
 
 void TestPictureLayerPainter::rulerMarksFollowTheCursor_data()
