@@ -1,6 +1,8 @@
 #include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/DialogManage.h"
@@ -26,6 +28,7 @@ private slots:
     void initTestCase();
     void drawMoveAndApply();
     void polygonByPointsPreviewedOnTheModel();
+    void pictureFileLandsWhereClicked();
     void cleanupTestCase();
 
 private:
@@ -224,6 +227,39 @@ void TestTagDesignerPanel::polygonByPointsPreviewedOnTheModel()
     const int hidden = previewPixelsNear_(target, QStringLiteral("tag-preview-off.png"));
     designer->isGenerateModelInPlatform = false;
     QVERIFY2(shown > 200 && hidden < 20, qPrintable(QStringLiteral("%1 %2").arg(shown).arg(hidden)));
+}
+
+// A picture chosen with the Picture button waits for a click on the canvas,
+// then becomes traced outlines there; the cursor's position shows below.
+void TestTagDesignerPanel::pictureFileLandsWhereClicked()
+{
+    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
+    program.click(program.item("designerClear"));
+    PictureLayer* layer = designer->currLayer();
+    QVERIFY(layer->items.isEmpty());
+    QTemporaryDir folder;
+    QImage picture(60, 60, QImage::Format_ARGB32);
+    picture.fill(Qt::black);
+    QPainter(&picture).fillRect(15, 15, 30, 30, Qt::white);
+    const QString path = folder.filePath(QStringLiteral("badge.png"));
+    QVERIFY(picture.save(path));
+
+    ProgramUnderTest::answerFileDialogWith(path);
+    program.click(program.item("designerPicture"));
+    QTRY_VERIFY_WITH_TIMEOUT(!designer->importImageBase.isEmpty(), 30000);
+
+    const QPoint at = onCanvas_(QPointF(200, 200));
+    QTest::mouseMove(program.window(), at);
+    QTRY_VERIFY(program.item("designerCursorInfo")->property("text").toString().startsWith(QStringLiteral("x:200 y:200/X:")));
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(designer->importImageBase.isEmpty());
+    QVERIFY(layer->items.size() >= 2);
+    for (const PictureItem* item : layer->items) {
+        QCOMPARE(item->kind, int(PictureItem::polygon));
+        QCOMPARE(item->traceMark, -1.0f);
+    }
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("tag-designer-picture.png"));
 }
 
 QTEST_MAIN(TestTagDesignerPanel)
