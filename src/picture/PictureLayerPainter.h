@@ -140,13 +140,12 @@ private:
     void paintEditMarks_(QPainter* painter);
     bool isGrabbed_() const { return grabbedControlPoint >= 0 && grabbedControlPoint < controlPoints.size(); }
     bool nearCanvasPoint_(const QPointF& a, const QPointF& b) const;
-    void pressDrawing_(QMouseEvent* event, const QPointF& p);
+    void pressDrawing_(const QPointF& p);
     bool pressClosesPolygon_(QMouseEvent* event);
     bool pressControlPoints_(QMouseEvent* event, const QPointF& p);
     void pickSelect_(QMouseEvent* event);
-    void dragWithButton_(QMouseEvent* event, const QPointF& p, const QPointF& d);
     void dragSelection_(const QPointF& p, const QPointF& d);
-    bool placeImportedPicture_();
+    void placeImportedPicture_();
     void finishAreaSelection_(const QPointF& p, bool eraseNodes);
     void moveSelection_(const QPointF& d);
     void forgetEditPoints_();

@@ -77,7 +77,7 @@ void PictureLayerPainter::mousePressEvent(QMouseEvent* event)
     const bool left = event->buttons() & Qt::LeftButton, right = event->buttons() & Qt::RightButton;
     if (left && model->toolMode != 0) {
         setFocus(true);
-        pressDrawing_(event, p);
+        pressDrawing_(p);
     }
     if (right && pressClosesPolygon_(event))
         return;
@@ -90,7 +90,7 @@ void PictureLayerPainter::mousePressEvent(QMouseEvent* event)
     update();
 }
 
-void PictureLayerPainter::pressDrawing_(QMouseEvent*, const QPointF& p)
+void PictureLayerPainter::pressDrawing_(const QPointF& p)
 {
     PictureLayerListModel* model = PictureLayerListModel::getInstance();
     PictureLayer* layer = model->currLayer();
@@ -392,7 +392,7 @@ void PictureLayerPainter::finishAreaSelection_(const QPointF&, bool eraseNodes)
                 PathPointEdits::eraseNodesIn(*item, area);
 }
 
-bool PictureLayerPainter::placeImportedPicture_()
+void PictureLayerPainter::placeImportedPicture_()
 {
     PictureLayerListModel* model = PictureLayerListModel::getInstance();
     // The press that placed the picture started a selection band; it must
@@ -409,12 +409,11 @@ bool PictureLayerPainter::placeImportedPicture_()
     model->importImage = QImage();
     // A plate without depth or a picture scaled to nothing gives no outlines.
     if (picture.isNull() || height <= 0)
-        return false;
+        return;
     QVector<TracedContour> contours;
     imageToContours(picture.scaledToHeight(height, Qt::SmoothTransformation), contours, model->imageConvertThreshold,
                     QPointF(double(model->imageOffsetX), double(model->imageOffsetY)));
     appendTracedPolygons(contours);
-    return true;
 }
 
 void PictureLayerPainter::mouseDoubleClickEvent(QMouseEvent*)

@@ -431,15 +431,18 @@ void TestPictureLayerPainter::rulerMarksFollowTheCursor()
     editor->xOffset = 50.0f;
     // The canvas ends on screen at its width times the zoom past the offset.
     const double canvasRight = 1000 * double(editor->xRatio) + 50.0;
+    // Read while the button is still down: the window may send a hover
+    // after the release.
     if (dragging) {
         QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(800, 650));
         QTest::mouseMove(&window, at);
-        QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, at);
     } else {
         QTest::mouseMove(&window, at);
+        QVERIFY(model->currCursorPosInfo.startsWith(QStringLiteral("x:%1 y:%2/X:").arg(at.x()).arg(at.y())));
     }
     QCOMPARE(editor->xScaleplateTipX, x < 0 ? std::min(canvasRight, double(at.x())) : x);
-    QVERIFY(model->currCursorPosInfo.startsWith(QStringLiteral("x:%1 y:%2/X:").arg(at.x()).arg(at.y())) || dragging);
+    if (dragging)
+        QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 // Each kind is found again by its pick colour at a point of its shape.
