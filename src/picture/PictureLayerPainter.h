@@ -98,7 +98,7 @@ public:
     double yScaleplateTipY = 0.0;
 
     // Editing the points of the selection.
-    QVector<ControlPoint> controlPoints;
+    QList<ControlPoint> controlPoints;
     bool controlPointsShown = false;
     int grabbedControlPoint = -1;
     QPointF grabPoint;

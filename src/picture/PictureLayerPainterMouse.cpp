@@ -5,7 +5,6 @@
 
 #include "core/ContourTracer.h"
 #include "io/PictureItem.h"
-#include "picture/PathPointEdits.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "settings/CurrentMachinePara.h"
@@ -175,7 +174,7 @@ bool PictureLayerPainter::pressControlPoints_(QMouseEvent* event, const QPointF&
     int index = -1;
     if (event->modifiers() & Qt::ShiftModifier && isGrabbed_()) {
         const ControlPoint grabbed = controlPoints.at(grabbedControlPoint);
-        PathPointEdits::removeNode(*grabbed.item, grabbed.index);
+        grabbed.item->removeNode(grabbed.index);
         rebuildControlPoints();
         grabbedControlPoint = -1;
         handleDragging = false;
@@ -205,7 +204,7 @@ bool PictureLayerPainter::pressControlPoints_(QMouseEvent* event, const QPointF&
         return false;
     controlPointsShown = segmentHandlesShown = true;
     handleDragging = false;
-    selectedSegment = PathPointEdits::nodeAt(*item, index);
+    selectedSegment = item->nodeAt(index);
     selectedSegmentIndex = index;
     grabbedSegmentHandle = -1;
     return true;
@@ -279,9 +278,9 @@ void PictureLayerPainter::dragSelection_(const QPointF& p, const QPointF& d)
         ControlPoint& grabbed = controlPoints[grabbedControlPoint];
         if (handleDragging) {
             // Left-dragging a point pulls its handles; near the point they collapse onto it.
-            PathPointEdits::setHandle(*grabbed.item, grabbed.index, nearCanvasPoint_(p, grabPoint) ? grabPoint : p);
+            grabbed.item->setHandle(grabbed.index, nearCanvasPoint_(p, grabPoint) ? grabPoint : p);
         } else {
-            PathPointEdits::moveControlPoint(*grabbed.item, grabbed.index, d);
+            grabbed.item->moveControlPoint(grabbed.index, d);
             grabbed.point += d;
         }
         return;
@@ -389,7 +388,7 @@ void PictureLayerPainter::finishAreaSelection_(const QPointF&, bool eraseNodes)
     if (eraseNodes)
         for (PictureItem* item : layer->items)
             if (selectedItems.contains(item))
-                PathPointEdits::eraseNodesIn(*item, area);
+                item->eraseNodesIn(area);
 }
 
 void PictureLayerPainter::placeImportedPicture_()
@@ -546,7 +545,7 @@ PictureItem* PictureLayerPainter::pickSegment(const QPointF& point, int& index, 
         return nullptr;
     }
     if (!noInsert)
-        PathPointEdits::insertNodeAfter(*best, index, point);
+        best->insertNodeAfter(index, point);
     return best;
 }
 
@@ -554,5 +553,5 @@ void PictureLayerPainter::rebuildControlPoints()
 {
     controlPoints.clear();
     for (PictureItem* item : qAsConst(selectedItems))
-        PathPointEdits::appendControlPoints(*item, controlPoints);
+        item->appendControlPoints(controlPoints);
 }

@@ -128,7 +128,7 @@ void PictureLayerPainter::paintItem_(QPainter* painter, PictureItem* item, int p
     case PictureItem::arrow:
         paintArrow_(painter, *item);
         break;
-    case PictureItem::textBox:
+    case PictureItem::text:
         paintText_(painter, *item, selected);
         break;
     case PictureItem::rectangle:
@@ -137,7 +137,7 @@ void PictureLayerPainter::paintItem_(QPainter* painter, PictureItem* item, int p
     case PictureItem::ellipse:
         painter->drawEllipse(QRectF(item->p1, item->p2));
         break;
-    case PictureItem::picture:
+    case PictureItem::image:
         paintImage_(painter, *item, selected);
         break;
     default:
@@ -170,7 +170,7 @@ void PictureLayerPainter::paintText_(QPainter* painter, PictureItem& item, bool 
     font.setWeight(qBound(0, item.fontWeight, 99));
     painter->setFont(font);
     const QRect box(int(item.p1.x()), int(item.p1.y()), model->paintWidth, model->paintHeight);
-    painter->drawText(box, 0, item.text, &item.textRect);
+    painter->drawText(box, 0, item.textString, &item.textRect);
     if (pickMode || selected) {
         const int penWidth = painter->pen().width();
         painter->drawRect(item.textRect.adjusted(0, 0, -penWidth, -penWidth));
@@ -179,9 +179,9 @@ void PictureLayerPainter::paintText_(QPainter* painter, PictureItem& item, bool 
 
 void PictureLayerPainter::paintImage_(QPainter* painter, const PictureItem& item, bool selected)
 {
-    const QRectF frame(item.p1, QSizeF(item.image.size()));
+    const QRectF frame(item.p1, QSizeF(item.picture.size()));
     if (!pickMode)
-        painter->drawImage(QPoint(int(item.p1.x()), int(item.p1.y())), item.image);
+        painter->drawImage(QPoint(int(item.p1.x()), int(item.p1.y())), item.picture);
     if (pickMode || selected)
         painter->drawRect(frame);
 }

@@ -452,8 +452,8 @@ void TestPictureLayerPainter::everyKindPicksItself_data()
     QTest::addColumn<QPoint>("inside");
     QTest::newRow("line") << int(PictureItem::line) << QPoint(200, 200);
     QTest::newRow("arrow head") << int(PictureItem::arrow) << QPoint(293, 292);
-    QTest::newRow("text box") << int(PictureItem::textBox) << QPoint(108, 108);
-    QTest::newRow("image") << int(PictureItem::picture) << QPoint(190, 190);
+    QTest::newRow("text box") << int(PictureItem::text) << QPoint(108, 108);
+    QTest::newRow("image") << int(PictureItem::image) << QPoint(190, 190);
     QTest::newRow("ellipse") << int(PictureItem::ellipse) << QPoint(200, 200);
 }
 
@@ -464,17 +464,17 @@ void TestPictureLayerPainter::everyKindPicksItself()
     PictureItem* item = new PictureItem(kind);
     item->p1 = editor->toCanvas(QPoint(100, 100));
     item->p2 = editor->toCanvas(QPoint(300, 300));
-    item->text = QStringLiteral("Tag");
+    item->textString = QStringLiteral("Tag");
     item->pixelSize = 40;
-    item->image = QImage(200, 200, QImage::Format_ARGB32);
-    item->image.fill(Qt::blue);
+    item->picture = QImage(200, 200, QImage::Format_ARGB32);
+    item->picture.fill(Qt::blue);
     layer()->items.append(item);
     const QImage pick = editor->renderPickImage();
     QCOMPARE(editor->itemAtPickPixel(pick, inside), item);
     QCOMPARE(editor->itemAtPickPixel(pick, QPoint(700, 600)), nullptr);
-    if (kind == PictureItem::textBox)
+    if (kind == PictureItem::text)
         QVERIFY(!item->textRect.isEmpty());
-    if (kind == PictureItem::picture) {
+    if (kind == PictureItem::image) {
         // Shown one picture pixel per canvas pixel from its corner.
         QImage shown(window.size(), QImage::Format_ARGB32);
         shown.fill(Qt::white);
