@@ -51,6 +51,18 @@ Popup {
                 onClicked: { PictureLayerListModel.switchDrawTool("draw_shape"); PictureLayerListModel.switchDrawType("line") }
             }
             VxButton {
+                objectName: "designerTool_polygon"
+                vertical: false
+                text: qsTr("Polygon")
+                onClicked: { PictureLayerListModel.switchDrawTool("draw_shape"); PictureLayerListModel.switchDrawType("polygon") }
+            }
+            VxButton {
+                objectName: "designerPicture"
+                vertical: false
+                text: qsTr("Picture…")
+                onClicked: MyFileDialog.show("load_image")
+            }
+            VxButton {
                 objectName: "designerTool_text"
                 vertical: false
                 text: qsTr("Text")
@@ -98,6 +110,15 @@ Popup {
             Layout.preferredWidth: 640 * T_r
             Layout.preferredHeight: 400 * T_r
             clip: true
+
+            // Where the cursor stands, marked on the two rulers.
+            Rectangle { x: canvas.xScaleplateTipX - 1; y: 0; width: 2; height: 15; color: VxStyle.accent }
+            Rectangle { x: 0; y: canvas.yScaleplateTipY - 1; width: 15; height: 2; color: VxStyle.accent }
+        }
+
+        VxLabel {
+            objectName: "designerCursorInfo"
+            text: PictureLayerListModel.currCursorPosInfo
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "core/Model.h"
 #include "io/MeshLoaderBase.h"
 #include "slicer/LayerPreviewPort.h"
+#include "slicer/SlicerJob.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/ModelListPort.h"
@@ -284,6 +285,10 @@ bool MyFileDialog::actOnFiles_(const QString& type, const QStringList& paths)
     }
     if (type == QLatin1String("load_image")) {
         view->loadFile(paths.first());
+        return true;
+    }
+    if (type == QLatin1String("load_pattern_file")) {
+        SlicerJob::getInstance()->loadPatternFile(paths.first());
         return true;
     }
     if (type == QLatin1String("import_machine_cfg")) {

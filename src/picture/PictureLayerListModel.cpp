@@ -260,6 +260,7 @@ void PictureLayerListModel::switchDrawTool(const QString& tool)
     else if (tool == QLatin1String("text"))
         toolMode = 2;
     drawTool = tool;
+    polygonOpen = false;
     selectDrawType = nameOfKind(0);
     emit dataChanged();
 }
@@ -267,6 +268,25 @@ void PictureLayerListModel::switchDrawTool(const QString& tool)
 void PictureLayerListModel::switchDrawType(const QString& type)
 {
     drawType = std::max(kindOfName(type), 0);
+    polygonOpen = false;
+}
+
+void PictureLayerListModel::setCurrCursorPosInfo(const QString& value)
+{
+    currCursorPosInfo = value;
+    emit currCursorPosInfo_Notify();
+}
+
+void PictureLayerListModel::setImageOffsetX(float value)
+{
+    imageOffsetX = value;
+    emit imageOffsetX_Notify();
+}
+
+void PictureLayerListModel::setImageOffsetY(float value)
+{
+    imageOffsetY = value;
+    emit imageOffsetY_Notify();
 }
 
 void PictureLayerListModel::drawText(const QString& text)

@@ -64,12 +64,32 @@ public:
     int drawType = 0;
     bool shapeDragging = false;
     bool areaSelecting = false;
+    // A polygon drawn point by point stays open until closed on its first
+    // point; the handle flag holds while the button that added a point is down.
+    bool polygonOpen = false;
+    bool polygonHandleDragging = false;
     int penSize = 1;
     QColor backgroundColor = Qt::white;
     QString selectDrawType = QStringLiteral("none");
 
     // Apply builds models on the plate instead of tags on a model.
     bool isGenerateModelInPlatform = false;
+
+    // Where the editor reports the cursor, and where QML shows a picture
+    // waiting to be placed (canvas pixels).
+    Q_PROPERTY(QString currCursorPosInfo READ getCurrCursorPosInfo WRITE setCurrCursorPosInfo
+                   NOTIFY currCursorPosInfo_Notify)
+    Q_PROPERTY(float imageOffsetX READ getImageOffsetX WRITE setImageOffsetX NOTIFY imageOffsetX_Notify)
+    Q_PROPERTY(float imageOffsetY READ getImageOffsetY WRITE setImageOffsetY NOTIFY imageOffsetY_Notify)
+    QString getCurrCursorPosInfo() const { return currCursorPosInfo; }
+    void setCurrCursorPosInfo(const QString& value);
+    float getImageOffsetX() const { return imageOffsetX; }
+    void setImageOffsetX(float value);
+    float getImageOffsetY() const { return imageOffsetY; }
+    void setImageOffsetY(float value);
+    QString currCursorPosInfo;
+    float imageOffsetX = 0.0f;
+    float imageOffsetY = 0.0f;
 
     // A loaded picture waiting to be placed, and its black-and-transparent
     // preview as a PNG data URL (empty while none waits).
@@ -104,6 +124,9 @@ signals:
     // Anything may have changed; the editor repaints.
     void dataChanged();
     void currentLayerIndex_Notify();
+    void currCursorPosInfo_Notify();
+    void imageOffsetX_Notify();
+    void imageOffsetY_Notify();
     void layerZ_Notify();
     void layerHeight_Notify();
     void layerOffset_Notify();

@@ -23,33 +23,6 @@
 
 namespace {
 
-constexpr int kFirstPickIndex = 0x800000;
-constexpr int kPickPenWidth = 30;
-
-QColor pickColour(int index)
-{
-    return QColor(index & 0xFF, (index >> 8) & 0xFF, (index >> 16) & 0xFF, 255);
-}
-
-int pickIndexOf(QRgb pixel)
-{
-    return qRed(pixel) | (qGreen(pixel) << 8) | (qBlue(pixel) << 16);
-}
-
-QPainterPath nodePath(const QVector<PathNode>& nodes)
-{
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    path.moveTo(nodes.first().start);
-    for (const PathNode& node : nodes) {
-        if (node.type == PathNode::moveTo)
-            path.moveTo(node.start);
-        else
-            path.cubicTo(node.c1, node.c2, node.end);
-    }
-    return path;
-}
-
 double angleBetween(const QVector2D& a, const QVector2D& b)
 {
     if (a.length() == 0.0f || b.length() == 0.0f)
@@ -62,6 +35,23 @@ bool isDesignerFile(const QString& path)
 {
     static const QStringList suffixes{"bmp", "gif", "png", "jpg", "jpeg", "svg"};
     return suffixes.contains(QFileInfo(path).suffix().toLower());
+}
+
+// The picture's own cursor, or a drawn sign when the picture is missing;
+// the hot spot is the centre either way.
+QCursor signCursor(const QString& resource, bool plus)
+{
+    QPixmap picture(resource);
+    if (picture.isNull()) {
+        picture = QPixmap(17, 17);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setPen(QPen(Qt::black, 3));
+        painter.drawLine(2, 8, 14, 8);
+        if (plus)
+            painter.drawLine(8, 2, 8, 14);
+    }
+    return QCursor(picture, picture.width() / 2, picture.height() / 2);
 }
 
 } // namespace
@@ -80,6 +70,8 @@ PictureLayerPainter::PictureLayerPainter(QQuickItem* parent) : QQuickPaintedItem
             &PictureLayerPainter::_update);
     instance_ = this;
     emit paintScale_Notify();
+    addCursor = signCursor(QStringLiteral(":/images/addCursor.png"), true);
+    removeCursor = signCursor(QStringLiteral(":/images/deleteCursor.png"), false);
     updateMmMapping();
 }
 
@@ -94,6 +86,18 @@ void PictureLayerPainter::setPaintScale(float value)
 {
     paintScale = value;
     emit paintScale_Notify();
+}
+
+void PictureLayerPainter::setXScaleplateTipX(double value)
+{
+    xScaleplateTipX = value;
+    emit xScaleplateTipX_Notify();
+}
+
+void PictureLayerPainter::setYScaleplateTipY(double value)
+{
+    yScaleplateTipY = value;
+    emit yScaleplateTipY_Notify();
 }
 
 void PictureLayerPainter::updateMmMapping()
@@ -221,263 +225,6 @@ void PictureLayerPainter::applyAllLayer()
     ViewStatePort::instance()->updateVisibleHeights();
 }
 
-void PictureLayerPainter::paint(QPainter* painter)
-{
-    PictureLayerListModel* model = PictureLayerListModel::getInstance();
-    painter->save();
-    painter->translate(double(xOffset), double(yOffset));
-    painter->scale(double(xRatio), double(yRatio));
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setRenderHint(QPainter::TextAntialiasing, false);
-    if (!pickMode) {
-        painter->setPen(QPen(model->backgroundColor, model->penSize / double(xRatio)));
-        painter->setBrush(model->backgroundColor);
-        painter->drawRect(QRectF(0, 0, model->paintWidth, model->paintHeight));
-    }
-    painter->setBrush(Qt::NoBrush);
-    PictureLayer* current = model->layers.isEmpty() ? nullptr : model->currLayer();
-    for (PictureLayer* layer : model->layers) {
-        if (!layer->visible || (pickMode && layer != current))
-            continue;
-        int index = kFirstPickIndex;
-        for (PictureItem* item : layer->items)
-            paintItem_(painter, item, index++);
-    }
-    painter->restore();
-}
-
-void PictureLayerPainter::paintItem_(QPainter* painter, PictureItem* item, int pickIndex)
-{
-    const PictureLayerListModel* model = PictureLayerListModel::getInstance();
-    const bool pathKind = item->kind == PictureItem::polygon || item->kind == PictureItem::bezier;
-    if (pickMode) {
-        const QColor colour = pickColour(pickIndex);
-        painter->setPen(QPen(colour, kPickPenWidth / double(xRatio)));
-        painter->setBrush(pathKind ? QBrush(Qt::NoBrush) : QBrush(colour));
-    } else {
-        const bool selected = selectedItems.contains(item);
-        QPen pen(item->color, (selected ? 1.5 : 1.0) * model->penSize / double(xRatio),
-                 selected ? Qt::DashLine : Qt::SolidLine);
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-    }
-    switch (item->kind) {
-    case PictureItem::line:
-        painter->drawLine(item->p1, item->p2);
-        break;
-    case PictureItem::polygon:
-    case PictureItem::bezier:
-        if (!item->nodes.isEmpty())
-            painter->drawPath(nodePath(item->nodes));
-        break;
-    case PictureItem::polyline:
-        if (item->nodes.size() > 2) {
-            QPolygonF line;
-            for (const PathNode& node : item->nodes)
-                line << (node.type == PathNode::moveTo ? node.start : node.end);
-            painter->drawPolyline(line);
-        }
-        break;
-    case PictureItem::rectangle:
-        painter->drawRect(QRectF(item->p1, item->p2));
-        break;
-    case PictureItem::ellipse:
-        painter->drawEllipse(QRectF(item->p1, item->p2));
-        break;
-    default:
-        break;
-    }
-}
-
-QImage PictureLayerPainter::renderPickImage()
-{
-    QImage pick(int(width()), int(height()), QImage::Format_ARGB32);
-    pick.fill(Qt::transparent);
-    pickMode = true;
-    {
-        QPainter painter(&pick);
-        paint(&painter);
-    }
-    pickMode = false;
-    return pick;
-}
-
-PictureItem* PictureLayerPainter::itemAtPickPixel(const QImage& pick, const QPoint& pixel) const
-{
-    if (!pick.rect().contains(pixel))
-        return nullptr;
-    const QRgb colour = pick.pixel(pixel);
-    if (qAlpha(colour) == 0)
-        return nullptr;
-    PictureLayer* layer = PictureLayerListModel::getInstance()->currLayer();
-    const int index = pickIndexOf(colour) - kFirstPickIndex;
-    if (!layer->visible || index < 0 || index >= layer->items.size())
-        return nullptr;
-    return layer->items.at(index);
-}
-
-void PictureLayerPainter::mousePressEvent(QMouseEvent* event)
-{
-    pressPos = lastMousePos = event->pos();
-    movedSincePress = false;
-    PictureLayerListModel* model = PictureLayerListModel::getInstance();
-    const QPointF p = toCanvas(event->localPos());
-    setFocus(true);
-    if (event->buttons() & Qt::LeftButton && model->toolMode == 1) {
-        if (model->drawType != PictureItem::none && model->drawType != PictureItem::polygon) {
-            PictureItem* item = new PictureItem(model->drawType);
-            item->p1 = item->p2 = p;
-            item->color = model->color;
-            model->currLayer()->items.append(item);
-            model->shapeDragging = true;
-            update();
-        }
-        return;
-    }
-    if (event->buttons() & Qt::LeftButton && model->toolMode == 2) {
-        model->textPos = p;
-        return;
-    }
-    if (model->toolMode != 0 && !(event->buttons() & Qt::RightButton))
-        return;
-    pickSelect_(event);
-    update();
-}
-
-void PictureLayerPainter::pickSelect_(QMouseEvent* event)
-{
-    PictureLayerListModel* model = PictureLayerListModel::getInstance();
-    currClickLayer = nullptr;
-    PictureItem* hit = itemAtPickPixel(renderPickImage(), pressPos);
-    if (hit) {
-        currClickLayer = model->currLayer();
-        model->selectDrawType = PictureLayerListModel::nameOfKind(hit->kind);
-        if (event->modifiers() & Qt::ShiftModifier)
-            selectedItems.remove(hit);
-        else if (event->modifiers() & Qt::AltModifier)
-            selectedItems.insert(hit);
-        else if (!selectedItems.contains(hit))
-            selectedItems = {hit};
-        return;
-    }
-    model->switchDrawTool(QStringLiteral("select"));
-    selectedItems.clear();
-    if (event->buttons() & Qt::LeftButton) {
-        PictureItem* band = new PictureItem(PictureItem::rectangle);
-        band->color = QColor(150, 150, 150, 100);
-        band->p1 = band->p2 = toCanvas(event->localPos());
-        model->currLayer()->items.append(band);
-        model->areaSelecting = true;
-    }
-}
-
-void PictureLayerPainter::mouseMoveEvent(QMouseEvent* event)
-{
-    movedSincePress = true;
-    PictureLayerListModel* model = PictureLayerListModel::getInstance();
-    const QPointF p = toCanvas(event->localPos());
-    const QPointF d = QPointF(event->pos() - lastMousePos) / double(xRatio);
-    lastMousePos = event->pos();
-    PictureLayer* layer = model->currLayer();
-    if (event->buttons() == Qt::NoButton) {
-        if (!model->shapeDragging || layer->items.isEmpty())
-            return;
-        layer->items.last()->p2 = p;
-    } else if (!selectedItems.isEmpty()) {
-        moveSelection_(d);
-    } else if (event->buttons() & Qt::RightButton) {
-        xOffset += float(d.x() * double(xRatio));
-        yOffset += float(d.y() * double(yRatio));
-    } else if (event->buttons() & Qt::LeftButton && !layer->items.isEmpty()) {
-        layer->items.last()->p2 = p;
-    }
-    update();
-}
-
-void PictureLayerPainter::moveSelection_(const QPointF& d)
-{
-    for (PictureItem* item : qAsConst(selectedItems)) {
-        if (PictureItem::carriesPath(item->kind)) {
-            for (PathNode& node : item->nodes) {
-                node.start += d;
-                node.c1 += d;
-                node.c2 += d;
-                node.end += d;
-            }
-        } else {
-            item->p1 += d;
-            item->p2 += d;
-        }
-        item->bounds.translate(d);
-    }
-}
-
-void PictureLayerPainter::mouseReleaseEvent(QMouseEvent* event)
-{
-    PictureLayerListModel* model = PictureLayerListModel::getInstance();
-    const QPointF p = toCanvas(event->localPos());
-    movedSincePress = false;
-    PictureLayer* layer = model->currLayer();
-    if (model->shapeDragging && !layer->items.isEmpty()) {
-        PictureItem* last = layer->items.last();
-        // A click without a drag leaves no shape.
-        if (last->p1 == p) {
-            layer->items.removeLast();
-            delete last;
-        } else {
-            last->updateBounds();
-        }
-    } else if (model->areaSelecting && !layer->items.isEmpty() && selectedItems.isEmpty()) {
-        finishAreaSelection_(p);
-    }
-    model->shapeDragging = false;
-    model->areaSelecting = false;
-    update();
-}
-
-void PictureLayerPainter::finishAreaSelection_(const QPointF&)
-{
-    PictureLayer* layer = PictureLayerListModel::getInstance()->currLayer();
-    PictureItem* band = layer->items.takeLast();
-    const QRectF area = QRectF(band->p1, band->p2).normalized();
-    const bool spans = band->kind == PictureItem::rectangle && band->p1 != band->p2;
-    delete band;
-    if (!spans)
-        return;
-    const QImage pick = renderPickImage();
-    auto screen = [this](double v, float ratio, float offset) { return int(ratio * float(v) + offset); };
-    const int x0 = std::max(0, screen(area.left(), xRatio, xOffset));
-    const int x1 = std::min(pick.width() - 1, screen(area.right(), xRatio, xOffset));
-    const int y0 = std::max(0, screen(area.top(), yRatio, yOffset));
-    const int y1 = std::min(pick.height() - 1, screen(area.bottom(), yRatio, yOffset));
-    QSet<PictureItem*> hits;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (PictureItem* item = itemAtPickPixel(pick, QPoint(x, y)))
-                hits.insert(item);
-    for (PictureItem* item : layer->items) {
-        const bool inside = PictureItem::carriesPath(item->kind) && !item->nodes.isEmpty()
-                            && area.contains(item->bounds.normalized());
-        if (hits.contains(item) || inside)
-            selectedItems.insert(item);
-    }
-}
-
-void PictureLayerPainter::wheelEvent(QWheelEvent* event)
-{
-    const float factor = 1.0f + float(event->angleDelta().y() / 2400.0);
-    const float oldRatio = xRatio;
-    xRatio *= factor;
-    yRatio *= factor;
-    setPaintScale(xRatio);
-    const QPointF at = event->position();
-    const int dx = int(float(at.x()) - xOffset);
-    xOffset -= float(int(dx * xRatio / oldRatio - dx));
-    const int dy = int(float(at.y()) - yOffset);
-    yOffset -= float(int(dy * yRatio / oldRatio - dy));
-    update();
-}
-
 void PictureLayerPainter::keyPressEvent(QKeyEvent* event)
 {
     const bool anyModifier = event->modifiers() != Qt::NoModifier;
@@ -523,6 +270,7 @@ void PictureLayerPainter::paste_()
     PictureLayer* target = model->currLayer();
     if (!model->layers.contains(clipboardLayer))
         return;
+    forgetEditPoints_();
     selectedItems.clear();
     for (PictureItem* source : qAsConst(clipboardItems)) {
         if (!clipboardLayer->items.contains(source))
@@ -548,6 +296,7 @@ void PictureLayerPainter::deleteSelected_()
                 delete layer->items.takeAt(i);
         }
     }
+    forgetEditPoints_();
     selectedItems.clear();
     currClickLayer = nullptr;
     update();
@@ -565,12 +314,25 @@ void PictureLayerPainter::allCleanFunction()
         qDeleteAll(layer->items);
         layer->items.clear();
     }
+    forgetEditPoints_();
     selectedItems.clear();
     update();
 }
 
+void PictureLayerPainter::forgetEditPoints_()
+{
+    controlPoints.clear();
+    controlPointsShown = false;
+    grabbedControlPoint = -1;
+    handleDragging = false;
+    segmentHandlesShown = false;
+    selectedSegment = nullptr;
+    grabbedSegmentHandle = -1;
+}
+
 void PictureLayerPainter::dropReferences()
 {
+    forgetEditPoints_();
     selectedItems.clear();
     clipboardItems.clear();
     clipboardLayer = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCursor>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -8,6 +9,8 @@
 #include <QSet>
 #include <QVector>
 #include <QVector2D>
+
+#include "io/ControlPoint.h"
 
 struct PathNode;
 struct PictureItem;
@@ -21,6 +24,8 @@ class PictureLayerPainter : public QQuickPaintedItem
 {
     Q_OBJECT
     Q_PROPERTY(float paintScale READ getPaintScale WRITE setPaintScale NOTIFY paintScale_Notify)
+    Q_PROPERTY(double xScaleplateTipX READ getXScaleplateTipX WRITE setXScaleplateTipX NOTIFY xScaleplateTipX_Notify)
+    Q_PROPERTY(double yScaleplateTipY READ getYScaleplateTipY WRITE setYScaleplateTipY NOTIFY yScaleplateTipY_Notify)
 public:
     explicit PictureLayerPainter(QQuickItem* parent = nullptr);
     ~PictureLayerPainter() override;
@@ -53,6 +58,19 @@ public:
 
     float getPaintScale() const { return paintScale; }
     void setPaintScale(float value);
+    // Screen positions of the cursor marks on the top and left rulers.
+    double getXScaleplateTipX() const { return xScaleplateTipX; }
+    void setXScaleplateTipX(double value);
+    double getYScaleplateTipY() const { return yScaleplateTipY; }
+    void setYScaleplateTipY(double value);
+
+    // The segment node of a path item nearest to the point, or -1; distance
+    // gets how near its outline passes.
+    int nearestSegment(const PictureItem& item, const QPointF& point, float& distance) const;
+    // The selected path whose outline passes within 6 canvas pixels of the
+    // point, or none; unless noInsert, a node is inserted there.
+    PictureItem* pickSegment(const QPointF& point, int& index, bool noInsert);
+    void rebuildControlPoints();
 
     float xRatio = 0.85f;
     float yRatio = 0.85f;
@@ -73,18 +91,41 @@ public:
 
     QPoint pressPos;
     QPoint lastMousePos;
+    QPoint hoverPos;
     bool movedSincePress = false;
+
+    double xScaleplateTipX = 0.0;
+    double yScaleplateTipY = 0.0;
+
+    // Editing the points of the selection.
+    QList<ControlPoint> controlPoints;
+    bool controlPointsShown = false;
+    int grabbedControlPoint = -1;
+    QPointF grabPoint;
+    bool handleDragging = false;
+    // Only followed while segmentHandlesShown is set.
+    PathNode* selectedSegment = nullptr;
+    int selectedSegmentIndex = -1;
+    bool segmentHandlesShown = false;
+    int grabbedSegmentHandle = -1;
+
+    QCursor addCursor;
+    QCursor removeCursor;
 
 public slots:
     void _update() { update(); }
 
 signals:
     void paintScale_Notify();
+    void xScaleplateTipX_Notify();
+    void yScaleplateTipY_Notify();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -92,9 +133,24 @@ protected:
 
 private:
     void paintItem_(QPainter* painter, PictureItem* item, int pickIndex);
+    void paintArrow_(QPainter* painter, const PictureItem& item);
+    void paintText_(QPainter* painter, PictureItem& item, bool selected);
+    void paintImage_(QPainter* painter, const PictureItem& item, bool selected);
+    void paintRulers_(QPainter* painter);
+    void paintEditMarks_(QPainter* painter);
+    bool isGrabbed_() const { return grabbedControlPoint >= 0 && grabbedControlPoint < controlPoints.size(); }
+    bool nearCanvasPoint_(const QPointF& a, const QPointF& b) const;
+    void pressDrawing_(const QPointF& p);
+    bool pressClosesPolygon_(QMouseEvent* event);
+    bool pressControlPoints_(QMouseEvent* event, const QPointF& p);
     void pickSelect_(QMouseEvent* event);
-    void finishAreaSelection_(const QPointF& p);
+    void dragSelection_(const QPointF& p, const QPointF& d);
+    void placeImportedPicture_();
+    void finishAreaSelection_(const QPointF& p, bool eraseNodes);
     void moveSelection_(const QPointF& d);
+    void forgetEditPoints_();
+    void updateRulerMarks_(const QPointF& at, bool hovering);
+    void reportCursorPosition_(const QPointF& at);
     void copySelection_(bool cut);
     void paste_();
     void deleteSelected_();

@@ -145,6 +145,9 @@ public:
     // the writers, with the file's pattern at the run's resolution; false,
     // and no pattern, for an unknown suffix or an unreadable file.
     bool loadLayerPattern(const QString& path);
+    // The user's chosen pattern file: loaded as the layer pattern and shown
+    // in the layer preview, or an error naming the file.
+    void loadPatternFile(const QString& path);
     // The main job's pattern while it holds for the current run, else none.
     std::shared_ptr<const LayerPattern> activeLayerPattern() const;
 

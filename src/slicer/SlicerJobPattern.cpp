@@ -2,8 +2,11 @@
 // the current run, for the preview and for the writers alike.
 #include "slicer/SlicerJob.h"
 
+#include "settings/MessagePort.h"
 #include "slicer/LayerPattern.h"
+#include "slicer/LayerPreviewPort.h"
 
+#include <QDir>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -21,6 +24,19 @@ bool SlicerJob::loadLayerPattern(const QString& path)
     pattern_ = std::move(pattern);
     patternRun_ = runCounter_;
     return true;
+}
+
+void SlicerJob::loadPatternFile(const QString& path)
+{
+    if (!loadLayerPattern(path)) {
+        MessagePort::instance()->showError(
+            tr("Error"), tr("The pattern file %1 could not be read. Pattern files are text of grey/length pairs "
+                            "(*.txt) or pictures (*.png, *.bmp).")
+                             .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    if (LayerPreviewPort* preview = LayerPreviewPort::current())
+        preview->repaintLayer();
 }
 
 std::shared_ptr<const LayerPattern> SlicerJob::activeLayerPattern() const

@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "core/DebugLineList.h"
 #include "core/GlReleaseQueue.h"
 #include "core/HoleMarkerPort.h"
 #include "core/Model.h"
@@ -43,7 +44,7 @@
 #include "view/render/RenderViewState.h"
 #include "view/render/ScenePasses.h"
 #include "view/render/SymmetryPreviewData.h"
-#include "core/DebugLineList.h"
+#include "view/render/TagPreviewPass.h"
 
 namespace {
 
@@ -256,6 +257,7 @@ void MainWindowRenderer::hoverPasses_()
         }
     }
     paintHoveredFace();
+    paintTagPreview();
 }
 
 void MainWindowRenderer::paint()

@@ -7,6 +7,7 @@
 #include "io/MyFileDialog.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
+#include "slicer/SlicerJob.h"
 #include "view/WindowOpPara.h"
 
 namespace {
@@ -53,6 +54,8 @@ private slots:
     void commandLineFiles();
     void pluginFiltersJoinTheFirstGroup();
     void lastRecordSaveNameShowsUnsaved();
+    void patternFileGoesToTheSlicer_data();
+    void patternFileGoesToTheSlicer();
 
 private:
     QTemporaryDir folder;
@@ -263,6 +266,42 @@ void TestMyFileDialog::lastRecordSaveNameShowsUnsaved()
     QCOMPARE(files->property("lastRecordSaveName").toString(), QString("part*"));
     files->setLastRecordSaveName("part");
     QCOMPARE(named.count(), 2);
+}
+
+void TestMyFileDialog::patternFileGoesToTheSlicer_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("grey/length text") << "stripes.txt" << QByteArray("200/10,100/5") << true;
+    QTest::newRow("picture of another kind") << "stripes.gif" << QByteArray("GIF89a") << false;
+}
+
+// A chosen pattern file becomes the slicer's layer pattern; one it cannot
+// read is named in an error and leaves no pattern.
+void TestMyFileDialog::patternFileGoesToTheSlicer()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, loaded);
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    SlicerJob* slicer = SlicerJob::getInstance();
+    slicer->setRunParameters(0.1f, 1e9f, 20, 4);
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    dialog.answer = QStringList{path};
+    QVERIFY(MyFileDialog::getInstance()->show("load_pattern_file"));
+    QCOMPARE(dialog.asked.size(), 1);
+    QCOMPARE(bool(slicer->activeLayerPattern()), loaded);
+    // Earlier tests' loads may still be reporting; only a message naming
+    // this file is ours.
+    const bool named = box->getVisible() && box->getMessage().contains(name);
+    QVERIFY2(named == !loaded, qPrintable(box->getMessage()));
+    if (named)
+        box->reject();
 }
 
 QTEST_MAIN(TestMyFileDialog)

@@ -1,8 +1,10 @@
+#include <QPainter>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "io/PictureItem.h"
+#include "settings/CurrentMachinePara.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PictureLayerPainter.h"
@@ -29,9 +31,23 @@ private slots:
     void bandSelectsWhatItCovers();
     void wheelZoomKeepsThePointUnderTheCursor();
     void flattenedCurvesFollowTheirBend();
+    void polygonDrawnPointByPoint_data();
+    void polygonDrawnPointByPoint();
+    void controlPointDragsByButton_data();
+    void controlPointDragsByButton();
+    void altInsertsAndShiftRemovesAPoint();
+    void outlineClickShowsSegmentHandles();
+    void shiftBandErasesTheCoveredPoints();
+    void rulerMarksFollowTheCursor_data();
+    void rulerMarksFollowTheCursor();
+    void everyKindPicksItself_data();
+    void everyKindPicksItself();
+    void pickIndicesCountFromTheFirstItem();
+    void clickPlacesTheWaitingPicture();
     void plateModeMakesATagModelPerLayer();
 
 private:
+    PictureItem* drawTriangle_();
     void drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     PictureLayer* layer() { return PictureLayerListModel::getInstance()->currLayer(); }
 
@@ -57,6 +73,7 @@ void TestPictureLayerPainter::init()
 {
     PictureLayerListModel* model = PictureLayerListModel::getInstance();
     model->clear();
+    model->updatePainterSize();
     QVERIFY(editor->selectedItems.isEmpty() && editor->clipboardItems.isEmpty() && !editor->clipboardLayer);
     model->set_currentLayerIndex(-1);
     model->switchDrawTool(QStringLiteral("select"));
@@ -219,6 +236,304 @@ void TestPictureLayerPainter::plateModeMakesATagModelPerLayer()
     const double volume = MeshChecks::signedVolume(tag->_m_mesh);
     QVERIFY2(std::abs(volume - expected) < 0.01 * expected, qPrintable(QString::number(volume)));
     scene->removeModel(tag);
+}
+
+namespace {
+bool samePoint(const QPointF& a, const QPointF& b)
+{
+    return (a - b).manhattanLength() < 1e-3;
+}
+} // namespace
+
+// A polygon: a click per corner, a drag pulling the handles of the corner just
+// added, closed by a click on its first corner or by the right button.
+void TestPictureLayerPainter::polygonDrawnPointByPoint_data()
+{
+    QTest::addColumn<bool>("rightButtonCloses");
+    QTest::newRow("click on the first corner") << false;
+    QTest::newRow("right button elsewhere") << true;
+}
+
+void TestPictureLayerPainter::polygonDrawnPointByPoint()
+{
+    QFETCH(bool, rightButtonCloses);
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    model->switchDrawTool(QStringLiteral("draw_shape"));
+    model->switchDrawType(QStringLiteral("polygon"));
+    const QPoint a(100, 100), b(300, 100), pull(340, 140), c(300, 300);
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, a);
+    QVERIFY(model->polygonOpen);
+    QTest::mouseMove(&window, b);
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, b);
+    QTest::mouseMove(&window, pull);
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, pull);
+    QVERIFY(!model->polygonHandleDragging);
+    QTest::mouseMove(&window, c);
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, c);
+    if (rightButtonCloses) {
+        QTest::mouseMove(&window, QPoint(150, 250));
+        QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier, QPoint(150, 250));
+    } else {
+        QTest::mouseMove(&window, a + QPoint(3, -2));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, a + QPoint(3, -2));
+    }
+    QVERIFY(!model->polygonOpen);
+    QCOMPARE(layer()->items.size(), 1);
+    const PictureItem* polygon = layer()->items.first();
+    QCOMPARE(polygon->kind, int(PictureItem::polygon));
+    const QPointF A = editor->toCanvas(a), B = editor->toCanvas(b), P = editor->toCanvas(pull), C = editor->toCanvas(c);
+    const QVector<PathNode>& nodes = polygon->nodes;
+    QCOMPARE(nodes.size(), 4);
+    QCOMPARE(nodes[0].type, int(PathNode::moveTo));
+    QCOMPARE(nodes[0].start, A);
+    // A to B, its last handle mirrored about B against the pull.
+    QCOMPARE(nodes[1].end, B);
+    QCOMPARE(nodes[1].c2, 2 * B - P);
+    // B to C leaves B along the pull; the closing edge ends on the first corner.
+    QCOMPARE(nodes[2].start, B);
+    QCOMPARE(nodes[2].c1, P);
+    QCOMPARE(nodes[2].end, C);
+    QCOMPARE(nodes[3].start, C);
+    QCOMPARE(nodes[3].end, A);
+    QCOMPARE(polygon->bounds, QRectF(A, C));
+}
+
+PictureItem* TestPictureLayerPainter::drawTriangle_()
+{
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    model->switchDrawTool(QStringLiteral("draw_shape"));
+    model->switchDrawType(QStringLiteral("polygon"));
+    for (const QPoint& corner : {QPoint(100, 100), QPoint(400, 100), QPoint(400, 400)}) {
+        QTest::mouseMove(&window, corner);
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, corner);
+    }
+    QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier, QPoint(600, 600));
+    model->switchDrawTool(QStringLiteral("select"));
+    PictureItem* triangle = layer()->items.last();
+    // A click on its outline selects it; a double click shows its points.
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(250, 100));
+    QTest::mouseDClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(250, 100));
+    return triangle;
+}
+
+// After a double click a path shows its points: the right button drags a
+// point itself, the left button pulls its handles.
+void TestPictureLayerPainter::controlPointDragsByButton_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("right moves the point") << int(Qt::RightButton);
+    QTest::newRow("left pulls the handles") << int(Qt::LeftButton);
+}
+
+void TestPictureLayerPainter::controlPointDragsByButton()
+{
+    QFETCH(int, button);
+    PictureItem* triangle = drawTriangle_();
+    QCOMPARE(editor->selectedItems, QSet<PictureItem*>{triangle});
+    QVERIFY(editor->controlPointsShown);
+    QCOMPARE(editor->controlPoints.size(), 3);
+    const QPoint corner(400, 100), to(460, 60);
+    const QPointF cornerAt = editor->toCanvas(corner), toAt = editor->toCanvas(to);
+    QTest::mousePress(&window, Qt::MouseButton(button), Qt::NoModifier, corner);
+    QCOMPARE(editor->grabbedControlPoint >= 0, true);
+    QTest::mouseMove(&window, (corner + to) / 2);
+    QTest::mouseMove(&window, to);
+    QTest::mouseRelease(&window, Qt::MouseButton(button), Qt::NoModifier, to);
+    const PathNode& toCorner = triangle->nodes[1];
+    const PathNode& fromCorner = triangle->nodes[2];
+    if (button == Qt::RightButton) {
+        // Moved by the sum of the steps, so equal up to rounding.
+        QVERIFY(samePoint(toCorner.end, toAt));
+        QCOMPARE(fromCorner.start, toCorner.end);
+        QVERIFY(samePoint(editor->controlPoints[editor->grabbedControlPoint].point, toAt));
+    } else {
+        QCOMPARE(toCorner.end, cornerAt);
+        QCOMPARE(toCorner.c2, toAt);
+        QCOMPARE(fromCorner.c1, 2 * cornerAt - toAt);
+    }
+    QVERIFY(!editor->handleDragging);
+}
+
+void TestPictureLayerPainter::altInsertsAndShiftRemovesAPoint()
+{
+    PictureItem* triangle = drawTriangle_();
+    QCOMPARE(editor->selectedItems, QSet<PictureItem*>{triangle});
+    const int before = triangle->nodes.size();
+    const QPoint onEdge(400, 250);
+    QTest::mousePress(&window, Qt::LeftButton, Qt::AltModifier, onEdge);
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::AltModifier, onEdge);
+    QCOMPARE(triangle->nodes.size(), before + 1);
+    QCOMPARE(triangle->nodes[2].end, editor->toCanvas(onEdge));
+    QCOMPARE(triangle->nodes[3].start, editor->toCanvas(onEdge));
+    QCOMPARE(editor->controlPoints.size(), 4);
+
+    QTest::mousePress(&window, Qt::LeftButton, Qt::ShiftModifier, onEdge);
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::ShiftModifier, onEdge);
+    QCOMPARE(triangle->nodes.size(), before);
+    QCOMPARE(triangle->nodes[2].end, editor->toCanvas(QPoint(400, 400)));
+    QCOMPARE(editor->controlPoints.size(), 3);
+}
+
+void TestPictureLayerPainter::outlineClickShowsSegmentHandles()
+{
+    PictureItem* triangle = drawTriangle_();
+    QCOMPARE(editor->selectedItems, QSet<PictureItem*>{triangle});
+    // Within six canvas pixels of the outline, between its points.
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(250, 103));
+    QVERIFY(editor->segmentHandlesShown);
+    QCOMPARE(editor->selectedSegmentIndex, 1);
+    QCOMPARE(editor->selectedSegment, &triangle->nodes[1]);
+    // Its second handle sits on its end; a drag pulls it out.
+    const QPoint handle(400, 100), to(380, 160);
+    drag(handle, to);
+    QCOMPARE(triangle->nodes[1].c2, editor->toCanvas(to));
+    QCOMPARE(triangle->nodes[1].end, editor->toCanvas(handle));
+    // A click away from the handles and the outline hides them.
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(900, 650));
+    QVERIFY(!editor->segmentHandlesShown);
+}
+
+void TestPictureLayerPainter::shiftBandErasesTheCoveredPoints()
+{
+    PictureItem* triangle = drawTriangle_();
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(900, 650));
+    QVERIFY(editor->selectedItems.isEmpty());
+    // A band with Shift around the corner at (400, 100) selects the path and
+    // drops that corner.
+    drag(QPoint(350, 50), QPoint(450, 150), Qt::ShiftModifier);
+    QCOMPARE(editor->selectedItems, QSet<PictureItem*>{triangle});
+    QCOMPARE(layer()->items, QList<PictureItem*>{triangle});
+    QCOMPARE(triangle->nodes.size(), 3);
+    for (const PathNode& node : triangle->nodes)
+        QVERIFY(node.end != editor->toCanvas(QPoint(400, 100)));
+    QCOMPARE(triangle->nodes.last().end, triangle->nodes.first().start);
+}
+
+void TestPictureLayerPainter::rulerMarksFollowTheCursor_data()
+{
+    QTest::addColumn<bool>("dragging");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<double>("x");
+    QTest::newRow("drag inside") << true << QPoint(300, 200) << 300.0;
+    QTest::newRow("drag right of the mark limit") << true << QPoint(700, 200) << 620.0;
+    QTest::newRow("hover left of the canvas") << false << QPoint(20, 200) << 50.0;
+    QTest::newRow("hover right of the canvas") << false << QPoint(990, 200) << -1.0;
+}
+
+void TestPictureLayerPainter::rulerMarksFollowTheCursor()
+{
+    QFETCH(bool, dragging);
+    QFETCH(QPoint, at);
+    QFETCH(double, x);
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    model->paintWidth = 1000;
+    model->paintHeight = 600;
+    editor->xOffset = 50.0f;
+    // The canvas ends on screen at its width times the zoom past the offset.
+    const double canvasRight = 1000 * double(editor->xRatio) + 50.0;
+    // Read while the button is still down: the window may send a hover
+    // after the release.
+    if (dragging) {
+        QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(800, 650));
+        QTest::mouseMove(&window, at);
+    } else {
+        QTest::mouseMove(&window, at);
+        QVERIFY(model->currCursorPosInfo.startsWith(QStringLiteral("x:%1 y:%2/X:").arg(at.x()).arg(at.y())));
+    }
+    QCOMPARE(editor->xScaleplateTipX, x < 0 ? std::min(canvasRight, double(at.x())) : x);
+    if (dragging)
+        QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Each kind is found again by its pick colour at a point of its shape.
+void TestPictureLayerPainter::everyKindPicksItself_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QPoint>("inside");
+    QTest::newRow("line") << int(PictureItem::line) << QPoint(200, 200);
+    QTest::newRow("arrow head") << int(PictureItem::arrow) << QPoint(293, 292);
+    QTest::newRow("text box") << int(PictureItem::text) << QPoint(108, 108);
+    QTest::newRow("image") << int(PictureItem::image) << QPoint(190, 190);
+    QTest::newRow("ellipse") << int(PictureItem::ellipse) << QPoint(200, 200);
+}
+
+void TestPictureLayerPainter::everyKindPicksItself()
+{
+    QFETCH(int, kind);
+    QFETCH(QPoint, inside);
+    PictureItem* item = new PictureItem(kind);
+    item->p1 = editor->toCanvas(QPoint(100, 100));
+    item->p2 = editor->toCanvas(QPoint(300, 300));
+    item->textString = QStringLiteral("Tag");
+    item->pixelSize = 40;
+    item->picture = QImage(200, 200, QImage::Format_ARGB32);
+    item->picture.fill(Qt::blue);
+    layer()->items.append(item);
+    const QImage pick = editor->renderPickImage();
+    QCOMPARE(editor->itemAtPickPixel(pick, inside), item);
+    QCOMPARE(editor->itemAtPickPixel(pick, QPoint(700, 600)), nullptr);
+    if (kind == PictureItem::text)
+        QVERIFY(!item->textRect.isEmpty());
+    if (kind == PictureItem::image) {
+        // Shown one picture pixel per canvas pixel from its corner.
+        QImage shown(window.size(), QImage::Format_ARGB32);
+        shown.fill(Qt::white);
+        QPainter painter(&shown);
+        editor->paint(&painter);
+        painter.end();
+        QCOMPARE(shown.pixelColor(inside), QColor(Qt::blue));
+    }
+}
+
+void TestPictureLayerPainter::pickIndicesCountFromTheFirstItem()
+{
+    for (int i = 0; i < 30; ++i) {
+        PictureItem* item = new PictureItem(PictureItem::rectangle);
+        item->p1 = QPointF(30 * i, 500);
+        item->p2 = QPointF(30 * i + 20, 520);
+        layer()->items.append(item);
+    }
+    const QImage pick = editor->renderPickImage();
+    const QPoint last = (QPointF(29 * 30 + 10, 510) * double(editor->xRatio)
+                         + QPointF(double(editor->xOffset), double(editor->yOffset)))
+                            .toPoint();
+    QCOMPARE(pick.pixel(last) & 0xFFFFFF, QRgb(0x1D0080)); // 0x800000 + 29, red holding the low byte
+    QCOMPARE(editor->itemAtPickPixel(pick, last), layer()->items.at(29));
+}
+
+// A loaded picture waits for a click; it lands as traced outlines of the
+// height asked for.
+void TestPictureLayerPainter::clickPlacesTheWaitingPicture()
+{
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    model->updatePainterSize();
+    QImage picture(100, 100, QImage::Format_ARGB32);
+    picture.fill(Qt::black);
+    QPainter(&picture).fillRect(25, 25, 50, 50, Qt::white);
+    model->setImportImage(picture, QStringLiteral("square.png"));
+    model->importImageBase = QStringLiteral("data:image/png;base64,");
+    model->setImageConvertHeight(20.0);
+    model->setImageOffsetX(40.0f);
+    model->setImageOffsetY(30.0f);
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
+    QVERIFY(model->importImageBase.isEmpty());
+    QVERIFY(model->importImage.isNull());
+    QVERIFY(layer()->items.size() >= 2);
+    const int height = int(20.0 * model->paintHeight / CurrentMachinePara::getInstance()->machineDepth);
+    const PictureItem* frame = layer()->items.first();
+    QCOMPARE(frame->kind, int(PictureItem::polygon));
+    QCOMPARE(frame->traceMark, -1.0f);
+    QVERIFY(std::abs(frame->bounds.top() - 30.0) <= 1.0 && std::abs(frame->bounds.left() - 40.0) <= 1.0);
+    QVERIFY(height > 100);
+    // The tracer's frame runs one pixel outside the picture.
+    QVERIFY2(std::abs(frame->bounds.height() - height) <= 2.0, qPrintable(QString::number(frame->bounds.height())));
+    // The white square inside is half the picture's height.
+    const PictureItem* square = layer()->items.at(1);
+    QVERIFY2(std::abs(square->bounds.height() - height / 2.0) <= 2.0, qPrintable(QString::number(square->bounds.height())));
+    // The click leaves nothing but the outlines: no selection band.
+    for (const PictureItem* item : layer()->items)
+        QCOMPARE(item->traceMark, -1.0f);
+    QVERIFY(!model->areaSelecting);
 }
 
 QTEST_MAIN(TestPictureLayerPainter)

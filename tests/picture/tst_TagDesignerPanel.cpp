@@ -76,10 +76,11 @@ void TestTagDesignerPanel::drawMoveAndApply()
     QCOMPARE(editor->selectedItems, QSet<PictureItem*>{rectangle});
     QCOMPARE(rectangle->p1, drawnAt + QPointF(60, 40) / double(editor->xRatio));
     const QImage shot = program.shot(QStringLiteral("tag-designer.png"));
-    // The selected rectangle's outline shows in the layer's colour.
+    // The selected rectangle's outline shows in its layer's colour.
     const QPointF edge = program.item("designerCanvas")->mapToScene(QPointF(160, 150));
     const QColor seen = shot.pixelColor(edge.toPoint() * shot.devicePixelRatio());
-    QVERIFY2(seen.red() > 150 && seen.green() < 100, qPrintable(seen.name()));
+    QCOMPARE(rectangle->color, layer->color);
+    QVERIFY2(seen == layer->color, qPrintable(seen.name()));
 
     // A text placed where the text tool clicked becomes glyph outlines.
     program.click(program.item("designerTool_text"));
