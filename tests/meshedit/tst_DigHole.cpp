@@ -9,12 +9,16 @@
 #include "console/CmdLineParse.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/SupportSetPort.h"
 #include "geometry/ModelStruct.h"
 #include "jobs/JobSequence.h"
 #include "meshedit/DigHoleJob.h"
 #include "meshedit/DigHoleOp.h"
 #include "meshedit/support/EditScene.h"
 #include "support/MeshChecks.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "support/SupportPartType.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 
@@ -128,6 +132,7 @@ private slots:
     void failedDrillingChangesNothing_data();
     void failedDrillingChangesNothing();
     void recordedHoleReplays();
+    void supportsInTheHoleGoAndComeBack();
 };
 
 void TestDigHole::init()
@@ -184,7 +189,8 @@ void TestDigHole::holeThroughAFlatWall_data()
     const QVector3D aside(10, 10, 10), centred(0, 0, 10);
     QTest::newRow("floor") << QVector3D(7.3f, 8.6f, 0) << -1.0f << straightHole << aside;
     QTest::newRow("top, across the diagonal") << QVector3D(11.3f, 9.3f, 20) << 1.0f << straightHole << aside;
-    QTest::newRow("top, inside one triangle") << QVector3D(14.0f, 5.0f, 20) << 1.0f << straightHole << aside;
+    // Inside one triangle of the top and of the cavity's ceiling, clear of the cavity's walls.
+    QTest::newRow("top, inside one triangle") << QVector3D(13.5f, 5.5f, 20) << 1.0f << straightHole << aside;
     QTest::newRow("top, tapered") << QVector3D(10.997f, 9.13f, 20) << 1.0f << "-1,6,5,88,0,1,0,0" << aside;
     QTest::newRow("floor, model across the origin") << QVector3D(7.3f, 8.6f, 0) << -1.0f << straightHole << centred;
     QTest::newRow("top, tapered, across the origin") << QVector3D(10.997f, 9.13f, 20) << 1.0f
@@ -199,7 +205,6 @@ void TestDigHole::holeThroughAFlatWall()
     QFETCH(QVector3D, placement);
     Model* model = editscene::addModel(hollowCube());
     model->_m_position = placement;
-    model->_m_position = QVector3D(0, 0, 10);
     const std::vector<QVector3D> before = editscene::corners(model);
     const double volumeBefore = editscene::volume(model);
     QCOMPARE(kernelReport(model).shells, 2);
@@ -208,10 +213,6 @@ void TestDigHole::holeThroughAFlatWall()
     const KernelReport after = kernelReport(model);
     QVERIFY(after.manifold);
     QCOMPARE(after.shells, 1);
-    // On a tapered wall the boolean's grid rounding leaves rim corners that
-    // agree only within its weld tolerance, which the kernel check allows.
-    if (params != straightHole)
-        QEXPECT_FAIL("", "exact closure needs straight hole walls", Continue);
     QVERIFY(editscene::closed(model));
     // The cut face is triangulated without folds.
     QCOMPARE(foldedIn(model, facing < 0 ? model->_m_boxMin.z() : model->_m_boxMax.z(), facing), 0);
@@ -342,6 +343,34 @@ void TestDigHole::recordedHoleReplays()
     CmdLineParse::getInstance()->exec({QStringLiteral("--@runScriptFile"), script});
     QTRY_COMPARE_WITH_TIMEOUT(kernelReport(model).shells, 1, 30000);
     QVERIFY(editscene::corners(model) == holed);
+}
+
+// Supports standing in the hole go with the drilling, together with the
+// parts joined to them; undo puts them back in their places, redo takes
+// them again.
+void TestDigHole::supportsInTheHoleGoAndComeBack()
+{
+    Model* model = editscene::addModel(hollowCube());
+    SupportGroup* group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
+    QVERIFY(group);
+    auto addSupport = [group](const QVector3D& top) {
+        const QVector3D joint = top - QVector3D(0, 0, 1);
+        group->parts.append(new SupportPart(TopTip, top, joint, 0.2f, 0.4f));
+        group->parts.append(new SupportPart(Pillar, joint, joint - QVector3D(0, 0, 4), 0.4f, 0.4f));
+    };
+    // Mesh coordinates of points of the floor as given.
+    addSupport(model->_m_boxMin + QVector3D(7, 8, 0));
+    addSupport(model->_m_boxMin + QVector3D(15, 15, 0));
+    const QList<SupportPart*> all = group->parts;
+    const QList<SupportPart*> kept = all.mid(2);
+
+    drill(model, scenePoint(model, {7.3f, 8.6f, 0}, {0, 0, 0}), {0, 0, -1}, straightHole);
+    QCOMPARE(kernelReport(model).shells, 1);
+    QCOMPARE(group->parts, kept);
+    editscene::undoAndWait();
+    QCOMPARE(group->parts, all);
+    editscene::redoAndWait();
+    QCOMPARE(group->parts, kept);
 }
 
 QTEST_MAIN(TestDigHole)
