@@ -19,6 +19,8 @@ constexpr double joinDistance = 2e-4;
 constexpr quint8 inside = DigHoleTriTreeData::insideTag;
 // A new point this close to the edge of a triangle that stays lies on it.
 constexpr double seamTolerance = 1e-5;
+// An outline point this close to a triangle edge lies on it.
+constexpr double borderTolerance = 1e-4;
 
 using Triangle3 = std::array<QVector3D, 3>;
 
@@ -483,8 +485,53 @@ bool DigHoleSurfaceCut::splitAroundClosedOutline_(DigHoleTriTreeData& record, co
     return true;
 }
 
+void DigHoleSurfaceCut::openClosedOutline_(const DigHoleTriTreeData& record, std::vector<OutlinePoint>& outline)
+{
+    if (outline.size() < 3 || !nearlyEqual3f(outline.front().point, outline.back().point, 1e-4))
+        return;
+    outline.pop_back();
+    const size_t m = outline.size();
+    std::vector<int> edgeOf(m, -1);
+    for (size_t i = 0; i < m; ++i) {
+        if (outline[i].tag != inside) {
+            edgeOf[i] = outline[i].tag;
+            continue;
+        }
+        for (int e = 0; e < 3 && edgeOf[i] < 0; ++e) {
+            QVector3D c;
+            if (distancePointToSegment3f(outline[i].point, record.corners[e], record.corners[(e + 1) % 3], c)
+                < borderTolerance)
+                edgeOf[i] = e;
+        }
+    }
+    // Open it where it runs along an edge (from q_i to q_i+1), else where it touches one.
+    size_t start = m;
+    for (size_t i = 0; i < m && start == m; ++i)
+        if (edgeOf[i] >= 0 && edgeOf[i] == edgeOf[(i + 1) % m])
+            start = (i + 1) % m;
+    bool alongEdge = start != m;
+    for (size_t i = 0; i < m && start == m; ++i)
+        if (edgeOf[i] >= 0)
+            start = i;
+    if (start == m) {
+        outline.push_back(outline.front());
+        return;
+    }
+    std::vector<OutlinePoint> open;
+    for (size_t k = 0; k < m; ++k)
+        open.push_back(outline[(start + k) % m]);
+    if (!alongEdge)
+        open.push_back(open.front());
+    open.front().tag = quint8(edgeOf[start]);
+    open.back().tag = quint8(edgeOf[(start + (alongEdge ? m - 1 : 0)) % m]);
+    outline = std::move(open);
+}
+
 void DigHoleSurfaceCut::splitAlongOpenOutline_(DigHoleTriTreeData& record, std::vector<OutlinePoint> outline)
 {
+    // A closed outline that reaches the border (where the hole touches the
+    // triangle's edge) is cut open there.
+    openClosedOutline_(record, outline);
     // An end inside the triangle goes onto the nearest edge. Ends already on
     // an edge stay as they are: the neighbour across it has the same point.
     auto onNearestEdge = [&record](const QVector3D& p) {
@@ -516,14 +563,25 @@ void DigHoleSurfaceCut::splitAlongOpenOutline_(DigHoleTriTreeData& record, std::
         return;
     const OutlinePoint& entry = kept.front();
     const OutlinePoint& exit = kept.back();
+    std::vector<int> cornersOfOne = cornersBetween(record, exit.tag, exit.point, entry.tag, entry.point);
+    std::vector<int> cornersOfOther = cornersBetween(record, entry.tag, entry.point, exit.tag, exit.point);
+    if (entry.point == exit.point) {
+        // A loop touching the border at one point: the corners go with the
+        // side that walks the loop against the corners' turn.
+        double turn = 0;
+        for (size_t i = 0; i + 1 < kept.size(); ++i)
+            turn += double(QVector3D::dotProduct(QVector3D::crossProduct(kept[i].point, kept[i + 1].point),
+                                                 record.normal));
+        (turn < 0 ? cornersOfOther : cornersOfOne).clear();
+    }
     std::vector<QVector3D> one, other;
     for (const OutlinePoint& q : kept)
         one.push_back(q.point);
-    for (int c : cornersBetween(record, exit.tag, exit.point, entry.tag, entry.point))
+    for (int c : cornersOfOne)
         one.push_back(record.corners[c]);
     for (auto it = kept.rbegin(); it != kept.rend(); ++it)
         other.push_back(it->point);
-    for (int c : cornersBetween(record, entry.tag, entry.point, exit.tag, exit.point))
+    for (int c : cornersOfOther)
         other.push_back(record.corners[c]);
     // The side that lies mostly within the cutter is the plug's.
     double outside[2] = {0, 0}, within[2] = {0, 0};

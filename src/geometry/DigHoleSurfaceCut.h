@@ -50,6 +50,7 @@ private:
     std::vector<OutlinePoint> chainCutSegments_(DigHoleTriTreeData& record) const;
     void splitTriangle_(DigHoleTriTreeData& record, std::vector<OutlinePoint> outline);
     bool splitAroundClosedOutline_(DigHoleTriTreeData& record, const std::vector<OutlinePoint>& outline);
+    void openClosedOutline_(const DigHoleTriTreeData& record, std::vector<OutlinePoint>& outline);
     void splitAlongOpenOutline_(DigHoleTriTreeData& record, std::vector<OutlinePoint> outline);
     void addPiece_(const std::vector<QVector3D>& polygon, const QVector3D& normal, bool plug);
     void buildWall_();

@@ -191,6 +191,8 @@ void TestDigHole::holeThroughAFlatWall_data()
     QTest::newRow("top, across the diagonal") << QVector3D(11.3f, 9.3f, 20) << 1.0f << straightHole << aside;
     // Inside one triangle of the top and of the cavity's ceiling, clear of the cavity's walls.
     QTest::newRow("top, inside one triangle") << QVector3D(13.5f, 5.5f, 20) << 1.0f << straightHole << aside;
+    // A corner of the section touches the cavity's wall.
+    QTest::newRow("top, touching the cavity wall") << QVector3D(14.0f, 5.0f, 20) << 1.0f << straightHole << aside;
     QTest::newRow("top, tapered") << QVector3D(10.997f, 9.13f, 20) << 1.0f << "-1,6,5,88,0,1,0,0" << aside;
     QTest::newRow("floor, model across the origin") << QVector3D(7.3f, 8.6f, 0) << -1.0f << straightHole << centred;
     QTest::newRow("top, tapered, across the origin") << QVector3D(10.997f, 9.13f, 20) << 1.0f
