@@ -26,7 +26,6 @@ struct AxisHit
 {
     DigHoleTriTreeData* triangle;
     double distance;
-    QVector3D point;
 };
 
 // The records the segment crosses, nearest to a first.
@@ -36,7 +35,7 @@ std::vector<AxisHit> hitsAlong(const QVector3D& a, const QVector3D& b, const std
     for (DigHoleTriTreeData* t : nearby) {
         QVector3D hit;
         if (DigHoleCutter::segmentCutsTriangle(a, b, t->corners, t->normal, hit, crossingTolerance))
-            hits.push_back({t, manhattanDistance3f(a, hit), hit});
+            hits.push_back({t, manhattanDistance3f(a, hit)});
     }
     std::stable_sort(hits.begin(), hits.end(),
                      [](const AxisHit& x, const AxisHit& y) { return x.distance < y.distance; });
