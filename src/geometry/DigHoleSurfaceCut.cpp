@@ -559,8 +559,11 @@ void DigHoleSurfaceCut::splitAlongOpenOutline_(DigHoleTriTreeData& record, std::
         }
         kept.push_back(outline[i]);
     }
-    if (kept.size() < 2)
+    // A cut that shrank to a point leaves the triangle whole; its centroid decides later.
+    if (kept.size() < 2) {
+        record.state = DigHoleTriTreeData::InPatch;
         return;
+    }
     const OutlinePoint& entry = kept.front();
     const OutlinePoint& exit = kept.back();
     std::vector<int> cornersOfOne = cornersBetween(record, exit.tag, exit.point, entry.tag, entry.point);
@@ -586,6 +589,10 @@ void DigHoleSurfaceCut::splitAlongOpenOutline_(DigHoleTriTreeData& record, std::
     // The side that lies mostly within the cutter is the plug's.
     double outside[2] = {0, 0}, within[2] = {0, 0};
     const std::vector<Triangle3> pieces[2] = {earClip(one, record.normal), earClip(other, record.normal)};
+    if (pieces[0].empty() && pieces[1].empty()) {
+        record.state = DigHoleTriTreeData::InPatch;
+        return;
+    }
     for (int s = 0; s < 2; ++s)
         for (const Triangle3& t : pieces[s])
             (cutter_.isOutsideCutter(centroidOf(t.data()), 0.0) ? outside[s] : within[s]) += areaOf(t);
