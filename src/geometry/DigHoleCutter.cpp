@@ -14,6 +14,8 @@ namespace {
 constexpr double crossingTolerance = 0.002;
 // Entry and exit closer than this along the axis are one surface.
 constexpr double minimumWall = 0.01;
+// The cut reaches at least this far past the deepest cavity hit of a long edge.
+constexpr double cutMargin = 0.05;
 
 // v turned about the unit axis a by theta (right-hand rule).
 QVector3D rotated(const QVector3D& v, const QVector3D& a, double theta)
@@ -26,6 +28,7 @@ struct AxisHit
 {
     DigHoleTriTreeData* triangle;
     double distance;
+    QVector3D point;
 };
 
 // The records the segment crosses, nearest to a first.
@@ -35,7 +38,7 @@ std::vector<AxisHit> hitsAlong(const QVector3D& a, const QVector3D& b, const std
     for (DigHoleTriTreeData* t : nearby) {
         QVector3D hit;
         if (DigHoleCutter::segmentCutsTriangle(a, b, t->corners, t->normal, hit, crossingTolerance))
-            hits.push_back({t, manhattanDistance3f(a, hit)});
+            hits.push_back({t, manhattanDistance3f(a, hit), hit});
     }
     std::stable_sort(hits.begin(), hits.end(),
                      [](const AxisHit& x, const AxisHit& y) { return x.distance < y.distance; });
@@ -128,6 +131,7 @@ void DigHoleCutter::build(const Params& p)
     }
     box.expand(0.1);
     entryTriangle = exitTriangle = nullptr;
+    exitDepth = beyondExitDepth = cutterLength;
 }
 
 void DigHoleCutter::collectNearby(ElementMesh* mesh, MeshTopology& topology,
@@ -225,7 +229,17 @@ bool DigHoleCutter::findEntryAndExit(const std::vector<DigHoleTriTreeData*>& nea
     const auto found = outerAndInner(hits, -axis);
     entryTriangle = found.first >= 0 ? hits[size_t(found.first)].triangle : nullptr;
     exitTriangle = found.second >= 0 ? hits[size_t(found.second)].triangle : nullptr;
-    return exitTriangle != nullptr;
+    if (!exitTriangle)
+        return false;
+    const AxisHit& exit = hits[size_t(found.second)];
+    exitDepth = QVector3D::dotProduct(exit.point - nearCentre, axis);
+    beyondExitDepth = cutterLength;
+    for (size_t i = size_t(found.second) + 1; i < hits.size(); ++i)
+        if (hits[i].distance > exit.distance + minimumWall) {
+            beyondExitDepth = QVector3D::dotProduct(hits[i].point - nearCentre, axis);
+            break;
+        }
+    return true;
 }
 
 void DigHoleCutter::updateHitRange_(const QVector3D& h, int j)
@@ -237,3 +251,54 @@ void DigHoleCutter::updateHitRange_(const QVector3D& h, int j)
         lastHits[size_t(j)] = h;
 }
 
+bool DigHoleCutter::longEdgesPierceShell(const std::vector<DigHoleTriTreeData*>& nearby)
+{
+    for (int j = 0; j < segmentCount; ++j) {
+        const std::vector<AxisHit> hits = hitsAlong(nearRing[size_t(j)], farRing[size_t(j)], nearby);
+        const auto found = outerAndInner(hits, -axis);
+        if (found.second < 0)
+            return false;
+        updateHitRange_(hits[size_t(found.first)].point, j);
+        updateHitRange_(hits[size_t(found.second)].point, j);
+    }
+    return true;
+}
+
+double DigHoleCutter::cutDepth() const
+{
+    double depth = 0.5 * (exitDepth + beyondExitDepth);
+    for (const QVector3D& h : lastHits)
+        depth = std::max(depth, double(QVector3D::dotProduct(h - nearCentre, axis)) + cutMargin);
+    return std::min(depth, cutterLength);
+}
+
+QVector3D DigHoleCutter::ringPoint_(int i, double depth) const
+{
+    const double r = nearRadius + (farRadius - nearRadius) * depth / cutterLength;
+    return nearCentre + float(depth) * axis + float(r) * ringDirs[size_t(i)];
+}
+
+DigHoleCutter::TriangleList DigHoleCutter::solid(double depth) const
+{
+    depth = std::min(depth, cutterLength);
+    const int n = segmentCount;
+    const QVector3D endCentre = nearCentre + float(depth) * axis;
+    TriangleList out;
+    auto add = [&out](const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& outward) {
+        if (QVector3D::dotProduct(QVector3D::crossProduct(b - a, c - a), outward) >= 0)
+            out.insert(out.end(), {a, b, c});
+        else
+            out.insert(out.end(), {a, c, b});
+    };
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        const QVector3D n0 = ringPoint_(i, 0), n1 = ringPoint_(j, 0);
+        const QVector3D f0 = ringPoint_(i, depth), f1 = ringPoint_(j, depth);
+        const QVector3D side = ringDirs[size_t(i)] + ringDirs[size_t(j)];
+        add(n0, n1, f1, side);
+        add(n0, f1, f0, side);
+        add(nearCentre, n1, n0, -axis);
+        add(endCentre, f0, f1, axis);
+    }
+    return out;
+}

@@ -14,11 +14,15 @@ class MeshTopology;
 // The cutter of one drain hole: a straight prism or frustum with a regular
 // polygon for its section, from a little outside the surface at the hole
 // point to the drilling depth inside. It answers where its axis enters the
-// model and reaches the inner cavity, and whether a point or a triangle is
-// clear of it.
+// model and reaches the inner cavity, whether a point or a triangle is clear
+// of it, and, for where the surface cut cannot close the hole, whether its
+// long edges pass through the shell and itself as a closed mesh for the
+// kernel boolean.
 class DigHoleCutter
 {
 public:
+    using TriangleList = std::vector<QVector3D>;
+
     // What the drilling asks for, in the coordinates of the model's mesh.
     struct Params
     {
@@ -66,6 +70,18 @@ public:
     // than 0.01 farther, one facing the drilling direction (the cavity wall).
     bool findEntryAndExit(const std::vector<DigHoleTriTreeData*>& nearby);
 
+    // Every long edge passes out of the outer surface and into the cavity
+    // wall; fills firstHits and lastHits. False when one misses.
+    bool longEdgesPierceShell(const std::vector<DigHoleTriTreeData*>& nearby);
+
+    // The cutter as a closed mesh, facing out, from the near end to `depth`
+    // along the axis (at most the cutter's length).
+    TriangleList solid(double depth) const;
+
+    // Where the cut should end: halfway from the cavity wall to the next
+    // surface on the axis, so that the far side of the cavity stays whole.
+    double cutDepth() const;
+
     int segmentCount = 0;
     QVector3D nearCentre, farCentre, axis;
     double nearRadius = 0, farRadius = 0, cutterLength = 0;
@@ -75,8 +91,11 @@ public:
     Box3f box;
     DigHoleTriTreeData* entryTriangle = nullptr;
     DigHoleTriTreeData* exitTriangle = nullptr;
+    // Axial depths from the near centre: the exit hit and the next surface beyond it.
+    double exitDepth = 0, beyondExitDepth = 0;
 
 private:
     friend class DigHoleSurfaceCut;
     void updateHitRange_(const QVector3D& h, int j);
+    QVector3D ringPoint_(int i, double depth) const;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <cfloat>
 #include <cmath>
 
 #include "core/DistanceQueries.h"
@@ -421,9 +423,14 @@ std::vector<OutlinePoint> DigHoleSurfaceCut::chainCutSegments_(DigHoleTriTreeDat
         if (joined)
             continue;
         // A gap: bridged by a segment of its own, which the wall uses too.
+        // Not where the outline leaves through an edge and comes back through
+        // the same edge: it runs on in the neighbour, whose own segments
+        // carry the wall there.
         const OutlinePoint from = chains[first].back(), to = chains[second].front();
-        record.segments.push_back({from.point, to.point});
-        record.segmentTags.push_back({from.tag, to.tag});
+        if (from.tag == inside || from.tag != to.tag) {
+            record.segments.push_back({from.point, to.point});
+            record.segmentTags.push_back({from.tag, to.tag});
+        }
         append(first, second);
     }
     return chains.empty() ? std::vector<OutlinePoint>() : chains.front();
@@ -737,38 +744,81 @@ void DigHoleSurfaceCut::buildWall_()
     }
 }
 
-void DigHoleSurfaceCut::closeSeams_()
+namespace {
+
+// The corners of the triangles, each position once.
+std::vector<QVector3D> cornerSet(const std::vector<DigHoleTriangle>& triangles)
 {
     std::vector<QVector3D> points;
-    for (const DigHoleTriangle& t : newTriangles)
+    for (const DigHoleTriangle& t : triangles)
         points.insert(points.end(), std::begin(t.corners), std::end(t.corners));
     std::sort(points.begin(), points.end(), lexLess);
     points.erase(std::unique(points.begin(), points.end()), points.end());
+    return points;
+}
+
+// The triangle's border with every point that lies on one of its edges
+// inserted in order; just the corners when none does.
+std::vector<QVector3D> borderWithPointsOn(const QVector3D* corners, const std::vector<QVector3D>& points)
+{
+    std::vector<QVector3D> polygon;
+    for (int k = 0; k < 3; ++k) {
+        const QVector3D& a = corners[k];
+        const QVector3D& b = corners[(k + 1) % 3];
+        const QVector3D d = b - a;
+        const double len2 = double(QVector3D::dotProduct(d, d));
+        std::vector<std::pair<double, QVector3D>> onEdge;
+        // Only points within the edge's box can lie on it.
+        const Box3f box = Box3f::fromTwoPoints(a, b, false);
+        auto first = std::lower_bound(points.begin(), points.end(), QVector3D(box.minX - 1e-4f, -FLT_MAX, -FLT_MAX), lexLess);
+        for (auto it = first; it != points.end() && it->x() <= box.maxX + 1e-4f; ++it) {
+            const QVector3D& q = *it;
+            if (q == a || q == b || len2 <= 0)
+                continue;
+            const double along = double(QVector3D::dotProduct(q - a, d)) / len2;
+            QVector3D c;
+            if (along > 0 && along < 1 && distancePointToSegment3f(q, a, b, c) < seamTolerance)
+                onEdge.push_back({along, q});
+        }
+        std::sort(onEdge.begin(), onEdge.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        polygon.push_back(a);
+        for (const auto& e : onEdge)
+            polygon.push_back(e.second);
+    }
+    return polygon;
+}
+
+// Every triangle of the list with a corner of another on one of its edges
+// is cut again with that point on its border.
+void splitAtPointsOnEdges(std::vector<DigHoleTriangle>& triangles)
+{
+    const std::vector<QVector3D> points = cornerSet(triangles);
+    std::vector<DigHoleTriangle> out;
+    for (const DigHoleTriangle& t : triangles) {
+        const std::vector<QVector3D> polygon = borderWithPointsOn(t.corners, points);
+        if (polygon.size() == 3) {
+            out.push_back(t);
+            continue;
+        }
+        const QVector3D normal = QVector3D::crossProduct(t.corners[1] - t.corners[0], t.corners[2] - t.corners[0]);
+        for (const Triangle3& piece : earClip(polygon, normal))
+            out.push_back({{piece[0], piece[1], piece[2]}});
+    }
+    triangles = std::move(out);
+}
+
+} // namespace
+
+void DigHoleSurfaceCut::closeSeams_()
+{
+    splitAtPointsOnEdges(newTriangles);
+    splitAtPointsOnEdges(plugTriangles);
+    const std::vector<QVector3D> points = cornerSet(newTriangles);
     std::vector<DigHoleTriTreeData*> split;
     for (DigHoleTriTreeData* t : nearby_) {
         if (t->state != DigHoleTriTreeData::Untouched && t->state != DigHoleTriTreeData::InPatch)
             continue;
-        std::vector<QVector3D> polygon;
-        for (int k = 0; k < 3; ++k) {
-            const QVector3D& a = t->corners[k];
-            const QVector3D& b = t->corners[(k + 1) % 3];
-            const QVector3D d = b - a;
-            const double len2 = double(QVector3D::dotProduct(d, d));
-            std::vector<std::pair<double, QVector3D>> onEdge;
-            for (const QVector3D& q : points) {
-                if (q == a || q == b || len2 <= 0)
-                    continue;
-                const double along = double(QVector3D::dotProduct(q - a, d)) / len2;
-                QVector3D c;
-                if (along > 0 && along < 1 && distancePointToSegment3f(q, a, b, c) < seamTolerance)
-                    onEdge.push_back({along, q});
-            }
-            std::sort(onEdge.begin(), onEdge.end(),
-                      [](const auto& x, const auto& y) { return x.first < y.first; });
-            polygon.push_back(a);
-            for (const auto& e : onEdge)
-                polygon.push_back(e.second);
-        }
+        const std::vector<QVector3D> polygon = borderWithPointsOn(t->corners, points);
         if (polygon.size() == 3)
             continue;
         addPiece_(polygon, t->normal, false);
@@ -776,6 +826,52 @@ void DigHoleSurfaceCut::closeSeams_()
         split.push_back(t);
     }
     patches[Outer].insert(patches[Outer].end(), split.begin(), split.end());
+}
+
+bool DigHoleSurfaceCut::leavesOpenSeams() const
+{
+    using Edge = std::array<float, 6>;
+    auto edgeOf = [](const QVector3D& a, const QVector3D& b) {
+        return Edge{a.x(), a.y(), a.z(), b.x(), b.y(), b.z()};
+    };
+    auto countEdges = [&edgeOf](std::map<Edge, int>& directed, const QVector3D* c) {
+        for (int k = 0; k < 3; ++k)
+            ++directed[edgeOf(c[k], c[(k + 1) % 3])];
+    };
+    auto count = [](const std::map<Edge, int>& directed, const Edge& e) {
+        const auto it = directed.find(e);
+        return it == directed.end() ? 0 : it->second;
+    };
+    // The plug is closed on its own.
+    std::map<Edge, int> plug;
+    for (const DigHoleTriangle& t : plugTriangles)
+        countEdges(plug, t.corners);
+    for (const auto& e : plug)
+        if (e.second != 1 || count(plug, {e.first[3], e.first[4], e.first[5], e.first[0], e.first[1], e.first[2]}) != 1)
+            return true;
+    // In the model, every edge with a new end is shared by the new and the
+    // kept triangles near the hole.
+    std::vector<QVector3D> original = topology_.vertices;
+    std::sort(original.begin(), original.end(), lexLess);
+    auto isOriginal = [&original](const QVector3D& p) {
+        return std::binary_search(original.begin(), original.end(), p, lexLess);
+    };
+    std::map<Edge, int> model;
+    for (const DigHoleTriangle& t : newTriangles)
+        countEdges(model, t.corners);
+    for (const DigHoleTriTreeData* t : nearby_)
+        if (t->state == DigHoleTriTreeData::Untouched || t->state == DigHoleTriTreeData::InPatch)
+            countEdges(model, t->corners);
+    for (const DigHoleTriangle& t : newTriangles)
+        for (int k = 0; k < 3; ++k) {
+            const QVector3D& a = t.corners[k];
+            const QVector3D& b = t.corners[(k + 1) % 3];
+            if (isOriginal(a) && isOriginal(b))
+                continue;
+            if (count(model, edgeOf(a, b)) != 1 || count(model, edgeOf(b, a)) != 1)
+                return true;
+        }
+    return false;
 }
 
 void DigHoleSurfaceCut::takeInnerTriangles_()

@@ -35,6 +35,11 @@ public:
     // not reach the cavity).
     Result run(const StepCheck& step);
 
+    // After a run: whether an edge the cut made is not met edge to edge by
+    // exactly one other face the other way round, in the model or in the
+    // plug. Then the result must not be used.
+    bool leavesOpenSeams() const;
+
     std::vector<DigHoleTriTreeData*> patches[2];
     std::vector<DigHoleTriangle> newTriangles;
     std::vector<DigHoleTriangle> plugTriangles;
@@ -56,9 +61,10 @@ private:
     void buildWall_();
     std::vector<WallSegment> wallSegments_() const;
     void takeInnerTriangles_();
-    // A triangle that stays but has new points on its edges (where the cut
-    // runs along an edge, as where the hole touches a wall of the cavity) is
-    // split at them, so that no edge of the result ends on another's side.
+    // A triangle with a corner of another on one of its edges (a cut that
+    // runs along or close by a mesh edge, a hole touching a wall of the
+    // cavity) is split there, whether it is new or stays, so that no edge of
+    // the result ends on the side of another.
     void closeSeams_();
 
     DigHoleCutter& cutter_;

@@ -5,10 +5,15 @@
 
 #include <algorithm>
 
+#include "core/MeshIterator.h"
 #include "core/MeshTopology.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
+#include "core/printerHelper.h"
+#include "core/SimpleVertexBackup.h"
+#include "geometry/SelectionRefiner.h"
+#include "geometry/TrisBoolOp.h"
 #include "meshedit/DigHoleOp.h"
 #include "meshedit/MeshSnapshot.h"
 #include "support/SupportGroup.h"
@@ -21,6 +26,12 @@ namespace {
 
 // How long a failure stays in the progress line.
 constexpr int messageDelayMs = 3000;
+// Where the surface cut cannot close the hole and the kernel boolean cuts
+// it instead, the triangles near the hole get edges no longer than this
+// share of the hole size, so that the boolean never cuts a hole out of the
+// inside of a single large triangle (which it triangulates badly).
+constexpr float refineShare = 1.0f / 3.0f;
+constexpr float shortestRefineEdge = 0.2f;
 
 } // namespace
 
@@ -109,11 +120,107 @@ bool DigHoleJob::drill_()
         errorText = failureText();
     if (result != DigHoleSurfaceCut::Done || cancelRequested)
         return false;
+    if (cut.leavesOpenSeams())
+        return drillWithBoolean_(nearby);
     if (keepHole_)
         makePlugModel_(cut);
     applyToModel_(cut, topology);
     return true;
 }
+
+bool DigHoleJob::drillWithBoolean_(const std::vector<DigHoleTriTreeData*>& nearby)
+{
+    cutter_.firstHits = cutter_.farRing;
+    cutter_.lastHits = cutter_.nearRing;
+    if (!cutter_.longEdgesPierceShell(nearby)) {
+        errorText = failureText();
+        return false;
+    }
+    // From here on the mesh changes: the run goes to its end.
+    refineNearHole_();
+    // The boolean mis-joins the cut where placed coordinates are negative, so
+    // the model and the cutter are moved together into the positive octant
+    // while it runs. It puts the result back on the plate (z) by itself.
+    const QVector3D shift = positiveShift_();
+    moveBy_(model_, shift);
+    std::unique_ptr<Model> cutterModel = makeCutterModel_(cutter_.cutDepth());
+    if (keepHole_) {
+        plug_ = new Model(*model_, true);
+        plug_->_m_name = model_->_m_name + QStringLiteral("_plug");
+        TrisBoolOp().run(plug_, cutterModel.get(), TrisBoolOp::Intersection);
+        moveBy_(plug_, -QVector3D(shift.x(), shift.y(), 0));
+    }
+    setProgress(0.95f);
+    TrisBoolOp().run(model_, cutterModel.get(), TrisBoolOp::Difference);
+    moveBy_(model_, -QVector3D(shift.x(), shift.y(), 0));
+    QMutexLocker lock(&model_->_m_mutex);
+    // Undo goes through the run's snapshot; the kernel's own records are not needed.
+    clearBackupStack(&model_->_m_boolBackups);
+    if (plug_)
+        clearBackupStack(&plug_->_m_boolBackups);
+    model_->resetSlicePreprocess(true);
+    model_->setBufferDirty(true);
+    return true;
+}
+
+QVector3D DigHoleJob::positiveShift_() const
+{
+    QMutexLocker lock(&model_->_m_mutex);
+    const QVector3D lowest = model_->_m_position + QVector3D(0, 0, model_->_m_lift) + model_->_m_boxMin;
+    QVector3D shift;
+    for (int k = 0; k < 3; ++k)
+        shift[k] = lowest[k] < 1.0f ? 1.0f - lowest[k] : 0.0f;
+    return shift;
+}
+
+void DigHoleJob::moveBy_(Model* model, const QVector3D& offset)
+{
+    QMutexLocker lock(&model->_m_mutex);
+    model->_m_position += offset;
+}
+
+void DigHoleJob::refineNearHole_()
+{
+    QMutexLocker lock(&model_->_m_mutex);
+    std::vector<SelectionRefiner::Triangle> triangles;
+    std::vector<bool> near;
+    MeshIterator it(&model_->_m_mesh);
+    SelectionRefiner::Triangle t;
+    const float bound = std::max(shortestRefineEdge, params_.size * refineShare);
+    bool needed = false;
+    while (it.nextLiveTriangle(t.data())) {
+        Box3f box;
+        printerHelper::triangleBoundingBox(t[0], t[1], t[2], box);
+        const bool inBox = box.intersects(cutter_.box);
+        for (int i = 0; inBox && !needed && i < 3; ++i)
+            needed = (t[size_t(i)] - t[size_t((i + 1) % 3)]).length() > bound;
+        triangles.push_back(t);
+        near.push_back(inBox);
+    }
+    if (!needed)
+        return;
+    const std::vector<SelectionRefiner::Triangle> refined = SelectionRefiner::refine(triangles, near, bound);
+    model_->clearMesh();
+    for (const SelectionRefiner::Triangle& r : refined)
+        model_->_m_mesh.addTriangle(r[0], r[1], r[2]);
+    // No recentring: the cutter is built in the mesh's coordinates as they are.
+    model_->_m_mesh.finalizeVertices();
+    model_->updateBoundingBox();
+}
+
+std::unique_ptr<Model> DigHoleJob::makeCutterModel_(double depth) const
+{
+    auto cutter = std::make_unique<Model>(QString());
+    cutter->_m_position = model_->_m_position;
+    cutter->_m_lift = model_->_m_lift;
+    const DigHoleCutter::TriangleList solid = cutter_.solid(depth);
+    for (size_t i = 0; i + 2 < solid.size(); i += 3)
+        cutter->_m_mesh.addTriangle(solid[i], solid[i + 1], solid[i + 2]);
+    cutter->_m_mesh.finalizeVertices();
+    cutter->updateBoundingBox();
+    return cutter;
+}
+
 
 void DigHoleJob::applyToModel_(const DigHoleSurfaceCut& cut, const MeshTopology& topology)
 {

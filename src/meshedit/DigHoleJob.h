@@ -38,6 +38,13 @@ private:
     bool drill_();
     void applyToModel_(const DigHoleSurfaceCut& cut, const MeshTopology& topology);
     void makePlugModel_(const DigHoleSurfaceCut& cut);
+    // Where the surface cut would leave a seam open: the kernel boolean cuts
+    // the cutter's solid out of the model (and keeps the overlap as the plug).
+    bool drillWithBoolean_(const std::vector<DigHoleTriTreeData*>& nearby);
+    void refineNearHole_();
+    QVector3D positiveShift_() const;
+    static void moveBy_(Model* model, const QVector3D& offset);
+    std::unique_ptr<Model> makeCutterModel_(double depth) const;
     // GUI thread: takes the support parts standing in the hole, and those
     // joined to them, out of the model's group, noted in edit for undo.
     void removeHitSupports_(SceneEdit& edit) const;

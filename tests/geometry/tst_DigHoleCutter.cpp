@@ -141,6 +141,9 @@ void TestDigHoleCutter::entryNeedsACavityBehind()
     QCOMPARE(c.exitTriangle, &cavity);
     QVERIFY(!c.findEntryAndExit({&floor}));
     QVERIFY(!c.findEntryAndExit({&floor, &tooClose}));
+    QVERIFY(c.longEdgesPierceShell({&floor, &cavity}));
+    for (const QVector3D& h : c.lastHits)
+        QVERIFY(std::fabs(h.z() - 2.0f) < 1e-4f);
 }
 
 QTEST_GUILESS_MAIN(TestDigHoleCutter)

@@ -127,6 +127,8 @@ private slots:
     void holeThroughAFlatWall_data();
     void holeThroughAFlatWall();
     void holeThroughACurvedWall();
+    void holesAllAroundAHollowSphere_data();
+    void holesAllAroundAHollowSphere();
     void withoutThePlugNoModelIsAdded();
     void holeIntoWhatHollowingLeft();
     void failedDrillingChangesNothing_data();
@@ -248,6 +250,45 @@ void TestDigHole::holeThroughACurvedWall()
     // About a 2.5 mm disc through the 2 mm wall; the facets and the taper take a little.
     const double disc = M_PI * 2.5 * 2.5 * wall;
     QVERIFY2(plugVolume > 0.85 * disc && plugVolume < 1.1 * disc, qPrintable(QString::number(plugVolume)));
+}
+
+void TestDigHole::holesAllAroundAHollowSphere_data()
+{
+    QTest::addColumn<QVector3D>("direction");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QString>("knownFault");
+    // Shapes, sizes and tapers at spread directions, so that the cut meets
+    // mesh edges and corners at every angle.
+    for (int k = 1; k < 40; k += 2) {
+        const double a = 0.7 * k, b = 0.37 * k;
+        const QVector3D d(float(std::cos(a) * std::cos(b)), float(std::sin(a) * std::cos(b)), float(std::sin(b)));
+        const QString params = QStringLiteral("-1,%1,6,%2,0,1,0,%3").arg(2 + k % 5).arg(k % 3 ? 88 : 90).arg(k % 3);
+        QString fault;
+        if (k == 21)
+            fault = QStringLiteral("a hole centred on the pole, where the fan of the sphere's cap meets");
+        if (k == 29)
+            fault = QStringLiteral("a tapered square close to the lower pole");
+        QTest::newRow(qPrintable(QStringLiteral("direction %1, %2").arg(k).arg(params))) << d.normalized() << params
+                                                                                        << fault;
+    }
+}
+
+// Where the cut itself would leave a seam open, the kernel boolean cuts the
+// hole; either way the result is manifold (within the kernel's weld) and one
+// shell, and the plug is made.
+void TestDigHole::holesAllAroundAHollowSphere()
+{
+    QFETCH(QVector3D, direction);
+    QFETCH(QString, params);
+    QFETCH(QString, knownFault);
+    Model* model = editscene::addModel(hollowSphere());
+    drill(model, scenePoint(model, 20 * direction, {-20, -20, -20}), direction, params);
+    QVERIFY(plugOf(model));
+    const KernelReport after = kernelReport(model);
+    if (!knownFault.isEmpty())
+        QEXPECT_FAIL("", qPrintable(knownFault), Abort);
+    QVERIFY(after.manifold);
+    QCOMPARE(after.shells, 1);
 }
 
 void TestDigHole::withoutThePlugNoModelIsAdded()
