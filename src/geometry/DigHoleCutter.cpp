@@ -178,6 +178,34 @@ bool DigHoleCutter::isOutsideCutter(const QVector3D& p, double shrink) const
     return !nearlyEqual3f(x, p, 0.002);
 }
 
+bool DigHoleCutter::isTriangleClear(const QVector3D* c) const
+{
+    for (int k = 0; k < 3; ++k)
+        if (!isOutsideCutter(c[k], 0.002))
+            return false;
+    const int n = segmentCount;
+    QVector3D hit;
+    for (int j = 0; j < n; ++j) {
+        const int j1 = (j + 1) % n;
+        const QVector3D a = nearRing[size_t(j)], b = farRing[size_t(j)];
+        const QVector3D d = nearRing[size_t(j1)], e = farRing[size_t(j1)];
+        const QVector3D faceNormal = QVector3D::crossProduct(b - a, d - a).normalized();
+        const QVector3D first[3] = {a, b, d}, second[3] = {d, b, e};
+        for (int k = 0; k < 3; ++k) {
+            const QVector3D& p = c[k];
+            const QVector3D& q = c[(k + 1) % 3];
+            if (segmentCutsTriangle(p, q, first, faceNormal, hit, crossingTolerance)
+                || segmentCutsTriangle(p, q, second, faceNormal, hit, crossingTolerance))
+                return false;
+        }
+    }
+    const QVector3D normal = QVector3D::normal(c[0], c[1], c[2]);
+    for (int j = 0; j < n; ++j)
+        if (segmentCutsTriangle(nearRing[size_t(j)], farRing[size_t(j)], c, normal, hit, crossingTolerance))
+            return false;
+    return true;
+}
+
 bool DigHoleCutter::segmentCutsTriangle(const QVector3D& a, const QVector3D& b, const QVector3D* corners,
                                         const QVector3D& normal, QVector3D& hit, double tolerance)
 {

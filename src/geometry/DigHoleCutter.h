@@ -14,8 +14,10 @@ class MeshTopology;
 // The cutter of one drain hole: a straight prism or frustum with a regular
 // polygon for its section, from a little outside the surface at the hole
 // point to the drilling depth inside. It answers where its axis enters the
-// model and reaches the inner cavity, whether its long edges pass through
-// the shell, and gives itself as a closed mesh for the kernel boolean.
+// model and reaches the inner cavity, whether a point or a triangle is clear
+// of it, and, for where the surface cut cannot close the hole, whether its
+// long edges pass through the shell and itself as a closed mesh for the
+// kernel boolean.
 class DigHoleCutter
 {
 public:
@@ -55,6 +57,10 @@ public:
     // when negative); a point on the boundary is not outside.
     bool isOutsideCutter(const QVector3D& p, double shrink) const;
 
+    // No corner within the cutter, no edge through a side face, no long
+    // edge through the triangle.
+    bool isTriangleClear(const QVector3D* corners) const;
+
     // The segment AB crosses the triangle's plane (its ends on different
     // sides) at hit, and hit lies on the triangle within the tolerance.
     static bool segmentCutsTriangle(const QVector3D& a, const QVector3D& b, const QVector3D* corners,
@@ -79,6 +85,8 @@ public:
     int segmentCount = 0;
     QVector3D nearCentre, farCentre, axis;
     double nearRadius = 0, farRadius = 0, cutterLength = 0;
+    // Axial depths of the shallowest outer and the deepest cavity hit of the long edges.
+    double hitDepthMin = 0, hitDepthMax = 0;
     std::vector<QVector3D> nearRing, farRing, sideNormals, firstHits, lastHits, ringDirs;
     Box3f box;
     DigHoleTriTreeData* entryTriangle = nullptr;
@@ -87,6 +95,7 @@ public:
     double exitDepth = 0, beyondExitDepth = 0;
 
 private:
+    friend class DigHoleSurfaceCut;
     void updateHitRange_(const QVector3D& h, int j);
     QVector3D ringPoint_(int i, double depth) const;
 };

@@ -9,23 +9,27 @@
 #include "core/MeshTopology.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/SupportSetPort.h"
 #include "core/printerHelper.h"
 #include "core/SimpleVertexBackup.h"
 #include "geometry/SelectionRefiner.h"
 #include "geometry/TrisBoolOp.h"
 #include "meshedit/DigHoleOp.h"
 #include "meshedit/MeshSnapshot.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "support/SupportPartType.h"
 #include "tools/OperationHelpers.h"
-#include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 
 namespace {
 
 // How long a failure stays in the progress line.
 constexpr int messageDelayMs = 3000;
-// Triangles near the hole get edges no longer than this share of the hole
-// size, so that the boolean never cuts a hole out of the inside of a single
-// large triangle (which it triangulates badly).
+// Where the surface cut cannot close the hole and the kernel boolean cuts
+// it instead, the triangles near the hole get edges no longer than this
+// share of the hole size, so that the boolean never cuts a hole out of the
+// inside of a single large triangle (which it triangulates badly).
 constexpr float refineShare = 1.0f / 3.0f;
 constexpr float shortestRefineEdge = 0.2f;
 
@@ -101,13 +105,37 @@ bool DigHoleJob::drill_()
     std::vector<DigHoleTriTreeData*> nearby;
     for (const auto& r : records)
         nearby.push_back(r.get());
-    if (!cutter_.findEntryAndExit(nearby) || !cutter_.longEdgesPierceShell(nearby)) {
+    if (!cutter_.findEntryAndExit(nearby)) {
         errorText = failureText();
         return false;
     }
-    if (cancelRequested)
+    DigHoleSurfaceCut cut(cutter_, topology, nearby);
+    const DigHoleSurfaceCut::Result result = cut.run([this](float progress) {
+        if (cancelRequested)
+            return false;
+        setProgress(progress);
+        return true;
+    });
+    if (result == DigHoleSurfaceCut::Missed)
+        errorText = failureText();
+    if (result != DigHoleSurfaceCut::Done || cancelRequested)
         return false;
-    setProgress(0.3f);
+    if (cut.leavesOpenSeams())
+        return drillWithBoolean_(nearby);
+    if (keepHole_)
+        makePlugModel_(cut);
+    applyToModel_(cut, topology);
+    return true;
+}
+
+bool DigHoleJob::drillWithBoolean_(const std::vector<DigHoleTriTreeData*>& nearby)
+{
+    cutter_.firstHits = cutter_.farRing;
+    cutter_.lastHits = cutter_.nearRing;
+    if (!cutter_.longEdgesPierceShell(nearby)) {
+        errorText = failureText();
+        return false;
+    }
     // From here on the mesh changes: the run goes to its end.
     refineNearHole_();
     // The boolean mis-joins the cut where placed coordinates are negative, so
@@ -118,10 +146,11 @@ bool DigHoleJob::drill_()
     std::unique_ptr<Model> cutterModel = makeCutterModel_(cutter_.cutDepth());
     if (keepHole_) {
         plug_ = new Model(*model_, true);
+        plug_->_m_name = model_->_m_name + QStringLiteral("_plug");
         TrisBoolOp().run(plug_, cutterModel.get(), TrisBoolOp::Intersection);
         moveBy_(plug_, -QVector3D(shift.x(), shift.y(), 0));
     }
-    setProgress(0.6f);
+    setProgress(0.95f);
     TrisBoolOp().run(model_, cutterModel.get(), TrisBoolOp::Difference);
     moveBy_(model_, -QVector3D(shift.x(), shift.y(), 0));
     QMutexLocker lock(&model_->_m_mutex);
@@ -192,12 +221,104 @@ std::unique_ptr<Model> DigHoleJob::makeCutterModel_(double depth) const
     return cutter;
 }
 
+
+void DigHoleJob::applyToModel_(const DigHoleSurfaceCut& cut, const MeshTopology& topology)
+{
+    QMutexLocker lock(&model_->_m_mutex);
+    ElementMesh& mesh = model_->_m_mesh;
+    mesh.switchToNewElement();
+    for (const auto& patch : cut.patches)
+        for (DigHoleTriTreeData* t : patch)
+            if (t->state == DigHoleTriTreeData::RemoveWhole || t->state == DigHoleTriTreeData::Crossed) {
+                t->state = DigHoleTriTreeData::Removed;
+                mesh.removeTriangle(topology.triangles[size_t(t->index)].source);
+            }
+    for (const DigHoleTriangle& t : cut.newTriangles)
+        mesh.addTriangle(t.corners[0], t.corners[1], t.corners[2]);
+    model_->finishMeshUpdate(false, true);
+    model_->resetSlicePreprocess(true);
+}
+
+void DigHoleJob::makePlugModel_(const DigHoleSurfaceCut& cut)
+{
+    plug_ = new Model(model_->_m_name + QStringLiteral("_plug"));
+    for (const DigHoleTriangle& t : cut.plugTriangles)
+        plug_->_m_mesh.addTriangle(t.corners[0], t.corners[1], t.corners[2]);
+    // Where it was drilled out; the follow-up layout places it on the plate.
+    QMutexLocker lock(&model_->_m_mutex);
+    plug_->_m_position = model_->_m_position;
+    plug_->_m_lift = model_->_m_lift;
+    lock.unlock();
+    plug_->finishMeshUpdate(false, true);
+}
+
+namespace {
+
+// The extent a support part is tested by, by its kind.
+Box3f partBox(const SupportPart& part)
+{
+    Box3f box = Box3f::fromTwoPoints(part.start, part.end, false);
+    switch (part.type) {
+    case TopBall:
+    case TailBall:
+        box = Box3f::fromPoint(0.5f * (part.start + part.end));
+        box.expand(part.sizeStart);
+        break;
+    case SmallPillar:
+        box.expand(part.sizeStart);
+        break;
+    default:
+        // Tips by their ends; other kinds by their own ends too, not by
+        // whatever was tested before them.
+        break;
+    }
+    return box;
+}
+
+} // namespace
+
+void DigHoleJob::removeHitSupports_(SceneEdit& edit) const
+{
+    SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model_->_m_id);
+    if (!group)
+        return;
+    Box3f hole;
+    hole.setEmpty();
+    for (int j = 0; j < cutter_.segmentCount; ++j) {
+        hole.extend(cutter_.firstHits[size_t(j)]);
+        hole.extend(cutter_.lastHits[size_t(j)]);
+    }
+    hole.expand(0.1);
+    SceneEdit::SupportRemoval removal;
+    removal.modelId = model_->_m_id;
+    std::vector<SupportPart*> doomed;
+    {
+        QMutexLocker lock(&group->mutex);
+        QVector<SupportPart*> hit;
+        for (SupportPart* part : qAsConst(group->parts))
+            if (partBox(*part).intersects(hole))
+                hit.append(part);
+        if (hit.isEmpty())
+            return;
+        QVector<SupportPart*> joined, released;
+        group->collectConnectedParts(hit, joined);
+        group->releaseConnectedParts(hit, released);
+        for (int i = 0; i < group->parts.size(); ++i) {
+            SupportPart* part = group->parts[i];
+            if (hit.contains(part) || joined.contains(part)) {
+                removal.parts.push_back({i, part});
+                doomed.push_back(part);
+            }
+        }
+    }
+    group->removeParts(doomed, false);
+    emit group->statusBatChangeSig();
+    edit.supportRemovals.push_back(std::move(removal));
+}
+
 void DigHoleJob::finish(SceneEdit& edit)
 {
     if (!changed_ || !isLiveModel(model_)) {
-        // Nothing changed: undo passes over this step to the edit before it.
-        if (op)
-            ToolsProxy::getInstance()->invalidateRecords(op, MeshEditOperation::runKeySlot, double(runKey));
         if (!errorText.isEmpty()) {
             // After the done slot has shown the text.
             WindowOpPara* view = WindowOpPara::getInstance();
@@ -211,7 +332,6 @@ void DigHoleJob::finish(SceneEdit& edit)
     if (plug_) {
         ModelSet* scene = ModelSet::getInstance();
         plug_->_m_id = scene->newModelId();
-        plug_->_m_name = model_->_m_name + QStringLiteral("_plug");
         plug_->_m_displayName = scene->uniqueName(model_->_m_displayName + QStringLiteral("_plug"));
         plug_->_m_colour = plug_->_m_baseColour = model_->_m_baseColour;
         plug_->_m_selected = plug_->_m_listSelected = false;
@@ -220,5 +340,6 @@ void DigHoleJob::finish(SceneEdit& edit)
         edit.added.push_back(plug_);
         plug_ = nullptr;
     }
+    removeHitSupports_(edit);
     emit WindowOpPara::getInstance()->updateRequestSig();
 }

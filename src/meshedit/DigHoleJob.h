@@ -3,16 +3,19 @@
 #include <memory>
 
 #include "geometry/DigHoleCutter.h"
+#include "geometry/DigHoleSurfaceCut.h"
 #include "meshedit/MeshEditJob.h"
 
 class DigHoleOp;
+class MeshTopology;
 class MeshSnapshot;
 class Model;
 
 // One drilling on the worker thread: builds the cutter at the record's hole
 // point, checks that it passes through the outer surface into the inner
-// cavity, cuts it out of the model's mesh with the kernel boolean and,
-// when the plug is kept, makes the drilled-out material a model of its own.
+// cavity, cuts both surfaces along it, replaces the cut triangles of the
+// model's mesh and, when the plug is kept, makes the drilled-out material a
+// model of its own.
 // The hole parameters are copied when the job is made, so that a panel
 // change while it waits cannot mix two sets of values.
 class DigHoleJob : public MeshEditJob
@@ -33,10 +36,18 @@ protected:
 
 private:
     bool drill_();
+    void applyToModel_(const DigHoleSurfaceCut& cut, const MeshTopology& topology);
+    void makePlugModel_(const DigHoleSurfaceCut& cut);
+    // Where the surface cut would leave a seam open: the kernel boolean cuts
+    // the cutter's solid out of the model (and keeps the overlap as the plug).
+    bool drillWithBoolean_(const std::vector<DigHoleTriTreeData*>& nearby);
     void refineNearHole_();
     QVector3D positiveShift_() const;
     static void moveBy_(Model* model, const QVector3D& offset);
     std::unique_ptr<Model> makeCutterModel_(double depth) const;
+    // GUI thread: takes the support parts standing in the hole, and those
+    // joined to them, out of the model's group, noted in edit for undo.
+    void removeHitSupports_(SceneEdit& edit) const;
 
     DigHoleCutter::Params params_;
     bool keepHole_ = false;

@@ -34,6 +34,12 @@ void MeshEditOperation::closeRun(qint64 key, SceneEdit edit)
     if (it == runs_.end())
         return;
     it->pending = false;
+    if (edit.empty()) {
+        // Nothing to take back: undo passes over this step to the edit before it.
+        ToolsProxy::getInstance()->invalidateRecords(this, runKeySlot, double(key));
+        runs_.erase(it);
+        return;
+    }
     if (it->undone) {
         edit.revert();
         it->undone = false;

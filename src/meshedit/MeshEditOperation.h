@@ -13,8 +13,8 @@ class Job;
 // exactly that run back, also when it arrives while the job is still queued
 // (the run is then reverted as soon as it is done), and a redo from the
 // history puts the stored result back instead of computing it again. A run
-// that changed nothing leaves nothing to undo, so its undo touches no
-// earlier edit.
+// that changed nothing (a failure, a miss, a cancel) marks its record
+// invalid, so that undo and redo pass over it.
 class MeshEditOperation : public ToolsBase
 {
     Q_OBJECT

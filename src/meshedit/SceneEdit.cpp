@@ -1,9 +1,16 @@
 #include "meshedit/SceneEdit.h"
 
+#include <QMutexLocker>
+
+#include <algorithm>
+
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
 #include "meshedit/MeshSnapshot.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
 #include "tools/OperationHelpers.h"
 #include "view/LoadedFileListModel.h"
 
@@ -31,6 +38,36 @@ void bringBack(Model* model)
         ModelSet::getInstance()->addModel(model);
 }
 
+// Back at their old places in the list, first place first.
+void putSupportsBack(const SceneEdit::SupportRemoval& removal)
+{
+    SupportGroup* group = SupportSetPort::instance()->findSupportGroup(removal.modelId);
+    if (!group)
+        return;
+    {
+        QMutexLocker lock(&group->mutex);
+        for (const auto& entry : removal.parts) {
+            if (group->parts.contains(entry.second))
+                continue;
+            group->parts.insert(std::min(entry.first, int(group->parts.size())), entry.second);
+            entry.second->setDirty(true);
+        }
+    }
+    emit group->statusBatChangeSig();
+}
+
+void takeSupportsOut(const SceneEdit::SupportRemoval& removal)
+{
+    SupportGroup* group = SupportSetPort::instance()->findSupportGroup(removal.modelId);
+    if (!group)
+        return;
+    std::vector<SupportPart*> list;
+    for (const auto& entry : removal.parts)
+        list.push_back(entry.second);
+    group->removeParts(list, false);
+    emit group->statusBatChangeSig();
+}
+
 void refreshScene()
 {
     emit LoadedFileListModel::getInstance()->requestSyncWithModelSet();
@@ -55,6 +92,8 @@ void SceneEdit::revert() const
     for (auto it = changes.rbegin(); it != changes.rend(); ++it)
         if (listed(it->model, it->serial))
             it->before->restoreInto(it->model);
+    for (const SupportRemoval& removal : supportRemovals)
+        putSupportsBack(removal);
     refreshScene();
 }
 
@@ -63,6 +102,8 @@ void SceneEdit::reapply() const
     for (const MeshChange& change : changes)
         if (listed(change.model, change.serial))
             change.after->restoreInto(change.model);
+    for (const SupportRemoval& removal : supportRemovals)
+        takeSupportsOut(removal);
     for (Model* model : removed)
         park(model);
     for (Model* model : added)

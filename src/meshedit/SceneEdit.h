@@ -7,6 +7,7 @@
 
 class MeshSnapshot;
 class Model;
+class SupportPart;
 
 // What one run of a mesh edit did to the scene, kept so that the run can be
 // taken back and put again exactly. Models the run took out of the scene or
@@ -21,11 +22,22 @@ struct SceneEdit
         std::shared_ptr<MeshSnapshot> before;
         std::shared_ptr<MeshSnapshot> after;
     };
+    // Support parts the run took out of a model's group, each with its
+    // place in the group's list; kept alive for undo.
+    struct SupportRemoval
+    {
+        int modelId = -1;
+        std::vector<std::pair<int, SupportPart*>> parts;
+    };
     std::vector<MeshChange> changes;
     std::vector<Model*> added;
     std::vector<Model*> removed;
+    std::vector<SupportRemoval> supportRemovals;
 
-    bool empty() const { return changes.empty() && added.empty() && removed.empty(); }
+    bool empty() const
+    {
+        return changes.empty() && added.empty() && removed.empty() && supportRemovals.empty();
+    }
 
     // The model's state before the change is in before; after is taken now.
     void addChange(Model* model, std::shared_ptr<MeshSnapshot> before);

@@ -9,12 +9,16 @@
 #include "console/CmdLineParse.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/SupportSetPort.h"
 #include "geometry/ModelStruct.h"
 #include "jobs/JobSequence.h"
 #include "meshedit/DigHoleJob.h"
 #include "meshedit/DigHoleOp.h"
 #include "meshedit/support/EditScene.h"
 #include "support/MeshChecks.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "support/SupportPartType.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 
@@ -123,11 +127,14 @@ private slots:
     void holeThroughAFlatWall_data();
     void holeThroughAFlatWall();
     void holeThroughACurvedWall();
+    void holesAllAroundAHollowSphere_data();
+    void holesAllAroundAHollowSphere();
     void withoutThePlugNoModelIsAdded();
     void holeIntoWhatHollowingLeft();
     void failedDrillingChangesNothing_data();
     void failedDrillingChangesNothing();
     void recordedHoleReplays();
+    void supportsInTheHoleGoAndComeBack();
 };
 
 void TestDigHole::init()
@@ -184,7 +191,10 @@ void TestDigHole::holeThroughAFlatWall_data()
     const QVector3D aside(10, 10, 10), centred(0, 0, 10);
     QTest::newRow("floor") << QVector3D(7.3f, 8.6f, 0) << -1.0f << straightHole << aside;
     QTest::newRow("top, across the diagonal") << QVector3D(11.3f, 9.3f, 20) << 1.0f << straightHole << aside;
-    QTest::newRow("top, inside one triangle") << QVector3D(14.0f, 5.0f, 20) << 1.0f << straightHole << aside;
+    // Inside one triangle of the top and of the cavity's ceiling, clear of the cavity's walls.
+    QTest::newRow("top, inside one triangle") << QVector3D(13.5f, 5.5f, 20) << 1.0f << straightHole << aside;
+    // A corner of the section touches the cavity's wall.
+    QTest::newRow("top, touching the cavity wall") << QVector3D(14.0f, 5.0f, 20) << 1.0f << straightHole << aside;
     QTest::newRow("top, tapered") << QVector3D(10.997f, 9.13f, 20) << 1.0f << "-1,6,5,88,0,1,0,0" << aside;
     QTest::newRow("floor, model across the origin") << QVector3D(7.3f, 8.6f, 0) << -1.0f << straightHole << centred;
     QTest::newRow("top, tapered, across the origin") << QVector3D(10.997f, 9.13f, 20) << 1.0f
@@ -199,7 +209,6 @@ void TestDigHole::holeThroughAFlatWall()
     QFETCH(QVector3D, placement);
     Model* model = editscene::addModel(hollowCube());
     model->_m_position = placement;
-    model->_m_position = QVector3D(0, 0, 10);
     const std::vector<QVector3D> before = editscene::corners(model);
     const double volumeBefore = editscene::volume(model);
     QCOMPARE(kernelReport(model).shells, 2);
@@ -208,10 +217,6 @@ void TestDigHole::holeThroughAFlatWall()
     const KernelReport after = kernelReport(model);
     QVERIFY(after.manifold);
     QCOMPARE(after.shells, 1);
-    // On a tapered wall the boolean's grid rounding leaves rim corners that
-    // agree only within its weld tolerance, which the kernel check allows.
-    if (params != straightHole)
-        QEXPECT_FAIL("", "exact closure needs straight hole walls", Continue);
     QVERIFY(editscene::closed(model));
     // The cut face is triangulated without folds.
     QCOMPARE(foldedIn(model, facing < 0 ? model->_m_boxMin.z() : model->_m_boxMax.z(), facing), 0);
@@ -245,6 +250,45 @@ void TestDigHole::holeThroughACurvedWall()
     // About a 2.5 mm disc through the 2 mm wall; the facets and the taper take a little.
     const double disc = M_PI * 2.5 * 2.5 * wall;
     QVERIFY2(plugVolume > 0.85 * disc && plugVolume < 1.1 * disc, qPrintable(QString::number(plugVolume)));
+}
+
+void TestDigHole::holesAllAroundAHollowSphere_data()
+{
+    QTest::addColumn<QVector3D>("direction");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QString>("knownFault");
+    // Shapes, sizes and tapers at spread directions, so that the cut meets
+    // mesh edges and corners at every angle.
+    for (int k = 1; k < 40; k += 2) {
+        const double a = 0.7 * k, b = 0.37 * k;
+        const QVector3D d(float(std::cos(a) * std::cos(b)), float(std::sin(a) * std::cos(b)), float(std::sin(b)));
+        const QString params = QStringLiteral("-1,%1,6,%2,0,1,0,%3").arg(2 + k % 5).arg(k % 3 ? 88 : 90).arg(k % 3);
+        QString fault;
+        if (k == 21)
+            fault = QStringLiteral("a hole centred on the pole, where the fan of the sphere's cap meets");
+        if (k == 29)
+            fault = QStringLiteral("a tapered square close to the lower pole");
+        QTest::newRow(qPrintable(QStringLiteral("direction %1, %2").arg(k).arg(params))) << d.normalized() << params
+                                                                                        << fault;
+    }
+}
+
+// Where the cut itself would leave a seam open, the kernel boolean cuts the
+// hole; either way the result is manifold (within the kernel's weld) and one
+// shell, and the plug is made.
+void TestDigHole::holesAllAroundAHollowSphere()
+{
+    QFETCH(QVector3D, direction);
+    QFETCH(QString, params);
+    QFETCH(QString, knownFault);
+    Model* model = editscene::addModel(hollowSphere());
+    drill(model, scenePoint(model, 20 * direction, {-20, -20, -20}), direction, params);
+    QVERIFY(plugOf(model));
+    const KernelReport after = kernelReport(model);
+    if (!knownFault.isEmpty())
+        QEXPECT_FAIL("", qPrintable(knownFault), Abort);
+    QVERIFY(after.manifold);
+    QCOMPARE(after.shells, 1);
 }
 
 void TestDigHole::withoutThePlugNoModelIsAdded()
@@ -342,6 +386,34 @@ void TestDigHole::recordedHoleReplays()
     CmdLineParse::getInstance()->exec({QStringLiteral("--@runScriptFile"), script});
     QTRY_COMPARE_WITH_TIMEOUT(kernelReport(model).shells, 1, 30000);
     QVERIFY(editscene::corners(model) == holed);
+}
+
+// Supports standing in the hole go with the drilling, together with the
+// parts joined to them; undo puts them back in their places, redo takes
+// them again.
+void TestDigHole::supportsInTheHoleGoAndComeBack()
+{
+    Model* model = editscene::addModel(hollowCube());
+    SupportGroup* group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
+    QVERIFY(group);
+    auto addSupport = [group](const QVector3D& top) {
+        const QVector3D joint = top - QVector3D(0, 0, 1);
+        group->parts.append(new SupportPart(TopTip, top, joint, 0.2f, 0.4f));
+        group->parts.append(new SupportPart(Pillar, joint, joint - QVector3D(0, 0, 4), 0.4f, 0.4f));
+    };
+    // Mesh coordinates of points of the floor as given.
+    addSupport(model->_m_boxMin + QVector3D(7, 8, 0));
+    addSupport(model->_m_boxMin + QVector3D(15, 15, 0));
+    const QList<SupportPart*> all = group->parts;
+    const QList<SupportPart*> kept = all.mid(2);
+
+    drill(model, scenePoint(model, {7.3f, 8.6f, 0}, {0, 0, 0}), {0, 0, -1}, straightHole);
+    QCOMPARE(kernelReport(model).shells, 1);
+    QCOMPARE(group->parts, kept);
+    editscene::undoAndWait();
+    QCOMPARE(group->parts, all);
+    editscene::redoAndWait();
+    QCOMPARE(group->parts, kept);
 }
 
 QTEST_MAIN(TestDigHole)

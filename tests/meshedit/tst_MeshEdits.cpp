@@ -49,6 +49,7 @@ private slots:
     void gridCellStaysBounded_data();
     void gridCellStaysBounded();
     void reverseNormalFlipsAndUndoes();
+    void undoPassesOverARunThatChangedNothing();
     void reductionKeepsTheShape();
     void blurKeepsTheVolume();
     void blurRefusesAStepOfZero();
@@ -135,6 +136,27 @@ void TestMeshEdits::reverseNormalFlipsAndUndoes()
     editscene::redoAndWait();
     QVERIFY(editscene::volume(model) < -999);
     QVERIFY(editscene::volume(other) > 999);
+}
+
+// A run that changed nothing leaves no step of its own: the one undo after
+// it takes back the edit before it, and redo puts that edit again.
+void TestMeshEdits::undoPassesOverARunThatChangedNothing()
+{
+    editscene::clear();
+    Model* model = editscene::addModel(MeshGenerators::cube(QVector3D(0, 0, 0), 10));
+    const auto before = editscene::corners(model);
+    editscene::runAndWait("reverseNormal", "", "");
+    const auto reversed = editscene::corners(model);
+    // A clean single shell: preparing the extraction has nothing to do.
+    editscene::runAndWait("extractConnTris", "", "");
+    QCOMPARE(ModelSet::getInstance()->count(), 1);
+    QVERIFY(editscene::corners(model) == reversed);
+    editscene::undoAndWait();
+    QVERIFY(editscene::corners(model) == before);
+    editscene::redoAndWait();
+    QVERIFY(editscene::corners(model) == reversed);
+    editscene::redoAndWait();
+    QVERIFY(editscene::corners(model) == reversed);
 }
 
 void TestMeshEdits::reductionKeepsTheShape()
