@@ -69,6 +69,7 @@ Rectangle {
             }
         }
         TopMenuButton {
+            objectName: "viewMenu"
             text: qsTr("View")
             menu: Menu {
                 MenuItem { text: qsTr("Home"); onTriggered: WindowOpPara.setViewAxis("home") }
@@ -85,6 +86,11 @@ Rectangle {
                 MenuSeparator {}
                 MenuItem { objectName: "screenShotMenu"; text: qsTr("Screenshot"); onTriggered: ScreenShot.grabToImage() }
                 MenuItem { objectName: "recordMenu"; text: qsTr("Record animation…"); onTriggered: bar.window.screenCapture.recordPanelOpen = true }
+                MenuSeparator {}
+                MenuItem { objectName: "measureSizeItem"; text: qsTr("Measure model size"); onTriggered: bar.window.measurePainter.switchMode("displaySize") }
+                MenuItem { objectName: "measureTwoPointsItem"; text: qsTr("Measure between two points"); onTriggered: bar.window.measurePainter.switchMode("twoPointDistance") }
+                MenuItem { objectName: "measurePointPlaneItem"; text: qsTr("Measure from point to plane"); onTriggered: bar.window.measurePainter.switchMode("pointToPlaneDistance") }
+                MenuItem { objectName: "measurePlanesItem"; text: qsTr("Measure between parallel planes"); onTriggered: bar.window.measurePainter.switchMode("parallelPlaneDistance") }
             }
         }
         TopMenuButton {
