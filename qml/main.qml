@@ -21,6 +21,7 @@ Window {
     readonly property bool previewMode: WindowOpPara.uiMode === "preview"
     property alias screenCapture: screenCapture
     property alias measurePainter: measurePainter
+    property alias selectPainter: selectPainter
 
     Item {
         id: background
@@ -81,6 +82,7 @@ Window {
     // the selection mask and the measured labels use the view's pixels.
     SelectPainter {
         id: selectPainter
+        objectName: "selectPainter"
         anchors.fill: parent
         z: 2
         visible: false

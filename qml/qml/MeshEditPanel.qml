@@ -16,6 +16,13 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     // Wide enough for the longest field label of this panel.
     readonly property real fieldLabelWidth: 40 * T_r
+    // The overlay on which the faces to select are outlined.
+    property Item selectPainter
+
+    function startSelection(shape) {
+        if (selectPainter)
+            selectPainter.doOperation("start", shape)
+    }
 
     onClosed: extractPick.checked = false
 
@@ -95,6 +102,14 @@ Popup {
                 onClicked: ToolsProxy.doOperation("reverseNormal", "", "") }
             VxButton { objectName: "reduceFaces"; vertical: false; text: qsTr("Reduce faces")
                 onClicked: ToolsProxy.doOperation("reduceFaces", "0", "0") }
+        }
+
+        VxLabel { text: qsTr("Select faces") }
+        RowLayout {
+            VxButton { objectName: "selectByRect"; vertical: false; text: qsTr("Rectangle"); onClicked: panel.startSelection("selectByRect") }
+            VxButton { objectName: "selectByPolygon"; vertical: false; text: qsTr("Polygon"); onClicked: panel.startSelection("selectByPolygon") }
+            VxButton { objectName: "selectByCurve"; vertical: false; text: qsTr("Lasso"); onClicked: panel.startSelection("selectByCurve") }
+            VxButton { objectName: "selectByBrush"; vertical: false; text: qsTr("Brush"); onClicked: panel.startSelection("selectByBrush") }
         }
 
         VxLabel { text: qsTr("Selected faces") }

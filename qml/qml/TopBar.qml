@@ -153,7 +153,7 @@ Rectangle {
         }
     }
 
-    MeshEditPanel { id: meshEditPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
+    MeshEditPanel { id: meshEditPanel; y: bar.height + 4 * T_r; x: 10 * T_r; selectPainter: bar.window.selectPainter }
     PluginPanel { y: bar.height + 4 * T_r; x: 10 * T_r }
     TagDesignerPanel { id: tagDesignerPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
 
