@@ -6,6 +6,7 @@
 
 #ifdef VOLMIRAX_HAVE_SPNAV
 #include <spnav.h>
+#include <sys/socket.h>
 #endif
 
 namespace {
@@ -106,6 +107,14 @@ Mouse3DReport SpaceNavReader::buttonReport(quint32& heldButtons, int button, boo
 void SpaceNavReader::readEvents_()
 {
 #ifdef VOLMIRAX_HAVE_SPNAV
+    // The library keeps a socket the daemon closed: a readable socket with
+    // nothing to read means the daemon went away. Stop watching it,
+    // quietly, instead of waking on it forever.
+    char probe;
+    if (::recv(spnav_fd(), &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
+        close_();
+        return;
+    }
     spnav_event event;
     int kind;
     while ((kind = spnav_poll_event(&event)) != 0) {
@@ -116,8 +125,6 @@ void SpaceNavReader::readEvents_()
             emit reportArrived(buttonReport(heldButtons_, event.button.bnum, event.button.press != 0));
         }
     }
-    // The daemon went away (the library dropped its socket): stop
-    // watching it, quietly, instead of waking on a closed socket forever.
     if (spnav_fd() < 0)
         close_();
 #endif

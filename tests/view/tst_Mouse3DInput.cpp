@@ -1,8 +1,13 @@
 #include <QFile>
+#include <QGuiApplication>
+#include <QWindow>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -171,6 +176,7 @@ private slots:
     void moveReachesTheSignal();
     void daemonEventsDecodeLikeDeviceReports();
     void missingDaemonIsQuiet();
+    void daemonEventsMoveTheCameraUntilItLeaves();
 };
 
 void TestMouse3DInput::reportsBecomeCameraMoves_data()
@@ -284,10 +290,11 @@ void TestMouse3DInput::buttonsBecomeKeys()
 void TestMouse3DInput::moveReachesTheSignal()
 {
     Mouse3DInput input(0);
-    QSignalSpy moves(&input, &Mouse3DInput::Move3d);
+    int moves = 0;
+    connect(&input, &Mouse3DInput::Move3d, this, [&moves](std::vector<float>&) { ++moves; });
     QVERIFY(input.translateRawInput(0, motion(1, {100, 0, -50, 0, 0, 0}).report));
     input.processMotion(500, true);
-    QCOMPARE(moves.count(), 1);
+    QCOMPARE(moves, 1);
 }
 
 void TestMouse3DInput::daemonEventsDecodeLikeDeviceReports()
@@ -318,11 +325,59 @@ void TestMouse3DInput::missingDaemonIsQuiet()
     QVERIFY(!input->isReading());
     QCOMPARE(written, QByteArray());
     QCOMPARE(loggedMessages, QStringList());
-    QSignalSpy moves(input.get(), &Mouse3DInput::Move3d);
+    int moves = 0;
+    connect(input.get(), &Mouse3DInput::Move3d, this, [&moves](std::vector<float>&) { ++moves; });
     input->processMotion();
-    QCOMPARE(moves.count(), 0);
+    QCOMPARE(moves, 0);
 }
 
-QTEST_GUILESS_MAIN(TestMouse3DInput)
+// A stand-in for spacenavd on a socket of the test's own: the first
+// protocol, eight little-endian ints per event.
+void TestMouse3DInput::daemonEventsMoveTheCameraUntilItLeaves()
+{
+    if (!SpaceNavReader::builtWithSpaceNav())
+        QSKIP("built without libspnav");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("spnav.sock"));
+    QLocalServer daemon;
+    QVERIFY(daemon.listen(path));
+    qputenv("SPNAV_SOCKET", path.toLocal8Bit());
+    // Motion moves the view only while a window of the program is active.
+    QWindow window;
+    window.resize(100, 100);
+    window.show();
+    window.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Mouse3DInput input(window.winId());
+    QVERIFY(input.isReading());
+    Moves moves;
+    connect(&input, &Mouse3DInput::Move3d, this,
+            [&moves](std::vector<float>& m) { moves << QVector<float>(m.begin(), m.end()); });
+    QSignalSpy keysDown(&input, &Mouse3DInput::On3dmouseKeyDown);
+    QSignalSpy keysUp(&input, &Mouse3DInput::On3dmouseKeyUp);
+    QVERIFY(daemon.waitForNewConnection(5000));
+    QLocalSocket* client = daemon.nextPendingConnection();
+    const auto send = [client](std::array<qint32, 8> event) {
+        QByteArray bytes;
+        for (qint32 v : event)
+            bytes.append(reinterpret_cast<const char*>(&v), 4);
+        client->write(bytes);
+        client->flush();
+    };
+    send({0, 100, 0, -50, 0, 0, 0, 16});
+    QTRY_COMPARE(moves.size(), 1);
+    QVERIFY2(same(moves, {{0.002f, 0, -0.001f, 0, 0, 0}}), qPrintable(describe(moves)));
+    send({1, 2, 0, 0, 0, 0, 0, 0});
+    send({2, 2, 0, 0, 0, 0, 0, 0});
+    QTRY_COMPARE(keysUp.count(), 1);
+    QCOMPARE(keysDown.count(), 1);
+    QCOMPARE(keysDown.at(0).at(0).toInt(), 3);
+    QCOMPARE(keysUp.at(0).at(0).toInt(), 3);
+    // The daemon goes away: the input stops reading, quietly.
+    client->disconnectFromServer();
+    QTRY_VERIFY(!input.isReading());
+}
+
+QTEST_MAIN(TestMouse3DInput)
 
 #include "tst_Mouse3DInput.moc"
