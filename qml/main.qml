@@ -20,6 +20,8 @@ Window {
 
     readonly property bool previewMode: WindowOpPara.uiMode === "preview"
     property alias screenCapture: screenCapture
+    property alias measurePainter: measurePainter
+    property alias selectPainter: selectPainter
 
     Item {
         id: background
@@ -76,16 +78,21 @@ Window {
         }
     }
 
+    // Both overlays lie exactly over the 3D view, which fills the window:
+    // the selection mask and the measured labels use the view's pixels.
     SelectPainter {
         id: selectPainter
-        anchors { left: parent.left; right: parent.right; top: dockSeparator.bottom; bottom: statusBar.top }
+        objectName: "selectPainter"
+        anchors.fill: parent
         z: 2
         visible: false
         decMaskWidth: sidePanels.width
     }
 
     MeasurePainter {
-        anchors { left: parent.left; right: parent.right; top: dockSeparator.bottom; bottom: statusBar.top }
+        id: measurePainter
+        objectName: "measurePainter"
+        anchors.fill: parent
         z: 1
         visible: false
     }

@@ -16,6 +16,13 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     // Wide enough for the longest field label of this panel.
     readonly property real fieldLabelWidth: 40 * T_r
+    // The overlay on which the faces to select are outlined.
+    property Item selectPainter
+
+    function startSelection(shape) {
+        if (selectPainter)
+            selectPainter.doOperation("start", shape)
+    }
 
     onClosed: extractPick.checked = false
 
@@ -97,7 +104,14 @@ Popup {
                 onClicked: ToolsProxy.doOperation("reduceFaces", "0", "0") }
         }
 
-        VxLabel { text: qsTr("Selected faces") }
+        // The faces the two tools below work on are outlined over the view.
+        RowLayout {
+            VxLabel { text: qsTr("Selected faces") }
+            VxButton { objectName: "selectByRect"; vertical: false; text: qsTr("Rectangle"); onClicked: panel.startSelection("selectByRect") }
+            VxButton { objectName: "selectByPolygon"; vertical: false; text: qsTr("Polygon"); onClicked: panel.startSelection("selectByPolygon") }
+            VxButton { objectName: "selectByCurve"; vertical: false; text: qsTr("Lasso"); onClicked: panel.startSelection("selectByCurve") }
+            VxButton { objectName: "selectByBrush"; vertical: false; text: qsTr("Brush"); onClicked: panel.startSelection("selectByBrush") }
+        }
         VxField { id: refineLength; labelWidth: panel.fieldLabelWidth; label: qsTr("Edge"); unit: "mm"; value: 0.5; from: 0.01; to: 100
             onCommitted: refineLength.value = value }
         VxButton { objectName: "refineSelection"; vertical: false; text: qsTr("Refine selection")

@@ -70,6 +70,7 @@ Rectangle {
             }
         }
         TopMenuButton {
+            objectName: "viewMenu"
             text: qsTr("View")
             menu: Menu {
                 MenuItem { text: qsTr("Home"); onTriggered: WindowOpPara.setViewAxis("home") }
@@ -86,6 +87,11 @@ Rectangle {
                 MenuSeparator {}
                 MenuItem { objectName: "screenShotMenu"; text: qsTr("Screenshot"); onTriggered: ScreenShot.grabToImage() }
                 MenuItem { objectName: "recordMenu"; text: qsTr("Record animation…"); onTriggered: bar.window.screenCapture.recordPanelOpen = true }
+                MenuSeparator {}
+                MenuItem { objectName: "measureSizeItem"; text: qsTr("Measure model size"); onTriggered: bar.window.measurePainter.switchMode("displaySize") }
+                MenuItem { objectName: "measureTwoPointsItem"; text: qsTr("Measure between two points"); onTriggered: bar.window.measurePainter.switchMode("twoPointDistance") }
+                MenuItem { objectName: "measurePointPlaneItem"; text: qsTr("Measure from point to plane"); onTriggered: bar.window.measurePainter.switchMode("pointToPlaneDistance") }
+                MenuItem { objectName: "measurePlanesItem"; text: qsTr("Measure between parallel planes"); onTriggered: bar.window.measurePainter.switchMode("parallelPlaneDistance") }
             }
         }
         TopMenuButton {
@@ -163,7 +169,7 @@ Rectangle {
         }
     }
 
-    MeshEditPanel { id: meshEditPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
+    MeshEditPanel { id: meshEditPanel; y: bar.height + 4 * T_r; x: 10 * T_r; selectPainter: bar.window.selectPainter }
     PluginPanel { y: bar.height + 4 * T_r; x: 10 * T_r }
     TagDesignerPanel { id: tagDesignerPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
 

@@ -12,6 +12,7 @@
 #include "meshedit/SelTrisDigOutOp.h"
 #include "meshedit/SelTrisTessOp.h"
 #include "meshedit/SplitModelOp.h"
+#include "meshedit/SuggestedPointsSource.h"
 #include "meshedit/SurfaceBlurOp.h"
 #include "app/RepairFindingsPort.h"
 #include "tools/OperationRegistry.h"
@@ -43,4 +44,6 @@ void installMeshEditOperations()
     installOperationMaker(QStringLiteral("digHole"), &made<DigHoleOp>);
     installOperationMaker(QStringLiteral("addTag"), &made<AddTagOp>);
     installOperationMaker(QStringLiteral("selTris_selMissPnts"), &made<SelMissPntsOp>);
+    // The area selection of the view picks the suggested points it completes.
+    SupportPointsPort::installMaker([]() -> SupportPointsPort* { return SuggestedPointsSource::getInstance(); });
 }

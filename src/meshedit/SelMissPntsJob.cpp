@@ -1,7 +1,5 @@
 #include "meshedit/SelMissPntsJob.h"
 
-#include <QMutexLocker>
-
 #include <unordered_map>
 
 #include "autosupport/AddSupportCtx.h"
@@ -14,7 +12,6 @@
 #include "support/SupportGroup.h"
 #include "tools/OperationHelpers.h"
 #include "view/AreaSelectData.h"
-#include "view/render/AreaSelectPnts.h"
 
 SelMissPntsJob::SelMissPntsJob(SelMissPntsOp* operation, const OperationRecord& rec, DetermineSupPnt* determination,
                                SelectionStep screen, std::unordered_set<int> current, std::unordered_set<int> earlier)
@@ -102,16 +99,5 @@ void SelMissPntsJob::finish(SceneEdit&)
             points.erase(n);
     }
     // The view draws the selected points from their cloud.
-    DetermineSupPntData& d = determination_->data();
-    DetermineSupPntData::ReadScope lock(d);
-    AreaSelectPnts* cloud = AreaSelectPnts::getInstance();
-    QMutexLocker cloudLock(&cloud->mutex);
-    cloud->model = screen_.model;
-    cloud->points.clear();
-    for (int n : points) {
-        if (n < 0 || 3 * n + 2 >= d.pointVertices.size())
-            continue;
-        cloud->points << d.pointVertices[3 * n] << d.pointVertices[3 * n + 1] << d.pointVertices[3 * n + 2];
-    }
-    cloud->dirty = true;
+    selection->updateSelectedPnts();
 }

@@ -9,8 +9,10 @@
 #include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/SupportSetPort.h"
 #include "tools/ToolsProxy.h"
 #include "view/LoadedFileListModel.h"
+#include "view/SupportPointsPort.h"
 #include "view/WindowOpPara.h"
 #include "view/render/AreaSelectPnts.h"
 #include "view/render/PickId.h"
@@ -75,8 +77,11 @@ AreaSelectData::Target AreaSelectData::targetOfView() const
     const WindowOpPara* view = WindowOpPara::getInstance();
     if (!view->isSupportMode)
         return selectModelOnly ? models : triangles;
-    // The support editor's add, edit and delete states are not built: a
-    // shape in support mode selects nothing.
+    const QString state = SupportSetPort::instance()->editorState();
+    if (state == QLatin1String("add"))
+        return supportPoints;
+    // Picking support parts in the edit and delete states is not built:
+    // such a shape selects nothing.
     return noTarget;
 }
 
@@ -192,6 +197,35 @@ void AreaSelectData::applySelectionHighlight(bool quiet)
     emit view->updateRequestSig();
 }
 
+void AreaSelectData::updateSelectedPnts()
+{
+    AreaSelectPnts* cloud = AreaSelectPnts::getInstance();
+    {
+        QMutexLocker lock(&cloud->mutex);
+        cloud->model = currentModel;
+    }
+    cloud->rebuild();
+}
+
+int AreaSelectData::drawSupportPoints_(Model* model)
+{
+    SupportPointsPort* source = SupportPointsPort::instance();
+    QOpenGLBuffer* buffer = source->pointsVertexBuffer(model);
+    const int count = buffer ? source->pointCount(model) : 0;
+    RenderBase* points = count > 0 ? RenderProxy::getInstance()->getRenderByName("areaSelectPnts") : nullptr;
+    if (!points)
+        return 0;
+    RenderViewState* state = RenderViewState::getInstance();
+    points->bind(model);
+    // Their ids follow the triangles'.
+    points->setExtraPara(nullptr, QString());
+    points->setDat(3, buffer, 3 * count);
+    points->draw();
+    state->pickBase += 3 * count;
+    points->release();
+    return count;
+}
+
 void AreaSelectData::scaleMask_(float ratio)
 {
     if (ratio == 1.0f) {
@@ -204,7 +238,7 @@ void AreaSelectData::scaleMask_(float ratio)
                        QPoint(qRound(maskRect.right() * ratio), qRound(maskRect.bottom() * ratio)));
 }
 
-void AreaSelectData::scanMask_(const QImage& ids, Target target, quint32 triangleIds,
+void AreaSelectData::scanMask_(const QImage& ids, Target target, quint32 triangleIds, int pointCount,
                                const std::vector<quint32>& modelIdEnds, const std::vector<Model*>& drawn)
 {
     const int top = std::max(scaledRect.top(), 0);
@@ -216,8 +250,19 @@ void AreaSelectData::scanMask_(const QImage& ids, Target target, quint32 triangl
             if (qRed(scaledMask.pixel(x, y)) == 0)
                 continue;
             const quint32 id = PickId::at(ids, x, y);
-            if (id == PickId::none || id >= triangleIds)
+            if (id == PickId::none)
                 continue;
+            if (id >= triangleIds) {
+                const quint32 point = id - triangleIds;
+                if (target == supportPoints && point < quint32(pointCount)) {
+                    std::unordered_set<int>& selected = pointSets[pointBuffer];
+                    if (operation == 1)
+                        selected.erase(int(point));
+                    else
+                        selected.insert(int(point));
+                }
+                continue;
+            }
             if (target == models) {
                 const size_t k = size_t(std::upper_bound(modelIdEnds.begin(), modelIdEnds.end(), id) -
                                         modelIdEnds.begin());
@@ -283,6 +328,11 @@ void AreaSelectData::pickPass()
         else if (target == triangles) {
             updateFaceMask(false);
             elementBuffer = 1 - elementBuffer;
+        } else if (target == supportPoints) {
+            // The new set starts as the old selection; the one before stays
+            // for the point completion to compare with.
+            pointBuffer = 1 - pointBuffer;
+            pointSets[pointBuffer] = pointSets[1 - pointBuffer];
         } else {
             reset();
         }
@@ -297,6 +347,7 @@ void AreaSelectData::pickPass()
         modelIdEnds.push_back(quint32(state->pickBase / 3));
     }
     const quint32 triangleIds = quint32(state->pickBase / 3);
+    const int pointCount = target == supportPoints ? drawSupportPoints_(drawn.front()) : 0;
     pick->bind(nullptr);
     const QImage ids = pick->image();
     pick->release();
@@ -311,8 +362,14 @@ void AreaSelectData::pickPass()
     } else if (target != models) {
         faceMask = QVector<char>(int(triangleIds), 0);
     }
-    scanMask_(ids, target, triangleIds, modelIdEnds, drawn);
+    scanMask_(ids, target, triangleIds, pointCount, modelIdEnds, drawn);
     if (target == models) {
+        emit view->updateRequestSig();
+        return;
+    }
+    if (target == supportPoints) {
+        updateSelectedPnts();
+        emit view->supportPointsAreaSelected_Sig();
         emit view->updateRequestSig();
         return;
     }

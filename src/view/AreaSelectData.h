@@ -17,7 +17,9 @@ class Model;
 // pass draws the candidates with their ids and selects every element whose
 // id lies under a marked mask pixel. Outside support mode that is the
 // current model's triangles (moved into a highlighted element of their own,
-// cumulatively) or, with the select-models-only switch, whole models.
+// cumulatively) or, with the select-models-only switch, whole models; in
+// support mode's "add" state, the suggested support points of the current
+// model (cumulatively, in a double-buffered point set).
 // One per process; the pass runs on the render thread.
 class AreaSelectData : public AreaSelectionPort
 {
@@ -41,6 +43,8 @@ public:
     // Moves the marked triangles into a new highlighted element; unless
     // quiet, records the change as the operation "selTrisMiss".
     void applySelectionHighlight(bool quiet);
+    // Shows the current point set of the current model as its point cloud.
+    void updateSelectedPnts();
 
     // Which kind of element a mask selects.
     enum Target { noTarget = 0, triangles = 1, supportPoints = 2, supportParts = 3, models = 4, nearestPoint = 5 };
@@ -80,6 +84,8 @@ private:
     AreaSelectData() = default;
     void startOnModel_(Model* model);
     void scaleMask_(float ratio);
-    void scanMask_(const QImage& ids, Target target, quint32 triangleIds, const std::vector<quint32>& modelIdEnds,
-                   const std::vector<Model*>& drawn);
+    // Draws the model's suggested points after its triangles; their number.
+    int drawSupportPoints_(Model* model);
+    void scanMask_(const QImage& ids, Target target, quint32 triangleIds, int pointCount,
+                   const std::vector<quint32>& modelIdEnds, const std::vector<Model*>& drawn);
 };

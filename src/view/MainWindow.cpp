@@ -25,6 +25,7 @@
 #include "view/MainWindowRenderer.h"
 #include "view/ModelMoveRuler.h"
 #include "view/QmlSignalProxy.h"
+#include "view/Mouse3DInput.h"
 #include "view/SelectPainter.h"
 #include "view/WindowOpPara.h"
 #include "view/render/CursorPickRequest.h"
@@ -117,6 +118,7 @@ void MainWindow::sync()
         connect(view, &ViewStatePort::updateRequestSig, win, &QQuickWindow::update, Qt::UniqueConnection);
         view->devicePixelRatio = float(win->effectiveDevicePixelRatio());
         setFlag(ItemHasContents, true);
+        QMetaObject::invokeMethod(this, &MainWindow::startMouse3D_, Qt::QueuedConnection);
     }
     const qreal ratio = win->effectiveDevicePixelRatio();
     view->devicePixelRatio = float(ratio);
@@ -398,6 +400,15 @@ void MainWindow::zoom_(const QPointF& position, int delta, bool fine)
         view->viewDistance += s;
     }
     view->updateViewMatrix(false);
+}
+
+void MainWindow::startMouse3D_()
+{
+    QQuickWindow* win = window();
+    if (mouse3DInput || !win)
+        return;
+    mouse3DInput = new Mouse3DInput(win->winId());
+    connect(mouse3DInput, &Mouse3DInput::Move3d, this, &MainWindow::onMouse3DMove);
 }
 
 void MainWindow::onMouse3DMove(std::vector<float>& vec)

@@ -6,6 +6,7 @@
 #include <vector>
 
 class MainWindowRenderer;
+class Mouse3DInput;
 class QQuickWindow;
 
 // The QML item of the 3D scene ("MainWindow" of module Vexil 1.0). It draws
@@ -43,6 +44,8 @@ public:
     // Time of day (ms) of the last 3D-mouse rotation: wheel zoom waits 30 ms.
     int lastMouse3DRotateMs = -1000;
     MainWindowRenderer* renderer = nullptr;
+    // Made after the first synchronisation; lives until the process ends.
+    Mouse3DInput* mouse3DInput = nullptr;
 
 signals:
     // A loaded model joined the scene: the QML restarts the drop animation.
@@ -102,6 +105,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The 3D mouse: reports are read on the GUI thread, so it is made there.
+    void startMouse3D_();
     // Which transform handle a press grabbed.
     enum class Grab { none, rotate, scale, move };
     Grab grabHandle_();

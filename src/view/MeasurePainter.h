@@ -27,7 +27,7 @@ public:
     // "displaySize", "twoPointDistance", "pointToPlaneDistance",
     // "parallelPlaneDistance"; any other text hides the item. Choosing the
     // mode shown again hides it.
-    void switchMode(const QString& text);
+    Q_INVOKABLE void switchMode(const QString& text);
     void onUiModeChanged();
 
     void paint(QPainter* painter) override;

@@ -434,6 +434,11 @@ signals:
     void mouseLeftReleaseMove_Sig();
     void mouseLeftRelease_Sig(Qt::MouseButton buttom, Qt::KeyboardModifiers modifier);
     void modelLoaded_Sig(Model* model);
+    // An area selection changed the selected support points of the current
+    // model (AreaSelectData). Sent from the render thread: connect queued.
+    // Only the points seen are picked; "selTris_selMissPnts" adds those
+    // hidden behind them.
+    void supportPointsAreaSelected_Sig();
     // The application ends; the close control quits the event loop on it.
     void requestClose();
     void closeProgressSig();

@@ -25,6 +25,7 @@
 #include "tools/TransformOp.h"
 #include "view/CurrentModelPara.h"
 #include "view/MainWindow.h"
+#include "view/Mouse3DInput.h"
 #include "view/OpenGLItem.h"
 #include "view/WindowOpPara.h"
 
@@ -49,6 +50,7 @@ private slots:
     void wheelZoomKeepsPointUnderCursor_data();
     void wheelZoomKeepsPointUnderCursor();
     void wheelRightAfterMouse3DRotationDoesNotZoom();
+    void ownMouse3DInputMovesTheCamera();
     void rightDragTurnsTheView_data();
     void rightDragTurnsTheView();
     void projectFileStoresCaptureOfTheView();
@@ -370,6 +372,34 @@ void TestMainWindow::wheelRightAfterMouse3DRotationDoesNotZoom()
     const float yRot = view->yRot;
     window.wheel(QPointF(400, 300), 120, Qt::NoModifier, Qt::RightButton);
     QCOMPARE(view->yRot, yRot + 4.0f);
+}
+
+// The view makes its 3D-mouse input once it is shown; a complete motion
+// report then pans, zooms and turns the camera.
+void TestMainWindow::ownMouse3DInputMovesTheCamera()
+{
+    QTRY_VERIFY(window.scene->mouse3DInput);
+    Mouse3DInput* input = window.scene->mouse3DInput;
+    QCOMPARE(Mouse3DInput::current(), input);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    const float panX = view->panX, distance = view->viewDistance, panY = view->panY, xRot = view->xRot;
+    Mouse3DReport report;
+    report.device = 42;
+    report.identified = true;
+    report.vendorId = Mouse3DInput::supportedVendorId;
+    // Translation (100, 50, -25), rotation (10, 0, 0), low speed, 10 ms.
+    report.data = QByteArray::fromHex("01" "6400" "3200" "e7ff" "0a00" "0000" "0000");
+    QVERIFY(input->translateRawInput(0, report));
+    input->processMotion(1000, true);
+    QVERIFY(std::abs(view->panX - (panX + 0.2f)) < 1e-4f);
+    QVERIFY(std::abs(view->viewDistance - (distance + 0.1f)) < 1e-4f);
+    QVERIFY(std::abs(view->panY - (panY + 0.05f)) < 1e-4f);
+    QVERIFY(std::abs(view->xRot - (xRot + view->rotateSpeed * 0.02f)) < 1e-4f);
+    // Coming to rest sends one zero motion and forgets the device.
+    report.data = QByteArray::fromHex("01" "0000" "0000" "0000" "0000" "0000" "0000");
+    input->translateRawInput(0, report);
+    input->processMotion(1010, true);
+    QVERIFY(input->devices.empty());
 }
 
 void TestMainWindow::rightDragTurnsTheView_data()

@@ -33,6 +33,8 @@ private slots:
     void rectangleSelectsWholeModelsWhenAsked();
     void rightClickDropsTheShape();
     void twoPointsAreMeasured();
+    void pickedPointsOfACubeAreMeasuredExactly_data();
+    void pickedPointsOfACubeAreMeasuredExactly();
     void parallelPlanesAreMeasured();
     void planesAtAnAngleAreRefused();
 
@@ -177,6 +179,45 @@ void TestViewOverlays::twoPointsAreMeasured()
     const MeasureSegment& segment = window.measurer->segments.at(0);
     QVERIFY(!segment.open);
     QVERIFY2(std::abs(segment.length - 50.0f) < 1.0f, qPrintable(QString::number(segment.length)));
+}
+
+void TestViewOverlays::pickedPointsOfACubeAreMeasuredExactly_data()
+{
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::newRow("along x") << QPointF(-8, 1) << QPointF(8, 1);
+    QTest::newRow("along y") << QPointF(2, -9) << QPointF(2, 7);
+    QTest::newRow("across the face") << QPointF(-7, -6) << QPointF(8, 5);
+    QTest::newRow("a short step") << QPointF(0.3, 0.2) << QPointF(1.1, 0.9);
+}
+
+// A 20 mm cube seen straight down without perspective: every window pixel
+// on its top face stands for the same square of millimetres, so the picked
+// pixels alone say how far apart the picked points are.
+void TestViewOverlays::pickedPointsOfACubeAreMeasuredExactly()
+{
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    const float top = 20;
+    windowScene::addBox(0, 0, 20, top);
+    window.measurer->switchMode(QStringLiteral("twoPointDistance"));
+    const QPointF origin = window.toWindow({0, 0, top});
+    const double pixelsPerMmX = window.toWindow({1, 0, top}).x() - origin.x();
+    const double pixelsPerMmY = window.toWindow({0, 1, top}).y() - origin.y();
+    // The mouse lands on whole pixels.
+    const QPoint a = window.toWindow({float(from.x()), float(from.y()), top}).toPoint();
+    const QPoint b = window.toWindow({float(to.x()), float(to.y()), top}).toPoint();
+    const double expected = std::hypot((b.x() - a.x()) / pixelsPerMmX, (b.y() - a.y()) / pixelsPerMmY);
+    clickOnScene(a);
+    clickOnScene(b);
+    QVERIFY(window.nextFrame());
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    QCOMPARE(window.measurer->segments.size(), 1);
+    const MeasureSegment& segment = window.measurer->segments.at(0);
+    QVERIFY(!segment.open);
+    QVERIFY2(std::abs(segment.length - expected) < 0.01,
+             qPrintable(QStringLiteral("%1 against %2").arg(segment.length).arg(expected)));
+    QVERIFY(std::abs(segment.start.z() - top) < 1e-4f && std::abs(segment.end.z() - top) < 1e-4f);
 }
 
 // Two tops 5 apart: the segment ends on the second plane, a guide joins

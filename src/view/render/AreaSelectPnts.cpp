@@ -5,7 +5,10 @@
 
 #include "core/GlReleaseQueue.h"
 #include "core/RenderFeatures.h"
+#include "core/Model.h"
+#include "core/SupportSetPort.h"
 #include "view/AreaSelectData.h"
+#include "view/SupportPointsPort.h"
 #include "view/render/RenderBase.h"
 #include "view/render/RenderProxy.h"
 
@@ -30,6 +33,38 @@ void AreaSelectPnts::clear()
     selection->pointSets[0].clear();
     selection->pointSets[1].clear();
     selection->pointBuffer = 0;
+}
+
+void AreaSelectPnts::rebuild()
+{
+    Model* shown;
+    {
+        QMutexLocker lock(&mutex);
+        shown = model;
+    }
+    if (!shown)
+        return;
+    if (!SupportSetPort::instance()->findSupportGroup(shown->_m_id)) {
+        clear();
+        return;
+    }
+    const QVector<float> coordinates = SupportPointsPort::instance()->pointCoordinates(shown);
+    const AreaSelectData* selection = AreaSelectData::getInstance();
+    const std::unordered_set<int>& selected = selection->pointSets[selection->pointBuffer];
+    QMutexLocker lock(&mutex);
+    // A selection that swaps points but keeps their number keeps the cloud.
+    if (points.size() / 3 == int(selected.size()))
+        return;
+    // The finder is rebuilding its points: try again with the next change.
+    if (coordinates.isEmpty() && !selected.empty())
+        return;
+    points.clear();
+    for (int c : selected) {
+        if (c < 0 || 3 * c + 2 >= coordinates.size())
+            continue;
+        points << coordinates[3 * c] << coordinates[3 * c + 1] << coordinates[3 * c + 2];
+    }
+    dirty = true;
 }
 
 void AreaSelectPnts::draw()

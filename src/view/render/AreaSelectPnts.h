@@ -16,6 +16,9 @@ public:
 
     // Drops the points and both point sets of AreaSelectData.
     void clear();
+    // Refills the points from the current point set of AreaSelectData when
+    // its size changed; any thread.
+    void rebuild();
     // Render thread, support mode: draws the points with "pointsSimple".
     void draw();
 

@@ -1,0 +1,171 @@
+#include <QFile>
+#include <QMatrix4x4>
+#include <QMutexLocker>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "common/ProgramUnderTest.h"
+#include "core/MeshElement.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "support/CubeStl.h"
+#include "view/AreaSelectData.h"
+#include "view/WindowOpPara.h"
+
+// The selection shapes as a user draws them: a button of the mesh tools
+// starts the shape, the mouse outlines it over the view, a double click
+// finishes it, and the faces of the cube under it are selected, those the
+// camera cannot see next to them by the completion that follows.
+class TestSelectionShapeWindow : public QObject
+{
+    Q_OBJECT
+public:
+    TestSelectionShapeWindow();
+
+private slots:
+    void initTestCase();
+    void init();
+    void shapeOverTheCubeSelectsItsFaces_data();
+    void shapeOverTheCubeSelectsItsFaces();
+    void rightClickDropsTheShape();
+    void cleanupTestCase();
+
+private:
+    // The window point of a point on the cube's top face, by its offset
+    // from the face's centre.
+    QPoint onTop(float dx, float dy) const;
+    int selectedFaces() const;
+
+    ProgramUnderTest program;
+    Model* cube = nullptr;
+};
+
+namespace {
+// Set before the application object exists, which already reads the
+// settings.
+const IsolatedHome home;
+const float kCubeSize = 20;
+} // namespace
+
+TestSelectionShapeWindow::TestSelectionShapeWindow() : program(home, ProgramUnderTest::kShownSoon) {}
+
+void TestSelectionShapeWindow::initTestCase()
+{
+    const QString path = home.filePath(QStringLiteral("cube.stl"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(cubeStl(kCubeSize));
+    file.close();
+    QVERIFY(program.start({path}));
+    QVERIFY(program.waitForModels(1));
+    QVERIFY(program.waitIdle());
+    cube = ModelSet::getInstance()->models().front();
+    QTRY_VERIFY(WindowOpPara::getInstance()->currentModel == cube);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        view->xRot = view->yRot = view->zRot = 0;
+        view->panX = view->panY = 0;
+        view->perspectiveFlag = false;
+        view->updateViewMatrix(false);
+    }
+    program.chooseFromMenu(QStringLiteral("meshMenu"), QStringLiteral("meshToolsItem"));
+    QVERIFY(program.frames(2));
+}
+
+void TestSelectionShapeWindow::cleanupTestCase()
+{
+    program.shutdown();
+}
+
+void TestSelectionShapeWindow::init()
+{
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    AreaSelectData::getInstance()->reset();
+}
+
+QPoint TestSelectionShapeWindow::onTop(float dx, float dy) const
+{
+    QMatrix4x4 place;
+    cube->getModelMatrix(place);
+    const QVector3D centre = place.map(QVector3D(cube->_m_boxCentre.x(), cube->_m_boxCentre.y(), cube->_m_boxMax.z()));
+    return program.project(centre + QVector3D(dx, dy, 0));
+}
+
+int TestSelectionShapeWindow::selectedFaces() const
+{
+    QMutexLocker lock(&cube->_m_mutex);
+    const QVector<MeshElement*>& elements = cube->_m_mesh.elements;
+    return elements.size() > 1 ? elements[1]->indexCount() / 3 : 0;
+}
+
+void TestSelectionShapeWindow::shapeOverTheCubeSelectsItsFaces_data()
+{
+    QTest::addColumn<QString>("button");
+    // The outline, by offsets from the top face's centre; the shape closes
+    // with a double click on the last point.
+    QTest::addColumn<QVector<QPointF>>("outline");
+    const float r = kCubeSize;
+    QTest::newRow("rectangle") << "selectByRect" << QVector<QPointF>{{-r, -r}, {r, r}};
+    QTest::newRow("polygon") << "selectByPolygon" << QVector<QPointF>{{-r, -r}, {r, -r}, {r, r}, {-r, r}};
+    QTest::newRow("lasso") << "selectByCurve"
+                           << QVector<QPointF>{{-r, -r}, {0, -1.2 * r}, {r, -r}, {1.2 * r, 0}, {r, r}, {0, 1.2 * r},
+                                               {-r, r}, {-1.2 * r, 0}};
+}
+
+void TestSelectionShapeWindow::shapeOverTheCubeSelectsItsFaces()
+{
+    QFETCH(QString, button);
+    QFETCH(QVector<QPointF>, outline);
+    QCOMPARE(selectedFaces(), 0);
+    program.click(program.item(button));
+    QQuickItem* painter = program.item(QStringLiteral("selectPainter"));
+    QVERIFY(painter);
+    QTRY_VERIFY(painter->isVisible());
+    QQuickWindow* window = program.window();
+    const bool clicks = button == QLatin1String("selectByPolygon");
+    for (int i = 0; i < outline.size(); ++i) {
+        const QPoint at = onTop(float(outline[i].x()), float(outline[i].y()));
+        QTest::mouseMove(window, at);
+        // The first point is pressed; a polygon takes a click per vertex,
+        // the other shapes follow the pointer.
+        if (i == 0 || clicks)
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        if (i == outline.size() - 1)
+            QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    QTRY_VERIFY(!painter->isVisible());
+    {
+        // The finished shape is the mask: marked inside, not beyond it.
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        const QImage& mask = AreaSelectData::getInstance()->mask;
+        const QPoint inside = onTop(0, 0), beyond = onTop(1.6f * kCubeSize, 1.6f * kCubeSize);
+        QVERIFY(qRed(mask.pixel(inside)) != 0);
+        QCOMPARE(qRed(mask.pixel(beyond)), 0);
+    }
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("selection-%1.png").arg(button));
+    // The pick sees the top; the completion adds the sides, which share
+    // its edges and reach its height.
+    QVERIFY(program.waitIdle());
+    QTRY_COMPARE(selectedFaces(), 10);
+}
+
+void TestSelectionShapeWindow::rightClickDropsTheShape()
+{
+    program.click(program.item(QStringLiteral("selectByRect")));
+    QQuickItem* painter = program.item(QStringLiteral("selectPainter"));
+    QTRY_VERIFY(painter->isVisible());
+    QQuickWindow* window = program.window();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, onTop(-30, -30));
+    QTest::mouseMove(window, onTop(30, 30));
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, onTop(30, 30));
+    QTRY_VERIFY(!painter->isVisible());
+    QVERIFY(program.frames(2));
+    QCOMPARE(selectedFaces(), 0);
+}
+
+QTEST_MAIN(TestSelectionShapeWindow)
+
+#include "tst_SelectionShapeWindow.moc"
