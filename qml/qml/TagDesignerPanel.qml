@@ -232,6 +232,26 @@ Popup {
                 enabled: tagRow.tags.listSize > 0
                 onClicked: tagRow.tags.applyAllText()
             }
+            ComboBox {
+                objectName: "designerTagFont"
+                Layout.preferredWidth: 120 * T_r
+                model: PictureLayerListModel.textFont.fontFamilies
+                currentIndex: model.indexOf(PictureLayerListModel.textFont.fontName)
+                onActivated: PictureLayerListModel.textFont.fontName = currentText
+            }
+            CheckBox {
+                objectName: "designerTagBold"
+                text: qsTr("Bold")
+                checked: PictureLayerListModel.textFont.isBold
+                onToggled: PictureLayerListModel.textFont.isBold = checked
+            }
+            VxButton {
+                objectName: "designerTagUseFont"
+                vertical: false
+                text: qsTr("Use font")
+                enabled: tagRow.tags.listSize > 0
+                onClicked: tagRow.tags.changeObjectFont()
+            }
             VxButton {
                 objectName: "designerDeleteTags"
                 vertical: false

@@ -308,6 +308,11 @@ QObject* PictureLayerListModel::getTextTags() const
     return DynGenerateAddTagItemListModel::getInstance();
 }
 
+QObject* PictureLayerListModel::getTextFont() const
+{
+    return FontGlyphPath::getInstance();
+}
+
 void PictureLayerListModel::storeItemSizeX(double value)
 {
     itemSizeX = value;

@@ -106,6 +106,8 @@ public:
     Q_PROPERTY(double itemPosY READ getItemPosY WRITE storeItemPosY NOTIFY itemPosY_Notify)
     // The designer's text tags, for the panel's tag list.
     Q_PROPERTY(QObject* textTags READ getTextTags CONSTANT)
+    // The text style new text and tags take, for the panel's font controls.
+    Q_PROPERTY(QObject* textFont READ getTextFont CONSTANT)
     double getItemSizeX() const { return itemSizeX; }
     double getItemSizeY() const { return itemSizeY; }
     double getItemSizeX_mm() const { return itemSizeX_mm; }
@@ -119,6 +121,7 @@ public:
     void storeItemPosX(double value);
     void storeItemPosY(double value);
     QObject* getTextTags() const;
+    QObject* getTextFont() const;
 
     // Recomputes the six selection fields from the editor's selection.
     Q_INVOKABLE void updateSelectionGeometry();

@@ -166,7 +166,13 @@ void TestTagDesignerPanel::textTagsBecomeOutlines()
         bounds |= item->bounds;
     QCOMPARE(bounds.topLeft(), QPointF(float(at.x()), float(at.y())));
 
+    // A picked tag takes the style chosen in the panel.
     program.click(program.item("designerTagPick_0"));
+    QVERIFY(!tags->getFontBold(id));
+    program.click(program.item("designerTagBold"));
+    program.click(program.item("designerTagUseFont"));
+    QVERIFY(tags->getFontBold(id));
+    program.click(program.item("designerTagBold"));
     program.click(program.item("designerDeleteTags"));
     QCOMPARE(tags->listSize, 0);
     QVERIFY(tags->getObjIsDelete(id));
