@@ -40,9 +40,9 @@ void PictureItem::updateBounds()
     } else if (kind == rectangle || kind == ellipse) {
         e.add(p1);
         e.add(p2);
-    } else if (kind == image) {
+    } else if (kind == picture) {
         e.add(p1);
-        e.add(p1 + QPointF(picture.width(), picture.height()));
+        e.add(p1 + QPointF(image.width(), image.height()));
     }
     bounds = QRectF(QPointF(e.minX, e.minY), QPointF(e.maxX, e.maxY));
 }
@@ -60,7 +60,7 @@ void PictureItem::transform(double sx, double sy, double cx, double cy, double d
     } else if (kind == rectangle || kind == ellipse) {
         map(p1);
         map(p2);
-    } else if (kind == image) {
+    } else if (kind == picture) {
         transformImage_(sx, sy, cx, cy, dx, dy);
     }
     updateBounds();
@@ -69,20 +69,20 @@ void PictureItem::transform(double sx, double sy, double cx, double cy, double d
 void PictureItem::transformImage_(double sx, double sy, double cx, double cy, double dx, double dy)
 {
     p1 = scaledMoved(p1, sx, sy, cx, cy, dx, dy);
-    if (picture.isNull())
+    if (image.isNull())
         return;
     if (sx != 1.0)
-        picture = picture.scaledToWidth(std::max(int(picture.width() * std::abs(sx)), 1), Qt::FastTransformation);
+        image = image.scaledToWidth(std::max(int(image.width() * std::abs(sx)), 1), Qt::FastTransformation);
     else if (sy != 1.0)
-        picture = picture.scaledToHeight(std::max(int(picture.height() * std::abs(sy)), 1), Qt::FastTransformation);
+        image = image.scaledToHeight(std::max(int(image.height() * std::abs(sy)), 1), Qt::FastTransformation);
     // A negative factor mirrors the picture about the centre: its top-left
     // corner is then the mapped opposite corner.
     if (sx < 0.0 || sy < 0.0) {
-        picture = picture.mirrored(sx < 0.0, sy < 0.0);
+        image = image.mirrored(sx < 0.0, sy < 0.0);
         if (sx < 0.0)
-            p1.rx() -= picture.width();
+            p1.rx() -= image.width();
         if (sy < 0.0)
-            p1.ry() -= picture.height();
+            p1.ry() -= image.height();
     }
 }
 

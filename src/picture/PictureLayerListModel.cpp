@@ -284,7 +284,9 @@ void PictureLayerListModel::drawText(const QString& text)
     PictureLayer* layer = currLayer();
     FontGlyphPath::getInstance()->drawText(text, layer->items, textPos, pixelSize);
     // Text takes the drawing colour, as does everything on its layer.
-    layer->setColorAll(color);
+    layer->color = color;
+    for (PictureItem* item : layer->items)
+        item->color = color;
     emit dataChanged();
 }
 

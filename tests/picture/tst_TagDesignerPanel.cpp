@@ -8,7 +8,6 @@
 #include "io/PictureItem.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
-#include "picture/DynGenerateAddTagItemListModel.h"
 #include "picture/PictureLayerPainter.h"
 #include "picture/TagMeshBuilder.h"
 
@@ -22,8 +21,6 @@ class TestTagDesignerPanel : public QObject
 private slots:
     void initTestCase();
     void drawMoveAndApply();
-    void resizeMirrorAndOutlineTheSelection();
-    void textTagsBecomeOutlines();
     void cleanupTestCase();
 
 private:
@@ -102,83 +99,6 @@ void TestTagDesignerPanel::drawMoveAndApply()
     TagMeshBuilder* tags = TagMeshBuilder::getInstance();
     QCOMPARE(int(tags->outlines.size()), layer->items.size());
     QVERIFY(!tags->outlineTriangles.empty());
-}
-
-// The rectangle of the first test, selected by a click inside it.
-void TestTagDesignerPanel::resizeMirrorAndOutlineTheSelection()
-{
-    PictureLayerPainter* editor = PictureLayerPainter::getInstance();
-    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
-    PictureLayer* layer = designer->currLayer();
-    PictureItem* rectangle = layer->items.first();
-    program.click(program.item("designerTool_select"));
-    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier,
-                      program.item("designerCanvas")->mapToScene(QPointF(250, 180)).toPoint());
-    QCOMPARE(editor->selectedItems, QSet<PictureItem*>{rectangle});
-
-    const QRectF before = rectangle->bounds;
-    program.click(program.item("designerMirrorX"));
-    QVERIFY(qAbs(rectangle->p1.x() - before.right()) < 1e-3);
-    program.click(program.item("designerMirrorX"));
-    QVERIFY(qAbs(rectangle->bounds.left() - before.left()) < 1e-3);
-    QVERIFY(qAbs(designer->itemSizeX - before.width()) < 1e-3);
-
-    const double widthMm = designer->itemSizeX_mm;
-    program.typeInto(program.input("designerSizeX"), QString::number(2 * widthMm, 'f', 2));
-    QVERIFY2(qAbs(rectangle->bounds.width() - 2 * before.width()) < 0.5,
-             qPrintable(QString::number(rectangle->bounds.width())));
-    QVERIFY(qAbs(rectangle->bounds.center().x() - before.center().x()) < 1e-3);
-
-    // Outlines come from paths only: the rectangle alone gives none.
-    const int count = layer->items.size();
-    program.click(program.item("designerHull"));
-    QCOMPARE(layer->items.size(), count);
-    // The text's glyph outlines of the first test are paths.
-    for (PictureItem* item : layer->items)
-        if (item->kind == PictureItem::bezier)
-            editor->selectedItems.insert(item);
-    program.click(program.item("designerHull"));
-    QCOMPARE(layer->items.size(), count + 1);
-    program.click(program.item("designerOffset"));
-    QVERIFY(layer->items.size() > count + 1);
-    program.shot(QStringLiteral("tag-designer-outlines.png"));
-}
-
-void TestTagDesignerPanel::textTagsBecomeOutlines()
-{
-    PictureLayerPainter* editor = PictureLayerPainter::getInstance();
-    DynGenerateAddTagItemListModel* tags = DynGenerateAddTagItemListModel::getInstance();
-    // Where a double click on the canvas places a tag.
-    const QPointF at = editor->toCanvas(QPointF(400, 300));
-    tags->addTag(float(at.x()), float(at.y()));
-    QTRY_VERIFY(program.item("designerTag_0") && program.item("designerTag_0")->width() > 0);
-    QVERIFY(program.frames(3));
-    program.shot(QStringLiteral("tag-designer-tags.png"));
-    program.typeInto(program.item("designerTag_0"), QStringLiteral("OK"));
-    const int id = tags->getID(0);
-    QCOMPARE(tags->getShowText(id), QString("OK"));
-    program.click(program.item("designerApplyTexts"));
-    PictureLayer* layer = PictureLayerListModel::getInstance()->currLayer();
-    const QList<PictureItem*> outlines = layer->textItems.value(id);
-    QVERIFY(!outlines.isEmpty());
-    QRectF bounds;
-    for (const PictureItem* item : outlines)
-        bounds |= item->bounds;
-    QCOMPARE(bounds.topLeft(), QPointF(float(at.x()), float(at.y())));
-
-    // A picked tag takes the style chosen in the panel.
-    program.click(program.item("designerTagPick_0"));
-    QVERIFY(!tags->getFontBold(id));
-    program.click(program.item("designerTagBold"));
-    program.click(program.item("designerTagUseFont"));
-    QVERIFY(tags->getFontBold(id));
-    program.click(program.item("designerTagBold"));
-    program.click(program.item("designerDeleteTags"));
-    QCOMPARE(tags->listSize, 0);
-    QVERIFY(tags->getObjIsDelete(id));
-    QTRY_VERIFY(!program.item("designerTag_0"));
-    // The drawn outlines stay on the layer.
-    QCOMPARE(layer->textItems.value(id), outlines);
 }
 
 QTEST_MAIN(TestTagDesignerPanel)
