@@ -4,12 +4,11 @@
 
 struct PictureItem;
 
-// A grab point of a designer item: where it lies in drawing-area pixels, the
-// item it belongs to and which of the item's points it is (a node index, a
-// point index or a box corner, by the item's kind).
+// A grab point of a designer item, in drawing-area pixels. What index names
+// depends on the item: a path node, a polyline point or a box corner.
 struct ControlPoint
 {
     QPointF point;
     PictureItem* item = nullptr;
-    int index = -1;
+    int index = 0;
 };

@@ -40,9 +40,9 @@ void PictureItem::updateBounds()
     } else if (kind == rectangle || kind == ellipse) {
         e.add(p1);
         e.add(p2);
-    } else if (kind == picture) {
+    } else if (kind == image) {
         e.add(p1);
-        e.add(p1 + QPointF(image.width(), image.height()));
+        e.add(p1 + QPointF(picture.width(), picture.height()));
     }
     bounds = QRectF(QPointF(e.minX, e.minY), QPointF(e.maxX, e.maxY));
 }
@@ -60,7 +60,7 @@ void PictureItem::transform(double sx, double sy, double cx, double cy, double d
     } else if (kind == rectangle || kind == ellipse) {
         map(p1);
         map(p2);
-    } else if (kind == picture) {
+    } else if (kind == image) {
         transformImage_(sx, sy, cx, cy, dx, dy);
     }
     updateBounds();
@@ -69,20 +69,20 @@ void PictureItem::transform(double sx, double sy, double cx, double cy, double d
 void PictureItem::transformImage_(double sx, double sy, double cx, double cy, double dx, double dy)
 {
     p1 = scaledMoved(p1, sx, sy, cx, cy, dx, dy);
-    if (image.isNull())
+    if (picture.isNull())
         return;
     if (sx != 1.0)
-        image = image.scaledToWidth(std::max(int(image.width() * std::abs(sx)), 1), Qt::FastTransformation);
+        picture = picture.scaledToWidth(std::max(int(picture.width() * std::abs(sx)), 1), Qt::FastTransformation);
     else if (sy != 1.0)
-        image = image.scaledToHeight(std::max(int(image.height() * std::abs(sy)), 1), Qt::FastTransformation);
+        picture = picture.scaledToHeight(std::max(int(picture.height() * std::abs(sy)), 1), Qt::FastTransformation);
     // A negative factor mirrors the picture about the centre: its top-left
     // corner is then the mapped opposite corner.
     if (sx < 0.0 || sy < 0.0) {
-        image = image.mirrored(sx < 0.0, sy < 0.0);
+        picture = picture.mirrored(sx < 0.0, sy < 0.0);
         if (sx < 0.0)
-            p1.rx() -= image.width();
+            p1.rx() -= picture.width();
         if (sy < 0.0)
-            p1.ry() -= image.height();
+            p1.ry() -= picture.height();
     }
 }
 

@@ -15,8 +15,8 @@
 // One 2D item of a designer layer, in drawing-area pixels (y downwards).
 struct PictureItem
 {
-    enum Kind { none = 0, line = 1, polygon = 2, polyline = 3, arrow = 4, textBox = 5, rectangle = 6, ellipse = 7,
-                picture = 8, bezier = 9 };
+    enum Kind { none = 0, line = 1, polygon = 2, polyline = 3, arrow = 4, text = 5, rectangle = 6, ellipse = 7,
+                image = 8, bezier = 9 };
 
     // Item kinds that carry a vector path in nodes.
     static bool carriesPath(int kind) { return kind == polygon || kind == polyline || kind == bezier; }
@@ -58,14 +58,15 @@ struct PictureItem
     // -1 for outlines traced from pictures.
     float traceMark = 0.0f;
     QRectF bounds;
-    // Text items: the text, its font, and where the editor last drew it.
-    QString text;
+
+    // Named apart from the kinds text and image.
+    QString textString;
+    QImage picture;
     QString fontFamily;
     int fontWeight = 0;
     int pixelSize = 0;
+    // Where the text was last drawn; written by the editor when it paints.
     QRect textRect;
-    // Image items: the picture, one pixel per drawing-area pixel from p1.
-    QImage image;
     // The picture a converted picture was made from; only compared, never
     // followed, so it may outlive that picture.
     const PictureItem* sourceItem = nullptr;

@@ -57,11 +57,11 @@ PictureLayer* PictureItemConversions::derivedTarget_(const PictureLayerPainter& 
 PictureItem* PictureItemConversions::derivedPicture_(const PictureItem& source, const QImage& image)
 {
     const PictureLayerListModel* model = PictureLayerListModel::getInstance();
-    PictureItem* item = new PictureItem(PictureItem::picture);
+    PictureItem* item = new PictureItem(PictureItem::image);
     item->p1 = source.p1;
     item->color = model->color;
     item->pixelSize = model->pixelSize;
-    item->image = image;
+    item->picture = image;
     item->sourceItem = &source;
     item->updateBounds();
     return item;
@@ -70,18 +70,18 @@ PictureItem* PictureItemConversions::derivedPicture_(const PictureItem& source, 
 void PictureItemConversions::filterPictures_(PictureLayerPainter& editor, int value, Filter filter)
 {
     for (PictureItem* source : selectedVisible_(editor)) {
-        if (source->kind != PictureItem::picture)
+        if (source->kind != PictureItem::image)
             continue;
         PictureLayer* target = derivedTarget_(editor);
         qDebug() << "currClickLayer:" << editor.currClickLayer << target;
-        if (!target->items.isEmpty() && target->items.last()->kind == PictureItem::picture &&
+        if (!target->items.isEmpty() && target->items.last()->kind == PictureItem::image &&
             target->items.last()->sourceItem == source) {
             PictureItem* derived = target->items.last();
-            derived->image = QImage(source->image.size(), QImage::Format_ARGB32);
-            filter(value, source->image, derived->image);
+            derived->picture = QImage(source->picture.size(), QImage::Format_ARGB32);
+            filter(value, source->picture, derived->picture);
         } else {
-            QImage image(source->image.size(), QImage::Format_ARGB32);
-            filter(value, source->image, image);
+            QImage image(source->picture.size(), QImage::Format_ARGB32);
+            filter(value, source->picture, image);
             target->items.append(derivedPicture_(*source, image));
         }
         editor.update();
@@ -108,7 +108,7 @@ QImage PictureItemConversions::renderText(const PictureItem& item, const QPointF
     QPainter painter(&image);
     painter.setFont(font);
     painter.setPen(QColor("#000000"));
-    painter.drawText(QRectF(at, QSizeF(item.textRect.size())), item.text);
+    painter.drawText(QRectF(at, QSizeF(item.textRect.size())), item.textString);
     return image;
 }
 
@@ -116,9 +116,9 @@ void PictureItemConversions::toLines(PictureLayerPainter& editor)
 {
     for (const PictureItem* source : selectedVisible_(editor)) {
         QVector<TracedContour> lines;
-        if (source->kind == PictureItem::picture)
-            imageToSkeletonLines(source->image, lines, 127, source->p1);
-        else if (source->kind == PictureItem::textBox)
+        if (source->kind == PictureItem::image)
+            imageToSkeletonLines(source->picture, lines, 127, source->p1);
+        else if (source->kind == PictureItem::text)
             imageToSkeletonLines(renderText(*source, QPointF(1, 1)), lines, 127, source->p1);
         PictureLayer* layer = PictureLayerListModel::getInstance()->currLayer();
         for (const TracedContour& line : qAsConst(lines)) {
@@ -140,9 +140,9 @@ void PictureItemConversions::toPath(PictureLayerPainter& editor)
     const int threshold = PictureLayerListModel::getInstance()->imageConvertThreshold;
     for (const PictureItem* source : selectedVisible_(editor)) {
         QVector<TracedContour> contours;
-        if (source->kind == PictureItem::picture)
-            imageToContours(source->image, contours, threshold, source->p1);
-        else if (source->kind == PictureItem::textBox)
+        if (source->kind == PictureItem::image)
+            imageToContours(source->picture, contours, threshold, source->p1);
+        else if (source->kind == PictureItem::text)
             imageToContours(renderText(*source, QPointF(0, 0)), contours, threshold, source->p1);
         else
             return;
@@ -155,11 +155,11 @@ void PictureItemConversions::to3D(PictureLayerPainter& editor)
 {
     const ImageEdgeTools* edges = ImageEdgeTools::getInstance();
     for (const PictureItem* source : selectedVisible_(editor)) {
-        if (source->kind != PictureItem::picture)
+        if (source->kind != PictureItem::image)
             continue;
         PictureLayer* target = derivedTarget_(editor);
-        target->items.append(derivedPicture_(*source, edges->edgeImage(source->image, false)));
-        target->items.append(derivedPicture_(*source, edges->lineImage(edges->edgeImage(source->image, true))));
+        target->items.append(derivedPicture_(*source, edges->edgeImage(source->picture, false)));
+        target->items.append(derivedPicture_(*source, edges->lineImage(edges->edgeImage(source->picture, true))));
     }
 }
 

@@ -83,9 +83,9 @@ void TestPictureItem::boundsCoverTheItemsPoints_data()
     QTest::newRow("rectangle") << shared(box(PictureItem::rectangle, {10, 20}, {110, 70})) << QRectF(10, 20, 100, 50);
     QTest::newRow("ellipse drawn backwards") << shared(box(PictureItem::ellipse, {110, 70}, {10, 20})) << QRectF(10, 20, 100, 50);
     QTest::newRow("line has none") << shared(box(PictureItem::line, {10, 20}, {110, 70})) << inverted;
-    PictureItem picture(PictureItem::picture);
+    PictureItem picture(PictureItem::image);
     picture.p1 = QPointF(5, 6);
-    picture.image = QImage(20, 10, QImage::Format_ARGB32);
+    picture.picture = QImage(20, 10, QImage::Format_ARGB32);
     QTest::newRow("picture") << shared(picture) << QRectF(5, 6, 20, 10);
     // Control points far outside the figure do not count.
     PictureItem curve = closedTriangle({0, 0}, {10, 0}, {10, 10}, PictureItem::bezier);
@@ -128,19 +128,19 @@ void TestPictureItem::mirroringTwiceRestoresEveryPoint()
 
 void TestPictureItem::pictureScalesAndMirrors()
 {
-    PictureItem item(PictureItem::picture);
+    PictureItem item(PictureItem::image);
     item.p1 = QPointF(10, 10);
-    item.image = QImage(20, 10, QImage::Format_ARGB32);
-    item.image.fill(Qt::white);
-    item.image.setPixelColor(0, 0, Qt::black);
+    item.picture = QImage(20, 10, QImage::Format_ARGB32);
+    item.picture.fill(Qt::white);
+    item.picture.setPixelColor(0, 0, Qt::black);
     item.transform(2, 1, 10, 10, 5, 0);
-    QCOMPARE(item.image.size(), QSize(40, 20));
+    QCOMPARE(item.picture.size(), QSize(40, 20));
     QCOMPARE(item.bounds, QRectF(15, 10, 40, 20));
     // Mirrored about its centre the picture stays in place, its black corner moves right.
     item.transform(-1, 1, 35, 20, 0, 0);
     QCOMPARE(item.bounds, QRectF(15, 10, 40, 20));
-    QCOMPARE(item.image.pixelColor(39, 0), QColor(Qt::black));
-    QCOMPARE(item.image.pixelColor(0, 0), QColor(Qt::white));
+    QCOMPARE(item.picture.pixelColor(39, 0), QColor(Qt::black));
+    QCOMPARE(item.picture.pixelColor(0, 0), QColor(Qt::white));
 }
 
 void TestPictureItem::controlPointsByKind_data()

@@ -28,18 +28,18 @@ QImage blackSquare()
 
 PictureItem* pictureItem(const QImage& image, const QPointF& at = QPointF(100, 50))
 {
-    PictureItem* item = new PictureItem(PictureItem::picture);
+    PictureItem* item = new PictureItem(PictureItem::image);
     item->p1 = at;
-    item->image = image;
+    item->picture = image;
     item->updateBounds();
     return item;
 }
 
 PictureItem* textItem(const QString& text)
 {
-    PictureItem* item = new PictureItem(PictureItem::textBox);
+    PictureItem* item = new PictureItem(PictureItem::text);
     item->p1 = QPointF(20, 30);
-    item->text = text;
+    item->textString = text;
     item->pixelSize = 40;
     item->fontWeight = 75;
     item->textRect = QRect(0, 0, 90, 50);
@@ -125,12 +125,12 @@ void TestPictureItemConversions::greyNeedsALevelBelowTheValue()
     const PictureLayer* layer = model->currLayer();
     QCOMPARE(layer->items.size(), 2);
     const PictureItem* copy = layer->items.last();
-    QCOMPARE(copy->kind, int(PictureItem::picture));
+    QCOMPARE(copy->kind, int(PictureItem::image));
     QCOMPARE(copy->sourceItem, source);
     QCOMPARE(copy->p1, source->p1);
     QCOMPARE(copy->color, model->color);
-    QCOMPARE(copy->image.size(), source->image.size());
-    QCOMPARE(copy->image.pixelColor(5, 5), result);
+    QCOMPARE(copy->picture.size(), source->picture.size());
+    QCOMPARE(copy->picture.pixelColor(5, 5), result);
 }
 
 void TestPictureItemConversions::greyAgainUpdatesTheSameCopy()
@@ -140,7 +140,7 @@ void TestPictureItemConversions::greyAgainUpdatesTheSameCopy()
     model->currImageToGrey(100);
     const PictureLayer* layer = model->currLayer();
     QCOMPARE(layer->items.size(), 2);
-    QCOMPARE(layer->items.last()->image.pixelColor(3, 3), QColor(Qt::white));
+    QCOMPARE(layer->items.last()->picture.pixelColor(3, 3), QColor(Qt::white));
     // Once something else lies on top, a new copy is made.
     layer->items.last()->sourceItem = nullptr;
     model->currImageToGrey(100);
@@ -155,7 +155,7 @@ void TestPictureItemConversions::blurOfOneCopiesAsGrey()
             image.setPixelColor(x, y, QColor(x * 30, y * 30, 90));
     addSelected_(pictureItem(image));
     model->currImageToBlurred(1.7);
-    const QImage blurred = model->currLayer()->items.last()->image;
+    const QImage blurred = model->currLayer()->items.last()->picture;
     for (const QPoint p : {QPoint(0, 0), QPoint(7, 3), QPoint(4, 6)}) {
         const QColor c = image.pixelColor(p);
         const int grey = (11 * c.red() + 16 * c.green() + 5 * c.blue()) >> 5;
@@ -225,8 +225,8 @@ void TestPictureItemConversions::threeDAddsTheEdgeAndLinePictures()
     editor->currClickLayer = clicked;
     model->currImageTo3D();
     QCOMPARE(clicked->items.size(), 2);
-    const QImage panels = clicked->items.at(0)->image;
-    const QImage lines = clicked->items.at(1)->image;
+    const QImage panels = clicked->items.at(0)->picture;
+    const QImage lines = clicked->items.at(1)->picture;
     QCOMPARE(clicked->items.at(1)->sourceItem, source);
     // Five panels side by side, the line picture one panel wide.
     QCOMPARE(panels.width(), 5 * lines.width());
