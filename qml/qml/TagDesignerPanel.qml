@@ -104,6 +104,175 @@ Popup {
             }
         }
 
+        // The selection: its size, mirroring, and outlines built from its paths.
+        RowLayout {
+            spacing: 4 * T_r
+            VxField {
+                objectName: "designerSizeX"
+                label: qsTr("W")
+                unit: "mm"
+                value: PictureLayerListModel.itemSizeX_mm
+                onCommitted: { PictureLayerListModel.updateSelectionGeometry(); PictureLayerListModel.setItemSizeX_mm(value) }
+            }
+            VxField {
+                objectName: "designerSizeY"
+                label: qsTr("H")
+                unit: "mm"
+                value: PictureLayerListModel.itemSizeY_mm
+                onCommitted: { PictureLayerListModel.updateSelectionGeometry(); PictureLayerListModel.setItemSizeY_mm(value) }
+            }
+            VxButton {
+                objectName: "designerMirrorX"
+                vertical: false
+                text: qsTr("Mirror X")
+                onClicked: { PictureLayerListModel.updateSelectionGeometry(); PictureLayerListModel.setItemMirrorX() }
+            }
+            VxButton {
+                objectName: "designerMirrorY"
+                vertical: false
+                text: qsTr("Mirror Y")
+                onClicked: { PictureLayerListModel.updateSelectionGeometry(); PictureLayerListModel.setItemMirrorY() }
+            }
+            VxButton {
+                objectName: "designerHull"
+                vertical: false
+                text: qsTr("Hull")
+                onClicked: PictureLayerListModel.genItemConvexHull()
+            }
+            VxField {
+                id: offsetField
+                objectName: "designerOffsetValue"
+                label: qsTr("Offset")
+                labelWidth: 40 * T_r
+                unit: "mm"
+                value: 1
+                onCommitted: offsetField.value = value
+            }
+            VxButton {
+                objectName: "designerOffset"
+                vertical: false
+                text: qsTr("Outline")
+                onClicked: PictureLayerListModel.setItemOffset(offsetField.value)
+            }
+        }
+
+        // Conversions of the selected pictures and texts.
+        RowLayout {
+            spacing: 4 * T_r
+            VxField {
+                id: greyField
+                objectName: "designerGreyLevel"
+                label: qsTr("Level")
+                labelWidth: 40 * T_r
+                decimals: 0
+                from: 0
+                to: 255
+                value: 127
+                onCommitted: greyField.value = value
+            }
+            VxButton {
+                objectName: "designerToGrey"
+                vertical: false
+                text: qsTr("Black and white")
+                onClicked: PictureLayerListModel.currImageToGrey(greyField.value)
+            }
+            VxField {
+                id: blurField
+                objectName: "designerBlurSize"
+                label: qsTr("Blur")
+                labelWidth: 40 * T_r
+                decimals: 0
+                from: 1
+                to: 99
+                value: 3
+                onCommitted: blurField.value = value
+            }
+            VxButton {
+                objectName: "designerToBlurred"
+                vertical: false
+                text: qsTr("Blur")
+                onClicked: PictureLayerListModel.currImageToBlurred(blurField.value)
+            }
+            VxButton {
+                objectName: "designerToLines"
+                vertical: false
+                text: qsTr("Centre lines")
+                onClicked: PictureLayerListModel.currImageToLines()
+            }
+            VxButton {
+                objectName: "designerToPath"
+                vertical: false
+                text: qsTr("Outlines")
+                onClicked: PictureLayerListModel.currImageToPath()
+            }
+            VxButton {
+                objectName: "designerTo3D"
+                vertical: false
+                text: qsTr("Edges")
+                onClicked: PictureLayerListModel.currImageTo3D()
+            }
+        }
+
+        // The text tags placed on the canvas: edit their texts, pick some to
+        // delete, and draw them all as outlines.
+        RowLayout {
+            id: tagRow
+            property var tags: PictureLayerListModel.textTags
+            spacing: 4 * T_r
+            VxLabel { text: qsTr("Text tags") }
+            Repeater {
+                model: tagRow.tags.listSize
+                delegate: RowLayout {
+                    property int tagId: tagRow.tags.getID(index)
+                    CheckBox {
+                        objectName: "designerTagPick_" + index
+                        onToggled: checked ? tagRow.tags.addNeedChangeFontObject(tagId)
+                                           : tagRow.tags.delNeedChangeFontObject(tagId)
+                    }
+                    TextField {
+                        objectName: "designerTag_" + index
+                        Layout.preferredWidth: 90 * T_r
+                        text: tagRow.tags.getShowText(tagId)
+                        onTextEdited: tagRow.tags.setShowText(tagId, text)
+                    }
+                }
+            }
+            VxButton {
+                objectName: "designerApplyTexts"
+                vertical: false
+                text: qsTr("Draw texts")
+                enabled: tagRow.tags.listSize > 0
+                onClicked: tagRow.tags.applyAllText()
+            }
+            ComboBox {
+                objectName: "designerTagFont"
+                Layout.preferredWidth: 120 * T_r
+                model: PictureLayerListModel.textFont.fontFamilies
+                currentIndex: model.indexOf(PictureLayerListModel.textFont.fontName)
+                onActivated: PictureLayerListModel.textFont.fontName = currentText
+            }
+            CheckBox {
+                objectName: "designerTagBold"
+                text: qsTr("Bold")
+                checked: PictureLayerListModel.textFont.isBold
+                onToggled: PictureLayerListModel.textFont.isBold = checked
+            }
+            VxButton {
+                objectName: "designerTagUseFont"
+                vertical: false
+                text: qsTr("Use font")
+                enabled: tagRow.tags.listSize > 0
+                onClicked: tagRow.tags.changeObjectFont()
+            }
+            VxButton {
+                objectName: "designerDeleteTags"
+                vertical: false
+                text: qsTr("Delete picked")
+                enabled: tagRow.tags.listSize > 0
+                onClicked: tagRow.tags.deleteSelectObj()
+            }
+        }
+
         PictureLayerPainter {
             id: canvas
             objectName: "designerCanvas"

@@ -3,6 +3,7 @@
 #include "core/Model.h"
 #include "core/PathUtils.h"
 #include "geometry/ContourNesting.h"
+#include "geometry/PolylineSimplifier.h"
 #include "geometry/PolygonOffsetter.h"
 #include "geometry/Triangulate.h"
 #include "geometry/TriangulateTwoLayerPaths.h"
@@ -34,6 +35,53 @@ void addCap(Model* model, const Loops& loops, float z, bool facingUp)
         else
             model->_m_mesh.addTriangle(c, b, a);
     }
+}
+
+// Points closer than this in both x and y are one point.
+constexpr float kSamePoint = 0.002f;
+// Directions within 2 degrees of each other count as straight on.
+const float kStraightCosine = float(std::cos(0.034906584));
+
+bool samePoint(const QVector2D& a, const QVector2D& b)
+{
+    return std::abs(a.x() - b.x()) <= kSamePoint && std::abs(a.y() - b.y()) <= kSamePoint;
+}
+
+QVector2D direction(const QVector2D& from, const QVector2D& to)
+{
+    return (to - from).normalized();
+}
+
+void dropRepeatedPoints(QVector<QVector2D>& points)
+{
+    for (int i = 1; i < points.size();) {
+        if (samePoint(points.at(i), points.at(i - 1)))
+            points.remove(i);
+        else
+            ++i;
+    }
+    while (points.size() > 1 && samePoint(points.last(), points.first()))
+        points.removeLast();
+}
+
+void dropStraightOnPoints(QVector<QVector2D>& points)
+{
+    for (int i = 1; i < points.size(); ++i) {
+        const QVector2D v = direction(points.at(i - 1), points.at(i));
+        while (i + 1 < points.size() &&
+               QVector2D::dotProduct(v, direction(points.at(i), points.at(i + 1))) > kStraightCosine)
+            points.remove(i);
+    }
+}
+
+// The first point may lie on the straight line from the last point to the
+// second. The direction is taken again after each removal: kept from the
+// first point, it would also take the corner that follows.
+void dropStraightOnStart(QVector<QVector2D>& points)
+{
+    while (points.size() > 3 && QVector2D::dotProduct(direction(points.at(1), points.at(0)),
+                                                      direction(points.at(0), points.last())) > kStraightCosine)
+        points.removeFirst();
 }
 
 } // namespace
@@ -86,4 +134,23 @@ void PathUtility::genMeshSimple(Model* model, QVector<QVector<QVector2D>> outlin
         cur = next;
     }
     addCap(model, cur, baseZ + height, true);
+}
+
+void PathUtility::simplifyPolyline(QVector<QVector2D>& points, bool closed)
+{
+    dropRepeatedPoints(points);
+    const double step = points.size() >= 2 ? double(points.at(0).distanceToPoint(points.at(1))) : 0.0;
+    dropStraightOnPoints(points);
+    dropStraightOnStart(points);
+    if (points.size() <= 3)
+        return;
+    PolylineSimplifier simplifier;
+    simplifier.setTolerance(float(step * 1.9));
+    const std::vector<QVector2D> in(points.begin(), points.end());
+    std::vector<QVector2D> out;
+    if (closed)
+        simplifier.simplifyClosed(in, out);
+    else
+        simplifier.simplifyOpen(in, out);
+    points = QVector<QVector2D>(out.begin(), out.end());
 }

@@ -11,4 +11,13 @@ PictureLayer::PictureLayer()
 PictureLayer::~PictureLayer()
 {
     qDeleteAll(items);
+    for (const QList<PictureItem*>& outlines : qAsConst(textItems))
+        qDeleteAll(outlines);
+}
+
+void PictureLayer::setColorAll(const QColor& colour)
+{
+    color = colour;
+    for (PictureItem* item : qAsConst(items))
+        item->color = colour;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -22,4 +23,10 @@ public:
     bool visible = true;
     QColor color = QColor(255, 0, 0, 255);
     QList<PictureItem*> items;
+    // The outline items of each text tag, by tag id, so that a tag drawn
+    // again replaces its own outlines.
+    QHash<int, QList<PictureItem*>> textItems;
+
+    // The layer and every item of items take the colour.
+    void setColorAll(const QColor& colour);
 };

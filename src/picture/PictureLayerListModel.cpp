@@ -1,18 +1,26 @@
 #include "picture/PictureLayerListModel.h"
 
+#include "geometry/ConvexHull2D.h"
+#include "geometry/PolygonOffsetter.h"
+#include "picture/DynGenerateAddTagItemListModel.h"
 #include "picture/FontGlyphPath.h"
+#include "picture/PictureItemConversions.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerPainter.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 
 #include <QBuffer>
+#include <QDebug>
+
+#include <cmath>
 
 namespace {
 
 constexpr double kWideAspect = 1.7777777777777777;
 constexpr int kFullWidth = 1920;
 constexpr int kFullHeight = 1080;
+constexpr float kNoExtent = 1000000.0f;
 
 } // namespace
 
@@ -89,6 +97,8 @@ void PictureLayerListModel::updatePainterSize()
     const QSize size = paintSizeFor(machine->machineWidth, machine->machineDepth);
     paintWidth = size.width();
     paintHeight = size.height();
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        editor->updateMmMapping();
     emit dataChanged();
 }
 
@@ -298,4 +308,282 @@ void PictureLayerListModel::drawText(const QString& text)
     for (PictureItem* item : layer->items)
         item->color = color;
     emit dataChanged();
+}
+
+void PictureLayerListModel::drawTextWithID(int id, const QString& text)
+{
+    PictureLayer* layer = currLayer();
+    FontGlyphPath* glyphs = FontGlyphPath::getInstance();
+    QList<PictureItem*> outlines;
+    glyphs->drawText(text, outlines, textPos, glyphs->pixelSize);
+    // The tag's outlines show in the drawing colour like the layer's items.
+    for (PictureItem* item : qAsConst(outlines))
+        item->color = color;
+    qDeleteAll(layer->textItems.value(id));
+    layer->textItems.insert(id, outlines);
+    layer->setColorAll(color);
+    emit dataChanged();
+}
+
+QObject* PictureLayerListModel::getTextTags() const
+{
+    return DynGenerateAddTagItemListModel::getInstance();
+}
+
+QObject* PictureLayerListModel::getTextFont() const
+{
+    return FontGlyphPath::getInstance();
+}
+
+void PictureLayerListModel::storeItemSizeX(double value)
+{
+    itemSizeX = value;
+    emit itemSizeX_Notify();
+}
+
+void PictureLayerListModel::storeItemSizeY(double value)
+{
+    itemSizeY = value;
+    emit itemSizeY_Notify();
+}
+
+void PictureLayerListModel::storeItemSizeX_mm(double value)
+{
+    itemSizeX_mm = value;
+    emit itemSizeX_mm_Notify();
+}
+
+void PictureLayerListModel::storeItemSizeY_mm(double value)
+{
+    itemSizeY_mm = value;
+    emit itemSizeY_mm_Notify();
+}
+
+void PictureLayerListModel::storeItemPosX(double value)
+{
+    itemPosX = value;
+    emit itemPosX_Notify();
+}
+
+void PictureLayerListModel::storeItemPosY(double value)
+{
+    itemPosY = value;
+    emit itemPosY_Notify();
+}
+
+QList<PictureItem*> PictureLayerListModel::selectedInOrder_(const PictureLayerPainter& editor) const
+{
+    QList<PictureItem*> selected;
+    for (const PictureLayer* layer : layers)
+        for (PictureItem* item : layer->items)
+            if (editor.selectedItems.contains(item))
+                selected.append(item);
+    return selected;
+}
+
+void PictureLayerListModel::updateSelectionGeometry()
+{
+    const PictureLayerPainter* editor = PictureLayerPainter::getInstance();
+    float left = kNoExtent, top = kNoExtent, right = -kNoExtent, bottom = -kNoExtent;
+    if (editor) {
+        for (const PictureItem* item : selectedInOrder_(*editor)) {
+            // Items without extent (lines, texts) would turn the union inside out.
+            if (item->bounds.left() > item->bounds.right())
+                continue;
+            left = std::min(left, float(item->bounds.left()));
+            top = std::min(top, float(item->bounds.top()));
+            right = std::max(right, float(item->bounds.right()));
+            bottom = std::max(bottom, float(item->bounds.bottom()));
+        }
+    }
+    if (left > right) {
+        itemSizeX = itemSizeY = itemPosX = itemPosY = itemSizeX_mm = itemSizeY_mm = 0.0;
+    } else {
+        itemSizeX = double(right - left);
+        itemSizeY = double(bottom - top);
+        itemPosX = double(left + right) * 0.5;
+        itemPosY = double(top + bottom) * 0.5;
+        itemSizeX_mm = std::abs(editor->mmPerPixelX) * itemSizeX;
+        itemSizeY_mm = std::abs(editor->mmPerPixelY) * itemSizeY;
+    }
+    emit itemSizeX_Notify();
+    emit itemSizeY_Notify();
+    emit itemPosX_Notify();
+    emit itemPosY_Notify();
+    emit itemSizeX_mm_Notify();
+    emit itemSizeY_mm_Notify();
+}
+
+void PictureLayerListModel::transformSelection_(double sx, double sy, double dx, double dy)
+{
+    PictureLayerPainter* editor = PictureLayerPainter::getInstance();
+    if (!editor)
+        return;
+    for (PictureItem* item : selectedInOrder_(*editor))
+        item->transform(sx, sy, itemPosX, itemPosY, dx, dy);
+    updateSelectionGeometry();
+    emit dataChanged();
+}
+
+void PictureLayerListModel::setItemPosX(double value)
+{
+    if (std::abs(value - itemPosX) > 0.01)
+        transformSelection_(1.0, 1.0, value - itemPosX, 0.0);
+}
+
+void PictureLayerListModel::setItemPosY(double value)
+{
+    if (std::abs(value - itemPosY) > 0.01)
+        transformSelection_(1.0, 1.0, 0.0, value - itemPosY);
+}
+
+void PictureLayerListModel::setItemSizeX(double value)
+{
+    if (std::abs(value - itemSizeX) > 0.02 && value >= 0.1 && itemSizeX >= 0.01)
+        transformSelection_(value / itemSizeX, 1.0, 0.0, 0.0);
+}
+
+void PictureLayerListModel::setItemSizeY(double value)
+{
+    if (std::abs(value - itemSizeY) > 0.02 && value > 0.1 && itemSizeY >= 0.01)
+        transformSelection_(1.0, value / itemSizeY, 0.0, 0.0);
+}
+
+void PictureLayerListModel::setItemSizeX_mm(double value)
+{
+    const PictureLayerPainter* editor = PictureLayerPainter::getInstance();
+    // Without a plate scale no millimetre maps to pixels.
+    if (editor && editor->mmPerPixelX != 0.0)
+        setItemSizeX(value / std::abs(editor->mmPerPixelX));
+}
+
+void PictureLayerListModel::setItemSizeY_mm(double value)
+{
+    const PictureLayerPainter* editor = PictureLayerPainter::getInstance();
+    if (editor && editor->mmPerPixelY != 0.0)
+        setItemSizeY(value / std::abs(editor->mmPerPixelY));
+}
+
+void PictureLayerListModel::setItemMirrorX()
+{
+    transformSelection_(-1.0, 1.0, 0.0, 0.0);
+}
+
+void PictureLayerListModel::setItemMirrorY()
+{
+    transformSelection_(1.0, -1.0, 0.0, 0.0);
+}
+
+std::vector<std::vector<QVector2D>> PictureLayerListModel::selectedPathPoints_(const PictureLayerPainter& editor) const
+{
+    std::vector<std::vector<QVector2D>> paths;
+    for (const PictureItem* item : selectedInOrder_(editor)) {
+        if (item->kind != PictureItem::polygon && item->kind != PictureItem::bezier)
+            continue;
+        std::vector<QVector2D> points;
+        for (const PathNode& node : item->nodes)
+            editor.flattenNode(node, points, false);
+        paths.push_back(std::move(points));
+    }
+    return paths;
+}
+
+void PictureLayerListModel::appendPathItems_(const std::vector<std::vector<QVector2D>>& outlines)
+{
+    for (const std::vector<QVector2D>& outline : outlines)
+        if (PictureItem* item = pathItemFromPoints(outline))
+            currLayer()->items.append(item);
+    updateSelectionGeometry();
+    emit dataChanged();
+}
+
+void PictureLayerListModel::genItemConvexHull()
+{
+    const PictureLayerPainter* editor = PictureLayerPainter::getInstance();
+    if (!editor)
+        return;
+    std::vector<std::vector<QVector2D>> paths;
+    for (std::vector<QVector2D>& points : selectedPathPoints_(*editor))
+        if (!points.empty())
+            paths.push_back(std::move(points));
+    std::vector<std::vector<QVector2D>> hull;
+    if (!paths.empty()) {
+        ConvexHull2D tool;
+        tool.computePaths(paths, false);
+        hull.push_back(tool.getHull());
+    }
+    appendPathItems_(hull);
+}
+
+void PictureLayerListModel::setItemOffset(double value)
+{
+    PictureLayerPainter* editor = PictureLayerPainter::getInstance();
+    if (!editor)
+        return;
+    editor->updateMmMapping();
+    if (editor->mmPerPixelX == 0.0)
+        return;
+    std::vector<std::vector<QVector2D>> paths;
+    for (std::vector<QVector2D>& points : selectedPathPoints_(*editor)) {
+        qDebug() << "path.size():" << points.size();
+        if (!points.empty())
+            paths.push_back(std::move(points));
+    }
+    std::vector<std::vector<QVector2D>> grown;
+    if (!paths.empty()) {
+        PolygonOffsetter offsetter(200.0, false);
+        offsetter.offsetBothSides(paths, value / std::abs(editor->mmPerPixelX), 0.0, 0.2);
+        offsetter.getResult(grown);
+    }
+    appendPathItems_(grown);
+}
+
+PictureItem* PictureLayerListModel::pathItemFromPoints(const std::vector<QVector2D>& points) const
+{
+    if (points.size() < 3 || !PictureLayerPainter::getInstance())
+        return nullptr;
+    const std::vector<QVector2D> copied(points);
+    qDebug() << "orig/now:" << points.size() << copied.size();
+    PictureItem* item = new PictureItem(PictureItem::bezier);
+    const QPointF first = copied.front().toPointF();
+    item->nodes.append(PathNode::figureStart(first));
+    QPointF previous = first;
+    for (const QVector2D& p : copied) {
+        item->nodes.append(PathNode::straight(previous, p.toPointF()));
+        previous = p.toPointF();
+    }
+    if (previous != first)
+        item->nodes.append(PathNode::straight(previous, first));
+    item->updateBounds();
+    return item;
+}
+
+void PictureLayerListModel::currImageToGrey(double grey)
+{
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        PictureItemConversions::toGrey(*editor, int(float(grey)));
+}
+
+void PictureLayerListModel::currImageToBlurred(double pixel)
+{
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        PictureItemConversions::toBlurred(*editor, int(pixel));
+}
+
+void PictureLayerListModel::currImageToLines()
+{
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        PictureItemConversions::toLines(*editor);
+}
+
+void PictureLayerListModel::currImageToPath()
+{
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        PictureItemConversions::toPath(*editor);
+}
+
+void PictureLayerListModel::currImageTo3D()
+{
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        PictureItemConversions::to3D(*editor);
 }

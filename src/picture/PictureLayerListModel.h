@@ -6,10 +6,14 @@
 #include <QList>
 #include <QPointF>
 #include <QSize>
+#include <QVector2D>
+
+#include <vector>
 
 #include "io/PictureDesignerPort.h"
 
 class PictureLayer;
+class PictureLayerPainter;
 
 // The picture designer's document: its rows are the layers, bottom first.
 // Lives on the GUI thread and owns every layer.
@@ -21,6 +25,70 @@ public:
 
     static PictureLayerListModel* getInstance();
     ~PictureLayerListModel() override;
+
+    // Size and centre of the editor's selection in pixels, and its size in
+    // millimetres. Writing the properties only stores the numbers; the
+    // setItem... methods resize and move the selection.
+    Q_PROPERTY(double itemSizeX READ getItemSizeX WRITE storeItemSizeX NOTIFY itemSizeX_Notify)
+    Q_PROPERTY(double itemSizeY READ getItemSizeY WRITE storeItemSizeY NOTIFY itemSizeY_Notify)
+    Q_PROPERTY(double itemSizeX_mm READ getItemSizeX_mm WRITE storeItemSizeX_mm NOTIFY itemSizeX_mm_Notify)
+    Q_PROPERTY(double itemSizeY_mm READ getItemSizeY_mm WRITE storeItemSizeY_mm NOTIFY itemSizeY_mm_Notify)
+    Q_PROPERTY(double itemPosX READ getItemPosX WRITE storeItemPosX NOTIFY itemPosX_Notify)
+    Q_PROPERTY(double itemPosY READ getItemPosY WRITE storeItemPosY NOTIFY itemPosY_Notify)
+    // The designer's text tags, for the panel's tag list.
+    Q_PROPERTY(QObject* textTags READ getTextTags CONSTANT)
+    // The text style new text and tags take, for the panel's font controls.
+    Q_PROPERTY(QObject* textFont READ getTextFont CONSTANT)
+    double getItemSizeX() const { return itemSizeX; }
+    double getItemSizeY() const { return itemSizeY; }
+    double getItemSizeX_mm() const { return itemSizeX_mm; }
+    double getItemSizeY_mm() const { return itemSizeY_mm; }
+    double getItemPosX() const { return itemPosX; }
+    double getItemPosY() const { return itemPosY; }
+    void storeItemSizeX(double value);
+    void storeItemSizeY(double value);
+    void storeItemSizeX_mm(double value);
+    void storeItemSizeY_mm(double value);
+    void storeItemPosX(double value);
+    void storeItemPosY(double value);
+    QObject* getTextTags() const;
+    QObject* getTextFont() const;
+
+    // Recomputes the six selection fields from the editor's selection.
+    Q_INVOKABLE void updateSelectionGeometry();
+    Q_INVOKABLE void setItemPosX(double value);
+    Q_INVOKABLE void setItemPosY(double value);
+    Q_INVOKABLE void setItemSizeX(double value);
+    Q_INVOKABLE void setItemSizeY(double value);
+    Q_INVOKABLE void setItemSizeX_mm(double value);
+    Q_INVOKABLE void setItemSizeY_mm(double value);
+    Q_INVOKABLE void setItemMirrorX();
+    Q_INVOKABLE void setItemMirrorY();
+    // Adds the convex hull of the selected paths to the current layer.
+    Q_INVOKABLE void genItemConvexHull();
+    // Adds the outlines of the selected paths grown by value millimetres.
+    Q_INVOKABLE void setItemOffset(double value);
+    // A closed straight-edged path item through the pixel points; none for
+    // fewer than three points or without an editor. The caller owns it.
+    PictureItem* pathItemFromPoints(const std::vector<QVector2D>& points) const;
+
+    // The text's outlines stored under a tag id in the current layer,
+    // replacing that tag's earlier outlines.
+    Q_INVOKABLE void drawTextWithID(int id, const QString& text);
+
+    // Conversions of the editor's selected pictures and texts.
+    Q_INVOKABLE void currImageToGrey(double grey);
+    Q_INVOKABLE void currImageToBlurred(double pixel);
+    Q_INVOKABLE void currImageToLines();
+    Q_INVOKABLE void currImageToPath();
+    Q_INVOKABLE void currImageTo3D();
+
+    double itemSizeX = 0.0;
+    double itemSizeY = 0.0;
+    double itemSizeX_mm = 0.0;
+    double itemSizeY_mm = 0.0;
+    double itemPosX = 0.0;
+    double itemPosY = 0.0;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -123,6 +191,12 @@ public slots:
 signals:
     // Anything may have changed; the editor repaints.
     void dataChanged();
+    void itemSizeX_Notify();
+    void itemSizeY_Notify();
+    void itemSizeX_mm_Notify();
+    void itemSizeY_mm_Notify();
+    void itemPosX_Notify();
+    void itemPosY_Notify();
     void currentLayerIndex_Notify();
     void currCursorPosInfo_Notify();
     void imageOffsetX_Notify();
@@ -140,4 +214,11 @@ private:
     bool holdsIndex_(int index) const { return index >= 0 && index < layers.size(); }
 
     static const QColor colorTable_[12];
+
+    // The editor's selected items in drawing order.
+    QList<PictureItem*> selectedInOrder_(const PictureLayerPainter& editor) const;
+    void transformSelection_(double sx, double sy, double dx, double dy);
+    // Each selected path flattened into canvas pixels, one list per item.
+    std::vector<std::vector<QVector2D>> selectedPathPoints_(const PictureLayerPainter& editor) const;
+    void appendPathItems_(const std::vector<std::vector<QVector2D>>& outlines);
 };

@@ -14,6 +14,31 @@ QVector<QVector2D> square(float x0, float y0, float size, bool clockwise = false
     return loop;
 }
 
+// A closed square outline sampled every step, without repeating its start.
+QVector<QVector2D> sampledSquare(float size, float step)
+{
+    QVector<QVector2D> loop;
+    const int n = int(size / step);
+    for (int i = 0; i < n; ++i)
+        loop << QVector2D(i * step, 0);
+    for (int i = 0; i < n; ++i)
+        loop << QVector2D(size, i * step);
+    for (int i = 0; i < n; ++i)
+        loop << QVector2D(size - i * step, size);
+    for (int i = 0; i < n; ++i)
+        loop << QVector2D(0, size - i * step);
+    return loop;
+}
+
+bool onSquareEdge(const QVector2D& p, float size)
+{
+    const float eps = 1e-3f;
+    const bool insideX = p.x() > -eps && p.x() < size + eps, insideY = p.y() > -eps && p.y() < size + eps;
+    const bool onX = std::abs(p.x()) < eps || std::abs(p.x() - size) < eps;
+    const bool onY = std::abs(p.y()) < eps || std::abs(p.y() - size) < eps;
+    return insideX && insideY && (onX || onY);
+}
+
 } // namespace
 
 class TestPathUtility : public QObject
@@ -22,6 +47,9 @@ class TestPathUtility : public QObject
 private slots:
     void extrusionIsClosed_data();
     void extrusionIsClosed();
+    void tracedOutlineIsThinned_data();
+    void tracedOutlineIsThinned();
+    void straightEdgesKeepOnlyTheirCorners();
 };
 
 void TestPathUtility::extrusionIsClosed_data()
@@ -55,6 +83,48 @@ void TestPathUtility::extrusionIsClosed()
     QCOMPARE(edges.misoriented, 0);
     const double volume = MeshChecks::signedVolume(model._m_mesh);
     QVERIFY2(volume > minVolume && volume < maxVolume, qPrintable(QString::number(volume)));
+}
+
+void TestPathUtility::tracedOutlineIsThinned_data()
+{
+    QTest::addColumn<QVector<QVector2D>>("points");
+    QTest::addColumn<QVector<QVector2D>>("expected");
+    const QVector2D a(0, 0), b(4, 0), c(4, 3);
+    QTest::newRow("repeats and the closing point go")
+        << QVector<QVector2D>{a, {0.001f, 0}, b, b, c, {0.0015f, 0.001f}} << QVector<QVector2D>{a, b, c};
+    QTest::newRow("points on a straight run go") << QVector<QVector2D>{a, {1, 0}, {2, 0.01f}, b, c}
+                                                 << QVector<QVector2D>{a, b, c};
+    QTest::newRow("a start on the closing edge goes")
+        << QVector<QVector2D>{{2, 0}, b, {2, 3}, a} << QVector<QVector2D>{b, {2, 3}, a};
+}
+
+void TestPathUtility::tracedOutlineIsThinned()
+{
+    QFETCH(QVector<QVector2D>, points);
+    QFETCH(QVector<QVector2D>, expected);
+    PathUtility::simplifyPolyline(points, true);
+    QCOMPARE(points, expected);
+}
+
+void TestPathUtility::straightEdgesKeepOnlyTheirCorners()
+{
+    QVector<QVector2D> points = sampledSquare(10, 0.5f);
+    PathUtility::simplifyPolyline(points, true);
+    for (const QVector2D& corner : {QVector2D(10, 0), QVector2D(10, 10), QVector2D(0, 10)})
+        QVERIFY(points.contains(corner));
+    // The top, right and bottom edges keep no interior point; the closing
+    // edge may be resampled by the smoothing, but stays on the square.
+    for (const QVector2D& p : points) {
+        QVERIFY2(onSquareEdge(p, 10), qPrintable(QString("%1 %2").arg(p.x()).arg(p.y())));
+        const bool interior = (p.y() == 0 && p.x() > 0 && p.x() < 10) || (p.x() == 10 && p.y() > 0 && p.y() < 10) ||
+                              (p.y() == 10 && p.x() > 0 && p.x() < 10);
+        QVERIFY2(!interior, qPrintable(QString("%1 %2").arg(p.x()).arg(p.y())));
+    }
+    // The corner after a start on the closing edge stays.
+    QVector<QVector2D> rectangle{{38, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
+    PathUtility::simplifyPolyline(rectangle, true);
+    QVERIFY(!rectangle.contains(QVector2D(38, 0)));
+    QVERIFY(rectangle.contains(QVector2D(40, 0)));
 }
 
 QTEST_MAIN(TestPathUtility)

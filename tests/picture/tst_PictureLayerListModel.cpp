@@ -23,6 +23,7 @@ private slots:
     void rolesDescribeTheLayers();
     void paintSizeFollowsThePlate_data();
     void paintSizeFollowsThePlate();
+    void withoutAnEditorSelectionToolsDoNothing();
 
 private:
     QTemporaryDir home;
@@ -133,6 +134,22 @@ void TestPictureLayerListModel::paintSizeFollowsThePlate()
     QFETCH(double, depth);
     QFETCH(QSize, size);
     QCOMPARE(PictureLayerListModel::paintSizeFor(width, depth), size);
+}
+
+void TestPictureLayerListModel::withoutAnEditorSelectionToolsDoNothing()
+{
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    PictureLayer* layer = model->currLayer();
+    model->storeItemSizeX(50);
+    model->updateSelectionGeometry();
+    QCOMPARE(model->itemSizeX, 0.0);
+    QVERIFY(!model->pathItemFromPoints({{0, 0}, {10, 0}, {0, 10}}));
+    model->setItemMirrorX();
+    model->setItemOffset(1);
+    model->genItemConvexHull();
+    model->currImageToPath();
+    model->currImageToGrey(100);
+    QVERIFY(layer->items.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPictureLayerListModel)

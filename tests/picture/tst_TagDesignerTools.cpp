@@ -1,0 +1,139 @@
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "common/ProgramUnderTest.h"
+#include "io/PictureItem.h"
+#include "picture/DynGenerateAddTagItemListModel.h"
+#include "picture/PictureLayer.h"
+#include "picture/PictureLayerListModel.h"
+#include "picture/PictureLayerPainter.h"
+
+// The designer panel's selection, outline and text-tag controls in the
+// running program: a rectangle and a text drawn on the canvas, then resized,
+// mirrored and outlined; a text tag edited, restyled, drawn and deleted.
+class TestTagDesignerTools : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void resizeMirrorAndOutlineTheSelection();
+    void textTagsBecomeOutlines();
+    void cleanupTestCase();
+
+private:
+    void dragOnCanvas_(const QPointF& from, const QPointF& to);
+
+    ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
+};
+
+void TestTagDesignerTools::initTestCase()
+{
+    QVERIFY(program.start({VOLMIRAX_FIXTURES "/sample.stl"}));
+    QVERIFY(program.waitIdle());
+    program.chooseFromMenu("meshMenu", "tagDesignerItem");
+    QTRY_VERIFY(program.item("designerCanvas") && program.item("designerCanvas")->isVisible());
+    // A rectangle dragged out, and a text placed below it.
+    program.click(program.item("designerTool_rectangle"));
+    dragOnCanvas_(QPointF(160, 120), QPointF(360, 240));
+    program.click(program.item("designerTool_text"));
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier,
+                      program.item("designerCanvas")->mapToScene(QPointF(120, 260)).toPoint());
+    program.typeInto(program.item("designerText"), QStringLiteral("ID7"), false);
+    program.click(program.item("designerPlaceText"));
+    QTRY_VERIFY(PictureLayerListModel::getInstance()->currLayer()->items.size() >= 4);
+}
+
+void TestTagDesignerTools::cleanupTestCase()
+{
+    program.shutdown();
+}
+
+void TestTagDesignerTools::dragOnCanvas_(const QPointF& from, const QPointF& to)
+{
+    QQuickItem* canvas = program.item("designerCanvas");
+    const QPoint a = canvas->mapToScene(from).toPoint(), b = canvas->mapToScene(to).toPoint();
+    QTest::mousePress(program.window(), Qt::LeftButton, Qt::NoModifier, a);
+    QTest::mouseMove(program.window(), (a + b) / 2);
+    QTest::mouseMove(program.window(), b);
+    QTest::mouseRelease(program.window(), Qt::LeftButton, Qt::NoModifier, b);
+}
+
+void TestTagDesignerTools::resizeMirrorAndOutlineTheSelection()
+{
+    PictureLayerPainter* editor = PictureLayerPainter::getInstance();
+    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
+    PictureLayer* layer = designer->currLayer();
+    PictureItem* rectangle = layer->items.first();
+    program.click(program.item("designerTool_select"));
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier,
+                      program.item("designerCanvas")->mapToScene(QPointF(250, 180)).toPoint());
+    QCOMPARE(editor->selectedItems, QSet<PictureItem*>{rectangle});
+
+    const QRectF before = rectangle->bounds;
+    program.click(program.item("designerMirrorX"));
+    QVERIFY(qAbs(rectangle->p1.x() - before.right()) < 1e-3);
+    program.click(program.item("designerMirrorX"));
+    QVERIFY(qAbs(rectangle->bounds.left() - before.left()) < 1e-3);
+    QVERIFY(qAbs(designer->itemSizeX - before.width()) < 1e-3);
+
+    const double widthMm = designer->itemSizeX_mm;
+    program.typeInto(program.input("designerSizeX"), QString::number(2 * widthMm, 'f', 2));
+    QVERIFY2(qAbs(rectangle->bounds.width() - 2 * before.width()) < 0.5,
+             qPrintable(QString::number(rectangle->bounds.width())));
+    QVERIFY(qAbs(rectangle->bounds.center().x() - before.center().x()) < 1e-3);
+
+    // Outlines come from paths only: the rectangle alone gives none.
+    const int count = layer->items.size();
+    program.click(program.item("designerHull"));
+    QCOMPARE(layer->items.size(), count);
+    // The placed text's glyph outlines are paths.
+    for (PictureItem* item : layer->items)
+        if (item->kind == PictureItem::bezier)
+            editor->selectedItems.insert(item);
+    program.click(program.item("designerHull"));
+    QCOMPARE(layer->items.size(), count + 1);
+    program.click(program.item("designerOffset"));
+    QVERIFY(layer->items.size() > count + 1);
+    program.shot(QStringLiteral("tag-designer-outlines.png"));
+}
+
+void TestTagDesignerTools::textTagsBecomeOutlines()
+{
+    PictureLayerPainter* editor = PictureLayerPainter::getInstance();
+    DynGenerateAddTagItemListModel* tags = DynGenerateAddTagItemListModel::getInstance();
+    // Where a double click on the canvas places a tag.
+    const QPointF at = editor->toCanvas(QPointF(400, 300));
+    tags->addTag(float(at.x()), float(at.y()));
+    QTRY_VERIFY(program.item("designerTag_0") && program.item("designerTag_0")->width() > 0);
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("tag-designer-tags.png"));
+    program.typeInto(program.item("designerTag_0"), QStringLiteral("OK"));
+    const int id = tags->getID(0);
+    QCOMPARE(tags->getShowText(id), QString("OK"));
+    program.click(program.item("designerApplyTexts"));
+    PictureLayer* layer = PictureLayerListModel::getInstance()->currLayer();
+    const QList<PictureItem*> outlines = layer->textItems.value(id);
+    QVERIFY(!outlines.isEmpty());
+    QRectF bounds;
+    for (const PictureItem* item : outlines)
+        bounds |= item->bounds;
+    QCOMPARE(bounds.topLeft(), QPointF(float(at.x()), float(at.y())));
+
+    // A picked tag takes the style chosen in the panel.
+    program.click(program.item("designerTagPick_0"));
+    QVERIFY(!tags->getFontBold(id));
+    program.click(program.item("designerTagBold"));
+    program.click(program.item("designerTagUseFont"));
+    QVERIFY(tags->getFontBold(id));
+    program.click(program.item("designerTagBold"));
+    program.click(program.item("designerDeleteTags"));
+    QCOMPARE(tags->listSize, 0);
+    QVERIFY(tags->getObjIsDelete(id));
+    QTRY_VERIFY(!program.item("designerTag_0"));
+    // The drawn outlines stay on the layer.
+    QCOMPARE(layer->textItems.value(id), outlines);
+}
+
+QTEST_MAIN(TestTagDesignerTools)
+#include "tst_TagDesignerTools.moc"
