@@ -3,6 +3,7 @@
 #include "autosupport/AddSupportCtx.h"
 #include "autosupport/DetermineSupPnt.h"
 #include "autosupport/MainSupTreeData.h"
+#include "autosupport/SymmetrySupportOp.h"
 #include "core/DistanceQueries.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
@@ -216,9 +217,8 @@ void zqAddSupport::runAutoSupport()
     SupportGroup* group = ctx->group;
     SupportSetPort::instance()->flushPendingRemovals();
     ctx->sinMaxConnectAngle = std::sin(double(float(para->supportMiddleMaxConnectAngle * 3.1419 / 180.0)));
-    // No symmetric-support settings exist in this build: runs are never
-    // mirrored.
-    ctx->symmetryOn = false;
+    // The mirror line the user applied, if any, holds for the whole run.
+    SymmetrySupportOp::getInstance()->applyTo(*ctx);
 
     DetermineSupPnt& det = *ctx->determination;
     if (det.data().pointsStale) {

@@ -6,6 +6,7 @@
 #include "autosupport/AddSupportCtx.h"
 #include "autosupport/DetermineSupPnt.h"
 #include "autosupport/SingleSupportPlacer.h"
+#include "autosupport/SymmetrySupportOp.h"
 #include "core/Model.h"
 #include "core/SupportSetPort.h"
 #include "support/SupportGroup.h"
@@ -104,6 +105,7 @@ bool zqAddSupport::placeSupportAt(const QVector3D& point, const QVector3D& norma
     if (!ctx->group)
         ctx->group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
     ctx->prepared = isPrepared();
+    SymmetrySupportOp::getInstance()->applyTo(*ctx);
     return SingleSupportPlacer(ctx.get()).place(point, normal, interactive, force, false);
 }
 

@@ -64,8 +64,7 @@ class SupportPara : public QObject, public SupportParaPort
                    supportTipUpDiameter_Notify)
     Q_PROPERTY(double supportTipDownDiameter READ getSupportTipDownDiameter WRITE set_supportTipDownDiameter NOTIFY
                    supportTipDownDiameter_Notify)
-    Q_PROPERTY(double supportTipLength READ getSupportTipLength WRITE set_supportTipLength NOTIFY
-                   supportTipLength_Notify)
+    Q_PROPERTY(double supportTipLength READ getSupportTipLength NOTIFY supportTipLength_Notify)
     Q_PROPERTY(double supportTipTouchDepth READ getSupportTipTouchDepth WRITE set_supportTipTouchDepth NOTIFY
                    supportTipTouchDepth_Notify)
     Q_PROPERTY(double supportMiddleDiameter READ getSupportMiddleDiameter WRITE set_supportMiddleDiameter NOTIFY
@@ -80,10 +79,8 @@ class SupportPara : public QObject, public SupportParaPort
     Q_PROPERTY(double supportMiddleSmallPillarLowerContactDepth READ getSupportMiddleSmallPillarLowerContactDepth WRITE
                    set_supportMiddleSmallPillarLowerContactDepth NOTIFY
                        supportMiddleSmallPillarLowerContactDepth_Notify)
-    Q_PROPERTY(double supportBottomDiameter READ getSupportBottomDiameter WRITE set_supportBottomDiameter NOTIFY
-                   supportBottomDiameter_Notify)
-    Q_PROPERTY(double supportBottomThickness READ getSupportBottomThickness WRITE set_supportBottomThickness NOTIFY
-                   supportBottomThickness_Notify)
+    Q_PROPERTY(double supportBottomDiameter READ getSupportBottomDiameter NOTIFY supportBottomDiameter_Notify)
+    Q_PROPERTY(double supportBottomThickness READ getSupportBottomThickness NOTIFY supportBottomThickness_Notify)
     Q_PROPERTY(double supportTouchTailDiameter READ getSupportTouchTailDiameter NOTIFY
                    supportTouchTailDiameter_Notify)
     Q_PROPERTY(double supportTailTouchDepth READ getSupportTailTouchDepth NOTIFY supportTailTouchDepth_Notify)

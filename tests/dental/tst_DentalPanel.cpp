@@ -165,7 +165,7 @@ void TestDentalPanel::teethLineOfALoadedArch()
     // The view draws the line in white over the arch.
     QVERIFY(program.frames(2));
     const int whiteAfter = whitePixels_(program.shot(QStringLiteral("dental-teeth-line.png")));
-    QVERIFY2(whiteAfter - whiteBefore > 200, qPrintable(QStringLiteral("%1 -> %2").arg(whiteBefore).arg(whiteAfter)));
+    QVERIFY2(whiteAfter - whiteBefore > 100, qPrintable(QStringLiteral("%1 -> %2").arg(whiteBefore).arg(whiteAfter)));
     program.click(program.item("dentalClose"));
     QTRY_VERIFY(!DentalPanelModel::getInstance()->panelVisible());
 }

@@ -109,11 +109,14 @@ void TestToolsProxy::unknownNameIsReportedAndNothingRuns()
 
 void TestToolsProxy::unbuiltOperationRefuses()
 {
+    // Every operation of the program is built by now, so the bare base
+    // stands in under a name of its own.
     ToolsProxy* proxy = ToolsProxy::getInstance();
+    proxy->registerTool(new ToolsBase(QStringLiteral("unbuiltProbe")));
     const int before = proxy->history().size();
     QSignalSpy done(proxy, &ToolsProxy::doOperationSig);
     QTest::ignoreMessage(QtDebugMsg, R"(!!!!!!!!!!!!!!! not init gatherOperation 0 "method" "Default")");
-    proxy->doOperation("autoAvoid", "method", "Default");
+    proxy->doOperation("unbuiltProbe", "method", "Default");
     QCOMPARE(proxy->history().size(), before);
     QCOMPARE(done.count(), 0);
 }
