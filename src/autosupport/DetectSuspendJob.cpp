@@ -128,6 +128,9 @@ void DetectSuspendJob::detectAll()
         determination = engine->context().determination.get();
         const std::vector<QVector3D> contacts = existingTipContacts_(target);
         setProgress(0.1f);
+        // An undo may put back the model's mesh from the GUI thread; it
+        // waits until this model's rays and layers are done.
+        QMutexLocker lock(&target->_m_mutex);
         refreshDetermination_(target, *determination, contacts);
         if (cancelRequested)
             return;
@@ -213,10 +216,8 @@ void DetectSuspendJob::scanLayers(Model* target, DetermineSupPnt& det)
     const int layers = layerCount_(zLow, zHigh);
     if (layers == 0)
         return;
-    {
-        QMutexLocker lock(&target->_m_mutex);
-        target->_m_mesh.preProcessSlicer(2, 0.01);
-    }
+    // The caller holds the model's lock.
+    target->_m_mesh.preProcessSlicer(2, 0.01);
     Contours previous;
     Contours current;
     for (int layer = 0; layer < layers; ++layer) {

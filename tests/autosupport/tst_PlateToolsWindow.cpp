@@ -146,6 +146,8 @@ void TestPlateToolsWindow::suspendedRegionsFromTheMenu()
     QTRY_VERIFY_WITH_TIMEOUT(WindowOpPara::getInstance()->isSupportMode, 20000);
     QVERIFY(program.waitIdle(60000));
     DebugLineList::getInstance()->clear();
+    // The detection marks the list changed once all its lines are in.
+    DebugLineList::getInstance()->dirty = false;
     program.chooseFromMenu("supportsMenu", "detectSuspendItem");
     // The plate's models begin at the plate: their first layers are
     // outlined, with markers under the sampled cells.
