@@ -74,6 +74,7 @@ PictureLayerPainter::PictureLayerPainter(QQuickItem* parent) : QQuickPaintedItem
     emit paintScale_Notify();
     // The tag list reads this item's pan and zoom.
     DynGenerateAddTagItemListModel::getInstance()->notifyViewChanged();
+    PictureLayerListModel::getInstance()->setScaleRatio(double(xRatio));
     addCursor = signCursor(QStringLiteral(":/images/addCursor.png"), true);
     removeCursor = signCursor(QStringLiteral(":/images/deleteCursor.png"), false);
     updateMmMapping();

@@ -494,6 +494,7 @@ void PictureLayerPainter::wheelEvent(QWheelEvent* event)
     xOffset -= float(int(dx * xRatio / oldRatio - dx));
     const int dy = int(float(at.y()) - yOffset);
     yOffset -= float(int(dy * yRatio / oldRatio - dy));
+    PictureLayerListModel::getInstance()->setScaleRatio(double(xRatio));
     DynGenerateAddTagItemListModel::getInstance()->notifyViewChanged();
     update();
 }

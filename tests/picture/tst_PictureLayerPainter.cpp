@@ -80,6 +80,7 @@ void TestPictureLayerPainter::initTestCase()
     window.requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(PictureLayerPainter::getInstance(), editor);
+    QCOMPARE(PictureLayerListModel::getInstance()->scaleRatio, double(editor->xRatio));
 }
 
 void TestPictureLayerPainter::init()
@@ -230,6 +231,7 @@ void TestPictureLayerPainter::wheelZoomKeepsThePointUnderTheCursor()
     QCoreApplication::sendEvent(editor, &wheel);
     QCOMPARE(editor->xRatio, ratio * 1.05f);
     QCOMPARE(editor->paintScale, editor->xRatio);
+    QCOMPARE(PictureLayerListModel::getInstance()->scaleRatio, double(editor->xRatio));
     const QPointF after = editor->toCanvas(at);
     QVERIFY(std::abs(after.x() - before.x()) * editor->xRatio <= 1.0);
     QVERIFY(std::abs(after.y() - before.y()) * editor->yRatio <= 1.0);
