@@ -287,6 +287,12 @@ void PictureLayerListModel::setCurrCursorPosInfo(const QString& value)
     emit currCursorPosInfo_Notify();
 }
 
+void PictureLayerListModel::setScaleRatio(double ratio)
+{
+    scaleRatio = ratio;
+    emit pixelSize_Notify();
+}
+
 void PictureLayerListModel::setImageOffsetX(float value)
 {
     imageOffsetX = value;

@@ -125,6 +125,9 @@ public:
     Q_INVOKABLE void drawText(const QString& text);
     QPointF textPos;
     int pixelSize = 20;
+    // The editor's zoom, written by the editor as it zooms.
+    double scaleRatio = 0.0;
+    void setScaleRatio(double ratio);
     QString drawTool = QStringLiteral("rectangle");
     static int kindOfName(const QString& name);
     static QString nameOfKind(int kind);
@@ -208,6 +211,8 @@ signals:
     void imageFilePath_Notify();
     void imageConvertThreshold_Notify();
     void imageConvertHeight_Notify();
+    // Also sent when the editor's zoom changes what a pixel means.
+    void pixelSize_Notify();
 
 private:
     explicit PictureLayerListModel(QObject* parent = nullptr);

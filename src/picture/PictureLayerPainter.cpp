@@ -2,6 +2,7 @@
 
 #include "core/ViewStatePort.h"
 #include "io/PictureItem.h"
+#include "picture/DynGenerateAddTagItemListModel.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PathUtility.h"
@@ -19,6 +20,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -70,6 +72,9 @@ PictureLayerPainter::PictureLayerPainter(QQuickItem* parent) : QQuickPaintedItem
             &PictureLayerPainter::_update);
     instance_ = this;
     emit paintScale_Notify();
+    // The tag list reads this item's pan and zoom.
+    DynGenerateAddTagItemListModel::getInstance()->notifyViewChanged();
+    PictureLayerListModel::getInstance()->setScaleRatio(double(xRatio));
     addCursor = signCursor(QStringLiteral(":/images/addCursor.png"), true);
     removeCursor = signCursor(QStringLiteral(":/images/deleteCursor.png"), false);
     updateMmMapping();
@@ -149,12 +154,22 @@ void PictureLayerPainter::itemOutline_(const PictureItem& item, QVector<QVector2
     switch (item.kind) {
     case PictureItem::polygon:
     case PictureItem::bezier:
-    case PictureItem::polyline:
         for (const PathNode& node : item.nodes)
             flattenNode(node, points, true);
         if (!points.empty() && (points.back().x() != points.front().x() || points.back().y() != points.front().y()))
             points.push_back(points.front());
         break;
+    case PictureItem::polyline: {
+        for (const PathNode& node : item.nodes)
+            flattenNode(node, points, true);
+        if (!points.empty())
+            points.push_back(points.front());
+        outline = QVector<QVector2D>(points.begin(), points.end());
+        // Outlines traced from a picture carry a point per pixel step; thin them.
+        if (item.traceMark == -1.0f)
+            PathUtility::simplifyPolyline(outline, true);
+        return;
+    }
     case PictureItem::rectangle:
         for (const QPointF& p : {item.p1, QPointF(item.p2.x(), item.p1.y()), item.p2, QPointF(item.p1.x(), item.p2.y()),
                                  item.p1})
@@ -176,20 +191,29 @@ void PictureLayerPainter::itemOutline_(const PictureItem& item, QVector<QVector2
     outline = QVector<QVector2D>(points.begin(), points.end());
 }
 
+void PictureLayerPainter::appendLayerOutlines_(const PictureLayer& layer, QVector<QVector<QVector2D>>& outlines) const
+{
+    auto append = [this, &outlines](const PictureItem* item) {
+        QVector<QVector2D> outline;
+        itemOutline_(*item, outline);
+        if (!outline.isEmpty() || PictureItem::carriesPath(item->kind))
+            outlines.append(outline);
+    };
+    for (const PictureItem* item : layer.items)
+        append(item);
+    // Text tags become tags through the outlines drawn for them.
+    for (const QList<PictureItem*>& tagOutlines : layer.textItems)
+        for (const PictureItem* item : tagOutlines)
+            append(item);
+}
+
 void PictureLayerPainter::collectLayerOutlines(QVector<QVector<QVector2D>>& outlines)
 {
     updateMmMapping();
     outlines.clear();
-    for (const PictureLayer* layer : PictureLayerListModel::getInstance()->layers) {
-        if (!layer->visible)
-            continue;
-        for (const PictureItem* item : layer->items) {
-            QVector<QVector2D> outline;
-            itemOutline_(*item, outline);
-            if (!outline.isEmpty() || PictureItem::carriesPath(item->kind))
-                outlines.append(outline);
-        }
-    }
+    for (const PictureLayer* layer : PictureLayerListModel::getInstance()->layers)
+        if (layer->visible)
+            appendLayerOutlines_(*layer, outlines);
 }
 
 void PictureLayerPainter::applyAllLayer()
@@ -200,17 +224,12 @@ void PictureLayerPainter::applyAllLayer()
     PictureLayerListModel* model = PictureLayerListModel::getInstance();
     if (ModelSet::getInstance()->count() != 0 && !model->isGenerateModelInPlatform)
         return;
-    // On the plate every visible layer with items becomes a model of its own.
+    // On the plate every visible layer with items or tags becomes a model of its own.
     for (PictureLayer* layer : model->layers) {
-        if (!layer->visible || layer->items.isEmpty())
+        if (!layer->visible || (layer->items.isEmpty() && layer->textItems.isEmpty()))
             continue;
         QVector<QVector<QVector2D>> own;
-        for (const PictureItem* item : layer->items) {
-            QVector<QVector2D> outline;
-            itemOutline_(*item, outline);
-            if (!outline.isEmpty() || PictureItem::carriesPath(item->kind))
-                own.append(outline);
-        }
+        appendLayerOutlines_(*layer, own);
         Model* tag = new Model(QStringLiteral("Tag"));
         PathUtility::genMeshSimple(tag, own, 0.0f, float(layer->height), float(layer->offset));
         qDebug() << "PathUtility::genMeshSimple :" << layer->height << layer->offset;
@@ -345,6 +364,10 @@ void PictureLayerPainter::selectAll()
     if (layer->visible)
         for (PictureItem* item : layer->items)
             selectedItems.insert(item);
+    // Every text tag joins too.
+    DynGenerateAddTagItemListModel::getInstance()->selectInRect(
+        QRectF(QPointF(-FLT_MAX, -FLT_MAX), QPointF(FLT_MAX, FLT_MAX)), true);
+    PictureLayerListModel::getInstance()->updateSelectionGeometry();
     update();
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPoint>
 #include <QPointer>
+#include <QRectF>
 #include <QQuickPaintedItem>
 #include <QSet>
 #include <QVector>
@@ -146,7 +147,8 @@ private:
     void pickSelect_(QMouseEvent* event);
     void dragSelection_(const QPointF& p, const QPointF& d);
     void placeImportedPicture_();
-    void finishAreaSelection_(const QPointF& p, bool eraseNodes);
+    // Selects what the band covers and returns the band, empty when it spans nothing.
+    QRectF finishAreaSelection_(const QPointF& p, bool eraseNodes);
     void moveSelection_(const QPointF& d);
     void forgetEditPoints_();
     void updateRulerMarks_(const QPointF& at, bool hovering);
@@ -155,6 +157,8 @@ private:
     void paste_();
     void deleteSelected_();
     void itemOutline_(const PictureItem& item, QVector<QVector2D>& outline) const;
+    // The outlines of the layer's items, then of its text tags.
+    void appendLayerOutlines_(const PictureLayer& layer, QVector<QVector<QVector2D>>& outlines) const;
 
     static QPointer<PictureLayerPainter> instance_;
 };

@@ -5,6 +5,8 @@
 
 #include "core/ContourTracer.h"
 #include "io/PictureItem.h"
+#include "picture/DynGenerateAddTagItemListModel.h"
+#include "picture/PictureItemConversions.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "settings/CurrentMachinePara.h"
@@ -44,28 +46,6 @@ QPointF bezierPoint(const PathNode& node, double t)
     return s * s * s * node.start + 3 * t * s * s * node.c1 + 3 * t * t * s * node.c2 + t * t * t * node.end;
 }
 
-// One closed straight-edged polygon per traced outline.
-void appendTracedPolygons(const QVector<TracedContour>& contours)
-{
-    PictureLayerListModel* model = PictureLayerListModel::getInstance();
-    PictureLayer* layer = model->currLayer();
-    for (const TracedContour& contour : contours) {
-        if (contour.points.isEmpty())
-            continue;
-        PictureItem* item = new PictureItem(PictureItem::polygon);
-        item->color = model->color;
-        item->pixelSize = model->pixelSize;
-        item->traceMark = -1.0f;
-        item->nodes.append(PathNode::figureStart(contour.points.first()));
-        for (int i = 1; i < contour.points.size(); ++i)
-            item->nodes.append(PathNode::straight(contour.points.at(i - 1), contour.points.at(i)));
-        if (contour.points.last() != contour.points.first())
-            item->nodes.append(PathNode::straight(contour.points.last(), contour.points.first()));
-        item->updateBounds();
-        layer->items.append(item);
-    }
-}
-
 } // namespace
 
 void PictureLayerPainter::mousePressEvent(QMouseEvent* event)
@@ -85,6 +65,7 @@ void PictureLayerPainter::mousePressEvent(QMouseEvent* event)
     const bool hit = controlPointsShown && pressControlPoints_(event, p);
     if (!hit && (!controlPointsShown || !isGrabbed_()))
         pickSelect_(event);
+    model->updateSelectionGeometry();
     setFocus(true);
     update();
 }
@@ -266,10 +247,12 @@ void PictureLayerPainter::mouseMoveEvent(QMouseEvent* event)
     } else if (event->buttons() & Qt::RightButton) {
         xOffset += float(screenDelta.x());
         yOffset += float(screenDelta.y());
+        DynGenerateAddTagItemListModel::getInstance()->notifyViewChanged();
     } else if (event->buttons() & Qt::LeftButton && !layer->items.isEmpty()) {
         layer->items.last()->p2 = p;
     }
     update();
+    model->updateSelectionGeometry();
 }
 
 void PictureLayerPainter::dragSelection_(const QPointF& p, const QPointF& d)
@@ -331,6 +314,7 @@ void PictureLayerPainter::mouseReleaseEvent(QMouseEvent* event)
     const QPointF p = toCanvas(event->pos());
     movedSincePress = false;
     PictureLayer* layer = model->currLayer();
+    QRectF band;
     if (model->polygonHandleDragging && model->polygonOpen) {
         model->polygonHandleDragging = false;
         PictureItem* polygon = lastItem(layer);
@@ -346,15 +330,23 @@ void PictureLayerPainter::mouseReleaseEvent(QMouseEvent* event)
             last->updateBounds();
         }
     } else if (model->areaSelecting && !layer->items.isEmpty() && selectedItems.isEmpty()) {
-        finishAreaSelection_(p, event->modifiers() & Qt::ShiftModifier);
+        band = finishAreaSelection_(p, event->modifiers() & Qt::ShiftModifier);
+        model->updateSelectionGeometry();
     }
     handleDragging = false;
+    // A band picks the text tags it covers, keeping those already picked;
+    // any other release drops the tag selection.
+    DynGenerateAddTagItemListModel* tags = DynGenerateAddTagItemListModel::getInstance();
+    if (model->areaSelecting && band.width() > 0.0 && band.height() > 0.0)
+        tags->selectInRect(band, true);
+    else
+        tags->clearSelection();
     model->shapeDragging = false;
     model->areaSelecting = false;
     update();
 }
 
-void PictureLayerPainter::finishAreaSelection_(const QPointF&, bool eraseNodes)
+QRectF PictureLayerPainter::finishAreaSelection_(const QPointF&, bool eraseNodes)
 {
     PictureLayerListModel* model = PictureLayerListModel::getInstance();
     PictureLayer* layer = model->currLayer();
@@ -363,7 +355,7 @@ void PictureLayerPainter::finishAreaSelection_(const QPointF&, bool eraseNodes)
     const bool spans = band->kind == PictureItem::rectangle && band->p1 != band->p2;
     delete band;
     if (!spans)
-        return;
+        return QRectF();
     const QImage pick = renderPickImage();
     auto screen = [](double v, float ratio, float offset) { return int(ratio * float(v) + offset); };
     const int x0 = std::max(0, screen(area.left(), xRatio, xOffset));
@@ -389,6 +381,7 @@ void PictureLayerPainter::finishAreaSelection_(const QPointF&, bool eraseNodes)
         for (PictureItem* item : layer->items)
             if (selectedItems.contains(item))
                 item->eraseNodesIn(area);
+    return area;
 }
 
 void PictureLayerPainter::placeImportedPicture_()
@@ -412,17 +405,22 @@ void PictureLayerPainter::placeImportedPicture_()
     QVector<TracedContour> contours;
     imageToContours(picture.scaledToHeight(height, Qt::SmoothTransformation), contours, model->imageConvertThreshold,
                     QPointF(double(model->imageOffsetX), double(model->imageOffsetY)));
-    appendTracedPolygons(contours);
+    PictureItemConversions::addTracedContours(contours);
 }
 
-void PictureLayerPainter::mouseDoubleClickEvent(QMouseEvent*)
+void PictureLayerPainter::mouseDoubleClickEvent(QMouseEvent* event)
 {
     controlPointsShown = !selectedItems.isEmpty();
     grabbedControlPoint = -1;
     handleDragging = segmentHandlesShown = false;
     selectedSegment = nullptr;
-    if (controlPointsShown)
+    // On an item the double click edits its points; on empty canvas it places a text tag.
+    if (controlPointsShown) {
         rebuildControlPoints();
+    } else {
+        const QPointF p = toCanvas(event->pos());
+        DynGenerateAddTagItemListModel::getInstance()->addTag(float(p.x()), float(p.y()));
+    }
     update();
 }
 
@@ -496,6 +494,8 @@ void PictureLayerPainter::wheelEvent(QWheelEvent* event)
     xOffset -= float(int(dx * xRatio / oldRatio - dx));
     const int dy = int(float(at.y()) - yOffset);
     yOffset -= float(int(dy * yRatio / oldRatio - dy));
+    PictureLayerListModel::getInstance()->setScaleRatio(double(xRatio));
+    DynGenerateAddTagItemListModel::getInstance()->notifyViewChanged();
     update();
 }
 

@@ -74,6 +74,11 @@ void PictureLayerPainter::paint(QPainter* painter)
         int index = kFirstPickIndex;
         for (PictureItem* item : layer->items)
             paintItem_(painter, item, index++);
+        // Tag outlines are shown but not picked: they are redrawn from their tag.
+        if (!pickMode)
+            for (const QList<PictureItem*>& tagOutlines : qAsConst(layer->textItems))
+                for (PictureItem* item : tagOutlines)
+                    paintItem_(painter, item, 0);
     }
     if (!pickMode)
         paintEditMarks_(painter);

@@ -1,10 +1,12 @@
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "io/PictureItem.h"
 #include "settings/CurrentMachinePara.h"
+#include "picture/DynGenerateAddTagItemListModel.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PictureLayerPainter.h"
@@ -45,11 +47,22 @@ private slots:
     void pickIndicesCountFromTheFirstItem();
     void clickPlacesTheWaitingPicture();
     void plateModeMakesATagModelPerLayer();
+    void tagOutlinesShowAndBecomeTags();
+    void doubleClickAddsATagOnlyOnEmptyCanvas_data();
+    void doubleClickAddsATagOnlyOnEmptyCanvas();
+    void bandPicksTheTagsItCovers();
+    void selectionSizeFollowsPicksMovesAndBands();
+    void panAndZoomTellTheTagList_data();
+    void panAndZoomTellTheTagList();
+    void tracedPolylinesAreThinned_data();
+    void tracedPolylinesAreThinned();
 
 private:
     PictureItem* drawTriangle_();
     void drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     PictureLayer* layer() { return PictureLayerListModel::getInstance()->currLayer(); }
+    PictureItem* drawRectangle_(const QPoint& from, const QPoint& to);
+    static PictureItem* squarePolygon_(const QPointF& corner, double side);
 
     QTemporaryDir home;
     QQuickWindow window;
@@ -67,6 +80,7 @@ void TestPictureLayerPainter::initTestCase()
     window.requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(PictureLayerPainter::getInstance(), editor);
+    QCOMPARE(PictureLayerListModel::getInstance()->scaleRatio, double(editor->xRatio));
 }
 
 void TestPictureLayerPainter::init()
@@ -77,6 +91,31 @@ void TestPictureLayerPainter::init()
     QVERIFY(editor->selectedItems.isEmpty() && editor->clipboardItems.isEmpty() && !editor->clipboardLayer);
     model->set_currentLayerIndex(-1);
     model->switchDrawTool(QStringLiteral("select"));
+    DynGenerateAddTagItemListModel* tags = DynGenerateAddTagItemListModel::getInstance();
+    for (int row = tags->rowCount() - 1; row >= 0; --row)
+        tags->addNeedChangeFontObject(tags->getID(row));
+    tags->deleteSelectObj();
+    QCOMPARE(tags->rowCount(), 0);
+}
+
+PictureItem* TestPictureLayerPainter::drawRectangle_(const QPoint& from, const QPoint& to)
+{
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    model->switchDrawTool(QStringLiteral("draw_shape"));
+    model->switchDrawType(QStringLiteral("rectangle"));
+    drag(from, to);
+    model->switchDrawTool(QStringLiteral("select"));
+    return layer()->items.last();
+}
+
+PictureItem* TestPictureLayerPainter::squarePolygon_(const QPointF& corner, double side)
+{
+    PictureItem* square = new PictureItem(PictureItem::polygon);
+    const QPointF b = corner + QPointF(side, 0), c = corner + QPointF(side, side), d = corner + QPointF(0, side);
+    square->nodes = {PathNode::figureStart(corner), PathNode::straight(corner, b), PathNode::straight(b, c),
+                     PathNode::straight(c, d), PathNode::straight(d, corner)};
+    square->updateBounds();
+    return square;
 }
 
 void TestPictureLayerPainter::drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers modifiers)
@@ -192,6 +231,7 @@ void TestPictureLayerPainter::wheelZoomKeepsThePointUnderTheCursor()
     QCoreApplication::sendEvent(editor, &wheel);
     QCOMPARE(editor->xRatio, ratio * 1.05f);
     QCOMPARE(editor->paintScale, editor->xRatio);
+    QCOMPARE(PictureLayerListModel::getInstance()->scaleRatio, double(editor->xRatio));
     const QPointF after = editor->toCanvas(at);
     QVERIFY(std::abs(after.x() - before.x()) * editor->xRatio <= 1.0);
     QVERIFY(std::abs(after.y() - before.y()) * editor->yRatio <= 1.0);
@@ -534,6 +574,201 @@ void TestPictureLayerPainter::clickPlacesTheWaitingPicture()
     for (const PictureItem* item : layer()->items)
         QCOMPARE(item->traceMark, -1.0f);
     QVERIFY(!model->areaSelecting);
+}
+
+// Outlines drawn for a text tag show on the canvas, are handed to the tag
+// builder and become a model on the plate, though no item holds them.
+void TestPictureLayerPainter::tagOutlinesShowAndBecomeTags()
+{
+    const QColor tagColour(0, 200, 0);
+    PictureItem* outline = squarePolygon_(QPointF(100, 100), 100);
+    outline->color = tagColour;
+    layer()->textItems.insert(3, {outline});
+
+    QImage shown(editor->size().toSize(), QImage::Format_ARGB32);
+    shown.fill(Qt::white);
+    {
+        QPainter painter(&shown);
+        editor->paint(&painter);
+    }
+    int tagPixels = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            tagPixels += shown.pixelColor(x, y) == tagColour;
+    // Four edges of 85 screen pixels.
+    QVERIFY2(tagPixels >= 4 * 80, qPrintable(QString::number(tagPixels)));
+    QVERIFY(!editor->itemAtPickPixel(editor->renderPickImage(), QPoint(135, 125)));
+
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    layer()->height = 2.0;
+    model->isGenerateModelInPlatform = true;
+    ModelSet* scene = ModelSet::getInstance();
+    const int before = scene->count();
+    editor->applyAllLayer();
+    model->isGenerateModelInPlatform = false;
+    QCOMPARE(int(TagMeshBuilder::getInstance()->outlines.size()), 1);
+    QCOMPARE(scene->count(), before + 1);
+    Model* tag = scene->modelAt(scene->count() - 1);
+    const QVector2D a = editor->toMillimetres(QPointF(100, 100)), b = editor->toMillimetres(QPointF(200, 200));
+    const double expected = double(std::abs((b.x() - a.x()) * (b.y() - a.y()))) * 2.0;
+    const double volume = MeshChecks::signedVolume(tag->_m_mesh);
+    QVERIFY2(std::abs(volume - expected) < 0.01 * expected, qPrintable(QString::number(volume)));
+    scene->removeModel(tag);
+}
+
+// A double click on an item shows its points; on empty canvas it places a
+// text tag at the canvas point under the cursor.
+void TestPictureLayerPainter::doubleClickAddsATagOnlyOnEmptyCanvas_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("onItem");
+    QTest::newRow("empty canvas") << QPoint(600, 450) << false;
+    QTest::newRow("on a rectangle") << QPoint(200, 160) << true;
+}
+
+void TestPictureLayerPainter::doubleClickAddsATagOnlyOnEmptyCanvas()
+{
+    QFETCH(QPoint, at);
+    QFETCH(bool, onItem);
+    drawRectangle_(QPoint(100, 100), QPoint(300, 220));
+    QTest::mouseDClick(&window, Qt::LeftButton, Qt::NoModifier, at);
+    DynGenerateAddTagItemListModel* tags = DynGenerateAddTagItemListModel::getInstance();
+    QCOMPARE(editor->controlPointsShown, onItem);
+    QCOMPARE(tags->rowCount(), onItem ? 0 : 1);
+    QCOMPARE(layer()->items.size(), 1);
+    if (!onItem) {
+        const QPointF canvas = editor->toCanvas(at);
+        const int id = tags->getID(0);
+        QCOMPARE(tags->getStartX(id), float(canvas.x()));
+        QCOMPARE(tags->getStartY(id), float(canvas.y()));
+    }
+}
+
+// A band picks the tags anchored inside it and keeps those picked before;
+// a plain click drops them all.
+void TestPictureLayerPainter::bandPicksTheTagsItCovers()
+{
+    DynGenerateAddTagItemListModel* tags = DynGenerateAddTagItemListModel::getInstance();
+    const QList<QPoint> anchors{{150, 150}, {400, 150}, {600, 400}};
+    for (const QPoint& screen : anchors) {
+        const QPointF canvas = editor->toCanvas(screen);
+        tags->addTag(float(canvas.x()), float(canvas.y()));
+    }
+    auto picked = [tags] {
+        QList<bool> states;
+        for (int row = 0; row < tags->rowCount(); ++row)
+            states.append(tags->getObjIsSelect(tags->getID(row)));
+        return states;
+    };
+    drag(QPoint(100, 100), QPoint(200, 200));
+    QCOMPARE(picked(), (QList<bool>{true, false, false}));
+    drag(QPoint(550, 350), QPoint(650, 450));
+    QCOMPARE(picked(), (QList<bool>{true, false, true}));
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(800, 600));
+    QCOMPARE(picked(), (QList<bool>{false, false, false}));
+}
+
+// W, H and the centre shown in the panel follow the selection as it is
+// picked, moved, banded and dropped.
+void TestPictureLayerPainter::selectionSizeFollowsPicksMovesAndBands()
+{
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    PictureItem* first = drawRectangle_(QPoint(100, 100), QPoint(300, 220));
+    PictureItem* second = drawRectangle_(QPoint(400, 300), QPoint(500, 400));
+    auto geometry = [model] { return QRectF(QPointF(model->itemPosX - model->itemSizeX / 2, model->itemPosY - model->itemSizeY / 2), QSizeF(model->itemSizeX, model->itemSizeY)); };
+    auto near = [](const QRectF& a, const QRectF& b) {
+        return std::abs(a.left() - b.left()) + std::abs(a.top() - b.top()) + std::abs(a.width() - b.width())
+                   + std::abs(a.height() - b.height()) < 1e-3;
+    };
+
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(200, 160));
+    QVERIFY(near(geometry(), first->bounds.normalized()));
+    drag(QPoint(200, 160), QPoint(260, 200));
+    QVERIFY(near(geometry(), first->bounds.normalized()));
+    QVERIFY(model->itemSizeX_mm > 0.0);
+
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(800, 600));
+    QCOMPARE(model->itemSizeX, 0.0);
+    drag(QPoint(80, 80), QPoint(550, 450));
+    QCOMPARE(editor->selectedItems.size(), 2);
+    QVERIFY(near(geometry(), first->bounds.normalized().united(second->bounds.normalized())));
+}
+
+void TestPictureLayerPainter::panAndZoomTellTheTagList_data()
+{
+    QTest::addColumn<bool>("wheel");
+    QTest::newRow("right-button pan") << false;
+    QTest::newRow("wheel zoom") << true;
+}
+
+void TestPictureLayerPainter::panAndZoomTellTheTagList()
+{
+    QFETCH(bool, wheel);
+    DynGenerateAddTagItemListModel* tags = DynGenerateAddTagItemListModel::getInstance();
+    QSignalSpy offset(tags, &DynGenerateAddTagItemListModel::xOffset_Notify);
+    QSignalSpy ratio(tags, &DynGenerateAddTagItemListModel::xRatio_Notify);
+    const float xOffset = editor->xOffset, xRatio = editor->xRatio, yOffset = editor->yOffset;
+    if (wheel) {
+        const QPoint at(420, 330);
+        QWheelEvent event(QPointF(at), window.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(editor, &event);
+    } else {
+        QTest::mousePress(&window, Qt::RightButton, Qt::NoModifier, QPoint(700, 500));
+        QTest::mouseMove(&window, QPoint(720, 510));
+        QTest::mouseRelease(&window, Qt::RightButton, Qt::NoModifier, QPoint(720, 510));
+    }
+    QVERIFY(!offset.isEmpty() && !ratio.isEmpty());
+    QCOMPARE(tags->getXOffset(), editor->xOffset);
+    QCOMPARE(tags->getXRatio(), editor->xRatio);
+    editor->xOffset = xOffset;
+    editor->yOffset = yOffset;
+    editor->xRatio = editor->yRatio = xRatio;
+}
+
+// An outline traced from a picture (mark -1) loses the inner points of its
+// straight edges; a drawn polyline keeps every point.
+void TestPictureLayerPainter::tracedPolylinesAreThinned_data()
+{
+    QTest::addColumn<float>("traceMark");
+    QTest::addColumn<int>("innerPointsKept");
+    QTest::newRow("traced") << -1.0f << 0;
+    QTest::newRow("drawn") << 0.0f << 3 * 39;
+}
+
+void TestPictureLayerPainter::tracedPolylinesAreThinned()
+{
+    QFETCH(float, traceMark);
+    QFETCH(int, innerPointsKept);
+    // A 40 x 40 square sampled at every pixel, open at its start.
+    QVector<QPointF> samples;
+    for (int i = 0; i < 40; ++i)
+        samples << QPointF(100 + i, 100);
+    for (int i = 0; i < 40; ++i)
+        samples << QPointF(140, 100 + i);
+    for (int i = 0; i < 40; ++i)
+        samples << QPointF(140 - i, 140);
+    for (int i = 0; i < 40; ++i)
+        samples << QPointF(100, 140 - i);
+    PictureItem* polyline = new PictureItem(PictureItem::polyline);
+    polyline->traceMark = traceMark;
+    polyline->nodes.append(PathNode::figureStart(samples.first()));
+    for (int i = 1; i < samples.size(); ++i)
+        polyline->nodes.append(PathNode::straight(samples.at(i - 1), samples.at(i)));
+    layer()->items.append(polyline);
+
+    QVector<QVector<QVector2D>> outlines;
+    editor->collectLayerOutlines(outlines);
+    QCOMPARE(outlines.size(), 1);
+    const QVector<QVector2D>& outline = outlines.first();
+    for (const QPointF& corner : {QPointF(140, 100), QPointF(140, 140), QPointF(100, 140)})
+        QVERIFY(outline.contains(editor->toMillimetres(corner)));
+    // The top, right and bottom edges; the closing edge may be resampled.
+    int inner = 0;
+    for (int i = 1; i < 40; ++i)
+        for (const QPointF& p : {QPointF(100 + i, 100), QPointF(140, 100 + i), QPointF(140 - i, 140)})
+            inner += outline.contains(editor->toMillimetres(p));
+    QCOMPARE(inner, innerPointsKept);
 }
 
 QTEST_MAIN(TestPictureLayerPainter)

@@ -102,15 +102,23 @@ void TestTagDesignerTools::textTagsBecomeOutlines()
 {
     PictureLayerPainter* editor = PictureLayerPainter::getInstance();
     DynGenerateAddTagItemListModel* tags = DynGenerateAddTagItemListModel::getInstance();
-    // Where a double click on the canvas places a tag.
-    const QPointF at = editor->toCanvas(QPointF(400, 300));
-    tags->addTag(float(at.x()), float(at.y()));
+    // A click on empty canvas drops the selection; a double click there places a tag.
+    QQuickItem* canvas = program.item("designerCanvas");
+    const QPoint onCanvas = canvas->mapToScene(QPointF(400, 300)).toPoint();
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, onCanvas);
+    QVERIFY(editor->selectedItems.isEmpty());
+    QTest::mouseDClick(program.window(), Qt::LeftButton, Qt::NoModifier, onCanvas);
+    QCOMPARE(tags->rowCount(), 1);
+    const QPointF at = editor->toCanvas(canvas->mapFromScene(QPointF(onCanvas)));
+    QCOMPARE(tags->getStartX(tags->getID(0)), float(at.x()));
     QTRY_VERIFY(program.item("designerTag_0") && program.item("designerTag_0")->width() > 0);
     QVERIFY(program.frames(3));
     program.shot(QStringLiteral("tag-designer-tags.png"));
     program.typeInto(program.item("designerTag_0"), QStringLiteral("OK"));
     const int id = tags->getID(0);
     QCOMPARE(tags->getShowText(id), QString("OK"));
+    QVector<QVector<QVector2D>> outlinesBefore;
+    editor->collectLayerOutlines(outlinesBefore);
     program.click(program.item("designerApplyTexts"));
     PictureLayer* layer = PictureLayerListModel::getInstance()->currLayer();
     const QList<PictureItem*> outlines = layer->textItems.value(id);
@@ -119,6 +127,12 @@ void TestTagDesignerTools::textTagsBecomeOutlines()
     for (const PictureItem* item : outlines)
         bounds |= item->bounds;
     QCOMPARE(bounds.topLeft(), QPointF(float(at.x()), float(at.y())));
+    // The drawn tag shows on the canvas and goes to the tag builder.
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("tag-designer-drawn-texts.png"));
+    QVector<QVector<QVector2D>> collected;
+    editor->collectLayerOutlines(collected);
+    QCOMPARE(collected.size(), outlinesBefore.size() + outlines.size());
 
     // A picked tag takes the style chosen in the panel.
     program.click(program.item("designerTagPick_0"));
