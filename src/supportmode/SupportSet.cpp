@@ -63,6 +63,9 @@ void SupportSet::connectWindow_()
     connect(view, &WindowOpPara::mouseLeftRelease_Sig, this, &SupportSet::OnLeftMouseRelease);
     connect(view, &ViewStatePort::supportModeSwitch_Sig, this, &SupportSet::switchSupportMode_Slot);
     connect(view, &WindowOpPara::modelLoaded_Sig, this, &SupportSet::onModelLoaded);
+    // Emitted by the pick pass on the render thread.
+    connect(view, &WindowOpPara::supportPointsAreaSelected_Sig, this, &SupportSet::refreshAreaPoints_Slot,
+            Qt::QueuedConnection);
     connect(SupportPara::getInstance(), &SupportPara::zLiftHeightInSupportMode_Sig, this,
             &SupportSet::onZLiftChanged);
     connect(ConfigSet::getInstance(), &ConfigSet::machineConfChangedSig, this, &SupportSet::onSupportParaChanged);

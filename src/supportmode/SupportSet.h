@@ -41,6 +41,7 @@ class SupportSet : public QObject, public SupportSetPort
                    mbRealTimeAddSup_Notify)
     Q_PROPERTY(bool bShowSupportGuideLine READ getBShowSupportGuideLine WRITE setBShowSupportGuideLine NOTIFY
                    bShowSupportGuideLine_Notify)
+    Q_PROPERTY(int areaPointCount READ getAreaPointCount NOTIFY areaPointCount_Notify)
 public:
     static SupportSet* getInstance();
     ~SupportSet() override;
@@ -133,6 +134,11 @@ public:
     // visible model has supports beyond its raft (asking first); 1 otherwise.
     int supportReplaceCheck();
     Q_INVOKABLE void tryToAutoSupport(bool addWhole_);
+    // The suggested points the area selection holds, as last seen on the
+    // GUI thread, and the model they are on (-1 none).
+    int getAreaPointCount() const { return areaPointCount; }
+    int areaPointModelId = -1;
+    int areaPointCount = 0;
     Q_INVOKABLE void tryToClearAll();
     // Rebuilds the raft of every selected visible model with supports, in
     // the background ("updateRaftShape").
@@ -220,11 +226,14 @@ signals:
     void bShowSupportGuideLine_Notify();
     // A support-mode entry was refused; the text says why.
     void supportModeRefusedSig(const QString& reason);
+    void areaPointCount_Notify();
 
 public slots:
     void onSupportParaChanged(QString key, QString value);
     void onZLiftChanged();
     void onModelLoaded(Model* model);
+    // Takes over the area selection's points after a pick or a clear.
+    void refreshAreaPoints_Slot();
     void OnDoubleClick();
     void OnLeftMousePress(Qt::MouseButton button, Qt::KeyboardModifiers modifier);
     void OnLeftMousePressMove(Qt::MouseButtons button, Qt::KeyboardModifiers modifier);
@@ -247,6 +256,11 @@ private:
     QStringList brokenTemplates_() const;
     bool pickedModelValid_(Model** model) const;
     void leaveSupportMode_();
+    // Drops the area-selected points (any thread); the count follows on the
+    // GUI thread.
+    void clearAreaPoints_();
+    // The model of the area selection's points, when it holds any.
+    Model* areaSelectionModel_() const;
     void pressInDeleteState_();
     void pressInEditState_(bool ctrl);
     void fillRingPoints_();

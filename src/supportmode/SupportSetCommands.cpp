@@ -11,9 +11,13 @@
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
+#include "tools/SwitchToSupModeOp.h"
 #include "tools/ToolsProxy.h"
+#include "view/AreaSelectData.h"
 #include "view/LoadedFileListModel.h"
+#include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
+#include "view/render/AreaSelectPnts.h"
 #include "view/render/MoveGizmoShow.h"
 
 #include <QMutexLocker>
@@ -44,6 +48,9 @@ int SupportSet::supportReplaceCheck()
     if (JobSequence::getInstance()->countJobs(QStringLiteral("supportGroup"), true) > 0)
         return -1;
     flushPendingRemovals();
+    // Supports for an area keep the others.
+    if (areaSelectionModel_())
+        return 1;
     for (Model* model : ModelSet::getInstance()->models()) {
         if (!model || !model->_m_selected || !model->_m_visible)
             continue;
@@ -83,6 +90,46 @@ void SupportSet::onZLiftChanged()
     emit WindowOpPara::getInstance()->updateRequestSig();
 }
 
+Model* SupportSet::areaSelectionModel_() const
+{
+    int modelId = -1;
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        const AreaSelectData* selection = AreaSelectData::getInstance();
+        if (selection->currentModel && !selection->pointSets[selection->pointBuffer].empty())
+            modelId = selection->currentModel->_m_id;
+    }
+    Model* model = modelId == -1 ? nullptr : ModelSet::getInstance()->getModelById(modelId);
+    return model && !model->_m_deleted ? model : nullptr;
+}
+
+void SupportSet::refreshAreaPoints_Slot()
+{
+    int modelId = -1;
+    int count = 0;
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        const AreaSelectData* selection = AreaSelectData::getInstance();
+        const auto& points = selection->pointSets[selection->pointBuffer];
+        if (selection->currentModel && !points.empty()) {
+            modelId = selection->currentModel->_m_id;
+            count = int(points.size());
+        }
+    }
+    if (modelId == areaPointModelId && count == areaPointCount)
+        return;
+    areaPointModelId = modelId;
+    areaPointCount = count;
+    emit areaPointCount_Notify();
+    QmlSignalProxy::getInstance()->statusBarAllChange();
+}
+
+void SupportSet::clearAreaPoints_()
+{
+    AreaSelectPnts::getInstance()->clear();
+    QMetaObject::invokeMethod(this, &SupportSet::refreshAreaPoints_Slot, Qt::QueuedConnection);
+}
+
 void SupportSet::onModelLoaded(Model* model)
 {
     WindowOpPara* view = WindowOpPara::getInstance();
@@ -96,8 +143,15 @@ void SupportSet::autoSupport(bool addWhole_)
     JobSequence* queue = JobSequence::getInstance();
     if (queue->countJobs(QStringLiteral("supportGroup"), true) > 0)
         return;
-    clearAll();
-    const std::vector<Model*> models = ModelSet::getInstance()->models();
+    // With an area selection only its model gets a run, and every support
+    // stays; otherwise the run starts from nothing on every model.
+    std::vector<Model*> models;
+    if (Model* area = areaSelectionModel_()) {
+        models.push_back(area);
+    } else {
+        clearAll();
+        models = ModelSet::getInstance()->models();
+    }
     if (models.empty())
         return;
     savedRealTimeAdd = mbRealTimeAddSup;
@@ -180,6 +234,11 @@ void SupportSet::leaveSupportMode_()
     clearEditSelection();
     refreshAllGroups();
     MoveGizmoShow::getInstance()->hide();
+    clearAreaPoints_();
+    // A switch job still running prepares the engines itself.
+    const auto* switchOp =
+        qobject_cast<SwitchToSupModeOp*>(ToolsProxy::getInstance()->getTool(QStringLiteral("switchToSupMode")));
+    const bool switchRunning = switchOp && switchOp->busy;
     for (Model* model : ModelSet::getInstance()->models()) {
         if (!model)
             continue;
@@ -194,6 +253,8 @@ void SupportSet::leaveSupportMode_()
         // A model standing on supports keeps its lift.
         if (model->_m_lift != 0.0f && empty && !running)
             model->_m_lift = 0.0f;
+        if (group->engine && !switchRunning)
+            group->engine->onSupportModeSwitched();
     }
     emit WindowOpPara::getInstance()->updateRequestSig();
 }

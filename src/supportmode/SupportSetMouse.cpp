@@ -95,16 +95,25 @@ void SupportSet::OnLeftMousePress_delay()
         return;
     const WindowOpPara* view = WindowOpPara::getInstance();
     const int modifiers = mouseModifiers & int(Qt::KeyboardModifierMask);
+    // A plain press beside every model drops the area-selected points.
+    const bool offModels = view->isSupportMode && !view->isHoverModel && modifiers == 0;
     if (state == QLatin1String("edit") && pressButton == int(Qt::LeftButton)
         && (modifiers & ~int(Qt::ShiftModifier | Qt::ControlModifier)) == 0) {
         if (view->isSupportMode && view->isHoverModel && view->dragOnModel)
             pressInEditState_(modifiers == int(Qt::ControlModifier));
+        else if (offModels && !editTargetActive && !secondClickPending)
+            clearAreaPoints_();
         else if (editTargetActive)
             resetEditTarget();
         return;
     }
-    if (pressButton != int(Qt::LeftButton) || modifiers != 0)
+    if (offModels)
+        clearAreaPoints_();
+    if (pressButton != int(Qt::LeftButton) || modifiers != 0) {
+        if (editTargetActive && (!view->isSupportMode || offModels || !view->dragOnModel))
+            resetEditTarget();
         return;
+    }
     if (!view->isSupportMode || !view->isHoverModel || !view->dragOnModel) {
         if (editTargetActive)
             resetEditTarget();

@@ -22,6 +22,8 @@ void SupportSet::setCurrentSupportStatus(const QString& newState)
     clearHoverHint();
     const bool leavingEdit = old == QLatin1String("edit");
     if (newState == QLatin1String("delete")) {
+        // Points are picked only in "add".
+        clearAreaPoints_();
         supportStateIndex = 1;
         emit supportStateIndex_Notify();
         // Choosing "delete" again deletes what was marked meanwhile.
@@ -37,6 +39,7 @@ void SupportSet::setCurrentSupportStatus(const QString& newState)
             restoreTipParameters();
         clearEditSelection();
     } else if (newState == QLatin1String("edit")) {
+        clearAreaPoints_();
         supportStateIndex = 2;
         emit supportStateIndex_Notify();
         // In "edit" a parameter change applies to the selected supports;

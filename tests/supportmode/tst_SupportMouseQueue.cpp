@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "supportmode/SupportSet.h"
+#include "view/AreaSelectData.h"
 #include "view/WindowOpPara.h"
 
 // The window's mouse signals only queue event codes for the render pass.
@@ -13,7 +14,19 @@ private slots:
     void repeatedEventsCollapse();
     void pressKeepsButtonAndModifiers();
     void drainEmptiesTheQueue();
+    void areaPointsGoOnAPressBesideTheModels_data();
+    void areaPointsGoOnAPressBesideTheModels();
+    void areaPointsGoWhenPointsCannotBePicked_data();
+    void areaPointsGoWhenPointsCannotBePicked();
 };
+
+namespace {
+std::unordered_set<int>& areaPoints()
+{
+    AreaSelectData* selection = AreaSelectData::getInstance();
+    return selection->pointSets[selection->pointBuffer];
+}
+} // namespace
 
 void TestSupportMouseQueue::cleanup()
 {
@@ -70,6 +83,73 @@ void TestSupportMouseQueue::drainEmptiesTheQueue()
     editor->processQueuedMouseEvents();
     QVERIFY(editor->mouseQueue.empty());
     QVERIFY(!editor->pressActive);
+}
+
+void TestSupportMouseQueue::areaPointsGoOnAPressBesideTheModels_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("supportMode");
+    QTest::addColumn<bool>("hovered");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("add, plain press beside") << "add" << int(Qt::LeftButton) << 0 << true << false << true;
+    QTest::newRow("delete, plain press beside") << "delete" << int(Qt::LeftButton) << 0 << true << false << true;
+    QTest::newRow("edit, plain press beside") << "edit" << int(Qt::LeftButton) << 0 << true << false << true;
+    QTest::newRow("right press beside") << "add" << int(Qt::RightButton) << 0 << true << false << true;
+    QTest::newRow("Ctrl press beside starts a shape")
+        << "add" << int(Qt::LeftButton) << int(Qt::ControlModifier) << true << false << false;
+    QTest::newRow("press on a model") << "add" << int(Qt::LeftButton) << 0 << true << true << false;
+    QTest::newRow("outside support mode") << "add" << int(Qt::LeftButton) << 0 << false << false << false;
+}
+
+void TestSupportMouseQueue::areaPointsGoOnAPressBesideTheModels()
+{
+    QFETCH(QString, state);
+    QFETCH(int, button);
+    QFETCH(int, modifiers);
+    QFETCH(bool, supportMode);
+    QFETCH(bool, hovered);
+    QFETCH(bool, dropped);
+    SupportSet* editor = SupportSet::getInstance();
+    WindowOpPara* view = WindowOpPara::getInstance();
+    editor->state = state;
+    view->isSupportMode = supportMode;
+    view->isHoverModel = hovered;
+    // Over a model but not pressed on it: the press itself adds nothing.
+    view->dragOnModel = false;
+    areaPoints() = {1, 2, 3};
+    editor->pressButton = button;
+    editor->mouseModifiers = modifiers;
+    editor->OnLeftMousePress_delay();
+    const bool empty = areaPoints().empty();
+    editor->state = QStringLiteral("add");
+    view->isSupportMode = false;
+    view->isHoverModel = false;
+    areaPoints().clear();
+    QCOMPARE(empty, dropped);
+}
+
+void TestSupportMouseQueue::areaPointsGoWhenPointsCannotBePicked_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("to delete") << "delete" << true;
+    QTest::newRow("to edit") << "edit" << true;
+    QTest::newRow("back to add") << "add" << false;
+}
+
+void TestSupportMouseQueue::areaPointsGoWhenPointsCannotBePicked()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, dropped);
+    SupportSet* editor = SupportSet::getInstance();
+    areaPoints() = {4, 5};
+    editor->setCurrentSupportStatus(state);
+    const bool empty = areaPoints().empty();
+    editor->setCurrentSupportStatus(QStringLiteral("add"));
+    areaPoints().clear();
+    QCOMPARE(empty, dropped);
 }
 
 QTEST_MAIN(TestSupportMouseQueue)

@@ -16,7 +16,10 @@
 #include "jobs/JobSequence.h"
 #include "settings/MessagePort.h"
 #include "support/SupportPara.h"
+#include "support/SupportEngine.h"
 #include "supportmode/SupportSet.h"
+#include "tools/SwitchToSupModeOp.h"
+#include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 
 class TestSupportSet : public QObject
@@ -34,6 +37,8 @@ private slots:
     void tipParametersChangedWhileEditingAreRestored();
     void grabbedAxisPointFollowsTheMouse_data();
     void grabbedAxisPointFollowsTheMouse();
+    void leavingTellsEachEngineUnlessTheSwitchRuns_data();
+    void leavingTellsEachEngineUnlessTheSwitchRuns();
     void hoverRingCirclesTheJointFacingTheViewer_data();
     void hoverRingCirclesTheJointFacingTheViewer();
 };
@@ -50,6 +55,19 @@ public:
         return true;
     }
     QStringList errors;
+};
+// An engine that only counts the mode switches it is told of.
+class SwitchCountingEngine : public SupportEngine
+{
+public:
+    std::unique_ptr<float[]> raftFootprintRecord(int, int& size) override
+    {
+        size = 0;
+        return nullptr;
+    }
+    SupportGroup* restoreRaftFootprint(int, const float*) override { return nullptr; }
+    void onSupportModeSwitched() override { ++switches; }
+    int switches = 0;
 };
 } // namespace
 
@@ -243,6 +261,46 @@ void TestSupportSet::grabbedAxisPointFollowsTheMouse()
     editor->gizmoAxis = -1;
     QVERIFY2((point - expected).length() < 1e-3f,
              qPrintable(QString("%1,%2,%3").arg(point.x()).arg(point.y()).arg(point.z())));
+}
+
+void TestSupportSet::leavingTellsEachEngineUnlessTheSwitchRuns_data()
+{
+    QTest::addColumn<bool>("switchRunning");
+    QTest::addColumn<int>("switches");
+    QTest::newRow("switch job idle") << false << 1;
+    QTest::newRow("switch job still running") << true << 0;
+}
+
+void TestSupportSet::leavingTellsEachEngineUnlessTheSwitchRuns()
+{
+    QFETCH(bool, switchRunning);
+    QFETCH(int, switches);
+    auto* switchOp =
+        qobject_cast<SwitchToSupModeOp*>(ToolsProxy::getInstance()->getTool(QStringLiteral("switchToSupMode")));
+    QVERIFY(switchOp);
+    SupportSet* supports = SupportSet::getInstance();
+    // A new model takes the lowest id free in the scene, so each joins it
+    // before the next is made.
+    Model* models[2];
+    SwitchCountingEngine* engines[2];
+    for (int i = 0; i < 2; ++i) {
+        models[i] = new Model(QString());
+        ModelSet::getInstance()->addModel(models[i]);
+        SupportGroup* group = supports->getSupportGroup(models[i]->_m_id);
+        delete group->engine;
+        group->engine = engines[i] = new SwitchCountingEngine;
+    }
+    switchOp->busy = switchRunning;
+    supports->switchSupportMode_Slot(false);
+    switchOp->busy = false;
+    const int counted[2] = {engines[0]->switches, engines[1]->switches};
+    for (Model* model : models) {
+        supports->deleteSupportGroupsOf(model->_m_id);
+        ModelSet::getInstance()->removeModel(model);
+        delete model;
+    }
+    QCOMPARE(counted[0], switches);
+    QCOMPARE(counted[1], switches);
 }
 
 void TestSupportSet::hoverRingCirclesTheJointFacingTheViewer_data()
