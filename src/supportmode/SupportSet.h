@@ -259,8 +259,6 @@ private:
     // Drops the area-selected points (any thread); the count follows on the
     // GUI thread.
     void clearAreaPoints_();
-    // The model of the area selection's points, when it holds any.
-    Model* areaSelectionModel_() const;
     void pressInDeleteState_();
     void pressInEditState_(bool ctrl);
     void fillRingPoints_();

@@ -48,9 +48,6 @@ int SupportSet::supportReplaceCheck()
     if (JobSequence::getInstance()->countJobs(QStringLiteral("supportGroup"), true) > 0)
         return -1;
     flushPendingRemovals();
-    // Supports for an area keep the others.
-    if (areaSelectionModel_())
-        return 1;
     for (Model* model : ModelSet::getInstance()->models()) {
         if (!model || !model->_m_selected || !model->_m_visible)
             continue;
@@ -88,19 +85,6 @@ void SupportSet::onZLiftChanged()
         if (model && model->_m_selected && model->_m_visible)
             model->_m_lift = lift;
     emit WindowOpPara::getInstance()->updateRequestSig();
-}
-
-Model* SupportSet::areaSelectionModel_() const
-{
-    int modelId = -1;
-    {
-        QMutexLocker lock(&ViewStatePort::renderMutex());
-        const AreaSelectData* selection = AreaSelectData::getInstance();
-        if (selection->currentModel && !selection->pointSets[selection->pointBuffer].empty())
-            modelId = selection->currentModel->_m_id;
-    }
-    Model* model = modelId == -1 ? nullptr : ModelSet::getInstance()->getModelById(modelId);
-    return model && !model->_m_deleted ? model : nullptr;
 }
 
 void SupportSet::refreshAreaPoints_Slot()
@@ -143,15 +127,10 @@ void SupportSet::autoSupport(bool addWhole_)
     JobSequence* queue = JobSequence::getInstance();
     if (queue->countJobs(QStringLiteral("supportGroup"), true) > 0)
         return;
-    // With an area selection only its model gets a run, and every support
-    // stays; otherwise the run starts from nothing on every model.
-    std::vector<Model*> models;
-    if (Model* area = areaSelectionModel_()) {
-        models.push_back(area);
-    } else {
-        clearAll();
-        models = ModelSet::getInstance()->models();
-    }
+    // The run supports whole models, so it starts from nothing even with an
+    // area selected: keeping the other supports would double them.
+    clearAll();
+    const std::vector<Model*> models = ModelSet::getInstance()->models();
     if (models.empty())
         return;
     savedRealTimeAdd = mbRealTimeAddSup;

@@ -63,8 +63,7 @@ void TestSupportAreaSelection::initTestCase()
     if (finder->pointCount() == 0)
         finder->determine(model, false, nullptr, 0, 100);
     QVERIFY2(finder->pointCount() > 0, "the cube's underside has no suggested points");
-    // One support already stands: without an area an automatic run would
-    // ask to replace it.
+    // One support already stands: an automatic run asks to replace it.
     {
         QMutexLocker lock(&group->mutex);
         group->parts.append(new SupportPart(Pillar, {10, 10, 5}, {10, 10, 0}, 1, 1));
@@ -127,8 +126,9 @@ void TestSupportAreaSelection::rectangleHandsPointsToTheEditor()
     program.shot(QStringLiteral("area-points.png"));
     QCOMPARE(editor->areaPointModelId, model->_m_id);
     QCOMPARE(areaCloudSize_(), editor->areaPointCount);
-    // A run for the area keeps the support that stands.
-    QCOMPARE(editor->supportReplaceCheck(), 1);
+    // Runs support whole models, so one still asks to replace the support
+    // that stands.
+    QCOMPARE(editor->supportReplaceCheck(), 0);
 
     // A plain press beside the model drops the points.
     const QPoint beside(box.left() - 40, box.center().y());
