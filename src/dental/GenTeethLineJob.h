@@ -7,6 +7,7 @@
 #include <QVector3D>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -109,6 +110,20 @@ private:
     static float nearestEndPair_(const std::vector<QVector3D>& a, const std::vector<QVector3D>& b, bool fromLastA,
                                  bool fromLastB, int& i, int& j);
     static float nearestTopPair_(const std::vector<QVector3D>& a, const std::vector<QVector3D>& b, int& i, int& j);
+    // A path segment of the selected regions that spans a value along x or y.
+    struct SpanningSegment
+    {
+        uint8_t region;
+        int path;
+        int segment; // index of the segment's second point
+        const QVector3D& a;
+        const QVector3D& b;
+    };
+    // Calls visit for every segment of the selected regions' paths that spans
+    // value along the axis (0 x, 1 y); with a height gate only paths whose
+    // height range meets zMin .. zMax count.
+    void forEachSpanningSegment_(const Selection& selection, int axis, float value, bool heightGate, float zMin,
+                                 float zMax, const std::function<void(const SpanningSegment&)>& visit) const;
     bool scanHoriCross_(const Selection& selection, float y, float zMin, float zMax, bool takeLeast, uint8_t& region,
                         int& pathIdx, int& segment) const;
     int findInnerTurnSeg_(const Selection& selection, float yStart, bool takeLeast, float yLow, uint8_t region,

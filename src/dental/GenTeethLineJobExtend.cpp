@@ -73,30 +73,16 @@ bool GenTeethLineJob::scanVertCross_(const Selection& selection, float x, float 
 {
     float best = FLT_MAX;
     bool found = false;
-    for (uint8_t r : selection) {
-        const std::vector<GenTeethLinePath>& list = regionPaths[r];
-        for (size_t p = 0; p < list.size(); ++p) {
-            const GenTeethLinePath& path = list[p];
-            if (x > path.maxX || x < path.minX || path.pnts.size() < 2)
-                continue;
-            if (std::max(zMin, path.minZ) > std::min(zMax, path.maxZ))
-                continue;
-            for (size_t k = 1; k < path.pnts.size(); ++k) {
-                const QVector3D& a = path.pnts[k - 1];
-                const QVector3D& b = path.pnts[k];
-                if (std::min(a.x(), b.x()) > x || std::max(a.x(), b.x()) < x)
-                    continue;
-                const float y = std::min(a.y(), b.y());
-                if (y < best) {
-                    best = y;
-                    found = true;
-                    region = r;
-                    pathIdx = int(p);
-                    segment = int(k);
-                }
-            }
+    forEachSpanningSegment_(selection, 0, x, true, zMin, zMax, [&](const SpanningSegment& s) {
+        const float y = std::min(s.a.y(), s.b.y());
+        if (y < best) {
+            best = y;
+            found = true;
+            region = s.region;
+            pathIdx = s.path;
+            segment = s.segment;
         }
-    }
+    });
     return found;
 }
 

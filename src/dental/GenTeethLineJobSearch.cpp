@@ -115,35 +115,46 @@ float GenTeethLineJob::nearestTopPair_(const std::vector<QVector3D>& a, const st
     return d2;
 }
 
+void GenTeethLineJob::forEachSpanningSegment_(const Selection& selection, int axis, float value, bool heightGate,
+                                              float zMin, float zMax,
+                                              const std::function<void(const SpanningSegment&)>& visit) const
+{
+    for (uint8_t r : selection) {
+        const std::vector<GenTeethLinePath>& list = regionPaths[r];
+        for (size_t p = 0; p < list.size(); ++p) {
+            const GenTeethLinePath& path = list[p];
+            const float low = axis == 0 ? path.minX : path.minY;
+            const float high = axis == 0 ? path.maxX : path.maxY;
+            if (value > high || value < low || path.pnts.size() < 2)
+                continue;
+            if (heightGate && std::max(zMin, path.minZ) > std::min(zMax, path.maxZ))
+                continue;
+            for (size_t k = 1; k < path.pnts.size(); ++k) {
+                const QVector3D& a = path.pnts[k - 1];
+                const QVector3D& b = path.pnts[k];
+                if (std::min(a[axis], b[axis]) > value || std::max(a[axis], b[axis]) < value)
+                    continue;
+                visit({r, int(p), int(k), a, b});
+            }
+        }
+    }
+}
+
 bool GenTeethLineJob::scanHoriCross_(const Selection& selection, float y, float zMin, float zMax, bool takeLeast,
                                      uint8_t& region, int& pathIdx, int& segment) const
 {
     float best = takeLeast ? FLT_MAX : -FLT_MAX;
     bool found = false;
-    for (uint8_t r : selection) {
-        const std::vector<GenTeethLinePath>& list = regionPaths[r];
-        for (size_t p = 0; p < list.size(); ++p) {
-            const GenTeethLinePath& path = list[p];
-            if (y > path.maxY || y < path.minY || path.pnts.size() < 2)
-                continue;
-            if (std::max(zMin, path.minZ) > std::min(zMax, path.maxZ))
-                continue;
-            for (size_t k = 1; k < path.pnts.size(); ++k) {
-                const QVector3D& a = path.pnts[k - 1];
-                const QVector3D& b = path.pnts[k];
-                if (std::min(a.y(), b.y()) > y || std::max(a.y(), b.y()) < y)
-                    continue;
-                const float x = takeLeast ? std::min(a.x(), b.x()) : std::max(a.x(), b.x());
-                if (better(x, best, takeLeast)) {
-                    best = x;
-                    found = true;
-                    region = r;
-                    pathIdx = int(p);
-                    segment = int(k);
-                }
-            }
+    forEachSpanningSegment_(selection, 1, y, true, zMin, zMax, [&](const SpanningSegment& s) {
+        const float x = takeLeast ? std::min(s.a.x(), s.b.x()) : std::max(s.a.x(), s.b.x());
+        if (better(x, best, takeLeast)) {
+            best = x;
+            found = true;
+            region = s.region;
+            pathIdx = s.path;
+            segment = s.segment;
         }
-    }
+    });
     return found;
 }
 
@@ -153,27 +164,15 @@ int GenTeethLineJob::findInnerTurnSeg_(const Selection& selection, float yStart,
     for (float y = yStart - turnScanStep; y >= yLow; y -= turnScanStep) {
         float best = takeLeast ? FLT_MAX : -FLT_MAX;
         int bestRegion = -1, bestPath = -1, bestSeg = -1;
-        for (uint8_t r : selection) {
-            const std::vector<GenTeethLinePath>& list = regionPaths[r];
-            for (size_t p = 0; p < list.size(); ++p) {
-                const GenTeethLinePath& path = list[p];
-                if (y > path.maxY || y < path.minY || path.pnts.size() < 2)
-                    continue;
-                for (size_t k = 1; k < path.pnts.size(); ++k) {
-                    const QVector3D& a = path.pnts[k - 1];
-                    const QVector3D& b = path.pnts[k];
-                    if (std::min(a.y(), b.y()) > y || std::max(a.y(), b.y()) < y)
-                        continue;
-                    const float x = takeLeast ? std::min(a.x(), b.x()) : std::max(a.x(), b.x());
-                    if (better(x, best, takeLeast)) {
-                        best = x;
-                        bestRegion = r;
-                        bestPath = int(p);
-                        bestSeg = int(k);
-                    }
-                }
+        forEachSpanningSegment_(selection, 1, y, false, 0.0f, 0.0f, [&](const SpanningSegment& s) {
+            const float x = takeLeast ? std::min(s.a.x(), s.b.x()) : std::max(s.a.x(), s.b.x());
+            if (better(x, best, takeLeast)) {
+                best = x;
+                bestRegion = s.region;
+                bestPath = s.path;
+                bestSeg = s.segment;
             }
-        }
+        });
         if (bestSeg >= 0 && bestRegion == region && bestPath == pathIdx && bestSeg != excluded)
             return bestSeg;
     }
