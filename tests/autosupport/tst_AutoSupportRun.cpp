@@ -1,12 +1,14 @@
 #include <QtTest>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 #include "autosupport/AddSupportCtx.h"
 #include "autosupport/DetermineSupPnt.h"
 #include "autosupport/SingleSupportPlacer.h"
+#include "autosupport/SymmetrySupportOp.h"
 #include "autosupport/zqAddSupport.h"
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
@@ -53,6 +55,7 @@ private slots:
     void raftShapes_data();
     void raftShapes();
     void repeatedRunsGiveTheSameSupports();
+    void appliedMirrorLinePairsEveryTip();
     void undoTakesBackTheWholeRun();
     void cancelledRunLeavesTheSceneAsItWas();
     void enhancedRunReinforcesTallPillars();
@@ -275,6 +278,38 @@ void TestAutoSupportRun::repeatedRunsGiveTheSameSupports()
     group->clearParts();
     run(group, false);
     QVERIFY(records() == first);
+}
+
+// With a mirror line applied, every tip of a run has its image across the
+// line (a tip on the line is its own image).
+void TestAutoSupportRun::appliedMirrorLinePairsEveryTip()
+{
+    model = addModel(OverhangModels::tShape(), 3.0f);
+    group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    QVERIFY(group && group->engine);
+    auto* engine = dynamic_cast<zqAddSupport*>(group->engine);
+    QVERIFY(engine);
+    SymmetrySupportOp* mirror = SymmetrySupportOp::getInstance();
+    const QVector3D centre = model->_m_position + (model->_m_boxMin + model->_m_boxMax) / 2;
+    // Off the T's own axis, so the model's symmetry cannot pair the tips.
+    mirror->activeLinePoint = centre.toVector2D() + QVector2D(2.5f, 0.0f);
+    mirror->activeLineVector = QVector2D(0, 1);
+    mirror->symmetryEnabled = true;
+    run(group, false);
+    mirror->symmetryEnabled = false;
+    QVERIFY(engine->context().symmetryOn);
+
+    QVector<QVector3D> tips;
+    for (const SupportPart* part : group->parts)
+        if (part->type == TopTip)
+            tips.push_back(part->start);
+    QVERIFY(tips.size() >= 2);
+    for (const QVector3D& tip : qAsConst(tips)) {
+        const QVector3D image = engine->context().mirrorPoint(tip);
+        const bool paired = std::any_of(tips.cbegin(), tips.cend(),
+                                        [&](const QVector3D& t) { return t.distanceToPoint(image) < 0.01f; });
+        QVERIFY2(paired, qPrintable(QStringLiteral("%1 %2 %3").arg(tip.x()).arg(tip.y()).arg(tip.z())));
+    }
 }
 
 void TestAutoSupportRun::undoTakesBackTheWholeRun()
