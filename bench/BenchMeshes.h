@@ -21,6 +21,28 @@ inline MeshGenerators::TriangleList torus()
     return MeshGenerators::torus(40, 15, 250, 150, QVector3D(0, 0, 15));
 }
 
+// The torus sizes of the support benchmarks: about 100,000 triangles and,
+// when "--large" is given (it is taken out of argv), about 1,000,000 too.
+struct TorusSize
+{
+    const char* name;
+    int n, m;
+};
+
+inline std::vector<TorusSize> supportTorusSizes(int& argc, char** argv)
+{
+    std::vector<TorusSize> sizes{{"100k", 250, 200}};
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--large") == 0) {
+            for (int k = i; k + 1 < argc; ++k)
+                argv[k] = argv[k + 1];
+            --argc;
+            sizes.push_back({"1M", 1000, 500});
+            break;
+        }
+    return sizes;
+}
+
 inline bool writeStl(const QString& path, const MeshGenerators::TriangleList& t)
 {
     QSaveFile f(path);

@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/autosupport/support/AutoSupportScene.h"
+#include "BenchMeshes.h"
 #include "support/SupportPart.h"
 #include "support/SupportTestKit.h"
 
 #include <QApplication>
 
-#include <cstring>
 
 namespace {
 
@@ -44,24 +44,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bool large = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--large") == 0) {
-            large = true;
-            for (int k = i; k + 1 < argc; ++k)
-                argv[k] = argv[k + 1];
-            --argc;
-            break;
-        }
-    struct Size
-    {
-        const char* name;
-        int n, m;
-    };
-    std::vector<Size> sizes{{"100k", 250, 200}};
-    if (large)
-        sizes.push_back({"1M", 1000, 500});
-    for (const Size& size : sizes) {
+    const std::vector<BenchMeshes::TorusSize> sizes = BenchMeshes::supportTorusSizes(argc, argv);
+    for (const BenchMeshes::TorusSize& size : sizes) {
         const std::string name = std::string("AutoSupport/") + size.name;
         benchmark::RegisterBenchmark(name.c_str(), autoSupport, size.n, size.m)
             ->Unit(benchmark::kMillisecond)

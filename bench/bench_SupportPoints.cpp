@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "../tests/support/MeshGenerators.h"
+#include "BenchMeshes.h"
 #include "autosupport/DetermineSupPnt.h"
 #include "core/Model.h"
 #include "support/SupportPara.h"
@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <memory>
 
@@ -84,24 +83,8 @@ void determination(benchmark::State& state, int n, int m, double density)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    bool large = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--large") == 0) {
-            large = true;
-            for (int k = i; k + 1 < argc; ++k)
-                argv[k] = argv[k + 1];
-            --argc;
-            break;
-        }
-    struct Size
-    {
-        const char* name;
-        int n, m;
-    };
-    std::vector<Size> sizes{{"100k", 250, 200}};
-    if (large)
-        sizes.push_back({"1M", 1000, 500});
-    for (const Size& size : sizes)
+    const std::vector<BenchMeshes::TorusSize> sizes = BenchMeshes::supportTorusSizes(argc, argv);
+    for (const BenchMeshes::TorusSize& size : sizes)
         for (double density : {0.0, 50.0, 100.0}) {
             const std::string name = std::string("SupportPoints/") + size.name + "/density" + std::to_string(int(density));
             benchmark::RegisterBenchmark(name.c_str(), determination, size.n, size.m, density)
