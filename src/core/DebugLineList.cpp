@@ -12,12 +12,14 @@ void DebugLineList::clear()
 {
     QMutexLocker lock(&mutex_);
     strips_.clear();
+    ++revision_;
 }
 
 void DebugLineList::addSegment(const QVector3D& a, const QVector3D& b, const QVector3D& offset, int value)
 {
     QMutexLocker lock(&mutex_);
     strips_.append(Strip{{a + offset, b + offset}, value});
+    ++revision_;
 }
 
 void DebugLineList::addContours(const std::vector<QVector2D>& path, const QVector3D& offset, int value)
@@ -31,6 +33,7 @@ void DebugLineList::addContours(const std::vector<QVector2D>& path, const QVecto
         const QVector2D& b = path[(i + 1) % n];
         strips_.append(Strip{{QVector3D(a, 0.0f) + offset, QVector3D(b, 0.0f) + offset}, value});
     }
+    ++revision_;
 }
 
 void DebugLineList::addPolylines(const std::vector<std::vector<QVector3D>>& polylines, const QVector3D& offset,
@@ -47,6 +50,7 @@ void DebugLineList::addPolylines(const std::vector<std::vector<QVector3D>>& poly
         strip.points.append(strip.points.front());
         strips_.append(std::move(strip));
     }
+    ++revision_;
 }
 
 QVector<DebugLineList::Strip> DebugLineList::strips() const
@@ -59,4 +63,10 @@ int DebugLineList::stripCount() const
 {
     QMutexLocker lock(&mutex_);
     return strips_.size();
+}
+
+quint64 DebugLineList::revision() const
+{
+    QMutexLocker lock(&mutex_);
+    return revision_;
 }

@@ -36,6 +36,9 @@ public:
 
     QVector<Strip> strips() const;
     int stripCount() const;
+    // Counts every change of the strips, so a drawer can keep its vertex
+    // data until the next one.
+    quint64 revision() const;
 
     std::atomic<bool> dirty{false};
 
@@ -44,4 +47,5 @@ private:
 
     mutable QMutex mutex_;
     QVector<Strip> strips_;
+    quint64 revision_ = 0;
 };

@@ -73,16 +73,31 @@ void drawLinesOnce(const QVector<float>& floats)
     line->release();
 }
 
-// The strips analysis jobs left in the scene, coloured by their value.
-void paintDebugLines()
+// Position and colour of both ends of every strip segment.
+QVector<float> debugLineVertices(const QVector<DebugLineList::Strip>& strips)
 {
     QVector<float> floats;
-    for (const DebugLineList::Strip& strip : DebugLineList::getInstance()->strips()) {
+    for (const DebugLineList::Strip& strip : strips) {
         const QVector3D colour(((strip.value >> 16) & 0xff) / 255.0f, ((strip.value >> 8) & 0xff) / 255.0f,
                                (strip.value & 0xff) / 255.0f);
         for (int i = 0; i + 1 < strip.points.size(); ++i)
             for (const QVector3D& p : {strip.points[i], strip.points[i + 1]})
                 floats << p.x() << p.y() << p.z() << colour.x() << colour.y() << colour.z();
+    }
+    return floats;
+}
+
+// The strips analysis jobs left in the scene, coloured by their value. The
+// vertex data is built again only after the list changed.
+void paintDebugLines()
+{
+    static QVector<float> floats;
+    static quint64 builtRevision = ~quint64(0);
+    DebugLineList* list = DebugLineList::getInstance();
+    const quint64 revision = list->revision();
+    if (revision != builtRevision) {
+        builtRevision = revision;
+        floats = debugLineVertices(list->strips());
     }
     drawLinesOnce(floats);
 }
