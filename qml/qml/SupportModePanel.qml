@@ -90,6 +90,13 @@ VxPanel {
             objectName: "supportCountLabel"
             text: qsTr("%1 support parts").arg(panel.partCount)
         }
+        // Shown while a Ctrl rectangle holds suggested points: "Auto support"
+        // then works on them alone.
+        VxLabel {
+            objectName: "areaPointCountLabel"
+            visible: SupportSet.areaPointCount > 0
+            text: qsTr("%1 points in the area").arg(SupportSet.areaPointCount)
+        }
         VxButton {
             objectName: "supportExitButton"
             Layout.fillWidth: true; vertical: false; accent: true

@@ -220,13 +220,36 @@ void zqAddSupport::runAutoSupport()
     // The mirror line the user applied, if any, holds for the whole run.
     SymmetrySupportOp::getInstance()->applyTo(*ctx);
 
+    const AreaRun area = readAreaSelection_();
+    if (area.otherModel)
+        return;
     DetermineSupPnt& det = *ctx->determination;
-    if (det.data().pointsStale) {
+    // However the run ends, the area's marks do not outlive it.
+    struct AreaMarks
+    {
+        DetermineSupPnt& det;
+        const AreaRun& area;
+        ~AreaMarks()
+        {
+            if (!area.active)
+                return;
+            DetermineSupPntData::WriteScope lock(det.data());
+            det.applyAreaSelection(area.indices, false);
+            det.data().areaMode = false;
+        }
+    } marks{det, area};
+    if (area.active) {
+        removeSupportsInArea_(area);
+        selectPointsInArea_();
+    } else if (det.data().pointsStale) {
         progress_(0.03f);
         det.determine(model, false, group, 0, 50);
     }
-    if (cancelled_())
+    if (cancelled_()) {
+        if (area.active)
+            det.data().points = det.data().previousPoints;
         return;
+    }
     progress_(0.55f);
 
     Points points;
@@ -242,6 +265,9 @@ void zqAddSupport::runAutoSupport()
         points.push_back(p);
     }
     det.reset(true, true);
+    // The display keeps every suggested point, not only the area's.
+    if (area.active)
+        det.data().points = det.data().previousPoints;
     progress_(0.575f);
     if (cancelled_())
         return;
@@ -265,6 +291,9 @@ void zqAddSupport::runAutoSupport()
         bridgeToModelBelow(points, plans);
     progress_(0.925f);
     if (!isNone(para->raftShape)) {
+        // The raft is built for all the supports again, the kept ones too.
+        if (area.active)
+            takeOutRaft_();
         RaftBuilder().build(model, para->raftShape == QLatin1String("Bottom connected"), 10000);
         group->collectRaftOutlines();
     }

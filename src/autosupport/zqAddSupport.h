@@ -16,6 +16,7 @@ class AddSupportCtx;
 class Job;
 class PillarGraph;
 class SupportGroup;
+class SupportPart;
 struct TailLeg;
 
 // The automatic support engine of one support group: prepares its model,
@@ -122,6 +123,28 @@ private:
     void hangMiddlePillars_(const std::vector<int>& records, std::vector<std::vector<int>>& chains, float reach,
                             float minJointZ, Plans& plans);
     void bracePillarTree_(Plans& plans);
+
+    // --- a run over the area selection (zqAddSupportArea.cpp) --------------------
+    struct AreaRun
+    {
+        bool active = false;
+        // The selection lies on another model: the run changes nothing.
+        bool otherModel = false;
+        // Entries of the determination's point display.
+        std::vector<int> indices;
+    };
+    // Reads the view's area selection of suggested points.
+    AreaRun readAreaSelection_() const;
+    // Marks the area's crossings and takes out every support whose tip
+    // touches inside it, with all parts connected to it.
+    void removeSupportsInArea_(const AreaRun& area);
+    // Chooses the support points inside the area only.
+    void selectPointsInArea_();
+    // Takes the raft out before the run builds it anew.
+    void takeOutRaft_();
+    // Parts taken out of the group go to the editor's undo list with the
+    // run's additions.
+    void keepRemoved_(const std::vector<SupportPart*>& parts);
 
     std::unique_ptr<AddSupportCtx> ctx;
 };

@@ -139,6 +139,16 @@ public:
     int getAreaPointCount() const { return areaPointCount; }
     int areaPointModelId = -1;
     int areaPointCount = 0;
+
+    // --- the area selection (SupportSetArea.cpp) ----------------------------------
+    // An automatic run over the area took these parts out of the model's
+    // group (any thread); they join the run's undo step when it ends.
+    void holdAreaRemovals(int modelId, const std::vector<SupportPart*>& parts);
+    // After an automatic run on the model: its removals join the undo list
+    // and, when it is the area selection's model, the selection goes.
+    void clearAreaSupportPoints(Model* model) override;
+    // Parts taken out by runs not yet ended, per model id; undoMutex.
+    QHash<int, std::vector<SupportPart*>> areaRemovals;
     Q_INVOKABLE void tryToClearAll();
     // Rebuilds the raft of every selected visible model with supports, in
     // the background ("updateRaftShape").
@@ -259,6 +269,10 @@ private:
     // Drops the area-selected points (any thread); the count follows on the
     // GUI thread.
     void clearAreaPoints_();
+    // The model of the area selection's points, when it holds any.
+    Model* areaSelectionModel_() const;
+    // Stores the parts an area run took out, chained to the run's record.
+    void storeAreaRemovals_(int modelId);
     void pressInDeleteState_();
     void pressInEditState_(bool ctrl);
     void fillRingPoints_();

@@ -48,6 +48,9 @@ int SupportSet::supportReplaceCheck()
     if (JobSequence::getInstance()->countJobs(QStringLiteral("supportGroup"), true) > 0)
         return -1;
     flushPendingRemovals();
+    // Supports for an area keep the others.
+    if (areaSelectionModel_())
+        return 1;
     for (Model* model : ModelSet::getInstance()->models()) {
         if (!model || !model->_m_selected || !model->_m_visible)
             continue;
@@ -127,10 +130,16 @@ void SupportSet::autoSupport(bool addWhole_)
     JobSequence* queue = JobSequence::getInstance();
     if (queue->countJobs(QStringLiteral("supportGroup"), true) > 0)
         return;
-    // The run supports whole models, so it starts from nothing even with an
-    // area selected: keeping the other supports would double them.
-    clearAll();
-    const std::vector<Model*> models = ModelSet::getInstance()->models();
+    // With an area selection only its model gets a run, which supports the
+    // area and keeps every other support; otherwise every run starts from
+    // nothing.
+    std::vector<Model*> models;
+    if (Model* area = areaSelectionModel_()) {
+        models.push_back(area);
+    } else {
+        clearAll();
+        models = ModelSet::getInstance()->models();
+    }
     if (models.empty())
         return;
     savedRealTimeAdd = mbRealTimeAddSup;
