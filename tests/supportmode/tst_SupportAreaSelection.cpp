@@ -1,5 +1,6 @@
 #include <QMatrix4x4>
 #include <QMutexLocker>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -23,32 +24,62 @@
 
 // Area selection of suggested support points in support mode, as a user
 // makes it in the window: a Ctrl rectangle over the model hands its points
-// to the support editor, where an automatic run then keeps the supports
-// already placed; a plain press beside the model drops the points again.
+// to the support editor and the panel counts them; a plain press beside the
+// model drops them again. "Auto support" with a rectangle over one of the
+// model's two blocks supports that block alone and keeps the support that
+// stands.
 class TestSupportAreaSelection : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
     void rectangleHandsPointsToTheEditor();
+    void autoSupportCoversOnlyTheArea();
     void cleanupTestCase();
 
 private:
-    QRect screenBoxOfModel_() const;
+    // Ctrl and a press beside the model start the rectangle; a double
+    // click ends it.
+    void dragRectangle_(const QRect& rect);
+    // The screen box of the model's triangles whose corners pass the test
+    // (all of them without one).
+    QRect screenBoxOfModel_(bool (*inBlock)(const QVector3D&) = nullptr) const;
     int areaCloudSize_() const;
 
     ProgramUnderTest program{ProgramUnderTest::kShownSoon};
     Model* model = nullptr;
+    SupportPart* standing = nullptr;
 };
+
+namespace {
+
+// The model: two blocks 12 wide side by side, 8 apart, both undersides
+// overhangs over the plate in support mode. In model coordinates the gap
+// lies around splitX.
+float splitX = 0.0f;
+
+bool firstBlock(const QVector3D& p)
+{
+    return p.x() < splitX - 2.0f;
+}
+
+bool secondBlock(const QVector3D& p)
+{
+    return p.x() > splitX + 2.0f;
+}
+
+} // namespace
 
 void TestSupportAreaSelection::initTestCase()
 {
     QVERIFY(program.start());
-    model = new Model("cube.stl");
-    MeshGenerators::addTo(model->_m_mesh, MeshGenerators::cube(QVector3D(0, 0, 0), 20));
+    model = new Model("blocks.stl");
+    MeshGenerators::addTo(model->_m_mesh, MeshGenerators::cube(QVector3D(0, 0, 0), 12));
+    MeshGenerators::addTo(model->_m_mesh, MeshGenerators::cube(QVector3D(20, 0, 0), 12));
     model->finishMeshUpdate(false, true);
     model->_m_selected = true;
     ModelSet::getInstance()->addModel(model);
+    splitX = (model->_m_boxMin.x() + model->_m_boxMax.x()) / 2;
     WindowOpPara::getInstance()->currentModel = model;
     CurrentModelPara::getInstance()->updateCurrentModel(model);
     QVERIFY(program.frames(2));
@@ -62,11 +93,12 @@ void TestSupportAreaSelection::initTestCase()
     DetermineSupPnt* finder = engine->context().determination.get();
     if (finder->pointCount() == 0)
         finder->determine(model, false, nullptr, 0, 100);
-    QVERIFY2(finder->pointCount() > 0, "the cube's underside has no suggested points");
+    QVERIFY2(finder->pointCount() > 0, "the blocks' undersides have no suggested points");
     // One support already stands: an automatic run asks to replace it.
     {
         QMutexLocker lock(&group->mutex);
-        group->parts.append(new SupportPart(Pillar, {10, 10, 5}, {10, 10, 0}, 1, 1));
+        standing = new SupportPart(Pillar, {10, 10, 5}, {10, 10, 0}, 1, 1);
+        group->parts.append(standing);
     }
 
     // From below, where the points are.
@@ -87,7 +119,7 @@ void TestSupportAreaSelection::cleanupTestCase()
     program.shutdown();
 }
 
-QRect TestSupportAreaSelection::screenBoxOfModel_() const
+QRect TestSupportAreaSelection::screenBoxOfModel_(bool (*inBlock)(const QVector3D&)) const
 {
     QMatrix4x4 place;
     model->getModelMatrix(place);
@@ -96,8 +128,20 @@ QRect TestSupportAreaSelection::screenBoxOfModel_() const
     QVector3D corners[3];
     while (it.nextLiveTriangle(corners))
         for (const QVector3D& c : corners)
-            box |= QRect(program.project(place.map(c)), QSize(1, 1));
+            if (!inBlock || inBlock(c))
+                box |= QRect(program.project(place.map(c)), QSize(1, 1));
     return box;
+}
+
+void TestSupportAreaSelection::dragRectangle_(const QRect& rect)
+{
+    QQuickWindow* window = program.window();
+    QTest::mouseMove(window, rect.topLeft());
+    QTest::mousePress(window, Qt::LeftButton, Qt::ControlModifier, rect.topLeft());
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::ControlModifier, rect.topLeft());
+    QTest::mouseMove(window, rect.center());
+    QTest::mouseMove(window, rect.bottomRight());
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, rect.bottomRight());
 }
 
 int TestSupportAreaSelection::areaCloudSize_() const
@@ -113,22 +157,17 @@ void TestSupportAreaSelection::rectangleHandsPointsToTheEditor()
     QCOMPARE(editor->supportReplaceCheck(), 0);
     QQuickWindow* window = program.window();
     const QRect box = screenBoxOfModel_().adjusted(-20, -20, 20, 20);
-
-    // Ctrl and a press beside the model start the rectangle; a double click
-    // ends it.
-    QTest::mouseMove(window, box.topLeft());
-    QTest::mousePress(window, Qt::LeftButton, Qt::ControlModifier, box.topLeft());
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::ControlModifier, box.topLeft());
-    QTest::mouseMove(window, box.center());
-    QTest::mouseMove(window, box.bottomRight());
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, box.bottomRight());
+    dragRectangle_(box);
     QTRY_VERIFY(editor->areaPointCount > 0);
     program.shot(QStringLiteral("area-points.png"));
     QCOMPARE(editor->areaPointModelId, model->_m_id);
     QCOMPARE(areaCloudSize_(), editor->areaPointCount);
-    // Runs support whole models, so one still asks to replace the support
-    // that stands.
-    QCOMPARE(editor->supportReplaceCheck(), 0);
+    // A run for the area keeps the support that stands: nothing to ask.
+    QCOMPARE(editor->supportReplaceCheck(), 1);
+    QQuickItem* countLine = program.item(QStringLiteral("areaPointCountLabel"));
+    QVERIFY(countLine);
+    QTRY_VERIFY(countLine->isVisible());
+    QVERIFY(countLine->property("text").toString().startsWith(QString::number(editor->areaPointCount) + ' '));
 
     // A plain press beside the model drops the points.
     const QPoint beside(box.left() - 40, box.center().y());
@@ -138,6 +177,50 @@ void TestSupportAreaSelection::rectangleHandsPointsToTheEditor()
     QTRY_COMPARE(editor->areaPointCount, 0);
     QCOMPARE(areaCloudSize_(), 0);
     QCOMPARE(editor->supportReplaceCheck(), 0);
+    QTRY_VERIFY(!countLine->isVisible());
+}
+
+void TestSupportAreaSelection::autoSupportCoversOnlyTheArea()
+{
+    SupportSet* editor = SupportSet::getInstance();
+    SupportGroup* group = editor->getSupportGroup(model->_m_id);
+    const QRect first = screenBoxOfModel_(firstBlock);
+    const QRect second = screenBoxOfModel_(secondBlock);
+    QVERIFY(!first.intersects(second));
+    // Around the first block only, starting beside it away from the second.
+    const bool secondOnRight = second.center().x() > first.center().x();
+    const int gap = secondOnRight ? second.left() - first.right() : first.left() - second.right();
+    const int margin = std::min(15, gap / 3);
+    QRect rect = first.adjusted(-margin, -margin, margin, margin);
+    if (!secondOnRight)
+        rect = QRect(QPoint(rect.right(), rect.top()), QPoint(rect.left(), rect.bottom()));
+    dragRectangle_(rect);
+    QTRY_VERIFY(editor->areaPointCount > 0);
+    const int picked = editor->areaPointCount;
+    QQuickItem* countLine = program.item(QStringLiteral("areaPointCountLabel"));
+    QTRY_VERIFY(countLine->isVisible());
+    QCOMPARE(countLine->property("text").toString(), QStringLiteral("%1 points in the area").arg(picked));
+    program.shot(QStringLiteral("area-first-block.png"));
+
+    // No question: the supports that stand are kept.
+    program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("autoSupportItem"));
+    auto tipsWhere = [group](bool (*inBlock)(const QVector3D&)) {
+        QMutexLocker lock(&group->mutex);
+        return int(std::count_if(group->parts.begin(), group->parts.end(),
+                                 [inBlock](const SupportPart* p) { return p->type == TopTip && inBlock(p->start); }));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(tipsWhere(firstBlock) > 0, 20000);
+    QVERIFY(program.waitIdle());
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("area-supported.png"));
+    QCOMPARE(tipsWhere(secondBlock), 0);
+    {
+        QMutexLocker lock(&group->mutex);
+        QVERIFY(group->parts.contains(standing));
+    }
+    // The run used the selection up.
+    QTRY_COMPARE(editor->areaPointCount, 0);
+    QTRY_VERIFY(!countLine->isVisible());
 }
 
 QTEST_MAIN(TestSupportAreaSelection)
