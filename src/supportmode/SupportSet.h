@@ -273,6 +273,9 @@ private:
     Model* areaSelectionModel_() const;
     // Stores the parts an area run took out, chained to the run's record.
     void storeAreaRemovals_(int modelId);
+    // After an area pick of support parts: the edit selection becomes the
+    // highlighted parts of every group.
+    void takeAreaPickedParts_();
     void pressInDeleteState_();
     void pressInEditState_(bool ctrl);
     void fillRingPoints_();

@@ -11,6 +11,7 @@
 #include "view/AreaSelectData.h"
 
 #include <QMutexLocker>
+#include <QSet>
 
 Model* SupportSet::areaSelectionModel_() const
 {
@@ -72,4 +73,24 @@ void SupportSet::clearAreaSupportPoints(Model* model)
     // The points are supported now: the selection is done with.
     if (selected)
         clearAreaPoints_();
+}
+
+void SupportSet::takeAreaPickedParts_()
+{
+    // The render pass changes the highlights and the edit selection under
+    // this lock.
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    for (SupportGroup* group : groupsSnapshot()) {
+        QSet<SupportPart*> picked;
+        {
+            QMutexLocker partsLock(&group->mutex);
+            for (SupportPart* part : qAsConst(group->parts))
+                if (part->isHighlighted())
+                    picked.insert(part);
+        }
+        if (picked.isEmpty())
+            editSelection.remove(group->modelId);
+        else
+            editSelection[group->modelId] = picked;
+    }
 }

@@ -92,6 +92,8 @@ void SupportSet::onZLiftChanged()
 
 void SupportSet::refreshAreaPoints_Slot()
 {
+    if (state == QLatin1String("delete") || state == QLatin1String("edit"))
+        takeAreaPickedParts_();
     int modelId = -1;
     int count = 0;
     {

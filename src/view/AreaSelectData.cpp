@@ -80,8 +80,8 @@ AreaSelectData::Target AreaSelectData::targetOfView() const
     const QString state = SupportSetPort::instance()->editorState();
     if (state == QLatin1String("add"))
         return supportPoints;
-    // Picking support parts in the edit and delete states is not built:
-    // such a shape selects nothing.
+    if (state == QLatin1String("delete") || state == QLatin1String("edit"))
+        return supportParts;
     return noTarget;
 }
 
@@ -317,6 +317,8 @@ void AreaSelectData::pickPass()
     if (!pick)
         return;
 
+    if (target == supportParts)
+        unhighlightSupportSelections_();
     RenderViewState* state = RenderViewState::getInstance();
     state->pickBase = 0;
     if (target == models) {
@@ -346,6 +348,9 @@ void AreaSelectData::pickPass()
         pick->release();
         modelIdEnds.push_back(quint32(state->pickBase / 3));
     }
+    std::vector<PartIds> drawnParts;
+    if (target == supportParts)
+        drawSupportParts_(pick, drawn.front(), drawnParts);
     const quint32 triangleIds = quint32(state->pickBase / 3);
     const int pointCount = target == supportPoints ? drawSupportPoints_(drawn.front()) : 0;
     pick->bind(nullptr);
@@ -364,6 +369,13 @@ void AreaSelectData::pickPass()
     }
     scanMask_(ids, target, triangleIds, pointCount, modelIdEnds, drawn);
     if (target == models) {
+        emit view->updateRequestSig();
+        return;
+    }
+    if (target == supportParts) {
+        applySupportPartPick_(drawn.front(), drawnParts);
+        // The editor takes the picked parts into its selection from there.
+        emit view->supportPointsAreaSelected_Sig();
         emit view->updateRequestSig();
         return;
     }

@@ -11,6 +11,8 @@
 #include "core/Box3f.h"
 
 class Model;
+class RenderBase;
+class SupportPart;
 
 // The area selection of the 3D view: a shape drawn over the view arrives as
 // a mask (from SelectPainter, under the render mutex); the next frame's pick
@@ -88,4 +90,20 @@ private:
     int drawSupportPoints_(Model* model);
     void scanMask_(const QImage& ids, Target target, quint32 triangleIds, int pointCount,
                    const std::vector<quint32>& modelIdEnds, const std::vector<Model*>& drawn);
+
+    // --- support parts (AreaSelectSupportParts.cpp) ----------------------------
+    // The pick ids [first, end) one part was drawn with.
+    struct PartIds
+    {
+        SupportPart* part;
+        quint32 first;
+        quint32 end;
+    };
+    // A new shape over support parts starts a new selection.
+    static void unhighlightSupportSelections_();
+    // Draws the pickable parts of the model's group after its triangles.
+    static void drawSupportParts_(RenderBase* pick, Model* model, std::vector<PartIds>& out);
+    // Every support with a part under the shape joins the group's
+    // selection (leaves it, for the remove operation).
+    void applySupportPartPick_(Model* model, const std::vector<PartIds>& drawnParts);
 };

@@ -35,6 +35,7 @@ private slots:
     void initTestCase();
     void rectangleHandsPointsToTheEditor();
     void autoSupportCoversOnlyTheArea();
+    void rectangleSelectsWholeSupportsToDeleteAndEdit();
     void cleanupTestCase();
 
 private:
@@ -44,6 +45,9 @@ private:
     // The screen box of the model's triangles whose corners pass the test
     // (all of them without one).
     QRect screenBoxOfModel_(bool (*inBlock)(const QVector3D&) = nullptr) const;
+    // The rectangle around the first block that stays clear of the second.
+    QRect firstBlockRectangle_() const;
+    int tipsWhere_(bool (*inBlock)(const QVector3D&)) const;
     int areaCloudSize_() const;
 
     ProgramUnderTest program{ProgramUnderTest::kShownSoon};
@@ -180,21 +184,34 @@ void TestSupportAreaSelection::rectangleHandsPointsToTheEditor()
     QTRY_VERIFY(!countLine->isVisible());
 }
 
-void TestSupportAreaSelection::autoSupportCoversOnlyTheArea()
+QRect TestSupportAreaSelection::firstBlockRectangle_() const
 {
-    SupportSet* editor = SupportSet::getInstance();
-    SupportGroup* group = editor->getSupportGroup(model->_m_id);
     const QRect first = screenBoxOfModel_(firstBlock);
     const QRect second = screenBoxOfModel_(secondBlock);
-    QVERIFY(!first.intersects(second));
-    // Around the first block only, starting beside it away from the second.
+    // Starting beside the first block, away from the second.
     const bool secondOnRight = second.center().x() > first.center().x();
     const int gap = secondOnRight ? second.left() - first.right() : first.left() - second.right();
     const int margin = std::min(15, gap / 3);
     QRect rect = first.adjusted(-margin, -margin, margin, margin);
     if (!secondOnRight)
         rect = QRect(QPoint(rect.right(), rect.top()), QPoint(rect.left(), rect.bottom()));
-    dragRectangle_(rect);
+    return rect;
+}
+
+int TestSupportAreaSelection::tipsWhere_(bool (*inBlock)(const QVector3D&)) const
+{
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    QMutexLocker lock(&group->mutex);
+    return int(std::count_if(group->parts.begin(), group->parts.end(),
+                             [inBlock](const SupportPart* p) { return p->type == TopTip && inBlock(p->start); }));
+}
+
+void TestSupportAreaSelection::autoSupportCoversOnlyTheArea()
+{
+    SupportSet* editor = SupportSet::getInstance();
+    SupportGroup* group = editor->getSupportGroup(model->_m_id);
+    QVERIFY(!screenBoxOfModel_(firstBlock).intersects(screenBoxOfModel_(secondBlock)));
+    dragRectangle_(firstBlockRectangle_());
     QTRY_VERIFY(editor->areaPointCount > 0);
     const int picked = editor->areaPointCount;
     QQuickItem* countLine = program.item(QStringLiteral("areaPointCountLabel"));
@@ -204,16 +221,11 @@ void TestSupportAreaSelection::autoSupportCoversOnlyTheArea()
 
     // No question: the supports that stand are kept.
     program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("autoSupportItem"));
-    auto tipsWhere = [group](bool (*inBlock)(const QVector3D&)) {
-        QMutexLocker lock(&group->mutex);
-        return int(std::count_if(group->parts.begin(), group->parts.end(),
-                                 [inBlock](const SupportPart* p) { return p->type == TopTip && inBlock(p->start); }));
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(tipsWhere(firstBlock) > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(tipsWhere_(firstBlock) > 0, 20000);
     QVERIFY(program.waitIdle());
     QVERIFY(program.frames(3));
     program.shot(QStringLiteral("area-supported.png"));
-    QCOMPARE(tipsWhere(secondBlock), 0);
+    QCOMPARE(tipsWhere_(secondBlock), 0);
     {
         QMutexLocker lock(&group->mutex);
         QVERIFY(group->parts.contains(standing));
@@ -221,6 +233,50 @@ void TestSupportAreaSelection::autoSupportCoversOnlyTheArea()
     // The run used the selection up.
     QTRY_COMPARE(editor->areaPointCount, 0);
     QTRY_VERIFY(!countLine->isVisible());
+}
+
+void TestSupportAreaSelection::rectangleSelectsWholeSupportsToDeleteAndEdit()
+{
+    SupportSet* editor = SupportSet::getInstance();
+    SupportGroup* group = editor->getSupportGroup(model->_m_id);
+    const int tips = tipsWhere_(firstBlock);
+    QVERIFY(tips > 0);
+    auto selected = [group] {
+        QMutexLocker lock(&group->mutex);
+        return group->selection;
+    };
+    auto everyTipSelected = [group] {
+        QMutexLocker lock(&group->mutex);
+        return std::all_of(group->parts.begin(), group->parts.end(), [group](SupportPart* p) {
+            return p->type != TopTip || !firstBlock(p->start) || group->selection.contains(p);
+        });
+    };
+
+    program.click(program.item(QStringLiteral("supportDeleteButton")));
+    QTRY_COMPARE(editor->getState(), QStringLiteral("delete"));
+    dragRectangle_(firstBlockRectangle_());
+    QTRY_VERIFY(!selected().isEmpty());
+    QVERIFY(everyTipSelected());
+    // Whole supports: the pillar under a tip comes with it.
+    const QVector<SupportPart*> toDelete = selected();
+    QVERIFY(std::any_of(toDelete.begin(), toDelete.end(), [](SupportPart* p) { return p->type != TopTip; }));
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("area-delete-picked.png"));
+    // Choosing "delete" again deletes the selection, as after clicks.
+    program.click(program.item(QStringLiteral("supportDeleteButton")));
+    QTRY_COMPARE(tipsWhere_(firstBlock), 0);
+    editor->undo();
+    QTRY_COMPARE(tipsWhere_(firstBlock), tips);
+
+    program.click(program.item(QStringLiteral("supportEditButton")));
+    QTRY_COMPARE(editor->getState(), QStringLiteral("edit"));
+    dragRectangle_(firstBlockRectangle_());
+    QTRY_VERIFY(editor->editSelection.contains(model->_m_id));
+    QVERIFY(everyTipSelected());
+    const QVector<SupportPart*> picked = selected();
+    QCOMPARE(editor->editSelection.value(model->_m_id), QSet<SupportPart*>(picked.begin(), picked.end()));
+    program.click(program.item(QStringLiteral("supportAddButton")));
+    QTRY_COMPARE(editor->getState(), QStringLiteral("add"));
 }
 
 QTEST_MAIN(TestSupportAreaSelection)
