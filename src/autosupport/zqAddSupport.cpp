@@ -290,6 +290,10 @@ void zqAddSupport::runAutoSupport()
     if (ctx->wholeModel)
         bridgeToModelBelow(points, plans);
     progress_(0.925f);
+    // A cancel that came with a pass's last progress step was not seen by
+    // the pass: nothing is built for it either.
+    if (cancelled_())
+        return;
     if (!isNone(para->raftShape)) {
         // The raft is built for all the supports again, the kept ones too.
         if (area.active)

@@ -31,6 +31,8 @@ private slots:
     void onlyTheAreaGetsTipsAndOtherSupportsStay();
     void tipsInsideTheAreaAreReplacedInOneUndoStep();
     void areaOnAnotherModelChangesNothing();
+    void cancelledRunKeepsItsRemovalsUndoable_data();
+    void cancelledRunKeepsItsRemovalsUndoable();
 
 private:
     void prepare_(float lift);
@@ -242,6 +244,42 @@ void TestAutoSupportArea::areaOnAnotherModelChangesNothing()
     group = firstGroup;
     runJob_();
     QVERIFY(parts_().isEmpty());
+}
+
+void TestAutoSupportArea::cancelledRunKeepsItsRemovalsUndoable_data()
+{
+    QTest::addColumn<float>("cancelAt");
+    QTest::newRow("points chosen") << 0.57f;
+    // The tip pass reports its last step and ends without looking again.
+    QTest::newRow("tips placed") << 0.58f;
+}
+
+void TestAutoSupportArea::cancelledRunKeepsItsRemovalsUndoable()
+{
+    QFETCH(float, cancelAt);
+    prepare_(3.0f);
+    runJob_();
+    std::vector<SupportPart*> oldLeft = tips_(leftArm);
+    const std::vector<SupportPart*> oldRight = tips_(rightArm);
+    QVERIFY(!oldLeft.empty());
+    engine()->context().determination->determine(model, false, nullptr, 0, 100);
+    QVERIFY(selectArea_(leftArm) > 0);
+    // The area's supports are out by then, and nothing new is built.
+    connect(group, &Job::pogressSig, this, [this, cancelAt](float value) {
+        if (value >= cancelAt)
+            group->cancelRequested = true;
+    }, Qt::DirectConnection);
+    runJob_();
+    disconnect(group, &Job::pogressSig, this, nullptr);
+    QVERIFY(tips_(leftArm).empty());
+    QCOMPARE(tips_(rightArm), oldRight);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+
+    SupportSet::getInstance()->undo();
+    std::vector<SupportPart*> back = tips_(leftArm);
+    std::sort(back.begin(), back.end());
+    std::sort(oldLeft.begin(), oldLeft.end());
+    QCOMPARE(back, oldLeft);
 }
 
 QTEST_MAIN(TestAutoSupportArea)
