@@ -248,6 +248,99 @@ public:
     // outlines; additions at the cursor wait.
     bool busy = false;
 
+    // --- hand editing: what a press in the "edit" state picked --------------
+    // Filled by the chain selectors at the press, read by the drag handlers
+    // and the parameter re-application.
+    // The parts the last drag step made.
+    std::vector<SupportPart*> editParts;
+    // How deep the start of the pressed tip, tail or small pillar lies below
+    // the model surface, along the part's axis; the small pillar's lower end
+    // has its own.
+    float tipContactOffset = 0.0f;
+    float tailContactOffset = 0.0f;
+    float smallPillarContactOffset = 0.0f;
+    float smallPillarLowerContactOffset = 0.0f;
+    // The small pillar being dragged, the joint at its free end (null when
+    // none) and its fixed end point.
+    SupportPart* smallPillar = nullptr;
+    SupportPart* smallPillarJoint = nullptr;
+    QVector3D smallPillarAnchor;
+    // The pillar a dragged slanted pillar joins, and whether the slanted
+    // pillar's end (not its start) lies on it.
+    SupportPart* branchHost = nullptr;
+    bool branchEndIsEnd = false;
+    // The pillar hanging from a pressed hub joint, and the top tips ending
+    // at the hub.
+    SupportPart* hubPillar = nullptr;
+    std::vector<SupportPart*> hubTips;
+    // One flag per gathered branch: its level is the hub's height, so its
+    // top follows the hub. branchTopLevel: the highest level of the others,
+    // else the hub height.
+    std::vector<bool> branchTopFollows;
+    float branchTopLevel = 0.0f;
+    // Where braces rebuilt after a drag start, as a height.
+    float braceStartHeight = 0.0f;
+    // The dragged support has no tail tip; a pillar drag keeps the heights
+    // of the central pillar.
+    bool standsOnPlatform = false;
+    bool keepPillarHeights = false;
+    // The press looked at the model from below: the pressed part itself is
+    // picked, not the joint near the cursor.
+    bool viewFromBelow = false;
+    // Drag steps still to skip after a magnetic snap.
+    int dragSkip = 0;
+    // Sizes of the picked support, used instead of the parameters when
+    // found.
+    float rememberedTailBallRadius = 0.0f;
+    bool tailBallRadiusFound = false;
+    float rememberedTipUpRadius = 0.0f;
+    bool tipUpRadiusFound = false;
+    float rememberedTipDownRadius = 0.0f;
+    bool tipDownRadiusFound = false;
+    // Flat bars next to a picked tapered bar: the straight and the tapered
+    // one of each bar type (index 0: type 10, 1: type 11).
+    SupportPart* straightFlatBars[2] = {nullptr, nullptr};
+    SupportPart* taperedFlatBars[2] = {nullptr, nullptr};
+
+    // --- hand editing: picking chains in the "edit" state --------------------
+    // A press on the hovered support part: picks its chain by the part's
+    // type, sets the edit kind and the panel tab; with multiSelect (Control)
+    // the chain joins or leaves the multi-selection.
+    void onEditPress(bool multiSelect);
+    // Hover in the "edit" state: 1 when a joint carrying a tail tip or a
+    // vertical pillar's top is (or stays) ringed, else 0.
+    int hoverJoint();
+    // The chain selectors fill chain from the part (null: the hovered part);
+    // with load the picked support's sizes go into the parameter panel.
+    // True when they picked something (they then set the edit kind).
+    bool selectTopTipChain(QVector<SupportPart*>& chain, SupportPart* from, bool load, bool refreshPreview);
+    bool selectTailTipChain(QVector<SupportPart*>& chain, SupportPart* from, bool load, bool refreshPreview);
+    bool selectPillarChain(QVector<SupportPart*>& chain, SupportPart* from, bool load);
+    bool selectBaseChain(QVector<SupportPart*>& chain, SupportPart* from, bool load);
+    bool selectPillarFootChain(QVector<SupportPart*>& chain, SupportPart* from, bool load);
+    bool selectSmallPillarChain(QVector<SupportPart*>& chain, SupportPart* from, bool load);
+    // The joint selectors fill `selection`; false when the joint is not of
+    // their kind (null: the hovered part).
+    bool selectHubJoint(SupportPart* joint);
+    bool selectTailJoint(SupportPart* joint);
+    bool selectSmallPillarJoint(SupportPart* joint);
+    // The hovered slanted pillar, by the end nearer the cursor.
+    bool selectBranchEnd();
+    // The hovered tapered flat bar and its crossed partner.
+    bool selectFlatBars();
+    // The hovered part alone (a raft piece); the edit kind stays.
+    void selectSinglePart();
+    // The support part under the cursor, null when none of this group.
+    SupportPart* hoveredPart() const;
+    // The camera looks at the model from below, within supportHiddenAngle.
+    static bool viewIsFromBelow();
+    // Undo around edits: the highlighted parts become the selection, lose
+    // their highlight and are appended to out as one list; the end of an
+    // edit drag records the parts it made; a replayed selection.
+    void detachHighlightedParts(std::vector<std::vector<SupportPart*>>& out);
+    void finishEditDrag();
+    void reselectParts(const std::vector<SupportPart*>& list);
+
 signals:
     void statusBatChangeSig();
 
