@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVector2D>
 #include <QVector3D>
 
 #include <atomic>
@@ -86,6 +87,15 @@ public:
     virtual std::shared_ptr<const CrossingGrid> crossingGrid() const;
     // The determination's latest grid (any thread).
     void publishCrossingGrid(std::shared_ptr<const CrossingGrid> grid);
+
+    // --- adding supports by hand ----------------------------------------------
+    // A small U below the point, across the direction's xy heading, cuts no
+    // model face: a support may hang straight down from there.
+    virtual bool isDirectionClear(const QVector3D& point, const QVector2D& direction);
+    // The tip from a to b (radius at b, ratio of the radius at a to it) cuts
+    // the model.
+    virtual bool tipCollides(const QVector3D& a, const QVector3D& b, float radius, float ratio, bool isTip,
+                             bool raw);
 
 private:
     std::shared_ptr<const CrossingGrid> publishedGrid;
