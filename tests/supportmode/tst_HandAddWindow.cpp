@@ -3,6 +3,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -162,6 +163,18 @@ void TestHandAddWindow::addByHandThroughTheWindow()
     view->setViewAxis(QStringLiteral("bottom_"), false);
     view->qmlViewCtrlAngle(40, 1);
     QTest::qWait(1000);
+    // The wheel brings the model close enough to pick a single part.
+    for (int step = 0; step < 14; ++step) {
+        const QPoint at = screenPointOf_((model->_m_boxMin + model->_m_boxMax) / 2);
+        // The view zooms about the last position the mouse moved to.
+        QTest::mouseMove(program.window(), at);
+        QTest::qWait(40);
+        QWheelEvent wheel(at, program.window()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(program.window(), &wheel);
+        QTest::qWait(60);
+    }
+    QTest::qWait(300);
     program.shot(QStringLiteral("hand-add-from-below.png"));
 
     // Two clicks on the underside, each a support the placer built.

@@ -3,6 +3,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "common/ProgramUnderTest.h"
 #include "core/Box2f.h"
@@ -139,7 +140,7 @@ int TestSupportModeWindow::countOfType_(int type) const
 
 void TestSupportModeWindow::editSupportsThroughTheWindow()
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpPara* view = WindowOpPara::getInstance();
     SupportSet* editor = SupportSet::getInstance();
     const QVector3D top((model->_m_boxMin.x() + model->_m_boxMax.x()) / 2,
                         (model->_m_boxMin.y() + model->_m_boxMax.y()) / 2, model->_m_boxMax.z());
@@ -170,6 +171,18 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     view->setViewAxis(QStringLiteral("bottom_"), false);
     view->qmlViewCtrlAngle(40, 1);
     QTest::qWait(1000);
+    // The wheel brings the model close enough to pick a single part.
+    for (int step = 0; step < 14; ++step) {
+        const QPoint at = screenPointOf_((model->_m_boxMin + model->_m_boxMax) / 2);
+        // The view zooms about the last position the mouse moved to.
+        QTest::mouseMove(program.window(), at);
+        QTest::qWait(40);
+        QWheelEvent wheel(at, program.window()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(program.window(), &wheel);
+        QTest::qWait(60);
+    }
+    QTest::qWait(300);
 
     // Two clicks on the underside, two supports the engine's placer builds,
     // one undo step each.
@@ -235,7 +248,10 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QTRY_VERIFY(!editor->mbRealTimeAddSup);
 
     // Deleting: a click on a base marks its whole support, choosing
-    // "delete" again removes it, and undo brings it back.
+    // "delete" again removes it, and undo brings it back. From the front
+    // the bases stand clear of the model.
+    view->qmlViewCtrlAngle(50, 1);
+    QTest::qWait(1000);
     QVector3D baseTop;
     {
         SupportGroup* group = editor->findSupportGroup(model->_m_id);
