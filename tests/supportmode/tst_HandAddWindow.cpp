@@ -47,6 +47,7 @@ private:
 
     ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
     Model* model = nullptr;
+    QPoint lastHover;
 };
 
 void TestHandAddWindow::initTestCase()
@@ -80,9 +81,13 @@ QPoint TestHandAddWindow::screenPointOf_(const QVector3D& local) const
 
 void TestHandAddWindow::hoverUntil_(const QVector3D& local, const std::function<bool()>& picked)
 {
-    for (int attempt = 0; attempt < 60 && !picked(); ++attempt) {
-        QTest::mouseMove(program.window(), screenPointOf_(local) + QPoint(attempt % 2, 0));
+    // At least one move: what was picked before may lie elsewhere.
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        lastHover = screenPointOf_(local) + QPoint(attempt % 2, 0);
+        QTest::mouseMove(program.window(), lastHover);
         QTest::qWait(40);
+        if (attempt > 0 && picked())
+            break;
     }
     const WindowOpPara* view = WindowOpPara::getInstance();
     QVERIFY2(picked(), qPrintable(QString("hover %1 model %2 part %3 face %4").arg(view->isHoverModel)
@@ -92,7 +97,8 @@ void TestHandAddWindow::hoverUntil_(const QVector3D& local, const std::function<
 void TestHandAddWindow::clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked, bool twice)
 {
     hoverUntil_(local, picked);
-    const QPoint at = screenPointOf_(local);
+    // Where the pick was seen, not a pixel beside it.
+    const QPoint at = lastHover;
     if (twice)
         QTest::mouseDClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
     else

@@ -85,9 +85,9 @@ void TestSupportModeWindow::clickWhenPicked_(const QVector3D& local, const std::
 {
     QPoint at = screenPointOf_(local);
     for (int attempt = 0; attempt < 50 && !picked(); ++attempt) {
-        QTest::mouseMove(program.window(), at + QPoint(attempt % 2, 0));
+        at = screenPointOf_(local) + QPoint(attempt % 2, 0);
+        QTest::mouseMove(program.window(), at);
         QTest::qWait(40);
-        at = screenPointOf_(local);
     }
     const WindowOpPara* view = WindowOpPara::getInstance();
     QVERIFY2(picked(), qPrintable(QString("hover %1 model %2 part %3 face %4 at %5,%6").arg(view->isHoverModel)
@@ -247,24 +247,24 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     program.click(program.item("supportRealTimeButton"));
     QTRY_VERIFY(!editor->mbRealTimeAddSup);
 
-    // Deleting: a click on a base marks its whole support, choosing
+    // Deleting: a click on a pillar marks its whole support, choosing
     // "delete" again removes it, and undo brings it back. From the front
-    // the bases stand clear of the model.
+    // the pillars stand clear of the model.
     view->qmlViewCtrlAngle(50, 1);
     QTest::qWait(1000);
-    QVector3D baseTop;
+    QVector3D pillarMiddle;
     {
         SupportGroup* group = editor->findSupportGroup(model->_m_id);
         QMutexLocker lock(&group->mutex);
         for (const SupportPart* part : group->parts)
-            if (part->type == Base) {
-                baseTop = part->start;
+            if (part->type == Pillar) {
+                pillarMiddle = (part->start + part->end) / 2;
                 break;
             }
     }
     program.click(program.item("supportDeleteButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("delete"));
-    clickSupportAt_(baseTop);
+    clickSupportAt_(pillarMiddle);
     QTRY_VERIFY(!editor->findSupportGroup(model->_m_id)->selection.isEmpty());
     const int marked = editor->findSupportGroup(model->_m_id)->selection.size();
     program.shot(QStringLiteral("support-marked.png"));
@@ -279,7 +279,7 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     program.click(program.item("supportEditButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("edit"));
     QVERIFY(editor->tipParamsSaved);
-    clickSupportAt_(baseTop);
+    clickSupportAt_(pillarMiddle);
     QTRY_COMPARE(editor->editSelection.value(model->_m_id).size(), marked);
     program.shot(QStringLiteral("support-edit-selected.png"));
     para->set_supportTipLength(float(tipLength + 1.0));
