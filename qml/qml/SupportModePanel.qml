@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import Vexil 1.0
 import "../component"
@@ -57,6 +58,16 @@ VxPanel {
             text: qsTr("Real-time adding")
             checked: SupportSet.mbRealTimeAddSup
             onClicked: SupportSet.mbRealTimeAddSup = !SupportSet.mbRealTimeAddSup
+        }
+        // What a click in "add" makes; the order is the editor's kind index.
+        ComboBox {
+            objectName: "supportAddKind"
+            Layout.fillWidth: true
+            model: [qsTr("Single support"), qsTr("Perpendicular"), qsTr("Vertical"), qsTr("Along a direction"),
+                    qsTr("Turned direction"), qsTr("Slim"), qsTr("Fork"), qsTr("Layer"), qsTr("Tree")]
+            currentIndex: SupportSet.supportTypeIndex >= 0 && SupportSet.supportTypeIndex <= 8
+                          ? SupportSet.supportTypeIndex : 0
+            onActivated: SupportSet.supportTypeIndex = index
         }
         RowLayout {
             Layout.fillWidth: true

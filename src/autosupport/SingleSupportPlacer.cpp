@@ -83,8 +83,28 @@ void SingleSupportPlacer::addJoint_(const QVector3D& q) const
 
 SupportPart* SingleSupportPlacer::columnDown_(const QVector3D& k0)
 {
-    QVector3D bottom(k0.x(), k0.y(), ctx->baseZ);
-    return ctx->addPillar(k0, bottom, ctx->symmetryOn, false, 0.0f, 0.0f);
+    SupportSetPort* editor = SupportSetPort::instance();
+    if (editor->addKindName() != QLatin1String("add-tree")) {
+        QVector3D bottom(k0.x(), k0.y(), ctx->baseZ);
+        return ctx->addPillar(k0, bottom, ctx->symmetryOn, false, 0.0f, 0.0f);
+    }
+    // A tree trunk: a joint part way down, where later branches join.
+    const float D = float(SupportPara::getInstance()->supportMiddleDiameter);
+    QVector3D k = k0;
+    if (k0.z() - ctx->baseZ > 5.0f * D)
+        k.setZ(k0.z() - 2.5f * D);
+    else
+        k.setZ(0.5f * (k0.z() + ctx->baseZ));
+    QVector3D trunkTop = k;
+    ctx->addPillar(k0, trunkTop, ctx->symmetryOn, false, 0.0f, 0.0f);
+    addJoint_(k);
+    QVector3D floor(k.x(), k.y(), ctx->baseZ);
+    SupportPart* trunk = ctx->addPillar(k, floor, ctx->symmetryOn, false, 0.0f, 0.0f);
+    if (!treeContinuation)
+        editor->treeContinuation = true;
+    editor->treeAnchor = k;
+    editor->treeAnchorKnown = true;
+    return trunk;
 }
 
 bool SingleSupportPlacer::place(const QVector3D& p, const QVector3D& n, bool interactive, bool force,

@@ -70,10 +70,14 @@ public:
 
     // --- single placement and probes -------------------------------------------
     // One support at a model point with its surface normal (the single
-    // placer); true when one was built. Clicks in support mode still get the
-    // group's plain vertical support.
+    // placer); true when one was built.
     bool placeSupportAt(const QVector3D& point, const QVector3D& normal, bool interactive, bool force);
-    bool isDirectionClear(const QVector3D& point, const QVector2D& direction);
+    // A support the user adds at the cursor: the single placer as a click.
+    // Of the "add-tree" kind, a real placement that made a trunk joint turns
+    // the editor's tree continuation on; a preview leaves it as it was.
+    void placeSingleSupport(const QVector3D& point, const QVector3D& direction, bool first, bool second,
+                            bool preview) override;
+    bool isDirectionClear(const QVector3D& point, const QVector2D& direction) override;
     bool findSurfaceBelow(const QVector3D& point, float zMin, QVector3D& out);
     void addTailLegs(QVector3D& foot, float topZ, bool withBall, float ballLength, float D, float s0, float s1,
                      int count, std::vector<TailLeg>& out);
@@ -92,7 +96,7 @@ public:
     bool collectTrianglesNear(const QVector3D& p, float& dist, bool& outside) override;
     bool crossSegmentCollides(const QVector3D& a, const QVector3D& b, float radius);
     bool pillarCollides(const QVector3D& p, float radius, float bottomZ);
-    bool tipCollides(const QVector3D& a, const QVector3D& b, float radius, float ratio, bool isTip, bool raw);
+    bool tipCollides(const QVector3D& a, const QVector3D& b, float radius, float ratio, bool isTip, bool raw) override;
 
     AddSupportCtx& context() { return *ctx; }
 

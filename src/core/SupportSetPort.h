@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QMutex>
 #include <QVector>
 #include <QVector3D>
@@ -154,4 +155,16 @@ public:
     }
     // The next area-selection pass forgets its nearest suggested point.
     virtual void resetNearestSuggestedPoint() {}
+
+    // --- adding supports by hand ----------------------------------------------
+    // The name of the current add kind ("add-default", "add-layer", ...).
+    virtual QString addKindName() const { return QStringLiteral("add-default"); }
+    // Where tree branches join the trunk the single-support placer built
+    // last; treeAnchorKnown says that placement made one.
+    QVector3D treeAnchor;
+    bool treeAnchorKnown = false;
+    // The centre of the joint a bridge starts from.
+    QVector3D bridgeAnchor;
+    // The tip touch depth as it was when the "edit" state was entered.
+    float rememberedTipTouchDepth = 0.0f;
 };

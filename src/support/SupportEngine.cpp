@@ -85,3 +85,15 @@ void SupportEngine::publishCrossingGrid(std::shared_ptr<const CrossingGrid> grid
 {
     std::atomic_store(&publishedGrid, std::move(grid));
 }
+
+// --- adding supports by hand ------------------------------------------------
+
+bool SupportEngine::isDirectionClear(const QVector3D&, const QVector2D&)
+{
+    return false;
+}
+
+bool SupportEngine::tipCollides(const QVector3D&, const QVector3D&, float, float, bool, bool)
+{
+    return false;
+}

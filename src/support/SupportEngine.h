@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVector2D>
 #include <QVector3D>
 
 #include <atomic>
@@ -92,6 +93,15 @@ public:
     // smallest distance, outside whether p lies on that triangle's front
     // side. False without a model.
     virtual bool collectTrianglesNear(const QVector3D& /*p*/, float& /*dist*/, bool& /*outside*/) { return false; }
+
+    // --- adding supports by hand ----------------------------------------------
+    // A small U below the point, across the direction's xy heading, cuts no
+    // model face: a support may hang straight down from there.
+    virtual bool isDirectionClear(const QVector3D& point, const QVector2D& direction);
+    // The tip from a to b (radius at b, ratio of the radius at a to it) cuts
+    // the model.
+    virtual bool tipCollides(const QVector3D& a, const QVector3D& b, float radius, float ratio, bool isTip,
+                             bool raw);
 
 private:
     std::shared_ptr<const CrossingGrid> publishedGrid;

@@ -91,14 +91,6 @@ public:
     // Lets the engine place one support; a preview keeps the new parts in
     // pendingAdded, otherwise they get an undo record.
     void addSingleSupport(const QVector3D& point, const QVector3D& direction, bool preview);
-    // One support at the picked spot of the model, of the current add kind;
-    // nothing while the group is busy. A preview keeps the new parts in
-    // pendingAdded, otherwise they get an undo record.
-    void clickAdd(bool preview);
-    // The real-time preview: the old preview's parts go and, for the add
-    // kinds that place one support at a point, a new one is built at the
-    // hovered point; it becomes the editor's highlighted parts.
-    void updateRealTimePreview(const QString& addKind);
     // Puts parts an undo took out back at the end of the list.
     void reinsertParts(const std::vector<SupportPart*>& list);
     void removePart(SupportPart* part, bool deletePart);
@@ -341,6 +333,39 @@ public:
     void finishEditDrag();
     void reselectParts(const std::vector<SupportPart*>& list);
 
+    // --- adding supports by hand ---------------------------------------------
+    // The hover step of the "add" state: the previous hover preview goes and
+    // the current add kind builds a new one at the cursor; it becomes the
+    // editor's preview list.
+    void previewAtCursor();
+    // One support at the cursor, handed to the engine's placer with the
+    // cursor's point and direction; nothing while busy. A preview keeps the
+    // new parts in pendingAdded, otherwise they get an undo record.
+    void addSupportAtCursor(bool preview);
+    // Supports along the model's cross-section at the cursor height.
+    void previewLayerSupports(bool preview);
+    // Hover and press while a tree grows: a branch from the cursor to the
+    // trunk's joint, previewed, then kept as one undo step.
+    void previewTreeBranch();
+    void commitTreeBranch();
+    // A bridge in the "edit" state: a double click on a tip or joint starts
+    // it, the hover previews a tip from the cursor to that joint and a
+    // press keeps it.
+    void beginBridge();
+    void previewBridge();
+    void commitBridge();
+    // Called for every group when the add kind changes.
+    void abandonBracePreview();
+    void abandonLinePreview();
+    // The cursor's point and the direction a support there is placed along:
+    // straight down where the model face lets one hang, else the normal.
+    bool cursorPointAndDirection(QVector3D& point, QVector3D& direction);
+
+    // The last point the bridge preview reached on the model.
+    QVector3D lastBridgePoint;
+    // 1 after a kept bridge; every press that keeps none lowers it.
+    int bridgeClicks = 0;
+
 signals:
     void statusBatChangeSig();
 
@@ -358,8 +383,5 @@ private:
     void mark_(SupportPart* part, bool collect);
     // Hands the parts appended since `before` to the preview or the undo list.
     void keepAddedParts_(int before, bool preview);
-    // A tip, a pillar and a base straight down to the platform from the
-    // model's underside below the clicked point.
-    void addVerticalSupport_(const QVector3D& clicked);
     void recordBranch_(const QVector3D& farEnd, float radius, float level, std::vector<TipOnPillar> tips);
 };

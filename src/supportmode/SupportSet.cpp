@@ -108,7 +108,14 @@ void SupportSet::setSupportTypeIndex(int value)
         return;
     const bool leavingEdit = state == QLatin1String("edit");
     state = QStringLiteral("add");
+    // A new add kind starts without any preview of the old one.
+    for (SupportGroup* group : groupsSnapshot()) {
+        group->abandonBracePreview();
+        group->abandonLinePreview();
+    }
     refreshAllGroups();
+    flushPendingRemovals();
+    previewGroup = nullptr;
     supportStateIndex = 0;
     emit supportStateIndex_Notify();
     if (leavingEdit)

@@ -81,7 +81,7 @@ public:
     Q_INVOKABLE void setCurrentSupportStatus(const QString& newState);
     Q_INVOKABLE QString getState() const { return state; }
     // The add kind's name ("add-default", "add-perp", ...).
-    QString addKindName() const;
+    QString addKindName() const override;
     // 1 outside support mode; 2 adding; 3 deleting or editing; 0 otherwise.
     int8_t currentModeCode() const;
     bool isPartHighlighted(SupportPart* part) const;
@@ -292,6 +292,11 @@ private:
     void takeAreaPickedParts_();
     void pressInDeleteState_();
     void pressInEditState_(bool ctrl);
+    // Adding by hand: the press and hover while a tree grows, and the press
+    // while a bridge waits for its far end.
+    void pressWhileTreeGrows_();
+    void hoverWhileTreeGrows_(bool moved);
+    void pressInBridgeMode_();
     void fillRingPoints_();
     // The edit target's centre in the scene.
     QVector3D editTargetCentre_() const;

@@ -96,10 +96,18 @@ void SupportSet::OnLeftMousePress_delay()
         return;
     const WindowOpPara* view = WindowOpPara::getInstance();
     const int modifiers = mouseModifiers & int(Qt::KeyboardModifierMask);
+    if (treeAddActive && pressButton == int(Qt::LeftButton) && modifiers == 0) {
+        pressWhileTreeGrows_();
+        return;
+    }
     // A plain press beside every model drops the area-selected points.
     const bool offModels = view->isSupportMode && !view->isHoverModel && modifiers == 0;
     if (state == QLatin1String("edit") && pressButton == int(Qt::LeftButton)
         && (modifiers & ~int(Qt::ShiftModifier | Qt::ControlModifier)) == 0) {
+        if (secondClickPending || bridgeMode) {
+            pressInBridgeMode_();
+            return;
+        }
         if (view->isSupportMode && view->isHoverModel && view->dragOnModel)
             pressInEditState_(modifiers == int(Qt::ControlModifier));
         else if (offModels && !editTargetActive && !secondClickPending)
@@ -143,11 +151,55 @@ void SupportSet::OnLeftMousePress_delay()
         pushUndoRecord(record);
         highlightParts.clear();
         group->pendingAdded.clear();
-        treeAddActive = kind == QLatin1String("add-tree");
+        // The kept preview is a tree's trunk when its placement made one.
+        treeAddActive = kind == QLatin1String("add-tree") && treeAnchorKnown;
+        treeContinuation = treeAddActive;
         QmlSignalProxy::getInstance()->statusBarAllChange();
         return;
     }
-    group->clickAdd(false);
+    group->addSupportAtCursor(false);
+    // The placer starts a tree when it built a trunk of "add-tree".
+    treeAddActive = treeContinuation;
+}
+
+// A press while a tree grows: over a model it keeps the branch shown, beside
+// the models it ends the tree.
+void SupportSet::pressWhileTreeGrows_()
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    if (view->isHoverModel) {
+        Model* model = nullptr;
+        if (!pickedModelValid_(&model))
+            return;
+        currentModelId = model->_m_id;
+        getSupportGroup(model->_m_id)->commitTreeBranch();
+        return;
+    }
+    if (SupportGroup* group = findSupportGroup(currentModelId))
+        group->abandonTreePreview();
+    treeAddActive = false;
+    treeContinuation = false;
+    currentModelId = -1;
+    highlightParts.clear();
+}
+
+// A press while a bridge waits for its far end: on the bridge's model it
+// keeps the bridge shown (or counts a miss), anywhere else it ends the
+// bridge.
+void SupportSet::pressInBridgeMode_()
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    SupportGroup* group = findSupportGroup(currentModelId);
+    if (group && view->isHoverModel && view->hoveredModel && view->hoveredModel->_m_id == currentModelId) {
+        group->commitBridge();
+        return;
+    }
+    if (group)
+        group->abandonPendingEdit(false);
+    bridgeMode = false;
+    secondClickPending = false;
+    currentModelId = -1;
+    highlightParts.clear();
 }
 
 // A press on a support part toggles the whole support it belongs to; a
@@ -284,11 +336,20 @@ void SupportSet::OnLeftMouseReleaseMove_delay()
     const bool moved = x != lastMouseX || y != lastMouseY;
     lastMouseX = x;
     lastMouseY = y;
+    if (state == QLatin1String("edit") && (secondClickPending || bridgeMode)) {
+        if (SupportGroup* group = findSupportGroup(currentModelId); group && moved)
+            group->previewBridge();
+        return;
+    }
+    if (state == QLatin1String("add") && treeAddActive) {
+        hoverWhileTreeGrows_(moved);
+        return;
+    }
     if (state == QLatin1String("edit")) {
         hoverInEditState_();
         return;
     }
-    if (state != QLatin1String("add") || !moved || !mbRealTimeAddSup || treeAddActive || secondClickPending)
+    if (state != QLatin1String("add") || !moved || !mbRealTimeAddSup || secondClickPending)
         return;
     const QString kind = addKindName();
     if (kind == QLatin1String("add-dir") || kind == QLatin1String("add-turn-dir"))
@@ -306,7 +367,19 @@ void SupportSet::OnLeftMouseReleaseMove_delay()
         previewGroup = group;
     }
     if (group->engine && group->engine->isPrepared())
-        group->updateRealTimePreview(kind);
+        group->previewAtCursor();
+}
+
+// Over a face of the tree's own model the branch follows the cursor.
+void SupportSet::hoverWhileTreeGrows_(bool moved)
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    Model* model = nullptr;
+    if (!moved || !view->isHoverModel || view->hoveredFaceIndex < 0 || !pickedModelValid_(&model)
+        || model->_m_id != currentModelId)
+        return;
+    if (SupportGroup* group = findSupportGroup(model->_m_id))
+        group->previewTreeBranch();
 }
 
 void SupportSet::OnLeftMouseRelease_delay()
@@ -324,9 +397,31 @@ void SupportSet::OnDoubleClick_delay()
         return;
     if (secondClickPending || bridgeMode) {
         secondClickPending = false;
+        // The first press of the double click kept a bridge the user did
+        // not mean: it is taken back. A press that kept none leaves the
+        // bridges before it.
         if (SupportGroup* group = findSupportGroup(currentModelId))
-            group->abandonPendingEdit(true);
+            group->abandonPendingEdit(group->bridgeClicks > 0);
+        bridgeMode = false;
+        currentModelId = -1;
         return;
     }
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    Model* model = nullptr;
+    if (!view->isHoverModel || view->hoveredFaceIndex != -1 || !pickedModelValid_(&model))
+        return;
+    SupportGroup* group = findSupportGroup(model->_m_id);
+    if (!group)
+        return;
     ModelHintData::getInstance()->clearAll(true);
+    hintPart = nullptr;
+    group->beginBridge();
+    secondClickPending = bridgeMode;
+    if (bridgeMode) {
+        // The bridge takes over from the picked support and the gizmo.
+        editSelection.remove(group->modelId);
+        dragArmed = false;
+        dragKind = 0;
+        resetEditTarget();
+    }
 }

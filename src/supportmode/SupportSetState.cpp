@@ -3,6 +3,7 @@
 
 #include "core/Model.h"
 #include "support/SupportGroup.h"
+#include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "view/WindowOpPara.h"
 #include "view/render/MoveGizmoShow.h"
@@ -46,6 +47,7 @@ void SupportSet::setCurrentSupportStatus(const QString& newState)
         // the values of new supports are put back on leaving.
         if (!leavingEdit) {
             rememberTipParameters_();
+            rememberedTipTouchDepth = float(SupportPara::getInstance()->supportTipTouchDepth);
             clearEditSelection();
         }
     }
@@ -95,7 +97,9 @@ void SupportSet::refreshAllGroups()
         group->abandonTreePreview();
     }
     secondClickPending = false;
+    bridgeMode = false;
     treeAddActive = false;
+    treeContinuation = false;
     currentModelId = -1;
     highlightParts.clear();
 }

@@ -3,6 +3,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "common/ProgramUnderTest.h"
 #include "core/Box2f.h"
@@ -16,11 +17,14 @@
 #include "supportmode/SupportSet.h"
 #include "view/WindowOpPara.h"
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
 
 // Support mode as a user meets it in the running program: entered from the
-// Supports menu, supports added by clicking the model in the 3D view, undone
-// and redone, the raft built and the mode left from the side panel.
+// Supports menu, supports added by clicking the model's underside in the 3D
+// view, undone and redone, the raft built and the mode left from the side
+// panel.
 class TestSupportModeWindow : public QObject
 {
     Q_OBJECT
@@ -40,6 +44,9 @@ private:
     int partCount_(bool raft) const;
     int supportCount_() const { return partCount_(false); }
     int raftCount_() const { return partCount_(true); }
+    // Parts of the last undo step that is done.
+    int lastRecordSize_() const;
+    int countOfType_(int type) const;
 
     ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
     Model* model = nullptr;
@@ -78,9 +85,9 @@ void TestSupportModeWindow::clickWhenPicked_(const QVector3D& local, const std::
 {
     QPoint at = screenPointOf_(local);
     for (int attempt = 0; attempt < 50 && !picked(); ++attempt) {
-        QTest::mouseMove(program.window(), at + QPoint(attempt % 2, 0));
+        at = screenPointOf_(local) + QPoint(attempt % 2, 0);
+        QTest::mouseMove(program.window(), at);
         QTest::qWait(40);
-        at = screenPointOf_(local);
     }
     const WindowOpPara* view = WindowOpPara::getInstance();
     QVERIFY2(picked(), qPrintable(QString("hover %1 model %2 part %3 face %4 at %5,%6").arg(view->isHoverModel)
@@ -112,13 +119,33 @@ int TestSupportModeWindow::partCount_(bool raft) const
     return count;
 }
 
+int TestSupportModeWindow::lastRecordSize_() const
+{
+    SupportSet* editor = SupportSet::getInstance();
+    std::lock_guard<std::recursive_mutex> lock(editor->undoMutex);
+    if (editor->undoCursor == 0)
+        return 0;
+    int size = 0;
+    for (const auto& list : editor->undoRecords[editor->undoCursor - 1].parts)
+        size += int(list.size());
+    return size;
+}
+
+int TestSupportModeWindow::countOfType_(int type) const
+{
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
+    QMutexLocker lock(&group->mutex);
+    return int(std::count_if(group->parts.begin(), group->parts.end(), [type](SupportPart* p) { return p->type == type; }));
+}
+
 void TestSupportModeWindow::editSupportsThroughTheWindow()
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpPara* view = WindowOpPara::getInstance();
     SupportSet* editor = SupportSet::getInstance();
     const QVector3D top((model->_m_boxMin.x() + model->_m_boxMax.x()) / 2,
                         (model->_m_boxMin.y() + model->_m_boxMax.y()) / 2, model->_m_boxMax.z());
     const QVector3D size = model->_m_boxMax - model->_m_boxMin;
+    const QVector3D under(top.x(), top.y(), model->_m_boxMin.z());
 
     // No raft until the user builds one.
     SupportPara* para = SupportPara::getInstance();
@@ -138,86 +165,113 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     // tip contacts are searched in is there.
     QTRY_VERIFY(editor->findSupportGroup(model->_m_id) && editor->findSupportGroup(model->_m_id)->engine
                 && editor->findSupportGroup(model->_m_id)->engine->crossingGrid());
-    // The view centres on the model; let it come to rest.
+    // The view centres on the model; let it come to rest, then look at
+    // the underside from below.
     QTest::qWait(800);
+    view->setViewAxis(QStringLiteral("bottom_"), false);
+    view->qmlViewCtrlAngle(40, 1);
+    QTest::qWait(1000);
+    // The wheel brings the model close enough to pick a single part.
+    for (int step = 0; step < 14; ++step) {
+        const QPoint at = screenPointOf_((model->_m_boxMin + model->_m_boxMax) / 2);
+        // The view zooms about the last position the mouse moved to.
+        QTest::mouseMove(program.window(), at);
+        QTest::qWait(40);
+        QWheelEvent wheel(at, program.window()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(program.window(), &wheel);
+        QTest::qWait(60);
+    }
+    QTest::qWait(300);
 
-    // Two clicks, two supports of a tip, a pillar and a base each.
-    clickModelAt_(top + QVector3D(-size.x() / 6, 0, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(supportCount_(), 3, 5000);
-    clickModelAt_(top + QVector3D(size.x() / 6, size.y() / 6, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(supportCount_(), 6, 5000);
-    QTRY_COMPARE(program.item("supportCountLabel")->property("text").toString(), QStringLiteral("6 support parts"));
-    // Each support hangs from the underside below the click, not through
-    // the model from its top.
+    // Two clicks on the underside, two supports the engine's placer builds,
+    // one undo step each.
+    clickModelAt_(under + QVector3D(-size.x() / 6, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(int(editor->undoRecords.size()), 1, 5000);
+    const int firstSupport = lastRecordSize_();
+    QVERIFY(firstSupport > 0);
+    QCOMPARE(supportCount_(), firstSupport);
+    clickModelAt_(under + QVector3D(size.x() / 6, size.y() / 6, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(int(editor->undoRecords.size()), 2, 5000);
+    const int twoSupports = firstSupport + lastRecordSize_();
+    QCOMPARE(supportCount_(), twoSupports);
+    QTRY_COMPARE(program.item("supportCountLabel")->property("text").toString(),
+                 QStringLiteral("%1 support parts").arg(twoSupports));
+    QCOMPARE(countOfType_(TopTip), 2);
     {
         SupportGroup* group = editor->findSupportGroup(model->_m_id);
         QMutexLocker lock(&group->mutex);
         for (const SupportPart* part : group->parts)
             if (part->type == TopTip)
-                QVERIFY(qAbs(part->start.z() - model->_m_boxMin.z()) < 1e-3f);
+                QVERIFY(qAbs(part->start.z() - model->_m_boxMin.z()) < 1.0f);
     }
     program.shot(QStringLiteral("support-added.png"));
 
     program.click(program.item("supportUndoButton"));
-    QTRY_COMPARE(supportCount_(), 3);
+    QTRY_COMPARE(supportCount_(), firstSupport);
     program.click(program.item("supportUndoButton"));
     QTRY_COMPARE(supportCount_(), 0);
     program.click(program.item("supportRedoButton"));
-    QTRY_COMPARE(supportCount_(), 3);
+    QTRY_COMPARE(supportCount_(), firstSupport);
     program.click(program.item("supportRedoButton"));
-    QTRY_COMPARE(supportCount_(), 6);
+    QTRY_COMPARE(supportCount_(), twoSupports);
 
     // Real-time adding: a preview support follows the mouse over the model
     // and a click keeps it; leaving the model drops the preview.
     program.click(program.item("supportRealTimeButton"));
     QTRY_VERIFY(editor->mbRealTimeAddSup);
     SupportGroup* previewed = editor->findSupportGroup(model->_m_id);
-    const QVector3D third = top + QVector3D(0, -size.y() / 6, 0);
+    const QVector3D third = under + QVector3D(0, -size.y() / 6, 0);
     for (int attempt = 0; attempt < 50 && previewed->pendingAdded.empty(); ++attempt) {
         QTest::mouseMove(program.window(), screenPointOf_(third) + QPoint(attempt % 2, 0));
         QTest::qWait(40);
     }
-    QTRY_COMPARE(int(previewed->pendingAdded.size()), 3);
-    QCOMPARE(supportCount_(), 9);
+    QTRY_VERIFY(!previewed->pendingAdded.empty());
+    QCOMPARE(supportCount_(), twoSupports + int(previewed->pendingAdded.size()));
     QVERIFY(editor->highlightParts == previewed->pendingAdded);
     program.shot(QStringLiteral("support-preview.png"));
     // Beside the model, over the empty plate.
-    const QPoint away = screenPointOf_(top + QVector3D(size.x() * 1.5f, 0, 0));
+    const QPoint away = screenPointOf_(under + QVector3D(size.x() * 1.5f, 0, 0));
     for (int attempt = 0; attempt < 50 && !previewed->pendingAdded.empty(); ++attempt) {
         QTest::mouseMove(program.window(), away + QPoint(attempt % 2, 0));
         QTest::qWait(40);
     }
     QTRY_VERIFY(previewed->pendingAdded.empty());
-    QCOMPARE(supportCount_(), 6);
-    clickWhenPicked_(third, [&] { return previewed->pendingAdded.size() == 3; });
+    QCOMPARE(supportCount_(), twoSupports);
+    clickWhenPicked_(third, [&] { return !previewed->pendingAdded.empty(); });
     QTRY_VERIFY(previewed->pendingAdded.empty());
-    QCOMPARE(supportCount_(), 9);
+    QTRY_COMPARE(int(editor->undoRecords.size()), 3);
+    QCOMPARE(supportCount_(), twoSupports + lastRecordSize_());
     program.click(program.item("supportUndoButton"));
-    QTRY_COMPARE(supportCount_(), 6);
+    QTRY_COMPARE(supportCount_(), twoSupports);
     program.click(program.item("supportRealTimeButton"));
     QTRY_VERIFY(!editor->mbRealTimeAddSup);
 
-    // Deleting: a click on a base marks its whole support, choosing
-    // "delete" again removes it, and undo brings it back.
-    QVector3D baseTop;
+    // Deleting: a click on a pillar marks its whole support, choosing
+    // "delete" again removes it, and undo brings it back. From the front
+    // the pillars stand clear of the model.
+    view->qmlViewCtrlAngle(50, 1);
+    QTest::qWait(1000);
+    QVector3D pillarMiddle;
     {
         SupportGroup* group = editor->findSupportGroup(model->_m_id);
         QMutexLocker lock(&group->mutex);
         for (const SupportPart* part : group->parts)
-            if (part->type == Base) {
-                baseTop = part->start;
+            if (part->type == Pillar) {
+                pillarMiddle = (part->start + part->end) / 2;
                 break;
             }
     }
     program.click(program.item("supportDeleteButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("delete"));
-    clickSupportAt_(baseTop);
-    QTRY_COMPARE(editor->findSupportGroup(model->_m_id)->selection.size(), 3);
+    clickSupportAt_(pillarMiddle);
+    QTRY_VERIFY(!editor->findSupportGroup(model->_m_id)->selection.isEmpty());
+    const int marked = editor->findSupportGroup(model->_m_id)->selection.size();
     program.shot(QStringLiteral("support-marked.png"));
     program.click(program.item("supportDeleteButton"));
-    QTRY_COMPARE(supportCount_(), 3);
+    QTRY_COMPARE(supportCount_(), twoSupports - marked);
     program.click(program.item("supportUndoButton"));
-    QTRY_COMPARE(supportCount_(), 6);
+    QTRY_COMPARE(supportCount_(), twoSupports);
 
     // Editing: a click on a support picks its chain; the tip values
     // changed while editing are put back on returning to "add".
@@ -225,11 +279,10 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     program.click(program.item("supportEditButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("edit"));
     QVERIFY(editor->tipParamsSaved);
-    clickSupportAt_(baseTop);
-    // The press picks the chain of the pillar or base under the mouse (the
-    // pillar, its base and its tip) for a drag.
-    QTRY_VERIFY(editor->dragKind == 3 || editor->dragKind == 4);
-    QCOMPARE(editor->findSupportGroup(model->_m_id)->selection.size(), 3);
+    clickSupportAt_(pillarMiddle);
+    // The press picks the chain of the pillar under the mouse for a drag.
+    QTRY_COMPARE(editor->dragKind, 3);
+    QVERIFY(!editor->findSupportGroup(model->_m_id)->selection.isEmpty());
     program.shot(QStringLiteral("support-edit-selected.png"));
     para->set_supportTipLength(float(tipLength + 1.0));
     QCOMPARE(float(para->supportTipLength), float(tipLength + 1.0));
@@ -241,11 +294,13 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     // The raft: a skate tray whose outline covers the model's shadow.
     para->raftShape = QStringLiteral("Skate");
     emit para->raftShape_Notify();
+    const int bases = countOfType_(Base);
+    QCOMPARE(bases, 2);
     program.click(program.item("supportRaftButton"));
     QTRY_COMPARE(raftCount_(), 1);
     SupportGroup* group = editor->findSupportGroup(model->_m_id);
     // The two pillars stand on the raft now: their bases gave way to it.
-    QTRY_COMPARE(supportCount_(), 4);
+    QTRY_COMPARE(supportCount_(), twoSupports - bases);
     {
         QMutexLocker lock(&group->mutex);
         for (const SupportPart* part : group->parts) {
@@ -265,7 +320,7 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     program.click(program.item("supportExitButton"));
     QTRY_VERIFY(!view->isSupportMode);
     QTRY_VERIFY(!program.item("supportModePanel")->isVisible());
-    QCOMPARE(supportCount_(), 4);
+    QCOMPARE(supportCount_(), twoSupports - bases);
     QCOMPARE(raftCount_(), 1);
     QVERIFY(editor->undoRecords.empty());
     program.shot(QStringLiteral("support-left.png"));

@@ -35,6 +35,11 @@ bool isPickable(const SupportPart* part, const SupportFilters& filters)
 {
     if (!filters.passesHiding(part->type) || part->highlighted)
         return false;
+    // A preview follows the cursor: the pick looks through it at what it
+    // would be placed on.
+    const std::vector<SupportPart*>& preview = SupportSetPort::instance()->highlightParts;
+    if (std::find(preview.begin(), preview.end(), part) != preview.end())
+        return false;
     return !(SupportFilters::isGroundType(part->type) && filters.cameraBelow);
 }
 

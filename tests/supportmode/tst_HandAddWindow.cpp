@@ -1,0 +1,281 @@
+#include <QMatrix4x4>
+#include <QMutexLocker>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <functional>
+
+#include "common/ProgramUnderTest.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "support/SupportEngine.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPara.h"
+#include "support/SupportPart.h"
+#include "support/SupportPartType.h"
+#include "supportmode/SupportSet.h"
+#include "view/WindowOpPara.h"
+
+// Adding supports by hand in the running program, looking at the raised
+// model from below: clicks on its underside get supports from the engine's
+// placer, a tree grows branches, and a bridge runs from a support's joint to
+// the model; each is one undo step.
+class TestHandAddWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void addByHandThroughTheWindow();
+    void cleanupTestCase();
+
+private:
+    QPoint screenPointOf_(const QVector3D& local) const;
+    // Hovers until the frame's pick says picked(), then clicks (or double
+    // clicks) there.
+    void hoverUntil_(const QVector3D& local, const std::function<bool()>& picked);
+    void clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked, bool twice = false);
+    bool overUnderside_() const;
+    int partCount_() const;
+    SupportGroup* group_() const { return SupportSet::getInstance()->findSupportGroup(model->_m_id); }
+    // The parts of the last undo record.
+    std::vector<SupportPart*> lastRecordParts_() const;
+    // Presses the add kind's list and picks the entry with the keyboard.
+    void chooseAddKind_(int index);
+
+    ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
+    Model* model = nullptr;
+    QPoint lastHover;
+};
+
+void TestHandAddWindow::initTestCase()
+{
+    QVERIFY(program.start({VOLMIRAX_FIXTURES "/sample.stl"}));
+    QVERIFY(program.waitForModels(1));
+    QVERIFY(program.waitIdle());
+    model = ModelSet::getInstance()->models().front();
+}
+
+void TestHandAddWindow::cleanupTestCase()
+{
+    program.shutdown();
+}
+
+QPoint TestHandAddWindow::screenPointOf_(const QVector3D& local) const
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    QMatrix4x4 placement;
+    QVector3D scene;
+    {
+        QMutexLocker lock(&model->_m_mutex);
+        model->getModelMatrix(placement);
+        scene = placement.map(local);
+    }
+    const QVector3D ndc = view->viewProjectionMatrix.map(scene);
+    QQuickItem* sceneView = program.item("sceneView");
+    const QPointF inView((ndc.x() + 1.0) * 0.5 * sceneView->width(), (1.0 - ndc.y()) * 0.5 * sceneView->height());
+    return sceneView->mapToScene(inView).toPoint();
+}
+
+void TestHandAddWindow::hoverUntil_(const QVector3D& local, const std::function<bool()>& picked)
+{
+    // At least one move: what was picked before may lie elsewhere.
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        lastHover = screenPointOf_(local) + QPoint(attempt % 2, 0);
+        QTest::mouseMove(program.window(), lastHover);
+        QTest::qWait(40);
+        if (attempt > 0 && picked())
+            break;
+    }
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    QVERIFY2(picked(), qPrintable(QString("hover %1 model %2 part %3 face %4").arg(view->isHoverModel)
+        .arg(view->hoveredModelIndex).arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex)));
+}
+
+void TestHandAddWindow::clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked, bool twice)
+{
+    hoverUntil_(local, picked);
+    // Where the pick was seen, not a pixel beside it.
+    const QPoint at = lastHover;
+    if (twice)
+        QTest::mouseDClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
+    else
+        QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+bool TestHandAddWindow::overUnderside_() const
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    return view->isHoverModel && view->hoveredModel == model && view->hoveredFaceIndex >= 0
+           && view->pickNormal.z() < -0.9f;
+}
+
+int TestHandAddWindow::partCount_() const
+{
+    SupportGroup* group = group_();
+    if (!group)
+        return 0;
+    QMutexLocker lock(&group->mutex);
+    return group->parts.size();
+}
+
+std::vector<SupportPart*> TestHandAddWindow::lastRecordParts_() const
+{
+    SupportSet* editor = SupportSet::getInstance();
+    std::lock_guard<std::recursive_mutex> lock(editor->undoMutex);
+    std::vector<SupportPart*> out;
+    if (editor->undoCursor == 0)
+        return out;
+    for (const auto& list : editor->undoRecords[editor->undoCursor - 1].parts)
+        out.insert(out.end(), list.begin(), list.end());
+    return out;
+}
+
+void TestHandAddWindow::chooseAddKind_(int index)
+{
+    QQuickItem* kinds = program.item("supportAddKind");
+    program.click(kinds);
+    QTest::qWait(300);
+    const int from = kinds->property("currentIndex").toInt();
+    for (int i = from; i < index; ++i)
+        QTest::keyClick(program.window(), Qt::Key_Down);
+    QTest::keyClick(program.window(), Qt::Key_Return);
+    QTRY_COMPARE(SupportSet::getInstance()->supportTypeIndex, index);
+}
+
+void TestHandAddWindow::addByHandThroughTheWindow()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    SupportSet* editor = SupportSet::getInstance();
+    SupportPara* para = SupportPara::getInstance();
+    para->raftShape = QStringLiteral("None");
+    emit para->raftShape_Notify();
+    const QVector3D centre = (model->_m_boxMin + model->_m_boxMax) / 2;
+    const QVector3D size = model->_m_boxMax - model->_m_boxMin;
+    const float bottom = model->_m_boxMin.z();
+
+    // Select the model, enter support mode and look at it from below.
+    QTest::qWait(500);
+    clickWhenPicked_(QVector3D(centre.x(), centre.y(), model->_m_boxMax.z()),
+                     [&] { return view->isHoverModel && view->hoveredModel == model; });
+    QTRY_VERIFY(model->_m_selected);
+    program.chooseFromMenu("supportsMenu", "supportModeItem");
+    QTRY_VERIFY(view->isSupportMode);
+    QTRY_VERIFY(model->_m_lift > 0.0f);
+    QTRY_VERIFY(group_() && group_()->engine && group_()->engine->crossingGrid());
+    QTest::qWait(800);
+    view->setViewAxis(QStringLiteral("bottom_"), false);
+    view->qmlViewCtrlAngle(40, 1);
+    QTest::qWait(1000);
+    // The wheel brings the model close enough to pick a single part.
+    for (int step = 0; step < 14; ++step) {
+        const QPoint at = screenPointOf_((model->_m_boxMin + model->_m_boxMax) / 2);
+        // The view zooms about the last position the mouse moved to.
+        QTest::mouseMove(program.window(), at);
+        QTest::qWait(40);
+        QWheelEvent wheel(at, program.window()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(program.window(), &wheel);
+        QTest::qWait(60);
+    }
+    QTest::qWait(300);
+    program.shot(QStringLiteral("hand-add-from-below.png"));
+
+    // Two clicks on the underside, each a support the placer built.
+    const QVector3D first(centre.x() - size.x() / 4, centre.y(), bottom);
+    const QVector3D second(centre.x() + size.x() / 4, centre.y() + size.y() / 4, bottom);
+    clickWhenPicked_(first, [&] { return overUnderside_(); });
+    QTRY_COMPARE_WITH_TIMEOUT(int(editor->undoRecords.size()), 1, 5000);
+    const std::vector<SupportPart*> firstParts = lastRecordParts_();
+    QCOMPARE(partCount_(), int(firstParts.size()));
+    {
+        // A straight tip from the clicked point, ending on a joint ball.
+        QMutexLocker lock(&group_()->mutex);
+        auto tip = std::find_if(firstParts.begin(), firstParts.end(), [](SupportPart* p) { return p->type == TopTip; });
+        QVERIFY(tip != firstParts.end());
+        QVERIFY(((*tip)->start.toVector2D() - first.toVector2D()).length() < 0.5f);
+        QVERIFY(((*tip)->end.toVector2D() - (*tip)->start.toVector2D()).length() < 1e-3f);
+        QVERIFY(std::any_of(firstParts.begin(), firstParts.end(), [&](SupportPart* p) {
+            return p->type == Joint && ((p->start + p->end) / 2 - (*tip)->end).length() < 1e-3f;
+        }));
+    }
+    clickWhenPicked_(second, [&] { return overUnderside_(); });
+    QTRY_COMPARE_WITH_TIMEOUT(int(editor->undoRecords.size()), 2, 5000);
+    const int bothCount = partCount_();
+    QCOMPARE(bothCount, int(firstParts.size() + lastRecordParts_().size()));
+    program.shot(QStringLiteral("hand-add-two.png"));
+    program.click(program.item("supportUndoButton"));
+    QTRY_COMPARE(partCount_(), int(firstParts.size()));
+    program.click(program.item("supportUndoButton"));
+    QTRY_COMPARE(partCount_(), 0);
+    program.click(program.item("supportRedoButton"));
+    QTRY_COMPARE(partCount_(), int(firstParts.size()));
+    program.click(program.item("supportRedoButton"));
+    QTRY_COMPARE(partCount_(), bothCount);
+
+    // A tree: its trunk, then one branch from another point of the underside.
+    chooseAddKind_(8);
+    const QVector3D trunkAt(centre.x() + size.x() / 4, centre.y() - size.y() / 4, bottom);
+    clickWhenPicked_(trunkAt, [&] { return overUnderside_(); });
+    QTRY_COMPARE_WITH_TIMEOUT(int(editor->undoRecords.size()), 3, 5000);
+    QTRY_VERIFY(editor->treeAddActive);
+    const QVector3D anchor = editor->treeAnchor;
+    const int withTrunk = partCount_();
+    const QVector3D branchAt(centre.x(), centre.y() - size.y() / 3, bottom);
+    hoverUntil_(branchAt, [&] { return overUnderside_() && !editor->highlightParts.empty(); });
+    clickWhenPicked_(branchAt, [&] { return overUnderside_() && !editor->highlightParts.empty(); });
+    QTRY_COMPARE_WITH_TIMEOUT(int(editor->undoRecords.size()), 4, 5000);
+    const std::vector<SupportPart*> branch = lastRecordParts_();
+    QCOMPARE(partCount_(), withTrunk + int(branch.size()));
+    QVERIFY(std::any_of(branch.begin(), branch.end(),
+                        [&](SupportPart* p) { return p->type == Pillar && (p->end - anchor).length() < 1e-3f; }));
+    QVERIFY(editor->treeAddActive);
+    program.shot(QStringLiteral("hand-add-tree.png"));
+    // A press beside the model ends the tree.
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier,
+                      screenPointOf_(QVector3D(centre.x() + size.x() * 2, centre.y(), bottom)));
+    QTRY_VERIFY(!editor->treeAddActive);
+    QCOMPARE(partCount_(), withTrunk + int(branch.size()));
+    chooseAddKind_(0);
+
+    // A bridge from the first support's joint to the underside.
+    program.click(program.item("supportEditButton"));
+    QTRY_COMPARE(editor->state, QStringLiteral("edit"));
+    QVector3D tipMiddle;
+    for (SupportPart* p : firstParts)
+        if (p->type == TopTip)
+            tipMiddle = (p->start + p->end) / 2;
+    const int beforeBridge = partCount_();
+    const size_t recordsBefore = editor->undoRecords.size();
+    clickWhenPicked_(tipMiddle, [&] {
+        SupportGroup* group = group_();
+        const int index = view->hoveredSupportIndex;
+        return view->isHoverModel && view->hoveredFaceIndex == -1 && index >= 0 && index < group->parts.size()
+               && (group->parts[index]->type == TopTip || group->parts[index]->type == Joint);
+    }, true);
+    QTRY_VERIFY(editor->bridgeMode);
+    const QVector3D bridgeEnd(centre.x() - size.x() / 4, centre.y() + size.y() / 3, bottom);
+    hoverUntil_(bridgeEnd, [&] { return overUnderside_() && group_()->pendingBridgeB; });
+    clickWhenPicked_(bridgeEnd, [&] { return overUnderside_() && group_()->pendingBridgeB; });
+    QTRY_COMPARE_WITH_TIMEOUT(editor->undoRecords.size(), recordsBefore + 1, 5000);
+    const std::vector<SupportPart*> bridge = lastRecordParts_();
+    QVERIFY(std::any_of(bridge.begin(), bridge.end(), [&](SupportPart* p) {
+        return p->type == TopTip && (p->end - editor->bridgeAnchor).length() < 1e-3f;
+    }));
+    QCOMPARE(partCount_(), beforeBridge + int(bridge.size()));
+    program.shot(QStringLiteral("hand-add-bridge.png"));
+    // A press beside the model ends the bridge; undo takes it away.
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier,
+                      screenPointOf_(QVector3D(centre.x() + size.x() * 2, centre.y(), bottom)));
+    QTRY_VERIFY(!editor->bridgeMode);
+    QCOMPARE(partCount_(), beforeBridge + int(bridge.size()));
+    program.click(program.item("supportUndoButton"));
+    QTRY_COMPARE(partCount_(), beforeBridge);
+    program.click(program.item("supportRedoButton"));
+    QTRY_COMPARE(partCount_(), beforeBridge + int(bridge.size()));
+}
+
+QTEST_MAIN(TestHandAddWindow)
+#include "tst_HandAddWindow.moc"
