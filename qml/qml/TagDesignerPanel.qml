@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+// After QtQuick, so that Binding has its restoreMode.
+import QtQml 2.15
 import Vexil 1.0
 import "../component"
 
@@ -283,6 +285,63 @@ Popup {
             // Where the cursor stands, marked on the two rulers.
             Rectangle { x: canvas.xScaleplateTipX - 1; y: 0; width: 2; height: 15; color: VxStyle.accent }
             Rectangle { x: 0; y: canvas.yScaleplateTipY - 1; width: 15; height: 2; color: VxStyle.accent }
+
+            // A picture waiting to be placed rides under the cursor, centred
+            // on it; the click that places it traces it right there.
+            Image {
+                id: waitingPicture
+                objectName: "designerWaitingPicture"
+                readonly property var view: PictureLayerListModel.textTags
+                visible: PictureLayerListModel.importImageBase !== ""
+                source: PictureLayerListModel.importImageBase
+                opacity: 0.6
+                width: sourceSize.width * view.xRatio
+                height: sourceSize.height * view.yRatio
+                x: canvas.xScaleplateTipX - width / 2
+                y: canvas.yScaleplateTipY - height / 2
+            }
+            Binding {
+                target: PictureLayerListModel
+                property: "imageOffsetX"
+                when: waitingPicture.visible && waitingPicture.view.xRatio > 0
+                value: (waitingPicture.x - waitingPicture.view.xOffset) / waitingPicture.view.xRatio
+                restoreMode: Binding.RestoreNone
+            }
+            Binding {
+                target: PictureLayerListModel
+                property: "imageOffsetY"
+                when: waitingPicture.visible && waitingPicture.view.yRatio > 0
+                value: (waitingPicture.y - waitingPicture.view.yOffset) / waitingPicture.view.yRatio
+                restoreMode: Binding.RestoreNone
+            }
+
+            // Text entry opened by a click of the text tool, just below the
+            // clicked point where the text grows as it is typed.
+            TextField {
+                id: canvasText
+                objectName: "designerCanvasText"
+                visible: PictureLayerListModel.drawTextAppending
+                x: PictureLayerListModel.xPosition
+                y: PictureLayerListModel.yPosition + PictureLayerListModel.pixelSize * canvas.paintScale + 4 * T_r
+                width: 160 * T_r
+                placeholderText: qsTr("Type the text")
+                onTextEdited: PictureLayerListModel.drawText(text)
+                onAccepted: canvasText.finish()
+                Keys.onEscapePressed: { canvasText.finish(); event.accepted = true }
+                function finish() {
+                    PictureLayerListModel.drawTextAppending = false
+                    canvas.forceActiveFocus()
+                }
+                Connections {
+                    target: PictureLayerListModel
+                    // Each click of the text tool starts a new text.
+                    function onTextObjectName_Notify() {
+                        canvasText.clear()
+                        if (PictureLayerListModel.drawTextAppending)
+                            canvasText.forceActiveFocus()
+                    }
+                }
+            }
         }
 
         VxLabel {

@@ -154,6 +154,7 @@ void PictureLayerListModel::clear()
     // The editor must not keep pointing at the items about to go.
     if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
         editor->dropReferences();
+    forgetTextObject();
     beginResetModel();
     qDeleteAll(layers);
     layers.clear();
@@ -270,6 +271,7 @@ void PictureLayerListModel::switchDrawTool(const QString& tool)
     else if (tool == QLatin1String("text"))
         toolMode = 2;
     drawTool = tool;
+    setDrawTextAppending(false);
     polygonOpen = false;
     selectDrawType = nameOfKind(0);
     emit dataChanged();
@@ -278,6 +280,7 @@ void PictureLayerListModel::switchDrawTool(const QString& tool)
 void PictureLayerListModel::switchDrawType(const QString& type)
 {
     drawType = std::max(kindOfName(type), 0);
+    setDrawTextAppending(false);
     polygonOpen = false;
 }
 
@@ -308,12 +311,80 @@ void PictureLayerListModel::setImageOffsetY(float value)
 void PictureLayerListModel::drawText(const QString& text)
 {
     PictureLayer* layer = currLayer();
+    if (drawTextAppending)
+        removeTextObjectOutlines_(layer);
+    const int before = layer->items.size();
     FontGlyphPath::getInstance()->drawText(text, layer->items, textPos, pixelSize);
+    if (drawTextAppending) {
+        textObjectLayer_ = layer;
+        textObjectItems_ = layer->items.mid(before);
+    }
     // Text takes the drawing colour, as does everything on its layer.
     layer->color = color;
     for (PictureItem* item : layer->items)
         item->color = color;
     emit dataChanged();
+}
+
+// Only outlines still held by their layer are taken out: anything the
+// editor deleted since is no longer in the list.
+void PictureLayerListModel::removeTextObjectOutlines_(PictureLayer* layer)
+{
+    if (textObjectLayer_ == layer && layers.contains(layer)) {
+        bool removed = false;
+        for (PictureItem* item : qAsConst(textObjectItems_))
+            if (layer->items.removeOne(item)) {
+                delete item;
+                removed = true;
+            }
+        // The editor may have picked some of them.
+        if (removed)
+            if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+                editor->dropReferences();
+    }
+    forgetTextObject();
+}
+
+void PictureLayerListModel::forgetTextObject()
+{
+    textObjectLayer_ = nullptr;
+    textObjectItems_.clear();
+}
+
+void PictureLayerListModel::setXPosition(int value)
+{
+    xPosition = value;
+    emit xPosition_Notify();
+}
+
+void PictureLayerListModel::setYPosition(int value)
+{
+    yPosition = value;
+    emit yPosition_Notify();
+}
+
+void PictureLayerListModel::set_pixelSize(int value)
+{
+    pixelSize = value;
+    ConfigSet::getInstance()->setGlobalConfParaF(QStringLiteral("tagTextFont"), float(value));
+    emit pixelSize_Notify();
+}
+
+void PictureLayerListModel::setDrawTextAppending(bool value)
+{
+    drawTextAppending = value;
+    if (!value)
+        forgetTextObject();
+    emit drawTextAppending_Notify();
+}
+
+void PictureLayerListModel::nextTextObjectName()
+{
+    static int counter = 0;
+    textObjectName = QString::number(counter);
+    forgetTextObject();
+    emit textObjectName_Notify();
+    ++counter;
 }
 
 void PictureLayerListModel::drawTextWithID(int id, const QString& text)

@@ -122,9 +122,39 @@ public:
     // The item kind the shape tool draws, by name; 0 for unknown names.
     Q_INVOKABLE void switchDrawType(const QString& type);
     // The text's glyph outlines at textPos, added to the current layer.
+    // While text entry is appending, the text replaces the outlines drawn
+    // for the same text object, so typing on grows one text.
     Q_INVOKABLE void drawText(const QString& text);
     QPointF textPos;
     int pixelSize = 20;
+
+    // The text tool's last click (screen pixels of the editor) and the text
+    // entry it opened: appending lasts until entry ends or the tool changes;
+    // each click names a new text object with a running number.
+    Q_PROPERTY(int xPosition READ getXPosition WRITE setXPosition NOTIFY xPosition_Notify)
+    Q_PROPERTY(int yPosition READ getYPosition WRITE setYPosition NOTIFY yPosition_Notify)
+    Q_PROPERTY(int pixelSize READ getPixelSize WRITE set_pixelSize NOTIFY pixelSize_Notify)
+    Q_PROPERTY(bool drawTextAppending READ getDrawTextAppending WRITE setDrawTextAppending
+                   NOTIFY drawTextAppending_Notify)
+    Q_PROPERTY(QString textObjectName READ getTextObjectName NOTIFY textObjectName_Notify)
+    int getXPosition() const { return xPosition; }
+    void setXPosition(int value);
+    int getYPosition() const { return yPosition; }
+    void setYPosition(int value);
+    int getPixelSize() const { return pixelSize; }
+    // Also kept as the size the next start-up begins with.
+    void set_pixelSize(int value);
+    bool getDrawTextAppending() const { return drawTextAppending; }
+    void setDrawTextAppending(bool value);
+    QString getTextObjectName() const { return textObjectName; }
+    void nextTextObjectName();
+    // Forgets which outlines belong to the text being entered; called
+    // wherever items may be deleted, so no stale pointer is followed.
+    void forgetTextObject();
+    int xPosition = 0;
+    int yPosition = 0;
+    bool drawTextAppending = false;
+    QString textObjectName;
     // The editor's zoom, written by the editor as it zooms.
     double scaleRatio = 0.0;
     void setScaleRatio(double ratio);
@@ -213,6 +243,10 @@ signals:
     void imageConvertHeight_Notify();
     // Also sent when the editor's zoom changes what a pixel means.
     void pixelSize_Notify();
+    void xPosition_Notify();
+    void yPosition_Notify();
+    void drawTextAppending_Notify();
+    void textObjectName_Notify();
 
 private:
     explicit PictureLayerListModel(QObject* parent = nullptr);
@@ -226,4 +260,9 @@ private:
     // Each selected path flattened into canvas pixels, one list per item.
     std::vector<std::vector<QVector2D>> selectedPathPoints_(const PictureLayerPainter& editor) const;
     void appendPathItems_(const std::vector<std::vector<QVector2D>>& outlines);
+    void removeTextObjectOutlines_(PictureLayer* layer);
+
+    // The outlines drawn for the text being entered, and their layer.
+    PictureLayer* textObjectLayer_ = nullptr;
+    QList<PictureItem*> textObjectItems_;
 };

@@ -1,4 +1,5 @@
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -185,16 +186,36 @@ void TestTagDesignerEditing::pictureFileLandsWhereClicked()
     program.click(program.item("designerPicture"));
     QTRY_VERIFY_WITH_TIMEOUT(!designer->importImageBase.isEmpty(), 30000);
 
-    const QPoint at = onCanvas_(QPointF(200, 200));
+    // The waiting picture rides under the cursor, centred on it.
+    const QPointF spot(260, 210);
+    const QPoint at = onCanvas_(spot);
+    QTest::mouseMove(program.window(), at + QPoint(1, 1));
     QTest::mouseMove(program.window(), at);
-    QTRY_VERIFY(program.item("designerCursorInfo")->property("text").toString().startsWith(QStringLiteral("x:200 y:200/X:")));
+    QTRY_VERIFY(program.item("designerCursorInfo")->property("text").toString().startsWith(QStringLiteral("x:260 y:210/X:")));
+    QQuickItem* waiting = program.item("designerWaitingPicture");
+    QVERIFY(waiting && waiting->isVisible());
+    QTRY_VERIFY(waiting->width() > 0);
+    const QPointF shownCentre = waiting->mapToItem(program.item("designerCanvas"),
+                                                   QPointF(waiting->width() / 2, waiting->height() / 2));
+    QVERIFY2(QLineF(shownCentre, spot).length() < 1.0, qPrintable(QStringLiteral("%1,%2").arg(shownCentre.x()).arg(shownCentre.y())));
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("tag-designer-picture-waiting.png"));
+
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
     QVERIFY(designer->importImageBase.isEmpty());
+    QTRY_VERIFY(!waiting->isVisible());
     QVERIFY(layer->items.size() >= 2);
+    QRectF traced;
     for (const PictureItem* item : layer->items) {
         QCOMPARE(item->kind, int(PictureItem::polygon));
         QCOMPARE(item->traceMark, -1.0f);
+        traced |= item->bounds;
     }
+    // The outlines lie centred on the clicked spot, as the picture was shown.
+    const QPointF clicked = PictureLayerPainter::getInstance()->toCanvas(spot);
+    QVERIFY2(QLineF(traced.center(), clicked).length() < 3.0,
+             qPrintable(QStringLiteral("%1,%2 against %3,%4")
+                            .arg(traced.center().x()).arg(traced.center().y()).arg(clicked.x()).arg(clicked.y())));
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("tag-designer-picture.png"));
 }

@@ -2,9 +2,12 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <cmath>
+
 #include "common/ProgramUnderTest.h"
 #include "io/PictureItem.h"
 #include "picture/DynGenerateAddTagItemListModel.h"
+#include "picture/FontGlyphPath.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PictureLayerPainter.h"
@@ -19,6 +22,7 @@ private slots:
     void initTestCase();
     void resizeMirrorAndOutlineTheSelection();
     void textTagsBecomeOutlines();
+    void typedTextGrowsWhereClicked();
     void cleanupTestCase();
 
 private:
@@ -147,6 +151,52 @@ void TestTagDesignerTools::textTagsBecomeOutlines()
     QTRY_VERIFY(!program.item("designerTag_0"));
     // The drawn outlines stay on the layer.
     QCOMPARE(layer->textItems.value(id), outlines);
+}
+
+// The text tool opens a field by the clicked spot; what is typed there
+// becomes one text at that spot, growing as the user types on.
+void TestTagDesignerTools::typedTextGrowsWhereClicked()
+{
+    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
+    PictureLayerPainter* editor = PictureLayerPainter::getInstance();
+    QQuickItem* canvas = program.item("designerCanvas");
+    PictureLayer* layer = designer->currLayer();
+    const int before = layer->items.size();
+    program.click(program.item("designerTool_text"));
+    const QPointF spot(330, 90);
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, canvas->mapToScene(spot).toPoint());
+    QCOMPARE(QPoint(designer->xPosition, designer->yPosition), spot.toPoint());
+    QVERIFY(designer->drawTextAppending);
+    QQuickItem* field = program.item("designerCanvasText");
+    QTRY_VERIFY(field && field->isVisible() && field->hasActiveFocus());
+    // Just below the spot, out of the way of the text.
+    QCOMPARE(field->x(), spot.x());
+    QVERIFY(field->y() > spot.y());
+
+    const QPointF at = editor->toCanvas(spot);
+    for (const char c : {'G', 'O'})
+        QTest::keyClick(program.window(), c);
+    QTRY_VERIFY(layer->items.size() > before);
+    QTest::keyClick(program.window(), 'X');
+    QList<PictureItem*> expected;
+    FontGlyphPath::getInstance()->drawText(QStringLiteral("GOX"), expected, at, designer->pixelSize);
+    QTRY_COMPARE(layer->items.size(), before + expected.size());
+    QRectF drawn, wanted;
+    for (int i = before; i < layer->items.size(); ++i)
+        drawn |= layer->items.at(i)->bounds;
+    for (const PictureItem* item : qAsConst(expected))
+        wanted |= item->bounds;
+    qDeleteAll(expected);
+    QCOMPARE(drawn, wanted);
+    QVERIFY(std::abs(drawn.left() - at.x()) < 1.0 && std::abs(drawn.top() - at.y()) < 1.0);
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("tag-designer-typed-text.png"));
+
+    // Return ends the entry; the text stays.
+    QTest::keyClick(program.window(), Qt::Key_Return);
+    QVERIFY(!designer->drawTextAppending);
+    QTRY_VERIFY(!field->isVisible());
+    QCOMPARE(layer->items.size(), before + expected.size());
 }
 
 QTEST_MAIN(TestTagDesignerTools)
