@@ -106,6 +106,66 @@ Popup {
             }
         }
 
+        // The layers, stacked into the tag: pick, add, hide or delete one, and
+        // say where it sits and how high it rises.
+        RowLayout {
+            spacing: 4 * T_r
+            VxLabel { text: qsTr("Layer") }
+            ComboBox {
+                id: layerChoice
+                objectName: "designerLayer"
+                Layout.preferredWidth: 110 * T_r
+                model: PictureLayerListModel
+                textRole: "name"
+                currentIndex: PictureLayerListModel.currentLayerIndex
+                onActivated: PictureLayerListModel.set_currentLayerIndex(index)
+            }
+            VxButton {
+                objectName: "designerAddLayer"
+                vertical: false
+                text: qsTr("Add layer")
+                onClicked: PictureLayerListModel.addNewLayer()
+            }
+            VxButton {
+                objectName: "designerDeleteLayer"
+                vertical: false
+                text: qsTr("Delete layer")
+                enabled: layerChoice.count > 0
+                onClicked: PictureLayerListModel.deleteCurrLayer()
+            }
+            CheckBox {
+                id: layerShown
+                objectName: "designerLayerShown"
+                text: qsTr("Shown")
+                enabled: layerChoice.count > 0
+                checked: true
+                onToggled: PictureLayerListModel.setLayerVisible(PictureLayerListModel.currentLayerIndex, checked)
+                // Each layer shows its own state when it becomes current.
+                Connections {
+                    target: PictureLayerListModel
+                    function onCurrentLayerIndex_Notify() {
+                        layerShown.checked = layerChoice.count === 0 || layerChoice.model.data(
+                                    layerChoice.model.index(PictureLayerListModel.currentLayerIndex, 0), 258) !== false
+                    }
+                }
+            }
+            VxField {
+                objectName: "designerLayerZ"
+                label: qsTr("Z")
+                unit: "mm"
+                value: PictureLayerListModel.layerZ
+                onCommitted: PictureLayerListModel.layerZ = value
+            }
+            VxField {
+                objectName: "designerLayerHeight"
+                label: qsTr("Height")
+                labelWidth: 44 * T_r
+                unit: "mm"
+                value: PictureLayerListModel.layerHeight
+                onCommitted: PictureLayerListModel.layerHeight = value
+            }
+        }
+
         // The selection: its size, mirroring, and outlines built from its paths.
         RowLayout {
             spacing: 4 * T_r

@@ -38,7 +38,7 @@ PictureLayerListModel* PictureLayerListModel::getInstance()
 
 PictureLayerListModel::PictureLayerListModel(QObject* parent) : QAbstractListModel(parent)
 {
-    pixelSize = int(ConfigSet::getInstance()->getDefaultGlobalConfParaR(QStringLiteral("tagTextFont"), 20.0));
+    pixelSize = int(ConfigSet::getInstance()->getGlobalConfParaR(QStringLiteral("tagTextFont"), 20.0));
     updatePainterSize();
     CurrentMachinePara* machine = CurrentMachinePara::getInstance();
     connect(machine, &CurrentMachinePara::machineDepth_Notify, this, &PictureLayerListModel::updatePainterSize);
@@ -132,6 +132,96 @@ void PictureLayerListModel::addNewLayer()
     beginResetModel();
     endResetModel();
     emit currentLayerIndex_Notify();
+}
+
+void PictureLayerListModel::deleteCurrLayer()
+{
+    if (!holdsIndex_(currentLayerIndex))
+        return;
+    // The editor and the text entry must not keep pointing at its items.
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        editor->dropReferences();
+    forgetTextObject();
+    beginResetModel();
+    delete layers.takeAt(currentLayerIndex);
+    currentLayer = nullptr;
+    endResetModel();
+    int index = currentLayerIndex;
+    if (index >= layers.size())
+        index = layers.size() - 1;
+    set_currentLayerIndex(index);
+    emit dataChanged();
+    emit currentLayerIndex_Notify();
+}
+
+void PictureLayerListModel::setLayerName(int index, const QString& name)
+{
+    if (!holdsIndex_(index))
+        return;
+    beginResetModel();
+    layers.at(index)->name = name;
+    endResetModel();
+}
+
+void PictureLayerListModel::setLayerVisible(int index, bool visible)
+{
+    if (!holdsIndex_(index))
+        return;
+    layers.at(index)->visible = visible;
+    emit dataChanged();
+}
+
+void PictureLayerListModel::setLayerColor(const QColor& colour)
+{
+    if (!currentLayer)
+        return;
+    beginResetModel();
+    currentLayer->setColorAll(colour);
+    endResetModel();
+    color = colour;
+    emit dataChanged();
+}
+
+double PictureLayerListModel::getLayerZ() const
+{
+    return currentLayer ? currentLayer->z : 0.0;
+}
+
+void PictureLayerListModel::setLayerZ(double value)
+{
+    if (!currentLayer)
+        return;
+    currentLayer->z = value;
+    // The panel's field shows what was stored.
+    emit layerZ_Notify();
+}
+
+double PictureLayerListModel::getLayerHeight() const
+{
+    return currentLayer ? currentLayer->height : 0.0;
+}
+
+void PictureLayerListModel::set_layerHeight(double value)
+{
+    if (!currentLayer)
+        return;
+    currentLayer->height = value;
+    ConfigSet::getInstance()->setGlobalConfParaR(QStringLiteral("tagLayerHeight"), value);
+    emit layerHeight_Notify();
+}
+
+double PictureLayerListModel::getLayerOffset() const
+{
+    return currentLayer ? currentLayer->offset : 0.0;
+}
+
+void PictureLayerListModel::setLayerOffset(double value)
+{
+    if (!currentLayer)
+        return;
+    currentLayer->offset = value;
+    // The panel's field shows what was stored.
+    emit layerOffset_Notify();
 }
 
 void PictureLayerListModel::set_currentLayerIndex(int index)

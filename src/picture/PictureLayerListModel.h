@@ -109,6 +109,31 @@ public:
     Q_INVOKABLE void clear();
     Q_INVOKABLE void set_currentLayerIndex(int index);
     Q_INVOKABLE void addNewLayer();
+    // Deletes the current layer with its items; the one below becomes current.
+    Q_INVOKABLE void deleteCurrLayer();
+    // Layers outside the list are left alone.
+    Q_INVOKABLE void setLayerName(int index, const QString& name);
+    Q_INVOKABLE void setLayerVisible(int index, bool visible);
+    // Recolours the current layer and its items; also the drawing colour.
+    Q_INVOKABLE void setLayerColor(const QColor& colour);
+    Q_INVOKABLE void setPenSize(double size) { penSize = int(size); }
+    Q_INVOKABLE void setColor(const QColor& colour) { color = colour; }
+
+    // The current layer's place in the tag, millimetres; 0 without a
+    // current layer, where writing does nothing.
+    Q_PROPERTY(int currentLayerIndex READ getCurrentLayerIndex WRITE set_currentLayerIndex
+                   NOTIFY currentLayerIndex_Notify)
+    Q_PROPERTY(double layerZ READ getLayerZ WRITE setLayerZ NOTIFY layerZ_Notify)
+    Q_PROPERTY(double layerHeight READ getLayerHeight WRITE set_layerHeight NOTIFY layerHeight_Notify)
+    Q_PROPERTY(double layerOffset READ getLayerOffset WRITE setLayerOffset NOTIFY layerOffset_Notify)
+    int getCurrentLayerIndex() const { return currentLayerIndex; }
+    double getLayerZ() const;
+    void setLayerZ(double value);
+    double getLayerHeight() const;
+    // Also the height the next new layer starts with.
+    void set_layerHeight(double value);
+    double getLayerOffset() const;
+    void setLayerOffset(double value);
 
     int paintWidth = 0;
     int paintHeight = 0;

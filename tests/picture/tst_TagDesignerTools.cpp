@@ -23,6 +23,7 @@ private slots:
     void resizeMirrorAndOutlineTheSelection();
     void textTagsBecomeOutlines();
     void typedTextGrowsWhereClicked();
+    void layersAreAddedPickedAndDeleted();
     void cleanupTestCase();
 
 private:
@@ -197,6 +198,49 @@ void TestTagDesignerTools::typedTextGrowsWhereClicked()
     QVERIFY(!designer->drawTextAppending);
     QTRY_VERIFY(!field->isVisible());
     QCOMPARE(layer->items.size(), before + expected.size());
+}
+
+// A second layer from the panel takes what is drawn next, in its own
+// colour and at its own height; hiding, picking and deleting go there too.
+void TestTagDesignerTools::layersAreAddedPickedAndDeleted()
+{
+    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
+    PictureLayer* first = designer->currLayer();
+    const int layers = designer->rowCount();
+    const int firstItems = first->items.size();
+    program.click(program.item("designerAddLayer"));
+    QCOMPARE(designer->rowCount(), layers + 1);
+    PictureLayer* second = designer->currentLayer;
+    QVERIFY(second && second != first);
+    QCOMPARE(second->z, first->z + first->height);
+    QTRY_COMPARE(program.item("designerLayer")->property("currentText").toString(), second->name);
+
+    program.click(program.item("designerTool_rectangle"));
+    dragOnCanvas_(QPointF(420, 300), QPointF(520, 360));
+    QCOMPARE(second->items.size(), 1);
+    QCOMPARE(second->items.first()->color, second->color);
+    QCOMPARE(first->items.size(), firstItems);
+    program.typeInto(program.input("designerLayerHeight"), QStringLiteral("1.5"));
+    QCOMPARE(second->height, 1.5);
+    QTRY_COMPARE(program.input("designerLayerHeight")->property("text").toString().toDouble(), 1.5);
+    program.click(program.item("designerLayerShown"));
+    QVERIFY(!second->visible);
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("tag-designer-layers.png"));
+
+    // Picking the first layer again shows its own state.
+    QQuickItem* choice = program.item("designerLayer");
+    choice->forceActiveFocus();
+    QTest::keyClick(program.window(), Qt::Key_Home);
+    QTRY_COMPARE(designer->currentLayer, first);
+    QVERIFY(program.item("designerLayerShown")->property("checked").toBool());
+    QCOMPARE(program.input("designerLayerHeight")->property("text").toString().toDouble(), first->height);
+
+    // Deleting the current layer leaves the other one current.
+    program.click(program.item("designerDeleteLayer"));
+    QCOMPARE(designer->rowCount(), layers);
+    QCOMPARE(designer->currentLayer, second);
+    QCOMPARE(second->items.size(), 1);
 }
 
 QTEST_MAIN(TestTagDesignerTools)
