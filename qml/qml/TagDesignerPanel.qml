@@ -91,6 +91,12 @@ Popup {
                 text: checked ? qsTr("Raised") : qsTr("Engraved")
                 onToggled: DialogManage.addTagConvexFlag = checked
             }
+            CheckBox {
+                objectName: "designerOnPlate"
+                text: qsTr("On the plate")
+                checked: PictureLayerListModel.isGenerateModelInPlatform
+                onToggled: PictureLayerListModel.isGenerateModelInPlatform = checked
+            }
             VxButton {
                 objectName: "designerClear"
                 vertical: false
@@ -404,9 +410,16 @@ Popup {
             }
         }
 
-        VxLabel {
-            objectName: "designerCursorInfo"
-            text: PictureLayerListModel.currCursorPosInfo
+        RowLayout {
+            VxLabel {
+                objectName: "designerCursorInfo"
+                Layout.fillWidth: true
+                text: PictureLayerListModel.currCursorPosInfo
+            }
+            VxLabel {
+                objectName: "designerPickedKind"
+                text: PictureLayerListModel.selectDrawType === "none" ? "" : qsTr("Picked: %1").arg(PictureLayerListModel.selectDrawType)
+            }
         }
     }
 }

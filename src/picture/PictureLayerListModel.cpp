@@ -364,6 +364,8 @@ void PictureLayerListModel::switchDrawTool(const QString& tool)
     setDrawTextAppending(false);
     polygonOpen = false;
     selectDrawType = nameOfKind(0);
+    emit selectDrawType_Notify();
+    emit drawTool_Notify();
     emit dataChanged();
 }
 
@@ -372,6 +374,42 @@ void PictureLayerListModel::switchDrawType(const QString& type)
     drawType = std::max(kindOfName(type), 0);
     setDrawTextAppending(false);
     polygonOpen = false;
+}
+
+void PictureLayerListModel::setIsGenerateModelInPlatform(bool value)
+{
+    isGenerateModelInPlatform = value;
+    emit isGenerateModelInPlatform_Notify();
+}
+
+void PictureLayerListModel::setSelectDrawType(const QString& name)
+{
+    selectDrawType = name;
+    emit selectDrawType_Notify();
+}
+
+void PictureLayerListModel::setFontWeight(int value)
+{
+    fontWeight = value;
+    emit fontWeight_Notify();
+}
+
+void PictureLayerListModel::allCleanFunction()
+{
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        editor->allCleanFunction();
+}
+
+void PictureLayerListModel::sendSelectCleanFunction()
+{
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        editor->sendSelectCleanFunction();
+}
+
+void PictureLayerListModel::applyAllLayer()
+{
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        editor->applyAllLayer();
 }
 
 void PictureLayerListModel::setCurrCursorPosInfo(const QString& value)

@@ -182,7 +182,7 @@ public:
     QString textObjectName;
     // The editor's zoom, written by the editor as it zooms.
     double scaleRatio = 0.0;
-    void setScaleRatio(double ratio);
+    Q_INVOKABLE void setScaleRatio(double ratio);
     QString drawTool = QStringLiteral("rectangle");
     static int kindOfName(const QString& name);
     static QString nameOfKind(int kind);
@@ -199,7 +199,28 @@ public:
     QString selectDrawType = QStringLiteral("none");
 
     // Apply builds models on the plate instead of tags on a model.
+    Q_PROPERTY(bool isGenerateModelInPlatform READ getIsGenerateModelInPlatform WRITE setIsGenerateModelInPlatform
+                   NOTIFY isGenerateModelInPlatform_Notify)
+    bool getIsGenerateModelInPlatform() const { return isGenerateModelInPlatform; }
+    void setIsGenerateModelInPlatform(bool value);
     bool isGenerateModelInPlatform = false;
+
+    // The tool last chosen and the kind of the item last picked, for the panel.
+    Q_PROPERTY(QString drawTool READ getDrawTool NOTIFY drawTool_Notify)
+    Q_PROPERTY(QString selectDrawType READ getSelectDrawType NOTIFY selectDrawType_Notify)
+    Q_PROPERTY(int fontWeight READ getFontWeight WRITE setFontWeight NOTIFY fontWeight_Notify)
+    QString getDrawTool() const { return drawTool; }
+    QString getSelectDrawType() const { return selectDrawType; }
+    // The kind name of a picked item, announced to the panel.
+    void setSelectDrawType(const QString& name);
+    int getFontWeight() const { return fontWeight; }
+    void setFontWeight(int value);
+    int fontWeight = 57;
+
+    // Forwarded to the editor; nothing without one.
+    Q_INVOKABLE void allCleanFunction();
+    Q_INVOKABLE void sendSelectCleanFunction();
+    Q_INVOKABLE void applyAllLayer();
 
     // Where the editor reports the cursor, and where QML shows a picture
     // waiting to be placed (canvas pixels).
@@ -269,6 +290,10 @@ signals:
     // Also sent when the editor's zoom changes what a pixel means.
     void pixelSize_Notify();
     void xPosition_Notify();
+    void drawTool_Notify();
+    void selectDrawType_Notify();
+    void fontWeight_Notify();
+    void isGenerateModelInPlatform_Notify();
     void yPosition_Notify();
     void drawTextAppending_Notify();
     void textObjectName_Notify();

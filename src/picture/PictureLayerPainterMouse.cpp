@@ -204,7 +204,7 @@ void PictureLayerPainter::pickSelect_(QMouseEvent* event)
     PictureItem* hit = itemAtPickPixel(renderPickImage(), pressPos);
     if (hit) {
         currClickLayer = model->currLayer();
-        model->selectDrawType = PictureLayerListModel::nameOfKind(hit->kind);
+        model->setSelectDrawType(PictureLayerListModel::nameOfKind(hit->kind));
         if (event->modifiers() & Qt::ShiftModifier)
             selectedItems.remove(hit);
         else if (event->modifiers() & Qt::AltModifier)
@@ -375,7 +375,7 @@ QRectF PictureLayerPainter::finishAreaSelection_(const QPointF&, bool eraseNodes
     for (PictureItem* item : layer->items) {
         if (hits.contains(item)) {
             selectedItems.insert(item);
-            model->selectDrawType = PictureLayerListModel::nameOfKind(item->kind);
+            model->setSelectDrawType(PictureLayerListModel::nameOfKind(item->kind));
         } else if (PictureItem::carriesPath(item->kind) && !item->nodes.isEmpty()
                    && area.contains(item->bounds.normalized())) {
             selectedItems.insert(item);

@@ -154,7 +154,13 @@ void TestPictureLayerListModel::withoutAnEditorSelectionToolsDoNothing()
     model->genItemConvexHull();
     model->currImageToPath();
     model->currImageToGrey(100);
-    QVERIFY(layer->items.isEmpty());
+    layer->items.append(new PictureItem(PictureItem::line));
+    model->allCleanFunction();
+    model->sendSelectCleanFunction();
+    model->applyAllLayer();
+    QCOMPARE(layer->items.size(), 1);
+    qDeleteAll(layer->items);
+    layer->items.clear();
 }
 
 void TestPictureLayerListModel::deletingLayersMovesTheCurrentDown()

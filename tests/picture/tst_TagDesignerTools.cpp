@@ -74,6 +74,7 @@ void TestTagDesignerTools::resizeMirrorAndOutlineTheSelection()
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier,
                       program.item("designerCanvas")->mapToScene(QPointF(250, 180)).toPoint());
     QCOMPARE(editor->selectedItems, QSet<PictureItem*>{rectangle});
+    QTRY_COMPARE(program.item("designerPickedKind")->property("text").toString(), QString("Picked: rectangle"));
 
     const QRectF before = rectangle->bounds;
     program.click(program.item("designerMirrorX"));
@@ -235,6 +236,12 @@ void TestTagDesignerTools::layersAreAddedPickedAndDeleted()
     QTRY_COMPARE(designer->currentLayer, first);
     QVERIFY(program.item("designerLayerShown")->property("checked").toBool());
     QCOMPARE(program.input("designerLayerHeight")->property("text").toString().toDouble(), first->height);
+
+    // Apply may build models on the plate instead of tags on a model.
+    program.click(program.item("designerOnPlate"));
+    QVERIFY(designer->isGenerateModelInPlatform);
+    program.click(program.item("designerOnPlate"));
+    QVERIFY(!designer->isGenerateModelInPlatform);
 
     // Deleting the current layer leaves the other one current.
     program.click(program.item("designerDeleteLayer"));
