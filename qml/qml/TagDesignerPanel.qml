@@ -172,6 +172,34 @@ Popup {
             }
         }
 
+        // A picture waiting to be placed: how high it lands on the plate and
+        // which grey level its outline follows.
+        RowLayout {
+            spacing: 4 * T_r
+            visible: PictureLayerListModel.importImageBase !== ""
+            VxLabel { text: qsTr("Picture") }
+            VxField {
+                objectName: "designerPictureHeight"
+                label: qsTr("Height")
+                labelWidth: 44 * T_r
+                unit: "mm"
+                from: 1
+                to: 1000
+                value: PictureLayerListModel.imageConvertHeight
+                onCommitted: PictureLayerListModel.imageConvertHeight = value
+            }
+            VxField {
+                objectName: "designerPictureThreshold"
+                label: qsTr("Level")
+                labelWidth: 40 * T_r
+                decimals: 0
+                from: 0
+                to: 255
+                value: PictureLayerListModel.imageConvertThreshold
+                onCommitted: PictureLayerListModel.imageConvertThreshold = value
+            }
+        }
+
         // The selection: its size, mirroring, and outlines built from its paths.
         RowLayout {
             spacing: 4 * T_r

@@ -6,9 +6,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "settings/CurrentMachinePara.h"
 #include "io/PictureItem.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
@@ -186,14 +189,21 @@ void TestTagDesignerEditing::pictureFileLandsWhereClicked()
     program.click(program.item("designerPicture"));
     QTRY_VERIFY_WITH_TIMEOUT(!designer->importImageBase.isEmpty(), 30000);
 
+    // The panel sets how high the picture lands on the plate.
+    QQuickItem* waiting = program.item("designerWaitingPicture");
+    QVERIFY(waiting && waiting->isVisible());
+    program.typeInto(program.input("designerPictureHeight"), QStringLiteral("12"));
+    QCOMPARE(designer->imageConvertHeight, 12.0);
+    const double depth = CurrentMachinePara::getInstance()->machineDepth;
+    const int expectedHeight = int(12.0 * (designer->paintHeight / depth));
+    QTRY_COMPARE(waiting->property("sourceSize").toSize().height(), expectedHeight);
+
     // The waiting picture rides under the cursor, centred on it.
     const QPointF spot(260, 210);
     const QPoint at = onCanvas_(spot);
     QTest::mouseMove(program.window(), at + QPoint(1, 1));
     QTest::mouseMove(program.window(), at);
     QTRY_VERIFY(program.item("designerCursorInfo")->property("text").toString().startsWith(QStringLiteral("x:260 y:210/X:")));
-    QQuickItem* waiting = program.item("designerWaitingPicture");
-    QVERIFY(waiting && waiting->isVisible());
     QTRY_VERIFY(waiting->width() > 0);
     const QPointF shownCentre = waiting->mapToItem(program.item("designerCanvas"),
                                                    QPointF(waiting->width() / 2, waiting->height() / 2));
@@ -211,6 +221,9 @@ void TestTagDesignerEditing::pictureFileLandsWhereClicked()
         QCOMPARE(item->traceMark, -1.0f);
         traced |= item->bounds;
     }
+    // The tracer's frame runs a pixel outside the picture on either side.
+    QVERIFY2(std::abs(traced.height() - expectedHeight) <= 2.5,
+             qPrintable(QStringLiteral("%1 against %2").arg(traced.height()).arg(expectedHeight)));
     // The outlines lie centred on the clicked spot, as the picture was shown.
     const QPointF clicked = PictureLayerPainter::getInstance()->toCanvas(spot);
     QVERIFY2(QLineF(traced.center(), clicked).length() < 3.0,
