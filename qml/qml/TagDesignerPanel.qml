@@ -125,6 +125,19 @@ Popup {
                 textRole: "name"
                 currentIndex: PictureLayerListModel.currentLayerIndex
                 onActivated: PictureLayerListModel.set_currentLayerIndex(index)
+                // A choice made here replaces the binding; follow the model on.
+                Connections {
+                    target: PictureLayerListModel
+                    function onCurrentLayerIndex_Notify() { layerChoice.currentIndex = PictureLayerListModel.currentLayerIndex }
+                    function onModelReset() { layerChoice.currentIndex = PictureLayerListModel.currentLayerIndex }
+                }
+            }
+            TextField {
+                objectName: "designerLayerName"
+                Layout.preferredWidth: 90 * T_r
+                enabled: layerChoice.count > 0
+                placeholderText: qsTr("Name")
+                onAccepted: { PictureLayerListModel.setLayerName(PictureLayerListModel.currentLayerIndex, text); clear() }
             }
             VxButton {
                 objectName: "designerAddLayer"

@@ -237,6 +237,11 @@ void TestTagDesignerTools::layersAreAddedPickedAndDeleted()
     QVERIFY(program.item("designerLayerShown")->property("checked").toBool());
     QCOMPARE(program.input("designerLayerHeight")->property("text").toString().toDouble(), first->height);
 
+    // A name typed in the panel renames the current layer.
+    program.typeInto(program.item("designerLayerName"), QStringLiteral("base"));
+    QCOMPARE(first->name, QString("base"));
+    QTRY_COMPARE(choice->property("currentText").toString(), QString("base"));
+
     // Apply may build models on the plate instead of tags on a model.
     program.click(program.item("designerOnPlate"));
     QVERIFY(designer->isGenerateModelInPlatform);
@@ -248,6 +253,10 @@ void TestTagDesignerTools::layersAreAddedPickedAndDeleted()
     QCOMPARE(designer->rowCount(), layers);
     QCOMPARE(designer->currentLayer, second);
     QCOMPARE(second->items.size(), 1);
+    QTRY_COMPARE(choice->property("currentText").toString(), second->name);
+    program.click(program.item("designerAddLayer"));
+    QTRY_COMPARE(choice->property("currentText").toString(), designer->currentLayer->name);
+    QVERIFY(designer->currentLayer != second);
 }
 
 QTEST_MAIN(TestTagDesignerTools)
