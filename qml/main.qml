@@ -95,6 +95,7 @@ Window {
         anchors.fill: parent
         z: 1
         visible: false
+        MeasureLabels { anchors.fill: parent; labels: measurePainter.labels }
     }
 
     PreViewArea {

@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+// After QtQuick, so that Binding has its restoreMode.
+import QtQml 2.15
 import Vexil 1.0
 import "../component"
 
@@ -89,6 +91,12 @@ Popup {
                 text: checked ? qsTr("Raised") : qsTr("Engraved")
                 onToggled: DialogManage.addTagConvexFlag = checked
             }
+            CheckBox {
+                objectName: "designerOnPlate"
+                text: qsTr("On the plate")
+                checked: PictureLayerListModel.isGenerateModelInPlatform
+                onToggled: PictureLayerListModel.isGenerateModelInPlatform = checked
+            }
             VxButton {
                 objectName: "designerClear"
                 vertical: false
@@ -101,6 +109,107 @@ Popup {
                 accent: true
                 text: qsTr("Apply")
                 onClicked: canvas.applyAllLayer()
+            }
+        }
+
+        // The layers, stacked into the tag: pick, add, hide or delete one, and
+        // say where it sits and how high it rises.
+        RowLayout {
+            spacing: 4 * T_r
+            VxLabel { text: qsTr("Layer") }
+            ComboBox {
+                id: layerChoice
+                objectName: "designerLayer"
+                Layout.preferredWidth: 110 * T_r
+                model: PictureLayerListModel
+                textRole: "name"
+                currentIndex: PictureLayerListModel.currentLayerIndex
+                onActivated: PictureLayerListModel.set_currentLayerIndex(index)
+                // A choice made here replaces the binding; follow the model on.
+                Connections {
+                    target: PictureLayerListModel
+                    function onCurrentLayerIndex_Notify() { layerChoice.currentIndex = PictureLayerListModel.currentLayerIndex }
+                    function onModelReset() { layerChoice.currentIndex = PictureLayerListModel.currentLayerIndex }
+                }
+            }
+            TextField {
+                objectName: "designerLayerName"
+                Layout.preferredWidth: 90 * T_r
+                enabled: layerChoice.count > 0
+                placeholderText: qsTr("Name")
+                onAccepted: { PictureLayerListModel.setLayerName(PictureLayerListModel.currentLayerIndex, text); clear() }
+            }
+            VxButton {
+                objectName: "designerAddLayer"
+                vertical: false
+                text: qsTr("Add layer")
+                onClicked: PictureLayerListModel.addNewLayer()
+            }
+            VxButton {
+                objectName: "designerDeleteLayer"
+                vertical: false
+                text: qsTr("Delete layer")
+                enabled: layerChoice.count > 0
+                onClicked: PictureLayerListModel.deleteCurrLayer()
+            }
+            CheckBox {
+                id: layerShown
+                objectName: "designerLayerShown"
+                text: qsTr("Shown")
+                enabled: layerChoice.count > 0
+                checked: true
+                onToggled: PictureLayerListModel.setLayerVisible(PictureLayerListModel.currentLayerIndex, checked)
+                // Each layer shows its own state when it becomes current.
+                Connections {
+                    target: PictureLayerListModel
+                    function onCurrentLayerIndex_Notify() {
+                        layerShown.checked = layerChoice.count === 0 || layerChoice.model.data(
+                                    layerChoice.model.index(PictureLayerListModel.currentLayerIndex, 0), 258) !== false
+                    }
+                }
+            }
+            VxField {
+                objectName: "designerLayerZ"
+                label: qsTr("Z")
+                unit: "mm"
+                value: PictureLayerListModel.layerZ
+                onCommitted: PictureLayerListModel.layerZ = value
+            }
+            VxField {
+                objectName: "designerLayerHeight"
+                label: qsTr("Height")
+                labelWidth: 44 * T_r
+                unit: "mm"
+                value: PictureLayerListModel.layerHeight
+                onCommitted: PictureLayerListModel.layerHeight = value
+            }
+        }
+
+        // A picture waiting to be placed: how high it lands on the plate and
+        // which grey level its outline follows.
+        RowLayout {
+            spacing: 4 * T_r
+            visible: PictureLayerListModel.importImageBase !== ""
+            VxLabel { text: qsTr("Picture") }
+            VxField {
+                objectName: "designerPictureHeight"
+                label: qsTr("Height")
+                labelWidth: 44 * T_r
+                unit: "mm"
+                from: 1
+                to: 1000
+                value: PictureLayerListModel.imageConvertHeight
+                onCommitted: PictureLayerListModel.imageConvertHeight = value
+            }
+            VxField {
+                objectName: "designerPictureThreshold"
+                label: qsTr("Level")
+                labelWidth: 40 * T_r
+                decimals: 0
+                from: 0
+                to: 255
+                value: PictureLayerListModel.imageConvertThreshold
+                onCommitted: PictureLayerListModel.imageConvertThreshold = value
             }
         }
 
@@ -283,11 +392,75 @@ Popup {
             // Where the cursor stands, marked on the two rulers.
             Rectangle { x: canvas.xScaleplateTipX - 1; y: 0; width: 2; height: 15; color: VxStyle.accent }
             Rectangle { x: 0; y: canvas.yScaleplateTipY - 1; width: 15; height: 2; color: VxStyle.accent }
+
+            // A picture waiting to be placed rides under the cursor, centred
+            // on it; the click that places it traces it right there.
+            Image {
+                id: waitingPicture
+                objectName: "designerWaitingPicture"
+                readonly property var view: PictureLayerListModel.textTags
+                visible: PictureLayerListModel.importImageBase !== ""
+                source: PictureLayerListModel.importImageBase
+                opacity: 0.6
+                width: sourceSize.width * view.xRatio
+                height: sourceSize.height * view.yRatio
+                x: canvas.xScaleplateTipX - width / 2
+                y: canvas.yScaleplateTipY - height / 2
+            }
+            Binding {
+                target: PictureLayerListModel
+                property: "imageOffsetX"
+                when: waitingPicture.visible && waitingPicture.view.xRatio > 0
+                value: (waitingPicture.x - waitingPicture.view.xOffset) / waitingPicture.view.xRatio
+                restoreMode: Binding.RestoreNone
+            }
+            Binding {
+                target: PictureLayerListModel
+                property: "imageOffsetY"
+                when: waitingPicture.visible && waitingPicture.view.yRatio > 0
+                value: (waitingPicture.y - waitingPicture.view.yOffset) / waitingPicture.view.yRatio
+                restoreMode: Binding.RestoreNone
+            }
+
+            // Text entry opened by a click of the text tool, just below the
+            // clicked point where the text grows as it is typed.
+            TextField {
+                id: canvasText
+                objectName: "designerCanvasText"
+                visible: PictureLayerListModel.drawTextAppending
+                x: PictureLayerListModel.xPosition
+                y: PictureLayerListModel.yPosition + PictureLayerListModel.pixelSize * canvas.paintScale + 4 * T_r
+                width: 160 * T_r
+                placeholderText: qsTr("Type the text")
+                onTextEdited: PictureLayerListModel.drawText(text)
+                onAccepted: canvasText.finish()
+                Keys.onEscapePressed: { canvasText.finish(); event.accepted = true }
+                function finish() {
+                    PictureLayerListModel.drawTextAppending = false
+                    canvas.forceActiveFocus()
+                }
+                Connections {
+                    target: PictureLayerListModel
+                    // Each click of the text tool starts a new text.
+                    function onTextObjectName_Notify() {
+                        canvasText.clear()
+                        if (PictureLayerListModel.drawTextAppending)
+                            canvasText.forceActiveFocus()
+                    }
+                }
+            }
         }
 
-        VxLabel {
-            objectName: "designerCursorInfo"
-            text: PictureLayerListModel.currCursorPosInfo
+        RowLayout {
+            VxLabel {
+                objectName: "designerCursorInfo"
+                Layout.fillWidth: true
+                text: PictureLayerListModel.currCursorPosInfo
+            }
+            VxLabel {
+                objectName: "designerPickedKind"
+                text: PictureLayerListModel.selectDrawType === "none" ? "" : qsTr("Picked: %1").arg(PictureLayerListModel.selectDrawType)
+            }
         }
     }
 }

@@ -5,7 +5,7 @@
 
 PictureLayer::PictureLayer()
 {
-    height = ConfigSet::getInstance()->getDefaultGlobalConfParaR(QStringLiteral("tagLayerHeight"), 3.0);
+    height = ConfigSet::getInstance()->getGlobalConfParaR(QStringLiteral("tagLayerHeight"), 3.0);
 }
 
 PictureLayer::~PictureLayer()

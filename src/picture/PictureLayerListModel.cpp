@@ -38,7 +38,7 @@ PictureLayerListModel* PictureLayerListModel::getInstance()
 
 PictureLayerListModel::PictureLayerListModel(QObject* parent) : QAbstractListModel(parent)
 {
-    pixelSize = int(ConfigSet::getInstance()->getDefaultGlobalConfParaR(QStringLiteral("tagTextFont"), 20.0));
+    pixelSize = int(ConfigSet::getInstance()->getGlobalConfParaR(QStringLiteral("tagTextFont"), 20.0));
     updatePainterSize();
     CurrentMachinePara* machine = CurrentMachinePara::getInstance();
     connect(machine, &CurrentMachinePara::machineDepth_Notify, this, &PictureLayerListModel::updatePainterSize);
@@ -134,6 +134,96 @@ void PictureLayerListModel::addNewLayer()
     emit currentLayerIndex_Notify();
 }
 
+void PictureLayerListModel::deleteCurrLayer()
+{
+    if (!holdsIndex_(currentLayerIndex))
+        return;
+    // The editor and the text entry must not keep pointing at its items.
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        editor->dropReferences();
+    forgetTextObject();
+    beginResetModel();
+    delete layers.takeAt(currentLayerIndex);
+    currentLayer = nullptr;
+    endResetModel();
+    int index = currentLayerIndex;
+    if (index >= layers.size())
+        index = layers.size() - 1;
+    set_currentLayerIndex(index);
+    emit dataChanged();
+    emit currentLayerIndex_Notify();
+}
+
+void PictureLayerListModel::setLayerName(int index, const QString& name)
+{
+    if (!holdsIndex_(index))
+        return;
+    beginResetModel();
+    layers.at(index)->name = name;
+    endResetModel();
+}
+
+void PictureLayerListModel::setLayerVisible(int index, bool visible)
+{
+    if (!holdsIndex_(index))
+        return;
+    layers.at(index)->visible = visible;
+    emit dataChanged();
+}
+
+void PictureLayerListModel::setLayerColor(const QColor& colour)
+{
+    if (!currentLayer)
+        return;
+    beginResetModel();
+    currentLayer->setColorAll(colour);
+    endResetModel();
+    color = colour;
+    emit dataChanged();
+}
+
+double PictureLayerListModel::getLayerZ() const
+{
+    return currentLayer ? currentLayer->z : 0.0;
+}
+
+void PictureLayerListModel::setLayerZ(double value)
+{
+    if (!currentLayer)
+        return;
+    currentLayer->z = value;
+    // The panel's field shows what was stored.
+    emit layerZ_Notify();
+}
+
+double PictureLayerListModel::getLayerHeight() const
+{
+    return currentLayer ? currentLayer->height : 0.0;
+}
+
+void PictureLayerListModel::set_layerHeight(double value)
+{
+    if (!currentLayer)
+        return;
+    currentLayer->height = value;
+    ConfigSet::getInstance()->setGlobalConfParaR(QStringLiteral("tagLayerHeight"), value);
+    emit layerHeight_Notify();
+}
+
+double PictureLayerListModel::getLayerOffset() const
+{
+    return currentLayer ? currentLayer->offset : 0.0;
+}
+
+void PictureLayerListModel::setLayerOffset(double value)
+{
+    if (!currentLayer)
+        return;
+    currentLayer->offset = value;
+    // The panel's field shows what was stored.
+    emit layerOffset_Notify();
+}
+
 void PictureLayerListModel::set_currentLayerIndex(int index)
 {
     currentLayerIndex = index;
@@ -154,6 +244,7 @@ void PictureLayerListModel::clear()
     // The editor must not keep pointing at the items about to go.
     if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
         editor->dropReferences();
+    forgetTextObject();
     beginResetModel();
     qDeleteAll(layers);
     layers.clear();
@@ -270,15 +361,55 @@ void PictureLayerListModel::switchDrawTool(const QString& tool)
     else if (tool == QLatin1String("text"))
         toolMode = 2;
     drawTool = tool;
+    setDrawTextAppending(false);
     polygonOpen = false;
     selectDrawType = nameOfKind(0);
+    emit selectDrawType_Notify();
+    emit drawTool_Notify();
     emit dataChanged();
 }
 
 void PictureLayerListModel::switchDrawType(const QString& type)
 {
     drawType = std::max(kindOfName(type), 0);
+    setDrawTextAppending(false);
     polygonOpen = false;
+}
+
+void PictureLayerListModel::setIsGenerateModelInPlatform(bool value)
+{
+    isGenerateModelInPlatform = value;
+    emit isGenerateModelInPlatform_Notify();
+}
+
+void PictureLayerListModel::setSelectDrawType(const QString& name)
+{
+    selectDrawType = name;
+    emit selectDrawType_Notify();
+}
+
+void PictureLayerListModel::setFontWeight(int value)
+{
+    fontWeight = value;
+    emit fontWeight_Notify();
+}
+
+void PictureLayerListModel::allCleanFunction()
+{
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        editor->allCleanFunction();
+}
+
+void PictureLayerListModel::sendSelectCleanFunction()
+{
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        editor->sendSelectCleanFunction();
+}
+
+void PictureLayerListModel::applyAllLayer()
+{
+    if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+        editor->applyAllLayer();
 }
 
 void PictureLayerListModel::setCurrCursorPosInfo(const QString& value)
@@ -308,12 +439,80 @@ void PictureLayerListModel::setImageOffsetY(float value)
 void PictureLayerListModel::drawText(const QString& text)
 {
     PictureLayer* layer = currLayer();
+    if (drawTextAppending)
+        removeTextObjectOutlines_(layer);
+    const int before = layer->items.size();
     FontGlyphPath::getInstance()->drawText(text, layer->items, textPos, pixelSize);
+    if (drawTextAppending) {
+        textObjectLayer_ = layer;
+        textObjectItems_ = layer->items.mid(before);
+    }
     // Text takes the drawing colour, as does everything on its layer.
     layer->color = color;
     for (PictureItem* item : layer->items)
         item->color = color;
     emit dataChanged();
+}
+
+// Only outlines still held by their layer are taken out: anything the
+// editor deleted since is no longer in the list.
+void PictureLayerListModel::removeTextObjectOutlines_(PictureLayer* layer)
+{
+    if (textObjectLayer_ == layer && layers.contains(layer)) {
+        bool removed = false;
+        for (PictureItem* item : qAsConst(textObjectItems_))
+            if (layer->items.removeOne(item)) {
+                delete item;
+                removed = true;
+            }
+        // The editor may have picked some of them.
+        if (removed)
+            if (PictureLayerPainter* editor = PictureLayerPainter::getInstance())
+                editor->dropReferences();
+    }
+    forgetTextObject();
+}
+
+void PictureLayerListModel::forgetTextObject()
+{
+    textObjectLayer_ = nullptr;
+    textObjectItems_.clear();
+}
+
+void PictureLayerListModel::setXPosition(int value)
+{
+    xPosition = value;
+    emit xPosition_Notify();
+}
+
+void PictureLayerListModel::setYPosition(int value)
+{
+    yPosition = value;
+    emit yPosition_Notify();
+}
+
+void PictureLayerListModel::set_pixelSize(int value)
+{
+    pixelSize = value;
+    ConfigSet::getInstance()->setGlobalConfParaF(QStringLiteral("tagTextFont"), float(value));
+    emit pixelSize_Notify();
+}
+
+void PictureLayerListModel::setDrawTextAppending(bool value)
+{
+    drawTextAppending = value;
+    if (!value)
+        forgetTextObject();
+    emit drawTextAppending_Notify();
+}
+
+void PictureLayerListModel::nextTextObjectName()
+{
+    static int counter = 0;
+    textObjectName = QString::number(counter);
+    forgetTextObject();
+    emit textObjectName_Notify();
+    ++counter;
 }
 
 void PictureLayerListModel::drawTextWithID(int id, const QString& text)

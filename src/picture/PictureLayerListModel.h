@@ -109,6 +109,31 @@ public:
     Q_INVOKABLE void clear();
     Q_INVOKABLE void set_currentLayerIndex(int index);
     Q_INVOKABLE void addNewLayer();
+    // Deletes the current layer with its items; the one below becomes current.
+    Q_INVOKABLE void deleteCurrLayer();
+    // Layers outside the list are left alone.
+    Q_INVOKABLE void setLayerName(int index, const QString& name);
+    Q_INVOKABLE void setLayerVisible(int index, bool visible);
+    // Recolours the current layer and its items; also the drawing colour.
+    Q_INVOKABLE void setLayerColor(const QColor& colour);
+    Q_INVOKABLE void setPenSize(double size) { penSize = int(size); }
+    Q_INVOKABLE void setColor(const QColor& colour) { color = colour; }
+
+    // The current layer's place in the tag, millimetres; 0 without a
+    // current layer, where writing does nothing.
+    Q_PROPERTY(int currentLayerIndex READ getCurrentLayerIndex WRITE set_currentLayerIndex
+                   NOTIFY currentLayerIndex_Notify)
+    Q_PROPERTY(double layerZ READ getLayerZ WRITE setLayerZ NOTIFY layerZ_Notify)
+    Q_PROPERTY(double layerHeight READ getLayerHeight WRITE set_layerHeight NOTIFY layerHeight_Notify)
+    Q_PROPERTY(double layerOffset READ getLayerOffset WRITE setLayerOffset NOTIFY layerOffset_Notify)
+    int getCurrentLayerIndex() const { return currentLayerIndex; }
+    double getLayerZ() const;
+    void setLayerZ(double value);
+    double getLayerHeight() const;
+    // Also the height the next new layer starts with.
+    void set_layerHeight(double value);
+    double getLayerOffset() const;
+    void setLayerOffset(double value);
 
     int paintWidth = 0;
     int paintHeight = 0;
@@ -122,12 +147,42 @@ public:
     // The item kind the shape tool draws, by name; 0 for unknown names.
     Q_INVOKABLE void switchDrawType(const QString& type);
     // The text's glyph outlines at textPos, added to the current layer.
+    // While text entry is appending, the text replaces the outlines drawn
+    // for the same text object, so typing on grows one text.
     Q_INVOKABLE void drawText(const QString& text);
     QPointF textPos;
     int pixelSize = 20;
+
+    // The text tool's last click (screen pixels of the editor) and the text
+    // entry it opened: appending lasts until entry ends or the tool changes;
+    // each click names a new text object with a running number.
+    Q_PROPERTY(int xPosition READ getXPosition WRITE setXPosition NOTIFY xPosition_Notify)
+    Q_PROPERTY(int yPosition READ getYPosition WRITE setYPosition NOTIFY yPosition_Notify)
+    Q_PROPERTY(int pixelSize READ getPixelSize WRITE set_pixelSize NOTIFY pixelSize_Notify)
+    Q_PROPERTY(bool drawTextAppending READ getDrawTextAppending WRITE setDrawTextAppending
+                   NOTIFY drawTextAppending_Notify)
+    Q_PROPERTY(QString textObjectName READ getTextObjectName NOTIFY textObjectName_Notify)
+    int getXPosition() const { return xPosition; }
+    void setXPosition(int value);
+    int getYPosition() const { return yPosition; }
+    void setYPosition(int value);
+    int getPixelSize() const { return pixelSize; }
+    // Also kept as the size the next start-up begins with.
+    void set_pixelSize(int value);
+    bool getDrawTextAppending() const { return drawTextAppending; }
+    void setDrawTextAppending(bool value);
+    QString getTextObjectName() const { return textObjectName; }
+    void nextTextObjectName();
+    // Forgets which outlines belong to the text being entered; called
+    // wherever items may be deleted, so no stale pointer is followed.
+    void forgetTextObject();
+    int xPosition = 0;
+    int yPosition = 0;
+    bool drawTextAppending = false;
+    QString textObjectName;
     // The editor's zoom, written by the editor as it zooms.
     double scaleRatio = 0.0;
-    void setScaleRatio(double ratio);
+    Q_INVOKABLE void setScaleRatio(double ratio);
     QString drawTool = QStringLiteral("rectangle");
     static int kindOfName(const QString& name);
     static QString nameOfKind(int kind);
@@ -144,7 +199,28 @@ public:
     QString selectDrawType = QStringLiteral("none");
 
     // Apply builds models on the plate instead of tags on a model.
+    Q_PROPERTY(bool isGenerateModelInPlatform READ getIsGenerateModelInPlatform WRITE setIsGenerateModelInPlatform
+                   NOTIFY isGenerateModelInPlatform_Notify)
+    bool getIsGenerateModelInPlatform() const { return isGenerateModelInPlatform; }
+    void setIsGenerateModelInPlatform(bool value);
     bool isGenerateModelInPlatform = false;
+
+    // The tool last chosen and the kind of the item last picked, for the panel.
+    Q_PROPERTY(QString drawTool READ getDrawTool NOTIFY drawTool_Notify)
+    Q_PROPERTY(QString selectDrawType READ getSelectDrawType NOTIFY selectDrawType_Notify)
+    Q_PROPERTY(int fontWeight READ getFontWeight WRITE setFontWeight NOTIFY fontWeight_Notify)
+    QString getDrawTool() const { return drawTool; }
+    QString getSelectDrawType() const { return selectDrawType; }
+    // The kind name of a picked item, announced to the panel.
+    void setSelectDrawType(const QString& name);
+    int getFontWeight() const { return fontWeight; }
+    void setFontWeight(int value);
+    int fontWeight = 57;
+
+    // Forwarded to the editor; nothing without one.
+    Q_INVOKABLE void allCleanFunction();
+    Q_INVOKABLE void sendSelectCleanFunction();
+    Q_INVOKABLE void applyAllLayer();
 
     // Where the editor reports the cursor, and where QML shows a picture
     // waiting to be placed (canvas pixels).
@@ -213,6 +289,14 @@ signals:
     void imageConvertHeight_Notify();
     // Also sent when the editor's zoom changes what a pixel means.
     void pixelSize_Notify();
+    void xPosition_Notify();
+    void drawTool_Notify();
+    void selectDrawType_Notify();
+    void fontWeight_Notify();
+    void isGenerateModelInPlatform_Notify();
+    void yPosition_Notify();
+    void drawTextAppending_Notify();
+    void textObjectName_Notify();
 
 private:
     explicit PictureLayerListModel(QObject* parent = nullptr);
@@ -226,4 +310,9 @@ private:
     // Each selected path flattened into canvas pixels, one list per item.
     std::vector<std::vector<QVector2D>> selectedPathPoints_(const PictureLayerPainter& editor) const;
     void appendPathItems_(const std::vector<std::vector<QVector2D>>& outlines);
+    void removeTextObjectOutlines_(PictureLayer* layer);
+
+    // The outlines drawn for the text being entered, and their layer.
+    PictureLayer* textObjectLayer_ = nullptr;
+    QList<PictureItem*> textObjectItems_;
 };

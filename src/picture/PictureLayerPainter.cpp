@@ -262,9 +262,14 @@ void PictureLayerPainter::keyPressEvent(QKeyEvent* event)
         else
             copySelection_(event->key() == Qt::Key_X);
         return;
-    case Qt::Key_Escape:
-        PictureLayerListModel::getInstance()->switchDrawTool(QStringLiteral("select"));
+    case Qt::Key_Escape: {
+        // Ends text entry; the next text starts a new text object.
+        PictureLayerListModel* model = PictureLayerListModel::getInstance();
+        model->setDrawTextAppending(false);
+        model->nextTextObjectName();
+        model->switchDrawTool(QStringLiteral("select"));
         return;
+    }
     case Qt::Key_Delete:
         deleteSelected_();
         return;
@@ -297,6 +302,7 @@ void PictureLayerPainter::paste_()
         PictureItem* copy = source->clone();
         copy->color = target->color;
         if (clipboardIsCut) {
+            model->forgetTextObject();
             clipboardLayer->items.removeAll(source);
             delete source;
         }
@@ -308,6 +314,7 @@ void PictureLayerPainter::paste_()
 
 void PictureLayerPainter::deleteSelected_()
 {
+    PictureLayerListModel::getInstance()->forgetTextObject();
     PictureLayer* layer = PictureLayerListModel::getInstance()->currLayer();
     if (layer->visible) {
         for (int i = layer->items.size() - 1; i >= 0; --i) {
@@ -328,6 +335,7 @@ void PictureLayerPainter::sendSelectCleanFunction()
 
 void PictureLayerPainter::allCleanFunction()
 {
+    PictureLayerListModel::getInstance()->forgetTextObject();
     PictureLayer* layer = PictureLayerListModel::getInstance()->currLayer();
     if (layer->visible) {
         qDeleteAll(layer->items);

@@ -141,7 +141,7 @@ private:
     void paintEditMarks_(QPainter* painter);
     bool isGrabbed_() const { return grabbedControlPoint >= 0 && grabbedControlPoint < controlPoints.size(); }
     bool nearCanvasPoint_(const QPointF& a, const QPointF& b) const;
-    void pressDrawing_(const QPointF& p);
+    void pressDrawing_(const QPointF& p, const QPoint& screen);
     bool pressClosesPolygon_(QMouseEvent* event);
     bool pressControlPoints_(QMouseEvent* event, const QPointF& p);
     void pickSelect_(QMouseEvent* event);

@@ -56,7 +56,7 @@ void PictureLayerPainter::mousePressEvent(QMouseEvent* event)
     const bool left = event->buttons() & Qt::LeftButton, right = event->buttons() & Qt::RightButton;
     if (left && model->toolMode != 0) {
         setFocus(true);
-        pressDrawing_(p);
+        pressDrawing_(p, event->pos());
     }
     if (right && pressClosesPolygon_(event))
         return;
@@ -70,12 +70,17 @@ void PictureLayerPainter::mousePressEvent(QMouseEvent* event)
     update();
 }
 
-void PictureLayerPainter::pressDrawing_(const QPointF& p)
+void PictureLayerPainter::pressDrawing_(const QPointF& p, const QPoint& screen)
 {
     PictureLayerListModel* model = PictureLayerListModel::getInstance();
     PictureLayer* layer = model->currLayer();
     if (model->toolMode == 2) {
+        // Text entry opens here; what is typed next lands at this point.
         model->textPos = p;
+        model->setXPosition(screen.x());
+        model->setYPosition(screen.y());
+        model->setDrawTextAppending(true);
+        model->nextTextObjectName();
         return;
     }
     if (model->toolMode != 1 || model->drawType == PictureItem::none)
@@ -199,7 +204,7 @@ void PictureLayerPainter::pickSelect_(QMouseEvent* event)
     PictureItem* hit = itemAtPickPixel(renderPickImage(), pressPos);
     if (hit) {
         currClickLayer = model->currLayer();
-        model->selectDrawType = PictureLayerListModel::nameOfKind(hit->kind);
+        model->setSelectDrawType(PictureLayerListModel::nameOfKind(hit->kind));
         if (event->modifiers() & Qt::ShiftModifier)
             selectedItems.remove(hit);
         else if (event->modifiers() & Qt::AltModifier)
@@ -370,7 +375,7 @@ QRectF PictureLayerPainter::finishAreaSelection_(const QPointF&, bool eraseNodes
     for (PictureItem* item : layer->items) {
         if (hits.contains(item)) {
             selectedItems.insert(item);
-            model->selectDrawType = PictureLayerListModel::nameOfKind(item->kind);
+            model->setSelectDrawType(PictureLayerListModel::nameOfKind(item->kind));
         } else if (PictureItem::carriesPath(item->kind) && !item->nodes.isEmpty()
                    && area.contains(item->bounds.normalized())) {
             selectedItems.insert(item);

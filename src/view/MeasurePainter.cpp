@@ -10,6 +10,7 @@
 #include "core/DistanceQueries.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "picture/DynGenerateQmlCtrl.h"
 #include "tools/RotateOp.h"
 #include "view/WindowOpPara.h"
 #include "view/render/ApointFacesShow.h"
@@ -30,7 +31,9 @@ MeasurePainter::MeasurePainter(QQuickItem* parent)
 {
     lastMade = this;
     WindowOpPara* view = WindowOpPara::getInstance();
-    connect(this, &MeasurePainter::requestUpdate, this, &MeasurePainter::update_Slot);
+    // Always queued: the measuring pass asks from inside the view's paint,
+    // with the render mutex held, and the labels are placed under it.
+    connect(this, &MeasurePainter::requestUpdate, this, &MeasurePainter::update_Slot, Qt::QueuedConnection);
     connect(view, &WindowOpPara::mouseLeftPress_Sig, this, &MeasurePainter::mouseLeftPress_slot);
     connect(view, &ViewStatePort::uiMode_Notify, this, &MeasurePainter::onUiModeChanged, Qt::DirectConnection);
 }
@@ -64,11 +67,51 @@ QPointF MeasurePainter::project(const QVector3D& world)
     return QPointF(w * (p.x() + 1) * 0.5, h - (p.y() + 1) * h * 0.5);
 }
 
+QObject* MeasurePainter::labels() const
+{
+    return DynGenerateQmlCtrl::getInstance();
+}
+
 void MeasurePainter::forgetAll_()
 {
     segments.clear();
     auxiliarySegments.clear();
     ApointFacesShow::getInstance()->clear();
+    DynGenerateQmlCtrl::getInstance()->clear();
+}
+
+void MeasurePainter::update_Slot()
+{
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        placeLabels_();
+    }
+    update();
+}
+
+void MeasurePainter::placeLabels_()
+{
+    if (mode < 2)
+        return;
+    DynGenerateQmlCtrl* labels = DynGenerateQmlCtrl::getInstance();
+    bool moved = false;
+    for (int i = 0; i < segments.size(); ++i) {
+        const MeasureSegment& segment = segments.at(i);
+        if (segment.length < 0)
+            continue;
+        for (const std::unique_ptr<GeneratedLabel>& label : labels->labels) {
+            if (label->index != i)
+                continue;
+            const QPointF at = midpoint(project(segment.start), project(segment.end));
+            label->startX = int(at.x());
+            label->startY = int(at.y());
+            label->showStr = QStringLiteral("%1").arg(double(segment.length), 0, 'f', 2);
+            moved = true;
+            break;
+        }
+    }
+    if (moved)
+        labels->refresh();
 }
 
 void MeasurePainter::switchMode(const QString& text)
@@ -78,6 +121,7 @@ void MeasurePainter::switchMode(const QString& text)
         QMutexLocker lock(&ViewStatePort::renderMutex());
         if (text == QLatin1String("displaySize"))
             forgetAll_();
+        DynGenerateQmlCtrl* labels = DynGenerateQmlCtrl::getInstance();
         if (text == QLatin1String("displaySize"))
             mode = 1;
         else if (text == QLatin1String("twoPointDistance"))
@@ -92,6 +136,8 @@ void MeasurePainter::switchMode(const QString& text)
         }
         if (mode != 0 && mode == previous && isVisible())
             forgetAll_();
+        // Sizes are painted here; lengths show as labels.
+        labels->setBVisible(mode >= 2);
     }
     if (mode == 0)
         setVisible(false);
@@ -144,6 +190,7 @@ void MeasurePainter::mouseLeftPress_slot(Qt::MouseButton, Qt::KeyboardModifiers)
         if (mode == 4 && !normalsParallel(view->pickNormal, firstNormal)) {
             segments.removeLast();
             faces->removeLastFace();
+            DynGenerateQmlCtrl::getInstance()->removeLast();
             view->setDisappearProgressText(tr("Warn : The two planes are not parallel!"), 3000);
             return;
         }
@@ -158,6 +205,10 @@ void MeasurePainter::mouseLeftPress_slot(Qt::MouseButton, Qt::KeyboardModifiers)
     segment.open = true;
     segments.append(segment);
     firstNormal = view->pickNormal;
+    // The new segment's label reads -1 until the segment has a length.
+    const QPointF at = midpoint(project(segment.start), project(segment.end));
+    DynGenerateQmlCtrl::getInstance()->addItem(segments.size() - 1, int(at.x()), int(at.y()),
+                                               QStringLiteral("%1").arg(-1.0, 0, 'g'));
     if (mode == 4 && hovered)
         faces->addFace(view->hoveredTriangle, hovered, view->pressPickPoint);
 }
@@ -202,14 +253,5 @@ void MeasurePainter::paint(QPainter* painter)
         }
         return;
     }
-    if (mode < 2)
-        return;
-    // The lengths, at the middle of each measured segment.
-    for (int i = 0; i < segments.size(); ++i) {
-        const MeasureSegment& segment = segments.at(i);
-        if (segment.length < 0 || auxiliarySegments.contains(i))
-            continue;
-        drawLabel_(painter, midpoint(project(segment.start), project(segment.end)),
-                   QStringLiteral("%1").arg(double(segment.length), 0, 'f', 2));
-    }
+    // Lengths are QML labels (placeLabels_), not painted.
 }

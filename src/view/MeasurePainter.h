@@ -17,6 +17,8 @@
 class MeasurePainter : public QQuickPaintedItem
 {
     Q_OBJECT
+    // The measured lengths, shown by QML as labels over the segments.
+    Q_PROPERTY(QObject* labels READ labels CONSTANT)
 public:
     explicit MeasurePainter(QQuickItem* parent = nullptr);
     ~MeasurePainter() override;
@@ -31,6 +33,7 @@ public:
     void onUiModeChanged();
 
     void paint(QPainter* painter) override;
+    QObject* labels() const;
 
     // Two picked planes count as parallel when their normals are within
     // this angle (degrees) of each other or of each other's opposite.
@@ -53,11 +56,14 @@ signals:
     void requestUpdate();
 
 public slots:
-    void update_Slot() { update(); }
+    void update_Slot();
     void mouseLeftPress_slot(Qt::MouseButton buttom, Qt::KeyboardModifiers modifier);
 
 private:
     void forgetAll_();
+    // Moves each measured segment's label to the segment's middle on the
+    // screen and writes its length there. Needs the render mutex held.
+    void placeLabels_();
     void addFoot_();
     void drawLabel_(QPainter* painter, const QPointF& at, const QString& text) const;
 };

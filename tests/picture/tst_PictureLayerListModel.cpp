@@ -24,6 +24,11 @@ private slots:
     void paintSizeFollowsThePlate_data();
     void paintSizeFollowsThePlate();
     void withoutAnEditorSelectionToolsDoNothing();
+    void deletingLayersMovesTheCurrentDown();
+    void layerValuesNeedACurrentLayer();
+    void layerHeightCarriesToTheNextLayer();
+    void layerEditsOutsideTheListDoNothing();
+    void recolouringTakesTheItemsAlong();
 
 private:
     QTemporaryDir home;
@@ -149,7 +154,103 @@ void TestPictureLayerListModel::withoutAnEditorSelectionToolsDoNothing()
     model->genItemConvexHull();
     model->currImageToPath();
     model->currImageToGrey(100);
-    QVERIFY(layer->items.isEmpty());
+    layer->items.append(new PictureItem(PictureItem::line));
+    model->allCleanFunction();
+    model->sendSelectCleanFunction();
+    model->applyAllLayer();
+    QCOMPARE(layer->items.size(), 1);
+    qDeleteAll(layer->items);
+    layer->items.clear();
+}
+
+void TestPictureLayerListModel::deletingLayersMovesTheCurrentDown()
+{
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model->currLayer();
+    model->addNewLayer();
+    model->addNewLayer();
+    PictureLayer* middle = model->layers.at(1);
+    model->currentLayer->items.append(new PictureItem(PictureItem::line));
+    QCOMPARE(model->currentLayerIndex, 2);
+    QSignalSpy indexSpy(model, &PictureLayerListModel::currentLayerIndex_Notify);
+    model->deleteCurrLayer();
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->currentLayerIndex, 1);
+    QCOMPARE(model->currentLayer, middle);
+    QVERIFY(indexSpy.count() >= 1);
+    model->set_currentLayerIndex(0);
+    model->deleteCurrLayer();
+    QCOMPARE(model->currentLayer, middle);
+    model->deleteCurrLayer();
+    QCOMPARE(model->rowCount(), 0);
+    QCOMPARE(model->currentLayerIndex, -1);
+    QVERIFY(!model->currentLayer);
+    // Nothing left to delete.
+    model->deleteCurrLayer();
+    QCOMPARE(model->currentLayerIndex, -1);
+}
+
+void TestPictureLayerListModel::layerValuesNeedACurrentLayer()
+{
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    model->setLayerZ(4);
+    model->set_layerHeight(7);
+    model->setLayerOffset(1);
+    QCOMPARE(model->getLayerZ(), 0.0);
+    QCOMPARE(model->getLayerHeight(), 0.0);
+    QCOMPARE(model->getLayerOffset(), 0.0);
+    PictureLayer* layer = model->currLayer();
+    model->setProperty("layerZ", 2.5);
+    model->setProperty("layerOffset", -0.5);
+    QCOMPARE(layer->z, 2.5);
+    QCOMPARE(layer->offset, -0.5);
+    QCOMPARE(model->property("layerZ").toDouble(), 2.5);
+    QCOMPARE(model->property("layerHeight").toDouble(), layer->height);
+}
+
+void TestPictureLayerListModel::layerHeightCarriesToTheNextLayer()
+{
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    PictureLayer* first = model->currLayer();
+    model->set_layerHeight(1.5);
+    QCOMPARE(first->height, 1.5);
+    model->addNewLayer();
+    QCOMPARE(model->currentLayer->height, 1.5);
+    QCOMPARE(model->currentLayer->z, 1.5);
+    model->set_layerHeight(3);
+}
+
+void TestPictureLayerListModel::layerEditsOutsideTheListDoNothing()
+{
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    PictureLayer* layer = model->currLayer();
+    model->setLayerName(1, QStringLiteral("beyond"));
+    model->setLayerName(-1, QStringLiteral("before"));
+    model->setLayerVisible(3, false);
+    QCOMPARE(layer->name, QString("layer 1"));
+    QVERIFY(layer->visible);
+    QSignalSpy changed(model, &PictureLayerListModel::dataChanged);
+    model->setLayerName(0, QStringLiteral("base"));
+    model->setLayerVisible(0, false);
+    QCOMPARE(model->data(model->index(0), PictureLayerListModel::NameRole).toString(), QString("base"));
+    QVERIFY(!layer->visible);
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestPictureLayerListModel::recolouringTakesTheItemsAlong()
+{
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    // Without a layer there is nothing to recolour.
+    model->setColor(Qt::red);
+    model->setLayerColor(Qt::blue);
+    QCOMPARE(model->color, QColor(Qt::red));
+    PictureLayer* layer = model->currLayer();
+    layer->items.append(new PictureItem(PictureItem::rectangle));
+    model->setLayerColor(QColor("#123456"));
+    QCOMPARE(layer->color, QColor("#123456"));
+    QCOMPARE(layer->items.first()->color, QColor("#123456"));
+    QCOMPARE(model->color, QColor("#123456"));
 }
 
 QTEST_GUILESS_MAIN(TestPictureLayerListModel)

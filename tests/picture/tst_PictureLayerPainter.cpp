@@ -1,3 +1,4 @@
+#include <QMimeData>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -7,12 +8,15 @@
 #include "io/PictureItem.h"
 #include "settings/CurrentMachinePara.h"
 #include "picture/DynGenerateAddTagItemListModel.h"
+#include "picture/FontGlyphPath.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PictureLayerPainter.h"
 #include "picture/TagMeshBuilder.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
+#include "view/WindowOpPara.h"
 #include "support/MeshChecks.h"
 
 // The designer's editor item in a real window under the display server,
@@ -56,8 +60,15 @@ private slots:
     void panAndZoomTellTheTagList();
     void tracedPolylinesAreThinned_data();
     void tracedPolylinesAreThinned();
+    void textToolClickOpensEntryThere();
+    void appendingRedrawsOneTextObject();
+    void entryEndsOnEscapeAndToolChanges_data();
+    void entryEndsOnEscapeAndToolChanges();
+    void dropOpensOnlyPicturesAndSvg();
 
 private:
+    static QList<PictureItem*> outlinesOf_(const QString& text, const QPointF& at, int size);
+    static QRectF boundsOf_(const QList<PictureItem*>& items);
     PictureItem* drawTriangle_();
     void drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     PictureLayer* layer() { return PictureLayerListModel::getInstance()->currLayer(); }
@@ -769,6 +780,146 @@ void TestPictureLayerPainter::tracedPolylinesAreThinned()
         for (const QPointF& p : {QPointF(100 + i, 100), QPointF(140, 100 + i), QPointF(140 - i, 140)})
             inner += outline.contains(editor->toMillimetres(p));
     QCOMPARE(inner, innerPointsKept);
+}
+
+QList<PictureItem*> TestPictureLayerPainter::outlinesOf_(const QString& text, const QPointF& at, int size)
+{
+    QList<PictureItem*> outlines;
+    FontGlyphPath::getInstance()->drawText(text, outlines, at, size);
+    return outlines;
+}
+
+QRectF TestPictureLayerPainter::boundsOf_(const QList<PictureItem*>& items)
+{
+    QRectF bounds;
+    for (const PictureItem* item : items)
+        bounds |= item->bounds;
+    return bounds;
+}
+
+void TestPictureLayerPainter::textToolClickOpensEntryThere()
+{
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    model->switchDrawTool(QStringLiteral("text"));
+    QSignalSpy xSpy(model, &PictureLayerListModel::xPosition_Notify);
+    QSignalSpy appendingSpy(model, &PictureLayerListModel::drawTextAppending_Notify);
+    QSignalSpy nameSpy(model, &PictureLayerListModel::textObjectName_Notify);
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+    QCOMPARE(model->xPosition, 300);
+    QCOMPARE(model->yPosition, 200);
+    QCOMPARE(model->textPos, editor->toCanvas(QPointF(300, 200)));
+    QVERIFY(model->drawTextAppending);
+    QCOMPARE(xSpy.count(), 1);
+    QCOMPARE(appendingSpy.count(), 1);
+    QCOMPARE(nameSpy.count(), 1);
+    // Each click names a new text with the next number.
+    bool isNumber = false;
+    const int first = model->textObjectName.toInt(&isNumber);
+    QVERIFY(isNumber);
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+    QCOMPARE(model->textObjectName, QString::number(first + 1));
+    QCOMPARE(xSpy.count(), 2);
+    // The click itself draws nothing.
+    QVERIFY(layer()->items.isEmpty());
+}
+
+// Typing on while entry is open replaces the text's outlines with those of
+// the longer text; a new click starts a text of its own.
+void TestPictureLayerPainter::appendingRedrawsOneTextObject()
+{
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    model->switchDrawTool(QStringLiteral("text"));
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+    const QPointF at = model->textPos;
+    model->drawText(QStringLiteral("AB"));
+    model->drawText(QStringLiteral("ABC"));
+    const QList<PictureItem*> expected = outlinesOf_(QStringLiteral("ABC"), at, model->pixelSize);
+    QCOMPARE(layer()->items.size(), expected.size());
+    QCOMPARE(boundsOf_(layer()->items), boundsOf_(expected));
+    qDeleteAll(expected);
+
+    // Outlines the user deleted meanwhile are not touched again.
+    QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_Delete);
+    QVERIFY(layer()->items.isEmpty());
+    model->drawText(QStringLiteral("ABCD"));
+    const int text = layer()->items.size();
+    QVERIFY(text > 0);
+
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(200, 400));
+    model->drawText(QStringLiteral("E"));
+    const QList<PictureItem*> second = outlinesOf_(QStringLiteral("E"), model->textPos, model->pixelSize);
+    QCOMPARE(layer()->items.size(), text + second.size());
+    QCOMPARE(boundsOf_(layer()->items.mid(text)), boundsOf_(second));
+    qDeleteAll(second);
+}
+
+void TestPictureLayerPainter::entryEndsOnEscapeAndToolChanges_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("another tool") << "tool";
+    QTest::newRow("another shape") << "type";
+}
+
+// After entry ends, drawing the text again adds a second copy instead of
+// replacing the first.
+void TestPictureLayerPainter::entryEndsOnEscapeAndToolChanges()
+{
+    QFETCH(QString, how);
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    model->switchDrawTool(QStringLiteral("text"));
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(250, 250));
+    model->drawText(QStringLiteral("O"));
+    const int once = layer()->items.size();
+    const QString name = model->textObjectName;
+    if (how == QLatin1String("escape")) {
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QCOMPARE(model->toolMode, 0);
+        QCOMPARE(model->textObjectName, QString::number(name.toInt() + 1));
+    } else if (how == QLatin1String("tool")) {
+        model->switchDrawTool(QStringLiteral("select"));
+    } else {
+        model->switchDrawType(QStringLiteral("ellipse"));
+    }
+    QVERIFY(!model->drawTextAppending);
+    model->drawText(QStringLiteral("O"));
+    QCOMPARE(layer()->items.size(), 2 * once);
+}
+
+namespace {
+
+// Takes the files a drop asks to open, instead of opening them.
+class RecordingViewState : public ViewStatePort
+{
+public:
+    void loadFile(QString file) override { opened << file; }
+    QStringList opened;
+};
+
+} // namespace
+
+// Plug-in packages, settings and models dropped on the designer are not
+// opened from there: only pictures and drawings are.
+void TestPictureLayerPainter::dropOpensOnlyPicturesAndSvg()
+{
+    const QStringList dropped{"/tmp/logo.PNG", "/tmp/tool.zip", "/tmp/settings.ini", "/tmp/part.stl",
+                              "/tmp/photo.jpeg", "/tmp/shape.svg", "/tmp/old.bmp", "/tmp/anim.gif", "/tmp/pic.jpg"};
+    QList<QUrl> urls;
+    for (const QString& path : dropped)
+        urls << QUrl::fromLocalFile(path);
+    QMimeData data;
+    data.setUrls(urls);
+    RecordingViewState recorder;
+    ViewStatePort::install(&recorder);
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &enter);
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &drop);
+    ViewStatePort::install(WindowOpPara::getInstance());
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(recorder.opened, (QStringList{"/tmp/logo.PNG", "/tmp/photo.jpeg", "/tmp/shape.svg", "/tmp/old.bmp",
+                                           "/tmp/anim.gif", "/tmp/pic.jpg"}));
 }
 
 QTEST_MAIN(TestPictureLayerPainter)

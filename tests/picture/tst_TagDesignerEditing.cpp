@@ -1,13 +1,17 @@
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "settings/CurrentMachinePara.h"
 #include "io/PictureItem.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
@@ -185,16 +189,46 @@ void TestTagDesignerEditing::pictureFileLandsWhereClicked()
     program.click(program.item("designerPicture"));
     QTRY_VERIFY_WITH_TIMEOUT(!designer->importImageBase.isEmpty(), 30000);
 
-    const QPoint at = onCanvas_(QPointF(200, 200));
+    // The panel sets how high the picture lands on the plate.
+    QQuickItem* waiting = program.item("designerWaitingPicture");
+    QVERIFY(waiting && waiting->isVisible());
+    program.typeInto(program.input("designerPictureHeight"), QStringLiteral("12"));
+    QCOMPARE(designer->imageConvertHeight, 12.0);
+    const double depth = CurrentMachinePara::getInstance()->machineDepth;
+    const int expectedHeight = int(12.0 * (designer->paintHeight / depth));
+    QTRY_COMPARE(waiting->property("sourceSize").toSize().height(), expectedHeight);
+
+    // The waiting picture rides under the cursor, centred on it.
+    const QPointF spot(260, 210);
+    const QPoint at = onCanvas_(spot);
+    QTest::mouseMove(program.window(), at + QPoint(1, 1));
     QTest::mouseMove(program.window(), at);
-    QTRY_VERIFY(program.item("designerCursorInfo")->property("text").toString().startsWith(QStringLiteral("x:200 y:200/X:")));
+    QTRY_VERIFY(program.item("designerCursorInfo")->property("text").toString().startsWith(QStringLiteral("x:260 y:210/X:")));
+    QTRY_VERIFY(waiting->width() > 0);
+    const QPointF shownCentre = waiting->mapToItem(program.item("designerCanvas"),
+                                                   QPointF(waiting->width() / 2, waiting->height() / 2));
+    QVERIFY2(QLineF(shownCentre, spot).length() < 1.0, qPrintable(QStringLiteral("%1,%2").arg(shownCentre.x()).arg(shownCentre.y())));
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("tag-designer-picture-waiting.png"));
+
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
     QVERIFY(designer->importImageBase.isEmpty());
+    QTRY_VERIFY(!waiting->isVisible());
     QVERIFY(layer->items.size() >= 2);
+    QRectF traced;
     for (const PictureItem* item : layer->items) {
         QCOMPARE(item->kind, int(PictureItem::polygon));
         QCOMPARE(item->traceMark, -1.0f);
+        traced |= item->bounds;
     }
+    // The tracer's frame runs a pixel outside the picture on either side.
+    QVERIFY2(std::abs(traced.height() - expectedHeight) <= 2.5,
+             qPrintable(QStringLiteral("%1 against %2").arg(traced.height()).arg(expectedHeight)));
+    // The outlines lie centred on the clicked spot, as the picture was shown.
+    const QPointF clicked = PictureLayerPainter::getInstance()->toCanvas(spot);
+    QVERIFY2(QLineF(traced.center(), clicked).length() < 3.0,
+             qPrintable(QStringLiteral("%1,%2 against %3,%4")
+                            .arg(traced.center().x()).arg(traced.center().y()).arg(clicked.x()).arg(clicked.y())));
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("tag-designer-picture.png"));
 }

@@ -2,9 +2,12 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <cmath>
+
 #include "common/ProgramUnderTest.h"
 #include "io/PictureItem.h"
 #include "picture/DynGenerateAddTagItemListModel.h"
+#include "picture/FontGlyphPath.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PictureLayerPainter.h"
@@ -19,6 +22,8 @@ private slots:
     void initTestCase();
     void resizeMirrorAndOutlineTheSelection();
     void textTagsBecomeOutlines();
+    void typedTextGrowsWhereClicked();
+    void layersAreAddedPickedAndDeleted();
     void cleanupTestCase();
 
 private:
@@ -69,6 +74,7 @@ void TestTagDesignerTools::resizeMirrorAndOutlineTheSelection()
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier,
                       program.item("designerCanvas")->mapToScene(QPointF(250, 180)).toPoint());
     QCOMPARE(editor->selectedItems, QSet<PictureItem*>{rectangle});
+    QTRY_COMPARE(program.item("designerPickedKind")->property("text").toString(), QString("Picked: rectangle"));
 
     const QRectF before = rectangle->bounds;
     program.click(program.item("designerMirrorX"));
@@ -147,6 +153,110 @@ void TestTagDesignerTools::textTagsBecomeOutlines()
     QTRY_VERIFY(!program.item("designerTag_0"));
     // The drawn outlines stay on the layer.
     QCOMPARE(layer->textItems.value(id), outlines);
+}
+
+// The text tool opens a field by the clicked spot; what is typed there
+// becomes one text at that spot, growing as the user types on.
+void TestTagDesignerTools::typedTextGrowsWhereClicked()
+{
+    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
+    PictureLayerPainter* editor = PictureLayerPainter::getInstance();
+    QQuickItem* canvas = program.item("designerCanvas");
+    PictureLayer* layer = designer->currLayer();
+    const int before = layer->items.size();
+    program.click(program.item("designerTool_text"));
+    const QPointF spot(330, 90);
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, canvas->mapToScene(spot).toPoint());
+    QCOMPARE(QPoint(designer->xPosition, designer->yPosition), spot.toPoint());
+    QVERIFY(designer->drawTextAppending);
+    QQuickItem* field = program.item("designerCanvasText");
+    QTRY_VERIFY(field && field->isVisible() && field->hasActiveFocus());
+    // Just below the spot, out of the way of the text.
+    QCOMPARE(field->x(), spot.x());
+    QVERIFY(field->y() > spot.y());
+
+    const QPointF at = editor->toCanvas(spot);
+    for (const char c : {'G', 'O'})
+        QTest::keyClick(program.window(), c);
+    QTRY_VERIFY(layer->items.size() > before);
+    QTest::keyClick(program.window(), 'X');
+    QList<PictureItem*> expected;
+    FontGlyphPath::getInstance()->drawText(QStringLiteral("GOX"), expected, at, designer->pixelSize);
+    QTRY_COMPARE(layer->items.size(), before + expected.size());
+    QRectF drawn, wanted;
+    for (int i = before; i < layer->items.size(); ++i)
+        drawn |= layer->items.at(i)->bounds;
+    for (const PictureItem* item : qAsConst(expected))
+        wanted |= item->bounds;
+    qDeleteAll(expected);
+    QCOMPARE(drawn, wanted);
+    QVERIFY(std::abs(drawn.left() - at.x()) < 1.0 && std::abs(drawn.top() - at.y()) < 1.0);
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("tag-designer-typed-text.png"));
+
+    // Return ends the entry; the text stays.
+    QTest::keyClick(program.window(), Qt::Key_Return);
+    QVERIFY(!designer->drawTextAppending);
+    QTRY_VERIFY(!field->isVisible());
+    QCOMPARE(layer->items.size(), before + expected.size());
+}
+
+// A second layer from the panel takes what is drawn next, in its own
+// colour and at its own height; hiding, picking and deleting go there too.
+void TestTagDesignerTools::layersAreAddedPickedAndDeleted()
+{
+    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
+    PictureLayer* first = designer->currLayer();
+    const int layers = designer->rowCount();
+    const int firstItems = first->items.size();
+    program.click(program.item("designerAddLayer"));
+    QCOMPARE(designer->rowCount(), layers + 1);
+    PictureLayer* second = designer->currentLayer;
+    QVERIFY(second && second != first);
+    QCOMPARE(second->z, first->z + first->height);
+    QTRY_COMPARE(program.item("designerLayer")->property("currentText").toString(), second->name);
+
+    program.click(program.item("designerTool_rectangle"));
+    dragOnCanvas_(QPointF(420, 300), QPointF(520, 360));
+    QCOMPARE(second->items.size(), 1);
+    QCOMPARE(second->items.first()->color, second->color);
+    QCOMPARE(first->items.size(), firstItems);
+    program.typeInto(program.input("designerLayerHeight"), QStringLiteral("1.5"));
+    QCOMPARE(second->height, 1.5);
+    QTRY_COMPARE(program.input("designerLayerHeight")->property("text").toString().toDouble(), 1.5);
+    program.click(program.item("designerLayerShown"));
+    QVERIFY(!second->visible);
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("tag-designer-layers.png"));
+
+    // Picking the first layer again shows its own state.
+    QQuickItem* choice = program.item("designerLayer");
+    choice->forceActiveFocus();
+    QTest::keyClick(program.window(), Qt::Key_Home);
+    QTRY_COMPARE(designer->currentLayer, first);
+    QVERIFY(program.item("designerLayerShown")->property("checked").toBool());
+    QCOMPARE(program.input("designerLayerHeight")->property("text").toString().toDouble(), first->height);
+
+    // A name typed in the panel renames the current layer.
+    program.typeInto(program.item("designerLayerName"), QStringLiteral("base"));
+    QCOMPARE(first->name, QString("base"));
+    QTRY_COMPARE(choice->property("currentText").toString(), QString("base"));
+
+    // Apply may build models on the plate instead of tags on a model.
+    program.click(program.item("designerOnPlate"));
+    QVERIFY(designer->isGenerateModelInPlatform);
+    program.click(program.item("designerOnPlate"));
+    QVERIFY(!designer->isGenerateModelInPlatform);
+
+    // Deleting the current layer leaves the other one current.
+    program.click(program.item("designerDeleteLayer"));
+    QCOMPARE(designer->rowCount(), layers);
+    QCOMPARE(designer->currentLayer, second);
+    QCOMPARE(second->items.size(), 1);
+    QTRY_COMPARE(choice->property("currentText").toString(), second->name);
+    program.click(program.item("designerAddLayer"));
+    QTRY_COMPARE(choice->property("currentText").toString(), designer->currentLayer->name);
+    QVERIFY(designer->currentLayer != second);
 }
 
 QTEST_MAIN(TestTagDesignerTools)

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QMatrix4x4>
 #include <QMutexLocker>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QVector4D>
@@ -10,6 +11,7 @@
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "picture/DynGenerateQmlCtrl.h"
 #include "support/CubeStl.h"
 #include "view/MeasurePainter.h"
 #include "view/WindowOpPara.h"
@@ -139,9 +141,24 @@ void TestMeasureWindow::twoClicksMeasureTheCube()
     }
     QVERIFY2(std::abs(length - expected) < 0.01, qPrintable(QStringLiteral("%1 against %2").arg(length).arg(expected)));
 
+    // The length shows as a QML label anchored at the segment's middle.
+    const QPoint middle = (a + b) / 2;
+    DynGenerateQmlCtrl* labels = DynGenerateQmlCtrl::getInstance();
+    const QString shown = QString::number(length, 'f', 2);
+    QCOMPARE(labels->rowCount(), 1);
+    QTRY_COMPARE(labels->getShowStr(0), shown);
+    QCOMPARE(labels->listSize, 1);
+    QVERIFY(labels->bVisible);
+    const QPointF anchor = measurer->mapToScene(QPointF(labels->getStartX(0), labels->getStartY(0)));
+    QVERIFY2((anchor - QPointF(middle)).manhattanLength() <= 3.0,
+             qPrintable(QStringLiteral("%1,%2").arg(anchor.x()).arg(anchor.y())));
+    QQuickItem* text = program.item(QStringLiteral("measureLabelText_0"));
+    QVERIFY(text && text->isVisible());
+    QTRY_COMPARE(text->property("text").toString(), shown);
+    QVERIFY(program.frames(2));
+
     // The label's white box sits at the segment's middle.
     const QImage shot = program.shot(QStringLiteral("measure-%1.png").arg(QTest::currentDataTag()));
-    const QPoint middle = (a + b) / 2;
     const qreal ratio = shot.devicePixelRatio();
     int white = 0;
     for (int y = middle.y() - 12; y <= middle.y(); ++y)
@@ -154,6 +171,7 @@ void TestMeasureWindow::twoClicksMeasureTheCube()
     // Choosing the shown mode once more hides the overlay.
     program.chooseFromMenu(QStringLiteral("viewMenu"), QStringLiteral("measureTwoPointsItem"));
     QTRY_VERIFY(!measurer->isVisible());
+    QCOMPARE(labels->rowCount(), 0);
 }
 
 void TestMeasureWindow::choosingTheModeAgainForgetsTheSegments()

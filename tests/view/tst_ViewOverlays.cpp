@@ -14,6 +14,7 @@
 #include "view/LoadedFileListModel.h"
 #include "view/MainWindow.h"
 #include "view/MeasurePainter.h"
+#include "picture/DynGenerateQmlCtrl.h"
 #include "view/SelectPainter.h"
 #include "view/WindowOpPara.h"
 
@@ -231,6 +232,12 @@ void TestViewOverlays::parallelPlanesAreMeasured()
     clickOnScene(window.toWindow({30, 0, 15}));
     QVERIFY(window.nextFrame());
     scene::saveSnapshot(window.grab(), QStringLiteral("overlays-measured.png"));
+    // One label, the measured segment's; the guide has none.
+    DynGenerateQmlCtrl* labels = DynGenerateQmlCtrl::getInstance();
+    QCOMPARE(labels->rowCount(), 1);
+    QVERIFY(labels->bVisible);
+    QCOMPARE(labels->labels.front()->index, 0);
+    QTRY_COMPARE(labels->getShowStr(0), QStringLiteral("5.00"));
     QMutexLocker lock(&ViewStatePort::renderMutex());
     QCOMPARE(window.measurer->segments.size(), 2);
     QVERIFY2(std::abs(window.measurer->segments[0].length - 5.0f) < 1e-3f,
@@ -246,8 +253,13 @@ void TestViewOverlays::planesAtAnAngleAreRefused()
     window.measurer->switchMode(QStringLiteral("parallelPlaneDistance"));
     clickOnScene(window.toWindow({0, 0, 10}));
     QCOMPARE(window.measurer->segments.size(), 1);
+    DynGenerateQmlCtrl* labels = DynGenerateQmlCtrl::getInstance();
+    QCOMPARE(labels->rowCount(), 1);
     clickOnScene(window.toWindow({0, -15, 5}));
     QCOMPARE(window.measurer->segments.size(), 0);
+    // The refused pair takes its label along.
+    QCOMPARE(labels->rowCount(), 0);
+    QCOMPARE(labels->listSize, 0);
     QCOMPARE(WindowOpPara::getInstance()->progressText, QStringLiteral("Warn : The two planes are not parallel!"));
 }
 

@@ -1,0 +1,32 @@
+import QtQuick 2.15
+
+// The lengths the measuring overlay found, each in a white box at the middle
+// of its segment; the overlay moves them as the view turns.
+Item {
+    id: area
+    property var labels: null
+    visible: labels !== null && labels.bVisible
+
+    Repeater {
+        model: area.labels
+        delegate: Rectangle {
+            objectName: "measureLabel_" + index
+            property string shown: showStr
+            x: startX - 3 - border.width
+            y: startY - height + border.width
+            width: valueText.implicitWidth + 6 + 2 * border.width
+            height: valueText.implicitHeight + 6
+            color: "white"
+            border.color: Qt.rgba(78 / 255, 174 / 255, 238 / 255, 1)
+            border.width: 2
+            Text {
+                id: valueText
+                objectName: "measureLabelText_" + index
+                anchors.centerIn: parent
+                text: showStr
+                color: parent.border.color
+                font.pixelSize: 16
+            }
+        }
+    }
+}
