@@ -116,12 +116,15 @@ void paintSupports(RenderBase* renderer, Model* model, SupportGroup* group, cons
     if (group->parts.isEmpty())
         return;
     auto* shaded = static_cast<ModelRender*>(renderer);
+    // Parts of an addition in progress or of the real-time preview show
+    // green and see-through; picked parts carry their highlight colour.
+    const std::vector<SupportPart*>& preview = SupportSetPort::instance()->highlightParts;
     renderer->bind(model);
     for (SupportPart* part : qAsConst(group->parts)) {
         if (!filters.passesHiding(part->type))
             continue;
         QVector3D colour;
-        if (part->highlighted) {
+        if (std::find(preview.begin(), preview.end(), part) != preview.end()) {
             state->seeThrough = true;
             state->keepDepth = true;
             colour = QVector3D(0.2f, 0.8f, 0.2f);
