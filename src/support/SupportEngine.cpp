@@ -85,3 +85,30 @@ void SupportEngine::publishCrossingGrid(std::shared_ptr<const CrossingGrid> grid
 {
     std::atomic_store(&publishedGrid, std::move(grid));
 }
+
+bool SupportEngine::smallPillarCollides(const QVector3D&, const QVector3D&, float)
+{
+    return false;
+}
+
+bool SupportEngine::pillarCollides(const QVector3D&, float, float)
+{
+    return false;
+}
+
+bool SupportEngine::lastPillarHit(QVector2D&) const
+{
+    return false;
+}
+
+bool SupportEngine::findSurfaceBelow(const QVector3D&, float, QVector3D&)
+{
+    return false;
+}
+
+void SupportEngine::tailLegs(QVector3D&, float, bool, float, float, float, float, int, std::vector<LegPoints>& out)
+{
+    out.clear();
+}
+
+void SupportEngine::addPillarToPlatform(SupportGroup*, const QVector3D&) {}
