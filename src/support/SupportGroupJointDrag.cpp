@@ -187,6 +187,8 @@ void SupportGroup::dragHubJoint()
     SupportSetPort* editor = SupportSetPort::instance();
     editor->moveHoverRingTo(newHub);
     editor->leaveHubGizmoOn(newHub, this);
+    // The next step's height change counts from here, not from the press.
+    dragAnchor = hit;
 }
 
 // ---------------------------------------------------- along a gizmo arrow
