@@ -43,6 +43,8 @@ private slots:
     void pillarDragLandsOnModel();
     void pillarDragKeepsHeights();
     void noDragDeltaChangesNothing();
+    void controllerDragsAndReleases_data();
+    void controllerDragsAndReleases();
 
 private:
     SupportPart* add(int type, const QVector3D& start, const QVector3D& end, float size = 0.2f);
@@ -649,6 +651,50 @@ void TestSupportDragging::noDragDeltaChangesNothing()
     group->onSelectionDrag();
     QVERIFY(snapshot(*group) == before);
     QCOMPARE(undoCount(), 0);
+}
+
+// The controller's queued press-moves drag the picked chain, or the joint
+// under a grabbed gizmo arrow; the release closes the undo pair.
+void TestSupportDragging::controllerDragsAndReleases_data()
+{
+    QTest::addColumn<bool>("gizmo");
+    QTest::newRow("picked chain") << false;
+    QTest::newRow("gizmo arrow") << true;
+}
+
+void TestSupportDragging::controllerDragsAndReleases()
+{
+    QFETCH(bool, gizmo);
+    SupportPart* tip = add(TopTip, {0, 0, 10}, {0, 0, 8}, 0.15f);
+    SupportPart* joint = add(Joint, {0, 0, 8.5f}, {0, 0, 7.5f}, 0.5f);
+    add(Pillar, {0, 0, 8}, {5, 0, 0}, 0.3f);
+    const std::vector<PartShape> before = snapshot(*group);
+    SupportSet* editor = SupportSet::getInstance();
+    lookLevel();
+    if (gizmo) {
+        QVERIFY(group->jointAttachments(joint, group->jointPillars));
+        editor->editTarget = joint;
+        editor->editTargetGroup = group;
+        editor->editTargetActive = true;
+        editor->gizmoAxis = 2;
+        editor->dragArmed = true;
+        editor->axisGrabPoint = editor->getCurrNearPntAxis() - QVector3D(0, 0, 0.5f);
+    } else {
+        pick({tip}, 1);
+        hoverTop(2, 1);
+    }
+    editor->moveButtons = int(Qt::LeftButton);
+    editor->mouseModifiers = 0;
+    editor->OnLeftMousePressMove_delay();
+    QVERIFY(snapshot(*group) != before);
+    QCOMPARE(undoCount(), 1);
+    editor->pressButton = int(Qt::LeftButton);
+    editor->OnLeftMouseRelease_delay();
+    QCOMPARE(undoCount(), 2);
+    QVERIFY(editor->undoRecords[1].pairedWithPrevious);
+    QCOMPARE(editor->dragGroup, nullptr);
+    editor->undo();
+    QVERIFY(snapshot(*group) == before);
 }
 
 QTEST_MAIN(TestSupportDragging)
