@@ -159,6 +159,8 @@ void SupportGroup::endDrag()
 {
     SupportSetPort* editor = SupportSetPort::instance();
     editor->dragKind = 0;
+    // A press that never moved leaves nothing armed for the next drag.
+    editor->takeDragArmed();
     if (!editor->lastRecordPairedWithNext())
         return;
     std::vector<SupportPart*> after;
