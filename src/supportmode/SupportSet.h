@@ -176,6 +176,20 @@ public:
     // The group whose picked chain the mouse drags; null between drags.
     SupportGroup* dragGroup = nullptr;
 
+    // --- picking supports for editing (SupportSetEditPicking.cpp) -------------
+    void setDragArmed(bool armed) override { dragArmed = armed; }
+    bool lastRecordAwaitsPartner() const override { return lastRecordPairedWithNext(); }
+    SupportPart* hubGizmoJoint() const override { return gizmoPart; }
+    void forgetHubGizmoJoint() override;
+    void setGizmoJoint(SupportPart* joint, SupportGroup* group) override;
+    int gizmoAxisUnderMouse() const override;
+    void showMoveGizmo(const QVector3D& at, int axisMask) override;
+    SupportPart* hoverHintPart() const override { return hintPart; }
+    bool rememberedContactDepths(float& tip, float& smallUpper, float& smallLower) const override;
+    void resetNearestSuggestedPoint() override;
+    // The hover of the state "edit" (SupportSetMouse.cpp).
+    void hoverInEditState_();
+
     // --- fields -------------------------------------------------------------------
     QString state = QStringLiteral("add");
     int supportStateIndex = 0;
