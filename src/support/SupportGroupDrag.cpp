@@ -346,6 +346,13 @@ void SupportGroup::dragSmallPillarEnd()
 {
     if (!smallPillar || !parts.contains(smallPillar))
         return;
+    if (selection.size() == 3) {
+        // Picked with both its joints: picked again, so that only the end
+        // nearer the cursor moves.
+        SupportPart* pillar = smallPillar;
+        unhighlightSelection(true);
+        selectSmallPillarChain(selection, pillar, false);
+    }
     const ViewStatePort* view = ViewStatePort::instance();
     QVector3D point, normal;
     bool snapped = false;
