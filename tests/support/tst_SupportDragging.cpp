@@ -42,6 +42,8 @@ private slots:
     void pillarDragLandsOnModel_data();
     void pillarDragLandsOnModel();
     void pillarDragKeepsHeights();
+    void pillarDragFromModelToFreeSpot();
+    void smallPillarWithBothJointsIsPickedAgain();
     void noDragDeltaChangesNothing();
     void controllerDragsAndReleases_data();
     void controllerDragsAndReleases();
@@ -628,6 +630,55 @@ void TestSupportDragging::pillarDragKeepsHeights()
     }
     QCOMPARE(group->parts.size(), 4);
     releaseAndUndo(before);
+}
+
+void TestSupportDragging::pillarDragFromModelToFreeSpot()
+{
+    SupportPart* tip = add(TopTip, {0, 0, 20}, {0, 0, 19}, 0.15f);
+    SupportPart* pillar = add(Pillar, {0, 0, 19}, {0, 0, 14}, 0.5f);
+    SupportPart* joint = add(Joint, {0, 0, 14.5f}, {0, 0, 13.5f}, 0.5f);
+    SupportPart* tail = add(TailTip, {2, 0, 10}, {0, 0, 14}, 0.15f);
+    const std::vector<PartShape> before = snapshot(*group);
+    lookFromAbove();
+    group->dragAnchor = QVector3D(0, 0, 15);
+    pick({tip, pillar, joint, tail}, 3);
+    ViewStatePort::instance()->mousePos = QPointF(330, 299);
+    group->onSelectionDrag();
+    const QVector3D shift(float(worldX(330)), float(worldY(299)), 0);
+    // The legs on the model go; the engine's pillar reaches the platform.
+    QVERIFY(group->standsOnPlatform);
+    QCOMPARE(group->selection.size(), 2);
+    for (const SupportPart* p : group->selection) {
+        if (p->type == Pillar) {
+            QVERIFY(near(p->start, QVector3D(0, 0, 19) + shift));
+            QCOMPARE(p->end.z(), group->platformLevel);
+        } else {
+            QCOMPARE(p->type, int(TopTip));
+            QCOMPARE(p->start, QVector3D(0, 0, 20));
+        }
+    }
+    releaseAndUndo(before);
+}
+
+void TestSupportDragging::smallPillarWithBothJointsIsPickedAgain()
+{
+    add(Pillar, {0, 0, 8}, {0, 0, 0}, 0.5f);
+    SupportPart* small = add(SmallPillar, {3, 0, 10}, {0, 0, 5}, 0.25f);
+    SupportPart* upper = add(Joint, {3, 0, 10.25f}, {3, 0, 9.75f}, 0.25f);
+    SupportPart* lower = add(Joint, {0, 0, 5.25f}, {0, 0, 4.75f}, 0.25f);
+    small->touchDepthStart = small->touchDepthEnd = 0.1f;
+    group->smallPillar = small;
+    group->smallPillarJoint = upper;
+    group->smallPillarAnchor = QVector3D(0, 0, 5);
+    group->smallPillarContactOffset = 0.1f;
+    pick({small, upper, lower}, 11);
+    // The cursor is near the upper end: that end moves, the lower stays.
+    hoverTop(4, 1);
+    group->onSelectionDrag();
+    QCOMPARE(group->selection.size(), 2);
+    QCOMPARE(group->smallPillar->end, QVector3D(0, 0, 5));
+    QVERIFY(group->smallPillar->start.distanceToPoint(QVector3D(3, 0, 10)) > 0.5f);
+    QVERIFY(group->parts.contains(lower));
 }
 
 void TestSupportDragging::noDragDeltaChangesNothing()
