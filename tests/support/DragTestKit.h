@@ -69,6 +69,15 @@ public:
             out.push_back(leg);
         }
     }
+    // A tip and a pillar straight below the point.
+    void placeSingleSupport(const QVector3D& point, const QVector3D&, bool, bool, bool) override
+    {
+        if (!placeGroup)
+            return;
+        placeGroup->addPart(1, point, point - QVector3D(0, 0, 1), true, 0.15f, 0.3f);
+        placeGroup->addPart(3, point - QVector3D(0, 0, 1), QVector3D(point.x(), point.y(), 0), true, 0.5f, 0.5f);
+    }
+    SupportGroup* placeGroup = nullptr;
     void addPillarToPlatform(SupportGroup* group, const QVector3D& top) override
     {
         group->addPart(3, top, QVector3D(top.x(), top.y(), group->platformLevel), true, 0.5f, 0.5f);

@@ -29,6 +29,7 @@ private slots:
     void topTipFollowsTheCursor_data();
     void topTipFollowsTheCursor();
     void topTipIgnoresItsOwnSupport();
+    void topTipSeenFromBelowPlacesTheSupportAnew();
     void tailTipWithBall();
     void slantedPillarEndStaysInsideItsHost_data();
     void slantedPillarEndStaysInsideItsHost();
@@ -232,6 +233,26 @@ void TestSupportDragging::topTipIgnoresItsOwnSupport()
         QVERIFY(snapshot(*group) == before);
         QCOMPARE(undoCount(), 0);
     }
+}
+
+void TestSupportDragging::topTipSeenFromBelowPlacesTheSupportAnew()
+{
+    SupportPart* tip = add(TopTip, {0, 0, 10}, {0, 0, 8}, 0.15f);
+    SupportPart* pillar = add(Pillar, {0, 0, 8}, {0, 0, 0}, 0.5f);
+    const std::vector<PartShape> before = snapshot(*group);
+    engine->placeGroup = group;
+    group->viewFromBelow = true;
+    pick({tip, pillar}, 1);
+    for (float x : {3.0f, 5.0f}) {
+        hoverTop(x, 0);
+        group->onSelectionDrag();
+        QCOMPARE(group->parts.size(), 2);
+        QCOMPARE(group->selection.size(), 2);
+        for (const SupportPart* p : group->selection)
+            QCOMPARE(p->start.x(), x);
+        QVERIFY(group->pendingAdded.empty());
+    }
+    releaseAndUndo(before);
 }
 
 void TestSupportDragging::tailTipWithBall()
