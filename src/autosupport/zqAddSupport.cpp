@@ -551,10 +551,15 @@ bool zqAddSupport::crossSegmentCollides(const QVector3D& a, const QVector3D& b, 
 
 bool zqAddSupport::pillarCollides(const QVector3D& p, float radius, float bottomZ)
 {
+    pillarHit = false;
     if (!model)
         return false;
     ctx->model = model;
-    return ctx->pillarCollides(p, radius, bottomZ, false, false, false);
+    // The column tests leave the hit point behind; a landing starts there.
+    pillarHit = ctx->pillarCollides(p, radius, bottomZ, false, false, false);
+    if (pillarHit)
+        pillarHitXY = ctx->lastHitPoint.toVector2D();
+    return pillarHit;
 }
 
 bool zqAddSupport::tipCollides(const QVector3D& a, const QVector3D& b, float radius, float ratio, bool isTip, bool raw)

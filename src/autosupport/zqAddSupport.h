@@ -78,7 +78,7 @@ public:
     void placeSingleSupport(const QVector3D& point, const QVector3D& direction, bool first, bool second,
                             bool preview) override;
     bool isDirectionClear(const QVector3D& point, const QVector2D& direction) override;
-    bool findSurfaceBelow(const QVector3D& point, float zMin, QVector3D& out);
+    bool findSurfaceBelow(const QVector3D& point, float zMin, QVector3D& out) override;
     void addTailLegs(QVector3D& foot, float topZ, bool withBall, float ballLength, float D, float s0, float s1,
                      int count, std::vector<TailLeg>& out);
 
@@ -95,8 +95,15 @@ public:
     double rayHitDistance(float length, const QVector3D& point, const QVector3D& direction) override;
     bool collectTrianglesNear(const QVector3D& p, float& dist, bool& outside) override;
     bool crossSegmentCollides(const QVector3D& a, const QVector3D& b, float radius);
-    bool pillarCollides(const QVector3D& p, float radius, float bottomZ);
+    bool pillarCollides(const QVector3D& p, float radius, float bottomZ) override;
     bool tipCollides(const QVector3D& a, const QVector3D& b, float radius, float ratio, bool isTip, bool raw) override;
+
+    // --- probes of dragging supports by hand ----------------------------------
+    bool smallPillarCollides(const QVector3D& a, const QVector3D& b, float radius) override;
+    bool lastPillarHit(QVector2D& xy) const override;
+    void tailLegs(QVector3D& landing, float topZ, bool withBall, float ballDiameter, float pillarDiameter,
+                  float tipUpDiameter, float tipDownDiameter, int legCount, std::vector<LegPoints>& out) override;
+    void addPillarToPlatform(SupportGroup* group, const QVector3D& top) override;
 
     AddSupportCtx& context() { return *ctx; }
 
@@ -152,4 +159,7 @@ private:
     void keepRemoved_(const std::vector<SupportPart*>& parts);
 
     std::unique_ptr<AddSupportCtx> ctx;
+    // The last pillar test hit the model there.
+    bool pillarHit = false;
+    QVector2D pillarHitXY;
 };

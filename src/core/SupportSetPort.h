@@ -167,4 +167,30 @@ public:
     QVector3D bridgeAnchor;
     // The tip touch depth as it was when the "edit" state was entered.
     float rememberedTipTouchDepth = 0.0f;
+
+    // --- dragging supports by hand ---------------------------------------------
+    // True once, for the first drag step after a press armed the drag: that
+    // step records the parts as they were.
+    virtual bool takeDragArmed() { return false; }
+    // The newest undo record waits for the record that ends its drag.
+    virtual bool lastRecordPairedWithNext() const { return false; }
+    // Tips follow the suggested support points (magnetic snapping).
+    virtual bool magneticSnapping() const { return false; }
+    // With snapping: the suggested point the last pick found near the
+    // cursor (model frame), taken once; otherwise asks the next pick to
+    // look for one and answers false.
+    virtual bool takeNearestSuggestedPoint(SupportGroup* /*group*/, QVector3D& /*point*/) { return false; }
+    // The joint under the move gizmo (null: none), the point of the grabbed
+    // axis nearest the mouse, and where the previous gizmo step got to.
+    virtual SupportPart* gizmoJoint() const { return nullptr; }
+    virtual QVector3D gizmoAxisPoint() const { return QVector3D(); }
+    virtual QVector3D gizmoLastPoint() const { return QVector3D(); }
+    virtual void setGizmoLastPoint(const QVector3D& /*point*/) {}
+    // The gizmo moves on to a joint a drag rebuilt (arrows of axisMask,
+    // 4 x, 1 y, 2 z), without arming a new drag.
+    virtual void moveGizmoToJoint(SupportPart* /*joint*/, SupportGroup* /*group*/, int /*axisMask*/) {}
+    // A hub drag leaves the vertical gizmo on the joint it rebuilt.
+    virtual void leaveHubGizmoOn(SupportPart* /*joint*/, SupportGroup* /*group*/) {}
+    // The hover ring moves to a joint a drag rebuilt.
+    virtual void moveHoverRingTo(SupportPart* /*joint*/) {}
 };

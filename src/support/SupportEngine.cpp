@@ -93,7 +93,36 @@ bool SupportEngine::isDirectionClear(const QVector3D&, const QVector2D&)
     return false;
 }
 
+// --- probes of dragging supports by hand -----------------------------------
+
+bool SupportEngine::smallPillarCollides(const QVector3D&, const QVector3D&, float)
+{
+    return false;
+}
+
 bool SupportEngine::tipCollides(const QVector3D&, const QVector3D&, float, float, bool, bool)
 {
     return false;
 }
+
+bool SupportEngine::pillarCollides(const QVector3D&, float, float)
+{
+    return false;
+}
+
+bool SupportEngine::lastPillarHit(QVector2D&) const
+{
+    return false;
+}
+
+bool SupportEngine::findSurfaceBelow(const QVector3D&, float, QVector3D&)
+{
+    return false;
+}
+
+void SupportEngine::tailLegs(QVector3D&, float, bool, float, float, float, float, int, std::vector<LegPoints>& out)
+{
+    out.clear();
+}
+
+void SupportEngine::addPillarToPlatform(SupportGroup*, const QVector3D&) {}

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class Job;
 class Model;
@@ -102,6 +103,33 @@ public:
     // the model.
     virtual bool tipCollides(const QVector3D& a, const QVector3D& b, float radius, float ratio, bool isTip,
                              bool raw);
+
+    // --- probes of dragging supports by hand ----------------------------------
+    // A small pillar from a to b, as thick as radius, cuts the model.
+    virtual bool smallPillarCollides(const QVector3D& a, const QVector3D& b, float radius);
+    // A vertical pillar from top down to bottomZ cuts the model; where it hit
+    // is kept for lastPillarHit.
+    virtual bool pillarCollides(const QVector3D& top, float radius, float bottomZ);
+    // The xy where the last pillar test hit the model; false when it hit
+    // nothing.
+    virtual bool lastPillarHit(QVector2D& xy) const;
+    // The highest model surface under point, down to zMin; out is left as
+    // it was when there is none.
+    virtual bool findSurfaceBelow(const QVector3D& point, float zMin, QVector3D& out);
+    // Legs for a support landing on the model at landing (which a search
+    // straight below may lower), its tips ending at topZ: per leg its start
+    // on the model and the two ends of its ball (zero without a ball).
+    struct LegPoints
+    {
+        QVector3D legStart;
+        QVector3D ballStart;
+        QVector3D ballEnd;
+    };
+    virtual void tailLegs(QVector3D& landing, float topZ, bool withBall, float ballDiameter, float pillarDiameter,
+                          float tipUpDiameter, float tipDownDiameter, int legCount, std::vector<LegPoints>& out);
+    // A pillar of the current parameters from top down to the platform, with
+    // its foot by the raft rules, built into group.
+    virtual void addPillarToPlatform(SupportGroup* group, const QVector3D& top);
 
 private:
     std::shared_ptr<const CrossingGrid> publishedGrid;

@@ -366,6 +366,42 @@ public:
     // 1 after a kept bridge; every press that keeps none lowers it.
     int bridgeClicks = 0;
 
+    // --- hand editing: dragging the picked support -----------------------------
+    // One drag step of the picked chain, by the controller's drag kind.
+    void onSelectionDrag();
+    void dragTopTip();
+    void dragTailTip();
+    void dragTailJoint();
+    void dragHubJoint();
+    void dragBranchEnd();
+    void dragSmallPillarEnd();
+    // One step of the joint under the move gizmo along the grabbed axis.
+    void moveJointAlongAxis();
+    // Moves the whole support sideways; baseOrFoot when a base or a foot
+    // was pressed (such a support never lands on the model).
+    void dragPillar(bool baseOrFoot);
+    // One part to be made by a pillar drag.
+    struct PartPlan
+    {
+        QVector3D start;
+        int type = 0;
+        QVector3D end;
+        float sizeStart = 0.0f;
+        float sizeEnd = 0.0f;
+        float touchDepthStart = 0.0f;
+        float touchDepthEnd = 0.0f;
+        float tiltAngle = 0.0f;
+        ModelContact contact;
+        bool contactValid = false;
+    };
+    // Plans the pillar from top down to landing with its joint and tail
+    // legs; false when it would cut the model or no legs are found.
+    bool landPillarOnModel(const QVector3D& top, const QVector3D& landing, SupportPart* pillar,
+                           std::vector<PartPlan>& plan);
+    // The drag was released: the parts it made get the record that pairs
+    // with the one its first step stored.
+    void endDrag();
+
 signals:
     void statusBatChangeSig();
 
@@ -384,4 +420,24 @@ private:
     // Hands the parts appended since `before` to the preview or the undo list.
     void keepAddedParts_(int before, bool preview);
     void recordBranch_(const QVector3D& farEnd, float radius, float level, std::vector<TipOnPillar> tips);
+    // Dragging: the parts a step replaces leave the group, recorded for undo
+    // on the first step of a drag and deleted on later ones.
+    void takeOutForDrag_(const std::vector<SupportPart*>& old);
+    // The new parts become the highlighted selection.
+    void selectDragResult_(const std::vector<SupportPart*>& made);
+    // The cursor in the model frame, snapped onto the hovered triangle when
+    // possible; false when no model is known.
+    bool dragCursorPoint_(QVector3D& point, QVector3D& normal, bool& snapped) const;
+    // A new part copying the sizes, depths, tilt and contact of a plan.
+    SupportPart* buildPlanned_(const PartPlan& plan);
+    // A top tip from start to end as a copy of old (sizes, depth, contact)
+    // with its tilt recomputed.
+    SupportPart* rebuildTopTip_(const SupportPart* old, const QVector3D& start, const QVector3D& end);
+    // Tips from their records on a pillar rebuilt from its start counterpart
+    // `from` to `to`.
+    void rebuildTipsOn_(const std::vector<TipOnPillar>& tips, const QVector3D& from, const QVector3D& to,
+                        std::vector<SupportPart*>& made);
+    // Braces from the pillar between top and bottom to every linked part.
+    void braceLinkedParts_(const QVector3D& top, const QVector3D& bottom, float radius,
+                           std::vector<SupportPart*>& made);
 };

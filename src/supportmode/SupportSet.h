@@ -170,7 +170,21 @@ public:
     void clearUndoRedoList() override;
     void discardRecordsAfterCursor() override;
     void stepUndoCursorBack() override;
-    bool lastRecordPairedWithNext() const;
+    bool lastRecordPairedWithNext() const override;
+
+    // --- dragging supports by hand (SupportSetDrag.cpp) ----------------------------
+    bool takeDragArmed() override;
+    bool magneticSnapping() const override { return bMagneticAttraction; }
+    bool takeNearestSuggestedPoint(SupportGroup* group, QVector3D& point) override;
+    SupportPart* gizmoJoint() const override { return editTarget; }
+    QVector3D gizmoAxisPoint() const override { return getCurrNearPntAxis(); }
+    QVector3D gizmoLastPoint() const override { return axisGrabPoint; }
+    void setGizmoLastPoint(const QVector3D& point) override { axisGrabPoint = point; }
+    void moveGizmoToJoint(SupportPart* joint, SupportGroup* group, int axisMask) override;
+    void leaveHubGizmoOn(SupportPart* joint, SupportGroup* group) override;
+    void moveHoverRingTo(SupportPart* joint) override;
+    // The group whose picked chain the mouse drags; null between drags.
+    SupportGroup* dragGroup = nullptr;
 
     // --- picking supports for editing (SupportSetEditPicking.cpp) -------------
     void setDragArmed(bool armed) override { dragArmed = armed; }

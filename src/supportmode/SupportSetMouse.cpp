@@ -319,7 +319,32 @@ void SupportSet::hoverInEditState_()
 
 void SupportSet::OnLeftMousePressMove_delay()
 {
-    // Dragging the edit selection comes with the editing gestures.
+    if (supplementRunning())
+        return;
+    const bool shiftDrag = (moveButtons & int(Qt::LeftButton)) != 0
+                           && (mouseModifiers & int(Qt::KeyboardModifierMask)) == int(Qt::ShiftModifier);
+    if (state != QLatin1String("edit") && !shiftDrag)
+        return;
+    if (gizmoAxis >= 0) {
+        if (editTargetGroup)
+            editTargetGroup->moveJointAlongAxis();
+        emit WindowOpPara::getInstance()->updateRequestSig();
+        return;
+    }
+    if (gizmoAxis != -1 || dragKind == 0)
+        return;
+    // The drag stays with the group whose chain the press picked.
+    if (!dragGroup || !supportGroups.contains(dragGroup)) {
+        dragGroup = nullptr;
+        for (SupportGroup* group : groupsSnapshot()) {
+            if (!group->selection.isEmpty()) {
+                dragGroup = group;
+                break;
+            }
+        }
+    }
+    if (dragGroup)
+        dragGroup->onSelectionDrag();
 }
 
 void SupportSet::OnLeftMouseReleaseMove_delay()
@@ -386,6 +411,16 @@ void SupportSet::OnLeftMouseRelease_delay()
 {
     WindowOpPara::getInstance()->dragOnModel = false;
     pressActive = false;
+    const bool shiftRelease = pressButton == int(Qt::LeftButton)
+                              && (mouseModifiers & int(Qt::KeyboardModifierMask)) == int(Qt::ShiftModifier);
+    if (state == QLatin1String("edit") || shiftRelease) {
+        // The drag's parts get the record that closes its undo pair.
+        if (dragKind != 0 && dragGroup && supportGroups.contains(dragGroup))
+            dragGroup->endDrag();
+        dragGroup = nullptr;
+        if (editTargetGroup)
+            editTargetGroup->endDrag();
+    }
     if (!secondClickPending)
         highlightParts.clear();
 }
