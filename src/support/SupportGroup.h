@@ -248,6 +248,60 @@ public:
     // outlines; additions at the cursor wait.
     bool busy = false;
 
+    // --- hand editing: what a press in the "edit" state picked --------------
+    // Filled by the chain selectors at the press, read by the drag handlers
+    // and the parameter re-application.
+    // The parts the last drag step made.
+    std::vector<SupportPart*> editParts;
+    // How deep the start of the pressed tip, tail or small pillar lies below
+    // the model surface, along the part's axis; the small pillar's lower end
+    // has its own.
+    float tipContactOffset = 0.0f;
+    float tailContactOffset = 0.0f;
+    float smallPillarContactOffset = 0.0f;
+    float smallPillarLowerContactOffset = 0.0f;
+    // The small pillar being dragged, the joint at its free end (null when
+    // none) and its fixed end point.
+    SupportPart* smallPillar = nullptr;
+    SupportPart* smallPillarJoint = nullptr;
+    QVector3D smallPillarAnchor;
+    // The pillar a dragged slanted pillar joins, and whether the slanted
+    // pillar's end (not its start) lies on it.
+    SupportPart* branchHost = nullptr;
+    bool branchEndIsEnd = false;
+    // The pillar hanging from a pressed hub joint, and the top tips ending
+    // at the hub.
+    SupportPart* hubPillar = nullptr;
+    std::vector<SupportPart*> hubTips;
+    // One flag per gathered branch: its level is the hub's height, so its
+    // top follows the hub. branchTopLevel: the highest level of the others,
+    // else the hub height.
+    std::vector<bool> branchTopFollows;
+    float branchTopLevel = 0.0f;
+    // Where braces rebuilt after a drag start, as a height.
+    float braceStartHeight = 0.0f;
+    // The dragged support has no tail tip; a pillar drag keeps the heights
+    // of the central pillar.
+    bool standsOnPlatform = false;
+    bool keepPillarHeights = false;
+    // The press looked at the model from below: the pressed part itself is
+    // picked, not the joint near the cursor.
+    bool viewFromBelow = false;
+    // Drag steps still to skip after a magnetic snap.
+    int dragSkip = 0;
+    // Sizes of the picked support, used instead of the parameters when
+    // found.
+    float rememberedTailBallRadius = 0.0f;
+    bool tailBallRadiusFound = false;
+    float rememberedTipUpRadius = 0.0f;
+    bool tipUpRadiusFound = false;
+    float rememberedTipDownRadius = 0.0f;
+    bool tipDownRadiusFound = false;
+    // Flat bars next to a picked tapered bar: the straight and the tapered
+    // one of each bar type (index 0: type 10, 1: type 11).
+    SupportPart* straightFlatBars[2] = {nullptr, nullptr};
+    SupportPart* taperedFlatBars[2] = {nullptr, nullptr};
+
 signals:
     void statusBatChangeSig();
 
