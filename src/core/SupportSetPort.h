@@ -119,4 +119,25 @@ public:
     bool bridgeMode = false;
     bool treeContinuation = false;
     int currentModelId = -1;
+
+    // --- re-applying edited support parameters --------------------------------
+    // The parts picked with Ctrl in "edit" for the model, in the order of
+    // the editor's selection set; none until the editor is installed.
+    virtual std::vector<SupportPart*> multiSelectionOf(int modelId) const
+    {
+        Q_UNUSED(modelId)
+        return {};
+    }
+    // The highlighted ones among the parts join the model's multi-selection.
+    virtual void addToMultiSelection(int modelId, const std::vector<SupportPart*>& parts)
+    {
+        Q_UNUSED(modelId)
+        Q_UNUSED(parts)
+    }
+    // The parts lose their highlight and leave the model's multi-selection.
+    virtual void removeFromMultiSelection(int modelId, const std::vector<SupportPart*>& parts)
+    {
+        Q_UNUSED(modelId)
+        Q_UNUSED(parts)
+    }
 };

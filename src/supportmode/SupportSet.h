@@ -162,6 +162,11 @@ public:
     void stepUndoCursorBack() override;
     bool lastRecordPairedWithNext() const;
 
+    // --- re-applying edited parameters (SupportSetCommands.cpp) -------------------
+    std::vector<SupportPart*> multiSelectionOf(int modelId) const override;
+    void addToMultiSelection(int modelId, const std::vector<SupportPart*>& parts) override;
+    void removeFromMultiSelection(int modelId, const std::vector<SupportPart*>& parts) override;
+
     // --- fields -------------------------------------------------------------------
     QString state = QStringLiteral("add");
     int supportStateIndex = 0;

@@ -159,7 +159,7 @@ void SupportSet::buildRafts()
     ToolsProxy::getInstance()->doOperation(QStringLiteral("updateRaftShape"), QString(), QString(), true);
 }
 
-void SupportSet::onSupportParaChanged(QString key, QString)
+void SupportSet::onSupportParaChanged(QString key, QString value)
 {
     static const char* const ignoredWhileAdding[] = {"supportDensity", "supportLengthMin", "supportWeight",
                                                      "autoSupportAngle", "supportTipUpDiameter",
@@ -177,7 +177,38 @@ void SupportSet::onSupportParaChanged(QString key, QString)
         savedRealTimeAdd = mbRealTimeAddSup;
         mbRealTimeAddSup = false;
         ToolsProxy::getInstance()->doOperation(QStringLiteral("updateRaftShape"), QString(), QString(), true);
+        return;
     }
+    if (state != QLatin1String("edit"))
+        return;
+    // The picked supports of every shown, selected model take the value.
+    const ModelSet* scene = ModelSet::getInstance();
+    for (SupportGroup* group : groupsSnapshot()) {
+        const Model* model = scene->getModelById(group->modelId);
+        if (!model || !model->_m_selected || !model->_m_visible)
+            continue;
+        if (group->selection.isEmpty() && !editSelection.contains(group->modelId))
+            continue;
+        group->applyEditedPara(key, value);
+    }
+}
+
+std::vector<SupportPart*> SupportSet::multiSelectionOf(int modelId) const
+{
+    const auto entry = editSelection.constFind(modelId);
+    if (entry == editSelection.constEnd())
+        return {};
+    return std::vector<SupportPart*>(entry->constBegin(), entry->constEnd());
+}
+
+void SupportSet::addToMultiSelection(int modelId, const std::vector<SupportPart*>& parts)
+{
+    addToEditSelection(modelId, parts);
+}
+
+void SupportSet::removeFromMultiSelection(int modelId, const std::vector<SupportPart*>& parts)
+{
+    removeFromEditSelection(modelId, parts);
 }
 
 void SupportSet::switchSupportMode_Slot(bool enable)
