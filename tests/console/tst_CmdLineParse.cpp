@@ -4,6 +4,7 @@
 #include "jobs/JobSequence.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
+#include "support/SupportPara.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 #include "support/BlockingJob.h"
@@ -56,6 +57,8 @@ private slots:
     void globalSettings();
     void readingSettings_data();
     void readingSettings();
+    void supportSettings_data();
+    void supportSettings();
     void modelCommands();
     void argumentCountsAreChecked_data();
     void argumentCountsAreChecked();
@@ -189,6 +192,59 @@ void tst_CmdLineParse::readingSettings()
         QVERIFY(log.contains("  ==========all device configuration:"));
         QVERIFY(log.contains("      readKey:read value"));
     }
+}
+
+void tst_CmdLineParse::supportSettings_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("global value") << "supportDensity=40" << QStringList{"supportDensity"} << QStringList{"40"}
+                                  << QString();
+    QTest::newRow("weight preset") << "heavy_supportTipUpDiameter=0.5"
+                                   << QStringList{"heavy_supportTipUpDiameter"} << QStringList{"0.5"} << QString();
+    QTest::newRow("profile value") << "&@Fine&@raftGridWidth=1.5" << QStringList{"&@Fine&@raftGridWidth"}
+                                   << QStringList{"1.5"} << QString();
+    QTest::newRow("shape") << "light_supportBottomShape=Cube" << QStringList{"light_supportBottomShape"}
+                           << QStringList{"Cube"} << QString();
+    QTest::newRow("printer key") << "layerHeight=0.2" << QStringList{"layerHeight"} << QStringList{""}
+                                 << "layerHeight\" is not a support parameter key";
+    QTest::newRow("name inside another key") << "mysupportDensity=1" << QStringList{"mysupportDensity"}
+                                             << QStringList{""} << "is not a support parameter key";
+    QTest::newRow("not a number") << "supportLengthMin=long" << QStringList{"supportLengthMin"} << QStringList{""}
+                                  << "not a number";
+    QTest::newRow("zero diameter") << "middle_supportMiddleDiameter=0"
+                                   << QStringList{"middle_supportMiddleDiameter"} << QStringList{""}
+                                   << "must be greater than 0";
+    QTest::newRow("unknown shape") << "middle_supportTipShape=Star" << QStringList{"middle_supportTipShape"}
+                                   << QStringList{""} << "no such shape";
+    QTest::newRow("one good, one refused") << "supportCrossWidth=3,foo=1" << QStringList{"supportCrossWidth", "foo"}
+                                           << QStringList{"3", ""} << "\"foo\" is not a support parameter key";
+}
+
+void tst_CmdLineParse::supportSettings()
+{
+    QFETCH(QString, value);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, logged);
+    store->setMachineConfParaS("layerHeight", "0.05");
+    QStringList before;
+    for (const QString& key : keys)
+        before << store->getMachineConfParaS(key, QString());
+    ConsoleLog log;
+    run("--@setSupportCfg " + quoted(value));
+    // An empty expectation: the stored text stays as it was.
+    for (int i = 0; i < keys.size(); ++i)
+        QCOMPARE(store->getMachineConfParaS(keys[i], QString()), stored[i].isEmpty() ? before[i] : stored[i]);
+    if (logged.isEmpty())
+        QVERIFY2(!log.contains("Error"), qPrintable(log.lines().join('\n')));
+    else
+        QVERIFY2(log.contains(logged), qPrintable(log.lines().join('\n')));
+    // The parameters follow what was stored.
+    if (value.startsWith("supportDensity"))
+        QCOMPARE(SupportPara::getInstance()->supportDensity, 40.0);
 }
 
 void tst_CmdLineParse::modelCommands()
