@@ -43,6 +43,9 @@ private slots:
     void keysSelectTheirRebuild();
     void undoRestoresEveryPartAndRedoRepeats_data();
     void undoRestoresEveryPartAndRedoRepeats();
+    void multiSelectionMergesSharedConnectors_data();
+    void multiSelectionMergesSharedConnectors();
+    void multiSelectionOfTips();
     void nothingPickedChangesNothing();
     void partsAnUndoTookOutAreNotPicked();
     void editStateReactsToTheConfiguration_data();
@@ -54,7 +57,8 @@ private:
     SupportPart* add(int type, const QVector3D& start, const QVector3D& end, float r0, float r1);
     // A whole support at x: a top tip with its ball on a pillar that stands
     // on a foot and a base, picked in the order a pillar pick gathers it.
-    QVector<SupportPart*> support(float x);
+    QVector<SupportPart*> support(float x, float radius = 0.5f);
+    std::vector<SupportPart*> slantedPillars() const;
 
     Model* model = nullptr;
     SupportGroup* group = nullptr;
@@ -97,11 +101,11 @@ SupportPart* TestApplyEditedPara::add(int type, const QVector3D& start, const QV
     return part;
 }
 
-QVector<SupportPart*> TestApplyEditedPara::support(float x)
+QVector<SupportPart*> TestApplyEditedPara::support(float x, float radius)
 {
     SupportPart* base = add(Base, {x, 0, 1}, {x, 0, 0}, 0.3f, 2.0f);
-    SupportPart* foot = add(PillarFoot, {x, 0, 2}, {x, 0, 1}, 0.5f, 1.5f);
-    SupportPart* pillar = add(Pillar, {x, 0, 8}, {x, 0, 1.998f}, 0.5f, 0.5f);
+    SupportPart* foot = add(PillarFoot, {x, 0, 2}, {x, 0, 1}, radius, 3 * radius);
+    SupportPart* pillar = add(Pillar, {x, 0, 8}, {x, 0, 1.998f}, radius, radius);
     SupportPart* tip = add(TopTip, {x, 0, 10}, {x, 0, 8}, 0.2f, 0.4f);
     tip->touchDepthStart = 0.3f;
     SupportPart* ball = add(TopBall, {x, 0, 10.3f}, {x, 0, 9.7f}, 0.3f, 0.3f);
@@ -184,6 +188,84 @@ void TestApplyEditedPara::undoRestoresEveryPartAndRedoRepeats()
     QCOMPARE(PartSnapshot::of(group), after);
     editor->undo();
     QCOMPARE(PartSnapshot::of(group), before);
+}
+
+std::vector<SupportPart*> TestApplyEditedPara::slantedPillars() const
+{
+    std::vector<SupportPart*> found;
+    for (SupportPart* part : group->parts)
+        if (part->type == Pillar && !group->isVerticalPillar(part))
+            found.push_back(part);
+    return found;
+}
+
+void TestApplyEditedPara::multiSelectionMergesSharedConnectors_data()
+{
+    QTest::addColumn<bool>("bothPicked");
+    QTest::addColumn<float>("connectorRadius");
+    QTest::newRow("both supports picked") << true << 0.7f;
+    QTest::newRow("one picked, the other thinner") << false << 0.3f;
+}
+
+void TestApplyEditedPara::multiSelectionMergesSharedConnectors()
+{
+    QFETCH(bool, bothPicked);
+    QFETCH(float, connectorRadius);
+    const QVector<SupportPart*> a = support(0);
+    const QVector<SupportPart*> b = support(5, 0.3f);
+    // One slanted pillar braces the two.
+    SupportPart* connector = add(Pillar, {0, 0, 7}, {5, 0, 5}, 0.3f, 0.3f);
+    std::vector<SupportPart*> picked(a.begin(), a.end());
+    picked.push_back(connector);
+    if (bothPicked)
+        picked.insert(picked.end(), b.begin(), b.end());
+    if (!bothPicked)
+        for (SupportPart* part : b)
+            part->clearHighlight();
+    editor->addToEditSelection(model->_m_id, picked);
+    group->selection.clear();
+    const QStringList before = PartSnapshot::of(group);
+
+    group->applyEditedPara("middle_supportMiddleDiameter", "1.4");
+    QVERIFY(!group->parts.contains(a[0]));
+    QCOMPARE(group->parts.contains(b[0]), !bothPicked);
+    const std::vector<SupportPart*> slanted = slantedPillars();
+    QCOMPARE(int(slanted.size()), 1);
+    QVERIFY(slanted[0] != connector);
+    QVERIFY(PartSnapshot::close(slanted[0]->start, connector->start));
+    QVERIFY(PartSnapshot::close(slanted[0]->end, connector->end));
+    QVERIFY(PartSnapshot::close(slanted[0]->sizeStart, connectorRadius));
+    // The rebuilt supports stay picked.
+    const QSet<SupportPart*> selected = editor->editSelection.value(model->_m_id);
+    QVERIFY(selected.contains(slanted[0]));
+    QVERIFY(!selected.contains(connector));
+
+    QCOMPARE(int(editor->undoRecords.size()), 2);
+    editor->undo();
+    QCOMPARE(PartSnapshot::of(group), before);
+    QVERIFY(group->parts.contains(connector));
+}
+
+void TestApplyEditedPara::multiSelectionOfTips()
+{
+    const QVector<SupportPart*> a = support(0);
+    const QVector<SupportPart*> b = support(5);
+    editor->addToEditSelection(model->_m_id, {a[3], b[3]});
+    group->applyEditedPara("middle_supportTipDownDiameter", "1");
+    for (const QVector<SupportPart*>& chain : {a, b}) {
+        QVERIFY(!group->parts.contains(chain[3]));
+        QVERIFY(!group->parts.contains(chain[4]));
+    }
+    int tips = 0;
+    for (const SupportPart* part : group->parts)
+        if (part->type == TopTip) {
+            ++tips;
+            QVERIFY(PartSnapshot::close(part->sizeEnd, 0.5f));
+        }
+    QCOMPARE(tips, 2);
+    // One step for both supports.
+    QCOMPARE(int(editor->undoRecords.size()), 2);
+    QCOMPARE(int(editor->undoRecords[0].parts.size()), 2);
 }
 
 void TestApplyEditedPara::nothingPickedChangesNothing()
