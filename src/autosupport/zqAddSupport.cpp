@@ -500,6 +500,14 @@ double zqAddSupport::rayHitDistance(float length, const QVector3D& point, const 
     return ctx->rayHitDistance(length, point, direction);
 }
 
+bool zqAddSupport::collectTrianglesNear(const QVector3D& p, float& dist, bool& outside)
+{
+    if (!model)
+        return false;
+    ctx->model = model;
+    return ctx->collectTrianglesNear(p, dist, outside);
+}
+
 bool zqAddSupport::crossSegmentCollides(const QVector3D& a, const QVector3D& b, float radius)
 {
     if (!model)

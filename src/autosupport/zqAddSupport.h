@@ -88,6 +88,7 @@ public:
     // The collision probes, answered by the context for the engine's model.
     bool segmentCollides(const QVector3D& a, const QVector3D& b, float radius) override;
     double rayHitDistance(float length, const QVector3D& point, const QVector3D& direction) override;
+    bool collectTrianglesNear(const QVector3D& p, float& dist, bool& outside) override;
     bool crossSegmentCollides(const QVector3D& a, const QVector3D& b, float radius);
     bool pillarCollides(const QVector3D& p, float radius, float bottomZ);
     bool tipCollides(const QVector3D& a, const QVector3D& b, float radius, float ratio, bool isTip, bool raw);

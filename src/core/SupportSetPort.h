@@ -120,24 +120,43 @@ public:
     bool treeContinuation = false;
     int currentModelId = -1;
 
+    // --- picking supports for editing ----------------------------------------
+    // What a press in the "edit" state picked (0 nothing; the drag
+    // dispatches on it).
+    int dragKind = 0;
+    // The next drag step records the parts as they were before it.
+    virtual void setDragArmed(bool) {}
+    // The newest undo record waits for the record of a drag's end.
+    virtual bool lastRecordAwaitsPartner() const { return false; }
+    // A picked chain joins or leaves the supports selected with Control.
+    virtual void addToEditSelection(int /*modelId*/, const std::vector<SupportPart*>& /*list*/) {}
+    virtual void removeFromEditSelection(int /*modelId*/, const std::vector<SupportPart*>& /*list*/) {}
+    // The joint a hub drag left the vertical gizmo on (null: none), and
+    // forgetting it (its highlight goes too).
+    virtual SupportPart* hubGizmoJoint() const { return nullptr; }
+    virtual void forgetHubGizmoJoint() {}
+    // The joint the move gizmo works on, without grabbing an axis.
+    virtual void setGizmoJoint(SupportPart* /*joint*/, SupportGroup* /*group*/) {}
+    // The move gizmo: the axis under the mouse (-1 none, 0 x, 1 y, 2 z) and
+    // showing it at a scene point with an axis mask (4 x, 1 y, 2 z).
+    virtual int gizmoAxisUnderMouse() const { return -1; }
+    virtual void showMoveGizmo(const QVector3D& /*at*/, int /*axisMask*/) {}
+    // The hover ring around a joint: the part carrying it, showing it on a
+    // joint and removing it.
+    virtual SupportPart* hoverHintPart() const { return nullptr; }
+    virtual void showHoverRing(SupportPart* /*joint*/) {}
+    virtual void clearHoverHint() {}
+    // The tip and small-pillar contact depths the panel showed when the
+    // "edit" state was entered; false when none were remembered.
+    virtual bool rememberedContactDepths(float& /*tip*/, float& /*smallUpper*/, float& /*smallLower*/) const
+    {
+        return false;
+    }
+    // The next area-selection pass forgets its nearest suggested point.
+    virtual void resetNearestSuggestedPoint() {}
+
     // --- re-applying edited support parameters --------------------------------
     // The parts picked with Ctrl in "edit" for the model, in the order of
     // the editor's selection set; none until the editor is installed.
-    virtual std::vector<SupportPart*> multiSelectionOf(int modelId) const
-    {
-        Q_UNUSED(modelId)
-        return {};
-    }
-    // The highlighted ones among the parts join the model's multi-selection.
-    virtual void addToMultiSelection(int modelId, const std::vector<SupportPart*>& parts)
-    {
-        Q_UNUSED(modelId)
-        Q_UNUSED(parts)
-    }
-    // The parts lose their highlight and leave the model's multi-selection.
-    virtual void removeFromMultiSelection(int modelId, const std::vector<SupportPart*>& parts)
-    {
-        Q_UNUSED(modelId)
-        Q_UNUSED(parts)
-    }
+    virtual std::vector<SupportPart*> multiSelectionOf(int /*modelId*/) const { return {}; }
 };

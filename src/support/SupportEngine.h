@@ -87,6 +87,12 @@ public:
     // The determination's latest grid (any thread).
     void publishCrossingGrid(std::shared_ptr<const CrossingGrid> grid);
 
+    // --- picking supports for editing ------------------------------------------
+    // Whether a model triangle lies nearer to p than dist; dist becomes the
+    // smallest distance, outside whether p lies on that triangle's front
+    // side. False without a model.
+    virtual bool collectTrianglesNear(const QVector3D& /*p*/, float& /*dist*/, bool& /*outside*/) { return false; }
+
 private:
     std::shared_ptr<const CrossingGrid> publishedGrid;
 };

@@ -302,6 +302,45 @@ public:
     SupportPart* straightFlatBars[2] = {nullptr, nullptr};
     SupportPart* taperedFlatBars[2] = {nullptr, nullptr};
 
+    // --- hand editing: picking chains in the "edit" state --------------------
+    // A press on the hovered support part: picks its chain by the part's
+    // type, sets the edit kind and the panel tab; with multiSelect (Control)
+    // the chain joins or leaves the multi-selection.
+    void onEditPress(bool multiSelect);
+    // Hover in the "edit" state: 1 when a joint carrying a tail tip or a
+    // vertical pillar's top is (or stays) ringed, else 0.
+    int hoverJoint();
+    // The chain selectors fill chain from the part (null: the hovered part);
+    // with load the picked support's sizes go into the parameter panel.
+    // True when they picked something (they then set the edit kind).
+    bool selectTopTipChain(QVector<SupportPart*>& chain, SupportPart* from, bool load, bool refreshPreview);
+    bool selectTailTipChain(QVector<SupportPart*>& chain, SupportPart* from, bool load, bool refreshPreview);
+    bool selectPillarChain(QVector<SupportPart*>& chain, SupportPart* from, bool load);
+    bool selectBaseChain(QVector<SupportPart*>& chain, SupportPart* from, bool load);
+    bool selectPillarFootChain(QVector<SupportPart*>& chain, SupportPart* from, bool load);
+    bool selectSmallPillarChain(QVector<SupportPart*>& chain, SupportPart* from, bool load);
+    // The joint selectors fill `selection`; false when the joint is not of
+    // their kind (null: the hovered part).
+    bool selectHubJoint(SupportPart* joint);
+    bool selectTailJoint(SupportPart* joint);
+    bool selectSmallPillarJoint(SupportPart* joint);
+    // The hovered slanted pillar, by the end nearer the cursor.
+    bool selectBranchEnd();
+    // The hovered tapered flat bar and its crossed partner.
+    bool selectFlatBars();
+    // The hovered part alone (a raft piece); the edit kind stays.
+    void selectSinglePart();
+    // The support part under the cursor, null when none of this group.
+    SupportPart* hoveredPart() const;
+    // The camera looks at the model from below, within supportHiddenAngle.
+    static bool viewIsFromBelow();
+    // Undo around edits: the highlighted parts become the selection, lose
+    // their highlight and are appended to out as one list; the end of an
+    // edit drag records the parts it made; a replayed selection.
+    void detachHighlightedParts(std::vector<std::vector<SupportPart*>>& out);
+    void finishEditDrag();
+    void reselectParts(const std::vector<SupportPart*>& list);
+
 signals:
     void statusBatChangeSig();
 

@@ -179,9 +179,47 @@ void SupportGroup::rebuildChain_(ParaFamily family, const QString& key, const QS
 
 bool SupportGroup::collectMultiChain_(ParaFamily family, SupportPart* from, QVector<SupportPart*>& chain)
 {
-    Q_UNUSED(family)
-    Q_UNUSED(from)
-    Q_UNUSED(chain)
+    chain.clear();
+    const int type = from->type;
+    switch (family) {
+    case ParaFamily::tip:
+    case ParaFamily::touchDepth:
+        if (type == TopTip)
+            return selectTopTipChain(chain, from, false, family == ParaFamily::touchDepth);
+        if (type == TailTip)
+            return selectTailTipChain(chain, from, false, false);
+        return false;
+    case ParaFamily::contactBall:
+        return type == TopBall && selectTopTipChain(chain, from, false, false);
+    case ParaFamily::middle: {
+        if (!isUprightPillar(from) || !selectPillarChain(chain, from, false))
+            return false;
+        // The slanted pillars between picked supports are rebuilt once,
+        // after every pillar has its new size.
+        bool first = true;
+        for (int i = 0; i < chain.size(); ++i) {
+            if (chain[i]->type != Pillar)
+                continue;
+            if (first) {
+                first = false;
+                continue;
+            }
+            if (!connectorSet.contains(chain[i]))
+                connectorSet.append(chain[i]);
+            chain.removeAt(i--);
+        }
+        return true;
+    }
+    case ParaFamily::smallPillarDiameter:
+    case ParaFamily::smallPillarContact:
+        return type == SmallPillar && selectSmallPillarChain(chain, from, false) && !chain.isEmpty()
+               && chain.first()->type == SmallPillar;
+    case ParaFamily::base:
+        return type == Base && selectBaseChain(chain, from, false);
+    case ParaFamily::raft:
+    case ParaFamily::none:
+        break;
+    }
     return false;
 }
 
@@ -234,7 +272,7 @@ void SupportGroup::recordParaEdit_()
     const std::vector<SupportPart*> added = flattened(addedLists);
     // Deselected before the records are stored: storing may fold this edit
     // into the previous one and free the parts that edit made.
-    editor->removeFromMultiSelection(modelId, removed);
+    editor->removeFromEditSelection(modelId, removed);
     {
         QMutexLocker lock(&mutex);
         for (SupportPart* part : removed)
@@ -258,7 +296,7 @@ void SupportGroup::recordParaEdit_()
     addedNow.clear();
     editor->pushUndoRecord(takenOut);
     editor->pushUndoRecord(putIn);
-    editor->addToMultiSelection(modelId, added);
+    editor->addToEditSelection(modelId, added);
     emit statusBatChangeSig();
     emit ViewStatePort::instance()->updateRequestSig();
 }

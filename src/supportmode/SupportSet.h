@@ -162,10 +162,22 @@ public:
     void stepUndoCursorBack() override;
     bool lastRecordPairedWithNext() const;
 
+    // --- picking supports for editing (SupportSetEditPicking.cpp) -------------
+    void setDragArmed(bool armed) override { dragArmed = armed; }
+    bool lastRecordAwaitsPartner() const override { return lastRecordPairedWithNext(); }
+    SupportPart* hubGizmoJoint() const override { return gizmoPart; }
+    void forgetHubGizmoJoint() override;
+    void setGizmoJoint(SupportPart* joint, SupportGroup* group) override;
+    int gizmoAxisUnderMouse() const override;
+    void showMoveGizmo(const QVector3D& at, int axisMask) override;
+    SupportPart* hoverHintPart() const override { return hintPart; }
+    bool rememberedContactDepths(float& tip, float& smallUpper, float& smallLower) const override;
+    void resetNearestSuggestedPoint() override;
+    // The hover of the state "edit" (SupportSetMouse.cpp).
+    void hoverInEditState_();
+
     // --- re-applying edited parameters (SupportSetCommands.cpp) -------------------
     std::vector<SupportPart*> multiSelectionOf(int modelId) const override;
-    void addToMultiSelection(int modelId, const std::vector<SupportPart*>& parts) override;
-    void removeFromMultiSelection(int modelId, const std::vector<SupportPart*>& parts) override;
 
     // --- fields -------------------------------------------------------------------
     QString state = QStringLiteral("add");

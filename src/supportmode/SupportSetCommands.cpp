@@ -201,16 +201,6 @@ std::vector<SupportPart*> SupportSet::multiSelectionOf(int modelId) const
     return std::vector<SupportPart*>(entry->constBegin(), entry->constEnd());
 }
 
-void SupportSet::addToMultiSelection(int modelId, const std::vector<SupportPart*>& parts)
-{
-    addToEditSelection(modelId, parts);
-}
-
-void SupportSet::removeFromMultiSelection(int modelId, const std::vector<SupportPart*>& parts)
-{
-    removeFromEditSelection(modelId, parts);
-}
-
 void SupportSet::switchSupportMode_Slot(bool enable)
 {
     resetEditTarget();

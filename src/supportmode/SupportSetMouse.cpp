@@ -12,6 +12,7 @@
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 #include "view/render/ModelHintData.h"
+#include "view/render/MoveGizmoShow.h"
 
 #include <QMutexLocker>
 
@@ -175,8 +176,9 @@ void SupportSet::pressInDeleteState_()
     }
 }
 
-// A press on a support part in the state "edit" selects the whole support
-// for editing; with Control it joins the supports selected before.
+// A press in the state "edit": on a ringed joint the gizmo may carry
+// moves it, elsewhere the group picks the pressed support's chain for a
+// drag; with Control the picked supports add up.
 void SupportSet::pressInEditState_(bool ctrl)
 {
     if (secondClickPending || bridgeMode) {
@@ -188,17 +190,28 @@ void SupportSet::pressInEditState_(bool ctrl)
     }
     const WindowOpPara* view = WindowOpPara::getInstance();
     Model* model = nullptr;
+    // The gizmo moves a joint whose attached parts it can rebuild.
+    auto gizmoCarries = [](SupportPart* joint, SupportGroup* group) {
+        return joint && joint->type == Joint && group->jointAttachments(joint, group->jointPillars);
+    };
     if (editTargetActive) {
         // A press on a gizmo arrow grabs it; elsewhere the gizmo goes.
         if (!pickedModelValid_(&model))
             return;
+        SupportGroup* group = getSupportGroup(model->_m_id);
         pickGizmoAxis();
         if (hintPart != editTarget && gizmoAxis == -1)
             resetEditTarget();
-        if (hintPart && hintPart->type == Joint)
-            setEditTarget(hintPart, getSupportGroup(model->_m_id));
-        else if (!hintPart && gizmoAxis >= 0)
+        if (hintPart && hintPart->type == Joint) {
+            if (gizmoCarries(hintPart, group)) {
+                setEditTarget(hintPart, group);
+                clearHoverHint();
+            } else {
+                group->onEditPress(ctrl);
+            }
+        } else if (!hintPart && gizmoAxis >= 0) {
             dragArmed = true;
+        }
         if (editTargetActive)
             return;
     }
@@ -207,30 +220,49 @@ void SupportSet::pressInEditState_(bool ctrl)
     SupportGroup* group = getSupportGroup(model->_m_id);
     if (currentModelId == -1)
         currentModelId = model->_m_id;
-    if (hintPart && hintPart->type == Joint) {
+    if (!ctrl) {
+        clearEditSelection();
+        dragArmed = true;
+    } else if (!group->selection.isEmpty()) {
+        addToEditSelection(group->modelId, std::vector<SupportPart*>(group->selection.begin(), group->selection.end()));
+        group->selection.clear();
+    }
+    if (gizmoCarries(hintPart, group)) {
         setEditTarget(hintPart, group);
         clearHoverHint();
         return;
     }
-    if (!ctrl) {
-        clearEditSelection();
-        dragArmed = true;
-    }
-    std::vector<SupportPart*> picked;
-    {
-        QMutexLocker lock(&group->mutex);
-        const int index = view->hoveredSupportIndex;
-        if (index < 0 || index >= group->parts.size())
+    group->onEditPress(ctrl);
+    if (!gizmoPart)
+        MoveGizmoShow::getInstance()->hide();
+}
+
+// Hover in the state "edit": a joint one can drag is ringed; elsewhere the
+// ring goes, and with it a gizmo no joint holds.
+void SupportSet::hoverInEditState_()
+{
+    if (secondClickPending)
+        return;
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    Model* model = nullptr;
+    if (!pickedModelValid_(&model))
+        return;
+    SupportGroup* group = findSupportGroup(model->_m_id);
+    if (view->isHoverModel && group) {
+        const bool onJoint = group->hoverJoint() == 1;
+        if (!editTargetActive && onJoint) {
+            resetEditTarget();
             return;
-        SupportPart* part = group->parts[index];
-        if (part->isHighlighted())
+        }
+        if (editTargetActive && onJoint) {
+            if (hintPart == editTarget)
+                ModelHintData::getInstance()->clearAll(true);
             return;
-        QVector<SupportPart*> touched;
-        group->collectConnectedParts(part, touched);
-        group->selection += touched;
-        picked.assign(touched.begin(), touched.end());
+        }
     }
-    addToEditSelection(group->modelId, picked);
+    if (!editTargetActive)
+        resetEditTarget();
+    clearHoverHint();
 }
 
 void SupportSet::OnLeftMousePressMove_delay()
@@ -252,6 +284,10 @@ void SupportSet::OnLeftMouseReleaseMove_delay()
     const bool moved = x != lastMouseX || y != lastMouseY;
     lastMouseX = x;
     lastMouseY = y;
+    if (state == QLatin1String("edit")) {
+        hoverInEditState_();
+        return;
+    }
     if (state != QLatin1String("add") || !moved || !mbRealTimeAddSup || treeAddActive || secondClickPending)
         return;
     const QString kind = addKindName();

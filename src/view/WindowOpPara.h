@@ -178,15 +178,9 @@ public:
     // --- view-item scratch state (beside ViewStatePort's) -------------------
     bool altHeld = false, shiftHeld = false, ctrlHeld = false;
     bool uHeld = false, rHeld = false, hHeld = false, wHeld = false;
-    // Hover pick of the last painted frame: the hit model's index in the
-    // scene list, the hit support part's index in its group and the part's
-    // face (the face of a model hit is ViewStatePort's hoveredFaceIndex,
-    // -1 while a part is hit), the hit triangle in its mesh's coordinates
-    // and the depth (NDC) of pickPoint.
-    int hoveredModelIndex = -1;
-    int hoveredSupportIndex = -1;
-    int hoveredSupportFace = -1;
-    QVector3D hoveredTriangle[3];
+    // The hover pick's model, part, face and triangle are ViewStatePort's,
+    // where the support layers read them; here only the depth (NDC) of
+    // pickPoint.
     float pickDepth = 0.0f;
     QVector3D pressPickPoint;
     QVector3D pressPickNormal;

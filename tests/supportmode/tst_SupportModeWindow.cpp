@@ -219,14 +219,17 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     program.click(program.item("supportUndoButton"));
     QTRY_COMPARE(supportCount_(), 6);
 
-    // Editing: a click on a support selects the whole of it; the tip values
+    // Editing: a click on a support picks its chain; the tip values
     // changed while editing are put back on returning to "add".
     const double tipLength = para->supportTipLength;
     program.click(program.item("supportEditButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("edit"));
     QVERIFY(editor->tipParamsSaved);
     clickSupportAt_(baseTop);
-    QTRY_COMPARE(editor->editSelection.value(model->_m_id).size(), 3);
+    // The press picks the chain of the pillar or base under the mouse (the
+    // pillar, its base and its tip) for a drag.
+    QTRY_VERIFY(editor->dragKind == 3 || editor->dragKind == 4);
+    QCOMPARE(editor->findSupportGroup(model->_m_id)->selection.size(), 3);
     program.shot(QStringLiteral("support-edit-selected.png"));
     para->set_supportTipLength(float(tipLength + 1.0));
     QCOMPARE(float(para->supportTipLength), float(tipLength + 1.0));
