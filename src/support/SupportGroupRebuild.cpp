@@ -305,6 +305,8 @@ void SupportGroup::rebuildBase(const QString& key, float value, QVector<SupportP
         return;
 
     if (!key.contains(QLatin1String("supportBottomThickness"))) {
+        if (key.contains(QLatin1String("supportBottomDiameter")) && std::fabs(value / 2.0f - base->sizeEnd) < unchanged)
+            return;
         // Same place, the shape and sizes of the parameters.
         if (SupportPart* fresh = addPart(Base, base->start, base->end))
             takePlace_(chain, base, fresh, true);

@@ -21,6 +21,7 @@
 #include "view/render/MoveGizmoShow.h"
 
 #include <QMutexLocker>
+#include <QThread>
 
 namespace {
 
@@ -179,7 +180,9 @@ void SupportSet::onSupportParaChanged(QString key, QString value)
         ToolsProxy::getInstance()->doOperation(QStringLiteral("updateRaftShape"), QString(), QString(), true);
         return;
     }
-    if (state != QLatin1String("edit"))
+    // Picking a support loads its own sizes into the parameters from the
+    // render pass; only changes made on the GUI thread are edits.
+    if (state != QLatin1String("edit") || QThread::currentThread() != thread())
         return;
     // The picked supports of every shown, selected model take the value.
     const ModelSet* scene = ModelSet::getInstance();

@@ -127,6 +127,7 @@ void TestApplyEditedPara::keysSelectTheirRebuild_data()
     QTest::newRow("second pillar diameter") << "middle_supportMiddleDiameter2" << "1.4" << none;
     QTest::newRow("base thickness") << "middle_supportBottomThickness" << "2" << QList<int>{Pillar, PillarFoot, Base};
     QTest::newRow("base diameter") << "middle_supportBottomDiameter" << "5" << QList<int>{Base};
+    QTest::newRow("base diameter as it is") << "middle_supportBottomDiameter" << "4" << none;
     QTest::newRow("no base shape") << "middle_supportBottomShape" << "None" << none;
     QTest::newRow("raft without raft box") << "middle_raftHeight" << "3" << none;
     QTest::newRow("tip length") << "middle_supportTipLength" << "3" << none;
