@@ -4,7 +4,11 @@
 #include "jobs/JobSequence.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
+#include "support/SupportGroup.h"
 #include "support/SupportPara.h"
+#include "support/SupportPart.h"
+#include "support/SupportPartType.h"
+#include "supportmode/SupportSet.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 #include "support/BlockingJob.h"
@@ -59,6 +63,7 @@ private slots:
     void readingSettings();
     void supportSettings_data();
     void supportSettings();
+    void replayedSupportShapeRebuildsThePickedBase();
     void modelCommands();
     void argumentCountsAreChecked_data();
     void argumentCountsAreChecked();
@@ -245,6 +250,40 @@ void tst_CmdLineParse::supportSettings()
     // The parameters follow what was stored.
     if (value.startsWith("supportDensity"))
         QCOMPARE(SupportPara::getInstance()->supportDensity, 40.0);
+}
+
+// The replay stores the value and reloads the parameters before the editor
+// hears of it, so that the rebuilt base has the replayed shape.
+void tst_CmdLineParse::replayedSupportShapeRebuildsThePickedBase()
+{
+    auto* model = new Model("picked.stl");
+    model->_m_selected = true;
+    model->_m_visible = true;
+    ModelSet::getInstance()->addModel(model);
+    SupportSet* editor = SupportSet::getInstance();
+    editor->state = QStringLiteral("edit");
+    SupportGroup* group = editor->getSupportGroup(model->_m_id);
+    group->selection = {group->addPart(Pillar, {0, 0, 8}, {0, 0, 1}, true, 0.5f, 0.5f),
+                        group->addPart(Base, {0, 0, 1}, {0, 0, 0}, true, 2.0f, 2.0f)};
+    const QString weight = SupportPara::getInstance()->supportWeight;
+    run("--@setSupportCfg " + quoted(weight + "_supportBottomThickness=1," + weight + "_supportBottomDiameter=4"));
+    // The cube first, so that the cone is a change whatever was stored.
+    run("--@setSupportCfg " + quoted(weight + "_supportBottomShape=Cube"));
+    for (const QString& shape : {QStringLiteral("Cone"), QStringLiteral("Cylinder")}) {
+        run("--@setSupportCfg " + quoted(weight + "_supportBottomShape=" + shape));
+        const SupportPart* base = group->selection.last();
+        QCOMPARE(base->type, int(Base));
+        QVERIFY(group->parts.contains(const_cast<SupportPart*>(base)));
+        QCOMPARE(base->sizeEnd, 2.0f);
+        // A cone narrows towards its top, a cylinder does not.
+        QCOMPARE(base->sizeStart < 1.0f, shape == QLatin1String("Cone"));
+    }
+    editor->clearUndoRedoList();
+    editor->state = QStringLiteral("add");
+    editor->clearEditSelection();
+    editor->deleteSupportGroupsOf(model->_m_id);
+    ModelSet::getInstance()->removeModel(model);
+    delete model;
 }
 
 void tst_CmdLineParse::modelCommands()
