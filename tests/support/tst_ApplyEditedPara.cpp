@@ -45,6 +45,7 @@ private slots:
     void undoRestoresEveryPartAndRedoRepeats();
     void multiSelectionMergesSharedConnectors_data();
     void multiSelectionMergesSharedConnectors();
+    void multiSelectionKeepsAConnectorNoPillarHolds();
     void multiSelectionOfTips();
     void nothingPickedChangesNothing();
     void partsAnUndoTookOutAreNotPicked();
@@ -245,6 +246,22 @@ void TestApplyEditedPara::multiSelectionMergesSharedConnectors()
     editor->undo();
     QCOMPARE(PartSnapshot::of(group), before);
     QVERIFY(group->parts.contains(connector));
+}
+
+void TestApplyEditedPara::multiSelectionKeepsAConnectorNoPillarHolds()
+{
+    const QVector<SupportPart*> a = support(0);
+    // Low on the pillar, where the taller new foot will stand, and free at
+    // its upper end.
+    SupportPart* brace = add(Pillar, {-3, 0, 5}, {0, 0, 2.2f}, 0.3f, 0.3f);
+    std::vector<SupportPart*> picked(a.begin(), a.end());
+    picked.push_back(brace);
+    editor->addToEditSelection(model->_m_id, picked);
+    group->selection.clear();
+    group->applyEditedPara("middle_supportMiddleDiameter", "1.4");
+    QVERIFY(!group->parts.contains(a[0]));
+    QVERIFY(group->parts.contains(brace));
+    QCOMPARE(brace->sizeStart, 0.3f);
 }
 
 void TestApplyEditedPara::multiSelectionOfTips()
