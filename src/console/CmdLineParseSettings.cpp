@@ -6,8 +6,10 @@
 #include "settings/Configuration.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
+#include "support/SupportPara.h"
 
 #include <QDebug>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -40,6 +42,44 @@ void listEntries(const QMap<QString, QString>& entries)
         qDebug() << QStringLiteral("      %1:%2").arg(it.key(), it.value());
 }
 
+// The parameter a stored support key names, empty for any other key:
+// global values under their own name, weight presets as "<weight>_<name>",
+// profile values as "&@<profile>&@<name>".
+QString supportParameterOf(const SupportPara* para, const QString& key)
+{
+    if (key == QLatin1String("zLiftHeightInSupportMode") || para->autoSupportConfKeys.contains(key))
+        return key;
+    if (para->weightConfKeys.contains(key))
+        return key.mid(key.indexOf(QLatin1Char('_')) + 1);
+    const QLatin1String mark("&@");
+    if (key.startsWith(mark)) {
+        const int second = key.indexOf(mark, mark.size());
+        const QString name = second > mark.size() ? key.mid(second + mark.size()) : QString();
+        if (para->supportProfileKeys.contains(name))
+            return name;
+    }
+    return QString();
+}
+
+// Why the text cannot be stored for the parameter; empty when it can.
+QString supportValueProblem(const SupportPara* para, const QString& name, const QString& text)
+{
+    if (name == QLatin1String("supportWeight")) {
+        static const QStringList weights{"light", "middle", "heavy"};
+        return weights.contains(text) ? QString() : QStringLiteral("a weight is light, middle or heavy");
+    }
+    if (name.endsWith(QLatin1String("Shape")))
+        return para->shapeTrHash.contains(text) ? QString() : QStringLiteral("no such shape");
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    QString problem;
+    if (!ok)
+        return QStringLiteral("not a number");
+    if (!SupportPara::acceptableValue(name, number, &problem))
+        return problem;
+    return QString();
+}
+
 } // namespace
 
 void CmdLineParse::setMachineCfg_(const QString& value)
@@ -62,9 +102,42 @@ void CmdLineParse::setMachineCfg_(const QString& value)
     listKeys(machine->profileParaKeys.keys());
 }
 
-void CmdLineParse::setSupportCfg_(const QString&)
+void CmdLineParse::setSupportCfg_(const QString& value)
 {
-    notAvailable_(QStringLiteral("@setSupportCfg"), QStringLiteral("support parameter keys"));
+    SupportPara* para = SupportPara::getInstance();
+    ConfigSet* store = ConfigSet::getInstance();
+    const QList<KeyValue> parts = keyValueParts(value);
+    for (const KeyValue& part : parts) {
+        const QString name = supportParameterOf(para, part.first);
+        if (name.isEmpty()) {
+            qDebug() << "   Error: @setSupportCfg:" << part.first << "is not a support parameter key; not changed";
+            continue;
+        }
+        const QString problem = supportValueProblem(para, name, part.second);
+        if (!problem.isEmpty()) {
+            qDebug() << "   Error: @setSupportCfg:" << part.first << "=" << part.second << ":" << problem
+                     << "; not changed";
+            continue;
+        }
+        if (store->getMachineConfParaS(part.first, QString()) == part.second)
+            continue;
+        {
+            // The parameters are reloaded before anyone hears of the change,
+            // so that supports rebuilt in reaction see the new value.
+            const QSignalBlocker quiet(store);
+            store->setSupportConfParaS(part.first, part.second, true);
+        }
+        para->updateUI();
+        emit store->machineConfChangedSig(part.first, part.second);
+    }
+    if (!parts.isEmpty())
+        return;
+    qDebug() << "      support parameter key: a global name, <weight>_<name> or &@<profile>&@<name>:";
+    QStringList keys = para->autoSupportConfKeys.keys() + para->weightConfKeys.keys();
+    keys << QStringLiteral("zLiftHeightInSupportMode");
+    for (const QString& name : para->supportProfileKeys.keys())
+        keys << QStringLiteral("&@%1&@%2").arg(para->currSupportProfile, name);
+    listKeys(keys);
 }
 
 void CmdLineParse::setGlobalCfg_(const QString& value)

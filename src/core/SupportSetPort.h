@@ -193,4 +193,8 @@ public:
     virtual void leaveHubGizmoOn(SupportPart* /*joint*/, SupportGroup* /*group*/) {}
     // The hover ring moves to a joint a drag rebuilt.
     virtual void moveHoverRingTo(SupportPart* /*joint*/) {}
+    // --- re-applying edited support parameters --------------------------------
+    // The parts picked with Ctrl in "edit" for the model, in the order of
+    // the editor's selection set; none until the editor is installed.
+    virtual std::vector<SupportPart*> multiSelectionOf(int /*modelId*/) const { return {}; }
 };

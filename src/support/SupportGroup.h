@@ -440,4 +440,60 @@ private:
     // Braces from the pillar between top and bottom to every linked part.
     void braceLinkedParts_(const QVector3D& top, const QVector3D& bottom, float radius,
                            std::vector<SupportPart*>& made);
+
+    // --- re-applying edited support parameters --------------------------------
+    // (SupportGroupParaEdit.cpp, SupportGroupRebuild.cpp)
+public:
+    // The editor's reaction to a changed parameter in "edit": the picked
+    // chain, else every support of the model's multi-selection, is rebuilt
+    // with the value; one paired undo step records it.
+    void applyEditedPara(const QString& key, const QString& value);
+    // The raft record of a project file: raft box minimum x, maximum x,
+    // minimum y, maximum y and raft thickness; taken only when all five lie
+    // within +-1e6.
+    void restoreRaftBox(const float* record);
+
+    // Each replaces the parts of the chain the value concerns by new parts
+    // (the chain then points at them) and reports them in removedNow and
+    // addedNow; a change below 0.001 does nothing.
+    void rebuildTip(const QString& key, float value, QVector<SupportPart*>& chain);
+    void rebuildContactBall(const QString& key, float value, QVector<SupportPart*>& chain);
+    void rebuildTouchDepth(const QString& key, float value, QVector<SupportPart*>& chain);
+    // handleConnectors: the slanted pillars ending on the pillar are rebuilt
+    // here (a single picked support) rather than by the connector merge.
+    void rebuildMiddlePillar(const QString& key, float value, QVector<SupportPart*>& chain, bool handleConnectors);
+    void rebuildSmallPillarDiameter(float value, QVector<SupportPart*>& chain);
+    void rebuildSmallPillarContact(const QString& key, float value, QVector<SupportPart*>& chain);
+    void rebuildBase(const QString& key, float value, QVector<SupportPart*>& chain);
+    void rebuildRaft(const QString& key, float value, QVector<SupportPart*>& chain);
+
+    // Parts one rebuild took out and made, and per rebuild that changed
+    // something a copy of each; the out-taken parts stay alive for undo.
+    std::vector<SupportPart*> removedNow;
+    std::vector<SupportPart*> addedNow;
+    std::vector<std::vector<SupportPart*>> removedLists;
+    std::vector<std::vector<SupportPart*>> addedLists;
+    // Slanted pillars of a multi-selection's pillar chains, each once, in
+    // the order found; rebuilt together after every pillar.
+    QVector<SupportPart*> connectorSet;
+
+private:
+    enum class ParaFamily { none, tip, contactBall, touchDepth, middle, smallPillarDiameter, smallPillarContact,
+                            base, raft };
+    static ParaFamily paraFamilyOf_(const QString& key);
+    void rebuildChain_(ParaFamily family, const QString& key, const QString& valueText, float value,
+                       QVector<SupportPart*>& chain, bool picked);
+    bool collectMultiChain_(ParaFamily family, SupportPart* from, QVector<SupportPart*>& chain);
+    void mergeConnectors_();
+    void recordParaEdit_();
+    // Makes the new part, takes old out of parts (alive) and puts the new
+    // one in its place in the chain; null, leaving old alone, when the new
+    // part cannot be built.
+    SupportPart* replacePart_(QVector<SupportPart*>& chain, SupportPart* old, int type, const QVector3D& start,
+                              const QVector3D& end, float sizeStart, float sizeEnd, bool highlight);
+    // The bookkeeping of a replacement whose new part is already built.
+    void takePlace_(QVector<SupportPart*>& chain, SupportPart* old, SupportPart* fresh, bool highlight);
+    SupportPart* replaceTip_(QVector<SupportPart*>& chain, SupportPart* old, const QVector3D& start,
+                             float sizeStart, float sizeEnd, float touchDepth);
+    SupportPart* verticalPillarAround_(const QVector3D& p, float tolerance) const;
 };

@@ -200,6 +200,9 @@ public:
     // The hover of the state "edit" (SupportSetMouse.cpp).
     void hoverInEditState_();
 
+    // --- re-applying edited parameters (SupportSetCommands.cpp) -------------------
+    std::vector<SupportPart*> multiSelectionOf(int modelId) const override;
+
     // --- fields -------------------------------------------------------------------
     QString state = QStringLiteral("add");
     int supportStateIndex = 0;

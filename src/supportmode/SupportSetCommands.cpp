@@ -21,6 +21,7 @@
 #include "view/render/MoveGizmoShow.h"
 
 #include <QMutexLocker>
+#include <QThread>
 
 namespace {
 
@@ -170,7 +171,7 @@ void SupportSet::buildRafts()
     ToolsProxy::getInstance()->doOperation(QStringLiteral("updateRaftShape"), QString(), QString(), true);
 }
 
-void SupportSet::onSupportParaChanged(QString key, QString)
+void SupportSet::onSupportParaChanged(QString key, QString value)
 {
     static const char* const ignoredWhileAdding[] = {"supportDensity", "supportLengthMin", "supportWeight",
                                                      "autoSupportAngle", "supportTipUpDiameter",
@@ -188,7 +189,30 @@ void SupportSet::onSupportParaChanged(QString key, QString)
         savedRealTimeAdd = mbRealTimeAddSup;
         mbRealTimeAddSup = false;
         ToolsProxy::getInstance()->doOperation(QStringLiteral("updateRaftShape"), QString(), QString(), true);
+        return;
     }
+    // Picking a support loads its own sizes into the parameters from the
+    // render pass; only changes made on the GUI thread are edits.
+    if (state != QLatin1String("edit") || QThread::currentThread() != thread())
+        return;
+    // The picked supports of every shown, selected model take the value.
+    const ModelSet* scene = ModelSet::getInstance();
+    for (SupportGroup* group : groupsSnapshot()) {
+        const Model* model = scene->getModelById(group->modelId);
+        if (!model || !model->_m_selected || !model->_m_visible)
+            continue;
+        if (group->selection.isEmpty() && !editSelection.contains(group->modelId))
+            continue;
+        group->applyEditedPara(key, value);
+    }
+}
+
+std::vector<SupportPart*> SupportSet::multiSelectionOf(int modelId) const
+{
+    const auto entry = editSelection.constFind(modelId);
+    if (entry == editSelection.constEnd())
+        return {};
+    return std::vector<SupportPart*>(entry->constBegin(), entry->constEnd());
 }
 
 void SupportSet::switchSupportMode_Slot(bool enable)

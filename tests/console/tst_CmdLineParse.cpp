@@ -4,6 +4,11 @@
 #include "jobs/JobSequence.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPara.h"
+#include "support/SupportPart.h"
+#include "support/SupportPartType.h"
+#include "supportmode/SupportSet.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 #include "support/BlockingJob.h"
@@ -56,6 +61,9 @@ private slots:
     void globalSettings();
     void readingSettings_data();
     void readingSettings();
+    void supportSettings_data();
+    void supportSettings();
+    void replayedSupportShapeRebuildsThePickedBase();
     void modelCommands();
     void argumentCountsAreChecked_data();
     void argumentCountsAreChecked();
@@ -189,6 +197,93 @@ void tst_CmdLineParse::readingSettings()
         QVERIFY(log.contains("  ==========all device configuration:"));
         QVERIFY(log.contains("      readKey:read value"));
     }
+}
+
+void tst_CmdLineParse::supportSettings_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("global value") << "supportDensity=40" << QStringList{"supportDensity"} << QStringList{"40"}
+                                  << QString();
+    QTest::newRow("weight preset") << "heavy_supportTipUpDiameter=0.5"
+                                   << QStringList{"heavy_supportTipUpDiameter"} << QStringList{"0.5"} << QString();
+    QTest::newRow("profile value") << "&@Fine&@raftGridWidth=1.5" << QStringList{"&@Fine&@raftGridWidth"}
+                                   << QStringList{"1.5"} << QString();
+    QTest::newRow("shape") << "light_supportBottomShape=Cube" << QStringList{"light_supportBottomShape"}
+                           << QStringList{"Cube"} << QString();
+    QTest::newRow("printer key") << "layerHeight=0.2" << QStringList{"layerHeight"} << QStringList{""}
+                                 << "layerHeight\" is not a support parameter key";
+    QTest::newRow("name inside another key") << "mysupportDensity=1" << QStringList{"mysupportDensity"}
+                                             << QStringList{""} << "is not a support parameter key";
+    QTest::newRow("not a number") << "supportLengthMin=long" << QStringList{"supportLengthMin"} << QStringList{""}
+                                  << "not a number";
+    QTest::newRow("zero diameter") << "middle_supportMiddleDiameter=0"
+                                   << QStringList{"middle_supportMiddleDiameter"} << QStringList{""}
+                                   << "must be greater than 0";
+    QTest::newRow("unknown shape") << "middle_supportTipShape=Star" << QStringList{"middle_supportTipShape"}
+                                   << QStringList{""} << "no such shape";
+    QTest::newRow("one good, one refused") << "supportCrossWidth=3,foo=1" << QStringList{"supportCrossWidth", "foo"}
+                                           << QStringList{"3", ""} << "\"foo\" is not a support parameter key";
+}
+
+void tst_CmdLineParse::supportSettings()
+{
+    QFETCH(QString, value);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, logged);
+    store->setMachineConfParaS("layerHeight", "0.05");
+    QStringList before;
+    for (const QString& key : keys)
+        before << store->getMachineConfParaS(key, QString());
+    ConsoleLog log;
+    run("--@setSupportCfg " + quoted(value));
+    // An empty expectation: the stored text stays as it was.
+    for (int i = 0; i < keys.size(); ++i)
+        QCOMPARE(store->getMachineConfParaS(keys[i], QString()), stored[i].isEmpty() ? before[i] : stored[i]);
+    if (logged.isEmpty())
+        QVERIFY2(!log.contains("Error"), qPrintable(log.lines().join('\n')));
+    else
+        QVERIFY2(log.contains(logged), qPrintable(log.lines().join('\n')));
+    // The parameters follow what was stored.
+    if (value.startsWith("supportDensity"))
+        QCOMPARE(SupportPara::getInstance()->supportDensity, 40.0);
+}
+
+// The replay stores the value and reloads the parameters before the editor
+// hears of it, so that the rebuilt base has the replayed shape.
+void tst_CmdLineParse::replayedSupportShapeRebuildsThePickedBase()
+{
+    auto* model = new Model("picked.stl");
+    model->_m_selected = true;
+    model->_m_visible = true;
+    ModelSet::getInstance()->addModel(model);
+    SupportSet* editor = SupportSet::getInstance();
+    editor->state = QStringLiteral("edit");
+    SupportGroup* group = editor->getSupportGroup(model->_m_id);
+    group->selection = {group->addPart(Pillar, {0, 0, 8}, {0, 0, 1}, true, 0.5f, 0.5f),
+                        group->addPart(Base, {0, 0, 1}, {0, 0, 0}, true, 2.0f, 2.0f)};
+    const QString weight = SupportPara::getInstance()->supportWeight;
+    run("--@setSupportCfg " + quoted(weight + "_supportBottomThickness=1," + weight + "_supportBottomDiameter=4"));
+    // The cube first, so that the cone is a change whatever was stored.
+    run("--@setSupportCfg " + quoted(weight + "_supportBottomShape=Cube"));
+    for (const QString& shape : {QStringLiteral("Cone"), QStringLiteral("Cylinder")}) {
+        run("--@setSupportCfg " + quoted(weight + "_supportBottomShape=" + shape));
+        const SupportPart* base = group->selection.last();
+        QCOMPARE(base->type, int(Base));
+        QVERIFY(group->parts.contains(const_cast<SupportPart*>(base)));
+        QCOMPARE(base->sizeEnd, 2.0f);
+        // A cone narrows towards its top, a cylinder does not.
+        QCOMPARE(base->sizeStart < 1.0f, shape == QLatin1String("Cone"));
+    }
+    editor->clearUndoRedoList();
+    editor->state = QStringLiteral("add");
+    editor->clearEditSelection();
+    editor->deleteSupportGroupsOf(model->_m_id);
+    ModelSet::getInstance()->removeModel(model);
+    delete model;
 }
 
 void tst_CmdLineParse::modelCommands()
