@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/ProgramUnderTest.h"
+#include "support/PlainSupport.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
@@ -222,8 +223,8 @@ void TestSupportDragWindow::dragSupportsThroughTheWindow()
                 front = corner;
             }
         }
-    clickModelAt_(front);
-    QTRY_COMPARE_WITH_TIMEOUT(int(shapes_().size()), 3, 5000);
+    addPlainSupport(group_(), QVector3D(front.x(), front.y(), model->_m_boxMin.z()));
+    QCOMPARE(int(shapes_().size()), 3);
     program.click(program.item("supportEditButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("edit"));
     // Close enough that the support's parts are a good many pixels wide.

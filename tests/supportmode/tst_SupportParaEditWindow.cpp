@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "support/PartSnapshot.h"
+#include "support/PlainSupport.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -125,7 +126,7 @@ void TestSupportParaEditWindow::typedDiameterRebuildsThePickedSupport()
     const QVector3D top((model->_m_boxMin.x() + model->_m_boxMax.x()) / 2,
                         (model->_m_boxMin.y() + model->_m_boxMax.y()) / 2, model->_m_boxMax.z());
 
-    // Into support mode with the model selected, one support added by a click.
+    // Into support mode with the model selected, one straight support under it.
     clickWhenPicked_(top, [&] { return view->isHoverModel && view->hoveredModel == model && view->hoveredFaceIndex >= 0; });
     QTRY_VERIFY(model->_m_selected);
     program.chooseFromMenu("supportsMenu", "supportModeItem");
@@ -133,9 +134,21 @@ void TestSupportParaEditWindow::typedDiameterRebuildsThePickedSupport()
     QTRY_VERIFY(group_() && group_()->engine && group_()->engine->crossingGrid());
     QTest::qWait(800);
     const QVector3D size = model->_m_boxMax - model->_m_boxMin;
-    clickWhenPicked_(top + QVector3D(-size.x() / 6, 0, 0),
-                     [&] { return view->isHoverModel && view->hoveredModel == model && view->hoveredFaceIndex >= 0; });
-    QTRY_VERIFY_WITH_TIMEOUT(pillar_(), 5000);
+    // Under the corner nearest the camera, so that its base shows below the
+    // model.
+    QVector3D front = top;
+    int lowest = -1;
+    for (float sx : {-0.35f, 0.35f})
+        for (float sy : {-0.35f, 0.35f}) {
+            const QVector3D corner = top + QVector3D(sx * size.x(), sy * size.y(), 0);
+            const int y = screenPointOf_(QVector3D(corner.x(), corner.y(), model->_m_boxMin.z())).y();
+            if (y > lowest) {
+                lowest = y;
+                front = corner;
+            }
+        }
+    addPlainSupport(group_(), QVector3D(front.x(), front.y(), model->_m_boxMin.z()));
+    QVERIFY(pillar_());
     SupportPart* pillar = pillar_();
     const float oldRadius = pillar->sizeStart;
     // The top of the base shows beside the model from where the view looks.
