@@ -1,13 +1,11 @@
 #include "app/QuickListModel.h"
 
-#include <QQmlEngine>
-
 #include <algorithm>
 
-QuickListModel::QuickListModel(QObject* parent) : QuickModelBase<QuickListItemBase*>(parent)
-{
-    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
-}
+// No ownership is set here: a model QML creates gets the engine's own data
+// block after this constructor, and one made here would be lost with it.
+// Owners that hand a model to QML mark it themselves.
+QuickListModel::QuickListModel(QObject* parent) : QuickModelBase<QuickListItemBase*>(parent) {}
 
 QVariant QuickListModel::data(int row) const
 {

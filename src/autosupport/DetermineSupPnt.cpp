@@ -46,12 +46,14 @@ void DetermineSupPnt::deleteSamples_()
 {
     if (!d->sampleTree)
         return;
-    for (DetermSupPntTreeData* sample : d->samples)
-        delete sample;
-    d->samples.clear();
+    // The tree's clear touches the items of its last search result, so it
+    // goes before the samples it points at.
     d->sampleTree->clear();
     delete d->sampleTree;
     d->sampleTree = nullptr;
+    for (DetermSupPntTreeData* sample : d->samples)
+        delete sample;
+    d->samples.clear();
 }
 
 void DetermineSupPnt::reset(bool stale, bool keepLineMinima)

@@ -8,7 +8,13 @@
 #include <QtGlobal>
 #include <cfloat>
 
-MeshIterator::MeshIterator(ElementMesh* m) : elements(m->elements), mesh(m) {}
+// A copy of its own, not a shared one: while the mesh's list is shared, any
+// non-const access to it on another thread (the renderer's buffer upload, an
+// edit) would reallocate it under this walk.
+MeshIterator::MeshIterator(ElementMesh* m)
+    : elements(m->elements.constBegin(), m->elements.constEnd()), mesh(m)
+{
+}
 
 MeshIterator::~MeshIterator()
 {

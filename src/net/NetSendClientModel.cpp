@@ -5,12 +5,10 @@
 #include "net/NetSendVersionIIClient.h"
 
 #include <QDebug>
-#include <QQmlEngine>
 
 NetSendClientModel::NetSendClientModel(QObject* parent) : QuickListModel(parent)
 {
     ownsItems = true;
-    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     connect(this, &NetSendClientModel::currentIndex_Notify, this, &NetSendClientModel::currentIndexChangedSlot);
 }
 

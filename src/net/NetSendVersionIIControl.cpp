@@ -36,6 +36,7 @@ NetSendVersionIIControl::ptr NetSendVersionIIControl::getInstance()
 NetSendVersionIIControl::NetSendVersionIIControl() : loopTimeout(new EventLoopTimeout)
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(&model, QQmlEngine::CppOwnership);
     qRegisterMetaType<NetSendVersionIIStatus>("NetSendVersionIIStatus");
     qRegisterMetaType<NetSendVersionIIAttributes>("NetSendVersionIIAttributes");
     qRegisterMetaType<NetSendVersionIIHttpFileItem::ptr>("NetSendVersionIIHttpFileItem::ptr");

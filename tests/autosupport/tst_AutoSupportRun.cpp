@@ -72,14 +72,14 @@ private:
     SupportGroup* generate(const TriangleList& triangles, float lift, bool wholeModel);
     QVector<PartRecord> records() const;
     zqAddSupport* engine() const { return static_cast<zqAddSupport*>(group->engine); }
+    QTemporaryDir home;
     Model* model = nullptr;
     SupportGroup* group = nullptr;
 };
 
 void TestAutoSupportRun::initTestCase()
 {
-    QTemporaryDir* home = new QTemporaryDir;
-    qputenv("XDG_CONFIG_HOME", home->path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
 }
 
 void TestAutoSupportRun::init()

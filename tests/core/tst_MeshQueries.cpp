@@ -104,6 +104,7 @@ private slots:
     void lockIsHeldUntilExhaustedOrDestroyed();
     void emptyMeshTakesNoLock();
     void queriesFromSeveralThreadsTakeTurns();
+    void walkLeavesTheElementListUnshared();
 };
 
 void TestMeshQueries::planeQueryMatchesBruteForce_data()
@@ -479,6 +480,21 @@ void TestMeshQueries::queriesFromSeveralThreadsTakeTurns()
     QFuture<bool> second = QtConcurrent::run(sweep, 1);
     QVERIFY(first.result());
     QVERIFY(second.result());
+}
+
+// The renderer uploads buffers from the mesh's list while a job walks it: were
+// the list shared with the walk, the renderer's access would reallocate it
+// under the walk (and the walk's under the renderer).
+void TestMeshQueries::walkLeavesTheElementListUnshared()
+{
+    ElementMesh mesh;
+    buildScene(mesh);
+    MeshIterator it(&mesh);
+    QVERIFY(mesh.elements.isDetached());
+    QCOMPARE(it.elements, mesh.elements);
+    QVector3D v[3];
+    QVERIFY(it.nextTriangle(v));
+    QVERIFY(mesh.elements.isDetached());
 }
 
 QTEST_GUILESS_MAIN(TestMeshQueries)

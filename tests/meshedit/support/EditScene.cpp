@@ -43,8 +43,10 @@ Model* addModel(const TriangleList& triangles, bool makeCurrent)
 void clear()
 {
     ModelSet* models = ModelSet::getInstance();
-    for (Model* model : models->models())
+    for (Model* model : models->models()) {
         models->removeModel(model);
+        delete model;
+    }
     WindowOpPara* view = WindowOpPara::getInstance();
     view->currentModel = nullptr;
     view->hoveredModel = nullptr;
