@@ -438,8 +438,7 @@ void PrjMesh::readSupportBlock_(QIODevice& file, qint64 offset, Model* model, in
         float values[SupportEngine::raftRecordFloats];
         for (int k = 0; k < SupportEngine::raftRecordFloats; ++k)
             values[k] = floatAt(state + 4 * k);
-        if (group->engine)
-            group->engine->restoreRaftFootprint(model->_m_id, values);
+        group->restoreRaftBox(values);
     }
     readParts_(file, items, partCount, group, index, count);
 }
