@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/ProgramUnderTest.h"
+#include "support/ModelScreenPoint.h"
 #include "support/PlainSupport.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -106,18 +107,7 @@ bool TestSupportDragWindow::partOfType_(int type, QVector3D& start, QVector3D& e
 
 QPoint TestSupportDragWindow::screenPointOf_(const QVector3D& local) const
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
-    QMatrix4x4 placement;
-    QVector3D scene;
-    {
-        QMutexLocker lock(&model->_m_mutex);
-        model->getModelMatrix(placement);
-        scene = placement.map(local);
-    }
-    const QVector3D ndc = view->viewProjectionMatrix.map(scene);
-    QQuickItem* sceneView = program.item("sceneView");
-    const QPointF inView((ndc.x() + 1.0) * 0.5 * sceneView->width(), (1.0 - ndc.y()) * 0.5 * sceneView->height());
-    return sceneView->mapToScene(inView).toPoint();
+    return modelScreenPoint(program, model, local);
 }
 
 QPoint TestSupportDragWindow::hoverUntil_(const QVector3D& local, const std::function<bool()>& picked)

@@ -8,6 +8,7 @@
 #include "support/PartSnapshot.h"
 #include "support/PlainSupport.h"
 #include "common/ProgramUnderTest.h"
+#include "support/ModelScreenPoint.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "support/SupportEngine.h"
@@ -60,18 +61,7 @@ void TestSupportParaEditWindow::cleanupTestCase()
 
 QPoint TestSupportParaEditWindow::screenPointOf_(const QVector3D& local) const
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
-    QMatrix4x4 placement;
-    QVector3D scene;
-    {
-        QMutexLocker lock(&model->_m_mutex);
-        model->getModelMatrix(placement);
-        scene = placement.map(local);
-    }
-    const QVector3D ndc = view->viewProjectionMatrix.map(scene);
-    QQuickItem* sceneView = program.item("sceneView");
-    const QPointF inView((ndc.x() + 1.0) * 0.5 * sceneView->width(), (1.0 - ndc.y()) * 0.5 * sceneView->height());
-    return sceneView->mapToScene(inView).toPoint();
+    return modelScreenPoint(program, model, local);
 }
 
 void TestSupportParaEditWindow::clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked)

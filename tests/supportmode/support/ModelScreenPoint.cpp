@@ -1,0 +1,24 @@
+#include "ModelScreenPoint.h"
+
+#include <QMatrix4x4>
+#include <QMutexLocker>
+#include <QQuickItem>
+
+#include "common/ProgramUnderTest.h"
+#include "core/Model.h"
+#include "view/WindowOpPara.h"
+
+QPoint modelScreenPoint(const ProgramUnderTest& program, Model* model, const QVector3D& local)
+{
+    QMatrix4x4 placement;
+    QVector3D scene;
+    {
+        QMutexLocker lock(&model->_m_mutex);
+        model->getModelMatrix(placement);
+        scene = placement.map(local);
+    }
+    const QVector3D ndc = WindowOpPara::getInstance()->viewProjectionMatrix.map(scene);
+    QQuickItem* sceneView = program.item("sceneView");
+    const QPointF inView((ndc.x() + 1.0) * 0.5 * sceneView->width(), (1.0 - ndc.y()) * 0.5 * sceneView->height());
+    return sceneView->mapToScene(inView).toPoint();
+}
