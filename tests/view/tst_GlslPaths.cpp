@@ -74,6 +74,13 @@ void TestGlslPaths::everyPathCompilesAndDraws()
         environment.insert("MESA_GL_VERSION_OVERRIDE", driverVersion);
     if (!driverExtensions.isEmpty())
         environment.insert("MESA_EXTENSION_OVERRIDE", driverExtensions);
+    if (platform == QLatin1String("offscreen")) {
+        // Qt's offscreen platform keeps its screen until the process ends.
+        // In a sanitizer build the leak check recognises that only from a
+        // full allocation stack; other builds ignore the option.
+        const QString options = environment.value("ASAN_OPTIONS");
+        environment.insert("ASAN_OPTIONS", options + (options.isEmpty() ? "" : ":") + "fast_unwind_on_malloc=0");
+    }
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
