@@ -75,11 +75,13 @@ void TestGlslPaths::everyPathCompilesAndDraws()
     if (!driverExtensions.isEmpty())
         environment.insert("MESA_EXTENSION_OVERRIDE", driverExtensions);
     if (platform == QLatin1String("offscreen")) {
-        // Qt's offscreen platform keeps its screen until the process ends.
-        // In a sanitizer build the leak check recognises that only from a
-        // full allocation stack; other builds ignore the option.
+        // Qt's offscreen platform never frees its screen, and its allocation
+        // stacks are too short for a suppression to name the plugin (full
+        // stacks make the software GL driver far too slow). The rows on the
+        // xcb platform run the same code with the leak check on; other
+        // builds ignore the option.
         const QString options = environment.value("ASAN_OPTIONS");
-        environment.insert("ASAN_OPTIONS", options + (options.isEmpty() ? "" : ":") + "fast_unwind_on_malloc=0");
+        environment.insert("ASAN_OPTIONS", options + (options.isEmpty() ? "" : ":") + "detect_leaks=0");
     }
     QProcess child;
     child.setProcessEnvironment(environment);
