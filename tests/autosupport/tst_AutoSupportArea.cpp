@@ -35,6 +35,7 @@ private slots:
     void cancelledRunKeepsItsRemovalsUndoable();
 
 private:
+    QTemporaryDir home;
     void prepare_(float lift);
     // Selects the suggested points the predicate accepts; their number.
     int selectArea_(const std::function<bool(const QVector3D&)>& accept);
@@ -80,8 +81,7 @@ void clearArea()
 
 void TestAutoSupportArea::initTestCase()
 {
-    QTemporaryDir* home = new QTemporaryDir;
-    qputenv("XDG_CONFIG_HOME", home->path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
 }
 
 void TestAutoSupportArea::init()
