@@ -125,10 +125,6 @@ public:
     // What a press in the "edit" state picked (0 nothing; the drag
     // dispatches on it).
     int dragKind = 0;
-    // The next drag step records the parts as they were before it.
-    virtual void setDragArmed(bool) {}
-    // The newest undo record waits for the record of a drag's end.
-    virtual bool lastRecordAwaitsPartner() const { return false; }
     // A picked chain joins or leaves the supports selected with Control.
     virtual void addToEditSelection(int /*modelId*/, const std::vector<SupportPart*>& /*list*/) {}
     virtual void removeFromEditSelection(int /*modelId*/, const std::vector<SupportPart*>& /*list*/) {}

@@ -328,7 +328,9 @@ public:
     static bool viewIsFromBelow();
     // Undo around edits: the highlighted parts become the selection, lose
     // their highlight and are appended to out as one list; the end of an
-    // edit drag records the parts it made; a replayed selection.
+    // edit drag (its release) gives the parts it made, those still in the
+    // group, the record that pairs with the one its first step stored; a
+    // replayed selection.
     void detachHighlightedParts(std::vector<std::vector<SupportPart*>>& out);
     void finishEditDrag();
     void reselectParts(const std::vector<SupportPart*>& list);
@@ -398,9 +400,6 @@ public:
     // legs; false when it would cut the model or no legs are found.
     bool landPillarOnModel(const QVector3D& top, const QVector3D& landing, SupportPart* pillar,
                            std::vector<PartPlan>& plan);
-    // The drag was released: the parts it made get the record that pairs
-    // with the one its first step stored.
-    void endDrag();
 
 signals:
     void statusBatChangeSig();

@@ -438,22 +438,6 @@ void SupportGroup::detachHighlightedParts(std::vector<std::vector<SupportPart*>>
     out.emplace_back(selection.begin(), selection.end());
 }
 
-void SupportGroup::finishEditDrag()
-{
-    SupportSetPort* editor = SupportSetPort::instance();
-    editor->setDragArmed(false);
-    editor->dragKind = 0;
-    if (editor->lastRecordAwaitsPartner()) {
-        SupportUndoRecord record;
-        record.kind = SupportUndoRecord::partsAdded;
-        record.modelId = modelId;
-        record.pairedWithPrevious = true;
-        record.parts.push_back(editParts);
-        editor->pushUndoRecord(record);
-    }
-    pendingAdded.clear();
-}
-
 void SupportGroup::reselectParts(const std::vector<SupportPart*>& list)
 {
     QMutexLocker lock(&mutex);

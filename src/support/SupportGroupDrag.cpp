@@ -155,10 +155,11 @@ void SupportGroup::braceLinkedParts_(const QVector3D& top, const QVector3D& bott
     }
 }
 
-void SupportGroup::endDrag()
+void SupportGroup::finishEditDrag()
 {
     SupportSetPort* editor = SupportSetPort::instance();
     editor->dragKind = 0;
+    pendingAdded.clear();
     // A press that never moved leaves nothing armed for the next drag.
     editor->takeDragArmed();
     if (!editor->lastRecordPairedWithNext())

@@ -187,8 +187,6 @@ public:
     SupportGroup* dragGroup = nullptr;
 
     // --- picking supports for editing (SupportSetEditPicking.cpp) -------------
-    void setDragArmed(bool armed) override { dragArmed = armed; }
-    bool lastRecordAwaitsPartner() const override { return lastRecordPairedWithNext(); }
     SupportPart* hubGizmoJoint() const override { return gizmoPart; }
     void forgetHubGizmoJoint() override;
     void setGizmoJoint(SupportPart* joint, SupportGroup* group) override;

@@ -416,10 +416,10 @@ void SupportSet::OnLeftMouseRelease_delay()
     if (state == QLatin1String("edit") || shiftRelease) {
         // The drag's parts get the record that closes its undo pair.
         if (dragKind != 0 && dragGroup && supportGroups.contains(dragGroup))
-            dragGroup->endDrag();
+            dragGroup->finishEditDrag();
         dragGroup = nullptr;
         if (editTargetGroup)
-            editTargetGroup->endDrag();
+            editTargetGroup->finishEditDrag();
     }
     if (!secondClickPending)
         highlightParts.clear();

@@ -152,7 +152,7 @@ void TestSupportDragging::releaseAndUndo(const std::vector<PartShape>& before)
     QCOMPARE(int(first.kind), int(SupportUndoRecord::partsTakenOut));
     QVERIFY(first.pairedWithNext);
     QVERIFY(!first.pairedWithPrevious);
-    group->endDrag();
+    group->finishEditDrag();
     QCOMPARE(editor->dragKind, 0);
     QCOMPARE(undoCount(), 2);
     const SupportUndoRecord& second = editor->undoRecords[1];
