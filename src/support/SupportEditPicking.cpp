@@ -1,5 +1,6 @@
 #include "support/SupportEditPicking.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Model.h"
@@ -30,6 +31,12 @@ double manhattanXY(const QVector3D& a, const QVector3D& b)
 QVector3D centreOf(const SupportPart* part)
 {
     return (part->start + part->end) / 2.0f;
+}
+
+float tiltFromVertical(const QVector3D& start, const QVector3D& end)
+{
+    const float c = QVector3D::dotProduct((start - end).normalized(), QVector3D(0, 0, 1));
+    return float(std::acos(std::clamp(double(c), 0.0, 1.0)) * 180.0 / 3.141592653589793);
 }
 
 void appendHighlighted(QVector<SupportPart*>& chain, SupportPart* part)

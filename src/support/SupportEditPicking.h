@@ -18,6 +18,9 @@ bool within(const QVector3D& a, const QVector3D& b, double t);
 bool withinXY(const QVector3D& a, const QVector3D& b, double t);
 double manhattanXY(const QVector3D& a, const QVector3D& b);
 QVector3D centreOf(const SupportPart* part);
+// Degrees between the axis from end to start and straight up (0 to 90:
+// a downward axis counts as level).
+float tiltFromVertical(const QVector3D& start, const QVector3D& end);
 
 void appendHighlighted(QVector<SupportPart*>& chain, SupportPart* part);
 // The last joint centred within t of p.

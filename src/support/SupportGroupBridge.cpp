@@ -12,9 +12,13 @@
 #include "core/SupportSetPort.h"
 #include "core/SupportUndoRecord.h"
 #include "core/ViewStatePort.h"
+#include "support/SupportEditPicking.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
+
+using SupportEditPicking::centreOf;
+using SupportEditPicking::within;
 
 namespace {
 
@@ -22,17 +26,6 @@ constexpr int bridgeJointColour = 0x00C800;
 // How close a pressed part's end may come to the bridge joint's centre
 // before the press counts as a press on the joint itself.
 constexpr float onJointReach = 0.002f;
-
-QVector3D centreOf(const SupportPart* part)
-{
-    return (part->start + part->end) / 2.0f;
-}
-
-bool near(const QVector3D& a, const QVector3D& b, float reach)
-{
-    return std::fabs(a.x() - b.x()) <= reach && std::fabs(a.y() - b.y()) <= reach
-           && std::fabs(a.z() - b.z()) <= reach;
-}
 
 const QVector3D& upperEnd(const SupportPart* part)
 {
@@ -52,7 +45,7 @@ void SupportGroup::beginBridge()
         SupportPart* part = index >= 0 && index < parts.size() ? parts[index] : nullptr;
         if (part && part->type == TopTip) {
             for (SupportPart* candidate : qAsConst(parts))
-                if (candidate->type == Joint && near(centreOf(candidate), part->end, tolerance)) {
+                if (candidate->type == Joint && within(centreOf(candidate), part->end, tolerance)) {
                     joint = candidate;
                     break;
                 }
@@ -62,8 +55,8 @@ void SupportGroup::beginBridge()
         } else if (part && part->type == Joint) {
             const QVector3D centre = centreOf(part);
             for (const SupportPart* other : qAsConst(parts)) {
-                if ((other->type == TopTip && near(other->end, centre, tolerance))
-                    || (other->type == Pillar && near(upperEnd(other), centre, tolerance))) {
+                if ((other->type == TopTip && within(other->end, centre, tolerance))
+                    || (other->type == Pillar && within(upperEnd(other), centre, tolerance))) {
                     joint = part;
                     break;
                 }
@@ -159,7 +152,7 @@ void SupportGroup::commitBridge()
         const QVector3D j = bridgeJoint ? centreOf(bridgeJoint) : editor->bridgeAnchor;
         if (part
             && (part == bridgeJoint || part == pendingBridgeA || part == pendingBridgeB
-                || near(part->start, j, onJointReach) || near(part->end, j, onJointReach))) {
+                || within(part->start, j, onJointReach) || within(part->end, j, onJointReach))) {
             --bridgeClicks;
             return;
         }

@@ -14,26 +14,16 @@
 #include "core/SupportSetPort.h"
 #include "core/SupportUndoRecord.h"
 #include "core/ViewStatePort.h"
+#include "support/SupportEditPicking.h"
 #include "support/SupportEngine.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 
+using SupportEditPicking::tiltFromVertical;
+using SupportEditPicking::within;
+
 namespace {
-
-constexpr double pi = 3.141592653589793;
-
-// Degrees between the part's axis (end towards start) and straight up.
-float tiltFromVertical(const QVector3D& start, const QVector3D& end)
-{
-    const float c = QVector3D::dotProduct((start - end).normalized(), QVector3D(0, 0, 1));
-    return float(std::acos(std::clamp(double(c), 0.0, 1.0)) * 180.0 / pi);
-}
-
-bool withinEveryAxis(const QVector3D& a, const QVector3D& b, float d)
-{
-    return std::fabs(a.x() - b.x()) <= d && std::fabs(a.y() - b.y()) <= d && std::fabs(a.z() - b.z()) <= d;
-}
 
 SupportPart* firstOfType(const QVector<SupportPart*>& list, int type)
 {
@@ -221,7 +211,7 @@ void SupportGroup::dragTopTip()
         if (selection.contains(const_cast<SupportPart*>(under)))
             return;
         const QVector3D where = under->type == Joint ? (under->start + under->end) / 2.0f : under->start;
-        if ((under->type == Pillar || under->type == Joint) && withinEveryAxis(tip->end, where, 0.002f))
+        if ((under->type == Pillar || under->type == Joint) && within(tip->end, where, 0.002f))
             return;
     }
     if (dragSkip > 0) {

@@ -13,16 +13,14 @@
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
 #include "core/SupportUndoRecord.h"
+#include "support/SupportEditPicking.h"
 #include "support/SupportEngine.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 
-namespace {
+using SupportEditPicking::centreOf;
 
-QVector3D centreOf(const SupportPart* p)
-{
-    return (p->start + p->end) / 2.0f;
-}
+namespace {
 
 // Pillars keep their upper end first. The start counterpart of a gathered
 // branch is its far end when that end is the upper one.

@@ -15,17 +15,16 @@
 #include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
 #include "settings/CurrentMachinePara.h"
+#include "support/SupportEditPicking.h"
 #include "support/SupportEngine.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 
-namespace {
+using SupportEditPicking::manhattanXY;
+using SupportEditPicking::tiltFromVertical;
 
-float manhattanXY(const QVector3D& a, const QVector3D& b)
-{
-    return std::fabs(a.x() - b.x()) + std::fabs(a.y() - b.y());
-}
+namespace {
 
 SupportGroup::PartPlan planOf(const SupportPart* p, const QVector3D& start, const QVector3D& end)
 {
@@ -52,12 +51,6 @@ SupportGroup::PartPlan plainPlan(int type, const QVector3D& start, const QVector
     plan.sizeStart = r0;
     plan.sizeEnd = r1;
     return plan;
-}
-
-float tiltFromVertical(const QVector3D& start, const QVector3D& end)
-{
-    const float c = QVector3D::dotProduct((start - end).normalized(), QVector3D(0, 0, 1));
-    return float(std::acos(std::clamp(double(c), 0.0, 1.0)) * 180.0 / 3.141592653589793);
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 
 #include "core/Model.h"
 #include "support/RaftBuilder.h"
+#include "support/SupportEditPicking.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
+
+using SupportEditPicking::centreOf;
 
 namespace {
 
@@ -48,11 +51,6 @@ SupportPart* firstTip(const QVector<SupportPart*>& chain)
 SupportPart* ballFor(const QVector<SupportPart*>& chain, const SupportPart* tip)
 {
     return firstOfType(chain, tip->type == TopTip ? TopBall : TailBall);
-}
-
-QVector3D centreOf(const SupportPart* part)
-{
-    return (part->start + part->end) / 2.0f;
 }
 
 // From a tip's end towards its contact end.

@@ -4,22 +4,16 @@
 
 #include <cmath>
 
+#include "support/SupportEditPicking.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
+
+using SupportEditPicking::centreOf;
+using SupportEditPicking::within;
 
 namespace {
 
 const float unchanged = 0.001f;
-
-QVector3D centreOf(const SupportPart* part)
-{
-    return (part->start + part->end) / 2.0f;
-}
-
-bool within(const QVector3D& a, const QVector3D& b, float t)
-{
-    return std::fabs(a.x() - b.x()) <= t && std::fabs(a.y() - b.y()) <= t && std::fabs(a.z() - b.z()) <= t;
-}
 
 // The joints of the chain at the small pillar's start and end, found by
 // where they sit rather than by their place in the chain: a pillar with a
