@@ -4,7 +4,7 @@
 #include "formats/CwsGcode.h"
 #include "formats/GreyPngEncoder.h"
 #include "formats/SliceLayerSource.h"
-#include "formats/ZipImageArchive.h"
+#include "formats/ZipArchiveStream.h"
 #include "formats/ZipImagePictureWriter.h"
 #include "formats/ZipImageStaging.h"
 #include "formats/ZipSlicerImage.h"
@@ -22,7 +22,8 @@
 #include <zlib.h>
 
 namespace {
-// For the G-code and other texts: the PNG pictures go in as they are.
+// Every entry is deflated, the PNG pictures too: their rows repeat, and
+// their deflate streams with them.
 const int kArchiveLevel = Z_BEST_SPEED;
 
 QString tr(const char* text)
@@ -42,6 +43,13 @@ CwsWriter::CwsWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, co
 int CwsWriter::workerCount()
 {
     return std::max(PcInfo::threadWorkerCount(), 2);
+}
+
+int CwsWriter::failArchive_(const ZipArchiveStream& archive, const QString& folder)
+{
+    error_ = tr("The archive could not be written: %1").arg(archive.errorText());
+    removeDirRecursively(folder);
+    return MeshLoaderBase::errOwnMessage;
 }
 
 int CwsWriter::write(const QString& path)
@@ -66,9 +74,16 @@ int CwsWriter::write(const QString& path)
         return MeshLoaderBase::errOwnMessage;
     }
     const QDir dir(folder);
+    // A scene with nothing to show has no previews.
     const QImage scene = source_.scenePicture();
     ZipSlicerImage::savePreviewPicture(scene, scene, dir.filePath(QStringLiteral("preview.png")), false);
     ZipSlicerImage::savePreviewPicture(scene, scene, dir.filePath(QStringLiteral("preview_cropping.png")), true);
+    // The archive is written while the layers are made: each picture worker
+    // packs its own layers and they go in in layer order.
+    ZipArchiveStream archive(path);
+    const QStringList previews = {QStringLiteral("preview.png"), QStringLiteral("preview_cropping.png")};
+    if (!archive.open() || !archive.addFiles(dir, previews, kArchiveLevel))
+        return failArchive_(archive, folder);
 
     std::vector<int> flips;
     if (in_.projectType == QLatin1String("LCD_mirror"))
@@ -79,6 +94,8 @@ int CwsWriter::write(const QString& path)
     auto done = [&](const ZipImagePictureWriter::Layer& layer) {
         if (!layer.rendered)
             return true;
+        if (!archive.add(layer.fileName, layer.picture))
+            return false;
         const LayerPara& w = layer.walk.para;
         CwsGcode::LayerMotion m;
         m.exposureTime = w.layerExposureTime;
@@ -104,12 +121,15 @@ int CwsWriter::write(const QString& path)
                });
     ZipImagePictureWriter pictures(source_, in_, flips, cancel_, progress_);
     pictures.setDisplayCorrection(MeshLoaderBase::getDisplayCorrectMatrix());
+    pictures.setArchiveLevel(kArchiveLevel);
     if (grey)
         pictures.setRunEncoder([&encoders](int worker, const LayerRunImage& runs) {
             return encoders[size_t(worker)].encodeRuns(runs);
         });
     const int result = pictures.run(folder, workers, CwsGcode::pictureName, encode, done);
     if (result != 0) {
+        if (!archive.errorText().isEmpty())
+            return failArchive_(archive, folder);
         error_ = pictures.errorText();
         removeDirRecursively(folder);
         return MeshLoaderBase::errOwnMessage;
@@ -132,11 +152,10 @@ int CwsWriter::write(const QString& path)
     if (!ok) {
         code = MeshLoaderBase::errWrite;
     } else if (!cancelled) {
-        QString why;
-        if (!ZipImageArchive::write(ZipImageArchive::folderEntries(folder), path, kArchiveLevel, &why)) {
-            error_ = tr("The archive could not be written: %1").arg(why);
-            code = MeshLoaderBase::errOwnMessage;
-        }
+        // A cancelled save drops the archive unfinished: the target stays.
+        const QStringList gcodeFile = {CwsGcode::gcodeName()};
+        if (!(archive.addFiles(dir, gcodeFile, kArchiveLevel) && archive.commit()))
+            return failArchive_(archive, folder);
     }
     removeDirRecursively(folder);
     printTimeCost("cws cost time");

@@ -7,11 +7,12 @@
 #include <functional>
 
 class SliceLayerSource;
+class ZipArchiveStream;
 
 // Writes the layers of a slicing result as a ".cws" file: the G-code text
 // and one PNG picture per layer (grey, or packed for the printers that take
-// three samples in a colour pixel), gathered in a working folder and packed
-// into the target archive.
+// three samples in a colour pixel), written into the target archive as the
+// layers are made; the previews and the G-code pass through a working folder.
 class CwsWriter
 {
 public:
@@ -30,6 +31,9 @@ public:
     static int workerCount();
 
 private:
+    // The archive's error as the save's, the working folder removed.
+    int failArchive_(const ZipArchiveStream& archive, const QString& folder);
+
     SliceLayerSource& source_;
     SliceSaveInputs in_;
     QString resin_;

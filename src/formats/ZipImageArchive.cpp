@@ -1,12 +1,10 @@
 #include "formats/ZipImageArchive.h"
 
-#include "core/SliceFileOutput.h"
 #include "formats/ZipCentralDirectory.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
-#include <quazipnewinfo.h>
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +13,6 @@
 #include <QThread>
 #include <QtConcurrent>
 
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,83 +66,6 @@ bool climbsOut(const QString& name)
     return name.contains(QChar(0));
 }
 
-// An entry made ready for the archive: its bytes as they go in (deflated
-// unless stored), the CRC and size of the original.
-struct PackedEntry
-{
-    QByteArray bytes;
-    quint32 crc = 0;
-    qint64 size = 0;
-    bool deflated = false;
-    QString error;
-};
-
-bool deflateRaw(const QByteArray& data, int level, QByteArray& out)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-    out.resize(int(deflateBound(&stream, uLong(data.size()))));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    out.resize(int(stream.total_out));
-    deflateEnd(&stream);
-    return result == Z_STREAM_END;
-}
-
-PackedEntry packEntry(const ZipImageArchive::Entry& entry, int level)
-{
-    PackedEntry packed;
-    QByteArray data = entry.data;
-    if (!entry.sourcePath.isEmpty()) {
-        QFile in(entry.sourcePath);
-        if (!in.open(QIODevice::ReadOnly)) {
-            packed.error = QStringLiteral("cannot read %1").arg(entry.sourcePath);
-            return packed;
-        }
-        data = in.readAll();
-        if (in.error() != QFileDevice::NoError) {
-            packed.error = QStringLiteral("cannot read %1").arg(entry.sourcePath);
-            return packed;
-        }
-    }
-    packed.size = data.size();
-    packed.crc = quint32(crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
-    packed.deflated = !entry.stored && level > 0;
-    if (!packed.deflated)
-        packed.bytes = data;
-    else if (!deflateRaw(data, level, packed.bytes))
-        packed.error = QStringLiteral("cannot compress %1").arg(entry.name);
-    return packed;
-}
-
-bool writePacked(QuaZip& zip, const QString& name, const PackedEntry& packed, int level, QString* error)
-{
-    if (!packed.error.isEmpty()) {
-        setError(error, packed.error);
-        return false;
-    }
-    QuaZipNewInfo info(name);
-    info.externalAttr = (kUnixRegular | 0644u) << 16;
-    info.uncompressedSize = ulong(packed.size);
-    QuaZipFile out(&zip);
-    const int method = packed.deflated ? Z_DEFLATED : 0;
-    if (!out.open(QIODevice::WriteOnly, info, nullptr, packed.crc, method, packed.deflated ? level : 0, true)) {
-        setError(error, QStringLiteral("cannot add %1").arg(name));
-        return false;
-    }
-    const bool written = out.write(packed.bytes) == packed.bytes.size();
-    out.close();
-    if (!written || out.getZipError() != ZIP_OK) {
-        setError(error, QStringLiteral("cannot write %1").arg(name));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool ZipImageArchive::isArchive(const QString& path)
@@ -176,57 +96,40 @@ QVector<ZipImageArchive::Entry> ZipImageArchive::folderEntries(const QString& fo
     return entries;
 }
 
+ZipArchiveStream::Packed ZipImageArchive::packEntry(const Entry& entry, int level)
+{
+    const int entryLevel = entry.stored ? 0 : level;
+    if (entry.sourcePath.isEmpty())
+        return ZipArchiveStream::pack(entry.data, entryLevel);
+    return ZipArchiveStream::packFile(entry.sourcePath, entryLevel);
+}
+
 bool ZipImageArchive::write(const QVector<Entry>& entries, const QString& targetPath, int level, QString* error)
 {
-    const QFileInfo target(targetPath);
-    if (!QDir().mkpath(target.absolutePath())) {
-        setError(error, QStringLiteral("cannot create the folder of %1").arg(targetPath));
-        return false;
-    }
-    SliceFileOutput out(targetPath);
-    if (!out.open()) {
-        setError(error, QStringLiteral("cannot create a file beside %1").arg(targetPath));
-        return false;
-    }
-    bool ok = true;
-    {
-        QuaZip zip(&out.file());
-        // The output commits the file itself, after checking it.
-        zip.setAutoClose(false);
-        zip.setZip64Enabled(false);
-        if (!zip.open(QuaZip::mdCreate)) {
-            setError(error, QStringLiteral("cannot create %1").arg(out.temporaryPath()));
+    for (const Entry& entry : entries) {
+        if (!isPlainFileName(entry.name)) {
+            setError(error, QStringLiteral("bad entry name %1").arg(entry.name));
             return false;
         }
-        for (const Entry& entry : entries) {
-            if (!isPlainFileName(entry.name)) {
-                setError(error, QStringLiteral("bad entry name %1").arg(entry.name));
-                ok = false;
-                break;
-            }
-        }
-        // Entries are read and compressed on every core a batch at a time
-        // (bounded memory) and go into the archive in their order.
-        const int batch = std::max(QThread::idealThreadCount(), 1) * kEntriesPerThread;
-        for (int first = 0; ok && first < entries.size(); first += batch) {
-            const int count = std::min(batch, entries.size() - first);
-            std::vector<PackedEntry> packed(static_cast<size_t>(count));
-            std::vector<int> order(static_cast<size_t>(count));
-            std::iota(order.begin(), order.end(), 0);
-            QtConcurrent::blockingMap(order, [&](int k) { packed[size_t(k)] = packEntry(entries[first + k], level); });
-            for (int k = 0; ok && k < count; ++k)
-                ok = writePacked(zip, entries[first + k].name, packed[size_t(k)], level, error);
-        }
-        zip.close();
-        if (ok && zip.getZipError() != ZIP_OK) {
-            setError(error, QStringLiteral("cannot finish %1").arg(out.temporaryPath()));
-            ok = false;
-        }
     }
-    if (ok && !out.commit()) {
-        setError(error, QStringLiteral("cannot replace %1").arg(targetPath));
-        ok = false;
+    ZipArchiveStream archive(targetPath);
+    bool ok = archive.open();
+    // Entries are read and compressed on every core a batch at a time
+    // (bounded memory) and go into the archive in their order.
+    const int batch = std::max(QThread::idealThreadCount(), 1) * kEntriesPerThread;
+    for (int first = 0; ok && first < entries.size(); first += batch) {
+        const int count = std::min(batch, entries.size() - first);
+        std::vector<ZipArchiveStream::Packed> packed(static_cast<size_t>(count));
+        std::vector<int> order(static_cast<size_t>(count));
+        std::iota(order.begin(), order.end(), 0);
+        QtConcurrent::blockingMap(order, [&](int k) { packed[size_t(k)] = packEntry(entries[first + k], level); });
+        for (int k = 0; ok && k < count; ++k)
+            ok = archive.add(entries[first + k].name, packed[size_t(k)]);
     }
+    if (ok)
+        ok = archive.commit();
+    if (!ok)
+        setError(error, archive.errorText());
     return ok;
 }
 

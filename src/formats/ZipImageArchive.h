@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/ZipArchiveStream.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -36,6 +38,9 @@ public:
     // targetPath, compressing them on every core. False (target untouched,
     // error set) on any failure.
     static bool write(const QVector<Entry>& entries, const QString& targetPath, int level, QString* error);
+    // One entry packed as write() packs it: read, then deflated at `level`
+    // unless stored.
+    static ZipArchiveStream::Packed packEntry(const Entry& entry, int level);
 
     // Unpacks every entry into folder (which must exist). False on the first
     // refused entry or read/write failure; what was unpacked before stays.

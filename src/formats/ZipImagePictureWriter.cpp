@@ -26,6 +26,10 @@ struct ZipImagePictureWriter::Queue
     LayerParaContext walk;
     int layerCount = 0;
     int taken = 0;
+    // Layers handed to the caller; workers stay at most `ahead` layers in
+    // front of it, so finished pictures waiting for a slow layer stay few.
+    int delivered = 0;
+    int ahead = 0;
     int running = 0;
     bool stop = false;
     std::map<int, Finished> finished;
@@ -48,6 +52,9 @@ QByteArray ZipImagePictureWriter::pngFile(const QImage& picture)
 
 namespace {
 
+// How far the workers may run ahead of the caller, per worker.
+const int kLayersAheadPerWorker = 4;
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -67,10 +74,13 @@ void ZipImagePictureWriter::setDisplayCorrection(const QMatrix4x4* correction)
 bool ZipImagePictureWriter::takeNext_(Queue& queue, Layer& layer, int& place)
 {
     QMutexLocker lock(&queue.mutex);
+    while (!queue.stop && queue.taken - queue.delivered >= queue.ahead)
+        queue.changed.wait(&queue.mutex);
     if (queue.stop || (cancel_ && *cancel_) || !MultiProfileWalk::next(queue.walk, -1)
         || queue.walk.layerIndex >= queue.layerCount) {
         // The walk is over for everyone once one worker has seen its end.
         queue.stop = true;
+        queue.changed.wakeAll();
         return false;
     }
     layer = Layer();
@@ -95,7 +105,7 @@ void ZipImagePictureWriter::work_(Queue& queue, int worker, const QString& folde
             done.saved = true;
         }
         QMutexLocker lock(&queue.mutex);
-        queue.finished.emplace(place, done);
+        queue.finished.emplace(place, std::move(done));
         queue.changed.wakeAll();
     }
     QMutexLocker lock(&queue.mutex);
@@ -113,7 +123,7 @@ bool ZipImagePictureWriter::writeLayer_(Layer& layer, int worker, const QString&
         if (!runs)
             return false;
         layer.rendered = true;
-        return writeFile(QDir(folder).filePath(layer.fileName), encodeRuns_(worker, *runs));
+        return keepPicture_(layer, folder, encodeRuns_(worker, *runs));
     }
     const uint16_t* rendered = source_.renderLayer(worker, index, w, h);
     if (!rendered)
@@ -134,7 +144,17 @@ bool ZipImagePictureWriter::writeLayer_(Layer& layer, int worker, const QString&
     }
     if (measureAreas_)
         layer.area = computeLayerAreaInfo(samples, w, h);
-    return writeFile(QDir(folder).filePath(layer.fileName), encode(worker, samples, w, h, lit));
+    return keepPicture_(layer, folder, encode(worker, samples, w, h, lit));
+}
+
+bool ZipImagePictureWriter::keepPicture_(Layer& layer, const QString& folder, const QByteArray& picture) const
+{
+    if (picture.isEmpty())
+        return false;
+    if (!archiveLevel_)
+        return writeFile(QDir(folder).filePath(layer.fileName), picture);
+    layer.picture = ZipArchiveStream::pack(picture, *archiveLevel_);
+    return layer.picture.error.isEmpty();
 }
 
 // The next finished layer in walk order; false once the walk is over and
@@ -147,6 +167,8 @@ bool ZipImagePictureWriter::waitForPlace_(Queue& queue, int place, Finished& out
         if (it != queue.finished.end()) {
             out = std::move(it->second);
             queue.finished.erase(it);
+            ++queue.delivered;
+            queue.changed.wakeAll();
             return true;
         }
         if (queue.running == 0)
@@ -178,6 +200,7 @@ int ZipImagePictureWriter::run(const QString& folder, int workers, const FileNam
         return -2;
     }
     queue.running = workers;
+    queue.ahead = kLayersAheadPerWorker * workers;
     std::vector<QFuture<void>> tasks;
     for (int k = 0; k < workers; ++k)
         tasks.push_back(QtConcurrent::run(QThreadPool::globalInstance(),
@@ -198,6 +221,7 @@ int ZipImagePictureWriter::run(const QString& folder, int workers, const FileNam
     {
         QMutexLocker lock(&queue.mutex);
         queue.stop = true;
+        queue.changed.wakeAll();
     }
     for (QFuture<void>& task : tasks)
         task.waitForFinished();

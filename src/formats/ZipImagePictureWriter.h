@@ -3,6 +3,7 @@
 #include "slicer/LayerParaContext.h"
 #include "formats/LayerAreaInfo.h"
 #include "formats/SliceSaveInputs.h"
+#include "formats/ZipArchiveStream.h"
 
 #include <QImage>
 #include <QMatrix4x4>
@@ -17,10 +18,11 @@ class LayerRunImage;
 class SliceLayerSource;
 
 // Writes the layers of a slicing result as one PNG picture each into a
-// folder. Layers are rendered, masked, overlaid with the island pixels and
-// encoded on several workers at once, each taking the next layer as soon as
-// it is free; the caller hears of every layer in layer order on its own
-// thread, so the G-code it writes stays in order.
+// folder, or hands them to the caller packed for an archive. Layers are
+// rendered, masked, overlaid with the island pixels, encoded (and packed) on
+// several workers at once, each taking the next layer as soon as it is free;
+// the caller hears of every layer in layer order on its own thread, so the
+// G-code and the archive it writes stay in order.
 class ZipImagePictureWriter
 {
 public:
@@ -31,6 +33,8 @@ public:
         bool rendered = false;
         QString fileName;
         LayerAreaInfo area;
+        // The picture packed for the archive, when the writer packs them.
+        ZipArchiveStream::Packed picture;
     };
 
     // The PNG file of a layer's samples (width x height, low 8 bits used),
@@ -59,6 +63,10 @@ public:
     // Codes layers from their runs where the source gives runs and nothing
     // (mask, island pixels, area figures) needs the samples.
     void setRunEncoder(EncodeRuns encode) { encodeRuns_ = std::move(encode); }
+    // Pictures are packed at this deflate level (0 stores them) by the
+    // worker that made them and reach the caller in Layer::picture instead
+    // of being written into the folder, so packing overlaps the rendering.
+    void setArchiveLevel(int level) { archiveLevel_ = level; }
 
     // 0, or -2 when a picture could not be written (error set). A cancel
     // stops after the layers under way and returns 0.
@@ -78,6 +86,7 @@ private:
     bool takeNext_(Queue& queue, Layer& layer, int& place);
     void work_(Queue& queue, int worker, const QString& folder, const FileName& fileName, const Encode& encode);
     bool writeLayer_(Layer& layer, int worker, const QString& folder, const Encode& encode);
+    bool keepPicture_(Layer& layer, const QString& folder, const QByteArray& picture) const;
     bool waitForPlace_(Queue& queue, int place, Finished& out);
 
     SliceLayerSource& source_;
@@ -89,6 +98,7 @@ private:
     bool renderPictures_ = true;
     std::optional<QMatrix4x4> correction_;
     EncodeRuns encodeRuns_;
+    std::optional<int> archiveLevel_;
     QVector<int> mask_;
     bool hasMask_ = false;
     QString error_;

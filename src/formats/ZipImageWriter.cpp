@@ -5,6 +5,7 @@
 #include "core/CommonUtils.h"
 #include "formats/GreyPngEncoder.h"
 #include "formats/SliceLayerSource.h"
+#include "formats/ZipArchiveStream.h"
 #include "formats/ZipImageArchive.h"
 #include "formats/ZipImageGcode.h"
 #include "formats/ZipImagePictureWriter.h"
@@ -26,7 +27,8 @@
 using ZipImageGcode::general;
 
 namespace {
-// For the G-code and other texts: the PNG pictures go in as they are.
+// Every entry is deflated, the PNG pictures too: their rows repeat, and
+// their deflate streams with them.
 const int kArchiveLevel = Z_BEST_SPEED;
 
 QString tr(const char* text)
@@ -143,6 +145,13 @@ QString ZipImageWriter::headerText(const SliceSaveInputs& in, const Extras& e, i
     return text;
 }
 
+int ZipImageWriter::failArchive_(const ZipArchiveStream& archive, const QString& folder)
+{
+    error_ = tr("The archive could not be written: %1").arg(archive.errorText());
+    removeDirRecursively(folder);
+    return MeshLoaderBase::errOwnMessage;
+}
+
 bool ZipImageWriter::writeText_(const QString& path, const QString& text, const char* codec)
 {
     QSaveFile file(path);
@@ -193,9 +202,19 @@ int ZipImageWriter::write(const QString& path)
                            .arg(in_.resolutionX)
                            .arg(in_.resolutionY);
 
+    // A scene with nothing to show has no previews.
     const QImage scene = source_.scenePicture();
     ZipSlicerImage::savePreviewPicture(scene, scene, dir.filePath(QStringLiteral("preview.png")), false);
     ZipSlicerImage::savePreviewPicture(scene, scene, dir.filePath(QStringLiteral("preview_cropping.png")), true);
+    // The PNG archive is written while the layers are made: each picture
+    // worker packs its own layers and they go in in layer order.
+    std::unique_ptr<ZipArchiveStream> archive;
+    if (variant == Variant::PngArchive) {
+        archive = std::make_unique<ZipArchiveStream>(path);
+        const QStringList previews = {QStringLiteral("preview.png"), QStringLiteral("preview_cropping.png")};
+        if (!archive->open() || !archive->addFiles(dir, previews, kArchiveLevel))
+            return failArchive_(*archive, folder);
+    }
 
     std::vector<int> flips;
     if (in_.projectType == QLatin1String("LCD_mirror"))
@@ -212,6 +231,8 @@ int ZipImageWriter::write(const QString& path)
             return true;
         const LayerPara& w = layer.walk.para;
         const int index = layer.walk.layerIndex;
+        if (archive && !archive->add(layer.fileName, layer.picture))
+            return false;
         if (svg) {
             // A layer the slicer cannot cut leaves a gap, as an unrendered one does.
             if (!source_.layerSections(index, sections))
@@ -262,6 +283,8 @@ int ZipImageWriter::write(const QString& path)
                 [&encoders](int worker, const uint16_t* samples, int width, int height, const QRect& lit) {
                     return encoders[size_t(worker)].encodeSamples(samples, width, height, lit);
                 });
+    if (archive)
+        pictures.setArchiveLevel(kArchiveLevel);
     if (variant != Variant::RawPng32)
         pictures.setRunEncoder([&encoders](int worker, const LayerRunImage& runs) {
             return encoders[size_t(worker)].encodeRuns(runs);
@@ -270,6 +293,8 @@ int ZipImageWriter::write(const QString& path)
         folder, workers, [&](int index) { return ZipImageGcode::pngName(index, image.width); }, encode, done);
     const bool cancelled = cancel_ && *cancel_;
     if (written != 0) {
+        if (archive && !archive->errorText().isEmpty())
+            return failArchive_(*archive, folder);
         if (error_.isEmpty())
             error_ = pictures.errorText();
         if (!isRaw(variant))
@@ -287,6 +312,12 @@ int ZipImageWriter::write(const QString& path)
     int result = 0;
     if (isRaw(variant)) {
         rawFolder_ = cancelled ? QString() : folder;
+    } else if (archive) {
+        // A cancelled save drops the archive unfinished: the target stays.
+        const QStringList gcodeFile = {QStringLiteral("run.gcode")};
+        if (!cancelled && !(archive->addFiles(dir, gcodeFile, kArchiveLevel) && archive->commit()))
+            return failArchive_(*archive, folder);
+        removeDirRecursively(folder);
     } else {
         QString why;
         if (!cancelled && !ZipImageArchive::write(ZipImageArchive::folderEntries(folder), path, kArchiveLevel, &why)) {

@@ -7,11 +7,13 @@
 #include <functional>
 
 class SliceLayerSource;
+class ZipArchiveStream;
 
 // Writes the layers of a slicing result as a zip image slice file: PNG
-// layer pictures, "run.gcode" and the scene previews, gathered in a working
-// folder and then packed into the target archive, or, for the raw
-// variants, left in that folder for the user.
+// layer pictures, "run.gcode" and the scene previews. The PNG archive is
+// written as the layers are made; the SVG archive is gathered in a working
+// folder and packed at the end; the raw variants are left in that folder
+// for the user.
 class ZipImageWriter
 {
 public:
@@ -52,6 +54,8 @@ public:
     void setStagingBase(const QString& base) { stagingBase_ = base; }
 
 private:
+    // The archive's error as the save's, the working folder removed.
+    int failArchive_(const ZipArchiveStream& archive, const QString& folder);
     // Through a text stream of the codec, the locale's when null.
     bool writeText_(const QString& path, const QString& text, const char* codec = nullptr);
 

@@ -534,6 +534,8 @@ void TestZipSlicerImage::cancelWritesNoArchive()
     QCOMPARE(save(QStringLiteral("cancelled.zip"), &path), 0);
     QVERIFY(!QFile::exists(path));
     QVERIFY(!QFile::exists(zip->stagingBase));
+    // The archive being written beside the target goes too.
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
 }
 
 void TestZipSlicerImage::stagingFolderOfARecentSaveIsKept()

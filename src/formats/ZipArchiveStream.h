@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/SliceFileOutput.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QDir;
+class QuaZip;
+
+// Writes a zip archive one entry at a time, in the order the entries come.
+// The costly part of an entry, its compression, is done apart by pack(),
+// which any thread may call, so a writer that makes entries on several
+// workers packs them there and the archive only copies bytes. The archive
+// goes to a temporary file beside the target and replaces it only in
+// commit(), after every entry went in; a stream destroyed uncommitted leaves
+// the target as it was.
+class ZipArchiveStream
+{
+public:
+    // An entry ready for the archive: its bytes as they go in (raw deflate
+    // data unless stored), the CRC-32 and size of the original.
+    struct Packed
+    {
+        QByteArray bytes;
+        quint32 crc = 0;
+        qint64 size = 0;
+        bool deflated = false;
+        int level = 0; // the deflate level, noted in the entry's header
+        QString error; // why the entry could not be packed
+    };
+
+    // `data` deflated at `level` (1..9), or kept as it is for level 0.
+    static Packed pack(const QByteArray& data, int level);
+    // The file at `path`, packed like pack() does; the error names the file.
+    static Packed packFile(const QString& path, int level);
+
+    explicit ZipArchiveStream(const QString& targetPath);
+    ~ZipArchiveStream();
+    ZipArchiveStream(const ZipArchiveStream&) = delete;
+    ZipArchiveStream& operator=(const ZipArchiveStream&) = delete;
+
+    // Creates the temporary archive; false with errorText() on failure.
+    bool open();
+    // Adds one packed entry under a plain file name (no folders).
+    bool add(const QString& name, const Packed& entry);
+    // Adds those of the named files that the folder holds, under their
+    // names, deflated at `level`.
+    bool addFiles(const QDir& folder, const QStringList& names, int level);
+    // Finishes the archive and moves it over the target.
+    bool commit();
+
+    QString errorText() const { return error_; }
+
+private:
+    bool fail_(const QString& text);
+
+    SliceFileOutput out_;
+    std::unique_ptr<QuaZip> zip_;
+    QString error_;
+};
