@@ -1,7 +1,7 @@
 // Whole-run benchmark by phase: loads an STL as the program does, runs the
-// slicing pass, then renders and encodes every layer's PNG on workers that
-// each take the next layer, as the zip image writer does, and archives the
-// pictures. Prints the wall and CPU time of every phase (load, cut, render,
+// slicing pass, then renders, encodes and packs every layer's PNG on
+// workers that each take the next layer, as the zip image writer does, and
+// writes the archive. Prints the wall and CPU time of every phase (load, cut, render,
 // encode, archive), the CPU time per layer, the archive's size and the
 // peak memory.
 //
@@ -13,7 +13,7 @@
 #include "core/Model.h"
 #include "formats/GreyPngEncoder.h"
 #include "formats/SlicerJobLayerSource.h"
-#include "formats/ZipImageArchive.h"
+#include "formats/ZipArchiveStream.h"
 #include "io/STLMesh.h"
 #include "slicer/LayerRunImage.h"
 #include "slicer/SlicerElement.h"
@@ -118,19 +118,24 @@ int writeRefined(const QString& in, const QString& out, int levels, float scale,
     return 0;
 }
 
-// What the render workers measured: CPU seconds of rendering and of
-// encoding, summed over the workers, and the bytes of the pictures.
+// What the render workers measured: CPU seconds of rendering, encoding and
+// packing for the archive, summed over the workers, and the bytes of the
+// pictures.
 struct PictureTotals
 {
     std::atomic<qint64> renderNs{0};
     std::atomic<qint64> encodeNs{0};
+    std::atomic<qint64> packNs{0};
     std::atomic<qint64> bytes{0};
     std::atomic<int> failed{0};
 };
 
-void renderAndEncode(SlicerJobLayerSource& source, int workers, int layers, int width, int height,
-                     const QString& folder, PictureTotals& totals)
+// Every layer rendered, encoded and packed for the archive by the worker
+// that takes it, as the zip image writer does.
+std::vector<ZipArchiveStream::Packed> renderEncodeAndPack(SlicerJobLayerSource& source, int workers, int layers,
+                                                          int width, int height, PictureTotals& totals)
 {
+    std::vector<ZipArchiveStream::Packed> packed(static_cast<size_t>(layers));
     const int n = source.beginRender(workers, {});
     std::vector<GreyPngEncoder> encoders(static_cast<size_t>(n));
     std::atomic<int> next{0};
@@ -146,18 +151,31 @@ void renderAndEncode(SlicerJobLayerSource& source, int workers, int layers, int 
                     continue;
                 }
                 const QByteArray png = encoders[size_t(k)].encodeRuns(*runs);
-                QFile file(QDir(folder).filePath(QStringLiteral("%1.png").arg(layer + 1)));
-                if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
-                    ++totals.failed;
                 const double encoded = threadCpuSeconds();
+                packed[size_t(layer)] = ZipArchiveStream::pack(png, Z_BEST_SPEED);
+                const double done = threadCpuSeconds();
                 totals.renderNs += qint64((rendered - start) * 1e9);
                 totals.encodeNs += qint64((encoded - rendered) * 1e9);
+                totals.packNs += qint64((done - encoded) * 1e9);
                 totals.bytes += png.size();
             }
         }));
     for (QFuture<void>& task : tasks)
         task.waitForFinished();
     source.endRender();
+    return packed;
+}
+
+bool writeArchive(const QString& path, const std::vector<ZipArchiveStream::Packed>& layers)
+{
+    ZipArchiveStream archive(path);
+    bool ok = archive.open();
+    for (size_t i = 0; ok && i < layers.size(); ++i)
+        ok = archive.add(QStringLiteral("%1.png").arg(i + 1), layers[i]);
+    if (ok && archive.commit())
+        return true;
+    std::fprintf(stderr, "archive failed: %s\n", qPrintable(archive.errorText()));
+    return false;
 }
 
 } // namespace
@@ -190,8 +208,6 @@ int main(int argc, char** argv)
     // Loading reads the settings: an empty folder of their own, not the user's.
     qputenv("XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config")).toUtf8());
     const QString archive = argc > 7 ? QString::fromLocal8Bit(argv[7]) : scratch.filePath(QStringLiteral("out.zip"));
-    const QString folder = scratch.filePath(QStringLiteral("layers"));
-    QDir().mkpath(folder);
 
     QElapsedTimer wall;
     wall.start();
@@ -231,27 +247,32 @@ int main(int argc, char** argv)
     clock.restart();
     SlicerJobLayerSource source(job, pool);
     PictureTotals totals;
-    renderAndEncode(source, std::min(workers, layers), layers, width, height, folder, totals);
+    const std::vector<ZipArchiveStream::Packed> packed =
+        renderEncodeAndPack(source, std::min(workers, layers), layers, width, height, totals);
     Phase pictures{"pictures"};
     clock.stop(pictures);
     if (totals.failed > 0) {
         std::fprintf(stderr, "%d layers failed\n", int(totals.failed));
         return 1;
     }
-    // The workers' own clocks split the pictures' CPU time.
+    // The workers' own clocks split the pictures' time; the archive phase
+    // is the packing on the workers and the writing after them.
     const double renderCpu = totals.renderNs / 1e9, encodeCpu = totals.encodeNs / 1e9;
-    render.cpu = pictures.cpu * renderCpu / std::max(renderCpu + encodeCpu, 1e-9);
-    encode.cpu = pictures.cpu - render.cpu;
-    render.wall = pictures.wall * render.cpu / std::max(pictures.cpu, 1e-9);
-    encode.wall = pictures.wall - render.wall;
+    const double packCpu = totals.packNs / 1e9;
+    const double workerCpu = std::max(renderCpu + encodeCpu + packCpu, 1e-9);
+    const std::pair<Phase*, double> shares[] = {{&render, renderCpu}, {&encode, encodeCpu}, {&pack, packCpu}};
+    for (const auto& [phase, share] : shares) {
+        phase->cpu = pictures.cpu * share / workerCpu;
+        phase->wall = pictures.wall * share / workerCpu;
+    }
 
     clock.restart();
-    QString why;
-    if (!ZipImageArchive::write(ZipImageArchive::folderEntries(folder), archive, Z_BEST_SPEED, &why)) {
-        std::fprintf(stderr, "archive failed: %s\n", qPrintable(why));
+    if (!writeArchive(archive, packed))
         return 1;
-    }
-    clock.stop(pack);
+    Phase written{"write"};
+    clock.stop(written);
+    pack.cpu += written.cpu;
+    pack.wall += written.wall;
     const double wallSeconds = wall.nsecsElapsed() / 1e9;
 
     std::printf("model            %s (%lld triangles)\n", argv[1], (long long)mesh.triangleCount());
