@@ -44,6 +44,7 @@ Triangulate::~Triangulate()
 
 void Triangulate::clear()
 {
+    simpleLoops_ = false;
     constraintEdges.clear();
     triangles_.clear();
     delaunay->clear();
@@ -380,6 +381,7 @@ void Triangulate::preprocessPathSegs(const std::vector<Vec2i>& segPairs, bool co
 
 void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& paths, bool computeRange)
 {
+    simpleLoops_ = false;
     paths_ = paths;
     if (raw_)
         return;
@@ -392,7 +394,9 @@ void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& path
         treesBehind_ = true;
     for (const std::vector<Vec2i>& path : paths_)
         makePathSegs_(path);
-    if (fresh && !recordSplit_ && !intakeNeedsSplit_()) {
+    bool distinct = false;
+    if (fresh && !recordSplit_ && !intakeNeedsSplit_(distinct)) {
+        simpleLoops_ = distinct;
         // What the splitter's one pass over whole segments leaves behind.
         if (!passLists_[passIndex_].empty())
             passIndex_ = nextList_();
@@ -527,19 +531,24 @@ void Triangulate::indexWorkItems_()
 // point in a segment's box and every pair of segments whose boxes meet is
 // tested with the splitter's own predicates, both ways round, so false
 // means that the splitter would leave every segment whole.
-bool Triangulate::intakeNeedsSplit_() const
+bool Triangulate::intakeNeedsSplit_(bool& pointsDistinct)
 {
+    pointsDistinct = false;
     const size_t n = segs_.size();
-    std::vector<int> order(n);
+    std::vector<int>& order = sweepOrder_;
+    order.resize(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = int(i);
     const auto minX = [this](int i) { return std::min(segs_[size_t(i)].p1.x, segs_[size_t(i)].p2.x); };
     std::sort(order.begin(), order.end(), [&](int a, int b) { return minX(a) < minX(b); });
-    std::vector<Vec2i> points;
+    // Sorted by x and then y, so that a point made twice sits next to itself.
+    std::vector<Vec2i>& points = sweepPoints_;
+    points.clear();
     points.reserve(pntItems_.size());
     for (const TriangulatePathPnt& item : pntItems_)
         points.push_back(item.point);
-    std::sort(points.begin(), points.end(), [](const Vec2i& a, const Vec2i& b) { return a.x < b.x; });
+    std::sort(points.begin(), points.end(),
+              [](const Vec2i& a, const Vec2i& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     Vec2i crossing;
     for (size_t k = 0; k < n; ++k) {
         const TriangulatePathSeg& s = segs_[size_t(order[k])];
@@ -563,6 +572,7 @@ bool Triangulate::intakeNeedsSplit_() const
                 return true;
         }
     }
+    pointsDistinct = std::adjacent_find(points.begin(), points.end()) == points.end();
     return false;
 }
 

@@ -76,6 +76,10 @@ public:
     void preprocessPaths(const std::vector<std::vector<QVector2D>>& paths, bool computeRange);
     void setRange(int xmin, int xmax, int ymin, int ymax);
     void setRecordSplitPnts(bool on) { recordSplit_ = on; }
+    // Whether the last integer intake found its paths already simple and
+    // apart: nothing split, no point shared by two edges' starts. The cleaned
+    // segments are then exactly the paths' own edges.
+    bool intakeKeptSimpleLoops() const { return simpleLoops_; }
 
     void run();
     void triangulatePaths(const std::vector<std::vector<QVector2D>>& paths, bool computeRange);
@@ -118,7 +122,7 @@ private:
     // Path intake.
     void computeRange_(bool fromOrigin, const std::vector<Vec2i>* converted);
     void makePathSegs_(const std::vector<Vec2i>& path);
-    bool intakeNeedsSplit_() const;
+    bool intakeNeedsSplit_(bool& pointsDistinct);
     void indexWorkItems_();
     void emitSegPnts_();
     void addPathPnt_(const Vec2i& p);
@@ -154,4 +158,8 @@ private:
     // split never searches them, so they go in only when a later step does.
     bool treesBehind_ = false;
     bool recordSplit_ = false;
+    bool simpleLoops_ = false;
+    // Scratch of intakeNeedsSplit_, kept for the next intake.
+    std::vector<int> sweepOrder_;
+    std::vector<Vec2i> sweepPoints_;
 };

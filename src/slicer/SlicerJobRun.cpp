@@ -324,6 +324,15 @@ bool SlicerJob::measureLayer_(int /*workerIndex*/, int layerIndex)
 bool SlicerJob::checkCollision_(const PathList& contours, const std::vector<int>& owners,
                                 const std::vector<SlicerElement>& inputs)
 {
+    // One model alone meets nothing: its section need not be gathered.
+    const auto differentModel = [&](size_t i) {
+        return inputs[size_t(owners[i])].modelId != inputs[size_t(owners[0])].modelId;
+    };
+    bool several = false;
+    for (size_t i = 1; i < contours.size() && i < owners.size() && !several; ++i)
+        several = differentModel(i);
+    if (!several)
+        return false;
     // The section of every model, by model id.
     std::map<int, PathList> sections;
     for (size_t i = 0; i < contours.size() && i < owners.size(); ++i)
