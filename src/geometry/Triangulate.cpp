@@ -530,8 +530,59 @@ void Triangulate::indexWorkItems_()
 // a segment, or two segments without a common end point that meet. Every
 // point in a segment's box and every pair of segments whose boxes meet is
 // tested with the splitter's own predicates, both ways round, so false
-// means that the splitter would leave every segment whole.
+// means that the splitter would leave every segment whole. The candidates
+// come from a cell grid (a sweep in x alone meets every segment of a long
+// wall running in y); pointsDistinct tells, when nothing needs a split,
+// whether no point starts two segments.
 bool Triangulate::intakeNeedsSplit_(bool& pointsDistinct)
+{
+    pointsDistinct = false;
+    std::vector<SegmentCellGrid::Segment>& segments = cellSegments_;
+    segments.clear();
+    for (const TriangulatePathSeg& s : segs_)
+        segments.push_back({s.p1, s.p2, std::min(s.p1.x, s.p2.x), std::max(s.p1.x, s.p2.x), std::min(s.p1.y, s.p2.y),
+                            std::max(s.p1.y, s.p2.y)});
+    std::vector<Vec2i>& points = sweepPoints_;
+    points.clear();
+    for (const TriangulatePathPnt& item : pntItems_)
+        points.push_back(item.point);
+    const SegmentCellGrid& grid = cellGrid_;
+    if (!cellGrid_.build(segments, points))
+        return intakeNeedsSplitBySweep_(pointsDistinct);
+    bool repeated = false;
+    Vec2i crossing;
+    for (int c = 0; c < grid.cellCount(); ++c) {
+        const int* const pointsEnd = grid.pointsEnd(c);
+        for (const int* a = grid.pointsBegin(c); a != pointsEnd && !repeated; ++a)
+            for (const int* b = a + 1; b != pointsEnd; ++b)
+                repeated = repeated || points[size_t(*a)] == points[size_t(*b)];
+        const int* const segmentsEnd = grid.segmentsEnd(c);
+        for (const int* k = grid.segmentsBegin(c); k != segmentsEnd; ++k) {
+            const SegmentCellGrid::Segment& s = segments[size_t(*k)];
+            for (const int* i = grid.pointsBegin(c); i != pointsEnd; ++i) {
+                const Vec2i& q = points[size_t(*i)];
+                if (q.x >= s.xmin && q.x <= s.xmax && q.y >= s.ymin && q.y <= s.ymax && q != s.p1 && q != s.p2
+                    && pointInSegmentRectInt(q, s.p1, s.p2, false) && GridVector::strictlyInsideSegment(q, s.p1, s.p2))
+                    return true;
+            }
+            for (const int* j = k + 1; j != segmentsEnd; ++j) {
+                const SegmentCellGrid::Segment& t = segments[size_t(*j)];
+                if (t.p1 == s.p1 || t.p1 == s.p2 || t.p2 == s.p1 || t.p2 == s.p2
+                    || !GridVector::segmentBoxesOverlap(s.p1, s.p2, t.p1, t.p2)
+                    || grid.cellOf(std::max(s.xmin, t.xmin), std::max(s.ymin, t.ymin)) != c)
+                    continue;
+                if (intersectSegmentsInt(s.p1, s.p2, t.p1, t.p2, crossing, false)
+                    || intersectSegmentsInt(t.p1, t.p2, s.p1, s.p2, crossing, false))
+                    return true;
+            }
+        }
+    }
+    pointsDistinct = !repeated;
+    return false;
+}
+
+// The same answer by a sweep in x, for segments too long for the cell grid.
+bool Triangulate::intakeNeedsSplitBySweep_(bool& pointsDistinct)
 {
     pointsDistinct = false;
     const size_t n = segs_.size();

@@ -13,6 +13,7 @@
 #include "geometry/DelaunayTriangulate.h"
 #include "geometry/QuadTreeIntBase.h"
 #include "geometry/QuadTreeIntDataBase.h"
+#include "geometry/SegmentCellGrid.h"
 
 // Region flags of a triangle; single bits so that callers select by mask.
 struct TriangulateTri
@@ -123,6 +124,7 @@ private:
     void computeRange_(bool fromOrigin, const std::vector<Vec2i>* converted);
     void makePathSegs_(const std::vector<Vec2i>& path);
     bool intakeNeedsSplit_(bool& pointsDistinct);
+    bool intakeNeedsSplitBySweep_(bool& pointsDistinct);
     void indexWorkItems_();
     void emitSegPnts_();
     void addPathPnt_(const Vec2i& p);
@@ -162,4 +164,6 @@ private:
     // Scratch of intakeNeedsSplit_, kept for the next intake.
     std::vector<int> sweepOrder_;
     std::vector<Vec2i> sweepPoints_;
+    std::vector<SegmentCellGrid::Segment> cellSegments_;
+    SegmentCellGrid cellGrid_;
 };

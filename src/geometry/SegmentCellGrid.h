@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Vec2i.h"
+
+// A uniform grid over integer segments and points, for finding the pairs
+// that may meet in time that follows their number: each segment is listed in
+// every cell its box covers, each point in the cell that holds it. A pair of
+// segments whose closed boxes meet shares the cell of the lower left corner
+// of their boxes' common part, so a caller that tests each pair only there
+// sees every such pair exactly once.
+class SegmentCellGrid
+{
+public:
+    struct Segment
+    {
+        Vec2i p1, p2;
+        int xmin, xmax, ymin, ymax;
+    };
+
+    // False when the segments' boxes would cover too many cells (a few long
+    // segments over a large area): the caller then searches another way.
+    bool build(const std::vector<Segment>& segments, const std::vector<Vec2i>& points);
+
+    int cellCount() const { return int(segStart_.size()) - 1; }
+    int cellOf(int x, int y) const;
+    // The segments and the points listed in cell c.
+    const int* segmentsBegin(int c) const { return segItems_.data() + segStart_[size_t(c)]; }
+    const int* segmentsEnd(int c) const { return segItems_.data() + segStart_[size_t(c) + 1]; }
+    const int* pointsBegin(int c) const { return pointItems_.data() + pointStart_[size_t(c)]; }
+    const int* pointsEnd(int c) const { return pointItems_.data() + pointStart_[size_t(c) + 1]; }
+
+private:
+    int column_(int x) const { return int((int64_t(x) - x0_) / size_); }
+    int row_(int y) const { return int((int64_t(y) - y0_) / size_); }
+
+    int64_t x0_ = 0, y0_ = 0, size_ = 1;
+    int columns_ = 1, rows_ = 1;
+    std::vector<int> segStart_, segItems_, pointStart_, pointItems_, fill_;
+};
