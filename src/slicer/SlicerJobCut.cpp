@@ -8,6 +8,7 @@
 #include "geometry/PolygonOffsetter.h"
 #include "slicer/LayerCut.h"
 #include "slicer/LayerWallThickness.h"
+#include "slicer/PlaneTriangleQuery.h"
 #include "slicer/SectionGraph.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
@@ -355,18 +356,15 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
                               bool imageFlag, float* objectArea)
 {
     const QVector3D& pos = element.position;
-    // The plane query holds the mesh's lock while it runs: copy the crossing
-    // triangles out first, so workers cutting the same mesh at other heights
-    // wait only for the copy, not for each other's cut.
+    // The crossing triangles are read from the plane bins without the mesh's
+    // lock, so workers cutting the same mesh at other heights do not queue.
     std::vector<QVector3D>& crossing = crossingScratch_;
     crossing.clear();
-    {
-        MeshIterator it(element.mesh);
-        QVector3D v[3], normal;
-        while (it.nextTriangleOnPlane(double(z - pos.z()), v, &normal))
-            if (std::fabs(normal.z()) <= horizontalNormalZ)
-                crossing.insert(crossing.end(), {v[0], v[1], v[2], normal});
-    }
+    planeQuery_->forEachTriangle(*element.mesh, double(z - pos.z()), [&crossing](const QVector3D* v,
+                                                                                const QVector3D& normal) {
+        if (std::fabs(normal.z()) <= horizontalNormalZ)
+            crossing.insert(crossing.end(), {v[0], v[1], v[2], normal});
+    });
     SectionGraph& graph = *sectionGraph_;
     graph.clear();
     for (size_t t = 0; t + 3 < crossing.size(); t += 4) {
