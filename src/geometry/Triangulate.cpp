@@ -442,13 +442,24 @@ void Triangulate::setRange(int xmin, int xmax, int ymin, int ymax)
     if (raw_)
         return;
     rangeSet_ = true;
+    treesAtRange_ = false;
+}
+
+// The trees take the range when first used: an intake that needs no split
+// never fills or searches them, so it need not clear and rebuild them.
+void Triangulate::readyTrees_()
+{
+    treesTouched_ = true;
+    if (treesAtRange_)
+        return;
+    treesAtRange_ = true;
     if (segTree_) {
-        segTree_->reset(xmin, xmax, ymin, ymax);
-        pntTree_->reset(xmin, xmax, ymin, ymax);
+        segTree_->reset(rangeXmin_, rangeXmax_, rangeYmin_, rangeYmax_);
+        pntTree_->reset(rangeXmin_, rangeXmax_, rangeYmin_, rangeYmax_);
         return;
     }
-    segTree_ = std::make_unique<TriangulatePathSegTree>(xmin, xmax, ymin, ymax, treeDepth);
-    pntTree_ = std::make_unique<TriangulatePathPntTree>(xmin, xmax, ymin, ymax, treeDepth);
+    segTree_ = std::make_unique<TriangulatePathSegTree>(rangeXmin_, rangeXmax_, rangeYmin_, rangeYmax_, treeDepth);
+    pntTree_ = std::make_unique<TriangulatePathPntTree>(rangeXmin_, rangeXmax_, rangeYmin_, rangeYmax_, treeDepth);
 }
 
 // The integer intakes keep the origin inside the range; the float intake
@@ -497,8 +508,10 @@ void Triangulate::addPathPnt_(const Vec2i& p)
 void Triangulate::addPntItem_(const Vec2i& p)
 {
     pntItems_.emplace_back(p);
-    if (!treesBehind_)
+    if (!treesBehind_) {
+        readyTrees_();
         pntTree_->insert(&pntItems_.back(), p.x, p.x, p.y, p.y);
+    }
 }
 
 int Triangulate::addSeg_(int list, const Vec2i& a, const Vec2i& b)
@@ -506,9 +519,11 @@ int Triangulate::addSeg_(int list, const Vec2i& a, const Vec2i& b)
     const int index = int(segs_.size());
     passLists_[list].push_back(index);
     segs_.emplace_back(a, b);
-    if (!treesBehind_)
+    if (!treesBehind_) {
+        readyTrees_();
         segTree_->insert(&segs_.back(), std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
                          std::max(a.y, b.y));
+    }
     return index;
 }
 
@@ -519,6 +534,7 @@ void Triangulate::indexWorkItems_()
     if (!treesBehind_)
         return;
     treesBehind_ = false;
+    readyTrees_();
     for (TriangulatePathPnt& item : pntItems_)
         pntTree_->insert(&item, item.point.x, item.point.x, item.point.y, item.point.y);
     for (TriangulatePathSeg& s : segs_)
@@ -630,10 +646,11 @@ bool Triangulate::intakeNeedsSplitBySweep_(bool& pointsDistinct)
 // The trees would delete what they hold; the items belong to the deques.
 void Triangulate::releaseWorkItems_()
 {
-    if (segTree_)
+    if (treesTouched_) {
         segTree_->clear();
-    if (pntTree_)
         pntTree_->clear();
+        treesTouched_ = false;
+    }
     rangeSet_ = false;
     treesBehind_ = false;
     segs_.clear();
@@ -682,6 +699,7 @@ void Triangulate::emitSegPnts_()
 
 bool Triangulate::splitSegAtPnts_(int seg)
 {
+    readyTrees_();
     const Vec2i p1 = segs_[size_t(seg)].p1;
     const Vec2i p2 = segs_[size_t(seg)].p2;
     pntTree_->search(std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y),
@@ -710,6 +728,7 @@ bool Triangulate::splitSegAtPnts_(int seg)
 
 bool Triangulate::splitSegsAtPnt_(const Vec2i& x)
 {
+    readyTrees_();
     segTree_->search(x.x, x.x, x.y, x.y);
     const std::vector<QuadTreeIntDataBase*> found = segTree_->searchResult();
     bool any = false;
@@ -734,6 +753,7 @@ bool Triangulate::splitSegsAtPnt_(const Vec2i& x)
 // meeting point; further crossings are left to the next pass.
 bool Triangulate::splitCrossingSeg_(int seg)
 {
+    readyTrees_();
     const Vec2i p1 = segs_[size_t(seg)].p1;
     const Vec2i p2 = segs_[size_t(seg)].p2;
     segTree_->search(std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y),

@@ -131,6 +131,7 @@ private:
     void addPntItem_(const Vec2i& p);
     int addSeg_(int list, const Vec2i& a, const Vec2i& b);
     void releaseWorkItems_();
+    void readyTrees_();
     void splitSegs_();
     bool splitSegAtPnts_(int seg);
     bool splitSegsAtPnt_(const Vec2i& x);
@@ -145,6 +146,10 @@ private:
     std::unique_ptr<TriangulatePathSegTree> segTree_;
     std::unique_ptr<TriangulatePathPntTree> pntTree_;
     bool rangeSet_ = false;
+    // Whether the trees have the current range, and whether anything went
+    // into them or was searched since they were last cleared.
+    bool treesAtRange_ = false;
+    bool treesTouched_ = false;
     int rangeXmin_ = 0;
     int rangeXmax_ = 0;
     int rangeYmin_ = 0;
