@@ -181,14 +181,19 @@ void SlicerJob::traceSectionContours(const std::vector<QVector2D>& points,
                                      const QVector2D& /*boxMin*/, const QVector2D& /*boxMax*/,
                                      PathList& outContours)
 {
-    std::vector<int> order(points.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return points[size_t(a)].y() < points[size_t(b)].y(); });
+    // Walks start from the lowest point not yet visited, the first of equal
+    // ones by index; the keys carry both, so the sort needs no indirection.
+    std::vector<std::pair<float, int>> order(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        order[i] = {points[i].y(), int(i)};
+    std::sort(order.begin(), order.end(), [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
+        return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
+    });
     std::vector<char> visited(points.size(), 0);
     SectionWalk walker(points, adjacency, visited);
     PathList open;
-    for (int s : order) {
+    for (const std::pair<float, int>& entry : order) {
+        const int s = entry.second;
         if (visited[size_t(s)])
             continue;
         std::vector<int> seq{s};
