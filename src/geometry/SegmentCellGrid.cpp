@@ -36,47 +36,54 @@ bool SegmentCellGrid::build(const std::vector<Segment>& segments, const std::vec
     const double width = double(xmax - xmin + 1), height = double(ymax - ymin + 1);
     double side = std::max(1.0, 2.0 * extent / double(n));
     side = std::max(side, std::sqrt(width * height / double(2 * n + 16)));
-    size_ = std::max<int64_t>(1, int64_t(std::ceil(side)));
-    x0_ = xmin;
-    y0_ = ymin;
-    columns_ = int((xmax - xmin) / size_) + 1;
-    rows_ = int((ymax - ymin) / size_) + 1;
+    size_ = uint32_t(std::min(std::ceil(side), 4294967295.0));
+    x0_ = int(xmin);
+    y0_ = int(ymin);
+    columns_ = column_(int(xmax)) + 1;
+    rows_ = row_(int(ymax)) + 1;
     const size_t cells = size_t(columns_) * size_t(rows_);
     if (cells > 4 * n + 1024)
         return false;
 
-    segStart_.assign(cells + 1, 0);
+    // Each segment's cell rectangle, worked out once.
+    std::vector<CellRect>& rects = rects_;
+    rects.resize(n);
     int64_t cover = 0;
-    for (const Segment& s : segments) {
-        const int64_t c = int64_t(column_(s.xmax) - column_(s.xmin) + 1) * int64_t(row_(s.ymax) - row_(s.ymin) + 1);
-        cover += c;
+    for (size_t i = 0; i < n; ++i) {
+        const Segment& s = segments[i];
+        CellRect& r = rects[i];
+        r = {column_(s.xmin), column_(s.xmax), row_(s.ymin), row_(s.ymax)};
+        cover += int64_t(r.x1 - r.x0 + 1) * int64_t(r.y1 - r.y0 + 1);
         if (cover > coverPerSegment * int64_t(n) + 1024)
             return false;
     }
-    const auto eachCell = [this](const Segment& s, auto visit) {
-        const int cx0 = column_(s.xmin), cx1 = column_(s.xmax);
-        for (int cy = row_(s.ymin), cy1 = row_(s.ymax); cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx)
+    const auto eachCell = [this](const CellRect& r, auto visit) {
+        for (int cy = r.y0; cy <= r.y1; ++cy)
+            for (int cx = r.x0; cx <= r.x1; ++cx)
                 visit(size_t(cy) * size_t(columns_) + size_t(cx));
     };
-    for (const Segment& s : segments)
-        eachCell(s, [this](size_t c) { ++segStart_[c + 1]; });
+    segStart_.assign(cells + 1, 0);
+    for (const CellRect& r : rects)
+        eachCell(r, [this](size_t c) { ++segStart_[c + 1]; });
     for (size_t c = 0; c < cells; ++c)
         segStart_[c + 1] += segStart_[c];
     segItems_.resize(size_t(cover));
     std::vector<int>& fill = fill_;
     fill.assign(segStart_.begin(), segStart_.end() - 1);
     for (size_t i = 0; i < n; ++i)
-        eachCell(segments[i], [&](size_t c) { segItems_[size_t(fill[c]++)] = int(i); });
+        eachCell(rects[i], [&](size_t c) { segItems_[size_t(fill[c]++)] = int(i); });
 
+    pointCells_.resize(points.size());
     pointStart_.assign(cells + 1, 0);
-    for (const Vec2i& p : points)
-        ++pointStart_[size_t(cellOf(p.x, p.y)) + 1];
+    for (size_t i = 0; i < points.size(); ++i) {
+        pointCells_[i] = cellOf(points[i].x, points[i].y);
+        ++pointStart_[size_t(pointCells_[i]) + 1];
+    }
     for (size_t c = 0; c < cells; ++c)
         pointStart_[c + 1] += pointStart_[c];
     pointItems_.resize(points.size());
     fill.assign(pointStart_.begin(), pointStart_.end() - 1);
     for (size_t i = 0; i < points.size(); ++i)
-        pointItems_[size_t(fill[size_t(cellOf(points[i].x, points[i].y))]++)] = int(i);
+        pointItems_[size_t(fill[size_t(pointCells_[i])]++)] = int(i);
     return true;
 }

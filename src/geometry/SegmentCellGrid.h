@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,10 @@
 class SegmentCellGrid
 {
 public:
+    struct CellRect
+    {
+        int x0, x1, y0, y1;
+    };
     struct Segment
     {
         Vec2i p1, p2;
@@ -26,6 +31,14 @@ public:
 
     int cellCount() const { return int(segStart_.size()) - 1; }
     int cellOf(int x, int y) const;
+    // The cell of the lower left corner of the common part of the boxes of
+    // segments i and j (which must meet).
+    int firstCommonCell(int i, int j) const
+    {
+        const CellRect& a = rects_[size_t(i)];
+        const CellRect& b = rects_[size_t(j)];
+        return std::max(a.y0, b.y0) * columns_ + std::max(a.x0, b.x0);
+    }
     // The segments and the points listed in cell c.
     const int* segmentsBegin(int c) const { return segItems_.data() + segStart_[size_t(c)]; }
     const int* segmentsEnd(int c) const { return segItems_.data() + segStart_[size_t(c) + 1]; }
@@ -33,10 +46,13 @@ public:
     const int* pointsEnd(int c) const { return pointItems_.data() + pointStart_[size_t(c) + 1]; }
 
 private:
-    int column_(int x) const { return int((int64_t(x) - x0_) / size_); }
-    int row_(int y) const { return int((int64_t(y) - y0_) / size_); }
+    // Offsets from the grid's corner fit 32 bits unsigned for any two ints.
+    int column_(int x) const { return int((uint32_t(x) - uint32_t(x0_)) / size_); }
+    int row_(int y) const { return int((uint32_t(y) - uint32_t(y0_)) / size_); }
 
-    int64_t x0_ = 0, y0_ = 0, size_ = 1;
+    int x0_ = 0, y0_ = 0;
+    uint32_t size_ = 1;
     int columns_ = 1, rows_ = 1;
-    std::vector<int> segStart_, segItems_, pointStart_, pointItems_, fill_;
+    std::vector<int> segStart_, segItems_, pointStart_, pointItems_, fill_, pointCells_;
+    std::vector<CellRect> rects_;
 };

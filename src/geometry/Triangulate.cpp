@@ -585,7 +585,7 @@ bool Triangulate::intakeNeedsSplit_(bool& pointsDistinct)
                 const SegmentCellGrid::Segment& t = segments[size_t(*j)];
                 if (t.p1 == s.p1 || t.p1 == s.p2 || t.p2 == s.p1 || t.p2 == s.p2
                     || !GridVector::segmentBoxesOverlap(s.p1, s.p2, t.p1, t.p2)
-                    || grid.cellOf(std::max(s.xmin, t.xmin), std::max(s.ymin, t.ymin)) != c)
+                    || grid.firstCommonCell(*k, *j) != c)
                     continue;
                 if (intersectSegmentsInt(s.p1, s.p2, t.p1, t.p2, crossing, false)
                     || intersectSegmentsInt(t.p1, t.p2, s.p1, s.p2, crossing, false))

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <numeric>
 #include <unordered_map>
 
@@ -47,6 +49,38 @@ int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
         }
     }
     return n;
+}
+
+// Point indices by y, equal heights by index: a stable radix sort on the
+// heights' bits, mapped so that unsigned order is the floats' order (minus
+// zero taken as zero, as the comparison takes it).
+void orderByHeight(const std::vector<QVector2D>& points, std::vector<int>& order)
+{
+    const size_t n = points.size();
+    std::vector<uint32_t> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        const float y = points[i].y() + 0.0f;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &y, sizeof bits);
+        keys[i] = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+    }
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = int(i);
+    std::vector<int> moved(n);
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t count[257] = {};
+        for (const uint32_t k : keys)
+            ++count[((k >> shift) & 0xFFu) + 1];
+        // A digit all keys share leaves the order as it is.
+        if (std::find(std::begin(count) + 1, std::end(count), n) != std::end(count))
+            continue;
+        for (int d = 0; d < 256; ++d)
+            count[d + 1] += count[d];
+        for (const int i : order)
+            moved[count[(keys[size_t(i)] >> shift) & 0xFFu]++] = i;
+        order.swap(moved);
+    }
 }
 
 // One walk over the graph from `start`, choosing at each point the sharpest
@@ -182,18 +216,13 @@ void SlicerJob::traceSectionContours(const std::vector<QVector2D>& points,
                                      PathList& outContours)
 {
     // Walks start from the lowest point not yet visited, the first of equal
-    // ones by index; the keys carry both, so the sort needs no indirection.
-    std::vector<std::pair<float, int>> order(points.size());
-    for (size_t i = 0; i < points.size(); ++i)
-        order[i] = {points[i].y(), int(i)};
-    std::sort(order.begin(), order.end(), [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
-        return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
-    });
+    // ones by index.
+    std::vector<int> order;
+    orderByHeight(points, order);
     std::vector<char> visited(points.size(), 0);
     SectionWalk walker(points, adjacency, visited);
     PathList open;
-    for (const std::pair<float, int>& entry : order) {
-        const int s = entry.second;
+    for (const int s : order) {
         if (visited[size_t(s)])
             continue;
         std::vector<int> seq{s};
