@@ -280,8 +280,13 @@ private:
                        float thickness, PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag,
                        float* objectArea);
     float layerThickness_(int layerIndex) const;
+    // The rectangle contours are clipped to; false when no plate is known.
+    bool platformClipRect_(float& x0, float& x1, float& y0, float& y1) const;
+    // Whether clipping would leave the path as it is.
+    bool liesOnPlatform_(const Path& path) const;
+    // Moves out of `traced` the contours it keeps as they are.
     void compensateLayer_(const SlicerElement& element, int elementIndex, int layerIndex,
-                          const PathList& traced, PathList& finals, std::vector<bool>& outerFlags,
+                          PathList& traced, PathList& finals, std::vector<bool>& outerFlags,
                           std::vector<int32_t>& finalNumbers);
     void regularizeContours_(PathList& contours);
     // Edge greys spread over the profile's range, so thin edges still cure.

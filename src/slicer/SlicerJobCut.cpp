@@ -432,7 +432,7 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
     if (element.kind == SlicerElement::model)
         compensateLayer_(element, elementIndex, layerIndex, traced, finals, outerFlags, numbers);
     else {
-        finals = traced;
+        finals = std::move(traced);
         numbers = tracedNumbers_;
         for (const Path& p : finals)
             outerFlags.push_back(printerHelper::polygonArea(p) > 0);
@@ -445,9 +445,13 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
         if (element.kind != SlicerElement::support) {
             // Only what lies on the plate is printed, so only that counts.
             double a = 0.0;
-            clipContourToPlatform(outerFlags[i], finals[i], onPlate);
-            for (const Path& piece : onPlate)
-                a += printerHelper::polygonArea(piece);
+            if (liesOnPlatform_(finals[i])) {
+                a += printerHelper::polygonArea(finals[i]);
+            } else {
+                clipContourToPlatform(outerFlags[i], finals[i], onPlate);
+                for (const Path& piece : onPlate)
+                    a += printerHelper::polygonArea(piece);
+            }
             *objectArea += float(a);
             volume += double(thickness) * a;
         }
@@ -470,7 +474,7 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
             if (element.kind == SlicerElement::raft)
                 outNumbers.push_back(numbers[i]);
         }
-        outContours.push_back(finals[i]);
+        outContours.push_back(std::move(finals[i]));
     }
     if (!imageFlag && volume != 0.0)
         addResinVolume_(volume);
@@ -478,7 +482,7 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
 }
 
 void SlicerJob::compensateLayer_(const SlicerElement& element, int /*elementIndex*/, int layerIndex,
-                                 const PathList& traced, PathList& finals, std::vector<bool>& outerFlags,
+                                 PathList& traced, PathList& finals, std::vector<bool>& outerFlags,
                                  std::vector<int32_t>& finalNumbers)
 {
     const bool on = element.bInnerOutterCircleOffsetEnable;
@@ -514,10 +518,11 @@ void SlicerJob::compensateLayer_(const SlicerElement& element, int /*elementInde
         const int32_t number = i < tracedNumbers_.size() ? tracedNumbers_[i] : 0;
         if (contour.size() < 2)
             continue;
-        const bool isOuter = printerHelper::polygonArea(contour) >= 0;
+        const double area = printerHelper::polygonArea(contour);
+        const bool isOuter = area >= 0;
         if (!(isOuter ? applyOuter : applyInner)) {
-            finals.push_back(contour);
-            outerFlags.push_back(isOuter && printerHelper::polygonArea(contour) > 0);
+            finals.push_back(std::move(traced[i]));
+            outerFlags.push_back(isOuter && area > 0);
             finalNumbers.push_back(number);
             continue;
         }
