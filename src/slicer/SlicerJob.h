@@ -109,6 +109,9 @@ public:
     // Measures one layer and keeps its contours for rendering (on the main
     // job's layer record once the run has succeeded); true stops the run.
     bool measureLayer_(int workerIndex, int layerIndex);
+    // A pool worker done with its layers gives back its cut's scratch and its
+    // copies of the layer headers.
+    void releaseCutScratch_();
     // Settings copied at the start of a run, so the run never reads values
     // the interface is editing.
     void setRunParameters(float layerHeight, float machineHeight, int resolutionX, int resolutionY);
