@@ -254,10 +254,10 @@ void PolygonOffsetter::countSegments_()
 
 void PolygonOffsetter::applyOperation_(int op, bool clean, double tol, bool dropOrphanHoles)
 {
-    const std::vector<IntPath> loops = results;
-    engine_->build(loops);
-    engine_->removed.assign(loops.size(), false);
-    for (size_t i = 0; i < loops.size(); ++i) {
+    const size_t count = results.size();
+    engine_->build(results);
+    engine_->removed.assign(count, false);
+    for (size_t i = 0; i < count; ++i) {
         if (engine_->parent[i] != int(i))
             continue;
         const bool parentPositive = !engine_->positive[i];
@@ -266,9 +266,15 @@ void PolygonOffsetter::applyOperation_(int op, bool clean, double tol, bool drop
         else
             engine_->markByOperation(int(i), -1, op, 0, parentPositive);
     }
-    for (size_t i = loops.size(); i-- > 0;)
-        if (engine_->removed[i])
-            results.erase(results.begin() + long(i));
+    // The kept loops close up in their order.
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (!engine_->removed[i]) {
+            if (kept != i)
+                results[kept] = std::move(results[i]);
+            ++kept;
+        }
+    results.resize(kept);
     if (clean)
         cleanResults_(tol);
 }
