@@ -2,7 +2,6 @@
 #include "slicer/SlicerJob.h"
 
 #include "core/ElementMesh.h"
-#include "core/MeshIterator.h"
 #include "core/PathUtils.h"
 #include "core/printerHelper.h"
 #include "geometry/PolygonOffsetter.h"
@@ -21,7 +20,6 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <numeric>
 #include <unordered_map>
 
 namespace {
