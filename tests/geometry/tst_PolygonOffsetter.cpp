@@ -364,6 +364,13 @@ void TestPolygonOffsetter::regularizeShortcutMatchesFullPath_data()
     const IntPath ragged{{0, 0}, {0, 0}, {50, 0}, {100, 0}, {100, 100}, {100, 100}, {0, 100}, {0, 0}};
     // Two squares sharing the corner (50, 50) within one path.
     const IntPath bowTie{{0, 0}, {50, 0}, {50, 50}, {100, 50}, {100, 100}, {50, 100}, {50, 50}, {0, 50}};
+    // A fine outline spreads over many cells of the intake's grid.
+    IntPath circle;
+    for (int k = 0; k < 360; ++k)
+        circle.push_back(Vec2i(int(std::lround(1000 * std::cos(k * M_PI / 180))),
+                               int(std::lround(1000 * std::sin(k * M_PI / 180)))));
+    const Vec2i onCircle = circle[37];
+    const IntPath touchingCircle{onCircle, {onCircle.x + 40, onCircle.y + 10}, {onCircle.x + 10, onCircle.y + 40}};
     for (int mode : {0, 2}) {
         const QByteArray m = " mode " + QByteArray::number(mode);
         QTest::newRow("square" + m) << IntPaths{outer} << mode << true;
@@ -379,6 +386,9 @@ void TestPolygonOffsetter::regularizeShortcutMatchesFullPath_data()
         QTest::newRow("point on an edge" + m) << IntPaths{outer, IntPath{{100, 50}, {150, 20}, {150, 80}}} << mode
                                               << false;
         QTest::newRow("crossing" + m) << IntPaths{outer, rect(50, 50, 150, 150)} << mode << false;
+        QTest::newRow("fine ring" + m) << IntPaths{circle, reversed(rect(-300, -200, 400, 500))} << mode << true;
+        QTest::newRow("fine outline crossed" + m) << IntPaths{circle, rect(600, 600, 900, 900)} << mode << false;
+        QTest::newRow("fine outline touched" + m) << IntPaths{circle, touchingCircle} << mode << false;
     }
 }
 
