@@ -37,6 +37,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -62,6 +63,27 @@ double peakMemoryMb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// A digest of the slicing pass's per-layer figures, the same whatever the
+// worker count: a change to the pass that alters any of them shows here.
+unsigned long long figuresDigest(const SlicerJobPool& pool)
+{
+    unsigned long long h = 1469598103934665603ull;
+    const auto mix = [&h](float v) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 4; ++i) {
+            h ^= (bits >> (8 * i)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    };
+    for (const LayerStats& stats : pool.layerStats) {
+        mix(stats.height);
+        for (const std::vector<float>* values : {&stats.largestArea, &stats.largestThickness})
+            mix(values->empty() ? 0.0f : *std::max_element(values->begin(), values->end()));
+    }
+    return h;
 }
 
 // Wall and CPU seconds of one phase.
@@ -243,6 +265,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const int layers = job.layerCount();
+    const unsigned long long figures = figuresDigest(pool);
 
     clock.restart();
     SlicerJobLayerSource source(job, pool);
@@ -278,7 +301,8 @@ int main(int argc, char** argv)
     std::printf("model            %s (%lld triangles)\n", argv[1], (long long)mesh.triangleCount());
     std::printf("printer          %d x %d px, %.4g mm pixels, %.4g mm layers, %d workers\n", width, height,
                 double(pixel), double(layer), workers);
-    std::printf("layers           %d (volume %.1f mm3)\n", layers, job.resinVolume());
+    std::printf("layers           %d (volume %.6f mm3)\n", layers, job.resinVolume());
+    std::printf("layer figures    %016llx (largest area and wall thickness of every layer)\n", figures);
     double cpuTotal = 0.0;
     for (const Phase* p : {&load, &cut, &render, &encode, &pack})
         cpuTotal += p->cpu;

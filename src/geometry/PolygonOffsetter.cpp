@@ -97,8 +97,49 @@ void PolygonOffsetter::combineIntPathsDropOrphanHoles(const std::vector<IntPath>
 
 void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int mode, bool clean, double tol)
 {
-    combineIntPathsDropOrphanHoles(paths, mode, clean, tol);
+    if (&paths == &results) {
+        const std::vector<IntPath> input = paths;
+        regularizeIntPaths(input, mode, clean, tol);
+        return;
+    }
+    results.clear();
+    resultNumbers.clear();
+    triangulator_->clear();
+    triangulator_->preprocessIntPaths(paths, true);
+    shortcutTaken_ = shortcutAllowed_ && triangulator_->intakeKeptSimpleLoops();
+    if (shortcutTaken_) {
+        takeSimpleLoops_(paths);
+    } else {
+        countSegments_();
+        traceLoops();
+    }
+    applyOperation_(mode, clean, tol, true);
     numberKeptLoops_();
+}
+
+// Paths that are simple and apart trace into themselves: every point has
+// one way out, and the walk from a path's first point closes there, so the
+// loop starts at the point after it. Paths come out in input order, as the
+// trace visits them by their first point's index. The edge table is left
+// empty.
+void PolygonOffsetter::takeSimpleLoops_(const std::vector<IntPath>& paths)
+{
+    pointTable_->clear();
+    if (!edgeTable.empty())
+        edgeTable.clear();
+    for (const IntPath& path : paths) {
+        const size_t n = path.size();
+        IntPath loop;
+        loop.reserve(n);
+        // The start of every edge of non-zero length, as the intake made them.
+        for (size_t k = 0; k < n; ++k)
+            if (path[k + 1 == n ? 0 : k + 1] != path[k])
+                loop.push_back(path[k]);
+        if (loop.empty())
+            continue;
+        std::rotate(loop.begin(), loop.begin() + 1, loop.end());
+        results.push_back(std::move(loop));
+    }
 }
 
 // Depth first from every root in loop order, children in nesting order; only
@@ -213,10 +254,10 @@ void PolygonOffsetter::countSegments_()
 
 void PolygonOffsetter::applyOperation_(int op, bool clean, double tol, bool dropOrphanHoles)
 {
-    const std::vector<IntPath> loops = results;
-    engine_->build(loops);
-    engine_->removed.assign(loops.size(), false);
-    for (size_t i = 0; i < loops.size(); ++i) {
+    const size_t count = results.size();
+    engine_->build(results);
+    engine_->removed.assign(count, false);
+    for (size_t i = 0; i < count; ++i) {
         if (engine_->parent[i] != int(i))
             continue;
         const bool parentPositive = !engine_->positive[i];
@@ -225,9 +266,15 @@ void PolygonOffsetter::applyOperation_(int op, bool clean, double tol, bool drop
         else
             engine_->markByOperation(int(i), -1, op, 0, parentPositive);
     }
-    for (size_t i = loops.size(); i-- > 0;)
-        if (engine_->removed[i])
-            results.erase(results.begin() + long(i));
+    // The kept loops close up in their order.
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (!engine_->removed[i]) {
+            if (kept != i)
+                results[kept] = std::move(results[i]);
+            ++kept;
+        }
+    results.resize(kept);
     if (clean)
         cleanResults_(tol);
 }

@@ -44,8 +44,14 @@ public:
     // like its container, mode 2 counts windings down the nesting (+1
     // counter-clockwise, -1 clockwise) and drops a contour that reaches 2,
     // while one that reaches -1 drops its container instead. The kept
-    // contours are numbered in nesting order (resultNumbers).
+    // contours are numbered in nesting order (resultNumbers). Paths that are
+    // already simple and apart skip the split and the trace, which would give
+    // them back unchanged; the edge table is then left empty.
     void regularizeIntPaths(const std::vector<IntPath>& paths, int mode, bool clean, double tol);
+    // Off: every regularisation takes the split and the trace (to compare).
+    void setSimpleLoopShortcut(bool on) { shortcutAllowed_ = on; }
+    // Whether the last regularisation found its paths simple and apart.
+    bool tookSimpleLoopShortcut() const { return shortcutTaken_; }
 
     // Grows (d > 0) or shrinks one outline; a clockwise path is a hole and is
     // offset on its own terms.
@@ -78,6 +84,7 @@ private:
     };
 
     void countSegments_();
+    void takeSimpleLoops_(const std::vector<IntPath>& paths);
     void applyOperation_(int op, bool clean, double tol, bool dropOrphanHoles);
     void numberKeptLoops_();
     void cleanResults_(double tol);
@@ -103,4 +110,6 @@ private:
     std::vector<int> entries_;
     std::vector<Vec2i> directions_;
     std::vector<bool> onPath_;
+    bool shortcutAllowed_ = true;
+    bool shortcutTaken_ = false;
 };

@@ -44,6 +44,7 @@ Triangulate::~Triangulate()
 
 void Triangulate::clear()
 {
+    simpleLoops_ = false;
     constraintEdges.clear();
     triangles_.clear();
     delaunay->clear();
@@ -380,6 +381,7 @@ void Triangulate::preprocessPathSegs(const std::vector<Vec2i>& segPairs, bool co
 
 void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& paths, bool computeRange)
 {
+    simpleLoops_ = false;
     paths_ = paths;
     if (raw_)
         return;
@@ -392,7 +394,9 @@ void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& path
         treesBehind_ = true;
     for (const std::vector<Vec2i>& path : paths_)
         makePathSegs_(path);
-    if (fresh && !recordSplit_ && !intakeNeedsSplit_()) {
+    bool distinct = false;
+    if (fresh && !recordSplit_ && !intakeNeedsSplit_(distinct)) {
+        simpleLoops_ = distinct;
         // What the splitter's one pass over whole segments leaves behind.
         if (!passLists_[passIndex_].empty())
             passIndex_ = nextList_();
@@ -438,13 +442,24 @@ void Triangulate::setRange(int xmin, int xmax, int ymin, int ymax)
     if (raw_)
         return;
     rangeSet_ = true;
+    treesAtRange_ = false;
+}
+
+// The trees take the range when first used: an intake that needs no split
+// never fills or searches them, so it need not clear and rebuild them.
+void Triangulate::readyTrees_()
+{
+    treesTouched_ = true;
+    if (treesAtRange_)
+        return;
+    treesAtRange_ = true;
     if (segTree_) {
-        segTree_->reset(xmin, xmax, ymin, ymax);
-        pntTree_->reset(xmin, xmax, ymin, ymax);
+        segTree_->reset(rangeXmin_, rangeXmax_, rangeYmin_, rangeYmax_);
+        pntTree_->reset(rangeXmin_, rangeXmax_, rangeYmin_, rangeYmax_);
         return;
     }
-    segTree_ = std::make_unique<TriangulatePathSegTree>(xmin, xmax, ymin, ymax, treeDepth);
-    pntTree_ = std::make_unique<TriangulatePathPntTree>(xmin, xmax, ymin, ymax, treeDepth);
+    segTree_ = std::make_unique<TriangulatePathSegTree>(rangeXmin_, rangeXmax_, rangeYmin_, rangeYmax_, treeDepth);
+    pntTree_ = std::make_unique<TriangulatePathPntTree>(rangeXmin_, rangeXmax_, rangeYmin_, rangeYmax_, treeDepth);
 }
 
 // The integer intakes keep the origin inside the range; the float intake
@@ -493,8 +508,10 @@ void Triangulate::addPathPnt_(const Vec2i& p)
 void Triangulate::addPntItem_(const Vec2i& p)
 {
     pntItems_.emplace_back(p);
-    if (!treesBehind_)
+    if (!treesBehind_) {
+        readyTrees_();
         pntTree_->insert(&pntItems_.back(), p.x, p.x, p.y, p.y);
+    }
 }
 
 int Triangulate::addSeg_(int list, const Vec2i& a, const Vec2i& b)
@@ -502,9 +519,11 @@ int Triangulate::addSeg_(int list, const Vec2i& a, const Vec2i& b)
     const int index = int(segs_.size());
     passLists_[list].push_back(index);
     segs_.emplace_back(a, b);
-    if (!treesBehind_)
+    if (!treesBehind_) {
+        readyTrees_();
         segTree_->insert(&segs_.back(), std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
                          std::max(a.y, b.y));
+    }
     return index;
 }
 
@@ -515,6 +534,7 @@ void Triangulate::indexWorkItems_()
     if (!treesBehind_)
         return;
     treesBehind_ = false;
+    readyTrees_();
     for (TriangulatePathPnt& item : pntItems_)
         pntTree_->insert(&item, item.point.x, item.point.x, item.point.y, item.point.y);
     for (TriangulatePathSeg& s : segs_)
@@ -526,20 +546,76 @@ void Triangulate::indexWorkItems_()
 // a segment, or two segments without a common end point that meet. Every
 // point in a segment's box and every pair of segments whose boxes meet is
 // tested with the splitter's own predicates, both ways round, so false
-// means that the splitter would leave every segment whole.
-bool Triangulate::intakeNeedsSplit_() const
+// means that the splitter would leave every segment whole. The candidates
+// come from a cell grid (a sweep in x alone meets every segment of a long
+// wall running in y); pointsDistinct tells, when nothing needs a split,
+// whether no point starts two segments.
+bool Triangulate::intakeNeedsSplit_(bool& pointsDistinct)
 {
+    pointsDistinct = false;
+    std::vector<SegmentCellGrid::Segment>& segments = cellSegments_;
+    segments.clear();
+    for (const TriangulatePathSeg& s : segs_)
+        segments.push_back({s.p1, s.p2, std::min(s.p1.x, s.p2.x), std::max(s.p1.x, s.p2.x), std::min(s.p1.y, s.p2.y),
+                            std::max(s.p1.y, s.p2.y)});
+    std::vector<Vec2i>& points = sweepPoints_;
+    points.clear();
+    for (const TriangulatePathPnt& item : pntItems_)
+        points.push_back(item.point);
+    const SegmentCellGrid& grid = cellGrid_;
+    if (!cellGrid_.build(segments, points))
+        return intakeNeedsSplitBySweep_(pointsDistinct);
+    bool repeated = false;
+    Vec2i crossing;
+    for (int c = 0; c < grid.cellCount(); ++c) {
+        const int* const pointsEnd = grid.pointsEnd(c);
+        for (const int* a = grid.pointsBegin(c); a != pointsEnd && !repeated; ++a)
+            for (const int* b = a + 1; b != pointsEnd; ++b)
+                repeated = repeated || points[size_t(*a)] == points[size_t(*b)];
+        const int* const segmentsEnd = grid.segmentsEnd(c);
+        for (const int* k = grid.segmentsBegin(c); k != segmentsEnd; ++k) {
+            const SegmentCellGrid::Segment& s = segments[size_t(*k)];
+            for (const int* i = grid.pointsBegin(c); i != pointsEnd; ++i) {
+                const Vec2i& q = points[size_t(*i)];
+                if (q.x >= s.xmin && q.x <= s.xmax && q.y >= s.ymin && q.y <= s.ymax && q != s.p1 && q != s.p2
+                    && pointInSegmentRectInt(q, s.p1, s.p2, false) && GridVector::strictlyInsideSegment(q, s.p1, s.p2))
+                    return true;
+            }
+            for (const int* j = k + 1; j != segmentsEnd; ++j) {
+                const SegmentCellGrid::Segment& t = segments[size_t(*j)];
+                if (t.p1 == s.p1 || t.p1 == s.p2 || t.p2 == s.p1 || t.p2 == s.p2
+                    || !GridVector::segmentBoxesOverlap(s.p1, s.p2, t.p1, t.p2)
+                    || grid.firstCommonCell(*k, *j) != c)
+                    continue;
+                if (intersectSegmentsInt(s.p1, s.p2, t.p1, t.p2, crossing, false)
+                    || intersectSegmentsInt(t.p1, t.p2, s.p1, s.p2, crossing, false))
+                    return true;
+            }
+        }
+    }
+    pointsDistinct = !repeated;
+    return false;
+}
+
+// The same answer by a sweep in x, for segments too long for the cell grid.
+bool Triangulate::intakeNeedsSplitBySweep_(bool& pointsDistinct)
+{
+    pointsDistinct = false;
     const size_t n = segs_.size();
-    std::vector<int> order(n);
+    std::vector<int>& order = sweepOrder_;
+    order.resize(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = int(i);
     const auto minX = [this](int i) { return std::min(segs_[size_t(i)].p1.x, segs_[size_t(i)].p2.x); };
     std::sort(order.begin(), order.end(), [&](int a, int b) { return minX(a) < minX(b); });
-    std::vector<Vec2i> points;
+    // Sorted by x and then y, so that a point made twice sits next to itself.
+    std::vector<Vec2i>& points = sweepPoints_;
+    points.clear();
     points.reserve(pntItems_.size());
     for (const TriangulatePathPnt& item : pntItems_)
         points.push_back(item.point);
-    std::sort(points.begin(), points.end(), [](const Vec2i& a, const Vec2i& b) { return a.x < b.x; });
+    std::sort(points.begin(), points.end(),
+              [](const Vec2i& a, const Vec2i& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     Vec2i crossing;
     for (size_t k = 0; k < n; ++k) {
         const TriangulatePathSeg& s = segs_[size_t(order[k])];
@@ -563,16 +639,18 @@ bool Triangulate::intakeNeedsSplit_() const
                 return true;
         }
     }
+    pointsDistinct = std::adjacent_find(points.begin(), points.end()) == points.end();
     return false;
 }
 
 // The trees would delete what they hold; the items belong to the deques.
 void Triangulate::releaseWorkItems_()
 {
-    if (segTree_)
+    if (treesTouched_) {
         segTree_->clear();
-    if (pntTree_)
         pntTree_->clear();
+        treesTouched_ = false;
+    }
     rangeSet_ = false;
     treesBehind_ = false;
     segs_.clear();
@@ -621,6 +699,7 @@ void Triangulate::emitSegPnts_()
 
 bool Triangulate::splitSegAtPnts_(int seg)
 {
+    readyTrees_();
     const Vec2i p1 = segs_[size_t(seg)].p1;
     const Vec2i p2 = segs_[size_t(seg)].p2;
     pntTree_->search(std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y),
@@ -649,6 +728,7 @@ bool Triangulate::splitSegAtPnts_(int seg)
 
 bool Triangulate::splitSegsAtPnt_(const Vec2i& x)
 {
+    readyTrees_();
     segTree_->search(x.x, x.x, x.y, x.y);
     const std::vector<QuadTreeIntDataBase*> found = segTree_->searchResult();
     bool any = false;
@@ -673,6 +753,7 @@ bool Triangulate::splitSegsAtPnt_(const Vec2i& x)
 // meeting point; further crossings are left to the next pass.
 bool Triangulate::splitCrossingSeg_(int seg)
 {
+    readyTrees_();
     const Vec2i p1 = segs_[size_t(seg)].p1;
     const Vec2i p2 = segs_[size_t(seg)].p2;
     segTree_->search(std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y),

@@ -13,6 +13,7 @@
 #include "geometry/DelaunayTriangulate.h"
 #include "geometry/QuadTreeIntBase.h"
 #include "geometry/QuadTreeIntDataBase.h"
+#include "geometry/SegmentCellGrid.h"
 
 // Region flags of a triangle; single bits so that callers select by mask.
 struct TriangulateTri
@@ -76,6 +77,10 @@ public:
     void preprocessPaths(const std::vector<std::vector<QVector2D>>& paths, bool computeRange);
     void setRange(int xmin, int xmax, int ymin, int ymax);
     void setRecordSplitPnts(bool on) { recordSplit_ = on; }
+    // Whether the last integer intake found its paths already simple and
+    // apart: nothing split, no point shared by two edges' starts. The cleaned
+    // segments are then exactly the paths' own edges.
+    bool intakeKeptSimpleLoops() const { return simpleLoops_; }
 
     void run();
     void triangulatePaths(const std::vector<std::vector<QVector2D>>& paths, bool computeRange);
@@ -118,13 +123,15 @@ private:
     // Path intake.
     void computeRange_(bool fromOrigin, const std::vector<Vec2i>* converted);
     void makePathSegs_(const std::vector<Vec2i>& path);
-    bool intakeNeedsSplit_() const;
+    bool intakeNeedsSplit_(bool& pointsDistinct);
+    bool intakeNeedsSplitBySweep_(bool& pointsDistinct);
     void indexWorkItems_();
     void emitSegPnts_();
     void addPathPnt_(const Vec2i& p);
     void addPntItem_(const Vec2i& p);
     int addSeg_(int list, const Vec2i& a, const Vec2i& b);
     void releaseWorkItems_();
+    void readyTrees_();
     void splitSegs_();
     bool splitSegAtPnts_(int seg);
     bool splitSegsAtPnt_(const Vec2i& x);
@@ -139,6 +146,10 @@ private:
     std::unique_ptr<TriangulatePathSegTree> segTree_;
     std::unique_ptr<TriangulatePathPntTree> pntTree_;
     bool rangeSet_ = false;
+    // Whether the trees have the current range, and whether anything went
+    // into them or was searched since they were last cleared.
+    bool treesAtRange_ = false;
+    bool treesTouched_ = false;
     int rangeXmin_ = 0;
     int rangeXmax_ = 0;
     int rangeYmin_ = 0;
@@ -154,4 +165,10 @@ private:
     // split never searches them, so they go in only when a later step does.
     bool treesBehind_ = false;
     bool recordSplit_ = false;
+    bool simpleLoops_ = false;
+    // Scratch of intakeNeedsSplit_, kept for the next intake.
+    std::vector<int> sweepOrder_;
+    std::vector<Vec2i> sweepPoints_;
+    std::vector<SegmentCellGrid::Segment> cellSegments_;
+    SegmentCellGrid cellGrid_;
 };

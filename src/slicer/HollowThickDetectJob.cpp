@@ -128,8 +128,9 @@ float HollowThickDetectJob::measureContour(const std::vector<std::vector<QVector
             if (child >= 0 && size_t(child) < contours.size())
                 any |= sampleContour_(contours[size_t(child)], holeSampleFlag, grid, grid.data, holeSamples, xMin,
                                       xMax, yMin, yMax);
+    // Hole samples are looked up by cell; the grassfire's figure is a largest
+    // value over the outer samples, the same in any order, so they stay as met.
     const auto byCell = [](const Sample& a, const Sample& b) { return a.cell < b.cell; };
-    std::sort(outerSamples.begin(), outerSamples.end(), byCell);
     std::sort(holeSamples.begin(), holeSamples.end(), byCell);
     if (!any)
         return 0.0f;
@@ -188,21 +189,30 @@ void HollowThickDetectJob::floodOutside_(ThickDetectGrid& grid, int xMin, int xM
     const int seed = grid.index(xMin + 1, yMin + 1);
     if (xMin + 1 > xMax || yMin + 1 > yMax || grid.data[size_t(seed)] != 0)
         return;
-    grid.data[size_t(seed)] = outsideFlag;
+    // Span by span along y, where the cells of one x lie side by side: what
+    // is reached does not depend on the order the cells are met in.
+    uint8_t* data = grid.data.data();
+    const int ny = grid.ny;
     stack.push_back(seed);
     while (!stack.empty()) {
         const int c = stack.back();
         stack.pop_back();
-        const int x = c / grid.ny, y = c % grid.ny;
-        const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-        for (const auto& n : next) {
-            if (n[0] < xMin || n[0] > xMax || n[1] < yMin || n[1] > yMax)
+        if (data[c] != 0)
+            continue;
+        const int x = c / ny, column = x * ny;
+        int low = c - column, high = low;
+        while (low > yMin && data[column + low - 1] == 0)
+            --low;
+        while (high < yMax && data[column + high + 1] == 0)
+            ++high;
+        std::fill(data + column + low, data + column + high + 1, outsideFlag);
+        for (const int nx : {x - 1, x + 1}) {
+            if (nx < xMin || nx > xMax)
                 continue;
-            const int k = grid.index(n[0], n[1]);
-            if (grid.data[size_t(k)] == 0) {
-                grid.data[size_t(k)] = outsideFlag;
-                stack.push_back(k);
-            }
+            const int next = nx * ny;
+            for (int y = low; y <= high; ++y)
+                if (data[next + y] == 0 && (y == low || data[next + y - 1] != 0))
+                    stack.push_back(next + y);
         }
     }
 }

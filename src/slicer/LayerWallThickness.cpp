@@ -39,11 +39,16 @@ float LayerWallThickness::measure(const std::vector<Path>& traced, const QVector
 {
     if (!set_ || traced.empty())
         return 0.0f;
-    // The grid covers the models' own frames.
-    std::vector<Path> local = traced;
-    for (Path& p : local)
-        for (QVector2D& v : p)
-            v -= QVector2D(position.x(), position.y());
+    // The grid covers the models' own frames. The copy keeps its memory
+    // from layer to layer.
+    std::vector<Path>& local = local_;
+    local.resize(traced.size());
+    const QVector2D shift(position.x(), position.y());
+    for (size_t i = 0; i < traced.size(); ++i) {
+        local[i].resize(traced[i].size());
+        for (size_t k = 0; k < traced[i].size(); ++k)
+            local[i][k] = traced[i][k] - shift;
+    }
     nesting_.build(local, false, false, {});
     float figure = 0.0f;
     for (int i = 0; i < int(local.size()); ++i) {

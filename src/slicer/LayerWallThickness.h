@@ -44,4 +44,5 @@ private:
     ContourNesting nesting_;
     std::vector<HollowThickDetectJob::Sample> outerSamples_, holeSamples_;
     std::vector<int> work_, work2_;
+    std::vector<Path> local_;
 };

@@ -29,6 +29,7 @@ class LayerCut;
 class LayerPattern;
 class LayerWallThickness;
 class Model;
+class PlaneTriangleQuery;
 class PolygonOffsetter;
 class SectionGraph;
 class SlicerJobPool;
@@ -108,6 +109,9 @@ public:
     // Measures one layer and keeps its contours for rendering (on the main
     // job's layer record once the run has succeeded); true stops the run.
     bool measureLayer_(int workerIndex, int layerIndex);
+    // A pool worker done with its layers gives back its cut's scratch and its
+    // copies of the layer headers.
+    void releaseCutScratch_();
     // Settings copied at the start of a run, so the run never reads values
     // the interface is editing.
     void setRunParameters(float layerHeight, float machineHeight, int resolutionX, int resolutionY);
@@ -279,8 +283,13 @@ private:
                        float thickness, PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag,
                        float* objectArea);
     float layerThickness_(int layerIndex) const;
+    // The rectangle contours are clipped to; false when no plate is known.
+    bool platformClipRect_(float& x0, float& x1, float& y0, float& y1) const;
+    // Whether clipping would leave the path as it is.
+    bool liesOnPlatform_(const Path& path) const;
+    // Moves out of `traced` the contours it keeps as they are.
     void compensateLayer_(const SlicerElement& element, int elementIndex, int layerIndex,
-                          const PathList& traced, PathList& finals, std::vector<bool>& outerFlags,
+                          PathList& traced, PathList& finals, std::vector<bool>& outerFlags,
                           std::vector<int32_t>& finalNumbers);
     void regularizeContours_(PathList& contours);
     // Edge greys spread over the profile's range, so thin edges still cure.
@@ -409,6 +418,7 @@ private:
     // layer so workers never share one.
     std::vector<std::shared_ptr<const LayerCut>> runCuts_;
     std::unique_ptr<SectionGraph> sectionGraph_;
+    std::unique_ptr<PlaneTriangleQuery> planeQuery_;
     // Traced point of every grid point of the outlines being cleaned.
     PointKeyTable<QVector2D> tracedPoints_;
 

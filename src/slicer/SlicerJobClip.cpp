@@ -90,23 +90,38 @@ bool SlicerJob::clipSegmentToRect(double xmin, double xmax, double ymin, double 
     return true;
 }
 
-bool SlicerJob::clipContourToPlatform(bool outer, const Path& path, PathList& out)
+// Workers clip to the rectangle the loaders gave the main job; without a
+// display correction that is the plate itself. No plate known yet: nothing
+// to cut against.
+bool SlicerJob::platformClipRect_(float& x0, float& x1, float& y0, float& y1) const
 {
-    out.clear();
-    // Workers clip to the rectangle the loaders gave the main job; without a
-    // display correction that is the plate itself.
     const SlicerJob* owner = mainJob_ ? mainJob_ : this;
     const CorrectionRect& r = owner->correctionRect_;
     const bool corrected = r.width > 0.0f && r.depth > 0.0f;
     const float halfWidth = owner->platformWidth_ / 2, halfDepth = owner->platformDepth_ / 2;
-    const float x0 = corrected ? r.clipX0 : -halfWidth, x1 = corrected ? r.clipX1 : halfWidth;
-    const float y0 = corrected ? r.clipY0 : -halfDepth, y1 = corrected ? r.clipY1 : halfDepth;
-    // No plate known yet: nothing to cut against.
+    x0 = corrected ? r.clipX0 : -halfWidth;
+    x1 = corrected ? r.clipX1 : halfWidth;
+    y0 = corrected ? r.clipY0 : -halfDepth;
+    y1 = corrected ? r.clipY1 : halfDepth;
     const bool noPlate = !corrected && (halfWidth <= 0.0f || halfDepth <= 0.0f);
-    if (noPlate || Box2f::fromExtents(x0, x1, y0, y1).contains(Box2f::fromPoints(path))) {
+    return !noPlate;
+}
+
+bool SlicerJob::liesOnPlatform_(const Path& path) const
+{
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    return !platformClipRect_(x0, x1, y0, y1) || Box2f::fromExtents(x0, x1, y0, y1).contains(Box2f::fromPoints(path));
+}
+
+bool SlicerJob::clipContourToPlatform(bool outer, const Path& path, PathList& out)
+{
+    out.clear();
+    if (liesOnPlatform_(path)) {
         out.push_back(path);
         return false;
     }
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    platformClipRect_(x0, x1, y0, y1);
     Path contour = path;
     if (!outer)
         std::reverse(contour.begin(), contour.end());

@@ -2,12 +2,12 @@
 #include "slicer/SlicerJob.h"
 
 #include "core/ElementMesh.h"
-#include "core/MeshIterator.h"
 #include "core/PathUtils.h"
 #include "core/printerHelper.h"
 #include "geometry/PolygonOffsetter.h"
 #include "slicer/LayerCut.h"
 #include "slicer/LayerWallThickness.h"
+#include "slicer/PlaneTriangleQuery.h"
 #include "slicer/SectionGraph.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
@@ -18,7 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 namespace {
@@ -46,6 +47,38 @@ int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
         }
     }
     return n;
+}
+
+// Point indices by y, equal heights by index: a stable radix sort on the
+// heights' bits, mapped so that unsigned order is the floats' order (minus
+// zero taken as zero, as the comparison takes it).
+void orderByHeight(const std::vector<QVector2D>& points, std::vector<int>& order)
+{
+    const size_t n = points.size();
+    std::vector<uint32_t> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        const float y = points[i].y() + 0.0f;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &y, sizeof bits);
+        keys[i] = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+    }
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = int(i);
+    std::vector<int> moved(n);
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t count[257] = {};
+        for (const uint32_t k : keys)
+            ++count[((k >> shift) & 0xFFu) + 1];
+        // A digit all keys share leaves the order as it is.
+        if (std::find(std::begin(count) + 1, std::end(count), n) != std::end(count))
+            continue;
+        for (int d = 0; d < 256; ++d)
+            count[d + 1] += count[d];
+        for (const int i : order)
+            moved[count[(keys[size_t(i)] >> shift) & 0xFFu]++] = i;
+        order.swap(moved);
+    }
 }
 
 // One walk over the graph from `start`, choosing at each point the sharpest
@@ -180,14 +213,14 @@ void SlicerJob::traceSectionContours(const std::vector<QVector2D>& points,
                                      const QVector2D& /*boxMin*/, const QVector2D& /*boxMax*/,
                                      PathList& outContours)
 {
-    std::vector<int> order(points.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return points[size_t(a)].y() < points[size_t(b)].y(); });
+    // Walks start from the lowest point not yet visited, the first of equal
+    // ones by index.
+    std::vector<int> order;
+    orderByHeight(points, order);
     std::vector<char> visited(points.size(), 0);
     SectionWalk walker(points, adjacency, visited);
     PathList open;
-    for (int s : order) {
+    for (const int s : order) {
         if (visited[size_t(s)])
             continue;
         std::vector<int> seq{s};
@@ -355,18 +388,15 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
                               bool imageFlag, float* objectArea)
 {
     const QVector3D& pos = element.position;
-    // The plane query holds the mesh's lock while it runs: copy the crossing
-    // triangles out first, so workers cutting the same mesh at other heights
-    // wait only for the copy, not for each other's cut.
+    // The crossing triangles are read from the plane bins without the mesh's
+    // lock, so workers cutting the same mesh at other heights do not queue.
     std::vector<QVector3D>& crossing = crossingScratch_;
     crossing.clear();
-    {
-        MeshIterator it(element.mesh);
-        QVector3D v[3], normal;
-        while (it.nextTriangleOnPlane(double(z - pos.z()), v, &normal))
-            if (std::fabs(normal.z()) <= horizontalNormalZ)
-                crossing.insert(crossing.end(), {v[0], v[1], v[2], normal});
-    }
+    planeQuery_->forEachTriangle(*element.mesh, double(z - pos.z()), [&crossing](const QVector3D* v,
+                                                                                const QVector3D& normal) {
+        if (std::fabs(normal.z()) <= horizontalNormalZ)
+            crossing.insert(crossing.end(), {v[0], v[1], v[2], normal});
+    });
     SectionGraph& graph = *sectionGraph_;
     graph.clear();
     for (size_t t = 0; t + 3 < crossing.size(); t += 4) {
@@ -400,7 +430,7 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
     if (element.kind == SlicerElement::model)
         compensateLayer_(element, elementIndex, layerIndex, traced, finals, outerFlags, numbers);
     else {
-        finals = traced;
+        finals = std::move(traced);
         numbers = tracedNumbers_;
         for (const Path& p : finals)
             outerFlags.push_back(printerHelper::polygonArea(p) > 0);
@@ -413,9 +443,13 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
         if (element.kind != SlicerElement::support) {
             // Only what lies on the plate is printed, so only that counts.
             double a = 0.0;
-            clipContourToPlatform(outerFlags[i], finals[i], onPlate);
-            for (const Path& piece : onPlate)
-                a += printerHelper::polygonArea(piece);
+            if (liesOnPlatform_(finals[i])) {
+                a += printerHelper::polygonArea(finals[i]);
+            } else {
+                clipContourToPlatform(outerFlags[i], finals[i], onPlate);
+                for (const Path& piece : onPlate)
+                    a += printerHelper::polygonArea(piece);
+            }
             *objectArea += float(a);
             volume += double(thickness) * a;
         }
@@ -438,7 +472,7 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
             if (element.kind == SlicerElement::raft)
                 outNumbers.push_back(numbers[i]);
         }
-        outContours.push_back(finals[i]);
+        outContours.push_back(std::move(finals[i]));
     }
     if (!imageFlag && volume != 0.0)
         addResinVolume_(volume);
@@ -446,7 +480,7 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
 }
 
 void SlicerJob::compensateLayer_(const SlicerElement& element, int /*elementIndex*/, int layerIndex,
-                                 const PathList& traced, PathList& finals, std::vector<bool>& outerFlags,
+                                 PathList& traced, PathList& finals, std::vector<bool>& outerFlags,
                                  std::vector<int32_t>& finalNumbers)
 {
     const bool on = element.bInnerOutterCircleOffsetEnable;
@@ -482,10 +516,11 @@ void SlicerJob::compensateLayer_(const SlicerElement& element, int /*elementInde
         const int32_t number = i < tracedNumbers_.size() ? tracedNumbers_[i] : 0;
         if (contour.size() < 2)
             continue;
-        const bool isOuter = printerHelper::polygonArea(contour) >= 0;
+        const double area = printerHelper::polygonArea(contour);
+        const bool isOuter = area >= 0;
         if (!(isOuter ? applyOuter : applyInner)) {
-            finals.push_back(contour);
-            outerFlags.push_back(isOuter && printerHelper::polygonArea(contour) > 0);
+            finals.push_back(std::move(traced[i]));
+            outerFlags.push_back(isOuter && area > 0);
             finalNumbers.push_back(number);
             continue;
         }

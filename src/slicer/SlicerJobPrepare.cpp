@@ -23,6 +23,7 @@
 #include <QDebug>
 #include <QMutexLocker>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace {
 
@@ -215,17 +216,20 @@ void SlicerJob::addModelElements_(Model* model, const ProfilePrintPara& profile)
 void SlicerJob::binElementMeshes_()
 {
     ModelSet* scene = ModelSet::getInstance();
-    const size_t n = pool_->models.size();
-    for (size_t j = 0; j < n; ++j) {
-        setProgress(float((15.0 + 6.25 * double(j) / double(n)) / 100.0));
-        const SlicerElement& e = pool_->models[j];
-        Model* model = scene->getModelById(e.modelId);
+    setProgress(0.15f);
+    // Every model's bins are its own, so the models are binned side by side,
+    // each under its model's and its mesh's lock.
+    std::vector<const SlicerElement*> models;
+    for (const SlicerElement& e : pool_->models)
+        models.push_back(&e);
+    QtConcurrent::blockingMap(models, [scene](const SlicerElement* e) {
+        Model* model = scene->getModelById(e->modelId);
         if (!model)
-            continue;
+            return;
         QMutexLocker modelLock(&model->_m_mutex);
-        QMutexLocker meshLock(&e.mesh->mutex);
-        e.mesh->preProcessSlicer(2, binStep);
-    }
+        QMutexLocker meshLock(&e->mesh->mutex);
+        e->mesh->preProcessSlicer(2, binStep);
+    });
     // Support meshes under their group's lock, taken once per model.
     for (const std::vector<SlicerElement>* list : {&pool_->supports, &pool_->rafts}) {
         size_t i = 0;

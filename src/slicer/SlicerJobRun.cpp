@@ -10,6 +10,8 @@
 #include "slicer/LayerCollision.h"
 #include "slicer/LayerCut.h"
 #include "slicer/LayerWallThickness.h"
+#include "slicer/SectionGraph.h"
+#include "geometry/PolygonOffsetter.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
 #include "core/ViewStatePort.h"
@@ -205,6 +207,9 @@ void SlicerJob::dispatchLayers_(int n)
                 if (stopped)
                     break;
             }
+            // Each worker frees what it built up on its own thread, so the
+            // pool's release after the pass has little left to do.
+            job->releaseCutScratch_();
             QMutexLocker lock(&mutex);
             ++exited;
             progressed.wakeAll();
@@ -244,6 +249,17 @@ bool SlicerJob::measureLayerTask_(SlicerJob& worker, int workerIndex, int layerI
         errorText = tr("Layer %1 could not be sliced: %2").arg(layerIndex + 1).arg(QString::fromLocal8Bit(e.what()));
         return true;
     }
+}
+
+void SlicerJob::releaseCutScratch_()
+{
+    offsetter_ = std::make_unique<PolygonOffsetter>(double(intScale));
+    sectionGraph_ = std::make_unique<SectionGraph>();
+    tracedPoints_ = PointKeyTable<QVector2D>();
+    std::vector<QVector3D>().swap(crossingScratch_);
+    for (SliceLayer* layer : layers_)
+        delete layer;
+    layers_.clear();
 }
 
 void SlicerJob::keepLayerCut_(int layerIndex, std::shared_ptr<const LayerCut> cut)
@@ -324,6 +340,15 @@ bool SlicerJob::measureLayer_(int /*workerIndex*/, int layerIndex)
 bool SlicerJob::checkCollision_(const PathList& contours, const std::vector<int>& owners,
                                 const std::vector<SlicerElement>& inputs)
 {
+    // One model alone meets nothing: its section need not be gathered.
+    const auto differentModel = [&](size_t i) {
+        return inputs[size_t(owners[i])].modelId != inputs[size_t(owners[0])].modelId;
+    };
+    bool several = false;
+    for (size_t i = 1; i < contours.size() && i < owners.size() && !several; ++i)
+        several = differentModel(i);
+    if (!several)
+        return false;
     // The section of every model, by model id.
     std::map<int, PathList> sections;
     for (size_t i = 0; i < contours.size() && i < owners.size(); ++i)

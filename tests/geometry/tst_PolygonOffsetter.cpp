@@ -84,6 +84,8 @@ private slots:
     void regularizeKeepsMaterialBoundaries_data();
     void regularizeKeepsMaterialBoundaries();
     void regularizeNumbersInNestingOrder();
+    void regularizeShortcutMatchesFullPath_data();
+    void regularizeShortcutMatchesFullPath();
 };
 
 void TestPolygonOffsetter::squareGrowsWithRoundCorners()
@@ -350,6 +352,59 @@ void TestPolygonOffsetter::regularizeNumbersInNestingOrder()
     // Any other operation leaves no numbers behind.
     po.combineIntPaths({rect(0, 0, 10, 10)}, 3, false, 0.05);
     QVERIFY(po.resultNumbers.empty());
+}
+
+void TestPolygonOffsetter::regularizeShortcutMatchesFullPath_data()
+{
+    QTest::addColumn<IntPaths>("paths");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("shortcut");
+    const IntPath outer = rect(0, 0, 100, 100);
+    // Repeated and collinear points stay as the trace would keep them.
+    const IntPath ragged{{0, 0}, {0, 0}, {50, 0}, {100, 0}, {100, 100}, {100, 100}, {0, 100}, {0, 0}};
+    // Two squares sharing the corner (50, 50) within one path.
+    const IntPath bowTie{{0, 0}, {50, 0}, {50, 50}, {100, 50}, {100, 100}, {50, 100}, {50, 50}, {0, 50}};
+    // A fine outline spreads over many cells of the intake's grid.
+    IntPath circle;
+    for (int k = 0; k < 360; ++k)
+        circle.push_back(Vec2i(int(std::lround(1000 * std::cos(k * M_PI / 180))),
+                               int(std::lround(1000 * std::sin(k * M_PI / 180)))));
+    const Vec2i onCircle = circle[37];
+    const IntPath touchingCircle{onCircle, {onCircle.x + 40, onCircle.y + 10}, {onCircle.x + 10, onCircle.y + 40}};
+    for (int mode : {0, 2}) {
+        const QByteArray m = " mode " + QByteArray::number(mode);
+        QTest::newRow("square" + m) << IntPaths{outer} << mode << true;
+        QTest::newRow("ragged square" + m) << IntPaths{ragged} << mode << true;
+        QTest::newRow("ring" + m) << IntPaths{outer, reversed(rect(20, 20, 80, 80))} << mode << true;
+        QTest::newRow("ring, hole first" + m) << IntPaths{reversed(rect(20, 20, 80, 80)), outer} << mode << true;
+        QTest::newRow("two apart" + m) << IntPaths{rect(200, 0, 300, 50), outer} << mode << true;
+        QTest::newRow("lone clockwise outline" + m) << IntPaths{reversed(outer)} << mode << true;
+        QTest::newRow("shell inside a shell" + m) << IntPaths{outer, rect(10, 10, 90, 90)} << mode << true;
+        QTest::newRow("self-touching" + m) << IntPaths{bowTie} << mode << false;
+        QTest::newRow("touching at a corner" + m) << IntPaths{rect(0, 0, 50, 50), rect(50, 50, 100, 100)} << mode
+                                                  << false;
+        QTest::newRow("point on an edge" + m) << IntPaths{outer, IntPath{{100, 50}, {150, 20}, {150, 80}}} << mode
+                                              << false;
+        QTest::newRow("crossing" + m) << IntPaths{outer, rect(50, 50, 150, 150)} << mode << false;
+        QTest::newRow("fine ring" + m) << IntPaths{circle, reversed(rect(-300, -200, 400, 500))} << mode << true;
+        QTest::newRow("fine outline crossed" + m) << IntPaths{circle, rect(600, 600, 900, 900)} << mode << false;
+        QTest::newRow("fine outline touched" + m) << IntPaths{circle, touchingCircle} << mode << false;
+    }
+}
+
+void TestPolygonOffsetter::regularizeShortcutMatchesFullPath()
+{
+    QFETCH(IntPaths, paths);
+    QFETCH(int, mode);
+    QFETCH(bool, shortcut);
+    PolygonOffsetter fast(1.0), full(1.0);
+    full.setSimpleLoopShortcut(false);
+    fast.regularizeIntPaths(paths, mode, false, 0.05);
+    full.regularizeIntPaths(paths, mode, false, 0.05);
+    QCOMPARE(fast.tookSimpleLoopShortcut(), shortcut);
+    QVERIFY(!full.tookSimpleLoopShortcut());
+    QCOMPARE(fast.results, full.results);
+    QCOMPARE(fast.resultNumbers, full.resultNumbers);
 }
 
 QTEST_APPLESS_MAIN(TestPolygonOffsetter)
