@@ -24,12 +24,16 @@ public:
     // lets those waits overlap.
     void prefetch(const VertexKey& key) const
     {
+#if defined(__GNUC__)
         // Integer arithmetic: an empty table gives a harmless address.
         const uintptr_t slot = uintptr_t(slots_) + slotFor(key, slotCount_ - 1) * sizeof(Slot);
         // GCC drops a prefetch whose address it computed itself unless the
         // address is pinned first.
         asm volatile("" : : "r"(slot));
         __builtin_prefetch(reinterpret_cast<const void*>(slot));
+#else
+        (void)key;
+#endif
     }
     // Room for this many entries without growing.
     void reserve(size_t entries);
