@@ -8,8 +8,11 @@
 //   bench_SliceStl MODEL.stl RES_X RES_Y PIXEL_MM LAYER_MM [WORKERS] [ARCHIVE.zip]
 //   bench_SliceStl --write-torus OUT.stl      (about 75,000 triangles)
 //   bench_SliceStl --refine IN.stl OUT.stl LEVELS SCALE [y-up]
+//   bench_SliceStl --load MODEL.stl [RUNS]     load only: wall and CPU of each
+//                                             load, and a fingerprint of the mesh
 #include "BenchMeshes.h"
 #include "core/ElementMesh.h"
+#include "core/MeshElement.h"
 #include "core/Model.h"
 #include "formats/GreyPngEncoder.h"
 #include "formats/SlicerJobLayerSource.h"
@@ -200,6 +203,45 @@ bool writeArchive(const QString& path, const std::vector<ZipArchiveStream::Packe
     return false;
 }
 
+// FNV-1a over every element's vertex and index arrays: equal meshes, equal prints.
+quint64 meshFingerprint(const ElementMesh& mesh)
+{
+    quint64 h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < bytes; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    };
+    for (const MeshElement* element : mesh.elements) {
+        mix(element->_m_vertexDat.constData(), size_t(element->vertexCount()) * sizeof(QVector3D));
+        mix(element->_m_indexDat.constData(), size_t(element->indexCount()) * sizeof(uint32_t));
+    }
+    return h;
+}
+
+int loadOnly(const QString& path, int runs)
+{
+    QTemporaryDir scratch;
+    qputenv("XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config")).toUtf8());
+    for (int run = 0; run < runs; ++run) {
+        Phase load{"load"};
+        PhaseClock clock;
+        Model model(path);
+        if (STLMesh::getInstance()->load(path, &model) != 0) {
+            std::fprintf(stderr, "cannot load %s\n", qPrintable(path));
+            return 1;
+        }
+        clock.stop(load);
+        std::printf("load %d: wall %.3f s, cpu %.3f s; %lld triangles, %lld vertices, %d elements, "
+                    "fingerprint %016llx, box %.4f %.4f %.4f, peak %.0f MB\n",
+                    run + 1, load.wall, load.cpu, (long long)model._m_mesh.triangleCount(),
+                    (long long)model._m_mesh.vertexCount(), int(model._m_mesh.elements.size()),
+                    (unsigned long long)meshFingerprint(model._m_mesh), double(model._m_boxSize.x()),
+                    double(model._m_boxSize.y()), double(model._m_boxSize.z()), peakMemoryMb());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -210,12 +252,15 @@ int main(int argc, char** argv)
     if ((argc == 6 || argc == 7) && QByteArray(argv[1]) == "--refine")
         return writeRefined(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]),
                             float(std::atof(argv[5])), argc == 7 && QByteArray(argv[6]) == "y-up");
+    if ((argc == 3 || argc == 4) && QByteArray(argv[1]) == "--load")
+        return loadOnly(QString::fromLocal8Bit(argv[2]), argc == 4 ? std::max(1, std::atoi(argv[3])) : 3);
     if (argc < 6) {
         std::fprintf(stderr,
                      "usage: %s MODEL.stl RES_X RES_Y PIXEL_MM LAYER_MM [WORKERS] [ARCHIVE.zip]\n"
                      "       %s --write-torus OUT.stl\n"
-                     "       %s --refine IN.stl OUT.stl LEVELS SCALE [y-up]\n",
-                     argv[0], argv[0], argv[0]);
+                     "       %s --refine IN.stl OUT.stl LEVELS SCALE [y-up]\n"
+                     "       %s --load MODEL.stl [RUNS]\n",
+                     argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);

@@ -96,10 +96,18 @@ MeshElement* ElementMesh::currentElement()
     return current;
 }
 
+namespace {
+bool hasNanInXY(const QVector3D* v)
+{
+    return std::isnan(v[0].x()) || std::isnan(v[0].y()) || std::isnan(v[1].x()) || std::isnan(v[1].y())
+           || std::isnan(v[2].x()) || std::isnan(v[2].y());
+}
+} // namespace
+
 void ElementMesh::addTriangle(const QVector3D& a, const QVector3D& b, const QVector3D& c)
 {
-    if (std::isnan(a.x()) || std::isnan(a.y()) || std::isnan(b.x()) || std::isnan(b.y())
-        || std::isnan(c.x()) || std::isnan(c.y()))
+    const QVector3D v[3] = {a, b, c};
+    if (hasNanInXY(v))
         return;
     MeshElement* element = currentElement();
     const bool exact = weldTolerance == FLT_MIN;
@@ -114,6 +122,31 @@ void ElementMesh::addTriangle(const QVector3D& a, const QVector3D& b, const QVec
 void ElementMesh::addTriangleArray(const QVector3D* v)
 {
     addTriangle(v[0], v[1], v[2]);
+}
+
+void ElementMesh::addTriangles(const QVector3D* corners, qint64 count)
+{
+    if (weldTolerance != FLT_MIN) {
+        for (qint64 t = 0; t < count; ++t)
+            addTriangleArray(corners + 3 * t);
+        return;
+    }
+    // Exact merging: runs of triangles that go into one element are merged
+    // in a batch, which looks the next corners up ahead of time.
+    qint64 t = 0;
+    while (t < count) {
+        if (hasNanInXY(corners + 3 * t)) {
+            ++t;
+            continue;
+        }
+        MeshElement* element = currentElement();
+        const qint64 room = (qint64(elementIndexLimit) - element->indexCount() + 2) / 3;
+        qint64 end = t + 1;
+        while (end < count && end - t < room && !hasNanInXY(corners + 3 * end))
+            ++end;
+        element->addVertices(corners + 3 * t, int(3 * (end - t)));
+        t = end;
+    }
 }
 
 bool ElementMesh::findWeldCell(int* elementIndex, MeshElement** element, int* vertexIndex,

@@ -49,6 +49,8 @@ public:
     MeshElement* currentElement();
     void addTriangle(const QVector3D& a, const QVector3D& b, const QVector3D& c);
     void addTriangleArray(const QVector3D* v);
+    // addTriangleArray for each of `count` corner triples in turn.
+    void addTriangles(const QVector3D* corners, qint64 count);
     bool findWeldCell(int* elementIndex, MeshElement** element, int* vertexIndex,
                       const VertexKey& key) const;
     void finishBuilding();

@@ -29,6 +29,16 @@ void MeshElement::addVertex(const QVector3D& p)
     _m_pendingCount = (_m_pendingCount + 1) % 3;
 }
 
+void MeshElement::addVertices(const QVector3D* p, int n)
+{
+    const int ahead = 8;
+    for (int i = 0; i < n; ++i) {
+        // Unconditional: the compiler drops a prefetch it can skip.
+        _m_vertexHash.prefetch(VertexKey::ofPosition(p[std::min(i + ahead, n - 1)]));
+        addVertex(p[i]);
+    }
+}
+
 void MeshElement::appendCornerWords_()
 {
     // Exact mode keeps every triangle, also one with repeated corners.

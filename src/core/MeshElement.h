@@ -59,6 +59,8 @@ public:
 
     // --- vertex store -------------------------------------------------------
     void addVertex(const QVector3D& p);
+    // addVertex for each of n positions in turn.
+    void addVertices(const QVector3D* p, int n);
     void addVertexWelded(const QVector3D& p, float tolerance);
     void finalizeVertices();
     void releaseVertexHash();

@@ -1,6 +1,8 @@
 #include "core/VertexIndexTable.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace {
 const size_t kSmallestTable = 16;
@@ -15,55 +17,72 @@ size_t slotCountFor(size_t entries)
 }
 } // namespace
 
-size_t VertexIndexTable::slotFor(const VertexKey& key, size_t mask)
+VertexIndexTable::~VertexIndexTable()
 {
-    uint64_t h = (uint64_t(key.w[0]) | uint64_t(key.w[1]) << 32) * 0x9E3779B97F4A7C15ull;
-    h ^= (h >> 29) ^ uint64_t(key.w[2]) * 0xC2B2AE3D27D4EB4Full;
-    h ^= h >> 32;
-    return size_t(h) & mask;
+    release_(slots_);
+}
+
+VertexIndexTable::Slot* VertexIndexTable::allocateZeroed_(size_t count)
+{
+    // Fresh zeroed memory is an empty table: no pass fills it.
+    void* memory = std::calloc(count, sizeof(Slot));
+    if (!memory)
+        throw std::bad_alloc();
+    return static_cast<Slot*>(memory);
+}
+
+void VertexIndexTable::release_(Slot* table)
+{
+    std::free(table);
 }
 
 int VertexIndexTable::findOrInsert(const VertexKey& key, int fresh)
 {
     if (size_ + 1 > capacity())
         rehash_(slotCountFor(size_ + 1));
-    const size_t mask = slots_.size() - 1;
+    const size_t mask = slotCount_ - 1;
     for (size_t i = slotFor(key, mask);; i = (i + 1) & mask) {
         Slot& slot = slots_[i];
-        if (slot.value < 0) {
+        if (slot.valuePlusOne == 0) {
             slot.key = key;
-            slot.value = fresh;
+            slot.valuePlusOne = uint32_t(fresh) + 1;
             ++size_;
             return fresh;
         }
         if (slot.key == key)
-            return slot.value;
+            return int(slot.valuePlusOne - 1);
     }
 }
 
 void VertexIndexTable::reserve(size_t entries)
 {
-    if (slots_.empty() || entries > capacity())
+    if (slotCount_ == 0 || entries > capacity())
         rehash_(slotCountFor(std::max(entries, size_)));
 }
 
 void VertexIndexTable::clear()
 {
-    std::vector<Slot>().swap(slots_);
+    release_(slots_);
+    slots_ = nullptr;
+    slotCount_ = 0;
     size_ = 0;
 }
 
 void VertexIndexTable::rehash_(size_t slotCount)
 {
-    std::vector<Slot> old(slotCount);
-    old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.value < 0)
+    Slot* old = slots_;
+    const size_t oldCount = slotCount_;
+    slots_ = allocateZeroed_(slotCount);
+    slotCount_ = slotCount;
+    const size_t mask = slotCount_ - 1;
+    for (size_t s = 0; s < oldCount; ++s) {
+        const Slot& slot = old[s];
+        if (slot.valuePlusOne == 0)
             continue;
         size_t i = slotFor(slot.key, mask);
-        while (slots_[i].value >= 0)
+        while (slots_[i].valuePlusOne != 0)
             i = (i + 1) & mask;
         slots_[i] = slot;
     }
+    release_(old);
 }

@@ -198,28 +198,29 @@ int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
         return errInvalid;
     mesh->expectedTriangles = count;
 
-    const int progressStep = std::max(1, count / 30);
-    // Records are read a block at a time: one read call per triangle costs
-    // more than decoding it.
+    // Records are read and merged a block at a time: one read call per
+    // triangle costs more than decoding it, and the mesh merges a batch of
+    // corners faster than one at a time.
     const qint32 blockRecords = 4096;
     std::vector<char> block(size_t(blockRecords) * recordSize);
-    QVector3D corners[3];
+    std::vector<QVector3D> corners(size_t(blockRecords) * 3);
     for (qint32 i = 0; i < count;) {
+        if (cancelled(job))
+            return errOwnMessage;
         const qint32 wanted = std::min(blockRecords, count - i);
         const qint64 got = std::max<qint64>(file.read(block.data(), qint64(wanted) * recordSize), 0);
         const qint32 whole = qint32(got / recordSize);
-        for (qint32 r = 0; r < whole; ++r, ++i) {
-            if (cancelled(job))
-                return errOwnMessage;
+        for (qint32 r = 0; r < whole; ++r) {
             const char* record = block.data() + size_t(r) * recordSize;
             for (int k = 0; k < 3; ++k) {
                 const char* v = record + 12 + 12 * k; // after the normal
-                corners[k] = QVector3D(floatAt(v), floatAt(v + 4), floatAt(v + 8));
+                corners[size_t(3 * r + k)] = QVector3D(floatAt(v), floatAt(v + 4), floatAt(v + 8));
             }
-            mesh->addTriangleArray(corners);
-            if (job && (i + 1) % progressStep == 0)
-                job->setProgress(float(i + 1) / float(count));
         }
+        mesh->addTriangles(corners.data(), whole);
+        i += whole;
+        if (job)
+            job->setProgress(float(i) / float(count));
         if (whole < wanted) {
             qWarning().noquote() << "###!!!WARN LINE " << __LINE__ << " FILE " << __FILE__ << "  FUNC: "
                                  << "STLMesh::load";

@@ -8,6 +8,7 @@
 #include "support/MeshGenerators.h"
 
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -29,6 +30,8 @@ private slots:
     void dedupReservationFollowsExpectedSize();
     void largeMeshNumbersVerticesInFirstSeenOrder_data();
     void largeMeshNumbersVerticesInFirstSeenOrder();
+    void batchedAddMatchesOneByOne_data();
+    void batchedAddMatchesOneByOne();
     void weldedSphereSharesVertices();
     void onePreprocessKindAtATime();
     void xyPreprocessReportsProgress();
@@ -196,8 +199,10 @@ void TestElementMesh::dedupReservationFollowsExpectedSize()
 void TestElementMesh::largeMeshNumbersVerticesInFirstSeenOrder_data()
 {
     QTest::addColumn<bool>("sizeKnown");
-    QTest::newRow("size known") << true;
-    QTest::newRow("size unknown, table grows") << false;
+    QTest::addColumn<bool>("batched");
+    QTest::newRow("size known") << true << false;
+    QTest::newRow("size unknown, table grows") << false << false;
+    QTest::newRow("size known, added in batches") << true << true;
 }
 
 // A grid of 300,000 triangles whose corners repeat in a scattered order,
@@ -206,6 +211,7 @@ void TestElementMesh::largeMeshNumbersVerticesInFirstSeenOrder_data()
 void TestElementMesh::largeMeshNumbersVerticesInFirstSeenOrder()
 {
     QFETCH(bool, sizeKnown);
+    QFETCH(bool, batched);
     const int side = 388, triangles = 300000;
     auto corner = [side](uint32_t n) {
         const uint32_t cell = (n * 2654435761u) % uint32_t(side * side);
@@ -218,9 +224,13 @@ void TestElementMesh::largeMeshNumbersVerticesInFirstSeenOrder()
     std::map<std::array<uint32_t, 3>, uint32_t> seen;
     std::vector<uint32_t> wantIndices;
     std::vector<QVector3D> wantVertices;
+    std::vector<QVector3D> batch;
     for (uint32_t t = 0; t < uint32_t(triangles); ++t) {
         const QVector3D c[3] = {corner(3 * t), corner(3 * t + 1), corner(3 * t + 2)};
-        mesh.addTriangleArray(c);
+        if (batched)
+            batch.insert(batch.end(), c, c + 3);
+        else
+            mesh.addTriangleArray(c);
         for (const QVector3D& p : c) {
             std::array<uint32_t, 3> bits;
             const float xyz[3] = {p.x(), p.y(), p.z()};
@@ -231,6 +241,8 @@ void TestElementMesh::largeMeshNumbersVerticesInFirstSeenOrder()
             wantIndices.push_back(added.first->second);
         }
     }
+    if (batched)
+        mesh.addTriangles(batch.data(), qint64(batch.size() / 3));
     QCOMPARE(mesh.elements.size(), 1);
     const MeshElement& e = *mesh.elements[0];
     QCOMPARE(size_t(e._m_vertexDat.size()), wantVertices.size());
@@ -239,6 +251,63 @@ void TestElementMesh::largeMeshNumbersVerticesInFirstSeenOrder()
         QVERIFY(std::memcmp(&e._m_vertexDat[int(i)], &wantVertices[i], sizeof(QVector3D)) == 0);
     for (size_t i = 0; i < wantIndices.size(); ++i)
         QCOMPARE(e._m_indexDat[int(i)], wantIndices[i]);
+}
+
+void TestElementMesh::batchedAddMatchesOneByOne_data()
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const QVector3D a(0, 0, 0), b(1, 0, 0), c(0, 1, 0), d(1, 1, 0), negZero(-0.0f, 0, 0);
+    QTest::addColumn<QVector<QVector3D>>("corners");
+    QTest::addColumn<int>("filledWords"); // index words already in the element
+    QTest::addColumn<float>("weld");
+    QTest::newRow("shared corners, -0 beside 0") << QVector<QVector3D>{a, b, c, b, d, c, negZero, b, d} << 0 << FLT_MIN;
+    QTest::newRow("repeated and degenerate triangles")
+        << QVector<QVector3D>{a, b, c, a, b, c, a, a, b, d, d, d} << 0 << FLT_MIN;
+    QTest::newRow("NaN in x or y left out, in z kept")
+        << QVector<QVector3D>{a, b, c, QVector3D(nan, 0, 0), b, c, a, QVector3D(1, nan, 0), c,
+                              QVector3D(0, 0, nan), b, d, a, c, d}
+        << 0 << FLT_MIN;
+    // Two triangles still fit; the third opens the next element.
+    QTest::newRow("element fills up inside the batch")
+        << QVector<QVector3D>{a, b, c, b, d, c, a, b, d, c, d, a} << ElementMesh::elementIndexLimit - 4 << FLT_MIN;
+    QTest::newRow("welding tolerance") << QVector<QVector3D>{a, b, c, QVector3D(0.001f, 0, 0), d, c} << 0 << 0.01f;
+}
+
+// Adding corner triples as one batch gives the same elements, vertices and
+// index words as adding them one at a time, and leaves the merge tables so
+// that a later triangle merges the same way.
+void TestElementMesh::batchedAddMatchesOneByOne()
+{
+    QFETCH(QVector<QVector3D>, corners);
+    QFETCH(int, filledWords);
+    QFETCH(float, weld);
+    ElementMesh single, batched;
+    for (ElementMesh* mesh : {&single, &batched}) {
+        mesh->weldTolerance = weld;
+        if (filledWords > 0) {
+            mesh->addTriangle(QVector3D(5, 5, 5), QVector3D(6, 5, 5), QVector3D(5, 6, 5));
+            mesh->elements[0]->_m_indexDat.resize(filledWords);
+        }
+    }
+    for (int t = 0; t + 2 < corners.size(); t += 3)
+        single.addTriangleArray(corners.constData() + t);
+    batched.addTriangles(corners.constData(), corners.size() / 3);
+    const QVector3D later[3] = {QVector3D(0, 0, 0), QVector3D(1, 1, 0), QVector3D(2, 2, 2)};
+    single.addTriangleArray(later);
+    batched.addTriangleArray(later);
+    single.finalizeVertices();
+    batched.finalizeVertices();
+
+    QCOMPARE(batched.elements.size(), single.elements.size());
+    for (int e = 0; e < single.elements.size(); ++e) {
+        const MeshElement& want = *single.elements[e];
+        const MeshElement& got = *batched.elements[e];
+        QCOMPARE(got.vertexCount(), want.vertexCount());
+        QVERIFY(std::memcmp(got._m_vertexDat.constData(), want._m_vertexDat.constData(),
+                            size_t(want.vertexCount()) * sizeof(QVector3D))
+                == 0);
+        QCOMPARE(got._m_indexDat, want._m_indexDat);
+    }
 }
 
 void TestElementMesh::weldedSphereSharesVertices()

@@ -4,12 +4,14 @@
 #include <QtEndian>
 
 #include "core/ElementMesh.h"
+#include "core/MeshElement.h"
 #include "core/MeshIterator.h"
 #include "io/STLMesh.h"
 #include "jobs/Job.h"
 #include "support/MeshGenerators.h"
 
 #include <cstring>
+#include <limits>
 
 namespace {
 const char* const assimpStl = "/usr/share/assimp/models/STL/";
@@ -49,6 +51,8 @@ private slots:
     void crafted();
     void asciiVertexWithMissingNumbers();
     void cancelStopsReading();
+    void binaryMeshEqualsOneByOneAdds_data();
+    void binaryMeshEqualsOneByOneAdds();
     void writtenFileReadsBack();
     void removedTrianglesAreNotWritten();
 };
@@ -134,6 +138,70 @@ void TestSTLMesh::cancelStopsReading()
     ElementMesh binary, ascii;
     QCOMPARE(readBytes(binaryStl("bin", 3, 3), &binary, &job), int(STLMesh::errOwnMessage));
     QCOMPARE(readBytes("solid x\nvertex 0 0 0\n", &ascii, &job), int(STLMesh::errOwnMessage));
+}
+
+void TestSTLMesh::binaryMeshEqualsOneByOneAdds_data()
+{
+    QTest::addColumn<int>("declared");
+    QTest::addColumn<int>("records");
+    QTest::newRow("whole file") << 20000 << 20000;
+    QTest::newRow("file shorter than its count") << 24000 << 20000;
+}
+
+// A grid whose corners are shared by up to six triangles, in an order that
+// jumps about, with -0 beside 0, repeated and degenerate triangles and
+// records with NaN: the loaded mesh is the one that adding each record's
+// triangle in turn builds.
+void TestSTLMesh::binaryMeshEqualsOneByOneAdds()
+{
+    QFETCH(int, declared);
+    QFETCH(int, records);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const int side = 101;
+    auto gridPoint = [side](uint32_t n) {
+        const uint32_t cell = (n * 2654435761u) % uint32_t(side * side);
+        return QVector3D(cell % 7 == 0 ? -0.0f : float(cell % side), float(cell / side), float(cell % 3));
+    };
+    QByteArray bytes = binaryStl("bin", declared, 0);
+    std::vector<QVector3D> corners;
+    for (int t = 0; t < records; ++t) {
+        const uint32_t base = uint32_t(t / 2);
+        QVector3D c[3] = {gridPoint(base), gridPoint(base + 1), gridPoint(base + uint32_t(side) + (t % 2))};
+        if (t % 997 == 0)
+            c[1] = c[0]; // degenerate
+        if (t % 1499 == 0)
+            c[2].setX(nan);
+        if (t % 1789 == 0)
+            c[0].setZ(nan);
+        char record[50] = {};
+        for (int k = 0; k < 3; ++k) {
+            const float xyz[3] = {c[k].x(), c[k].y(), c[k].z()};
+            std::memcpy(record + 12 + 12 * k, xyz, sizeof xyz);
+            corners.push_back(c[k]);
+        }
+        bytes.append(record, 50);
+        if (t % 613 == 0) { // the same triangle again
+            bytes.append(record, 50);
+            corners.insert(corners.end(), c, c + 3);
+        }
+    }
+    bytes.resize(84 + 50 * records); // the repeats take the place of the last records
+
+    ElementMesh loaded, oneByOne;
+    QCOMPARE(readBytes(bytes, &loaded), 0);
+    for (int t = 0; t < records; ++t)
+        oneByOne.addTriangleArray(corners.data() + 3 * t);
+    QVERIFY(oneByOne.triangleCount() > records * 9 / 10);
+    QCOMPARE(loaded.elements.size(), oneByOne.elements.size());
+    for (int e = 0; e < oneByOne.elements.size(); ++e) {
+        const MeshElement& want = *oneByOne.elements[e];
+        const MeshElement& got = *loaded.elements[e];
+        QCOMPARE(got.vertexCount(), want.vertexCount());
+        QVERIFY(std::memcmp(got._m_vertexDat.constData(), want._m_vertexDat.constData(),
+                            size_t(want.vertexCount()) * sizeof(QVector3D))
+                == 0);
+        QCOMPARE(got._m_indexDat, want._m_indexDat);
+    }
 }
 
 void TestSTLMesh::writtenFileReadsBack()
