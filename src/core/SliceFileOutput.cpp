@@ -115,8 +115,37 @@ bool SliceFileOutput::open()
     return true;
 }
 
+void SliceFileOutput::startWriteback()
+{
+    using namespace std::chrono_literals;
+    if (writeback_.valid() && writeback_.wait_for(0s) != std::future_status::ready)
+        return;
+    if (!file_.isOpen() || !lock_.isLocked() || !file_.flush())
+        return;
+    const qint64 end = file_.size();
+#ifdef __linux__
+    // Only a hint: commit() still waits for every byte with fsync.
+    if (end > writebackEnd_) {
+        const int handle = lock_.handle();
+        const qint64 start = writebackEnd_;
+        writeback_ = std::async(std::launch::async, [handle, start, end] {
+            ::sync_file_range(handle, start, end - start, SYNC_FILE_RANGE_WRITE);
+        });
+    }
+#endif
+    writebackEnd_ = end;
+}
+
+void SliceFileOutput::waitForWriteback_()
+{
+    // The writeback uses the locked handle, which commit() and discard() close.
+    if (writeback_.valid())
+        writeback_.wait();
+}
+
 bool SliceFileOutput::close()
 {
+    waitForWriteback_();
     if (!file_.isOpen())
         return !failed();
     const bool flushed = file_.flush();
@@ -154,6 +183,7 @@ bool SliceFileOutput::commit()
 
 void SliceFileOutput::discard()
 {
+    waitForWriteback_();
     if (file_.isOpen())
         file_.close();
     // Only while locked is the file at the name surely this save's own.

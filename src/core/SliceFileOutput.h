@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+
 // The output of a file save: written to a temporary file of its own next to
 // the target ("<target>.XXXXXX.tmp", a fresh name each save, so no file of
 // the user's is ever written over) and moved over the target in one rename,
@@ -30,6 +32,12 @@ public:
     // Empty until open() succeeded.
     const QString& temporaryPath() const { return temporaryPath_; }
     const QString& targetPath() const { return targetPath_; }
+
+    // Starts moving what was written so far to the disk on a thread of its
+    // own, so that on a large file commit() has little left to wait for and
+    // the writer never waits for the disk meanwhile. A call while the last
+    // one still runs does nothing; the next one takes its bytes too.
+    void startWriteback();
 
     // Records a failed write; commit() then refuses.
     void markFailed() { failed_ = true; }
@@ -62,4 +70,8 @@ private:
     FileLock lock_;
     bool failed_ = false;
     bool done_ = false;
+    // The writeback under way, and where the last one started ended.
+    std::future<void> writeback_;
+    qint64 writebackEnd_ = 0;
+    void waitForWriteback_();
 };

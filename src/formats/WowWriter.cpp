@@ -9,6 +9,8 @@
 #include <climits>
 
 namespace {
+// How much is written between two writeback starts.
+const qint64 kWritebackBytes = qint64(32) << 20;
 const QString machineHeightKey = QStringLiteral("{machine_height}");
 
 bool writeText(QIODevice& out, const QString& text)
@@ -80,11 +82,22 @@ int WowWriter::write(const QString& path)
     SerialLayerRenderer layers(source_, in_, cancel_, progress_, "WowMesh");
     const int w = in_.resolutionX, h = in_.resolutionY;
     const bool png = png_;
+    qint64 writtenBack = 0;
     const bool written = layers.run(
         [w, h, png](int, std::vector<uint16_t>& image) {
             return png ? WowLayout::encodePng(image.data(), w, h) : WowLayout::encodeBits(image.data(), w, h);
         },
-        [&](int index, const QByteArray& data) { return writeLayer_(out.file(), index, data); },
+        [&](int index, const QByteArray& data) {
+            if (!writeLayer_(out.file(), index, data))
+                return false;
+            // Raw layers make files of hundreds of MB: the disk writes them
+            // while the next layers are made, not all at the end.
+            if (out.file().pos() - writtenBack >= kWritebackBytes) {
+                out.startWriteback();
+                writtenBack = out.file().pos();
+            }
+            return true;
+        },
         [png](int, const LayerRunImage& runs) {
             return png ? WowLayout::encodePng(runs) : WowLayout::encodeBits(runs);
         });

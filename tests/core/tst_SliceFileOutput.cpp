@@ -44,7 +44,11 @@ void TestSliceFileOutput::commitReplacesOlderFile()
     QVERIFY(out.open());
     QCOMPARE(QFileInfo(out.temporaryPath()).absolutePath(), QFileInfo(target).absolutePath());
     QCOMPARE(SliceFileOutput::temporaryFilesOf(target), QStringList{out.temporaryPath()});
-    out.file().write("new file");
+    // Writebacks started on the way, the last one perhaps still running.
+    out.file().write("new ");
+    out.startWriteback();
+    out.file().write("file");
+    out.startWriteback();
     QVERIFY(out.commit());
     QCOMPARE(contentOf(target), QByteArray("new file"));
     QVERIFY(!QFile::exists(out.temporaryPath()));
@@ -68,6 +72,7 @@ void TestSliceFileOutput::failureKeepsOlderFile()
         SliceFileOutput out(target);
         QVERIFY(out.open());
         out.file().write("partial");
+        out.startWriteback();
         if (how == QLatin1String("mark")) {
             out.markFailed();
             QVERIFY(!out.commit());
