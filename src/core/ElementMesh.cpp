@@ -97,17 +97,21 @@ MeshElement* ElementMesh::currentElement()
 }
 
 namespace {
-bool hasNanInXY(const QVector3D* v)
+bool hasNanInXY(const QVector3D& a, const QVector3D& b, const QVector3D& c)
 {
-    return std::isnan(v[0].x()) || std::isnan(v[0].y()) || std::isnan(v[1].x()) || std::isnan(v[1].y())
-           || std::isnan(v[2].x()) || std::isnan(v[2].y());
+    return std::isnan(a.x()) || std::isnan(a.y()) || std::isnan(b.x()) || std::isnan(b.y()) || std::isnan(c.x())
+           || std::isnan(c.y());
+}
+
+bool hasNanInXY(const QVector3D* corners)
+{
+    return hasNanInXY(corners[0], corners[1], corners[2]);
 }
 } // namespace
 
 void ElementMesh::addTriangle(const QVector3D& a, const QVector3D& b, const QVector3D& c)
 {
-    const QVector3D v[3] = {a, b, c};
-    if (hasNanInXY(v))
+    if (hasNanInXY(a, b, c))
         return;
     MeshElement* element = currentElement();
     const bool exact = weldTolerance == FLT_MIN;
@@ -312,6 +316,15 @@ void ElementMesh::preProcessSlicer(int axis, double step)
     clearXYGrid();
     for (MeshElement* element : elements)
         element->preProcessSlicer(axis, step);
+}
+
+void ElementMesh::appendTrianglesOnPlane(double height, std::vector<QVector3D>& out) const
+{
+    // A list of its own, as the iterator takes one: the list itself is not
+    // shared with code that may change it meanwhile.
+    const std::vector<const MeshElement*> list(elements.constBegin(), elements.constEnd());
+    for (const MeshElement* element : list)
+        element->appendTrianglesOnPlane(float(height), out);
 }
 
 void ElementMesh::preProcessSliceXY(double cellSize, ProgressSink* job, int fromPercent, int toPercent)

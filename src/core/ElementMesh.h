@@ -76,6 +76,10 @@ public:
 
     // --- slicing pre-processing (one kind of table at a time) -------------
     void preProcessSlicer(int axis, double step);
+    // Appends corners and normal of every triangle meeting the height, as the
+    // iterator's plane query gives them but without the mesh's lock: workers
+    // cutting one binned mesh at other heights read it side by side.
+    void appendTrianglesOnPlane(double height, std::vector<QVector3D>& out) const;
     void preProcessSliceXY(double cellSize, ProgressSink* job, int fromPercent, int toPercent);
     bool hasXYPreprocess() const;
     void clearAxisTables();

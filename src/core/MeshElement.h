@@ -77,6 +77,10 @@ public:
     void startPlaneQuery(double z);
     bool nextTriangleOnPlane(int* word, QVector3D corners[3], QVector3D* normal,
                              QVector<QVector3D>* collect);
+    // Appends the three corners and the normal of every triangle the plane
+    // query would give for z, in its order. Keeps no cursor, so several
+    // threads may read one element's bins at once while nothing rebins it.
+    void appendTrianglesOnPlane(float z, std::vector<QVector3D>& out) const;
 
     // --- XY grid ------------------------------------------------------------
     void preProcessSliceXY(double cellSize);

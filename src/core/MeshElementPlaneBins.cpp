@@ -174,6 +174,34 @@ bool MeshElement::nextTriangleOnPlane(int* word, QVector3D corners[3], QVector3D
     }
 }
 
+void MeshElement::appendTrianglesOnPlane(float z, std::vector<QVector3D>& out) const
+{
+    if (indexCount() == 0 || _m_axisBins.empty())
+        return;
+    QVector3D corners[3], normal;
+    for (int level = _m_planeMinLevel; level <= _m_planeMaxLevel; ++level) {
+        const WordHash& table = _m_axisBins[size_t(level)];
+        if (!table.hasStorage() || table.count() == 0)
+            continue;
+        const int32_t bin = GridMath::truncToInt32(z / GridMath::levelSize(level, _m_axisStep));
+        // The bin and its two neighbours, in the order nextAxisBin() takes them.
+        for (uint32_t neighbour = 0; neighbour < 3; ++neighbour) {
+            const uint32_t key = static_cast<uint32_t>(bin) + neighbour - 1u;
+            int slot = 0;
+            if (!table.find(key, slot))
+                continue;
+            for (int t = table.valueAt<BinChain>(slot).first; t != -1; t = _m_axisNext[t]) {
+                const float a = vertexOfWord_(_m_indexDat[3 * t])[_m_planeAxis];
+                const float c = vertexOfWord_(_m_indexDat[3 * t + 2])[_m_planeAxis];
+                if (!(std::min(a, c) <= z && z <= std::max(a, c)))
+                    continue;
+                triangle(t, corners, &normal, nullptr);
+                out.insert(out.end(), {corners[0], corners[1], corners[2], normal});
+            }
+        }
+    }
+}
+
 void MeshElement::reportTriangle_(int t, int* word, QVector3D corners[3], QVector3D* normal) const
 {
     if (word)

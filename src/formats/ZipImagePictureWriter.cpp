@@ -58,7 +58,7 @@ const int kLayersAheadPerWorker = 4;
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 } // namespace

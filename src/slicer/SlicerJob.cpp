@@ -4,7 +4,6 @@
 #include "geometry/PolygonOffsetter.h"
 #include "slicer/LayerCut.h"
 #include "slicer/SectionGraph.h"
-#include "slicer/PlaneTriangleQuery.h"
 #include "slicer/LayerPattern.h"
 #include "slicer/LayerWallThickness.h"
 #include "slicer/SlicerElement.h"
@@ -22,7 +21,6 @@ SlicerJob::SlicerJob(SlicerJobPool* pool, int workerIndex, SlicerJob* mainJob)
       mainJob_(mainJob),
       offsetter_(std::make_unique<PolygonOffsetter>(double(intScale))),
       sectionGraph_(std::make_unique<SectionGraph>()),
-      planeQuery_(std::make_unique<PlaneTriangleQuery>()),
       wallThickness_(new LayerWallThickness)
 {
     name = "slicerJob";

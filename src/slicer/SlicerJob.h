@@ -29,7 +29,6 @@ class LayerCut;
 class LayerPattern;
 class LayerWallThickness;
 class Model;
-class PlaneTriangleQuery;
 class PolygonOffsetter;
 class SectionGraph;
 class SlicerJobPool;
@@ -418,7 +417,6 @@ private:
     // layer so workers never share one.
     std::vector<std::shared_ptr<const LayerCut>> runCuts_;
     std::unique_ptr<SectionGraph> sectionGraph_;
-    std::unique_ptr<PlaneTriangleQuery> planeQuery_;
     // Traced point of every grid point of the outlines being cleaned.
     PointKeyTable<QVector2D> tracedPoints_;
 

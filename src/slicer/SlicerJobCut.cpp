@@ -7,7 +7,6 @@
 #include "geometry/PolygonOffsetter.h"
 #include "slicer/LayerCut.h"
 #include "slicer/LayerWallThickness.h"
-#include "slicer/PlaneTriangleQuery.h"
 #include "slicer/SectionGraph.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
@@ -392,14 +391,13 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
     // lock, so workers cutting the same mesh at other heights do not queue.
     std::vector<QVector3D>& crossing = crossingScratch_;
     crossing.clear();
-    planeQuery_->forEachTriangle(*element.mesh, double(z - pos.z()), [&crossing](const QVector3D* v,
-                                                                                const QVector3D& normal) {
-        if (std::fabs(normal.z()) <= horizontalNormalZ)
-            crossing.insert(crossing.end(), {v[0], v[1], v[2], normal});
-    });
+    element.mesh->appendTrianglesOnPlane(double(z - pos.z()), crossing);
     SectionGraph& graph = *sectionGraph_;
     graph.clear();
+    // Four vectors a triangle: its corners, then its normal.
     for (size_t t = 0; t + 3 < crossing.size(); t += 4) {
+        if (!(std::fabs(crossing[t + 3].z()) <= horizontalNormalZ))
+            continue;
         QVector3D* v = &crossing[t];
         for (int k = 0; k < 3; ++k)
             v[k] += pos;

@@ -1,9 +1,8 @@
-// The lock-free plane query must give what the mesh iterator's plane query
+// The mesh's lock-free plane query must give what the iterator's plane query
 // gives: the same triangles, corners and normals, in the same order, since
 // the order in which a section's points are met shapes its contours.
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
-#include "slicer/PlaneTriangleQuery.h"
 #include "../support/MeshGenerators.h"
 
 #include <QtTest>
@@ -26,12 +25,10 @@ std::vector<QVector3D> iteratorAnswer(ElementMesh& mesh, double z)
     return out;
 }
 
-std::vector<QVector3D> queryAnswer(PlaneTriangleQuery& query, const ElementMesh& mesh, double z)
+std::vector<QVector3D> queryAnswer(const ElementMesh& mesh, double z)
 {
     std::vector<QVector3D> out;
-    query.forEachTriangle(mesh, z, [&out](const QVector3D* v, const QVector3D& normal) {
-        out.insert(out.end(), {v[0], v[1], v[2], normal});
-    });
+    mesh.appendTrianglesOnPlane(z, out);
     return out;
 }
 
@@ -39,7 +36,7 @@ std::vector<QVector3D> queryAnswer(PlaneTriangleQuery& query, const ElementMesh&
 
 Q_DECLARE_METATYPE(Triangles)
 
-class tst_PlaneTriangleQuery : public QObject
+class tst_ElementMeshPlaneQuery : public QObject
 {
     Q_OBJECT
 
@@ -48,7 +45,7 @@ private slots:
     void sameTrianglesAsTheIterator();
 };
 
-void tst_PlaneTriangleQuery::sameTrianglesAsTheIterator_data()
+void tst_ElementMeshPlaneQuery::sameTrianglesAsTheIterator_data()
 {
     QTest::addColumn<Triangles>("triangles");
     QTest::addColumn<double>("binStep");
@@ -64,7 +61,7 @@ void tst_PlaneTriangleQuery::sameTrianglesAsTheIterator_data()
     QTest::newRow("cubes") << cubes << 0.25;
 }
 
-void tst_PlaneTriangleQuery::sameTrianglesAsTheIterator()
+void tst_ElementMeshPlaneQuery::sameTrianglesAsTheIterator()
 {
     QFETCH(Triangles, triangles);
     QFETCH(double, binStep);
@@ -81,15 +78,14 @@ void tst_PlaneTriangleQuery::sameTrianglesAsTheIterator()
     }
     for (double z = double(low) - 1.0; z <= double(high) + 1.0; z += 0.37)
         heights.insert(z);
-    PlaneTriangleQuery query;
     int met = 0;
     for (const double z : heights) {
         const std::vector<QVector3D> expected = iteratorAnswer(mesh, z);
-        QCOMPARE(queryAnswer(query, mesh, z), expected);
+        QCOMPARE(queryAnswer(mesh, z), expected);
         met += expected.empty() ? 0 : 1;
     }
     QVERIFY(met > 10);
 }
 
-QTEST_APPLESS_MAIN(tst_PlaneTriangleQuery)
-#include "tst_PlaneTriangleQuery.moc"
+QTEST_APPLESS_MAIN(tst_ElementMeshPlaneQuery)
+#include "tst_ElementMeshPlaneQuery.moc"
