@@ -23,6 +23,8 @@ pkg_check_modules(GIFLIB IMPORTED_TARGET libgif)
 # the libraries instead of copying the whole program into itself.
 
 
+option(VOLMIRAX_UNITY_BUILD "Compile each library's sources in batches" OFF)
+
 # volmirax_library([LIBS <targets>...]): the library of the calling src/<folder>,
 # from every .h/.cpp below it. LIBS are the outside libraries it needs itself;
 # the layer below (VOLMIRAX_LAYER_BELOW, set by src/CMakeLists.txt) is linked
@@ -35,6 +37,11 @@ function(volmirax_library)
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER _files EXCLUDE REGEX "/main\\.cpp$")
   add_library(${_target} SHARED ${_files})
+  if(VOLMIRAX_UNITY_BUILD)
+    # Most of a compile is reading the Qt headers: compiling a library's
+    # sources a few at a time reads them once for the batch.
+    set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 
   set(_root ${CMAKE_BINARY_DIR}/layers/${_folder})
   file(MAKE_DIRECTORY ${_root})
@@ -75,12 +82,26 @@ endfunction()
 function(volmirax_program_under_test var)
   if(NOT TARGET volmirax_program_under_test)
     add_library(volmirax_program_under_test STATIC
-      ${CMAKE_SOURCE_DIR}/tests/common/IsolatedHome.cpp
       ${CMAKE_SOURCE_DIR}/tests/common/ProgramUnderTest.cpp)
     target_link_libraries(volmirax_program_under_test PUBLIC volmirax_startup Qt5::Test)
     target_include_directories(volmirax_program_under_test PUBLIC ${CMAKE_SOURCE_DIR}/tests)
   endif()
   set(${var} volmirax_program_under_test PARENT_SCOPE)
+endfunction()
+
+# volmirax_test_runner(<var>): sets var to the objects every test program of
+# a folder starts from: the registry of its test classes, the main that runs
+# the one named on the command line, and the home it gives each of them.
+function(volmirax_test_runner var)
+  if(NOT TARGET volmirax_test_runner)
+    add_library(volmirax_test_runner OBJECT
+      ${CMAKE_SOURCE_DIR}/tests/common/IsolatedHome.cpp
+      ${CMAKE_SOURCE_DIR}/tests/common/TestRegistry.cpp
+      ${CMAKE_SOURCE_DIR}/tests/common/TestRunner.cpp)
+    target_link_libraries(volmirax_test_runner PRIVATE Qt5::Test)
+    target_include_directories(volmirax_test_runner PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  endif()
+  set(${var} $<TARGET_OBJECTS:volmirax_test_runner> PARENT_SCOPE)
 endfunction()
 
 # volmirax_keep_libraries_loaded(<var>): in a sanitizer build, sets var to the
@@ -97,14 +118,18 @@ function(volmirax_keep_libraries_loaded var)
   set(${var} $<TARGET_OBJECTS:volmirax_keep_libraries_loaded> PARENT_SCOPE)
 endfunction()
 
-# volmirax_tests([WINDOW] [LINK target...]): every tst_<Subject>.cpp of the
-# calling tests/<folder> becomes one Qt Test executable, registered with ctest
-# as <folder>_<Subject> and labelled <folder>. The tests link volmirax_<folder>
-# (and with it every layer below) unless LINK names the libraries to use
-# instead: the converter and contourpack. WINDOW is for tests that drive the
-# window's objects along with their folder's code: they link every layer and
-# get the window's implementations installed behind the ports at start, and
-# tests/common/ProgramUnderTest to drive the whole program.
+# volmirax_tests([WINDOW] [LINK target...]): the tst_<Subject>.cpp files of the
+# calling tests/<folder> make one Qt Test program, <folder>_tests; each test
+# class is registered with ctest as <folder>_<Subject> (`<folder>_tests
+# <Subject>` runs it alone) and labelled <folder>. One program per folder
+# keeps the build from compiling, moc-ing and linking hundreds of programs.
+# The tests link volmirax_<folder> (and with it every layer below) unless
+# LINK names the libraries to use instead: the converter and contourpack.
+# WINDOW is for tests that drive the window's objects along with their
+# folder's code: they link every layer and get the window's implementations
+# installed behind the ports at start, and tests/common/ProgramUnderTest to
+# drive the whole program. The folder's program is returned in
+# VOLMIRAX_TEST_PROGRAM in the caller, for volmirax_test_options().
 function(volmirax_tests)
   cmake_parse_arguments(ARG "WINDOW" "" "LINK" ${ARGN})
   get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -124,36 +149,64 @@ function(volmirax_tests)
     endif()
   endforeach()
   volmirax_keep_libraries_loaded(_keepLoaded)
+  volmirax_test_runner(_runner)
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/support/*.h)
-  # The helpers shared by the folder's tests are compiled once.
-  set(_helpers "")
-  list(FILTER _support INCLUDE REGEX "\\.cpp$")
-  if(_support)
-    set(_helpers ${_folder}_test_support)
-    add_library(${_helpers} STATIC ${_support})
-    target_link_libraries(${_helpers} PUBLIC ${ARG_LINK} Qt5::Test)
-    target_include_directories(${_helpers} PUBLIC ${CMAKE_SOURCE_DIR}/tests)
-    target_compile_definitions(${_helpers} PUBLIC
-      VOLMIRAX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
-      VOLMIRAX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(_definitions
+    VOLMIRAX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    VOLMIRAX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(_target ${_folder}_tests)
+  add_executable(${_target} ${_tests} ${_support} ${_window} ${_keepLoaded} ${_runner})
+  if(_keepLoaded)
+    # The libraries look dlclose up in the program first.
+    target_link_options(${_target} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
+  endif()
+  target_link_libraries(${_target} PRIVATE ${ARG_LINK} ${_harness} Qt5::Test)
+  target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${_target} PRIVATE ${_definitions})
+  # The registry header turns each test's main into a registration, so it
+  # must come before every test source: it leads the precompiled header.
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    target_compile_options(${_target} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/common/TestRegistry.h)
+  else()
+    target_precompile_headers(${_target} PRIVATE
+      ${CMAKE_SOURCE_DIR}/tests/common/TestRegistry.h
+      <QtCore/QObject> <QtCore/QString> <QtCore/QVector> <QtCore/QList>
+      <QtCore/QMap> <QtCore/QHash> <QtCore/QDebug> <QtCore/QTemporaryDir>
+      <vector> <memory> <algorithm> <cmath>)
   endif()
   foreach(_src ${_tests})
     get_filename_component(_name ${_src} NAME_WE)
     string(REGEX REPLACE "^tst_" "" _subject ${_name})
-    set(_target ${_folder}_${_subject})
-    add_executable(${_target} ${_src} ${_window} ${_keepLoaded})
-    if(_keepLoaded)
-      # The libraries look dlclose up in the program first.
-      target_link_options(${_target} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
-    endif()
-    target_link_libraries(${_target} PRIVATE ${ARG_LINK} ${_helpers} ${_harness} Qt5::Test)
-    target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_compile_definitions(${_target} PRIVATE
-      VOLMIRAX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
-      VOLMIRAX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    add_test(NAME ${_target} COMMAND ${_target})
-    set_tests_properties(${_target} PROPERTIES LABELS ${_folder} TIMEOUT 600)
+    add_test(NAME ${_folder}_${_subject} COMMAND ${_target} ${_subject})
+    set_tests_properties(${_folder}_${_subject} PROPERTIES LABELS ${_folder} TIMEOUT 600)
   endforeach()
+  set(VOLMIRAX_TEST_PROGRAM ${_target} PARENT_SCOPE)
+endfunction()
+
+# volmirax_test_options(<Subject> [DEFINITIONS def...] [LIBRARIES lib...]
+#                       [DEPENDS target...]): what one test class of the
+# calling folder needs beyond the others: definitions for its own source,
+# libraries and built targets for the folder's program.
+function(volmirax_test_options subject)
+  cmake_parse_arguments(ARG "" "" "DEFINITIONS;LIBRARIES;DEPENDS" ${ARGN})
+  get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(_target ${_folder}_tests)
+  set(_source ${CMAKE_CURRENT_SOURCE_DIR}/tst_${subject}.cpp)
+  if(NOT TARGET ${_target} OR NOT EXISTS ${_source})
+    return()
+  endif()
+  if(ARG_DEFINITIONS)
+    set_property(SOURCE ${_source} APPEND PROPERTY COMPILE_DEFINITIONS ${ARG_DEFINITIONS})
+  endif()
+  foreach(_dep ${ARG_DEPENDS})
+    if(NOT TARGET ${_dep})
+      return()
+    endif()
+    add_dependencies(${_target} ${_dep})
+  endforeach()
+  if(ARG_LIBRARIES)
+    target_link_libraries(${_target} PRIVATE ${ARG_LIBRARIES})
+  endif()
 endfunction()

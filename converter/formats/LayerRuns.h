@@ -6,10 +6,10 @@
 
 #include <cstddef>
 
-// Calls emit(lit, count) for every run of at most max_run pixels, the last
+// Calls emit_run(lit, count) for every run of at most max_run pixels, the last
 // one included; an image without pixels gives no run.
 template <class Lit, class Emit>
-void for_each_run(const unsigned char* raw, const SlicedImageProperty& p, int max_run, Lit lit, Emit emit)
+void for_each_run(const unsigned char* raw, const SlicedImageProperty& p, int max_run, Lit lit, Emit emit_run)
 {
     const int w = p.width > 0 ? p.width : 0, h = p.height > 0 ? p.height : 0;
     if (w == 0 || h == 0) return;
@@ -22,11 +22,11 @@ void for_each_run(const unsigned char* raw, const SlicedImageProperty& p, int ma
             if (here == state && count < max_run) {
                 ++count;
             } else {
-                emit(state, count);
+                emit_run(state, count);
                 state = here;
                 count = 1;
             }
         }
     }
-    emit(state, count);
+    emit_run(state, count);
 }

@@ -29,14 +29,14 @@ void lumoraImg::encode_level_(const unsigned char* raw, const SlicedImagePropert
     entry.offset = int32_t(encoded.size());
     const float scale = float(property.anti_count);
     auto lit = [&](unsigned char v) { return std::roundf(float(v) * scale / 255.0f) >= float(level + 1); };
-    auto emit = [&](bool state, int count) {
+    auto emit_run = [&](bool state, int count) {
         encoded.push_back(uint8_t((state ? 0x80 : 0) | count));
         if (state) entry.lit_count += count;
     };
 
     // An image without pixels still gives its level one (empty) run byte.
-    if (p->width <= 0 || p->height <= 0) emit(false, 0);
-    for_each_run(raw, *p, kMaxRun, lit, emit);
+    if (p->width <= 0 || p->height <= 0) emit_run(false, 0);
+    for_each_run(raw, *p, kMaxRun, lit, emit_run);
     entry.byte_count = int32_t(encoded.size()) - entry.offset;
 }
 

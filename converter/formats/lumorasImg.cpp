@@ -37,12 +37,12 @@ int lumorasImg::Encoder(const unsigned char* raw, SlicedImageProperty* p)
     const float scale = float(property.anti_count) * 0.0625f;
     auto lit = [&](unsigned char v) { return std::roundf(float(v) * scale) >= 1.0f; };
     int32_t lit_total = 0;
-    auto emit = [&](bool state, int count) {
+    auto emit_run = [&](bool state, int count) {
         put_(uint8_t((state ? 0x80 : 0) | (count - 1)));
         if (state) lit_total += count;
     };
 
-    for_each_run(raw, *p, kMaxRun, lit, emit);
+    for_each_run(raw, *p, kMaxRun, lit, emit_run);
     anti_headers.assign(1, SlicedAntiHeader{0, 0, int32_t(encoded.size()), lit_total});
     p->lit_count = lit_total;
     return 1;

@@ -229,7 +229,7 @@ public:
     {
         va_list ap;
         va_start(ap, format);
-        emit(eprintf_hook_ref(), format, ap);
+        print_to(eprintf_hook_ref(), format, ap);
         va_end(ap);
     }
 
@@ -238,7 +238,7 @@ public:
         if (!verbose_ref()) return;
         va_list ap;
         va_start(ap, format);
-        emit(dprintf_hook_ref(), format, ap);
+        print_to(dprintf_hook_ref(), format, ap);
         va_end(ap);
     }
 
@@ -304,7 +304,7 @@ private:
     static PrintHook& eprintf_hook_ref() { static PrintHook h = nullptr; return h; }
     static PrintHook& dprintf_hook_ref() { static PrintHook h = nullptr; return h; }
 
-    static void emit(PrintHook hook, const char* format, va_list ap)
+    static void print_to(PrintHook hook, const char* format, va_list ap)
     {
         va_list copy;
         va_copy(copy, ap);

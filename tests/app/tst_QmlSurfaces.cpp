@@ -119,5 +119,11 @@ private:
     CppSide cpp;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(app_QmlSurfaces, Setup)
+static int testMain(int argc, char** argv)
+{
+    QTEST_SET_MAIN_SOURCE_PATH
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "app_QmlSurfaces", QUICK_TEST_SOURCE_DIR, &setup);
+}
+VOLMIRAX_TEST_ENTRY(testMain)
 #include "tst_QmlSurfaces.moc"

@@ -98,6 +98,14 @@ bool ProgramUnderTest::frames(int count)
     return true;
 }
 
+bool ProgramUnderTest::waitViewAtRest(int timeoutMs)
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    const bool still = QTest::qWaitFor(
+        [view] { return !view->viewAnimTimer.isActive() && !view->centreTimer.isActive(); }, timeoutMs);
+    return still && frames(2);
+}
+
 QQuickItem* ProgramUnderTest::item(const QString& name) const
 {
     if (QQuickItem* found = window_->findChild<QQuickItem*>(name))

@@ -60,6 +60,9 @@ public:
     // Until the plate holds count models.
     bool waitForModels(int count, int timeoutMs = 20000) const;
     bool frames(int count);
+    // Until the camera's animations (a view preset, a turn, the centring on
+    // a model) have ended and the window has drawn the pose they left.
+    bool waitViewAtRest(int timeoutMs = 20000);
 
     // By object name: among the window's objects, then among the items of
     // its scene (a Repeater's or a list's items have a visual parent only).

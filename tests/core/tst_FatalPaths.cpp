@@ -60,7 +60,7 @@ void TestFatalPaths::endsWithFailure()
     QVERIFY(QString::fromLocal8Bit(child.readAllStandardError()).contains(message));
 }
 
-int main(int argc, char** argv)
+static int testMain(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--condition") == 0)
         return runCondition(argv[2]);
@@ -68,5 +68,6 @@ int main(int argc, char** argv)
     TestFatalPaths test;
     return QTest::qExec(&test, argc, argv);
 }
+VOLMIRAX_TEST_ENTRY(testMain)
 
 #include "tst_FatalPaths.moc"

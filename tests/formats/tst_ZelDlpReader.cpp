@@ -530,7 +530,7 @@ void TestZelDlpReader::paintingShowsTheLayer()
 
 // Run with the describe argument and a path, the binary loads that file in
 // a process of its own and prints what the load shows.
-int main(int argc, char** argv)
+static int testMain(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], kDescribeArgument) == 0) {
@@ -542,5 +542,6 @@ int main(int argc, char** argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+VOLMIRAX_TEST_ENTRY(testMain)
 
 #include "tst_ZelDlpReader.moc"

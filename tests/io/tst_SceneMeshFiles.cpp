@@ -202,7 +202,7 @@ void TestSceneMeshFiles::cancelledSaveKeepsEarlierFile()
     QCOMPARE(QDir(dir.path()).entryList(QStringList{"earlier." + suffix + "*"}, QDir::Files), QStringList{"earlier." + suffix});
 }
 
-int main(int argc, char** argv)
+static int testMain(int argc, char** argv)
 {
     QList<QByteArray> args;
     for (int i = 0; i < argc; ++i) {
@@ -220,5 +220,6 @@ int main(int argc, char** argv)
     TestSceneMeshFiles test;
     return QTest::qExec(&test, count, pointers.data());
 }
+VOLMIRAX_TEST_ENTRY(testMain)
 
 #include "tst_SceneMeshFiles.moc"

@@ -38,14 +38,8 @@ private:
     ProgramUnderTest program;
 };
 
-namespace {
-// Set before the application object exists, which already reads the
-// settings.
-const IsolatedHome home;
-} // namespace
-
 TestMeshEditWindow::TestMeshEditWindow()
-    : program(home, ProgramUnderTest::Visible | ProgramUnderTest::WaitFor)
+    : program(TestRegistry::home(), ProgramUnderTest::Visible | ProgramUnderTest::WaitFor)
 {
 }
 

@@ -48,9 +48,6 @@ private:
 };
 
 namespace {
-// Set before the application object exists, which already reads the
-// settings.
-const IsolatedHome home;
 
 // A T-shaped bar swept 30 along y: a stem 6 wide and 20 high under a bar 30
 // wide and 4 thick. Seen from below at a slant, the stem hides part of the
@@ -63,7 +60,7 @@ MeshGenerators::TriangleList tBar()
 } // namespace
 
 TestSupportPointSelection::TestSupportPointSelection()
-    : program(home, ProgramUnderTest::Visible | ProgramUnderTest::WaitFor)
+    : program(TestRegistry::home(), ProgramUnderTest::Visible | ProgramUnderTest::WaitFor)
 {
 }
 

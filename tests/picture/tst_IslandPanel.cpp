@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVector3D>
 
@@ -37,6 +38,7 @@ private slots:
 
 private:
     bool exportTo_(const QString& path);
+    bool detectThrough_(const QString& buttonName);
     QImage savedLayer_(const QString& archive, int layer);
 
     ProgramUnderTest program{ProgramUnderTest::Visible};
@@ -113,8 +115,7 @@ bool TestIslandPanel::exportTo_(const QString& path)
         return false;
     const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    QTest::qWait(100);
-    // Done when the file is there and the progress (and the input mask over
+    // Done when the file is there (each export names a new one) and the progress (and the input mask over
     // the window) is gone.
     return QTest::qWaitFor(
         [&] {
@@ -122,6 +123,18 @@ bool TestIslandPanel::exportTo_(const QString& path)
                    WindowOpPara::getInstance()->progressVal <= 0.0f;
         },
         60000);
+}
+
+// Clicks the button and waits for the detection it starts to end: for the
+// run itself, not for a quiet moment that may come before it has begun.
+bool TestIslandPanel::detectThrough_(const QString& buttonName)
+{
+    QSignalSpy finished(LonelyIsland::getInstance(), &Job::doneSig);
+    program.click(program.item(buttonName));
+    return QTest::qWaitFor([&] { return finished.count() > 0; }, 60000) &&
+           QTest::qWaitFor(
+               [] { return JobSequence::getInstance()->isIdle() && !LonelyIsland::getInstance()->getIsRuning(); },
+               60000);
 }
 
 QImage TestIslandPanel::savedLayer_(const QString& archive, int layer)
@@ -147,10 +160,8 @@ QImage TestIslandPanel::savedLayer_(const QString& archive, int layer)
 void TestIslandPanel::findingListsTheFloatingPart()
 {
     QVERIFY(!program.item(QStringLiteral("islandPanel"))->isVisible());
-    program.click(program.item(QStringLiteral("detectIslands")));
+    QVERIFY(detectThrough_(QStringLiteral("detectIslands")));
     QTRY_VERIFY(program.item(QStringLiteral("islandPanel"))->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle() && !LonelyIsland::getInstance()->getIsRuning(),
-                             60000);
     SpecificIslandInfoListModel* tree = SpecificIslandInfoListModel::getInstance();
     // The floating block's lowest layer is the one island; every layer above
     // it rests on the one below.
@@ -247,10 +258,7 @@ void TestIslandPanel::detectingAgainFindsTheNextLayerUp()
 {
     // The deleted pixels read as unlit: the floating block's next layer now
     // rests on nothing and is the island.
-    program.click(program.item(QStringLiteral("islandDetectAgain")));
-    QTest::qWait(200);
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle() && !LonelyIsland::getInstance()->getIsRuning(),
-                             60000);
+    QVERIFY(detectThrough_(QStringLiteral("islandDetectAgain")));
     QTRY_COMPARE(SpecificIslandInfoListModel::getInstance()->rowCount(), 1);
     QCOMPARE(LonelyIsland::getInstance()->islandLayers(), QList<int>{islandLayer + 1});
     program.click(program.item(QStringLiteral("islandPanelClose")));

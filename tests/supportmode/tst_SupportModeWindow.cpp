@@ -157,10 +157,10 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
                 && editor->findSupportGroup(model->_m_id)->engine->crossingGrid());
     // The view centres on the model; let it come to rest, then look at
     // the underside from below.
-    QTest::qWait(800);
+    QVERIFY(program.waitViewAtRest());
     view->setViewAxis(QStringLiteral("bottom_"), false);
     view->qmlViewCtrlAngle(40, 1);
-    QTest::qWait(1000);
+    QVERIFY(program.waitViewAtRest());
     // The wheel brings the model close enough to pick a single part.
     for (int step = 0; step < 14; ++step) {
         const QPoint at = screenPointOf_((model->_m_boxMin + model->_m_boxMax) / 2);
@@ -172,7 +172,7 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
         QCoreApplication::sendEvent(program.window(), &wheel);
         QTest::qWait(60);
     }
-    QTest::qWait(300);
+    QVERIFY(program.waitViewAtRest());
 
     // Two clicks on the underside, two supports the engine's placer builds,
     // one undo step each.
@@ -241,7 +241,7 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     // "delete" again removes it, and undo brings it back. From the front
     // the pillars stand clear of the model.
     view->qmlViewCtrlAngle(50, 1);
-    QTest::qWait(1000);
+    QVERIFY(program.waitViewAtRest());
     QVector3D pillarMiddle;
     {
         SupportGroup* group = editor->findSupportGroup(model->_m_id);

@@ -490,7 +490,7 @@ void TestMainWindow::escapeLeavesLayOnFace()
     QVERIFY(!panel->bSetAsBottom);
 }
 
-int main(int argc, char** argv)
+static int testMain(int argc, char** argv)
 {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
@@ -500,5 +500,6 @@ int main(int argc, char** argv)
     TestMainWindow test;
     return QTest::qExec(&test, argc, argv);
 }
+VOLMIRAX_TEST_ENTRY(testMain)
 
 #include "tst_MainWindow.moc"

@@ -42,18 +42,15 @@ private:
 };
 
 namespace {
-// Set before the application object exists, which already reads the
-// settings.
-const IsolatedHome home;
 const float kCubeSize = 20;
 
 } // namespace
 
-TestMeasureWindow::TestMeasureWindow() : program(home, ProgramUnderTest::kShownSoon) {}
+TestMeasureWindow::TestMeasureWindow() : program(TestRegistry::home(), ProgramUnderTest::kShownSoon) {}
 
 void TestMeasureWindow::initTestCase()
 {
-    cubePath = home.filePath(QStringLiteral("cube.stl"));
+    cubePath = TestRegistry::home().filePath(QStringLiteral("cube.stl"));
     QFile file(cubePath);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(cubeStl(kCubeSize));

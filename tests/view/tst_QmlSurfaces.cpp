@@ -22,11 +22,11 @@
 
 // What the QML tests ask of the C++ side: property writes through the
 // meta-object, and named changes of the program's state.
-class CppSide : public QObject
+class SurfaceActions : public QObject
 {
     Q_OBJECT
 public:
-    CppSide()
+    SurfaceActions()
     {
         actions.insert("clearScene", [] { viewscene::clear(); });
         actions.insert("twoRows", [] {
@@ -93,8 +93,14 @@ public slots:
 
 private:
     SettingsFixture fixture;
-    CppSide cpp;
+    SurfaceActions cpp;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(view_QmlSurfaces, Setup)
+static int testMain(int argc, char** argv)
+{
+    QTEST_SET_MAIN_SOURCE_PATH
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "view_QmlSurfaces", QUICK_TEST_SOURCE_DIR, &setup);
+}
+VOLMIRAX_TEST_ENTRY(testMain)
 #include "tst_QmlSurfaces.moc"

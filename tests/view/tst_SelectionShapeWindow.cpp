@@ -42,17 +42,14 @@ private:
 };
 
 namespace {
-// Set before the application object exists, which already reads the
-// settings.
-const IsolatedHome home;
 const float kCubeSize = 20;
 } // namespace
 
-TestSelectionShapeWindow::TestSelectionShapeWindow() : program(home, ProgramUnderTest::kShownSoon) {}
+TestSelectionShapeWindow::TestSelectionShapeWindow() : program(TestRegistry::home(), ProgramUnderTest::kShownSoon) {}
 
 void TestSelectionShapeWindow::initTestCase()
 {
-    const QString path = home.filePath(QStringLiteral("cube.stl"));
+    const QString path = TestRegistry::home().filePath(QStringLiteral("cube.stl"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(cubeStl(kCubeSize));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TestRegistry.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -58,7 +60,7 @@ inline Result run(const QString& childMode, const QString& configHome)
 // main of a test with child modes: a child runs `child` (mode) and returns
 // its result; otherwise the tests run as usual.
 #define VOLMIRAX_TEST_MAIN_WITH_CHILD(TestClass, child)                                                               \
-    int main(int argc, char* argv[])                                                                                 \
+    static int testMain(int argc, char* argv[])                                                                      \
     {                                                                                                                \
         QApplication app(argc, argv);                                                                                \
         if (!ChildRun::mode().isEmpty())                                                                             \
@@ -66,4 +68,5 @@ inline Result run(const QString& childMode, const QString& configHome)
         QTEST_SET_MAIN_SOURCE_PATH                                                                                   \
         TestClass test;                                                                                              \
         return QTest::qExec(&test, argc, argv);                                                                      \
-    }
+    }                                                                                                                \
+    VOLMIRAX_TEST_ENTRY(testMain)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TestRegistry.h"
+
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -76,7 +78,7 @@ void removeGlobalSetting(const QString& key);
 // main() of a view test: settings in a temporary home, no shader disk
 // cache (every run compiles), a GUI application for the platform's GL.
 #define VOLMIRAX_GL_TEST_MAIN(TestClass)                                                          \
-    int main(int argc, char** argv)                                                               \
+    static int testMain(int argc, char** argv)                                                    \
     {                                                                                             \
         QTemporaryDir home;                                                                       \
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());                                         \
@@ -85,4 +87,5 @@ void removeGlobalSetting(const QString& key);
         QGuiApplication app(argc, argv);                                                          \
         TestClass test;                                                                           \
         return QTest::qExec(&test, argc, argv);                                                   \
-    }
+    }                                                                                             \
+    VOLMIRAX_TEST_ENTRY(testMain)
