@@ -289,7 +289,15 @@ void NodeLayoutPacker::keepPlacedApart_(const std::vector<LayoutResult>& results
     const LayoutClearance clearance(*parts_, out);
     const double gap = double(s.spacing) - measureTolerance;
     std::vector<int> kept;
+    // The row starts past the parts that are too large for the plate, which
+    // stand just behind it.
     parkX_ = s.plateMinX;
+    parkY_ = s.machineDepth / 2 + s.spacing;
+    for (const LayoutResult& r : results)
+        if (r.root == -1) {
+            const LayoutPart& p = (*parts_)[size_t(r.part)];
+            parkY_ = std::max(parkY_, s.machineDepth / 2 + p.boxMax.y() - p.boxMin.y() + s.spacing);
+        }
     for (int part : placed) {
         LayoutClearance::Box b;
         bool fits = !clearance.placedBox(part, b) ||
@@ -311,7 +319,7 @@ void NodeLayoutPacker::parkBehindPlate_(int part)
     LayoutPlacement& placement = (*out_)[size_t(part)];
     placement.status = LayoutPlacement::DidNotFit;
     placement.angle = 0.0f;
-    placement.position = QVector2D(parkX_ - p.boxMin.x(), settings_.machineDepth / 2 + settings_.spacing - p.boxMin.y());
+    placement.position = QVector2D(parkX_ - p.boxMin.x(), parkY_ - p.boxMin.y());
     parkX_ += p.boxMax.x() - p.boxMin.x() + settings_.spacing;
     ++didNotFit_;
 }

@@ -147,7 +147,7 @@ private:
     const std::vector<LayoutPart>* parts_ = nullptr;
     std::vector<LayoutPlacement>* out_ = nullptr;
     int didNotFit_ = 0;
-    float parkX_ = 0;
+    float parkX_ = 0, parkY_ = 0;
     int bestStrategy_ = -1;
     std::vector<int> tried_;
 
