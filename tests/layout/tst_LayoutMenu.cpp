@@ -124,9 +124,10 @@ void TestLayoutMenu::arrangingSeparatesOverlappingModels()
 void TestLayoutMenu::layoutSettingsReachThePackers()
 {
     chooseFromLayoutMenu_("layoutSettings");
-    QQuickItem* panel = program.item("layoutSettingsPanel");
+    // A popup, not an item of the scene.
+    QObject* panel = program.window()->findChild<QObject*>(QStringLiteral("layoutSettingsPanel"));
     QVERIFY(panel);
-    QTRY_VERIFY(panel->isVisible());
+    QTRY_VERIFY(panel->property("opened").toBool());
     GlobalPara* global = GlobalPara::getInstance();
     if (global->getBLayoutPlatformPlacement())
         program.click(program.item("layoutOneMargin"));
@@ -154,7 +155,7 @@ void TestLayoutMenu::layoutSettingsReachThePackers()
     QCOMPARE(global->getLayoutFixRotationAngle(), 90.0f);
     QCOMPARE(global->getLayoutTryCnt(), 2);
     program.click(program.item("layoutSettingsClose"));
-    QTRY_VERIFY(!panel->isVisible());
+    QTRY_VERIFY(!panel->property("visible").toBool());
 
     chooseFromLayoutMenu_("layoutPackAll");
     QVERIFY(program.waitIdle());
