@@ -25,6 +25,7 @@
 #include "startup/PortWiring.h"
 #include "startup/QmlSingletons.h"
 #include "startup/SplashScreen.h"
+#include "startup/TerminationSignals.h"
 #include "view/OpenGLEnv.h"
 #include "view/WindowOpPara.h"
 #include "view/render/TemplateSpheres.h"
@@ -91,6 +92,7 @@ ProgramStart::~ProgramStart()
 bool ProgramStart::start(int argc, char** argv, float devicePixelRatio)
 {
     const OpenGlOverride openGl;
+    TerminationSignals::install();
     wireProgram_();
     SoftControl::getInstance()->setApplication(QCoreApplication::instance());
     WindowOpPara* view = WindowOpPara::getInstance();
