@@ -21,6 +21,7 @@
 #include "slicer/SlicerJobPool.h"
 #include "startup/BuiltinFormats.h"
 #include "startup/CommandLineFiles.h"
+#include "startup/EarlyMessageLog.h"
 #include "startup/GraphicsQuality.h"
 #include "startup/PortWiring.h"
 #include "startup/QmlSingletons.h"
@@ -77,7 +78,7 @@ void showFatalGraphicsMessage(const QString& text)
 
 void ProgramStart::installLog()
 {
-    qInstallMessageHandler(messageHandler);
+    EarlyMessageLog::install();
 }
 
 ProgramStart::ProgramStart() = default;
@@ -92,6 +93,7 @@ ProgramStart::~ProgramStart()
 bool ProgramStart::start(int argc, char** argv, float devicePixelRatio)
 {
     const OpenGlOverride openGl;
+    EarlyMessageLog::handOver(&messageHandler);
     TerminationSignals::install();
     wireProgram_();
     SoftControl::getInstance()->setApplication(QCoreApplication::instance());

@@ -32,6 +32,10 @@ void TestProgramEnd::terminatedProgramCleansUp()
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         environment.insert(name, home.filePath(name));
     environment.insert("TMPDIR", temp);
+    // Qt complains of this while the application object is being made: a
+    // message that early must not create the settings store before its
+    // timers can run.
+    environment.remove("XDG_RUNTIME_DIR");
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
@@ -47,7 +51,6 @@ void TestProgramEnd::terminatedProgramCleansUp()
     output += program.readAll();
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(servedFolders(), QStringList());
-    QEXPECT_FAIL("", "the start still starts two timers on a thread without an event loop", Continue);
     QVERIFY2(!output.contains("Timers can only be used with threads started with QThread"),
              output.left(4000).constData());
 #endif
