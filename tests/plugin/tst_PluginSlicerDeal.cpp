@@ -41,6 +41,8 @@ private:
     static int loadOnJobThread(const QString& source);
     static QVector<QVector<unsigned char>> openedLayers(int count);
     PluginBase* install(const QString& folder);
+    // A plug-in for suffix whose converter is the shell script.
+    PluginBase* installScript(const QString& suffix, const QByteArray& script);
 
     QTemporaryDir work;
     SlicedScene scene;
@@ -107,6 +109,15 @@ PluginBase* TestPluginSlicerDeal::install(const QString& folder)
         if (QFileInfo(p->pluginPath).fileName() == QFileInfo(folder).fileName())
             return p;
     return nullptr;
+}
+
+PluginBase* TestPluginSlicerDeal::installScript(const QString& suffix, const QByteArray& script)
+{
+    const QString folder = work.filePath("authoring/" + suffix);
+    if (!PluginFolders::writeManifest(folder, PluginFolders::converterManifest(suffix + "_plugin", suffix, "convert.sh"))
+        || !PluginFolders::writeScript(folder + "/convert.sh", script))
+        return nullptr;
+    return install(folder);
 }
 
 void TestPluginSlicerDeal::packageInstallsBesideNothing()
@@ -272,12 +283,7 @@ void TestPluginSlicerDeal::cancelledConverterLeavesNothing()
     QFETCH(QString, suffix);
     QFETCH(QByteArray, onTerm);
     QFETCH(bool, asked);
-    const QString folder = work.filePath("authoring/" + suffix);
-    QVERIFY(PluginFolders::writeManifest(folder, PluginFolders::converterManifest(suffix + "_plugin", suffix,
-                                                                                  "convert.sh")));
-    QVERIFY(PluginFolders::writeScript(folder + "/convert.sh",
-                                       onTerm + "\necho partial > \"$2.Ab12Cd\"\nwhile :; do sleep 0.1; done"));
-    PluginBase* plugin = install(folder);
+    PluginBase* plugin = installScript(suffix, onTerm + "\necho partial > \"$2.Ab12Cd\"\nwhile :; do sleep 0.1; done");
     QVERIFY(plugin);
     const QString outDir = work.filePath("stopped-" + suffix);
     QVERIFY(QDir().mkpath(outDir));
@@ -301,10 +307,7 @@ void TestPluginSlicerDeal::cancelledConverterLeavesNothing()
 // it is, and the converted file stays where the message says.
 void TestPluginSlicerDeal::unreplaceableTargetKeepsTheConversion()
 {
-    const QString folder = work.filePath("authoring/qrp");
-    QVERIFY(PluginFolders::writeManifest(folder, PluginFolders::converterManifest("qrp_plugin", "qrp", "convert.sh")));
-    QVERIFY(PluginFolders::writeScript(folder + "/convert.sh", "echo converted > \"$2\""));
-    QVERIFY(install(folder));
+    QVERIFY(installScript("qrp", "echo converted > \"$2\""));
     const QString outDir = work.filePath("unreplaceable");
     const QString target = outDir + "/part.qrp";
     QVERIFY(PluginFolders::writeFile(target + "/inside", "the user's folder"));
