@@ -165,6 +165,10 @@ Window {
         anchors.centerIn: parent
         z: 61
     }
+    AdvertBanner {
+        anchors { right: parent.right; bottom: parent.bottom; margins: 40 * T_r }
+        z: 59
+    }
 
     MessageDialog {}
     CrashDialog {}

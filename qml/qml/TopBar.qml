@@ -103,7 +103,15 @@ Rectangle {
             objectName: "meshMenu"
             text: qsTr("Mesh")
             menu: Menu {
-                MenuItem { text: qsTr("Check model"); onTriggered: ToolsProxy.doOperation("modelRepair", "modelRepairInit", "") }
+                MenuItem {
+                    objectName: "checkModelItem"
+                    text: qsTr("Check model")
+                    // The maker's feature switch may withdraw the repair module
+                    // while the web services are on.
+                    visible: ConfigSet.softwareIsShowRepairModule || ConfigSet.getGlobalConfParaS("webServicesEnabled", "0") !== "1"
+                    height: visible ? implicitHeight : 0
+                    onTriggered: ToolsProxy.doOperation("modelRepair", "modelRepairInit", "")
+                }
                 MenuItem { objectName: "meshToolsItem"; text: qsTr("Mesh tools…"); onTriggered: meshEditPanel.open() }
                 MenuItem { objectName: "tagDesignerItem"; text: qsTr("Tag designer…"); onTriggered: tagDesignerPanel.open() }
             }
@@ -159,6 +167,13 @@ Rectangle {
                     checked: ConfigSet.getGlobalConfParaS("webServicesEnabled", "0") === "1"
                     onToggled: ConfigSet.setGlobalConfParaS("webServicesEnabled", checked ? "1" : "0")
                 }
+                MenuItem {
+                    objectName: "feedbackItem"
+                    text: qsTr("Send usage reports")
+                    checkable: true
+                    checked: GlobalPara.enableFeedBack
+                    onToggled: GlobalPara.enableFeedBack = checked
+                }
                 MenuItem { objectName: "signInItem"; text: qsTr("Sign in…"); onTriggered: UserLogin.visible = true }
                 MenuItem {
                     objectName: "checkUpdateItem"
@@ -171,7 +186,19 @@ Rectangle {
 
     MeshEditPanel { id: meshEditPanel; y: bar.height + 4 * T_r; x: 10 * T_r; selectPainter: bar.window.selectPainter }
     PluginPanel { y: bar.height + 4 * T_r; x: 10 * T_r }
+    PluginFailureNotice { y: bar.height + 4 * T_r; x: 10 * T_r }
     TagDesignerPanel { id: tagDesignerPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
+
+    // Shown while the maker's feature switch asks for it: where the other
+    // edition can be had (the update panel, which offers the downloads).
+    VxButton {
+        objectName: "proEditionLink"
+        anchors { left: menus.right; leftMargin: 12 * T_r; verticalCenter: parent.verticalCenter }
+        visible: PcInfo.isProUIshow
+        vertical: false
+        text: qsTr("Professional edition")
+        onClicked: { CheckUpdate.uiVisible = true; CheckUpdate.doOperation("", "") }
+    }
 
     Text {
         anchors.centerIn: parent

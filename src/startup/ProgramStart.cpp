@@ -21,10 +21,12 @@
 #include "slicer/SlicerJobPool.h"
 #include "startup/BuiltinFormats.h"
 #include "startup/CommandLineFiles.h"
+#include "startup/EarlyMessageLog.h"
 #include "startup/GraphicsQuality.h"
 #include "startup/PortWiring.h"
 #include "startup/QmlSingletons.h"
 #include "startup/SplashScreen.h"
+#include "startup/TerminationSignals.h"
 #include "view/OpenGLEnv.h"
 #include "view/WindowOpPara.h"
 #include "view/render/TemplateSpheres.h"
@@ -76,7 +78,7 @@ void showFatalGraphicsMessage(const QString& text)
 
 void ProgramStart::installLog()
 {
-    qInstallMessageHandler(messageHandler);
+    EarlyMessageLog::install();
 }
 
 ProgramStart::ProgramStart() = default;
@@ -91,6 +93,8 @@ ProgramStart::~ProgramStart()
 bool ProgramStart::start(int argc, char** argv, float devicePixelRatio)
 {
     const OpenGlOverride openGl;
+    EarlyMessageLog::handOver(&messageHandler);
+    TerminationSignals::install();
     wireProgram_();
     SoftControl::getInstance()->setApplication(QCoreApplication::instance());
     WindowOpPara* view = WindowOpPara::getInstance();

@@ -17,7 +17,7 @@ class ProgramStart
 {
 public:
     // Before the application object exists, so that every message of the
-    // run, Qt's own included, reaches the log.
+    // run, Qt's own included, reaches the log (held until start() can write it).
     static void installLog();
 
     ProgramStart();

@@ -25,6 +25,8 @@ private slots:
     void deviceKindBringsOnePrinter();
     void converterOutsideThePackageIsRefused_data();
     void converterOutsideThePackageIsRefused();
+    void machineFileOutsideIsRefused_data();
+    void machineFileOutsideIsRefused();
     void suffixTablesFollowThePrinter();
     void sameIdentifierAsksBeforeReplacing();
 
@@ -159,6 +161,48 @@ void TestPluginManager::converterOutsideThePackageIsRefused()
     QVERIFY(manager->pluginMap().isEmpty());
     QVERIFY(QDir(ConfigSet::getInstance()->getPath(9, QString())).entryList(QDir::Dirs | QDir::NoDotAndDotDot)
                 .isEmpty());
+}
+
+void TestPluginManager::machineFileOutsideIsRefused_data()
+{
+    QTest::addColumn<QString>("cfgEntry");
+    QTest::addColumn<QString>("pictureEntry");
+    QTest::newRow("absolute settings") << "EvilM:/etc/passwd" << "EvilM:m.png";
+    QTest::newRow("climbing settings") << "EvilM:cfg/../../../../../../etc/passwd" << "EvilM:m.png";
+    QTest::newRow("absolute picture") << "EvilM:m.cfg" << "EvilM:/etc/hostname";
+    QTest::newRow("link out of the folder") << "EvilM:link.cfg" << "EvilM:m.png";
+}
+
+// Loaded from the folder itself (a package cannot hold links any more).
+void TestPluginManager::machineFileOutsideIsRefused()
+{
+    QFETCH(QString, cfgEntry);
+    QFETCH(QString, pictureEntry);
+    static int round = 0;
+    const QString folder = work.filePath(QString("evil-%1").arg(++round));
+    QJsonObject machine{{"producer", "Evil"},
+                        {"machineCfg", QJsonArray{cfgEntry}},
+                        {"machinePicture", QJsonArray{pictureEntry}}};
+    QVERIFY(PluginFolders::writeManifest(folder, QJsonObject{{"pluginType", "SliceNotExecutable"},
+                                                             {"uuid", "evil-machines"},
+                                                             {"info", QJsonObject{{"name", "Evil"},
+                                                                                  {"requireVersion", "v1.9.0"}}},
+                                                             {"machine", machine}}));
+    QVERIFY(PluginFolders::writeFile(folder + "/m.cfg", "machineType:EvilM\nresolutionX:2560\n"));
+    QVERIFY(PluginFolders::writeFile(folder + "/m.png", "png"));
+    QVERIFY(QFile::link("/etc/passwd", folder + "/link.cfg"));
+    PluginManager* manager = PluginManager::getInstance().data();
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    dialog->setVisible(false);
+    QSignalSpy failed(manager, &PluginManager::applyPluginFailureSig);
+    QVERIFY(!manager->loadPlugin(folder, ExecutablePlugin::ProgressCallback()));
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(manager->pluginMap().isEmpty());
+    QVERIFY(!catalogueHas("EvilM"));
+    QVERIFY(!settingsHave("EvilM"));
+    QVERIFY(dialog->getVisible());
+    QVERIFY(dialog->getMessage().contains("lies outside its folder"));
+    dialog->setVisible(false);
 }
 
 void TestPluginManager::suffixTablesFollowThePrinter()
