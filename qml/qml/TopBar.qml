@@ -97,7 +97,7 @@ Rectangle {
         TopMenuButton {
             objectName: "layoutMenuButton"
             text: qsTr("Layout")
-            menu: LayoutMenu {}
+            menu: LayoutMenu { settings: layoutSettingsPanel }
         }
         TopMenuButton {
             objectName: "meshMenu"
@@ -188,6 +188,7 @@ Rectangle {
     PluginPanel { y: bar.height + 4 * T_r; x: 10 * T_r }
     PluginFailureNotice { y: bar.height + 4 * T_r; x: 10 * T_r }
     TagDesignerPanel { id: tagDesignerPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
+    LayoutSettingsPanel { id: layoutSettingsPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
 
     // Shown while the maker's feature switch asks for it: where the other
     // edition can be had (the update panel, which offers the downloads).
