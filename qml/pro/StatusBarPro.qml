@@ -14,27 +14,28 @@ Rectangle {
         VxLabel {
             id: modelCount
             objectName: "modelCount"
-            property int models: 0
-            text: qsTr("Models: %1").arg(models)
+            VxRowCount { id: plateModels; model: LoadedFileListModel }
+            text: qsTr("Models: %1").arg(plateModels.count)
             color: VxStyle.dimText
-            function recount() { models = LoadedFileListModel.rowCount() }
-            Component.onCompleted: recount()
-            Connections {
-                target: LoadedFileListModel
-                function onRowsInserted() { modelCount.recount() }
-                function onRowsRemoved() { modelCount.recount() }
-                function onModelReset() { modelCount.recount() }
-            }
+        }
+        // Operations, their undo and redo change meshes and supports
+        // without changing the model count.
+        Connections {
+            target: ToolsProxy
+            function onDoOperationSig() { QmlSignalProxy.qmlStatusBarAllChange() }
         }
         VxLabel {
+            objectName: "triangleCount"
             text: qsTr("Triangles: %1").arg(QmlSignalProxy.surfaceCount)
             color: VxStyle.dimText
         }
         VxLabel {
+            objectName: "modelVolume"
             text: qsTr("Volume: %1 ml").arg((QmlSignalProxy.modelVolume / 1000).toFixed(2))
             color: VxStyle.dimText
         }
         VxLabel {
+            objectName: "modelCost"
             text: qsTr("Cost: %1").arg(QmlSignalProxy.price.toFixed(2))
             color: VxStyle.dimText
         }
