@@ -106,6 +106,7 @@ Window {
 
     DockBarExp {
         id: sidePanels
+        objectName: "sidePanels"
         anchors { left: parent.left; top: dockSeparator.bottom; bottom: statusBar.top }
         visible: !root.previewMode
     }
