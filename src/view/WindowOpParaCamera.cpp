@@ -99,7 +99,8 @@ void frameScene(WindowOpPara::CameraPose& target, QVector<QVector3D> points, con
     for (const QVector3D& p : qAsConst(points)) {
         const float x = std::fabs(p.x() + target.panX) / kFramedShare;
         const float y = std::fabs(p.y() + target.panY) / kFramedShare;
-        reach = perspective ? std::max({reach, p.z() + x / view.tanX, p.z() + y / view.tanY})
+        // In perspective every point also stays well behind the near plane.
+        reach = perspective ? std::max({reach, p.z() + x / view.tanX, p.z() + y / view.tanY, p.z() + 10.0f})
                             : std::max({reach, x, y / aspect});
     }
     target.viewDistance = -reach;
