@@ -43,7 +43,7 @@ Rectangle {
         TopMenuButton {
             objectName: "fileMenu"
             text: qsTr("File")
-            menu: Menu {
+            menu: VxMenu {
                 VxMenuItem { text: qsTr("Open…"); shortcutText: "Ctrl+O"; onTriggered: bar.openFiles() }
                 MenuItem { objectName: "newProjectItem"; text: qsTr("New project"); onTriggered: LoadedFileListModel.newProject() }
                 MenuItem { objectName: "openProjectItem"; text: qsTr("Open project…"); onTriggered: LoadedFileListModel.openProject() }
@@ -62,7 +62,7 @@ Rectangle {
         TopMenuButton {
             objectName: "editMenu"
             text: qsTr("Edit")
-            menu: Menu {
+            menu: VxMenu {
                 VxMenuItem { objectName: "undoItem"; text: qsTr("Undo"); shortcutText: "Ctrl+Z"; onTriggered: ToolsProxy.undoOperation() }
                 VxMenuItem { objectName: "redoItem"; text: qsTr("Redo"); shortcutText: "Ctrl+Y"; onTriggered: ToolsProxy.redoOperation() }
                 MenuSeparator {}
@@ -74,7 +74,7 @@ Rectangle {
         TopMenuButton {
             objectName: "viewMenu"
             text: qsTr("View")
-            menu: Menu {
+            menu: VxMenu {
                 VxMenuItem { objectName: "homeViewItem"; text: qsTr("Home"); shortcutText: "Shift+H"; onTriggered: WindowOpPara.setViewAxis("home") }
                 MenuItem { objectName: "frontViewItem"; text: qsTr("Front"); onTriggered: WindowOpPara.setViewAxis("front") }
                 MenuItem { text: qsTr("Top"); onTriggered: WindowOpPara.setViewAxis("top") }
