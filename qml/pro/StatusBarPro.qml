@@ -36,7 +36,8 @@ Rectangle {
         }
         VxLabel {
             objectName: "modelCost"
-            text: qsTr("Cost: %1").arg(QmlSignalProxy.price.toFixed(2))
+            // In the print summary's currency ("$/kg" gives "$").
+            text: qsTr("Cost: %1").arg(QmlSignalProxy.price.toFixed(2) + String(CurrentMachinePara.resinUnit || "").split("/")[0])
             color: VxStyle.dimText
         }
         Item { Layout.fillWidth: true }
