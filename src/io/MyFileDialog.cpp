@@ -277,7 +277,13 @@ bool MyFileDialog::show(QString type)
                                  .arg(QDir::toNativeSeparators(paths.first()));
         return MessagePort::instance()->showYesNo(
             tr("Confirm Save As"), text, [finish](void*) { finish(); },
-            [this](void*) { saveSelectedOnly = false; }, nullptr);
+            [this, type](void*) {
+                saveSelectedOnly = false;
+                // Nothing was written there: later quick saves must ask again.
+                if (type == QLatin1String("save") || type == QLatin1String("save_proj"))
+                    ViewStatePort::instance()->saveProjPath.clear();
+            },
+            nullptr);
     }
     return finish();
 }
