@@ -67,7 +67,8 @@ Item {
         objectName: "visibleHeightBar"
         anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 10 * T_r }
         height: Math.min(380 * T_r, parent.height - area.topInset - area.bottomInset - 220 * T_r)
-        visible: height > 160 * T_r
+        // The support panel takes the right side in support mode.
+        visible: height > 160 * T_r && !WindowOpPara.isSupportMode
     }
 
     ProgressBox {
