@@ -52,6 +52,8 @@ private:
     Model* model_() const;
     void openPanel_(const QString& button, const QString& probe);
     void closePanels_();
+    // A click on the first row of the model list makes that model current.
+    void chooseFirstModel_();
     // Pixels that differ clearly between two screenshots of the same size.
     static int changedPixels(const QImage& a, const QImage& b);
 
@@ -145,6 +147,15 @@ void TestModelPanelsWindow::closePanels_()
     QVERIFY(program.frames(1));
 }
 
+void TestModelPanelsWindow::chooseFirstModel_()
+{
+    QQuickItem* row = program.item("modelRename_0");
+    QVERIFY(row);
+    const QPointF at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    QTRY_COMPARE(WindowOpPara::getInstance()->currentModel, model_());
+}
+
 int TestModelPanelsWindow::changedPixels(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
@@ -198,6 +209,7 @@ void TestModelPanelsWindow::mirrorCanKeepTheOriginal()
     program.shot(QStringLiteral("mirror-kept.png"));
     QTest::keyClick(program.window(), Qt::Key_Z, Qt::ControlModifier);
     QTRY_COMPARE(LoadedFileListModel::getInstance()->rowCount(), 1);
+    chooseFirstModel_();
     program.click(keep);
     QTRY_VERIFY(!CurrentModelPara::getInstance()->property("bMirrorKeepModel").toBool());
     closePanels_();
