@@ -106,6 +106,7 @@ Window {
 
     DockBarExp {
         id: sidePanels
+        objectName: "sidePanels"
         anchors { left: parent.left; top: dockSeparator.bottom; bottom: statusBar.top }
         visible: !root.previewMode
     }
@@ -115,6 +116,10 @@ Window {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         z: 5
     }
+
+    // Undo and redo answer wherever the focus is; a text field keeps its own.
+    Shortcut { sequence: "Ctrl+Z"; context: Qt.ApplicationShortcut; onActivated: ToolsProxy.undoOperation() }
+    Shortcut { sequences: ["Ctrl+Y", "Ctrl+Shift+Z"]; context: Qt.ApplicationShortcut; onActivated: ToolsProxy.redoOperation() }
 
     // While slicing or saving runs, the interface under it takes no input.
     MouseArea {

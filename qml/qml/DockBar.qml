@@ -10,6 +10,7 @@ Rectangle {
     id: dock
     color: VxStyle.bar
     implicitHeight: 62 * T_r
+    VxRowCount { id: plateModels; model: LoadedFileListModel }
 
     // The placement tool whose panel is open, "" for none.
     function openTool(panel, tool) {
@@ -59,6 +60,7 @@ Rectangle {
             onClicked: dock.openTool("scale", "scale")
         }
         VxButton {
+            objectName: "mirrorButton"
             text: qsTr("Mirror")
             iconSource: "qrc:/images/icons/mirror.svg"
             checked: CurrentModelPara.mirrorUiVisible
@@ -102,7 +104,7 @@ Rectangle {
             iconSource: "qrc:/images/icons/slice.svg"
             implicitWidth: 120 * T_r
             implicitHeight: 40 * T_r
-            enabled: !WindowOpPara.isSlicerFlag && LoadedFileListModel.rowCount() >= 0
+            enabled: !WindowOpPara.isSlicerFlag && plateModels.count > 0
             tip: qsTr("Slice the plate for the chosen printer")
             onClicked: Slice.startSlice()
         }

@@ -278,7 +278,7 @@ VxPanel {
                     border.color: nameField.activeFocus ? VxStyle.accent : VxStyle.panelEdge
                 }
             }
-            ComboBox {
+            VxComboBox {
                 id: formatBox
                 objectName: "netSendFormat"
                 Layout.preferredWidth: 100 * T_r

@@ -24,7 +24,12 @@ VxPanel {
                 Layout.fillWidth: true
                 text: WindowOpPara.progressText
                 textFormat: Text.StyledText
-                onLinkActivated: WindowOpPara.execCMD(link)
+                // A path opens its folder, showing the written file.
+                onLinkActivated: {
+                    if (!link.startsWith("@CMD:") && !WindowOpPara.selectFile(link))
+                        Qt.openUrlExternally(WindowOpPara.getPathUrl(link))
+                    WindowOpPara.execCMD(link)
+                }
             }
             VxButton {
                 objectName: "cancelButton"

@@ -59,8 +59,16 @@ VxPanel {
             checked: SupportSet.mbRealTimeAddSup
             onClicked: SupportSet.mbRealTimeAddSup = !SupportSet.mbRealTimeAddSup
         }
+        // A dragged support tip snaps to the nearest suggested support point.
+        VxButton {
+            objectName: "supportMagneticButton"
+            Layout.fillWidth: true; vertical: false
+            text: qsTr("Magnetic attraction")
+            checked: SupportSet.bMagneticAttraction
+            onClicked: SupportSet.bMagneticAttraction = !SupportSet.bMagneticAttraction
+        }
         // What a click in "add" makes; the order is the editor's kind index.
-        ComboBox {
+        VxComboBox {
             objectName: "supportAddKind"
             Layout.fillWidth: true
             model: [qsTr("Single support"), qsTr("Perpendicular"), qsTr("Vertical"), qsTr("Along a direction"),

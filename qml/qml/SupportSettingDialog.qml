@@ -43,7 +43,7 @@ Window {
 
         RowLayout {
             VxLabel { text: qsTr("Profile"); Layout.preferredWidth: 120 * T_r; color: VxStyle.dimText }
-            ComboBox {
+            VxComboBox {
                 objectName: "supportProfile"
                 Layout.fillWidth: true
                 model: SupportPara.supportProfileModel
@@ -59,7 +59,7 @@ Window {
         }
         RowLayout {
             VxLabel { text: qsTr("Weight"); Layout.preferredWidth: 120 * T_r; color: VxStyle.dimText }
-            ComboBox {
+            VxComboBox {
                 objectName: "supportWeight"
                 Layout.fillWidth: true
                 model: [qsTr("Light"), qsTr("Medium"), qsTr("Heavy")]

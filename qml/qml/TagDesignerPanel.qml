@@ -91,7 +91,7 @@ Popup {
                 text: checked ? qsTr("Raised") : qsTr("Engraved")
                 onToggled: DialogManage.addTagConvexFlag = checked
             }
-            CheckBox {
+            VxCheckBox {
                 objectName: "designerOnPlate"
                 text: qsTr("On the plate")
                 checked: PictureLayerListModel.isGenerateModelInPlatform
@@ -117,7 +117,7 @@ Popup {
         RowLayout {
             spacing: 4 * T_r
             VxLabel { text: qsTr("Layer") }
-            ComboBox {
+            VxComboBox {
                 id: layerChoice
                 objectName: "designerLayer"
                 Layout.preferredWidth: 110 * T_r
@@ -152,7 +152,7 @@ Popup {
                 enabled: layerChoice.count > 0
                 onClicked: PictureLayerListModel.deleteCurrLayer()
             }
-            CheckBox {
+            VxCheckBox {
                 id: layerShown
                 objectName: "designerLayerShown"
                 text: qsTr("Shown")
@@ -333,7 +333,7 @@ Popup {
                 model: tagRow.tags.listSize
                 delegate: RowLayout {
                     property int tagId: tagRow.tags.getID(index)
-                    CheckBox {
+                    VxCheckBox {
                         objectName: "designerTagPick_" + index
                         onToggled: checked ? tagRow.tags.addNeedChangeFontObject(tagId)
                                            : tagRow.tags.delNeedChangeFontObject(tagId)
@@ -353,14 +353,14 @@ Popup {
                 enabled: tagRow.tags.listSize > 0
                 onClicked: tagRow.tags.applyAllText()
             }
-            ComboBox {
+            VxComboBox {
                 objectName: "designerTagFont"
                 Layout.preferredWidth: 120 * T_r
                 model: PictureLayerListModel.textFont.fontFamilies
                 currentIndex: model.indexOf(PictureLayerListModel.textFont.fontName)
                 onActivated: PictureLayerListModel.textFont.fontName = currentText
             }
-            CheckBox {
+            VxCheckBox {
                 objectName: "designerTagBold"
                 text: qsTr("Bold")
                 checked: PictureLayerListModel.textFont.isBold

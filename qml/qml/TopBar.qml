@@ -41,13 +41,15 @@ Rectangle {
         spacing: 2 * T_r
 
         TopMenuButton {
+            objectName: "fileMenu"
             text: qsTr("File")
-            menu: Menu {
-                MenuItem { text: qsTr("Open…"); onTriggered: bar.openFiles() }
-                MenuItem { text: qsTr("Open project…"); onTriggered: MyFileDialog.show("load_proj") }
+            menu: VxMenu {
+                VxMenuItem { text: qsTr("Open…"); shortcutText: "Ctrl+O"; onTriggered: bar.openFiles() }
+                MenuItem { objectName: "newProjectItem"; text: qsTr("New project"); onTriggered: LoadedFileListModel.newProject() }
+                MenuItem { objectName: "openProjectItem"; text: qsTr("Open project…"); onTriggered: LoadedFileListModel.openProject() }
                 MenuSeparator {}
-                MenuItem { text: qsTr("Save project…"); onTriggered: MyFileDialog.show("save_proj") }
-                MenuItem { text: qsTr("Export models…"); onTriggered: MyFileDialog.show("save_as") }
+                VxMenuItem { text: qsTr("Save project…"); shortcutText: "Ctrl+S"; onTriggered: MyFileDialog.show("save_proj") }
+                VxMenuItem { text: qsTr("Export models…"); shortcutText: "Ctrl+Shift+S"; onTriggered: MyFileDialog.show("save_as") }
                 MenuItem {
                     text: qsTr("Export slice file…")
                     enabled: WindowOpPara.uiMode === "preview"
@@ -60,21 +62,21 @@ Rectangle {
         TopMenuButton {
             objectName: "editMenu"
             text: qsTr("Edit")
-            menu: Menu {
-                MenuItem { objectName: "undoItem"; text: qsTr("Undo"); onTriggered: ToolsProxy.undoOperation() }
-                MenuItem { text: qsTr("Redo"); onTriggered: ToolsProxy.redoOperation() }
+            menu: VxMenu {
+                VxMenuItem { objectName: "undoItem"; text: qsTr("Undo"); shortcutText: "Ctrl+Z"; onTriggered: ToolsProxy.undoOperation() }
+                VxMenuItem { objectName: "redoItem"; text: qsTr("Redo"); shortcutText: "Ctrl+Y"; onTriggered: ToolsProxy.redoOperation() }
                 MenuSeparator {}
-                MenuItem { text: qsTr("Select all"); onTriggered: LoadedFileListModel.bSelectAll = true }
-                MenuItem { text: qsTr("Delete selected"); onTriggered: LoadedFileListModel.deleteSelectedModel() }
+                VxMenuItem { text: qsTr("Select all"); shortcutText: "Ctrl+A"; onTriggered: LoadedFileListModel.bSelectAll = true }
+                VxMenuItem { text: qsTr("Delete selected"); shortcutText: "Del"; onTriggered: LoadedFileListModel.deleteSelectedModel() }
                 MenuItem { text: qsTr("Clear plate"); onTriggered: LoadedFileListModel.deleteAllModels() }
             }
         }
         TopMenuButton {
             objectName: "viewMenu"
             text: qsTr("View")
-            menu: Menu {
-                MenuItem { text: qsTr("Home"); onTriggered: WindowOpPara.setViewAxis("home") }
-                MenuItem { text: qsTr("Front"); onTriggered: WindowOpPara.setViewAxis("front") }
+            menu: VxMenu {
+                VxMenuItem { objectName: "homeViewItem"; text: qsTr("Home"); shortcutText: "Shift+H"; onTriggered: WindowOpPara.setViewAxis("home") }
+                MenuItem { objectName: "frontViewItem"; text: qsTr("Front"); onTriggered: WindowOpPara.setViewAxis("front") }
                 MenuItem { text: qsTr("Top"); onTriggered: WindowOpPara.setViewAxis("top") }
                 MenuItem { text: qsTr("Left"); onTriggered: WindowOpPara.setViewAxis("left") }
                 MenuSeparator {}
@@ -103,14 +105,19 @@ Rectangle {
             objectName: "meshMenu"
             text: qsTr("Mesh")
             menu: Menu {
+                // The findings are listed in the mesh tools. The maker's
+                // feature switch may withdraw the repair module while the web
+                // services are on.
                 MenuItem {
                     objectName: "checkModelItem"
                     text: qsTr("Check model")
-                    // The maker's feature switch may withdraw the repair module
-                    // while the web services are on.
                     visible: ConfigSet.softwareIsShowRepairModule || ConfigSet.getGlobalConfParaS("webServicesEnabled", "0") !== "1"
                     height: visible ? implicitHeight : 0
-                    onTriggered: ToolsProxy.doOperation("modelRepair", "modelRepairInit", "")
+                    onTriggered: {
+                        meshEditPanel.open()
+                        ToolsProxy.doOperation("modelRepair", "modelRepairInit", "")
+                        DialogManage.dialogRepairProVisible = true
+                    }
                 }
                 MenuItem { objectName: "meshToolsItem"; text: qsTr("Mesh tools…"); onTriggered: meshEditPanel.open() }
                 MenuItem { objectName: "tagDesignerItem"; text: qsTr("Tag designer…"); onTriggered: tagDesignerPanel.open() }
@@ -120,7 +127,7 @@ Rectangle {
             objectName: "printerMenu"
             text: qsTr("Printer")
             menu: Menu {
-                MenuItem { text: qsTr("Printer settings…"); onTriggered: CurrentMachinePara.dialogVisible = true }
+                MenuItem { objectName: "printerSettingsItem"; text: qsTr("Printer settings…"); onTriggered: CurrentMachinePara.dialogVisible = true }
                 MenuItem { text: qsTr("Import printer settings…"); onTriggered: MyFileDialog.show("import_machine_cfg") }
                 MenuItem { objectName: "pluginsItem"; text: qsTr("Plugins…"); onTriggered: PluginManager.pluginUiVisible = true }
             }

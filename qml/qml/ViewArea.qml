@@ -29,6 +29,24 @@ Item {
             easing.period: 0.6
         }
         onMotionZChangeSig: dropIn.restart()
+        // The support editor's keys: A adds, D deletes, E edits; Delete
+        // removes what "delete" marked (choosing "delete" again does that).
+        Keys.onPressed: {
+            if (!WindowOpPara.isSupportMode || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier)))
+                return
+            const states = {}
+            states[Qt.Key_A] = "add"
+            states[Qt.Key_D] = "delete"
+            states[Qt.Key_E] = "edit"
+            if (states[event.key] !== undefined) {
+                SupportSet.setCurrentSupportStatus(states[event.key])
+                event.accepted = true
+            } else if (event.key === Qt.Key_Delete) {
+                if (SupportSet.getState() === "delete")
+                    SupportSet.setCurrentSupportStatus("delete")
+                event.accepted = true
+            }
+        }
     }
     // Presses reach the view; the dock bar closes its open menu.
     MouseArea {
@@ -43,6 +61,14 @@ Item {
 
     ViewSwitchCtrl {
         anchors { right: parent.right; top: parent.top; rightMargin: 10 * T_r; topMargin: area.topInset + 10 * T_r }
+    }
+
+    VisibleHeightBar {
+        objectName: "visibleHeightBar"
+        anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 10 * T_r }
+        height: Math.min(380 * T_r, parent.height - area.topInset - area.bottomInset - 220 * T_r)
+        // The support panel takes the right side in support mode.
+        visible: height > 160 * T_r && !WindowOpPara.isSupportMode
     }
 
     ProgressBox {

@@ -108,7 +108,8 @@ bool MainWindow::handleLetterKey_(QKeyEvent* event)
     case Qt::Key_D:
     case Qt::Key_E:
     case Qt::Key_F:
-        // D and E switch the support editor's state, which is not built.
+        // In support mode the view area's QML sets the editor's state with
+        // A, D and E before the key reaches the item.
         return true;
     case Qt::Key_H:
         if (shift) {
@@ -226,7 +227,8 @@ void MainWindow::handleEscape_()
 void MainWindow::handleDelete_()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
-    // Deleting supports belongs to the support editor, which is not built.
+    // Supports are deleted by the support editor (the view area's QML hands
+    // it the key in support mode).
     if (view->isSupportMode || view->isSlicerFlag)
         return;
     LoadedFileListModel* list = LoadedFileListModel::getInstance();

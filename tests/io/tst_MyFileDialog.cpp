@@ -48,6 +48,8 @@ private slots:
     void cancelDoesNothingButClearsRequests();
     void saveNameTakesTheFilterSuffix_data();
     void saveNameTakesTheFilterSuffix();
+    void existingFileIsReplacedOnlyAfterAYes_data();
+    void existingFileIsReplacedOnlyAfterAYes();
     void modelLoadStopsAfterSliceFile();
     void pluginPackageIsAskedAboutOnce();
     void commandLineFiles_data();
@@ -187,6 +189,36 @@ void TestMyFileDialog::saveNameTakesTheFilterSuffix()
     dialog.selectedFilter = selectedFilter;
     QVERIFY(files->show("save_record_cmd"));
     QCOMPARE(received, QStringList{folder.filePath(expected)});
+}
+
+void TestMyFileDialog::existingFileIsReplacedOnlyAfterAYes_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+// The name gets its suffix after the dialog closed, so the dialog could
+// not ask about the file that is there: the program asks.
+void TestMyFileDialog::existingFileIsReplacedOnlyAfterAYes()
+{
+    QFETCH(bool, yes);
+    touch(folder.filePath("log.rcd"));
+    QStringList received;
+    MyFileDialog* files = MyFileDialog::getInstance();
+    files->setKindAction("save_record_cmd", [&received](const QStringList& paths) { received = paths; });
+    dialog.answer = QStringList{folder.filePath("log")};
+    dialog.selectedFilter = "Record (*.rcd)";
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    files->show("save_record_cmd");
+    QVERIFY(box->getVisible());
+    QVERIFY2(box->getMessage().contains(QStringLiteral("already exists")), qPrintable(box->getMessage()));
+    QVERIFY(received.isEmpty());
+    if (yes)
+        box->accept();
+    else
+        box->reject();
+    QCOMPARE(received, yes ? QStringList{folder.filePath("log.rcd")} : QStringList());
 }
 
 void TestMyFileDialog::modelLoadStopsAfterSliceFile()
