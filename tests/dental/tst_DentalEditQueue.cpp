@@ -3,7 +3,6 @@
 // at most, and an undo afterwards brings the old mesh back.
 #include <QTest>
 
-#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "dental/support/ArchModels.h"
 #include "common/JobThreadGate.h"
@@ -11,19 +10,7 @@
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
-namespace {
-
-int liveTriangles(Model* model)
-{
-    int n = 0;
-    MeshIterator it(&model->_m_mesh);
-    QVector3D t[3];
-    while (it.nextLiveTriangle(t))
-        ++n;
-    return n;
-}
-
-} // namespace
+using archmodels::liveTriangles;
 
 class TestDentalEditQueue : public QObject
 {
