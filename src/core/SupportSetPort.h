@@ -64,6 +64,11 @@ public:
     virtual void editParts(SupportGroup* group, const PartEdit& edit);
     // Hands every part's mesh to visit, under the group's mutex.
     virtual void visitPartMeshes(SupportGroup* group, const std::function<void(const ElementMesh&)>& visit);
+    // The same for the group of a model whose model is not deleted, found
+    // by id: for jobs, which must not keep a group pointer of their own, as
+    // the window may delete the group meanwhile. The group stays listed,
+    // and so alive, until the visit ends. False when there is no such group.
+    virtual bool visitModelPartMeshes(int modelId, const std::function<void(const ElementMesh&)>& visit);
 
     // Steps the support editor's own history (undo and redo in support mode).
     virtual void undo();

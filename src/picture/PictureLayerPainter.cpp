@@ -238,6 +238,7 @@ void PictureLayerPainter::applyAllLayer()
         tag->_m_lift = float(layer->z);
         tag->setBufferDirty(true);
         tag->resetAxesAndScale();
+        tag->saveLoadedSize();
         ModelSet::getInstance()->addModel(tag);
         ModelListPort::instance()->syncWithModelSet();
     }

@@ -284,6 +284,27 @@ void SupportSet::visitPartMeshes(SupportGroup* group, const std::function<void(c
         visit(part->mesh);
 }
 
+// Groups leave the list under its lock before they are deleted, so holding
+// the lock keeps the group alive. The group's own lock is only tried: a
+// thread that holds it may be waiting for the list.
+bool SupportSet::visitModelPartMeshes(int modelId, const std::function<void(const ElementMesh&)>& visit)
+{
+    for (;;) {
+        QMutexLocker list(&groupListMutex);
+        SupportGroup* group = findLocked_(modelId);
+        if (!group || group->modelDeleted)
+            return false;
+        if (group->mutex.tryLock()) {
+            for (const SupportPart* part : qAsConst(group->parts))
+                visit(part->mesh);
+            group->mutex.unlock();
+            return true;
+        }
+        list.unlock();
+        QThread::msleep(1);
+    }
+}
+
 void SupportSet::prepareModelForEditing(int modelId)
 {
     ToolsProxy::getInstance()->doOperation(QStringLiteral("switchToSupMode"), QString(), QString::number(modelId),

@@ -57,6 +57,7 @@ public:
     void clearIfPending(SupportGroup* group) override;
     void editParts(SupportGroup* group, const PartEdit& edit) override;
     void visitPartMeshes(SupportGroup* group, const std::function<void(const ElementMesh&)>& visit) override;
+    bool visitModelPartMeshes(int modelId, const std::function<void(const ElementMesh&)>& visit) override;
     const Model* supportTemplate(const QString& shape) const override;
     QString editorState() const override { return state; }
     void prepareModelForEditing(int modelId) override;

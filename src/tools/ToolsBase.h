@@ -29,6 +29,11 @@ public:
     virtual bool grabHandle();
     // True when previous absorbed newRecord, which then is not stored.
     virtual bool mergeWithPrevious(OperationRecord& newRecord, OperationRecord& previous);
+    // The history dropped the record (a new step replaced the redo branch,
+    // or the oldest steps went): it will never be undone or redone again,
+    // so what the operation keeps for it can go. undone tells which side of
+    // the step the scene stays on.
+    virtual void forgetRecord(const OperationRecord& record, bool undone);
 
     // Asks before a step that would remove supports of the record's models.
     // True: the step is postponed until the user answers; the caller returns

@@ -278,6 +278,9 @@ void TestPictureLayerPainter::plateModeMakesATagModelPerLayer()
     QCOMPARE(scene->count(), before + 1);
     Model* tag = scene->modelAt(scene->count() - 1);
     QCOMPARE(tag->_m_lift, 1.5f);
+    // Its size is known, so a size typed for it scales it.
+    QCOMPARE(tag->_m_loadedSize, Vec3d::fromQVector3D(tag->_m_boxSize));
+    QVERIFY(tag->_m_loadedSize.x > 0 && tag->_m_loadedSize.y > 0 && tag->_m_loadedSize.z > 0);
     const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(tag->_m_mesh);
     QCOMPARE(edges.border, 0);
     QCOMPARE(edges.misoriented, 0);

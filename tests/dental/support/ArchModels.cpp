@@ -14,6 +14,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
@@ -301,6 +302,16 @@ Model* addBlock(float sx, float sy, float sz, float x, float y)
     model->_m_position.setY(y);
     ModelSet::getInstance()->addModel(model);
     return model;
+}
+
+int liveTriangles(Model* model)
+{
+    int n = 0;
+    MeshIterator it(&model->_m_mesh);
+    QVector3D t[3];
+    while (it.nextLiveTriangle(t))
+        ++n;
+    return n;
 }
 
 bool waitForJobs(int timeoutMs)

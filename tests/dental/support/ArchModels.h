@@ -36,6 +36,8 @@ float distanceFromArchMiddle(float radius, float arm, const QVector2D& p);
 Model* addRing(float radius, float x = 0, float y = 0);
 // A closed box resting on the plate.
 Model* addBlock(float sx, float sy, float sz, float x = 0, float y = 0);
+// The model's live triangles.
+int liveTriangles(Model* model);
 // Removes every model and waits for the job queue.
 void clear();
 bool waitForJobs(int timeoutMs = 60000);
