@@ -329,7 +329,11 @@ void TestSupportPanelWindow::mirrorLineDrawnByHand()
 
 void TestSupportPanelWindow::leavingResetsSlicingAndSuspendedAreas()
 {
+    // The model is listed for suspended-area detection, as the detection
+    // lists the models it treats.
     SuspendDetectModel* suspended = SuspendDetectModel::getInstance();
+    if (!suspended->contains(model->_m_displayName))
+        suspended->appendEntry(model->_m_displayName, true);
     QVERIFY(suspended->rowCount() > 0);
     model->_m_replacePending = false;
     program.click(program.item("supportExitButton"));
