@@ -150,6 +150,12 @@ Window {
         anchors { right: parent.right; top: dockSeparator.bottom; margins: 8 * T_r }
         z: 3
         visible: WindowOpPara.isSupportMode && !root.previewMode
+        symmetryLineTool: symmetryLineTool
+    }
+    SymmetryLineTool {
+        id: symmetryLineTool
+        anchors.fill: parent
+        z: 2
     }
 
     NetSendPanel {

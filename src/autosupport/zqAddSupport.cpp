@@ -210,6 +210,7 @@ void zqAddSupport::progress_(float value)
 
 void zqAddSupport::runAutoSupport()
 {
+    pointsWithoutTip = 0;
     if (!refreshed || !model || !ctx->group || cancelled_())
         return;
     ctx->busy = busy;
@@ -304,6 +305,9 @@ void zqAddSupport::runAutoSupport()
     progress_(0.95f);
     ctx->raftTopCacheState = 0;
     buildPartsFromPlan(points, plans);
+    for (const AutoSupPnt& p : points)
+        if (p.state == SupPntOpen)
+            ++pointsWithoutTip;
     progress_(0.975f);
     if (para->supportEnhancedAutomaticEnable)
         reinforceTallPillars();

@@ -194,6 +194,14 @@ public:
     virtual void leaveHubGizmoOn(SupportPart* /*joint*/, SupportGroup* /*group*/) {}
     // The hover ring moves to a joint a drag rebuilt.
     virtual void moveHoverRingTo(SupportPart* /*joint*/) {}
+    // --- the keys of the 3D view in support mode ------------------------------
+    // A, D, E: the editing state, as the side bar's buttons set it.
+    virtual void switchEditorState(const QString& /*state*/) {}
+    // Delete: in the state "delete", the marked supports go.
+    virtual void deleteMarkedSupports() {}
+    // Escape: unfinished additions are dropped; in "edit" the state starts
+    // over.
+    virtual void escapeEdit() {}
     // --- re-applying edited support parameters --------------------------------
     // The parts picked with Ctrl in "edit" for the model, in the order of
     // the editor's selection set; none until the editor is installed.

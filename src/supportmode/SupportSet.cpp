@@ -68,7 +68,10 @@ void SupportSet::connectWindow_()
             Qt::QueuedConnection);
     connect(SupportPara::getInstance(), &SupportPara::zLiftHeightInSupportMode_Sig, this,
             &SupportSet::onZLiftChanged);
-    connect(ConfigSet::getInstance(), &ConfigSet::machineConfChangedSig, this, &SupportSet::onSupportParaChanged);
+    // Direct: whether a change is an edit is only known where it is made (a
+    // press loads sizes on the render thread, which a queued call hides).
+    connect(ConfigSet::getInstance(), &ConfigSet::machineConfChangedSig, this, &SupportSet::routeParaChange_,
+            Qt::DirectConnection);
     connect(ConfigSet::getInstance(), &ConfigSet::factorySettingSig, this, &SupportSet::loadPersistentFlags);
 }
 

@@ -9,8 +9,10 @@
 
 #include "core/HoleMarkerPort.h"
 #include "core/Model.h"
+#include "core/SupportSetPort.h"
 #include "io/MyFileDialog.h"
 #include "slicer/ToolDialogsPort.h"
+#include "support/SupportPara.h"
 #include "tools/ToolsProxy.h"
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
@@ -58,7 +60,10 @@ bool MainWindow::handleKey_(QKeyEvent* event)
     case Qt::Key_1:
     case Qt::Key_2:
     case Qt::Key_3:
-        // Support weight presets: the support parameters have no presets yet.
+        if (ctrl) {
+            static const char* const weights[] = {"light", "middle", "heavy"};
+            SupportPara::getInstance()->set_supportWeight(QLatin1String(weights[event->key() - Qt::Key_1]));
+        }
         return true;
     case Qt::Key_Return:
         if (ctrl)
@@ -103,13 +108,19 @@ bool MainWindow::handleLetterKey_(QKeyEvent* event)
         if (!view->isSupportMode && ctrl) {
             LoadedFileListModel* list = LoadedFileListModel::getInstance();
             list->setSelectAll(!list->bSelectAll);
+        } else if (view->isSupportMode && !ctrl) {
+            SupportSetPort::instance()->switchEditorState(QStringLiteral("add"));
         }
         return true;
     case Qt::Key_D:
+        if (view->isSupportMode)
+            SupportSetPort::instance()->switchEditorState(QStringLiteral("delete"));
+        return true;
     case Qt::Key_E:
+        if (view->isSupportMode)
+            SupportSetPort::instance()->switchEditorState(QStringLiteral("edit"));
+        return true;
     case Qt::Key_F:
-        // In support mode the view area's QML sets the editor's state with
-        // A, D and E before the key reaches the item.
         return true;
     case Qt::Key_H:
         if (shift) {
@@ -218,6 +229,7 @@ void MainWindow::handleEscape_()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
     HoleMarkerPort::instance()->clearDigHoldAppending();
+    SupportSetPort::instance()->escapeEdit();
     view->startLayerViewAnimotion(QStringLiteral("stop"), -1);
     if (!ToolDialogsPort::instance()->getDialogAutoOrientationVisible())
         setLayOnFace_(false);
@@ -227,9 +239,11 @@ void MainWindow::handleEscape_()
 void MainWindow::handleDelete_()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
-    // Supports are deleted by the support editor (the view area's QML hands
-    // it the key in support mode).
-    if (view->isSupportMode || view->isSlicerFlag)
+    if (view->isSupportMode) {
+        SupportSetPort::instance()->deleteMarkedSupports();
+        return;
+    }
+    if (view->isSlicerFlag)
         return;
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
     const Model* current = view->currentModel;

@@ -26,7 +26,13 @@ public:
         errors << title + ": " + message;
         return true;
     }
+    bool showInfo(const QString& title, const QString& message, Handler, void*) override
+    {
+        infos << title + ": " + message;
+        return true;
+    }
     QStringList errors;
+    QStringList infos;
 };
 
 // Removes every model and support group from the scene.

@@ -165,6 +165,10 @@ void TestSupportParaEditWindow::typedDiameterRebuildsThePickedSupport()
     QQuickWindow* dialog = nullptr;
     QTRY_VERIFY((dialog = topLevel_("supportSettingDialog")) && dialog->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    // Picking the base turned the pages to the base's; the pillar is on its own page.
+    QTRY_COMPARE(para->supportTabIndex, 2);
+    program.click(dialog->findChild<QQuickItem*>(QStringLiteral("supportMiddleTab")));
+    QTRY_COMPARE(para->supportTabIndex, 1);
     QQuickItem* field = dialog->findChild<QQuickItem*>(QStringLiteral("supportMiddleDiameter"));
     QVERIFY(field);
     QQuickItem* input = field->findChild<QQuickItem*>(QStringLiteral("input"));
