@@ -56,6 +56,7 @@ void scannedMesh(benchmark::State& state, const ScannedMeshScene::Mesh& mesh, bo
     SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
     if (!group || !group->engine) {
         state.SkipWithError("no support engine installed");
+        SupportTestKit::clearScene();
         return;
     }
     for (auto _ : state) {
