@@ -290,6 +290,7 @@ void zqAddSupport::runAutoSupport()
     progress_(0.9f);
     if (ctx->wholeModel)
         bridgeToModelBelow(points, plans);
+    supportLeftOverPoints(points, plans);
     progress_(0.925f);
     // A cancel that came with a pass's last progress step was not seen by
     // the pass: nothing is built for it either.
