@@ -133,7 +133,11 @@ bool TestIslandPanel::detectThrough_(const QString& buttonName)
     program.click(program.item(buttonName));
     return QTest::qWaitFor([&] { return finished.count() > 0; }, 60000) &&
            QTest::qWaitFor(
-               [] { return JobSequence::getInstance()->isIdle() && !LonelyIsland::getInstance()->getIsRuning(); },
+               [] {
+                   // The end of the run's progress lifts the window's mask.
+                   return JobSequence::getInstance()->isIdle() && !LonelyIsland::getInstance()->getIsRuning() &&
+                          WindowOpPara::getInstance()->progressVal <= 0.0f;
+               },
                60000);
 }
 

@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QMatrix4x4>
 #include <QMutexLocker>
 #include <QQuickItem>
@@ -6,6 +7,7 @@
 #include <QWheelEvent>
 
 #include "common/ProgramUnderTest.h"
+#include "jobs/JobSequence.h"
 #include "support/ModelScreenPoint.h"
 #include "core/Box2f.h"
 #include "core/Model.h"
@@ -40,6 +42,7 @@ private:
     void clickModelAt_(const QVector3D& local);
     // Hovers until the frame's pick finds a support part there, then clicks.
     void clickSupportAt_(const QVector3D& local);
+    bool hoverUntil_(const std::function<QPoint()>& at, const std::function<bool()>& done);
     void clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked);
     // Support parts of the model, raft pieces (raft) or the others.
     int partCount_(bool raft) const;
@@ -71,14 +74,22 @@ QPoint TestSupportModeWindow::screenPointOf_(const QVector3D& local) const
     return modelScreenPoint(program, model, local);
 }
 
+// Moves the mouse over the point, a pixel to and fro, and lets the window
+// draw (the hover pick is made while drawing) until done says so.
+bool TestSupportModeWindow::hoverUntil_(const std::function<QPoint()>& at, const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(30000);
+    for (int attempt = 0; !done() && !deadline.hasExpired(); ++attempt) {
+        QTest::mouseMove(program.window(), at() + QPoint(attempt % 2, 0));
+        program.frames(1);
+    }
+    return done();
+}
+
 void TestSupportModeWindow::clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked)
 {
     QPoint at = screenPointOf_(local);
-    for (int attempt = 0; attempt < 50 && !picked(); ++attempt) {
-        at = screenPointOf_(local) + QPoint(attempt % 2, 0);
-        QTest::mouseMove(program.window(), at);
-        QTest::qWait(40);
-    }
+    hoverUntil_([&] { return at = screenPointOf_(local); }, picked);
     const WindowOpPara* view = WindowOpPara::getInstance();
     QVERIFY2(picked(), qPrintable(QString("hover %1 model %2 part %3 face %4 at %5,%6").arg(view->isHoverModel)
         .arg(view->hoveredModelIndex).arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex).arg(at.x()).arg(at.y())));
@@ -212,21 +223,13 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QTRY_VERIFY(editor->mbRealTimeAddSup);
     SupportGroup* previewed = editor->findSupportGroup(model->_m_id);
     const QVector3D third = under + QVector3D(0, -size.y() / 6, 0);
-    for (int attempt = 0; attempt < 50 && previewed->pendingAdded.empty(); ++attempt) {
-        QTest::mouseMove(program.window(), screenPointOf_(third) + QPoint(attempt % 2, 0));
-        QTest::qWait(40);
-    }
-    QTRY_VERIFY(!previewed->pendingAdded.empty());
+    QVERIFY(hoverUntil_([&] { return screenPointOf_(third); }, [&] { return !previewed->pendingAdded.empty(); }));
     QCOMPARE(supportCount_(), twoSupports + int(previewed->pendingAdded.size()));
     QVERIFY(editor->highlightParts == previewed->pendingAdded);
     program.shot(QStringLiteral("support-preview.png"));
     // Beside the model, over the empty plate.
     const QPoint away = screenPointOf_(under + QVector3D(size.x() * 1.5f, 0, 0));
-    for (int attempt = 0; attempt < 50 && !previewed->pendingAdded.empty(); ++attempt) {
-        QTest::mouseMove(program.window(), away + QPoint(attempt % 2, 0));
-        QTest::qWait(40);
-    }
-    QTRY_VERIFY(previewed->pendingAdded.empty());
+    QVERIFY(hoverUntil_([&] { return away; }, [&] { return previewed->pendingAdded.empty(); }));
     QCOMPARE(supportCount_(), twoSupports);
     clickWhenPicked_(third, [&] { return !previewed->pendingAdded.empty(); });
     QTRY_VERIFY(previewed->pendingAdded.empty());
@@ -306,7 +309,9 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QVERIFY(Box2f::fromPoints(group->raftPolygons.front()).contains(shadow.expanded(-0.5)));
     program.shot(QStringLiteral("support-raft.png"));
 
-    // Leaving keeps the supports and forgets their history.
+    // Leaving keeps the supports and forgets their history. The raft job's
+    // progress mask takes clicks until its end has reached the window.
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle() && view->progressVal <= 0.0f);
     program.click(program.item("supportExitButton"));
     QTRY_VERIFY(!view->isSupportMode);
     QTRY_VERIFY(!program.item("supportModePanel")->isVisible());
