@@ -4,6 +4,8 @@
 #include <QQuickWindow>
 #include <QRunnable>
 #include <QVector2D>
+#include <QVector>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include "settings/GlobalParaPort.h"
 #include "view/CubeRender.h"
@@ -74,15 +76,25 @@ OpenGLItem::~OpenGLItem()
 void OpenGLItem::loadFaceImages_()
 {
     static const char* const names[] = {"normal", "back", "bottom", "front", "right", "left", "top", "all"};
-    for (const char* suffix : {"_en", "_cn", "_trcn"}) {
-        QHash<QString, QImage>& images = faceImages[QLatin1String(suffix)];
-        for (const char* name : names) {
-            const QString file = QLatin1String(name) == QLatin1String("all") ? QStringLiteral("all_hover")
-                                                                              : QLatin1String(name);
-            images.insert(QLatin1String(name),
-                          QImage(QStringLiteral(":/imagesPro/SixRect/%1/%2.png").arg(QLatin1String(suffix), file)));
-        }
-    }
+    static const char* const suffixes[] = {"_en", "_cn", "_trcn"};
+    struct Face
+    {
+        QString suffix;
+        QString name;
+        QImage image;
+    };
+    QVector<Face> faces;
+    for (const char* suffix : suffixes)
+        for (const char* name : names)
+            faces.append({QLatin1String(suffix), QLatin1String(name), QImage()});
+    // Two dozen large pictures: decoded side by side, they no longer hold up
+    // the window's first appearance.
+    QtConcurrent::blockingMap(faces, [](Face& face) {
+        const QString file = face.name == QLatin1String("all") ? QStringLiteral("all_hover") : face.name;
+        face.image = QImage(QStringLiteral(":/imagesPro/SixRect/%1/%2.png").arg(face.suffix, file));
+    });
+    for (Face& face : faces)
+        faceImages[face.suffix].insert(face.name, std::move(face.image));
 }
 
 void OpenGLItem::setIsCanRender(bool value)
