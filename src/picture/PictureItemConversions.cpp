@@ -11,6 +11,8 @@
 #include <QDebug>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 void localAverage(int level, const QImage& source, QImage& target)
@@ -24,6 +26,11 @@ void smooth(int size, const QImage& source, QImage& target)
 }
 
 // A traced item of the current colour and text size, marked as traced.
+bool isTraceSource(const PictureItem* item)
+{
+    return item->kind == PictureItem::image || item->kind == PictureItem::text;
+}
+
 PictureItem* tracedItem(int kind)
 {
     const PictureLayerListModel* model = PictureLayerListModel::getInstance();
@@ -47,6 +54,25 @@ QList<PictureItem*> PictureItemConversions::selectedVisible_(const PictureLayerP
                 selected.append(item);
     }
     return selected;
+}
+
+bool PictureItemConversions::picturesSelected(const PictureLayerPainter& editor)
+{
+    const QList<PictureItem*> selected = selectedVisible_(editor);
+    return std::any_of(selected.begin(), selected.end(),
+                       [](const PictureItem* item) { return item->kind == PictureItem::image; });
+}
+
+bool PictureItemConversions::centreLineSourcesSelected(const PictureLayerPainter& editor)
+{
+    const QList<PictureItem*> selected = selectedVisible_(editor);
+    return std::any_of(selected.begin(), selected.end(), isTraceSource);
+}
+
+bool PictureItemConversions::outlineSourcesSelected(const PictureLayerPainter& editor)
+{
+    const QList<PictureItem*> selected = selectedVisible_(editor);
+    return !selected.isEmpty() && isTraceSource(selected.first());
 }
 
 PictureLayer* PictureItemConversions::derivedTarget_(const PictureLayerPainter& editor)
