@@ -25,12 +25,13 @@ void smooth(int size, const QImage& source, QImage& target)
     imageSmoothFilter(std::max(size, 1), source, target);
 }
 
-// A traced item of the current colour and text size, marked as traced.
+// Pictures and texts are what the tracing conversions start from.
 bool isTraceSource(const PictureItem* item)
 {
     return item->kind == PictureItem::image || item->kind == PictureItem::text;
 }
 
+// A traced item of the current colour and text size, marked as traced.
 PictureItem* tracedItem(int kind)
 {
     const PictureLayerListModel* model = PictureLayerListModel::getInstance();

@@ -144,7 +144,6 @@ void PictureLayerListModel::deleteCurrLayer()
     forgetTextObject();
     beginResetModel();
     currentLayer = nullptr;
-    publishPreviewLayerHeight_();
     delete layers.takeAt(currentLayerIndex);
     endResetModel();
     int index = currentLayerIndex;
