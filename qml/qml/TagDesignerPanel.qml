@@ -265,12 +265,14 @@ Popup {
             }
         }
 
-        // Conversions of the selected pictures and texts.
+        // Conversions of the selected pictures and texts; each is offered only
+        // while the selection holds something it acts on.
         RowLayout {
             spacing: 4 * T_r
             VxField {
                 id: greyField
                 objectName: "designerGreyLevel"
+                enabled: canvas.canConvertPictures
                 label: qsTr("Level")
                 labelWidth: 40 * T_r
                 decimals: 0
@@ -282,12 +284,15 @@ Popup {
             VxButton {
                 objectName: "designerToGrey"
                 vertical: false
+                enabled: canvas.canConvertPictures
+                tip: qsTr("A black and white copy of the selected pictures")
                 text: qsTr("Black and white")
                 onClicked: PictureLayerListModel.currImageToGrey(greyField.value)
             }
             VxField {
                 id: blurField
                 objectName: "designerBlurSize"
+                enabled: canvas.canConvertPictures
                 label: qsTr("Blur")
                 labelWidth: 40 * T_r
                 decimals: 0
@@ -299,24 +304,32 @@ Popup {
             VxButton {
                 objectName: "designerToBlurred"
                 vertical: false
+                enabled: canvas.canConvertPictures
+                tip: qsTr("A blurred grey copy of the selected pictures")
                 text: qsTr("Blur")
                 onClicked: PictureLayerListModel.currImageToBlurred(blurField.value)
             }
             VxButton {
                 objectName: "designerToLines"
                 vertical: false
+                enabled: canvas.canTraceCentreLines
+                tip: qsTr("Centre lines of the selected pictures as open lines")
                 text: qsTr("Centre lines")
                 onClicked: PictureLayerListModel.currImageToLines()
             }
             VxButton {
                 objectName: "designerToPath"
                 vertical: false
+                enabled: canvas.canTraceOutlines
+                tip: qsTr("Outlines of the selected pictures as shapes of the tag")
                 text: qsTr("Outlines")
                 onClicked: PictureLayerListModel.currImageToPath()
             }
             VxButton {
                 objectName: "designerTo3D"
                 vertical: false
+                enabled: canvas.canConvertPictures
+                tip: qsTr("Edge and straight-line analysis of the selected pictures")
                 text: qsTr("Edges")
                 onClicked: PictureLayerListModel.currImageTo3D()
             }
@@ -359,6 +372,21 @@ Popup {
                 model: PictureLayerListModel.textFont.fontFamilies
                 currentIndex: model.indexOf(PictureLayerListModel.textFont.fontName)
                 onActivated: PictureLayerListModel.textFont.fontName = currentText
+            }
+            // The size of typed text and of new tags; kept for the next session.
+            VxField {
+                objectName: "designerTagSize"
+                label: qsTr("Size")
+                labelWidth: 34 * T_r
+                unit: "px"
+                decimals: 0
+                from: 1
+                to: 1000
+                value: PictureLayerListModel.pixelSize
+                onCommitted: {
+                    PictureLayerListModel.pixelSize = value
+                    PictureLayerListModel.textFont.pixelSize = value
+                }
             }
             VxCheckBox {
                 objectName: "designerTagBold"

@@ -51,7 +51,6 @@ public:
     QMap<QString, QString> collectSuffixes(int scope, const SuffixTable& table) const;
     QStringList loadFilterList(int scope) const;
     QString loadSuffixPattern(int scope) const;
-    QString saveFilterForSuffix(const QString& suffix) const;
     PluginBase* findPlugin(int command, const QString& path) const;
     bool runCommand(int command, QVariantList& arguments, PluginBase* plugin);
     static QString commandText(int command);

@@ -42,4 +42,7 @@ public:
     // " *.suffix" for every save suffix, for the filter group that lists
     // every pattern.
     virtual QString saveSuffixPattern(int scope) const;
+    // "suffix(*.suffix)" for a file that has a suffix, then every plug-in
+    // save filter that does not offer that suffix, joined with ";;".
+    QString saveFilterForSuffix(const QString& suffix) const;
 };

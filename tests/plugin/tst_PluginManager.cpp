@@ -12,6 +12,7 @@
 #include "settings/ConfigSet.h"
 #include "settings/Configuration.h"
 #include "settings/VendorListModel.h"
+#include "slicer/LayerPreviewPort.h"
 #include "support/PluginFolders.h"
 
 // Installing and removing plug-ins: printers they bring come and go with
@@ -230,6 +231,9 @@ void TestPluginManager::suffixTablesFollowThePrinter()
     QCOMPARE(manager->suffixFilterList(1), QStringList({"beta_plugin files(*.qfs)"}));
     QCOMPARE(manager->suffixFilterList(2), QStringList());
     QCOMPARE(manager->saveFilterForSuffix("qfs"), QString("qfs(*.qfs)"));
+    // An opened print offers its own format and the plug-ins' in the save dialog.
+    PluginCatalogPort::install(manager);
+    QCOMPARE(LayerPreviewPort::saveFilterForFile("/tmp/part.vxr"), QString("vxr(*.vxr);;beta_plugin files(*.qfs)"));
     QVERIFY(!manager->findPlugin(PluginManager::CommandMiddleSuffix, "x.qfs"));
     for (PluginBase* p : manager->pluginMap())
         manager->removePlugin(p, true);
