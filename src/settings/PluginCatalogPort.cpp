@@ -20,6 +20,8 @@ bool PluginCatalogPort::hasMachineSpecifyFormat(const QString&) const { return f
 QStringList PluginCatalogPort::suffixFilterList(int) const { return {}; }
 QString PluginCatalogPort::suffixFilter(int) const { return {}; }
 QString PluginCatalogPort::saveSuffixPattern(int) const { return {}; }
+QStringList PluginCatalogPort::loadFilterList(int) const { return {}; }
+QString PluginCatalogPort::loadSuffixPattern(int) const { return {}; }
 
 QString PluginCatalogPort::saveFilterForSuffix(const QString& suffix) const
 {

@@ -6,6 +6,7 @@
 #include "app/MyMessageDialog.h"
 #include "io/MyFileDialog.h"
 #include "settings/CurrentMachinePara.h"
+#include "settings/PluginCatalogPort.h"
 #include "settings/MachineListModel.h"
 #include "slicer/SlicerJob.h"
 #include "view/WindowOpPara.h"
@@ -30,6 +31,14 @@ struct ScriptedDialog
     }
 };
 
+// Installed plug-ins that open one format of their own.
+class OpenFormatCatalog : public PluginCatalogPort
+{
+public:
+    QStringList loadFilterList(int) const override { return {QStringLiteral("Conv(*.qfs)")}; }
+    QString loadSuffixPattern(int) const override { return QStringLiteral(" *.qfs"); }
+};
+
 void touch(const QString& path)
 {
     QFile file(path);
@@ -51,6 +60,7 @@ private slots:
     void existingFileIsReplacedOnlyAfterAYes_data();
     void existingFileIsReplacedOnlyAfterAYes();
     void modelLoadStopsAfterSliceFile();
+    void openDialogOffersPluginFormats();
     void pluginPackageIsAskedAboutOnce();
     void commandLineFiles_data();
     void commandLineFiles();
@@ -226,6 +236,23 @@ void TestMyFileDialog::modelLoadStopsAfterSliceFile()
     dialog.answer = QStringList{folder.filePath("a.stl"), folder.filePath("b.vxr"), folder.filePath("c.obj")};
     QVERIFY(MyFileDialog::getInstance()->show("load_mesh"));
     QCOMPARE(WindowOpPara::getInstance()->lastFilePath, folder.filePath("b.vxr"));
+}
+
+void TestMyFileDialog::openDialogOffersPluginFormats()
+{
+    PluginCatalogPort* installed = PluginCatalogPort::instance();
+    OpenFormatCatalog catalog;
+    PluginCatalogPort::install(&catalog);
+    CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const bool support = machine->bPluginSupport;
+    machine->bPluginSupport = true;
+    MyFileDialog::getInstance()->show("load_mesh"); // nothing chosen
+    machine->bPluginSupport = support;
+    PluginCatalogPort::install(installed);
+
+    QCOMPARE(dialog.asked.size(), 1);
+    const QStringList groups = dialog.asked.first().filter.split(QStringLiteral(";;"));
+    QVERIFY2(groups.contains(QStringLiteral("Conv(*.qfs)")), qPrintable(dialog.asked.first().filter));
 }
 
 // Opening a package asks once, whether it came from the command line or the
