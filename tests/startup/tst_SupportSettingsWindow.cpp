@@ -203,8 +203,8 @@ void TestSupportSettingsWindow::currentProfileIsRenamed()
     QTRY_VERIFY(name->isVisible());
     program.typeInto(name, QStringLiteral("Fine tips"));
     QTRY_COMPARE(para->currSupportProfile, QStringLiteral("Fine tips"));
-    QVERIFY(para->supportProfileModel.contains(QStringLiteral("Fine tips")));
-    QVERIFY(!para->supportProfileModel.contains(before));
+    QVERIFY(para->getSupportProfileModel().contains(QStringLiteral("Fine tips")));
+    QVERIFY(!para->getSupportProfileModel().contains(before));
     QTRY_COMPARE(named_("supportProfile")->property("currentText").toString(), QStringLiteral("Fine tips"));
     QTRY_VERIFY(!name->isVisible());
     program.shot(QStringLiteral("support-profile-renamed.png"), dialog);
