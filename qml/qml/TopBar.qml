@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
+import QtQml 2.15
 import Vexil 1.0
 import "../component"
 
@@ -41,10 +42,12 @@ Rectangle {
         spacing: 2 * T_r
 
         TopMenuButton {
+            objectName: "fileMenu"
             text: qsTr("File")
             menu: Menu {
                 MenuItem { text: qsTr("Open…"); onTriggered: bar.openFiles() }
                 MenuItem { text: qsTr("Open project…"); onTriggered: MyFileDialog.show("load_proj") }
+                MenuItem { objectName: "recentItem"; text: qsTr("Recently opened…"); onTriggered: IconContainerManage.doOperation("Start", "lastOpen") }
                 MenuSeparator {}
                 MenuItem { text: qsTr("Save project…"); onTriggered: MyFileDialog.show("save_proj") }
                 MenuItem { text: qsTr("Export models…"); onTriggered: MyFileDialog.show("save_as") }
@@ -64,8 +67,9 @@ Rectangle {
                 MenuItem { objectName: "undoItem"; text: qsTr("Undo"); onTriggered: ToolsProxy.undoOperation() }
                 MenuItem { text: qsTr("Redo"); onTriggered: ToolsProxy.redoOperation() }
                 MenuSeparator {}
-                MenuItem { text: qsTr("Select all"); onTriggered: LoadedFileListModel.bSelectAll = true }
+                MenuItem { objectName: "selectAllItem"; text: qsTr("Select all"); onTriggered: LoadedFileListModel.bSelectAll = true }
                 MenuItem { text: qsTr("Delete selected"); onTriggered: LoadedFileListModel.deleteSelectedModel() }
+                MenuItem { objectName: "copyItem"; text: qsTr("Copy…"); onTriggered: IconContainerManage.doOperation("Prepare", "copy") }
                 MenuItem { text: qsTr("Clear plate"); onTriggered: LoadedFileListModel.deleteAllModels() }
             }
         }
@@ -92,6 +96,8 @@ Rectangle {
                 MenuItem { objectName: "measureTwoPointsItem"; text: qsTr("Measure between two points"); onTriggered: bar.window.measurePainter.switchMode("twoPointDistance") }
                 MenuItem { objectName: "measurePointPlaneItem"; text: qsTr("Measure from point to plane"); onTriggered: bar.window.measurePainter.switchMode("pointToPlaneDistance") }
                 MenuItem { objectName: "measurePlanesItem"; text: qsTr("Measure between parallel planes"); onTriggered: bar.window.measurePainter.switchMode("parallelPlaneDistance") }
+                MenuSeparator {}
+                MenuItem { objectName: "visibilityItem"; text: qsTr("Visibility options…"); onTriggered: DialogManage.dialogVisibilityOptionVisible = true }
             }
         }
         TopMenuButton {
@@ -103,7 +109,8 @@ Rectangle {
             objectName: "meshMenu"
             text: qsTr("Mesh")
             menu: Menu {
-                MenuItem { text: qsTr("Check model"); onTriggered: ToolsProxy.doOperation("modelRepair", "modelRepairInit", "") }
+                MenuItem { objectName: "checkModelItem"; text: qsTr("Check model"); onTriggered: IconContainerManage.doOperation("Repair", "detectTriangle") }
+                MenuItem { objectName: "hollowItem"; text: qsTr("Hollow…"); onTriggered: IconContainerManage.doOperation("Prepare", "hollow") }
                 MenuItem { objectName: "meshToolsItem"; text: qsTr("Mesh tools…"); onTriggered: meshEditPanel.open() }
                 MenuItem { objectName: "tagDesignerItem"; text: qsTr("Tag designer…"); onTriggered: tagDesignerPanel.open() }
             }
@@ -115,6 +122,10 @@ Rectangle {
                 MenuItem { text: qsTr("Printer settings…"); onTriggered: CurrentMachinePara.dialogVisible = true }
                 MenuItem { text: qsTr("Import printer settings…"); onTriggered: MyFileDialog.show("import_machine_cfg") }
                 MenuItem { objectName: "pluginsItem"; text: qsTr("Plugins…"); onTriggered: PluginManager.pluginUiVisible = true }
+                MenuSeparator {}
+                MenuItem { objectName: "multiProfileItem"; text: qsTr("Multi-profile slicing…"); onTriggered: DialogManage.dialogMultiProfileSliceVisible = true }
+                MenuItem { objectName: "printTimeItem"; text: qsTr("Print time compensation…"); onTriggered: DialogManage.printTimeSettingDialogVisible = true }
+                MenuItem { objectName: "slicerOptionItem"; text: qsTr("Slicer options…"); onTriggered: DialogManage.dialogSlicerOptionVisible = true }
             }
         }
         TopMenuButton {
@@ -146,6 +157,17 @@ Rectangle {
                 MenuItem { objectName: "detectSuspendItem"; text: qsTr("Show suspended regions"); onTriggered: DialogManage.applyDetectSuspend() }
                 MenuItem { objectName: "autoAvoidItem"; text: qsTr("Move colliding models apart"); onTriggered: ToolsProxy.doOperation("autoAvoid", "", "") }
                 MenuItem { objectName: "symmetrySearchItem"; text: qsTr("Find mirror lines"); onTriggered: ToolsProxy.doOperation("symmetrySupport", "auto", "") }
+                MenuItem { objectName: "collisionItem"; text: qsTr("Check collisions"); onTriggered: IconContainerManage.doOperation("Analyze/Measure", "collisionDetection") }
+                MenuItem {
+                    objectName: "supportKeysItem"
+                    text: qsTr("Support mode keys")
+                    checkable: true
+                    checked: DialogManage.dialogSupportShortcutHelpVisible
+                    onToggled: {
+                        DialogManage.dialogSupportShortcutHelpVisible = checked
+                        ConfigSet.setGlobalConfParaS("visibilitySupportShotcutHelp", checked ? "1" : "0")
+                    }
+                }
             }
         }
         TopMenuButton {
@@ -165,6 +187,43 @@ Rectangle {
                     text: qsTr("Check for updates…")
                     onTriggered: { CheckUpdate.uiVisible = true; CheckUpdate.doOperation("", "") }
                 }
+            }
+        }
+        TopMenuButton {
+            objectName: "languageMenu"
+            text: qsTr("Language")
+            menu: Menu {
+                id: languageMenu
+                Instantiator {
+                    model: LanguageSel
+                    delegate: MenuItem {
+                        objectName: "language_" + index
+                        text: languageName
+                        checkable: true
+                        checked: index === LanguageSel.currentIndex
+                        onTriggered: LanguageSel.currentIndex = index
+                    }
+                    onObjectAdded: languageMenu.insertItem(index, object)
+                    onObjectRemoved: languageMenu.removeItem(object)
+                }
+                MenuSeparator {}
+                MenuItem {
+                    objectName: "fixTranslationItem"
+                    text: qsTr("Fix Translation")
+                    onTriggered: { EditPo.initFromPo(); DialogManage.dialogEditPoVisible = true }
+                }
+            }
+        }
+        TopMenuButton {
+            objectName: "helpMenu"
+            text: qsTr("Help")
+            menu: Menu {
+                MenuItem { objectName: "settingsItem"; text: qsTr("Settings…"); onTriggered: IconContainerManage.doOperation("Setting/Help", "setting") }
+                MenuItem { objectName: "shortcutItem"; text: qsTr("Shortcuts…"); onTriggered: DialogManage.dialogShortcutVisible = true }
+                MenuItem { objectName: "debugUiItem"; text: qsTr("Debug UI"); onTriggered: DebugInfoModel.uiVisible = true }
+                MenuItem { objectName: "openLogItem"; text: qsTr("Open the log folder"); onTriggered: IconContainerManage.doOperation("Setting/Help", "openLog") }
+                MenuSeparator {}
+                MenuItem { objectName: "aboutItem"; text: qsTr("About…"); onTriggered: IconContainerManage.doOperation("Setting/Help", "aboutVexilPro") }
             }
         }
     }

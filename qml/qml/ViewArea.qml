@@ -29,6 +29,9 @@ Item {
             easing.period: 0.6
         }
         onMotionZChangeSig: dropIn.restart()
+        // The floating panels keep inside the view.
+        onWidthChanged: FloatWindowManage.resize(width, height)
+        onHeightChanged: FloatWindowManage.resize(width, height)
     }
     // Presses reach the view; the dock bar closes its open menu.
     MouseArea {
@@ -43,10 +46,6 @@ Item {
 
     ViewSwitchCtrl {
         anchors { right: parent.right; top: parent.top; rightMargin: 10 * T_r; topMargin: area.topInset + 10 * T_r }
-    }
-
-    ProgressBox {
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: area.bottomInset + 16 * T_r }
     }
 
     VxLabel {
