@@ -11,6 +11,7 @@
 #include "core/Model.h"
 #include "io/MyFileDialog.h"
 #include "slicer/ToolDialogsPort.h"
+#include "support/SupportPara.h"
 #include "tools/ToolsProxy.h"
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
@@ -22,6 +23,19 @@ bool modelUi()
 {
     const WindowOpPara* view = WindowOpPara::getInstance();
     return view->uiMode == QLatin1String("model") && !view->isSupportMode;
+}
+
+// Ctrl+1, 2 and 3 pick the support weight presets.
+QString supportWeightPreset(int key)
+{
+    switch (key) {
+    case Qt::Key_1:
+        return QStringLiteral("light");
+    case Qt::Key_2:
+        return QStringLiteral("middle");
+    default:
+        return QStringLiteral("heavy");
+    }
 }
 
 } // namespace
@@ -58,7 +72,8 @@ bool MainWindow::handleKey_(QKeyEvent* event)
     case Qt::Key_1:
     case Qt::Key_2:
     case Qt::Key_3:
-        // Support weight presets: the support parameters have no presets yet.
+        if (ctrl)
+            SupportPara::getInstance()->set_supportWeight(supportWeightPreset(event->key()));
         return true;
     case Qt::Key_Return:
         if (ctrl)
