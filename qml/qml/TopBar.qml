@@ -97,7 +97,7 @@ Rectangle {
         TopMenuButton {
             objectName: "layoutMenuButton"
             text: qsTr("Layout")
-            menu: LayoutMenu { settings: layoutSettingsPanel }
+            menu: LayoutMenu {}
         }
         TopMenuButton {
             objectName: "meshMenu"
@@ -172,7 +172,6 @@ Rectangle {
     MeshEditPanel { id: meshEditPanel; y: bar.height + 4 * T_r; x: 10 * T_r; selectPainter: bar.window.selectPainter }
     PluginPanel { y: bar.height + 4 * T_r; x: 10 * T_r }
     TagDesignerPanel { id: tagDesignerPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
-    LayoutSettingsPanel { id: layoutSettingsPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
 
     Text {
         anchors.centerIn: parent
