@@ -67,6 +67,14 @@ Rectangle {
             onClicked: dock.openTool("mirror", "")
         }
         VxButton {
+            objectName: "hollowButton"
+            text: qsTr("Hollow")
+            iconSource: "qrc:/images/icons/hollow.svg"
+            tip: qsTr("Hollow the selected models to a shell")
+            checked: DialogManage.dialogHollowProVisible
+            onClicked: IconContainerManage.doOperation("Prepare", "hollow")
+        }
+        VxButton {
             objectName: "digHoleButton"
             text: qsTr("Dig Hole")
             iconSource: "qrc:/images/icons/drill.svg"
@@ -81,6 +89,7 @@ Rectangle {
             onClicked: ToolsProxy.undoOperation()
         }
         VxButton {
+            objectName: "redoButton"
             text: qsTr("Redo")
             iconSource: "qrc:/images/icons/redo.svg"
             onClicked: ToolsProxy.redoOperation()

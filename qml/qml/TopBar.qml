@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
+import QtQml 2.15
 import Vexil 1.0
 import "../component"
 
@@ -47,6 +48,7 @@ Rectangle {
                 VxMenuItem { text: qsTr("Open…"); shortcutText: "Ctrl+O"; onTriggered: bar.openFiles() }
                 MenuItem { objectName: "newProjectItem"; text: qsTr("New project"); onTriggered: LoadedFileListModel.newProject() }
                 MenuItem { objectName: "openProjectItem"; text: qsTr("Open project…"); onTriggered: LoadedFileListModel.openProject() }
+                MenuItem { objectName: "recentItem"; text: qsTr("Recently opened…"); onTriggered: IconContainerManage.doOperation("Start", "lastOpen") }
                 MenuSeparator {}
                 VxMenuItem { text: qsTr("Save project…"); shortcutText: "Ctrl+S"; onTriggered: MyFileDialog.show("save_proj") }
                 VxMenuItem { text: qsTr("Export models…"); shortcutText: "Ctrl+Shift+S"; onTriggered: MyFileDialog.show("save_as") }
@@ -66,8 +68,9 @@ Rectangle {
                 VxMenuItem { objectName: "undoItem"; text: qsTr("Undo"); shortcutText: "Ctrl+Z"; onTriggered: ToolsProxy.undoOperation() }
                 VxMenuItem { objectName: "redoItem"; text: qsTr("Redo"); shortcutText: "Ctrl+Y"; onTriggered: ToolsProxy.redoOperation() }
                 MenuSeparator {}
-                VxMenuItem { text: qsTr("Select all"); shortcutText: "Ctrl+A"; onTriggered: LoadedFileListModel.bSelectAll = true }
+                VxMenuItem { objectName: "selectAllItem"; text: qsTr("Select all"); shortcutText: "Ctrl+A"; onTriggered: LoadedFileListModel.bSelectAll = true }
                 VxMenuItem { text: qsTr("Delete selected"); shortcutText: "Del"; onTriggered: LoadedFileListModel.deleteSelectedModel() }
+                MenuItem { objectName: "copyItem"; text: qsTr("Copy…"); onTriggered: IconContainerManage.doOperation("Prepare", "copy") }
                 MenuItem { text: qsTr("Clear plate"); onTriggered: LoadedFileListModel.deleteAllModels() }
             }
         }
@@ -94,6 +97,8 @@ Rectangle {
                 MenuItem { objectName: "measureTwoPointsItem"; text: qsTr("Measure between two points"); onTriggered: bar.window.measurePainter.switchMode("twoPointDistance") }
                 MenuItem { objectName: "measurePointPlaneItem"; text: qsTr("Measure from point to plane"); onTriggered: bar.window.measurePainter.switchMode("pointToPlaneDistance") }
                 MenuItem { objectName: "measurePlanesItem"; text: qsTr("Measure between parallel planes"); onTriggered: bar.window.measurePainter.switchMode("parallelPlaneDistance") }
+                MenuSeparator {}
+                MenuItem { objectName: "visibilityItem"; text: qsTr("Visibility options…"); onTriggered: DialogManage.dialogVisibilityOptionVisible = true }
             }
         }
         TopMenuButton {
@@ -119,6 +124,7 @@ Rectangle {
                         DialogManage.dialogRepairProVisible = true
                     }
                 }
+                MenuItem { objectName: "hollowItem"; text: qsTr("Hollow…"); onTriggered: IconContainerManage.doOperation("Prepare", "hollow") }
                 MenuItem { objectName: "meshToolsItem"; text: qsTr("Mesh tools…"); onTriggered: meshEditPanel.open() }
                 MenuItem { objectName: "tagDesignerItem"; text: qsTr("Tag designer…"); onTriggered: tagDesignerPanel.open() }
             }
@@ -130,6 +136,10 @@ Rectangle {
                 MenuItem { objectName: "printerSettingsItem"; text: qsTr("Printer settings…"); onTriggered: CurrentMachinePara.dialogVisible = true }
                 MenuItem { text: qsTr("Import printer settings…"); onTriggered: MyFileDialog.show("import_machine_cfg") }
                 MenuItem { objectName: "pluginsItem"; text: qsTr("Plugins…"); onTriggered: PluginManager.pluginUiVisible = true }
+                MenuSeparator {}
+                MenuItem { objectName: "multiProfileItem"; text: qsTr("Multi-profile slicing…"); onTriggered: DialogManage.dialogMultiProfileSliceVisible = true }
+                MenuItem { objectName: "printTimeItem"; text: qsTr("Print time compensation…"); onTriggered: DialogManage.printTimeSettingDialogVisible = true }
+                MenuItem { objectName: "slicerOptionItem"; text: qsTr("Slicer options…"); onTriggered: DialogManage.dialogSlicerOptionVisible = true }
             }
         }
         TopMenuButton {
@@ -161,6 +171,17 @@ Rectangle {
                 MenuItem { objectName: "detectSuspendItem"; text: qsTr("Show suspended regions"); onTriggered: DialogManage.applyDetectSuspend() }
                 MenuItem { objectName: "autoAvoidItem"; text: qsTr("Move colliding models apart"); onTriggered: ToolsProxy.doOperation("autoAvoid", "", "") }
                 MenuItem { objectName: "symmetrySearchItem"; text: qsTr("Find mirror lines"); onTriggered: ToolsProxy.doOperation("symmetrySupport", "auto", "") }
+                MenuItem { objectName: "collisionItem"; text: qsTr("Check collisions"); onTriggered: IconContainerManage.doOperation("Analyze/Measure", "collisionDetection") }
+                MenuItem {
+                    objectName: "supportKeysItem"
+                    text: qsTr("Support mode keys")
+                    checkable: true
+                    checked: DialogManage.dialogSupportShortcutHelpVisible
+                    onToggled: {
+                        DialogManage.dialogSupportShortcutHelpVisible = checked
+                        ConfigSet.setGlobalConfParaS("visibilitySupportShotcutHelp", checked ? "1" : "0")
+                    }
+                }
             }
         }
         TopMenuButton {
@@ -187,6 +208,43 @@ Rectangle {
                     text: qsTr("Check for updates…")
                     onTriggered: { CheckUpdate.uiVisible = true; CheckUpdate.doOperation("", "") }
                 }
+            }
+        }
+        TopMenuButton {
+            objectName: "languageMenu"
+            text: qsTr("Language")
+            menu: Menu {
+                id: languageMenu
+                Instantiator {
+                    model: LanguageSel
+                    delegate: MenuItem {
+                        objectName: "language_" + index
+                        text: languageName
+                        checkable: true
+                        checked: index === LanguageSel.currentIndex
+                        onTriggered: LanguageSel.currentIndex = index
+                    }
+                    onObjectAdded: languageMenu.insertItem(index, object)
+                    onObjectRemoved: languageMenu.removeItem(object)
+                }
+                MenuSeparator {}
+                MenuItem {
+                    objectName: "fixTranslationItem"
+                    text: qsTr("Fix Translation")
+                    onTriggered: { EditPo.initFromPo(); DialogManage.dialogEditPoVisible = true }
+                }
+            }
+        }
+        TopMenuButton {
+            objectName: "helpMenu"
+            text: qsTr("Help")
+            menu: Menu {
+                MenuItem { objectName: "settingsItem"; text: qsTr("Settings…"); onTriggered: IconContainerManage.doOperation("Setting/Help", "setting") }
+                MenuItem { objectName: "shortcutItem"; text: qsTr("Shortcuts…"); onTriggered: DialogManage.dialogShortcutVisible = true }
+                MenuItem { objectName: "debugUiItem"; text: qsTr("Debug UI"); onTriggered: DebugInfoModel.uiVisible = true }
+                MenuItem { objectName: "openLogItem"; text: qsTr("Open the log folder"); onTriggered: IconContainerManage.doOperation("Setting/Help", "openLog") }
+                MenuSeparator {}
+                MenuItem { objectName: "aboutItem"; text: qsTr("About…"); onTriggered: IconContainerManage.doOperation("Setting/Help", "aboutVexilPro") }
             }
         }
     }

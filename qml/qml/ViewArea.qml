@@ -29,24 +29,9 @@ Item {
             easing.period: 0.6
         }
         onMotionZChangeSig: dropIn.restart()
-        // The support editor's keys: A adds, D deletes, E edits; Delete
-        // removes what "delete" marked (choosing "delete" again does that).
-        Keys.onPressed: {
-            if (!WindowOpPara.isSupportMode || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier)))
-                return
-            const states = {}
-            states[Qt.Key_A] = "add"
-            states[Qt.Key_D] = "delete"
-            states[Qt.Key_E] = "edit"
-            if (states[event.key] !== undefined) {
-                SupportSet.setCurrentSupportStatus(states[event.key])
-                event.accepted = true
-            } else if (event.key === Qt.Key_Delete) {
-                if (SupportSet.getState() === "delete")
-                    SupportSet.setCurrentSupportStatus("delete")
-                event.accepted = true
-            }
-        }
+        // The floating panels keep inside the view.
+        onWidthChanged: FloatWindowManage.resize(width, height)
+        onHeightChanged: FloatWindowManage.resize(width, height)
     }
     // Presses reach the view; the dock bar closes its open menu.
     MouseArea {
@@ -69,10 +54,6 @@ Item {
         height: Math.min(380 * T_r, parent.height - area.topInset - area.bottomInset - 220 * T_r)
         // The support panel takes the right side in support mode.
         visible: height > 160 * T_r && !WindowOpPara.isSupportMode
-    }
-
-    ProgressBox {
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: area.bottomInset + 16 * T_r }
     }
 
     VxLabel {

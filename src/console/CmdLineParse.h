@@ -128,7 +128,6 @@ private:
     // Logs a clear message unless the value has count comma-separated parts
     // (at least count when orMore).
     bool expectParts_(const QString& command, const QString& value, int count, bool orMore, const QString& form);
-    void notAvailable_(const QString& command, const QString& what);
 
     // Commands with more than a line of work.
     void setMachineCfg_(const QString& value);

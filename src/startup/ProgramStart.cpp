@@ -14,7 +14,9 @@
 #include "net/NetSendVersionIIControl.h"
 #include "net/NetSendVersionIISetup.h"
 #include "net/WebServicesStart.h"
+#include "net/CheckUpdate.h"
 #include "platform/PcInfo.h"
+#include "startup/ReleaseNotesDecision.h"
 #include "settings/ConfigSet.h"
 #include "settings/SoftControl.h"
 #include "slicer/SlicerJob.h"
@@ -111,6 +113,9 @@ bool ProgramStart::start(int argc, char** argv, float devicePixelRatio)
     showSplash_(scale);
     registerQmlTypes();
     registerQmlSingletons();
+    releaseNotes_ = std::make_unique<ReleaseNotesDecision>(PcInfo::getInstance(), CheckUpdate::getInstance(),
+                                                           ConfigSet::getInstance());
+    UpdateDialogPort::install(releaseNotes_.get());
     startServices_();
     commandLine.handTo(MyFileDialog::getInstance());
     setApplicationFont_(scale);

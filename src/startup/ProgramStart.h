@@ -8,6 +8,7 @@
 class QQmlApplicationEngine;
 class QQuickWindow;
 class QSplashScreen;
+class ReleaseNotesDecision;
 class SlicerJobLayerSource;
 
 // The program's start-up and shutdown around its event loop: everything
@@ -57,4 +58,5 @@ private:
     std::unique_ptr<QQmlApplicationEngine> engine_;
     std::unique_ptr<QSplashScreen> splash_;
     std::unique_ptr<SlicerJobLayerSource> slicedLayers_;
+    std::unique_ptr<ReleaseNotesDecision> releaseNotes_;
 };

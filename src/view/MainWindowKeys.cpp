@@ -26,6 +26,19 @@ bool modelUi()
     return view->uiMode == QLatin1String("model") && !view->isSupportMode;
 }
 
+// Ctrl+1, 2 and 3 pick the support weight presets.
+QString supportWeightPreset(int key)
+{
+    switch (key) {
+    case Qt::Key_1:
+        return QStringLiteral("light");
+    case Qt::Key_2:
+        return QStringLiteral("middle");
+    default:
+        return QStringLiteral("heavy");
+    }
+}
+
 } // namespace
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
@@ -60,10 +73,8 @@ bool MainWindow::handleKey_(QKeyEvent* event)
     case Qt::Key_1:
     case Qt::Key_2:
     case Qt::Key_3:
-        if (ctrl) {
-            static const char* const weights[] = {"light", "middle", "heavy"};
-            SupportPara::getInstance()->set_supportWeight(QLatin1String(weights[event->key() - Qt::Key_1]));
-        }
+        if (ctrl)
+            SupportPara::getInstance()->set_supportWeight(supportWeightPreset(event->key()));
         return true;
     case Qt::Key_Return:
         if (ctrl)

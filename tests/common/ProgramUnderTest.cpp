@@ -68,7 +68,16 @@ bool ProgramUnderTest::showWindow(const QSize& size)
         return false;
     window_->resize(size);
     window_->show();
-    return QTest::qWaitForWindowExposed(window_);
+    if (!QTest::qWaitForWindowExposed(window_))
+        return false;
+    // A first start shows the version's notes once: closed as a user would.
+    QQuickItem* notes = item(QStringLiteral("checkUpdatePanel"));
+    if (notes && notes->isVisible()) {
+        click(item(QStringLiteral("checkUpdateClose")));
+        if (!QTest::qWaitFor([notes] { return !notes->isVisible(); }, 5000))
+            return false;
+    }
+    return true;
 }
 
 void ProgramUnderTest::shutdown()
