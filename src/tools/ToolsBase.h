@@ -9,9 +9,9 @@ class QMouseEvent;
 
 // A named user operation: it turns a request into a record (gather), carries
 // the record out (redo) and takes it back (undo). Registered once with
-// ToolsProxy, which runs it by name and keeps the history. A plain ToolsBase
-// stands for an operation whose own steps are not built: each step logs that
-// it is missing and gathering refuses, so nothing is run or recorded.
+// ToolsProxy, which runs it by name and keeps the history. The base's own
+// steps refuse with a log line, so a name registered before its folder has
+// installed the operation's maker runs and records nothing.
 class ToolsBase : public QObject
 {
     Q_OBJECT
