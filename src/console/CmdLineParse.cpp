@@ -74,6 +74,13 @@ CmdLineParse::~CmdLineParse()
 {
     liveConsole = nullptr;
     server.close();
+    // The sockets are children and would go after the members: their
+    // disconnected signal would then reach a connection table already gone.
+    for (QTcpSocket* socket : connections.keys()) {
+        socket->disconnect(this);
+        delete socket;
+    }
+    connections.clear();
 }
 
 void CmdLineParse::addCommand(const QString& name, Handler handler, const QString& valueName,

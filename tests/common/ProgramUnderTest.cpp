@@ -127,6 +127,11 @@ QQuickItem* ProgramUnderTest::sceneItem(const QString& name) const
     return findInTree(window_->contentItem(), name);
 }
 
+QObject* ProgramUnderTest::object(const QString& name) const
+{
+    return window_->findChild<QObject*>(name);
+}
+
 QQuickItem* ProgramUnderTest::findInTree(QQuickItem* root, const QString& name)
 {
     if (root->objectName() == name)

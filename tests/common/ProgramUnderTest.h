@@ -70,6 +70,8 @@ public:
     // By object name, in the window's scene only, in the order of the
     // visual tree.
     QQuickItem* sceneItem(const QString& name) const;
+    // Any object of the window by name, for what is not an item (a Popup).
+    QObject* object(const QString& name) const;
     static QQuickItem* findInTree(QQuickItem* root, const QString& name);
     // The text input of a named field.
     QQuickItem* input(const QString& fieldName) const;

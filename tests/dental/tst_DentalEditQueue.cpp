@@ -10,7 +10,7 @@
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
-using archmodels::liveTriangles;
+using archmodels::liveCorners;
 
 class TestDentalEditQueue : public QObject
 {
@@ -50,7 +50,7 @@ void TestDentalEditQueue::historyStepsBehindALongJob_data()
     {
         const char* steps;
         bool edited;
-    } sequences[] = {{"u", false}, {"ur", true}, {"uru", false}, {"urur", true}};
+    } sequences[] = {{"", true}, {"u", false}, {"ur", true}, {"uru", false}, {"urur", true}};
     for (const auto& op : operations)
         for (const auto& seq : sequences)
             QTest::addRow("%s do %s", op.name, seq.steps)
@@ -66,7 +66,7 @@ void TestDentalEditQueue::historyStepsBehindALongJob()
     QFETCH(bool, edited);
     Model* arch = operation == QLatin1String("toothStuffFull") ? archmodels::addArchShell(25, 10, 14)
                                                                  : archmodels::addFullArch(25, 10);
-    const int before = liveTriangles(arch);
+    const QVector<QVector3D> before = liveCorners(arch);
     WindowOpPara::getInstance()->currentModel = arch;
     ToolsProxy* proxy = ToolsProxy::getInstance();
 
@@ -85,12 +85,12 @@ void TestDentalEditQueue::historyStepsBehindALongJob()
     const bool label = operation == QLatin1String("addBridgeLabel");
     const int backups = label ? arch->_m_bridgeLabelBackups.size() : arch->_m_stuffFullBackups.size();
     QCOMPARE(backups, edited ? 1 : 0);
-    QCOMPARE(liveTriangles(arch) != before, edited);
+    QCOMPARE(liveCorners(arch) != before, edited);
     if (edited) {
         proxy->undoOperation();
         QVERIFY(archmodels::waitForJobs());
     }
-    QCOMPARE(liveTriangles(arch), before);
+    QVERIFY(liveCorners(arch) == before);
 }
 
 QTEST_MAIN(TestDentalEditQueue)

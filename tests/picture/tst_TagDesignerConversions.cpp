@@ -16,6 +16,9 @@
 
 namespace {
 
+// A point of the canvas that the picture placed by the tests never reaches.
+const QPointF emptyCanvasPoint(30, 380);
+
 const QStringList kConversionButtons{"designerToGrey", "designerToBlurred", "designerToLines", "designerToPath",
                                      "designerTo3D"};
 
@@ -122,14 +125,15 @@ void TestTagDesignerConversions::eachButtonActsOnThePlacedPicture()
     PictureLayerListModel* designer = PictureLayerListModel::getInstance();
     PictureLayerPainter* editor = PictureLayerPainter::getInstance();
     PictureLayer* layer = designer->currLayer();
-    // A grey picture with a white bar and a dark frame: something for every
-    // conversion to find.
+    // A light grey picture with a dark bar and a dark frame: something for
+    // every conversion to find. The strokes are the dark pixels: the bar's
+    // centre line is an open line, the frame's a closed loop.
     QTemporaryDir folder;
     QImage picture(80, 60, QImage::Format_ARGB32);
-    picture.fill(QColor(90, 90, 90));
+    picture.fill(QColor(200, 200, 200));
     {
         QPainter painter(&picture);
-        painter.fillRect(10, 20, 60, 20, Qt::white);
+        painter.fillRect(10, 20, 60, 20, QColor(40, 40, 40));
         painter.setPen(QPen(Qt::black, 4));
         painter.drawRect(2, 2, 75, 55);
     }
@@ -208,8 +212,8 @@ void TestTagDesignerConversions::eachButtonActsOnThePlacedPicture()
     program.click(program.item("designerApply"));
 
     // A click on empty canvas drops the selection and the offer with it.
-    // Left of the picture, where none of the items reaches.
-    const QPointF empty(60, 300);
+    // Below and left of the picture, beyond the pick margin of its lines.
+    const QPointF empty = emptyCanvasPoint;
     for (const PictureItem* item : layer->items)
         QVERIFY(!item->bounds.contains(editor->toCanvas(empty)));
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, onCanvas_(empty));
@@ -227,7 +231,7 @@ void TestTagDesignerConversions::textSizeIsKeptForTags()
     QCOMPARE(ConfigSet::getInstance()->getGlobalConfParaR(QStringLiteral("tagTextFont"), 0.0), 34.0);
     DynGenerateAddTagItemListModel* tags = DynGenerateAddTagItemListModel::getInstance();
     const int before = tags->rowCount();
-    QTest::mouseDClick(program.window(), Qt::LeftButton, Qt::NoModifier, onCanvas_(QPointF(60, 300)));
+    QTest::mouseDClick(program.window(), Qt::LeftButton, Qt::NoModifier, onCanvas_(emptyCanvasPoint));
     QCOMPARE(tags->rowCount(), before + 1);
     QCOMPARE(tags->getPixelSize(tags->getID(before)), 34);
 }

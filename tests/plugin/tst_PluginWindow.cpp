@@ -171,7 +171,7 @@ void TestPluginWindow::refusedPackageSaysWhy()
     QTRY_VERIFY(yes->isVisible());
     program.click(yes);
 
-    QQuickItem* notice = program.item("pluginFailureNotice");
+    QObject* notice = program.object("pluginFailureNotice");
     QVERIFY(notice);
     QTRY_VERIFY(notice->property("visible").toBool());
     const QString reasons = notice->property("reasonText").toString();
