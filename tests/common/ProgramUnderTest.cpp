@@ -88,7 +88,17 @@ void ProgramUnderTest::shutdown()
 
 bool ProgramUnderTest::waitIdle(int timeoutMs) const
 {
-    return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, timeoutMs);
+    return QTest::qWaitFor(
+        [] {
+            if (!JobSequence::getInstance()->isIdle())
+                return false;
+            // A job's done signal is posted to this thread before its worker
+            // counts as free: deliver it (its slot may queue the next job)
+            // before the program is called idle.
+            QCoreApplication::sendPostedEvents();
+            return JobSequence::getInstance()->isIdle();
+        },
+        timeoutMs);
 }
 
 bool ProgramUnderTest::waitForModels(int count, int timeoutMs) const

@@ -177,7 +177,11 @@ void TestLayoutMenu::layoutSettingsReachThePackers()
     const QRectF usable(QPointF(5 - w / 2, 8 - d / 2), QPointF(w / 2 - 6, d / 2 - 7));
     for (Model* model : models)
         QVERIFY(usable.adjusted(-0.01, -0.01, 0.01, 0.01).contains(footprint(model)));
-    QVERIFY(!footprint(models[0]).intersects(footprint(models[1])));
+    const auto describe = [](const QRectF& r) {
+        return QStringLiteral("(%1, %2)-(%3, %4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+    };
+    QVERIFY2(!footprint(models[0]).intersects(footprint(models[1])),
+             qPrintable(describe(footprint(models[0])) + " and " + describe(footprint(models[1]))));
     program.shot(QStringLiteral("layout-packed.png"));
 
     for (Model* model : models)
