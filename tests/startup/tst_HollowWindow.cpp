@@ -33,6 +33,7 @@ class TestHollowWindow : public QObject
 private slots:
     void initTestCase();
     void hollowButtonAsksForAModelFirst();
+    void tooThickAWallIsReported();
     void stopLeavesTheModelWhole();
     void panelHollowsTheSelectedModel();
     void undoAndRedoTheHollowing();
@@ -42,7 +43,7 @@ private slots:
 
 private:
     void selectTheModelWithAClick();
-    void openThePanelAndType();
+    void openThePanelAndType(const QString& thickness = QStringLiteral("2"));
     bool waitForTheRunToEnd();
 
     ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
@@ -149,15 +150,42 @@ void TestHollowWindow::selectTheModelWithAClick()
     QTRY_VERIFY(model->_m_selected);
 }
 
-void TestHollowWindow::openThePanelAndType()
+void TestHollowWindow::openThePanelAndType(const QString& thickness)
 {
     program.click(program.item("hollowButton"));
     QTRY_VERIFY(DialogManage::getInstance()->getDialogHollowProVisible());
     QQuickItem* panel = program.item("hollowPanel");
     QVERIFY(panel);
     QTRY_VERIFY(panel->isVisible());
-    program.typeInto(program.input("hollowThickness"), QStringLiteral("2"));
+    program.typeInto(program.input("hollowThickness"), thickness);
     program.typeInto(program.input("hollowPrecision"), QStringLiteral("50"));
+}
+
+void TestHollowWindow::tooThickAWallIsReported()
+{
+    // No room is left inside a 20 mm cube for a 15 mm wall.
+    selectTheModelWithAClick();
+    openThePanelAndType(QStringLiteral("15"));
+    program.click(program.item("hollowApply"));
+    WindowOpPara* view = WindowOpPara::getInstance();
+    QTRY_VERIFY_WITH_TIMEOUT(view->progressText.contains(QStringLiteral("Cann't hollow")), 60000);
+    QVERIFY(program.waitIdle(60000));
+    QCOMPARE(int(model->_m_hollowCount), 0);
+    QCOMPARE(shells(model), 1);
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("hollow-too-thick.png"));
+
+    // The message is closed beside it, and the window takes clicks again.
+    QQuickItem* close = program.item(QStringLiteral("cancelButton"));
+    QVERIFY(close);
+    QTRY_VERIFY(close->isVisible());
+    program.click(close);
+    QTRY_VERIFY(view->progressText.isEmpty());
+    QQuickItem* mask = program.item(QStringLiteral("busyMask"));
+    QVERIFY(mask);
+    QTRY_VERIFY(!mask->isVisible());
+    program.click(program.item("hollowPanelClose"));
+    QTRY_VERIFY(!DialogManage::getInstance()->getDialogHollowProVisible());
 }
 
 namespace {
