@@ -87,4 +87,9 @@ void CalModelVolume::publish_()
     emit hub->supportVolumeChanged();
     emit hub->priceChanged();
     emit hub->supportPriceChanged();
+    // The run was queued behind the jobs of the operation that asked for it
+    // (a hollowing, a repair): the meshes are now theirs, so the counts that
+    // the status bar read at the operation's start are read again.
+    emit hub->vertexCountChanged();
+    emit hub->surfaceCountChanged();
 }

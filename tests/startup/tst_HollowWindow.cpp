@@ -268,6 +268,10 @@ void TestHollowWindow::panelHollowsTheSelectedModel()
     QTRY_VERIFY_WITH_TIMEOUT(model->_m_hollowCount == 1, 60000);
     QVERIFY(waitForTheRunToEnd());
     QCOMPARE(shells(model), 2);
+    // The status bar counts the hollowed mesh, not the cube it started from.
+    QQuickItem* triangles = program.item("triangleCount");
+    QVERIFY(triangles);
+    QTRY_VERIFY(triangles->property("text").toString() != QLatin1String("Triangles: 12"));
     // What the panel sent: the six-field form of the typed values.
     DigEmptyOp* op = qobject_cast<DigEmptyOp*>(ToolsProxy::getInstance()->getTool(QStringLiteral("digEmpty")));
     QVERIFY(op);
@@ -284,6 +288,7 @@ void TestHollowWindow::undoAndRedoTheHollowing()
     QTRY_COMPARE(int(model->_m_hollowCount), 0);
     QVERIFY(waitForTheRunToEnd());
     QCOMPARE(shells(model), 1);
+    QTRY_COMPARE(program.item("triangleCount")->property("text").toString(), QStringLiteral("Triangles: 12"));
     program.click(program.item("redoButton"));
     QTRY_VERIFY_WITH_TIMEOUT(model->_m_hollowCount == 1, 60000);
     QVERIFY(waitForTheRunToEnd());
