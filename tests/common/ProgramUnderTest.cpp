@@ -88,7 +88,15 @@ void ProgramUnderTest::shutdown()
 
 bool ProgramUnderTest::waitIdle(int timeoutMs) const
 {
-    return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, timeoutMs);
+    return QTest::qWaitFor([] {
+        if (!JobSequence::getInstance()->isIdle())
+            return false;
+        // A finished job's last reports (its progress, its end, which lifts
+        // the busy mask) wait in the queue: the window takes them in first,
+        // and what they start counts as work too.
+        QCoreApplication::sendPostedEvents();
+        return JobSequence::getInstance()->isIdle();
+    }, timeoutMs);
 }
 
 bool ProgramUnderTest::waitForModels(int count, int timeoutMs) const
