@@ -62,14 +62,6 @@ VxPanel {
             checked: SupportSet.mbRealTimeAddSup
             onClicked: SupportSet.mbRealTimeAddSup = !SupportSet.mbRealTimeAddSup
         }
-        // A dragged support tip snaps to the nearest suggested support point.
-        VxButton {
-            objectName: "supportMagneticButton"
-            Layout.fillWidth: true; vertical: false
-            text: qsTr("Magnetic attraction")
-            checked: SupportSet.bMagneticAttraction
-            onClicked: SupportSet.bMagneticAttraction = !SupportSet.bMagneticAttraction
-        }
         // What a click in "add" makes; the order is the editor's kind index.
         VxComboBox {
             objectName: "supportAddKind"
@@ -80,6 +72,7 @@ VxPanel {
                           ? SupportSet.supportTypeIndex : 0
             onActivated: SupportSet.supportTypeIndex = index
         }
+        // A dragged support tip snaps to the nearest suggested support point.
         VxButton {
             objectName: "supportMagneticButton"
             Layout.fillWidth: true; vertical: false

@@ -18,6 +18,8 @@
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
+#include "support/AutoSupportPort.h"
+#include "view/render/ModelHintData.h"
 
 #include <QMutexLocker>
 
@@ -217,6 +219,8 @@ void zqAddSupport::runAutoSupport()
     const SupportPara* para = SupportPara::getInstance();
     SupportGroup* group = ctx->group;
     SupportSetPort::instance()->flushPendingRemovals();
+    // The guide marks are drawn anew from the points this run determines.
+    ModelHintData::getInstance()->removeModel(ctx->modelId, false);
     ctx->sinMaxConnectAngle = std::sin(double(float(para->supportMiddleMaxConnectAngle * 3.1419 / 180.0)));
     // The mirror line the user applied, if any, holds for the whole run.
     SymmetrySupportOp::getInstance()->applyTo(*ctx);
@@ -265,6 +269,7 @@ void zqAddSupport::runAutoSupport()
         p.lowPointFlag = low ? 1 : 0;
         points.push_back(p);
     }
+    AutoSupportPort::instance()->refreshGuideMarks(group, model);
     det.reset(true, true);
     // The display keeps every suggested point, not only the area's.
     if (area.active)

@@ -92,8 +92,9 @@ bool ProgramUnderTest::waitIdle(int timeoutMs) const
         [] {
             if (!JobSequence::getInstance()->isIdle())
                 return false;
-            // A job's done signal is posted to this thread before its worker
-            // counts as free: deliver it (its slot may queue the next job)
+            // A job's done signal and last progress reports (the 0 that lifts
+            // the busy mask) are posted to this thread before its worker
+            // counts as free: deliver them (a slot may queue the next job)
             // before the program is called idle.
             QCoreApplication::sendPostedEvents();
             return JobSequence::getInstance()->isIdle();

@@ -56,6 +56,8 @@ public:
     ProgramStart* programStart() const { return program_.get(); }
     QQuickWindow* window() const { return window_; }
 
+    // Until no job runs or waits and the window has taken in what the
+    // finished ones reported.
     bool waitIdle(int timeoutMs = 20000) const;
     // Until the plate holds count models.
     bool waitForModels(int count, int timeoutMs = 20000) const;

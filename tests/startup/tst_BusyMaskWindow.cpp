@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSemaphore>
 #include <QTest>
 
 #include <algorithm>
@@ -31,6 +32,11 @@ private:
     std::atomic<bool> started{false};
     std::atomic<bool> finished{false};
     std::atomic<bool> cancelled{false};
+    // The run waits at its first message until the test lets it go on,
+    // so that it is still running when Stop is clicked however fast or loaded
+    // the machine is.
+    std::atomic<bool> held{false};
+    QSemaphore goOn;
     ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
 };
 
@@ -110,9 +116,22 @@ void TestBusyMaskWindow::stopEndsALongAutoSupport()
     JobSequence* queue = JobSequence::getInstance();
     // Written on the job thread, for as long as the test object lives.
     connect(queue, &JobSequence::jobStartedSig, this, [this](Job* job) {
-        if (job->name == QLatin1String("supportGroup"))
-            started = true;
+        if (job->name != QLatin1String("supportGroup"))
+            return;
+        // The run's first text and progress have gone to the window before
+        // it waits here.
+        connect(job, &Job::infoSig, this, [this] {
+            if (!held.exchange(true))
+                goOn.acquire();
+        }, Qt::DirectConnection);
+        started = true;
     }, Qt::DirectConnection);
+    // However the test ends, the run is not left waiting.
+    struct LetGo
+    {
+        QSemaphore& gate;
+        ~LetGo() { gate.release(); }
+    } letGo{goOn};
     connect(queue, &JobSequence::jobFinishedSig, this, [this](Job* job) {
         if (job->name == QLatin1String("supportGroup")) {
             cancelled = job->cancelRequested;
@@ -122,7 +141,7 @@ void TestBusyMaskWindow::stopEndsALongAutoSupport()
 
     program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("autoSupportItem"));
     WindowOpPara* view = WindowOpPara::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(started && view->progressVal > 0, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(started && held && view->progressVal > 0, 60000);
     QQuickItem* mask = program.item(QStringLiteral("busyMask"));
     QQuickItem* stop = program.item(QStringLiteral("cancelButton"));
     QVERIFY(mask && stop);
@@ -144,6 +163,7 @@ void TestBusyMaskWindow::stopEndsALongAutoSupport()
 
     QVERIFY(!finished);
     program.click(stop);
+    goOn.release();
     QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
     QVERIFY(cancelled);
     QVERIFY(program.waitIdle(60000));

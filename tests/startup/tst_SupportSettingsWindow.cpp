@@ -28,7 +28,9 @@ private slots:
 private:
     // Opens the combo box and clicks the entry that shows text.
     void chooseInCombo_(const char* name, const QString& text);
-    QQuickItem* named_(const char* name) const { return dialog->findChild<QQuickItem*>(QString::fromLatin1(name)); }
+    // Among the dialog's objects, then among the items of its scene (a
+    // Repeater's items have a visual parent only).
+    QQuickItem* named_(const char* name) const;
     QQuickItem* sizeInput_(const char* key) const;
     static QQuickWindow* topLevel_(const char* name);
     static void answerWith_(const QString& path);
@@ -40,6 +42,14 @@ private:
 void TestSupportSettingsWindow::initTestCase()
 {
     QVERIFY(program.start());
+}
+
+QQuickItem* TestSupportSettingsWindow::named_(const char* name) const
+{
+    const QString objectName = QString::fromLatin1(name);
+    if (QQuickItem* found = dialog->findChild<QQuickItem*>(objectName))
+        return found;
+    return ProgramUnderTest::findInTree(dialog->contentItem(), objectName);
 }
 
 QQuickItem* TestSupportSettingsWindow::sizeInput_(const char* key) const
@@ -139,7 +149,7 @@ void TestSupportSettingsWindow::pagesSetShapesSizesAndSwitches()
 {
     QVERIFY(dialog);
     SupportPara* para = SupportPara::getInstance();
-    const QString sketchStamp = para->objectName();
+    const QString sketchStamp = para->getObjectName();
 
     // Raft page: the shape from its combo box, a size typed.
     program.click(named_("supportRaftTab"));
@@ -189,15 +199,20 @@ void TestSupportSettingsWindow::pagesSetShapesSizesAndSwitches()
     QTRY_COMPARE(para->supportWeight, QStringLiteral("heavy"));
     QTRY_VERIFY(named_("supportWeight_heavy")->property("checked").toBool());
     // Every change moved the sketch's stamp on.
-    QVERIFY(para->objectName() != sketchStamp);
+    QVERIFY(para->getObjectName() != sketchStamp);
 }
 
 void TestSupportSettingsWindow::currentProfileIsRenamed()
 {
     QVERIFY(dialog);
     SupportPara* para = SupportPara::getInstance();
+    // A fresh start has no profile: "New" makes one from the values on show.
+    const int profiles = para->getSupportProfileModel().size();
+    program.click(named_("supportProfileNew"));
+    QTRY_COMPARE(para->getSupportProfileModel().size(), profiles + 1);
     const QString before = para->currSupportProfile;
     QVERIFY(!before.isEmpty());
+    QVERIFY(para->getSupportProfileModel().contains(before));
     program.click(named_("supportProfileRename"));
     QQuickItem* name = named_("supportProfileName");
     QTRY_VERIFY(name->isVisible());

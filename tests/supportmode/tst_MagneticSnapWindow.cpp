@@ -103,16 +103,23 @@ void TestMagneticSnapWindow::draggedTipSnapsToTheNearestSuggestedPoint()
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
     QTRY_VERIFY(model->_m_selected);
     enterSupportMode_();
-    // The guide marks come with the next entry into support mode.
     if (!editor->bShowSupportGuideLine)
         program.click(program.item("supportGuideLineButton"));
     QTRY_VERIFY(editor->bShowSupportGuideLine);
-    program.click(program.item("supportExitButton"));
-    QTRY_VERIFY(!view->isSupportMode);
-    enterSupportMode_();
-    QTRY_VERIFY(markVertexCount_() > 0);
+    // An automatic run determines the suggested points and marks them; its
+    // supports are removed again, the marks stay.
+    program.click(program.item("autoSupportPlatformButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(markVertexCount_() > 0, 60000);
+    QVERIFY(program.waitIdle(60000));
     const std::vector<QVector3D> points = AutoSupportPort::instance()->supportPoints(group_());
     QVERIFY(points.size() >= 2);
+    QCOMPARE(markVertexCount_(), int(2 * points.size()));
+    program.click(program.item("supportClearButton"));
+    program.answerMessageBox(QStringLiteral("The operation will remove the support. Do you want to continue?"),
+                             QStringLiteral("messageYes"));
+    QTRY_VERIFY(group_()->parts.isEmpty());
+    QVERIFY(program.waitIdle());
+    QCOMPARE(markVertexCount_(), int(2 * points.size()));
 
     // From below, close up, as a user looks at the underside.
     QTest::qWait(800);

@@ -41,7 +41,9 @@ private slots:
     void cleanupTestCase();
 
 private:
-    void clickWhenPicked_(const QVector3D& local, Qt::KeyboardModifiers keys);
+    // Hovers the top of the pillar's base until the frame's pick finds a part
+    // of that support, then clicks there.
+    void clickWhenPicked_(const SupportPart* pillar, Qt::KeyboardModifiers keys);
     SupportGroup* group_() const { return SupportSet::getInstance()->findSupportGroup(model->_m_id); }
     // The vertical pillars of the group, left to right.
     QList<SupportPart*> pillars_() const;
@@ -69,12 +71,21 @@ void TestSupportCtrlPickWindow::cleanupTestCase()
     program.shutdown();
 }
 
-void TestSupportCtrlPickWindow::clickWhenPicked_(const QVector3D& local, Qt::KeyboardModifiers keys)
+void TestSupportCtrlPickWindow::clickWhenPicked_(const SupportPart* pillar, Qt::KeyboardModifiers keys)
 {
     const WindowOpPara* view = WindowOpPara::getInstance();
-    auto picked = [&] { return view->isHoverModel && view->hoveredFaceIndex == -1 && view->hoveredSupportIndex >= 0; };
+    const QVector3D local = baseTopOf_(pillar);
+    // The parts of one straight support stand on the same axis.
+    auto picked = [&] {
+        SupportGroup* group = group_();
+        QMutexLocker lock(&group->mutex);
+        const int index = view->hoveredSupportIndex;
+        return view->isHoverModel && view->hoveredFaceIndex == -1 && index >= 0 && index < group->parts.size()
+               && (group->parts[index]->start.toVector2D() - local.toVector2D()).length() < 1e-3f;
+    };
     QPoint at = modelScreenPoint(program, model, local);
-    for (int attempt = 0; attempt < 50 && !picked(); ++attempt) {
+    // At least one move: the last hover may have picked the other support.
+    for (int attempt = 0; attempt < 50 && (attempt == 0 || !picked()); ++attempt) {
         at = modelScreenPoint(program, model, local) + QPoint(attempt % 2, 0);
         QTest::mouseMove(program.window(), at, 0);
         QTest::qWait(40);
@@ -117,12 +128,21 @@ void TestSupportCtrlPickWindow::ctrlPickLeavesEarlierPicksAsTheyAre()
     QTRY_VERIFY(group_() && group_()->engine && group_()->engine->crossingGrid());
     QVERIFY(program.waitIdle());
 
-    // Two supports of different thickness under the model, left and right.
+    // Two supports of different thickness under the model, left and right,
+    // along the side nearest the camera (lower on the screen), where their
+    // bases show below the model; seen close up.
+    const float bottom = model->_m_boxMin.z();
+    const float ahead = 0.35f * size.y();
+    const float frontY = modelScreenPoint(program, model, {centre.x(), centre.y() + ahead, bottom}).y()
+                                 > modelScreenPoint(program, model, {centre.x(), centre.y() - ahead, bottom}).y()
+                             ? centre.y() + ahead
+                             : centre.y() - ahead;
     const float thin = 1.0f, thick = 1.6f;
     para->supportMiddleDiameter = thin;
-    addPlainSupport(group_(), {centre.x() - 0.3f * size.x(), centre.y(), model->_m_boxMin.z()});
+    addPlainSupport(group_(), {centre.x() - 0.3f * size.x(), frontY, bottom});
     para->supportMiddleDiameter = thick;
-    addPlainSupport(group_(), {centre.x() + 0.3f * size.x(), centre.y(), model->_m_boxMin.z()});
+    addPlainSupport(group_(), {centre.x() + 0.3f * size.x(), frontY, bottom});
+    QVERIFY(zoomViewTowards(program, model, {centre.x(), frontY, bottom}, 10));
     QList<SupportPart*> pillars = pillars_();
     QCOMPARE(pillars.size(), 2);
     SupportPart* left = pillars[0];
@@ -133,10 +153,10 @@ void TestSupportCtrlPickWindow::ctrlPickLeavesEarlierPicksAsTheyAre()
 
     program.click(program.item("supportEditButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("edit"));
-    clickWhenPicked_(baseTopOf_(left), Qt::NoModifier);
+    clickWhenPicked_(left, Qt::NoModifier);
     QTRY_VERIFY(group_()->selection.contains(left));
     QTRY_VERIFY(std::fabs(para->supportMiddleDiameter - thin) < 1e-6);
-    clickWhenPicked_(baseTopOf_(right), Qt::ControlModifier);
+    clickWhenPicked_(right, Qt::ControlModifier);
     QTRY_VERIFY(editor->editSelection.value(model->_m_id).contains(left));
     // The second pick shows its own sizes ...
     QTRY_VERIFY(std::fabs(para->supportMiddleDiameter - thick) < 1e-6);

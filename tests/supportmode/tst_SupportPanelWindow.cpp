@@ -191,6 +191,8 @@ void TestSupportPanelWindow::keysChooseTheWeightPreset()
 void TestSupportPanelWindow::togglesFollowTheirButtons()
 {
     SupportSet* editor = SupportSet::getInstance();
+    // One switch for snapping in the panel.
+    QCOMPARE(program.item("supportModePanel")->findChildren<QQuickItem*>(QStringLiteral("supportMagneticButton")).size(), 1);
     QVERIFY(!editor->bMagneticAttraction);
     program.click(program.item("supportMagneticButton"));
     QTRY_VERIFY(editor->bMagneticAttraction);
