@@ -110,19 +110,19 @@ Rectangle {
             objectName: "meshMenu"
             text: qsTr("Mesh")
             menu: Menu {
-                // The findings are listed in the mesh tools. The maker's
-                // feature switch may withdraw the repair module while the web
-                // services are on.
+                // The repair command runs the check and lists its findings in
+                // the repair dialog. The maker's feature switch may withdraw
+                // the repair module while the web services are on.
                 MenuItem {
                     objectName: "checkModelItem"
+                    // Not the item's own visibility, which follows the menu's
+                    // opening: the entries below would move under the pointer.
+                    readonly property bool offered: ConfigSet.softwareIsShowRepairModule
+                                                    || ConfigSet.getGlobalConfParaS("webServicesEnabled", "0") !== "1"
                     text: qsTr("Check model")
-                    visible: ConfigSet.softwareIsShowRepairModule || ConfigSet.getGlobalConfParaS("webServicesEnabled", "0") !== "1"
-                    height: visible ? implicitHeight : 0
-                    onTriggered: {
-                        meshEditPanel.open()
-                        ToolsProxy.doOperation("modelRepair", "modelRepairInit", "")
-                        DialogManage.dialogRepairProVisible = true
-                    }
+                    visible: offered
+                    height: offered ? implicitHeight : 0
+                    onTriggered: IconContainerManage.doOperation("Repair", "detectTriangle")
                 }
                 MenuItem { objectName: "hollowItem"; text: qsTr("Hollow…"); onTriggered: IconContainerManage.doOperation("Prepare", "hollow") }
                 MenuItem { objectName: "meshToolsItem"; text: qsTr("Mesh tools…"); onTriggered: meshEditPanel.open() }

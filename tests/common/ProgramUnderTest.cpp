@@ -188,6 +188,12 @@ void ProgramUnderTest::chooseFromMenu(const QString& menu, const QString& entry,
     click(choice);
 }
 
+void ProgramUnderTest::dismissMenu()
+{
+    const QPoint onStatusBar(window_->width() / 2, window_->height() - 4);
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, onStatusBar);
+}
+
 void ProgramUnderTest::typeInto(QQuickItem* field, const QString& text, bool pressReturn)
 {
     QVERIFY(field);

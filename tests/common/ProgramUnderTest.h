@@ -83,6 +83,11 @@ public:
     // Opens a menu and, once the entry has faded in, chooses it; a shot name
     // takes a screenshot of the open menu first.
     void chooseFromMenu(const QString& menu, const QString& entry, const QString& shotName = QString());
+    // Closes the open menu with a click beside it, on the middle of the
+    // status bar where nothing takes the click. Escape reaches a menu only
+    // through the active window, and of the tests that share a display only
+    // one can have it.
+    void dismissMenu();
     // Clicks the field, selects its whole text and types text over it.
     void typeInto(QQuickItem* field, const QString& text, bool pressReturn = true);
     // Types over the whole text of the field that has the keys.

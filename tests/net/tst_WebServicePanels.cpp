@@ -135,12 +135,12 @@ void TestWebServicePanels::featureSwitchesReachTheWindow()
     program.click(program.item("meshMenu"));
     QTRY_VERIFY(program.item("meshToolsItem")->isVisible());
     QVERIFY(!repair->isVisible());
-    QTest::keyClick(program.window(), Qt::Key_Escape);
+    program.dismissMenu();
     QTRY_VERIFY(!program.item("meshToolsItem")->isVisible());
     ConfigSet::getInstance()->setSoftwareIsShowRepairModule(true);
     program.click(program.item("meshMenu"));
     QTRY_VERIFY(repair->isVisible() && repair->height() > 0);
-    QTest::keyClick(program.window(), Qt::Key_Escape);
+    program.dismissMenu();
     QTRY_VERIFY(!program.item("meshToolsItem")->isVisible());
 
     QQuickItem* pro = program.item("proEditionLink");

@@ -3,6 +3,7 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextStream>
 
@@ -37,6 +38,7 @@ private slots:
     void missedPressBesideAnArrowKeepsViewAndPanel();
     void undoKeysWorkWhateverHasFocus();
     void menusShowTheirKeys();
+    void menuEntriesKeepTheirPlaceWhileTheMenuOpens();
     void printerDialogShowsTheFieldsOfTheWaitMode();
     void heightSlidersCutTheView();
     void presetViewsFrameATallModel_data();
@@ -178,11 +180,15 @@ void TestModelPanelsWindow::mirrorButtonsMirrorTheModel()
     const QImage before = program.shot(QStringLiteral("mirror-before.png"));
     Model* model = model_();
     QVERIFY(model);
-    const QVector3D tallSide = model->_m_position + QVector3D(-12, 0, 20);
+    // The mesh is centred on the model's origin: 20 mm above the plate is
+    // measured from the box's bottom.
+    const QVector3D tallSide = model->_m_position + QVector3D(-12, 0, model->_m_lift + model->_m_boxMin.z() + 20);
     const QPoint tallPixel = program.project(tallSide) * before.devicePixelRatio();
 
     program.click(program.item("mirrorX"));
     QVERIFY(program.waitIdle());
+    // Off the button, so that its hover shade is in no shot.
+    QTest::mouseMove(program.window(), QPoint(program.window()->width() - 60, program.window()->height() - 80));
     QVERIFY(program.frames(3));
     const QImage after = program.shot(QStringLiteral("mirror-after.png"));
     QVERIFY2(changedPixels(before, after) > 200, qPrintable(QString::number(changedPixels(before, after))));
@@ -251,8 +257,9 @@ void TestModelPanelsWindow::undoOfATurnAfterABakeShowsTheRealPose()
     QVERIFY(program.waitIdle());
     program.chooseFromMenu("meshMenu", "checkModelItem");
     QVERIFY(program.waitIdle());
-    QTest::keyClick(program.window(), Qt::Key_Escape);
     QTRY_VERIFY(model->_m_rotationSteps.empty());
+    program.click(program.item("repairDialogClose"));
+    QTRY_VERIFY(!program.item("repairDialog")->isVisible());
     // The check's own step undoes nothing; the turn's comes next.
     for (int i = 0; i < 2 && std::fabs(model->_m_boxSize.z() - loadedSize.z()) > 0.05f; ++i) {
         QTest::keyClick(program.window(), Qt::Key_Z, Qt::ControlModifier);
@@ -384,8 +391,34 @@ void TestModelPanelsWindow::menusShowTheirKeys()
     const QRectF key = keys->mapRectToScene(QRectF(0, 0, keys->width(), keys->height()));
     QVERIFY(entry.contains(key));
     program.shot(QStringLiteral("menu-keys.png"));
-    QTest::keyClick(program.window(), Qt::Key_Escape);
+    program.dismissMenu();
     QTRY_VERIFY(!undo->isVisible());
+}
+
+// An entry the feature switches may hide keeps its height whether the menu
+// is open or not: were it laid out only as the menu opens, the entries
+// below it would move under a pointer aimed at one of them.
+void TestModelPanelsWindow::menuEntriesKeepTheirPlaceWhileTheMenuOpens()
+{
+    QQuickItem* check = program.item("checkModelItem");
+    QQuickItem* below = program.item("hollowItem");
+    QVERIFY(check && below);
+    for (int round = 0; round < 2; ++round) {
+        QSignalSpy moved(below, &QQuickItem::yChanged);
+        QSignalSpy resized(check, &QQuickItem::heightChanged);
+        program.click(program.item("meshMenu"));
+        QTRY_VERIFY(below->isVisible() && below->opacity() == 1.0);
+        QVERIFY(program.frames(2));
+        QVERIFY(check->height() > 0);
+        QVERIFY(below->y() >= check->y() + check->height());
+        // The first opening lays the menu out; later ones move nothing.
+        if (round > 0) {
+            QCOMPARE(resized.count(), 0);
+            QCOMPARE(moved.count(), 0);
+        }
+        program.dismissMenu();
+        QTRY_VERIFY(!below->isVisible());
+    }
 }
 
 // With the wait by rest times the light-off delay is not shown (it would
@@ -572,10 +605,18 @@ void TestModelPanelsWindow::checkModelShowsItsFindings()
 {
     program.chooseFromMenu("meshMenu", "checkModelItem");
     QVERIFY(program.waitIdle());
-    QTRY_VERIFY(program.item("repairBranch") && program.item("repairBranch")->isVisible());
+    QQuickItem* dialog = program.item("repairDialog");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    // The branches of the findings, the broken surface first.
+    QQuickItem* surface = nullptr;
+    QTRY_VERIFY((surface = ProgramUnderTest::findInTree(dialog, QStringLiteral("repairBranch0"))) && surface->isVisible());
+    QVERIFY2(surface->property("text").toString().contains(QStringLiteral("Broken Surface(")),
+             qPrintable(surface->property("text").toString()));
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("check-model.png"));
-    QTest::keyClick(program.window(), Qt::Key_Escape);
+    program.click(program.item("repairDialogClose"));
+    QTRY_VERIFY(!dialog->isVisible());
 }
 
 // With models on the plate, opening a project first asks whether to merge.
