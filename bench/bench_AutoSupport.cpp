@@ -1,10 +1,14 @@
 // A whole automatic support run (points, tips, routing, landings, bracing,
 // the parts built) on a torus raised 5 mm above the plate, of about 100,000
-// triangles (and 1,000,000 with --large).
+// triangles (and 1,000,000 with --large), and on the real meshes of the
+// assimp test models with the printer's shipped settings, whole model and
+// plate only, each sliced afterwards for what it leaves floating.
 
 #include <benchmark/benchmark.h>
 
 #include "../tests/autosupport/support/AutoSupportScene.h"
+#include "../tests/autosupport/support/ScannedMeshScene.h"
+#include "../tests/settings/support/SettingsFixture.h"
 #include "BenchMeshes.h"
 #include "support/SupportPart.h"
 #include "support/SupportTestKit.h"
@@ -37,6 +41,38 @@ void autoSupport(benchmark::State& state, int n, int m)
     SupportTestKit::clearScene();
 }
 
+// The run is timed; the slicing and the floating check come after it.
+void scannedMesh(benchmark::State& state, const ScannedMeshScene::Mesh& mesh, bool wholeModel)
+{
+    // The shipped settings again, whatever an earlier benchmark set.
+    SupportPara::getInstance()->updateUI();
+    const MeshGenerators::TriangleList triangles =
+        ScannedMeshScene::load(ScannedMeshScene::folder() + mesh.file, mesh.size);
+    if (triangles.empty()) {
+        state.SkipWithError("the assimp test models are not installed");
+        return;
+    }
+    Model* model = AutoSupportScene::addModel(triangles, ScannedMeshScene::lift);
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    if (!group || !group->engine) {
+        state.SkipWithError("no support engine installed");
+        SupportTestKit::clearScene();
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        group->clearParts();
+        state.ResumeTiming();
+        AutoSupportScene::run(group, wholeModel);
+    }
+    const ScannedMeshScene::Floating floating = ScannedMeshScene::findFloating(triangles);
+    state.counters["triangles"] = double(triangles.size() / 3);
+    state.counters["supports"] = double(ScannedMeshScene::supportCount(group));
+    state.counters["floating"] = double(floating.regionCount());
+    state.counters["islands"] = double(floating.programCount());
+    SupportTestKit::clearScene();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -51,6 +87,18 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     }
+    // The scanned meshes run with the printer's shipped settings.
+    static SettingsFixture settings;
+    settings.freshStore();
+    SupportPara::getInstance()->updateUI();
+    for (const ScannedMeshScene::Mesh& mesh : ScannedMeshScene::meshes())
+        for (const bool whole : {true, false}) {
+            const std::string name =
+                std::string("AutoSupport/") + mesh.name + (whole ? "/whole model" : "/platform");
+            benchmark::RegisterBenchmark(name.c_str(), scannedMesh, mesh, whole)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -106,6 +106,7 @@ Window {
 
     DockBarExp {
         id: sidePanels
+        objectName: "sidePanels"
         anchors { left: parent.left; top: dockSeparator.bottom; bottom: statusBar.top }
         visible: !root.previewMode
     }
@@ -116,20 +117,24 @@ Window {
         z: 5
     }
 
+    // Undo and redo answer wherever the focus is; a text field keeps its own.
+    Shortcut { sequence: "Ctrl+Z"; context: Qt.ApplicationShortcut; onActivated: ToolsProxy.undoOperation() }
+    Shortcut { sequences: ["Ctrl+Y", "Ctrl+Shift+Z"]; context: Qt.ApplicationShortcut; onActivated: ToolsProxy.redoOperation() }
+
     // While slicing or saving runs, the interface under it takes no input.
     MouseArea {
+        objectName: "busyMask"
         anchors { left: parent.left; right: parent.right; top: topSeparator.bottom; bottom: statusBar.top }
-        visible: WindowOpPara.progressVal > 0 && DialogManage.softwareMaskSwitch
+        visible: WindowOpPara.progressVal > 0 && DialogManage.softwareMaskSwitch && !CheckUpdate.uiVisible
         hoverEnabled: true
         z: 50
     }
 
-    // The preview's progress display stays above the mask, so its stop
-    // button (a printer transfer's cancel) can be reached.
+    // The progress display stays above the mask, so its Stop can be reached
+    // in the model view, in support mode and in the preview.
     Item {
         anchors { left: parent.left; right: parent.right; top: dockSeparator.bottom; bottom: statusBar.top }
         z: 51
-        visible: root.previewMode
         ProgressBox {
             anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 * T_r }
         }
@@ -145,6 +150,12 @@ Window {
         anchors { right: parent.right; top: dockSeparator.bottom; margins: 8 * T_r }
         z: 3
         visible: WindowOpPara.isSupportMode && !root.previewMode
+        symmetryLineTool: symmetryLineTool
+    }
+    SymmetryLineTool {
+        id: symmetryLineTool
+        anchors.fill: parent
+        z: 2
     }
 
     NetSendPanel {
@@ -165,10 +176,34 @@ Window {
         anchors.centerIn: parent
         z: 61
     }
+    AdvertBanner {
+        anchors { right: parent.right; bottom: parent.bottom; margins: 40 * T_r }
+        z: 59
+    }
+
+    // The slice preview's dock bar takes no clicks meant for the model's.
+    MouseArea {
+        anchors.fill: dockBar
+        visible: root.previewMode
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+    }
+    Watermark {
+        id: watermarkItem
+        x: dockBar.x + 15 * T_r
+        y: dockBar.y + dockBar.height
+        z: 4
+    }
+    ToolDialogs {
+        anchors.fill: parent
+        z: 62
+        viewTop: dockSeparator.y + dockSeparator.height
+        selectionShown: selectPainter.visible
+    }
 
     MessageDialog {}
     CrashDialog {}
-    ScreenCapture { id: screenCapture; anchors.fill: parent; z: 60; window: root }
+    ScreenCapture { id: screenCapture; anchors.fill: parent; z: 60; window: root; watermark: watermarkItem }
 
     Component.onCompleted: {
         WindowOpPara.qmlLoadDone_Callback()

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -45,8 +46,34 @@ bool TemporaryOutput::create()
     return true;
 }
 
+namespace {
+// The data reach the disk before the name does, so a crash right after the
+// rename cannot leave an empty or partial file at the target.
+bool syncFile(const std::string& path, int flags)
+{
+    const int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+} // namespace
+
 bool TemporaryOutput::commit()
 {
+    if (!m_path.empty() && !syncFile(m_path, O_RDONLY)) {
+        m_error = errno;
+        return false;
+    }
     if (m_path.empty() || std::rename(m_path.c_str(), m_target.c_str()) != 0) {
         m_error = errno;
         return false;
@@ -55,5 +82,6 @@ bool TemporaryOutput::commit()
     // nothing left to remove rather than leaving the file.
     m_path.clear();
     SignalCleanup::forget();
+    syncFile(folderOf(m_target), O_RDONLY | O_DIRECTORY);
     return true;
 }

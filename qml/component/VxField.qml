@@ -20,10 +20,13 @@ RowLayout {
     spacing: 6 * VxStyle.s
 
     Text {
+        id: labelText
         text: field.label
         color: VxStyle.dimText
         font.pixelSize: VxStyle.fontPixels
-        Layout.preferredWidth: field.labelWidth
+        // Never narrower than the text, or the label is cut.
+        Layout.preferredWidth: Math.max(field.labelWidth, labelText.implicitWidth)
+        Layout.minimumWidth: labelText.implicitWidth
         visible: field.label !== ""
     }
     TextField {
@@ -57,10 +60,12 @@ RowLayout {
         }
     }
     Text {
+        id: unitText
         text: field.unit
         color: VxStyle.dimText
         font.pixelSize: VxStyle.fontPixels
-        Layout.preferredWidth: 24 * VxStyle.s
+        Layout.preferredWidth: Math.max(24 * VxStyle.s, unitText.implicitWidth)
+        Layout.minimumWidth: unitText.implicitWidth
         visible: field.unit !== ""
     }
 }

@@ -14,28 +14,30 @@ Rectangle {
         VxLabel {
             id: modelCount
             objectName: "modelCount"
-            property int models: 0
-            text: qsTr("Models: %1").arg(models)
+            VxRowCount { id: plateModels; model: LoadedFileListModel }
+            text: qsTr("Models: %1").arg(plateModels.count)
             color: VxStyle.dimText
-            function recount() { models = LoadedFileListModel.rowCount() }
-            Component.onCompleted: recount()
-            Connections {
-                target: LoadedFileListModel
-                function onRowsInserted() { modelCount.recount() }
-                function onRowsRemoved() { modelCount.recount() }
-                function onModelReset() { modelCount.recount() }
-            }
+        }
+        // Operations, their undo and redo change meshes and supports
+        // without changing the model count.
+        Connections {
+            target: ToolsProxy
+            function onDoOperationSig() { QmlSignalProxy.qmlStatusBarAllChange() }
         }
         VxLabel {
+            objectName: "triangleCount"
             text: qsTr("Triangles: %1").arg(QmlSignalProxy.surfaceCount)
             color: VxStyle.dimText
         }
         VxLabel {
+            objectName: "modelVolume"
             text: qsTr("Volume: %1 ml").arg((QmlSignalProxy.modelVolume / 1000).toFixed(2))
             color: VxStyle.dimText
         }
         VxLabel {
-            text: qsTr("Cost: %1").arg(QmlSignalProxy.price.toFixed(2))
+            objectName: "modelCost"
+            // In the print summary's currency ("$/kg" gives "$").
+            text: qsTr("Cost: %1").arg(QmlSignalProxy.price.toFixed(2) + String(CurrentMachinePara.resinUnit || "").split("/")[0])
             color: VxStyle.dimText
         }
         Item { Layout.fillWidth: true }

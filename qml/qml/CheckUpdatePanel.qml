@@ -52,7 +52,7 @@ VxPanel {
             clip: true
             VxLabel { width: panel.width - 30 * T_r; wrapMode: Text.WordWrap; text: CheckUpdate.releaseNote; color: VxStyle.dimText }
         }
-        CheckBox {
+        VxCheckBox {
             objectName: "checkUpdateAtStart"
             text: qsTr("Check for updates at start")
             checked: CheckUpdate.checkAtBoot

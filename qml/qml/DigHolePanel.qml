@@ -21,7 +21,7 @@ ToolPanel {
 
     RowLayout {
         VxLabel { text: qsTr("Shape:") }
-        ComboBox {
+        VxComboBox {
             objectName: "digHoleShape"
             Layout.fillWidth: true
             model: [qsTr("Circle"), qsTr("Hexagon"), qsTr("Square")]
@@ -57,21 +57,23 @@ ToolPanel {
     }
     RowLayout {
         VxLabel { text: qsTr("Perpendicular to:") }
-        ComboBox {
+        VxComboBox {
             objectName: "digHoleDirection"
             Layout.fillWidth: true
+            // Wide enough for "Screen" beside the long label.
+            Layout.minimumWidth: 100 * T_r
             model: [qsTr("Model"), qsTr("Screen")]
             currentIndex: panel.directionIndex()
             onActivated: { GlobalPara.digHolePerspective = index; panel.apply() }
         }
     }
-    CheckBox {
+    VxCheckBox {
         objectName: "digHoleKeep"
         text: qsTr("Keep the hole")
         checked: GlobalPara.digHoleKeepHole
         onToggled: { GlobalPara.digHoleKeepHole = checked; panel.apply() }
     }
-    CheckBox {
+    VxCheckBox {
         objectName: "digHoleContinuous"
         text: qsTr("Dig hole continuously")
         checked: GlobalPara.digHoleConsecutive

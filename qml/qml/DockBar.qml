@@ -10,6 +10,7 @@ Rectangle {
     id: dock
     color: VxStyle.bar
     implicitHeight: 62 * T_r
+    VxRowCount { id: plateModels; model: LoadedFileListModel }
 
     // The placement tool whose panel is open, "" for none.
     function openTool(panel, tool) {
@@ -59,10 +60,19 @@ Rectangle {
             onClicked: dock.openTool("scale", "scale")
         }
         VxButton {
+            objectName: "mirrorButton"
             text: qsTr("Mirror")
             iconSource: "qrc:/images/icons/mirror.svg"
             checked: CurrentModelPara.mirrorUiVisible
             onClicked: dock.openTool("mirror", "")
+        }
+        VxButton {
+            objectName: "hollowButton"
+            text: qsTr("Hollow")
+            iconSource: "qrc:/images/icons/hollow.svg"
+            tip: qsTr("Hollow the selected models to a shell")
+            checked: DialogManage.dialogHollowProVisible
+            onClicked: IconContainerManage.doOperation("Prepare", "hollow")
         }
         VxButton {
             objectName: "digHoleButton"
@@ -79,6 +89,7 @@ Rectangle {
             onClicked: ToolsProxy.undoOperation()
         }
         VxButton {
+            objectName: "redoButton"
             text: qsTr("Redo")
             iconSource: "qrc:/images/icons/redo.svg"
             onClicked: ToolsProxy.redoOperation()
@@ -102,7 +113,7 @@ Rectangle {
             iconSource: "qrc:/images/icons/slice.svg"
             implicitWidth: 120 * T_r
             implicitHeight: 40 * T_r
-            enabled: !WindowOpPara.isSlicerFlag && LoadedFileListModel.rowCount() >= 0
+            enabled: !WindowOpPara.isSlicerFlag && plateModels.count > 0
             tip: qsTr("Slice the plate for the chosen printer")
             onClicked: Slice.startSlice()
         }

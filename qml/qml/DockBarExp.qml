@@ -44,6 +44,10 @@ Item {
             Layout.fillWidth: true
             visible: DentalTools.panelVisible
         }
+        HollowPanel {
+            Layout.fillWidth: true
+            visible: DialogManage.dialogHollowProVisible
+        }
         DigHolePanel {
             Layout.fillWidth: true
             visible: DialogManage.dialogDigHoleProVisible

@@ -4,6 +4,10 @@ import Vexil 1.0
 
 // Arranging, fitting and cutting the models on the plate.
 Menu {
+    // The settings panel whose packer options the packing entries hand on.
+    property LayoutSettingsPanel settings
+
+    function packerParams() { return settings ? settings.packerParams : "0,0" }
     function arrange(method) { ToolsProxy.doOperation("autoLayout", "method", method) }
 
     MenuItem { objectName: "layoutAlongX"; text: qsTr("Arrange along X"); onTriggered: arrange("X-Side") }
@@ -15,12 +19,18 @@ Menu {
     MenuItem {
         objectName: "layoutPackSelected"
         text: qsTr("Pack selected by outline")
-        onTriggered: ToolsProxy.doOperation("autoLayout_pro", "params", "0,0", false)
+        onTriggered: ToolsProxy.doOperation("autoLayout_pro", "params", packerParams(), false)
     }
     MenuItem {
         objectName: "layoutPackAll"
         text: qsTr("Pack all into one cluster")
-        onTriggered: ToolsProxy.doOperation("autoLayoutPro", "params", "0,0", false)
+        onTriggered: ToolsProxy.doOperation("autoLayoutPro", "params", packerParams(), false)
+    }
+    MenuItem {
+        objectName: "layoutSettings"
+        text: qsTr("Layout settings…")
+        enabled: settings !== null
+        onTriggered: settings.open()
     }
     MenuSeparator {}
     MenuItem { objectName: "layoutScaleToFit"; text: qsTr("Scale to fit the printer"); onTriggered: CurrentModelPara.scaleToFit() }

@@ -69,8 +69,8 @@ Popup {
             SpinBox { id: yellowIndex; objectName: "yellowIndex"; from: 1; to: 999; value: 2 }
         }
         RowLayout {
-            CheckBox { id: keepSources; objectName: "keepSources"; text: qsTr("Keep original model") }
-            CheckBox { id: keepPlace; objectName: "keepPlace"; text: qsTr("Keep result position"); checked: true }
+            VxCheckBox { id: keepSources; objectName: "keepSources"; text: qsTr("Keep original model") }
+            VxCheckBox { id: keepPlace; objectName: "keepPlace"; text: qsTr("Keep result position"); checked: true }
         }
         GridLayout {
             columns: 2
@@ -88,8 +88,8 @@ Popup {
                 onClicked: ToolsProxy.doOperation("splitModel", "", "1," + (keepSplitSource.checked ? 1 : 0)) }
         }
         RowLayout {
-            CheckBox { id: keepSplitSource; text: qsTr("Keep original model") }
-            CheckBox {
+            VxCheckBox { id: keepSplitSource; text: qsTr("Keep original model") }
+            VxCheckBox {
                 id: extractPick
                 objectName: "extractPick"
                 text: qsTr("Click a part to extract it")

@@ -39,16 +39,61 @@ VxPanel {
             color: model.modelSelected ? VxStyle.hover : (rowMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
             Rectangle {
                 id: swatch
+                objectName: "modelColor_" + index
                 anchors { left: parent.left; leftMargin: 6 * T_r; verticalCenter: parent.verticalCenter }
-                width: 10 * T_r
-                height: 10 * T_r
+                width: 12 * T_r
+                height: 12 * T_r
                 radius: 2 * T_r
                 color: model.modelColor
+                z: 1
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: { colourPalette.row = index; colourPalette.open() }
+                }
             }
             VxLabel {
-                anchors { left: swatch.right; leftMargin: 8 * T_r; right: parent.right; verticalCenter: parent.verticalCenter }
+                id: nameText
+                anchors { left: swatch.right; leftMargin: 8 * T_r; right: eye.left; verticalCenter: parent.verticalCenter }
                 text: model.fileName
                 opacity: model.modelVisible ? 1.0 : 0.5
+                visible: !renamer.visible
+            }
+            TextField {
+                id: renamer
+                objectName: "modelRename_" + index
+                anchors { left: swatch.right; leftMargin: 4 * T_r; right: eye.left; verticalCenter: parent.verticalCenter }
+                visible: false
+                z: 1
+                selectByMouse: true
+                color: VxStyle.text
+                font.pixelSize: VxStyle.fontPixels
+                background: Rectangle { color: VxStyle.field; border.color: renamer.acceptableName ? VxStyle.accent : VxStyle.warning }
+                readonly property bool acceptableName: text.trim() !== "" && LoadedFileListModel.checkRename(text.trim())
+                function begin() {
+                    LoadedFileListModel.currentIndex = index
+                    text = model.fileName
+                    visible = true
+                    forceActiveFocus()
+                    selectAll()
+                }
+                // A name another model has already is not taken.
+                onAccepted: {
+                    if (acceptableName)
+                        LoadedFileListModel.currentModelName = text.trim()
+                    visible = false
+                }
+                onActiveFocusChanged: if (!activeFocus) visible = false
+                Keys.onEscapePressed: visible = false
+            }
+            VxButton {
+                id: eye
+                objectName: "modelVisible_" + index
+                anchors { right: parent.right; rightMargin: 2 * T_r; verticalCenter: parent.verticalCenter }
+                vertical: false
+                z: 1
+                text: model.modelVisible ? "●" : "○"
+                tip: model.modelVisible ? qsTr("Hide") : qsTr("Show")
+                onClicked: LoadedFileListModel.setModelVisible(index, !model.modelVisible)
             }
             MouseArea {
                 id: rowMouse
@@ -72,6 +117,7 @@ VxPanel {
                         list.anchorRow = index
                     }
                 }
+                onDoubleClicked: renamer.begin()
                 onEntered: {
                     LoadedFileListModel.hoverIndex = index
                     LoadedFileListModel.setHoverModelIndex(index)
@@ -83,5 +129,39 @@ VxPanel {
             }
         }
         ScrollBar.vertical: ScrollBar {}
+    }
+
+    // The colours a model can be given.
+    Popup {
+        id: colourPalette
+        objectName: "modelColorPalette"
+        property int row: -1
+        x: 10 * T_r
+        y: header.height + 10 * T_r
+        padding: 6 * T_r
+        background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: 4 * T_r }
+        Grid {
+            columns: 6
+            spacing: 4 * T_r
+            Repeater {
+                model: ["#e0e0e0", "#c0504d", "#f79646", "#ffd966", "#9bbb59", "#4bacc6",
+                        "#4f81bd", "#8064a2", "#f28cb1", "#7f6000", "#595959", "#1f1f1f"]
+                delegate: Rectangle {
+                    objectName: "paletteColor_" + index
+                    width: 20 * T_r
+                    height: 20 * T_r
+                    radius: 3 * T_r
+                    color: modelData
+                    border.color: VxStyle.panelEdge
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: {
+                            LoadedFileListModel.setModelColor(colourPalette.row, modelData)
+                            colourPalette.close()
+                        }
+                    }
+                }
+            }
+        }
     }
 }

@@ -13,17 +13,36 @@ ToolPanel {
     }
     VxField {
         Layout.fillWidth: true
+        objectName: "moveY"
         label: "Y"; unit: "mm"; value: CurrentModelPara.y
         onCommitted: ToolsProxy.doOperation("transform", "y", String(value))
     }
     VxField {
         Layout.fillWidth: true
+        objectName: "moveZ"
         label: "Z"; unit: "mm"; value: CurrentModelPara.z; from: 0
         onCommitted: ToolsProxy.doOperation("transform", "z", String(value))
     }
-    VxButton {
-        vertical: false
-        text: qsTr("Centre on the plate")
-        onClicked: ToolsProxy.doOperation("transform", "center", "")
+    Flow {
+        Layout.fillWidth: true
+        spacing: 4 * T_r
+        VxButton {
+            objectName: "moveCenter"
+            vertical: false
+            text: qsTr("Centered")
+            onClicked: ToolsProxy.doOperation("transform", "center", "0")
+        }
+        VxButton {
+            objectName: "moveToPlate"
+            vertical: false
+            text: qsTr("Put on the plate")
+            onClicked: ToolsProxy.doOperation("transform", "z", "0")
+        }
+        VxButton {
+            objectName: "moveReset"
+            vertical: false
+            text: qsTr("Reset")
+            onClicked: ToolsProxy.doOperation("transform", "xyz", "0,0,0")
+        }
     }
 }

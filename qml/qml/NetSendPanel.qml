@@ -131,6 +131,50 @@ VxPanel {
             }
         }
 
+        // How long a printer may take to answer, how often it is asked to
+        // connect before the user is asked, and whether it checks the file
+        // it received. A new time-out reaches the printers on Apply.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6 * T_r
+            VxField {
+                objectName: "netSendTimeout"
+                Layout.fillWidth: true
+                label: qsTr("Time-out (ms)")
+                labelWidth: 90 * T_r
+                decimals: 0
+                from: 3000
+                to: 20000
+                value: GlobalPara.netSendTimeout
+                onCommitted: GlobalPara.netSendTimeout = Math.round(value)
+            }
+            VxButton {
+                objectName: "netSendTimeoutApply"
+                vertical: false
+                text: qsTr("Apply")
+                tip: qsTr("Printers use the new time-out from now on")
+                onClicked: panel.control.setNetworkTimeout(GlobalPara.netSendTimeout)
+            }
+            VxField {
+                objectName: "netSendTimeoutCount"
+                label: qsTr("Tries")
+                labelWidth: 40 * T_r
+                decimals: 0
+                from: 1
+                to: 20
+                value: GlobalPara.netSendTimeoutCount
+                onCommitted: GlobalPara.netSendTimeoutCount = Math.round(value)
+            }
+        }
+        CheckBox {
+            id: checkFileBox
+            objectName: "netSendCheckFile"
+            text: qsTr("The printer checks the file it receives")
+            checked: GlobalPara.netSendCheckFileFlag
+            onToggled: GlobalPara.netSendCheckFileFlag = checked
+            palette.windowText: VxStyle.text
+        }
+
         // One page at a time: the hint before the first search, the search
         // under way, the list, or the note that nothing answered.
         Item {
@@ -234,7 +278,7 @@ VxPanel {
                     border.color: nameField.activeFocus ? VxStyle.accent : VxStyle.panelEdge
                 }
             }
-            ComboBox {
+            VxComboBox {
                 id: formatBox
                 objectName: "netSendFormat"
                 Layout.preferredWidth: 100 * T_r

@@ -13,6 +13,10 @@ VxPanel {
     readonly property var sender: NetSending
     property int printerIndex: -1
     property int fileIndex: -1
+    // The row of the printer details list the commands below it act on.
+    property int detailIndex: -1
+    property string printerIp: ""
+    property bool confirmFormat: false
 
     visible: false
     width: 560 * T_r
@@ -74,6 +78,7 @@ VxPanel {
                     anchors.fill: parent
                     onClicked: {
                         panel.printerIndex = index
+                        panel.printerIp = IP
                         panel.sender.setCurrentIpIndex(index)
                         panel.fileIndex = -1
                         panel.sender.scanFile()
@@ -131,12 +136,35 @@ VxPanel {
                     }
                 }
             }
-            Image {
-                objectName: "netSendingPreview"
+            ColumnLayout {
                 Layout.preferredWidth: 150 * T_r
-                Layout.preferredHeight: 150 * T_r
-                fillMode: Image.PreserveAspectFit
-                source: panel.sender.filePreview
+                spacing: 2 * T_r
+                Image {
+                    objectName: "netSendingPreview"
+                    Layout.preferredWidth: 150 * T_r
+                    Layout.preferredHeight: 120 * T_r
+                    fillMode: Image.PreserveAspectFit
+                    source: panel.sender.filePreview
+                }
+                // The print values stored in the previewed file.
+                Repeater {
+                    model: [
+                        [qsTr("Bottom exposure"), PreviewMachineListModel.previewBottomExposureTime],
+                        [qsTr("Exposure"), PreviewMachineListModel.previewExposureTime],
+                        [qsTr("Layer height"), PreviewMachineListModel.previewLayerHeight],
+                        [qsTr("Lift height"), PreviewMachineListModel.previewLayerLiftHeight],
+                        [qsTr("Lift speed"), PreviewMachineListModel.previewLayerLiftSpeed],
+                        [qsTr("Drop speed"), PreviewMachineListModel.previewLayerDropSpeed]
+                    ]
+                    delegate: VxLabel {
+                        objectName: "netSendingPrintValue" + index
+                        Layout.fillWidth: true
+                        visible: modelData[1] !== ""
+                        text: modelData[0] + ": " + modelData[1]
+                        color: VxStyle.dimText
+                        font.pixelSize: VxStyle.fontPixels * 0.9
+                    }
+                }
             }
         }
 
@@ -151,6 +179,195 @@ VxPanel {
             VxButton { objectName: "netSendingUpload"; vertical: false; text: qsTr("Upload file"); enabled: panel.printerIndex >= 0; onClicked: MyFileDialog.show("import_file_to_net") }
             VxButton { objectName: "netSendingStorage"; vertical: false; text: panel.sender.currStorageType === 0 ? qsTr("Use USB stick") : qsTr("Use internal memory"); enabled: panel.printerIndex >= 0; onClicked: panel.sender.switchStorage() }
             VxButton { objectName: "netSendingRefresh"; vertical: false; text: qsTr("Refresh"); enabled: panel.printerIndex >= 0; onClicked: { panel.fileIndex = -1; panel.sender.scanFile() } }
+        }
+
+        // The chosen printer itself: its name and its storage.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6 * T_r
+            TextField {
+                id: deviceNameField
+                objectName: "netSendingDeviceName"
+                Layout.fillWidth: true
+                placeholderText: qsTr("New name of the printer")
+                selectByMouse: true
+                color: VxStyle.text
+                font.pixelSize: VxStyle.fontPixels
+                background: Rectangle { color: VxStyle.field; radius: 3 * T_r; border.color: VxStyle.panelEdge }
+            }
+            VxButton {
+                objectName: "netSendingRename"
+                vertical: false
+                text: qsTr("Rename printer")
+                enabled: panel.printerIndex >= 0 && deviceNameField.text.trim() !== ""
+                // The printer is searched for again under its new name.
+                onClicked: {
+                    panel.sender.renameDevice(deviceNameField.text.trim())
+                    deviceNameField.text = ""
+                    panel.printerIndex = -1
+                    panel.fileIndex = -1
+                }
+            }
+            VxButton {
+                objectName: "netSendingFormat"
+                vertical: false
+                visible: !panel.confirmFormat
+                text: qsTr("Format storage")
+                enabled: panel.printerIndex >= 0
+                onClicked: panel.confirmFormat = true
+            }
+            VxLabel {
+                visible: panel.confirmFormat
+                text: qsTr("Erase every file on the printer?")
+                color: VxStyle.warning
+            }
+            VxButton {
+                objectName: "netSendingFormatYes"
+                vertical: false
+                visible: panel.confirmFormat
+                text: qsTr("Erase")
+                onClicked: {
+                    panel.confirmFormat = false
+                    panel.fileIndex = -1
+                    panel.sender.formatStorage()
+                }
+            }
+            VxButton {
+                objectName: "netSendingFormatNo"
+                vertical: false
+                visible: panel.confirmFormat
+                text: qsTr("Keep")
+                onClicked: panel.confirmFormat = false
+            }
+        }
+
+        // Printers with marks: the marked ones are connected, renamed or
+        // taken off the lists together.
+        VxLabel { text: qsTr("Printer details"); font.bold: true }
+        ListView {
+            id: detailList
+            objectName: "previewMachineList"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 78 * T_r
+            clip: true
+            model: PreviewMachineListModel
+            delegate: Rectangle {
+                objectName: "previewMachine" + index
+                width: detailList.width
+                height: 26 * T_r
+                radius: 3 * T_r
+                color: index === panel.detailIndex ? VxStyle.hover : "transparent"
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        panel.detailIndex = index
+                        PreviewMachineListModel.setCurrSelectRow(index)
+                    }
+                }
+                RowLayout {
+                    anchors { fill: parent; leftMargin: 2 * T_r; rightMargin: 6 * T_r }
+                    spacing: 6 * T_r
+                    CheckBox {
+                        objectName: "previewMachineMark" + index
+                        Layout.preferredHeight: 24 * T_r
+                        onToggled: PreviewMachineListModel.indexSelect(index, checked)
+                    }
+                    VxLabel { Layout.fillWidth: true; text: previewMachineName }
+                    VxLabel { text: previewStateStr; color: VxStyle.dimText }
+                    VxLabel { text: previewUseAndResidue; color: VxStyle.dimText }
+                    VxLabel { text: previewIpStr; color: VxStyle.dimText }
+                }
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6 * T_r
+            TextField {
+                id: detailNameField
+                objectName: "previewMachineName"
+                Layout.fillWidth: true
+                placeholderText: qsTr("New name")
+                selectByMouse: true
+                color: VxStyle.text
+                font.pixelSize: VxStyle.fontPixels
+                background: Rectangle { color: VxStyle.field; radius: 3 * T_r; border.color: VxStyle.panelEdge }
+            }
+            VxButton {
+                objectName: "previewMachineRename"
+                vertical: false
+                text: qsTr("Rename")
+                enabled: panel.detailIndex >= 0 && detailNameField.text.trim() !== ""
+                onClicked: PreviewMachineListModel.renameDevice(detailNameField.text.trim(), panel.detailIndex)
+            }
+            VxButton {
+                objectName: "previewMachineDelete"
+                vertical: false
+                text: qsTr("Delete")
+                enabled: detailList.count > 0
+                onClicked: {
+                    PreviewMachineListModel.deleteMachine(panel.detailIndex)
+                    panel.detailIndex = -1
+                }
+            }
+            VxButton {
+                objectName: "previewMachineConnect"
+                vertical: false
+                text: qsTr("Connect")
+                enabled: detailList.count > 0
+                onClicked: PreviewMachineListModel.connectMachine()
+            }
+        }
+
+        // Printers that take files through their shared folder: where that
+        // folder is mounted on this computer ("%1" stands for the printer's
+        // address), the share's user, and whether both are remembered.
+        VxLabel { text: qsTr("Shared folder"); font.bold: true }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6 * T_r
+            TextField {
+                id: shareRootField
+                objectName: "sharedFolderRoot"
+                Layout.fillWidth: true
+                placeholderText: qsTr("Mounted folder, %1 for the printer's address")
+                selectByMouse: true
+                color: VxStyle.text
+                font.pixelSize: VxStyle.fontPixels
+                background: Rectangle { color: VxStyle.field; radius: 3 * T_r; border.color: VxStyle.panelEdge }
+                Component.onCompleted: text = ConfigSet.getGlobalConfParaS("sharedFolderRoot", "")
+                onEditingFinished: ConfigSet.setGlobalConfParaS("sharedFolderRoot", text.trim())
+            }
+            TextField {
+                objectName: "sharedFolderUser"
+                Layout.preferredWidth: 100 * T_r
+                placeholderText: qsTr("User name")
+                selectByMouse: true
+                color: VxStyle.text
+                font.pixelSize: VxStyle.fontPixels
+                text: SmabaSharedFolder.userName
+                background: Rectangle { color: VxStyle.field; radius: 3 * T_r; border.color: VxStyle.panelEdge }
+                onTextEdited: SmabaSharedFolder.userName = text
+            }
+            CheckBox {
+                id: rememberShareBox
+                objectName: "sharedFolderRemember"
+                Layout.minimumWidth: implicitWidth
+                checked: SmabaSharedFolder.rememberMe
+                onToggled: SmabaSharedFolder.rememberMe = checked
+                text: qsTr("Remember")
+                palette.windowText: VxStyle.text
+            }
+            VxButton {
+                objectName: "sharedFolderSave"
+                vertical: false
+                text: qsTr("Save")
+                tip: qsTr("Keeps the printer's address and the user name for the next start")
+                onClicked: {
+                    if (panel.printerIndex >= 0 && panel.printerIp !== "")
+                        SmabaSharedFolder.set_ip(panel.printerIp.split("."))
+                    SmabaSharedFolder.writePrinterAddress()
+                }
+            }
         }
 
         VxLabel {

@@ -42,11 +42,21 @@ Rectangle {
     ColumnLayout {
         id: layerBar
         anchors { right: parent.right; top: parent.top; bottom: parent.bottom; margins: 10 * T_r }
-        width: 60 * T_r
+        // As wide as its longest text, so that no number is cut.
+        width: Math.max(60 * T_r, counter.implicitWidth, layerHeightText.implicitWidth)
         spacing: 6 * T_r
         VxLabel {
+            id: counter
+            objectName: "layerCounter"
             Layout.alignment: Qt.AlignHCenter
             text: layers.shownLayer + " / " + layers.layerCount
+        }
+        VxLabel {
+            id: layerHeightText
+            objectName: "layerHeightText"
+            Layout.alignment: Qt.AlignHCenter
+            color: VxStyle.dimText
+            text: (layers.shownLayer * Number(painter.layerHeight)).toFixed(3) + " mm"
         }
         Slider {
             id: layers

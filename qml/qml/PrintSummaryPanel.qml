@@ -33,7 +33,7 @@ VxPanel {
             text: painter ? Number(painter.volume).toFixed(2) + " ml, " + Number(painter.weight).toFixed(2) + " g" : ""
         }
         VxLabel { text: qsTr("Cost"); color: VxStyle.dimText; visible: painter && painter.bVolumeValid }
-        VxLabel { visible: painter && painter.bVolumeValid; text: painter ? painter.price : "" }
+        VxLabel { objectName: "summaryPrice"; visible: painter && painter.bVolumeValid; text: painter ? painter.price : "" }
         VxLabel { text: qsTr("Exposure"); color: VxStyle.dimText }
         VxLabel { text: painter ? painter.normalExposureTime + " s" : "" }
         VxLabel { text: qsTr("Bottom exposure"); color: VxStyle.dimText }

@@ -12,7 +12,7 @@ RowLayout {
         source: "qrc:/images/icons/printer.svg"
         sourceSize: Qt.size(20 * T_r, 20 * T_r)
     }
-    ComboBox {
+    VxComboBox {
         id: printers
         objectName: "printerCombo"
         Layout.preferredWidth: 220 * T_r

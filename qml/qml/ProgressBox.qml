@@ -24,18 +24,26 @@ VxPanel {
                 Layout.fillWidth: true
                 text: WindowOpPara.progressText
                 textFormat: Text.StyledText
-                onLinkActivated: WindowOpPara.execCMD(link)
+                // A path opens its folder, showing the written file.
+                onLinkActivated: {
+                    if (!link.startsWith("@CMD:") && !WindowOpPara.selectFile(link))
+                        Qt.openUrlExternally(WindowOpPara.getPathUrl(link))
+                    WindowOpPara.execCMD(link)
+                }
             }
+            // Shown while any progress stands, also the full bar a failed
+            // run leaves with its message: the busy mask lasts as long.
             VxButton {
                 objectName: "cancelButton"
                 vertical: false
-                visible: box.working
+                visible: WindowOpPara.progressVal > 0
                 iconSource: "qrc:/images/icons/cancel.svg"
                 iconSize: 14 * T_r
                 tip: qsTr("Stop")
                 onClicked: {
                     JobSequence.cancelCurrentJob()
                     WindowOpPara.closeProgress()
+                    WindowOpPara.clearProgress()
                 }
             }
         }

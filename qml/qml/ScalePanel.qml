@@ -13,12 +13,14 @@ ToolPanel {
             readonly property string axis: modelData[1]
             VxField {
                 Layout.fillWidth: true
+                objectName: "scaleRatio" + modelData[0]
                 label: modelData[0]; unit: "%"
                 value: CurrentModelPara["scale" + modelData[0]]
                 onCommitted: ToolsProxy.doOperation("scale", axis + "ratio", String(value))
             }
             VxField {
                 Layout.fillWidth: true
+                objectName: "scaleSize" + modelData[0]
                 unit: "mm"
                 value: CurrentModelPara["size" + modelData[0]]
                 onCommitted: ToolsProxy.doOperation("scale", axis + "size", String(value))
@@ -27,11 +29,25 @@ ToolPanel {
     }
     CheckBox {
         id: lock
+        objectName: "scaleLock"
         text: qsTr("Keep proportions")
         checked: true
         onToggled: CurrentModelPara.setScaleLock(checked)
         Component.onCompleted: CurrentModelPara.setScaleLock(checked)
         contentItem: VxLabel { text: lock.text; leftPadding: lock.indicator.width + 6 * T_r }
     }
-    VxButton { vertical: false; text: qsTr("Fit the printer"); onClicked: CurrentModelPara.scaleToFit() }
+    RowLayout {
+        VxButton { vertical: false; text: qsTr("Fit the printer"); onClicked: CurrentModelPara.scaleToFit() }
+        VxButton {
+            objectName: "scaleReset"
+            vertical: false
+            text: qsTr("Reset")
+            // Each axis on its own, so the lock cannot leave one scaled.
+            onClicked: {
+                ToolsProxy.doOperation("scale", "xRatio", "100")
+                ToolsProxy.doOperation("scale", "yRatio", "100")
+                ToolsProxy.doOperation("scale", "zRatio", "100")
+            }
+        }
+    }
 }

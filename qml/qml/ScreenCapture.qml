@@ -12,6 +12,9 @@ Item {
     objectName: "screenCapture"
     property var window
     property bool recordPanelOpen: false
+    // The watermark shown over the view while recording.
+    property var watermark: null
+    readonly property string watermarkText: watermark ? watermark.userLines : ""
 
     // --- the selection over the grabbed screen -----------------------------
     Item {
@@ -161,6 +164,7 @@ Item {
                 VxField { id: seconds; objectName: "recordSeconds"; decimals: 1; from: 0.5; to: 60; value: 10; unit: "s"; Layout.fillWidth: true
                           onCommitted: value = value }
             }
+            WatermarkFields { Layout.fillWidth: true; watermark: capture.watermark }
             RowLayout {
                 Item { Layout.fillWidth: true }
                 VxButton { vertical: false; text: qsTr("Cancel"); onClicked: capture.recordPanelOpen = false }

@@ -13,8 +13,9 @@ Window {
     flags: Qt.Dialog
     title: qsTr("Printer settings — %1").arg(MachineListModel.currentMachineName)
     width: 520 * T_r
-    height: 620 * T_r
+    height: 780 * T_r
     color: VxStyle.panel
+    readonly property bool waitByLightOff: Number(CurrentMachinePara.printWaitMode) !== 0
 
     onVisibleChanged: if (!visible) CurrentMachinePara.dialogVisible = false
 
@@ -43,7 +44,7 @@ Window {
 
         RowLayout {
             VxLabel { text: qsTr("Profile"); Layout.preferredWidth: 230 * T_r; color: VxStyle.dimText }
-            ComboBox {
+            VxComboBox {
                 Layout.fillWidth: true
                 model: CurrentMachinePara.profileModel
                 currentIndex: model.indexOf(CurrentMachinePara.currProfile)
@@ -56,8 +57,27 @@ Window {
         VxLabel { text: qsTr("Exposure"); font.bold: true; topPadding: 6 * T_r }
         Setting { label: qsTr("Exposure time"); key: "normalExposureTime"; unit: "s" }
         Setting { label: qsTr("Bottom exposure time"); key: "bottomLayerExposureTime"; unit: "s" }
-        Setting { label: qsTr("Light-off delay"); key: "lightOffTime"; unit: "s" }
-        Setting { label: qsTr("Bottom light-off delay"); key: "bottomLightOffTime"; unit: "s" }
+        // The printer waits between layers either by the light-off delays or
+        // by the rest times; only the fields of the active way are shown.
+        RowLayout {
+            Layout.fillWidth: true
+            VxLabel { text: qsTr("Wait between layers"); Layout.preferredWidth: 230 * T_r; color: VxStyle.dimText }
+            VxComboBox {
+                objectName: "printWaitMode"
+                Layout.fillWidth: true
+                model: [qsTr("Rest times"), qsTr("Light-off delay")]
+                currentIndex: dialog.waitByLightOff ? 1 : 0
+                onActivated: CurrentMachinePara.printWaitMode = String(index)
+            }
+        }
+        Setting { objectName: "lightOffTimeRow"; visible: dialog.waitByLightOff; label: qsTr("Light-off delay"); key: "lightOffTime"; unit: "s" }
+        Setting { visible: dialog.waitByLightOff; label: qsTr("Bottom light-off delay"); key: "bottomLightOffTime"; unit: "s" }
+        Setting { objectName: "restBeforeLiftRow"; visible: !dialog.waitByLightOff; label: qsTr("Rest before lift"); key: "normalRestTimeBeforeLift"; unit: "s" }
+        Setting { visible: !dialog.waitByLightOff; label: qsTr("Rest after lift"); key: "normalRestTimeAfterLift"; unit: "s" }
+        Setting { visible: !dialog.waitByLightOff; label: qsTr("Rest after retract"); key: "normalRestTimeAfterRetract"; unit: "s" }
+        Setting { visible: !dialog.waitByLightOff; label: qsTr("Bottom rest before lift"); key: "bottomRestTimeBeforeLift"; unit: "s" }
+        Setting { visible: !dialog.waitByLightOff; label: qsTr("Bottom rest after lift"); key: "bottomRestTimeAfterLift"; unit: "s" }
+        Setting { visible: !dialog.waitByLightOff; label: qsTr("Bottom rest after retract"); key: "bottomRestTimeAfterRetract"; unit: "s" }
         VxLabel { text: qsTr("Motion"); font.bold: true; topPadding: 6 * T_r }
         Setting { label: qsTr("Lift distance"); key: "normalLayerLiftHeight"; unit: "mm" }
         Setting { label: qsTr("Lift speed"); key: "normalLayerLiftSpeed"; unit: "mm/min" }

@@ -5,7 +5,8 @@ import Vexil 1.0
 import "../component"
 
 // The support editor's side panel, shown while the view is in support mode:
-// the editing states, undo and redo of support edits, the raft and the way
+// the editing states, automatic supports, magnetic snapping and guide lines,
+// mirrored supports, undo and redo of support edits, the raft and the way
 // back to the model view.
 VxPanel {
     id: panel
@@ -14,6 +15,8 @@ VxPanel {
     height: column.implicitHeight + 16 * VxStyle.s
 
     property int partCount: 0
+    // The line-drawing tool of the mirror-line search by hand.
+    property Item symmetryLineTool: null
 
     // Support parts change from the view's render pass as well; the count
     // is read a few times a second while the panel shows.
@@ -60,7 +63,7 @@ VxPanel {
             onClicked: SupportSet.mbRealTimeAddSup = !SupportSet.mbRealTimeAddSup
         }
         // What a click in "add" makes; the order is the editor's kind index.
-        ComboBox {
+        VxComboBox {
             objectName: "supportAddKind"
             Layout.fillWidth: true
             model: [qsTr("Single support"), qsTr("Perpendicular"), qsTr("Vertical"), qsTr("Along a direction"),
@@ -68,6 +71,56 @@ VxPanel {
             currentIndex: SupportSet.supportTypeIndex >= 0 && SupportSet.supportTypeIndex <= 8
                           ? SupportSet.supportTypeIndex : 0
             onActivated: SupportSet.supportTypeIndex = index
+        }
+        // A dragged support tip snaps to the nearest suggested support point.
+        VxButton {
+            objectName: "supportMagneticButton"
+            Layout.fillWidth: true; vertical: false
+            text: qsTr("Magnetic snapping")
+            checked: SupportSet.bMagneticAttraction
+            onClicked: SupportSet.bMagneticAttraction = !SupportSet.bMagneticAttraction
+        }
+        VxButton {
+            objectName: "supportGuideLineButton"
+            Layout.fillWidth: true; vertical: false
+            text: qsTr("Show guide lines")
+            checked: SupportSet.bShowSupportGuideLine
+            onClicked: SupportSet.bShowSupportGuideLine = !SupportSet.bShowSupportGuideLine
+        }
+        VxLabel { text: qsTr("Auto support"); font.bold: true; topPadding: 4 * VxStyle.s }
+        RowLayout {
+            Layout.fillWidth: true
+            VxButton {
+                objectName: "autoSupportPlatformButton"
+                Layout.fillWidth: true; vertical: false
+                text: qsTr("+Platform")
+                tip: qsTr("Supports standing on the platform only")
+                onClicked: SupportSet.tryToAutoSupport(false)
+            }
+            VxButton {
+                objectName: "autoSupportAllButton"
+                Layout.fillWidth: true; vertical: false
+                text: qsTr("+All")
+                tip: qsTr("Supports on the platform and on the model")
+                onClicked: SupportSet.tryToAutoSupport(true)
+            }
+        }
+        // Shown while a Ctrl rectangle holds suggested points: "Auto support"
+        // then works on them alone.
+        VxLabel {
+            objectName: "areaPointCountLabel"
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            visible: SupportSet.areaPointCount > 0
+            text: qsTr("%1 points in the area: auto support covers only this area").arg(SupportSet.areaPointCount)
+        }
+        VxButton {
+            objectName: "symmetryByHandButton"
+            Layout.fillWidth: true; vertical: false
+            text: qsTr("Draw mirror line")
+            checked: !!panel.symmetryLineTool && panel.symmetryLineTool.active
+            enabled: panel.symmetryLineTool !== null
+            onClicked: panel.symmetryLineTool.start()
         }
         RowLayout {
             Layout.fillWidth: true
@@ -100,13 +153,6 @@ VxPanel {
         VxLabel {
             objectName: "supportCountLabel"
             text: qsTr("%1 support parts").arg(panel.partCount)
-        }
-        // Shown while a Ctrl rectangle holds suggested points: "Auto support"
-        // then works on them alone.
-        VxLabel {
-            objectName: "areaPointCountLabel"
-            visible: SupportSet.areaPointCount > 0
-            text: qsTr("%1 points in the area").arg(SupportSet.areaPointCount)
         }
         VxButton {
             objectName: "supportExitButton"

@@ -5,41 +5,23 @@ import QtQuick.Window 2.15
 import Vexil 1.0
 import "../component"
 
-// The support parameters of the current printer: the support profile, the
-// weight preset and its sizes, and the support parameter files.
+// The support parameters of the current printer: the support profile (new,
+// renamed, deleted, reset), the weight preset and its pages of sizes, the
+// automatic-support values and the support parameter files.
 Window {
     id: dialog
     objectName: "supportSettingDialog"
     flags: Qt.Dialog
     title: qsTr("Support settings")
-    width: 460 * T_r
-    height: 740 * T_r
+    width: 480 * T_r
+    height: 960 * T_r
     color: VxStyle.panel
 
     onVisibleChanged: if (!visible) SupportPara.showSupportParaWinVisibleCtrl = false
 
-    readonly property var weights: ["light", "middle", "heavy"]
-
-    // One size of the weight preset; a value the setter refuses stays as it was.
-    component Size: RowLayout {
-        id: size
-        property string label
-        property string key
-        property string unit: "mm"
-        Layout.fillWidth: true
-        VxLabel { text: label; Layout.preferredWidth: 160 * T_r; color: VxStyle.dimText }
-        VxField {
-            Layout.fillWidth: true
-            objectName: key
-            unit: size.unit
-            value: SupportPara[key]
-            onCommitted: SupportPara["set_" + key](value)
-        }
-    }
-
     ColumnLayout {
         anchors { fill: parent; margins: 16 * T_r }
-        spacing: 8 * T_r
+        spacing: 6 * T_r
 
         RowLayout {
             VxLabel { text: qsTr("Profile"); Layout.preferredWidth: 120 * T_r; color: VxStyle.dimText }
@@ -53,35 +35,77 @@ Window {
         }
         RowLayout {
             spacing: 4 * T_r
-            VxButton { vertical: false; text: qsTr("New"); onClicked: SupportPara.doProfileOperation("addProfile") }
-            VxButton { vertical: false; text: qsTr("Delete"); onClicked: SupportPara.doProfileOperation("deleteProfile") }
-            VxButton { vertical: false; text: qsTr("Reset"); onClicked: SupportPara.doProfileOperation("resetProfile") }
+            VxButton { objectName: "supportProfileNew"; vertical: false; text: qsTr("New"); onClicked: SupportPara.doProfileOperation("addProfile") }
+            VxButton {
+                objectName: "supportProfileRename"
+                vertical: false
+                text: qsTr("Rename")
+                checked: renameRow.visible
+                onClicked: {
+                    renameField.text = SupportPara.currSupportProfile
+                    renameRow.visible = !renameRow.visible
+                    if (renameRow.visible)
+                        renameField.forceActiveFocus()
+                }
+            }
+            VxButton { objectName: "supportProfileDelete"; vertical: false; text: qsTr("Delete"); onClicked: SupportPara.doProfileOperation("deleteProfile") }
+            VxButton { objectName: "supportProfileReset"; vertical: false; text: qsTr("Reset"); onClicked: SupportPara.doProfileOperation("resetProfile") }
         }
+        // The new name of the current profile; Enter or "OK" renames it.
         RowLayout {
-            VxLabel { text: qsTr("Weight"); Layout.preferredWidth: 120 * T_r; color: VxStyle.dimText }
-            ComboBox {
-                objectName: "supportWeight"
+            id: renameRow
+            visible: false
+            Layout.fillWidth: true
+            TextField {
+                id: renameField
+                objectName: "supportProfileName"
                 Layout.fillWidth: true
-                model: [qsTr("Light"), qsTr("Medium"), qsTr("Heavy")]
-                currentIndex: dialog.weights.indexOf(SupportPara.supportWeight)
-                onActivated: SupportPara.set_supportWeight(dialog.weights[index])
+                selectByMouse: true
+                color: VxStyle.text
+                background: Rectangle { color: VxStyle.field; radius: 3 * T_r; border.color: VxStyle.panelEdge }
+                onAccepted: renameOk.clicked()
+            }
+            VxButton {
+                id: renameOk
+                objectName: "supportProfileRenameOk"
+                vertical: false
+                accent: true
+                text: qsTr("OK")
+                enabled: renameField.text.trim() !== ""
+                onClicked: {
+                    SupportPara.renameCurrentProfile(renameField.text.trim())
+                    renameRow.visible = false
+                }
             }
         }
 
-        VxLabel { text: qsTr("Tip"); font.bold: true; topPadding: 6 * T_r }
-        Size { label: qsTr("Upper diameter"); key: "supportTipUpDiameter" }
-        Size { label: qsTr("Lower diameter"); key: "supportTipDownDiameter" }
-        Size { label: qsTr("Length"); key: "supportTipLength" }
-        Size { label: qsTr("Contact depth"); key: "supportTipTouchDepth" }
-        VxLabel { text: qsTr("Pillar"); font.bold: true; topPadding: 6 * T_r }
-        Size { label: qsTr("Diameter"); key: "supportMiddleDiameter" }
-        VxLabel { text: qsTr("Base and raft"); font.bold: true; topPadding: 6 * T_r }
-        Size { label: qsTr("Base diameter"); key: "supportBottomDiameter" }
-        Size { label: qsTr("Base thickness"); key: "supportBottomThickness" }
-        Size { label: qsTr("Raft thickness"); key: "raftThickness" }
+        SupportParaPages { Layout.fillWidth: true }
+
         VxLabel { text: qsTr("Automatic supports"); font.bold: true; topPadding: 6 * T_r }
-        Size { label: qsTr("Density"); key: "supportDensity"; unit: "%" }
-        Size { label: qsTr("Overhang angle"); key: "autoSupportAngle"; unit: "°" }
+        SupportSizeField { label: qsTr("Density"); key: "supportDensity"; unit: "%" }
+        SupportSizeField { label: qsTr("Overhang angle"); key: "autoSupportAngle"; unit: "°" }
+        SupportSizeField { label: qsTr("Lift in support mode"); key: "zLiftHeightInSupportMode" }
+        CheckBox {
+            objectName: "supportEnhancedAutomaticEnable"
+            text: qsTr("Reinforce tall pillars")
+            checked: SupportPara.supportEnhancedAutomaticEnable
+            onToggled: if (checked !== SupportPara.supportEnhancedAutomaticEnable) SupportPara.set_supportEnhancedAutomaticEnable(checked)
+        }
+        RowLayout {
+            spacing: 4 * T_r
+            VxButton {
+                objectName: "resetWeightSettings"
+                vertical: false
+                text: qsTr("Reset weight settings")
+                onClicked: SupportPara.resetCurrWeightConf()
+            }
+            VxButton {
+                objectName: "resetAutoSupportSettings"
+                vertical: false
+                text: qsTr("Reset automatic settings")
+                onClicked: SupportPara.resetAutoSupportConf()
+            }
+        }
 
         Item { Layout.fillHeight: true }
 

@@ -91,7 +91,7 @@ Popup {
                 text: checked ? qsTr("Raised") : qsTr("Engraved")
                 onToggled: DialogManage.addTagConvexFlag = checked
             }
-            CheckBox {
+            VxCheckBox {
                 objectName: "designerOnPlate"
                 text: qsTr("On the plate")
                 checked: PictureLayerListModel.isGenerateModelInPlatform
@@ -117,7 +117,7 @@ Popup {
         RowLayout {
             spacing: 4 * T_r
             VxLabel { text: qsTr("Layer") }
-            ComboBox {
+            VxComboBox {
                 id: layerChoice
                 objectName: "designerLayer"
                 Layout.preferredWidth: 110 * T_r
@@ -152,7 +152,7 @@ Popup {
                 enabled: layerChoice.count > 0
                 onClicked: PictureLayerListModel.deleteCurrLayer()
             }
-            CheckBox {
+            VxCheckBox {
                 id: layerShown
                 objectName: "designerLayerShown"
                 text: qsTr("Shown")
@@ -265,12 +265,14 @@ Popup {
             }
         }
 
-        // Conversions of the selected pictures and texts.
+        // Conversions of the selected pictures and texts; each is offered only
+        // while the selection holds something it acts on.
         RowLayout {
             spacing: 4 * T_r
             VxField {
                 id: greyField
                 objectName: "designerGreyLevel"
+                enabled: canvas.canConvertPictures
                 label: qsTr("Level")
                 labelWidth: 40 * T_r
                 decimals: 0
@@ -282,12 +284,15 @@ Popup {
             VxButton {
                 objectName: "designerToGrey"
                 vertical: false
+                enabled: canvas.canConvertPictures
+                tip: qsTr("A black and white copy of the selected pictures")
                 text: qsTr("Black and white")
                 onClicked: PictureLayerListModel.currImageToGrey(greyField.value)
             }
             VxField {
                 id: blurField
                 objectName: "designerBlurSize"
+                enabled: canvas.canConvertPictures
                 label: qsTr("Blur")
                 labelWidth: 40 * T_r
                 decimals: 0
@@ -299,24 +304,32 @@ Popup {
             VxButton {
                 objectName: "designerToBlurred"
                 vertical: false
+                enabled: canvas.canConvertPictures
+                tip: qsTr("A blurred grey copy of the selected pictures")
                 text: qsTr("Blur")
                 onClicked: PictureLayerListModel.currImageToBlurred(blurField.value)
             }
             VxButton {
                 objectName: "designerToLines"
                 vertical: false
+                enabled: canvas.canTraceCentreLines
+                tip: qsTr("Centre lines of the selected pictures as open lines")
                 text: qsTr("Centre lines")
                 onClicked: PictureLayerListModel.currImageToLines()
             }
             VxButton {
                 objectName: "designerToPath"
                 vertical: false
+                enabled: canvas.canTraceOutlines
+                tip: qsTr("Outlines of the selected pictures as shapes of the tag")
                 text: qsTr("Outlines")
                 onClicked: PictureLayerListModel.currImageToPath()
             }
             VxButton {
                 objectName: "designerTo3D"
                 vertical: false
+                enabled: canvas.canConvertPictures
+                tip: qsTr("Edge and straight-line analysis of the selected pictures")
                 text: qsTr("Edges")
                 onClicked: PictureLayerListModel.currImageTo3D()
             }
@@ -333,7 +346,7 @@ Popup {
                 model: tagRow.tags.listSize
                 delegate: RowLayout {
                     property int tagId: tagRow.tags.getID(index)
-                    CheckBox {
+                    VxCheckBox {
                         objectName: "designerTagPick_" + index
                         onToggled: checked ? tagRow.tags.addNeedChangeFontObject(tagId)
                                            : tagRow.tags.delNeedChangeFontObject(tagId)
@@ -353,14 +366,29 @@ Popup {
                 enabled: tagRow.tags.listSize > 0
                 onClicked: tagRow.tags.applyAllText()
             }
-            ComboBox {
+            VxComboBox {
                 objectName: "designerTagFont"
                 Layout.preferredWidth: 120 * T_r
                 model: PictureLayerListModel.textFont.fontFamilies
                 currentIndex: model.indexOf(PictureLayerListModel.textFont.fontName)
                 onActivated: PictureLayerListModel.textFont.fontName = currentText
             }
-            CheckBox {
+            // The size of typed text and of new tags; kept for the next session.
+            VxField {
+                objectName: "designerTagSize"
+                label: qsTr("Size")
+                labelWidth: 34 * T_r
+                unit: "px"
+                decimals: 0
+                from: 1
+                to: 1000
+                value: PictureLayerListModel.pixelSize
+                onCommitted: {
+                    PictureLayerListModel.pixelSize = value
+                    PictureLayerListModel.textFont.pixelSize = value
+                }
+            }
+            VxCheckBox {
                 objectName: "designerTagBold"
                 text: qsTr("Bold")
                 checked: PictureLayerListModel.textFont.isBold

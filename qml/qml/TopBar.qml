@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
+import QtQml 2.15
 import Vexil 1.0
 import "../component"
 
@@ -41,13 +42,16 @@ Rectangle {
         spacing: 2 * T_r
 
         TopMenuButton {
+            objectName: "fileMenu"
             text: qsTr("File")
-            menu: Menu {
-                MenuItem { text: qsTr("Open…"); onTriggered: bar.openFiles() }
-                MenuItem { text: qsTr("Open project…"); onTriggered: MyFileDialog.show("load_proj") }
+            menu: VxMenu {
+                VxMenuItem { text: qsTr("Open…"); shortcutText: "Ctrl+O"; onTriggered: bar.openFiles() }
+                MenuItem { objectName: "newProjectItem"; text: qsTr("New project"); onTriggered: LoadedFileListModel.newProject() }
+                MenuItem { objectName: "openProjectItem"; text: qsTr("Open project…"); onTriggered: LoadedFileListModel.openProject() }
+                MenuItem { objectName: "recentItem"; text: qsTr("Recently opened…"); onTriggered: IconContainerManage.doOperation("Start", "lastOpen") }
                 MenuSeparator {}
-                MenuItem { text: qsTr("Save project…"); onTriggered: MyFileDialog.show("save_proj") }
-                MenuItem { text: qsTr("Export models…"); onTriggered: MyFileDialog.show("save_as") }
+                VxMenuItem { text: qsTr("Save project…"); shortcutText: "Ctrl+S"; onTriggered: MyFileDialog.show("save_proj") }
+                VxMenuItem { text: qsTr("Export models…"); shortcutText: "Ctrl+Shift+S"; onTriggered: MyFileDialog.show("save_as") }
                 MenuItem {
                     text: qsTr("Export slice file…")
                     enabled: WindowOpPara.uiMode === "preview"
@@ -60,21 +64,22 @@ Rectangle {
         TopMenuButton {
             objectName: "editMenu"
             text: qsTr("Edit")
-            menu: Menu {
-                MenuItem { objectName: "undoItem"; text: qsTr("Undo"); onTriggered: ToolsProxy.undoOperation() }
-                MenuItem { text: qsTr("Redo"); onTriggered: ToolsProxy.redoOperation() }
+            menu: VxMenu {
+                VxMenuItem { objectName: "undoItem"; text: qsTr("Undo"); shortcutText: "Ctrl+Z"; onTriggered: ToolsProxy.undoOperation() }
+                VxMenuItem { objectName: "redoItem"; text: qsTr("Redo"); shortcutText: "Ctrl+Y"; onTriggered: ToolsProxy.redoOperation() }
                 MenuSeparator {}
-                MenuItem { text: qsTr("Select all"); onTriggered: LoadedFileListModel.bSelectAll = true }
-                MenuItem { text: qsTr("Delete selected"); onTriggered: LoadedFileListModel.deleteSelectedModel() }
+                VxMenuItem { objectName: "selectAllItem"; text: qsTr("Select all"); shortcutText: "Ctrl+A"; onTriggered: LoadedFileListModel.bSelectAll = true }
+                VxMenuItem { text: qsTr("Delete selected"); shortcutText: "Del"; onTriggered: LoadedFileListModel.deleteSelectedModel() }
+                MenuItem { objectName: "copyItem"; text: qsTr("Copy…"); onTriggered: IconContainerManage.doOperation("Prepare", "copy") }
                 MenuItem { text: qsTr("Clear plate"); onTriggered: LoadedFileListModel.deleteAllModels() }
             }
         }
         TopMenuButton {
             objectName: "viewMenu"
             text: qsTr("View")
-            menu: Menu {
-                MenuItem { text: qsTr("Home"); onTriggered: WindowOpPara.setViewAxis("home") }
-                MenuItem { text: qsTr("Front"); onTriggered: WindowOpPara.setViewAxis("front") }
+            menu: VxMenu {
+                VxMenuItem { objectName: "homeViewItem"; text: qsTr("Home"); shortcutText: "Shift+H"; onTriggered: WindowOpPara.setViewAxis("home") }
+                MenuItem { objectName: "frontViewItem"; text: qsTr("Front"); onTriggered: WindowOpPara.setViewAxis("front") }
                 MenuItem { text: qsTr("Top"); onTriggered: WindowOpPara.setViewAxis("top") }
                 MenuItem { text: qsTr("Left"); onTriggered: WindowOpPara.setViewAxis("left") }
                 MenuSeparator {}
@@ -92,18 +97,34 @@ Rectangle {
                 MenuItem { objectName: "measureTwoPointsItem"; text: qsTr("Measure between two points"); onTriggered: bar.window.measurePainter.switchMode("twoPointDistance") }
                 MenuItem { objectName: "measurePointPlaneItem"; text: qsTr("Measure from point to plane"); onTriggered: bar.window.measurePainter.switchMode("pointToPlaneDistance") }
                 MenuItem { objectName: "measurePlanesItem"; text: qsTr("Measure between parallel planes"); onTriggered: bar.window.measurePainter.switchMode("parallelPlaneDistance") }
+                MenuSeparator {}
+                MenuItem { objectName: "visibilityItem"; text: qsTr("Visibility options…"); onTriggered: DialogManage.dialogVisibilityOptionVisible = true }
             }
         }
         TopMenuButton {
             objectName: "layoutMenuButton"
             text: qsTr("Layout")
-            menu: LayoutMenu {}
+            menu: LayoutMenu { settings: layoutSettingsPanel }
         }
         TopMenuButton {
             objectName: "meshMenu"
             text: qsTr("Mesh")
             menu: Menu {
-                MenuItem { text: qsTr("Check model"); onTriggered: ToolsProxy.doOperation("modelRepair", "modelRepairInit", "") }
+                // The repair command runs the check and lists its findings in
+                // the repair dialog. The maker's feature switch may withdraw
+                // the repair module while the web services are on.
+                MenuItem {
+                    objectName: "checkModelItem"
+                    // Not the item's own visibility, which follows the menu's
+                    // opening: the entries below would move under the pointer.
+                    readonly property bool offered: ConfigSet.softwareIsShowRepairModule
+                                                    || ConfigSet.getGlobalConfParaS("webServicesEnabled", "0") !== "1"
+                    text: qsTr("Check model")
+                    visible: offered
+                    height: offered ? implicitHeight : 0
+                    onTriggered: IconContainerManage.doOperation("Repair", "detectTriangle")
+                }
+                MenuItem { objectName: "hollowItem"; text: qsTr("Hollow…"); onTriggered: IconContainerManage.doOperation("Prepare", "hollow") }
                 MenuItem { objectName: "meshToolsItem"; text: qsTr("Mesh tools…"); onTriggered: meshEditPanel.open() }
                 MenuItem { objectName: "tagDesignerItem"; text: qsTr("Tag designer…"); onTriggered: tagDesignerPanel.open() }
             }
@@ -112,9 +133,13 @@ Rectangle {
             objectName: "printerMenu"
             text: qsTr("Printer")
             menu: Menu {
-                MenuItem { text: qsTr("Printer settings…"); onTriggered: CurrentMachinePara.dialogVisible = true }
+                MenuItem { objectName: "printerSettingsItem"; text: qsTr("Printer settings…"); onTriggered: CurrentMachinePara.dialogVisible = true }
                 MenuItem { text: qsTr("Import printer settings…"); onTriggered: MyFileDialog.show("import_machine_cfg") }
                 MenuItem { objectName: "pluginsItem"; text: qsTr("Plugins…"); onTriggered: PluginManager.pluginUiVisible = true }
+                MenuSeparator {}
+                MenuItem { objectName: "multiProfileItem"; text: qsTr("Multi-profile slicing…"); onTriggered: DialogManage.dialogMultiProfileSliceVisible = true }
+                MenuItem { objectName: "printTimeItem"; text: qsTr("Print time compensation…"); onTriggered: DialogManage.printTimeSettingDialogVisible = true }
+                MenuItem { objectName: "slicerOptionItem"; text: qsTr("Slicer options…"); onTriggered: DialogManage.dialogSlicerOptionVisible = true }
             }
         }
         TopMenuButton {
@@ -146,6 +171,17 @@ Rectangle {
                 MenuItem { objectName: "detectSuspendItem"; text: qsTr("Show suspended regions"); onTriggered: DialogManage.applyDetectSuspend() }
                 MenuItem { objectName: "autoAvoidItem"; text: qsTr("Move colliding models apart"); onTriggered: ToolsProxy.doOperation("autoAvoid", "", "") }
                 MenuItem { objectName: "symmetrySearchItem"; text: qsTr("Find mirror lines"); onTriggered: ToolsProxy.doOperation("symmetrySupport", "auto", "") }
+                MenuItem { objectName: "collisionItem"; text: qsTr("Check collisions"); onTriggered: IconContainerManage.doOperation("Analyze/Measure", "collisionDetection") }
+                MenuItem {
+                    objectName: "supportKeysItem"
+                    text: qsTr("Support mode keys")
+                    checkable: true
+                    checked: DialogManage.dialogSupportShortcutHelpVisible
+                    onToggled: {
+                        DialogManage.dialogSupportShortcutHelpVisible = checked
+                        ConfigSet.setGlobalConfParaS("visibilitySupportShotcutHelp", checked ? "1" : "0")
+                    }
+                }
             }
         }
         TopMenuButton {
@@ -159,6 +195,13 @@ Rectangle {
                     checked: ConfigSet.getGlobalConfParaS("webServicesEnabled", "0") === "1"
                     onToggled: ConfigSet.setGlobalConfParaS("webServicesEnabled", checked ? "1" : "0")
                 }
+                MenuItem {
+                    objectName: "feedbackItem"
+                    text: qsTr("Send usage reports")
+                    checkable: true
+                    checked: GlobalPara.enableFeedBack
+                    onToggled: GlobalPara.enableFeedBack = checked
+                }
                 MenuItem { objectName: "signInItem"; text: qsTr("Sign in…"); onTriggered: UserLogin.visible = true }
                 MenuItem {
                     objectName: "checkUpdateItem"
@@ -167,11 +210,61 @@ Rectangle {
                 }
             }
         }
+        TopMenuButton {
+            objectName: "languageMenu"
+            text: qsTr("Language")
+            menu: Menu {
+                id: languageMenu
+                Instantiator {
+                    model: LanguageSel
+                    delegate: MenuItem {
+                        objectName: "language_" + index
+                        text: languageName
+                        checkable: true
+                        checked: index === LanguageSel.currentIndex
+                        onTriggered: LanguageSel.currentIndex = index
+                    }
+                    onObjectAdded: languageMenu.insertItem(index, object)
+                    onObjectRemoved: languageMenu.removeItem(object)
+                }
+                MenuSeparator {}
+                MenuItem {
+                    objectName: "fixTranslationItem"
+                    text: qsTr("Fix Translation")
+                    onTriggered: { EditPo.initFromPo(); DialogManage.dialogEditPoVisible = true }
+                }
+            }
+        }
+        TopMenuButton {
+            objectName: "helpMenu"
+            text: qsTr("Help")
+            menu: Menu {
+                MenuItem { objectName: "settingsItem"; text: qsTr("Settings…"); onTriggered: IconContainerManage.doOperation("Setting/Help", "setting") }
+                MenuItem { objectName: "shortcutItem"; text: qsTr("Shortcuts…"); onTriggered: DialogManage.dialogShortcutVisible = true }
+                MenuItem { objectName: "debugUiItem"; text: qsTr("Debug UI"); onTriggered: DebugInfoModel.uiVisible = true }
+                MenuItem { objectName: "openLogItem"; text: qsTr("Open the log folder"); onTriggered: IconContainerManage.doOperation("Setting/Help", "openLog") }
+                MenuSeparator {}
+                MenuItem { objectName: "aboutItem"; text: qsTr("About…"); onTriggered: IconContainerManage.doOperation("Setting/Help", "aboutVexilPro") }
+            }
+        }
     }
 
     MeshEditPanel { id: meshEditPanel; y: bar.height + 4 * T_r; x: 10 * T_r; selectPainter: bar.window.selectPainter }
     PluginPanel { y: bar.height + 4 * T_r; x: 10 * T_r }
+    PluginFailureNotice { y: bar.height + 4 * T_r; x: 10 * T_r }
     TagDesignerPanel { id: tagDesignerPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
+    LayoutSettingsPanel { id: layoutSettingsPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
+
+    // Shown while the maker's feature switch asks for it: where the other
+    // edition can be had (the update panel, which offers the downloads).
+    VxButton {
+        objectName: "proEditionLink"
+        anchors { left: menus.right; leftMargin: 12 * T_r; verticalCenter: parent.verticalCenter }
+        visible: PcInfo.isProUIshow
+        vertical: false
+        text: qsTr("Professional edition")
+        onClicked: { CheckUpdate.uiVisible = true; CheckUpdate.doOperation("", "") }
+    }
 
     Text {
         anchors.centerIn: parent

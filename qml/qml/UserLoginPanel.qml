@@ -72,7 +72,7 @@ VxPanel {
             }
             VxButton { vertical: false; text: qsTr("New"); onClicked: UserLogin.requestVerifyCode() }
         }
-        CheckBox {
+        VxCheckBox {
             objectName: "userLoginRemember"
             text: qsTr("Remember me")
             checked: UserLogin.bRememberMe

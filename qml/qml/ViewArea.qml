@@ -29,6 +29,9 @@ Item {
             easing.period: 0.6
         }
         onMotionZChangeSig: dropIn.restart()
+        // The floating panels keep inside the view.
+        onWidthChanged: FloatWindowManage.resize(width, height)
+        onHeightChanged: FloatWindowManage.resize(width, height)
     }
     // Presses reach the view; the dock bar closes its open menu.
     MouseArea {
@@ -45,8 +48,12 @@ Item {
         anchors { right: parent.right; top: parent.top; rightMargin: 10 * T_r; topMargin: area.topInset + 10 * T_r }
     }
 
-    ProgressBox {
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: area.bottomInset + 16 * T_r }
+    VisibleHeightBar {
+        objectName: "visibleHeightBar"
+        anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 10 * T_r }
+        height: Math.min(380 * T_r, parent.height - area.topInset - area.bottomInset - 220 * T_r)
+        // The support panel takes the right side in support mode.
+        visible: height > 160 * T_r && !WindowOpPara.isSupportMode
     }
 
     VxLabel {

@@ -43,11 +43,10 @@ DialogManage::DialogManage()
 
 QString DialogManage::buildAboutText_() const
 {
-    // The machine description has no device identifier, system name or
-    // adapter list yet: their lines stay, with nothing filled in.
-    const QString deviceId;
-    const QString deviceType;
-    const QStringList adapterNames;
+    PcInfo* machine = PcInfo::getInstance();
+    const QString deviceId = machine->getDeviceId();
+    const QString deviceType = PcInfo::getDeviceType();
+    const QStringList adapterNames = machine->getGraphicCardNames();
     QString text;
     text += tr("Version Number:%1").arg(QLatin1String(kSoftwareVersion)) + '\n';
     text += tr("Device Id:%1").arg(deviceId) + '\n';

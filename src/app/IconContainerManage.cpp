@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMetaProperty>
+#include <QStringList>
 #include <QUrl>
 
 #include <vector>
 
 #include "app/CollisionDetectModel.h"
 #include "app/DialogManage.h"
+#include "app/UpdateDialogPort.h"
 #include "core/DiagnosticLines.h"
 #include "core/ModelSet.h"
 #include "geometry/ColDetect.h"
@@ -18,6 +20,7 @@
 #include "tools/ToolsProxy.h"
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
+#include "view/MeasurePainter.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 
@@ -341,6 +344,7 @@ void IconContainerManage::buildActions_()
     actions["Setting/Help"] = {
         {"setting", toggle_("dialogSettingProVisible")},
         {"aboutVexilPro", toggle_("dialogAboutVexilProVisible")},
+        {"checkUpdate", [] { UpdateDialogPort::instance()->toggleUpdateDialog(); }},
         {"manual",
          [] {
              const QString folder = ConfigSet::getInstance()->getPath(0, QString()) + QStringLiteral("/manual/");
@@ -406,6 +410,28 @@ bool IconContainerManage::needsSelectedModel_(const QString& iconId)
     return true;
 }
 
+// A measuring command switches the overlay's mode; any other command
+// closes an overlay that the model list did not open for its sizes.
+void IconContainerManage::followMeasuringOverlay_(const QString& iconId)
+{
+    MeasurePainter* overlay = MeasurePainter::getInstance();
+    if (!overlay)
+        return;
+    static const QStringList modes{QStringLiteral("displaySize"), QStringLiteral("twoPointDistance"),
+                                   QStringLiteral("pointToPlaneDistance"), QStringLiteral("parallelPlaneDistance")};
+    if (modes.contains(iconId)) {
+        overlay->switchMode(iconId);
+        return;
+    }
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    if (!overlay->isVisible()) {
+        list->fileListShowSizeFlag = false;
+        emit list->fileListShowSizeFlag_Notify();
+    } else if (!list->fileListShowSizeFlag) {
+        overlay->switchMode(QStringLiteral("None"));
+    }
+}
+
 void IconContainerManage::closeLeftovers_(const QString& iconId)
 {
     DialogManage* dialogs = DialogManage::getInstance();
@@ -432,6 +458,7 @@ void IconContainerManage::doOperation(QString containerId, QString iconId)
     const Action action = actions.value(containerId).value(iconId);
     if (action)
         action();
+    followMeasuringOverlay_(iconId);
     closeLeftovers_(iconId);
     emit doOperation_Notify(containerId, iconId);
 }

@@ -59,6 +59,7 @@ private:
     void storeOrder_(const QString& containerId) const;
 
     bool needsSelectedModel_(const QString& iconId);
+    void followMeasuringOverlay_(const QString& iconId);
     void closeLeftovers_(const QString& iconId);
     static Action toggle_(const char* flag);
     void checkCollisions_();

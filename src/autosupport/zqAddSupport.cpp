@@ -18,6 +18,8 @@
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
+#include "support/AutoSupportPort.h"
+#include "view/render/ModelHintData.h"
 
 #include <QMutexLocker>
 
@@ -210,12 +212,15 @@ void zqAddSupport::progress_(float value)
 
 void zqAddSupport::runAutoSupport()
 {
+    pointsWithoutTip = 0;
     if (!refreshed || !model || !ctx->group || cancelled_())
         return;
     ctx->busy = busy;
     const SupportPara* para = SupportPara::getInstance();
     SupportGroup* group = ctx->group;
     SupportSetPort::instance()->flushPendingRemovals();
+    // The guide marks are drawn anew from the points this run determines.
+    ModelHintData::getInstance()->removeModel(ctx->modelId, false);
     ctx->sinMaxConnectAngle = std::sin(double(float(para->supportMiddleMaxConnectAngle * 3.1419 / 180.0)));
     // The mirror line the user applied, if any, holds for the whole run.
     SymmetrySupportOp::getInstance()->applyTo(*ctx);
@@ -264,6 +269,7 @@ void zqAddSupport::runAutoSupport()
         p.lowPointFlag = low ? 1 : 0;
         points.push_back(p);
     }
+    AutoSupportPort::instance()->refreshGuideMarks(group, model);
     det.reset(true, true);
     // The display keeps every suggested point, not only the area's.
     if (area.active)
@@ -289,6 +295,7 @@ void zqAddSupport::runAutoSupport()
     progress_(0.9f);
     if (ctx->wholeModel)
         bridgeToModelBelow(points, plans);
+    supportLeftOverPoints(points, plans);
     progress_(0.925f);
     // A cancel that came with a pass's last progress step was not seen by
     // the pass: nothing is built for it either.
@@ -304,6 +311,9 @@ void zqAddSupport::runAutoSupport()
     progress_(0.95f);
     ctx->raftTopCacheState = 0;
     buildPartsFromPlan(points, plans);
+    for (const AutoSupPnt& p : points)
+        if (p.state == SupPntOpen)
+            ++pointsWithoutTip;
     progress_(0.975f);
     if (para->supportEnhancedAutomaticEnable)
         reinforceTallPillars();

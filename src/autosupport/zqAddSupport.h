@@ -62,6 +62,9 @@ public:
     bool landOnModelWithLegs(int index, Points& points, Plans& plans, bool vertical);
     bool routeModelPillars(Points& points, Plans& plans, FootPlans& footPlans);
     void bridgeToModelBelow(Points& points, Plans& plans);
+    // Points still without support after every other way: tips leaning
+    // anywhere within the connection angle.
+    void supportLeftOverPoints(Points& points, Plans& plans);
     void linkPillars(const QVector3D& top1, const QVector3D& bottom1, const QVector3D& top2, const QVector3D& bottom2,
                      bool onBase, Plans& plans);
     void snapPointsToSymmetryLine(Points& points);
@@ -128,6 +131,12 @@ private:
     void planTip_(const AutoSupPnt& point, const QVector3D& start, const QVector3D& end, bool withBall,
                   const QVector3D& ballInner, const QVector3D& ballOuter, Plans& plans, bool own = false,
                   float r0 = 0.0f, float r1 = 0.0f) const;
+    enum class TipFit { tipBlocked, pillarBlocked, planned };
+    // The tip along dir with a straight pillar under it, when both fit.
+    TipFit planStraightTip_(AutoSupPnt& point, const QVector3D& dir, float depth, Plans& plans);
+    // The tip along direction (or, without one, the trial directions of
+    // each candidate) joined by a slanted connector to a free column nearby.
+    bool placeDetour_(AutoSupPnt& point, float depth, const QVector3D* direction, Plans& plans);
     // Highest model face under p from the plate up to topZ; false when
     // there is none, it does not face up or supports may not land on it.
     bool highestSurfaceBelow_(const QVector3D& p, float topZ, float& height);

@@ -100,9 +100,6 @@ bool zqAddSupport::placeTips(Points& points, Plans& plans)
     const SupportPara* para = SupportPara::getInstance();
     const float D = float(para->supportMiddleDiameter);
     const float L = float(para->supportTipLength);
-    const float down = float(para->supportTipDownDiameter);
-    const float ratio = float(para->supportTipUpDiameter) / down;
-    const bool ball = tipBallWanted();
     const int n = int(points.size());
     int lastStep = 57;
     for (int g = 0; g < n; ++g) {
@@ -120,70 +117,115 @@ bool zqAddSupport::placeTips(Points& points, Plans& plans)
         if (p.kind == AutoSupPnt::lowPointKind && placeVerticalTip(g, points, plans))
             continue;
         const float depth = std::min(p.halfThickness, float(para->supportTipTouchDepth));
-        QVector3D inner, outer;
-        const QVector3D s = tipStart_(p, p.direction, depth, ball, &inner, &outer);
-        const QVector3D e = s + L * p.direction;
-        if (ctx->tipCollides(s, e, 0.6f * down, ratio, true, false))
-            continue;
-        if (!ctx->pillarCollides(e, ctx->collisionRadius, ctx->baseZ, false, false, false)) {
-            planTip_(p, s, e, ball, inner, outer, plans);
-            plans.push_back(SupPartPlan::ball(e, 0.5f * D));
-            p.tipEnd = p.foot = e;
-            p.state = SupPntToBase;
-            continue;
-        }
+        if (planStraightTip_(p, p.direction, depth, plans) == TipFit::pillarBlocked)
+            placeDetour_(p, depth, nullptr, plans);
+    }
+    return false;
+}
 
-        // A detour through a free column nearby.
-        const SupPntGrid* grid = ctx->determination->grid();
-        if (!grid || grid->cellSizeX <= 0.0)
-            continue;
-        const float F = 15.0f * D;
-        const float G = std::min(0.8f * F, 2.0f * ctx->collisionRadius);
-        const QVector3D q0(p.position.x(), p.position.y(), p.position.z() - 0.8f * L);
-        std::vector<QVector2D> found;
-        const std::vector<QVector2D> directions(std::begin(compass), std::end(compass));
-        ctx->determination->findFreeColumns(q0, directions, G, int(G / float(grid->cellSizeX) + 1.0f), found);
-        for (const QVector2D& d : compass)
-            ctx->determination->findEscapePoint(q0, d, 0.1f * D, 14.5f * D, ctx->baseZ + 0.5f * D, found);
-        std::vector<DetourCandidate> candidates;
-        for (const QVector2D& c : found) {
-            const QVector2D offset = c - p.position.toVector2D();
-            candidates.push_back({c, offset, offset.length()});
-        }
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const DetourCandidate& a, const DetourCandidate& b) { return a.length < b.length; });
-        bool placed = false;
-        for (const DetourCandidate& c : candidates) {
-            const QVector3D slant = QVector3D(c.offset.x(), c.offset.y(), -c.length).normalized();
-            std::vector<QVector3D> trials;
-            if (QVector2D::dotProduct(p.direction.toVector2D(), c.offset) < 0.0f)
-                trials = {QVector3D(0, 0, -1), slant};
-            else
-                trials = {p.direction, slant, QVector3D(c.offset.x(), c.offset.y(), -c.length / 2.0f).normalized(),
-                          QVector3D(0, 0, -1)};
-            for (const QVector3D& m : trials) {
-                QVector3D mi, mo;
-                const QVector3D ms = tipStart_(p, m, depth, ball, &mi, &mo);
-                const QVector3D me = ms + L * m;
-                if (ctx->tipCollides(ms, me, 0.6f * down, ratio, true, false))
-                    continue;
-                const QVector3D foot(c.at.x(), c.at.y(), me.z() - (c.at - me.toVector2D()).length());
-                if (ctx->segmentCollides(me, foot, ctx->collisionRadius, 1) ||
-                    ctx->pillarCollides(foot, ctx->collisionRadius, ctx->baseZ, false, true, false))
-                    continue;
-                planTip_(p, ms, me, ball, mi, mo, plans);
-                plans.push_back(SupPartPlan::ball(me, 0.5f * down));
-                plans.push_back(SupPartPlan::sized(SupPartPlan::Strut, me, foot, 0.5f * down, 0.5f * D));
-                plans.push_back(SupPartPlan::ball(foot, 0.5f * D));
-                p.tipEnd = p.foot = foot;
-                p.state = SupPntToBase;
-                p.detoured = 1;
-                placed = true;
-                break;
-            }
-            if (placed)
-                break;
+zqAddSupport::TipFit zqAddSupport::planStraightTip_(AutoSupPnt& p, const QVector3D& dir, float depth, Plans& plans)
+{
+    const SupportPara* para = SupportPara::getInstance();
+    const float down = float(para->supportTipDownDiameter);
+    const bool ball = tipBallWanted();
+    QVector3D inner, outer;
+    const QVector3D s = tipStart_(p, dir, depth, ball, &inner, &outer);
+    const QVector3D e = s + float(para->supportTipLength) * dir;
+    if (ctx->tipCollides(s, e, 0.6f * down, float(para->supportTipUpDiameter) / down, true, false))
+        return TipFit::tipBlocked;
+    if (ctx->pillarCollides(e, ctx->collisionRadius, ctx->baseZ, false, false, false))
+        return TipFit::pillarBlocked;
+    planTip_(p, s, e, ball, inner, outer, plans);
+    plans.push_back(SupPartPlan::ball(e, float(0.5 * para->supportMiddleDiameter)));
+    p.tipEnd = p.foot = e;
+    p.state = SupPntToBase;
+    return TipFit::planned;
+}
+
+bool zqAddSupport::placeDetour_(AutoSupPnt& p, float depth, const QVector3D* direction, Plans& plans)
+{
+    const SupportPara* para = SupportPara::getInstance();
+    const float D = float(para->supportMiddleDiameter);
+    const float L = float(para->supportTipLength);
+    const float down = float(para->supportTipDownDiameter);
+    const float ratio = float(para->supportTipUpDiameter) / down;
+    const bool ball = tipBallWanted();
+    const SupPntGrid* grid = ctx->determination->grid();
+    if (!grid || grid->cellSizeX <= 0.0)
+        return false;
+    const float F = 15.0f * D;
+    const float G = std::min(0.8f * F, 2.0f * ctx->collisionRadius);
+    const QVector3D q0(p.position.x(), p.position.y(), p.position.z() - 0.8f * L);
+    std::vector<QVector2D> found;
+    const std::vector<QVector2D> directions(std::begin(compass), std::end(compass));
+    ctx->determination->findFreeColumns(q0, directions, G, int(G / float(grid->cellSizeX) + 1.0f), found);
+    for (const QVector2D& d : compass)
+        ctx->determination->findEscapePoint(q0, d, 0.1f * D, 14.5f * D, ctx->baseZ + 0.5f * D, found);
+    std::vector<DetourCandidate> candidates;
+    for (const QVector2D& c : found) {
+        const QVector2D offset = c - p.position.toVector2D();
+        candidates.push_back({c, offset, offset.length()});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const DetourCandidate& a, const DetourCandidate& b) { return a.length < b.length; });
+    for (const DetourCandidate& c : candidates) {
+        const QVector3D slant = QVector3D(c.offset.x(), c.offset.y(), -c.length).normalized();
+        std::vector<QVector3D> trials;
+        if (direction)
+            trials = {*direction};
+        else if (QVector2D::dotProduct(p.direction.toVector2D(), c.offset) < 0.0f)
+            trials = {QVector3D(0, 0, -1), slant};
+        else
+            trials = {p.direction, slant, QVector3D(c.offset.x(), c.offset.y(), -c.length / 2.0f).normalized(),
+                      QVector3D(0, 0, -1)};
+        for (const QVector3D& m : trials) {
+            QVector3D mi, mo;
+            const QVector3D ms = tipStart_(p, m, depth, ball, &mi, &mo);
+            const QVector3D me = ms + L * m;
+            if (ctx->tipCollides(ms, me, 0.6f * down, ratio, true, false))
+                continue;
+            const QVector3D foot(c.at.x(), c.at.y(), me.z() - (c.at - me.toVector2D()).length());
+            if (ctx->segmentCollides(me, foot, ctx->collisionRadius, 1) ||
+                ctx->pillarCollides(foot, ctx->collisionRadius, ctx->baseZ, false, true, false))
+                continue;
+            planTip_(p, ms, me, ball, mi, mo, plans);
+            plans.push_back(SupPartPlan::ball(me, 0.5f * down));
+            plans.push_back(SupPartPlan::sized(SupPartPlan::Strut, me, foot, 0.5f * down, 0.5f * D));
+            plans.push_back(SupPartPlan::ball(foot, 0.5f * D));
+            p.tipEnd = p.foot = foot;
+            p.state = SupPntToBase;
+            p.detoured = 1;
+            return true;
         }
     }
     return false;
+}
+
+// A point nothing else reached starts a region that would cure in mid-air:
+// its tip may lean any way the connection angle allows, down to the plate
+// straight or through a connector to a free column.
+void zqAddSupport::supportLeftOverPoints(Points& points, Plans& plans)
+{
+    const SupportPara* para = SupportPara::getInstance();
+    const float D = float(para->supportMiddleDiameter);
+    const float L = float(para->supportTipLength);
+    const double maxAngle = std::min(double(para->supportMiddleMaxConnectAngle), 89.0);
+    std::vector<QVector3D> fan{QVector3D(0, 0, -1)};
+    for (const double tilt : {maxAngle / 3.0, 2.0 * maxAngle / 3.0, maxAngle}) {
+        const float t = float(tilt * 3.14159265358979 / 180.0);
+        for (const QVector2D& h : compass)
+            fan.push_back(QVector3D(std::sin(t) * h.x(), std::sin(t) * h.y(), -std::cos(t)).normalized());
+    }
+    for (AutoSupPnt& p : points) {
+        if (p.state != SupPntOpen || p.position.z() - ctx->baseZ < 0.6f * D + L + 0.1f)
+            continue;
+        const float depth = std::min(p.halfThickness, float(para->supportTipTouchDepth));
+        for (const QVector3D& m : fan) {
+            const TipFit fit = planStraightTip_(p, m, depth, plans);
+            if (fit == TipFit::planned || (fit == TipFit::pillarBlocked && placeDetour_(p, depth, &m, plans))) {
+                p.direction = m;
+                break;
+            }
+        }
+    }
 }

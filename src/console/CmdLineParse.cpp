@@ -74,6 +74,13 @@ CmdLineParse::~CmdLineParse()
 {
     liveConsole = nullptr;
     server.close();
+    // The sockets are children and would go after the members: their
+    // disconnected signal would then reach a connection table already gone.
+    for (QTcpSocket* socket : connections.keys()) {
+        socket->disconnect(this);
+        delete socket;
+    }
+    connections.clear();
 }
 
 void CmdLineParse::addCommand(const QString& name, Handler handler, const QString& valueName,
@@ -233,7 +240,8 @@ void CmdLineParse::newConnection()
 {
     while (server.hasPendingConnections()) {
         QTcpSocket* socket = server.nextPendingConnection();
-        if (!socket->peerAddress().isLoopback()) {
+        if (!socket->peerAddress().isLoopback() || connections.size() >= kMaxConnections) {
+            qDebug() << "   Error: console client refused";
             socket->abort();
             socket->deleteLater();
             continue;
@@ -245,7 +253,26 @@ void CmdLineParse::newConnection()
         connect(socket, &QTcpSocket::connected, this, &CmdLineParse::clientconnected);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropConnection_(socket); });
         connect(socket, &QTcpSocket::readyRead, this, &CmdLineParse::readyRead);
+        QTimer::singleShot(kTokenWaitMs, socket, [this, socket] { closeIfNoToken_(socket); });
     }
+}
+
+void CmdLineParse::closeIfNoToken_(QTcpSocket* socket)
+{
+    const auto found = connections.constFind(socket);
+    if (found == connections.constEnd() || found->authenticated)
+        return;
+    qDebug() << "   Error: console client closed: no token";
+    connections.remove(socket);
+    socket->abort();
+}
+
+bool CmdLineParse::lineTooLong_(QTcpSocket* socket) const
+{
+    const auto found = connections.constFind(socket);
+    if (found == connections.constEnd())
+        return false;
+    return found->pending.size() > (found->authenticated ? kMaxClientLineBytes : kMaxTokenLineBytes);
 }
 
 void CmdLineParse::dropConnection_(QTcpSocket* socket)
@@ -281,10 +308,9 @@ void CmdLineParse::readyRead()
             line.chop(1);
         receiveLine_(socket, line);
     }
-    auto found = connections.find(socket);
-    if (found != connections.end() && found->pending.size() > kMaxClientLineBytes) {
-        qDebug() << "   Error: console client sent a line longer than" << kMaxClientLineBytes
-                 << "bytes; connection closed";
+    if (lineTooLong_(socket)) {
+        qDebug() << "   Error: console client sent an overlong line; connection closed";
+        connections.remove(socket);
         socket->abort();
     }
 }

@@ -42,6 +42,12 @@ public:
     static constexpr int kPollIntervalMs = 100;
     // A client line longer than this without a line feed closes the client.
     static constexpr int kMaxClientLineBytes = 1 << 20;
+    // A client that has not shown the token by then is closed; before it
+    // has, its line may not be much longer than a token.
+    static constexpr int kTokenWaitMs = 5000;
+    static constexpr int kMaxTokenLineBytes = 256;
+    // Connections open at once; more are refused.
+    static constexpr int kMaxConnections = 8;
 
     static CmdLineParse* getInstance();
     ~CmdLineParse() override;
@@ -103,6 +109,8 @@ private:
     void runTokens_(const QStringList& tokens);
     void receiveLine_(QTcpSocket* socket, const QByteArray& line);
     void dropConnection_(QTcpSocket* socket);
+    void closeIfNoToken_(QTcpSocket* socket);
+    bool lineTooLong_(QTcpSocket* socket) const;
     void setClient_(QTcpSocket* socket);
     void sendToClient_(const QString& line);
     void openSocket_(const QString& port);
@@ -120,7 +128,6 @@ private:
     // Logs a clear message unless the value has count comma-separated parts
     // (at least count when orMore).
     bool expectParts_(const QString& command, const QString& value, int count, bool orMore, const QString& form);
-    void notAvailable_(const QString& command, const QString& what);
 
     // Commands with more than a line of work.
     void setMachineCfg_(const QString& value);

@@ -8,6 +8,8 @@
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/Slicer.h"
+#include "support/SupportPara.h"
+#include "supportmode/SupportSet.h"
 #include "tools/ToolsProxy.h"
 #include "view/CurrentModelPara.h"
 #include "view/WindowOpPara.h"
@@ -51,7 +53,7 @@ void CmdLineParse::registerSettingsCommands_()
             qDebug() << "   Error:" << "support weight:middle,light,heavy";
             return;
         }
-        notAvailable_(QStringLiteral("@setSupportWeight"), QStringLiteral("support weight presets"));
+        SupportPara::getInstance()->set_supportWeight(value);
     }, QStringLiteral("light/middle/heavy"), QStringLiteral("配置当前支持参数的weight?"));
     addCommand(QStringLiteral("@setSupportCfg"), [this](const QString& value) { setSupportCfg_(value); },
                QStringLiteral("key=value/?"), QStringLiteral("配置支撑参数?"));
@@ -76,11 +78,12 @@ void CmdLineParse::registerSettingsCommands_()
         WindowOpPara::getInstance()->importMachineConfig(value, &CurrentMachinePara::getInstance()->profileParaKeys,
                                                          QStringLiteral("add_new_profile"));
     }, QStringLiteral("confName"), QStringLiteral("导入机器参数"));
-    addCommand(QStringLiteral("@loadSupportConfig"), [this](const QString&) {
-        notAvailable_(QStringLiteral("@loadSupportConfig"), QStringLiteral("support parameter keys"));
+    addCommand(QStringLiteral("@loadSupportConfig"), [](const QString& value) {
+        WindowOpPara::getInstance()->importMachineConfig(value, &SupportPara::getInstance()->weightConfKeys, QString());
     }, QString(), QStringLiteral("载入支撑配置"));
-    addCommand(QStringLiteral("@loadAutoSupportConfig"), [this](const QString&) {
-        notAvailable_(QStringLiteral("@loadAutoSupportConfig"), QStringLiteral("automatic-support parameter keys"));
+    addCommand(QStringLiteral("@loadAutoSupportConfig"), [](const QString& value) {
+        WindowOpPara::getInstance()->importMachineConfig(value, &SupportPara::getInstance()->autoSupportConfKeys,
+                                                         QString());
     }, QString(), QStringLiteral("载入自动支撑配置"));
 }
 
@@ -103,14 +106,13 @@ void CmdLineParse::registerSupportCommands_()
         WindowOpPara::getInstance()->setSupportMode(true);
         pause_(500);
     }, QString(), QStringLiteral("进入支撑状态"));
-    addCommand(QStringLiteral("removeAllSupport"), [this](const QString&) {
-        notAvailable_(QStringLiteral("removeAllSupport"), QStringLiteral("support editing"));
-    }, QString(), QStringLiteral("移除所有支撑"));
+    addCommand(QStringLiteral("removeAllSupport"), [](const QString&) { SupportSet::getInstance()->clearAll(); },
+               QString(), QStringLiteral("移除所有支撑"));
     addCommand(QStringLiteral("autoSupportPlatform"), [this](const QString&) {
-        notAvailable_(QStringLiteral("autoSupportPlatform"), QStringLiteral("automatic supports"));
+        timed_(QStringLiteral("autoSupportPlatform"), [] { SupportSet::getInstance()->autoSupport(false); }, true);
     }, QString(), QStringLiteral("平台自动支撑"));
     addCommand(QStringLiteral("autoSupportAll"), [this](const QString&) {
-        notAvailable_(QStringLiteral("autoSupportAll"), QStringLiteral("automatic supports"));
+        timed_(QStringLiteral("autoSupportAll"), [] { SupportSet::getInstance()->autoSupport(true); }, true);
     }, QString(), QStringLiteral("所有自动支撑"));
     addCommand(QStringLiteral("getTotalSupportNum"),
                [this](const QString&) { logSupportCount_("total Support Num:", -1); }, QString(),
@@ -214,9 +216,4 @@ void CmdLineParse::timed_(const QString& label, const std::function<void()>& wor
     if (waits)
         waitForJobs_(label);
     printInterval(label);
-}
-
-void CmdLineParse::notAvailable_(const QString& command, const QString& what)
-{
-    qDebug() << "   Error:" << command << "needs" << what << ", which this build does not have yet";
 }

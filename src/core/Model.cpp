@@ -225,7 +225,10 @@ void Model::finishMeshUpdate(bool cleanSupports, bool keepPlacement)
 
 void Model::saveLoadedSize()
 {
-    _m_loadedSize = Vec3d::fromQVector3D(_m_boxSize);
+    // The vertices carry the reference scale already: the stored size is
+    // the one scale factor 1 stands for.
+    const Vec3d box = Vec3d::fromQVector3D(_m_boxSize);
+    _m_loadedSize = Vec3d(box.x / _m_referenceScale.x, box.y / _m_referenceScale.y, box.z / _m_referenceScale.z);
 }
 
 void Model::clearPreviewSlot(int axis, int side)

@@ -1,5 +1,7 @@
 #include "core/SliceFileOutput.h"
 
+#include "core/DiskSpace.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -104,13 +106,13 @@ bool SliceFileOutput::open()
     if (file_.isOpen())
         return true;
     removeLeftovers_(targetPath_);
-    if (!createTemporary_())
-        return false;
-    file_.setFileName(temporaryPath_);
-    if (!file_.open(QIODevice::ReadWrite)) {
-        discard();
+    if (!createTemporary_()) {
+        DiskSpace::noteFailedWrite(targetPath_, errno);
         return false;
     }
+    file_.setFileName(temporaryPath_);
+    if (!file_.open(QIODevice::ReadWrite))
+        return fail_(errno);
     done_ = false;
     return true;
 }
@@ -156,25 +158,34 @@ bool SliceFileOutput::close()
     return !failed_;
 }
 
+void SliceFileOutput::markFailed()
+{
+    failed_ = true;
+    DiskSpace::noteFailedWrite(temporaryPath_.isEmpty() ? targetPath_ : temporaryPath_);
+}
+
+bool SliceFileOutput::fail_(int errorCode)
+{
+    DiskSpace::noteFailedWrite(temporaryPath_.isEmpty() ? targetPath_ : temporaryPath_, errorCode);
+    discard();
+    return false;
+}
+
 bool SliceFileOutput::commit()
 {
-    if (!lock_.isLocked() || !close() || failed_) {
-        discard();
-        return false;
-    }
+    if (!lock_.isLocked())
+        return fail_(0);
+    if (!close() || failed_)
+        return fail_(0);
     // The data reaches the disk before the name does, so a crash after the
     // rename cannot leave an empty or partial file at the target.
-    if (::fsync(lock_.handle()) != 0) {
-        discard();
-        return false;
-    }
+    if (::fsync(lock_.handle()) != 0)
+        return fail_(errno);
     // rename(2) replaces the target in one step: there is no moment without
     // either the old or the new file.
     if (std::rename(QFile::encodeName(temporaryPath_).constData(), QFile::encodeName(targetPath_).constData())
-        != 0) {
-        discard();
-        return false;
-    }
+        != 0)
+        return fail_(errno);
     syncFolderOf(targetPath_);
     lock_.unlock();
     done_ = true;

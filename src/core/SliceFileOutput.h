@@ -39,8 +39,9 @@ public:
     // one still runs does nothing; the next one takes its bytes too.
     void startWriteback();
 
-    // Records a failed write; commit() then refuses.
-    void markFailed() { failed_ = true; }
+    // Records a failed write; commit() then refuses. Every failure is told
+    // to DiskSpace while the partial file still takes its room.
+    void markFailed();
     bool failed() const { return failed_ || file_.error() != QFileDevice::NoError; }
 
     // Flushes and closes the temporary file, leaving it for later steps on
@@ -61,6 +62,8 @@ private:
     // running save holds.
     static void removeLeftovers_(const QString& targetPath);
     bool createTemporary_();
+    // Notes the failure, drops the temporary file and answers false.
+    bool fail_(int errorCode);
 
     QString targetPath_;
     QString temporaryPath_;

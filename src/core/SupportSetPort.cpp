@@ -25,6 +25,10 @@ void SupportSetPort::copySupports(SupportGroup*, SupportGroup*) {}
 void SupportSetPort::clearIfPending(SupportGroup*) {}
 void SupportSetPort::editParts(SupportGroup*, const PartEdit&) {}
 void SupportSetPort::visitPartMeshes(SupportGroup*, const std::function<void(const ElementMesh&)>&) {}
+bool SupportSetPort::visitModelPartMeshes(int, const std::function<void(const ElementMesh&)>&)
+{
+    return false;
+}
 void SupportSetPort::undo() {}
 void SupportSetPort::redo() {}
 

@@ -64,6 +64,11 @@ public:
     virtual void editParts(SupportGroup* group, const PartEdit& edit);
     // Hands every part's mesh to visit, under the group's mutex.
     virtual void visitPartMeshes(SupportGroup* group, const std::function<void(const ElementMesh&)>& visit);
+    // The same for the group of a model whose model is not deleted, found
+    // by id: for jobs, which must not keep a group pointer of their own, as
+    // the window may delete the group meanwhile. The group stays listed,
+    // and so alive, until the visit ends. False when there is no such group.
+    virtual bool visitModelPartMeshes(int modelId, const std::function<void(const ElementMesh&)>& visit);
 
     // Steps the support editor's own history (undo and redo in support mode).
     virtual void undo();
@@ -189,6 +194,14 @@ public:
     virtual void leaveHubGizmoOn(SupportPart* /*joint*/, SupportGroup* /*group*/) {}
     // The hover ring moves to a joint a drag rebuilt.
     virtual void moveHoverRingTo(SupportPart* /*joint*/) {}
+    // --- the keys of the 3D view in support mode ------------------------------
+    // A, D, E: the editing state, as the side bar's buttons set it.
+    virtual void switchEditorState(const QString& /*state*/) {}
+    // Delete: in the state "delete", the marked supports go.
+    virtual void deleteMarkedSupports() {}
+    // Escape: unfinished additions are dropped; in "edit" the state starts
+    // over.
+    virtual void escapeEdit() {}
     // --- re-applying edited support parameters --------------------------------
     // The parts picked with Ctrl in "edit" for the model, in the order of
     // the editor's selection set; none until the editor is installed.

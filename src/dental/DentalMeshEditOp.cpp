@@ -33,6 +33,12 @@ bool DentalMeshEditOp::gatherTarget(OperationRecord& record)
 void DentalMeshEditOp::redo(OperationRecord& record)
 {
     const qint64 runKey = qint64(record.params[runKeySlot]);
+    if (pending_.contains(runKey)) {
+        // Undone and redone while its job still waits: that job carries the
+        // edit out; a second job would edit twice under one key.
+        undoneWhilePending_.remove(runKey);
+        return;
+    }
     DentalMeshEditJob* job = makeJob(record, runKey);
     ViewStatePort* view = ViewStatePort::instance();
     connect(job, &Job::doneSig, job, [job](Job*) { job->jobDone_Slot(job); });

@@ -1,5 +1,7 @@
 #include "formats/CwsWriter.h"
 
+#include "core/DiskSpace.h"
+
 #include "core/CommonUtils.h"
 #include "formats/CwsGcode.h"
 #include "formats/GreyPngEncoder.h"
@@ -146,7 +148,10 @@ int CwsWriter::write(const QString& path)
         stream << text;
         stream.flush();
         // commit() does not see a failure of its own last flush: flush first.
-        ok = stream.status() == QTextStream::Ok && gcode.flush() && gcode.commit();
+        ok = stream.status() == QTextStream::Ok && gcode.flush();
+        if (!ok)
+            DiskSpace::noteFailedWrite(gcode.fileName());
+        ok = ok && gcode.commit();
     }
     int code = 0;
     if (!ok) {

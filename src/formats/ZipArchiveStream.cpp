@@ -2,6 +2,8 @@
 
 #include "formats/ZipImageArchive.h"
 
+#include "core/DiskSpace.h"
+
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
@@ -83,6 +85,8 @@ bool ZipArchiveStream::fail_(const QString& text)
 {
     if (error_.isEmpty())
         error_ = text;
+    // While the partial archive still takes its room.
+    DiskSpace::noteFailedWrite(out_.temporaryPath().isEmpty() ? out_.targetPath() : out_.temporaryPath());
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "formats/ZipImagePictureWriter.h"
 
+#include "core/DiskSpace.h"
+
 #include "slicer/MultiProfileWalk.h"
 #include "core/LayerMask.h"
 #include "formats/IslandPixelOverlay.h"
@@ -58,7 +60,10 @@ const int kLayersAheadPerWorker = 4;
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush())
+        return true;
+    DiskSpace::noteFailedWrite(path);
+    return false;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "formats/ZipImageStaging.h"
 
 #include "core/CommonUtils.h"
+#include "core/DiskSpace.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -105,13 +106,18 @@ QString lockPathOf(const QString& folder)
 
 Folder acquire(const QString& base)
 {
-    if (!QDir().mkpath(QFileInfo(base).absolutePath()))
+    if (!QDir().mkpath(QFileInfo(base).absolutePath())) {
+        DiskSpace::noteFailedWrite(base);
         return Folder();
+    }
     removeLeftovers(base);
     bool failed = false;
     Folder folder = tryFolder(base, failed);
     for (int k = 1; folder.path().isEmpty() && !failed; ++k)
         folder = tryFolder(QStringLiteral("%1_%2").arg(base).arg(k), failed);
+    // A folder that cannot be made may be on a full disk.
+    if (failed)
+        DiskSpace::noteFailedWrite(base);
     return folder;
 }
 

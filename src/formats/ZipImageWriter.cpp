@@ -1,5 +1,7 @@
 #include "formats/ZipImageWriter.h"
 
+#include "core/DiskSpace.h"
+
 #include "settings/MultiProfileSwitchPort.h"
 #include "platform/PcInfo.h"
 #include "core/CommonUtils.h"
@@ -162,8 +164,13 @@ bool ZipImageWriter::writeText_(const QString& path, const QString& text, const 
         stream.setCodec(codec);
     stream << text;
     stream.flush();
-    // commit() does not see a failure of its own last flush: flush first.
-    return stream.status() == QTextStream::Ok && file.flush() && file.commit();
+    // commit() does not see a failure of its own last flush: flush first,
+    // and tell a full disk while the partial file still takes its room.
+    if (stream.status() != QTextStream::Ok || !file.flush()) {
+        DiskSpace::noteFailedWrite(path);
+        return false;
+    }
+    return file.commit();
 }
 
 int ZipImageWriter::write(const QString& path)

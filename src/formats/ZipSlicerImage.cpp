@@ -1,5 +1,7 @@
 #include "formats/ZipSlicerImage.h"
 
+#include "core/DiskSpace.h"
+
 #include "core/ImageFilters.h"
 #include "core/Model.h"
 #include "core/SaturatingCast.h"
@@ -124,7 +126,9 @@ void ZipSlicerImage::savePreviewPicture(const QImage& screenshot, const QImage& 
     QImage picture = source.copy(rect);
     if (small)
         picture = picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
-    picture.save(path);
+    // The save goes on without a preview, but a full disk is told.
+    if (!picture.save(path))
+        DiskSpace::noteFailedWrite(path);
 }
 
 int ZipSlicerImage::readLayerMask(const QString& folder, const QString& names, uint8_t* buffer, int width,

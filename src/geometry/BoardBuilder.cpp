@@ -50,6 +50,7 @@ void BoardBuilder::addBoardModel()
     for (const BoardTriangle& t : triangles)
         mesh.addTriangle(t.corners[0], t.corners[1], t.corners[2]);
     model->finishMeshUpdate(false, false);
+    model->saveLoadedSize();
     ModelSet::getInstance()->addModel(model);
     boardModel = model;
 }

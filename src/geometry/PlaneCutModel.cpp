@@ -205,6 +205,8 @@ void PlaneCutModel::cutModel_(Model* model, const Frame& frame, bool keepInput)
     if (keepInput) {
         above->finishMeshUpdate(false, true);
         below->finishMeshUpdate(false, true);
+        above->saveLoadedSize();
+        below->saveLoadedSize();
         lock.unlock();
         ModelSet::getInstance()->addModel(above);
         ModelSet::getInstance()->addModel(below);
@@ -218,6 +220,7 @@ void PlaneCutModel::cutModel_(Model* model, const Frame& frame, bool keepInput)
         m->resetSlicePreprocess(true);
         m->finishMeshUpdate(false, true);
     }
+    part->saveLoadedSize();
     lock.unlock();
     ModelSet::getInstance()->addModel(part);
 }

@@ -7,6 +7,7 @@
 #include "settings/CurrentMachinePara.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/SlicerJob.h"
+#include "core/DiskSpace.h"
 #include "core/ViewStatePort.h"
 
 #include <QCoreApplication>
@@ -119,6 +120,21 @@ void MeshLoaderBase::exec()
     reportProgress = true;
 }
 
+namespace {
+
+// A failed write that ran out of room says so, and where: "cannot write
+// 0398.png" does not tell the user what to do about it.
+void nameFullDisk(int& resultCode, QString& errorText)
+{
+    const QString full = DiskSpace::takeFullFolder();
+    if (resultCode >= 0 || full.isEmpty())
+        return;
+    errorText = DiskSpace::fullDiskText(full);
+    resultCode = MeshLoaderBase::errOwnMessage;
+}
+
+} // namespace
+
 void MeshLoaderBase::runRequest_(const Request& request)
 {
     resultCode = errOpen;
@@ -137,11 +153,15 @@ void MeshLoaderBase::runRequest_(const Request& request)
         sendInfo(tr("Writing file..."));
         MeshLoaderProxy* proxy = MeshLoaderProxy::getInstance();
         proxy->saving = true;
+        DiskSpace::takeFullFolder();
         resultCode = save(request.path);
+        nameFullDisk(resultCode, errorText);
         proxy->saving = false;
     } else if (request.mode == QLatin1String("copy")) {
         sendInfo(tr("Writing File..."));
+        DiskSpace::takeFullFolder();
         resultCode = copy(request.path);
+        nameFullDisk(resultCode, errorText);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QRegularExpression>
 
 #include "settings/CommandRecorderPort.h"
 #include "settings/MessagePort.h"
@@ -34,6 +35,21 @@ bool isSliceFile(const QString& path)
         if (path.endsWith(QLatin1String(suffix)))
             return true;
     return false;
+}
+
+// The suffixes of the filters' patterns ("Goo (*.goo);;Zip (*.zip)"), in
+// lower case; "*" is none.
+QStringList offeredSuffixes(const QString& filters)
+{
+    QStringList suffixes;
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s;)]+)"));
+    QRegularExpressionMatchIterator found = pattern.globalMatch(filters);
+    while (found.hasNext()) {
+        const QString suffix = found.next().captured(1).toLower();
+        if (suffix != QLatin1String("*"))
+            suffixes << suffix;
+    }
+    return suffixes;
 }
 
 } // namespace
@@ -125,6 +141,8 @@ MyFileDialog::Answer MyFileDialog::runWidgetDialog_(const Request& request)
     case Form::SaveFile:
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // Asked once the final name is known, in show().
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         break;
     }
     Answer answer;
@@ -176,7 +194,9 @@ QString MyFileDialog::fixSaveName_(const QString& chosen, const QString& selecte
         const QStringList patterns =
             selectedFilter.mid(open + 1, close - open - 1).remove(QStringLiteral("*.")).split(' ');
         QStringList parts = QFileInfo(chosen).fileName().split('.');
-        if (!patterns.isEmpty() && patterns.last() != QLatin1String("*")) {
+        // A typed suffix of any offered format is what the user asked for.
+        const bool typedKnownSuffix = parts.size() > 1 && offeredSuffixes(filters).contains(parts.last().toLower());
+        if (!typedKnownSuffix && !patterns.isEmpty() && patterns.last() != QLatin1String("*")) {
             const QString offered = filters.split(QStringLiteral(";;")).join(',');
             while (parts.size() > patterns.size()) {
                 const int at = parts.size() - patterns.size();
@@ -243,11 +263,29 @@ bool MyFileDialog::show(QString type)
         return false;
     }
     ViewStatePort::instance()->setLastFileFolder(paths.first());
-    if (!act_(type, paths)) {
-        saveSelectedOnly = false;
-        return false;
+    auto finish = [this, type, paths] {
+        if (!act_(type, paths)) {
+            saveSelectedOnly = false;
+            return false;
+        }
+        return true;
+    };
+    // The name may have got its suffix only after the dialog closed, so the
+    // dialog's own question did not cover it: this one does, for every save.
+    if (request.form == Form::SaveFile && QFileInfo::exists(paths.first())) {
+        const QString text = tr("%1 already exists.\nDo you want to replace it?")
+                                 .arg(QDir::toNativeSeparators(paths.first()));
+        return MessagePort::instance()->showYesNo(
+            tr("Confirm Save As"), text, [finish](void*) { finish(); },
+            [this, type](void*) {
+                saveSelectedOnly = false;
+                // Nothing was written there: later quick saves must ask again.
+                if (type == QLatin1String("save") || type == QLatin1String("save_proj"))
+                    ViewStatePort::instance()->saveProjPath.clear();
+            },
+            nullptr);
     }
-    return true;
+    return finish();
 }
 
 bool MyFileDialog::act_(const QString& type, const QStringList& paths)

@@ -1,6 +1,7 @@
 // The dialog kinds: what each one shows (form, title, filter, start path).
 #include "io/MyFileDialog.h"
 
+#include "settings/PluginCatalogPort.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
@@ -144,7 +145,8 @@ bool MyFileDialog::requestForKind(const QString& type, Request* out) const
     if (row->filter)
         request.filter = QLatin1String(row->filter);
     else if (type == QLatin1String("load_mesh"))
-        request.filter = mergePluginFilters(machine->readFileFormat, QStringList(), QString());
+        request.filter = mergePluginFilters(machine->readFileFormat, PluginCatalogPort::instance()->loadFilterList(1),
+                                            PluginCatalogPort::instance()->loadSuffixPattern(1));
     else if (type == QLatin1String("save_as"))
         request.filter = mergePluginFilters(machine->writeFileFormat, QStringList(), QString());
     else

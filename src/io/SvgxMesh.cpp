@@ -3,7 +3,6 @@
 #include "core/Model.h"
 #include "core/SaturatingCast.h"
 #include "core/SliceFileOutput.h"
-#include "geometry/ContourNesting.h"
 #include "io/LayerLineImage.h"
 #include "io/MeshLoaderProxy.h"
 #include "slicer/LayerPreviewPort.h"
@@ -99,24 +98,8 @@ void SvgxMesh::onUiModeChanged()
 
 std::vector<std::vector<const SliceContour*>> SvgxMesh::groupContours(const std::vector<SliceContour*>& contours)
 {
-    std::vector<std::vector<QVector2D>> points;
-    std::vector<bool> outer;
-    for (const SliceContour* contour : contours) {
-        points.push_back(contour->points);
-        outer.push_back(contour->outer);
-    }
-    ContourNesting nesting;
-    nesting.build(points, true, true, outer);
     std::vector<std::vector<const SliceContour*>> groups;
-    for (size_t i = 0; i < contours.size(); ++i) {
-        if (!nesting.positive[i])
-            continue;
-        std::vector<const SliceContour*> group{contours[i]};
-        for (int child : nesting.children[i])
-            if (!nesting.positive[size_t(child)])
-                group.push_back(contours[size_t(child)]);
-        groups.push_back(group);
-    }
+    SlicerJob::groupContoursForExport(contours, groups);
     return groups;
 }
 

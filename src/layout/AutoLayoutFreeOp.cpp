@@ -29,6 +29,12 @@ bool AutoLayoutFreeOp::gatherOperation(OperationRecord& record, QString type, QS
 void AutoLayoutFreeOp::redo(OperationRecord& record)
 {
     const qint64 runKey = qint64(record.params[runKeySlot]);
+    if (pending_.contains(runKey)) {
+        // Undone and redone while its job still waits: that job carries the
+        // run out, a second one would lay out twice under one key.
+        undoneWhilePending_.remove(runKey);
+        return;
+    }
     // Runs the program makes on its own leave no record, so nothing will
     // undo them: their places are not kept.
     ToolsProxy* proxy = ToolsProxy::getInstance();

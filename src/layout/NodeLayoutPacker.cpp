@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/printerHelper.h"
+#include "layout/LayoutClearance.h"
 #include "layout/LayoutGrid.h"
 #include "layout/NodeGeometry.h"
 
@@ -14,6 +15,8 @@ using printerHelper::rotate2f;
 namespace {
 
 constexpr double largestSpacing = 10000.0;
+// Float positions and the double measure may differ by this much.
+constexpr double measureTolerance = 1e-4;
 // Grid cell per millimetre of spacing. The contact tests keep outline points
 // out of each other's 3 x 3 blocks, which leaves the shapes themselves about
 // one cell apart: a cell a little larger than the spacing keeps them at
@@ -140,8 +143,10 @@ void NodeLayoutPacker::runLayout_()
         if (attempt == 0 && n == int(items_.size()))
             break;
     }
-    if (bestStrategy_ >= 0)
+    if (bestStrategy_ >= 0) {
         applyResult_(results, bestStrategy_);
+        keepPlacedApart_(results);
+    }
 }
 
 void NodeLayoutPacker::clearTry_()
@@ -236,4 +241,85 @@ void NodeLayoutPacker::applyResult_(const std::vector<LayoutResult>& results, in
         }
         firstNode = false;
     }
+}
+
+namespace {
+
+// The shift that brings [lo, hi] inside [min, max]; 0 when it is inside or
+// too long to fit.
+double shiftInto(double lo, double hi, double min, double max)
+{
+    if (hi - lo > max - min)
+        return 0.0;
+    if (lo < min)
+        return min - lo;
+    return hi > max ? max - hi : 0.0;
+}
+
+} // namespace
+
+void NodeLayoutPacker::keepPlacedApart_(const std::vector<LayoutResult>& results)
+{
+    std::vector<LayoutPlacement>& out = *out_;
+    const Settings& s = settings_;
+    // Largest first, as the items were sorted: a small part gives way.
+    std::vector<int> placed;
+    for (const LayoutResult& r : results)
+        if (out[size_t(r.part)].status == LayoutPlacement::Placed)
+            placed.push_back(r.part);
+    if (placed.empty())
+        return;
+    LayoutClearance::Box node{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    {
+        const LayoutClearance measure(*parts_, out);
+        for (int part : placed) {
+            LayoutClearance::Box b;
+            if (!measure.placedBox(part, b))
+                continue;
+            node.x0 = std::min(node.x0, b.x0), node.y0 = std::min(node.y0, b.y0);
+            node.x1 = std::max(node.x1, b.x1), node.y1 = std::max(node.y1, b.y1);
+        }
+    }
+    if (node.x0 <= node.x1) {
+        const QVector2D shift(float(shiftInto(node.x0, node.x1, s.plateMinX, s.plateMaxX)),
+                              float(shiftInto(node.y0, node.y1, s.plateMinY, s.plateMaxY)));
+        for (int part : placed)
+            out[size_t(part)].position += shift;
+    }
+    const LayoutClearance clearance(*parts_, out);
+    const double gap = double(s.spacing) - measureTolerance;
+    std::vector<int> kept;
+    // The row starts past the parts that are too large for the plate, which
+    // stand just behind it.
+    parkX_ = s.plateMinX;
+    parkY_ = s.machineDepth / 2 + s.spacing;
+    for (const LayoutResult& r : results)
+        if (r.root == -1) {
+            const LayoutPart& p = (*parts_)[size_t(r.part)];
+            parkY_ = std::max(parkY_, s.machineDepth / 2 + p.boxMax.y() - p.boxMin.y() + s.spacing);
+        }
+    for (int part : placed) {
+        LayoutClearance::Box b;
+        bool fits = !clearance.placedBox(part, b) ||
+                    (b.x0 >= s.plateMinX - measureTolerance && b.x1 <= s.plateMaxX + measureTolerance &&
+                     b.y0 >= s.plateMinY - measureTolerance && b.y1 <= s.plateMaxY + measureTolerance);
+        for (size_t k = 0; fits && k < kept.size(); ++k)
+            fits = !clearance.closerThan(part, kept[k], gap);
+        if (fits)
+            kept.push_back(part);
+        else
+            parkBehindPlate_(part);
+    }
+}
+
+void NodeLayoutPacker::parkBehindPlate_(int part)
+{
+    // In a row just behind the platform's back edge, not turned.
+    const LayoutPart& p = (*parts_)[size_t(part)];
+    LayoutPlacement& placement = (*out_)[size_t(part)];
+    placement.status = LayoutPlacement::DidNotFit;
+    placement.angle = 0.0f;
+    placement.position = QVector2D(parkX_ - p.boxMin.x(), parkY_ - p.boxMin.y());
+    parkX_ += p.boxMax.x() - p.boxMin.x() + settings_.spacing;
+    ++didNotFit_;
 }

@@ -136,12 +136,18 @@ private:
     bool inContact_(const std::vector<QVector2D>& points, const QVector2D& shift, bool& offGrid) const;
     void rasterizeSegment_(const QVector2D& p, const QVector2D& q, int i0, int j0, int i1, int j1);
 
-    void parkRow_(std::vector<LayoutPlacement>& out);
+    // --- what the grids missed ----------------------------------------------------------
+    // The grids see the shapes only to a cell: the node is moved onto the
+    // plate where it overhangs but fits, and a part that still reaches past
+    // the plate or comes closer than the spacing to a larger one is parked.
+    void keepPlacedApart_(const std::vector<LayoutResult>& results);
+    void parkBehindPlate_(int part);
 
     Settings settings_;
     const std::vector<LayoutPart>* parts_ = nullptr;
     std::vector<LayoutPlacement>* out_ = nullptr;
     int didNotFit_ = 0;
+    float parkX_ = 0, parkY_ = 0;
     int bestStrategy_ = -1;
     std::vector<int> tried_;
 

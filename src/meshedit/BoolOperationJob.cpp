@@ -68,6 +68,8 @@ void BoolOperationJob::exec()
         result_->_m_position.setY(0.0f);
     }
     result_->resetSlicePreprocess(true);
+    if (keepSources_)
+        result_->saveLoadedSize();
     ran_ = true;
 }
 

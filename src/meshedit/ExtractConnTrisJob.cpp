@@ -117,8 +117,8 @@ void ExtractConnTrisJob::extract_()
     for (size_t t = 0; t < triangles.size(); ++t)
         keep[t] = adjacency.marks()[t] != TriangleAdjacency::Duplicate;
     extracted_ = new Model(model_->_m_name + QStringLiteral("_extract"));
-    extracted_->_m_colour = model_->_m_colour;
-    extracted_->_m_baseColour = model_->_m_colour;
+    // Its own colour, not a highlight the source shows just now.
+    extracted_->_m_colour = extracted_->_m_baseColour = model_->_m_baseColour;
     for (int t : piece) {
         keep[size_t(t)] = false;
         const auto& c = triangles[size_t(t)];
@@ -128,6 +128,7 @@ void ExtractConnTrisJob::extract_()
     extracted_->_m_position = model_->_m_position;
     extracted_->_m_lift = model_->_m_lift;
     extracted_->finishMeshUpdate(false, true);
+    extracted_->saveLoadedSize();
     before_ = std::make_shared<MeshSnapshot>();
     before_->take(model_);
     QMutexLocker lock(&model_->_m_mutex);

@@ -24,12 +24,17 @@ qint64 MeshEditOperation::openRun(OperationRecord& record)
 {
     const qint64 key = nextKey_++;
     record.params[runKeySlot] = double(key);
-    runs_.insert(key, Run());
+    Run run;
+    // A request without a record (the program's own) is never undone.
+    run.forgotten = isFirstRun() && !ToolsProxy::getInstance()->firstRunRecords();
+    runs_.insert(key, run);
     return key;
 }
 
 void MeshEditOperation::closeRun(qint64 key, SceneEdit edit)
 {
+    // Models let go while jobs ran go now, when the queue may be idle.
+    SceneEdit::freeParked({});
     auto it = runs_.find(key);
     if (it == runs_.end())
         return;
@@ -40,15 +45,31 @@ void MeshEditOperation::closeRun(qint64 key, SceneEdit edit)
         runs_.erase(it);
         return;
     }
-    if (it->undone) {
+    if (it->undone)
         edit.revert();
-        it->undone = false;
-        // Taken back already: a redo from the history puts it again.
-        it->edit = std::move(edit);
-        it->undone = true;
-        return;
-    }
+    // Taken back already: a redo from the history puts it again.
     it->edit = std::move(edit);
+    if (it->forgotten)
+        letGo_(it);
+}
+
+// The run knows its side itself, also while its job is pending.
+void MeshEditOperation::forgetRecord(const OperationRecord& record, bool /*undone*/)
+{
+    auto it = runs_.find(qint64(record.params[runKeySlot]));
+    if (it == runs_.end())
+        return;
+    it->forgotten = true;
+    if (!it->pending)
+        letGo_(it);
+}
+
+void MeshEditOperation::letGo_(QHash<qint64, Run>::iterator run)
+{
+    // The models the run keeps outside the scene never come back.
+    const std::vector<Model*>& parked = run->undone ? run->edit.added : run->edit.removed;
+    SceneEdit::freeParked(parked);
+    runs_.erase(run);
 }
 
 bool MeshEditOperation::hasPendingRuns() const

@@ -14,7 +14,9 @@ class Job;
 // (the run is then reverted as soon as it is done), and a redo from the
 // history puts the stored result back instead of computing it again. A run
 // that changed nothing (a failure, a miss, a cancel) marks its record
-// invalid, so that undo and redo pass over it.
+// invalid, so that undo and redo pass over it. What a run keeps (mesh
+// copies, models taken out of the scene) lives as long as its record is in
+// the history; a run without a record keeps nothing.
 class MeshEditOperation : public ToolsBase
 {
     Q_OBJECT
@@ -25,12 +27,15 @@ public:
     static constexpr int runKeySlot = 5;
 
     void undo(OperationRecord& record) override;
+    void forgetRecord(const OperationRecord& record, bool undone) override;
 
     // Done slot side: the run of that key is over with these changes.
     void closeRun(qint64 key, SceneEdit edit);
 
     // Whether a run is still queued or running (for tests and the panel).
     bool hasPendingRuns() const;
+    // Runs kept for the history (for tests and benchmarks).
+    int keptRunCount() const { return runs_.size(); }
 
     // Progress, info text and the follow-ups every done slot shares.
     static void finishJob(Job* job, bool refreshModelList, bool layoutFollowUp);
@@ -50,8 +55,13 @@ private:
     {
         bool pending = true;
         bool undone = false;
+        // No record will ever undo or redo it: it is let go once it is done.
+        bool forgotten = false;
         SceneEdit edit;
     };
+    // Frees what the run keeps; the scene stays as the run's side says.
+    void letGo_(QHash<qint64, Run>::iterator run);
+
     QHash<qint64, Run> runs_;
     qint64 nextKey_ = 1;
 };

@@ -71,7 +71,7 @@ void ModelRepairOp::adoptFindings(Model* checked, std::unique_ptr<ModelStruct> s
         QMutexLocker lock(&tris->mutex);
         tris->model = checked;
     }
-    RepairInfoModel::getInstance()->updateRepairInfo(findings.surfaceItems, findings.edgeItems, {},
+    RepairInfoModel::getInstance()->updateRepairInfo(findings.surfaceItems, findings.edgeItems, findings.holeItems,
                                                      findings.shellItems);
 }
 
@@ -95,8 +95,10 @@ void ModelRepairOp::showFinding(int branch, int entry)
                 points.insert(points.end(), modelStruct->triangles[t].corners, modelStruct->triangles[t].corners + 3);
         tris->clear();
         tris->setTriangles(points);
-    } else if (branch == 1 && size_t(entry) < findings.badEdgeGroups.size()) {
-        for (uint64_t key : findings.badEdgeGroups[size_t(entry)]) {
+    } else if ((branch == 1 && size_t(entry) < findings.badEdgeGroups.size())
+               || (branch == 2 && size_t(entry) < findings.holeGroups.size())) {
+        const size_t group = branch == 1 ? size_t(entry) : findings.holeGroups[size_t(entry)];
+        for (uint64_t key : findings.badEdgeGroups[group]) {
             points.push_back(modelStruct->vertices[size_t(key >> 32)]);
             points.push_back(modelStruct->vertices[size_t(key & 0xffffffffu)]);
         }

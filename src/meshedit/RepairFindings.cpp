@@ -25,9 +25,11 @@ void RepairFindings::clear()
 {
     std::vector<uint8_t>().swap(triangleStatus);
     std::vector<std::vector<uint64_t>>().swap(badEdgeGroups);
+    std::vector<size_t>().swap(holeGroups);
     std::vector<std::vector<int>>().swap(smallShells);
     surfaceItems.clear();
     edgeItems.clear();
+    holeItems.clear();
     shellItems.clear();
 }
 
@@ -52,6 +54,7 @@ void RepairFindings::findDuplicatesAndBadEdges_(ModelStruct& mesh)
     }
     std::unordered_map<int32_t, std::vector<int32_t>> graph;
     std::vector<int32_t> graphOrder;
+    std::unordered_set<uint64_t> borderEdges;
     for (auto& entry : mesh.edges) {
         ModelStructEdge& edge = *entry.second;
         const int intact = int(std::count_if(edge.tris.begin(), edge.tris.end(), [&](int32_t t) {
@@ -60,6 +63,8 @@ void RepairFindings::findDuplicatesAndBadEdges_(ModelStruct& mesh)
         if (intact == 2)
             continue;
         edge.state = badEdgeState;
+        if (intact == 1)
+            borderEdges.insert(entry.first);
         const int32_t a = int32_t(entry.first >> 32);
         const int32_t b = int32_t(entry.first & 0xffffffffu);
         for (int32_t v : {a, b})
@@ -87,6 +92,10 @@ void RepairFindings::findDuplicatesAndBadEdges_(ModelStruct& mesh)
                     queue.push_back(v);
             }
         }
+        const bool border = std::all_of(group.begin(), group.end(),
+                                        [&](uint64_t key) { return borderEdges.count(key) != 0; });
+        if (border)
+            holeGroups.push_back(badEdgeGroups.size());
         badEdgeGroups.push_back(std::move(group));
     }
 }
@@ -134,6 +143,8 @@ void RepairFindings::fillItems_()
         surfaceItems << QStringLiteral("0");
     for (size_t i = 0; i < badEdgeGroups.size(); ++i)
         edgeItems << QString::number(i);
+    for (size_t group : holeGroups)
+        holeItems << QString::number(group);
     for (size_t i = 0; i < smallShells.size(); ++i)
         shellItems << QString::number(i);
 }

@@ -18,9 +18,13 @@ struct RepairFindings
 
     std::vector<uint8_t> triangleStatus;
     std::vector<std::vector<uint64_t>> badEdgeGroups;
+    // The edge groups that are open borders (every edge has one intact
+    // face): the holes of the mesh, by index into badEdgeGroups.
+    std::vector<size_t> holeGroups;
     std::vector<std::vector<int>> smallShells;
     QStringList surfaceItems;
     QStringList edgeItems;
+    QStringList holeItems;
     QStringList shellItems;
 
     void clear();

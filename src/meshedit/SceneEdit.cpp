@@ -8,6 +8,7 @@
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
+#include "jobs/JobSequence.h"
 #include "meshedit/MeshSnapshot.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
@@ -75,6 +76,20 @@ void refreshScene()
 }
 
 } // namespace
+
+void SceneEdit::freeParked(const std::vector<Model*>& models)
+{
+    static std::vector<Model*> waiting;
+    ModelSet* scene = ModelSet::getInstance();
+    for (Model* model : models)
+        if (!scene->contains(model) && std::find(waiting.begin(), waiting.end(), model) == waiting.end())
+            waiting.push_back(model);
+    if (!JobSequence::getInstance()->isIdle())
+        return;
+    for (Model* model : waiting)
+        delete model;
+    waiting.clear();
+}
 
 void SceneEdit::addChange(Model* model, std::shared_ptr<MeshSnapshot> before)
 {

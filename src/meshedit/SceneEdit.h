@@ -45,4 +45,9 @@ struct SceneEdit
     // GUI thread. Each refreshes the model list and the view.
     void revert() const;
     void reapply() const;
+
+    // GUI thread: parked models that no edit will bring back are deleted,
+    // once no job runs or waits (a job may still hold one it found in the
+    // scene before it was parked). Those that must wait go with a later call.
+    static void freeParked(const std::vector<Model*>& models);
 };

@@ -60,6 +60,7 @@ void SelTrisDigOutJob::exec()
         piece->_m_position = model_->_m_position;
         piece->_m_lift = model_->_m_lift;
         piece->finishMeshUpdate(false, true);
+        piece->saveLoadedSize();
         pieces_.push_back(piece);
     }
     before_ = std::make_shared<MeshSnapshot>();

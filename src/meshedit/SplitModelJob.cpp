@@ -74,6 +74,12 @@ Model* SplitModelJob::newPiece_(Model* source) const
     return new Model(*source, false);
 }
 
+void SplitModelJob::finishPiece_(Model* piece)
+{
+    piece->finishMeshUpdate(false, true);
+    piece->saveLoadedSize();
+}
+
 void SplitModelJob::splitByEdges_(Split& split, int index, int count)
 {
     ModelStruct mesh(weldTolerance);
@@ -87,7 +93,7 @@ void SplitModelJob::splitByEdges_(Split& split, int index, int count)
             const QVector3D* c = mesh.triangles[size_t(t)].corners;
             model->_m_mesh.addTriangle(c[0], c[1], c[2]);
         }
-        model->finishMeshUpdate(false, true);
+        finishPiece_(model);
         split.pieces.push_back(model);
     }
 }
@@ -117,7 +123,7 @@ void SplitModelJob::splitByGrid_(Split& split)
         split.pieces[size_t(pieceOf[t] - 1)]->_m_mesh.addTriangle(tri[0], tri[1], tri[2]);
     }
     for (Model* piece : split.pieces)
-        piece->finishMeshUpdate(false, true);
+        finishPiece_(piece);
 }
 
 void SplitModelJob::finish(SceneEdit& edit)

@@ -34,6 +34,7 @@ private:
     void splitByEdges_(Split& split, int index, int count);
     void splitByGrid_(Split& split);
     Model* newPiece_(Model* source) const;
+    static void finishPiece_(Model* piece);
 
     Model* model_;
     bool gridMode_;

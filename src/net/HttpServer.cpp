@@ -1,8 +1,8 @@
 #include "net/HttpServer.h"
 
-#include <QFileInfo>
+#include "net/HttpGuardedServer.h"
 
-#include <httplib.h>
+#include <QFileInfo>
 
 #include <sys/socket.h>
 
@@ -43,7 +43,7 @@ HttpServer::~HttpServer()
 
 bool HttpServer::bind_()
 {
-    server = std::make_unique<httplib::Server>();
+    server = std::make_unique<HttpGuardedServer>();
     // The library's default shares the port with any later socket of this
     // user (SO_REUSEPORT); a port of ours stays ours.
     server->set_socket_options([](socket_t sock) {

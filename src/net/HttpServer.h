@@ -11,14 +11,13 @@
 #include <memory>
 #include <thread>
 
-namespace httplib {
-class Server;
-}
+class HttpGuardedServer;
 
 // Serves the files of one folder over HTTP, so that a printer can download
 // the slice file it was told of. Only names that were announced are served,
-// whole or by byte ranges; everything else, folders included, is 404. The
-// server listens on one address and runs on a thread of its own.
+// whole or by byte ranges; everything else, folders included, is 404, and
+// requests with bodies are refused unread. The server listens on one address
+// and runs on a thread of its own.
 class HttpServer : public QEnableSharedFromThis<HttpServer>
 {
 public:
@@ -61,7 +60,7 @@ private:
     QString listenHost;
     int listenPort = 0;
     QString root;
-    std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<HttpGuardedServer> server;
     std::atomic<int> serverState{ServerNotInit};
     std::thread pollThread;
     std::atomic<bool> loopEnded{false};

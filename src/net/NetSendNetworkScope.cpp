@@ -49,3 +49,23 @@ QHostAddress NetSendNetworkScope::listenHostFor(const QHostAddress& target)
     }
     return QHostAddress();
 }
+
+bool NetSendNetworkScope::coversSender(const QHostAddress& asked, const QHostAddress& source)
+{
+    if (asked.isNull() || source.isNull())
+        return false;
+    if (asked.isEqual(source, QHostAddress::ConvertV4MappedToIPv4))
+        return true;
+    const bool limitedBroadcast = asked == QHostAddress(QHostAddress::Broadcast);
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        if (!(interface.flags() & QNetworkInterface::IsUp) || (interface.flags() & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol || entry.prefixLength() <= 0)
+                continue;
+            if ((limitedBroadcast || entry.broadcast() == asked) && source.isInSubnet(entry.ip(), entry.prefixLength()))
+                return true;
+        }
+    }
+    return false;
+}

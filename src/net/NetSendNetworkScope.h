@@ -21,4 +21,8 @@ public:
     // The local IPv4 address of the interface whose network holds target:
     // loopback for a loopback target; null when no interface holds it.
     static QHostAddress listenHostFor(const QHostAddress& target);
+    // Whether a reply from source can answer a datagram sent to asked: the
+    // same address, or for a broadcast, an address of the network it
+    // reached.
+    static bool coversSender(const QHostAddress& asked, const QHostAddress& source);
 };

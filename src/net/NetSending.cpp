@@ -37,7 +37,7 @@ NetSending::NetSending()
 {
     name = QStringLiteral("unknownJob");
     codec = QTextCodec::codecForName("utf-8");
-    socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+    bindToScope_();
     connect(&socket, &QUdpSocket::readyRead, this, &NetSending::receive);
     WindowOpPara* view = WindowOpPara::getInstance();
     connect(this, &Job::pogressSig, view, &WindowOpPara::setProgressValue);
@@ -118,8 +118,30 @@ void NetSending::failJob_(const QString& message)
     cancel();
 }
 
+void NetSending::bindToScope_()
+{
+    QHostAddress local = NetSendNetworkScope::listenHostFor(NetSendNetworkScope::discoveryAddress());
+    if (local.isNull())
+        local = QHostAddress(QHostAddress::LocalHost);
+    if (socket.state() == QAbstractSocket::BoundState && socket.localAddress() == local)
+        return;
+    socket.close();
+    if (!socket.bind(local, 0))
+        qDebug() << "\nNetSending bind error" << local.toString() << socket.errorString();
+}
+
+bool NetSending::wasAsked_(const QHostAddress& source) const
+{
+    for (const QHostAddress& asked : askedAddresses)
+        if (NetSendNetworkScope::coversSender(asked, source))
+            return true;
+    return false;
+}
+
 void NetSending::writeDatagram_(const QByteArray& bytes, const QHostAddress& address, const char* failure)
 {
+    if (!askedAddresses.contains(address))
+        askedAddresses.append(address);
     for (int attempt = 0; attempt < 3; ++attempt)
         if (socket.writeDatagram(bytes, address, NetSendNetworkScope::printerPort()) > 0)
             return;
@@ -174,6 +196,8 @@ void NetSending::scan()
 {
     setOperation_(QStringLiteral("scan"));
     NetSendingModel::getInstance()->clear();
+    bindToScope_();
+    askedAddresses.clear();
     const QHostAddress target = NetSendNetworkScope::discoveryAddress();
     if (!target.isNull())
         sendingCmdTo("M99999", QStringLiteral("Scan"), target);

@@ -78,6 +78,8 @@ public:
     QHostAddress getPrinterAddress() const { return printerAddress; }
     QString currentStep() const;
     QString currentOperation() const;
+    quint16 localPort() const { return socket.localPort(); }
+    QHostAddress localAddress() const { return socket.localAddress(); }
     QByteArray heldPreviewBytes() const { return previewBytes; }
     bool isTransferBusy() const { return transferBusy; }
 
@@ -108,6 +110,9 @@ private:
     void setStep_(const QString& name);
     void takeCodec_(const QString& reply);
     void writeDatagram_(const QByteArray& bytes, const QHostAddress& address, const char* failure);
+    // Listens on the local address of the network the search goes to.
+    void bindToScope_();
+    bool wasAsked_(const QHostAddress& source) const;
     // Runs work on the GUI thread, in order with the replies.
     void post_(std::function<void()> work);
     // Like post_, for a command the transfer sends: dropped if the transfer
@@ -156,6 +161,8 @@ private:
     QString filePreview;
     QTextCodec* codec = nullptr;
     QUdpSocket socket;
+    // Where datagrams went since the last search: only they may answer.
+    QList<QHostAddress> askedAddresses;
     QFile uploadFile;
     QSaveFile downloadFile;
     QByteArray previewBytes;

@@ -18,6 +18,9 @@ void NetSending::receive()
 {
     while (socket.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket.receiveDatagram();
+        // Anyone on the network can send here; only printers we asked count.
+        if (!wasAsked_(datagram.senderAddress()))
+            continue;
         ++datagramCount;
         handleReply_(datagram);
     }

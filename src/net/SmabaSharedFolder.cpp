@@ -123,9 +123,10 @@ void SmabaSharedFolder::startTransferFile(QString fileName)
                          [this](bool ok, const QString& root, const QString& error) {
                              if (!ok) {
                                  qDebug() << "\nshare:" << error;
-                                 MessagePort::instance()->showInfo(tr("Warning"),
-                                                                   tr("Parameter information does not match."),
-                                                                   nullptr, nullptr);
+                                 // A folder that is not set or not there says so.
+                                 const QString text = error.isEmpty() ? tr("Parameter information does not match.")
+                                                                      : error;
+                                 MessagePort::instance()->showInfo(tr("Warning"), text, nullptr, nullptr);
                                  return;
                              }
                              shareRoot = root;

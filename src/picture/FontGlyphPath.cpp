@@ -16,7 +16,7 @@ FontGlyphPath* FontGlyphPath::getInstance()
 FontGlyphPath::FontGlyphPath()
 {
     scanFontFamilies_();
-    pixelSize = int(ConfigSet::getInstance()->getDefaultGlobalConfParaR(QStringLiteral("tagTextFont"), 20.0));
+    pixelSize = int(ConfigSet::getInstance()->getGlobalConfParaR(QStringLiteral("tagTextFont"), 20.0));
     if (!fontFamilies.isEmpty())
         setFontName(fontFamilies.first());
 }

@@ -11,6 +11,8 @@
 #include <QDebug>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 void localAverage(int level, const QImage& source, QImage& target)
@@ -21,6 +23,12 @@ void localAverage(int level, const QImage& source, QImage& target)
 void smooth(int size, const QImage& source, QImage& target)
 {
     imageSmoothFilter(std::max(size, 1), source, target);
+}
+
+// Pictures and texts are what the tracing conversions start from.
+bool isTraceSource(const PictureItem* item)
+{
+    return item->kind == PictureItem::image || item->kind == PictureItem::text;
 }
 
 // A traced item of the current colour and text size, marked as traced.
@@ -47,6 +55,25 @@ QList<PictureItem*> PictureItemConversions::selectedVisible_(const PictureLayerP
                 selected.append(item);
     }
     return selected;
+}
+
+bool PictureItemConversions::picturesSelected(const PictureLayerPainter& editor)
+{
+    const QList<PictureItem*> selected = selectedVisible_(editor);
+    return std::any_of(selected.begin(), selected.end(),
+                       [](const PictureItem* item) { return item->kind == PictureItem::image; });
+}
+
+bool PictureItemConversions::centreLineSourcesSelected(const PictureLayerPainter& editor)
+{
+    const QList<PictureItem*> selected = selectedVisible_(editor);
+    return std::any_of(selected.begin(), selected.end(), isTraceSource);
+}
+
+bool PictureItemConversions::outlineSourcesSelected(const PictureLayerPainter& editor)
+{
+    const QList<PictureItem*> selected = selectedVisible_(editor);
+    return !selected.isEmpty() && isTraceSource(selected.first());
 }
 
 PictureLayer* PictureItemConversions::derivedTarget_(const PictureLayerPainter& editor)

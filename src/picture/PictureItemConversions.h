@@ -27,6 +27,14 @@ public:
     // The five-panel edge analysis and the detected straight lines.
     static void to3D(PictureLayerPainter& editor);
 
+    // Whether a conversion has anything to act on in the editor's selection:
+    // a picture for black and white, blur and edges; a picture or a text for
+    // centre lines; and for outlines, a picture or a text before any other
+    // kind of item, since the first other item ends that conversion.
+    static bool picturesSelected(const PictureLayerPainter& editor);
+    static bool centreLineSourcesSelected(const PictureLayerPainter& editor);
+    static bool outlineSourcesSelected(const PictureLayerPainter& editor);
+
     // One closed polygon per non-empty contour, added to the current layer.
     static void addTracedContours(const QVector<TracedContour>& contours);
 

@@ -143,8 +143,8 @@ void PictureLayerListModel::deleteCurrLayer()
         editor->dropReferences();
     forgetTextObject();
     beginResetModel();
-    delete layers.takeAt(currentLayerIndex);
     currentLayer = nullptr;
+    delete layers.takeAt(currentLayerIndex);
     endResetModel();
     int index = currentLayerIndex;
     if (index >= layers.size())
@@ -206,6 +206,7 @@ void PictureLayerListModel::set_layerHeight(double value)
     if (!currentLayer)
         return;
     currentLayer->height = value;
+    publishPreviewLayerHeight_();
     ConfigSet::getInstance()->setGlobalConfParaR(QStringLiteral("tagLayerHeight"), value);
     emit layerHeight_Notify();
 }
@@ -224,6 +225,11 @@ void PictureLayerListModel::setLayerOffset(double value)
     emit layerOffset_Notify();
 }
 
+void PictureLayerListModel::publishPreviewLayerHeight_()
+{
+    previewLayerHeight_.store(currentLayer ? float(currentLayer->height) : 0.0f, std::memory_order_release);
+}
+
 void PictureLayerListModel::set_currentLayerIndex(int index)
 {
     currentLayerIndex = index;
@@ -233,6 +239,7 @@ void PictureLayerListModel::set_currentLayerIndex(int index)
     } else {
         currentLayer = nullptr;
     }
+    publishPreviewLayerHeight_();
     emit currentLayerIndex_Notify();
     emit layerZ_Notify();
     emit layerHeight_Notify();
@@ -246,9 +253,10 @@ void PictureLayerListModel::clear()
         editor->dropReferences();
     forgetTextObject();
     beginResetModel();
+    currentLayer = nullptr;
+    publishPreviewLayerHeight_();
     qDeleteAll(layers);
     layers.clear();
-    currentLayer = nullptr;
     endResetModel();
 }
 

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QVector2D>
 
+#include <atomic>
 #include <vector>
 
 #include "io/PictureDesignerPort.h"
@@ -134,6 +135,9 @@ public:
     void set_layerHeight(double value);
     double getLayerOffset() const;
     void setLayerOffset(double value);
+    // The current layer's height (0 without one) for the tag preview, which
+    // reads it on the render thread while the GUI thread may delete layers.
+    float previewLayerHeight() const { return previewLayerHeight_.load(std::memory_order_acquire); }
 
     int paintWidth = 0;
     int paintHeight = 0;
@@ -311,6 +315,10 @@ private:
     std::vector<std::vector<QVector2D>> selectedPathPoints_(const PictureLayerPainter& editor) const;
     void appendPathItems_(const std::vector<std::vector<QVector2D>>& outlines);
     void removeTextObjectOutlines_(PictureLayer* layer);
+
+    // Follows the current layer and its height; written on the GUI thread.
+    void publishPreviewLayerHeight_();
+    std::atomic<float> previewLayerHeight_{0.0f};
 
     // The outlines drawn for the text being entered, and their layer.
     PictureLayer* textObjectLayer_ = nullptr;

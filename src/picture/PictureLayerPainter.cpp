@@ -3,6 +3,7 @@
 #include "core/ViewStatePort.h"
 #include "io/PictureItem.h"
 #include "picture/DynGenerateAddTagItemListModel.h"
+#include "picture/PictureItemConversions.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PathUtility.h"
@@ -70,6 +71,10 @@ PictureLayerPainter::PictureLayerPainter(QQuickItem* parent) : QQuickPaintedItem
     setFlag(ItemAcceptsDrops, true);
     connect(PictureLayerListModel::getInstance(), &PictureLayerListModel::dataChanged, this,
             &PictureLayerPainter::_update);
+    connect(PictureLayerListModel::getInstance(), &PictureLayerListModel::dataChanged, this,
+            &PictureLayerPainter::refreshConversionState);
+    connect(PictureLayerListModel::getInstance(), &PictureLayerListModel::currentLayerIndex_Notify, this,
+            &PictureLayerPainter::refreshConversionState);
     instance_ = this;
     emit paintScale_Notify();
     // The tag list reads this item's pan and zoom.
@@ -230,6 +235,9 @@ void PictureLayerPainter::applyAllLayer()
             continue;
         QVector<QVector<QVector2D>> own;
         appendLayerOutlines_(*layer, own);
+        // A layer holding only pictures not yet traced gives no model.
+        if (own.isEmpty())
+            continue;
         Model* tag = new Model(QStringLiteral("Tag"));
         PathUtility::genMeshSimple(tag, own, 0.0f, float(layer->height), float(layer->offset));
         qDebug() << "PathUtility::genMeshSimple :" << layer->height << layer->offset;
@@ -238,6 +246,7 @@ void PictureLayerPainter::applyAllLayer()
         tag->_m_lift = float(layer->z);
         tag->setBufferDirty(true);
         tag->resetAxesAndScale();
+        tag->saveLoadedSize();
         ModelSet::getInstance()->addModel(tag);
         ModelListPort::instance()->syncWithModelSet();
     }
@@ -331,6 +340,37 @@ void PictureLayerPainter::deleteSelected_()
 void PictureLayerPainter::sendSelectCleanFunction()
 {
     deleteSelected_();
+    refreshConversionState();
+}
+
+bool PictureLayerPainter::event(QEvent* event)
+{
+    const bool handled = QQuickPaintedItem::event(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Drop:
+        refreshConversionState();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void PictureLayerPainter::refreshConversionState()
+{
+    const bool pictures = PictureItemConversions::picturesSelected(*this);
+    const bool centreLines = PictureItemConversions::centreLineSourcesSelected(*this);
+    const bool outlines = PictureItemConversions::outlineSourcesSelected(*this);
+    if (pictures == canConvertPictures_ && centreLines == canTraceCentreLines_ && outlines == canTraceOutlines_)
+        return;
+    canConvertPictures_ = pictures;
+    canTraceCentreLines_ = centreLines;
+    canTraceOutlines_ = outlines;
+    emit conversionState_Notify();
 }
 
 void PictureLayerPainter::allCleanFunction()
@@ -343,6 +383,7 @@ void PictureLayerPainter::allCleanFunction()
     }
     forgetEditPoints_();
     selectedItems.clear();
+    refreshConversionState();
     update();
 }
 
@@ -364,6 +405,7 @@ void PictureLayerPainter::dropReferences()
     clipboardItems.clear();
     clipboardLayer = nullptr;
     currClickLayer = nullptr;
+    refreshConversionState();
 }
 
 void PictureLayerPainter::selectAll()

@@ -27,6 +27,11 @@ class PictureLayerPainter : public QQuickPaintedItem
     Q_PROPERTY(float paintScale READ getPaintScale WRITE setPaintScale NOTIFY paintScale_Notify)
     Q_PROPERTY(double xScaleplateTipX READ getXScaleplateTipX WRITE setXScaleplateTipX NOTIFY xScaleplateTipX_Notify)
     Q_PROPERTY(double yScaleplateTipY READ getYScaleplateTipY WRITE setYScaleplateTipY NOTIFY yScaleplateTipY_Notify)
+    // Which of the panel's conversions have something to act on in the
+    // selection, so that a button that would do nothing is not offered.
+    Q_PROPERTY(bool canConvertPictures READ getCanConvertPictures NOTIFY conversionState_Notify)
+    Q_PROPERTY(bool canTraceCentreLines READ getCanTraceCentreLines NOTIFY conversionState_Notify)
+    Q_PROPERTY(bool canTraceOutlines READ getCanTraceOutlines NOTIFY conversionState_Notify)
 public:
     explicit PictureLayerPainter(QQuickItem* parent = nullptr);
     ~PictureLayerPainter() override;
@@ -64,6 +69,11 @@ public:
     void setXScaleplateTipX(double value);
     double getYScaleplateTipY() const { return yScaleplateTipY; }
     void setYScaleplateTipY(double value);
+    bool getCanConvertPictures() const { return canConvertPictures_; }
+    bool getCanTraceCentreLines() const { return canTraceCentreLines_; }
+    bool getCanTraceOutlines() const { return canTraceOutlines_; }
+    // Reads the three conversion flags from the selection; announces a change.
+    void refreshConversionState();
 
     // The segment node of a path item nearest to the point, or -1; distance
     // gets how near its outline passes.
@@ -120,8 +130,11 @@ signals:
     void paintScale_Notify();
     void xScaleplateTipX_Notify();
     void yScaleplateTipY_Notify();
+    void conversionState_Notify();
 
 protected:
+    // The selection changes with clicks, keys and drops.
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -133,6 +146,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    bool canConvertPictures_ = false;
+    bool canTraceCentreLines_ = false;
+    bool canTraceOutlines_ = false;
+
     void paintItem_(QPainter* painter, PictureItem* item, int pickIndex);
     void paintArrow_(QPainter* painter, const PictureItem& item);
     void paintText_(QPainter* painter, PictureItem& item, bool selected);

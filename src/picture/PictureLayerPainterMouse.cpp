@@ -3,10 +3,8 @@
 // points and their handles, panning and zooming.
 #include "picture/PictureLayerPainter.h"
 
-#include "core/ContourTracer.h"
 #include "io/PictureItem.h"
 #include "picture/DynGenerateAddTagItemListModel.h"
-#include "picture/PictureItemConversions.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "settings/CurrentMachinePara.h"
@@ -404,13 +402,23 @@ void PictureLayerPainter::placeImportedPicture_()
     const int height = depth > 0.0 ? int(model->imageConvertHeight * (model->paintHeight / depth)) : 0;
     const QImage picture = model->importImage;
     model->importImage = QImage();
-    // A plate without depth or a picture scaled to nothing gives no outlines.
+    // A plate without depth or a picture scaled to nothing places nothing.
     if (picture.isNull() || height <= 0)
         return;
-    QVector<TracedContour> contours;
-    imageToContours(picture.scaledToHeight(height, Qt::SmoothTransformation), contours, model->imageConvertThreshold,
-                    QPointF(double(model->imageOffsetX), double(model->imageOffsetY)));
-    PictureItemConversions::addTracedContours(contours);
+    // The picture stays a picture until the user converts it, so that the
+    // panel's conversions have it to act on; it comes selected for them.
+    PictureItem* placed = new PictureItem(PictureItem::image);
+    placed->p1 = QPointF(double(model->imageOffsetX), double(model->imageOffsetY));
+    placed->color = model->color;
+    placed->pixelSize = model->pixelSize;
+    placed->picture = picture.scaledToHeight(height, Qt::SmoothTransformation);
+    placed->updateBounds();
+    layer->items.append(placed);
+    forgetEditPoints_();
+    selectedItems = {placed};
+    currClickLayer = layer;
+    model->setSelectDrawType(PictureLayerListModel::nameOfKind(placed->kind));
+    model->updateSelectionGeometry();
 }
 
 void PictureLayerPainter::mouseDoubleClickEvent(QMouseEvent* event)

@@ -72,7 +72,9 @@ void PixelProcessSave::setIslandPixel(int layer)
         list.removeAll(QString::number(layer));
     tools_->set_qmlLonelyIslandList(list);
     IslandListPort::instance()->removeLayerIslands(layer);
-    SignalHubPort::instance()->setIslandThumbObjName(QStringLiteral("--%1--").arg(++thumbCounter_));
+    // The hub names the thumbnails from its own count of writes ("--0--"
+    // first), so the QML reloads them under a name it has not seen.
+    SignalHubPort::instance()->setIslandThumbObjName(QStringLiteral("update"));
     if (PreviewPaiter* preview = PreviewPaiter::getInstance())
         preview->update();
 }

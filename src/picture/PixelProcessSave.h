@@ -51,6 +51,5 @@ public:
 private:
     LonelyIsland* island_;
     LonelyIslandTools* tools_;
-    int thumbCounter_ = 0;
     static std::atomic<PixelProcessSave*> made_;
 };

@@ -169,7 +169,8 @@ void TagMeshBuilder::buildTagMesh(QVector<QVector3D>& corners)
     placement.normal = view->pickNormal;
     placement.viewRotation = &view->viewRotateMatrix;
     PictureLayerListModel* designer = PictureLayerListModel::getInstance();
-    placement.height = designer->currentLayer ? float(designer->currentLayer->height) : 0.0f;
+    // Never the layer itself: the preview builds on the render thread.
+    placement.height = designer->previewLayerHeight();
     buildTagMesh(placement, corners);
 }
 

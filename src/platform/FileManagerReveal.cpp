@@ -27,11 +27,15 @@ FileManagerReveal::FileManagerReveal(const QString& busConnection, Launcher laun
 {
 }
 
+std::function<bool(const QString& path)> FileManagerReveal::standIn;
+
 bool FileManagerReveal::reveal(const QString& path) const
 {
     const QFileInfo file(path);
     if (!file.isFile())
         return false;
+    if (standIn)
+        return standIn(file.absoluteFilePath());
     if (fileManagerOnBus_() && showItem_(file.absoluteFilePath()))
         return true;
     return launcher_ && launcher_(QStringLiteral("xdg-open"), {file.absolutePath()});

@@ -28,6 +28,10 @@ public:
     // or a program was started.
     bool reveal(const QString& path) const;
 
+    // When set, reveal hands the file to it instead: the window's tests
+    // click links without starting a file manager.
+    static std::function<bool(const QString& path)> standIn;
+
 private:
     bool fileManagerOnBus_() const;
     bool showItem_(const QString& path) const;

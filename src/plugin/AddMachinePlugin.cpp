@@ -63,7 +63,35 @@ bool AddMachinePlugin::removeMachines()
 
 QString AddMachinePlugin::inFolder_(const QString& path) const
 {
-    return QFileInfo(path).isRelative() ? pluginPath + '/' + path : path;
+    if (path.isEmpty() || !QFileInfo(path).isRelative())
+        return QString();
+    const QString root = QDir::cleanPath(QFileInfo(pluginPath).absoluteFilePath());
+    const QString full = QDir::cleanPath(root + '/' + path);
+    if (!full.startsWith(root + '/'))
+        return QString();
+    // A link inside may still point out of it.
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString canonical = QFileInfo(full).canonicalFilePath();
+    if (!canonical.isEmpty() && !canonical.startsWith(canonicalRoot + '/'))
+        return QString();
+    return full;
+}
+
+bool AddMachinePlugin::machineFilesInside(const QJsonObject& manifest) const
+{
+    QStringList entries;
+    QStringList pictureEntries;
+    manifestTextList(manifest, QStringLiteral("machine.machineCfg"), entries);
+    manifestTextList(manifest, QStringLiteral("machine.machinePicture"), pictureEntries);
+    for (const QString& entry : entries + pictureEntries) {
+        const QStringList parts = entry.split(':');
+        if (parts.size() == 2 && inFolder_(parts.at(1)).isEmpty()) {
+            qDebug() << "AddMachinePlugin::machineFilesInside" << __LINE__ << "error : outside the plugin folder"
+                     << entry;
+            return false;
+        }
+    }
+    return true;
 }
 
 void AddMachinePlugin::addMachineInit(const QJsonObject& manifest)
@@ -82,7 +110,14 @@ void AddMachinePlugin::addMachineInit(const QJsonObject& manifest)
                      << it.key();
             continue;
         }
-        machines.append({it.key(), inFolder_(pictures.value(it.key())), inFolder_(it.value())});
+        const QString picture = inFolder_(pictures.value(it.key()));
+        const QString cfg = inFolder_(it.value());
+        if (picture.isEmpty() || cfg.isEmpty()) {
+            qDebug() << "AddMachinePlugin::addMachineInit" << __LINE__ << "error : outside the plugin folder "
+                     << it.key();
+            continue;
+        }
+        machines.append({it.key(), picture, cfg});
     }
 }
 

@@ -24,6 +24,9 @@ public:
     virtual bool addMachines();
     virtual bool removeMachines();
     void addMachineInit(const QJsonObject& manifest);
+    // Whether every printer file the manifest names lies inside the
+    // plug-in's own folder (a missing one may still be inside).
+    bool machineFilesInside(const QJsonObject& manifest) const;
     static QString readMachineType(const QString& cfgPath);
     void clearMachineInfo();
     void clearMachineLists();
@@ -39,5 +42,6 @@ signals:
     void cfgDeAddMachineSig(QVector<QString> machineList);
 
 private:
+    // The path inside the plug-in folder, empty for one outside it.
     QString inFolder_(const QString& path) const;
 };

@@ -39,11 +39,21 @@ ExecutablePlugin::ExecutablePlugin()
 ExecutablePlugin::~ExecutablePlugin()
 {
     process->disconnect(this);
-    if (process->state() != QProcess::NotRunning) {
+    stopProcess_();
+    delete process;
+}
+
+void ExecutablePlugin::stopProcess_()
+{
+    if (process->state() == QProcess::NotRunning)
+        return;
+    // Asked first, a converter removes its partial output itself; one that
+    // does not end in time is killed.
+    process->terminate();
+    if (!process->waitForFinished(kTerminateGraceMs)) {
         process->kill();
         process->waitForFinished(3000);
     }
-    delete process;
 }
 
 bool ExecutablePlugin::canHandle(const QVariantList& modeAndPath)
@@ -201,10 +211,7 @@ void ExecutablePlugin::processMessageParse()
 void ExecutablePlugin::deRun()
 {
     cancelledRun = requestedRun.load();
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(3000);
-    }
+    stopProcess_();
     processFinishSlot(-1, QProcess::CrashExit);
 }
 
@@ -219,6 +226,12 @@ void ExecutablePlugin::reportEnd_(int exitCode, QProcess::ExitStatus exitStatus)
     // per run, and none for a run that was never started.
     if (activeRun == 0 || endedRun == activeRun)
         return;
+    // A run we stopped did not end of itself, whatever code the converter
+    // left on its way out.
+    if (cancelledRun == activeRun) {
+        exitCode = -1;
+        exitStatus = QProcess::CrashExit;
+    }
     endedRun = activeRun;
     emit processFinishNotifyOutSideSig(this, exitCode, exitStatus);
     qDebug() << "ExecutablePlugin::processFinishSlot" << __LINE__ << "process is finish" << exitCode

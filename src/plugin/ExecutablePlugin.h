@@ -22,6 +22,8 @@ class ExecutablePlugin : public PluginBase
     Q_PROPERTY(QStringList MachineSpecifyFormat MEMBER MachineSpecifyFormat CONSTANT)
 public:
     using ProgressCallback = std::function<void(float, QString)>;
+    // How long a converter asked to stop may take before it is killed.
+    static constexpr int kTerminateGraceMs = 3000;
 
     ExecutablePlugin();
     ~ExecutablePlugin() override;
@@ -75,6 +77,7 @@ private slots:
 
 private:
     void reportEnd_(int exitCode, QProcess::ExitStatus exitStatus);
+    void stopProcess_();
 
     std::atomic<int> requestedRun{0};
     int activeRun = 0;

@@ -404,18 +404,6 @@ QString PluginManager::suffixFilter(int scope) const
     return suffixFilterList(scope).join(QStringLiteral(";;"));
 }
 
-QString PluginManager::saveFilterForSuffix(const QString& suffix) const
-{
-    QStringList list;
-    if (!suffix.isEmpty())
-        list << suffix + QStringLiteral("(*.") + suffix + ')';
-    const QString own = QStringLiteral("(*.") + suffix + ')';
-    for (const QString& entry : suffixFilterList(1))
-        if (!entry.contains(own))
-            list << entry;
-    return list.join(QStringLiteral(";;"));
-}
-
 bool PluginManager::hasMachineSpecifyFormat(const QString& machineType) const
 {
     for (PluginBase* p : registry)

@@ -49,9 +49,8 @@ public:
     void setDefaultCallback(const ExecutablePlugin::ProgressCallback& callback) { defaultCallback = callback; }
 
     QMap<QString, QString> collectSuffixes(int scope, const SuffixTable& table) const;
-    QStringList loadFilterList(int scope) const;
-    QString loadSuffixPattern(int scope) const;
-    QString saveFilterForSuffix(const QString& suffix) const;
+    QStringList loadFilterList(int scope) const override;
+    QString loadSuffixPattern(int scope) const override;
     PluginBase* findPlugin(int command, const QString& path) const;
     bool runCommand(int command, QVariantList& arguments, PluginBase* plugin);
     static QString commandText(int command);

@@ -16,9 +16,15 @@
 
 #include <quazip.h>
 #include <quazipfile.h>
+#include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
 
+#include <QRegularExpression>
+
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 const char* const kProgramVersion = "v1.9.5";
 
@@ -147,6 +153,148 @@ QString scratchPathBeside(const QString& target)
     return probe.fileName(); // removed again when probe goes
 }
 
+namespace {
+
+// Limits on what one package may unpack to: far above any real plug-in
+// (manifest, pictures, a converter), far below what fills a disk.
+constexpr int kMaxPackageEntries = 2000;
+constexpr qint64 kMaxEntryBytes = 128ll * 1024 * 1024;
+constexpr qint64 kMaxPackageBytes = 256ll * 1024 * 1024;
+
+void emptyFolder(const QDir& root)
+{
+    for (const QString& entry : root.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString p = root.absoluteFilePath(entry);
+        if (QFileInfo(p).isDir() && !QFileInfo(p).isSymLink())
+            QDir(p).removeRecursively();
+        else
+            QFile::remove(p);
+    }
+}
+
+// The entry's own name, or why it may not be unpacked.
+QString refusalOf(const QuaZipFileInfo64& info, const QString& rootPath, const QDir& root)
+{
+    const QString path = QDir::cleanPath(root.absoluteFilePath(info.name));
+    if (!entryStaysInside(info.name) || !path.startsWith(rootPath))
+        return QStringLiteral("the package entry %1 leaves the plug-in folder").arg(info.name);
+    if (info.isSymbolicLink())
+        return QStringLiteral("the package entry %1 is a symbolic link").arg(info.name);
+    return QString();
+}
+
+// Copies the current entry in pieces, counting what it really unpacks to,
+// whatever its header claims.
+bool copyEntry(QuaZip& zip, const QString& path, qint64* unpackedTotal, QString* error)
+{
+    QuaZipFile in(&zip);
+    QSaveFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot unpack %1").arg(zip.getCurrentFileName());
+        return false;
+    }
+    qint64 entryBytes = 0;
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(buffer.data(), buffer.size());
+        if (got < 0 || in.getZipError() != 0) {
+            *error = QStringLiteral("cannot unpack %1").arg(zip.getCurrentFileName());
+            return false;
+        }
+        if (got == 0)
+            break;
+        entryBytes += got;
+        *unpackedTotal += got;
+        if (entryBytes > kMaxEntryBytes || *unpackedTotal > kMaxPackageBytes) {
+            *error = QStringLiteral("the package unpacks to more than %1 MB").arg(kMaxPackageBytes >> 20);
+            if (entryBytes > kMaxEntryBytes)
+                *error = QStringLiteral("the package entry %1 unpacks to more than %2 MB")
+                             .arg(zip.getCurrentFileName())
+                             .arg(kMaxEntryBytes >> 20);
+            return false;
+        }
+        if (out.write(buffer.constData(), got) != got) {
+            *error = QStringLiteral("cannot unpack %1").arg(zip.getCurrentFileName());
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        *error = QStringLiteral("cannot unpack %1").arg(zip.getCurrentFileName());
+        return false;
+    }
+    return true;
+}
+
+bool unpackEntries(QuaZip& zip, const QDir& root, QString* error)
+{
+    if (zip.getEntriesCount() > kMaxPackageEntries) {
+        *error = QStringLiteral("the package holds more than %1 files").arg(kMaxPackageEntries);
+        return false;
+    }
+    const QString rootPath = root.absolutePath() + '/';
+    qint64 unpackedTotal = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info)) {
+            *error = QStringLiteral("cannot read the package");
+            return false;
+        }
+        *error = refusalOf(info, rootPath, root);
+        if (!error->isEmpty())
+            return false;
+        const QString path = QDir::cleanPath(root.absoluteFilePath(info.name));
+        if (info.name.endsWith('/')) {
+            if (!root.mkpath(path)) {
+                *error = QStringLiteral("cannot unpack %1").arg(info.name);
+                return false;
+            }
+            continue;
+        }
+        if (!root.mkpath(QFileInfo(path).absolutePath()) || !copyEntry(zip, path, &unpackedTotal, error)) {
+            if (error->isEmpty())
+                *error = QStringLiteral("cannot unpack %1").arg(info.name);
+            return false;
+        }
+    }
+    if (zip.getZipError() != 0) {
+        *error = QStringLiteral("cannot read the package");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool replaceWithSynced(const QString& finished, const QString& target)
+{
+    const QByteArray from = QFile::encodeName(finished);
+    const int file = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const bool synced = ::fsync(file) == 0;
+    ::close(file);
+    if (!synced || std::rename(from.constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+void removeConverterLeftovers(const QString& output)
+{
+    const QFileInfo info(output);
+    const QDir folder = info.absoluteDir();
+    const QString pattern = QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}");
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(pattern));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (leftover.match(name).hasMatch())
+            QFile::remove(folder.absoluteFilePath(name));
+}
+
 bool unpackPluginPackage(const QString& package, const QString& target, QString* error)
 {
     const QDir root(target);
@@ -155,48 +303,11 @@ bool unpackPluginPackage(const QString& package, const QString& target, QString*
         *error = QStringLiteral("cannot open the package");
         return false;
     }
-    const QString rootPath = root.absolutePath() + '/';
-    bool ok = true;
-    for (bool more = zip.goToFirstFile(); ok && more; more = zip.goToNextFile()) {
-        const QString name = zip.getCurrentFileName();
-        if (!entryStaysInside(name)) {
-            *error = QStringLiteral("the package entry %1 leaves the plug-in folder").arg(name);
-            ok = false;
-            break;
-        }
-        const QString path = QDir::cleanPath(root.absoluteFilePath(name));
-        if (!path.startsWith(rootPath)) {
-            *error = QStringLiteral("the package entry %1 leaves the plug-in folder").arg(name);
-            ok = false;
-            break;
-        }
-        if (name.endsWith('/')) {
-            ok = root.mkpath(path);
-            continue;
-        }
-        ok = root.mkpath(QFileInfo(path).absolutePath());
-        QuaZipFile in(&zip);
-        ok = ok && in.open(QIODevice::ReadOnly);
-        QSaveFile out(path);
-        ok = ok && out.open(QIODevice::WriteOnly);
-        if (ok) {
-            const QByteArray data = in.readAll();
-            ok = in.getZipError() == 0 && out.write(data) == data.size() && out.commit();
-        }
-        if (!ok)
-            *error = QStringLiteral("cannot unpack %1").arg(name);
-    }
+    const bool ok = unpackEntries(zip, root, error);
     zip.close();
-    if (!ok) {
-        // The folder was made for this package alone; empty it again.
-        for (const QString& entry : root.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            const QString p = root.absoluteFilePath(entry);
-            if (QFileInfo(p).isDir() && !QFileInfo(p).isSymLink())
-                QDir(p).removeRecursively();
-            else
-                QFile::remove(p);
-        }
-    }
+    // The folder was made for this package alone; empty it again.
+    if (!ok)
+        emptyFolder(root);
     return ok;
 }
 

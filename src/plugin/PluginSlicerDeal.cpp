@@ -217,6 +217,8 @@ int PluginSlicerDeal::save(const QString& target)
     PluginRunState end;
     const bool started = runAndWait_(PluginManager::CommandSave, run, plugin, &end);
     QFile::remove(middle);
+    if (end.exitStatus != 0)
+        removeConverterLeftovers(scratch);
     const qint64 written2 = QFileInfo(scratch).size();
     QString failure;
     if (!started)
@@ -228,10 +230,10 @@ int PluginSlicerDeal::save(const QString& target)
     else if (written2 <= 0)
         failure = tr("The converter wrote no file.");
     if (failure.isEmpty() && !(started && end.exitStatus != 0)) {
-        QFile::remove(target);
-        if (QFile::rename(scratch, target))
+        if (replaceWithSynced(scratch, target))
             return 0;
-        failure = tr("The file %1 cannot be replaced.").arg(target);
+        // The earlier file is untouched; the converted one is not lost.
+        return fail_(tr("The file %1 cannot be replaced. The converted file was kept as %2.").arg(target, scratch));
     }
     QFile::remove(scratch);
     if (cancelRequested)

@@ -11,7 +11,7 @@ public:
     ~TypedAddMachinePlugin() override;
 
     bool preInit(const QString& manifestPath) override;
-    bool packageCheck() override { return true; }
+    bool packageCheck() override { return machineFilesInside(manifest); }
     bool init(const QString& pluginFolder) override;
     bool uninstall() override;
     // Converts nothing.

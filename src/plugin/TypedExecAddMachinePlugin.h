@@ -10,7 +10,7 @@ public:
     TypedExecAddMachinePlugin();
 
     bool preInit(const QString& manifestPath) override;
-    bool packageCheck() override { return execPathAcceptable(); }
+    bool packageCheck() override { return execPathAcceptable() && machineFilesInside(manifest); }
     bool canHandle(const QVariantList& modeAndPath) override { return ExecutablePlugin::canHandle(modeAndPath); }
     bool runCommand(const QString& command, QVariantList& arguments) override
     {

@@ -20,3 +20,17 @@ bool PluginCatalogPort::hasMachineSpecifyFormat(const QString&) const { return f
 QStringList PluginCatalogPort::suffixFilterList(int) const { return {}; }
 QString PluginCatalogPort::suffixFilter(int) const { return {}; }
 QString PluginCatalogPort::saveSuffixPattern(int) const { return {}; }
+QStringList PluginCatalogPort::loadFilterList(int) const { return {}; }
+QString PluginCatalogPort::loadSuffixPattern(int) const { return {}; }
+
+QString PluginCatalogPort::saveFilterForSuffix(const QString& suffix) const
+{
+    QStringList list;
+    if (!suffix.isEmpty())
+        list << suffix + QStringLiteral("(*.") + suffix + QLatin1Char(')');
+    const QString own = QStringLiteral("(*.") + suffix + QLatin1Char(')');
+    for (const QString& entry : suffixFilterList(1))
+        if (!entry.contains(own))
+            list << entry;
+    return list.join(QStringLiteral(";;"));
+}

@@ -42,4 +42,11 @@ public:
     // " *.suffix" for every save suffix, for the filter group that lists
     // every pattern.
     virtual QString saveSuffixPattern(int scope) const;
+    // The plug-ins' open filters and " *.suffix" patterns, for the open
+    // dialog, in the same form.
+    virtual QStringList loadFilterList(int scope) const;
+    virtual QString loadSuffixPattern(int scope) const;
+    // "suffix(*.suffix)" for a file that has a suffix, then every plug-in
+    // save filter that does not offer that suffix, joined with ";;".
+    QString saveFilterForSuffix(const QString& suffix) const;
 };

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "settings/PluginCatalogPort.h"
+
 #include <atomic>
 
 namespace {
@@ -30,5 +32,5 @@ QString LayerPreviewPort::saveFilterForFile(const QString& path)
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.isEmpty())
         return QStringLiteral("All file(*.*)");
-    return suffix + QStringLiteral("(*.") + suffix + QLatin1Char(')');
+    return PluginCatalogPort::instance()->saveFilterForSuffix(suffix);
 }

@@ -17,7 +17,8 @@ public:
     // The preview item that exists now; null when none does (any thread).
     static LayerPreviewPort* current();
 
-    // "<suffix>(*.<suffix>)" for the file's suffix, for the save dialog.
+    // For the save dialog: the file's own format first, then the installed
+    // plug-ins' save formats; "All file(*.*)" for a file without a suffix.
     static QString saveFilterForFile(const QString& path);
 
     virtual ~LayerPreviewPort();

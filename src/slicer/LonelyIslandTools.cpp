@@ -70,7 +70,13 @@ void LonelyIslandTools::setIsShowRisk(bool value)
 
 void LonelyIslandTools::setModelCurrLayerFormJumpSlot()
 {
-    modelCurrentLayer = SignalHubPort::instance()->jumpLayerShow - 1;
+    // A jump from anywhere (the island list, the slider, a key) is told, so
+    // that the preview's slider shows the layer too.
+    const int layer = SignalHubPort::instance()->jumpLayerShow - 1;
+    if (layer == modelCurrentLayer)
+        return;
+    modelCurrentLayer = layer;
+    emit modelCurrentLayer_Notify();
 }
 
 bool LonelyIslandTools::confirmWhichLayerUp(bool upFlag)

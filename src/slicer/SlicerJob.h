@@ -3,6 +3,8 @@
 #include "geometry/PointKeyTable.h"
 #include "jobs/Job.h"
 #include "platform/ZeroPageAllocator.h"
+#include "slicer/ColourSpan.h"
+#include "slicer/EdgeCell.h"
 #include "slicer/LayerRunImage.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SliceRunSettings.h"
@@ -21,6 +23,7 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -170,6 +173,7 @@ public:
     // contour inside is copied and false returned; otherwise out gets the
     // closed pieces (holes stay clockwise) and true is returned.
     bool clipContourToPlatform(bool outer, const Path& path, PathList& out);
+    bool clipToPlatform(bool outer, const Path& path, PathList& out) { return clipContourToPlatform(outer, path, out); }
 
 public slots:
     // --- completion and invalidation (GUI thread) ---------------------------
@@ -212,7 +216,18 @@ public:
     void beginRasterGroup();
     void finishRasterGroup();
     void collectSupportRuns(const Path& contour);
-    void fillSupportRuns();
+    // Sets the collected support runs to full grey, inside the image's
+    // outermost rows and columns.
+    void fillSpans_();
+    void fillSupportRuns() { fillSpans_(); }
+    // The layer's support outlines (raster group -1) and second-set
+    // outlines (group -2, each with its value), outer where their area is
+    // positive, and its extra data as given.
+    static void setLayerData_(SliceLayer& layer, const PathList& supports, const PathList& secondSet,
+                              const std::vector<int32_t>& values, const std::vector<int32_t>& extra);
+    // The outer contours, each followed by the holes directly inside it.
+    static void groupContoursForExport(const std::vector<SliceContour*>& contours,
+                                       std::vector<std::vector<const SliceContour*>>& groups);
 
     // The image packed for writers: per row, runs of equal grey that cover
     // columns 0 .. width - 1. Built only in the pool's row-run mode.
@@ -225,6 +240,8 @@ public:
     using RowRuns = std::vector<std::vector<GreyRun>>;
     // Hands out the image; in row-run mode also rebuilds the row runs.
     void packRowRuns(int16_t*& image);
+    // Rebuilds the row runs from the composed image.
+    void buildRowRuns();
     const RowRuns& getLayerRuns() const { return rowRuns_; }
     // The row runs of the image composed last, packed in any mode.
     const RowRuns& layerRowRuns();
@@ -240,6 +257,36 @@ public:
     using CaseTable = std::map<std::pair<uint8_t, uint8_t>, std::vector<int32_t>>;
     void buildCaseTable();
     const CaseTable& caseTable() const { return caseTable_; }
+
+    // --- pixel cells of one contour ------------------------------------------
+    // The composition measures coverage by scanlines, which is faster and
+    // exact; these steps measure it pixel by pixel, closing each pixel's
+    // piece of the contour along its border with the case table, for the
+    // callers that want the cells themselves.
+    //
+    // Walks the closed contour (plate millimetres, last point = first) in
+    // steps of 0.99 pixel and lists every pixel it passes, in order of first
+    // contact, with the edges that cross it.
+    void markEdgeCells_(const Path& contour);
+    void walkBoundaryPixels(const Path& contour) { markEdgeCells_(contour); }
+    // The grey of every listed pixel: the share of it on the contour's
+    // left (the material), full grey at the image border; for a hole
+    // (outer false) the grey it takes away.
+    void computeEdgeCellCoverage_(bool outer, const Path& contour);
+    void computeBoundaryCoverage(bool outer, const Path& contour) { computeEdgeCellCoverage_(outer, contour); }
+    // Pixels next to a finished one that the walk met much earlier or
+    // later: two distant parts of the contour meet there.
+    void markJaggedCells_();
+    void markRevisitedCells() { markJaggedCells_(); }
+    // Applies the colour records, in order of pixel then grey, to the image.
+    void setFinalColors_();
+    // Forgets the cells and records of the last contour.
+    void clearEdgeCells_();
+    const std::unordered_map<int32_t, EdgeCell>& edgeCells() const { return edgeCells_; }
+    // The listed pixels as (column, row), in order of first contact.
+    const std::vector<std::pair<int32_t, int32_t>>& edgeCellList() const { return edgeCellList_; }
+    const std::vector<int32_t>& finishedCells() const { return finishedCells_; }
+    std::vector<ColourSpan>& colourSpans() { return colourSpans_; }
     // The grey range and blur of the current model group on its edge pixels.
     void applyGreyProfile_();
 
@@ -482,6 +529,11 @@ private:
     PathList clippedScratch_;
     std::vector<int> imageFlips_;
     CaseTable caseTable_;
+    std::unordered_map<int32_t, EdgeCell> edgeCells_;
+    std::vector<std::pair<int32_t, int32_t>> edgeCellList_;
+    std::vector<int32_t> finishedCells_;
+    int32_t contourSteps_ = 0;
+    std::vector<ColourSpan> colourSpans_;
     SliceLayer* cacheLayer_ = nullptr;
     int cacheWidth_ = 0, cacheHeight_ = 0;
     int runCounter_ = 0, cacheRunCounter_ = -1;

@@ -219,7 +219,7 @@ void SlicerJob::rasterizeContours(const std::vector<SliceContour*>& contours, co
         }
         // Cut to the plate before the mapping: a display that draws larger
         // than the plate would otherwise show what hangs over its edges.
-        clipContourToPlatform(contour->outer, contour->points, clippedScratch_);
+        clipToPlatform(contour->outer, contour->points, clippedScratch_);
         for (const Path& piece : clippedScratch_) {
             mapPntsToPixels(piece, correction, correctedScratch_);
             accumulateContour_(correctedScratch_);
@@ -522,7 +522,7 @@ void SlicerJob::collectSupportRuns(const Path& contour)
     }
 }
 
-void SlicerJob::fillSupportRuns()
+void SlicerJob::fillSpans_()
 {
     // The image's outermost rows and columns are never lit by supports.
     for (const SupportRun& run : supportRuns_) {
@@ -649,19 +649,21 @@ void SlicerJob::blurEdges_(int a, const GreyRange* range)
 void SlicerJob::packRowRuns(int16_t*& image)
 {
     image = image_.data();
-    if (!rowRunMode_)
-        return;
-    rowRuns_.resize(size_t(height_));
-    for (int row = 0; row < height_; ++row)
-        packRow_(row, false);
+    if (rowRunMode_)
+        buildRowRuns();
 }
 
 const SlicerJob::RowRuns& SlicerJob::layerRowRuns()
 {
+    buildRowRuns();
+    return rowRuns_;
+}
+
+void SlicerJob::buildRowRuns()
+{
     rowRuns_.resize(size_t(height_));
     for (int row = 0; row < height_; ++row)
         packRow_(row, false);
-    return rowRuns_;
 }
 
 void SlicerJob::packRow_(int row, bool clamp)

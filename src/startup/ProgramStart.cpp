@@ -14,17 +14,21 @@
 #include "net/NetSendVersionIIControl.h"
 #include "net/NetSendVersionIISetup.h"
 #include "net/WebServicesStart.h"
+#include "net/CheckUpdate.h"
 #include "platform/PcInfo.h"
+#include "startup/ReleaseNotesDecision.h"
 #include "settings/ConfigSet.h"
 #include "settings/SoftControl.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
 #include "startup/BuiltinFormats.h"
 #include "startup/CommandLineFiles.h"
+#include "startup/EarlyMessageLog.h"
 #include "startup/GraphicsQuality.h"
 #include "startup/PortWiring.h"
 #include "startup/QmlSingletons.h"
 #include "startup/SplashScreen.h"
+#include "startup/TerminationSignals.h"
 #include "view/OpenGLEnv.h"
 #include "view/WindowOpPara.h"
 #include "view/render/TemplateSpheres.h"
@@ -76,7 +80,7 @@ void showFatalGraphicsMessage(const QString& text)
 
 void ProgramStart::installLog()
 {
-    qInstallMessageHandler(messageHandler);
+    EarlyMessageLog::install();
 }
 
 ProgramStart::ProgramStart() = default;
@@ -91,6 +95,8 @@ ProgramStart::~ProgramStart()
 bool ProgramStart::start(int argc, char** argv, float devicePixelRatio)
 {
     const OpenGlOverride openGl;
+    EarlyMessageLog::handOver(&messageHandler);
+    TerminationSignals::install();
     wireProgram_();
     SoftControl::getInstance()->setApplication(QCoreApplication::instance());
     WindowOpPara* view = WindowOpPara::getInstance();
@@ -107,6 +113,9 @@ bool ProgramStart::start(int argc, char** argv, float devicePixelRatio)
     showSplash_(scale);
     registerQmlTypes();
     registerQmlSingletons();
+    releaseNotes_ = std::make_unique<ReleaseNotesDecision>(PcInfo::getInstance(), CheckUpdate::getInstance(),
+                                                           ConfigSet::getInstance());
+    UpdateDialogPort::install(releaseNotes_.get());
     startServices_();
     commandLine.handTo(MyFileDialog::getInstance());
     setApplicationFont_(scale);

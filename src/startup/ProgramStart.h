@@ -8,6 +8,7 @@
 class QQmlApplicationEngine;
 class QQuickWindow;
 class QSplashScreen;
+class ReleaseNotesDecision;
 class SlicerJobLayerSource;
 
 // The program's start-up and shutdown around its event loop: everything
@@ -17,7 +18,7 @@ class ProgramStart
 {
 public:
     // Before the application object exists, so that every message of the
-    // run, Qt's own included, reaches the log.
+    // run, Qt's own included, reaches the log (held until start() can write it).
     static void installLog();
 
     ProgramStart();
@@ -57,4 +58,5 @@ private:
     std::unique_ptr<QQmlApplicationEngine> engine_;
     std::unique_ptr<QSplashScreen> splash_;
     std::unique_ptr<SlicerJobLayerSource> slicedLayers_;
+    std::unique_ptr<ReleaseNotesDecision> releaseNotes_;
 };

@@ -40,6 +40,7 @@
 #include "net/CheckUpdate.h"
 #include "net/NetworkProxy.h"
 #include "net/NetAdvert.h"
+#include "net/SmabaSharedFolder.h"
 #include "net/PostUserInfo.h"
 #include "net/UserLogin.h"
 #include "picture/PictureLayerListModel.h"
@@ -185,4 +186,5 @@ void registerQmlSingletons()
     registerSingleton<NetworkProxy>("NetworkProxy");
     registerSingleton<NetAdvert>("NetAdvert");
     registerSingleton<PostUserInfo>("PostUserInfo");
+    registerSingleton<SmabaSharedFolder>("SmabaSharedFolder");
 }

@@ -4,11 +4,11 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/DistanceQueries.h"
 #include "core/PathUtils.h"
-#include "core/TriangleStrips.h"
 #include "geometry/EarClipTriangulator.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/SupportGroup.h"
@@ -98,6 +98,70 @@ void addCap(SupportPart* part, std::vector<QVector3D>& ring, const QVector3D& no
         ring.pop_back();
 }
 
+// Drops consecutive repeats, which would make triangles of no area.
+std::vector<QVector3D> withoutRepeats(const std::vector<QVector3D>& line, bool closed)
+{
+    std::vector<QVector3D> out;
+    for (const QVector3D& p : line)
+        if (out.empty() || out.back() != p)
+            out.push_back(p);
+    if (closed)
+        while (out.size() > 1 && out.back() == out.front())
+            out.pop_back();
+    return out;
+}
+
+size_t nearestPoint(const std::vector<QVector3D>& points, const QVector3D& to)
+{
+    size_t best = 0;
+    for (size_t k = 1; k < points.size(); ++k)
+        if ((points[k] - to).lengthSquared() < (points[best] - to).lengthSquared())
+            best = k;
+    return best;
+}
+
+// The band between two polylines walked side by side, every edge of both
+// used exactly once, so that bands and caps meeting at those edges close.
+// A triangle faces along t × (upper - lower), t the direction of walking.
+// Closed loops must run the same way round.
+void stitch(const std::vector<QVector3D>& lowerLine, const std::vector<QVector3D>& upperLine, bool closed,
+            std::vector<QVector3D>& out)
+{
+    const std::vector<QVector3D> lower = withoutRepeats(lowerLine, closed);
+    const std::vector<QVector3D> upper = withoutRepeats(upperLine, closed);
+    if (lower.empty() || upper.empty() || (closed && (lower.size() < 3 || upper.size() < 3)))
+        return;
+    const size_t nl = lower.size(), nu = upper.size();
+    const size_t stepsLower = closed ? nl : nl - 1;
+    const size_t stepsUpper = closed ? nu : nu - 1;
+    size_t i = 0, j = closed ? nearestPoint(upper, lower[0]) : 0;
+    for (size_t doneLower = 0, doneUpper = 0; doneLower < stepsLower || doneUpper < stepsUpper;) {
+        const QVector3D& l0 = lower[i];
+        const QVector3D& l1 = lower[(i + 1) % nl];
+        const QVector3D& u0 = upper[j];
+        const QVector3D& u1 = upper[(j + 1) % nu];
+        const bool alongLower = doneUpper == stepsUpper
+                                || (doneLower < stepsLower && (l1 - u0).lengthSquared() <= (u1 - l0).lengthSquared());
+        if (alongLower) {
+            out.insert(out.end(), {l0, l1, u0});
+            i = (i + 1) % nl;
+            ++doneLower;
+        } else {
+            out.insert(out.end(), {l0, u1, u0});
+            j = (j + 1) % nu;
+            ++doneUpper;
+        }
+    }
+}
+
+double signedVolume(const std::vector<QVector3D>& triangles)
+{
+    double v = 0.0;
+    for (size_t k = 0; k + 2 < triangles.size(); k += 3)
+        v += double(QVector3D::dotProduct(triangles[k], QVector3D::crossProduct(triangles[k + 1], triangles[k + 2])));
+    return v;
+}
+
 } // namespace
 
 void RaftBuilder::buildSkateRafts_()
@@ -149,17 +213,16 @@ void RaftBuilder::buildSkateRaft(Polyline& outline)
     addCap(part, floorTop, QVector3D(0, 0, 1), earClip);
     earClip.releaseMemory();
 
+    // All rings run counter-clockwise seen from above: the outer wall faces
+    // out, the inner wall into the tray, the rim between them up.
     const QVector3D up(0, 0, 1);
-    std::vector<QVector3D> vertices, normals;
-    auto wall = [&](Loop3& a, Loop3& b) {
-        printerHelper::orientLoop(a, up);
-        printerHelper::orientLoop(b, up);
-        printerHelper::triangulateBetweenLoops(a, b, vertices, normals, 5);
-        appendStrip(part, vertices);
-    };
-    wall(outerRim, foot);
-    wall(floorTop, innerRim);
-    wall(innerRim, outerRim);
+    for (Loop3* ring : {&foot, &floorTop, &outerRim, &innerRim})
+        printerHelper::orientLoop(*ring, up);
+    std::vector<QVector3D> vertices;
+    stitch(foot, outerRim, true, vertices);
+    stitch(innerRim, floorTop, true, vertices);
+    stitch(outerRim, innerRim, true, vertices);
+    appendStrip(part, vertices);
     addRimTeeth(part, innerRim, outerRim);
     finishPart_(part);
     for (const QVector3D& p : outerRim)
@@ -215,22 +278,35 @@ void RaftBuilder::addRimTeeth(SupportPart* part, const Loop3& inner, const Loop3
     if (!(arcLength > 0.0))
         return;
 
-    std::vector<QVector3D> vertices, normals;
-    auto strip = [&](const Loop3& a, const Loop3& b) {
-        printerHelper::triangulateBetweenPolylines(a, b, vertices, normals);
-        appendStrip(part, vertices);
+    // Each tooth is a closed solid of its own, its underside sunk a little
+    // into the rim so that it shares no edge with it: its inner side, top,
+    // outer side, underside and two ends.
+    const QVector3D sink(0, 0, std::min(0.01f, 0.5f * thickness));
+    auto sunk = [&](Loop3 line) {
+        for (QVector3D& p : line)
+            p -= sink;
+        return line;
     };
-    auto buildTooth = [&](const Loop3& a) {
-        const Loop3 c = projectArcOntoRing(a.front(), a.back(), outer);
-        const Loop3 d = haveInner ? projectArcOntoRing(a.front(), a.back(), raisedInner) : shiftArcOutward(a);
-        const Loop3 e = haveOuter ? projectArcOntoRing(c.front(), c.back(), raisedOuter) : shiftArcOutward(c);
+    auto buildTooth = [&](const Loop3& rimArc) {
+        const Loop3 rimOuter = projectArcOntoRing(rimArc.front(), rimArc.back(), outer);
+        const Loop3 d = haveInner ? projectArcOntoRing(rimArc.front(), rimArc.back(), raisedInner) : shiftArcOutward(rimArc);
+        const Loop3 e = haveOuter ? projectArcOntoRing(rimOuter.front(), rimOuter.back(), raisedOuter)
+                                  : shiftArcOutward(rimOuter);
         for (const QVector3D& p : e)
             group->raftBox.extend(p.toVector2D());
-        strip(a, d);
-        strip(d, e);
-        strip(e, c);
-        strip({c.front(), a.front()}, {e.front(), d.front()});
-        strip({a.back(), c.back()}, {d.back(), e.back()});
+        const Loop3 a = sunk(rimArc);
+        const Loop3 c = sunk(rimOuter);
+        std::vector<QVector3D> tooth;
+        stitch(a, d, false, tooth);
+        stitch(d, e, false, tooth);
+        stitch(e, c, false, tooth);
+        stitch(c, a, false, tooth);
+        tooth.insert(tooth.end(), {a.front(), d.front(), e.front(), a.front(), e.front(), c.front()});
+        tooth.insert(tooth.end(), {a.back(), e.back(), d.back(), a.back(), c.back(), e.back()});
+        if (signedVolume(tooth) < 0.0)
+            for (size_t k = 0; k + 2 < tooth.size(); k += 3)
+                std::swap(tooth[k + 1], tooth[k + 2]);
+        appendStrip(part, tooth);
     };
 
     Loop3 arc{inner.front()};

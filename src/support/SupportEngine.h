@@ -58,6 +58,9 @@ public:
     bool wholeModel = false;
     // The context was bound by refresh; markStale clears it.
     bool refreshed = false;
+    // Support points the last run could give no tip; the group tells the
+    // user when the run is done.
+    int pointsWithoutTip = 0;
 
     // --- the run --------------------------------------------------------------
     // Prepares the engine for the model (loader or job may report progress).

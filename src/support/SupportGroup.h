@@ -408,6 +408,8 @@ public slots:
     void supportAddDone_Slot(Job* job);
 
 private:
+    // Tells the user how many points the finished run left without a tip.
+    void reportPointsWithoutTip_();
     // The two connectivity walks share one visit; `collect` picks the filter
     // and the marking.
     void walk_(const QVector<SupportPart*>& from, QVector<SupportPart*>& out, bool collect);

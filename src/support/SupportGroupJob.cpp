@@ -10,6 +10,7 @@
 #include "core/SupportSetPort.h"
 #include "core/SupportUndoRecord.h"
 #include "core/ViewStatePort.h"
+#include "settings/MessagePort.h"
 #include "support/RaftBuilder.h"
 #include "support/SupportEngine.h"
 #include "support/SupportEnginePrepareJob.h"
@@ -79,6 +80,7 @@ void SupportGroup::supportAddDone_Slot(Job* job)
     }
     if (engine)
         editor->clearAreaSupportPoints(engine->model);
+    reportPointsWithoutTip_();
     if (engine && !ViewStatePort::instance()->isSupportMode)
         engine->releaseWorkingData();
     editor->restoreRealTimeAdd();
@@ -87,6 +89,18 @@ void SupportGroup::supportAddDone_Slot(Job* job)
         emit pogressSig(0.0f);
     }
     emit statusBatChangeSig();
+}
+
+void SupportGroup::reportPointsWithoutTip_()
+{
+    if (!engine || engine->pointsWithoutTip <= 0)
+        return;
+    const int count = engine->pointsWithoutTip;
+    engine->pointsWithoutTip = 0;
+    MessagePort::instance()->showInfo(
+        tr("Auto support"),
+        tr("%n support point(s) could not be given a support; they stay unsupported.", nullptr, count), {},
+        nullptr);
 }
 
 void SupportGroup::buildRaftOnly()

@@ -68,7 +68,10 @@ void SupportSet::connectWindow_()
             Qt::QueuedConnection);
     connect(SupportPara::getInstance(), &SupportPara::zLiftHeightInSupportMode_Sig, this,
             &SupportSet::onZLiftChanged);
-    connect(ConfigSet::getInstance(), &ConfigSet::machineConfChangedSig, this, &SupportSet::onSupportParaChanged);
+    // Direct: whether a change is an edit is only known where it is made (a
+    // press loads sizes on the render thread, which a queued call hides).
+    connect(ConfigSet::getInstance(), &ConfigSet::machineConfChangedSig, this, &SupportSet::routeParaChange_,
+            Qt::DirectConnection);
     connect(ConfigSet::getInstance(), &ConfigSet::factorySettingSig, this, &SupportSet::loadPersistentFlags);
 }
 
@@ -282,6 +285,27 @@ void SupportSet::visitPartMeshes(SupportGroup* group, const std::function<void(c
     QMutexLocker lock(&group->mutex);
     for (const SupportPart* part : group->parts)
         visit(part->mesh);
+}
+
+// Groups leave the list under its lock before they are deleted, so holding
+// the lock keeps the group alive. The group's own lock is only tried: a
+// thread that holds it may be waiting for the list.
+bool SupportSet::visitModelPartMeshes(int modelId, const std::function<void(const ElementMesh&)>& visit)
+{
+    for (;;) {
+        QMutexLocker list(&groupListMutex);
+        SupportGroup* group = findLocked_(modelId);
+        if (!group || group->modelDeleted)
+            return false;
+        if (group->mutex.tryLock()) {
+            for (const SupportPart* part : qAsConst(group->parts))
+                visit(part->mesh);
+            group->mutex.unlock();
+            return true;
+        }
+        list.unlock();
+        QThread::msleep(1);
+    }
 }
 
 void SupportSet::prepareModelForEditing(int modelId)

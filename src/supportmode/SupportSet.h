@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector3D>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -57,6 +58,7 @@ public:
     void clearIfPending(SupportGroup* group) override;
     void editParts(SupportGroup* group, const PartEdit& edit) override;
     void visitPartMeshes(SupportGroup* group, const std::function<void(const ElementMesh&)>& visit) override;
+    bool visitModelPartMeshes(int modelId, const std::function<void(const ElementMesh&)>& visit) override;
     const Model* supportTemplate(const QString& shape) const override;
     QString editorState() const override { return state; }
     void prepareModelForEditing(int modelId) override;
@@ -198,6 +200,11 @@ public:
     // The hover of the state "edit" (SupportSetMouse.cpp).
     void hoverInEditState_();
 
+    // --- the keys of the 3D view (SupportSetState.cpp) ------------------------------
+    void switchEditorState(const QString& state) override;
+    void deleteMarkedSupports() override;
+    void escapeEdit() override;
+
     // --- re-applying edited parameters (SupportSetCommands.cpp) -------------------
     std::vector<SupportPart*> multiSelectionOf(int modelId) const override;
 
@@ -295,6 +302,12 @@ private:
     QStringList brokenTemplates_() const;
     bool pickedModelValid_(Model** model) const;
     void leaveSupportMode_();
+    // Every model's slice tables, unless a support run or the switch job
+    // is using them.
+    void resetSliceTables_();
+    // A model is selected and shown, every model is chosen, or an area is
+    // picked: automatic supports have something to work on.
+    bool anyModelChosen_() const;
     // Drops the area-selected points (any thread); the count follows on the
     // GUI thread.
     void clearAreaPoints_();
@@ -307,6 +320,14 @@ private:
     void takeAreaPickedParts_();
     void pressInDeleteState_();
     void pressInEditState_(bool ctrl);
+    // The press of the "edit" state on a group: the sizes of the picked
+    // support it loads into the parameters are not edits.
+    void pressForEdit_(SupportGroup* group, bool ctrl);
+    // A parameter change, told apart at the moment it is made: from the
+    // GUI thread outside a press it may be an edit, otherwise it is a load.
+    void routeParaChange_(const QString& key, const QString& value);
+    void handleParaChange_(const QString& key, const QString& value, bool mayEdit);
+    std::atomic<bool> pressLoadsSizes_{false};
     // Adding by hand: the press and hover while a tree grows, and the press
     // while a bridge waits for its far end.
     void pressWhileTreeGrows_();

@@ -1,6 +1,7 @@
 // Commands that change many supports or the whole support mode at once.
 #include "supportmode/SupportSet.h"
 
+#include "app/SuspendDetectModel.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
@@ -18,6 +19,7 @@
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 #include "view/render/AreaSelectPnts.h"
+#include "view/render/ModelHintData.h"
 #include "view/render/MoveGizmoShow.h"
 
 #include <QMutexLocker>
@@ -64,8 +66,23 @@ int SupportSet::supportReplaceCheck()
     return 1;
 }
 
+bool SupportSet::anyModelChosen_() const
+{
+    if (areaSelectionModel_() || LoadedFileListModel::getInstance()->getSelectAll())
+        return true;
+    for (const Model* model : ModelSet::getInstance()->models())
+        if (editable(model))
+            return true;
+    return false;
+}
+
 void SupportSet::tryToAutoSupport(bool addWhole_)
 {
+    // Without a chosen model the run would do nothing at all.
+    if (!anyModelChosen_()) {
+        MessagePort::instance()->showInfo(tr("Auto support"), tr("Please select a model first."), {}, nullptr);
+        return;
+    }
     const int check = supportReplaceCheck();
     if (check == 1)
         autoSupport(addWhole_);
@@ -171,7 +188,22 @@ void SupportSet::buildRafts()
     ToolsProxy::getInstance()->doOperation(QStringLiteral("updateRaftShape"), QString(), QString(), true);
 }
 
+void SupportSet::routeParaChange_(const QString& key, const QString& value)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, key, value] { handleParaChange_(key, value, false); }, Qt::QueuedConnection);
+        return;
+    }
+    handleParaChange_(key, value, !pressLoadsSizes_);
+}
+
 void SupportSet::onSupportParaChanged(QString key, QString value)
+{
+    handleParaChange_(key, value, true);
+}
+
+void SupportSet::handleParaChange_(const QString& key, const QString& value, bool mayEdit)
 {
     static const char* const ignoredWhileAdding[] = {"supportDensity", "supportLengthMin", "supportWeight",
                                                      "autoSupportAngle", "supportTipUpDiameter",
@@ -191,9 +223,7 @@ void SupportSet::onSupportParaChanged(QString key, QString value)
         ToolsProxy::getInstance()->doOperation(QStringLiteral("updateRaftShape"), QString(), QString(), true);
         return;
     }
-    // Picking a support loads its own sizes into the parameters from the
-    // render pass; only changes made on the GUI thread are edits.
-    if (state != QLatin1String("edit") || QThread::currentThread() != thread())
+    if (state != QLatin1String("edit") || !mayEdit)
         return;
     // The picked supports of every shown, selected model take the value.
     const ModelSet* scene = ModelSet::getInstance();
@@ -215,10 +245,25 @@ std::vector<SupportPart*> SupportSet::multiSelectionOf(int modelId) const
     return std::vector<SupportPart*>(entry->constBegin(), entry->constEnd());
 }
 
+void SupportSet::resetSliceTables_()
+{
+    if (JobSequence::getInstance()->countJobs(QStringLiteral("supportGroup"), true) > 0)
+        return;
+    const auto* switchOp =
+        qobject_cast<SwitchToSupModeOp*>(ToolsProxy::getInstance()->getTool(QStringLiteral("switchToSupMode")));
+    if (switchOp && switchOp->busy)
+        return;
+    // The lift changes where every model stands: its slice tables are void.
+    for (Model* model : ModelSet::getInstance()->models())
+        if (model && !model->_m_deleted)
+            model->resetSlicePreprocess(true);
+}
+
 void SupportSet::switchSupportMode_Slot(bool enable)
 {
     resetEditTarget();
     flushPendingRemovals();
+    resetSliceTables_();
     WindowOpPara* view = WindowOpPara::getInstance();
     if (!enable) {
         leaveSupportMode_();
@@ -270,5 +315,8 @@ void SupportSet::leaveSupportMode_()
         if (group->engine && !switchRunning)
             group->engine->onSupportModeSwitched();
     }
+    // The suspended areas were found on the lifted models.
+    SuspendDetectModel::getInstance()->clear();
+    ModelHintData::getInstance()->clearAll(false);
     emit WindowOpPara::getInstance()->updateRequestSig();
 }

@@ -259,7 +259,7 @@ void SupportSet::pressInEditState_(bool ctrl)
                 setEditTarget(hintPart, group);
                 clearHoverHint();
             } else {
-                group->onEditPress(ctrl);
+                pressForEdit_(group, ctrl);
             }
         } else if (!hintPart && gizmoAxis >= 0) {
             dragArmed = true;
@@ -284,9 +284,16 @@ void SupportSet::pressInEditState_(bool ctrl)
         clearHoverHint();
         return;
     }
-    group->onEditPress(ctrl);
+    pressForEdit_(group, ctrl);
     if (!gizmoPart)
         MoveGizmoShow::getInstance()->hide();
+}
+
+void SupportSet::pressForEdit_(SupportGroup* group, bool ctrl)
+{
+    pressLoadsSizes_ = true;
+    group->onEditPress(ctrl);
+    pressLoadsSizes_ = false;
 }
 
 // Hover in the state "edit": a joint one can drag is ringed; elsewhere the

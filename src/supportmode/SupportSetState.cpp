@@ -168,3 +168,28 @@ void SupportSet::deleteSelectedParts()
     }
     emit WindowOpPara::getInstance()->updateRequestSig();
 }
+
+void SupportSet::switchEditorState(const QString& newState)
+{
+    static const QStringList states{QStringLiteral("add"), QStringLiteral("delete"), QStringLiteral("edit")};
+    const int index = states.indexOf(newState);
+    if (index < 0)
+        return;
+    setSupportStateIndex(index);
+    setCurrentSupportStatus(newState);
+}
+
+void SupportSet::deleteMarkedSupports()
+{
+    if (state == QLatin1String("delete"))
+        deleteSelectedParts();
+}
+
+void SupportSet::escapeEdit()
+{
+    refreshAllGroups();
+    if (!WindowOpPara::getInstance()->isSupportMode || supportStateIndex != 2)
+        return;
+    emit supportStateIndex_Notify();
+    setCurrentSupportStatus(QStringLiteral("edit"));
+}

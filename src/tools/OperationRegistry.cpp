@@ -26,7 +26,7 @@ using Factory = std::function<ToolsBase*()>;
 struct Registration
 {
     const char* name;
-    Factory create; // null: the operation's own steps are not built yet
+    Factory create; // null: made by the maker that the operation's own folder installs
 };
 
 const std::vector<Registration>& registrations()
@@ -101,9 +101,9 @@ void registerOperations(ToolsProxy* proxy)
         const OperationMaker installed = installedMakers().value(name, nullptr);
         ToolsBase* tool = r.create ? r.create() : installed ? installed() : nullptr;
         if (!tool) {
-            // An operation whose steps are not built is the bare base: it
-            // refuses every request with a log line, so nothing runs or is
-            // recorded.
+            // Until its folder installs the maker, an operation is the bare
+            // base: it refuses every request with a log line, so nothing runs
+            // or is recorded.
             tool = new ToolsBase(name);
             standIns().insert(name, tool);
         }

@@ -158,7 +158,13 @@ void RotateOp::turn_(OperationRecord& record, bool redoing)
             if (redoing)
                 record.params[3] = record.params[0];
             const double step = redoing ? record.params[0] : -record.params[3];
+            // A turn baked into the mesh since (a check, support mode) is no
+            // step of the model any more: its inverse is baked too, so the
+            // panel shows the pose the model is back in.
+            const bool baked = !redoing && (m->_m_rotationSteps.empty() || m->_m_rotationSteps.back().type != axis);
             m->addRotationStep(axis, float(currentRotation_(m, axis) + step));
+            if (baked)
+                m->applyTransform(false, nullptr, nullptr);
         } else if (kind == 10 && redoing) {
             const Vec3d before = eulerAngles(m);
             record.params[3] = before.x;

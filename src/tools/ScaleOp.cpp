@@ -73,19 +73,29 @@ bool ScaleOp::newFactor_(const QString& type, double value, int* axis, double* f
         return false;
     const double panelSize = factorOf(panelLoaded, *axis) * factorOf(panelFactor, *axis);
     const double loaded = factorOf(current->_m_loadedSize, *axis);
-    if (type.mid(1) == QLatin1String("size")) {
-        if (std::fabs(panelSize - value) < 0.01)
-            return false;
-        *factor = value / loaded;
-        return true;
+    const QString kind = type.mid(1);
+    if (kind != QLatin1String("size") && kind != QLatin1String("sizeadd"))
+        return false;
+    if (kind == QLatin1String("size") && std::fabs(panelSize - value) < 0.01)
+        return false;
+    // A size shrinks down to 0.01 mm and no further.
+    const double wanted =
+        kind == QLatin1String("size") ? value : panelSize + value <= 0.01 ? panelSize : panelSize + value;
+    // A factor made from no extent would throw every corner away at the next bake.
+    if (!(loaded > 0.0)) {
+        refuseSize_();
+        return false;
     }
-    if (type.mid(1) == QLatin1String("sizeadd")) {
-        // A size shrinks down to 0.01 mm and no further.
-        const double wanted = panelSize + value <= 0.01 ? panelSize : panelSize + value;
-        *factor = wanted / loaded;
-        return true;
-    }
-    return false;
+    *factor = wanted / loaded;
+    // A factor of 0 would flatten the mesh for good at the next bake.
+    return std::isfinite(*factor) && *factor > 0.0;
+}
+
+void ScaleOp::refuseSize_() const
+{
+    ViewStatePort* view = ViewStatePort::instance();
+    view->setProgressText(tr("This model has no size to scale from; set a scale in percent instead."));
+    view->setProgressText(QStringLiteral("@@:delay:%1").arg(refusalShownMs));
 }
 
 bool ScaleOp::gatherOperation(OperationRecord& record, QString type, QString value)

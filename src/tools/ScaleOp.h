@@ -39,4 +39,7 @@ public:
 
 private:
     bool newFactor_(const QString& type, double value, int* axis, double* factor) const;
+    // Tells the user why a size request was refused.
+    void refuseSize_() const;
+    static constexpr int refusalShownMs = 3000;
 };

@@ -47,6 +47,8 @@ bool ToolsBase::mergeWithPrevious(OperationRecord&, OperationRecord&)
     return false;
 }
 
+void ToolsBase::forgetRecord(const OperationRecord&, bool) {}
+
 bool ToolsBase::confirmSupportRemoval(ToolsBase*, OperationRecord& record, bool redoing)
 {
     return SupportRemovalQuestion::instance().ask(record, redoing);

@@ -9,9 +9,9 @@ class QMouseEvent;
 
 // A named user operation: it turns a request into a record (gather), carries
 // the record out (redo) and takes it back (undo). Registered once with
-// ToolsProxy, which runs it by name and keeps the history. A plain ToolsBase
-// stands for an operation whose own steps are not built: each step logs that
-// it is missing and gathering refuses, so nothing is run or recorded.
+// ToolsProxy, which runs it by name and keeps the history. The base's own
+// steps refuse with a log line, so a name registered before its folder has
+// installed the operation's maker runs and records nothing.
 class ToolsBase : public QObject
 {
     Q_OBJECT
@@ -29,6 +29,11 @@ public:
     virtual bool grabHandle();
     // True when previous absorbed newRecord, which then is not stored.
     virtual bool mergeWithPrevious(OperationRecord& newRecord, OperationRecord& previous);
+    // The history dropped the record (a new step replaced the redo branch,
+    // or the oldest steps went): it will never be undone or redone again,
+    // so what the operation keeps for it can go. undone tells which side of
+    // the step the scene stays on.
+    virtual void forgetRecord(const OperationRecord& record, bool undone);
 
     // Asks before a step that would remove supports of the record's models.
     // True: the step is postponed until the user answers; the caller returns

@@ -120,16 +120,30 @@ void ToolsProxy::storeRecord_(const OperationRecord& record)
 void ToolsProxy::appendRecord_(const OperationRecord& record)
 {
     if (cursor < records.size()) {
+        const QVector<OperationRecord> redoBranch = records.mid(cursor);
         records.resize(cursor);
         records.append(record);
         cursor = records.size();
+        forgetRecords_(redoBranch, true);
         return;
     }
     const bool full = cursor > maxRecords;
     records.append(record);
-    if (full)
+    QVector<OperationRecord> oldest;
+    if (full) {
+        oldest = records.mid(0, recordsDroppedWhenFull);
         records.erase(records.begin(), records.begin() + recordsDroppedWhenFull);
+    }
     cursor = records.size();
+    forgetRecords_(oldest, false);
+}
+
+// Told after the history is consistent again, oldest step first.
+void ToolsProxy::forgetRecords_(const QVector<OperationRecord>& dropped, bool undone)
+{
+    for (const OperationRecord& record : dropped)
+        if (record.tool)
+            record.tool->forgetRecord(record, undone);
 }
 
 void ToolsProxy::queueVolumeUpdate_()

@@ -72,6 +72,7 @@ private:
     void storeRecord_(const OperationRecord& record);
     void finishOperation_(OperationRecord& record, bool recordStep);
     void appendRecord_(const OperationRecord& record);
+    void forgetRecords_(const QVector<OperationRecord>& dropped, bool undone);
     void queueVolumeUpdate_();
 
     struct FirstRunState

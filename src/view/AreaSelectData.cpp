@@ -226,6 +226,17 @@ int AreaSelectData::drawSupportPoints_(Model* model)
     return count;
 }
 
+QImage AreaSelectData::readPickImage_(RenderBase* pick)
+{
+    pick->bind(nullptr);
+    const QImage ids = pick->image();
+    pick->release();
+    pick->releaseFramebufferIfBound();
+    pickWidth = ids.width();
+    pickHeight = ids.height();
+    return ids;
+}
+
 void AreaSelectData::scaleMask_(float ratio)
 {
     if (ratio == 1.0f) {
@@ -295,12 +306,13 @@ void AreaSelectData::pickPass()
         return;
     }
     maskReady = false;
-    // The nearest suggested support point needs the support-point finder,
-    // which is not built: such a request finds nothing.
-    if (nearestSearch)
-        return;
 
     WindowOpPara* view = WindowOpPara::getInstance();
+    if (nearestSearch) {
+        if (view->currentModel && liveModel(view->currentModel))
+            searchNearestPoint_(view->currentModel);
+        return;
+    }
     const Target target = targetOfView();
     std::vector<Model*> drawn;
     if (target == models) {
@@ -353,12 +365,7 @@ void AreaSelectData::pickPass()
         drawSupportParts_(pick, drawn.front(), drawnParts);
     const quint32 triangleIds = quint32(state->pickBase / 3);
     const int pointCount = target == supportPoints ? drawSupportPoints_(drawn.front()) : 0;
-    pick->bind(nullptr);
-    const QImage ids = pick->image();
-    pick->release();
-    pick->releaseFramebufferIfBound();
-    pickWidth = ids.width();
-    pickHeight = ids.height();
+    const QImage ids = readPickImage_(pick);
 
     scaleMask_(view->devicePixelRatio);
     if (target == triangles) {

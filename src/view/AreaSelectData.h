@@ -86,10 +86,21 @@ private:
     AreaSelectData() = default;
     void startOnModel_(Model* model);
     void scaleMask_(float ratio);
+    // Reads the pick image back and releases the pick framebuffer.
+    QImage readPickImage_(RenderBase* pick);
     // Draws the model's suggested points after its triangles; their number.
     int drawSupportPoints_(Model* model);
     void scanMask_(const QImage& ids, Target target, quint32 triangleIds, int pointCount,
                    const std::vector<quint32>& modelIdEnds, const std::vector<Model*>& drawn);
+
+    // --- the nearest suggested point (AreaSelectNearestPoint.cpp) ---------------
+    // Draws the model and its guide marks with their ids and finds the
+    // suggested point whose mark lies nearest the cursor.
+    void searchNearestPoint_(Model* model);
+    // The guide marks of the model, one pick id per mark counting up from
+    // hintIdBase.
+    void drawHintIds_(Model* model);
+    void scanNearestMark_(const QImage& ids, int pointCount);
 
     // --- support parts (AreaSelectSupportParts.cpp) ----------------------------
     // The pick ids [first, end) one part was drawn with.

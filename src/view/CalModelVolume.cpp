@@ -4,8 +4,6 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
-#include "support/SupportGroup.h"
-#include "support/SupportPart.h"
 #include "view/QmlSignalProxy.h"
 
 #include <QCoreApplication>
@@ -29,10 +27,11 @@ CalModelVolume::CalModelVolume()
     connect(this, &Job::doneSig, this, &CalModelVolume::publish_);
 }
 
-double CalModelVolume::meshVolume(ElementMesh& mesh, const QMatrix4x4& linear)
+double CalModelVolume::meshVolume(const ElementMesh& mesh, const QMatrix4x4& linear)
 {
     double sixfold = 0.0;
-    MeshIterator walk(&mesh);
+    // The walk only reads the mesh.
+    MeshIterator walk(const_cast<ElementMesh*>(&mesh));
     QVector3D v[3];
     while (walk.nextLiveTriangle(v)) {
         const QVector3D a = linear.map(v[0]), b = linear.map(v[1]), c = linear.map(v[2]);
@@ -60,12 +59,10 @@ void CalModelVolume::exec()
             model->getLinearMatrix(linear);
             models += meshVolume(model->_m_mesh, linear);
         }
-        SupportGroup* group = supportSet->findSupportGroup(model->_m_id);
-        if (!group || group->modelDeleted)
-            continue;
-        QMutexLocker lock(&group->mutex);
-        for (SupportPart* part : qAsConst(group->parts))
-            supports += meshVolume(part->mesh, QMatrix4x4());
+        // By id: the window may delete the group while this runs.
+        supportSet->visitModelPartMeshes(model->_m_id, [&supports](const ElementMesh& mesh) {
+            supports += meshVolume(mesh, QMatrix4x4());
+        });
     }
     modelVolume = float(models);
     supportVolume = float(supports);
@@ -90,4 +87,9 @@ void CalModelVolume::publish_()
     emit hub->supportVolumeChanged();
     emit hub->priceChanged();
     emit hub->supportPriceChanged();
+    // The run was queued behind the jobs of the operation that asked for it
+    // (a hollowing, a repair): the meshes are now theirs, so the counts that
+    // the status bar read at the operation's start are read again.
+    emit hub->vertexCountChanged();
+    emit hub->surfaceCountChanged();
 }

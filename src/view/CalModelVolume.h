@@ -23,7 +23,7 @@ public:
 
     // The volume a closed mesh encloses after the linear map (mm^3): the sum
     // of the signed tetrahedra its triangles span with the origin.
-    static double meshVolume(ElementMesh& mesh, const QMatrix4x4& linear);
+    static double meshVolume(const ElementMesh& mesh, const QMatrix4x4& linear);
 
     // Written by the job thread, read on the GUI thread (single float stores).
     float modelVolume = 0.0f;

@@ -95,7 +95,9 @@ void CubeRender::uploadTexture_(const QImage& image)
     texture_ = new QOpenGLTexture(QOpenGLTexture::Target2D);
     if (!image.isNull())
         texture_->setData(image.mirrored(), QOpenGLTexture::GenerateMipMaps);
-    texture_->setMinificationFilter(QOpenGLTexture::Nearest);
+    // The faces are drawn a tenth of their picture's size: without the
+    // mipmaps' averaging the labels break up into loose pixels.
+    texture_->setMinificationFilter(QOpenGLTexture::LinearMipMapLinear);
     texture_->setMagnificationFilter(QOpenGLTexture::Linear);
     texture_->setWrapMode(QOpenGLTexture::Repeat);
 }

@@ -205,8 +205,8 @@ void MainWindow::pressSelectsTarget_(QMouseEvent* event, Grab grab)
                 view->pressTargetPos = QVector3D(current->_m_position.x(), current->_m_position.y(), panelLift);
             view->setCurrentModel(false, view->currentModel);
         } else {
-            if (!ModelPanelPort::instance()->selectUiVisible)
-                showToolPanel_(QStringLiteral("none"));
+            // A press beside the model is often a handle just missed: the
+            // open panel and the current model stay.
             view->setCurrentModel(false, view->hoveredModel);
         }
     }
@@ -261,6 +261,9 @@ void MainWindow::mousePressEvent(QMouseEvent* event)
     forceActiveFocus();
     pressed = true;
     view->pressPos = event->pos();
+    // The drag that follows measures from here, not from wherever the mouse
+    // last moved over the view.
+    view->lastMousePos = event->pos();
     view->pressPickPoint = view->pickPoint;
     view->pressPickNormal = view->pickNormal;
 

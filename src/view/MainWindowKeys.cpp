@@ -9,8 +9,10 @@
 
 #include "core/HoleMarkerPort.h"
 #include "core/Model.h"
+#include "core/SupportSetPort.h"
 #include "io/MyFileDialog.h"
 #include "slicer/ToolDialogsPort.h"
+#include "support/SupportPara.h"
 #include "tools/ToolsProxy.h"
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
@@ -22,6 +24,19 @@ bool modelUi()
 {
     const WindowOpPara* view = WindowOpPara::getInstance();
     return view->uiMode == QLatin1String("model") && !view->isSupportMode;
+}
+
+// Ctrl+1, 2 and 3 pick the support weight presets.
+QString supportWeightPreset(int key)
+{
+    switch (key) {
+    case Qt::Key_1:
+        return QStringLiteral("light");
+    case Qt::Key_2:
+        return QStringLiteral("middle");
+    default:
+        return QStringLiteral("heavy");
+    }
 }
 
 } // namespace
@@ -58,7 +73,8 @@ bool MainWindow::handleKey_(QKeyEvent* event)
     case Qt::Key_1:
     case Qt::Key_2:
     case Qt::Key_3:
-        // Support weight presets: the support parameters have no presets yet.
+        if (ctrl)
+            SupportPara::getInstance()->set_supportWeight(supportWeightPreset(event->key()));
         return true;
     case Qt::Key_Return:
         if (ctrl)
@@ -103,12 +119,19 @@ bool MainWindow::handleLetterKey_(QKeyEvent* event)
         if (!view->isSupportMode && ctrl) {
             LoadedFileListModel* list = LoadedFileListModel::getInstance();
             list->setSelectAll(!list->bSelectAll);
+        } else if (view->isSupportMode && !ctrl) {
+            SupportSetPort::instance()->switchEditorState(QStringLiteral("add"));
         }
         return true;
     case Qt::Key_D:
+        if (view->isSupportMode)
+            SupportSetPort::instance()->switchEditorState(QStringLiteral("delete"));
+        return true;
     case Qt::Key_E:
+        if (view->isSupportMode)
+            SupportSetPort::instance()->switchEditorState(QStringLiteral("edit"));
+        return true;
     case Qt::Key_F:
-        // D and E switch the support editor's state, which is not built.
         return true;
     case Qt::Key_H:
         if (shift) {
@@ -217,6 +240,7 @@ void MainWindow::handleEscape_()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
     HoleMarkerPort::instance()->clearDigHoldAppending();
+    SupportSetPort::instance()->escapeEdit();
     view->startLayerViewAnimotion(QStringLiteral("stop"), -1);
     if (!ToolDialogsPort::instance()->getDialogAutoOrientationVisible())
         setLayOnFace_(false);
@@ -226,8 +250,11 @@ void MainWindow::handleEscape_()
 void MainWindow::handleDelete_()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
-    // Deleting supports belongs to the support editor, which is not built.
-    if (view->isSupportMode || view->isSlicerFlag)
+    if (view->isSupportMode) {
+        SupportSetPort::instance()->deleteMarkedSupports();
+        return;
+    }
+    if (view->isSlicerFlag)
         return;
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
     const Model* current = view->currentModel;

@@ -177,9 +177,9 @@ void QmlSignalProxy::setSupportVolume(float)
 
 float QmlSignalProxy::priceOf(float volume, double resinPrice, double resinDensity, bool perVolume)
 {
-    const double factor = perVolume ? resinPrice : resinPrice * resinDensity;
-    const float millilitres = volume / 1000.0f;
-    return float(double(millilitres) * factor);
+    // The same figure as the print summary's: the price is per litre (or per
+    // kilogram), the volume in mm³.
+    return SlicerJob::volumeSummary(volume, resinDensity, resinPrice, perVolume, QString()).price;
 }
 
 float QmlSignalProxy::getPrice()

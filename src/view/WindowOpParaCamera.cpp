@@ -39,6 +39,73 @@ float sideOrOne(int side)
 {
     return side > 0 ? float(side) : 1.0f;
 }
+
+// ---------------------------------------------------------------- framing
+
+// The share of the view the framed scene may fill: the bars lie over the
+// view's edges.
+const float kFramedShare = 0.75f;
+
+struct ViewFrustum
+{
+    bool perspective;
+    float tanX, tanY; // perspective: half field tangents
+    float aspect;     // height / width
+};
+
+// Whether q (eye coordinates before the pan) is inside the view.
+bool insideView(const QVector3D& q, float panX, float panY, float distance, const ViewFrustum& f)
+{
+    const float x = std::fabs(q.x() + panX), y = std::fabs(q.y() + panY);
+    if (!f.perspective)
+        return x <= -distance && y <= -distance * f.aspect;
+    const float depth = -distance - q.z();
+    return depth > 1.0f && x <= depth * f.tanX && y <= depth * f.tanY;
+}
+
+// Widens a preset so that the plate and every model on it are in view; a
+// pose that already shows them stays as it is.
+void frameScene(WindowOpPara::CameraPose& target, QVector<QVector3D> points, const QVector3D& centreShift,
+                bool perspective, int viewportWidth, int viewportHeight)
+{
+    if (points.isEmpty())
+        return;
+    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    const float w = float(m->machineWidth) / 2, d = float(m->machineDepth) / 2;
+    points << QVector3D(-w, -d, 0) << QVector3D(w, -d, 0) << QVector3D(w, d, 0) << QVector3D(-w, d, 0);
+    QMatrix4x4 rotation;
+    rotation.rotate(target.xRot, 1.0f, 0.0f, 0.0f);
+    rotation.rotate(target.yRot, 0.0f, 1.0f, 0.0f);
+    rotation.rotate(target.zRot, 0.0f, 0.0f, 1.0f);
+    rotation.translate(centreShift);
+    const float tanY = float(std::tan(22.5 * kPi / 180.0));
+    const float aspect = sideOrOne(viewportHeight) / sideOrOne(viewportWidth);
+    const ViewFrustum view{perspective, tanY / aspect, tanY, aspect};
+    float minX = FLT_MAX, maxX = -FLT_MAX, minY = FLT_MAX, maxY = -FLT_MAX;
+    bool allInside = true;
+    for (QVector3D& p : points) {
+        p = rotation.map(p);
+        allInside = allInside && insideView(p, target.panX, target.panY, target.viewDistance, view);
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    }
+    if (allInside)
+        return;
+    target.panX = -(minX + maxX) / 2;
+    target.panY = -(minY + maxY) / 2;
+    float reach = 0.0f;
+    for (const QVector3D& p : qAsConst(points)) {
+        const float x = std::fabs(p.x() + target.panX) / kFramedShare;
+        const float y = std::fabs(p.y() + target.panY) / kFramedShare;
+        // In perspective every point also stays well behind the near plane.
+        reach = perspective ? std::max({reach, p.z() + x / view.tanX, p.z() + y / view.tanY, p.z() + 10.0f})
+                            : std::max({reach, x, y / aspect});
+    }
+    target.viewDistance = -reach;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- matrices
@@ -185,6 +252,8 @@ void WindowOpPara::setViewAxis(QString axis, bool motion)
         viewTarget.zRot = preset.zRot;
         if (name == QLatin1String("home"))
             homeFit_(viewTarget);
+        frameScene(viewTarget, sceneBoxCorners(), rotationCentreShift_(), perspectiveFlag, viewportWidth,
+                   viewportHeight);
     }
     if (motion) {
         xRot = nearestTurn(xRot, viewTarget.xRot);

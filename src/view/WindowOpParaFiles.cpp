@@ -87,6 +87,34 @@ struct WindowOpPara::LoadOutcome
     QString uiMode;
 };
 
+namespace {
+
+// The 3D preview of the opened slice file: not part of the scene, kept
+// while the layer preview lasts. GUI thread.
+Model* slicePreview = nullptr;
+
+void dropSlicePreview(const WindowOpPara* view)
+{
+    if (view->uiModeSnapshot() == QLatin1String("preview"))
+        return;
+    delete slicePreview;
+    slicePreview = nullptr;
+}
+
+void keepSlicePreview(WindowOpPara* view, Model* preview)
+{
+    static bool watching = false;
+    if (!watching) {
+        watching = true;
+        QObject::connect(view, &WindowOpPara::uiMode_Notify, view, [view] { dropSlicePreview(view); });
+    }
+    delete slicePreview;
+    slicePreview = preview;
+    dropSlicePreview(view);
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- folders
 
 QString WindowOpPara::lastFileFolder() const
@@ -209,6 +237,14 @@ void WindowOpPara::modelLoadDoneCallback(MeshLoaderBase* loader)
         delete outcome.model;
         outcome.model = nullptr;
     }
+    if (outcome.model && loader->holdsOpenedFile) {
+        // A slice file's 3D preview belongs to its layer preview, not to the
+        // plate: the plate keeps its models and gets no model of pixels.
+        Model* preview = outcome.model;
+        outcome.modelName = preview->_m_name;
+        outcome.model = nullptr;
+        QMetaObject::invokeMethod(view, [view, preview] { keepSlicePreview(view, preview); });
+    }
     if (Model* model = outcome.model) {
         outcome.modelName = model->_m_name;
         ModelSet* scene = ModelSet::getInstance();
@@ -242,7 +278,7 @@ void WindowOpPara::finishLoad_(const LoadOutcome& outcome)
             settings->globalConf.values.insert(QStringLiteral("lastFileName"), lastFilePath);
             settings->globalConf.modified = true;
         }
-        RecentFilesPort::instance()->addFile(outcome.model ? outcome.modelName : lastFilePath);
+        RecentFilesPort::instance()->addFile(outcome.modelName.isEmpty() ? lastFilePath : outcome.modelName);
         LoadedFileListModel* list = LoadedFileListModel::getInstance();
         if (!outcome.cancelled) {
             if (outcome.moreLoadsQueued) {

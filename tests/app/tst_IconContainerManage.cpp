@@ -1,6 +1,7 @@
 #include "app/CollisionDetectModel.h"
 #include "app/DialogManage.h"
 #include "app/IconContainerManage.h"
+#include "app/UpdateDialogPort.h"
 #include "app/support/ShellScene.h"
 #include "io/MyFileDialog.h"
 #include "settings/ConfigSet.h"
@@ -8,6 +9,7 @@
 #include "tools/ToolsProxy.h"
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
+#include "view/MeasurePainter.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 #include "../settings/support/SettingsFixture.h"
@@ -38,6 +40,13 @@ class PluginPageDouble : public PluginCatalogPort
 public:
     void setPluginUiVisible(bool visible) override { shown = visible; }
     bool getPluginUiVisible() const override { return shown; }
+    bool shown = false;
+};
+
+class UpdateDialogDouble : public UpdateDialogPort
+{
+public:
+    void toggleUpdateDialog() override { shown = !shown; }
     bool shown = false;
 };
 
@@ -89,6 +98,8 @@ private slots:
     void revealFallsBackToTheFolder_data();
     void revealFallsBackToTheFolder();
     void pluginPageToggles();
+    void updateDialogToggles();
+    void measuringCommandsDriveTheOverlay();
 
 private:
     RecordingOp* op_(const QString& name);
@@ -542,6 +553,37 @@ void tst_IconContainerManage::pluginPageToggles()
     QVERIFY(plugins.shown);
     IconContainerManage::getInstance()->doOperation("Setting/Help", "plugin");
     QVERIFY(!plugins.shown);
+}
+
+void tst_IconContainerManage::updateDialogToggles()
+{
+    UpdateDialogDouble update;
+    UpdateDialogPort::install(&update);
+    IconContainerManage::getInstance()->doOperation("Setting/Help", "checkUpdate");
+    QVERIFY(update.shown);
+    IconContainerManage::getInstance()->doOperation("Setting/Help", "checkUpdate");
+    QVERIFY(!update.shown);
+}
+
+// A measuring command shows its mode; another command hides an overlay
+// that the model list's size display does not hold open.
+void tst_IconContainerManage::measuringCommandsDriveTheOverlay()
+{
+    auto overlay = std::make_unique<MeasurePainter>();
+    overlay->setVisible(false);
+    IconContainerManage* manager = IconContainerManage::getInstance();
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    manager->doOperation("Analyze/Measure", "twoPointDistance");
+    QVERIFY(overlay->isVisible());
+    list->setFileListShowSizeFlag(false);
+    manager->doOperation("Setting/Help", "setting");
+    QVERIFY(!overlay->isVisible());
+
+    QSignalSpy sizeFlag(list, &LoadedFileListModel::fileListShowSizeFlag_Notify);
+    list->fileListShowSizeFlag = true;
+    manager->doOperation("Setting/Help", "setting");
+    QVERIFY(!list->getFileListShowSizeFlag());
+    QCOMPARE(sizeFlag.count(), 1);
 }
 
 QTEST_MAIN(tst_IconContainerManage)

@@ -119,11 +119,5 @@ private:
     CppSide cpp;
 };
 
-static int testMain(int argc, char** argv)
-{
-    QTEST_SET_MAIN_SOURCE_PATH
-    Setup setup;
-    return quick_test_main_with_setup(argc, argv, "app_QmlSurfaces", QUICK_TEST_SOURCE_DIR, &setup);
-}
-VOLMIRAX_TEST_ENTRY(testMain)
+VOLMIRAX_QUICK_TEST_ENTRY("app_QmlSurfaces", Setup)
 #include "tst_QmlSurfaces.moc"

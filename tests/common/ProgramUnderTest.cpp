@@ -68,7 +68,16 @@ bool ProgramUnderTest::showWindow(const QSize& size)
         return false;
     window_->resize(size);
     window_->show();
-    return QTest::qWaitForWindowExposed(window_);
+    if (!QTest::qWaitForWindowExposed(window_))
+        return false;
+    // A first start shows the version's notes once: closed as a user would.
+    QQuickItem* notes = item(QStringLiteral("checkUpdatePanel"));
+    if (notes && notes->isVisible()) {
+        click(item(QStringLiteral("checkUpdateClose")));
+        if (!QTest::qWaitFor([notes] { return !notes->isVisible(); }, 5000))
+            return false;
+    }
+    return true;
 }
 
 void ProgramUnderTest::shutdown()
@@ -79,7 +88,18 @@ void ProgramUnderTest::shutdown()
 
 bool ProgramUnderTest::waitIdle(int timeoutMs) const
 {
-    return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, timeoutMs);
+    return QTest::qWaitFor(
+        [] {
+            if (!JobSequence::getInstance()->isIdle())
+                return false;
+            // A job's done signal and last progress reports (the 0 that lifts
+            // the busy mask) are posted to this thread before its worker
+            // counts as free: deliver them (a slot may queue the next job)
+            // before the program is called idle.
+            QCoreApplication::sendPostedEvents();
+            return JobSequence::getInstance()->isIdle();
+        },
+        timeoutMs);
 }
 
 bool ProgramUnderTest::waitForModels(int count, int timeoutMs) const
@@ -116,6 +136,11 @@ QQuickItem* ProgramUnderTest::item(const QString& name) const
 QQuickItem* ProgramUnderTest::sceneItem(const QString& name) const
 {
     return findInTree(window_->contentItem(), name);
+}
+
+QObject* ProgramUnderTest::object(const QString& name) const
+{
+    return window_->findChild<QObject*>(name);
 }
 
 QQuickItem* ProgramUnderTest::findInTree(QQuickItem* root, const QString& name)
@@ -161,6 +186,12 @@ void ProgramUnderTest::chooseFromMenu(const QString& menu, const QString& entry,
     if (!shotName.isEmpty())
         shot(shotName);
     click(choice);
+}
+
+void ProgramUnderTest::dismissMenu()
+{
+    const QPoint onStatusBar(window_->width() / 2, window_->height() - 4);
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, onStatusBar);
 }
 
 void ProgramUnderTest::typeInto(QQuickItem* field, const QString& text, bool pressReturn)

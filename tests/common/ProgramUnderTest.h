@@ -56,6 +56,8 @@ public:
     ProgramStart* programStart() const { return program_.get(); }
     QQuickWindow* window() const { return window_; }
 
+    // Until no job runs or waits and the window has taken in what the
+    // finished ones reported.
     bool waitIdle(int timeoutMs = 20000) const;
     // Until the plate holds count models.
     bool waitForModels(int count, int timeoutMs = 20000) const;
@@ -70,6 +72,8 @@ public:
     // By object name, in the window's scene only, in the order of the
     // visual tree.
     QQuickItem* sceneItem(const QString& name) const;
+    // Any object of the window by name, for what is not an item (a Popup).
+    QObject* object(const QString& name) const;
     static QQuickItem* findInTree(QQuickItem* root, const QString& name);
     // The text input of a named field.
     QQuickItem* input(const QString& fieldName) const;
@@ -79,6 +83,11 @@ public:
     // Opens a menu and, once the entry has faded in, chooses it; a shot name
     // takes a screenshot of the open menu first.
     void chooseFromMenu(const QString& menu, const QString& entry, const QString& shotName = QString());
+    // Closes the open menu with a click beside it, on the middle of the
+    // status bar where nothing takes the click. Escape reaches a menu only
+    // through the active window, and of the tests that share a display only
+    // one can have it.
+    void dismissMenu();
     // Clicks the field, selects its whole text and types text over it.
     void typeInto(QQuickItem* field, const QString& text, bool pressReturn = true);
     // Types over the whole text of the field that has the keys.

@@ -39,6 +39,17 @@ private:
     const bool volmiraxTestRegistered = TestRegistry::add(__FILE__, &entry);                                    \
     }
 
+// A Qt Quick Test program: the QML tests under QUICK_TEST_SOURCE_DIR, run with
+// a SetupType object that prepares the engine (quick_test_main_with_setup).
+#define VOLMIRAX_QUICK_TEST_ENTRY(name, SetupType)                                                              \
+    static int volmiraxQuickTestMain(int argc, char** argv)                                                     \
+    {                                                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                              \
+        SetupType setup;                                                                                        \
+        return quick_test_main_with_setup(argc, argv, name, QUICK_TEST_SOURCE_DIR, &setup);                     \
+    }                                                                                                           \
+    VOLMIRAX_TEST_ENTRY(volmiraxQuickTestMain)
+
 #undef QTEST_MAIN
 #define QTEST_MAIN(TestObject)                                                                                  \
     static int volmiraxTestMain(int argc, char* argv[]) { QTEST_MAIN_IMPL(TestObject) }                         \

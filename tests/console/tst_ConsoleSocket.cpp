@@ -8,7 +8,9 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,8 @@ private slots:
     void linesRunOnlyOnceComplete();
     void clientReceivesTheLog();
     void overlongLineClosesTheClient();
+    void silentClientIsClosed();
+    void connectionsAreCapped();
     void secondOpeningKeepsTheFirstPort();
 
 private:
@@ -142,6 +146,40 @@ void tst_ConsoleSocket::overlongLineClosesTheClient()
     QVERIFY(socket);
     socket->write(QByteArray(CmdLineParse::kMaxClientLineBytes + 1000, 'x'));
     QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 10000);
+}
+
+// A client that never shows the token is not kept, nor what it sends.
+void tst_ConsoleSocket::silentClientIsClosed()
+{
+    auto silent = connect_();
+    QVERIFY(silent);
+    auto talker = connect_();
+    QVERIFY(talker);
+    talker->write(QByteArray(CmdLineParse::kMaxTokenLineBytes + 100, 'x'));
+    QTRY_COMPARE_WITH_TIMEOUT(talker->state(), QAbstractSocket::UnconnectedState, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(silent->state(), QAbstractSocket::UnconnectedState, 3 * CmdLineParse::kTokenWaitMs);
+}
+
+void tst_ConsoleSocket::connectionsAreCapped()
+{
+    const int over = 4;
+    std::vector<std::unique_ptr<QTcpSocket>> open;
+    for (int i = 0; i < CmdLineParse::kMaxConnections + over; ++i) {
+        open.push_back(connect_());
+        QVERIFY(open.back());
+    }
+    const auto closed = [&] {
+        return std::count_if(open.begin(), open.end(),
+                             [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; });
+    };
+    // Those over the cap go at once, while the others still have time to
+    // show the token.
+    QTRY_VERIFY_WITH_TIMEOUT(closed() >= over, CmdLineParse::kTokenWaitMs / 2);
+    QTRY_COMPARE_WITH_TIMEOUT(int(closed()), int(open.size()), 3 * CmdLineParse::kTokenWaitMs);
+    // Room again for a client that knows the token.
+    auto known = authenticated_();
+    QVERIFY(known);
+    QTRY_VERIFY(console->client && console->client->peerPort() == known->localPort());
 }
 
 void tst_ConsoleSocket::secondOpeningKeepsTheFirstPort()

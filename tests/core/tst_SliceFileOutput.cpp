@@ -3,7 +3,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/SmallDisk.h"
+#include "core/DiskSpace.h"
 #include "core/SliceFileOutput.h"
+
+#include <QDir>
 
 namespace {
 QByteArray contentOf(const QString& path)
@@ -33,6 +37,7 @@ private slots:
     void eachSaveTakesAFreshName();
     void leftoverOfAKilledSaveGoesWithTheNextSave();
     void targetKeepsItsPermissions();
+    void fullDiskIsNotedWithItsFolder();
 };
 
 void TestSliceFileOutput::commitReplacesOlderFile()
@@ -150,6 +155,40 @@ void TestSliceFileOutput::targetKeepsItsPermissions()
     out.file().write("new");
     QVERIFY(out.commit());
     QCOMPARE(QFile::permissions(target) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), ownerOnly);
+}
+
+// A save that runs out of room keeps the older file and leaves a note of
+// the full disk's folder for the message; a failure with room left does not.
+void TestSliceFileOutput::fullDiskIsNotedWithItsFolder()
+{
+    SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP("this process may not mount a small disk");
+    const QString target = disk.filePath(QStringLiteral("part.vxr"));
+    writeFile(target, "old");
+    DiskSpace::takeFullFolder();
+    {
+        SliceFileOutput out(target);
+        QVERIFY(out.open());
+        out.markFailed();
+        QVERIFY(!out.commit());
+    }
+    QVERIFY(DiskSpace::takeFullFolder().isEmpty());
+
+    QVERIFY(disk.fill());
+    QVERIFY(DiskSpace::isFull(target));
+    {
+        SliceFileOutput out(target);
+        QVERIFY(out.open());
+        out.file().write(QByteArray(64 * 1024, 'y'));
+        QVERIFY(!out.commit());
+    }
+    QCOMPARE(contentOf(target), QByteArray("old"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
+    const QString folder = DiskSpace::takeFullFolder();
+    QCOMPARE(folder, QDir::toNativeSeparators(disk.path()));
+    QVERIFY(DiskSpace::fullDiskText(folder).contains(folder));
+    QVERIFY(DiskSpace::fullDiskText(folder).contains(QStringLiteral("disk is full")));
 }
 
 QTEST_GUILESS_MAIN(TestSliceFileOutput)

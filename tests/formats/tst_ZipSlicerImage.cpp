@@ -12,6 +12,7 @@
 #include <quazipnewinfo.h>
 
 #include "common/FileSizeLimit.h"
+#include "common/SmallDisk.h"
 #include "core/Model.h"
 #include "core/SliceFileOutput.h"
 #include "formats/ZipImageArchive.h"
@@ -141,6 +142,8 @@ private slots:
     void unrenderableLayerLeavesAGap();
     void failedArchiveKeepsOlderFile();
     void cancelWritesNoArchive();
+    void fullDiskIsNamed_data();
+    void fullDiskIsNamed();
     void stagingFolderOfARecentSaveIsKept();
     void stagingFolderOfAKilledSaveGoesWithTheNextSave();
     void stagingFolderLivesInTheCache();
@@ -522,6 +525,42 @@ void TestZipSlicerImage::failedArchiveKeepsOlderFile()
     }
     QCOMPARE(contentOf(path), QByteArray("older file"));
     QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
+}
+
+void TestZipSlicerImage::fullDiskIsNamed_data()
+{
+    QTest::addColumn<bool>("stagingOnTheDisk");
+    QTest::newRow("the target's disk") << false;
+    QTest::newRow("the staging folder's disk") << true;
+}
+
+// The save runs out of room, on the disk of the target or on that of the
+// staging folder: the older file stays and the message says which disk is
+// full, by the folder on it.
+void TestZipSlicerImage::fullDiskIsNamed()
+{
+    QFETCH(bool, stagingOnTheDisk);
+    SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP("this process may not mount a small disk");
+    const QString stagingBase = zip->stagingBase;
+    const QString path = stagingOnTheDisk ? dir.filePath(QStringLiteral("full.zip"))
+                                          : disk.filePath(QStringLiteral("full.zip"));
+    if (stagingOnTheDisk)
+        zip->stagingBase = disk.filePath(QStringLiteral("zipTmpDir"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older file");
+    old.close();
+    QVERIFY(disk.fill());
+    // As the program runs a save: the request on the loader.
+    zip->enqueueRequest(path, QStringLiteral("save"), nullptr, nullptr, path, false);
+    zip->exec();
+    zip->stagingBase = stagingBase;
+    QCOMPARE(contentOf(path), QByteArray("older file"));
+    QVERIFY(zip->resultCode < 0);
+    QVERIFY2(zip->errorText.contains(QStringLiteral("disk is full")), qPrintable(zip->errorText));
+    QVERIFY2(zip->errorText.contains(QDir::toNativeSeparators(disk.path())), qPrintable(zip->errorText));
 }
 
 void TestZipSlicerImage::cancelWritesNoArchive()

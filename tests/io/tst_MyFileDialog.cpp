@@ -6,6 +6,7 @@
 #include "app/MyMessageDialog.h"
 #include "io/MyFileDialog.h"
 #include "settings/CurrentMachinePara.h"
+#include "settings/PluginCatalogPort.h"
 #include "settings/MachineListModel.h"
 #include "slicer/SlicerJob.h"
 #include "view/WindowOpPara.h"
@@ -30,6 +31,14 @@ struct ScriptedDialog
     }
 };
 
+// Installed plug-ins that open one format of their own.
+class OpenFormatCatalog : public PluginCatalogPort
+{
+public:
+    QStringList loadFilterList(int) const override { return {QStringLiteral("Conv(*.qfs)")}; }
+    QString loadSuffixPattern(int) const override { return QStringLiteral(" *.qfs"); }
+};
+
 void touch(const QString& path)
 {
     QFile file(path);
@@ -48,7 +57,10 @@ private slots:
     void cancelDoesNothingButClearsRequests();
     void saveNameTakesTheFilterSuffix_data();
     void saveNameTakesTheFilterSuffix();
+    void existingFileIsReplacedOnlyAfterAYes_data();
+    void existingFileIsReplacedOnlyAfterAYes();
     void modelLoadStopsAfterSliceFile();
+    void openDialogOffersPluginFormats();
     void pluginPackageIsAskedAboutOnce();
     void commandLineFiles_data();
     void commandLineFiles();
@@ -189,11 +201,58 @@ void TestMyFileDialog::saveNameTakesTheFilterSuffix()
     QCOMPARE(received, QStringList{folder.filePath(expected)});
 }
 
+void TestMyFileDialog::existingFileIsReplacedOnlyAfterAYes_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+// The name gets its suffix after the dialog closed, so the dialog could
+// not ask about the file that is there: the program asks.
+void TestMyFileDialog::existingFileIsReplacedOnlyAfterAYes()
+{
+    QFETCH(bool, yes);
+    touch(folder.filePath("log.rcd"));
+    QStringList received;
+    MyFileDialog* files = MyFileDialog::getInstance();
+    files->setKindAction("save_record_cmd", [&received](const QStringList& paths) { received = paths; });
+    dialog.answer = QStringList{folder.filePath("log")};
+    dialog.selectedFilter = "Record (*.rcd)";
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    files->show("save_record_cmd");
+    QVERIFY(box->getVisible());
+    QVERIFY2(box->getMessage().contains(QStringLiteral("already exists")), qPrintable(box->getMessage()));
+    QVERIFY(received.isEmpty());
+    if (yes)
+        box->accept();
+    else
+        box->reject();
+    QCOMPARE(received, yes ? QStringList{folder.filePath("log.rcd")} : QStringList());
+}
+
 void TestMyFileDialog::modelLoadStopsAfterSliceFile()
 {
     dialog.answer = QStringList{folder.filePath("a.stl"), folder.filePath("b.vxr"), folder.filePath("c.obj")};
     QVERIFY(MyFileDialog::getInstance()->show("load_mesh"));
     QCOMPARE(WindowOpPara::getInstance()->lastFilePath, folder.filePath("b.vxr"));
+}
+
+void TestMyFileDialog::openDialogOffersPluginFormats()
+{
+    PluginCatalogPort* installed = PluginCatalogPort::instance();
+    OpenFormatCatalog catalog;
+    PluginCatalogPort::install(&catalog);
+    CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const bool support = machine->bPluginSupport;
+    machine->bPluginSupport = true;
+    MyFileDialog::getInstance()->show("load_mesh"); // nothing chosen
+    machine->bPluginSupport = support;
+    PluginCatalogPort::install(installed);
+
+    QCOMPARE(dialog.asked.size(), 1);
+    const QStringList groups = dialog.asked.first().filter.split(QStringLiteral(";;"));
+    QVERIFY2(groups.contains(QStringLiteral("Conv(*.qfs)")), qPrintable(dialog.asked.first().filter));
 }
 
 // Opening a package asks once, whether it came from the command line or the

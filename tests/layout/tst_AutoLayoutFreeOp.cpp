@@ -5,6 +5,7 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "common/JobThreadGate.h"
 #include "layout/AutoLayoutFreeOp.h"
 #include "layout/support/ModelScene.h"
 #include "settings/CurrentMachinePara.h"
@@ -47,6 +48,8 @@ private slots:
     void undoReturnsToBeforeEachRecordedRun();
     void undoSkipsTheUnrecordedRunsThatFollowed();
     void undoWhileQueuedLeavesModelsAlone();
+    void historyStepsBehindALongJob_data();
+    void historyStepsBehindALongJob();
     void modelDeletedWhileQueuedIsLeftAlone();
     void tooLargeModelIsParkedAndReported();
     void archesAreTurnedToNest();
@@ -154,6 +157,45 @@ void TestAutoLayoutFreeOp::undoWhileQueuedLeavesModelsAlone()
     proxy()->doOperation("autoLayout", "method", "Centered");
     proxy()->undoOperation();
     QVERIFY(modelscene::waitForJobs());
+    for (Model* m : {a, b, c})
+        QCOMPARE(pos(m), QVector3D(0, 0, 2.5));
+}
+
+void TestAutoLayoutFreeOp::historyStepsBehindALongJob_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("laidOut");
+    QTest::newRow("do undo") << "u" << false;
+    QTest::newRow("do undo redo") << "ur" << true;
+    QTest::newRow("do undo redo undo") << "uru" << false;
+    QTest::newRow("do undo redo undo redo") << "urur" << true;
+}
+
+// Every step is taken while the run's job still waits behind another one:
+// the scene ends as the history says, laid out once at most, and an undo
+// afterwards finds the places from before the run.
+void TestAutoLayoutFreeOp::historyStepsBehindALongJob()
+{
+    QFETCH(QString, steps);
+    QFETCH(bool, laidOut);
+    JobThreadGate gate;
+    QVERIFY(gate.close());
+    proxy()->doOperation("autoLayout", "method", "Centered");
+    for (QChar step : steps) {
+        if (step == QLatin1Char('u'))
+            proxy()->undoOperation();
+        else
+            proxy()->redoOperation();
+    }
+    gate.open();
+    QVERIFY(modelscene::waitForJobs());
+    const bool moved = pos(a) != QVector3D(0, 0, 2.5) || pos(b) != QVector3D(0, 0, 2.5);
+    QCOMPARE(moved, laidOut);
+    if (laidOut) {
+        QVERIFY(apart(a, b, 2) && apart(a, c, 2) && apart(b, c, 2));
+        proxy()->undoOperation();
+        QVERIFY(modelscene::waitForJobs());
+    }
     for (Model* m : {a, b, c})
         QCOMPARE(pos(m), QVector3D(0, 0, 2.5));
 }

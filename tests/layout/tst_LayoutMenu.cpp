@@ -1,27 +1,37 @@
 #include <QMutexLocker>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRectF>
 #include <QTest>
 
 #include "app/DialogManage.h"
+#include "app/GlobalPara.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
+#include "layout/AutoLayoutOp.h"
+#include "layout/AutoLayoutProOp.h"
 #include "settings/CurrentMachinePara.h"
 #include "tools/ToolsProxy.h"
 
+#include <cmath>
 #include <vector>
 
 // The layout menu as a user meets it in the running program: two models
 // pushed onto each other are laid out apart from the menu, Undo puts them
-// back, and the plane cut opened from the same menu cuts a model in two.
+// back, the settings panel's values reach both packers, and the plane cut
+// opened from the same menu cuts a model in two, by an axis or along a line
+// drawn over the view.
 class TestLayoutMenu : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
     void arrangingSeparatesOverlappingModels();
+    void layoutSettingsReachThePackers();
     void planeCutPanelCutsTheModel();
+    void screenLineCutRunsAlongTheLine();
     void cleanupTestCase();
 
 private:
@@ -108,6 +118,79 @@ void TestLayoutMenu::arrangingSeparatesOverlappingModels()
     QCOMPARE(models[0]->_m_position.x(), 10.0f);
 }
 
+// Every value typed into the settings panel is what the next packing runs
+// with; the box mode and alignment chosen there replace the "0,0" the menu
+// handed on before.
+void TestLayoutMenu::layoutSettingsReachThePackers()
+{
+    chooseFromLayoutMenu_("layoutSettings");
+    // A popup, not an item of the scene.
+    QObject* panel = program.window()->findChild<QObject*>(QStringLiteral("layoutSettingsPanel"));
+    QVERIFY(panel);
+    QTRY_VERIFY(panel->property("opened").toBool());
+    GlobalPara* global = GlobalPara::getInstance();
+    if (global->getBLayoutPlatformPlacement())
+        program.click(program.item("layoutOneMargin"));
+    QTRY_VERIFY(!global->getBLayoutPlatformPlacement());
+    program.typeInto(program.input("layoutSpacing"), "4.5");
+    program.typeInto(program.input("layoutMinDistance"), "3.3");
+    program.typeInto(program.input("layoutMarginLeft"), "5");
+    program.typeInto(program.input("layoutMarginRight"), "6");
+    program.typeInto(program.input("layoutMarginBack"), "7");
+    program.typeInto(program.input("layoutMarginFront"), "8");
+    if (!global->getBLayoutFixRotationAngle())
+        program.click(program.item("layoutFixedRotation"));
+    QTRY_VERIFY(global->getBLayoutFixRotationAngle());
+    program.typeInto(program.input("layoutRotationStep"), "90");
+    if (global->getLayoutStrategy() == 0)
+        program.click(program.item("layoutSeveralStrategies"));
+    QTRY_VERIFY(global->getLayoutStrategy() != 0);
+    program.typeInto(program.input("layoutTryCount"), "2");
+    program.click(program.item("layoutBoxMode"));
+    program.click(program.item("layoutAlignX"));
+    program.shot(QStringLiteral("layout-settings.png"));
+    QCOMPARE(global->getLayoutSpacing(), 4.5f);
+    QCOMPARE(CurrentMachinePara::getInstance()->autoLayoutMinDistance, 3.5);
+    QCOMPARE(global->getLayoutPlatformOffsetTop(), 7.0f);
+    QCOMPARE(global->getLayoutFixRotationAngle(), 90.0f);
+    QCOMPARE(global->getLayoutTryCnt(), 2);
+    program.click(program.item("layoutSettingsClose"));
+    QTRY_VERIFY(!panel->property("visible").toBool());
+
+    chooseFromLayoutMenu_("layoutPackAll");
+    QVERIFY(program.waitIdle());
+    const AutoLayoutProOp* cluster = AutoLayoutProOp::getInstance();
+    QVERIFY(cluster->packRectangles);
+    QCOMPARE(cluster->anchor, 2);
+    QCOMPARE(cluster->spacing, 4.5f);
+    QCOMPARE(cluster->tryCount, 2);
+    QVERIFY(cluster->fixedRotation);
+    QVERIFY(std::fabs(cluster->rotationStep - float(M_PI / 2)) < 1e-6f);
+    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const float w = float(machine->machineWidth), d = float(machine->machineDepth);
+    QCOMPARE(cluster->plateArea.minX, 5 - w / 2);
+    QCOMPARE(cluster->plateArea.maxX, w / 2 - 6);
+    QCOMPARE(cluster->plateArea.maxY, d / 2 - 7);
+    QCOMPARE(cluster->plateArea.minY, 8 - d / 2);
+    // Packed against the left margin, inside the usable plate, apart.
+    const std::vector<Model*> models = models_();
+    const QRectF usable(QPointF(5 - w / 2, 8 - d / 2), QPointF(w / 2 - 6, d / 2 - 7));
+    for (Model* model : models)
+        QVERIFY(usable.adjusted(-0.01, -0.01, 0.01, 0.01).contains(footprint(model)));
+    const auto describe = [](const QRectF& r) {
+        return QStringLiteral("(%1, %2)-(%3, %4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+    };
+    QVERIFY2(!footprint(models[0]).intersects(footprint(models[1])),
+             qPrintable(describe(footprint(models[0])) + " and " + describe(footprint(models[1]))));
+    program.shot(QStringLiteral("layout-packed.png"));
+
+    for (Model* model : models)
+        model->_m_selected = true;
+    chooseFromLayoutMenu_("layoutPackSelected");
+    QVERIFY(program.waitIdle());
+    QCOMPARE(AutoLayoutOp::getInstance()->params, (QStringList{"1", "2"}));
+}
+
 // The panel opens on the z axis; a cut square to x through the model's
 // middle shows that the axis buttons choose the plane.
 void TestLayoutMenu::planeCutPanelCutsTheModel()
@@ -121,6 +204,43 @@ void TestLayoutMenu::planeCutPanelCutsTheModel()
     QTRY_VERIFY_WITH_TIMEOUT(models_().size() > before.size(), 20000);
     QCOMPARE(DialogManage::getInstance()->getCutFaceAxis(), 0.0f);
     program.shot(QStringLiteral("layout-cut.png"));
+}
+
+// A line dragged over the view cuts the model by the plane seen edge-on
+// along it.
+void TestLayoutMenu::screenLineCutRunsAlongTheLine()
+{
+    const std::vector<Model*> before = models_();
+    chooseFromLayoutMenu_("layoutPlaneCut");
+    QTRY_VERIFY(DialogManage::getInstance()->getDialogCutVisible());
+    Model* target = before.back();
+    QVector3D centre;
+    {
+        QMutexLocker lock(&target->_m_mutex);
+        centre = target->_m_position + (target->_m_boxMin + target->_m_boxMax) / 2;
+    }
+    const QPoint middle = program.project(centre);
+    // The model to cut is the one clicked.
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, middle);
+    QTRY_COMPARE(ViewStatePort::instance()->currentModel, target);
+    program.click(program.item("cutAxisLine"));
+    QQuickItem* apply = program.item("cutApply");
+    program.click(program.item("cutDrawLine"));
+    QQuickItem* overlay = program.item("cutLineOverlay");
+    QVERIFY(overlay);
+    QTRY_VERIFY(overlay->property("armed").toBool());
+    const QPoint from = middle - QPoint(0, 120), to = middle + QPoint(0, 120);
+    QTest::mousePress(program.window(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(program.window(), middle);
+    QTest::mouseMove(program.window(), to);
+    QTest::mouseRelease(program.window(), Qt::LeftButton, Qt::NoModifier, to);
+    QTRY_VERIFY(!overlay->property("armed").toBool());
+    QTRY_VERIFY(DialogManage::getInstance()->getBCutReady());
+    QTRY_VERIFY(apply->isEnabled());
+    program.shot(QStringLiteral("layout-cut-line.png"));
+    program.click(apply);
+    QTRY_VERIFY_WITH_TIMEOUT(models_().size() > before.size(), 20000);
+    QCOMPARE(DialogManage::getInstance()->getCutFaceAxis(), 3.0f);
 }
 
 QTEST_MAIN(TestLayoutMenu)

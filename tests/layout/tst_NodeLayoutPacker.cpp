@@ -31,6 +31,8 @@ class TestNodeLayoutPacker : public QObject
 private slots:
     void partSets_data();
     void partSets();
+    void placedPartsKeepSpacingAndPlate_data();
+    void placedPartsKeepSpacingAndPlate();
     void nothingToLayOut();
     void singlePartLiesCentredAlongTheWiderSide();
     void partLargerThanThePlateIsParkedBehindIt();
@@ -83,6 +85,70 @@ void TestNodeLayoutPacker::partSets()
     const shapes::Outcome o = shapes::check(set, out, {-width / 2, -depth / 2, width / 2, depth / 2}, spacing);
     QVERIFY2(o.firstProblem.isEmpty(), qPrintable(o.firstProblem));
     QCOMPARE(o.untouched, 0);
+    QCOMPARE(o.placed + o.didNotFit, count);
+    QCOMPARE(packer.didNotFitCount(), o.didNotFit);
+    QCOMPARE(o.parkedOnPlate, 0);
+}
+
+void TestNodeLayoutPacker::placedPartsKeepSpacingAndPlate_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<float>("margin");
+    QTest::addColumn<float>("spacing");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("tries");
+    QTest::addColumn<bool>("offOrigin");
+    // The shipped printer, margins and spacing (one try: strategy 0).
+    for (int anchor : {0, 1, 2})
+        for (const char* kind : {"L", "mix", "U"})
+            QTest::addRow("shipped, %s, anchor %d", kind, anchor)
+                << QString(kind) << 10 << 2.0f << 3.0f << anchor << 1 << true;
+    QTest::newRow("ten boxes, spacing 10, three tries, no margins")
+        << QString("squares") << 10 << 0.0f << 10.0f << 0 << 3 << false;
+    QTest::newRow("ten L, spacing 3, small plate") << QString("L") << 10 << 2.0f << 3.0f << 0 << 1 << false;
+    const char* kinds[] = {"squares", "discs", "L", "U", "mix"};
+    int m = 0;
+    for (float spacing : {0.5f, 2.0f, 3.0f, 10.0f})
+        for (int anchor : {0, 1, 2})
+            for (int tries : {1, 2, 3}) {
+                const char* kind = kinds[m % 5];
+                const int count = m % 2 == 0 ? 10 : 24;
+                const float margin = m % 3 == 0 ? 0.0f : 2.0f;
+                const bool offOrigin = m++ % 4 != 1;
+                QTest::addRow("%s %d, spacing %g, margin %g, anchor %d, tries %d%s", kind, count, double(spacing),
+                              double(margin), anchor, tries, offOrigin ? ", off origin" : "")
+                    << QString(kind) << count << margin << spacing << anchor << tries << offOrigin;
+            }
+}
+
+void TestNodeLayoutPacker::placedPartsKeepSpacingAndPlate()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, count);
+    QFETCH(float, margin);
+    QFETCH(float, spacing);
+    QFETCH(int, anchor);
+    QFETCH(int, tries);
+    QFETCH(bool, offOrigin);
+    std::vector<Shape> set = shapes::makeSet(kind, count);
+    if (offOrigin)
+        for (size_t i = 0; i < set.size(); ++i)
+            set[i] = shapes::shifted(set[i], QVector2D(float(int(i % 3) * 7 - 5), float(int(i % 2) * 4 + 3)));
+    // The shipped printer's plate.
+    const float width = 120.96f, depth = 68.04f;
+    NodeLayoutPacker::Settings s = plateSettings(width, depth, spacing);
+    s.plateMinX += margin, s.plateMinY += margin, s.plateMaxX -= margin, s.plateMaxY -= margin;
+    s.anchor = anchor;
+    s.tryCount = tries;
+    NodeLayoutPacker packer(s);
+    std::vector<LayoutPlacement> out;
+    QVERIFY(packer.run(shapes::partsOf(set), out));
+    const shapes::Outcome o =
+        shapes::check(set, out, {s.plateMinX, s.plateMinY, s.plateMaxX, s.plateMaxY}, double(std::max(spacing, 0.5f)));
+    QVERIFY2(o.firstProblem.isEmpty(), qPrintable(o.firstProblem));
+    QCOMPARE(o.untouched, 0);
+    QVERIFY(o.placed > 0);
     QCOMPARE(o.placed + o.didNotFit, count);
     QCOMPARE(packer.didNotFitCount(), o.didNotFit);
     QCOMPARE(o.parkedOnPlate, 0);

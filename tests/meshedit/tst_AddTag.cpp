@@ -104,7 +104,9 @@ void TestAddTag::initTestCase()
     ToolsProxy::getInstance();
     TagMeshBuilder::getInstance()->setOutlines(textOutlines(QStringLiteral("Tag"), &textArea));
     QVERIFY(textArea > 10.0);
-    PictureLayerListModel::getInstance()->currLayer()->height = kDepth;
+    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
+    designer->currLayer();
+    designer->set_layerHeight(kDepth);
 }
 
 void TestAddTag::tagSlabIsClosed_data()

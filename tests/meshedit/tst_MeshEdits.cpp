@@ -7,9 +7,11 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "geometry/MeshPieceFinder.h"
+#include "meshedit/MeshEditOperation.h"
 #include "meshedit/support/EditScene.h"
 #include "tools/ToolsProxy.h"
 #include "view/LoadedFileListModel.h"
+#include "view/WindowOpPara.h"
 
 using editscene::TriangleList;
 
@@ -46,6 +48,7 @@ private slots:
     void splitGivesOneModelPerShell_data();
     void splitGivesOneModelPerShell();
     void splitUndoBringsTheSourceBack();
+    void runsAreKeptOnlyWhileTheHistoryHoldsThem();
     void gridCellStaysBounded_data();
     void gridCellStaysBounded();
     void reverseNormalFlipsAndUndoes();
@@ -97,6 +100,36 @@ void TestMeshEdits::splitUndoBringsTheSourceBack()
     QVERIFY(editscene::corners(source) == before);
     editscene::redoAndWait();
     QCOMPARE(scene->count(), 2);
+}
+
+// An undone split is dropped from the history by the next step: its mesh
+// copies and pieces go, and the scene stays as the undo left it. A split the
+// program runs without a record keeps nothing for undo.
+void TestMeshEdits::runsAreKeptOnlyWhileTheHistoryHoldsThem()
+{
+    editscene::clear();
+    auto* split = qobject_cast<MeshEditOperation*>(ToolsProxy::getInstance()->getTool("splitModel"));
+    QVERIFY(split);
+    Model* source = editscene::addModel(twoCubes(2));
+    const int keptBefore = split->keptRunCount();
+    editscene::runAndWait("splitModel", "", "0,0");
+    QCOMPARE(split->keptRunCount(), keptBefore + 1);
+    editscene::undoAndWait();
+    QCOMPARE(split->keptRunCount(), keptBefore + 1);
+    // A new step replaces the undone one.
+    WindowOpPara::getInstance()->currentModel = source;
+    editscene::runAndWait("reverseNormal", "", "");
+    QCOMPARE(split->keptRunCount(), keptBefore);
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 1);
+    QCOMPARE(scene->modelAt(0), source);
+    editscene::redoAndWait();
+    QCOMPARE(scene->count(), 1);
+
+    ToolsProxy::getInstance()->doOperation("splitModel", "", "0,1", false);
+    QTRY_VERIFY_WITH_TIMEOUT(!split->hasPendingRuns(), 60000);
+    QCOMPARE(scene->count(), 3);
+    QCOMPARE(split->keptRunCount(), keptBefore);
 }
 
 void TestMeshEdits::gridCellStaysBounded_data()

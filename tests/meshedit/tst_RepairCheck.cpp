@@ -60,20 +60,21 @@ void TestRepairCheck::findings_data()
     QTest::addColumn<int>("surfaces");
     QTest::addColumn<int>("edgeGroups");
     QTest::addColumn<int>("shells");
+    QTest::addColumn<int>("holes");
 
     TriangleList duplicated = cube();
     duplicated.insert(duplicated.end(), duplicated.begin(), duplicated.begin() + 3);
-    QTest::newRow("closed cube") << cube() << 0 << 0 << 0;
-    QTest::newRow("duplicated face") << duplicated << 1 << 0 << 0;
+    QTest::newRow("closed cube") << cube() << 0 << 0 << 0 << 0;
+    QTest::newRow("duplicated face") << duplicated << 1 << 0 << 0 << 0;
     // The bottom quad and the top quad gone: two holes far apart.
-    QTest::newRow("two holes") << withoutTriangles(cube(), {0, 1, 2, 3}) << 0 << 2 << 0;
-    QTest::newRow("one hole") << withoutTriangles(cube(), {0}) << 0 << 1 << 0;
-    QTest::newRow("tiny shell beside") << joined(cube(), tetrahedron(QVector3D(20, 0, 0), 0.1f)) << 0 << 0 << 1;
-    QTest::newRow("shell of 0.2") << joined(cube(), tetrahedron(QVector3D(20, 0, 0), 0.2f)) << 0 << 0 << 0;
-    // A third face on the cube's first bottom edge.
+    QTest::newRow("two holes") << withoutTriangles(cube(), {0, 1, 2, 3}) << 0 << 2 << 0 << 2;
+    QTest::newRow("one hole") << withoutTriangles(cube(), {0}) << 0 << 1 << 0 << 1;
+    QTest::newRow("tiny shell beside") << joined(cube(), tetrahedron(QVector3D(20, 0, 0), 0.1f)) << 0 << 0 << 1 << 0;
+    QTest::newRow("shell of 0.2") << joined(cube(), tetrahedron(QVector3D(20, 0, 0), 0.2f)) << 0 << 0 << 0 << 0;
+    // A third face on the cube's first bottom edge: its group is no open border.
     TriangleList fin = cube();
     fin.insert(fin.end(), {fin[0], fin[1], QVector3D(-5, -5, -5)});
-    QTest::newRow("edge of three faces") << fin << 0 << 1 << 0;
+    QTest::newRow("edge of three faces") << fin << 0 << 1 << 0 << 0;
 }
 
 void TestRepairCheck::findings()
@@ -82,6 +83,7 @@ void TestRepairCheck::findings()
     QFETCH(int, surfaces);
     QFETCH(int, edgeGroups);
     QFETCH(int, shells);
+    QFETCH(int, holes);
     editscene::clear();
     Model* model = editscene::addModel(mesh);
     ModelStruct structure(0.002f);
@@ -93,6 +95,8 @@ void TestRepairCheck::findings()
     QCOMPARE(int(found.badEdgeGroups.size()), edgeGroups);
     QCOMPARE(found.edgeItems.size(), edgeGroups);
     QCOMPARE(int(found.smallShells.size()), shells);
+    QCOMPARE(found.holeItems.size(), holes);
+    QCOMPARE(int(found.holeGroups.size()), holes);
     for (uint8_t status : found.triangleStatus)
         QVERIFY(status == RepairFindings::Intact || status == RepairFindings::Duplicate);
 }
@@ -122,6 +126,20 @@ void TestRepairCheck::checkThroughOperation()
     }
     tree->clickIndex(edgeBranch);
     QCOMPARE(op->selectedBranch, 1);
+
+    // Both open borders are holes too, and a click on one shows its edges.
+    QCOMPARE(op->findings.holeItems, QStringList({"0", "1"}));
+    const QModelIndex holeBranch = tree->index(2, 0);
+    QCOMPARE(tree->rowCount(holeBranch), 2);
+    QVERIFY(tree->data(holeBranch, BasicTreeModel::NameRole).toString().contains("(2)"));
+    BadEdgeShow::getInstance()->clear();
+    tree->clickIndex(tree->index(0, 0, holeBranch));
+    {
+        BadEdgeShow* shown = BadEdgeShow::getInstance();
+        QMutexLocker lock(&shown->mutex);
+        QCOMPARE(shown->lineLists.size(), 1);
+        QCOMPARE(shown->lineLists[0].size(), 4 * 2 * 3);
+    }
 
     // The automatic mode finds nothing and reports nothing.
     editscene::runAndWait("modelRepair", "autoModelRepair", "");

@@ -236,6 +236,9 @@ void TestSelectionEdits::extractionSplitsOffTheHoveredShell()
     const auto prepared = editscene::corners(source);
     QCOMPARE(prepared.size(), size_t(24 * 3));
 
+    // The source shows a highlight while the mouse is over it.
+    source->_m_baseColour = 0x3366aa;
+    source->_m_colour = 0x33cc33;
     WindowOpPara* view = WindowOpPara::getInstance();
     view->hoveredModel = source;
     view->hoveredFaceIndex = 0;
@@ -244,6 +247,9 @@ void TestSelectionEdits::extractionSplitsOffTheHoveredShell()
     QCOMPARE(scene->count(), 2);
     Model* piece = scene->modelAt(1);
     QVERIFY(piece->_m_name.endsWith("_extract"));
+    // The piece takes the source's own colour, not the highlight.
+    QCOMPARE(piece->_m_baseColour, 0x3366aau);
+    QCOMPARE(piece->_m_colour, 0x3366aau);
     QCOMPARE(editscene::corners(piece).size(), size_t(36));
     QCOMPARE(editscene::corners(source).size(), size_t(36));
 

@@ -164,9 +164,11 @@ void TestNetSendVersionIIControl::sendAndWaitForDownload(const QString& fileName
 {
     QSignalSpy downloads(printer.get(), &ScriptedPrinter::downloadStarted);
     // The printer reported its last state and left the broker after the
-    // last send.
+    // last send. It reports every five seconds: on a loaded machine the
+    // leaving report may come a few periods late.
     const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
-    QVERIFY(waitUntil([&] { return !client->isMainboardConnected() && client->status().currentStatus == 0; }));
+    QVERIFY(waitUntil([&] { return !client->isMainboardConnected() && client->status().currentStatus == 0; },
+                      30000));
     control->sendFile(fileName);
     // Not on our broker yet: the printer is asked to connect first.
     QVERIFY(control->getConnectClientFlag());

@@ -30,6 +30,7 @@ class TestNetSending : public QObject
 private slots:
     void initTestCase();
     void discoveryListsThePrinter();
+    void replyFromAnotherHostIgnored();
     void sliceFileTravelsAndPrints();
     void pickedFileIsSentUnchanged();
     void downloadReplacesTargetOnlyWhenComplete();
@@ -119,6 +120,33 @@ void TestNetSending::discoveryListsThePrinter()
              QString("Bench1/127.0.0.1"));
     QVERIFY(printers->deviceName(1).isEmpty());
     QVERIFY(printers->deviceName(-1).isEmpty());
+}
+
+// The search went to 127.0.0.1: a host that was not asked cannot add a
+// printer, however well its reply is formed.
+void TestNetSending::replyFromAnotherHostIgnored()
+{
+    NetSendingModel* printers = NetSendingModel::getInstance();
+    sender->scan();
+    QVERIFY(waitUntil([&] { return printers->rowCount() == 1; }));
+    QCOMPARE(sender->localAddress(), QHostAddress(QHostAddress::LocalHost));
+    const QByteArray reply = "ok MAC:00:00:00:00:00:02 IP:127.0.0.2 VER:V1 ID:2 NAME:%1 BUFSIZE:512 "
+                             "PROTOCOL_VER:V1.0.0\r\n";
+    QUdpSocket spoofer;
+    QVERIFY(spoofer.bind(QHostAddress("127.0.0.2"), 0));
+    QVERIFY(spoofer.writeDatagram(QByteArray(reply).replace("%1", "Spoofed"), QHostAddress::LocalHost,
+                                  sender->localPort())
+            > 0);
+    // A second answer from the asked address, sent after the spoofed one,
+    // shows that the spoofed one was read and dropped.
+    QUdpSocket asked;
+    QVERIFY(asked.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    QVERIFY(asked.writeDatagram(QByteArray(reply).replace("127.0.0.2", "127.0.0.1").replace("%1", "Bench1b"),
+                                QHostAddress::LocalHost, sender->localPort())
+            > 0);
+    QVERIFY(waitUntil([&] { return printers->at(0).deviceName == QLatin1String("Bench1b"); }));
+    QCOMPARE(printers->rowCount(), 1);
+    QCOMPARE(printers->at(0).ip, QString("127.0.0.1"));
 }
 
 void TestNetSending::sliceFileTravelsAndPrints()

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/GlobalPara.h"
 #include "common/ProgramUnderTest.h"
 #include "net/NetSendNetworkScope.h"
 #include "net/NetSendVersionIIControl.h"
@@ -27,6 +28,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void searchFindsThePrinterOnlyWhenAsked();
+    void sendSettingsInThePanel();
     void sendStartsThePrint();
     void cancelStopsTheTransfer();
 
@@ -114,6 +116,32 @@ void TestPrinterLinkPanel::searchFindsThePrinterOnlyWhenAsked()
     QCOMPARE(control->getModel()->getCurrentIndex(), 0);
     QVERIFY(!program.sceneItem("netSendFileName")->property("text").toString().isEmpty());
     program.shot(QStringLiteral("printer-link-found.png"));
+}
+
+// The time-out, the tries and the file check are set in the send panel; the
+// time-out reaches the link only when the user applies it.
+void TestPrinterLinkPanel::sendSettingsInThePanel()
+{
+    GlobalPara* settings = GlobalPara::getInstance();
+    QCOMPARE(control->getNetworkTimeout(), 5000);
+    program.typeInto(program.input("netSendTimeout"), QStringLiteral("8000"));
+    QTRY_COMPARE(settings->getNetSendTimeout(), 8000);
+    QCOMPARE(control->getNetworkTimeout(), 5000);
+    program.click(program.sceneItem("netSendTimeoutApply"));
+    QTRY_COMPARE(control->getNetworkTimeout(), 8000);
+    // Out of range is not taken.
+    program.typeInto(program.input("netSendTimeout"), QStringLiteral("90000"));
+    QCOMPARE(settings->getNetSendTimeout(), 8000);
+
+    program.typeInto(program.input("netSendTimeoutCount"), QStringLiteral("7"));
+    QTRY_COMPARE(settings->getNetSendTimeoutCount(), 7);
+
+    const bool checks = settings->getNetSendCheckFileFlag();
+    program.click(program.sceneItem("netSendCheckFile"));
+    QTRY_COMPARE(settings->getNetSendCheckFileFlag(), !checks);
+    program.shot(QStringLiteral("printer-link-settings.png"));
+    program.click(program.sceneItem("netSendCheckFile"));
+    QTRY_COMPARE(settings->getNetSendCheckFileFlag(), checks);
 }
 
 // Send, and wait until the printer has started its download.

@@ -86,7 +86,7 @@ void TestSmabaSharedFolder::sliceFileGoesIntoTheShareAndPrints()
 void TestSmabaSharedFolder::unreachableShareIsReported()
 {
     NetSending::getInstance()->startSendingTo("lost.vxr", "127.0.0.2", 0, "V1.0.0", "u", "p");
-    QVERIFY(answer("Parameter information does not match.", true));
+    QVERIFY(answer("The printer's shared folder is not reachable.", true));
     QVERIFY(!QFile::exists(shares.filePath("127.0.0.2")));
     // The save queued for the send ends before the test does.
     QVERIFY(waitUntil([] { return JobSequence::getInstance()->isIdle(); }));

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QQuickItem>
 #include <QTest>
 
@@ -6,6 +7,9 @@
 #include "net/NetSendNetworkScope.h"
 #include "net/NetSending.h"
 #include "net/NetSendingModel.h"
+#include "net/PreviewMachineListModel.h"
+#include "net/SharedFolderTarget.h"
+#include "net/SmabaSharedFolder.h"
 #include "net/support/VersionIPrinter.h"
 #include "settings/ConfigSet.h"
 
@@ -24,6 +28,9 @@ private slots:
     void searchAndPick();
     void sendAndPrint();
     void deleteFromThePrinter();
+    void renameAndFormatThePrinter();
+    void printerDetailsList();
+    void sharedFolderSettings();
 
 private:
     VersionIPrinter printer;
@@ -97,6 +104,70 @@ void TestVersionIPrinterPanel::deleteFromThePrinter()
     QTRY_VERIFY_WITH_TIMEOUT(!printer.files.contains("old part.vxr"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(NetFileModel::getInstance()->rowCount(), 1, 10000);
     QVERIFY(NetFileModel::getInstance()->fileName(0) != QLatin1String("old part.vxr"));
+}
+
+void TestVersionIPrinterPanel::renameAndFormatThePrinter()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!NetSending::getInstance()->isTransferBusy(), 10000);
+    program.click(program.sceneItem("netSendingPrinter0"));
+    QVERIFY(!program.sceneItem("netSendingRename")->isEnabled());
+    program.typeInto(program.sceneItem("netSendingDeviceName"), QStringLiteral("Workbench"), false);
+    program.click(program.sceneItem("netSendingRename"));
+    // Found again under its new name.
+    QTRY_COMPARE_WITH_TIMEOUT(NetSendingModel::getInstance()->deviceName(0), QString("Workbench"), 10000);
+    QCOMPARE(printer.name, QString("Workbench"));
+
+    QTRY_VERIFY(program.sceneItem("netSendingPrinter0"));
+    program.click(program.sceneItem("netSendingPrinter0"));
+    QTRY_VERIFY_WITH_TIMEOUT(NetFileModel::getInstance()->rowCount() > 0, 10000);
+    program.click(program.sceneItem("netSendingFormat"));
+    // Nothing is erased before the user confirms.
+    QTRY_VERIFY(program.sceneItem("netSendingFormatYes")->isVisible());
+    QVERIFY(!printer.commands.contains("M34 P0"));
+    program.shot(QStringLiteral("first-generation-format.png"));
+    program.click(program.sceneItem("netSendingFormatYes"));
+    QTRY_VERIFY_WITH_TIMEOUT(printer.commands.contains("M34 P0"), 10000);
+    QVERIFY(printer.files.isEmpty());
+    QTRY_VERIFY(program.sceneItem("netSendingFormat")->isVisible());
+}
+
+// The printers with marks: renamed, taken off the list, connected.
+void TestVersionIPrinterPanel::printerDetailsList()
+{
+    PreviewMachineListModel* details = PreviewMachineListModel::getInstance();
+    const int rows = details->rowCount();
+    QVERIFY(rows >= 2);
+    QTRY_VERIFY(program.sceneItem("previewMachine0"));
+    program.click(program.sceneItem("previewMachine0"));
+    program.typeInto(program.sceneItem("previewMachineName"), QStringLiteral("Bench row"), false);
+    program.click(program.sceneItem("previewMachineRename"));
+    QTRY_COMPARE(details->data(details->index(0), PreviewMachineListModel::MachineNameRole).toString(),
+                 QString("Bench row"));
+    program.click(program.sceneItem("previewMachineConnect"));
+    program.click(program.sceneItem("previewMachineMark1"));
+    program.click(program.sceneItem("previewMachineDelete"));
+    QTRY_COMPARE(details->rowCount(), rows - 2);
+    program.shot(QStringLiteral("first-generation-details.png"));
+}
+
+void TestVersionIPrinterPanel::sharedFolderSettings()
+{
+    const QString root = program.homePath("shares/%1");
+    program.typeInto(program.sceneItem("sharedFolderRoot"), root);
+    QTRY_COMPARE(ConfigSet::getInstance()->getGlobalConfParaS(MountedFolderTarget::rootKey), root);
+    program.typeInto(program.sceneItem("sharedFolderUser"), QStringLiteral("maker"), false);
+    QTRY_COMPARE(SmabaSharedFolder::getInstance()->getUserName(), QString("maker"));
+    program.click(program.sceneItem("netSendingPrinter0"));
+    if (!SmabaSharedFolder::getInstance()->getRememberMe())
+        program.click(program.sceneItem("sharedFolderRemember"));
+    QTRY_VERIFY(SmabaSharedFolder::getInstance()->getRememberMe());
+    program.click(program.sceneItem("sharedFolderSave"));
+    QFile saved(ConfigSet::getInstance()->getPath(4, "printerAddress.cfg"));
+    QTRY_VERIFY(saved.exists());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    QVERIFY2(text.contains("address:127.0.0.1") && text.contains("userName:maker"), text.constData());
+    program.shot(QStringLiteral("first-generation-shared-folder.png"));
 }
 
 QTEST_MAIN(TestVersionIPrinterPanel)

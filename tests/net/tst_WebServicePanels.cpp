@@ -1,7 +1,12 @@
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
+#include "app/GlobalPara.h"
 #include "common/ProgramUnderTest.h"
+#include "net/NetAdvert.h"
+#include "platform/PcInfo.h"
 #include "net/CheckUpdate.h"
 #include "net/UserLogin.h"
 #include "net/WebServiceSettings.h"
@@ -21,6 +26,9 @@ private slots:
     void cleanupTestCase();
     void signInFromTheAccountMenu();
     void checkForUpdatesFromTheAccountMenu();
+    void advertWhileServicesAreOn();
+    void featureSwitchesReachTheWindow();
+    void usageReportsAreTheUsersChoice();
 
 private:
     LocalWebService server;
@@ -88,6 +96,73 @@ void TestWebServicePanels::checkForUpdatesFromTheAccountMenu()
     program.shot(QStringLiteral("update-found.png"));
     program.click(program.item("checkUpdateClose"));
     QTRY_VERIFY(!program.item("checkUpdatePanel")->isVisible());
+}
+
+// An advert that was fetched (its picture in the configuration folder) is
+// shown while the services are on, until the user closes it.
+void TestWebServicePanels::advertWhileServicesAreOn()
+{
+    QImage picture(240, 80, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 160));
+    QVERIFY(picture.save(ConfigSet::getInstance()->getPath(4, "advert.png")));
+    NetAdvert* advert = NetAdvert::getInstance();
+    advert->setLinkUrl(QStringLiteral("https://127.0.0.1/offer"));
+    advert->setNetAdvertObjectName(QStringLiteral("advert-1"));
+    QQuickItem* banner = program.item("advertBanner");
+    QVERIFY(banner);
+    QTRY_VERIFY(banner->isVisible());
+    QTRY_VERIFY(program.item("advertPicture")->property("status").toInt() == 1); // Image.Ready
+    const QImage shown = program.shot(QStringLiteral("advert.png"));
+    const QPointF centre = banner->mapToScene(QPointF(banner->width() / 2, banner->height() / 2));
+    QCOMPARE(shown.pixelColor(centre.toPoint()), QColor(200, 40, 160));
+
+    // Off, nothing of the services is shown.
+    program.chooseFromMenu("accountMenu", "webServicesItem");
+    QTRY_VERIFY(!banner->isVisible());
+    program.chooseFromMenu("accountMenu", "webServicesItem");
+    QTRY_VERIFY(banner->isVisible());
+    program.click(program.item("advertClose"));
+    QTRY_VERIFY(!banner->isVisible());
+}
+
+// What the maker's feature switches set: the repair entry of the Mesh menu
+// and the link to the other edition in the top bar.
+void TestWebServicePanels::featureSwitchesReachTheWindow()
+{
+    QQuickItem* repair = program.item("checkModelItem");
+    QVERIFY(repair);
+    ConfigSet::getInstance()->setSoftwareIsShowRepairModule(false);
+    program.click(program.item("meshMenu"));
+    QTRY_VERIFY(program.item("meshToolsItem")->isVisible());
+    QVERIFY(!repair->isVisible());
+    program.dismissMenu();
+    QTRY_VERIFY(!program.item("meshToolsItem")->isVisible());
+    ConfigSet::getInstance()->setSoftwareIsShowRepairModule(true);
+    program.click(program.item("meshMenu"));
+    QTRY_VERIFY(repair->isVisible() && repair->height() > 0);
+    program.dismissMenu();
+    QTRY_VERIFY(!program.item("meshToolsItem")->isVisible());
+
+    QQuickItem* pro = program.item("proEditionLink");
+    QVERIFY(pro);
+    QVERIFY(!pro->isVisible());
+    PcInfo::getInstance()->setIsProUIshow(true);
+    QTRY_VERIFY(pro->isVisible());
+    program.click(pro);
+    QTRY_VERIFY(program.item("checkUpdatePanel")->isVisible());
+    program.click(program.item("checkUpdateClose"));
+    PcInfo::getInstance()->setIsProUIshow(false);
+    QTRY_VERIFY(!pro->isVisible());
+}
+
+void TestWebServicePanels::usageReportsAreTheUsersChoice()
+{
+    GlobalPara* settings = GlobalPara::getInstance();
+    const bool before = settings->getEnableFeedBack();
+    program.chooseFromMenu("accountMenu", "feedbackItem");
+    QTRY_COMPARE(settings->getEnableFeedBack(), !before);
+    program.chooseFromMenu("accountMenu", "feedbackItem");
+    QTRY_COMPARE(settings->getEnableFeedBack(), before);
 }
 
 QTEST_MAIN(TestWebServicePanels)

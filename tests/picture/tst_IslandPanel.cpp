@@ -265,6 +265,8 @@ void TestIslandPanel::detectingAgainFindsTheNextLayerUp()
     QVERIFY(detectThrough_(QStringLiteral("islandDetectAgain")));
     QTRY_COMPARE(SpecificIslandInfoListModel::getInstance()->rowCount(), 1);
     QCOMPARE(LonelyIsland::getInstance()->islandLayers(), QList<int>{islandLayer + 1});
+    // The panel lays out its new rows at the next frame: click where it is drawn.
+    QVERIFY(program.frames(2));
     program.click(program.item(QStringLiteral("islandPanelClose")));
     QTRY_VERIFY(!program.item(QStringLiteral("islandPanel"))->isVisible());
 }

@@ -278,6 +278,9 @@ void TestPictureLayerPainter::plateModeMakesATagModelPerLayer()
     QCOMPARE(scene->count(), before + 1);
     Model* tag = scene->modelAt(scene->count() - 1);
     QCOMPARE(tag->_m_lift, 1.5f);
+    // Its size is known, so a size typed for it scales it.
+    QCOMPARE(tag->_m_loadedSize, Vec3d::fromQVector3D(tag->_m_boxSize));
+    QVERIFY(tag->_m_loadedSize.x > 0 && tag->_m_loadedSize.y > 0 && tag->_m_loadedSize.z > 0);
     const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(tag->_m_mesh);
     QCOMPARE(edges.border, 0);
     QCOMPARE(edges.misoriented, 0);
@@ -552,8 +555,8 @@ void TestPictureLayerPainter::pickIndicesCountFromTheFirstItem()
     QCOMPARE(editor->itemAtPickPixel(pick, last), layer()->items.at(29));
 }
 
-// A loaded picture waits for a click; it lands as traced outlines of the
-// height asked for.
+// A loaded picture waits for a click; it lands as a picture of the height
+// asked for, selected, and its outlines are traced on request.
 void TestPictureLayerPainter::clickPlacesTheWaitingPicture()
 {
     PictureLayerListModel* model = PictureLayerListModel::getInstance();
@@ -566,25 +569,36 @@ void TestPictureLayerPainter::clickPlacesTheWaitingPicture()
     model->setImageConvertHeight(20.0);
     model->setImageOffsetX(40.0f);
     model->setImageOffsetY(30.0f);
+    const int before = layer()->items.size();
+    QVERIFY(!editor->getCanConvertPictures());
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
     QVERIFY(model->importImageBase.isEmpty());
     QVERIFY(model->importImage.isNull());
-    QVERIFY(layer()->items.size() >= 2);
     const int height = int(20.0 * model->paintHeight / CurrentMachinePara::getInstance()->machineDepth);
-    const PictureItem* frame = layer()->items.first();
+    QVERIFY(height > 100);
+    QCOMPARE(layer()->items.size(), before + 1);
+    PictureItem* placed = layer()->items.last();
+    QCOMPARE(placed->kind, int(PictureItem::image));
+    QCOMPARE(placed->p1, QPointF(40, 30));
+    QCOMPARE(placed->picture.height(), height);
+    QCOMPARE(editor->selectedItems, QSet<PictureItem*>{placed});
+    // The click leaves no selection band behind.
+    QVERIFY(!model->areaSelecting);
+    QVERIFY(editor->getCanConvertPictures() && editor->getCanTraceCentreLines() && editor->getCanTraceOutlines());
+
+    model->currImageToPath();
+    QVERIFY(layer()->items.size() >= before + 3);
+    const PictureItem* frame = layer()->items.at(before + 1);
     QCOMPARE(frame->kind, int(PictureItem::polygon));
     QCOMPARE(frame->traceMark, -1.0f);
     QVERIFY(std::abs(frame->bounds.top() - 30.0) <= 1.0 && std::abs(frame->bounds.left() - 40.0) <= 1.0);
-    QVERIFY(height > 100);
     // The tracer's frame runs one pixel outside the picture.
     QVERIFY2(std::abs(frame->bounds.height() - height) <= 2.0, qPrintable(QString::number(frame->bounds.height())));
     // The white square inside is half the picture's height.
-    const PictureItem* square = layer()->items.at(1);
+    const PictureItem* square = layer()->items.at(before + 2);
     QVERIFY2(std::abs(square->bounds.height() - height / 2.0) <= 2.0, qPrintable(QString::number(square->bounds.height())));
-    // The click leaves nothing but the outlines: no selection band.
-    for (const PictureItem* item : layer()->items)
-        QCOMPARE(item->traceMark, -1.0f);
-    QVERIFY(!model->areaSelecting);
+    for (int i = before + 1; i < layer()->items.size(); ++i)
+        QCOMPARE(layer()->items.at(i)->traceMark, -1.0f);
 }
 
 // Outlines drawn for a text tag show on the canvas, are handed to the tag

@@ -4,6 +4,7 @@
 #include "picture/PixelProcessSave.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/LonelyIslandTools.h"
+#include "slicer/SignalHubPort.h"
 #include "view/WindowOpPara.h"
 
 // Deleting islands of an opened print: the edits the writers apply to the
@@ -59,8 +60,14 @@ void TestPixelProcessSave::deletionRemovesExactlyTheIslandPixels()
     PixelProcessSave* pixels = PixelProcessSave::getInstance();
     QVERIFY(!pixels->hasIslandLayer(0));
     QVERIFY(pixels->hasIslandLayer(1));
+    SignalHubPort* hub = SignalHubPort::instance();
     pixels->setIslandPixel(0); // no islands there: nothing happens
+    QVERIFY(hub->islandThumbObjName.isEmpty());
     pixels->setIslandPixel(1);
+    // The thumbnails reload under a name never used before, counted from 0.
+    QCOMPARE(hub->islandThumbObjName, QStringLiteral("--0--"));
+    pixels->setIslandPixel(-1);
+    QCOMPARE(hub->islandThumbObjName, QStringLiteral("--1--"));
 
     // What a writer saves: layer 1 less exactly the loose pair, layer 0 as it was.
     for (int layer : {0, 1}) {

@@ -4,11 +4,28 @@
 #include <QWheelEvent>
 
 #include "picture/PreviewPaiter.h"
+#include "settings/PluginCatalogPort.h"
 #include "slicer/SignalHubPort.h"
 
 #include <limits>
 
 using Summary = PreviewPaiter::PrintSummary;
+
+namespace {
+
+// Two installed plug-ins that save their own formats, one of them vxr too.
+class TwoSavingPlugins : public PluginCatalogPort
+{
+public:
+    QStringList suffixFilterList(int scope) const override
+    {
+        if (scope != 1)
+            return {};
+        return {QStringLiteral("Qfs plugin(*.qfs)"), QStringLiteral("Vxr plugin(*.vxr)")};
+    }
+};
+
+} // namespace
 
 // The print summary of the preview and its print-time estimate.
 class TestPreviewPaiter : public QObject
@@ -198,17 +215,29 @@ void TestPreviewPaiter::timeTextOfAnyEstimate()
 
 void TestPreviewPaiter::saveFilter_data()
 {
+    QTest::addColumn<bool>("plugins");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("filter");
-    QTest::newRow("suffix") << QStringLiteral("/tmp/part.vxr") << QStringLiteral("vxr(*.vxr)");
-    QTest::newRow("none") << QStringLiteral("/tmp/part") << QStringLiteral("All file(*.*)");
+    QTest::newRow("suffix") << false << QStringLiteral("/tmp/part.vxr") << QStringLiteral("vxr(*.vxr)");
+    QTest::newRow("none") << false << QStringLiteral("/tmp/part") << QStringLiteral("All file(*.*)");
+    // The plug-ins' formats follow, less one offering the file's own suffix.
+    QTest::newRow("plug-ins") << true << QStringLiteral("/tmp/part.vxr")
+                              << QStringLiteral("vxr(*.vxr);;Qfs plugin(*.qfs)");
+    QTest::newRow("plug-ins, other suffix") << true << QStringLiteral("/tmp/a.b/part.goo")
+                                            << QStringLiteral("goo(*.goo);;Qfs plugin(*.qfs);;Vxr plugin(*.vxr)");
+    QTest::newRow("plug-ins, no suffix") << true << QStringLiteral("/tmp/part") << QStringLiteral("All file(*.*)");
 }
 
 void TestPreviewPaiter::saveFilter()
 {
+    QFETCH(bool, plugins);
     QFETCH(QString, path);
     QFETCH(QString, filter);
-    QVERIFY(PreviewPaiter::saveFilterForFile(path).startsWith(filter));
+    // Leaving the scope uninstalls them again.
+    PluginCatalogPort none;
+    TwoSavingPlugins two;
+    PluginCatalogPort::install(plugins ? &two : &none);
+    QCOMPARE(PreviewPaiter::saveFilterForFile(path), filter);
 }
 
 void TestPreviewPaiter::resetMarksValuesUnknown()

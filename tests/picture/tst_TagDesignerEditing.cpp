@@ -171,7 +171,8 @@ void TestTagDesignerEditing::polygonByPointsPreviewedOnTheModel()
 }
 
 // A picture chosen with the Picture button waits for a click on the canvas,
-// then becomes traced outlines there; the cursor's position shows below.
+// lands there, and its Outlines button traces it; the cursor's position
+// shows below.
 void TestTagDesignerEditing::pictureFileLandsWhereClicked()
 {
     PictureLayerListModel* designer = PictureLayerListModel::getInstance();
@@ -214,9 +215,19 @@ void TestTagDesignerEditing::pictureFileLandsWhereClicked()
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
     QVERIFY(designer->importImageBase.isEmpty());
     QTRY_VERIFY(!waiting->isVisible());
-    QVERIFY(layer->items.size() >= 2);
+    // It lands as the picture itself, selected, until the user traces it.
+    QCOMPARE(layer->items.size(), 1);
+    PictureItem* placed = layer->items.first();
+    QCOMPARE(placed->kind, int(PictureItem::image));
+    QCOMPARE(placed->picture.height(), expectedHeight);
+    QCOMPARE(PictureLayerPainter::getInstance()->selectedItems, QSet<PictureItem*>{placed});
+    QTRY_VERIFY(program.item("designerToPath")->isEnabled());
+    program.click(program.item("designerToPath"));
+    QVERIFY(layer->items.size() >= 3);
     QRectF traced;
     for (const PictureItem* item : layer->items) {
+        if (item == placed)
+            continue;
         QCOMPARE(item->kind, int(PictureItem::polygon));
         QCOMPARE(item->traceMark, -1.0f);
         traced |= item->bounds;

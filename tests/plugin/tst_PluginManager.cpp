@@ -12,6 +12,7 @@
 #include "settings/ConfigSet.h"
 #include "settings/Configuration.h"
 #include "settings/VendorListModel.h"
+#include "slicer/LayerPreviewPort.h"
 #include "support/PluginFolders.h"
 
 // Installing and removing plug-ins: printers they bring come and go with
@@ -25,6 +26,8 @@ private slots:
     void deviceKindBringsOnePrinter();
     void converterOutsideThePackageIsRefused_data();
     void converterOutsideThePackageIsRefused();
+    void machineFileOutsideIsRefused_data();
+    void machineFileOutsideIsRefused();
     void suffixTablesFollowThePrinter();
     void sameIdentifierAsksBeforeReplacing();
 
@@ -161,6 +164,48 @@ void TestPluginManager::converterOutsideThePackageIsRefused()
                 .isEmpty());
 }
 
+void TestPluginManager::machineFileOutsideIsRefused_data()
+{
+    QTest::addColumn<QString>("cfgEntry");
+    QTest::addColumn<QString>("pictureEntry");
+    QTest::newRow("absolute settings") << "EvilM:/etc/passwd" << "EvilM:m.png";
+    QTest::newRow("climbing settings") << "EvilM:cfg/../../../../../../etc/passwd" << "EvilM:m.png";
+    QTest::newRow("absolute picture") << "EvilM:m.cfg" << "EvilM:/etc/hostname";
+    QTest::newRow("link out of the folder") << "EvilM:link.cfg" << "EvilM:m.png";
+}
+
+// Loaded from the folder itself (a package cannot hold links any more).
+void TestPluginManager::machineFileOutsideIsRefused()
+{
+    QFETCH(QString, cfgEntry);
+    QFETCH(QString, pictureEntry);
+    static int round = 0;
+    const QString folder = work.filePath(QString("evil-%1").arg(++round));
+    QJsonObject machine{{"producer", "Evil"},
+                        {"machineCfg", QJsonArray{cfgEntry}},
+                        {"machinePicture", QJsonArray{pictureEntry}}};
+    QVERIFY(PluginFolders::writeManifest(folder, QJsonObject{{"pluginType", "SliceNotExecutable"},
+                                                             {"uuid", "evil-machines"},
+                                                             {"info", QJsonObject{{"name", "Evil"},
+                                                                                  {"requireVersion", "v1.9.0"}}},
+                                                             {"machine", machine}}));
+    QVERIFY(PluginFolders::writeFile(folder + "/m.cfg", "machineType:EvilM\nresolutionX:2560\n"));
+    QVERIFY(PluginFolders::writeFile(folder + "/m.png", "png"));
+    QVERIFY(QFile::link("/etc/passwd", folder + "/link.cfg"));
+    PluginManager* manager = PluginManager::getInstance().data();
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    dialog->setVisible(false);
+    QSignalSpy failed(manager, &PluginManager::applyPluginFailureSig);
+    QVERIFY(!manager->loadPlugin(folder, ExecutablePlugin::ProgressCallback()));
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(manager->pluginMap().isEmpty());
+    QVERIFY(!catalogueHas("EvilM"));
+    QVERIFY(!settingsHave("EvilM"));
+    QVERIFY(dialog->getVisible());
+    QVERIFY(dialog->getMessage().contains("lies outside its folder"));
+    dialog->setVisible(false);
+}
+
 void TestPluginManager::suffixTablesFollowThePrinter()
 {
     PluginManager* manager = PluginManager::getInstance().data();
@@ -186,6 +231,9 @@ void TestPluginManager::suffixTablesFollowThePrinter()
     QCOMPARE(manager->suffixFilterList(1), QStringList({"beta_plugin files(*.qfs)"}));
     QCOMPARE(manager->suffixFilterList(2), QStringList());
     QCOMPARE(manager->saveFilterForSuffix("qfs"), QString("qfs(*.qfs)"));
+    // An opened print offers its own format and the plug-ins' in the save dialog.
+    PluginCatalogPort::install(manager);
+    QCOMPARE(LayerPreviewPort::saveFilterForFile("/tmp/part.vxr"), QString("vxr(*.vxr);;beta_plugin files(*.qfs)"));
     QVERIFY(!manager->findPlugin(PluginManager::CommandMiddleSuffix, "x.qfs"));
     for (PluginBase* p : manager->pluginMap())
         manager->removePlugin(p, true);

@@ -24,6 +24,8 @@ private slots:
     void packedFolderUnpacksTheSame();
     void entryLeavingTheFolderRefusesThePackage_data();
     void entryLeavingTheFolderRefusesThePackage();
+    void hostilePackageRefused_data();
+    void hostilePackageRefused();
     void packageNameLosesOnlyItsSuffix();
 
 private:
@@ -154,6 +156,32 @@ void TestPluginManifest::entryLeavingTheFolderRefusesThePackage()
     QVERIFY(QDir(target).isEmpty());
     QVERIFY(!QFileInfo::exists(dir.filePath("evil-target/outside.txt")));
     QVERIFY(!QFileInfo::exists(dir.filePath("outside.txt")));
+}
+
+void TestPluginManifest::hostilePackageRefused_data()
+{
+    QTest::addColumn<QString>("trick");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("bomb of many parts") << "bomb" << "the package unpacks to more than 256 MB";
+    QTest::newRow("one huge entry") << "huge entry" << "unpacks to more than 128 MB";
+    QTest::newRow("too many entries") << "many entries" << "the package holds more than 2000 files";
+    QTest::newRow("symbolic link") << "symlink" << "is a symbolic link";
+}
+
+void TestPluginManifest::hostilePackageRefused()
+{
+    QFETCH(QString, trick);
+    QFETCH(QString, refusal);
+    const QString package = dir.filePath("hostile.VXplugin");
+    QVERIFY(PluginFolders::writePackage(package, PluginFolders::hostileEntries(trick)));
+    QVERIFY(QFileInfo(package).size() < 2 * 1024 * 1024);
+    const QString target = dir.filePath("hostile-target");
+    QVERIFY(QDir().mkpath(target));
+    QString error;
+    QVERIFY(!unpackPluginPackage(package, target, &error));
+    QVERIFY2(error.contains(refusal), qPrintable(error));
+    QVERIFY(QDir(target).isEmpty());
+    QFile::remove(package);
 }
 
 void TestPluginManifest::packageNameLosesOnlyItsSuffix()

@@ -32,12 +32,17 @@ private slots:
     void failingConverterSavesNothing_data();
     void failingConverterSavesNothing();
     void cancelStopsTheConverter();
+    void cancelledConverterLeavesNothing_data();
+    void cancelledConverterLeavesNothing();
+    void unreplaceableTargetKeepsTheConversion();
 
 private:
     static int saveOnJobThread(const QString& target);
     static int loadOnJobThread(const QString& source);
     static QVector<QVector<unsigned char>> openedLayers(int count);
     PluginBase* install(const QString& folder);
+    // A plug-in for suffix whose converter is the shell script.
+    PluginBase* installScript(const QString& suffix, const QByteArray& script);
 
     QTemporaryDir work;
     SlicedScene scene;
@@ -104,6 +109,15 @@ PluginBase* TestPluginSlicerDeal::install(const QString& folder)
         if (QFileInfo(p->pluginPath).fileName() == QFileInfo(folder).fileName())
             return p;
     return nullptr;
+}
+
+PluginBase* TestPluginSlicerDeal::installScript(const QString& suffix, const QByteArray& script)
+{
+    const QString folder = work.filePath("authoring/" + suffix);
+    if (!PluginFolders::writeManifest(folder, PluginFolders::converterManifest(suffix + "_plugin", suffix, "convert.sh"))
+        || !PluginFolders::writeScript(folder + "/convert.sh", script))
+        return nullptr;
+    return install(folder);
 }
 
 void TestPluginSlicerDeal::packageInstallsBesideNothing()
@@ -249,6 +263,62 @@ void TestPluginSlicerDeal::cancelStopsTheConverter()
     QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList({"part.qhg"}));
     QCOMPARE(SlicedScene::bytesOf(target), QByteArray("the user's earlier file"));
     deal->cancelRequested = false;
+}
+
+void TestPluginSlicerDeal::cancelledConverterLeavesNothing_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("onTerm");
+    QTest::addColumn<bool>("asked");
+    // Writes its temporary output the way the real converter does, then hangs.
+    QTest::newRow("obeys the request to stop")
+        << "qtb" << QByteArray("trap ': > \"$(dirname \"$0\")/asked\"; exit 1' TERM") << true;
+    QTest::newRow("ignores it and is killed") << "qti" << QByteArray("trap '' TERM") << false;
+}
+
+// A cancel asks the converter to stop before it kills it, and what the
+// converter left of its temporary output beside the user's file goes.
+void TestPluginSlicerDeal::cancelledConverterLeavesNothing()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, onTerm);
+    QFETCH(bool, asked);
+    PluginBase* plugin = installScript(suffix, onTerm + "\necho partial > \"$2.Ab12Cd\"\nwhile :; do sleep 0.1; done");
+    QVERIFY(plugin);
+    const QString outDir = work.filePath("stopped-" + suffix);
+    QVERIFY(QDir().mkpath(outDir));
+    const QString target = outDir + "/part." + suffix;
+    QVERIFY(PluginFolders::writeFile(target, "the user's earlier file"));
+    PluginSlicerDeal* deal = PluginSlicerDeal::getInstance();
+    deal->cancelRequested = false;
+    deal->errorText.clear();
+    QFuture<int> done = QtConcurrent::run([deal, target]() { return deal->save(target); });
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(outDir).entryList({"*.Ab12Cd"}, QDir::Files | QDir::Hidden).isEmpty(), 20000);
+    deal->cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 30000);
+    QCOMPARE(done.result(), 0);
+    QCOMPARE(QFileInfo::exists(plugin->pluginPath + "/asked"), asked);
+    QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList({"part." + suffix}));
+    QCOMPARE(SlicedScene::bytesOf(target), QByteArray("the user's earlier file"));
+    deal->cancelRequested = false;
+}
+
+// A target that cannot be replaced (here a folder of that name) is left as
+// it is, and the converted file stays where the message says.
+void TestPluginSlicerDeal::unreplaceableTargetKeepsTheConversion()
+{
+    QVERIFY(installScript("qrp", "echo converted > \"$2\""));
+    const QString outDir = work.filePath("unreplaceable");
+    const QString target = outDir + "/part.qrp";
+    QVERIFY(PluginFolders::writeFile(target + "/inside", "the user's folder"));
+    QCOMPARE(saveOnJobThread(target), MeshLoaderBase::errOwnMessage);
+    const QString message = PluginSlicerDeal::getInstance()->errorText;
+    QVERIFY2(message.contains("kept as"), qPrintable(message));
+    const QStringList kept = QDir(outDir).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(message.contains(kept.first()));
+    QCOMPARE(SlicedScene::bytesOf(outDir + "/" + kept.first()), QByteArray("converted\n"));
+    QCOMPARE(SlicedScene::bytesOf(target + "/inside"), QByteArray("the user's folder"));
 }
 
 QTEST_MAIN(TestPluginSlicerDeal)

@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QImage>
+#include <QJsonArray>
 #include <QQuickItem>
 #include <QTest>
 
@@ -22,6 +24,8 @@ public:
 private slots:
     void initTestCase();
     void importListAndDelete();
+    void refusedPackageSaysWhy_data();
+    void refusedPackageSaysWhy();
     void cleanupTestCase();
 
 private:
@@ -119,6 +123,70 @@ void TestPluginWindow::importListAndDelete()
     program.click(program.item("buildPluginButton"));
     QTRY_VERIFY(!PluginManager::getInstance()->getPluginUiVisible());
     QVERIFY(QFileInfo(package).size() > 0);
+}
+
+void TestPluginWindow::refusedPackageSaysWhy_data()
+{
+    QTest::addColumn<QString>("trick");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("parent") << "parent" << "leaves the plug-in folder";
+    QTest::newRow("absolute") << "absolute" << "leaves the plug-in folder";
+    QTest::newRow("symlink") << "symlink" << "is a symbolic link";
+    QTest::newRow("bomb") << "bomb" << "unpacks to more than 256 MB";
+    QTest::newRow("machine file outside") << "machine" << "plugin package check failure";
+}
+
+// Each refused package is named in a notice with the reason, and a
+// package that names printer files outside itself also says so in a box.
+void TestPluginWindow::refusedPackageSaysWhy()
+{
+    QFETCH(QString, trick);
+    QFETCH(QString, reason);
+    const QString package = program.homePath("hostile/" + trick + ".VXplugin");
+    QDir().mkpath(QFileInfo(package).absolutePath());
+    if (trick == QLatin1String("machine")) {
+        const QString folder = program.homePath("hostile/evil-machines");
+        QJsonObject machine{{"producer", "Evil"},
+                            {"machineCfg", QJsonArray{"EvilM:/etc/passwd"}},
+                            {"machinePicture", QJsonArray{"EvilM:m.png"}}};
+        QVERIFY(PluginFolders::writeManifest(folder, QJsonObject{{"pluginType", "SliceNotExecutable"},
+                                                                 {"uuid", "evil-machines"},
+                                                                 {"info", QJsonObject{{"name", "Evil"},
+                                                                                      {"requireVersion", "v1.9.0"}}},
+                                                                 {"machine", machine}}));
+        QVERIFY(PluginFolders::writeFile(folder + "/m.png", "png"));
+        QVERIFY(packFolderInto(folder, package));
+    } else {
+        QVERIFY(PluginFolders::writePackage(package, PluginFolders::hostileEntries(trick)));
+    }
+    const int installed = PluginManager::getInstance()->pluginMap().size();
+
+    if (!PluginManager::getInstance()->getPluginUiVisible())
+        program.chooseFromMenu("printerMenu", "pluginsItem");
+    QTRY_VERIFY(PluginManager::getInstance()->getPluginUiVisible());
+    ProgramUnderTest::answerFileDialogWith(package);
+    program.click(program.item("importPluginButton"));
+    QQuickItem* yes = program.item("messageYes");
+    QVERIFY(yes);
+    QTRY_VERIFY(yes->isVisible());
+    program.click(yes);
+
+    QObject* notice = program.object("pluginFailureNotice");
+    QVERIFY(notice);
+    QTRY_VERIFY(notice->property("visible").toBool());
+    const QString reasons = notice->property("reasonText").toString();
+    QVERIFY2(reasons.contains(reason) && !reasons.contains('\n'), qPrintable(reasons));
+    QCOMPARE(PluginManager::getInstance()->pluginMap().size(), installed);
+    if (trick == QLatin1String("machine")) {
+        QTRY_VERIFY(program.item("messageText") && program.item("messageText")->isVisible());
+        QVERIFY(program.item("messageText")->property("text").toString().contains("lies outside its folder"));
+        program.click(program.item("messageYes"));
+    }
+    QTest::qWait(200);
+    program.shot(QStringLiteral("plugin-refused-%1.png").arg(trick));
+    program.click(program.item("pluginFailureClose"));
+    QTRY_VERIFY(!notice->property("visible").toBool());
+    QVERIFY(notice->property("reasonText").toString().isEmpty());
 }
 
 QTEST_MAIN(TestPluginWindow)

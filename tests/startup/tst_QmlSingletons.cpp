@@ -136,12 +136,13 @@ void TestQmlSingletons::qmlUsesTheIslandTools()
                       QUrl());
     std::unique_ptr<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
-    QCOMPARE(object->property("layer").toInt(), 7);
+    // The slider's jump (layers from 1) becomes the tools' current layer,
+    // and QML's binding hears of it.
+    QCOMPARE(object->property("layer").toInt(), 4);
     QCOMPARE(object->property("islands").toInt(), tools->get_qmlLonelyIslandList().size());
     QCOMPARE(object->property("islandList").toStringList(), tools->get_qmlLonelyIslandList());
     QCOMPARE(object->property("paintHeight").toInt(), PictureLayerListModel::getInstance()->paintHeight);
     QVERIFY(tools->isShowRisk);
-    // The slider's jump (layers from 1) becomes the tools' current layer.
     QCOMPARE(tools->modelCurrentLayer, 4);
 
     tools->setModelCurrentLayer(3);

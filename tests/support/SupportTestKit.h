@@ -3,6 +3,7 @@
 // Small helpers shared by the support tests: a message box that records what
 // it was asked to show, and a clean scene.
 
+#include <QMutexLocker>
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +26,13 @@ public:
         errors << title + ": " + message;
         return true;
     }
+    bool showInfo(const QString& title, const QString& message, Handler, void*) override
+    {
+        infos << title + ": " + message;
+        return true;
+    }
     QStringList errors;
+    QStringList infos;
 };
 
 // Removes every model and support group from the scene.
@@ -36,9 +43,15 @@ inline void clearScene()
         models->removeModel(model);
         delete model;
     }
+    // Off the list under its lock first, as the program does: a job that
+    // reads a group by id holds that lock.
     SupportSet* supports = SupportSet::getInstance();
-    qDeleteAll(supports->supportGroups);
-    supports->supportGroups.clear();
+    QList<SupportGroup*> groups;
+    {
+        QMutexLocker lock(&supports->groupListMutex);
+        groups.swap(supports->supportGroups);
+    }
+    qDeleteAll(groups);
 }
 
 } // namespace SupportTestKit

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "MeshChecks.h"
 #include "MeshGenerators.h"
 #include "SupportTestKit.h"
 #include "core/Box2f.h"
@@ -20,6 +21,8 @@ private slots:
 
     void skateRaftCoversEveryIsland();
     void skateRaftIsATrayOnThePlatform();
+    void skateRaftIsClosedAndConsistentlyWound_data();
+    void skateRaftIsClosedAndConsistentlyWound();
     void slopeAngleIsKeptWithinRange_data();
     void slopeAngleIsKeptWithinRange();
     void areaRatioGrowsTheBox();
@@ -118,6 +121,39 @@ void TestRaftShapes::skateRaftIsATrayOnThePlatform()
     QCOMPARE(min.z(), -5.0f);
     QVERIFY(qAbs(max.z() - (-5.0f + 2.0f)) < 1e-4f);
     QCOMPARE(group->raftThickness, 0.5f);
+}
+
+void TestRaftShapes::skateRaftIsClosedAndConsistentlyWound_data()
+{
+    QTest::addColumn<int>("islands");
+    QTest::addColumn<double>("angle");
+    QTest::newRow("one island") << 1 << 45.0;
+    QTest::newRow("two islands") << 2 << 45.0;
+    QTest::newRow("steep wall") << 1 << 70.0;
+}
+
+// Every raft is a solid: no open edge, every edge walked once each way, the
+// volume positive (facing out).
+void TestRaftShapes::skateRaftIsClosedAndConsistentlyWound()
+{
+    QFETCH(int, islands);
+    QFETCH(double, angle);
+    para->raftAngle = angle;
+    MeshGenerators::TriangleList triangles = MeshGenerators::cube({0, 0, 0}, 8);
+    if (islands == 2) {
+        const MeshGenerators::TriangleList right = MeshGenerators::cube({20, 3, 0}, 5);
+        triangles.insert(triangles.end(), right.begin(), right.end());
+    }
+    loadModel_(triangles);
+    RaftBuilder().build(model, false, 10000);
+    const QList<SupportPart*> rafts = raftParts_();
+    QCOMPARE(rafts.size(), islands);
+    for (SupportPart* raft : rafts) {
+        const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(raft->mesh);
+        QCOMPARE(edges.border, 0);
+        QCOMPARE(edges.misoriented, 0);
+        QVERIFY(MeshChecks::signedVolume(raft->mesh) > 0.0);
+    }
 }
 
 void TestRaftShapes::slopeAngleIsKeptWithinRange_data()

@@ -63,6 +63,19 @@ public:
     }
     SupportGroup* group;
 };
+
+// A run that places one tip and leaves a number of points without one.
+class LeavingEngine : public PlacingEngine
+{
+public:
+    LeavingEngine(SupportGroup* g, int left) : PlacingEngine(g), left(left) {}
+    void runAutoSupport() override
+    {
+        group->appendPart(new SupportPart(TopTip, {0, 0, 10}, {0, 0, 8}, 0.2f, 0.4f));
+        pointsWithoutTip = left;
+    }
+    int left;
+};
 } // namespace
 
 class TestSupportGroup : public QObject
@@ -85,6 +98,8 @@ private slots:
     void reachesPlatformByParts();
     void singleSupportsAreRecordedOrPreviewed();
     void abandonedPreviewsAreRemoved();
+    void pointsLeftWithoutTipAreReported_data();
+    void pointsLeftWithoutTipAreReported();
     void pendingClearIsWaitedFor_data();
     void pendingClearIsWaitedFor();
 };
@@ -337,6 +352,35 @@ void TestSupportGroup::singleSupportsAreRecordedOrPreviewed()
     QCOMPARE(int(record.parts.size()), 1);
     QCOMPARE(record.parts[0].size(), size_t(2));
     QCOMPARE(record.parts[0][0], group->parts.last());
+    editor->clearUndoRedoList();
+}
+
+void TestSupportGroup::pointsLeftWithoutTipAreReported_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::newRow("none") << 0;
+    QTest::newRow("one") << 1;
+    QTest::newRow("several") << 7;
+}
+
+void TestSupportGroup::pointsLeftWithoutTipAreReported()
+{
+    QFETCH(int, left);
+    SupportTestKit::RecordedMessages messages;
+    SupportSet* editor = SupportSet::getInstance();
+    SupportGroup* group = editor->getSupportGroup(79);
+    delete group->engine;
+    group->engine = new LeavingEngine(group, left);
+    group->exec();
+    group->supportAddDone_Slot(group);
+    if (left == 0) {
+        QVERIFY(messages.infos.isEmpty());
+    } else {
+        QCOMPARE(messages.infos.size(), 1);
+        QVERIFY2(messages.infos.front().contains(QString::number(left)), qPrintable(messages.infos.front()));
+    }
+    // Told once: the next run starts counting afresh.
+    QCOMPARE(group->engine->pointsWithoutTip, 0);
     editor->clearUndoRedoList();
 }
 

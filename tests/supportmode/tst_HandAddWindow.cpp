@@ -126,11 +126,17 @@ std::vector<SupportPart*> TestHandAddWindow::lastRecordParts_() const
 void TestHandAddWindow::chooseAddKind_(int index)
 {
     QQuickItem* kinds = program.item("supportAddKind");
+    QVERIFY(kinds);
     program.click(kinds);
-    QTest::qWait(300);
+    QObject* popup = kinds->property("popup").value<QObject*>();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    // The list opens on the current entry: down to a later one, up to an earlier one.
     const int from = kinds->property("currentIndex").toInt();
     for (int i = from; i < index; ++i)
         QTest::keyClick(program.window(), Qt::Key_Down);
+    for (int i = from; i > index; --i)
+        QTest::keyClick(program.window(), Qt::Key_Up);
     QTest::keyClick(program.window(), Qt::Key_Return);
     QTRY_COMPARE(SupportSet::getInstance()->supportTypeIndex, index);
 }

@@ -216,7 +216,9 @@ void TestSupportAreaSelection::autoSupportCoversOnlyTheArea()
     const int picked = editor->areaPointCount;
     QQuickItem* countLine = program.item(QStringLiteral("areaPointCountLabel"));
     QTRY_VERIFY(countLine->isVisible());
-    QCOMPARE(countLine->property("text").toString(), QStringLiteral("%1 points in the area").arg(picked));
+    // The panel says that a run now covers only the area.
+    QCOMPARE(countLine->property("text").toString(),
+             QStringLiteral("%1 points in the area: auto support covers only this area").arg(picked));
     program.shot(QStringLiteral("area-first-block.png"));
 
     // No question: the supports that stand are kept.

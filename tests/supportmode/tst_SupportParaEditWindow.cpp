@@ -141,20 +141,34 @@ void TestSupportParaEditWindow::typedDiameterRebuildsThePickedSupport()
     QVERIFY(pillar_());
     SupportPart* pillar = pillar_();
     const float oldRadius = pillar->sizeStart;
-    // The top of the base shows beside the model from where the view looks.
-    QVector3D baseTop;
+    QVector3D baseMiddle;
     {
         QMutexLocker lock(&group_()->mutex);
         for (const SupportPart* part : group_()->parts)
             if (part->type == Base)
-                baseTop = part->start;
+                baseMiddle = (part->start + part->end) / 2;
     }
+    // Close up, the base's rim on the side nearest the camera (lowest on the
+    // screen) shows beside the model and the pillar.
+    QVERIFY(zoomViewTowards(program, model, baseMiddle, 10));
+    const float rim = 0.4f * float(para->supportBottomDiameter);
+    QVector3D baseSide = baseMiddle;
+    for (const QVector3D& towards : {QVector3D(1, 0, 0), QVector3D(-1, 0, 0), QVector3D(0, 1, 0), QVector3D(0, -1, 0)})
+        if (screenPointOf_(baseMiddle + rim * towards).y() > screenPointOf_(baseSide).y())
+            baseSide = baseMiddle + rim * towards;
     program.shot(QStringLiteral("support-para-added.png"));
 
     // Pick it in the edit state.
     program.click(program.item("supportEditButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("edit"));
-    clickWhenPicked_(baseTop, [&] { return view->isHoverModel && view->hoveredFaceIndex == -1 && view->hoveredSupportIndex >= 0; });
+    // The base itself, not the pillar standing on it: the pick decides the page.
+    clickWhenPicked_(baseSide, [&] {
+        SupportGroup* group = group_();
+        QMutexLocker lock(&group->mutex);
+        const int index = view->hoveredSupportIndex;
+        return view->isHoverModel && view->hoveredFaceIndex == -1 && index >= 0 && index < group->parts.size()
+               && group->parts[index]->type == Base;
+    });
     QTRY_VERIFY(group_()->selection.contains(pillar) || editor->editSelection.value(model->_m_id).contains(pillar));
     program.shot(QStringLiteral("support-para-picked.png"));
     const QStringList before = PartSnapshot::of(group_());
@@ -165,6 +179,10 @@ void TestSupportParaEditWindow::typedDiameterRebuildsThePickedSupport()
     QQuickWindow* dialog = nullptr;
     QTRY_VERIFY((dialog = topLevel_("supportSettingDialog")) && dialog->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    // Picking the base turned the pages to the base's; the pillar is on its own page.
+    QTRY_COMPARE(para->supportTabIndex, 2);
+    program.click(dialog->findChild<QQuickItem*>(QStringLiteral("supportMiddleTab")));
+    QTRY_COMPARE(para->supportTabIndex, 1);
     QQuickItem* field = dialog->findChild<QQuickItem*>(QStringLiteral("supportMiddleDiameter"));
     QVERIFY(field);
     QQuickItem* input = field->findChild<QQuickItem*>(QStringLiteral("input"));

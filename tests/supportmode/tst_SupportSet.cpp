@@ -31,6 +31,7 @@ private slots:
     void setDirtyMarksEveryElement();
     void groupMadeOnJobThreadLivesOnGuiThread();
     void retiredGroupsLeaveTheListAndGoLater();
+    void readByIdKeepsTheGroupUntilItEnds();
     void missingTemplateRefusesSupportMode();
     void deletedModelCancelsItsRun();
     void tipParametersChangedWhileEditingAreRestored_data();
@@ -134,6 +135,47 @@ void TestSupportSet::retiredGroupsLeaveTheListAndGoLater()
     QVERIFY(!supports->findSupportGroup(42));
     QVERIFY(!supports->groupsSnapshot().contains(group.data()));
     QTRY_VERIFY(group.isNull());
+}
+
+// A job reads a group's parts by the model's id: the group cannot leave the
+// list (and so cannot be deleted) before the read ends, and a thread that
+// holds the group's own lock does not keep the list locked meanwhile.
+void TestSupportSet::readByIdKeepsTheGroupUntilItEnds()
+{
+    SupportSet* supports = SupportSet::getInstance();
+    SupportGroup* group = supports->getSupportGroup(46);
+    group->parts.append(new SupportPart);
+    QSemaphore inside, gate;
+    int visits = 0;
+    const auto holdInside = [&](const ElementMesh&) {
+        ++visits;
+        inside.release();
+        gate.acquire();
+    };
+    std::thread job([&] { supports->visitModelPartMeshes(46, holdInside); });
+    QVERIFY(inside.tryAcquire(1, 10000));
+    QVERIFY(!supports->groupListMutex.tryLock());
+    gate.release();
+    job.join();
+    QCOMPARE(visits, 1);
+
+    group->mutex.lock();
+    std::thread waiting([&] { supports->visitModelPartMeshes(46, holdInside); });
+    QTRY_VERIFY([&] {
+        const bool free = supports->groupListMutex.tryLock();
+        if (free)
+            supports->groupListMutex.unlock();
+        return free;
+    }());
+    group->mutex.unlock();
+    QVERIFY(inside.tryAcquire(1, 10000));
+    gate.release();
+    waiting.join();
+    QCOMPARE(visits, 2);
+
+    supports->deleteSupportGroupsOf(46);
+    QVERIFY(!supports->visitModelPartMeshes(46, holdInside));
+    QCOMPARE(visits, 2);
 }
 
 // Without its template meshes the editor could build no support part.

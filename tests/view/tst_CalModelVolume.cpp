@@ -6,6 +6,9 @@
 #include "../settings/support/SettingsFixture.h"
 
 #include <QSignalSpy>
+#include <thread>
+
+#include "supportmode/SupportSet.h"
 #include <QtTest>
 
 // The volume job measures closed meshes as placed, and the supports, and
@@ -20,6 +23,7 @@ private slots:
     void closedMeshVolume();
     void jobPublishesModelsAndSupports();
     void cancelledRunAnnouncesNothing();
+    void groupDeletedWhileMeasuringIsNotRead();
 
 private:
     SettingsFixture fixture;
@@ -103,6 +107,26 @@ void tst_CalModelVolume::cancelledRunAnnouncesNothing()
     job->cancelRequested = false;
     QCOMPARE(models.count(), 0);
     QCOMPARE(hub->getModelVolume(), shownBefore);
+}
+
+// The window deletes a support group while the job measures the scene: the
+// job reads the group only while it is listed (the address checker sees a
+// read of a freed group otherwise).
+void tst_CalModelVolume::groupDeletedWhileMeasuringIsNotRead()
+{
+    Model* model = viewscene::addBox(QVector3D(10, 10, 10));
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    SupportSet* supports = SupportSet::getInstance();
+    CalModelVolume* job = CalModelVolume::getInstance();
+    for (int round = 0; round < 20; ++round) {
+        for (int k = 0; k < 200; ++k)
+            viewscene::addSupportCube(model, 1);
+        std::thread measuring([job] { job->exec(); });
+        supports->deleteSupportGroupsOf(model->_m_id);
+        measuring.join();
+        QVERIFY(job->measuredWholeScene);
+        QVERIFY(job->supportVolume == 0.0f || job->supportVolume == 200.0f);
+    }
 }
 
 QTEST_MAIN(tst_CalModelVolume)

@@ -136,8 +136,9 @@ void tst_QmlSignalProxy::price_data()
     QTest::addColumn<bool>("perVolume");
     QTest::addColumn<float>("price");
     QTest::addColumn<float>("supportPrice");
-    QTest::newRow("by volume") << true << 60.0f << 15.0f;
-    QTest::newRow("by mass") << false << 66.0f << 16.5f;
+    // 2 ml of resin at 30 a litre, 0.5 ml of it supports; by mass at 1.1 g/ml.
+    QTest::newRow("by volume") << true << 0.06f << 0.015f;
+    QTest::newRow("by mass") << false << 0.066f << 0.0165f;
 }
 
 void tst_QmlSignalProxy::price()

@@ -96,11 +96,5 @@ private:
     SurfaceActions cpp;
 };
 
-static int testMain(int argc, char** argv)
-{
-    QTEST_SET_MAIN_SOURCE_PATH
-    Setup setup;
-    return quick_test_main_with_setup(argc, argv, "view_QmlSurfaces", QUICK_TEST_SOURCE_DIR, &setup);
-}
-VOLMIRAX_TEST_ENTRY(testMain)
+VOLMIRAX_QUICK_TEST_ENTRY("view_QmlSurfaces", Setup)
 #include "tst_QmlSurfaces.moc"

@@ -76,6 +76,14 @@ void ModelHintData::emptySlot_(HintSlot& slot)
     slot.floatCount = 0;
 }
 
+void ModelHintData::retirePickBuffer_(HintRecord& record)
+{
+    if (record.pickBuffer)
+        retiredBuffers_.push_back(record.pickBuffer);
+    record.pickBuffer = nullptr;
+    record.pickFloatCount = 0;
+}
+
 void ModelHintData::removeModel(int modelId, bool keepEntries)
 {
     QMutexLocker lock(&mutex);
@@ -85,8 +93,10 @@ void ModelHintData::removeModel(int modelId, bool keepEntries)
             continue;
         for (HintRecord& hint : entry->second) {
             emptySlot_(hint.slotB);
-            if (!keepEntries)
+            if (!keepEntries) {
                 emptySlot_(hint.slotA);
+                retirePickBuffer_(hint);
+            }
         }
         if (!keepEntries)
             map.erase(entry);
@@ -100,8 +110,10 @@ void ModelHintData::clearAll(bool keepEntries)
         for (auto& entry : map) {
             for (HintRecord& hint : entry.second) {
                 emptySlot_(hint.slotB);
-                if (!keepEntries)
+                if (!keepEntries) {
                     emptySlot_(hint.slotA);
+                    retirePickBuffer_(hint);
+                }
             }
         }
         if (!keepEntries)

@@ -32,6 +32,10 @@ struct HintRecord
     HintSlot slotB;
     // Slot A holds guide marks the area selection may pick.
     bool pickable = false;
+    // The marks of slot A in their pick colours, one id per mark; made by
+    // the nearest-point search of the area selection, owned.
+    QOpenGLBuffer* pickBuffer = nullptr;
+    int pickFloatCount = 0;
 };
 
 // Guide marks and hover hints drawn per model: map 0 with depth test, map 1
@@ -75,6 +79,7 @@ public:
 private:
     ModelHintData();
     void emptySlot_(HintSlot& slot);
+    void retirePickBuffer_(HintRecord& record);
 
     std::vector<QOpenGLBuffer*> retiredBuffers_;
 };

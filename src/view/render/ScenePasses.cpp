@@ -197,8 +197,11 @@ void paintModelsAndSupports()
         SupportGroup* group = supports->findSupportGroup(model->_m_id);
         if (!group)
             continue;
-        if (group->clearPending)
+        if (group->clearPending) {
             group->clearParts();
+            // The status bar still counted the parts removed only now.
+            emit group->statusBatChangeSig();
+        }
         paintSupports(renderer, model, group, filters);
     }
     if (someDeleted) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
@@ -301,6 +302,39 @@ Model* addBlock(float sx, float sy, float sz, float x, float y)
     model->_m_position.setY(y);
     ModelSet::getInstance()->addModel(model);
     return model;
+}
+
+QVector<QVector3D> liveCorners(Model* model)
+{
+    // Each triangle starts at its least corner (the winding is kept) and the
+    // triangles are sorted, so a mesh rebuilt in another order compares equal.
+    using Triangle = std::array<std::array<float, 3>, 3>;
+    std::vector<Triangle> triangles;
+    MeshIterator it(&model->_m_mesh);
+    QVector3D t[3];
+    while (it.nextLiveTriangle(t)) {
+        Triangle tri;
+        for (int k = 0; k < 3; ++k)
+            tri[size_t(k)] = {t[k].x(), t[k].y(), t[k].z()};
+        std::rotate(tri.begin(), std::min_element(tri.begin(), tri.end()), tri.end());
+        triangles.push_back(tri);
+    }
+    std::sort(triangles.begin(), triangles.end());
+    QVector<QVector3D> corners;
+    for (const Triangle& tri : triangles)
+        for (const auto& c : tri)
+            corners << QVector3D(c[0], c[1], c[2]);
+    return corners;
+}
+
+int liveTriangles(Model* model)
+{
+    int n = 0;
+    MeshIterator it(&model->_m_mesh);
+    QVector3D t[3];
+    while (it.nextLiveTriangle(t))
+        ++n;
+    return n;
 }
 
 bool waitForJobs(int timeoutMs)

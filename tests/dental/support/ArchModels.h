@@ -36,6 +36,12 @@ float distanceFromArchMiddle(float radius, float arm, const QVector2D& p);
 Model* addRing(float radius, float x = 0, float y = 0);
 // A closed box resting on the plate.
 Model* addBlock(float sx, float sy, float sz, float x = 0, float y = 0);
+// The model's live triangles.
+// The corners of the model's live triangles, in an order that does not
+// depend on the mesh's own: two meshes with the same count can still differ
+// here (a fill swaps the bottom for a cap).
+QVector<QVector3D> liveCorners(Model* model);
+int liveTriangles(Model* model);
 // Removes every model and waits for the job queue.
 void clear();
 bool waitForJobs(int timeoutMs = 60000);

@@ -125,6 +125,9 @@ void VersionIPrinter::handleCommand_(const QString& text)
     } else if (text == QLatin1String("M34 P0")) {
         files.clear();
         reply_("ok");
+    } else if (text.startsWith(QLatin1String("U100 '"))) {
+        name = text.section(QLatin1Char('\''), 1, 1);
+        reply_("ok");
     } else {
         reply_("ok");
     }

@@ -5,6 +5,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QVector>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
 
 // Plug-in folders as a plug-in's author lays them out: a manifest and the
 // files it names.
@@ -43,6 +48,58 @@ inline bool writeScript(const QString& path, const QByteArray& body)
     if (!writeFile(path, "#!/bin/sh\n" + body + "\n"))
         return false;
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// One entry of a package written by hand: its name, its first bytes, then
+// that many megabytes of zeros (which compress to almost nothing).
+struct PackageEntry
+{
+    QString name;
+    QByteArray bytes = "x";
+    int zeroMegabytes = 0;
+    bool symlink = false;
+};
+
+inline bool writePackage(const QString& path, const QVector<PackageEntry>& entries)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    const QByteArray zeros(1024 * 1024, '\0');
+    bool ok = true;
+    for (const PackageEntry& entry : entries) {
+        QuaZipNewInfo info(entry.name);
+        if (entry.symlink)
+            info.externalAttr = quint32(0120777) << 16;
+        QuaZipFile f(&zip);
+        ok = ok && f.open(QIODevice::WriteOnly, info) && f.write(entry.bytes) == entry.bytes.size();
+        for (int mb = 0; ok && mb < entry.zeroMegabytes; ++mb)
+            ok = f.write(zeros) == zeros.size();
+        f.close();
+    }
+    zip.close();
+    return ok && zip.getZipError() == 0;
+}
+
+// Entries that make a package hostile, by name of the trick.
+inline QVector<PackageEntry> hostileEntries(const QString& trick)
+{
+    QVector<PackageEntry> entries{{"plugin.json", "{}"}};
+    if (trick == QLatin1String("parent"))
+        entries.append({"../outside.txt"});
+    else if (trick == QLatin1String("absolute"))
+        entries.append({"/tmp/outside.txt"});
+    else if (trick == QLatin1String("symlink"))
+        entries.append({"link", "/etc/passwd", 0, true});
+    else if (trick == QLatin1String("bomb"))
+        for (int i = 0; i < 3; ++i)
+            entries.append({QStringLiteral("part%1").arg(i), "x", 100});
+    else if (trick == QLatin1String("huge entry"))
+        entries.append({"huge", "x", 130});
+    else if (trick == QLatin1String("many entries"))
+        for (int i = 0; i < 2001; ++i)
+            entries.append({QStringLiteral("part%1").arg(i)});
+    return entries;
 }
 
 } // namespace PluginFolders

@@ -1,0 +1,80 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import Vexil 1.0
+import "../component"
+
+// The translation editor: every entry of the language in use with its
+// source text and translation; the chosen row's translation is edited
+// below the table. "Apply" writes, compiles and switches to the edits.
+VxDialog {
+    id: dialog
+    objectName: "editPoDialog"
+    title: qsTr("Edit Translation")
+    width: 640 * T_r
+    visible: DialogManage.dialogEditPoVisible
+    onClosed: DialogManage.dialogEditPoVisible = false
+
+    function showRow(row) {
+        if (row < 0)
+            return
+        EditPoModel.currentRow = row
+        table.positionViewAtIndex(row, ListView.Center)
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        TextField {
+            id: searchText
+            objectName: "editPoSearch"
+            Layout.fillWidth: true
+            selectByMouse: true
+            placeholderText: qsTr("Search")
+        }
+        VxButton { objectName: "editPoPrevious"; vertical: false; text: qsTr("Previous"); onClicked: dialog.showRow(EditPo.searchNext(searchText.text)) }
+        VxButton { objectName: "editPoNext"; vertical: false; text: qsTr("Next"); onClicked: dialog.showRow(EditPo.searchLast(searchText.text)) }
+    }
+    ListView {
+        id: table
+        objectName: "editPoTable"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 260 * T_r
+        clip: true
+        model: EditPoModel
+        ScrollBar.vertical: ScrollBar {}
+        delegate: Rectangle {
+            width: table.width
+            height: 22 * T_r
+            color: index === EditPoModel.currentRow ? VxStyle.hover : "transparent"
+            RowLayout {
+                anchors { fill: parent; leftMargin: 4 * T_r; rightMargin: 4 * T_r }
+                VxLabel { text: displayIndex; Layout.preferredWidth: 40 * T_r; color: VxStyle.dimText }
+                VxLabel { text: original; Layout.preferredWidth: (table.width - 60 * T_r) / 2 }
+                VxLabel { text: translation; Layout.fillWidth: true }
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: { EditPoModel.currentRow = index; EditPo.setSearchPos(index) }
+            }
+        }
+    }
+    VxLabel { Layout.fillWidth: true; text: EditPoModel.original; color: VxStyle.dimText; wrapMode: Text.WordWrap }
+    TextField {
+        objectName: "editPoTranslation"
+        Layout.fillWidth: true
+        selectByMouse: true
+        text: EditPoModel.translation
+        onEditingFinished: EditPoModel.translation = text
+    }
+    RowLayout {
+        VxButton { objectName: "editPoApply"; vertical: false; accent: true; text: qsTr("Apply"); onClicked: EditPo.applyChange() }
+        VxButton { vertical: false; text: qsTr("Import"); onClicked: MyFileDialog.show("import_po") }
+        VxButton { vertical: false; text: qsTr("Export"); onClicked: MyFileDialog.show("export_po") }
+        Item { Layout.fillWidth: true }
+        VxButton {
+            vertical: false
+            text: qsTr("Cancel")
+            onClicked: { EditPo.clear(); DialogManage.dialogEditPoVisible = false }
+        }
+    }
+}

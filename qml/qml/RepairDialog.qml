@@ -1,0 +1,63 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import QtQml.Models 2.15
+import Vexil 1.0
+import "../component"
+
+// What the repair check found on the current model, by kind; a click on a
+// finding shows it on the model.
+VxDialog {
+    id: dialog
+    objectName: "repairDialog"
+    title: qsTr("Model check")
+    width: 320 * T_r
+    visible: DialogManage.dialogRepairProVisible
+    onClosed: {
+        DialogManage.dialogRepairProVisible = false
+        ToolsProxy.doOperation("modelRepair", "loseFocus", "", false)
+    }
+
+    Repeater {
+        model: DelegateModel {
+            id: branches
+            model: RepairInfoModel
+            delegate: ColumnLayout {
+                id: branch
+                readonly property var branchIndex: branches.modelIndex(index)
+                property bool open: false
+                Layout.fillWidth: true
+                spacing: 2 * T_r
+                VxButton {
+                    objectName: "repairBranch" + index
+                    Layout.fillWidth: true
+                    vertical: false
+                    text: (branch.open ? "▾ " : "▸ ") + name
+                    onClicked: {
+                        branch.open = !branch.open
+                        RepairInfoModel.clickIndex(branch.branchIndex)
+                    }
+                }
+                Flow {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 18 * T_r
+                    visible: branch.open
+                    spacing: 2 * T_r
+                    Repeater {
+                        model: DelegateModel {
+                            id: findings
+                            model: RepairInfoModel
+                            rootIndex: branch.branchIndex
+                            delegate: VxButton {
+                                objectName: "repairFinding" + branch.branchIndex.row + "_" + index
+                                vertical: false
+                                text: "#" + name
+                                onClicked: RepairInfoModel.clickIndex(findings.modelIndex(index))
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick 2.15
+import Vexil 1.0
+import "../pro"
+import "../component"
+
+// The dialogs over the main window whose open state the dialog facade and
+// the model list keep. Each centres over the window unless it belongs to a
+// corner of the view.
+Item {
+    id: host
+    // The top of the view under the bars.
+    property real viewTop: 0
+    property bool selectionShown: false
+
+    PromptModelDialog { anchors.centerIn: parent }
+    LayerPrintTimeSettingPro { anchors.centerIn: parent }
+    SlicerOption { anchors.centerIn: parent }
+    VisibilityOption { anchors.centerIn: parent }
+    // The panels of the view's corners float: the user may drag them away.
+    Component.onCompleted: FloatWindowManage.enableFloatWindowManage = true
+
+    SupportShortcutHelp {
+        floatId: "supportShortcutHelp"
+        x: 10 * T_r
+        y: host.viewTop + 10 * T_r
+        visible: WindowOpPara.isSupportMode && DialogManage.dialogSupportShortcutHelpVisible && !host.selectionShown
+    }
+    ShortcutDialog { anchors.centerIn: parent }
+    EditPoDialog { anchors.centerIn: parent }
+    DebugUI {
+        floatId: "debugUi"
+        x: (host.width - width) / 2
+        y: host.viewTop + 10 * T_r
+    }
+    AboutDialog { anchors.centerIn: parent }
+    CopyDialog { anchors.centerIn: parent }
+    MultiProfileSliceDialog { anchors.centerIn: parent }
+    SettingProDialog { anchors.centerIn: parent }
+    LastOpenedDialog { anchors.centerIn: parent }
+    RepairDialog { floatId: "repairDialog"; x: host.width - width - 10 * T_r; y: host.viewTop + 60 * T_r }
+    CollisionDetectDialog { anchors.centerIn: parent }
+}

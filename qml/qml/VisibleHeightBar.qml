@@ -1,0 +1,87 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import Vexil 1.0
+import "../component"
+
+// The two planes that cut the 3D view: everything above the top slider's
+// height and below the bottom slider's is hidden. The buttons move a plane
+// layer by layer until it meets the other one.
+VxPanel {
+    id: bar
+    implicitWidth: 112 * T_r
+
+    ColumnLayout {
+        anchors { fill: parent; margins: 6 * T_r }
+        spacing: 4 * T_r
+
+        VxLabel {
+            objectName: "topHeightText"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: WindowOpPara.s_topVisibleHeight
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+            Slider {
+                id: bottomSlider
+                objectName: "bottomHeightSlider"
+                Layout.fillHeight: true
+                orientation: Qt.Vertical
+                from: 0; to: 1
+                value: WindowOpPara.bottomVisibleHeight_Ratio
+                onMoved: WindowOpPara.setBottomVisibleHeightRatio(value)
+            }
+            Slider {
+                id: topSlider
+                objectName: "topHeightSlider"
+                Layout.fillHeight: true
+                orientation: Qt.Vertical
+                from: 0; to: 1
+                value: WindowOpPara.topVisibleHeight_Ratio
+                onMoved: WindowOpPara.setTopVisibleHeightRatio(value)
+            }
+        }
+        VxLabel {
+            objectName: "bottomHeightText"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: WindowOpPara.s_bottomVisibleHeight
+        }
+        // Layers per step of the animation.
+        VxComboBox {
+            id: stride
+            objectName: "layerStride"
+            Layout.fillWidth: true
+            model: ["1", "3", "10"]
+            displayText: qsTr("Step: %1").arg(currentText)
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 2 * T_r
+            VxButton {
+                objectName: "layerAnimUp"
+                vertical: false
+                text: "▲"
+                tip: qsTr("Move the plane up, layer by layer")
+                onClicked: WindowOpPara.startLayerViewAnimotion("up", Number(stride.currentText))
+            }
+            VxButton {
+                objectName: "layerAnimStop"
+                vertical: false
+                text: "■"
+                tip: qsTr("Stop")
+                onClicked: WindowOpPara.startLayerViewAnimotion("stop", -1)
+            }
+            VxButton {
+                objectName: "layerAnimDown"
+                vertical: false
+                text: "▼"
+                tip: qsTr("Move the plane down, layer by layer")
+                onClicked: WindowOpPara.startLayerViewAnimotion("down", Number(stride.currentText))
+            }
+        }
+    }
+}

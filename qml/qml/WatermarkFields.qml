@@ -1,0 +1,30 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import "../component"
+
+// The user's watermark lines of a recording, each with its box.
+ColumnLayout {
+    property var watermark: null
+    visible: watermark !== null
+    spacing: 4 * T_r
+
+    Repeater {
+        model: [["dateOn", "dateText", qsTr("Date")], ["authorOn", "authorText", qsTr("Author")], ["freeOn", "freeText", qsTr("Text")]]
+        RowLayout {
+            CheckBox {
+                objectName: "watermark_" + modelData[0]
+                text: modelData[2]
+                Layout.preferredWidth: 100 * T_r
+                checked: watermark ? watermark[modelData[0]] : false
+                onToggled: watermark[modelData[0]] = checked
+            }
+            TextField {
+                Layout.fillWidth: true
+                selectByMouse: true
+                text: watermark ? watermark[modelData[1]] : ""
+                onEditingFinished: watermark[modelData[1]] = text
+            }
+        }
+    }
+}

@@ -1,0 +1,112 @@
+#include "net/HttpGuardedServer.h"
+
+#include "net/HttpRequestStream.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// After a refused body the peer may still be sending it; closing at once
+// would reset the connection and lose our answer, so the rest is read and
+// dropped for a short while first.
+constexpr int kLingerMs = 1000;
+constexpr size_t kLingerBytes = 4 * 1024 * 1024;
+
+void lingerAndClose(socket_t sock)
+{
+    ::shutdown(sock, SHUT_WR);
+    char sink[16 * 1024];
+    size_t dropped = 0;
+    const auto end = HttpRequestStream::Clock::now() + std::chrono::milliseconds(kLingerMs);
+    while (dropped < kLingerBytes) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - HttpRequestStream::Clock::now()).count();
+        pollfd entry{sock, POLLIN, 0};
+        if (left <= 0 || ::poll(&entry, 1, int(left)) <= 0)
+            break;
+        const ssize_t got = ::recv(sock, sink, sizeof(sink), 0);
+        if (got <= 0)
+            break;
+        dropped += size_t(got);
+    }
+    ::close(sock);
+}
+
+bool carriesBody(const httplib::Request& request)
+{
+    if (request.has_header("Transfer-Encoding"))
+        return true;
+    if (!request.has_header("Content-Length"))
+        return false;
+    const std::string length = request.get_header_value("Content-Length");
+    return length.find_first_not_of('0') != std::string::npos;
+}
+} // namespace
+
+HttpGuardedServer::HttpGuardedServer()
+{
+    new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    set_payload_max_length(0);
+    set_pre_routing_handler(&HttpGuardedServer::refuseBodies_);
+    // Answered before the peer sends the body it announces.
+    set_expect_100_continue_handler([](const httplib::Request& request, httplib::Response& response) {
+        return refuseBodies_(request, response) == HandlerResponse::Handled ? response.status : 100;
+    });
+}
+
+// Only downloads are served: anything but GET and HEAD, and any request
+// that carries a body, is answered at once without reading it.
+httplib::Server::HandlerResponse HttpGuardedServer::refuseBodies_(const httplib::Request& request,
+                                                                  httplib::Response& response)
+{
+    if (request.method != "GET" && request.method != "HEAD") {
+        response.status = 405;
+        response.set_header("Allow", "GET, HEAD");
+        return HandlerResponse::Handled;
+    }
+    if (carriesBody(request)) {
+        response.status = 413;
+        return HandlerResponse::Handled;
+    }
+    return HandlerResponse::Unhandled;
+}
+
+bool HttpGuardedServer::takePeerSlot_(const std::string& peer)
+{
+    std::lock_guard<std::mutex> lock(peersMutex);
+    int& count = connectionsOfPeer[peer];
+    if (count >= kMaxConnectionsPerPeer)
+        return false;
+    ++count;
+    return true;
+}
+
+void HttpGuardedServer::releasePeerSlot_(const std::string& peer)
+{
+    std::lock_guard<std::mutex> lock(peersMutex);
+    const auto it = connectionsOfPeer.find(peer);
+    if (it != connectionsOfPeer.end() && --it->second <= 0)
+        connectionsOfPeer.erase(it);
+}
+
+bool HttpGuardedServer::process_and_close_socket(socket_t sock)
+{
+    const std::string peer = HttpRequestStream::peerAddress(sock);
+    if (!takePeerSlot_(peer)) {
+        ::close(sock);
+        return false;
+    }
+    const auto deadline = HttpRequestStream::Clock::now() + std::chrono::seconds(kRequestArrivalSeconds);
+    const int readMs = int(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000);
+    const int writeMs = int(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000);
+    bool answered = false;
+    {
+        HttpRequestStream stream(sock, deadline, readMs, writeMs);
+        bool connectionClosed = false;
+        answered = process_request(stream, true, connectionClosed, nullptr);
+    }
+    lingerAndClose(sock);
+    releasePeerSlot_(peer);
+    return answered;
+}

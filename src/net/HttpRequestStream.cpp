@@ -1,0 +1,105 @@
+#include "net/HttpRequestStream.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+using AddressGetter = int (*)(int, sockaddr*, socklen_t*);
+
+void addressOf(socket_t sock, AddressGetter getter, std::string& ip, int& port)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof(address);
+    ip.clear();
+    port = 0;
+    if (getter(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return;
+    char host[NI_MAXHOST];
+    char service[NI_MAXSERV];
+    if (getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof(host), service, sizeof(service),
+                    NI_NUMERICHOST | NI_NUMERICSERV)
+        != 0)
+        return;
+    ip = host;
+    port = std::atoi(service);
+}
+} // namespace
+
+HttpRequestStream::HttpRequestStream(socket_t sock, Clock::time_point arrivalDeadline, int readTimeoutMs,
+                                     int writeTimeoutMs)
+    : sock(sock), deadline(arrivalDeadline), readTimeoutMs(readTimeoutMs), writeTimeoutMs(writeTimeoutMs)
+{
+}
+
+bool HttpRequestStream::waitFor_(short events, int timeoutMs) const
+{
+    if (timeoutMs <= 0)
+        return false;
+    pollfd entry{sock, events, 0};
+    int ready = 0;
+    do
+        ready = ::poll(&entry, 1, timeoutMs);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0 && (entry.revents & (events | POLLHUP | POLLERR));
+}
+
+int HttpRequestStream::readWaitMs_() const
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return int(std::min<long long>(left, readTimeoutMs));
+}
+
+bool HttpRequestStream::is_readable() const
+{
+    return waitFor_(POLLIN, readWaitMs_());
+}
+
+bool HttpRequestStream::is_writable() const
+{
+    return waitFor_(POLLOUT, writeTimeoutMs);
+}
+
+ssize_t HttpRequestStream::read(char* ptr, size_t size)
+{
+    if (!is_readable())
+        return -1;
+    ssize_t got = 0;
+    do
+        got = ::recv(sock, ptr, size, 0);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+ssize_t HttpRequestStream::write(const char* ptr, size_t size)
+{
+    if (!is_writable())
+        return -1;
+    ssize_t sent = 0;
+    do
+        sent = ::send(sock, ptr, size, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    return sent;
+}
+
+void HttpRequestStream::get_remote_ip_and_port(std::string& ip, int& port) const
+{
+    addressOf(sock, &::getpeername, ip, port);
+}
+
+void HttpRequestStream::get_local_ip_and_port(std::string& ip, int& port) const
+{
+    addressOf(sock, &::getsockname, ip, port);
+}
+
+std::string HttpRequestStream::peerAddress(socket_t sock)
+{
+    std::string ip;
+    int port = 0;
+    addressOf(sock, &::getpeername, ip, port);
+    return ip;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+
+// One accepted connection as the library's stream: reads end at the
+// deadline by which the request must have arrived, so a peer that trickles
+// its request in byte by byte cannot hold a worker for long.
+class HttpRequestStream : public httplib::Stream
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    HttpRequestStream(socket_t sock, Clock::time_point arrivalDeadline, int readTimeoutMs, int writeTimeoutMs);
+
+    bool is_readable() const override;
+    bool is_writable() const override;
+    ssize_t read(char* ptr, size_t size) override;
+    ssize_t write(const char* ptr, size_t size) override;
+    void get_remote_ip_and_port(std::string& ip, int& port) const override;
+    void get_local_ip_and_port(std::string& ip, int& port) const override;
+    socket_t socket() const override { return sock; }
+
+    // The numeric address of the peer of sock; empty when unknown.
+    static std::string peerAddress(socket_t sock);
+
+private:
+    bool waitFor_(short events, int timeoutMs) const;
+    int readWaitMs_() const;
+
+    socket_t sock;
+    Clock::time_point deadline;
+    int readTimeoutMs;
+    int writeTimeoutMs;
+};

@@ -1,0 +1,97 @@
+// Automatic supports on real meshes with the printer's shipped settings:
+// sliced together with the model, they leave nothing floating.
+
+#include <QtTest>
+
+#include "autosupport/AddSupportCtx.h"
+#include "autosupport/DetermineSupPnt.h"
+#include "autosupport/zqAddSupport.h"
+#include "jobs/JobSequence.h"
+#include "settings/support/SettingsFixture.h"
+#include "support/ScannedMeshScene.h"
+#include "support/SupportTestKit.h"
+
+using namespace ScannedMeshScene;
+
+class TestScannedMeshSupports : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void nothingLeftFloating_data();
+    void nothingLeftFloating();
+
+private:
+    SettingsFixture settings;
+};
+
+void TestScannedMeshSupports::initTestCase()
+{
+    settings.freshStore();
+    SupportPara* para = SupportPara::getInstance();
+    para->updateUI();
+    // The shipped printer: middle weight supports.
+    QCOMPARE(para->supportWeight, QString("middle"));
+    // The raft's own mesh is not what is measured here: without it, what
+    // floats comes from the model's supports alone.
+    para->raftShape = QStringLiteral("None");
+}
+
+void TestScannedMeshSupports::cleanup()
+{
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    SupportTestKit::clearScene();
+    SupportSet::getInstance()->clearUndoRedoList();
+}
+
+void TestScannedMeshSupports::nothingLeftFloating_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<float>("size");
+    QTest::addColumn<bool>("wholeModel");
+    QTest::addColumn<int>("maxPoints");
+    // The support points these runs asked for before nothing was left
+    // floating; the same settings must not ask for more.
+    const int ceilings[] = {21, 48, 44, 32};
+    int i = 0;
+    for (const Mesh& mesh : meshes()) {
+        const QString path = folder() + mesh.file;
+        QTest::addRow("%s, whole model", mesh.name) << path << mesh.size << true << ceilings[i];
+        QTest::addRow("%s, platform", mesh.name) << path << mesh.size << false << ceilings[i];
+        ++i;
+    }
+}
+
+void TestScannedMeshSupports::nothingLeftFloating()
+{
+    QFETCH(QString, path);
+    QFETCH(float, size);
+    QFETCH(bool, wholeModel);
+    QFETCH(int, maxPoints);
+    if (!QFileInfo::exists(path))
+        QSKIP("the assimp test models (assimp-testmodels) are not installed");
+    const TriangleList triangles = load(path, size);
+    QVERIFY(!triangles.empty());
+    Model* model = AutoSupportScene::addModel(triangles, lift);
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    QVERIFY(group && group->engine);
+    AutoSupportScene::run(group, wholeModel);
+    const int supports = supportCount(group);
+    const int points =
+        int(static_cast<zqAddSupport*>(group->engine)->context().determination->points().size());
+    QVERIFY(supports > 0);
+    QVERIFY2(points <= maxPoints, qPrintable(QString::number(points)));
+    QVERIFY(supports <= points);
+
+    const Floating floating = findFloating(triangles);
+    QVERIFY(floating.layers > 0);
+    QStringList regions;
+    for (const FloatingRegion& r : floating.regions)
+        regions << describe(r);
+    QVERIFY2(floating.programIslands.isEmpty(), qPrintable(floating.programIslands.join(", ")));
+    QVERIFY2(regions.isEmpty(), qPrintable(regions.join("; ")));
+}
+
+QTEST_MAIN(TestScannedMeshSupports)
+#include "tst_ScannedMeshSupports.moc"

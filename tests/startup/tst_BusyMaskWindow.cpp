@@ -1,0 +1,176 @@
+#include <QDataStream>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSemaphore>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+
+#include "common/ProgramUnderTest.h"
+#include "core/ModelSet.h"
+#include "jobs/Job.h"
+#include "jobs/JobSequence.h"
+#include "net/CheckUpdate.h"
+#include "support/MeshGenerators.h"
+#include "view/WindowOpPara.h"
+
+// The busy mask over the window while long work runs: it blocks the
+// interface, steps aside for the update dialog, and never covers the Stop
+// of the progress box. A long automatic-support run is stopped with a click
+// on that Stop.
+class TestBusyMaskWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void stopEndsALongAutoSupport();
+    void cleanupTestCase();
+
+private:
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> cancelled{false};
+    // The run waits at its first message until the test lets it go on,
+    // so that it is still running when Stop is clicked however fast or loaded
+    // the machine is.
+    std::atomic<bool> held{false};
+    QSemaphore goOn;
+    ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
+};
+
+namespace {
+
+// The topmost item under a window point that takes mouse input.
+QQuickItem* mouseTargetAt(QQuickItem* item, const QPointF& scenePoint)
+{
+    const QList<QQuickItem*> children = item->childItems();
+    QList<QQuickItem*> ordered = children;
+    // Higher z lies above; of equal z, the later sibling does.
+    std::sort(ordered.begin(), ordered.end(), [&](QQuickItem* a, QQuickItem* b) {
+        if (a->z() != b->z())
+            return a->z() > b->z();
+        return children.indexOf(a) > children.indexOf(b);
+    });
+    for (QQuickItem* child : ordered) {
+        if (!child->isVisible() || !child->isEnabled())
+            continue;
+        if (QQuickItem* found = mouseTargetAt(child, scenePoint))
+            return found;
+    }
+    const QPointF local = item->mapFromScene(scenePoint);
+    if (item->acceptedMouseButtons() != Qt::NoButton && item->contains(local))
+        return item;
+    return nullptr;
+}
+
+bool writeBinaryStl(const QString& path, const MeshGenerators::TriangleList& triangles)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    out.writeRawData(QByteArray(80, ' ').constData(), 80);
+    out << quint32(triangles.size() / 3);
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        const QVector3D n = QVector3D::normal(triangles[i], triangles[i + 1], triangles[i + 2]);
+        out << n.x() << n.y() << n.z();
+        for (int k = 0; k < 3; ++k)
+            out << triangles[i + k].x() << triangles[i + k].y() << triangles[i + k].z();
+        out << quint16(0);
+    }
+    return out.status() == QDataStream::Ok;
+}
+
+bool isInside(QQuickItem* item, QQuickItem* ancestor)
+{
+    for (QQuickItem* i = item; i; i = i->parentItem())
+        if (i == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TestBusyMaskWindow::initTestCase()
+{
+    QVERIFY(program.home().isValid());
+    // A large fine sphere: its underside takes many supports.
+    const QString path = program.homePath("ball.stl");
+    QVERIFY(writeBinaryStl(path, MeshGenerators::sphere(30, 200, 200)));
+    QVERIFY(program.start({path}));
+    QVERIFY(program.waitForModels(1));
+    QVERIFY(program.waitIdle(60000));
+}
+
+void TestBusyMaskWindow::cleanupTestCase()
+{
+    program.shutdown();
+}
+
+void TestBusyMaskWindow::stopEndsALongAutoSupport()
+{
+    JobSequence* queue = JobSequence::getInstance();
+    // Written on the job thread, for as long as the test object lives.
+    connect(queue, &JobSequence::jobStartedSig, this, [this](Job* job) {
+        if (job->name != QLatin1String("supportGroup"))
+            return;
+        // The run's first text and progress have gone to the window before
+        // it waits here.
+        connect(job, &Job::infoSig, this, [this] {
+            if (!held.exchange(true))
+                goOn.acquire();
+        }, Qt::DirectConnection);
+        started = true;
+    }, Qt::DirectConnection);
+    // However the test ends, the run is not left waiting.
+    struct LetGo
+    {
+        QSemaphore& gate;
+        ~LetGo() { gate.release(); }
+    } letGo{goOn};
+    connect(queue, &JobSequence::jobFinishedSig, this, [this](Job* job) {
+        if (job->name == QLatin1String("supportGroup")) {
+            cancelled = job->cancelRequested;
+            finished = true;
+        }
+    }, Qt::DirectConnection);
+
+    program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("autoSupportItem"));
+    WindowOpPara* view = WindowOpPara::getInstance();
+    QTRY_VERIFY_WITH_TIMEOUT(started && held && view->progressVal > 0, 60000);
+    QQuickItem* mask = program.item(QStringLiteral("busyMask"));
+    QQuickItem* stop = program.item(QStringLiteral("cancelButton"));
+    QVERIFY(mask && stop);
+    QTRY_VERIFY(mask->isVisible() && stop->isVisible());
+
+    // The update dialog lies above the work: the mask steps aside for it.
+    CheckUpdate::getInstance()->setUiVisible(true);
+    QTRY_VERIFY(!mask->isVisible());
+    CheckUpdate::getInstance()->setUiVisible(false);
+    QTRY_VERIFY(mask->isVisible());
+
+    // Elsewhere the mask takes the clicks; on the Stop the button does.
+    const QPointF stopCentre = stop->mapToScene(QPointF(stop->width() / 2, stop->height() / 2));
+    QQuickItem* root = program.window()->contentItem();
+    QCOMPARE(mouseTargetAt(root, QPointF(program.window()->width() / 2, program.window()->height() / 3)), mask);
+    QVERIFY(isInside(mouseTargetAt(root, stopCentre), stop));
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("busy-stop.png"));
+
+    QVERIFY(!finished);
+    program.click(stop);
+    goOn.release();
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
+    QVERIFY(cancelled);
+    QVERIFY(program.waitIdle(60000));
+    QTRY_VERIFY(!mask->isVisible());
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("busy-stopped.png"));
+}
+
+QTEST_MAIN(TestBusyMaskWindow)
+#include "tst_BusyMaskWindow.moc"

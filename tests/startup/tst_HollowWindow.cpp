@@ -1,0 +1,339 @@
+#include <QFile>
+#include <QQuickItem>
+#include <QSemaphore>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTextStream>
+
+#include <atomic>
+
+#include "app/DialogManage.h"
+#include "common/ProgramUnderTest.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "geometry/ModelStruct.h"
+#include "jobs/JobSequence.h"
+#include "meshedit/DigHoleOp.h"
+#include "slicer/SlicerJob.h"
+#include "support/MeshGenerators.h"
+#include "tools/DigEmptyOp.h"
+#include "tools/ToolsProxy.h"
+#include "view/LoadedFileListModel.h"
+#include "view/WindowOpPara.h"
+
+// Hollowing as a user does it in the running program: the dock bar's
+// "Hollow" asks for a model first, opens its panel once one is selected,
+// the wall thickness is typed in and "Hollow" turns the cube into a shell
+// (a run stopped with the progress box's Stop leaves it whole);
+// Undo and Redo take it back and forth, Dig Hole then drills through the
+// new wall, and the plate is sliced.
+class TestHollowWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void hollowButtonAsksForAModelFirst();
+    void tooThickAWallIsReported();
+    void stopLeavesTheModelWhole();
+    void panelHollowsTheSelectedModel();
+    void undoAndRedoTheHollowing();
+    void digHoleDrillsTheHollowedWall();
+    void hollowedPlateSlices();
+    void cleanupTestCase();
+
+private:
+    void selectTheModelWithAClick();
+    void openThePanelAndType(const QString& thickness = QStringLiteral("2"));
+    bool waitForTheRunToEnd();
+
+    ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
+    Model* model = nullptr;
+};
+
+namespace {
+
+bool writeCube(const QString& path, float size)
+{
+    const MeshGenerators::TriangleList t = MeshGenerators::cube({0, 0, 0}, size);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    out << "solid cube\n";
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        const QVector3D n = QVector3D::normal(t[i], t[i + 1], t[i + 2]);
+        out << "facet normal " << n.x() << ' ' << n.y() << ' ' << n.z() << "\nouter loop\n";
+        for (size_t k = 0; k < 3; ++k)
+            out << "vertex " << t[i + k].x() << ' ' << t[i + k].y() << ' ' << t[i + k].z() << '\n';
+        out << "endloop\nendfacet\n";
+    }
+    out << "endsolid cube\n";
+    return true;
+}
+
+// Shells of the welded mesh; -1 when an edge is not on exactly two faces.
+int shells(Model* m)
+{
+    ModelStruct s(0.002f);
+    s.model = m;
+    s.build();
+    for (const auto& e : s.edges)
+        if (e.second->tris.size() != 2)
+            return -1;
+    s.labelComponents();
+    return s.componentCount;
+}
+
+Model* plugOf(Model* m)
+{
+    for (Model* other : ModelSet::getInstance()->models())
+        if (other != m && !other->_m_deleted && other->_m_name == m->_m_name + QStringLiteral("_plug"))
+            return other;
+    return nullptr;
+}
+
+} // namespace
+
+void TestHollowWindow::initTestCase()
+{
+    QVERIFY(program.home().isValid());
+    const QString path = program.homePath("cube.stl");
+    QVERIFY(writeCube(path, 20));
+    QVERIFY(program.start({path}));
+    QVERIFY(program.waitForModels(1));
+    QVERIFY(program.waitIdle());
+    model = ModelSet::getInstance()->models().front();
+}
+
+void TestHollowWindow::cleanupTestCase()
+{
+    program.shutdown();
+}
+
+void TestHollowWindow::hollowButtonAsksForAModelFirst()
+{
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    list->setSelectAll(false);
+    QTRY_COMPARE(list->getSelectedModelNumber(), 0);
+    program.click(program.item("hollowButton"));
+    QQuickItem* prompt = program.item("promptModelDialog");
+    QVERIFY(prompt);
+    QTRY_VERIFY(prompt->isVisible());
+    QVERIFY(!DialogManage::getInstance()->getDialogHollowProVisible());
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("hollow-prompt.png"));
+    program.click(program.item("promptModelOk"));
+    QTRY_VERIFY(!prompt->isVisible());
+    QVERIFY(!list->getSelectModelPrompt());
+}
+
+// The job thread is done before the window has taken the end of the run;
+// until then the progress still runs and the busy mask takes the clicks.
+// A user waits for the progress to go away.
+bool TestHollowWindow::waitForTheRunToEnd()
+{
+    return program.waitIdle(60000)
+           && QTest::qWaitFor([] { return WindowOpPara::getInstance()->progressVal <= 0; }, 60000);
+}
+
+void TestHollowWindow::selectTheModelWithAClick()
+{
+    // The view knows what lies under the mouse once it has drawn a frame with
+    // the mouse there, as a user's pointer comes to rest over the model
+    // before the click.
+    const QVector3D centre = model->_m_position + QVector3D(0, 0, model->_m_lift + model->_m_boxMax.z() * 0.5f);
+    const QPoint onModel = program.project(centre);
+    QTest::mouseMove(program.window(), onModel);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    QTRY_VERIFY_WITH_TIMEOUT(program.frames(1) && view->isHoverModel && view->hoveredModel == model, 10000);
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, onModel);
+    QTRY_VERIFY(model->_m_selected);
+}
+
+void TestHollowWindow::openThePanelAndType(const QString& thickness)
+{
+    program.click(program.item("hollowButton"));
+    QTRY_VERIFY(DialogManage::getInstance()->getDialogHollowProVisible());
+    QQuickItem* panel = program.item("hollowPanel");
+    QVERIFY(panel);
+    QTRY_VERIFY(panel->isVisible());
+    program.typeInto(program.input("hollowThickness"), thickness);
+    program.typeInto(program.input("hollowPrecision"), QStringLiteral("50"));
+}
+
+void TestHollowWindow::tooThickAWallIsReported()
+{
+    // No room is left inside a 20 mm cube for a 15 mm wall.
+    selectTheModelWithAClick();
+    openThePanelAndType(QStringLiteral("15"));
+    program.click(program.item("hollowApply"));
+    WindowOpPara* view = WindowOpPara::getInstance();
+    QTRY_VERIFY_WITH_TIMEOUT(view->progressText.contains(QStringLiteral("Cann't hollow")), 60000);
+    QVERIFY(program.waitIdle(60000));
+    QCOMPARE(int(model->_m_hollowCount), 0);
+    QCOMPARE(shells(model), 1);
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("hollow-too-thick.png"));
+
+    // The message is closed beside it, and the window takes clicks again.
+    QQuickItem* close = program.item(QStringLiteral("cancelButton"));
+    QVERIFY(close);
+    QTRY_VERIFY(close->isVisible());
+    program.click(close);
+    QTRY_VERIFY(view->progressText.isEmpty());
+    QQuickItem* mask = program.item(QStringLiteral("busyMask"));
+    QVERIFY(mask);
+    QTRY_VERIFY(!mask->isVisible());
+    program.click(program.item("hollowPanelClose"));
+    QTRY_VERIFY(!DialogManage::getInstance()->getDialogHollowProVisible());
+}
+
+namespace {
+
+// Holds the hollowing job on the job thread at its first progress report,
+// when the progress box shows the run, until released. Going out of scope
+// releases it and waits for its end, so a failed check cannot leave the job
+// thread held.
+struct HollowRunHold : QObject
+{
+    QSemaphore reported, release;
+    std::atomic<bool> started{false}, held{false}, done{false}, cancelled{false};
+
+    HollowRunHold()
+    {
+        connect(JobSequence::getInstance(), &JobSequence::jobStartedSig, this, [this](Job* job) {
+            if (job->name != QLatin1String("digEmptyJob") || started.exchange(true))
+                return;
+            connect(job, &Job::pogressSig, this, [this] {
+                if (!held.exchange(true)) {
+                    reported.release();
+                    release.acquire();
+                }
+            }, Qt::DirectConnection);
+            connect(job, &Job::doneSig, this, [this](Job* finished) {
+                cancelled = finished->cancelRequested;
+                done = true;
+            }, Qt::DirectConnection);
+        }, Qt::DirectConnection);
+    }
+    ~HollowRunHold() override
+    {
+        disconnect(JobSequence::getInstance(), nullptr, this, nullptr);
+        release.release();
+        if (started)
+            QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+    }
+};
+
+} // namespace
+
+void TestHollowWindow::stopLeavesTheModelWhole()
+{
+    selectTheModelWithAClick();
+    openThePanelAndType();
+    QCOMPARE(shells(model), 1);
+    const int backups = int(model->_m_digEmptyBackups.size());
+
+    HollowRunHold hold;
+    program.click(program.item("hollowApply"));
+    QVERIFY(hold.reported.tryAcquire(1, 60000));
+    QQuickItem* stop = program.item(QStringLiteral("cancelButton"));
+    QVERIFY(stop);
+    QTRY_VERIFY(stop->isVisible());
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("hollow-stop.png"));
+    program.click(stop);
+    hold.release.release();
+    QTRY_VERIFY_WITH_TIMEOUT(hold.done, 60000);
+    QVERIFY(hold.cancelled);
+    QVERIFY(waitForTheRunToEnd());
+
+    QCOMPARE(int(model->_m_hollowCount), 0);
+    QCOMPARE(int(model->_m_digEmptyBackups.size()), backups);
+    QCOMPARE(shells(model), 1);
+    QTRY_VERIFY(!stop->isVisible());
+    program.click(program.item("hollowPanelClose"));
+    QTRY_VERIFY(!DialogManage::getInstance()->getDialogHollowProVisible());
+}
+
+void TestHollowWindow::panelHollowsTheSelectedModel()
+{
+    selectTheModelWithAClick();
+    openThePanelAndType();
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("hollow-panel.png"));
+
+    QCOMPARE(shells(model), 1);
+    program.click(program.item("hollowApply"));
+    QTRY_VERIFY_WITH_TIMEOUT(model->_m_hollowCount == 1, 60000);
+    QVERIFY(waitForTheRunToEnd());
+    QCOMPARE(shells(model), 2);
+    // The status bar counts the hollowed mesh, not the cube it started from.
+    QQuickItem* triangles = program.item("triangleCount");
+    QVERIFY(triangles);
+    QTRY_VERIFY(triangles->property("text").toString() != QLatin1String("Triangles: 12"));
+    // What the panel sent: the six-field form of the typed values.
+    DigEmptyOp* op = qobject_cast<DigEmptyOp*>(ToolsProxy::getInstance()->getTool(QStringLiteral("digEmpty")));
+    QVERIFY(op);
+    QVERIFY(!op->twoFieldForm);
+    QCOMPARE(qRound(op->precision * 100), 50);
+    QCOMPARE(op->infillKind, -1);
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("hollow-done.png"));
+}
+
+void TestHollowWindow::undoAndRedoTheHollowing()
+{
+    program.chooseFromMenu(QStringLiteral("editMenu"), QStringLiteral("undoItem"));
+    QTRY_COMPARE(int(model->_m_hollowCount), 0);
+    QVERIFY(waitForTheRunToEnd());
+    QCOMPARE(shells(model), 1);
+    QTRY_COMPARE(program.item("triangleCount")->property("text").toString(), QStringLiteral("Triangles: 12"));
+    program.click(program.item("redoButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(model->_m_hollowCount == 1, 60000);
+    QVERIFY(waitForTheRunToEnd());
+    QCOMPARE(shells(model), 2);
+}
+
+void TestHollowWindow::digHoleDrillsTheHollowedWall()
+{
+    program.click(program.item("hollowPanelClose"));
+    QTRY_VERIFY(!DialogManage::getInstance()->getDialogHollowProVisible());
+    program.click(program.item("digHoleButton"));
+    QTRY_VERIFY(DialogManage::getInstance()->getDialogDigHoleProVisible());
+    program.typeInto(program.input("digHoleSize"), QStringLiteral("4"));
+    program.typeInto(program.input("digHoleDepth"), QStringLiteral("5"));
+    QQuickItem* keep = program.item("digHoleKeep");
+    if (!keep->property("checked").toBool())
+        program.click(keep);
+    QTRY_VERIFY(keep->property("checked").toBool());
+    program.click(program.item("digHoleAdd"));
+    QVERIFY(DigHoleOp::getInstance()->digHoleAppending);
+
+    const QVector3D top = model->_m_position + QVector3D(1.3f, -0.7f, model->_m_lift + model->_m_boxMax.z());
+    const QPoint target = program.project(top);
+    QTest::mouseMove(program.window(), target);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    QTRY_VERIFY_WITH_TIMEOUT(program.frames(1) && view->isHoverModel && view->hoveredFaceIndex >= 0, 10000);
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, target);
+    QTRY_VERIFY_WITH_TIMEOUT(plugOf(model), 30000);
+    QVERIFY(waitForTheRunToEnd());
+    // The hole joins the cavity to the outside: one shell again.
+    QCOMPARE(shells(model), 1);
+    QTest::keyClick(program.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!DigHoleOp::getInstance()->digHoleAppending);
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("hollow-drilled.png"));
+}
+
+void TestHollowWindow::hollowedPlateSlices()
+{
+    // The plug lies beside the model; both are sliced.
+    program.slice();
+    QVERIFY(SlicerJob::getInstance()->layerCount() > 0);
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("hollow-sliced.png"));
+}
+
+QTEST_MAIN(TestHollowWindow)
+#include "tst_HollowWindow.moc"

@@ -1,0 +1,140 @@
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "app/DialogManage.h"
+#include "app/RecentFileListModel.h"
+#include "common/ProgramUnderTest.h"
+#include "core/ModelSet.h"
+#include "platform/PcInfo.h"
+#include "view/LoadedFileListModel.h"
+#include "view/WindowOpPara.h"
+
+// Every dialog of the main window as a user opens it: from its menu entry
+// (or the link of a message), shown over the window, and closed again with
+// its close button.
+class TestToolDialogsWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void menuOpensTheDialog_data();
+    void menuOpensTheDialog();
+    void aboutShowsThisComputer();
+    void slicingTimeLinkOpensTheSlicerOptions();
+    void recentFilesOpenAFile();
+    void cleanupTestCase();
+
+private:
+    ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
+};
+
+void TestToolDialogsWindow::initTestCase()
+{
+    QVERIFY(program.start({VOLMIRAX_FIXTURES "/sample.stl"}));
+    QVERIFY(program.waitForModels(1));
+    QVERIFY(program.waitIdle());
+    // Copy and hollow work on the selection.
+    program.chooseFromMenu(QStringLiteral("editMenu"), QStringLiteral("selectAllItem"));
+    QTRY_VERIFY(LoadedFileListModel::getInstance()->getSelectedModelNumber() > 0);
+}
+
+void TestToolDialogsWindow::cleanupTestCase()
+{
+    program.shutdown();
+}
+
+void TestToolDialogsWindow::menuOpensTheDialog_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("close");
+    QTest::newRow("recent files") << "fileMenu" << "recentItem" << "lastOpenedDialog" << "lastOpenedDialogClose";
+    QTest::newRow("copy") << "editMenu" << "copyItem" << "copyDialog" << "copyDialogClose";
+    QTest::newRow("visibility") << "viewMenu" << "visibilityItem" << "visibilityOptionDialog"
+                                << "visibilityOptionDialogClose";
+    QTest::newRow("hollow") << "meshMenu" << "hollowItem" << "hollowPanel" << "hollowPanelClose";
+    QTest::newRow("check model") << "meshMenu" << "checkModelItem" << "repairDialog" << "repairDialogClose";
+    QTest::newRow("multi-profile") << "printerMenu" << "multiProfileItem" << "multiProfileDialog"
+                                   << "multiProfileDialogClose";
+    QTest::newRow("print time") << "printerMenu" << "printTimeItem" << "printTimeDialog" << "printTimeDialogClose";
+    QTest::newRow("slicer options") << "printerMenu" << "slicerOptionItem" << "slicerOptionDialog"
+                                    << "slicerOptionDialogClose";
+    QTest::newRow("translation") << "languageMenu" << "fixTranslationItem" << "editPoDialog" << "editPoDialogClose";
+    QTest::newRow("settings") << "helpMenu" << "settingsItem" << "settingProDialog" << "settingProDialogClose";
+    QTest::newRow("shortcuts") << "helpMenu" << "shortcutItem" << "shortcutDialog" << "shortcutDialogClose";
+    QTest::newRow("debug") << "helpMenu" << "debugUiItem" << "debugUi" << "debugUiClose";
+    QTest::newRow("about") << "helpMenu" << "aboutItem" << "aboutDialog" << "aboutDialogClose";
+}
+
+void TestToolDialogsWindow::menuOpensTheDialog()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, entry);
+    QFETCH(QString, dialog);
+    QFETCH(QString, close);
+    program.chooseFromMenu(menu, entry);
+    QQuickItem* shown = program.item(dialog);
+    QVERIFY2(shown, qPrintable(dialog));
+    QTRY_VERIFY(shown->isVisible() && shown->width() > 0);
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("dialog-%1.png").arg(dialog));
+    program.click(program.item(close));
+    QTRY_VERIFY(!shown->isVisible());
+}
+
+void TestToolDialogsWindow::aboutShowsThisComputer()
+{
+    program.chooseFromMenu(QStringLiteral("helpMenu"), QStringLiteral("aboutItem"));
+    QQuickItem* text = program.item(QStringLiteral("aboutText"));
+    QVERIFY(text);
+    QTRY_VERIFY(text->isVisible());
+    const QString shown = text->property("text").toString();
+    QVERIFY2(shown.contains(QStringLiteral("Device Id:") + PcInfo::getInstance()->getDeviceId()), qPrintable(shown));
+    QVERIFY2(shown.contains(PcInfo::getDeviceType()), qPrintable(shown));
+    for (const QString& card : PcInfo::getInstance()->getGraphicCardNames())
+        QVERIFY2(shown.contains(card), qPrintable(card));
+    program.click(program.item(QStringLiteral("aboutDialogClose")));
+    QTRY_VERIFY(!text->isVisible());
+}
+
+// A long slicing run offers faster options through a link in its message.
+void TestToolDialogsWindow::slicingTimeLinkOpensTheSlicerOptions()
+{
+    WindowOpPara::getInstance()->setProgressText(
+        QStringLiteral("<a href=\"@CMD:SHOW_SLICER_OPTION\">Is the slicing time too long?</a>"));
+    QQuickItem* label = program.item(QStringLiteral("progressText"));
+    QVERIFY(label);
+    QTRY_VERIFY(label->isVisible() && label->width() > 0);
+    QVERIFY(program.frames(2));
+    const QPointF onLink = label->mapToScene(QPointF(12, label->height() / 2));
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, onLink.toPoint());
+    QQuickItem* options = program.item(QStringLiteral("slicerOptionDialog"));
+    QTRY_VERIFY(options->isVisible());
+    QVERIFY(DialogManage::getInstance()->getDialogSlicerOptionVisible());
+    program.click(program.item(QStringLiteral("slicerOptionDialogClose")));
+    QTRY_VERIFY(!options->isVisible());
+}
+
+// The recent list holds the file opened at start; the examples come with
+// the program. A click on an example opens it.
+void TestToolDialogsWindow::recentFilesOpenAFile()
+{
+    QTRY_VERIFY(RecentFileListModel::getInstance()->rowCount() > 0);
+    program.chooseFromMenu(QStringLiteral("fileMenu"), QStringLiteral("recentItem"));
+    QQuickItem* dialog = program.item(QStringLiteral("lastOpenedDialog"));
+    QTRY_VERIFY(dialog->isVisible());
+    QVERIFY(program.item(QStringLiteral("recentFile0")));
+    QQuickItem* example = program.item(QStringLiteral("example0"));
+    QVERIFY2(example, "no example is shipped");
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("dialog-recent.png"));
+    const int before = ModelSet::getInstance()->count();
+    program.click(example);
+    QVERIFY(program.waitForModels(before + 1));
+    QTRY_VERIFY(!dialog->isVisible());
+}
+
+QTEST_MAIN(TestToolDialogsWindow)
+#include "tst_ToolDialogsWindow.moc"
