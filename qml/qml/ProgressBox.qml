@@ -46,6 +46,17 @@ VxPanel {
                     WindowOpPara.clearProgress()
                 }
             }
+            // A message without progress (a warning, a hint to scale a
+            // model to fit) stays until the user closes it.
+            VxButton {
+                objectName: "progressClose"
+                vertical: false
+                visible: WindowOpPara.progressVal <= 0 && WindowOpPara.progressText !== ""
+                iconSource: "qrc:/images/icons/cancel.svg"
+                iconSize: 14 * T_r
+                tip: qsTr("Close")
+                onClicked: WindowOpPara.clearProgress()
+            }
         }
         ProgressBar {
             Layout.fillWidth: true

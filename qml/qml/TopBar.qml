@@ -78,15 +78,19 @@ Rectangle {
             objectName: "viewMenu"
             text: qsTr("View")
             menu: VxMenu {
+                // The projection also changes by key and by the view's own
+                // button: the tick is read again each time the menu opens.
+                onAboutToShow: perspectiveItem.checked = WindowOpPara.get_perspective()
                 VxMenuItem { objectName: "homeViewItem"; text: qsTr("Home"); shortcutText: "Shift+H"; onTriggered: WindowOpPara.setViewAxis("home") }
                 MenuItem { objectName: "frontViewItem"; text: qsTr("Front"); onTriggered: WindowOpPara.setViewAxis("front") }
                 MenuItem { text: qsTr("Top"); onTriggered: WindowOpPara.setViewAxis("top") }
                 MenuItem { text: qsTr("Left"); onTriggered: WindowOpPara.setViewAxis("left") }
                 MenuSeparator {}
                 MenuItem {
+                    id: perspectiveItem
+                    objectName: "perspectiveItem"
                     text: qsTr("Perspective")
                     checkable: true
-                    checked: WindowOpPara.get_perspective()
                     onTriggered: WindowOpPara.switchPerspective()
                 }
                 MenuSeparator {}

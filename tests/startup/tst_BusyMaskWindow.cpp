@@ -26,6 +26,7 @@ class TestBusyMaskWindow : public QObject
 private slots:
     void initTestCase();
     void stopEndsALongAutoSupport();
+    void plainMessageIsClosedByItsButton();
     void cleanupTestCase();
 
 private:
@@ -104,6 +105,21 @@ void TestBusyMaskWindow::initTestCase()
     QVERIFY(program.start({path}));
     QVERIFY(program.waitForModels(1));
     QVERIFY(program.waitIdle(60000));
+}
+
+// A message shown without progress has its own close button, and no Stop.
+void TestBusyMaskWindow::plainMessageIsClosedByItsButton()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->setProgressValue(0.0f);
+    view->setProgressText(QStringLiteral("The model is larger than the plate."));
+    QQuickItem* close = program.item("progressClose");
+    QVERIFY(close);
+    QTRY_VERIFY(close->isVisible());
+    QVERIFY(!program.item("cancelButton")->isVisible());
+    program.click(close);
+    QTRY_VERIFY(view->progressText.isEmpty());
+    QTRY_VERIFY(!close->isVisible());
 }
 
 void TestBusyMaskWindow::cleanupTestCase()

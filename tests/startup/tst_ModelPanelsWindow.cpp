@@ -38,6 +38,7 @@ private slots:
     void missedPressBesideAnArrowKeepsViewAndPanel();
     void undoKeysWorkWhateverHasFocus();
     void menusShowTheirKeys();
+    void perspectiveTickFollowsTheKeys();
     void menuEntriesKeepTheirPlaceWhileTheMenuOpens();
     void printerDialogShowsTheFieldsOfTheWaitMode();
     void heightSlidersCutTheView();
@@ -393,6 +394,26 @@ void TestModelPanelsWindow::menusShowTheirKeys()
     program.shot(QStringLiteral("menu-keys.png"));
     program.dismissMenu();
     QTRY_VERIFY(!undo->isVisible());
+}
+
+// Shift+P and Shift+O switch the projection: the View menu's tick says so.
+void TestModelPanelsWindow::perspectiveTickFollowsTheKeys()
+{
+    for (const bool perspective : {false, true}) {
+        QQuickItem* view = program.item("sceneView");
+        QVERIFY(view);
+        view->forceActiveFocus();
+        QTRY_VERIFY(view->hasActiveFocus());
+        QTest::keyClick(program.window(), perspective ? Qt::Key_O : Qt::Key_P, Qt::ShiftModifier);
+        QTRY_COMPARE(WindowOpPara::getInstance()->get_perspective(), perspective);
+        program.click(program.item("viewMenu"));
+        QQuickItem* tick = program.item("perspectiveItem");
+        QVERIFY(tick);
+        QTRY_VERIFY(tick->isVisible());
+        QCOMPARE(tick->property("checked").toBool(), perspective);
+        program.dismissMenu();
+        QTRY_VERIFY(!tick->isVisible());
+    }
 }
 
 // An entry the feature switches may hide keeps its height whether the menu
