@@ -137,6 +137,13 @@ VxPanel {
                 onClicked: ToolsProxy.redoOperation()
             }
         }
+        // The parameter pages, from where the supports are edited.
+        VxButton {
+            objectName: "supportSettingsButton"
+            Layout.fillWidth: true; vertical: false
+            text: qsTr("Support settings…")
+            onClicked: SupportPara.showSupportParaWinVisibleCtrl = true
+        }
         VxButton {
             objectName: "supportRaftButton"
             Layout.fillWidth: true; vertical: false

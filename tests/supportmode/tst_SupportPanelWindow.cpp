@@ -41,6 +41,7 @@ private slots:
     void keysSwitchTheEditorState();
     void keysChooseTheWeightPreset();
     void togglesFollowTheirButtons();
+    void settingsButtonOpensTheParameterPages();
     void autoSupportWithNothingSelectedAsksForAModel();
     void platformButtonSupportsTheModel();
     void deleteKeyRemovesMarkedSupports();
@@ -207,6 +208,22 @@ void TestSupportPanelWindow::togglesFollowTheirButtons()
     program.click(program.item("supportGuideLineButton"));
     QTRY_COMPARE(editor->bShowSupportGuideLine, shown);
     program.shot(QStringLiteral("support-panel-toggles.png"));
+}
+
+void TestSupportPanelWindow::settingsButtonOpensTheParameterPages()
+{
+    SupportPara* para = SupportPara::getInstance();
+    QVERIFY(!para->showSupportParaWinVisibleCtrl);
+    program.click(program.item("supportSettingsButton"));
+    QTRY_VERIFY(para->showSupportParaWinVisibleCtrl);
+    QWindow* pages = nullptr;
+    for (QWindow* top : QGuiApplication::topLevelWindows())
+        if (top->objectName() == QLatin1String("supportSettingDialog"))
+            pages = top;
+    QVERIFY(pages);
+    QTRY_VERIFY(pages->isVisible());
+    pages->close();
+    QTRY_VERIFY(!para->showSupportParaWinVisibleCtrl);
 }
 
 void TestSupportPanelWindow::autoSupportWithNothingSelectedAsksForAModel()
