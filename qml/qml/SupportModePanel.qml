@@ -137,6 +137,24 @@ VxPanel {
                 onClicked: ToolsProxy.redoOperation()
             }
         }
+        // The models the suspended-area check (Supports ▸ Show suspended
+        // regions) looks at: each prepared model, checked at first.
+        VxLabel {
+            text: qsTr("Check for suspended areas")
+            font.bold: true
+            visible: suspendedChoice.count > 0
+        }
+        Repeater {
+            id: suspendedChoice
+            model: SuspendDetectModel
+            delegate: VxCheckBox {
+                objectName: "suspendCheck_" + index
+                Layout.fillWidth: true
+                text: name
+                checked: enable_
+                onToggled: SuspendDetectModel.setEnable(index)
+            }
+        }
         // The parameter pages, from where the supports are edited.
         VxButton {
             objectName: "supportSettingsButton"

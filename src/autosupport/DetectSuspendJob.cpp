@@ -111,12 +111,10 @@ void DetectSuspendJob::exec()
 void DetectSuspendJob::detectAll()
 {
     regions.clear();
-    // Every model of the scene is examined; the enabled flags of the
-    // suspended-area list do not narrow the run.
     for (Model* target : ModelSet::getInstance()->models()) {
         if (cancelRequested)
             return;
-        if (target->_m_deleted)
+        if (target->_m_deleted || (narrowedToNames && !examinedNames.contains(target->_m_displayName)))
             continue;
         model = target;
         modelOffset = target->_m_position + QVector3D(0.0f, 0.0f, target->_m_lift);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QVector2D>
 #include <QVector3D>
 
@@ -62,6 +63,11 @@ public:
     QVector3D modelOffset;
     // Every region found by the last run, in the order drawn.
     std::vector<SuspendedRegion> regions;
+    // The run looks only at the models of these names when narrowed (the
+    // suspended-area list had entries when it was asked), else at every
+    // model of the scene.
+    bool narrowedToNames = false;
+    QStringList examinedNames;
 
 protected:
     void applyOutcome() override;

@@ -1,5 +1,6 @@
 #include "autosupport/DetectSuspendOp.h"
 
+#include "app/SuspendDetectModel.h"
 #include "autosupport/DetectSuspendJob.h"
 
 DetectSuspendOp::DetectSuspendOp() : ToolsBase(QStringLiteral("detectSuspend")) {}
@@ -22,5 +23,11 @@ void DetectSuspendOp::redo(OperationRecord&)
     if (busy.exchange(true))
         return;
     auto* job = new DetectSuspendJob(this);
+    // The user's choice in the suspended-area list, taken here on the GUI
+    // thread that owns the list; outside support mode the list is empty and
+    // every model is examined.
+    const SuspendDetectModel* chosen = SuspendDetectModel::getInstance();
+    job->narrowedToNames = chosen->rowCount() > 0;
+    job->examinedNames = chosen->getEnabledNames();
     job->start();
 }

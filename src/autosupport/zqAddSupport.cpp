@@ -1,5 +1,6 @@
 #include "autosupport/zqAddSupport.h"
 
+#include "app/SuspendDetectModel.h"
 #include "autosupport/AddSupportCtx.h"
 #include "autosupport/DetermineSupPnt.h"
 #include "autosupport/MainSupTreeData.h"
@@ -78,6 +79,18 @@ void zqAddSupport::resetContext_()
     refreshed = false;
 }
 
+// A model prepared for supports is listed for the suspended-area check,
+// checked, once. The list belongs to the GUI thread; preparing may run on
+// the job thread.
+void zqAddSupport::offerForSuspendedAreaCheck_(const QString& modelName)
+{
+    SuspendDetectModel* list = SuspendDetectModel::getInstance();
+    QMetaObject::invokeMethod(list, [list, modelName] {
+        if (!list->contains(modelName))
+            list->appendEntry(modelName, true);
+    });
+}
+
 bool zqAddSupport::preprocessModel(int modelId, Job* progressJob)
 {
     ctx->modelId = modelId;
@@ -86,6 +99,7 @@ bool zqAddSupport::preprocessModel(int modelId, Job* progressJob)
         return false;
     model = found;
     ctx->model = found;
+    offerForSuspendedAreaCheck_(found->_m_displayName);
     if (progressJob)
         progressJob->setProgress(0.05f);
     SupportGroup* group = SupportSetPort::instance()->getSupportGroup(modelId);

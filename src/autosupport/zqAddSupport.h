@@ -115,6 +115,7 @@ signals:
     void loadingDone();
 
 private:
+    static void offerForSuspendedAreaCheck_(const QString& modelName);
     // Clearance, collision radius and maximum connection angle.
     void updateClearances_();
     // The plate under the model, in mesh coordinates.

@@ -42,6 +42,7 @@ private slots:
     void keysChooseTheWeightPreset();
     void togglesFollowTheirButtons();
     void settingsButtonOpensTheParameterPages();
+    void suspendedAreaCheckListsThePreparedModel();
     void autoSupportWithNothingSelectedAsksForAModel();
     void platformButtonSupportsTheModel();
     void deleteKeyRemovesMarkedSupports();
@@ -226,6 +227,24 @@ void TestSupportPanelWindow::settingsButtonOpensTheParameterPages()
     QTRY_VERIFY(!para->showSupportParaWinVisibleCtrl);
 }
 
+// The prepared model is offered for the suspended-area check, checked; the
+// user's tick says whether the check looks at it.
+void TestSupportPanelWindow::suspendedAreaCheckListsThePreparedModel()
+{
+    SuspendDetectModel* suspended = SuspendDetectModel::getInstance();
+    QTRY_COMPARE(suspended->rowCount(), 1);
+    QCOMPARE(suspended->getEnabledNames(), QStringList{model->_m_displayName});
+    QQuickItem* tick = program.item("suspendCheck_0");
+    QVERIFY(tick);
+    QTRY_VERIFY(tick->isVisible() && tick->property("checked").toBool());
+    QCOMPARE(tick->property("text").toString(), model->_m_displayName);
+    program.click(tick);
+    QTRY_VERIFY(suspended->getEnabledNames().isEmpty());
+    QTRY_VERIFY(!program.item("suspendCheck_0")->property("checked").toBool());
+    program.click(program.item("suspendCheck_0"));
+    QTRY_COMPARE(suspended->getEnabledNames(), QStringList{model->_m_displayName});
+}
+
 void TestSupportPanelWindow::autoSupportWithNothingSelectedAsksForAModel()
 {
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
@@ -348,12 +367,9 @@ void TestSupportPanelWindow::mirrorLineDrawnByHand()
 
 void TestSupportPanelWindow::leavingResetsSlicingAndSuspendedAreas()
 {
-    // The model is listed for suspended-area detection, as the detection
-    // lists the models it treats.
+    // Entering support mode listed the model for the suspended-area check.
     SuspendDetectModel* suspended = SuspendDetectModel::getInstance();
-    if (!suspended->contains(model->_m_displayName))
-        suspended->appendEntry(model->_m_displayName, true);
-    QVERIFY(suspended->rowCount() > 0);
+    QTRY_VERIFY(suspended->contains(model->_m_displayName));
     model->_m_replacePending = false;
     program.click(program.item("supportExitButton"));
     QTRY_VERIFY(!WindowOpPara::getInstance()->isSupportMode);
