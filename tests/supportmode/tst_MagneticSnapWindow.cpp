@@ -121,11 +121,12 @@ void TestMagneticSnapWindow::draggedTipSnapsToTheNearestSuggestedPoint()
     QVERIFY(program.waitIdle());
     QCOMPARE(markVertexCount_(), int(2 * points.size()));
 
-    // From below, close up, as a user looks at the underside.
-    QTest::qWait(800);
+    // From below, close up, as a user looks at the underside. Screen points
+    // are taken only once the camera has come to rest.
+    QVERIFY(program.waitViewAtRest());
     view->setViewAxis(QStringLiteral("bottom_"), false);
     view->qmlViewCtrlAngle(40, 1);
-    QTest::qWait(1000);
+    QVERIFY(program.waitViewAtRest());
     for (int step = 0; step < 10; ++step) {
         const QPoint to = screenPointOf_(centre);
         QTest::mouseMove(program.window(), to);
@@ -133,9 +134,8 @@ void TestMagneticSnapWindow::draggedTipSnapsToTheNearestSuggestedPoint()
         QWheelEvent wheel(to, program.window()->mapToGlobal(to), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(program.window(), &wheel);
-        QTest::qWait(60);
+        QVERIFY(program.waitViewAtRest());
     }
-    QTest::qWait(300);
 
     // A support on the suggested point nearest the middle of the window, a
     // target point some way from it on screen.
