@@ -163,12 +163,11 @@ QStringList TestNetSendVersionIIControl::servedFiles() const
 void TestNetSendVersionIIControl::sendAndWaitForDownload(const QString& fileName)
 {
     QSignalSpy downloads(printer.get(), &ScriptedPrinter::downloadStarted);
-    // The printer reported its last state and left the broker after the
-    // last send. It reports every five seconds: on a loaded machine the
-    // leaving report may come a few periods late.
+    // The printer left the broker after the last send. Its last report may
+    // still be one from the transfer: the client asks for the state again
+    // when the printer comes back for this send.
     const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
-    QVERIFY(waitUntil([&] { return !client->isMainboardConnected() && client->status().currentStatus == 0; },
-                      30000));
+    QVERIFY(waitUntil([&] { return !client->isMainboardConnected(); }, 30000));
     control->sendFile(fileName);
     // Not on our broker yet: the printer is asked to connect first.
     QVERIFY(control->getConnectClientFlag());
