@@ -14,12 +14,12 @@
 #include "geometry/QuadTreeBase.h"
 #include "jobs/Job.h"
 #include "settings/CurrentMachinePara.h"
+#include "support/AutoSupportPort.h"
 #include "support/RaftBuilder.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
-#include "support/AutoSupportPort.h"
 #include "view/render/ModelHintData.h"
 
 #include <QMutexLocker>

@@ -102,6 +102,12 @@ bool ProgramUnderTest::waitIdle(int timeoutMs) const
         timeoutMs);
 }
 
+bool ProgramUnderTest::waitProgressGone(int timeoutMs) const
+{
+    return waitIdle(timeoutMs)
+           && QTest::qWaitFor([] { return WindowOpPara::getInstance()->progressVal <= 0.0f; }, timeoutMs);
+}
+
 bool ProgramUnderTest::waitForModels(int count, int timeoutMs) const
 {
     return QTest::qWaitFor([count] { return ModelSet::getInstance()->count() == count; }, timeoutMs);

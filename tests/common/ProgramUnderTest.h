@@ -59,6 +59,10 @@ public:
     // Until no job runs or waits and the window has taken in what the
     // finished ones reported.
     bool waitIdle(int timeoutMs = 20000) const;
+    // Until the program is idle and its progress, and the busy mask over
+    // the window with it, is gone: what a user waits for before the next
+    // click after running work.
+    bool waitProgressGone(int timeoutMs = 60000) const;
     // Until the plate holds count models.
     bool waitForModels(int count, int timeoutMs = 20000) const;
     bool frames(int count);

@@ -117,12 +117,7 @@ bool TestIslandPanel::exportTo_(const QString& path)
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     // Done when the file is there (each export names a new one) and the progress (and the input mask over
     // the window) is gone.
-    return QTest::qWaitFor(
-        [&] {
-            return QFile::exists(path) && JobSequence::getInstance()->isIdle() &&
-                   WindowOpPara::getInstance()->progressVal <= 0.0f;
-        },
-        60000);
+    return QTest::qWaitFor([&] { return QFile::exists(path); }, 60000) && program.waitProgressGone();
 }
 
 // Clicks the button and waits for the detection it starts to end: for the
@@ -132,13 +127,8 @@ bool TestIslandPanel::detectThrough_(const QString& buttonName)
     QSignalSpy finished(LonelyIsland::getInstance(), &Job::doneSig);
     program.click(program.item(buttonName));
     return QTest::qWaitFor([&] { return finished.count() > 0; }, 60000) &&
-           QTest::qWaitFor(
-               [] {
-                   // The end of the run's progress lifts the window's mask.
-                   return JobSequence::getInstance()->isIdle() && !LonelyIsland::getInstance()->getIsRuning() &&
-                          WindowOpPara::getInstance()->progressVal <= 0.0f;
-               },
-               60000);
+           QTest::qWaitFor([] { return !LonelyIsland::getInstance()->getIsRuning(); }, 60000) &&
+           program.waitProgressGone();
 }
 
 QImage TestIslandPanel::savedLayer_(const QString& archive, int layer)

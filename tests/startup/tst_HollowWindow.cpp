@@ -132,8 +132,7 @@ void TestHollowWindow::hollowButtonAsksForAModelFirst()
 // A user waits for the progress to go away.
 bool TestHollowWindow::waitForTheRunToEnd()
 {
-    return program.waitIdle(60000)
-           && QTest::qWaitFor([] { return WindowOpPara::getInstance()->progressVal <= 0; }, 60000);
+    return program.waitProgressGone();
 }
 
 void TestHollowWindow::selectTheModelWithAClick()

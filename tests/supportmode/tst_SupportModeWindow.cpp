@@ -311,7 +311,7 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
 
     // Leaving keeps the supports and forgets their history. The raft job's
     // progress mask takes clicks until its end has reached the window.
-    QTRY_VERIFY(JobSequence::getInstance()->isIdle() && view->progressVal <= 0.0f);
+    QVERIFY(program.waitProgressGone());
     program.click(program.item("supportExitButton"));
     QTRY_VERIFY(!view->isSupportMode);
     QTRY_VERIFY(!program.item("supportModePanel")->isVisible());
