@@ -117,7 +117,9 @@ void TestDigHoleWindow::clickOnTheModelDrillsTheHole()
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("dighole-panel.png"));
 
-    // The middle of the cube's top face, a little off the diagonal.
+    // The middle of the cube's top face, a little off the diagonal, taken
+    // once the camera has come to rest.
+    QVERIFY(program.waitViewAtRest());
     const QVector3D top = model->_m_position + QVector3D(1.3f, -0.7f, model->_m_lift + model->_m_boxMax.z());
     const QPoint target = program.project(top);
     QTest::mouseMove(program.window(), target);
