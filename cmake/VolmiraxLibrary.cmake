@@ -153,9 +153,17 @@ function(volmirax_tests)
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/support/*.h)
+  # ccache keys a precompiled header by its preprocessed text, in which a
+  # changed #define leaves no trace: a cache that still holds the header built
+  # from an older registry would hand that back. The registry's digest on the
+  # command line keys the header by what the registry really says.
+  set(_registry ${CMAKE_SOURCE_DIR}/tests/common/TestRegistry.h)
+  file(SHA1 ${_registry} _registryDigest)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_registry})
   set(_definitions
     VOLMIRAX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    VOLMIRAX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    VOLMIRAX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VOLMIRAX_TEST_REGISTRY_DIGEST=${_registryDigest})
   set(_target ${_folder}_tests)
   add_executable(${_target} ${_tests} ${_support} ${_window} ${_keepLoaded} ${_runner})
   if(_keepLoaded)
