@@ -188,6 +188,7 @@ Window {
         acceptedButtons: Qt.AllButtons
         hoverEnabled: true
     }
+    PreViewColor { anchors.centerIn: dockBar; z: 2; visible: root.previewMode }
     Watermark {
         id: watermarkItem
         x: dockBar.x + 15 * T_r

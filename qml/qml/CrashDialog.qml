@@ -5,8 +5,8 @@ import QtQuick.Window 2.15
 import Vexil 1.0
 import "../component"
 
-// A condition the program cannot go on from, or a serious error. A fatal
-// one ends the program when the user closes the dialog.
+// A condition the program cannot go on from, or a serious error. Closing
+// the dialog only hides it: the user may still save the work in hand.
 Window {
     id: dialog
     objectName: "crashDialog"
@@ -19,11 +19,8 @@ Window {
     visible: CrashDialog.crashVisible
 
     onVisibleChanged: {
-        if (visible)
-            return
-        CrashDialog.crashVisible = false
-        if (CrashDialog.kind === 1)
-            Qt.quit()
+        if (!visible)
+            CrashDialog.crashVisible = false
     }
 
     ColumnLayout {
@@ -47,8 +44,9 @@ Window {
             Layout.alignment: Qt.AlignRight
             vertical: false
             accent: true
+            objectName: "crashDialogClose"
             text: qsTr("Close")
-            onClicked: dialog.close()
+            onClicked: CrashDialog.crashVisible = false
         }
     }
 }

@@ -101,7 +101,7 @@ Popup {
             VxButton { objectName: "invertNormal"; vertical: false; text: qsTr("Invert Normal")
                 onClicked: ToolsProxy.doOperation("reverseNormal", "", "") }
             VxButton { objectName: "reduceFaces"; vertical: false; text: qsTr("Reduce faces")
-                onClicked: ToolsProxy.doOperation("reduceFaces", "0", "0") }
+                onClicked: DialogManage.applySimplifyMesh(0) }
         }
 
         // The faces the two tools below work on are outlined over the view.

@@ -41,6 +41,17 @@ VxDialog {
         delegate: RowLayout {
             id: row
             readonly property int rowIndex: index
+            readonly property var names: modelName
+            function chooseModel(name, chosen) {
+                const kept = []
+                for (let i = 0; i < names.length; ++i) {
+                    if (names[i] !== name)
+                        kept.push(names[i])
+                }
+                if (chosen)
+                    kept.push(name)
+                MultiProfileModel.setModelName(rowIndex, kept)
+            }
             width: rows.width
             height: 34 * T_r
             ComboBox {
@@ -72,7 +83,50 @@ VxDialog {
                 value: endPercent
                 onCommitted: MultiProfileModel.setEndPercent(row.rowIndex, value)
             }
-            Item { Layout.fillWidth: MultiProfileModel.multiProfileMode === 1 }
+            // By model: what of the chosen models the profile slices, and
+            // which models. A model claimed twice for the same part is red.
+            VxComboBox {
+                objectName: "multiProfileType_" + row.rowIndex
+                visible: MultiProfileModel.multiProfileMode === 1
+                Layout.preferredWidth: 130 * T_r
+                model: [qsTr("Model+Support"), qsTr("Model"), qsTr("Support")]
+                currentIndex: typeIndex
+                onActivated: MultiProfileModel.setTypeIndex(row.rowIndex, index)
+            }
+            VxButton {
+                id: modelsButton
+                objectName: "multiProfileModels_" + row.rowIndex
+                visible: MultiProfileModel.multiProfileMode === 1
+                Layout.fillWidth: true
+                vertical: false
+                text: row.names.length > 0 ? row.names.join(", ") : qsTr("Choose models…")
+                onClicked: modelChoice.open()
+                Rectangle {
+                    anchors.fill: parent
+                    visible: modelNameValid
+                    color: "transparent"
+                    border.color: "#e04040"
+                    radius: 4 * T_r
+                }
+                Popup {
+                    id: modelChoice
+                    objectName: "multiProfileModelChoice_" + row.rowIndex
+                    y: modelsButton.height
+                    width: modelsButton.width
+                    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge }
+                    contentItem: Column {
+                        Repeater {
+                            model: LoadedFileListModel
+                            delegate: VxCheckBox {
+                                objectName: "multiProfileModel_" + row.rowIndex + "_" + index
+                                text: fileName
+                                checked: row.names.indexOf(fileName) >= 0
+                                onToggled: row.chooseModel(fileName, checked)
+                            }
+                        }
+                    }
+                }
+            }
             VxButton {
                 vertical: false
                 iconSource: "qrc:/images/icons/delete.svg"

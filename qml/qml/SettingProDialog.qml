@@ -4,8 +4,9 @@ import QtQuick.Layouts 1.15
 import Vexil 1.0
 import "../component"
 
-// The program's own settings: the graphics card to prefer, the share of
-// the memory the program may use, and the automatic project backup.
+// The program's own settings: the graphics card to prefer and the quality
+// of its drawing, the share of the memory the program may use, the
+// automatic project backup and how the view turns in support mode.
 VxDialog {
     id: dialog
     objectName: "settingProDialog"
@@ -36,6 +37,21 @@ VxDialog {
                 PcInfo.setCurrentGraphicCard(dialog.cards[index])
                 dialog.videoMemory = PcInfo.getCurrentGraphicVideoMemory()
             }
+        }
+    }
+    // Smoothing of edges (samples per pixel); it takes effect after a
+    // restart, which the question offers. Refused, the box shows the stored
+    // value again.
+    RowLayout {
+        VxLabel { text: qsTr("Graphics quality:"); Layout.preferredWidth: 150 * T_r }
+        VxComboBox {
+            objectName: "settingGraphicsQuality"
+            Layout.fillWidth: true
+            readonly property var qualities: ["1", "2", "3", "4"]
+            model: qualities
+            currentIndex: qualities.indexOf(GlobalPara.graphicsQuality)
+            onActivated: ConfigSet.questionSetGlobalConfParaS("graphicsQuality", qualities[index], qsTr("Graphics quality"),
+                                                              qsTr("The new graphics quality takes effect after a restart. Restart now?"))
         }
     }
     VxLabel {
@@ -72,6 +88,31 @@ VxDialog {
         to: 1440
         value: GlobalPara.autosaveInterval
         onCommitted: GlobalPara.autosaveInterval = value
+    }
+    RowLayout {
+        VxLabel { text: qsTr("Backup folder:"); Layout.preferredWidth: 150 * T_r }
+        TextField {
+            objectName: "settingAutosavePath"
+            Layout.fillWidth: true
+            selectByMouse: true
+            text: GlobalPara.autosavePath
+            onEditingFinished: {
+                if (text !== GlobalPara.autosavePath)
+                    GlobalPara.autosavePath = text
+            }
+        }
+        VxButton {
+            objectName: "settingAutosavePathChoose"
+            vertical: false
+            text: qsTr("Choose…")
+            onClicked: MyFileDialog.show("autosave_path")
+        }
+    }
+    CheckBox {
+        objectName: "settingSupportModelCenter"
+        text: qsTr("In support mode, turn the view about the selected model")
+        checked: GlobalPara.bEnableSupportModelCenter
+        onToggled: GlobalPara.bEnableSupportModelCenter = checked
     }
     CheckBox {
         text: qsTr("Graphics compatibility mode (after a restart)")

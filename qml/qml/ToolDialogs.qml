@@ -39,4 +39,24 @@ Item {
     LastOpenedDialog { anchors.centerIn: parent }
     RepairDialog { floatId: "repairDialog"; x: host.width - width - 10 * T_r; y: host.viewTop + 60 * T_r }
     CollisionDetectDialog { anchors.centerIn: parent }
+    AutoOrientationDialog { floatId: "autoOrientationDialog"; x: host.width - width - 10 * T_r; y: host.viewTop + 60 * T_r }
+    RepairToolDialog {
+        objectName: "stitchTriangleDialog"
+        anchors.centerIn: parent
+        title: qsTr("Stitch Triangle")
+        hint: qsTr("Open edges are listed by the model check; choose one there to see it on the model.")
+        visible: DialogManage.dialogTriangleJointVisible
+        onClosed: DialogManage.dialogTriangleJointVisible = false
+    }
+    RepairToolDialog {
+        objectName: "deletePointedTrianglesDialog"
+        anchors.centerIn: parent
+        title: qsTr("Delete Pointed Triangle")
+        hint: qsTr("Degenerate faces are listed by the model check; choose one there to see it on the model.")
+        visible: DialogManage.dialogDeleteSharpTrianglesVisible
+        onClosed: DialogManage.dialogDeleteSharpTrianglesVisible = false
+    }
+    SuspendedSupportDialog { anchors.centerIn: parent }
+    MaskSettingDialog { anchors.centerIn: parent }
+    TechnicalSupportDialog { anchors.centerIn: parent }
 }

@@ -144,6 +144,7 @@ Rectangle {
                 MenuItem { objectName: "multiProfileItem"; text: qsTr("Multi-profile slicing…"); onTriggered: DialogManage.dialogMultiProfileSliceVisible = true }
                 MenuItem { objectName: "printTimeItem"; text: qsTr("Print time compensation…"); onTriggered: DialogManage.printTimeSettingDialogVisible = true }
                 MenuItem { objectName: "slicerOptionItem"; text: qsTr("Slicer options…"); onTriggered: DialogManage.dialogSlicerOptionVisible = true }
+                MenuItem { objectName: "maskPictureItem"; text: qsTr("LCD mask picture…"); onTriggered: DialogManage.maskSettingDialogVisible = true }
             }
         }
         TopMenuButton {
@@ -172,6 +173,8 @@ Rectangle {
                     }
                 }
                 MenuItem { objectName: "autoOrientItem"; text: qsTr("Orient automatically"); onTriggered: DialogManage.applyAutoOrientation(0) }
+                MenuItem { objectName: "autoOrientDialogItem"; text: qsTr("Orientation options…"); onTriggered: IconContainerManage.doOperation("Prepare", "autoOrientation") }
+                MenuItem { objectName: "suspendedSupportItem"; text: qsTr("Support suspended regions…"); onTriggered: IconContainerManage.doOperation("Support", "SuspendedSupport") }
                 MenuItem { objectName: "detectSuspendItem"; text: qsTr("Show suspended regions"); onTriggered: DialogManage.applyDetectSuspend() }
                 MenuItem { objectName: "autoAvoidItem"; text: qsTr("Move colliding models apart"); onTriggered: ToolsProxy.doOperation("autoAvoid", "", "") }
                 MenuItem { objectName: "symmetrySearchItem"; text: qsTr("Find mirror lines"); onTriggered: ToolsProxy.doOperation("symmetrySupport", "auto", "") }
@@ -239,6 +242,7 @@ Rectangle {
                 }
             }
         }
+        TopMenuButton { objectName: "commandsMenu"; text: qsTr("Tools"); menu: CommandsMenu {} }
         TopMenuButton {
             objectName: "helpMenu"
             text: qsTr("Help")

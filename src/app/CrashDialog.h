@@ -5,14 +5,12 @@
 
 #include "settings/CrashReportPort.h"
 
-// Shows a fatal condition to the user; kind 1 means acknowledging it ends the program.
+// Shows a fatal condition to the user; with kind 1, doAction ends the program.
 class CrashDialog : public QObject, public CrashReportPort
 {
     Q_OBJECT
     Q_PROPERTY(QString crashInfo READ getCrashInfo NOTIFY crashInfoSig)
     Q_PROPERTY(bool crashVisible READ getCrashVisible WRITE setCrashVisible NOTIFY crashVisibleSig)
-    // 1: the condition is fatal, and closing the dialog ends the program.
-    Q_PROPERTY(int kind READ getKind NOTIFY crashInfoSig)
 public:
     static CrashDialog* getInstance();
 

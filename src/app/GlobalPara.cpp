@@ -44,6 +44,7 @@ GlobalPara::GlobalPara()
         autosavePath = ConfigSet::getInstance()->getPath(1);
     ConfigSet* store = ConfigSet::getInstance();
     connect(store, &ConfigSet::changeMachineSig, this, &GlobalPara::updateUI);
+    connect(store, &ConfigSet::globalConfChangedSig, this, &GlobalPara::followAutosavePathSetting_);
     connect(&backupTimer, &QTimer::timeout, this, &GlobalPara::autoSaveProjectSlot);
     connect(this, &GlobalPara::autosaveInterval_Notify, this, &GlobalPara::autosaveInterval_slot);
     // Direct, so the backup is gone before the store writes its files.
@@ -300,6 +301,14 @@ void GlobalPara::setAutosavePath(const QString& value)
 {
     autosavePath = value;
     storeText_(QStringLiteral("autosavePath"), value);
+    emit autosavePath_Notify();
+}
+
+void GlobalPara::followAutosavePathSetting_(const QString& key, const QString& value)
+{
+    if (key != QLatin1String("autosavePath") || value == autosavePath)
+        return;
+    autosavePath = value;
     emit autosavePath_Notify();
 }
 

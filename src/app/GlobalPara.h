@@ -233,6 +233,9 @@ signals:
 private:
     GlobalPara();
 
+    // The backup folder is also chosen through the file dialog, which writes
+    // the setting only: the backup must follow it at once.
+    void followAutosavePathSetting_(const QString& key, const QString& value);
     void storeNumber_(const QString& key, float value);
     void storeText_(const QString& key, const QString& value);
     static QString existingFolderOr_(const QString& folder, const QString& fallback);

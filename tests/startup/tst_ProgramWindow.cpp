@@ -38,9 +38,10 @@ private slots:
     void sliceButtonShowsTheLayers();
     void layerSliderPagesThroughTheLayers();
     void exportWritesTheSliceFile();
+    void closingTheCrashDialogKeepsTheProgram_data();
+    void closingTheCrashDialogKeepsTheProgram();
+    // Last: it ends the program.
     void quitDuringASliceStopsIt();
-    // Last: a quit stops every event loop the test would run after it.
-    void closingAFatalCrashDialogEndsTheProgram();
 
 private:
     Model* model_() const;
@@ -189,22 +190,41 @@ void TestProgramWindow::exportWritesTheSliceFile()
     QCOMPARE(listing.count(QStringLiteral(".png")), layers);
 }
 
-// A fatal condition ends the program once the user closed its dialog; any
-// other leaves it running.
-void TestProgramWindow::closingAFatalCrashDialogEndsTheProgram()
+// Closing the crash dialog, by its button or by the window's own close,
+// hides it and leaves the program running, a fatal condition too: the user
+// may still save the work in hand.
+void TestProgramWindow::closingTheCrashDialogKeepsTheProgram_data()
 {
-    auto* dialog = program.window()->findChild<QWindow*>(QStringLiteral("crashDialog"));
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("a note, by the button") << 0 << true;
+    QTest::newRow("fatal, by the button") << 1 << true;
+    QTest::newRow("fatal, by the window") << 1 << false;
+}
+
+void TestProgramWindow::closingTheCrashDialogKeepsTheProgram()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, byButton);
+    auto* dialog = program.window()->findChild<QQuickWindow*>(QStringLiteral("crashDialog"));
     QVERIFY(dialog);
     QSignalSpy quit(program.programStart()->engine(), &QQmlEngine::quit);
-    CrashDialog::getInstance()->show(QStringLiteral("a condition to note"), 0);
+    CrashDialog::getInstance()->show(QStringLiteral("a condition to note"), kind);
     QTRY_VERIFY(dialog->isVisible());
-    dialog->close();
-    QTRY_VERIFY(!CrashDialog::getInstance()->getCrashVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QQuickItem* close = ProgramUnderTest::findInTree(dialog->contentItem(), QStringLiteral("crashDialogClose"));
+    QVERIFY(close);
+    QTRY_VERIFY(close->isVisible() && close->width() > 0);
+    program.shot(QStringLiteral("crash-dialog.png"), dialog);
+    if (byButton)
+        program.click(close);
+    else
+        dialog->close();
+    QTRY_VERIFY(!dialog->isVisible());
+    QVERIFY(!CrashDialog::getInstance()->getCrashVisible());
+    QVERIFY(program.frames(2));
     QCOMPARE(quit.count(), 0);
-    CrashDialog::getInstance()->show(QStringLiteral("a fatal condition"), 1);
-    QTRY_VERIFY(dialog->isVisible());
-    dialog->close();
-    QTRY_COMPARE(quit.count(), 1);
+    QVERIFY(program.window()->isVisible());
 }
 
 // Closing the window while a slice runs asks first, stops the slice and
