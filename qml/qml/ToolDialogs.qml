@@ -44,7 +44,7 @@ Item {
         objectName: "stitchTriangleDialog"
         anchors.centerIn: parent
         title: qsTr("Stitch Triangle")
-        hint: qsTr("Open edges are listed by the model check; choose one there to see it on the model.")
+        hint: qsTr("The model check lists the open edges.")
         visible: DialogManage.dialogTriangleJointVisible
         onClosed: DialogManage.dialogTriangleJointVisible = false
     }
@@ -52,7 +52,7 @@ Item {
         objectName: "deletePointedTrianglesDialog"
         anchors.centerIn: parent
         title: qsTr("Delete Pointed Triangle")
-        hint: qsTr("Degenerate faces are listed by the model check; choose one there to see it on the model.")
+        hint: qsTr("The model check lists the degenerate faces.")
         visible: DialogManage.dialogDeleteSharpTrianglesVisible
         onClosed: DialogManage.dialogDeleteSharpTrianglesVisible = false
     }
