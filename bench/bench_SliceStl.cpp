@@ -177,7 +177,7 @@ std::vector<ZipArchiveStream::Packed> renderEncodeAndPack(SlicerJobLayerSource& 
                 }
                 const QByteArray png = encoders[size_t(k)].encodeRuns(*runs);
                 const double encoded = threadCpuSeconds();
-                packed[size_t(layer)] = ZipArchiveStream::pack(png, ZipArchiveStream::uncompressedDeflate);
+                packed[size_t(layer)] = ZipArchiveStream::pack(png, Z_BEST_SPEED);
                 const double done = threadCpuSeconds();
                 totals.renderNs += qint64((rendered - start) * 1e9);
                 totals.encodeNs += qint64((encoded - rendered) * 1e9);

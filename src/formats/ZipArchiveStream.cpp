@@ -44,11 +44,11 @@ ZipArchiveStream::Packed ZipArchiveStream::pack(const QByteArray& data, int leve
     Packed packed;
     packed.size = data.size();
     packed.crc = quint32(crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
-    packed.deflated = level > 0 || level == uncompressedDeflate;
-    packed.level = level > 0 ? level : 0;
+    packed.deflated = level > 0;
+    packed.level = packed.deflated ? level : 0;
     if (!packed.deflated)
         packed.bytes = data;
-    else if (!deflateRaw(data, level > 0 ? level : Z_NO_COMPRESSION, packed.bytes))
+    else if (!deflateRaw(data, level, packed.bytes))
         packed.error = QStringLiteral("cannot compress");
     return packed;
 }

@@ -33,13 +33,7 @@ public:
         QString error; // why the entry could not be packed
     };
 
-    // The level of an entry deflated without compression: the deflate
-    // stream holds the bytes in stored blocks. For data compressed already
-    // (PNG pictures), which a second compression costs much and saves little.
-    static constexpr int uncompressedDeflate = -1;
-
-    // `data` deflated at `level` (1..9 or uncompressedDeflate), or kept as it
-    // is for level 0.
+    // `data` deflated at `level` (1..9), or kept as it is for level 0.
     static Packed pack(const QByteArray& data, int level);
     // The file at `path`, packed like pack() does; the error names the file.
     static Packed packFile(const QString& path, int level);

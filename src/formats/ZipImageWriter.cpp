@@ -29,11 +29,9 @@
 using ZipImageGcode::general;
 
 namespace {
-// Every entry is deflated. The PNG pictures are compressed once, by their
-// own encoder; deflating them again took a fifth of the export's time for a
-// sixth of their size.
+// Every entry is deflated, the PNG pictures too: their rows repeat, and
+// their deflate streams with them.
 const int kArchiveLevel = Z_BEST_SPEED;
-const int kPictureLevel = ZipArchiveStream::uncompressedDeflate;
 
 QString tr(const char* text)
 {
@@ -221,7 +219,7 @@ int ZipImageWriter::write(const QString& path)
     if (variant == Variant::PngArchive) {
         archive = std::make_unique<ZipArchiveStream>(path);
         const QStringList previews = {QStringLiteral("preview.png"), QStringLiteral("preview_cropping.png")};
-        if (!archive->open() || !archive->addFiles(dir, previews, kPictureLevel))
+        if (!archive->open() || !archive->addFiles(dir, previews, kArchiveLevel))
             return failArchive_(*archive, folder);
     }
 
@@ -293,7 +291,7 @@ int ZipImageWriter::write(const QString& path)
                     return encoders[size_t(worker)].encodeSamples(samples, width, height, lit);
                 });
     if (archive)
-        pictures.setArchiveLevel(kPictureLevel);
+        pictures.setArchiveLevel(kArchiveLevel);
     if (variant != Variant::RawPng32)
         pictures.setRunEncoder([&encoders](int worker, const LayerRunImage& runs) {
             return encoders[size_t(worker)].encodeRuns(runs);

@@ -48,25 +48,15 @@ class TestZipImagePictureWriter : public QObject
 {
     Q_OBJECT
 private slots:
-    void packedLayersArriveInOrderAndUnpackToTheirPictures_data();
     void packedLayersArriveInOrderAndUnpackToTheirPictures();
     void workersWaitForASlowCaller();
 };
 
-void TestZipImagePictureWriter::packedLayersArriveInOrderAndUnpackToTheirPictures_data()
-{
-    QTest::addColumn<int>("level");
-    QTest::newRow("compressed again") << int(Z_BEST_SPEED);
-    // A deflate stream of stored blocks: no smaller, but still deflated.
-    QTest::newRow("deflated without compression") << ZipArchiveStream::uncompressedDeflate;
-}
-
 void TestZipImagePictureWriter::packedLayersArriveInOrderAndUnpackToTheirPictures()
 {
-    QFETCH(int, level);
     LayerSourceDouble source(kLayers, kWidth, kHeight);
     ZipImagePictureWriter pictures(source, inputs(), {}, nullptr, nullptr);
-    pictures.setArchiveLevel(level);
+    pictures.setArchiveLevel(Z_BEST_SPEED);
     std::vector<int> seen;
     QString why;
     const auto encode = [](int, const uint16_t* samples, int w, int h, const QRect& lit) {
@@ -81,8 +71,6 @@ void TestZipImagePictureWriter::packedLayersArriveInOrderAndUnpackToTheirPicture
         const quint32 crc = quint32(crc32(0L, reinterpret_cast<const Bytef*>(got.constData()), uInt(got.size())));
         if (why.isEmpty() && (!layer.picture.deflated || got != want || crc != layer.picture.crc))
             why = QStringLiteral("layer %1 was not packed as its picture").arg(index);
-        if (why.isEmpty() && level == ZipArchiveStream::uncompressedDeflate && layer.picture.bytes.size() < want.size())
-            why = QStringLiteral("layer %1 was compressed").arg(index);
         return true;
     };
     QCOMPARE(pictures.run(QString(), kWorkers, [](int i) { return QString::number(i) + ".png"; }, encode, done), 0);

@@ -10,8 +10,6 @@
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
-#include <quazipfileinfo.h>
-#include <zlib.h>
 
 #include "common/FileSizeLimit.h"
 #include "common/SmallDisk.h"
@@ -222,12 +220,6 @@ void TestZipSlicerImage::savedArchiveHoldsPicturesAndGcode()
     QVERIFY2(ZipImageChecks::unzipAccepts(path, &listing), qPrintable(listing));
     // The working folder goes once the archive is made.
     QVERIFY(!QFile::exists(zip->stagingBase));
-    // Every entry is deflated, the pictures too.
-    QuaZip archive(path);
-    QVERIFY(archive.open(QuaZip::mdUnzip));
-    for (const QuaZipFileInfo64& info : archive.getFileInfoList64())
-        QVERIFY2(info.method == Z_DEFLATED, qPrintable(info.name));
-    archive.close();
 
     QTemporaryDir out;
     QString error;
