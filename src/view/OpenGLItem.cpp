@@ -67,6 +67,7 @@ private:
 // is handed over to be freed there.
 OpenGLItem::~OpenGLItem()
 {
+    faceDecoding_.waitForFinished();
     if (renderer && window())
         window()->scheduleRenderJob(new CubeRenderRelease(renderer), QQuickWindow::NoStage);
     else
@@ -77,24 +78,24 @@ void OpenGLItem::loadFaceImages_()
 {
     static const char* const names[] = {"normal", "back", "bottom", "front", "right", "left", "top", "all"};
     static const char* const suffixes[] = {"_en", "_cn", "_trcn"};
-    struct Face
-    {
-        QString suffix;
-        QString name;
-        QImage image;
-    };
-    QVector<Face> faces;
     for (const char* suffix : suffixes)
         for (const char* name : names)
-            faces.append({QLatin1String(suffix), QLatin1String(name), QImage()});
-    // Two dozen large pictures: decoded side by side, they no longer hold up
-    // the window's first appearance.
-    QtConcurrent::blockingMap(faces, [](Face& face) {
+            decodedFaces_.append({QLatin1String(suffix), QLatin1String(name), QImage()});
+    // Two dozen large pictures: the window goes on being made meanwhile.
+    faceDecoding_ = QtConcurrent::map(decodedFaces_, [](DecodedFace& face) {
         const QString file = face.name == QLatin1String("all") ? QStringLiteral("all_hover") : face.name;
         face.image = QImage(QStringLiteral(":/imagesPro/SixRect/%1/%2.png").arg(face.suffix, file));
     });
-    for (Face& face : faces)
+}
+
+void OpenGLItem::takeDecodedFaces_()
+{
+    if (decodedFaces_.isEmpty())
+        return;
+    faceDecoding_.waitForFinished();
+    for (DecodedFace& face : decodedFaces_)
         faceImages[face.suffix].insert(face.name, std::move(face.image));
+    decodedFaces_.clear();
 }
 
 void OpenGLItem::setIsCanRender(bool value)
@@ -128,6 +129,7 @@ QString OpenGLItem::languageSuffix()
 
 void OpenGLItem::showImage(const QString& suffix, const QString& name)
 {
+    takeDecodedFaces_();
     const auto language = faceImages.constFind(suffix.toLower());
     if (language == faceImages.constEnd())
         return;
@@ -153,6 +155,7 @@ void OpenGLItem::sync()
     if (!win)
         return;
     if (!renderer) {
+        takeDecodedFaces_();
         renderer = new CubeRender(this);
         renderer->initialize(faceImages.value(languageSuffix()).value(QStringLiteral("normal")));
         renderer->resizeGL();
