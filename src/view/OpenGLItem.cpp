@@ -67,7 +67,6 @@ private:
 // is handed over to be freed there.
 OpenGLItem::~OpenGLItem()
 {
-    faceDecoding_.waitForFinished();
     if (renderer && window())
         window()->scheduleRenderJob(new CubeRenderRelease(renderer), QQuickWindow::NoStage);
     else
@@ -78,24 +77,24 @@ void OpenGLItem::loadFaceImages_()
 {
     static const char* const names[] = {"normal", "back", "bottom", "front", "right", "left", "top", "all"};
     static const char* const suffixes[] = {"_en", "_cn", "_trcn"};
+    struct Face
+    {
+        QString suffix;
+        QString name;
+        QImage image;
+    };
+    QVector<Face> faces;
     for (const char* suffix : suffixes)
         for (const char* name : names)
-            decodedFaces_.append({QLatin1String(suffix), QLatin1String(name), QImage()});
-    // Two dozen large pictures: the window goes on being made meanwhile.
-    faceDecoding_ = QtConcurrent::map(decodedFaces_, [](DecodedFace& face) {
+            faces.append({QLatin1String(suffix), QLatin1String(name), QImage()});
+    // Two dozen large pictures: decoded side by side, they no longer hold up
+    // the window's first appearance.
+    QtConcurrent::blockingMap(faces, [](Face& face) {
         const QString file = face.name == QLatin1String("all") ? QStringLiteral("all_hover") : face.name;
         face.image = QImage(QStringLiteral(":/imagesPro/SixRect/%1/%2.png").arg(face.suffix, file));
     });
-}
-
-void OpenGLItem::takeDecodedFaces_()
-{
-    if (decodedFaces_.isEmpty())
-        return;
-    faceDecoding_.waitForFinished();
-    for (DecodedFace& face : decodedFaces_)
+    for (Face& face : faces)
         faceImages[face.suffix].insert(face.name, std::move(face.image));
-    decodedFaces_.clear();
 }
 
 void OpenGLItem::setIsCanRender(bool value)
@@ -129,7 +128,6 @@ QString OpenGLItem::languageSuffix()
 
 void OpenGLItem::showImage(const QString& suffix, const QString& name)
 {
-    takeDecodedFaces_();
     const auto language = faceImages.constFind(suffix.toLower());
     if (language == faceImages.constEnd())
         return;
@@ -155,7 +153,6 @@ void OpenGLItem::sync()
     if (!win)
         return;
     if (!renderer) {
-        takeDecodedFaces_();
         renderer = new CubeRender(this);
         renderer->initialize(faceImages.value(languageSuffix()).value(QStringLiteral("normal")));
         renderer->resizeGL();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QMap>
@@ -66,20 +65,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    struct DecodedFace
-    {
-        QString suffix;
-        QString name;
-        QImage image;
-    };
-
     void loadFaceImages_();
-    void takeDecodedFaces_();
     void handleWindowChanged_(QQuickWindow* win);
     void refreshWindow_();
-
-    // Decoded on worker threads from construction on, while the rest of the
-    // window is made; they move into faceImages when first needed.
-    QVector<DecodedFace> decodedFaces_;
-    QFuture<void> faceDecoding_;
 };
