@@ -1,6 +1,7 @@
 #include "core/MeshElement.h"
 
 #include "core/ElementMesh.h"
+#include "core/ExactVertexMerge.h"
 #include "core/GridMath.h"
 
 #include <QDebug>
@@ -15,8 +16,15 @@ MeshElement::~MeshElement()
     _m_weldHash.clear();
 }
 
+namespace {
+// Corners from which merging on several threads pays for its set-up.
+const int kBulkMergeCorners = 3 << 16;
+} // namespace
+
 void MeshElement::addVertex(const QVector3D& p)
 {
+    if (_m_vertexHashPending)
+        rebuildVertexHash_();
     const VertexKey key = VertexKey::ofPosition(p);
     const int fresh = _m_vertexDat.size();
     const int found = _m_vertexHash.findOrInsert(key, fresh);
@@ -29,8 +37,30 @@ void MeshElement::addVertex(const QVector3D& p)
     _m_pendingCount = (_m_pendingCount + 1) % 3;
 }
 
+bool MeshElement::mergesInBulk_(int n) const
+{
+    return n >= kBulkMergeCorners && n % 3 == 0 && _m_vertexDat.isEmpty() && _m_indexDat.isEmpty()
+           && _m_pendingCount == 0;
+}
+
+void MeshElement::rebuildVertexHash_()
+{
+    _m_vertexHashPending = false;
+    _m_vertexHash.reserve(size_t(_m_vertexDat.size()));
+    for (int v = 0; v < _m_vertexDat.size(); ++v)
+        _m_vertexHash.findOrInsert(VertexKey::ofPosition(_m_vertexDat[v]), v);
+}
+
 void MeshElement::addVertices(const QVector3D* p, int n)
 {
+    // A large batch into an empty element: the same vertices and words as
+    // merging one corner after the other, on every core.
+    if (mergesInBulk_(n)) {
+        ExactVertexMerge::merge(p, n, _m_vertexDat, _m_indexDat);
+        _m_vertexHash.clear();
+        _m_vertexHashPending = true;
+        return;
+    }
     const int ahead = 8;
     for (int i = 0; i < n; ++i) {
         // Unconditional: the compiler drops a prefetch it can skip.
@@ -220,6 +250,7 @@ void MeshElement::dropRemovedTriangles_()
 
 void MeshElement::releaseVertexHash()
 {
+    _m_vertexHashPending = false;
     _m_vertexHash.clear();
     _m_weldHash = QHash<VertexKey, int>();
 }

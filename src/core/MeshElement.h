@@ -122,6 +122,9 @@ public:
     QVector3D _m_pendingCorner[3];
     int _m_pendingElement[3] = {-1, -1, -1};
     int _m_pendingCount = 0;
+    // The merge table was skipped by a bulk merge: it is built again from the
+    // vertices before the next single corner is merged.
+    bool _m_vertexHashPending = false;
 
     // Plane cursor.
     int32_t _m_planeAxis = 2;
@@ -161,6 +164,8 @@ public:
     int32_t _m_scanSlot = 0;
 
 private:
+    bool mergesInBulk_(int n) const;
+    void rebuildVertexHash_();
     void appendCornerWords_();
     void ensureWeldCounts_();
     void accumulateWelded_(int vertex, const QVector3D& p);

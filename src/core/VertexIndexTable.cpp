@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -65,6 +66,13 @@ void VertexIndexTable::clear()
     release_(slots_);
     slots_ = nullptr;
     slotCount_ = 0;
+    size_ = 0;
+}
+
+void VertexIndexTable::removeAll()
+{
+    if (size_ > 0)
+        std::memset(static_cast<void*>(slots_), 0, slotCount_ * sizeof(Slot));
     size_ = 0;
 }
 

@@ -42,6 +42,8 @@ public:
     bool isEmpty() const { return size_ == 0; }
     // Empties the table and gives its memory back.
     void clear();
+    // Empties the table and keeps its memory for the next fill.
+    void removeAll();
 
 private:
     struct Slot

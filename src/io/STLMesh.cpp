@@ -1,6 +1,7 @@
 #include "io/STLMesh.h"
 
 #include "core/ElementMesh.h"
+#include "core/HugePages.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "io/ModelFileHelper.h"
@@ -22,6 +23,8 @@ const int lineBufferSize = 1024;
 // The size test allows files up to 40 % shorter than their count says.
 const int minimumBytesPerTriangle = 30;
 const char exportHeader[] = "VOLMIRAX_Engine_export";
+// Records whose corners are merged together (72 MB of corners).
+const qint32 batchRecords = 1 << 21;
 
 bool cancelled(const Job* job)
 {
@@ -198,25 +201,16 @@ int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
         return errInvalid;
     mesh->expectedTriangles = count;
 
-    // Records are read and merged a block at a time: one read call per
-    // triangle costs more than decoding it, and the mesh merges a batch of
-    // corners faster than one at a time.
-    const qint32 blockRecords = 4096;
-    std::vector<char> block(size_t(blockRecords) * recordSize);
-    std::vector<QVector3D> corners(size_t(blockRecords) * 3);
+    // The corners of many records are merged as one batch, which the mesh
+    // spreads over every core.
+    std::vector<QVector3D> corners;
     for (qint32 i = 0; i < count;) {
         if (cancelled(job))
             return errOwnMessage;
-        const qint32 wanted = std::min(blockRecords, count - i);
-        const qint64 got = std::max<qint64>(file.read(block.data(), qint64(wanted) * recordSize), 0);
-        const qint32 whole = qint32(got / recordSize);
-        for (qint32 r = 0; r < whole; ++r) {
-            const char* record = block.data() + size_t(r) * recordSize;
-            for (int k = 0; k < 3; ++k) {
-                const char* v = record + 12 + 12 * k; // after the normal
-                corners[size_t(3 * r + k)] = QVector3D(floatAt(v), floatAt(v + 4), floatAt(v + 8));
-            }
-        }
+        const qint32 wanted = std::min(batchRecords, count - i);
+        const qint32 whole = readCorners_(file, wanted, corners);
+        if (cancelled(job))
+            return errOwnMessage;
         mesh->addTriangles(corners.data(), whole);
         i += whole;
         if (job)
@@ -228,6 +222,33 @@ int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
         }
     }
     return 0;
+}
+
+qint32 STLMesh::readCorners_(QIODevice& file, qint32 records, std::vector<QVector3D>& corners)
+{
+    corners.clear();
+    corners.reserve(size_t(records) * 3);
+    HugePages::advise(corners.data(), size_t(records) * 3 * sizeof(QVector3D));
+    // One read call per triangle would cost more than decoding it.
+    const qint32 blockRecords = 4096;
+    std::vector<char> block(size_t(blockRecords) * recordSize);
+    qint32 whole = 0;
+    while (whole < records) {
+        const qint32 wanted = std::min(blockRecords, records - whole);
+        const qint64 got = std::max<qint64>(file.read(block.data(), qint64(wanted) * recordSize), 0);
+        const qint32 read = qint32(got / recordSize);
+        for (qint32 r = 0; r < read; ++r) {
+            const char* record = block.data() + size_t(r) * recordSize;
+            for (int k = 0; k < 3; ++k) {
+                const char* v = record + 12 + 12 * k; // after the normal
+                corners.emplace_back(floatAt(v), floatAt(v + 4), floatAt(v + 8));
+            }
+        }
+        whole += read;
+        if (read < wanted)
+            break;
+    }
+    return whole;
 }
 
 bool STLMesh::writeHeader(QIODevice& device, quint32 count)

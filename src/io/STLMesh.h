@@ -2,6 +2,9 @@
 
 #include "io/MeshLoaderBase.h"
 
+#include <QVector3D>
+#include <vector>
+
 class ElementMesh;
 class QIODevice;
 
@@ -37,6 +40,9 @@ private:
     STLMesh();
     static int readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job);
     static int readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job);
+    // The corners of up to `records` records from the file's position on;
+    // returns the number of whole records read.
+    static qint32 readCorners_(QIODevice& file, qint32 records, std::vector<QVector3D>& corners);
     int writeScene_(const QString& path);
     static int writeModelFile_(const QString& path, Model* model);
     static bool patchCount_(QIODevice& file, qint64 count);

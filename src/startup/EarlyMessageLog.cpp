@@ -66,6 +66,9 @@ void EarlyMessageLog::handOver(QtMessageHandler handler)
         const QMessageLogContext context(m.file.isEmpty() ? nullptr : m.file.constData(), m.line,
                                          m.function.isEmpty() ? nullptr : m.function.constData(),
                                          m.category.isEmpty() ? nullptr : m.category.constData());
-        handler(m.type, context, m.text);
+        // Through Qt, not straight to the handler: Qt prints a message the
+        // handler raises itself (the settings store's first messages) instead
+        // of calling the handler again while it holds its lock.
+        qt_message_output(m.type, context, m.text);
     }
 }

@@ -1,5 +1,6 @@
 #include "app/MessageLog.h"
 #include "settings/ConfigSet.h"
+#include "startup/EarlyMessageLog.h"
 #include "support/ChildRun.h"
 #include "../settings/support/SettingsFixture.h"
 
@@ -23,6 +24,13 @@ int childMain(const QString& mode)
         qDebug() << "first message";
         return 0;
     }
+    if (mode == "held") {
+        EarlyMessageLog::install();
+        qDebug() << "held message";
+        EarlyMessageLog::handOver(messageHandler);
+        qDebug() << "later message";
+        return 0;
+    }
     if (mode == "fatal")
         qFatal("fatal message");
     return 2;
@@ -42,6 +50,7 @@ private slots:
     void longLogIsCutBeforeTheNextLine();
     void threadsWriteWholeLines();
     void storeStartupMessagesStayOutOfTheLog();
+    void heldMessagesReachTheLogAtHandOver();
     void fatalMessageIsLoggedThenEndsTheProcess();
 
 private:
@@ -171,6 +180,20 @@ void tst_MessageLog::storeStartupMessagesStayOutOfTheLog()
     QVERIFY(!log.contains("config path:"));
     QVERIFY(child.err.contains("config path:"));
     QVERIFY(child.out.contains("first message\n"));
+}
+
+// The first held message creates the settings store, which writes messages
+// of its own while the log is being written: the start must not hang there.
+void tst_MessageLog::heldMessagesReachTheLogAtHandOver()
+{
+    QTemporaryDir home;
+    const ChildRun::Result child = ChildRun::run("held", home.path());
+    QVERIFY(child.started);
+    QCOMPARE(child.exitCode, 0);
+    const QByteArray log = SettingsFixture::readFile(logPathUnder(home.path()));
+    QVERIFY2(log.contains(":  held message\n"), log.constData());
+    QVERIFY2(log.endsWith(":  later message\n"), log.constData());
+    QVERIFY(child.err.contains("config path:"));
 }
 
 void tst_MessageLog::fatalMessageIsLoggedThenEndsTheProcess()

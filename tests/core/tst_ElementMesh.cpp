@@ -32,6 +32,7 @@ private slots:
     void largeMeshNumbersVerticesInFirstSeenOrder();
     void batchedAddMatchesOneByOne_data();
     void batchedAddMatchesOneByOne();
+    void laterCornersMergeWithALargeBatch();
     void weldedSphereSharesVertices();
     void onePreprocessKindAtATime();
     void xyPreprocessReportsProgress();
@@ -308,6 +309,37 @@ void TestElementMesh::batchedAddMatchesOneByOne()
                 == 0);
         QCOMPARE(got._m_indexDat, want._m_indexDat);
     }
+}
+
+// A batch large enough to be merged on several threads leaves the element
+// as adding its triangles one by one does: corners added afterwards merge
+// with its vertices.
+void TestElementMesh::laterCornersMergeWithALargeBatch()
+{
+    const int triangles = 70000, positions = 40000;
+    std::vector<QVector3D> corners;
+    for (uint32_t n = 0; n < uint32_t(3 * triangles); ++n) {
+        const uint32_t cell = (n * 2654435761u) % uint32_t(positions);
+        corners.push_back(QVector3D(n % 11 == 0 ? -0.0f : float(cell % 200), float(cell / 200), 0.5f));
+    }
+    const QVector3D later[6] = {corners[5], corners[7], QVector3D(-1, -1, -1),
+                                QVector3D(-1, -1, -1), corners[0], QVector3D(-0.0f, 0, 0.5f)};
+    ElementMesh single, batched;
+    for (int t = 0; t < triangles; ++t)
+        single.addTriangleArray(corners.data() + 3 * t);
+    batched.addTriangles(corners.data(), triangles);
+    for (ElementMesh* mesh : {&single, &batched}) {
+        mesh->addTriangleArray(later);
+        mesh->addTriangles(later + 3, 1);
+    }
+    QCOMPARE(batched.elements.size(), 1);
+    const MeshElement& want = *single.elements[0];
+    const MeshElement& got = *batched.elements[0];
+    QCOMPARE(got.vertexCount(), want.vertexCount());
+    QVERIFY(std::memcmp(got._m_vertexDat.constData(), want._m_vertexDat.constData(),
+                        size_t(want.vertexCount()) * sizeof(QVector3D))
+            == 0);
+    QCOMPARE(got._m_indexDat, want._m_indexDat);
 }
 
 void TestElementMesh::weldedSphereSharesVertices()

@@ -1,0 +1,159 @@
+#include "core/ExactVertexMerge.h"
+
+#include "core/HugePages.h"
+#include "core/ParallelParts.h"
+#include "core/VertexIndexTable.h"
+#include "core/VertexKey.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Corners a thread is worth starting for.
+const long long kCornersPerPart = 1 << 16;
+const int kShardBits = 7;
+const int kShards = 1 << kShardBits;
+// Distinct positions a shard's table is first made for, per corner: a closed
+// surface has about one vertex for six corners; the table grows beyond.
+const int kCornersPerExpectedVertex = 4;
+const int kPrefetchAhead = 16;
+
+// Independent of the tables' own slot hash: the shard takes the top bits
+// of a mix of its own.
+int shardOf(const QVector3D& p)
+{
+    const VertexKey key = VertexKey::ofPosition(p);
+    uint64_t h = (uint64_t(key.w[0]) << 32 | key.w[1]) * 0xD6E8FEB86659FD93ull;
+    h ^= uint64_t(key.w[2]) * 0x9FB21C651E98DF25ull;
+    h ^= h >> 31;
+    return int(h >> (64 - kShardBits));
+}
+
+// Uninitialised scratch memory on large pages.
+template <typename T>
+std::unique_ptr<T[]> scratch(int count)
+{
+    std::unique_ptr<T[]> memory(new T[size_t(count)]);
+    HugePages::advise(memory.get(), size_t(count) * sizeof(T));
+    return memory;
+}
+
+template <typename T>
+void resizeOnLargePages(QVector<T>& vector, int count)
+{
+    vector.clear();
+    vector.reserve(count);
+    HugePages::advise(vector.constData(), size_t(count) * sizeof(T));
+    vector.resize(count);
+}
+
+struct Split
+{
+    int count;
+    int parts;
+    int begin(int part) const { return int(ParallelParts::partBegin(count, parts, part)); }
+};
+
+// Corner numbers grouped by shard, ascending within each shard; shardStart
+// gets kShards + 1 bounds.
+std::unique_ptr<int[]> dealToShards(const QVector3D* corners, const Split& split, std::vector<int>& shardStart)
+{
+    std::unique_ptr<uint8_t[]> shard = scratch<uint8_t>(split.count);
+    std::vector<int> counts(size_t(split.parts) * kShards, 0);
+    ParallelParts::run(split.parts, [&](int part) {
+        int* mine = counts.data() + size_t(part) * kShards;
+        for (int i = split.begin(part), end = split.begin(part + 1); i < end; ++i) {
+            const int s = shardOf(corners[i]);
+            shard[size_t(i)] = uint8_t(s);
+            ++mine[s];
+        }
+    });
+    // Shard-major, then part order: every part writes its own stretch of
+    // each shard, so the corners of a shard stay in corner order.
+    std::vector<int> next(counts.size());
+    shardStart.assign(kShards + 1, 0);
+    int position = 0;
+    for (int s = 0; s < kShards; ++s) {
+        shardStart[size_t(s)] = position;
+        for (int part = 0; part < split.parts; ++part) {
+            next[size_t(part) * kShards + size_t(s)] = position;
+            position += counts[size_t(part) * kShards + size_t(s)];
+        }
+    }
+    shardStart[kShards] = position;
+    std::unique_ptr<int[]> order = scratch<int>(split.count);
+    ParallelParts::run(split.parts, [&](int part) {
+        int* cursor = next.data() + size_t(part) * kShards;
+        for (int i = split.begin(part), end = split.begin(part + 1); i < end; ++i)
+            order[size_t(cursor[shard[size_t(i)]]++)] = i;
+    });
+    return order;
+}
+
+// words[i] := the first corner with the position of corner i.
+void findFirstCorners(const QVector3D* corners, const Split& split, const int* order,
+                      const std::vector<int>& shardStart, uint32_t* words)
+{
+    std::atomic<int> nextShard{0};
+    ParallelParts::run(split.parts, [&](int) {
+        VertexIndexTable firsts;
+        for (int s = nextShard++; s < kShards; s = nextShard++) {
+            const int begin = shardStart[size_t(s)], end = shardStart[size_t(s) + 1];
+            firsts.removeAll();
+            firsts.reserve(size_t(end - begin) / kCornersPerExpectedVertex);
+            for (int k = begin; k < end; ++k) {
+                // The shard's corners lie scattered over the list: asking for
+                // a few ahead lets those cache misses overlap.
+                const int ahead = order[std::min(k + kPrefetchAhead, end - 1)];
+                __builtin_prefetch(corners + ahead);
+                __builtin_prefetch(words + ahead, 1);
+                const int i = order[k];
+                words[i] = uint32_t(firsts.findOrInsert(VertexKey::ofPosition(corners[i]), i));
+            }
+        }
+    });
+}
+
+} // namespace
+
+void ExactVertexMerge::merge(const QVector3D* corners, int count, QVector<QVector3D>& vertices,
+                             QVector<uint32_t>& words)
+{
+    const Split split{count, ParallelParts::partsFor(count, kCornersPerPart)};
+    std::vector<int> shardStart;
+    std::unique_ptr<int[]> order = dealToShards(corners, split, shardStart);
+    resizeOnLargePages(words, count);
+    uint32_t* word = words.data();
+    findFirstCorners(corners, split, order.get(), shardStart, word);
+
+    // A corner that is its own first corner brings a new vertex; `order`
+    // is free now and holds the vertex number of each such corner.
+    std::vector<int> fresh(size_t(split.parts) + 1, 0);
+    ParallelParts::run(split.parts, [&](int part) {
+        int n = 0;
+        for (int i = split.begin(part), end = split.begin(part + 1); i < end; ++i)
+            n += word[i] == uint32_t(i);
+        fresh[size_t(part) + 1] = n;
+    });
+    for (int part = 0; part < split.parts; ++part)
+        fresh[size_t(part) + 1] += fresh[size_t(part)];
+    resizeOnLargePages(vertices, fresh[size_t(split.parts)]);
+    QVector3D* vertex = vertices.data();
+    ParallelParts::run(split.parts, [&](int part) {
+        int v = fresh[size_t(part)];
+        for (int i = split.begin(part), end = split.begin(part + 1); i < end; ++i)
+            if (word[i] == uint32_t(i)) {
+                order[i] = v;
+                vertex[v++] = corners[i];
+            }
+    });
+    // Every first corner comes at or before the corners that name it, and
+    // all first corners are numbered by now.
+    ParallelParts::run(split.parts, [&](int part) {
+        for (int i = split.begin(part), end = split.begin(part + 1); i < end; ++i)
+            word[i] = uint32_t(order[word[i]]);
+    });
+}
