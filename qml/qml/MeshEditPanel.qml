@@ -27,10 +27,7 @@ Popup {
         selectPainter.doOperation("start", shape)
     }
 
-    onClosed: {
-        extractPick.checked = false
-        sculpt.checked = false
-    }
+    onClosed: extractPick.checked = false
 
     function runBool(kind) {
         ToolsProxy.doOperation("boolOperation", "",
@@ -118,7 +115,7 @@ Popup {
             VxButton { objectName: "selectByCurve"; vertical: false; text: qsTr("Lasso"); onClicked: panel.startSelection("selectByCurve") }
             VxButton { objectName: "selectByBrush"; vertical: false; text: qsTr("Brush"); onClicked: panel.startSelection("selectByBrush") }
             VxButton { objectName: "selectByLine"; vertical: false; text: qsTr("Line"); onClicked: panel.startSelection("selectByLine") }
-            VxButton { objectName: "selectByStraightLine"; vertical: false; text: qsTr("Straight line"); onClicked: panel.startSelection("selectByStraightLine") }
+            VxButton { objectName: "selectByStraightLine"; vertical: false; text: qsTr("Straight"); tip: qsTr("Straight line"); onClicked: panel.startSelection("selectByStraightLine") }
         }
         VxField { id: refineLength; labelWidth: panel.fieldLabelWidth; label: qsTr("Edge"); unit: "mm"; value: 0.5; from: 0.01; to: 100
             onCommitted: refineLength.value = value }
@@ -140,30 +137,5 @@ Popup {
         }
         VxButton { objectName: "surfaceBlur"; vertical: false; text: qsTr("Surface Blur")
             onClicked: ToolsProxy.doOperation("surfaceBlur", "", [blurStep.value, blurOut.value, blurIn.value].join(",")) }
-
-        // While on, a click on the model raises or presses in the surface
-        // under the pointer with the brush below.
-        RowLayout {
-            VxCheckBox {
-                id: sculpt
-                objectName: "sculptMode"
-                text: qsTr("Sculpt")
-                onCheckedChanged: WindowOpPara.setModelEditMode(checked)
-            }
-            VxCheckBox {
-                objectName: "sculptRaise"
-                text: qsTr("Raise")
-                checked: GlobalPara.editBrushPop
-                onToggled: GlobalPara.editBrushPop = checked
-            }
-        }
-        RowLayout {
-            VxField { objectName: "sculptSize"; labelWidth: panel.fieldLabelWidth; label: qsTr("Size"); unit: "mm"
-                value: GlobalPara.editBrushSize; from: 0.1; to: 100
-                onCommitted: GlobalPara.editBrushSize = value }
-            VxField { objectName: "sculptHeight"; labelWidth: panel.fieldLabelWidth; label: qsTr("Height"); unit: "mm"
-                value: GlobalPara.editBrushHeight; from: 0.01; to: 100
-                onCommitted: GlobalPara.editBrushHeight = value }
-        }
     }
 }

@@ -141,6 +141,7 @@ Rectangle {
                 MenuItem { objectName: "hollowItem"; text: qsTr("Hollow…"); onTriggered: IconContainerManage.doOperation("Prepare", "hollow") }
                 MenuItem { objectName: "meshToolsItem"; text: qsTr("Mesh tools…"); onTriggered: meshEditPanel.open() }
                 MenuItem { objectName: "tagDesignerItem"; text: qsTr("Tag designer…"); onTriggered: tagDesignerPanel.open() }
+                MenuItem { objectName: "sculptItem"; text: qsTr("Sculpt…"); onTriggered: sculptPanel.open() }
             }
         }
         TopMenuButton {
@@ -267,6 +268,7 @@ Rectangle {
     PluginPanel { y: bar.height + 4 * T_r; x: 10 * T_r }
     PluginFailureNotice { y: bar.height + 4 * T_r; x: 10 * T_r }
     TagDesignerPanel { id: tagDesignerPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
+    SculptPanel { id: sculptPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
     LayoutSettingsPanel { id: layoutSettingsPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
 
     // Shown while the maker's feature switch asks for it: where the other

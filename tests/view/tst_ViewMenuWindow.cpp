@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <QMatrix4x4>
 #include <QMimeData>
 #include <QMutexLocker>
@@ -16,6 +17,8 @@
 #include "core/ModelSet.h"
 #include "support/CubeStl.h"
 #include "app/CollisionDetectModel.h"
+#include "app/GlobalPara.h"
+#include "io/MyFileDialog.h"
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
@@ -48,6 +51,7 @@ private slots:
     void printerOutlineFromTheViewMenu();
     void sculptSwitchOfTheMeshTools();
     void modelListButtons();
+    void exportSelectedFromTheMenu();
     void droppedFileJoinsThePlate();
     void collidingModelsAreListedAndMarked();
     void floatingDialogMovesByItsTitle();
@@ -415,18 +419,15 @@ void TestViewMenuWindow::sculptSwitchOfTheMeshTools()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
     QVERIFY(!view->bModelEditModel);
-    program.chooseFromMenu(QStringLiteral("meshMenu"), QStringLiteral("meshToolsItem"));
-    QQuickItem* sculpt = program.item(QStringLiteral("sculptMode"));
-    program.click(sculpt);
+    program.chooseFromMenu(QStringLiteral("meshMenu"), QStringLiteral("sculptItem"));
     QTRY_VERIFY(view->bModelEditModel);
-    QVERIFY(sculpt->property("checked").toBool());
+    program.typeInto(program.input(QStringLiteral("sculptSize")), QStringLiteral("4"));
+    QTRY_COMPARE(GlobalPara::getInstance()->getEditBrushSize(), 4.0f);
+    program.shot(QStringLiteral("sculpt-panel.png"));
 
-    // Closing the tools leaves the sculpting.
-    QObject* panel = program.object(QStringLiteral("meshEditPanel"));
-    QVERIFY(panel);
-    QMetaObject::invokeMethod(panel, "close");
+    // Closing the panel ends the sculpting.
+    program.click(program.item(QStringLiteral("sculptPanelClose")));
     QTRY_VERIFY(!view->bModelEditModel);
-    QVERIFY(!sculpt->property("checked").toBool());
 }
 
 void TestViewMenuWindow::modelListButtons()
@@ -444,6 +445,19 @@ void TestViewMenuWindow::modelListButtons()
     for (int attempt = 0; attempt < 3 && list->getModelColor(0) == before; ++attempt)
         program.click(program.item(QStringLiteral("modelListAutoColor")));
     QVERIFY(list->getModelColor(0) != before);
+}
+
+// Export selected… writes the selected cube through the file dialog.
+void TestViewMenuWindow::exportSelectedFromTheMenu()
+{
+    QVERIFY(cube->_m_selected);
+    const QString path = TestRegistry::home().filePath(QStringLiteral("exported.stl"));
+    ProgramUnderTest::answerFileDialogWith(path);
+    rightClickAt(cubeCentre());
+    chooseFromViewMenu(QString(), QStringLiteral("ctxSaveAs"));
+    QVERIFY(program.waitProgressGone());
+    QTRY_VERIFY(QFileInfo(path).size() > 0);
+    QTRY_VERIFY(!MyFileDialog::getInstance()->saveSelectedOnly);
 }
 
 // Dropped on the view, a model file loads next to the cube.
