@@ -55,6 +55,8 @@ private slots:
     void droppedFileJoinsThePlate();
     void collidingModelsAreListedAndMarked();
     void floatingDialogMovesByItsTitle();
+    void deleteKeyOfTheListTakesTheCurrentRow();
+    void deleteButtonEmptiesThePlateWhileAllAreSelected();
     void cleanupTestCase();
 
 private:
@@ -533,6 +535,38 @@ void TestViewMenuWindow::floatingDialogMovesByItsTitle()
              qPrintable(QStringLiteral("%1,%2 from %3,%4").arg(dialog->x()).arg(dialog->y()).arg(from0.x()).arg(from0.y())));
     program.click(program.item(QStringLiteral("debugUiClose")));
     QTRY_VERIFY(!dialog->isVisible());
+}
+
+// A click on a row gives the list the keys; Delete removes that row's
+// model only, although both are selected.
+void TestViewMenuWindow::deleteKeyOfTheListTakesTheCurrentRow()
+{
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    QCOMPARE(list->rowCount(), 2);
+    list->setSelectAll(true);
+    const QString second = list->data(list->index(1), 257).toString();
+    QQuickItem* swatch = program.item(QStringLiteral("modelColor_1"));
+    QVERIFY(swatch);
+    const QPoint onRow = swatch->mapToScene(QPointF(swatch->width() + 40, swatch->height() / 2)).toPoint();
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, onRow);
+    QTRY_VERIFY(program.item(QStringLiteral("modelList"))->hasActiveFocus());
+    QTRY_COMPARE(list->getCurrentModelName(), second);
+    QTest::keyClick(program.window(), Qt::Key_Delete);
+    QTRY_COMPARE(list->rowCount(), 1);
+    QCOMPARE(list->data(list->index(0), 257).toString(), cube->_m_displayName);
+}
+
+void TestViewMenuWindow::deleteButtonEmptiesThePlateWhileAllAreSelected()
+{
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    QQuickItem* all = program.item(QStringLiteral("modelListSelectAll"));
+    if (!all->property("checked").toBool())
+        program.click(all);
+    QTRY_VERIFY(list->getSelectAll());
+    program.click(program.item(QStringLiteral("modelListDelete")));
+    QTRY_COMPARE(list->rowCount(), 0);
+    QVERIFY(program.waitIdle());
+    QTRY_COMPARE(int(ModelSet::getInstance()->count()), 0);
 }
 
 QTEST_MAIN(TestViewMenuWindow)
