@@ -52,6 +52,7 @@ private slots:
     void sculptSwitchOfTheMeshTools();
     void modelListButtons();
     void exportSelectedFromTheMenu();
+    void layerFieldsMoveThePlanes();
     void droppedFileJoinsThePlate();
     void collidingModelsAreListedAndMarked();
     void floatingDialogMovesByItsTitle();
@@ -460,6 +461,29 @@ void TestViewMenuWindow::exportSelectedFromTheMenu()
     QVERIFY(program.waitProgressGone());
     QTRY_VERIFY(QFileInfo(path).size() > 0);
     QTRY_VERIFY(!MyFileDialog::getInstance()->saveSelectedOnly);
+}
+
+// A layer typed beside a plane's height moves that plane to the layer: twice
+// the layer, twice the height.
+void TestViewMenuWindow::layerFieldsMoveThePlanes()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    QCOMPARE(view->property("bottomVisibleHeight_Ratio").toDouble(), 0.0);
+    program.typeInto(program.input(QStringLiteral("bottomLayerField")), QStringLiteral("41"));
+    QTRY_VERIFY(view->property("bottomVisibleHeight_Ratio").toDouble() > 0.0);
+    const double once = view->property("bottomVisibleHeight_Ratio").toDouble();
+    program.typeInto(program.input(QStringLiteral("bottomLayerField")), QStringLiteral("81"));
+    QTRY_VERIFY(std::abs(view->property("bottomVisibleHeight_Ratio").toDouble() - 2 * once) < 1e-3);
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("bottom-plane.png"));
+
+    program.typeInto(program.input(QStringLiteral("topLayerField")), QStringLiteral("161"));
+    QTRY_VERIFY(std::abs(view->property("topVisibleHeight_Ratio").toDouble() - 4 * once) < 1e-3);
+
+    program.typeInto(program.input(QStringLiteral("bottomLayerField")), QStringLiteral("1"));
+    QTRY_VERIFY(view->property("bottomVisibleHeight_Ratio").toDouble() < 1e-3);
+    view->setTopVisibleHeightRatio(1.0f, true, false);
+    QVERIFY(program.frames(2));
 }
 
 // Dropped on the view, a model file loads next to the cube.
