@@ -20,6 +20,7 @@
 #include "app/GlobalPara.h"
 #include "io/MyFileDialog.h"
 #include "view/LoadedFileListModel.h"
+#include "view/MeasurePainter.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 #include "view/render/RenderViewState.h"
@@ -448,6 +449,18 @@ void TestViewMenuWindow::modelListButtons()
     for (int attempt = 0; attempt < 3 && list->getModelColor(0) == before; ++attempt)
         program.click(program.item(QStringLiteral("modelListAutoColor")));
     QVERIFY(list->getModelColor(0) != before);
+
+    // The sizes button writes the selected cube's sizes over the view; a
+    // second click takes them away.
+    MeasurePainter* measurer = MeasurePainter::getInstance();
+    QVERIFY(measurer && !measurer->isVisible());
+    program.click(program.item(QStringLiteral("modelListSizes")));
+    QTRY_VERIFY(measurer->isVisible());
+    QVERIFY(list->property("fileListShowSizeFlag").toBool());
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("list-sizes.png"));
+    program.click(program.item(QStringLiteral("modelListSizes")));
+    QTRY_VERIFY(!measurer->isVisible());
 }
 
 // Export selected… writes the selected cube through the file dialog.
