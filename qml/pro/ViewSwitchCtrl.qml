@@ -20,5 +20,12 @@ ColumnLayout {
             tip: qsTr("Perspective or parallel projection")
             onClicked: WindowOpPara.switchPerspective()
         }
+        Item { implicitWidth: 6 * T_r }
+        // Quarter turns of the view, animated the short way round.
+        VxButton { objectName: "viewTurnLeft"; vertical: false; text: "↶"; tip: qsTr("Turn the view left"); onClicked: WindowOpPara.qmlViewCtrlLeftClick() }
+        VxButton { objectName: "viewTurnRight"; vertical: false; text: "↷"; tip: qsTr("Turn the view right"); onClicked: WindowOpPara.qmlViewCtrlRightClick() }
+        VxButton { objectName: "viewTiltDown"; vertical: false; text: "↓"; tip: qsTr("Tilt the view down"); onClicked: WindowOpPara.qmlViewCtrlAngle(-90, 1) }
+        VxButton { objectName: "viewTiltUp"; vertical: false; text: "↑"; tip: qsTr("Tilt the view up"); onClicked: WindowOpPara.qmlViewCtrlAngle(90, 1) }
+        VxButton { objectName: "viewRoll"; vertical: false; text: "↻"; tip: qsTr("Roll the view"); onClicked: WindowOpPara.qmlViewCtrlAngle(90, 2) }
     }
 }

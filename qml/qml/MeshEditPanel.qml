@@ -20,8 +20,11 @@ Popup {
     property Item selectPainter
 
     function startSelection(shape) {
-        if (selectPainter)
-            selectPainter.doOperation("start", shape)
+        if (!selectPainter)
+            return
+        // Faces of the current model, not whole models.
+        QmlSignalProxy.selectModelOnly(false)
+        selectPainter.doOperation("start", shape)
     }
 
     onClosed: extractPick.checked = false
@@ -111,6 +114,8 @@ Popup {
             VxButton { objectName: "selectByPolygon"; vertical: false; text: qsTr("Polygon"); onClicked: panel.startSelection("selectByPolygon") }
             VxButton { objectName: "selectByCurve"; vertical: false; text: qsTr("Lasso"); onClicked: panel.startSelection("selectByCurve") }
             VxButton { objectName: "selectByBrush"; vertical: false; text: qsTr("Brush"); onClicked: panel.startSelection("selectByBrush") }
+            VxButton { objectName: "selectByLine"; vertical: false; text: qsTr("Line"); onClicked: panel.startSelection("selectByLine") }
+            VxButton { objectName: "selectByStraightLine"; vertical: false; text: qsTr("Straight"); tip: qsTr("Straight line"); onClicked: panel.startSelection("selectByStraightLine") }
         }
         VxField { id: refineLength; labelWidth: panel.fieldLabelWidth; label: qsTr("Edge"); unit: "mm"; value: 0.5; from: 0.01; to: 100
             onCommitted: refineLength.value = value }

@@ -7,7 +7,7 @@ import "../component"
 // The plate's models: a click selects one, Ctrl-click adds it to the selection.
 VxPanel {
     id: panel
-    implicitHeight: Math.min(list.contentHeight, 200 * T_r) + header.height + 26 * T_r
+    implicitHeight: Math.min(list.contentHeight, 200 * T_r) + header.height + commands.height + 30 * T_r
     visible: list.count > 0
 
     VxLabel {
@@ -15,6 +15,38 @@ VxPanel {
         anchors { left: parent.left; top: parent.top; margins: 10 * T_r }
         text: qsTr("Models (%1)").arg(list.count)
         font.bold: true
+    }
+    // The list's own commands. Delete takes the whole plate while everything
+    // is selected, else the selection when the current row is in it, else
+    // the current row.
+    Row {
+        id: commands
+        anchors { left: parent.left; leftMargin: 6 * T_r; top: header.bottom; topMargin: 4 * T_r }
+        spacing: 2 * T_r
+        VxCheckBox {
+            objectName: "modelListSelectAll"
+            text: qsTr("All")
+            checked: LoadedFileListModel.bSelectAll
+            onToggled: LoadedFileListModel.bSelectAll = checked
+        }
+        VxButton { objectName: "modelListAdd"; vertical: false; text: "+"; tip: qsTr("Add models"); onClicked: LoadedFileListModel.doOperation("addFile") }
+        VxButton { objectName: "modelListInvert"; vertical: false; text: "⇄"; tip: qsTr("Invert selection"); onClicked: LoadedFileListModel.doOperation("reverseSelect") }
+        VxButton { objectName: "modelListAutoColor"; vertical: false; text: "◐"; tip: qsTr("Colour each model"); onClicked: LoadedFileListModel.doOperation("autocolor") }
+        VxButton { objectName: "modelListSizes"; vertical: false; text: "↔"; tip: qsTr("Show the sizes"); onClicked: LoadedFileListModel.doOperation("displaysize") }
+        VxButton {
+            objectName: "modelListDelete"
+            vertical: false
+            text: "✕"
+            tip: qsTr("Delete")
+            onClicked: {
+                if (LoadedFileListModel.bSelectAll)
+                    LoadedFileListModel.clear()
+                else if (LoadedFileListModel.modelIsSelected(LoadedFileListModel.currentIndex))
+                    LoadedFileListModel.doOperation("deleteSelectedFile")
+                else
+                    LoadedFileListModel.doOperation("deleteFile")
+            }
+        }
     }
     ListView {
         id: list
@@ -27,7 +59,7 @@ VxPanel {
                 LoadedFileListModel.setModelSelected(0, true)
         }
         anchors {
-            left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom
+            left: parent.left; right: parent.right; top: commands.bottom; bottom: parent.bottom
             leftMargin: 6 * T_r; rightMargin: 6 * T_r; topMargin: 6 * T_r; bottomMargin: 10 * T_r
         }
         clip: true
@@ -100,6 +132,7 @@ VxPanel {
                 anchors.fill: parent
                 hoverEnabled: true
                 onClicked: {
+                    list.forceActiveFocus()
                     LoadedFileListModel.currentIndex = index
                     if (mouse.modifiers & Qt.ShiftModifier) {
                         // Without an anchor a Shift-click only moves the current row.
@@ -128,6 +161,8 @@ VxPanel {
                 }
             }
         }
+        // The current row goes, not the selection.
+        Keys.onDeletePressed: LoadedFileListModel.deleteModelbyUniqueName(LoadedFileListModel.currentModelName)
         ScrollBar.vertical: ScrollBar {}
     }
 

@@ -21,13 +21,13 @@ VxPanel {
             objectName: "previewZoomIn"
             text: "+"
             tip: qsTr("Zoom in")
-            onClicked: QmlSignalProxy.enlargeSignals()
+            onClicked: QmlSignalProxy.sendSenlargeSig()
         }
         VxButton {
             objectName: "previewZoomOut"
             text: "–"
             tip: qsTr("Zoom out")
-            onClicked: QmlSignalProxy.shrinkSignals()
+            onClicked: QmlSignalProxy.sendShrinkSig()
         }
         VxButton {
             objectName: "previewMagnifier"

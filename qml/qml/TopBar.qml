@@ -69,6 +69,7 @@ Rectangle {
                 VxMenuItem { objectName: "redoItem"; text: qsTr("Redo"); shortcutText: "Ctrl+Y"; onTriggered: ToolsProxy.redoOperation() }
                 MenuSeparator {}
                 VxMenuItem { objectName: "selectAllItem"; text: qsTr("Select all"); shortcutText: "Ctrl+A"; onTriggered: LoadedFileListModel.bSelectAll = true }
+                MenuItem { objectName: "selectModelsByAreaItem"; text: qsTr("Select models by area"); onTriggered: { QmlSignalProxy.selectModelOnly(true); bar.window.selectPainter.doOperation("start", "selectByRect") } }
                 VxMenuItem { text: qsTr("Delete selected"); shortcutText: "Del"; onTriggered: LoadedFileListModel.deleteSelectedModel() }
                 MenuItem { objectName: "copyItem"; text: qsTr("Copy…"); onTriggered: IconContainerManage.doOperation("Prepare", "copy") }
                 MenuItem { text: qsTr("Clear plate"); onTriggered: LoadedFileListModel.deleteAllModels() }
@@ -85,6 +86,9 @@ Rectangle {
                 MenuItem { objectName: "frontViewItem"; text: qsTr("Front"); onTriggered: WindowOpPara.setViewAxis("front") }
                 MenuItem { text: qsTr("Top"); onTriggered: WindowOpPara.setViewAxis("top") }
                 MenuItem { text: qsTr("Left"); onTriggered: WindowOpPara.setViewAxis("left") }
+                MenuItem { objectName: "backViewItem"; text: qsTr("Back"); onTriggered: WindowOpPara.setViewAxis("back") }
+                MenuItem { objectName: "rightViewItem"; text: qsTr("Right"); onTriggered: WindowOpPara.setViewAxis("right") }
+                MenuItem { objectName: "bottomViewItem"; text: qsTr("Bottom"); onTriggered: WindowOpPara.setViewAxis("bottom") }
                 MenuSeparator {}
                 MenuItem {
                     id: perspectiveItem
@@ -92,6 +96,12 @@ Rectangle {
                     text: qsTr("Perspective")
                     checkable: true
                     onTriggered: WindowOpPara.switchPerspective()
+                }
+                MenuItem {
+                    objectName: "machineOutlineItem"
+                    text: qsTr("Printer outline")
+                    checkable: true
+                    onTriggered: WindowOpPara.set_bShowMachineOutline(checked)
                 }
                 MenuSeparator {}
                 MenuItem { objectName: "screenShotMenu"; text: qsTr("Screenshot"); onTriggered: ScreenShot.grabToImage() }
@@ -131,6 +141,7 @@ Rectangle {
                 MenuItem { objectName: "hollowItem"; text: qsTr("Hollow…"); onTriggered: IconContainerManage.doOperation("Prepare", "hollow") }
                 MenuItem { objectName: "meshToolsItem"; text: qsTr("Mesh tools…"); onTriggered: meshEditPanel.open() }
                 MenuItem { objectName: "tagDesignerItem"; text: qsTr("Tag designer…"); onTriggered: tagDesignerPanel.open() }
+                MenuItem { objectName: "sculptItem"; text: qsTr("Sculpt…"); onTriggered: sculptPanel.open() }
             }
         }
         TopMenuButton {
@@ -261,6 +272,7 @@ Rectangle {
     PluginPanel { y: bar.height + 4 * T_r; x: 10 * T_r }
     PluginFailureNotice { y: bar.height + 4 * T_r; x: 10 * T_r }
     TagDesignerPanel { id: tagDesignerPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
+    SculptPanel { id: sculptPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
     LayoutSettingsPanel { id: layoutSettingsPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
 
     // Shown while the maker's feature switch asks for it: where the other

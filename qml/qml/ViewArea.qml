@@ -32,6 +32,18 @@ Item {
         // The floating panels keep inside the view.
         onWidthChanged: FloatWindowManage.resize(width, height)
         onHeightChanged: FloatWindowManage.resize(width, height)
+        // A right click that does not turn the view opens its menu; the
+        // press still reaches the view, a drag past the threshold turns it.
+        TapHandler {
+            objectName: "viewContextTap"
+            acceptedButtons: Qt.RightButton
+            enabled: WindowOpPara.uiMode === "model" && !WindowOpPara.isSupportMode
+            onTapped: contextMenu.popup(eventPoint.position.x, eventPoint.position.y)
+        }
+    }
+    ViewContextMenu {
+        id: contextMenu
+        scene: view
     }
     // Presses reach the view; the dock bar closes its open menu.
     MouseArea {

@@ -21,6 +21,15 @@ VxPanel {
             horizontalAlignment: Text.AlignHCenter
             text: WindowOpPara.s_topVisibleHeight
         }
+        // The layer each plane stands at; a typed number moves it there.
+        VxField {
+            objectName: "topLayerField"
+            Layout.fillWidth: true
+            decimals: 0
+            from: 0
+            value: QmlSignalProxy.jumpLayerShow
+            onCommitted: QmlSignalProxy.jumpLayer(value)
+        }
         RowLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -49,6 +58,14 @@ VxPanel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: WindowOpPara.s_bottomVisibleHeight
+        }
+        VxField {
+            objectName: "bottomLayerField"
+            Layout.fillWidth: true
+            decimals: 0
+            from: 0
+            value: QmlSignalProxy.jumpLayerShowDown
+            onCommitted: QmlSignalProxy.jumpLayerDown(value)
         }
         // Layers per step of the animation.
         VxComboBox {

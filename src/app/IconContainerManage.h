@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "view/CommandContainerPort.h"
+
 // One command of a container: its id, its title and its two icon images.
 struct IconItem
 {
@@ -28,7 +30,7 @@ struct IconItem
 // the user's order (kept in the global settings as "container_" + id), and
 // the one dispatcher that turns a click on a command into its action. One
 // per process, GUI thread only.
-class IconContainerManage : public QObject
+class IconContainerManage : public QObject, public CommandContainerPort
 {
     Q_OBJECT
 public:
@@ -42,6 +44,7 @@ public:
     // Runs the command, then closes the popups and model panels it leaves
     // behind and announces it with doOperation_Notify.
     Q_INVOKABLE void doOperation(QString containerId, QString iconId);
+    void runCommand(const QString& containerId, const QString& iconId) override { doOperation(containerId, iconId); }
 
     // The live list of a container, or null for an unknown id.
     const QList<IconItem>* container(const QString& containerId) const;

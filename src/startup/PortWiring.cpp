@@ -5,6 +5,7 @@
 #include "app/DebugInfoModel.h"
 #include "app/DialogManage.h"
 #include "app/EditPo.h"
+#include "app/IconContainerManage.h"
 #include "app/GlobalPara.h"
 #include "app/IslandInfoListModel.h"
 #include "app/MultiProfileModel.h"
@@ -31,6 +32,7 @@
 #include "tools/ToolsProxy.h"
 #include "view/AreaSelectData.h"
 #include "view/CalModelVolume.h"
+#include "view/CommandContainerPort.h"
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
@@ -74,6 +76,7 @@ void installWindowPorts()
     SupportSetPort::installMaker(&made<SupportSetPort, SupportSet>);
     PluginCatalogPort::installMaker(&madePluginManager);
     ModelListPort::installMaker(&made<ModelListPort, LoadedFileListModel>);
+    CommandContainerPort::installMaker(&made<CommandContainerPort, IconContainerManage>);
     MultiProfileSwitchPort::installMaker(&made<MultiProfileSwitchPort, MultiProfileModel>);
     MultiProfileWalkPort::installMaker(&made<MultiProfileWalkPort, MultiProfileModel>);
     IslandListPort::installMaker(&made<IslandListPort, SpecificIslandInfoListModel>);

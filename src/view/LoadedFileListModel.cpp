@@ -12,6 +12,7 @@
 #include "support/SupportPart.h"
 #include "tools/OperationHelpers.h"
 #include "tools/ToolsProxy.h"
+#include "view/CommandContainerPort.h"
 #include "view/WindowOpPara.h"
 
 #include <QCoreApplication>
@@ -628,6 +629,7 @@ void LoadedFileListModel::doOperation(QString op)
         deleteSelectedModel(false);
     } else if (op == QLatin1String("displaysize")) {
         setFileListShowSizeFlag(true);
+        CommandContainerPort::instance()->runCommand(QStringLiteral("Analyze/Measure"), QStringLiteral("displaySize"));
     }
 }
 

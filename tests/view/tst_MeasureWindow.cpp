@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QMatrix4x4>
 #include <QMutexLocker>
 #include <QQuickItem>
@@ -30,12 +29,18 @@ private slots:
     void twoClicksMeasureTheCube_data();
     void twoClicksMeasureTheCube();
     void choosingTheModeAgainForgetsTheSegments();
+    void pointToPlaneMeetsTheFrontFace();
+    void parallelPlanesTakeOnlyParallelFaces();
     void cleanupTestCase();
 
 private:
     // The window point of a scene point, unrounded.
     QPointF toWindow(const QVector3D& scenePoint) const;
     void clickAt(const QPoint& at);
+    // Looks at the cube from the front and above: its top and its front
+    // face are both in sight.
+    void viewTopAndFront();
+    QPoint onFace(const QVector3D& offsetFromCentre) const;
 
     ProgramUnderTest program;
     QString cubePath;
@@ -51,10 +56,7 @@ TestMeasureWindow::TestMeasureWindow() : program(TestRegistry::home(), ProgramUn
 void TestMeasureWindow::initTestCase()
 {
     cubePath = TestRegistry::home().filePath(QStringLiteral("cube.stl"));
-    QFile file(cubePath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(cubeStl(kCubeSize));
-    file.close();
+    QVERIFY(writeCubeStl(cubePath, kCubeSize));
     QVERIFY(program.start({cubePath}));
     QVERIFY(program.waitForModels(1));
     QVERIFY(program.waitIdle());
@@ -178,6 +180,95 @@ void TestMeasureWindow::choosingTheModeAgainForgetsTheSegments()
     QTRY_VERIFY(measurer->isVisible());
     QMutexLocker lock(&ViewStatePort::renderMutex());
     QVERIFY(measurer->segments.isEmpty());
+}
+
+void TestMeasureWindow::viewTopAndFront()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        view->xRot = -60;
+        view->yRot = view->zRot = 0;
+        view->panX = view->panY = 0;
+        view->perspectiveFlag = false;
+        view->updateViewMatrix(false);
+    }
+    QVERIFY(program.frames(3));
+}
+
+QPoint TestMeasureWindow::onFace(const QVector3D& offsetFromCentre) const
+{
+    Model* cube = ModelSet::getInstance()->models().front();
+    QMatrix4x4 place;
+    cube->getModelMatrix(place);
+    return toWindow(place.map(cube->_m_boxCentre) + offsetFromCentre).toPoint();
+}
+
+// The point on the top, then the front face as the plane: the length is
+// the point's distance from that face, along its normal.
+void TestMeasureWindow::pointToPlaneMeetsTheFrontFace()
+{
+    viewTopAndFront();
+    program.chooseFromMenu(QStringLiteral("viewMenu"), QStringLiteral("measurePointPlaneItem"));
+    MeasurePainter* measurer = MeasurePainter::getInstance();
+    QTRY_VERIFY(measurer->isVisible());
+    const float half = kCubeSize / 2;
+    clickAt(onFace(QVector3D(2, 4, half)));
+    clickAt(onFace(QVector3D(-3, -half, 2)));
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("measure-point-plane.png"));
+    MeasureSegment measured;
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        QCOMPARE(measurer->segments.size(), 2);
+        QCOMPARE(measurer->auxiliarySegments.size(), 1);
+        QVERIFY(measurer->auxiliarySegments.value(1));
+        measured = measurer->segments[0];
+    }
+    QVERIFY(!measured.open);
+    Model* cube = ModelSet::getInstance()->models().front();
+    QMatrix4x4 place;
+    cube->getModelMatrix(place);
+    const float frontY = place.map(cube->_m_boxCentre).y() - half;
+    QVERIFY2(std::abs(measured.end.y() - frontY) < 0.01f, qPrintable(QString::number(measured.end.y())));
+    QVERIFY2(std::abs(measured.length - (measured.start.y() - frontY)) < 0.01f, qPrintable(QString::number(measured.length)));
+    QTRY_COMPARE(DynGenerateQmlCtrl::getInstance()->getShowStr(0), QString::number(measured.length, 'f', 2));
+
+    program.chooseFromMenu(QStringLiteral("viewMenu"), QStringLiteral("measurePointPlaneItem"));
+    QTRY_VERIFY(!measurer->isVisible());
+}
+
+// Two points of the top are on parallel planes, 0 mm apart; the front face
+// is not parallel to the top and undoes the first click.
+void TestMeasureWindow::parallelPlanesTakeOnlyParallelFaces()
+{
+    viewTopAndFront();
+    program.chooseFromMenu(QStringLiteral("viewMenu"), QStringLiteral("measurePlanesItem"));
+    MeasurePainter* measurer = MeasurePainter::getInstance();
+    QTRY_VERIFY(measurer->isVisible());
+    const float half = kCubeSize / 2;
+    clickAt(onFace(QVector3D(-4, 3, half)));
+    clickAt(onFace(QVector3D(-4, -5, half)));
+    QVERIFY(program.frames(2));
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        QCOMPARE(measurer->segments.size(), 2);
+        QVERIFY(std::abs(measurer->segments[0].length) < 0.01f);
+    }
+
+    clickAt(onFace(QVector3D(4, 3, half)));
+    clickAt(onFace(QVector3D(4, -half, 3)));
+    QVERIFY(program.frames(2));
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        QCOMPARE(measurer->segments.size(), 2);
+    }
+    QTRY_COMPARE(WindowOpPara::getInstance()->property("progressText").toString(),
+                 QStringLiteral("Warn : The two planes are not parallel!"));
+    program.shot(QStringLiteral("measure-planes.png"));
+
+    program.chooseFromMenu(QStringLiteral("viewMenu"), QStringLiteral("measurePlanesItem"));
+    QTRY_VERIFY(!measurer->isVisible());
 }
 
 QTEST_MAIN(TestMeasureWindow)

@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QMatrix4x4>
 #include <QMutexLocker>
 #include <QQuickItem>
@@ -11,6 +10,7 @@
 #include "core/ModelSet.h"
 #include "support/CubeStl.h"
 #include "view/AreaSelectData.h"
+#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 // The selection shapes as a user draws them: a button of the mesh tools
@@ -29,6 +29,7 @@ private slots:
     void shapeOverTheCubeSelectsItsFaces_data();
     void shapeOverTheCubeSelectsItsFaces();
     void rightClickDropsTheShape();
+    void areaOverTheCubeSelectsTheWholeModel();
     void cleanupTestCase();
 
 private:
@@ -50,10 +51,7 @@ TestSelectionShapeWindow::TestSelectionShapeWindow() : program(TestRegistry::hom
 void TestSelectionShapeWindow::initTestCase()
 {
     const QString path = TestRegistry::home().filePath(QStringLiteral("cube.stl"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(cubeStl(kCubeSize));
-    file.close();
+    QVERIFY(writeCubeStl(path, kCubeSize));
     QVERIFY(program.start({path}));
     QVERIFY(program.waitForModels(1));
     QVERIFY(program.waitIdle());
@@ -103,18 +101,33 @@ void TestSelectionShapeWindow::shapeOverTheCubeSelectsItsFaces_data()
     // The outline, by offsets from the top face's centre; the shape closes
     // with a double click on the last point.
     QTest::addColumn<QVector<QPointF>>("outline");
+    // A point the mask marks.
+    QTest::addColumn<QPointF>("inside");
+    // The top's two faces, and with a shape that reaches past the top the
+    // sides, which share its edges and reach its height.
+    QTest::addColumn<int>("faces");
     const float r = kCubeSize;
-    QTest::newRow("rectangle") << "selectByRect" << QVector<QPointF>{{-r, -r}, {r, r}};
-    QTest::newRow("polygon") << "selectByPolygon" << QVector<QPointF>{{-r, -r}, {r, -r}, {r, r}, {-r, r}};
+    QTest::newRow("rectangle") << "selectByRect" << QVector<QPointF>{{-r, -r}, {r, r}} << QPointF(0, 0) << 10;
+    QTest::newRow("polygon") << "selectByPolygon" << QVector<QPointF>{{-r, -r}, {r, -r}, {r, r}, {-r, r}}
+                             << QPointF(0, 0) << 10;
     QTest::newRow("lasso") << "selectByCurve"
                            << QVector<QPointF>{{-r, -r}, {0, -1.2 * r}, {r, -r}, {1.2 * r, 0}, {r, r}, {0, 1.2 * r},
-                                               {-r, r}, {-1.2 * r, 0}};
+                                               {-r, r}, {-1.2 * r, 0}}
+                           << QPointF(0, 0) << 10;
+    // A line inside the top marks the faces it crosses.
+    QTest::newRow("line") << "selectByLine"
+                          << QVector<QPointF>{{-0.4 * r, -0.3 * r}, {-0.2 * r, 0}, {0, 0.1 * r}, {0.4 * r, 0.3 * r}}
+                          << QPointF(-0.2 * r, 0) << 2;
+    QTest::newRow("straight line") << "selectByStraightLine" << QVector<QPointF>{{-0.4 * r, -0.2 * r}, {0.4 * r, 0.2 * r}}
+                                   << QPointF(0, 0) << 2;
 }
 
 void TestSelectionShapeWindow::shapeOverTheCubeSelectsItsFaces()
 {
     QFETCH(QString, button);
     QFETCH(QVector<QPointF>, outline);
+    QFETCH(QPointF, inside);
+    QFETCH(int, faces);
     QCOMPARE(selectedFaces(), 0);
     program.click(program.item(button));
     QQuickItem* painter = program.item(QStringLiteral("selectPainter"));
@@ -137,16 +150,15 @@ void TestSelectionShapeWindow::shapeOverTheCubeSelectsItsFaces()
         // The finished shape is the mask: marked inside, not beyond it.
         QMutexLocker lock(&ViewStatePort::renderMutex());
         const QImage& mask = AreaSelectData::getInstance()->mask;
-        const QPoint inside = onTop(0, 0), beyond = onTop(1.6f * kCubeSize, 1.6f * kCubeSize);
-        QVERIFY(qRed(mask.pixel(inside)) != 0);
+        const QPoint marked = onTop(float(inside.x()), float(inside.y()));
+        const QPoint beyond = onTop(1.6f * kCubeSize, 1.6f * kCubeSize);
+        QVERIFY(qRed(mask.pixel(marked)) != 0);
         QCOMPARE(qRed(mask.pixel(beyond)), 0);
     }
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("selection-%1.png").arg(button));
-    // The pick sees the top; the completion adds the sides, which share
-    // its edges and reach its height.
     QVERIFY(program.waitIdle());
-    QTRY_COMPARE(selectedFaces(), 10);
+    QTRY_COMPARE(selectedFaces(), faces);
 }
 
 void TestSelectionShapeWindow::rightClickDropsTheShape()
@@ -161,6 +173,34 @@ void TestSelectionShapeWindow::rightClickDropsTheShape()
     QTRY_VERIFY(!painter->isVisible());
     QVERIFY(program.frames(2));
     QCOMPARE(selectedFaces(), 0);
+}
+
+// Edit ▸ Select models by area: the rectangle picks the cube itself, and
+// none of its faces.
+void TestSelectionShapeWindow::areaOverTheCubeSelectsTheWholeModel()
+{
+    LoadedFileListModel::getInstance()->setModelSelected(0, false);
+    QVERIFY(!cube->_m_selected);
+    program.chooseFromMenu(QStringLiteral("editMenu"), QStringLiteral("selectModelsByAreaItem"));
+    QQuickItem* painter = program.item(QStringLiteral("selectPainter"));
+    QTRY_VERIFY(painter->isVisible());
+    QQuickWindow* window = program.window();
+    QTest::mouseMove(window, onTop(-30, -30));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, onTop(-30, -30));
+    QTest::mouseMove(window, onTop(30, 30));
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, onTop(30, 30));
+    QTRY_VERIFY(!painter->isVisible());
+    QVERIFY(program.frames(2));
+    QTRY_VERIFY(cube->_m_selected);
+    QVERIFY(program.waitIdle());
+    QCOMPARE(selectedFaces(), 0);
+
+    // The mesh tools' shapes pick faces again.
+    program.click(program.item(QStringLiteral("selectByRect")));
+    QTRY_VERIFY(painter->isVisible());
+    QVERIFY(!AreaSelectData::getInstance()->selectModelOnly);
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, onTop(0, 0));
+    QTRY_VERIFY(!painter->isVisible());
 }
 
 QTEST_MAIN(TestSelectionShapeWindow)

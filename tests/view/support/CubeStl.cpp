@@ -1,5 +1,6 @@
 #include "CubeStl.h"
 
+#include <QFile>
 #include <QString>
 #include <QVector3D>
 
@@ -20,4 +21,10 @@ QByteArray cubeStl(float s)
         facet(p[q[0]], p[q[2]], p[q[3]]);
     }
     return text + "endsolid cube\n";
+}
+
+bool writeCubeStl(const QString& path, float size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(cubeStl(size)) >= 0 && file.flush();
 }
