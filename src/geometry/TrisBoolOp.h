@@ -13,6 +13,7 @@
 #include "core/Vec2i.h"
 #include "core/Vec3d.h"
 #include "core/Vec3i.h"
+#include "geometry/TrisBoolOpVertexGraph.h"
 
 class ElementMesh;
 class MeshTopology;
@@ -95,8 +96,16 @@ private:
     void addEdgePoint_(TrisBoolOpEdge& edge, int vertex, uint8_t type, int value);
     TrisBoolOpEdgePoint makePoint_(const TrisBoolOpEdge& edge, int vertex, uint8_t type, int value) const;
 
-    void intersectEdgeWithEdge_(TrisBoolOpEdge& s, TrisBoolOpEdge& j);
-    void intersectEdgeWithTriangle_(TrisBoolOpEdge& edge, TrisBoolOpTri& tri);
+    struct EdgeEdgeContact;
+    struct EdgeTriangleContact;
+    struct PairStep;
+    // The probes only read the loaded data, so threads run them side by side;
+    // the applies change it and run in the probes' order.
+    bool probeEdgeWithEdge_(const TrisBoolOpEdge& s, const TrisBoolOpEdge& j, EdgeEdgeContact& contact) const;
+    void applyEdgeWithEdge_(const EdgeEdgeContact& contact);
+    bool probeEdgeWithTriangle_(const TrisBoolOpEdge& edge, const TrisBoolOpTri& tri,
+                                EdgeTriangleContact& contact) const;
+    void applyEdgeWithTriangle_(const EdgeTriangleContact& contact);
     void addToEdgeTriangleMap_(int edge, int tri, int vertex);
     void corners_(const TrisBoolOpTri& tri, Vec3i* out) const;
     void edgeXYRange_(const TrisBoolOpEdge& edge, int* range) const;
@@ -106,7 +115,8 @@ private:
     int pointSign_(const TrisBoolOpEdge& edge, const TrisBoolOpEdgePoint& point, const Vec3i& d) const;
     int pointSide_(uint8_t otherMesh, const std::vector<int32_t>& tris, const Vec3i& d) const;
 
-    void collectPairSegments_(TrisBoolOpTri& t, TrisBoolOpTri& u);
+    void collectPairSegments_(const TrisBoolOpTri& t, const TrisBoolOpTri& u, std::vector<PairStep>& steps) const;
+    void applyPairStep_(const PairStep& step);
     void addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b);
     void buildVertexGraph_();
     void addTriangleToGraph_(TrisBoolOpTri& tri);
@@ -173,7 +183,7 @@ private:
     std::unique_ptr<QuadTreeIntBase> triangleTree_;
     std::unordered_map<uint64_t, std::vector<int>> edgeTriangleMap_;
     std::unordered_map<int64_t, int> edgeCrossings_; // keyed like edges, by edge indices
-    std::vector<std::set<int>> vertexGraph_;
+    TrisBoolOpVertexGraph vertexGraph_;
 
     std::unordered_map<int64_t, int> resultEdgeCounts_;
 
