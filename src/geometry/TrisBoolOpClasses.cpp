@@ -43,16 +43,17 @@ bool TrisBoolOp::buildCutSegments_()
     ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
         TrisBoolOpTreeWalk walk(inputTriangleCount_);
         int range[4];
+        int32_t zmin, zmax;
         Vec3i ct[3], cu[3];
         for (size_t i = begin; i < end; ++i) {
             const TrisBoolOpTri& t = *triangles_[i];
             if (t.mask != MeshA)
                 continue;
             triangleXYRange_(t, range);
+            triangleZRange_(t, zmin, zmax);
             corners_(t, ct);
-            walk.forEach<TrisBoolOpTri>(*triangleTree_, range, [&](const TrisBoolOpTri& u) {
-                if (u.mask != MeshB)
-                    return;
+            walk.forEach(*triangleTree_, *triangleLeaves_, range, MeshB, zmin, zmax, [&](int index) {
+                const TrisBoolOpTri& u = *triangles_[size_t(index)];
                 corners_(u, cu);
                 if (TrisBoolOpMath::rangesMeet(ct, 3, cu, 3))
                     collectPairSegments_(t, u, steps[chunk]);
@@ -63,6 +64,7 @@ bool TrisBoolOp::buildCutSegments_()
         for (const PairStep& step : chunkSteps)
             applyPairStep_(step);
     steps = {};
+    triangleLeaves_->clear();
     edgeTriangleMap_.clear();
     buildVertexGraph_();
     table_ = unionTable;
@@ -142,6 +144,12 @@ void TrisBoolOp::buildVertexGraph_()
         if (tri->mask != BothMeshes)
             addTriangleToGraph_(*tri);
     vertexGraph_.build(intVertices_.size());
+    graphEdges_.assign(vertexGraph_.linkCount(), -1);
+    ParallelChunks::run(vertexGraph_.vertexCount(), [this](size_t, size_t begin, size_t end) {
+        for (size_t v = begin; v < end; ++v)
+            for (uint32_t link = vertexGraph_.firstLink(int(v)); link < vertexGraph_.endLink(int(v)); ++link)
+                graphEdges_[link] = edgeIndex(int(v), vertexGraph_.neighbourAt(link));
+    });
 }
 
 void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri)
@@ -211,8 +219,9 @@ bool TrisBoolOp::propagateClass_()
     for (size_t i = 0; i < seeds.size(); ++i) {
         const int seed = seeds[i];
         const uint8_t m = vertexMasks_[size_t(seed)];
-        for (int w : vertexGraph_.neighbours(seed)) {
-            TrisBoolOpEdge& edge = *edges_[size_t(edgeIndex(seed, w))];
+        for (uint32_t link = vertexGraph_.firstLink(seed); link < vertexGraph_.endLink(seed); ++link) {
+            const int w = vertexGraph_.neighbourAt(link);
+            TrisBoolOpEdge& edge = *edges_[size_t(graphEdges_[link])];
             if (edge.classBits == Unclassified && edge.mask == m)
                 edge.classBits = keepClass_(m);
             if (vertexMasks_[size_t(w)] == m && !visited[size_t(w)]) {
@@ -245,8 +254,8 @@ bool TrisBoolOp::seedAllowed_(int vertex, uint8_t mesh, int rounds) const
 
 bool TrisBoolOp::touchesOpposite_(int vertex, uint8_t mesh) const
 {
-    for (int w : vertexGraph_.neighbours(vertex))
-        if (edges_[size_t(edgeIndex(vertex, w))]->classBits == oppositeClass_(mesh))
+    for (uint32_t link = vertexGraph_.firstLink(vertex); link < vertexGraph_.endLink(vertex); ++link)
+        if (edges_[size_t(graphEdges_[link])]->classBits == oppositeClass_(mesh))
             return true;
     return false;
 }

@@ -62,25 +62,60 @@ struct TrisBoolOp::EdgeTriangleContact
     Vec3i crossing;
 };
 
+void TrisBoolOp::edgeZRange_(const TrisBoolOpEdge& edge, int32_t& zmin, int32_t& zmax) const
+{
+    const int32_t a = intVertices_[size_t(edge.v0)].z, b = intVertices_[size_t(edge.v1)].z;
+    zmin = std::min(a, b);
+    zmax = std::max(a, b);
+}
+
+void TrisBoolOp::triangleZRange_(const TrisBoolOpTri& tri, int32_t& zmin, int32_t& zmax) const
+{
+    const int32_t a = intVertices_[size_t(tri.v[0])].z, b = intVertices_[size_t(tri.v[1])].z,
+                  c = intVertices_[size_t(tri.v[2])].z;
+    zmin = std::min({a, b, c});
+    zmax = std::max({a, b, c});
+}
+
+void TrisBoolOp::buildLeafTables_()
+{
+    edgeLeaves_->build(*edgeTree_, [this](QuadTreeIntDataBase* item) {
+        const auto& edge = static_cast<const TrisBoolOpEdge&>(*item);
+        TrisBoolOpLeafTable::Entry entry{edge.index, 0, 0, edge.mask};
+        edgeZRange_(edge, entry.zmin, entry.zmax);
+        return entry;
+    });
+    triangleLeaves_->build(*triangleTree_, [this](QuadTreeIntDataBase* item) {
+        const auto& tri = static_cast<const TrisBoolOpTri&>(*item);
+        TrisBoolOpLeafTable::Entry entry{tri.index, 0, 0, tri.mask};
+        triangleZRange_(tri, entry.zmin, entry.zmax);
+        return entry;
+    });
+}
+
 void TrisBoolOp::findIntersections_()
 {
+    buildLeafTables_();
     const size_t edgeCount = edges_.size();
     std::vector<std::vector<EdgeEdgeContact>> edgeContacts(ParallelChunks::chunkCount(edgeCount));
     ParallelChunks::run(edgeCount, [&](size_t chunk, size_t begin, size_t end) {
         TrisBoolOpTreeWalk walk(edgeCount);
         int range[4];
+        int32_t zmin, zmax;
         for (size_t i = begin; i < end; ++i) {
             const TrisBoolOpEdge& s = *edges_[i];
             if (s.mask != MeshA)
                 continue;
             edgeXYRange_(s, range);
-            walk.forEach<TrisBoolOpEdge>(*edgeTree_, range, [&](const TrisBoolOpEdge& j) {
+            edgeZRange_(s, zmin, zmax);
+            walk.forEach(*edgeTree_, *edgeLeaves_, range, MeshB, zmin, zmax, [&](int j) {
                 EdgeEdgeContact contact;
-                if (j.mask == MeshB && probeEdgeWithEdge_(s, j, contact))
+                if (probeEdgeWithEdge_(s, *edges_[size_t(j)], contact))
                     edgeContacts[chunk].push_back(contact);
             });
         }
     });
+    edgeLeaves_->clear();
     for (const auto& contacts : edgeContacts)
         for (const EdgeEdgeContact& contact : contacts)
             applyEdgeWithEdge_(contact);
@@ -90,15 +125,17 @@ void TrisBoolOp::findIntersections_()
     ParallelChunks::run(edgeCount, [&](size_t chunk, size_t begin, size_t end) {
         TrisBoolOpTreeWalk walk(inputTriangleCount_);
         int range[4];
+        int32_t zmin, zmax;
         for (size_t i = begin; i < end; ++i) {
             const TrisBoolOpEdge& edge = *edges_[i];
             if (edge.mask != MeshA && edge.mask != MeshB)
                 continue;
             const uint8_t other = edge.mask == MeshA ? MeshB : MeshA;
             edgeXYRange_(edge, range);
-            walk.forEach<TrisBoolOpTri>(*triangleTree_, range, [&](const TrisBoolOpTri& tri) {
+            edgeZRange_(edge, zmin, zmax);
+            walk.forEach(*triangleTree_, *triangleLeaves_, range, other, zmin, zmax, [&](int tri) {
                 EdgeTriangleContact contact;
-                if (tri.mask == other && probeEdgeWithTriangle_(edge, tri, contact))
+                if (probeEdgeWithTriangle_(edge, *triangles_[size_t(tri)], contact))
                     triangleContacts[chunk].push_back(contact);
             });
         }
@@ -276,11 +313,16 @@ int TrisBoolOp::pointSign_(const TrisBoolOpEdge& edge, const TrisBoolOpEdgePoint
     const uint8_t other = edge.mask == MeshA ? MeshB : MeshA;
     switch (point.type) {
     case Point::OtherVertex:
-        if (size_t(point.value) < vertexTriangles_.size())
-            return pointSide_(other, vertexTriangles_[size_t(point.value)], d);
+        if (size_t(point.value) + 1 < vertexTriangleStart_.size()) {
+            const int32_t* list = vertexTriangleList_.data();
+            return pointSide_(other, list + vertexTriangleStart_[size_t(point.value)],
+                              list + vertexTriangleStart_[size_t(point.value) + 1], d);
+        }
         return 0;
-    case Point::OnOtherEdge:
-        return pointSide_(other, edges_[size_t(point.value)]->triangles, d);
+    case Point::OnOtherEdge: {
+        const SmallIntList& tris = edges_[size_t(point.value)]->triangles;
+        return pointSide_(other, tris.begin(), tris.end(), d);
+    }
     case Point::InOtherTriangle:
         return TrisBoolOpMath::dotSign(d, triangles_[size_t(point.value)]->normal);
     default:
@@ -288,11 +330,12 @@ int TrisBoolOp::pointSign_(const TrisBoolOpEdge& edge, const TrisBoolOpEdgePoint
     }
 }
 
-int TrisBoolOp::pointSide_(uint8_t otherMesh, const std::vector<int32_t>& tris, const Vec3i& d) const
+int TrisBoolOp::pointSide_(uint8_t otherMesh, const int32_t* firstTri, const int32_t* lastTri,
+                           const Vec3i& d) const
 {
     bool positive = false, negative = false;
-    for (int32_t index : tris) {
-        const TrisBoolOpTri& tri = *triangles_[size_t(index)];
+    for (const int32_t* index = firstTri; index != lastTri; ++index) {
+        const TrisBoolOpTri& tri = *triangles_[size_t(*index)];
         int s;
         if (tri.mask == otherMesh)
             s = TrisBoolOpMath::dotSign(d, tri.normal);

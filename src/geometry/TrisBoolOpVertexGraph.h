@@ -24,6 +24,13 @@ public:
     // Sorts the gathered links into the lists of vertices 0 .. vertexCount - 1.
     void build(size_t vertexCount);
     Range neighbours(int vertex) const;
+    // The links of a vertex are the positions [firstLink, endLink) of the
+    // flat neighbour array, so that callers can keep data per link.
+    uint32_t firstLink(int vertex) const { return start_[size_t(vertex)]; }
+    uint32_t endLink(int vertex) const { return start_[size_t(vertex) + 1]; }
+    int32_t neighbourAt(uint32_t link) const { return neighbours_[link]; }
+    size_t vertexCount() const { return start_.empty() ? 0 : start_.size() - 1; }
+    size_t linkCount() const { return neighbours_.size(); }
 
 private:
     std::vector<uint64_t> links_;
