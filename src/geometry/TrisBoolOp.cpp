@@ -165,9 +165,7 @@ void TrisBoolOp::loadTriangles_()
     inputWorkVertex_.reserve(vertexCount);
     nextInColumn_.reserve(vertexCount);
     vertexHash_.reserve(vertexCount);
-    triangles_.reserve(triangleCount);
     // A closed mesh has three edges for every two triangles.
-    edges_.reserve(triangleCount * 3 / 2);
     edgeHash_.reserve(triangleCount * 3 / 2);
     for (const QVector3D& v : topologyA_->vertices)
         workVertices_.push_back(v + offsetA_);
@@ -190,16 +188,15 @@ void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t 
         int64_t normal[3];
         if (!registerTriangle_(corner, meshBit, true, normal))
             continue;
-        auto tri = std::make_unique<TrisBoolOpTri>();
+        TrisBoolOpTri* tri = triangles_.add();
         std::copy(corner, corner + 3, tri->v);
         std::copy(normal, normal + 3, tri->normal);
-        tri->index = int(triangles_.size());
+        tri->index = int(triangles_.size()) - 1;
         tri->mask = meshBit;
         tri->orientation[meshBit - 1] = 1;
         int range[4];
         triangleXYRange_(*tri, range);
-        triangleTree_->insert(tri.get(), range[0], range[1], range[2], range[3]);
-        triangles_.push_back(std::move(tri));
+        triangleTree_->insert(tri, range[0], range[1], range[2], range[3]);
     }
 }
 
@@ -284,18 +281,17 @@ int TrisBoolOp::addEdge_(int a, int b, uint8_t mask, uint8_t classBits, bool int
 
 int TrisBoolOp::createEdge_(int a, int b, bool intoTree)
 {
-    auto edge = std::make_unique<TrisBoolOpEdge>();
+    TrisBoolOpEdge* edge = edges_.add();
     edge->v0 = a;
     edge->v1 = b;
-    edge->index = int(edges_.size());
+    edge->index = int(edges_.size()) - 1;
     edgeHash_.insert(printerHelper::edgeKey(a, b), edge->index);
     if (intoTree) {
         int range[4];
         edgeXYRange_(*edge, range);
-        edgeTree_->insert(edge.get(), range[0], range[1], range[2], range[3]);
+        edgeTree_->insert(edge, range[0], range[1], range[2], range[3]);
     }
-    edges_.push_back(std::move(edge));
-    return edges_.back()->index;
+    return edge->index;
 }
 
 void TrisBoolOp::addEdgePoint_(TrisBoolOpEdge& edge, int vertex, uint8_t type, int value)

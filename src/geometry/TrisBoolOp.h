@@ -13,7 +13,10 @@
 #include "core/Vec2i.h"
 #include "core/Vec3d.h"
 #include "core/Vec3i.h"
+#include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpEdgeHash.h"
+#include "geometry/TrisBoolOpItemList.h"
+#include "geometry/TrisBoolOpTri.h"
 #include "geometry/TrisBoolOpVertexGraph.h"
 
 class ElementMesh;
@@ -58,8 +61,8 @@ public:
     const Box3f& commonBox() const { return commonBox_; }
     const std::vector<Vec3i>& intVertices() const { return intVertices_; }
     const std::vector<uint8_t>& vertexMasks() const { return vertexMasks_; }
-    const std::vector<std::unique_ptr<TrisBoolOpEdge>>& edges() const { return edges_; }
-    const std::vector<std::unique_ptr<TrisBoolOpTri>>& triangles() const { return triangles_; }
+    const TrisBoolOpItemList<TrisBoolOpEdge>& edges() const { return edges_; }
+    const TrisBoolOpItemList<TrisBoolOpTri>& triangles() const { return triangles_; }
     size_t inputTriangleCount() const { return inputTriangleCount_; }
     // Index of the edge between two vertices, -1 when there is none.
     int edgeIndex(int a, int b) const;
@@ -186,9 +189,9 @@ private:
     std::vector<uint32_t> vertexTriangleStart_;
     std::vector<int32_t> vertexTriangleList_;
 
-    std::vector<std::unique_ptr<TrisBoolOpEdge>> edges_;
+    TrisBoolOpItemList<TrisBoolOpEdge> edges_;
     TrisBoolOpEdgeHash edgeHash_;
-    std::vector<std::unique_ptr<TrisBoolOpTri>> triangles_;
+    TrisBoolOpItemList<TrisBoolOpTri> triangles_;
     size_t inputTriangleCount_ = 0;
     std::unique_ptr<QuadTreeIntBase> edgeTree_;
     std::unique_ptr<QuadTreeIntBase> triangleTree_;

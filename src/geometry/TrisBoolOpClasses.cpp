@@ -157,7 +157,7 @@ void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri)
     TrisBoolOpEdge* sides[3];
     bool anySplit = false;
     for (int k = 0; k < 3; ++k) {
-        sides[k] = edges_[size_t(edgeIndex(tri.v[k], tri.v[(k + 1) % 3]))].get();
+        sides[k] = edges_[size_t(edgeIndex(tri.v[k], tri.v[(k + 1) % 3]))];
         anySplit |= !sides[k]->points.empty();
     }
     auto addSide = [&tri](const TrisBoolOpEdge& side) {
