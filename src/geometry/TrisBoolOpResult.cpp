@@ -242,6 +242,8 @@ void TrisBoolOp::genResult_()
     QMutexLocker lock(&modelA_->_m_mutex);
     meshA_->switchToNewElement();
     resultEdgeCounts_.clear();
+    // Most kept triangles share each edge with one other.
+    resultEdgeCounts_.reserve(triangles_.size() * 3 / 2);
     bool found = false;
     for (const auto& tri : triangles_)
         if ((found = qualifies_(*tri)))
