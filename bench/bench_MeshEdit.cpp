@@ -1,10 +1,31 @@
 // Face reduction and booleans on models of about 1,000,000 triangles.
+//
+//   bench_MeshEdit [benchmark options]        the Google Benchmark runs
+//   bench_MeshEdit --union A.stl B.stl [RUNS] union of two STL files taken in
+//                                             their file coordinates: wall and
+//                                             CPU of each run, result triangles,
+//                                             volume, open edges, fingerprint
+//                                             and peak memory
+//   bench_MeshEdit --write-spheres A.stl B.stl  the two spheres of booleanUnion
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "BenchMeshes.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "geometry/TrisBoolOp.h"
 #include "geometry/VertexClusterReducer.h"
+#include "io/STLMesh.h"
+#include "../tests/support/MeshChecks.h"
 #include "../tests/support/MeshGenerators.h"
 
 namespace {
@@ -60,6 +81,89 @@ void booleanUnion(benchmark::State& state)
 }
 BENCHMARK(booleanUnion)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double peakMemoryMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// Triangles exactly as the file has them, placed where the file puts them.
+bool loadStl(const char* path, Model& model)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly) || STLMesh::readTriangles(file, &model._m_mesh, nullptr) != 0) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return false;
+    }
+    model.finishMeshUpdate(false, true);
+    return true;
+}
+
+// Changes with any coordinate or the order of the result's triangles.
+unsigned long long fingerprint(ElementMesh& mesh)
+{
+    unsigned long long h = 1469598103934665603ull;
+    MeshChecks::forEachTriangle(mesh, [&h](const QVector3D* c) {
+        for (int k = 0; k < 3; ++k)
+            for (float f : {c[k].x(), c[k].y(), c[k].z()}) {
+                uint32_t bits = 0;
+                std::memcpy(&bits, &f, sizeof bits);
+                h = (h ^ bits) * 1099511628211ull;
+            }
+    });
+    return h;
+}
+
+int unionOfFiles(const char* pathA, const char* pathB, int runs)
+{
+    for (int run = 0; run < runs; ++run) {
+        Model a(QString::fromLocal8Bit(pathA)), b(QString::fromLocal8Bit(pathB));
+        if (!loadStl(pathA, a) || !loadStl(pathB, b))
+            return 1;
+        const double cpu = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        {
+            TrisBoolOp op;
+            op.run(&a, &b, TrisBoolOp::Union);
+        }
+        const double seconds = wall.nsecsElapsed() / 1e9, used = cpuSeconds() - cpu;
+        // The result is recentred on its model's position: volume and edges
+        // do not depend on that.
+        const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a._m_mesh);
+        std::printf("union %d: wall %.3f s, cpu %.3f s; %d triangles, volume %.6f mm3, %d open and %d "
+                    "misoriented edges, fingerprint %016llx, peak %.0f MB\n",
+                    run + 1, seconds, used, MeshChecks::liveTriangles(a._m_mesh),
+                    MeshChecks::signedVolume(a._m_mesh), edges.border, edges.misoriented,
+                    fingerprint(a._m_mesh), peakMemoryMb());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--union") == 0)
+        return unionOfFiles(argv[2], argv[3], argc == 5 ? std::max(1, std::atoi(argv[4])) : 1);
+    if (argc == 4 && std::strcmp(argv[1], "--write-spheres") == 0)
+        return BenchMeshes::writeStl(QString::fromLocal8Bit(argv[2]), leftSphere())
+                       && BenchMeshes::writeStl(QString::fromLocal8Bit(argv[3]), rightSphere())
+                   ? 0
+                   : 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -52,6 +52,27 @@ void QuadTreeIntBase::search(int xmin, int xmax, int ymin, int ymax)
     nodes_.search(query_, stop, result_, [this](QuadTreeIntDataBase* item) { itemTest(item); });
 }
 
+void QuadTreeIntBase::leavesMeeting(int xmin, int xmax, int ymin, int ymax,
+                                    std::vector<const Bucket*>& out) const
+{
+    out.clear();
+    collectLeaves_(0, QuadTreeIntRect{xmin, xmax, ymin, ymax}, out);
+}
+
+void QuadTreeIntBase::collectLeaves_(size_t k, const QuadTreeIntRect& rect, std::vector<const Bucket*>& out) const
+{
+    const auto& node = nodes_.node(k);
+    if (!meets(node.rect, rect))
+        return;
+    // The tree is complete: a node without children is a leaf.
+    if (4 * k + 1 >= nodes_.nodeCount()) {
+        out.push_back(&node.bucket);
+        return;
+    }
+    for (size_t c = 4 * k + 1; c <= 4 * k + 4; ++c)
+        collectLeaves_(c, rect, out);
+}
+
 void QuadTreeIntBase::clear()
 {
     nodes_.clear();

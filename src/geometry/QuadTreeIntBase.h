@@ -31,6 +31,11 @@ public:
     void insert(QuadTreeIntDataBase* item, int xmin, int xmax, int ymin, int ymax);
     void search(int xmin, int xmax, int ymin, int ymax);
     const std::vector<QuadTreeIntDataBase*>& searchResult() const { return result_; }
+    using Bucket = std::vector<QuadTreeIntDataBase*>;
+    // The buckets of the leaves meeting the rectangle, in the order search
+    // walks them; an item stored in several of them is listed in each. Unlike
+    // search it marks nothing, so several threads may ask at once.
+    void leavesMeeting(int xmin, int xmax, int ymin, int ymax, std::vector<const Bucket*>& out) const;
     // Empties every bucket and the result; deletes nothing.
     void clear();
     // Empties the tree and gives it new bounds, keeping the buckets' memory
@@ -50,6 +55,8 @@ protected:
     virtual void itemTest(QuadTreeIntDataBase* item);
 
 private:
+    void collectLeaves_(size_t k, const QuadTreeIntRect& rect, std::vector<const Bucket*>& out) const;
+
     qint16 depth_;
     QuadTreeIntRect bounds_;
     QuadTreeNodes<QuadTreeIntRect, QuadTreeIntDataBase> nodes_;

@@ -8,6 +8,7 @@
 #include "geometry/QuadTreeIntBase.h"
 #include "geometry/Triangulate.h"
 #include "geometry/TrisBoolOpEdge.h"
+#include "geometry/TrisBoolOpLeafTable.h"
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpTri.h"
 
@@ -33,6 +34,8 @@ uint64_t xyKey(int32_t x, int32_t y)
 TrisBoolOp::TrisBoolOp()
     : topologyA_(std::make_unique<MeshTopology>()),
       topologyB_(std::make_unique<MeshTopology>()),
+      edgeLeaves_(std::make_unique<TrisBoolOpLeafTable>()),
+      triangleLeaves_(std::make_unique<TrisBoolOpLeafTable>()),
       triangulate_(std::make_unique<Triangulate>(scale, false))
 {
 }
@@ -50,6 +53,8 @@ void TrisBoolOp::clear()
     if (triangleTree_)
         triangleTree_->clear();
     edgeTree_.reset();
+    edgeLeaves_->clear();
+    triangleLeaves_->clear();
     triangleTree_.reset();
     edges_.clear();
     edgeHash_.clear();
@@ -57,14 +62,17 @@ void TrisBoolOp::clear()
     inputTriangleCount_ = 0;
     intVertices_.clear();
     vertexHash_.clear();
+    nextInColumn_.clear();
     vertexMasks_.clear();
     inputWorkVertex_.clear();
-    vertexTriangles_.clear();
+    vertexTriangleStart_.clear();
+    vertexTriangleList_.clear();
     workVertices_.clear();
     workRounded_.clear();
     edgeTriangleMap_.clear();
     edgeCrossings_.clear();
     vertexGraph_.clear();
+    graphEdges_.clear();
     topologyA_->reset();
     topologyB_->reset();
     overlap_ = false;
@@ -83,8 +91,7 @@ void TrisBoolOp::setInputs_(Model* a, Model* b, uint8_t kind)
 
 int TrisBoolOp::edgeIndex(int a, int b) const
 {
-    const auto it = edgeHash_.find(printerHelper::edgeKey(a, b));
-    return it == edgeHash_.end() ? -1 : it->second;
+    return edgeHash_.find(printerHelper::edgeKey(a, b));
 }
 
 int TrisBoolOp::findVertex(const Vec3i& p) const
@@ -92,9 +99,9 @@ int TrisBoolOp::findVertex(const Vec3i& p) const
     const auto it = vertexHash_.find(xyKey(p.x, p.y));
     if (it == vertexHash_.end())
         return -1;
-    for (const auto& entry : it->second)
-        if (entry.first == p.z)
-            return entry.second;
+    for (int v = it->second; v >= 0; v = nextInColumn_[size_t(v)])
+        if (intVertices_[size_t(v)].z == p.z)
+            return v;
     return -1;
 }
 
@@ -130,14 +137,36 @@ void TrisBoolOp::prepareInput_()
 
     loadTriangles_();
     inputTriangleCount_ = triangles_.size();
-    vertexTriangles_.assign(intVertices_.size(), {});
+    buildVertexTriangles_();
+}
+
+void TrisBoolOp::buildVertexTriangles_()
+{
+    vertexTriangleStart_.assign(intVertices_.size() + 1, 0);
     for (const auto& tri : triangles_)
         for (int k = 0; k < 3; ++k)
-            vertexTriangles_[size_t(tri->v[k])].push_back(tri->index);
+            ++vertexTriangleStart_[size_t(tri->v[k]) + 1];
+    for (size_t v = 0; v + 1 < vertexTriangleStart_.size(); ++v)
+        vertexTriangleStart_[v + 1] += vertexTriangleStart_[v];
+    vertexTriangleList_.resize(vertexTriangleStart_.back());
+    std::vector<uint32_t> fill(vertexTriangleStart_.begin(), vertexTriangleStart_.end() - 1);
+    for (const auto& tri : triangles_)
+        for (int k = 0; k < 3; ++k)
+            vertexTriangleList_[fill[size_t(tri->v[k])]++] = tri->index;
 }
 
 void TrisBoolOp::loadTriangles_()
 {
+    const size_t vertexCount = topologyA_->vertices.size() + topologyB_->vertices.size();
+    const size_t triangleCount = topologyA_->triangles.size() + topologyB_->triangles.size();
+    workVertices_.reserve(vertexCount);
+    intVertices_.reserve(vertexCount);
+    vertexMasks_.reserve(vertexCount);
+    inputWorkVertex_.reserve(vertexCount);
+    nextInColumn_.reserve(vertexCount);
+    vertexHash_.reserve(vertexCount);
+    // A closed mesh has three edges for every two triangles.
+    edgeHash_.reserve(triangleCount * 3 / 2);
     for (const QVector3D& v : topologyA_->vertices)
         workVertices_.push_back(v + offsetA_);
     for (const QVector3D& v : topologyB_->vertices)
@@ -159,16 +188,15 @@ void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t 
         int64_t normal[3];
         if (!registerTriangle_(corner, meshBit, true, normal))
             continue;
-        auto tri = std::make_unique<TrisBoolOpTri>();
+        TrisBoolOpTri* tri = triangles_.add();
         std::copy(corner, corner + 3, tri->v);
         std::copy(normal, normal + 3, tri->normal);
-        tri->index = int(triangles_.size());
+        tri->index = int(triangles_.size()) - 1;
         tri->mask = meshBit;
         tri->orientation[meshBit - 1] = 1;
         int range[4];
         triangleXYRange_(*tri, range);
-        triangleTree_->insert(tri.get(), range[0], range[1], range[2], range[3]);
-        triangles_.push_back(std::move(tri));
+        triangleTree_->insert(tri, range[0], range[1], range[2], range[3]);
     }
 }
 
@@ -200,14 +228,16 @@ bool TrisBoolOp::registerTriangle_(const int* v, uint8_t meshBit, bool intoTree,
 
 int TrisBoolOp::addVertex_(const Vec3i& p, uint8_t bits)
 {
-    auto& column = vertexHash_[xyKey(p.x, p.y)];
-    for (const auto& entry : column)
-        if (entry.first == p.z) {
-            vertexMasks_[size_t(entry.second)] |= bits;
-            return entry.second;
+    const auto inserted = vertexHash_.emplace(xyKey(p.x, p.y), -1);
+    int32_t& head = inserted.first->second;
+    for (int v = head; v >= 0; v = nextInColumn_[size_t(v)])
+        if (intVertices_[size_t(v)].z == p.z) {
+            vertexMasks_[size_t(v)] |= bits;
+            return v;
         }
     const int index = int(intVertices_.size());
-    column.emplace_back(p.z, index);
+    nextInColumn_.push_back(head);
+    head = index;
     intVertices_.push_back(p);
     vertexMasks_.push_back(bits);
     inputWorkVertex_.push_back(-1);
@@ -251,18 +281,17 @@ int TrisBoolOp::addEdge_(int a, int b, uint8_t mask, uint8_t classBits, bool int
 
 int TrisBoolOp::createEdge_(int a, int b, bool intoTree)
 {
-    auto edge = std::make_unique<TrisBoolOpEdge>();
+    TrisBoolOpEdge* edge = edges_.add();
     edge->v0 = a;
     edge->v1 = b;
-    edge->index = int(edges_.size());
-    edgeHash_.emplace(printerHelper::edgeKey(a, b), edge->index);
+    edge->index = int(edges_.size()) - 1;
+    edgeHash_.insert(printerHelper::edgeKey(a, b), edge->index);
     if (intoTree) {
         int range[4];
         edgeXYRange_(*edge, range);
-        edgeTree_->insert(edge.get(), range[0], range[1], range[2], range[3]);
+        edgeTree_->insert(edge, range[0], range[1], range[2], range[3]);
     }
-    edges_.push_back(std::move(edge));
-    return edges_.back()->index;
+    return edge->index;
 }
 
 void TrisBoolOp::addEdgePoint_(TrisBoolOpEdge& edge, int vertex, uint8_t type, int value)

@@ -13,6 +13,11 @@
 #include "core/Vec2i.h"
 #include "core/Vec3d.h"
 #include "core/Vec3i.h"
+#include "geometry/TrisBoolOpEdge.h"
+#include "geometry/TrisBoolOpEdgeHash.h"
+#include "geometry/TrisBoolOpItemList.h"
+#include "geometry/TrisBoolOpTri.h"
+#include "geometry/TrisBoolOpVertexGraph.h"
 
 class ElementMesh;
 class MeshTopology;
@@ -20,6 +25,7 @@ class Model;
 class QuadTreeIntBase;
 class Triangulate;
 class TrisBoolOpEdge;
+class TrisBoolOpLeafTable;
 struct TrisBoolOpEdgePoint;
 class TrisBoolOpTri;
 
@@ -55,8 +61,8 @@ public:
     const Box3f& commonBox() const { return commonBox_; }
     const std::vector<Vec3i>& intVertices() const { return intVertices_; }
     const std::vector<uint8_t>& vertexMasks() const { return vertexMasks_; }
-    const std::vector<std::unique_ptr<TrisBoolOpEdge>>& edges() const { return edges_; }
-    const std::vector<std::unique_ptr<TrisBoolOpTri>>& triangles() const { return triangles_; }
+    const TrisBoolOpItemList<TrisBoolOpEdge>& edges() const { return edges_; }
+    const TrisBoolOpItemList<TrisBoolOpTri>& triangles() const { return triangles_; }
     size_t inputTriangleCount() const { return inputTriangleCount_; }
     // Index of the edge between two vertices, -1 when there is none.
     int edgeIndex(int a, int b) const;
@@ -95,18 +101,31 @@ private:
     void addEdgePoint_(TrisBoolOpEdge& edge, int vertex, uint8_t type, int value);
     TrisBoolOpEdgePoint makePoint_(const TrisBoolOpEdge& edge, int vertex, uint8_t type, int value) const;
 
-    void intersectEdgeWithEdge_(TrisBoolOpEdge& s, TrisBoolOpEdge& j);
-    void intersectEdgeWithTriangle_(TrisBoolOpEdge& edge, TrisBoolOpTri& tri);
+    struct EdgeEdgeContact;
+    struct EdgeTriangleContact;
+    struct PairStep;
+    // The probes only read the loaded data, so threads run them side by side;
+    // the applies change it and run in the probes' order.
+    bool probeEdgeWithEdge_(const TrisBoolOpEdge& s, const TrisBoolOpEdge& j, EdgeEdgeContact& contact) const;
+    void applyEdgeWithEdge_(const EdgeEdgeContact& contact);
+    bool probeEdgeWithTriangle_(const TrisBoolOpEdge& edge, const TrisBoolOpTri& tri,
+                                EdgeTriangleContact& contact) const;
+    void applyEdgeWithTriangle_(const EdgeTriangleContact& contact);
     void addToEdgeTriangleMap_(int edge, int tri, int vertex);
     void corners_(const TrisBoolOpTri& tri, Vec3i* out) const;
     void edgeXYRange_(const TrisBoolOpEdge& edge, int* range) const;
+    void edgeZRange_(const TrisBoolOpEdge& edge, int32_t& zmin, int32_t& zmax) const;
+    void triangleZRange_(const TrisBoolOpTri& tri, int32_t& zmin, int32_t& zmax) const;
+    void buildLeafTables_();
     void triangleXYRange_(const TrisBoolOpTri& tri, int* range) const;
 
     void splitEdge_(TrisBoolOpEdge& edge);
     int pointSign_(const TrisBoolOpEdge& edge, const TrisBoolOpEdgePoint& point, const Vec3i& d) const;
-    int pointSide_(uint8_t otherMesh, const std::vector<int32_t>& tris, const Vec3i& d) const;
+    int pointSide_(uint8_t otherMesh, const int32_t* firstTri, const int32_t* lastTri, const Vec3i& d) const;
+    void buildVertexTriangles_();
 
-    void collectPairSegments_(TrisBoolOpTri& t, TrisBoolOpTri& u);
+    void collectPairSegments_(const TrisBoolOpTri& t, const TrisBoolOpTri& u, std::vector<PairStep>& steps) const;
+    void applyPairStep_(const PairStep& step);
     void addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b);
     void buildVertexGraph_();
     void addTriangleToGraph_(TrisBoolOpTri& tri);
@@ -160,20 +179,29 @@ private:
     std::vector<int> workRounded_; // integer vertex of each work vertex, -1 before rounding
 
     std::vector<Vec3i> intVertices_;
-    std::unordered_map<uint64_t, std::vector<std::pair<int32_t, int>>> vertexHash_;
+    // Columns of vertices sharing x and y: the last added, then a chain.
+    std::unordered_map<uint64_t, int32_t> vertexHash_;
+    std::vector<int32_t> nextInColumn_;
     std::vector<uint8_t> vertexMasks_;
     std::vector<int> inputWorkVertex_; // -1 for vertices the operation created
-    std::vector<std::vector<int>> vertexTriangles_;
+    // Input triangles of each loaded vertex: those of vertex v are
+    // vertexTriangleList_[vertexTriangleStart_[v] .. vertexTriangleStart_[v + 1]).
+    std::vector<uint32_t> vertexTriangleStart_;
+    std::vector<int32_t> vertexTriangleList_;
 
-    std::vector<std::unique_ptr<TrisBoolOpEdge>> edges_;
-    std::unordered_map<int64_t, int> edgeHash_;
-    std::vector<std::unique_ptr<TrisBoolOpTri>> triangles_;
+    TrisBoolOpItemList<TrisBoolOpEdge> edges_;
+    TrisBoolOpEdgeHash edgeHash_;
+    TrisBoolOpItemList<TrisBoolOpTri> triangles_;
     size_t inputTriangleCount_ = 0;
     std::unique_ptr<QuadTreeIntBase> edgeTree_;
     std::unique_ptr<QuadTreeIntBase> triangleTree_;
+    // Copies of the trees' leaves for the threads; dropped after the searches.
+    std::unique_ptr<TrisBoolOpLeafTable> edgeLeaves_;
+    std::unique_ptr<TrisBoolOpLeafTable> triangleLeaves_;
     std::unordered_map<uint64_t, std::vector<int>> edgeTriangleMap_;
     std::unordered_map<int64_t, int> edgeCrossings_; // keyed like edges, by edge indices
-    std::vector<std::set<int>> vertexGraph_;
+    TrisBoolOpVertexGraph vertexGraph_;
+    std::vector<int32_t> graphEdges_; // the edge of each graph link
 
     std::unordered_map<int64_t, int> resultEdgeCounts_;
 

@@ -9,9 +9,11 @@
 
 #include "core/printerHelper.h"
 #include "geometry/KernelLog.h"
+#include "geometry/ParallelChunks.h"
 #include "geometry/QuadTreeIntBase.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
+#include "geometry/TrisBoolOpTreeWalk.h"
 #include "geometry/TrisBoolOpTri.h"
 
 namespace {
@@ -22,28 +24,47 @@ constexpr int seedCheckRounds = 3;
 
 } // namespace
 
+// One step of the segments of a pair of crossing triangles, recorded by the
+// threads and replayed in the order of a sequential search.
+struct TrisBoolOp::PairStep
+{
+    enum Kind : uint8_t { Segment, MarkVertex, LogSize };
+    Kind kind;
+    int32_t t;
+    int32_t u;
+    int32_t a; // first vertex; the point count for LogSize
+    int32_t b;
+};
+
 bool TrisBoolOp::buildCutSegments_()
 {
-    std::vector<QuadTreeIntDataBase*> found;
-    int range[4];
-    Vec3i ct[3], cu[3];
-    for (size_t i = 0; i < triangles_.size(); ++i) {
-        TrisBoolOpTri& t = *triangles_[i];
-        if (t.mask != MeshA)
-            continue;
-        triangleXYRange_(t, range);
-        triangleTree_->search(range[0], range[1], range[2], range[3]);
-        found = triangleTree_->searchResult();
-        corners_(t, ct);
-        for (QuadTreeIntDataBase* item : found) {
-            auto& u = static_cast<TrisBoolOpTri&>(*item);
-            if (u.mask != MeshB)
+    const size_t count = inputTriangleCount_;
+    std::vector<std::vector<PairStep>> steps(ParallelChunks::chunkCount(count));
+    ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
+        TrisBoolOpTreeWalk walk(inputTriangleCount_);
+        int range[4];
+        int32_t zmin, zmax;
+        Vec3i ct[3], cu[3];
+        for (size_t i = begin; i < end; ++i) {
+            const TrisBoolOpTri& t = *triangles_[i];
+            if (t.mask != MeshA)
                 continue;
-            corners_(u, cu);
-            if (TrisBoolOpMath::rangesMeet(ct, 3, cu, 3))
-                collectPairSegments_(t, u);
+            triangleXYRange_(t, range);
+            triangleZRange_(t, zmin, zmax);
+            corners_(t, ct);
+            walk.forEach(*triangleTree_, *triangleLeaves_, range, MeshB, zmin, zmax, [&](int index) {
+                const TrisBoolOpTri& u = *triangles_[size_t(index)];
+                corners_(u, cu);
+                if (TrisBoolOpMath::rangesMeet(ct, 3, cu, 3))
+                    collectPairSegments_(t, u, steps[chunk]);
+            });
         }
-    }
+    });
+    for (const auto& chunkSteps : steps)
+        for (const PairStep& step : chunkSteps)
+            applyPairStep_(step);
+    steps = {};
+    triangleLeaves_->clear();
     edgeTriangleMap_.clear();
     buildVertexGraph_();
     table_ = unionTable;
@@ -53,10 +74,12 @@ bool TrisBoolOp::buildCutSegments_()
     return outsideSeeded || insideSeeded;
 }
 
-void TrisBoolOp::collectPairSegments_(TrisBoolOpTri& t, TrisBoolOpTri& u)
+void TrisBoolOp::collectPairSegments_(const TrisBoolOpTri& t, const TrisBoolOpTri& u,
+                                      std::vector<PairStep>& steps) const
 {
     bool segmentFound = false;
     std::vector<int> single;
+    auto segment = [&](int a, int b) { steps.push_back({PairStep::Segment, t.index, u.index, a, b}); };
     auto readPairs = [&](const TrisBoolOpTri& from, const TrisBoolOpTri& against) {
         for (int k = 0; k < 3; ++k) {
             const int edge = edgeIndex(from.v[k], from.v[(k + 1) % 3]);
@@ -66,8 +89,8 @@ void TrisBoolOp::collectPairSegments_(TrisBoolOpTri& t, TrisBoolOpTri& u)
             const std::vector<int>& points = it->second;
             if (points.size() >= 2) {
                 if (points.size() > 2)
-                    KernelLog::message(QByteArray("sz inter : ").append(QByteArray::number(int(points.size()))).constData());
-                addSegment_(t, u, points[0], points[1]);
+                    steps.push_back({PairStep::LogSize, t.index, u.index, int32_t(points.size()), 0});
+                segment(points[0], points[1]);
                 segmentFound = true;
             } else if (!segmentFound && std::find(single.begin(), single.end(), points[0]) == single.end()) {
                 single.push_back(points[0]);
@@ -79,14 +102,29 @@ void TrisBoolOp::collectPairSegments_(TrisBoolOpTri& t, TrisBoolOpTri& u)
     if (segmentFound || single.size() < 2)
         return;
     if (single.size() == 2) {
-        addSegment_(t, u, single[0], single[1]);
+        segment(single[0], single[1]);
         return;
     }
     for (int v : single)
-        vertexMasks_[size_t(v)] = BothMeshes;
+        steps.push_back({PairStep::MarkVertex, t.index, u.index, v, 0});
     for (size_t a = 0; a < single.size(); ++a)
         for (size_t b = a + 1; b < single.size(); ++b)
-            addSegment_(t, u, single[a], single[b]);
+            segment(single[a], single[b]);
+}
+
+void TrisBoolOp::applyPairStep_(const PairStep& step)
+{
+    switch (step.kind) {
+    case PairStep::Segment:
+        addSegment_(*triangles_[size_t(step.t)], *triangles_[size_t(step.u)], step.a, step.b);
+        break;
+    case PairStep::MarkVertex:
+        vertexMasks_[size_t(step.a)] = BothMeshes;
+        break;
+    case PairStep::LogSize:
+        KernelLog::message(QByteArray("sz inter : ").append(QByteArray::number(step.a)).constData());
+        break;
+    }
 }
 
 void TrisBoolOp::addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b)
@@ -101,10 +139,17 @@ void TrisBoolOp::addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b)
 
 void TrisBoolOp::buildVertexGraph_()
 {
-    vertexGraph_.assign(intVertices_.size(), {});
+    vertexGraph_.clear();
     for (const auto& tri : triangles_)
         if (tri->mask != BothMeshes)
             addTriangleToGraph_(*tri);
+    vertexGraph_.build(intVertices_.size());
+    graphEdges_.assign(vertexGraph_.linkCount(), -1);
+    ParallelChunks::run(vertexGraph_.vertexCount(), [this](size_t, size_t begin, size_t end) {
+        for (size_t v = begin; v < end; ++v)
+            for (uint32_t link = vertexGraph_.firstLink(int(v)); link < vertexGraph_.endLink(int(v)); ++link)
+                graphEdges_[link] = edgeIndex(int(v), vertexGraph_.neighbourAt(link));
+    });
 }
 
 void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri)
@@ -112,7 +157,7 @@ void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri)
     TrisBoolOpEdge* sides[3];
     bool anySplit = false;
     for (int k = 0; k < 3; ++k) {
-        sides[k] = edges_[size_t(edgeIndex(tri.v[k], tri.v[(k + 1) % 3]))].get();
+        sides[k] = edges_[size_t(edgeIndex(tri.v[k], tri.v[(k + 1) % 3]))];
         anySplit |= !sides[k]->points.empty();
     }
     auto addSide = [&tri](const TrisBoolOpEdge& side) {
@@ -152,8 +197,7 @@ void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri)
 
 void TrisBoolOp::linkGraph_(int a, int b)
 {
-    vertexGraph_[size_t(a)].insert(b);
-    vertexGraph_[size_t(b)].insert(a);
+    vertexGraph_.link(a, b);
 }
 
 bool TrisBoolOp::propagateClass_()
@@ -175,8 +219,9 @@ bool TrisBoolOp::propagateClass_()
     for (size_t i = 0; i < seeds.size(); ++i) {
         const int seed = seeds[i];
         const uint8_t m = vertexMasks_[size_t(seed)];
-        for (int w : vertexGraph_[size_t(seed)]) {
-            TrisBoolOpEdge& edge = *edges_[size_t(edgeIndex(seed, w))];
+        for (uint32_t link = vertexGraph_.firstLink(seed); link < vertexGraph_.endLink(seed); ++link) {
+            const int w = vertexGraph_.neighbourAt(link);
+            TrisBoolOpEdge& edge = *edges_[size_t(graphEdges_[link])];
             if (edge.classBits == Unclassified && edge.mask == m)
                 edge.classBits = keepClass_(m);
             if (vertexMasks_[size_t(w)] == m && !visited[size_t(w)]) {
@@ -198,7 +243,7 @@ bool TrisBoolOp::seedAllowed_(int vertex, uint8_t mesh, int rounds) const
         for (int v : round) {
             if (touchesOpposite_(v, mesh))
                 return false;
-            for (int w : vertexGraph_[size_t(v)])
+            for (int w : vertexGraph_.neighbours(v))
                 if (vertexMasks_[size_t(w)] == mesh && entered.insert(w).second)
                     next.push_back(w);
         }
@@ -209,8 +254,8 @@ bool TrisBoolOp::seedAllowed_(int vertex, uint8_t mesh, int rounds) const
 
 bool TrisBoolOp::touchesOpposite_(int vertex, uint8_t mesh) const
 {
-    for (int w : vertexGraph_[size_t(vertex)])
-        if (edges_[size_t(edgeIndex(vertex, w))]->classBits == oppositeClass_(mesh))
+    for (uint32_t link = vertexGraph_.firstLink(vertex); link < vertexGraph_.endLink(vertex); ++link)
+        if (edges_[size_t(graphEdges_[link])]->classBits == oppositeClass_(mesh))
             return true;
     return false;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geometry/QuadTreeIntDataBase.h"
+#include "geometry/SmallIntList.h"
 
 // One point where the other mesh meets a boolean edge, kept with its offset
 // from a fixed reference point so that the points can be sorted along the edge.
@@ -33,7 +34,7 @@ public:
     int32_t index = -1;
     uint8_t mask = 0;
     uint8_t classBits = 0;
-    std::vector<int32_t> triangles;
-    std::vector<int32_t> opposite; // the third corner of each of those triangles
+    SmallIntList triangles;
+    SmallIntList opposite; // the third corner of each of those triangles
     std::vector<TrisBoolOpEdgePoint> points;
 };

@@ -6,9 +6,11 @@
 
 #include "core/IntPredicates.h"
 #include "core/printerHelper.h"
+#include "geometry/ParallelChunks.h"
 #include "geometry/QuadTreeIntBase.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
+#include "geometry/TrisBoolOpTreeWalk.h"
 #include "geometry/TrisBoolOpTri.h"
 
 namespace {
@@ -35,40 +37,116 @@ Vec3i minus(const Vec3i& a, const Vec3i& b)
 
 } // namespace
 
-void TrisBoolOp::findIntersections_()
+// What one pair of edges or one edge and one triangle have in common, found
+// by the threads from the loaded data alone and applied afterwards in the
+// order of a sequential search.
+struct TrisBoolOp::EdgeEdgeContact
 {
-    std::vector<QuadTreeIntDataBase*> found;
-    int range[4];
-    for (size_t i = 0; i < edges_.size(); ++i) {
-        TrisBoolOpEdge& s = *edges_[i];
-        if (s.mask != MeshA)
-            continue;
-        edgeXYRange_(s, range);
-        edgeTree_->search(range[0], range[1], range[2], range[3]);
-        found = edgeTree_->searchResult();
-        for (QuadTreeIntDataBase* item : found) {
-            auto& j = static_cast<TrisBoolOpEdge&>(*item);
-            if (j.mask == MeshB)
-                intersectEdgeWithEdge_(s, j);
-        }
-    }
-    for (size_t i = 0; i < edges_.size(); ++i) {
-        TrisBoolOpEdge& edge = *edges_[i];
-        if (edge.mask != MeshA && edge.mask != MeshB)
-            continue;
-        const uint8_t other = edge.mask == MeshA ? MeshB : MeshA;
-        edgeXYRange_(edge, range);
-        triangleTree_->search(range[0], range[1], range[2], range[3]);
-        found = triangleTree_->searchResult();
-        for (QuadTreeIntDataBase* item : found) {
-            auto& tri = static_cast<TrisBoolOpTri&>(*item);
-            if (tri.mask == other)
-                intersectEdgeWithTriangle_(edge, tri);
-        }
-    }
+    int32_t s = -1;
+    int32_t j = -1;
+    uint8_t sharedEnds = 0; // bit k: end k of j is an end of s
+    uint8_t endsOfJOnS = 0; // bit k: end k of j lies inside s
+    uint8_t endsOfSOnJ = 0; // bit k: end k of s lies inside j
+    bool crosses = false;
+    Vec3i crossing;
+};
+
+struct TrisBoolOp::EdgeTriangleContact
+{
+    int32_t edge = -1;
+    int32_t tri = -1;
+    uint8_t cornersOnEdge = 0; // bit k: corner k lies on the closed edge
+    int32_t sideCrossings[3] = {-1, -1, -1}; // crossing vertex with side k
+    uint8_t endsInside = 0;    // bit k: end k of the edge lies inside the triangle
+    bool crosses = false;
+    Vec3i crossing;
+};
+
+void TrisBoolOp::edgeZRange_(const TrisBoolOpEdge& edge, int32_t& zmin, int32_t& zmax) const
+{
+    const int32_t a = intVertices_[size_t(edge.v0)].z, b = intVertices_[size_t(edge.v1)].z;
+    zmin = std::min(a, b);
+    zmax = std::max(a, b);
 }
 
-void TrisBoolOp::intersectEdgeWithEdge_(TrisBoolOpEdge& s, TrisBoolOpEdge& j)
+void TrisBoolOp::triangleZRange_(const TrisBoolOpTri& tri, int32_t& zmin, int32_t& zmax) const
+{
+    const int32_t a = intVertices_[size_t(tri.v[0])].z, b = intVertices_[size_t(tri.v[1])].z,
+                  c = intVertices_[size_t(tri.v[2])].z;
+    zmin = std::min({a, b, c});
+    zmax = std::max({a, b, c});
+}
+
+void TrisBoolOp::buildLeafTables_()
+{
+    edgeLeaves_->build(*edgeTree_, [this](QuadTreeIntDataBase* item) {
+        const auto& edge = static_cast<const TrisBoolOpEdge&>(*item);
+        TrisBoolOpLeafTable::Entry entry{edge.index, 0, 0, edge.mask};
+        edgeZRange_(edge, entry.zmin, entry.zmax);
+        return entry;
+    });
+    triangleLeaves_->build(*triangleTree_, [this](QuadTreeIntDataBase* item) {
+        const auto& tri = static_cast<const TrisBoolOpTri&>(*item);
+        TrisBoolOpLeafTable::Entry entry{tri.index, 0, 0, tri.mask};
+        triangleZRange_(tri, entry.zmin, entry.zmax);
+        return entry;
+    });
+}
+
+void TrisBoolOp::findIntersections_()
+{
+    buildLeafTables_();
+    const size_t edgeCount = edges_.size();
+    std::vector<std::vector<EdgeEdgeContact>> edgeContacts(ParallelChunks::chunkCount(edgeCount));
+    ParallelChunks::run(edgeCount, [&](size_t chunk, size_t begin, size_t end) {
+        TrisBoolOpTreeWalk walk(edgeCount);
+        int range[4];
+        int32_t zmin, zmax;
+        for (size_t i = begin; i < end; ++i) {
+            const TrisBoolOpEdge& s = *edges_[i];
+            if (s.mask != MeshA)
+                continue;
+            edgeXYRange_(s, range);
+            edgeZRange_(s, zmin, zmax);
+            walk.forEach(*edgeTree_, *edgeLeaves_, range, MeshB, zmin, zmax, [&](int j) {
+                EdgeEdgeContact contact;
+                if (probeEdgeWithEdge_(s, *edges_[size_t(j)], contact))
+                    edgeContacts[chunk].push_back(contact);
+            });
+        }
+    });
+    edgeLeaves_->clear();
+    for (const auto& contacts : edgeContacts)
+        for (const EdgeEdgeContact& contact : contacts)
+            applyEdgeWithEdge_(contact);
+    edgeContacts = {};
+
+    std::vector<std::vector<EdgeTriangleContact>> triangleContacts(ParallelChunks::chunkCount(edgeCount));
+    ParallelChunks::run(edgeCount, [&](size_t chunk, size_t begin, size_t end) {
+        TrisBoolOpTreeWalk walk(inputTriangleCount_);
+        int range[4];
+        int32_t zmin, zmax;
+        for (size_t i = begin; i < end; ++i) {
+            const TrisBoolOpEdge& edge = *edges_[i];
+            if (edge.mask != MeshA && edge.mask != MeshB)
+                continue;
+            const uint8_t other = edge.mask == MeshA ? MeshB : MeshA;
+            edgeXYRange_(edge, range);
+            edgeZRange_(edge, zmin, zmax);
+            walk.forEach(*triangleTree_, *triangleLeaves_, range, other, zmin, zmax, [&](int tri) {
+                EdgeTriangleContact contact;
+                if (probeEdgeWithTriangle_(edge, *triangles_[size_t(tri)], contact))
+                    triangleContacts[chunk].push_back(contact);
+            });
+        }
+    });
+    for (const auto& contacts : triangleContacts)
+        for (const EdgeTriangleContact& contact : contacts)
+            applyEdgeWithTriangle_(contact);
+}
+
+bool TrisBoolOp::probeEdgeWithEdge_(const TrisBoolOpEdge& s, const TrisBoolOpEdge& j,
+                                    EdgeEdgeContact& contact) const
 {
     const Vec3i& P = intVertices_[size_t(s.v0)];
     const Vec3i& Q = intVertices_[size_t(s.v1)];
@@ -77,73 +155,114 @@ void TrisBoolOp::intersectEdgeWithEdge_(TrisBoolOpEdge& s, TrisBoolOpEdge& j)
     const Vec3i sEnds[2] = {P, Q};
     const Vec3i jEnds[2] = {R, O};
     if (!TrisBoolOpMath::rangesMeet(sEnds, 2, jEnds, 2))
+        return false;
+    const int jEnd[2] = {j.v0, j.v1};
+    for (int k = 0; k < 2; ++k) {
+        if (jEnd[k] == s.v0 || jEnd[k] == s.v1)
+            contact.sharedEnds |= uint8_t(1 << k);
+        if (printerHelper::pointInsideSegmentInt3(jEnds[k], P, Q, true))
+            contact.endsOfJOnS |= uint8_t(1 << k);
+        if (printerHelper::pointInsideSegmentInt3(sEnds[k], R, O, true))
+            contact.endsOfSOnJ |= uint8_t(1 << k);
+    }
+    const bool handled = contact.sharedEnds || contact.endsOfJOnS || contact.endsOfSOnJ;
+    contact.crosses = !handled && printerHelper::intersectSegmentsInt3(P, Q, R, O, contact.crossing, true);
+    if (!handled && !contact.crosses)
+        return false;
+    contact.s = s.index;
+    contact.j = j.index;
+    return true;
+}
+
+void TrisBoolOp::applyEdgeWithEdge_(const EdgeEdgeContact& contact)
+{
+    TrisBoolOpEdge& s = *edges_[size_t(contact.s)];
+    TrisBoolOpEdge& j = *edges_[size_t(contact.j)];
+    const int jEnd[2] = {j.v0, j.v1};
+    const int sEnd[2] = {s.v0, s.v1};
+    for (int k = 0; k < 2; ++k)
+        if (contact.sharedEnds & (1 << k)) {
+            addEdgePoint_(s, jEnd[k], Point::OtherVertex, jEnd[k]);
+            addEdgePoint_(j, jEnd[k], Point::OtherVertex, jEnd[k]);
+        }
+    for (int k = 0; k < 2; ++k)
+        if (contact.endsOfJOnS & (1 << k)) {
+            vertexMasks_[size_t(jEnd[k])] = BothMeshes;
+            addEdgePoint_(s, jEnd[k], Point::OtherVertex, jEnd[k]);
+            addEdgePoint_(j, jEnd[k], Point::OnOtherEdge, s.index);
+        }
+    for (int k = 0; k < 2; ++k)
+        if (contact.endsOfSOnJ & (1 << k)) {
+            vertexMasks_[size_t(sEnd[k])] = BothMeshes;
+            addEdgePoint_(s, sEnd[k], Point::OnOtherEdge, j.index);
+            addEdgePoint_(j, sEnd[k], Point::OtherVertex, sEnd[k]);
+        }
+    if (!contact.crosses)
         return;
-    bool handled = false;
-    for (int end : {j.v0, j.v1})
-        if (end == s.v0 || end == s.v1) {
-            addEdgePoint_(s, end, Point::OtherVertex, end);
-            addEdgePoint_(j, end, Point::OtherVertex, end);
-            handled = true;
-        }
-    for (int end : {j.v0, j.v1})
-        if (printerHelper::pointInsideSegmentInt3(intVertices_[size_t(end)], P, Q, true)) {
-            vertexMasks_[size_t(end)] = BothMeshes;
-            addEdgePoint_(s, end, Point::OtherVertex, end);
-            addEdgePoint_(j, end, Point::OnOtherEdge, s.index);
-            handled = true;
-        }
-    for (int end : {s.v0, s.v1})
-        if (printerHelper::pointInsideSegmentInt3(intVertices_[size_t(end)], R, O, true)) {
-            vertexMasks_[size_t(end)] = BothMeshes;
-            addEdgePoint_(s, end, Point::OnOtherEdge, j.index);
-            addEdgePoint_(j, end, Point::OtherVertex, end);
-            handled = true;
-        }
-    Vec3i crossing;
-    if (handled || !printerHelper::intersectSegmentsInt3(P, Q, R, O, crossing, true))
-        return;
-    const int vertex = addVertex_(crossing, BothMeshes);
+    const int vertex = addVertex_(contact.crossing, BothMeshes);
     addEdgePoint_(s, vertex, Point::OnOtherEdge, j.index);
     addEdgePoint_(j, vertex, Point::OnOtherEdge, s.index);
     edgeCrossings_[printerHelper::edgeKey(s.index, j.index)] = vertex;
 }
 
-void TrisBoolOp::intersectEdgeWithTriangle_(TrisBoolOpEdge& edge, TrisBoolOpTri& tri)
+bool TrisBoolOp::probeEdgeWithTriangle_(const TrisBoolOpEdge& edge, const TrisBoolOpTri& tri,
+                                        EdgeTriangleContact& contact) const
 {
-    const Vec3i& e = intVertices_[size_t(edge.v0)];
-    const Vec3i& f = intVertices_[size_t(edge.v1)];
-    const Vec3i ends[2] = {e, f};
+    const Vec3i ends[2] = {intVertices_[size_t(edge.v0)], intVertices_[size_t(edge.v1)]};
     Vec3i c[3];
     corners_(tri, c);
+    // Every contact below lies in both boxes: pairs apart in z are done.
+    if (!TrisBoolOpMath::rangesMeet(ends, 2, c, 3))
+        return false;
     bool handled = false;
     for (int k = 0; k < 3; ++k)
-        if (printerHelper::pointOnSegmentInt3(c[k], e, f, true)) {
-            vertexMasks_[size_t(tri.v[k])] = BothMeshes;
-            addToEdgeTriangleMap_(edge.index, tri.index, tri.v[k]);
+        if (printerHelper::pointOnSegmentInt3(c[k], ends[0], ends[1], true)) {
+            contact.cornersOnEdge |= uint8_t(1 << k);
             handled = true;
         }
     for (int k = 0; k < 3; ++k) {
         const int side = edgeIndex(tri.v[k], tri.v[(k + 1) % 3]);
         const auto it = edgeCrossings_.find(printerHelper::edgeKey(edge.index, side));
         if (side >= 0 && it != edgeCrossings_.end()) {
-            addToEdgeTriangleMap_(edge.index, tri.index, it->second);
+            contact.sideCrossings[k] = it->second;
             handled = true;
         }
     }
-    for (int end : {edge.v0, edge.v1}) {
-        const Vec3i& p = intVertices_[size_t(end)];
-        if (TrisBoolOpMath::rangesMeet(&p, 1, c, 3) && TrisBoolOpMath::pointInTriangle(p, c, tri.normal)) {
-            vertexMasks_[size_t(end)] = BothMeshes;
-            addEdgePoint_(edge, end, Point::InOtherTriangle, tri.index);
-            addToEdgeTriangleMap_(edge.index, tri.index, end);
+    for (int k = 0; k < 2; ++k)
+        if (TrisBoolOpMath::rangesMeet(&ends[k], 1, c, 3) && TrisBoolOpMath::pointInTriangle(ends[k], c, tri.normal)) {
+            contact.endsInside |= uint8_t(1 << k);
             handled = true;
         }
-    }
-    Vec3i crossing;
-    if (handled || !TrisBoolOpMath::rangesMeet(ends, 2, c, 3) ||
-        !TrisBoolOpMath::segmentCrossesTriangle(e, f, c, tri.normal, crossing))
+    contact.crosses = !handled && TrisBoolOpMath::segmentCrossesTriangle(ends[0], ends[1], c, tri.normal, contact.crossing);
+    if (!handled && !contact.crosses)
+        return false;
+    contact.edge = edge.index;
+    contact.tri = tri.index;
+    return true;
+}
+
+void TrisBoolOp::applyEdgeWithTriangle_(const EdgeTriangleContact& contact)
+{
+    TrisBoolOpEdge& edge = *edges_[size_t(contact.edge)];
+    const TrisBoolOpTri& tri = *triangles_[size_t(contact.tri)];
+    for (int k = 0; k < 3; ++k)
+        if (contact.cornersOnEdge & (1 << k)) {
+            vertexMasks_[size_t(tri.v[k])] = BothMeshes;
+            addToEdgeTriangleMap_(edge.index, tri.index, tri.v[k]);
+        }
+    for (int vertex : contact.sideCrossings)
+        if (vertex >= 0)
+            addToEdgeTriangleMap_(edge.index, tri.index, vertex);
+    const int end[2] = {edge.v0, edge.v1};
+    for (int k = 0; k < 2; ++k)
+        if (contact.endsInside & (1 << k)) {
+            vertexMasks_[size_t(end[k])] = BothMeshes;
+            addEdgePoint_(edge, end[k], Point::InOtherTriangle, tri.index);
+            addToEdgeTriangleMap_(edge.index, tri.index, end[k]);
+        }
+    if (!contact.crosses)
         return;
-    const int vertex = addVertex_(crossing, BothMeshes);
+    const int vertex = addVertex_(contact.crossing, BothMeshes);
     addEdgePoint_(edge, vertex, Point::InOtherTriangle, tri.index);
     addToEdgeTriangleMap_(edge.index, tri.index, vertex);
 }
@@ -194,11 +313,16 @@ int TrisBoolOp::pointSign_(const TrisBoolOpEdge& edge, const TrisBoolOpEdgePoint
     const uint8_t other = edge.mask == MeshA ? MeshB : MeshA;
     switch (point.type) {
     case Point::OtherVertex:
-        if (size_t(point.value) < vertexTriangles_.size())
-            return pointSide_(other, vertexTriangles_[size_t(point.value)], d);
+        if (size_t(point.value) + 1 < vertexTriangleStart_.size()) {
+            const int32_t* list = vertexTriangleList_.data();
+            return pointSide_(other, list + vertexTriangleStart_[size_t(point.value)],
+                              list + vertexTriangleStart_[size_t(point.value) + 1], d);
+        }
         return 0;
-    case Point::OnOtherEdge:
-        return pointSide_(other, edges_[size_t(point.value)]->triangles, d);
+    case Point::OnOtherEdge: {
+        const SmallIntList& tris = edges_[size_t(point.value)]->triangles;
+        return pointSide_(other, tris.begin(), tris.end(), d);
+    }
     case Point::InOtherTriangle:
         return TrisBoolOpMath::dotSign(d, triangles_[size_t(point.value)]->normal);
     default:
@@ -206,11 +330,12 @@ int TrisBoolOp::pointSign_(const TrisBoolOpEdge& edge, const TrisBoolOpEdgePoint
     }
 }
 
-int TrisBoolOp::pointSide_(uint8_t otherMesh, const std::vector<int32_t>& tris, const Vec3i& d) const
+int TrisBoolOp::pointSide_(uint8_t otherMesh, const int32_t* firstTri, const int32_t* lastTri,
+                           const Vec3i& d) const
 {
     bool positive = false, negative = false;
-    for (int32_t index : tris) {
-        const TrisBoolOpTri& tri = *triangles_[size_t(index)];
+    for (const int32_t* index = firstTri; index != lastTri; ++index) {
+        const TrisBoolOpTri& tri = *triangles_[size_t(*index)];
         int s;
         if (tri.mask == otherMesh)
             s = TrisBoolOpMath::dotSign(d, tri.normal);

@@ -123,14 +123,13 @@ void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
         int64_t normal[3];
         if (!mapCorners_(&corners[k], keyToVertex, v) || !registerTriangle_(v, m, false, normal))
             continue;
-        auto piece = std::make_unique<TrisBoolOpTri>();
+        TrisBoolOpTri* piece = triangles_.add();
         std::copy(v, v + 3, piece->v);
         std::copy(normal, normal + 3, piece->normal);
-        piece->index = int(triangles_.size());
+        piece->index = int(triangles_.size()) - 1;
         piece->mask = m;
         piece->classValue = pieceClass;
         piece->orientation[m - 1] = 1;
-        triangles_.push_back(std::move(piece));
     }
 }
 
@@ -243,6 +242,8 @@ void TrisBoolOp::genResult_()
     QMutexLocker lock(&modelA_->_m_mutex);
     meshA_->switchToNewElement();
     resultEdgeCounts_.clear();
+    // Most kept triangles share each edge with one other.
+    resultEdgeCounts_.reserve(triangles_.size() * 3 / 2);
     bool found = false;
     for (const auto& tri : triangles_)
         if ((found = qualifies_(*tri)))

@@ -11,6 +11,7 @@
 void TrisBoolOp::fillOpenEdges_()
 {
     std::unordered_map<int64_t, int> inputCounts;
+    inputCounts.reserve(inputTriangleCount_ * 3 / 2);
     for (size_t i = 0; i < inputTriangleCount_; ++i)
         for (int k = 0; k < 3; ++k)
             ++inputCounts[printerHelper::edgeKey(triangles_[i]->v[k], triangles_[i]->v[(k + 1) % 3])];

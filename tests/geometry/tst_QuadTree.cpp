@@ -2,7 +2,9 @@
 
 #include <QVector2D>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/Box2f.h"
 #include "geometry/QuadTreeBase.h"
@@ -66,6 +68,7 @@ private slots:
     void intSplitRoundsTowardMinusInfinity();
     void intOneWideRangeStaysOneWide();
     void intSearchFindsTouchingItems();
+    void intLeavesMeetingListSearchOrder();
 };
 
 void TestQuadTree::nodeCounts_data()
@@ -235,6 +238,36 @@ void TestQuadTree::intSearchFindsTouchingItems()
     QCOMPARE(tree.queryRect().xmax, 30);
     tree.search(0, 100, 0, 100);
     QCOMPARE(tree.searchResult().size(), size_t(2));
+}
+
+// Threads walk the leaves themselves: the first sight of each item, leaf by
+// leaf, must give the items of search() in the same order.
+void TestQuadTree::intLeavesMeetingListSearchOrder()
+{
+    int deletions = 0;
+    QuadTreeIntBase tree(-500, 500, -300, 700, 4);
+    std::vector<IntItem*> items;
+    for (int k = 0; k < 300; ++k) {
+        auto* item = new IntItem(&deletions);
+        const int x = (k * 37) % 1000 - 500, y = (k * 61) % 1000 - 300;
+        tree.insert(item, x, x + (k % 7) * 40, y, y + (k % 5) * 60);
+        items.push_back(item);
+    }
+    const int queries[][4] = {{-500, 500, -300, 700}, {-10, 10, 190, 210}, {0, 0, 200, 200},
+                              {-400, 100, -300, -100}, {250, 260, 400, 699}};
+    for (const auto& q : queries) {
+        tree.search(q[0], q[1], q[2], q[3]);
+        const std::vector<QuadTreeIntDataBase*> expected = tree.searchResult();
+        std::vector<const QuadTreeIntBase::Bucket*> leaves;
+        tree.leavesMeeting(q[0], q[1], q[2], q[3], leaves);
+        std::vector<QuadTreeIntDataBase*> walked;
+        for (const QuadTreeIntBase::Bucket* leaf : leaves)
+            for (QuadTreeIntDataBase* item : *leaf)
+                if (std::find(walked.begin(), walked.end(), item) == walked.end())
+                    walked.push_back(item);
+        QVERIFY(!expected.empty());
+        QCOMPARE(walked, expected);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestQuadTree)

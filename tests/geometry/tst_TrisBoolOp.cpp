@@ -1,4 +1,5 @@
 #include <QTest>
+#include <QThreadPool>
 
 #include <cmath>
 #include <functional>
@@ -257,6 +258,8 @@ private slots:
     void cubeAndSphereCombine();
     void separateModels_data();
     void separateModels();
+    void sameResultWhateverTheThreadCount_data();
+    void sameResultWhateverTheThreadCount();
 };
 
 void TestTrisBoolOp::disjointBoxesLoadNothing()
@@ -572,6 +575,38 @@ void TestTrisBoolOp::separateModels()
     op.run(a.get(), b.get(), uint8_t(kind));
     QCOMPARE(borderEdges(*a), 0);
     QVERIFY2(std::abs(meshVolume(*a) - volume) < 1e-3 * volume, qPrintable(QString::number(meshVolume(*a))));
+}
+
+void TestTrisBoolOp::sameResultWhateverTheThreadCount_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("union") << int(TrisBoolOp::Union);
+    QTest::newRow("difference") << int(TrisBoolOp::Difference);
+    QTest::newRow("intersection") << int(TrisBoolOp::Intersection);
+}
+
+// The searches run on the thread pool; the result must not show it: the same
+// triangles in the same order with one thread as with many.
+void TestTrisBoolOp::sameResultWhateverTheThreadCount()
+{
+    QFETCH(int, kind);
+    auto combine = [kind](int threads) {
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        // Enough triangles for the work to be cut into many chunks.
+        auto a = makeModel(MeshGenerators::sphere(10, 70, 70));
+        auto b = makeModel(MeshGenerators::sphere(8, 60, 60, QVector3D(7, 2, 1)));
+        TrisBoolOp op;
+        op.run(a.get(), b.get(), uint8_t(kind));
+        std::vector<QVector3D> corners;
+        MeshChecks::forEachTriangle(a->_m_mesh, [&corners](const QVector3D* c) { corners.insert(corners.end(), c, c + 3); });
+        return corners;
+    };
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    const std::vector<QVector3D> one = combine(1);
+    const std::vector<QVector3D> many = combine(8);
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    QVERIFY(one.size() > 3000);
+    QVERIFY(one == many);
 }
 
 QTEST_MAIN(TestTrisBoolOp)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+// Work over the indices [0, count) cut into a fixed number of chunks that the
+// global thread pool shares out, the calling thread taking part. The chunks
+// depend on the count alone, so results merged chunk by chunk come out the
+// same whatever the number of threads.
+namespace ParallelChunks {
+
+constexpr size_t defaultChunks = 64;
+constexpr size_t smallestChunk = 1024;
+
+inline size_t chunkSize(size_t count)
+{
+    return std::max(smallestChunk, (count + defaultChunks - 1) / defaultChunks);
+}
+
+inline size_t chunkCount(size_t count)
+{
+    return (count + chunkSize(count) - 1) / chunkSize(count);
+}
+
+// work(chunk, begin, end) for every chunk; returns when all are done.
+template <typename Work>
+void run(size_t count, Work work)
+{
+    const size_t size = chunkSize(count);
+    std::vector<size_t> chunks(chunkCount(count));
+    std::iota(chunks.begin(), chunks.end(), size_t(0));
+    QtConcurrent::blockingMap(chunks, [&](size_t& chunk) {
+        work(chunk, chunk * size, std::min(count, (chunk + 1) * size));
+    });
+}
+
+} // namespace ParallelChunks

@@ -1,0 +1,49 @@
+#include "geometry/TrisBoolOpVertexGraph.h"
+
+#include <algorithm>
+
+void TrisBoolOpVertexGraph::clear()
+{
+    links_ = {};
+    start_ = {};
+    neighbours_ = {};
+}
+
+void TrisBoolOpVertexGraph::link(int a, int b)
+{
+    links_.push_back(uint64_t(uint32_t(a)) << 32 | uint32_t(b));
+    links_.push_back(uint64_t(uint32_t(b)) << 32 | uint32_t(a));
+}
+
+void TrisBoolOpVertexGraph::build(size_t vertexCount)
+{
+    // Bucket the links by their first vertex, then sort each bucket.
+    std::vector<uint32_t> bucketStart(vertexCount + 1, 0);
+    for (uint64_t link : links_)
+        ++bucketStart[size_t(link >> 32) + 1];
+    for (size_t v = 0; v < vertexCount; ++v)
+        bucketStart[v + 1] += bucketStart[v];
+    std::vector<int32_t> bucketed(links_.size());
+    std::vector<uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+    for (uint64_t link : links_)
+        bucketed[fill[size_t(link >> 32)]++] = int32_t(uint32_t(link));
+    links_ = {};
+    start_.assign(vertexCount + 1, 0);
+    neighbours_.clear();
+    neighbours_.reserve(bucketed.size());
+    for (size_t v = 0; v < vertexCount; ++v) {
+        int32_t* first = bucketed.data() + bucketStart[v];
+        int32_t* last = bucketed.data() + bucketStart[v + 1];
+        std::sort(first, last);
+        neighbours_.insert(neighbours_.end(), first, std::unique(first, last));
+        start_[v + 1] = uint32_t(neighbours_.size());
+    }
+}
+
+TrisBoolOpVertexGraph::Range TrisBoolOpVertexGraph::neighbours(int vertex) const
+{
+    const int32_t* base = neighbours_.data();
+    if (size_t(vertex) + 1 >= start_.size())
+        return {base, base};
+    return {base + start_[size_t(vertex)], base + start_[size_t(vertex) + 1]};
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The vertex graph of the mesh boolean: each vertex's neighbours, ascending
+// and each once. Links are gathered first and sorted into two flat arrays
+// once, which costs a fraction of a set per vertex.
+class TrisBoolOpVertexGraph
+{
+public:
+    struct Range
+    {
+        const int32_t* first;
+        const int32_t* last;
+        const int32_t* begin() const { return first; }
+        const int32_t* end() const { return last; }
+    };
+
+    void clear();
+    // Both directions; repeated links count once.
+    void link(int a, int b);
+    // Sorts the gathered links into the lists of vertices 0 .. vertexCount - 1.
+    void build(size_t vertexCount);
+    Range neighbours(int vertex) const;
+    // The links of a vertex are the positions [firstLink, endLink) of the
+    // flat neighbour array, so that callers can keep data per link.
+    uint32_t firstLink(int vertex) const { return start_[size_t(vertex)]; }
+    uint32_t endLink(int vertex) const { return start_[size_t(vertex) + 1]; }
+    int32_t neighbourAt(uint32_t link) const { return neighbours_[link]; }
+    size_t vertexCount() const { return start_.empty() ? 0 : start_.size() - 1; }
+    size_t linkCount() const { return neighbours_.size(); }
+
+private:
+    std::vector<uint64_t> links_;
+    std::vector<uint32_t> start_;
+    std::vector<int32_t> neighbours_;
+};
