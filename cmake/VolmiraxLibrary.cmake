@@ -65,11 +65,33 @@ function(volmirax_library)
   # Calls inside a library go straight to its own functions, as they did in
   # one static library; nothing here relies on replacing them at load time.
   target_link_options(${_target} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic-functions)
-  target_precompile_headers(${_target} PRIVATE
-    <QtCore/QObject> <QtCore/QString> <QtCore/QVector> <QtCore/QList>
-    <QtCore/QMap> <QtCore/QHash> <QtCore/QDebug>
-    <vector> <memory> <algorithm> <cmath>)
+  if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    volmirax_library_header()
+    set_target_properties(${_target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM volmirax_library_header)
+  endif()
   set(VOLMIRAX_LIBRARY ${_target} PARENT_SCOPE)
+endfunction()
+
+# volmirax_precompiled_header(<target> <libraries> <headers>...): makes
+# <target>, which only builds a precompiled header of <headers> for other
+# targets to reuse, compiled as they are with <libraries> (a list).
+function(volmirax_precompiled_header target libraries)
+  add_library(${target} OBJECT ${CMAKE_SOURCE_DIR}/cmake/PrecompiledHeader.cpp)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${target} PRIVATE ${libraries})
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+endfunction()
+
+# volmirax_library_header(): the one precompiled header of every library.
+# Each library's own copy took 7 s of CPU and 90 MB; the header only holds
+# Qt Core, which tests for nothing the libraries define differently.
+function(volmirax_library_header)
+  if(NOT TARGET volmirax_library_header)
+    volmirax_precompiled_header(volmirax_library_header Qt5::Core
+      <QtCore/QObject> <QtCore/QString> <QtCore/QVector> <QtCore/QList>
+      <QtCore/QMap> <QtCore/QHash> <QtCore/QDebug>
+      <vector> <memory> <algorithm> <cmath>)
+  endif()
 endfunction()
 
 # volmirax_window_wiring(<var>): sets var to the object that installs the
@@ -133,17 +155,15 @@ function(volmirax_test_header)
   if(TARGET volmirax_test_header)
     return()
   endif()
-  add_library(volmirax_test_header OBJECT ${CMAKE_SOURCE_DIR}/tests/common/TestHeader.cpp)
-  target_link_libraries(volmirax_test_header PRIVATE ${VOLMIRAX_TEST_QT})
-  target_include_directories(volmirax_test_header PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(volmirax_test_header PRIVATE ${VOLMIRAX_TEST_DEFINITIONS})
   # The registry header turns each test's main into a registration, so it
   # must come before every test source: it leads the precompiled header.
-  target_precompile_headers(volmirax_test_header PRIVATE
+  volmirax_precompiled_header(volmirax_test_header "${VOLMIRAX_TEST_QT}"
     ${CMAKE_SOURCE_DIR}/tests/common/TestRegistry.h
     <QtCore/QObject> <QtCore/QString> <QtCore/QVector> <QtCore/QList>
     <QtCore/QMap> <QtCore/QHash> <QtCore/QDebug> <QtCore/QTemporaryDir>
     <vector> <memory> <algorithm> <cmath>)
+  target_include_directories(volmirax_test_header PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(volmirax_test_header PRIVATE ${VOLMIRAX_TEST_DEFINITIONS})
 endfunction()
 
 # volmirax_test_paths(<sources>...): gives the sources that use them the

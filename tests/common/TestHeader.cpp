@@ -1,2 +1,0 @@
-// Builds the precompiled header that every test program reuses; it has no
-// code of its own.
