@@ -10,6 +10,14 @@ find_package(QuaZip-Qt5 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
 pkg_check_modules(GIFLIB IMPORTED_TARGET libgif)
+# Qt Test hands every test source the build folder's absolute path, which
+# makes two checkouts' objects differ for the compiler cache. It only serves
+# QFINDTESTDATA, which the tests do not use: they are given their paths.
+get_target_property(_testDefinitions Qt5::Test INTERFACE_COMPILE_DEFINITIONS)
+if(_testDefinitions)
+  list(FILTER _testDefinitions EXCLUDE REGEX "^QT_TESTCASE_BUILDDIR=")
+  set_target_properties(Qt5::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_testDefinitions}")
+endif()
 
 # Every src/<folder> is one shared library, volmirax_<folder>, and the folders
 # stand in layers (src/CMakeLists.txt lists them, lowest first). A library links
@@ -57,11 +65,33 @@ function(volmirax_library)
   # Calls inside a library go straight to its own functions, as they did in
   # one static library; nothing here relies on replacing them at load time.
   target_link_options(${_target} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic-functions)
-  target_precompile_headers(${_target} PRIVATE
-    <QtCore/QObject> <QtCore/QString> <QtCore/QVector> <QtCore/QList>
-    <QtCore/QMap> <QtCore/QHash> <QtCore/QDebug>
-    <vector> <memory> <algorithm> <cmath>)
+  if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    volmirax_library_header()
+    set_target_properties(${_target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM volmirax_library_header)
+  endif()
   set(VOLMIRAX_LIBRARY ${_target} PARENT_SCOPE)
+endfunction()
+
+# volmirax_precompiled_header(<target> <libraries> <headers>...): makes
+# <target>, which only builds a precompiled header of <headers> for other
+# targets to reuse, compiled as they are with <libraries> (a list).
+function(volmirax_precompiled_header target libraries)
+  add_library(${target} OBJECT ${CMAKE_SOURCE_DIR}/cmake/PrecompiledHeader.cpp)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${target} PRIVATE ${libraries})
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+endfunction()
+
+# volmirax_library_header(): the one precompiled header of every library.
+# Each library's own copy took 7 s of CPU and 90 MB; the header only holds
+# Qt Core, which tests for nothing the libraries define differently.
+function(volmirax_library_header)
+  if(NOT TARGET volmirax_library_header)
+    volmirax_precompiled_header(volmirax_library_header Qt5::Core
+      <QtCore/QObject> <QtCore/QString> <QtCore/QVector> <QtCore/QList>
+      <QtCore/QMap> <QtCore/QHash> <QtCore/QDebug>
+      <vector> <memory> <algorithm> <cmath>)
+  endif()
 endfunction()
 
 # volmirax_window_wiring(<var>): sets var to the object that installs the
@@ -102,6 +132,63 @@ function(volmirax_test_runner var)
     target_include_directories(volmirax_test_runner PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   endif()
   set(${var} $<TARGET_OBJECTS:volmirax_test_runner> PARENT_SCOPE)
+endfunction()
+
+# The Qt modules every test program links: the shared precompiled header is
+# only valid where the Qt modules it tested for are the same.
+set(VOLMIRAX_TEST_QT Qt5::Test Qt5::Widgets)
+
+# ccache keys a precompiled header by its preprocessed text, in which a
+# changed #define leaves no trace: a cache that still holds the header built
+# from an older registry would hand that back. The registry's digest on the
+# command line keys the header by what the registry really says (and every
+# test source must define it alike, or the header is not used).
+set(_registry ${CMAKE_SOURCE_DIR}/tests/common/TestRegistry.h)
+file(SHA1 ${_registry} _registryDigest)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_registry})
+set(VOLMIRAX_TEST_DEFINITIONS VOLMIRAX_TEST_REGISTRY_DIGEST=${_registryDigest})
+
+# volmirax_test_header(): the one precompiled header of every test program.
+# Each folder's own copy took 20 s of CPU and 150 MB; all programs build
+# with the same flags and Qt modules, so one serves them all.
+function(volmirax_test_header)
+  if(TARGET volmirax_test_header)
+    return()
+  endif()
+  # The registry header turns each test's main into a registration, so it
+  # must come before every test source: it leads the precompiled header.
+  volmirax_precompiled_header(volmirax_test_header "${VOLMIRAX_TEST_QT}"
+    ${CMAKE_SOURCE_DIR}/tests/common/TestRegistry.h
+    <QtCore/QObject> <QtCore/QString> <QtCore/QVector> <QtCore/QList>
+    <QtCore/QMap> <QtCore/QHash> <QtCore/QDebug> <QtCore/QTemporaryDir>
+    <vector> <memory> <algorithm> <cmath>)
+  target_include_directories(volmirax_test_header PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(volmirax_test_header PRIVATE ${VOLMIRAX_TEST_DEFINITIONS})
+endfunction()
+
+# volmirax_test_paths(<sources>...): gives the sources that use them the
+# absolute paths of the fixtures (VOLMIRAX_FIXTURES) and of the source tree
+# (VOLMIRAX_SOURCE_DIR). Only those sources: such a path on the command line
+# makes an object differ between two checkouts, so the compiler cache could
+# not share it. The sources are read when the build is configured, which
+# scripts/build does every time.
+function(volmirax_test_paths)
+  foreach(_src ${ARGN})
+    if(NOT _src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    file(READ ${_src} _text)
+    set(_paths "")
+    if(_text MATCHES "VOLMIRAX_FIXTURES")
+      list(APPEND _paths VOLMIRAX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+    endif()
+    if(_text MATCHES "VOLMIRAX_SOURCE_DIR")
+      list(APPEND _paths VOLMIRAX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    endif()
+    if(_paths)
+      set_property(SOURCE ${_src} APPEND PROPERTY COMPILE_DEFINITIONS ${_paths})
+    endif()
+  endforeach()
 endfunction()
 
 # volmirax_keep_libraries_loaded(<var>): in a sanitizer build, sets var to the
@@ -153,36 +240,22 @@ function(volmirax_tests)
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/support/*.h)
-  # ccache keys a precompiled header by its preprocessed text, in which a
-  # changed #define leaves no trace: a cache that still holds the header built
-  # from an older registry would hand that back. The registry's digest on the
-  # command line keys the header by what the registry really says.
-  set(_registry ${CMAKE_SOURCE_DIR}/tests/common/TestRegistry.h)
-  file(SHA1 ${_registry} _registryDigest)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_registry})
-  set(_definitions
-    VOLMIRAX_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    VOLMIRAX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    VOLMIRAX_TEST_REGISTRY_DIGEST=${_registryDigest})
   set(_target ${_folder}_tests)
   add_executable(${_target} ${_tests} ${_support} ${_window} ${_keepLoaded} ${_runner})
   if(_keepLoaded)
     # The libraries look dlclose up in the program first.
     target_link_options(${_target} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
   endif()
-  target_link_libraries(${_target} PRIVATE ${ARG_LINK} ${_harness} Qt5::Test)
+  target_link_libraries(${_target} PRIVATE ${ARG_LINK} ${_harness} ${VOLMIRAX_TEST_QT})
   target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${_target} PRIVATE ${_definitions})
-  # The registry header turns each test's main into a registration, so it
-  # must come before every test source: it leads the precompiled header.
+  target_compile_definitions(${_target} PRIVATE ${VOLMIRAX_TEST_DEFINITIONS})
+  volmirax_test_paths(${_tests} ${_support})
   if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    # The registry header must still come before every test source.
     target_compile_options(${_target} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/common/TestRegistry.h)
   else()
-    target_precompile_headers(${_target} PRIVATE
-      ${CMAKE_SOURCE_DIR}/tests/common/TestRegistry.h
-      <QtCore/QObject> <QtCore/QString> <QtCore/QVector> <QtCore/QList>
-      <QtCore/QMap> <QtCore/QHash> <QtCore/QDebug> <QtCore/QTemporaryDir>
-      <vector> <memory> <algorithm> <cmath>)
+    volmirax_test_header()
+    set_target_properties(${_target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM volmirax_test_header)
   endif()
   foreach(_src ${_tests})
     get_filename_component(_name ${_src} NAME_WE)

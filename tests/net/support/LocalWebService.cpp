@@ -55,7 +55,7 @@ bool LocalWebService::start(const QString& subject, QString* why)
     stop();
     if (!dir.isValid() || !makeCertificates_(subject, why) || !writeRoutes_())
         return false;
-    const QString script = QFINDTESTDATA("web_service_server.py");
+    const QString script = QStringLiteral(VOLMIRAX_SOURCE_DIR "/tests/net/support/web_service_server.py");
     server = NetTestSupport::startChild("python3", {script, dir.filePath("server.pem"), dir.filePath("server.key"),
                                                      dir.filePath("routes.json"), dir.filePath("requests.log")});
     if (!server || !server->waitForReadyRead(15000)) {
