@@ -135,8 +135,9 @@ function(volmirax_test_runner var)
 endfunction()
 
 # The Qt modules every test program links: the shared precompiled header is
-# only valid where the Qt modules it tested for are the same.
-set(VOLMIRAX_TEST_QT Qt5::Test Qt5::Widgets)
+# only valid where the Qt modules it tested for are the same (QtTest looks at
+# QT_GUI_LIB, QT_WIDGETS_LIB and QT_NETWORK_LIB).
+set(VOLMIRAX_TEST_QT Qt5::Test Qt5::Widgets Qt5::Network)
 
 # ccache keys a precompiled header by its preprocessed text, in which a
 # changed #define leaves no trace: a cache that still holds the header built

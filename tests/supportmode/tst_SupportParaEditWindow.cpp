@@ -67,8 +67,12 @@ QPoint TestSupportParaEditWindow::screenPointOf_(const QVector3D& local) const
 void TestSupportParaEditWindow::clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked)
 {
     QPoint at = screenPointOf_(local);
+    // The click goes where the mouse was when the pick came true: the point
+    // projected afterwards may differ by a pixel and miss a thin part.
+    QPoint moved = at;
     for (int attempt = 0; attempt < 50 && !picked(); ++attempt) {
-        QTest::mouseMove(program.window(), at + QPoint(attempt % 2, 0));
+        moved = at + QPoint(attempt % 2, 0);
+        QTest::mouseMove(program.window(), moved);
         QTest::qWait(40);
         at = screenPointOf_(local);
     }
@@ -77,9 +81,9 @@ void TestSupportParaEditWindow::clickWhenPicked_(const QVector3D& local, const s
                                       .arg(view->isHoverModel)
                                       .arg(view->hoveredSupportIndex)
                                       .arg(view->hoveredFaceIndex)
-                                      .arg(at.x())
-                                      .arg(at.y())));
-    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
+                                      .arg(moved.x())
+                                      .arg(moved.y())));
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, moved);
 }
 
 SupportPart* TestSupportParaEditWindow::pillar_() const
