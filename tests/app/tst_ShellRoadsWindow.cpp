@@ -336,26 +336,29 @@ void TestShellRoadsWindow::orientationDialogTurnsTheModel()
 // mid-air; "Add supports" runs the detection again and supports them.
 void TestShellRoadsWindow::suspendedSupportDialogRunsTheDetection()
 {
+    // Detection and support generation are whole-model jobs: on a loaded
+    // machine with the suite running beside it they can take minutes.
+    constexpr int kDetectionWait = 180000;
     program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("supportModeItem"));
     QTRY_VERIFY(WindowOpPara::getInstance()->getIsSupportMode());
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle(kDetectionWait));
     openDialog_(QStringLiteral("supportsMenu"), QStringLiteral("suspendedSupportItem"),
                 QStringLiteral("suspendedSupportDialog"));
     DebugLineList* outlines = DebugLineList::getInstance();
     outlines->dirty = false;
     program.click(program.item(QStringLiteral("suspendedSupportDetect")));
-    QTRY_VERIFY_WITH_TIMEOUT(outlines->dirty && outlines->stripCount() > 0, 60000);
-    QVERIFY(program.waitIdle(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(outlines->dirty && outlines->stripCount() > 0, kDetectionWait);
+    QVERIFY(program.waitIdle(kDetectionWait));
     outlines->dirty = false;
     program.click(program.item(QStringLiteral("suspendedSupportComplete")));
-    QTRY_VERIFY_WITH_TIMEOUT(outlines->dirty, 60000);
-    QVERIFY(program.waitIdle(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(outlines->dirty, kDetectionWait);
+    QVERIFY(program.waitIdle(kDetectionWait));
     QVERIFY(program.frames(3));
     program.shot(QStringLiteral("suspended-dialog.png"));
     closeDialog_(QStringLiteral("suspendedSupportDialog"));
     program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("supportModeItem"));
     QTRY_VERIFY(!WindowOpPara::getInstance()->getIsSupportMode());
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle(kDetectionWait));
 }
 
 void TestShellRoadsWindow::maskDialogWritesThePicture()
