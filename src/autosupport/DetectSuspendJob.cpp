@@ -97,8 +97,16 @@ DetectSuspendJob::DetectSuspendJob(DetectSuspendOp* operation)
 // refused for ever.
 DetectSuspendJob::~DetectSuspendJob()
 {
+    releaseOperation_();
+}
+
+// Once only: a later detection may already hold the operation when this
+// job object goes.
+void DetectSuspendJob::releaseOperation_()
+{
     if (op)
         op->busy = false;
+    op = nullptr;
 }
 
 void DetectSuspendJob::exec()
@@ -315,6 +323,9 @@ void DetectSuspendJob::sliceAt(float z, Contours& out)
 
 void DetectSuspendJob::applyOutcome()
 {
+    // The detection is over once its outcome is taken: a request made from
+    // here on runs, even before this job object is gone.
+    releaseOperation_();
     if (errorText.isEmpty())
         ToolsProxy::getInstance()->doOperation(QStringLiteral("autoLayout"), QStringLiteral("method"),
                                                QStringLiteral("Default"), false);

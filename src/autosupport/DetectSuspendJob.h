@@ -73,6 +73,7 @@ protected:
     void applyOutcome() override;
 
 private:
+    void releaseOperation_();
     void refreshDetermination_(Model* target, DetermineSupPnt& det, const std::vector<QVector3D>& contacts);
     std::vector<QVector3D> existingTipContacts_(Model* target) const;
     // Whether grid material lies right under a cell centre inside the contour.

@@ -8,13 +8,13 @@
 
 #include <functional>
 
+#include "common/MeshCorners.h"
 #include "app/DialogManage.h"
 #include "app/GlobalPara.h"
 #include "app/IconContainerManage.h"
 #include "app/MultiProfileModel.h"
 #include "common/ProgramUnderTest.h"
 #include "core/DebugLineList.h"
-#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "platform/FileManagerReveal.h"
@@ -73,16 +73,6 @@ private:
 };
 
 namespace {
-std::vector<QVector3D> vertices(Model* model)
-{
-    std::vector<QVector3D> out;
-    MeshIterator it(&model->_m_mesh);
-    QVector3D v[3];
-    while (it.nextLiveTriangle(v))
-        out.insert(out.end(), v, v + 3);
-    return out;
-}
-
 // A button by its text, or by the text its content item shows (the entries
 // of a combo box's list).
 QQuickItem* buttonWithText(QQuickItem* root, const QString& text)
@@ -318,9 +308,9 @@ void TestShellRoadsWindow::orientationDialogTurnsTheModel()
 
     Model* model = WindowOpPara::getInstance()->currentModel;
     QVERIFY(model);
-    const std::vector<QVector3D> before = vertices(model);
+    const std::vector<QVector3D> before = cornersInMeshOrder(model);
     program.click(program.item(QStringLiteral("autoOrientationRun")));
-    QTRY_VERIFY_WITH_TIMEOUT(vertices(model) != before, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(cornersInMeshOrder(model) != before, 20000);
     QVERIFY(program.waitIdle());
     QVERIFY(program.frames(3));
     program.shot(QStringLiteral("orientation-dialog.png"));
@@ -328,7 +318,7 @@ void TestShellRoadsWindow::orientationDialogTurnsTheModel()
     QVERIFY(!panel->getBSetAsBottom());
     QVERIFY(!DialogManage::getInstance()->getDialogAutoOrientationVisible());
     program.chooseFromMenu(QStringLiteral("editMenu"), QStringLiteral("undoItem"));
-    QTRY_VERIFY(vertices(model) == before);
+    QTRY_VERIFY(cornersInMeshOrder(model) == before);
     QVERIFY(program.waitIdle());
 }
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "common/MeshCorners.h"
 #include "autosupport/AutoOrientJob.h"
-#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
@@ -35,16 +35,6 @@ TriangleList rodWithKnob(int k, bool knobAtTop, QVector3D& knob, QVector3D& tip)
     tip = step * (knobAtTop ? 0.0f : 10.0f);
     const TriangleList big = box(knob - QVector3D(1.5f, 1.5f, 1.5f), knob + QVector3D(1.5f, 1.5f, 1.5f));
     out.insert(out.end(), big.begin(), big.end());
-    return out;
-}
-
-std::vector<QVector3D> vertices(Model* model)
-{
-    std::vector<QVector3D> out;
-    MeshIterator it(&model->_m_mesh);
-    QVector3D v[3];
-    while (it.nextLiveTriangle(v))
-        out.insert(out.end(), v, v + 3);
     return out;
 }
 
@@ -103,19 +93,19 @@ void TestAutoOrientation::undoRestoresThePlacementExactly()
     QVector3D knob, tip;
     Model* model = SceneJobs::addToScene(rodWithKnob(1, true, knob, tip), QVector3D(40, 30, 0));
     model->recenterMesh(false);
-    const std::vector<QVector3D> before = vertices(model);
+    const std::vector<QVector3D> before = cornersInMeshOrder(model);
     const QVector3D position = model->_m_position;
     const QVector3D boxMin = model->_m_boxMin, boxMax = model->_m_boxMax;
 
     WindowOpPara::getInstance()->currentModel = model;
     ToolsProxy::getInstance()->doOperation(QStringLiteral("autoOrient"), QString(), QString(), true);
     QVERIFY(SceneJobs::settle());
-    QVERIFY(vertices(model) != before);
+    QVERIFY(cornersInMeshOrder(model) != before);
     // Turned upright: the box is now taller than the cube around the rod.
     QVERIFY(model->_m_boxMax.z() - model->_m_boxMin.z() > boxMax.z() - boxMin.z());
 
     ToolsProxy::getInstance()->undoOperation();
-    QVERIFY(vertices(model) == before);
+    QVERIFY(cornersInMeshOrder(model) == before);
     QCOMPARE(model->_m_position, position);
     QCOMPARE(model->_m_boxMin, boxMin);
     QCOMPARE(model->_m_boxMax, boxMax);
@@ -123,9 +113,9 @@ void TestAutoOrientation::undoRestoresThePlacementExactly()
     // Redo turns it again, and a second undo still finds the placement.
     ToolsProxy::getInstance()->redoOperation();
     QVERIFY(SceneJobs::settle());
-    QVERIFY(vertices(model) != before);
+    QVERIFY(cornersInMeshOrder(model) != before);
     ToolsProxy::getInstance()->undoOperation();
-    QVERIFY(vertices(model) == before);
+    QVERIFY(cornersInMeshOrder(model) == before);
     QCOMPARE(model->_m_position, position);
 }
 
@@ -133,10 +123,10 @@ void TestAutoOrientation::noCurrentModelTurnsNothing()
 {
     QVector3D knob, tip;
     Model* model = SceneJobs::addToScene(rodWithKnob(0, true, knob, tip), QVector3D(40, 30, 0));
-    const std::vector<QVector3D> before = vertices(model);
+    const std::vector<QVector3D> before = cornersInMeshOrder(model);
     ToolsProxy::getInstance()->doOperation(QStringLiteral("autoOrient"), QString(), QString(), true);
     QVERIFY(SceneJobs::settle());
-    QVERIFY(vertices(model) == before);
+    QVERIFY(cornersInMeshOrder(model) == before);
 }
 
 QTEST_MAIN(TestAutoOrientation)

@@ -3,28 +3,18 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include "common/MeshCorners.h"
 #include "autosupport/AutoAvoidOp.h"
 #include "autosupport/SymmetrySupportOp.h"
 #include "app/SymmetricalSupportModel.h"
 #include "common/ProgramUnderTest.h"
 #include "core/DebugLineList.h"
-#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "view/WindowOpPara.h"
 #include "support/SceneJobs.h"
 
 namespace {
-
-std::vector<QVector3D> vertices(Model* model)
-{
-    std::vector<QVector3D> out;
-    MeshIterator it(&model->_m_mesh);
-    QVector3D v[3];
-    while (it.nextLiveTriangle(v))
-        out.insert(out.end(), v, v + 3);
-    return out;
-}
 
 std::vector<Model*> sceneModels()
 {
@@ -74,19 +64,19 @@ void TestPlateToolsWindow::cleanupTestCase()
 void TestPlateToolsWindow::orientFromTheMenuAndUndo()
 {
     Model* model = WindowOpPara::getInstance()->currentModel;
-    const std::vector<QVector3D> before = vertices(model);
+    const std::vector<QVector3D> before = cornersInMeshOrder(model);
     const QVector3D position = model->_m_position;
     const QVector3D boxMin = model->_m_boxMin;
     const QVector3D boxMax = model->_m_boxMax;
 
     program.chooseFromMenu("supportsMenu", "autoOrientItem", "orient-menu.png");
-    QTRY_VERIFY_WITH_TIMEOUT(vertices(model) != before, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(cornersInMeshOrder(model) != before, 20000);
     QVERIFY(SceneJobs::settle());
     QVERIFY(program.frames(3));
     program.shot("oriented.png");
 
     program.chooseFromMenu("editMenu", "undoItem");
-    QTRY_VERIFY(vertices(model) == before);
+    QTRY_VERIFY(cornersInMeshOrder(model) == before);
     QCOMPARE(model->_m_position, position);
     QCOMPARE(model->_m_boxMin, boxMin);
     QCOMPARE(model->_m_boxMax, boxMax);

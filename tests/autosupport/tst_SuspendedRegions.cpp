@@ -3,10 +3,13 @@
 #include <cmath>
 
 #include "autosupport/DetectSuspendJob.h"
+#include "autosupport/DetectSuspendOp.h"
 #include "autosupport/DetermineSupPnt.h"
 #include "core/DebugLineList.h"
 #include "core/Model.h"
 #include "core/PathUtils.h"
+#include "jobs/JobSequence.h"
+#include "jobs/OperationRecord.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/PlateModels.h"
 #include "support/SupportPara.h"
@@ -40,6 +43,7 @@ private slots:
     void outlineIsDrawnWidenedAtItsHeight();
     void walkStopsAtPrinterHeightAndOnCancel_data();
     void walkStopsAtPrinterHeightAndOnCancel();
+    void nextRequestIsTakenOnceTheDetectionIsDone();
 
 private:
     std::vector<SuspendedRegion> detect(const TriangleList& triangles);
@@ -175,6 +179,23 @@ void TestSuspendedRegions::walkStopsAtPrinterHeightAndOnCancel()
     CurrentMachinePara::getInstance()->machineHeight = machineHeight;
     job->cancelRequested = cancelled;
     QCOMPARE(int(detect(joined({box({0, 0, 0}, {4, 4, 3}), box({6, 0, 5.05f}, {10, 4, 6})})).size()), regions);
+}
+
+void TestSuspendedRegions::nextRequestIsTakenOnceTheDetectionIsDone()
+{
+    DetectSuspendOp* op = DetectSuspendOp::getInstance();
+    OperationRecord record;
+    op->redo(record);
+    QVERIFY(!op->gatherOperation(record, QStringLiteral("complete"), QString()));
+    // Wait without an event loop: the job's done call stays queued for this
+    // thread, and its deferred deletion is not delivered at all.
+    QDeadlineTimer deadline(60000);
+    while (!JobSequence::getInstance()->isIdle() && !deadline.hasExpired())
+        QThread::msleep(5);
+    QVERIFY(JobSequence::getInstance()->isIdle());
+    QCoreApplication::sendPostedEvents();
+    // The job object still exists; the user's next click must run all the same.
+    QVERIFY(op->gatherOperation(record, QStringLiteral("complete"), QString()));
 }
 
 QTEST_MAIN(TestSuspendedRegions)

@@ -115,9 +115,14 @@ bool ProgramUnderTest::waitForModels(int count, int timeoutMs) const
 
 bool ProgramUnderTest::frames(int count)
 {
+    return framesOf(window_, count);
+}
+
+bool ProgramUnderTest::framesOf(QQuickWindow* window, int count)
+{
     for (int i = 0; i < count; ++i) {
-        QSignalSpy swapped(window_, &QQuickWindow::frameSwapped);
-        window_->update();
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->update();
         if (!swapped.wait(5000))
             return false;
     }
@@ -177,9 +182,30 @@ void ProgramUnderTest::click(QQuickItem* item)
         QTRY_VERIFY2(ready(), qPrintable(item->objectName()));
     else
         QVERIFY2(ready(), qPrintable(item->objectName()));
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     // Message boxes and dialogs are windows of their own.
-    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QQuickWindow* window = item->window();
+    // A user clicks where the item is drawn. Items a model reset has just
+    // made get their place in a layout when the window next draws; until
+    // then they all stand at its top, and a click there lands on a sibling.
+    if (window->isExposed())
+        QVERIFY2(framesOf(window, 1), qPrintable(item->objectName()));
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+QPoint ProgramUnderTest::hoverUntil(const std::function<QPoint()>& where, const std::function<bool()>& picked,
+                                   int timeoutMs)
+{
+    QPoint at;
+    int attempt = 0;
+    const bool held = QTest::qWaitFor(
+        [&] {
+            at = where() + QPoint(attempt++ % 2, 0);
+            QTest::mouseMove(window_, at);
+            return frames(1) && picked();
+        },
+        timeoutMs);
+    return held ? at : QPoint(-1, -1);
 }
 
 void ProgramUnderTest::chooseFromMenu(const QString& menu, const QString& entry, const QString& shotName)

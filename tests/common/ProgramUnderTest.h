@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class ProgramStart;
@@ -66,6 +67,8 @@ public:
     // Until the plate holds count models.
     bool waitForModels(int count, int timeoutMs = 20000) const;
     bool frames(int count);
+    // Until the given window (the main one when null) has drawn count new frames.
+    static bool framesOf(QQuickWindow* window, int count);
     // Until the camera's animations (a view preset, a turn, the centring on
     // a model) have ended and the window has drawn the pose they left.
     bool waitViewAtRest(int timeoutMs = 20000);
@@ -84,6 +87,13 @@ public:
 
     // A left click on the item's centre, in the item's own window.
     void click(QQuickItem* item);
+    // Moves the mouse to where() until picked() holds after a drawn frame and
+    // returns where the mouse was then, or (-1, -1) when it never held. Each
+    // try asks where() again (the view's layout may still settle under load)
+    // and moves by a pixel to and fro, as a move to the same spot is not
+    // delivered.
+    QPoint hoverUntil(const std::function<QPoint()>& where, const std::function<bool()>& picked,
+                      int timeoutMs = 10000);
     // Opens a menu and, once the entry has faded in, chooses it; a shot name
     // takes a screenshot of the open menu first.
     void chooseFromMenu(const QString& menu, const QString& entry, const QString& shotName = QString());

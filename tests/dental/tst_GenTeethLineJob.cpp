@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/MeshIterator.h"
+#include "common/MeshCorners.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/DebugLineList.h"
@@ -21,16 +21,6 @@ constexpr float archArm = 10.0f;
 // How far the line may stray from the gum line: the job's own point
 // tolerance of its paths.
 constexpr float gumTolerance = 0.5f;
-
-std::vector<QVector3D> vertices(Model* model)
-{
-    std::vector<QVector3D> out;
-    MeshIterator it(&model->_m_mesh);
-    QVector3D t[3];
-    while (it.nextLiveTriangle(t))
-        out.insert(out.end(), t, t + 3);
-    return out;
-}
 
 // Where the arch's generating frame lies in its mesh (the mesh is centred on
 // its box; the arms end at y = -archArm, the base stands on z = 0).
@@ -133,9 +123,9 @@ void TestGenTeethLineJob::shownLineClosesAndLeavesTheModelAlone()
 {
     Model* arch = archmodels::addToothedArch(archRadius, archArm);
     arch->_m_position = QVector3D(12, -7, 0);
-    const std::vector<QVector3D> before = vertices(arch);
+    const std::vector<QVector3D> before = cornersInMeshOrder(arch);
     runTeethLine(arch);
-    QCOMPARE(vertices(arch), before);
+    QCOMPARE(cornersInMeshOrder(arch), before);
     const QVector<DebugLineList::Strip> strips = DebugLineList::getInstance()->strips();
     QCOMPARE(strips.size(), 1);
     const QVector<QVector3D>& line = strips[0].points;
@@ -160,7 +150,7 @@ void TestGenTeethLineJob::shownLineClosesAndLeavesTheModelAlone()
 void TestGenTeethLineJob::cancelLeavesTheModelAndShowsNothing()
 {
     Model* arch = archmodels::addToothedArch(archRadius, archArm);
-    const std::vector<QVector3D> before = vertices(arch);
+    const std::vector<QVector3D> before = cornersInMeshOrder(arch);
     OperationRecord record;
     record.model = arch;
     GenTeethLineJob job(record);
@@ -168,7 +158,7 @@ void TestGenTeethLineJob::cancelLeavesTheModelAndShowsNothing()
     job.exec();
     QCOMPARE(job.linesShown(), 0);
     QCOMPARE(DebugLineList::getInstance()->stripCount(), 0);
-    QCOMPARE(vertices(arch), before);
+    QCOMPARE(cornersInMeshOrder(arch), before);
 }
 
 void TestGenTeethLineJob::nothingToDoClearsTheLines()

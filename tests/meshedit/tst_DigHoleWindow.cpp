@@ -121,18 +121,10 @@ void TestDigHoleWindow::clickOnTheModelDrillsTheHole()
     // once the camera has come to rest.
     QVERIFY(program.waitViewAtRest());
     const QVector3D top = model->_m_position + QVector3D(1.3f, -0.7f, model->_m_lift + model->_m_boxMax.z());
-    // Under load the first move can land before the panel's layout has
-    // settled the view; each try projects again and moves by a pixel, as a
-    // move to the same spot is not delivered.
     WindowOpPara* view = WindowOpPara::getInstance();
-    QPoint target;
-    int attempt = 0;
-    const auto hoverTop = [&] {
-        target = program.project(top) + QPoint(attempt++ % 2, 0);
-        QTest::mouseMove(program.window(), target);
-        return program.frames(1) && view->isHoverModel && view->hoveredFaceIndex >= 0;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(hoverTop(), 10000);
+    const QPoint target = program.hoverUntil([&] { return program.project(top); },
+                                             [&] { return view->isHoverModel && view->hoveredFaceIndex >= 0; });
+    QVERIFY(target.x() >= 0);
     // The cutter is previewed under the mouse before the click.
     QVERIFY(program.frames(2));
     const QImage preview = program.shot(QStringLiteral("dighole-preview.png"));

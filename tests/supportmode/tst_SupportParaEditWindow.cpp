@@ -66,18 +66,11 @@ QPoint TestSupportParaEditWindow::screenPointOf_(const QVector3D& local) const
 
 void TestSupportParaEditWindow::clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked)
 {
-    QPoint at = screenPointOf_(local);
     // The click goes where the mouse was when the pick came true: the point
     // projected afterwards may differ by a pixel and miss a thin part.
-    QPoint moved = at;
-    for (int attempt = 0; attempt < 50 && !picked(); ++attempt) {
-        moved = at + QPoint(attempt % 2, 0);
-        QTest::mouseMove(program.window(), moved);
-        QTest::qWait(40);
-        at = screenPointOf_(local);
-    }
+    const QPoint moved = program.hoverUntil([&] { return screenPointOf_(local); }, picked);
     const WindowOpPara* view = WindowOpPara::getInstance();
-    QVERIFY2(picked(), qPrintable(QString("hover %1 part %2 face %3 at %4,%5")
+    QVERIFY2(moved.x() >= 0, qPrintable(QString("hover %1 part %2 face %3 at %4,%5")
                                       .arg(view->isHoverModel)
                                       .arg(view->hoveredSupportIndex)
                                       .arg(view->hoveredFaceIndex)

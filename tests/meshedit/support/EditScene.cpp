@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "core/MeshIterator.h"
+#include "common/MeshCorners.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
@@ -56,12 +56,7 @@ void clear()
 
 std::vector<QVector3D> corners(Model* model)
 {
-    std::vector<QVector3D> out;
-    MeshIterator it(&model->_m_mesh);
-    QVector3D c[3];
-    while (it.nextLiveTriangle(c))
-        out.insert(out.end(), c, c + 3);
-    return out;
+    return cornersInMeshOrder(model);
 }
 
 QVector3D position(Model* model)
