@@ -100,11 +100,14 @@ Popup {
             }
         }
 
+        VxButton { objectName: "invertNormal"; vertical: false; text: qsTr("Invert Normal")
+            onClicked: ToolsProxy.doOperation("reverseNormal", "", "") }
         RowLayout {
-            VxButton { objectName: "invertNormal"; vertical: false; text: qsTr("Invert Normal")
-                onClicked: ToolsProxy.doOperation("reverseNormal", "", "") }
+            VxField { id: reducePrecision; objectName: "reducePrecision"; labelWidth: panel.fieldLabelWidth
+                label: qsTr("Precision"); value: 0.5; from: 0.01; to: 100
+                onCommitted: reducePrecision.value = value }
             VxButton { objectName: "reduceFaces"; vertical: false; text: qsTr("Reduce faces")
-                onClicked: DialogManage.applySimplifyMesh(0) }
+                onClicked: DialogManage.applySimplifyMesh(reducePrecision.value) }
         }
 
         // The faces the two tools below work on are outlined over the view.

@@ -10,12 +10,15 @@
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "meshedit/support/EditScene.h"
+#include "tools/ToolsBase.h"
+#include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 
-// The surface blur as a user runs it: Mesh ▸
+// The surface blur and the face reduction as a user runs them: Mesh ▸
 // Surface blur… opens the blur's dialog, the typed step refines the cube
 // and roughens it with progress shown, and Undo and Redo take it back and
-// forth.
+// forth; Mesh ▸ Mesh tools… then reduces the fine mesh with the typed
+// precision.
 class TestMeshToolsWindow : public QObject
 {
     Q_OBJECT
@@ -23,6 +26,8 @@ private slots:
     void initTestCase();
     void surfaceBlurRoughensTheCube();
     void undoAndRedoTheBlur();
+    // Works on the fine mesh the blur left.
+    void reduceFacesMergesTheFineMesh();
     void cleanupTestCase();
 
 private:
@@ -117,6 +122,31 @@ void TestMeshToolsWindow::undoAndRedoTheBlur()
     program.chooseFromMenu(QStringLiteral("editMenu"), QStringLiteral("redoItem"));
     QVERIFY(program.waitProgressGone(120000));
     QTRY_COMPARE(triangles(model), blurredTriangles);
+}
+
+void TestMeshToolsWindow::reduceFacesMergesTheFineMesh()
+{
+    QVERIFY(blurredTriangles > 0);
+    program.chooseFromMenu(QStringLiteral("meshMenu"), QStringLiteral("meshToolsItem"));
+    QQuickItem* reduce = program.item(QStringLiteral("reduceFaces"));
+    QVERIFY(reduce);
+    QTRY_VERIFY(reduce->isVisible() && reduce->width() > 0);
+    program.typeInto(program.input(QStringLiteral("reducePrecision")), QStringLiteral("0.3"));
+    program.click(reduce);
+    QVERIFY(program.waitProgressGone(120000));
+    // Replaced only when more than a fifth of the triangles went.
+    QTRY_VERIFY2(triangles(model) < blurredTriangles * 0.8,
+                 qPrintable(QStringLiteral("%1 of %2").arg(triangles(model)).arg(blurredTriangles)));
+    const QVector<OperationRecord>& history = ToolsProxy::getInstance()->history();
+    QVERIFY(!history.isEmpty());
+    const OperationRecord& request = history.at(ToolsProxy::getInstance()->historyCursor() - 1);
+    QVERIFY(request.tool);
+    QCOMPARE(request.tool->name, QStringLiteral("reduceFaces"));
+    QCOMPARE(float(request.params[0]), 0.3f);
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("reduce-faces.png"));
+    program.click(program.item(QStringLiteral("meshEditPanelClose")));
+    QTRY_VERIFY(!reduce->isVisible());
 }
 
 QTEST_MAIN(TestMeshToolsWindow)
