@@ -5,10 +5,10 @@ import Vexil 1.0
 import "../component"
 
 // The mesh tools: the defect check with its findings, booleans between two
-// listed models, splitting, normal reversal, face reduction and the surface
-// blur, and the pick that extracts a connected part with a click in the
-// view. Each button runs its named operation on the current or selected
-// models; the work shows in the progress box.
+// listed models, splitting, normal reversal, face reduction, the surface
+// blur's dialog, and the pick that extracts a connected part with a click
+// in the view. Each button runs its named operation on the current or
+// selected models; the work shows in the progress box.
 Popup {
     id: panel
     objectName: "meshEditPanel"
@@ -42,7 +42,7 @@ Popup {
 
         RowLayout {
             VxLabel { text: qsTr("Mesh tools"); Layout.fillWidth: true }
-            VxButton { vertical: false; text: "✕"; onClicked: panel.close() }
+            VxButton { objectName: "meshEditPanelClose"; vertical: false; text: "✕"; onClicked: panel.close() }
         }
 
         VxLabel { text: qsTr("Model check") }
@@ -100,11 +100,14 @@ Popup {
             }
         }
 
+        VxButton { objectName: "invertNormal"; vertical: false; text: qsTr("Invert Normal")
+            onClicked: ToolsProxy.doOperation("reverseNormal", "", "") }
         RowLayout {
-            VxButton { objectName: "invertNormal"; vertical: false; text: qsTr("Invert Normal")
-                onClicked: ToolsProxy.doOperation("reverseNormal", "", "") }
+            VxField { id: reducePrecision; objectName: "reducePrecision"; labelWidth: panel.fieldLabelWidth
+                label: qsTr("Precision"); value: 0.5; from: 0.01; to: 100
+                onCommitted: reducePrecision.value = value }
             VxButton { objectName: "reduceFaces"; vertical: false; text: qsTr("Reduce faces")
-                onClicked: DialogManage.applySimplifyMesh(0) }
+                onClicked: DialogManage.applySimplifyMesh(reducePrecision.value) }
         }
 
         // The faces the two tools below work on are outlined over the view.
@@ -126,16 +129,7 @@ Popup {
         VxButton { objectName: "cutOutSelection"; vertical: false; text: qsTr("Cut out selection")
             onClicked: DialogManage.applyExtractMesh(cutDepth.value, false, false) }
 
-        VxLabel { text: qsTr("Surface Blur") }
-        VxField { id: blurStep; labelWidth: panel.fieldLabelWidth; label: qsTr("Step"); unit: "mm"; value: 0.5; from: 0.01; to: 100
-            onCommitted: blurStep.value = value }
-        RowLayout {
-            VxField { id: blurOut; labelWidth: panel.fieldLabelWidth; label: qsTr("Out"); unit: "mm"; value: 0.05; from: 0; to: 10
-                onCommitted: blurOut.value = value }
-            VxField { id: blurIn; labelWidth: panel.fieldLabelWidth; label: qsTr("In"); unit: "mm"; value: 0.05; from: 0; to: 10
-                onCommitted: blurIn.value = value }
-        }
-        VxButton { objectName: "surfaceBlur"; vertical: false; text: qsTr("Surface Blur")
-            onClicked: ToolsProxy.doOperation("surfaceBlur", "", [blurStep.value, blurOut.value, blurIn.value].join(",")) }
+        VxButton { objectName: "surfaceBlur"; vertical: false; text: qsTr("Surface Blur…")
+            onClicked: DialogManage.dialogSurfaceBlurVisible = true }
     }
 }

@@ -6,7 +6,8 @@ import "../component"
 
 // Slicing one job with several print profiles of the printer: by height
 // band, by model or by layer area. Each row names a profile and where it
-// ends; "Save" stores the rules with the printer.
+// ends; a new row starts with the current profile. "Save" stores the rules
+// with the printer.
 VxDialog {
     id: dialog
     objectName: "multiProfileDialog"
@@ -23,7 +24,7 @@ VxDialog {
     }
     RowLayout {
         VxLabel { text: qsTr("Switch profiles:") }
-        ComboBox {
+        VxComboBox {
             objectName: "multiProfileMode"
             Layout.fillWidth: true
             model: [qsTr("By height"), qsTr("By model"), qsTr("By layer area")]
@@ -54,11 +55,15 @@ VxDialog {
             }
             width: rows.width
             height: 34 * T_r
-            ComboBox {
+            // The stored name shows even when the printer no longer has
+            // that profile.
+            VxComboBox {
+                objectName: "multiProfileProfile_" + row.rowIndex
                 Layout.preferredWidth: 170 * T_r
                 model: CurrentMachinePara.profileModel
                 currentIndex: CurrentMachinePara.profileModel.indexOf(profileName)
-                onActivated: MultiProfileModel.setProfileName(row.rowIndex, CurrentMachinePara.profileModel[currentIndex])
+                displayText: profileName
+                onActivated: MultiProfileModel.setProfileName(row.rowIndex, CurrentMachinePara.profileModel[index])
             }
             VxLabel {
                 visible: MultiProfileModel.multiProfileMode === 0
@@ -136,7 +141,7 @@ VxDialog {
         }
     }
     RowLayout {
-        VxButton { objectName: "multiProfileAdd"; vertical: false; text: qsTr("Add a profile"); onClicked: MultiProfileModel.addProfileItem(false) }
+        VxButton { objectName: "multiProfileAdd"; vertical: false; text: qsTr("Add a profile"); onClicked: MultiProfileModel.addProfileItem(true) }
         Item { Layout.fillWidth: true }
         VxButton {
             objectName: "multiProfileSave"

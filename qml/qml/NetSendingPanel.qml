@@ -6,7 +6,8 @@ import "../component"
 
 // First-generation printers: the search, the printers that answered, the
 // sliced file sent under a name, and the chosen printer's files with print,
-// delete, download, upload and storage commands and the file's preview.
+// delete, download, upload and storage commands and the file's preview;
+// Stop ends a transfer the printer no longer answers.
 VxPanel {
     id: panel
     objectName: "netSendingPanel"
@@ -178,6 +179,8 @@ VxPanel {
             VxButton { objectName: "netSendingDownload"; vertical: false; text: qsTr("Download"); enabled: parent.hasFile; onClicked: MyFileDialog.show("export_file_from_net") }
             VxButton { objectName: "netSendingUpload"; vertical: false; text: qsTr("Upload file"); enabled: panel.printerIndex >= 0; onClicked: MyFileDialog.show("import_file_to_net") }
             VxButton { objectName: "netSendingStorage"; vertical: false; text: panel.sender.currStorageType === 0 ? qsTr("Use USB stick") : qsTr("Use internal memory"); enabled: panel.printerIndex >= 0; onClicked: panel.sender.switchStorage() }
+            // A lost packet or answer halts a transfer until it is stopped.
+            VxButton { objectName: "netSendingStop"; vertical: false; text: qsTr("Stop"); tip: qsTr("End the running exchange with the printer"); enabled: panel.printerIndex >= 0; onClicked: panel.sender.stop() }
             VxButton { objectName: "netSendingRefresh"; vertical: false; text: qsTr("Refresh"); enabled: panel.printerIndex >= 0; onClicked: { panel.fileIndex = -1; panel.sender.scanFile() } }
         }
 

@@ -40,6 +40,7 @@ Item {
     RepairDialog { floatId: "repairDialog"; x: host.width - width - 10 * T_r; y: host.viewTop + 60 * T_r }
     CollisionDetectDialog { anchors.centerIn: parent }
     AutoOrientationDialog { floatId: "autoOrientationDialog"; x: host.width - width - 10 * T_r; y: host.viewTop + 60 * T_r }
+    SurfaceBlurDialog { floatId: "surfaceBlurDialog"; x: host.width - width - 10 * T_r; y: host.viewTop + 60 * T_r }
     RepairToolDialog {
         objectName: "stitchTriangleDialog"
         anchors.centerIn: parent

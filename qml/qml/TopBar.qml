@@ -140,6 +140,7 @@ Rectangle {
                 }
                 MenuItem { objectName: "hollowItem"; text: qsTr("Hollow…"); onTriggered: IconContainerManage.doOperation("Prepare", "hollow") }
                 MenuItem { objectName: "meshToolsItem"; text: qsTr("Mesh tools…"); onTriggered: meshEditPanel.open() }
+                MenuItem { objectName: "surfaceBlurItem"; text: qsTr("Surface blur…"); onTriggered: IconContainerManage.doOperation("Prepare", "surfaceBlur") }
                 MenuItem { objectName: "tagDesignerItem"; text: qsTr("Tag designer…"); onTriggered: tagDesignerPanel.open() }
                 MenuItem { objectName: "sculptItem"; text: qsTr("Sculpt…"); onTriggered: sculptPanel.open() }
             }

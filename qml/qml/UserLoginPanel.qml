@@ -6,7 +6,8 @@ import "../component"
 
 // Signing in to the maker's account: name, password, the captcha when the
 // service asks for one, and whether to remember the account (its password
-// goes to the system keyring only).
+// goes to the system keyring only); the account site's register and login
+// pages open in the browser.
 VxPanel {
     id: panel
     objectName: "userLoginPanel"
@@ -15,6 +16,16 @@ VxPanel {
     height: column.implicitHeight + 20 * T_r
 
     MouseArea { anchors.fill: parent; hoverEnabled: true }
+
+    // The account site's pages, read when the panel opens; only a web
+    // address: the setting must not start programs or open files.
+    property string siteBase: ""
+    onVisibleChanged: {
+        if (!visible)
+            return
+        const base = UserLogin.loginURLBase
+        siteBase = !/^https?:\/\/[^\s]+$/i.test(base) ? "" : base.endsWith("/") ? base : base + "/"
+    }
 
     ColumnLayout {
         id: column
@@ -85,6 +96,23 @@ VxPanel {
             visible: text !== ""
             color: VxStyle.dimText
             text: UserLogin.loginStatusInfo
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            visible: panel.siteBase !== ""
+            VxButton {
+                objectName: "userLoginRegister"
+                vertical: false
+                text: qsTr("Create an account")
+                onClicked: Qt.openUrlExternally(panel.siteBase + "register")
+            }
+            Item { Layout.fillWidth: true }
+            VxButton {
+                objectName: "userLoginForgot"
+                vertical: false
+                text: qsTr("Forgot password?")
+                onClicked: Qt.openUrlExternally(panel.siteBase + "login")
+            }
         }
         VxButton {
             objectName: "userLoginButton"

@@ -232,9 +232,12 @@ int QmlSignalProxy::boundedJump_(int value)
     const float thickness = view->uiMode == QLatin1String("model") || !preview
                                 ? float(CurrentMachinePara::getInstance()->layerHeight)
                                 : float(preview->printSummary().layerHeight);
+    // The plane's layer is the one its height falls in, so the top of a
+    // model between two layer heights is in the layer above the last whole one.
+    const int last = int(std::ceil(top / thickness));
     if (value == -1)
-        return int(std::ceil(top / thickness));
-    if (float(value) * thickness > top)
+        return last;
+    if (value > last)
         return -1;
     return value;
 }

@@ -465,6 +465,7 @@ private:
     void stepPlaneFree_(const QString& cmd, int count);
     float ratioOfHeight_(float height) const;
     QString planeText_(double ratio, bool top);
+    void announcePlaneTexts_();
     void startCentreAnimation_(const QVector3D& offset);
 
     // camera

@@ -13,6 +13,8 @@
 #include "view/CurrentModelPara.h"
 #include "view/QmlSignalProxy.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,10 +27,26 @@ const int kLayerTickMs = 10;
 
 void WindowOpPara::updateMaxVisibleHeight()
 {
+    const float before = maxVisibleHeight;
     ViewStatePort::updateMaxVisibleHeight();
     if (uiMode == QLatin1String("preview"))
         if (const PreviewPaiter* preview = PreviewPaiter::getInstance())
             maxVisibleHeight = float(preview->printSummary().printHeight);
+    if (maxVisibleHeight != before)
+        announcePlaneTexts_();
+}
+
+// The plane texts are heights of the range: a new range (a model loaded,
+// scaled or removed, the preview opened) changes them though the ratios
+// stay. The range may be taken on a job's thread; QML reads on its own.
+void WindowOpPara::announcePlaneTexts_()
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { announcePlaneTexts_(); }, Qt::QueuedConnection);
+        return;
+    }
+    emit topVisibleHeight_Ratio_Notify();
+    emit bottomVisibleHeight_Ratio_Notify();
 }
 
 // Planes move by whole layers while a slice result or an opened slice file

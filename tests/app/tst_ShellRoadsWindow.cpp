@@ -19,6 +19,7 @@
 #include "core/ModelSet.h"
 #include "platform/FileManagerReveal.h"
 #include "settings/ConfigSet.h"
+#include "settings/CurrentMachinePara.h"
 #include "settings/MaskSettingListModel.h"
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
@@ -58,6 +59,8 @@ private slots:
     void chosenBackupFolderTakesEffect();
     void supportModelCentreIsASetting();
     void byModelRowsNameTheirModels();
+    void profileBoxListsThePrinterProfiles_data();
+    void profileBoxListsThePrinterProfiles();
     void previewColoursRecolourTheLayer();
     void cleanupTestCase();
 
@@ -474,6 +477,59 @@ void TestShellRoadsWindow::byModelRowsNameTheirModels()
                                                                          QString());
     const QString profile = rules->index(0).data(MultiProfileModel::ProfileNameRole).toString();
     QVERIFY2(stored.startsWith(QStringLiteral("1,%1,%2;").arg(profile, name)), qPrintable(stored));
+    rules->setEnabled(false);
+}
+
+void TestShellRoadsWindow::profileBoxListsThePrinterProfiles_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("by height") << "By height";
+    QTest::newRow("by model") << "By model";
+    QTest::newRow("by layer area") << "By layer area";
+}
+
+// Each row's box names the profile the row slices with, a new row's too,
+// and its list holds every print profile of the printer.
+void TestShellRoadsWindow::profileBoxListsThePrinterProfiles()
+{
+    QFETCH(QString, mode);
+    MultiProfileModel* rules = MultiProfileModel::getInstance();
+    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    QVERIFY(!machine->profileModel.isEmpty());
+    openDialog_(QStringLiteral("printerMenu"), QStringLiteral("multiProfileItem"), QStringLiteral("multiProfileDialog"));
+    QQuickItem* enable = program.item(QStringLiteral("multiProfileEnable"));
+    if (!enable->property("checked").toBool())
+        program.click(enable);
+    QTRY_VERIFY(rules->getEnabled());
+    chooseInCombo_(program.item(QStringLiteral("multiProfileMode")), mode);
+    const int rowsBefore = rules->rowCount();
+    program.click(program.item(QStringLiteral("multiProfileAdd")));
+    QTRY_VERIFY(rules->rowCount() > rowsBefore);
+    const int row = rules->rowCount() - 1;
+
+    QQuickItem* box = nullptr;
+    QTRY_VERIFY((box = program.item(QStringLiteral("multiProfileProfile_%1").arg(row))) && box->isVisible()
+                && box->width() > 0);
+    QTRY_COMPARE(box->property("displayText").toString(), machine->currProfile);
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("multi-profile-row-%1.png").arg(row));
+    program.click(box);
+    QObject* popup = box->property("popup").value<QObject*>();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QQuickItem* list = popup->property("contentItem").value<QQuickItem*>();
+    for (const QString& profile : machine->profileModel) {
+        QQuickItem* entry = nullptr;
+        QTRY_VERIFY2((entry = buttonWithText(list, profile)) != nullptr && entry->width() > 0, qPrintable(profile));
+    }
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("multi-profile-list-%1.png").arg(row));
+    const QString chosen = machine->profileModel.last();
+    program.click(buttonWithText(list, chosen));
+    QTRY_VERIFY(!popup->property("opened").toBool());
+    QTRY_COMPARE(rules->index(row).data(MultiProfileModel::ProfileNameRole).toString(), chosen);
+    QCOMPARE(box->property("displayText").toString(), chosen);
+    closeDialog_(QStringLiteral("multiProfileDialog"));
     rules->setEnabled(false);
 }
 

@@ -18,7 +18,8 @@
 // program: the plate is sliced, the panel is opened from the send panel of
 // the preview's dock bar, the search lists a scripted printer on 127.0.0.1,
 // picking it lists its files, the sliced file is sent and printed after
-// the question, and a file is deleted from the printer.
+// the question, a file is deleted from the printer, and Stop ends a
+// transfer the printer stopped answering.
 class TestVersionIPrinterPanel : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ private slots:
     void renameAndFormatThePrinter();
     void printerDetailsList();
     void sharedFolderSettings();
+    void stopEndsAHaltedTransfer();
 
 private:
     VersionIPrinter printer;
@@ -168,6 +170,30 @@ void TestVersionIPrinterPanel::sharedFolderSettings()
     const QByteArray text = saved.readAll();
     QVERIFY2(text.contains("address:127.0.0.1") && text.contains("userName:maker"), text.constData());
     program.shot(QStringLiteral("first-generation-shared-folder.png"));
+}
+
+// The printer falls silent in the middle of an upload, which would wait for
+// its two-minute silence limit; Stop cancels it at once and tells the
+// printer to stop.
+void TestVersionIPrinterPanel::stopEndsAHaltedTransfer()
+{
+    NetSending* sender = NetSending::getInstance();
+    QTRY_VERIFY_WITH_TIMEOUT(!sender->isTransferBusy(), 10000);
+    program.click(program.sceneItem("netSendingPrinter0"));
+    QTRY_VERIFY(program.sceneItem("netSendingStop")->isEnabled());
+    printer.silentAfterPackets = printer.packetsReceived + 1;
+    program.typeInto(program.sceneItem("netSendingFileName"), QStringLiteral("halted.vxr"), false);
+    program.click(program.sceneItem("netSendingSend"));
+    QTRY_VERIFY_WITH_TIMEOUT(printer.packetsReceived >= printer.silentAfterPackets, 10000);
+    QVERIFY(sender->isTransferBusy());
+    QVERIFY(!printer.commands.contains("M112"));
+    program.shot(QStringLiteral("first-generation-halted.png"));
+
+    program.click(program.sceneItem("netSendingStop"));
+    QTRY_VERIFY_WITH_TIMEOUT(printer.commands.contains("M112"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sender->isTransferBusy(), 10000);
+    QVERIFY(!printer.files.contains("halted.vxr"));
+    printer.silentAfterPackets = -1;
 }
 
 QTEST_MAIN(TestVersionIPrinterPanel)

@@ -1,3 +1,4 @@
+#include <QDesktopServices>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -14,10 +15,22 @@
 #include "settings/ConfigSet.h"
 
 
+// Takes the addresses the program hands to the desktop, so that no test
+// opens a browser or reaches beyond this machine.
+class BrowserStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
 // The account and update panels as a user meets them in the real program,
 // against a local HTTPS server: with the services off the start sends
 // nothing; the Account menu turns them on, signs in with a wrong and then
-// the right password, and checks for updates.
+// the right password, opens the account site's pages, and checks for
+// updates.
 class TestWebServicePanels : public QObject
 {
     Q_OBJECT
@@ -25,12 +38,15 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void signInFromTheAccountMenu();
+    void accountSiteLinksOpenInTheBrowser_data();
+    void accountSiteLinksOpenInTheBrowser();
     void checkForUpdatesFromTheAccountMenu();
     void advertWhileServicesAreOn();
     void featureSwitchesReachTheWindow();
     void usageReportsAreTheUsersChoice();
 
 private:
+    BrowserStandIn browser;
     LocalWebService server;
     ProgramUnderTest program{ProgramUnderTest::Visible | ProgramUnderTest::Enabled | ProgramUnderTest::HasWidth
                              | ProgramUnderTest::WaitFor};
@@ -40,6 +56,8 @@ void TestWebServicePanels::initTestCase()
 {
     QString why;
     QVERIFY2(server.start(LocalWebService::subjectName, &why), qPrintable(why));
+    for (const char* scheme : {"file", "http", "https"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "open");
     ConfigSet* settings = ConfigSet::getInstance();
     settings->setGlobalConfParaS(WebServiceSettings::caFileKey, server.caFile());
     settings->setGlobalConfParaS(WebServiceSettings::subjectNameKey, LocalWebService::subjectName);
@@ -59,6 +77,8 @@ void TestWebServicePanels::initTestCase()
 void TestWebServicePanels::cleanupTestCase()
 {
     program.shutdown();
+    for (const char* scheme : {"file", "http", "https"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 
 void TestWebServicePanels::signInFromTheAccountMenu()
@@ -84,6 +104,46 @@ void TestWebServicePanels::signInFromTheAccountMenu()
     const QJsonObject last = server.requests().last();
     QCOMPARE(last.value("path").toString(), QString("/login.do"));
     QVERIFY(last.value("body").toString().contains("\"right\""));
+}
+
+void TestWebServicePanels::accountSiteLinksOpenInTheBrowser_data()
+{
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("pages");
+    QTest::newRow("web site") << "https://127.0.0.1/account/" << "https://127.0.0.1/account/";
+    QTest::newRow("without the last slash") << "http://127.0.0.1:9/account" << "http://127.0.0.1:9/account/";
+    QTest::newRow("a file is not opened") << "file:///etc/" << "";
+    QTest::newRow("nor a program") << "javascript:alert(1)/" << "";
+}
+
+// The panel's two links open the account site's register and login pages
+// in the browser; a setting that names no web site shows no links.
+void TestWebServicePanels::accountSiteLinksOpenInTheBrowser()
+{
+    QFETCH(QString, site);
+    QFETCH(QString, pages);
+    ConfigSet::getInstance()->setGlobalConfParaS(WebServiceSettings::loginSiteKey, site);
+    browser.opened.clear();
+    program.chooseFromMenu("accountMenu", "signInItem");
+    QTRY_VERIFY(program.item("userLoginPanel")->isVisible());
+    QQuickItem* signUp = program.item("userLoginRegister");
+    QQuickItem* forgot = program.item("userLoginForgot");
+    QVERIFY(signUp && forgot);
+    if (pages.isEmpty()) {
+        QVERIFY(program.frames(2));
+        QVERIFY(!signUp->isVisible() && !forgot->isVisible());
+    } else {
+        program.click(signUp);
+        QTRY_COMPARE(browser.opened.size(), 1);
+        QCOMPARE(browser.opened.last(), QUrl(pages + "register"));
+        program.click(forgot);
+        QTRY_COMPARE(browser.opened.size(), 2);
+        QCOMPARE(browser.opened.last(), QUrl(pages + "login"));
+        program.shot(QStringLiteral("sign-in-links.png"));
+    }
+    program.click(program.item("userLoginClose"));
+    QTRY_VERIFY(!program.item("userLoginPanel")->isVisible());
+    QVERIFY(browser.opened.size() == (pages.isEmpty() ? 0 : 2));
 }
 
 void TestWebServicePanels::checkForUpdatesFromTheAccountMenu()

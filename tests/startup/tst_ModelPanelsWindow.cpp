@@ -28,6 +28,8 @@ class TestModelPanelsWindow : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    // First: the bar as the loaded plate leaves it.
+    void heightBarShowsTheTopOfThePlate();
     void mirrorButtonsMirrorTheModel();
     void mirrorCanKeepTheOriginal();
     void rotateButtonsTurnByFortyFiveDegrees();
@@ -170,6 +172,21 @@ int TestModelPanelsWindow::changedPixels(const QImage& a, const QImage& b)
             changed += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 40;
         }
     return changed;
+}
+
+// With the top plane at the top, the bar shows the height of the plate's
+// tallest model and its last layer; the bottom plane stands at 0.
+void TestModelPanelsWindow::heightBarShowsTheTopOfThePlate()
+{
+    QQuickItem* top = program.item("topHeightText");
+    QVERIFY(top);
+    QTRY_VERIFY(top->isVisible());
+    QCOMPARE(WindowOpPara::getInstance()->property("topVisibleHeight_Ratio").toDouble(), 1.0);
+    const long layers = std::lround(24.0 / CurrentMachinePara::getInstance()->layerHeight);
+    QTRY_COMPARE(top->property("text").toString(), QStringLiteral("24.000\n%1").arg(layers));
+    QTRY_COMPARE(program.input("topLayerField")->property("text").toString(), QString::number(layers));
+    QCOMPARE(program.item("bottomHeightText")->property("text").toString(), QStringLiteral("0.000\n0"));
+    program.shot(QStringLiteral("height-bar.png"));
 }
 
 // The X button mirrors the model across X: the tall block moves to the

@@ -25,6 +25,7 @@ private slots:
     void modelCountChangeQueuesTheVolumeJob();
     void countsOfModelsAndSupports();
     void jumpInTheModelView();
+    void jumpToTheLayerAModelTopFallsIn();
     void jumpInThePreview();
     void layerJumpCommands();
     void price_data();
@@ -97,6 +98,23 @@ void tst_QmlSignalProxy::jumpInTheModelView()
     QCOMPARE(jumped.count(), 1);
     hub->setJumpLayerShowDown(20);
     QCOMPARE(hub->getJumpLayerShowDown(), 20);
+}
+
+// A top between two layer heights lies in the layer above the last whole
+// one: the plane's text counts that layer, and the field takes it.
+void tst_QmlSignalProxy::jumpToTheLayerAModelTopFallsIn()
+{
+    Model* model = viewscene::addBox(QVector3D(10, 10, 10.06f));
+    model->dropToPlatform();
+    CurrentMachinePara::getInstance()->layerHeight = 0.05;
+    SlicerJob::getInstance()->sliceDataValid = false;
+    hub->setJumpLayerShow(-1);
+    QCOMPARE(hub->getJumpLayerShow(), 202);
+    hub->setJumpLayerShow(5);
+    hub->setJumpLayerShow(202);
+    QCOMPARE(hub->getJumpLayerShow(), 202);
+    hub->setJumpLayerShow(203);
+    QCOMPARE(hub->getJumpLayerShow(), 202);
 }
 
 void tst_QmlSignalProxy::jumpInThePreview()
