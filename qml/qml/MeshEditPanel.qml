@@ -27,7 +27,23 @@ Popup {
         selectPainter.doOperation("start", shape)
     }
 
-    onClosed: extractPick.checked = false
+    // The command containers' "Edit Mesh" opens and closes the panel
+    // through its flag; the menu's open and the close button keep the flag
+    // true to what is shown.
+    Connections {
+        target: DialogManage
+        function onDialogEditMeshProVisible_Notify() {
+            if (DialogManage.dialogEditMeshProVisible)
+                panel.open()
+            else
+                panel.close()
+        }
+    }
+    onOpened: DialogManage.dialogEditMeshProVisible = true
+    onClosed: {
+        extractPick.checked = false
+        DialogManage.dialogEditMeshProVisible = false
+    }
 
     function runBool(kind) {
         ToolsProxy.doOperation("boolOperation", "",
@@ -100,14 +116,13 @@ Popup {
             }
         }
 
-        VxButton { objectName: "invertNormal"; vertical: false; text: qsTr("Invert Normal")
-            onClicked: ToolsProxy.doOperation("reverseNormal", "", "") }
         RowLayout {
-            VxField { id: reducePrecision; objectName: "reducePrecision"; labelWidth: panel.fieldLabelWidth
-                label: qsTr("Precision"); value: 0.5; from: 0.01; to: 100
-                onCommitted: reducePrecision.value = value }
+            VxButton { objectName: "invertNormal"; vertical: false; text: qsTr("Invert Normal")
+                onClicked: ToolsProxy.doOperation("reverseNormal", "", "") }
+            // The reduction merges at its own fixed distances: the number it
+            // is sent is not read, so the user is not asked for one.
             VxButton { objectName: "reduceFaces"; vertical: false; text: qsTr("Reduce faces")
-                onClicked: DialogManage.applySimplifyMesh(reducePrecision.value) }
+                onClicked: DialogManage.applySimplifyMesh(0) }
         }
 
         // The faces the two tools below work on are outlined over the view.

@@ -51,6 +51,7 @@ private slots:
     void factorySettingAsksFirst();
     void entryOpensItsDialog_data();
     void entryOpensItsDialog();
+    void editMeshCommandOpensTheMeshTools();
     void helpOpensOnlyWhenClicked();
     void orientationDialogTurnsTheModel();
     void suspendedSupportDialogRunsTheDetection();
@@ -253,6 +254,19 @@ void TestShellRoadsWindow::entryOpensItsDialog()
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("dialog-%1.png").arg(dialog));
     closeDialog_(dialog);
+}
+
+// The mesh tools are a panel of their own (a popup), not one of the dialogs
+// above: "Edit Mesh" opens them as Mesh > Mesh tools… does.
+void TestShellRoadsWindow::editMeshCommandOpensTheMeshTools()
+{
+    chooseCommand_(QStringLiteral("Prepare"), QStringLiteral("editMesh"));
+    QQuickItem* reduce = program.item(QStringLiteral("reduceFaces"));
+    QVERIFY(reduce);
+    QTRY_VERIFY(reduce->isVisible() && reduce->width() > 0);
+    program.click(program.item(QStringLiteral("meshEditPanelClose")));
+    QTRY_VERIFY(!reduce->isVisible());
+    QVERIFY(!DialogManage::getInstance()->getDialogEditMeshProVisible());
 }
 
 // The manual and the log are handed to the desktop only on a click; the

@@ -17,8 +17,7 @@
 // The surface blur and the face reduction as a user runs them: Mesh ▸
 // Surface blur… opens the blur's dialog, the typed step refines the cube
 // and roughens it with progress shown, and Undo and Redo take it back and
-// forth; Mesh ▸ Mesh tools… then reduces the fine mesh with the typed
-// precision.
+// forth; Mesh ▸ Mesh tools… then reduces the fine mesh.
 class TestMeshToolsWindow : public QObject
 {
     Q_OBJECT
@@ -131,7 +130,6 @@ void TestMeshToolsWindow::reduceFacesMergesTheFineMesh()
     QQuickItem* reduce = program.item(QStringLiteral("reduceFaces"));
     QVERIFY(reduce);
     QTRY_VERIFY(reduce->isVisible() && reduce->width() > 0);
-    program.typeInto(program.input(QStringLiteral("reducePrecision")), QStringLiteral("0.3"));
     program.click(reduce);
     QVERIFY(program.waitProgressGone(120000));
     // Replaced only when more than a fifth of the triangles went.
@@ -142,7 +140,6 @@ void TestMeshToolsWindow::reduceFacesMergesTheFineMesh()
     const OperationRecord& request = history.at(ToolsProxy::getInstance()->historyCursor() - 1);
     QVERIFY(request.tool);
     QCOMPARE(request.tool->name, QStringLiteral("reduceFaces"));
-    QCOMPARE(float(request.params[0]), 0.3f);
     QVERIFY(program.frames(3));
     program.shot(QStringLiteral("reduce-faces.png"));
     program.click(program.item(QStringLiteral("meshEditPanelClose")));
