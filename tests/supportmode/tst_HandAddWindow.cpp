@@ -71,16 +71,9 @@ QPoint TestHandAddWindow::screenPointOf_(const QVector3D& local) const
 
 void TestHandAddWindow::hoverUntil_(const QVector3D& local, const std::function<bool()>& picked)
 {
-    // At least one move: what was picked before may lie elsewhere.
-    for (int attempt = 0; attempt < 60; ++attempt) {
-        lastHover = screenPointOf_(local) + QPoint(attempt % 2, 0);
-        QTest::mouseMove(program.window(), lastHover);
-        QTest::qWait(40);
-        if (attempt > 0 && picked())
-            break;
-    }
+    lastHover = program.hoverUntil([&] { return screenPointOf_(local); }, picked);
     const WindowOpPara* view = WindowOpPara::getInstance();
-    QVERIFY2(picked(), qPrintable(QString("hover %1 model %2 part %3 face %4").arg(view->isHoverModel)
+    QVERIFY2(lastHover.x() >= 0, qPrintable(QString("hover %1 model %2 part %3 face %4").arg(view->isHoverModel)
         .arg(view->hoveredModelIndex).arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex)));
 }
 

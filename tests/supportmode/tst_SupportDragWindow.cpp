@@ -112,13 +112,7 @@ QPoint TestSupportDragWindow::screenPointOf_(const QVector3D& local) const
 
 QPoint TestSupportDragWindow::hoverUntil_(const QVector3D& local, const std::function<bool()>& picked)
 {
-    QPoint at = screenPointOf_(local);
-    for (int attempt = 0; attempt < 50 && !picked(); ++attempt) {
-        QTest::mouseMove(program.window(), at + QPoint(attempt % 2, 0));
-        QTest::qWait(40);
-        at = screenPointOf_(local);
-    }
-    return at;
+    return program.hoverUntil([&] { return screenPointOf_(local); }, picked);
 }
 
 bool TestSupportDragWindow::hoversPartOfType_(int type) const
@@ -281,7 +275,8 @@ void TestSupportDragWindow::dragSupportsThroughTheWindow()
         // A tail tip ending at the joint makes it one the hover rings.
         group->addPart(TailTip, QVector3D(hub.x(), hub.y(), group->platformLevel) - outward, hub, true, 0.15f, 0.3f);
     }
-    QTest::qWait(200);
+    // Drawn once, so that the hover pick knows the new parts.
+    QVERIFY(program.frames(2));
     before = shapes_();
     records = undoCount_();
     const QPoint onJoint = hoverUntil_(hub, [&] { return editor->hintPart != nullptr; });

@@ -1,4 +1,3 @@
-#include <QDeadlineTimer>
 #include <QMatrix4x4>
 #include <QMutexLocker>
 #include <QQuickItem>
@@ -42,7 +41,6 @@ private:
     void clickModelAt_(const QVector3D& local);
     // Hovers until the frame's pick finds a support part there, then clicks.
     void clickSupportAt_(const QVector3D& local);
-    bool hoverUntil_(const std::function<QPoint()>& at, const std::function<bool()>& done);
     void clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked);
     // Support parts of the model, raft pieces (raft) or the others.
     int partCount_(bool raft) const;
@@ -74,24 +72,11 @@ QPoint TestSupportModeWindow::screenPointOf_(const QVector3D& local) const
     return modelScreenPoint(program, model, local);
 }
 
-// Moves the mouse over the point, a pixel to and fro, and lets the window
-// draw (the hover pick is made while drawing) until done says so.
-bool TestSupportModeWindow::hoverUntil_(const std::function<QPoint()>& at, const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(30000);
-    for (int attempt = 0; !done() && !deadline.hasExpired(); ++attempt) {
-        QTest::mouseMove(program.window(), at() + QPoint(attempt % 2, 0));
-        program.frames(1);
-    }
-    return done();
-}
-
 void TestSupportModeWindow::clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked)
 {
-    QPoint at = screenPointOf_(local);
-    hoverUntil_([&] { return at = screenPointOf_(local); }, picked);
+    const QPoint at = program.hoverUntil([&] { return screenPointOf_(local); }, picked, 30000);
     const WindowOpPara* view = WindowOpPara::getInstance();
-    QVERIFY2(picked(), qPrintable(QString("hover %1 model %2 part %3 face %4 at %5,%6").arg(view->isHoverModel)
+    QVERIFY2(at.x() >= 0, qPrintable(QString("hover %1 model %2 part %3 face %4 at %5,%6").arg(view->isHoverModel)
         .arg(view->hoveredModelIndex).arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex).arg(at.x()).arg(at.y())));
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
 }
@@ -223,13 +208,14 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QTRY_VERIFY(editor->mbRealTimeAddSup);
     SupportGroup* previewed = editor->findSupportGroup(model->_m_id);
     const QVector3D third = under + QVector3D(0, -size.y() / 6, 0);
-    QVERIFY(hoverUntil_([&] { return screenPointOf_(third); }, [&] { return !previewed->pendingAdded.empty(); }));
+    QVERIFY(program.hoverUntil([&] { return screenPointOf_(third); }, [&] { return !previewed->pendingAdded.empty(); },
+                               30000).x() >= 0);
     QCOMPARE(supportCount_(), twoSupports + int(previewed->pendingAdded.size()));
     QVERIFY(editor->highlightParts == previewed->pendingAdded);
     program.shot(QStringLiteral("support-preview.png"));
     // Beside the model, over the empty plate.
     const QPoint away = screenPointOf_(under + QVector3D(size.x() * 1.5f, 0, 0));
-    QVERIFY(hoverUntil_([&] { return away; }, [&] { return previewed->pendingAdded.empty(); }));
+    QVERIFY(program.hoverUntil([&] { return away; }, [&] { return previewed->pendingAdded.empty(); }, 30000).x() >= 0);
     QCOMPARE(supportCount_(), twoSupports);
     clickWhenPicked_(third, [&] { return !previewed->pendingAdded.empty(); });
     QTRY_VERIFY(previewed->pendingAdded.empty());
