@@ -47,15 +47,9 @@ TrisBoolOp::~TrisBoolOp()
 
 void TrisBoolOp::clear()
 {
-    // The trees only index the items, which the lists own.
-    if (edgeTree_)
-        edgeTree_->clear();
-    if (triangleTree_)
-        triangleTree_->clear();
-    edgeTree_.reset();
+    grid_.reset();
     edgeLeaves_->clear();
     triangleLeaves_->clear();
-    triangleTree_.reset();
     edges_.clear();
     edgeHash_.clear();
     triangles_.clear();
@@ -132,8 +126,7 @@ void TrisBoolOp::prepareInput_()
     const int xmax = int(commonBox_.maxX * scale + treeMargin);
     const int ymin = int(commonBox_.minY * scale - treeMargin);
     const int ymax = int(commonBox_.maxY * scale + treeMargin);
-    edgeTree_ = std::make_unique<QuadTreeIntBase>(xmin, xmax, ymin, ymax, treeDepth);
-    triangleTree_ = std::make_unique<QuadTreeIntBase>(xmin, xmax, ymin, ymax, treeDepth);
+    grid_ = std::make_unique<QuadTreeIntBase>(xmin, xmax, ymin, ymax, treeDepth);
 
     loadTriangles_();
     inputTriangleCount_ = triangles_.size();
@@ -186,7 +179,7 @@ void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t 
         for (int k = 0; k < 3; ++k)
             corner[k] = roundedWorkVertex_(firstWorkVertex + v[k], meshBit);
         int64_t normal[3];
-        if (!registerTriangle_(corner, meshBit, true, normal))
+        if (!registerTriangle_(corner, meshBit, normal))
             continue;
         TrisBoolOpTri* tri = triangles_.add();
         std::copy(corner, corner + 3, tri->v);
@@ -194,9 +187,6 @@ void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t 
         tri->index = int(triangles_.size()) - 1;
         tri->mask = meshBit;
         tri->orientation[meshBit - 1] = 1;
-        int range[4];
-        triangleXYRange_(*tri, range);
-        triangleTree_->insert(tri, range[0], range[1], range[2], range[3]);
     }
 }
 
@@ -214,14 +204,14 @@ int TrisBoolOp::roundedWorkVertex_(int workVertex, uint8_t meshBit)
     return rounded;
 }
 
-bool TrisBoolOp::registerTriangle_(const int* v, uint8_t meshBit, bool intoTree, int64_t* normal)
+bool TrisBoolOp::registerTriangle_(const int* v, uint8_t meshBit, int64_t* normal)
 {
     TrisBoolOpMath::triangleNormal(intVertices_[size_t(v[0])], intVertices_[size_t(v[1])],
                                    intVertices_[size_t(v[2])], normal);
     if (TrisBoolOpMath::isZero(normal))
         return false;
     for (int k = 0; k < 3; ++k)
-        if (!addTriangleEdge_(v[k], v[(k + 1) % 3], v[(k + 2) % 3], normal, meshBit, intoTree))
+        if (!addTriangleEdge_(v[k], v[(k + 1) % 3], v[(k + 2) % 3], normal, meshBit))
             return false;
     return true;
 }
@@ -244,8 +234,7 @@ int TrisBoolOp::addVertex_(const Vec3i& p, uint8_t bits)
     return index;
 }
 
-bool TrisBoolOp::addTriangleEdge_(int a, int b, int c, const int64_t* normal, uint8_t meshBit,
-                                  bool intoTree)
+bool TrisBoolOp::addTriangleEdge_(int a, int b, int c, const int64_t* normal, uint8_t meshBit)
 {
     int index = edgeIndex(a, b);
     if (index >= 0) {
@@ -259,7 +248,7 @@ bool TrisBoolOp::addTriangleEdge_(int a, int b, int c, const int64_t* normal, ui
                 return false;
             }
     } else {
-        index = createEdge_(a, b, intoTree);
+        index = createEdge_(a, b);
     }
     TrisBoolOpEdge& edge = *edges_[size_t(index)];
     edge.mask |= meshBit;
@@ -268,29 +257,24 @@ bool TrisBoolOp::addTriangleEdge_(int a, int b, int c, const int64_t* normal, ui
     return true;
 }
 
-int TrisBoolOp::addEdge_(int a, int b, uint8_t mask, uint8_t classBits, bool intoTree)
+int TrisBoolOp::addEdge_(int a, int b, uint8_t mask, uint8_t classBits)
 {
     int index = edgeIndex(a, b);
     if (index < 0)
-        index = createEdge_(a, b, intoTree);
+        index = createEdge_(a, b);
     TrisBoolOpEdge& edge = *edges_[size_t(index)];
     edge.mask |= mask;
     edge.classBits |= classBits;
     return index;
 }
 
-int TrisBoolOp::createEdge_(int a, int b, bool intoTree)
+int TrisBoolOp::createEdge_(int a, int b)
 {
     TrisBoolOpEdge* edge = edges_.add();
     edge->v0 = a;
     edge->v1 = b;
     edge->index = int(edges_.size()) - 1;
     edgeHash_.insert(printerHelper::edgeKey(a, b), edge->index);
-    if (intoTree) {
-        int range[4];
-        edgeXYRange_(*edge, range);
-        edgeTree_->insert(edge, range[0], range[1], range[2], range[3]);
-    }
     return edge->index;
 }
 

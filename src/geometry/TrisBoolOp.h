@@ -92,12 +92,12 @@ private:
     void loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t meshBit);
     int roundedWorkVertex_(int workVertex, uint8_t meshBit);
     int addVertex_(const Vec3i& p, uint8_t bits);
-    bool addTriangleEdge_(int a, int b, int c, const int64_t* normal, uint8_t meshBit, bool intoTree);
+    bool addTriangleEdge_(int a, int b, int c, const int64_t* normal, uint8_t meshBit);
     // Normal of the corners and their edges registered; false for a flat
     // triangle or one that an existing triangle already has.
-    bool registerTriangle_(const int* v, uint8_t meshBit, bool intoTree, int64_t* normal);
-    int addEdge_(int a, int b, uint8_t mask, uint8_t classBits, bool intoTree);
-    int createEdge_(int a, int b, bool intoTree);
+    bool registerTriangle_(const int* v, uint8_t meshBit, int64_t* normal);
+    int addEdge_(int a, int b, uint8_t mask, uint8_t classBits);
+    int createEdge_(int a, int b);
     void addEdgePoint_(TrisBoolOpEdge& edge, int vertex, uint8_t type, int value);
     TrisBoolOpEdgePoint makePoint_(const TrisBoolOpEdge& edge, int vertex, uint8_t type, int value) const;
 
@@ -193,9 +193,9 @@ private:
     TrisBoolOpEdgeHash edgeHash_;
     TrisBoolOpItemList<TrisBoolOpTri> triangles_;
     size_t inputTriangleCount_ = 0;
-    std::unique_ptr<QuadTreeIntBase> edgeTree_;
-    std::unique_ptr<QuadTreeIntBase> triangleTree_;
-    // Copies of the trees' leaves for the threads; dropped after the searches.
+    // The leaves of a quadtree over the common box: the loaded edges and
+    // triangles, sorted into them for the threads; dropped after the searches.
+    std::unique_ptr<QuadTreeIntBase> grid_;
     std::unique_ptr<TrisBoolOpLeafTable> edgeLeaves_;
     std::unique_ptr<TrisBoolOpLeafTable> triangleLeaves_;
     std::unordered_map<uint64_t, std::vector<int>> edgeTriangleMap_;

@@ -41,7 +41,7 @@ bool TrisBoolOp::buildCutSegments_()
     const size_t count = inputTriangleCount_;
     std::vector<std::vector<PairStep>> steps(ParallelChunks::chunkCount(count));
     ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
-        TrisBoolOpTreeWalk walk(inputTriangleCount_);
+        TrisBoolOpTreeWalk walk;
         int range[4];
         int32_t zmin, zmax;
         Vec3i ct[3], cu[3];
@@ -52,7 +52,7 @@ bool TrisBoolOp::buildCutSegments_()
             triangleXYRange_(t, range);
             triangleZRange_(t, zmin, zmax);
             corners_(t, ct);
-            walk.forEach(*triangleTree_, *triangleLeaves_, range, MeshB, zmin, zmax, [&](int index) {
+            walk.forEach(*grid_, *triangleLeaves_, range, MeshB, zmin, zmax, [&](int index) {
                 const TrisBoolOpTri& u = *triangles_[size_t(index)];
                 corners_(u, cu);
                 if (TrisBoolOpMath::rangesMeet(ct, 3, cu, 3))
@@ -134,7 +134,7 @@ void TrisBoolOp::addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b)
     const int64_t key = printerHelper::edgeKey(a, b);
     t.segments.insert(key);
     u.segments.insert(key);
-    addEdge_(a, b, BothMeshes, Unclassified, false);
+    addEdge_(a, b, BothMeshes, Unclassified);
 }
 
 void TrisBoolOp::buildVertexGraph_()

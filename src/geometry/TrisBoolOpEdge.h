@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/QuadTreeIntDataBase.h"
 #include "geometry/SmallIntList.h"
 
 // One point where the other mesh meets a boolean edge, kept with its offset
@@ -26,7 +25,7 @@ struct TrisBoolOpEdgePoint
 
 // An edge of the boolean's work mesh: its ends, which meshes use it, its
 // class bits and the triangles on it.
-class TrisBoolOpEdge : public QuadTreeIntDataBase
+class TrisBoolOpEdge
 {
 public:
     int32_t v0 = -1;

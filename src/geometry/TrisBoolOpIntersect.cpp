@@ -77,19 +77,24 @@ void TrisBoolOp::triangleZRange_(const TrisBoolOpTri& tri, int32_t& zmin, int32_
     zmax = std::max({a, b, c});
 }
 
+// Every edge and triangle there is now was loaded from the meshes.
 void TrisBoolOp::buildLeafTables_()
 {
-    edgeLeaves_->build(*edgeTree_, [this](QuadTreeIntDataBase* item) {
-        const auto& edge = static_cast<const TrisBoolOpEdge&>(*item);
-        TrisBoolOpLeafTable::Entry entry{edge.index, 0, 0, edge.mask};
+    edgeLeaves_->build(*grid_, edges_.size(), [this](size_t k, TrisBoolOpLeafTable::Entry& entry, int* range) {
+        const TrisBoolOpEdge& edge = *edges_[k];
+        entry.index = edge.index;
+        entry.mask = edge.mask;
         edgeZRange_(edge, entry.zmin, entry.zmax);
-        return entry;
+        edgeXYRange_(edge, range);
+        return true;
     });
-    triangleLeaves_->build(*triangleTree_, [this](QuadTreeIntDataBase* item) {
-        const auto& tri = static_cast<const TrisBoolOpTri&>(*item);
-        TrisBoolOpLeafTable::Entry entry{tri.index, 0, 0, tri.mask};
+    triangleLeaves_->build(*grid_, triangles_.size(), [this](size_t k, TrisBoolOpLeafTable::Entry& entry, int* range) {
+        const TrisBoolOpTri& tri = *triangles_[k];
+        entry.index = tri.index;
+        entry.mask = tri.mask;
         triangleZRange_(tri, entry.zmin, entry.zmax);
-        return entry;
+        triangleXYRange_(tri, range);
+        return true;
     });
 }
 
@@ -99,7 +104,7 @@ void TrisBoolOp::findIntersections_()
     const size_t edgeCount = edges_.size();
     std::vector<std::vector<EdgeEdgeContact>> edgeContacts(ParallelChunks::chunkCount(edgeCount));
     ParallelChunks::run(edgeCount, [&](size_t chunk, size_t begin, size_t end) {
-        TrisBoolOpTreeWalk walk(edgeCount);
+        TrisBoolOpTreeWalk walk;
         int range[4];
         int32_t zmin, zmax;
         for (size_t i = begin; i < end; ++i) {
@@ -108,7 +113,7 @@ void TrisBoolOp::findIntersections_()
                 continue;
             edgeXYRange_(s, range);
             edgeZRange_(s, zmin, zmax);
-            walk.forEach(*edgeTree_, *edgeLeaves_, range, MeshB, zmin, zmax, [&](int j) {
+            walk.forEach(*grid_, *edgeLeaves_, range, MeshB, zmin, zmax, [&](int j) {
                 EdgeEdgeContact contact;
                 if (probeEdgeWithEdge_(s, *edges_[size_t(j)], contact))
                     edgeContacts[chunk].push_back(contact);
@@ -123,7 +128,7 @@ void TrisBoolOp::findIntersections_()
 
     std::vector<std::vector<EdgeTriangleContact>> triangleContacts(ParallelChunks::chunkCount(edgeCount));
     ParallelChunks::run(edgeCount, [&](size_t chunk, size_t begin, size_t end) {
-        TrisBoolOpTreeWalk walk(inputTriangleCount_);
+        TrisBoolOpTreeWalk walk;
         int range[4];
         int32_t zmin, zmax;
         for (size_t i = begin; i < end; ++i) {
@@ -133,7 +138,7 @@ void TrisBoolOp::findIntersections_()
             const uint8_t other = edge.mask == MeshA ? MeshB : MeshA;
             edgeXYRange_(edge, range);
             edgeZRange_(edge, zmin, zmax);
-            walk.forEach(*triangleTree_, *triangleLeaves_, range, other, zmin, zmax, [&](int tri) {
+            walk.forEach(*grid_, *triangleLeaves_, range, other, zmin, zmax, [&](int tri) {
                 EdgeTriangleContact contact;
                 if (probeEdgeWithTriangle_(edge, *triangles_[size_t(tri)], contact))
                     triangleContacts[chunk].push_back(contact);
@@ -302,7 +307,7 @@ void TrisBoolOp::splitEdge_(TrisBoolOpEdge& edge)
         const int after = pointSign_(edge, edge.points[k], d);
         const int a = edge.points[k - 1].vertex, b = edge.points[k].vertex;
         if (a != b)
-            addEdge_(a, b, edge.mask, pieceClass(before, after), false);
+            addEdge_(a, b, edge.mask, pieceClass(before, after));
         before = after;
     }
 }

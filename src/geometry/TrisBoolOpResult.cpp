@@ -121,7 +121,7 @@ void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
     for (size_t k = 0; k + 2 < corners.size(); k += 3) {
         int v[3];
         int64_t normal[3];
-        if (!mapCorners_(&corners[k], keyToVertex, v) || !registerTriangle_(v, m, false, normal))
+        if (!mapCorners_(&corners[k], keyToVertex, v) || !registerTriangle_(v, m, normal))
             continue;
         TrisBoolOpTri* piece = triangles_.add();
         std::copy(v, v + 3, piece->v);

@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <unordered_set>
 
-#include "geometry/QuadTreeIntDataBase.h"
 
 // A triangle of the boolean's work mesh.
-class TrisBoolOpTri : public QuadTreeIntDataBase
+class TrisBoolOpTri
 {
 public:
     int32_t v[3] = {-1, -1, -1};
