@@ -24,9 +24,9 @@ constexpr double treeMargin = 10.0;
 // Grows the common box before the mesh triangles near it are taken.
 constexpr double nearBoxGrowth = 0.0001;
 
-uint64_t xyKey(int32_t x, int32_t y)
+int64_t xyKey(int32_t x, int32_t y)
 {
-    return printerHelper::packIntPairUnsigned(x, y);
+    return int64_t(printerHelper::packIntPairUnsigned(x, y));
 }
 
 } // namespace
@@ -90,10 +90,7 @@ int TrisBoolOp::edgeIndex(int a, int b) const
 
 int TrisBoolOp::findVertex(const Vec3i& p) const
 {
-    const auto it = vertexHash_.find(xyKey(p.x, p.y));
-    if (it == vertexHash_.end())
-        return -1;
-    for (int v = it->second; v >= 0; v = nextInColumn_[size_t(v)])
+    for (int v = vertexHash_.find(xyKey(p.x, p.y)); v >= 0; v = nextInColumn_[size_t(v)])
         if (intVertices_[size_t(v)].z == p.z)
             return v;
     return -1;
@@ -218,16 +215,14 @@ bool TrisBoolOp::registerTriangle_(const int* v, uint8_t meshBit, int64_t* norma
 
 int TrisBoolOp::addVertex_(const Vec3i& p, uint8_t bits)
 {
-    const auto inserted = vertexHash_.emplace(xyKey(p.x, p.y), -1);
-    int32_t& head = inserted.first->second;
-    for (int v = head; v >= 0; v = nextInColumn_[size_t(v)])
+    const int64_t column = xyKey(p.x, p.y);
+    for (int v = vertexHash_.find(column); v >= 0; v = nextInColumn_[size_t(v)])
         if (intVertices_[size_t(v)].z == p.z) {
             vertexMasks_[size_t(v)] |= bits;
             return v;
         }
     const int index = int(intVertices_.size());
-    nextInColumn_.push_back(head);
-    head = index;
+    nextInColumn_.push_back(vertexHash_.exchange(column, index));
     intVertices_.push_back(p);
     vertexMasks_.push_back(bits);
     inputWorkVertex_.push_back(-1);

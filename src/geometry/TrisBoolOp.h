@@ -14,7 +14,7 @@
 #include "core/Vec3d.h"
 #include "core/Vec3i.h"
 #include "geometry/TrisBoolOpEdge.h"
-#include "geometry/TrisBoolOpEdgeHash.h"
+#include "geometry/TrisBoolOpIndexHash.h"
 #include "geometry/TrisBoolOpItemList.h"
 #include "geometry/TrisBoolOpTri.h"
 #include "geometry/TrisBoolOpVertexGraph.h"
@@ -180,7 +180,7 @@ private:
 
     std::vector<Vec3i> intVertices_;
     // Columns of vertices sharing x and y: the last added, then a chain.
-    std::unordered_map<uint64_t, int32_t> vertexHash_;
+    TrisBoolOpIndexHash vertexHash_;
     std::vector<int32_t> nextInColumn_;
     std::vector<uint8_t> vertexMasks_;
     std::vector<int> inputWorkVertex_; // -1 for vertices the operation created
@@ -190,7 +190,7 @@ private:
     std::vector<int32_t> vertexTriangleList_;
 
     TrisBoolOpItemList<TrisBoolOpEdge> edges_;
-    TrisBoolOpEdgeHash edgeHash_;
+    TrisBoolOpIndexHash edgeHash_;
     TrisBoolOpItemList<TrisBoolOpTri> triangles_;
     size_t inputTriangleCount_ = 0;
     // The leaves of a quadtree over the common box: the loaded edges and
@@ -203,7 +203,7 @@ private:
     TrisBoolOpVertexGraph vertexGraph_;
     std::vector<int32_t> graphEdges_; // the edge of each graph link
 
-    std::unordered_map<int64_t, int> resultEdgeCounts_;
+    std::vector<int32_t> resultEdgeCounts_; // kept triangles on each edge
 
     ClassTable table_ = unionTable;
     std::unique_ptr<Triangulate> triangulate_;

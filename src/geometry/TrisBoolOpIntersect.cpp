@@ -298,7 +298,7 @@ void TrisBoolOp::splitEdge_(TrisBoolOpEdge& edge)
         return da != db ? da < db : a.squaredLength < b.squaredLength;
     });
     if (edge.points.front().vertex != edge.v0)
-        edge.points.insert(edge.points.begin(), makePoint_(edge, edge.v0, Point::EndPoint, -1));
+        edge.points.push_front(makePoint_(edge, edge.v0, Point::EndPoint, -1));
     if (edge.points.back().vertex != edge.v1)
         edge.points.push_back(makePoint_(edge, edge.v1, Point::EndPoint, -1));
 

@@ -241,9 +241,8 @@ void TrisBoolOp::genResult_()
     }
     QMutexLocker lock(&modelA_->_m_mutex);
     meshA_->switchToNewElement();
-    resultEdgeCounts_.clear();
-    // Most kept triangles share each edge with one other.
-    resultEdgeCounts_.reserve(triangles_.size() * 3 / 2);
+    // Every triangle of the lists has its edges registered.
+    resultEdgeCounts_.assign(edges_.size(), 0);
     bool found = false;
     for (const auto& tri : triangles_)
         if ((found = qualifies_(*tri)))
@@ -304,7 +303,7 @@ void TrisBoolOp::appendFarPartOfB_()
 void TrisBoolOp::addResultTriangle_(const TrisBoolOpTri& tri, bool reversed)
 {
     for (int k = 0; k < 3; ++k)
-        ++resultEdgeCounts_[printerHelper::edgeKey(tri.v[k], tri.v[(k + 1) % 3])];
+        ++resultEdgeCounts_[size_t(edgeIndex(tri.v[k], tri.v[(k + 1) % 3]))];
     if (reversed)
         appendResult_(tri.v[2], tri.v[1], tri.v[0]);
     else
