@@ -115,6 +115,9 @@ private:
     void corners_(const TrisBoolOpTri& tri, Vec3i* out) const;
     void edgeXYRange_(const TrisBoolOpEdge& edge, int* range) const;
     void edgeZRange_(const TrisBoolOpEdge& edge, int32_t& zmin, int32_t& zmax) const;
+    // x and y range (xmin, xmax, ymin, ymax) and z range.
+    void edgeBounds_(const TrisBoolOpEdge& edge, int* range, int32_t& zmin, int32_t& zmax) const;
+    void triangleBounds_(const TrisBoolOpTri& tri, int* range, int32_t& zmin, int32_t& zmax) const;
     void triangleZRange_(const TrisBoolOpTri& tri, int32_t& zmin, int32_t& zmax) const;
     void buildLeafTables_();
     void triangleXYRange_(const TrisBoolOpTri& tri, int* range) const;
