@@ -83,8 +83,8 @@ int TrisBoolOpIndexHash::exchange(int64_t key, int value)
 
 void TrisBoolOpIndexHash::rehash_(size_t capacity)
 {
-    std::vector<int64_t> oldKeys(capacity, emptyKey);
-    std::vector<int32_t> oldValues(capacity, -1);
+    decltype(keys_) oldKeys(capacity, emptyKey);
+    decltype(values_) oldValues(capacity, -1);
     oldKeys.swap(keys_);
     oldValues.swap(values_);
     size_ = emptyKeyValue_ >= 0 ? 1 : 0;

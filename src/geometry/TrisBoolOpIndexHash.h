@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/HugePageMemory.h"
+
 // 64-bit key to index for the mesh boolean (edge keys of vertex pairs, x and
 // y keys of vertex columns): open addressing in two flat arrays, so that a
 // million entries cost no allocation each. Indices are never negative. The
@@ -29,8 +31,8 @@ private:
     size_t slot_(int64_t key) const;
     void rehash_(size_t capacity);
 
-    std::vector<int64_t> keys_;
-    std::vector<int32_t> values_;
+    std::vector<int64_t, HugePageAllocator<int64_t>> keys_;
+    std::vector<int32_t, HugePageAllocator<int32_t>> values_;
     int32_t emptyKeyValue_ = -1;
     size_t size_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/HugePageMemory.h"
 #include "geometry/ParallelChunks.h"
 #include "geometry/QuadTreeIntBase.h"
 
@@ -89,6 +90,6 @@ private:
         }
     }
 
-    std::vector<Entry> entries_;
+    std::vector<Entry, HugePageAllocator<Entry>> entries_;
     std::vector<uint32_t> start_;
 };

@@ -23,7 +23,7 @@ void TrisBoolOpVertexGraph::build(size_t vertexCount)
         ++bucketStart[size_t(link >> 32) + 1];
     for (size_t v = 0; v < vertexCount; ++v)
         bucketStart[v + 1] += bucketStart[v];
-    std::vector<int32_t> bucketed(links_.size());
+    std::vector<int32_t, HugePageAllocator<int32_t>> bucketed(links_.size());
     std::vector<uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
     for (uint64_t link : links_)
         bucketed[fill[size_t(link >> 32)]++] = int32_t(uint32_t(link));
