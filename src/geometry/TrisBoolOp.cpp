@@ -164,6 +164,8 @@ void TrisBoolOp::loadTriangles_()
     workRounded_.assign(workVertices_.size(), -1);
     loadMesh_(*topologyA_, 0, MeshA);
     loadMesh_(*topologyB_, int(topologyA_->vertices.size()), MeshB);
+    // Only A's topology is asked again, for the triangles its result replaces.
+    topologyB_->reset();
 }
 
 void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t meshBit)

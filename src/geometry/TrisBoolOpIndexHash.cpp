@@ -1,9 +1,18 @@
 #include "geometry/TrisBoolOpIndexHash.h"
 
+#include <algorithm>
+
 namespace {
 
-// At most half the slots are taken, so probe runs stay short.
-constexpr size_t maxLoadDivisor = 2;
+// At most three slots in four are taken, so probe runs stay short (and
+// mostly within one cache line).
+constexpr size_t fullSlots = 3;
+constexpr size_t slotsPerFull = 4;
+
+size_t slotsFor(size_t count)
+{
+    return (count * slotsPerFull + fullSlots - 1) / fullSlots;
+}
 
 size_t powerOfTwoAtLeast(size_t n)
 {
@@ -25,8 +34,8 @@ void TrisBoolOpIndexHash::clear()
 
 void TrisBoolOpIndexHash::reserve(size_t count)
 {
-    if (count * maxLoadDivisor > keys_.size())
-        rehash_(powerOfTwoAtLeast(count * maxLoadDivisor));
+    if (slotsFor(count) > keys_.size())
+        rehash_(powerOfTwoAtLeast(slotsFor(count)));
 }
 
 size_t TrisBoolOpIndexHash::home_(int64_t key) const
@@ -67,8 +76,8 @@ int TrisBoolOpIndexHash::exchange(int64_t key, int value)
         emptyKeyValue_ = value;
         return previous;
     }
-    if ((size_ + 1) * maxLoadDivisor > keys_.size())
-        rehash_(powerOfTwoAtLeast((size_ + 1) * maxLoadDivisor * 2));
+    if (slotsFor(size_ + 1) > keys_.size())
+        rehash_(std::max(powerOfTwoAtLeast(slotsFor(size_ + 1)), keys_.size() * 2));
     const size_t slot = slot_(key);
     if (keys_[slot] != key) {
         keys_[slot] = key;
