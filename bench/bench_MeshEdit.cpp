@@ -5,7 +5,8 @@
 //                                             their file coordinates: wall and
 //                                             CPU of each run, result triangles,
 //                                             volume, open edges, fingerprint
-//                                             and peak memory
+//                                             and peak memory, with the
+//                                             resident memory before the boolean
 //   bench_MeshEdit --write-spheres A.stl B.stl  the two spheres of booleanUnion
 #include <benchmark/benchmark.h>
 
@@ -96,6 +97,18 @@ double peakMemoryMb()
     return usage.ru_maxrss / 1024.0;
 }
 
+// Resident memory now, from /proc; 0 where it cannot be read.
+double residentMemoryMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
 // Triangles exactly as the file has them, placed where the file puts them.
 bool loadStl(const char* path, Model& model)
 {
@@ -129,6 +142,8 @@ int unionOfFiles(const char* pathA, const char* pathB, int runs)
         Model a(QString::fromLocal8Bit(pathA)), b(QString::fromLocal8Bit(pathB));
         if (!loadStl(pathA, a) || !loadStl(pathB, b))
             return 1;
+        // The inputs' own share of the peak.
+        const double before = residentMemoryMb();
         const double cpu = cpuSeconds();
         QElapsedTimer wall;
         wall.start();
@@ -141,10 +156,10 @@ int unionOfFiles(const char* pathA, const char* pathB, int runs)
         // do not depend on that.
         const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a._m_mesh);
         std::printf("union %d: wall %.3f s, cpu %.3f s; %d triangles, volume %.6f mm3, %d open and %d "
-                    "misoriented edges, fingerprint %016llx, peak %.0f MB\n",
+                    "misoriented edges, fingerprint %016llx, peak %.0f MB (%.0f MB before)\n",
                     run + 1, seconds, used, MeshChecks::liveTriangles(a._m_mesh),
                     MeshChecks::signedVolume(a._m_mesh), edges.border, edges.misoriented,
-                    fingerprint(a._m_mesh), peakMemoryMb());
+                    fingerprint(a._m_mesh), peakMemoryMb(), before);
         std::fflush(stdout);
     }
     return 0;

@@ -56,21 +56,46 @@ void QuadTreeIntBase::leavesMeeting(int xmin, int xmax, int ymin, int ymax,
                                     std::vector<const Bucket*>& out) const
 {
     out.clear();
-    collectLeaves_(0, QuadTreeIntRect{xmin, xmax, ymin, ymax}, out);
+    auto collect = [this, &out](size_t k) { out.push_back(&nodes_.node(k).bucket); };
+    forLeavesMeeting_(0, QuadTreeIntRect{xmin, xmax, ymin, ymax}, collect);
 }
 
-void QuadTreeIntBase::collectLeaves_(size_t k, const QuadTreeIntRect& rect, std::vector<const Bucket*>& out) const
+void QuadTreeIntBase::leafNumbersMeeting(int xmin, int xmax, int ymin, int ymax, std::vector<uint32_t>& out) const
+{
+    out.clear();
+    const size_t firstLeaf = nodes_.firstLeaf();
+    auto collect = [firstLeaf, &out](size_t k) { out.push_back(uint32_t(k - firstLeaf)); };
+    forLeavesMeeting_(0, QuadTreeIntRect{xmin, xmax, ymin, ymax}, collect);
+}
+
+// A leaf's number, in base four, is the quadrants of its path from the root:
+// bit 0 of each digit says high x, bit 1 low y.
+uint32_t QuadTreeIntBase::leafColumn(uint32_t leaf)
+{
+    uint32_t column = 0;
+    for (uint32_t bit = 1; leaf; leaf >>= 2, bit <<= 1)
+        column |= (leaf & 1u) ? bit : 0u;
+    return column;
+}
+
+uint32_t QuadTreeIntBase::leafRow(uint32_t leaf)
+{
+    return leafColumn(leaf >> 1);
+}
+
+template <typename Leaf>
+void QuadTreeIntBase::forLeavesMeeting_(size_t k, const QuadTreeIntRect& rect, Leaf& leaf) const
 {
     const auto& node = nodes_.node(k);
     if (!meets(node.rect, rect))
         return;
     // The tree is complete: a node without children is a leaf.
     if (4 * k + 1 >= nodes_.nodeCount()) {
-        out.push_back(&node.bucket);
+        leaf(k);
         return;
     }
     for (size_t c = 4 * k + 1; c <= 4 * k + 4; ++c)
-        collectLeaves_(c, rect, out);
+        forLeavesMeeting_(c, rect, leaf);
 }
 
 void QuadTreeIntBase::clear()

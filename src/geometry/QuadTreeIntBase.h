@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <cstdint>
 #include <vector>
 
 #include "geometry/QuadTreeIntDataBase.h"
@@ -36,6 +37,15 @@ public:
     // walks them; an item stored in several of them is listed in each. Unlike
     // search it marks nothing, so several threads may ask at once.
     void leavesMeeting(int xmin, int xmax, int ymin, int ymax, std::vector<const Bucket*>& out) const;
+    // Leaves are numbered 0 .. leafCount() - 1 in the order search walks
+    // them. A leaf's rectangle is the x range of its column times the y range
+    // of its row, and the walk order rises with the column and with the row,
+    // so the first leaf of any rectangle of leaves is its lowest column and row.
+    size_t leafCount() const { return nodes_.nodeCount() - nodes_.firstLeaf(); }
+    void leafNumbersMeeting(int xmin, int xmax, int ymin, int ymax, std::vector<uint32_t>& out) const;
+    static uint32_t leafColumn(uint32_t leaf);
+    // Rows count from the high y down.
+    static uint32_t leafRow(uint32_t leaf);
     // Empties every bucket and the result; deletes nothing.
     void clear();
     // Empties the tree and gives it new bounds, keeping the buckets' memory
@@ -55,7 +65,9 @@ protected:
     virtual void itemTest(QuadTreeIntDataBase* item);
 
 private:
-    void collectLeaves_(size_t k, const QuadTreeIntRect& rect, std::vector<const Bucket*>& out) const;
+    // leaf(node index) for every leaf meeting rect, in walk order.
+    template <typename Leaf>
+    void forLeavesMeeting_(size_t k, const QuadTreeIntRect& rect, Leaf& leaf) const;
 
     qint16 depth_;
     QuadTreeIntRect bounds_;

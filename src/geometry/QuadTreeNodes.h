@@ -38,6 +38,7 @@ public:
     }
 
     size_t nodeCount() const { return nodes_.size(); }
+    size_t firstLeaf() const { return firstLeaf_; }
     const Node& node(size_t k) const { return nodes_[k]; }
 
     void insert(Item* item, const Rect& rect) { insertAt_(0, item, rect); }

@@ -24,9 +24,9 @@ constexpr double treeMargin = 10.0;
 // Grows the common box before the mesh triangles near it are taken.
 constexpr double nearBoxGrowth = 0.0001;
 
-uint64_t xyKey(int32_t x, int32_t y)
+int64_t xyKey(int32_t x, int32_t y)
 {
-    return printerHelper::packIntPairUnsigned(x, y);
+    return int64_t(printerHelper::packIntPairUnsigned(x, y));
 }
 
 } // namespace
@@ -47,15 +47,9 @@ TrisBoolOp::~TrisBoolOp()
 
 void TrisBoolOp::clear()
 {
-    // The trees only index the items, which the lists own.
-    if (edgeTree_)
-        edgeTree_->clear();
-    if (triangleTree_)
-        triangleTree_->clear();
-    edgeTree_.reset();
+    grid_.reset();
     edgeLeaves_->clear();
     triangleLeaves_->clear();
-    triangleTree_.reset();
     edges_.clear();
     edgeHash_.clear();
     triangles_.clear();
@@ -96,10 +90,7 @@ int TrisBoolOp::edgeIndex(int a, int b) const
 
 int TrisBoolOp::findVertex(const Vec3i& p) const
 {
-    const auto it = vertexHash_.find(xyKey(p.x, p.y));
-    if (it == vertexHash_.end())
-        return -1;
-    for (int v = it->second; v >= 0; v = nextInColumn_[size_t(v)])
+    for (int v = vertexHash_.find(xyKey(p.x, p.y)); v >= 0; v = nextInColumn_[size_t(v)])
         if (intVertices_[size_t(v)].z == p.z)
             return v;
     return -1;
@@ -132,8 +123,7 @@ void TrisBoolOp::prepareInput_()
     const int xmax = int(commonBox_.maxX * scale + treeMargin);
     const int ymin = int(commonBox_.minY * scale - treeMargin);
     const int ymax = int(commonBox_.maxY * scale + treeMargin);
-    edgeTree_ = std::make_unique<QuadTreeIntBase>(xmin, xmax, ymin, ymax, treeDepth);
-    triangleTree_ = std::make_unique<QuadTreeIntBase>(xmin, xmax, ymin, ymax, treeDepth);
+    grid_ = std::make_unique<QuadTreeIntBase>(xmin, xmax, ymin, ymax, treeDepth);
 
     loadTriangles_();
     inputTriangleCount_ = triangles_.size();
@@ -174,6 +164,8 @@ void TrisBoolOp::loadTriangles_()
     workRounded_.assign(workVertices_.size(), -1);
     loadMesh_(*topologyA_, 0, MeshA);
     loadMesh_(*topologyB_, int(topologyA_->vertices.size()), MeshB);
+    // Only A's topology is asked again, for the triangles its result replaces.
+    topologyB_->reset();
 }
 
 void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t meshBit)
@@ -186,7 +178,7 @@ void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t 
         for (int k = 0; k < 3; ++k)
             corner[k] = roundedWorkVertex_(firstWorkVertex + v[k], meshBit);
         int64_t normal[3];
-        if (!registerTriangle_(corner, meshBit, true, normal))
+        if (!registerTriangle_(corner, meshBit, normal))
             continue;
         TrisBoolOpTri* tri = triangles_.add();
         std::copy(corner, corner + 3, tri->v);
@@ -194,9 +186,6 @@ void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t 
         tri->index = int(triangles_.size()) - 1;
         tri->mask = meshBit;
         tri->orientation[meshBit - 1] = 1;
-        int range[4];
-        triangleXYRange_(*tri, range);
-        triangleTree_->insert(tri, range[0], range[1], range[2], range[3]);
     }
 }
 
@@ -214,38 +203,35 @@ int TrisBoolOp::roundedWorkVertex_(int workVertex, uint8_t meshBit)
     return rounded;
 }
 
-bool TrisBoolOp::registerTriangle_(const int* v, uint8_t meshBit, bool intoTree, int64_t* normal)
+bool TrisBoolOp::registerTriangle_(const int* v, uint8_t meshBit, int64_t* normal)
 {
     TrisBoolOpMath::triangleNormal(intVertices_[size_t(v[0])], intVertices_[size_t(v[1])],
                                    intVertices_[size_t(v[2])], normal);
     if (TrisBoolOpMath::isZero(normal))
         return false;
     for (int k = 0; k < 3; ++k)
-        if (!addTriangleEdge_(v[k], v[(k + 1) % 3], v[(k + 2) % 3], normal, meshBit, intoTree))
+        if (!addTriangleEdge_(v[k], v[(k + 1) % 3], v[(k + 2) % 3], normal, meshBit))
             return false;
     return true;
 }
 
 int TrisBoolOp::addVertex_(const Vec3i& p, uint8_t bits)
 {
-    const auto inserted = vertexHash_.emplace(xyKey(p.x, p.y), -1);
-    int32_t& head = inserted.first->second;
-    for (int v = head; v >= 0; v = nextInColumn_[size_t(v)])
+    const int64_t column = xyKey(p.x, p.y);
+    for (int v = vertexHash_.find(column); v >= 0; v = nextInColumn_[size_t(v)])
         if (intVertices_[size_t(v)].z == p.z) {
             vertexMasks_[size_t(v)] |= bits;
             return v;
         }
     const int index = int(intVertices_.size());
-    nextInColumn_.push_back(head);
-    head = index;
+    nextInColumn_.push_back(vertexHash_.exchange(column, index));
     intVertices_.push_back(p);
     vertexMasks_.push_back(bits);
     inputWorkVertex_.push_back(-1);
     return index;
 }
 
-bool TrisBoolOp::addTriangleEdge_(int a, int b, int c, const int64_t* normal, uint8_t meshBit,
-                                  bool intoTree)
+bool TrisBoolOp::addTriangleEdge_(int a, int b, int c, const int64_t* normal, uint8_t meshBit)
 {
     int index = edgeIndex(a, b);
     if (index >= 0) {
@@ -259,7 +245,7 @@ bool TrisBoolOp::addTriangleEdge_(int a, int b, int c, const int64_t* normal, ui
                 return false;
             }
     } else {
-        index = createEdge_(a, b, intoTree);
+        index = createEdge_(a, b);
     }
     TrisBoolOpEdge& edge = *edges_[size_t(index)];
     edge.mask |= meshBit;
@@ -268,29 +254,24 @@ bool TrisBoolOp::addTriangleEdge_(int a, int b, int c, const int64_t* normal, ui
     return true;
 }
 
-int TrisBoolOp::addEdge_(int a, int b, uint8_t mask, uint8_t classBits, bool intoTree)
+int TrisBoolOp::addEdge_(int a, int b, uint8_t mask, uint8_t classBits)
 {
     int index = edgeIndex(a, b);
     if (index < 0)
-        index = createEdge_(a, b, intoTree);
+        index = createEdge_(a, b);
     TrisBoolOpEdge& edge = *edges_[size_t(index)];
     edge.mask |= mask;
     edge.classBits |= classBits;
     return index;
 }
 
-int TrisBoolOp::createEdge_(int a, int b, bool intoTree)
+int TrisBoolOp::createEdge_(int a, int b)
 {
     TrisBoolOpEdge* edge = edges_.add();
     edge->v0 = a;
     edge->v1 = b;
     edge->index = int(edges_.size()) - 1;
     edgeHash_.insert(printerHelper::edgeKey(a, b), edge->index);
-    if (intoTree) {
-        int range[4];
-        edgeXYRange_(*edge, range);
-        edgeTree_->insert(edge, range[0], range[1], range[2], range[3]);
-    }
     return edge->index;
 }
 

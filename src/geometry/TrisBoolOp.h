@@ -14,7 +14,7 @@
 #include "core/Vec3d.h"
 #include "core/Vec3i.h"
 #include "geometry/TrisBoolOpEdge.h"
-#include "geometry/TrisBoolOpEdgeHash.h"
+#include "geometry/TrisBoolOpIndexHash.h"
 #include "geometry/TrisBoolOpItemList.h"
 #include "geometry/TrisBoolOpTri.h"
 #include "geometry/TrisBoolOpVertexGraph.h"
@@ -92,12 +92,12 @@ private:
     void loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t meshBit);
     int roundedWorkVertex_(int workVertex, uint8_t meshBit);
     int addVertex_(const Vec3i& p, uint8_t bits);
-    bool addTriangleEdge_(int a, int b, int c, const int64_t* normal, uint8_t meshBit, bool intoTree);
+    bool addTriangleEdge_(int a, int b, int c, const int64_t* normal, uint8_t meshBit);
     // Normal of the corners and their edges registered; false for a flat
     // triangle or one that an existing triangle already has.
-    bool registerTriangle_(const int* v, uint8_t meshBit, bool intoTree, int64_t* normal);
-    int addEdge_(int a, int b, uint8_t mask, uint8_t classBits, bool intoTree);
-    int createEdge_(int a, int b, bool intoTree);
+    bool registerTriangle_(const int* v, uint8_t meshBit, int64_t* normal);
+    int addEdge_(int a, int b, uint8_t mask, uint8_t classBits);
+    int createEdge_(int a, int b);
     void addEdgePoint_(TrisBoolOpEdge& edge, int vertex, uint8_t type, int value);
     TrisBoolOpEdgePoint makePoint_(const TrisBoolOpEdge& edge, int vertex, uint8_t type, int value) const;
 
@@ -115,6 +115,9 @@ private:
     void corners_(const TrisBoolOpTri& tri, Vec3i* out) const;
     void edgeXYRange_(const TrisBoolOpEdge& edge, int* range) const;
     void edgeZRange_(const TrisBoolOpEdge& edge, int32_t& zmin, int32_t& zmax) const;
+    // x and y range (xmin, xmax, ymin, ymax) and z range.
+    void edgeBounds_(const TrisBoolOpEdge& edge, int* range, int32_t& zmin, int32_t& zmax) const;
+    void triangleBounds_(const TrisBoolOpTri& tri, int* range, int32_t& zmin, int32_t& zmax) const;
     void triangleZRange_(const TrisBoolOpTri& tri, int32_t& zmin, int32_t& zmax) const;
     void buildLeafTables_();
     void triangleXYRange_(const TrisBoolOpTri& tri, int* range) const;
@@ -180,7 +183,7 @@ private:
 
     std::vector<Vec3i> intVertices_;
     // Columns of vertices sharing x and y: the last added, then a chain.
-    std::unordered_map<uint64_t, int32_t> vertexHash_;
+    TrisBoolOpIndexHash vertexHash_;
     std::vector<int32_t> nextInColumn_;
     std::vector<uint8_t> vertexMasks_;
     std::vector<int> inputWorkVertex_; // -1 for vertices the operation created
@@ -190,12 +193,12 @@ private:
     std::vector<int32_t> vertexTriangleList_;
 
     TrisBoolOpItemList<TrisBoolOpEdge> edges_;
-    TrisBoolOpEdgeHash edgeHash_;
+    TrisBoolOpIndexHash edgeHash_;
     TrisBoolOpItemList<TrisBoolOpTri> triangles_;
     size_t inputTriangleCount_ = 0;
-    std::unique_ptr<QuadTreeIntBase> edgeTree_;
-    std::unique_ptr<QuadTreeIntBase> triangleTree_;
-    // Copies of the trees' leaves for the threads; dropped after the searches.
+    // The leaves of a quadtree over the common box: the loaded edges and
+    // triangles, sorted into them for the threads; dropped after the searches.
+    std::unique_ptr<QuadTreeIntBase> grid_;
     std::unique_ptr<TrisBoolOpLeafTable> edgeLeaves_;
     std::unique_ptr<TrisBoolOpLeafTable> triangleLeaves_;
     std::unordered_map<uint64_t, std::vector<int>> edgeTriangleMap_;
@@ -203,7 +206,7 @@ private:
     TrisBoolOpVertexGraph vertexGraph_;
     std::vector<int32_t> graphEdges_; // the edge of each graph link
 
-    std::unordered_map<int64_t, int> resultEdgeCounts_;
+    std::vector<int32_t> resultEdgeCounts_; // kept triangles on each edge
 
     ClassTable table_ = unionTable;
     std::unique_ptr<Triangulate> triangulate_;

@@ -13,7 +13,7 @@
 #include "geometry/QuadTreeIntBase.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
-#include "geometry/TrisBoolOpTreeWalk.h"
+#include "geometry/TrisBoolOpChunkSearch.h"
 #include "geometry/TrisBoolOpTri.h"
 
 namespace {
@@ -38,32 +38,26 @@ struct TrisBoolOp::PairStep
 
 bool TrisBoolOp::buildCutSegments_()
 {
-    const size_t count = inputTriangleCount_;
-    std::vector<std::vector<PairStep>> steps(ParallelChunks::chunkCount(count));
-    ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
-        TrisBoolOpTreeWalk walk(inputTriangleCount_);
-        int range[4];
-        int32_t zmin, zmax;
-        Vec3i ct[3], cu[3];
-        for (size_t i = begin; i < end; ++i) {
+    TrisBoolOpChunkSearch<PairStep>::run(
+        inputTriangleCount_, *grid_, *triangleLeaves_,
+        [this](size_t i, auto& query) {
             const TrisBoolOpTri& t = *triangles_[i];
+            query.mask = MeshB;
             if (t.mask != MeshA)
-                continue;
-            triangleXYRange_(t, range);
-            triangleZRange_(t, zmin, zmax);
+                return false;
+            triangleBounds_(t, query.range, query.zmin, query.zmax);
+            return true;
+        },
+        [this](size_t i, size_t j, std::vector<PairStep>& steps) {
+            const TrisBoolOpTri& t = *triangles_[i];
+            const TrisBoolOpTri& u = *triangles_[j];
+            Vec3i ct[3], cu[3];
             corners_(t, ct);
-            walk.forEach(*triangleTree_, *triangleLeaves_, range, MeshB, zmin, zmax, [&](int index) {
-                const TrisBoolOpTri& u = *triangles_[size_t(index)];
-                corners_(u, cu);
-                if (TrisBoolOpMath::rangesMeet(ct, 3, cu, 3))
-                    collectPairSegments_(t, u, steps[chunk]);
-            });
-        }
-    });
-    for (const auto& chunkSteps : steps)
-        for (const PairStep& step : chunkSteps)
-            applyPairStep_(step);
-    steps = {};
+            corners_(u, cu);
+            if (TrisBoolOpMath::rangesMeet(ct, 3, cu, 3))
+                collectPairSegments_(t, u, steps);
+        },
+        [this](const PairStep& step) { applyPairStep_(step); });
     triangleLeaves_->clear();
     edgeTriangleMap_.clear();
     buildVertexGraph_();
@@ -134,7 +128,7 @@ void TrisBoolOp::addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b)
     const int64_t key = printerHelper::edgeKey(a, b);
     t.segments.insert(key);
     u.segments.insert(key);
-    addEdge_(a, b, BothMeshes, Unclassified, false);
+    addEdge_(a, b, BothMeshes, Unclassified);
 }
 
 void TrisBoolOp::buildVertexGraph_()

@@ -6,11 +6,10 @@
 
 #include "core/IntPredicates.h"
 #include "core/printerHelper.h"
-#include "geometry/ParallelChunks.h"
 #include "geometry/QuadTreeIntBase.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
-#include "geometry/TrisBoolOpTreeWalk.h"
+#include "geometry/TrisBoolOpChunkSearch.h"
 #include "geometry/TrisBoolOpTri.h"
 
 namespace {
@@ -77,19 +76,22 @@ void TrisBoolOp::triangleZRange_(const TrisBoolOpTri& tri, int32_t& zmin, int32_
     zmax = std::max({a, b, c});
 }
 
+// Every edge and triangle there is now was loaded from the meshes.
 void TrisBoolOp::buildLeafTables_()
 {
-    edgeLeaves_->build(*edgeTree_, [this](QuadTreeIntDataBase* item) {
-        const auto& edge = static_cast<const TrisBoolOpEdge&>(*item);
-        TrisBoolOpLeafTable::Entry entry{edge.index, 0, 0, edge.mask};
-        edgeZRange_(edge, entry.zmin, entry.zmax);
-        return entry;
+    edgeLeaves_->build(*grid_, edges_.size(), [this](size_t k, TrisBoolOpLeafTable::Entry& entry, int* range) {
+        const TrisBoolOpEdge& edge = *edges_[k];
+        entry.index = edge.index;
+        entry.mask = edge.mask;
+        edgeBounds_(edge, range, entry.zmin, entry.zmax);
+        return true;
     });
-    triangleLeaves_->build(*triangleTree_, [this](QuadTreeIntDataBase* item) {
-        const auto& tri = static_cast<const TrisBoolOpTri&>(*item);
-        TrisBoolOpLeafTable::Entry entry{tri.index, 0, 0, tri.mask};
-        triangleZRange_(tri, entry.zmin, entry.zmax);
-        return entry;
+    triangleLeaves_->build(*grid_, triangles_.size(), [this](size_t k, TrisBoolOpLeafTable::Entry& entry, int* range) {
+        const TrisBoolOpTri& tri = *triangles_[k];
+        entry.index = tri.index;
+        entry.mask = tri.mask;
+        triangleBounds_(tri, range, entry.zmin, entry.zmax);
+        return true;
     });
 }
 
@@ -97,52 +99,52 @@ void TrisBoolOp::findIntersections_()
 {
     buildLeafTables_();
     const size_t edgeCount = edges_.size();
-    std::vector<std::vector<EdgeEdgeContact>> edgeContacts(ParallelChunks::chunkCount(edgeCount));
-    ParallelChunks::run(edgeCount, [&](size_t chunk, size_t begin, size_t end) {
-        TrisBoolOpTreeWalk walk(edgeCount);
-        int range[4];
-        int32_t zmin, zmax;
-        for (size_t i = begin; i < end; ++i) {
+    TrisBoolOpChunkSearch<EdgeEdgeContact>::run(
+        edgeCount, *grid_, *edgeLeaves_,
+        [this](size_t i, auto& query) {
             const TrisBoolOpEdge& s = *edges_[i];
             if (s.mask != MeshA)
-                continue;
-            edgeXYRange_(s, range);
-            edgeZRange_(s, zmin, zmax);
-            walk.forEach(*edgeTree_, *edgeLeaves_, range, MeshB, zmin, zmax, [&](int j) {
-                EdgeEdgeContact contact;
-                if (probeEdgeWithEdge_(s, *edges_[size_t(j)], contact))
-                    edgeContacts[chunk].push_back(contact);
-            });
-        }
-    });
+                return false;
+            query.mask = MeshB;
+            edgeBounds_(s, query.range, query.zmin, query.zmax);
+            return true;
+        },
+        [this](size_t i, size_t j, std::vector<EdgeEdgeContact>& found) {
+            EdgeEdgeContact contact;
+            if (probeEdgeWithEdge_(*edges_[i], *edges_[j], contact))
+                found.push_back(contact);
+        },
+        [this](const EdgeEdgeContact& contact) { applyEdgeWithEdge_(contact); });
     edgeLeaves_->clear();
-    for (const auto& contacts : edgeContacts)
-        for (const EdgeEdgeContact& contact : contacts)
-            applyEdgeWithEdge_(contact);
-    edgeContacts = {};
 
-    std::vector<std::vector<EdgeTriangleContact>> triangleContacts(ParallelChunks::chunkCount(edgeCount));
-    ParallelChunks::run(edgeCount, [&](size_t chunk, size_t begin, size_t end) {
-        TrisBoolOpTreeWalk walk(inputTriangleCount_);
-        int range[4];
-        int32_t zmin, zmax;
-        for (size_t i = begin; i < end; ++i) {
+    TrisBoolOpChunkSearch<EdgeTriangleContact>::run(
+        edgeCount, *grid_, *triangleLeaves_,
+        [this](size_t i, auto& query) {
             const TrisBoolOpEdge& edge = *edges_[i];
             if (edge.mask != MeshA && edge.mask != MeshB)
-                continue;
-            const uint8_t other = edge.mask == MeshA ? MeshB : MeshA;
-            edgeXYRange_(edge, range);
-            edgeZRange_(edge, zmin, zmax);
-            walk.forEach(*triangleTree_, *triangleLeaves_, range, other, zmin, zmax, [&](int tri) {
-                EdgeTriangleContact contact;
-                if (probeEdgeWithTriangle_(edge, *triangles_[size_t(tri)], contact))
-                    triangleContacts[chunk].push_back(contact);
-            });
-        }
-    });
-    for (const auto& contacts : triangleContacts)
-        for (const EdgeTriangleContact& contact : contacts)
-            applyEdgeWithTriangle_(contact);
+                return false;
+            query.mask = edge.mask == MeshA ? MeshB : MeshA;
+            edgeBounds_(edge, query.range, query.zmin, query.zmax);
+            return true;
+        },
+        [this](size_t i, size_t tri, std::vector<EdgeTriangleContact>& found) {
+            EdgeTriangleContact contact;
+            if (probeEdgeWithTriangle_(*edges_[i], *triangles_[tri], contact))
+                found.push_back(contact);
+        },
+        [this](const EdgeTriangleContact& contact) { applyEdgeWithTriangle_(contact); });
+}
+
+void TrisBoolOp::edgeBounds_(const TrisBoolOpEdge& edge, int* range, int32_t& zmin, int32_t& zmax) const
+{
+    edgeXYRange_(edge, range);
+    edgeZRange_(edge, zmin, zmax);
+}
+
+void TrisBoolOp::triangleBounds_(const TrisBoolOpTri& tri, int* range, int32_t& zmin, int32_t& zmax) const
+{
+    triangleXYRange_(tri, range);
+    triangleZRange_(tri, zmin, zmax);
 }
 
 bool TrisBoolOp::probeEdgeWithEdge_(const TrisBoolOpEdge& s, const TrisBoolOpEdge& j,
@@ -293,7 +295,7 @@ void TrisBoolOp::splitEdge_(TrisBoolOpEdge& edge)
         return da != db ? da < db : a.squaredLength < b.squaredLength;
     });
     if (edge.points.front().vertex != edge.v0)
-        edge.points.insert(edge.points.begin(), makePoint_(edge, edge.v0, Point::EndPoint, -1));
+        edge.points.push_front(makePoint_(edge, edge.v0, Point::EndPoint, -1));
     if (edge.points.back().vertex != edge.v1)
         edge.points.push_back(makePoint_(edge, edge.v1, Point::EndPoint, -1));
 
@@ -302,7 +304,7 @@ void TrisBoolOp::splitEdge_(TrisBoolOpEdge& edge)
         const int after = pointSign_(edge, edge.points[k], d);
         const int a = edge.points[k - 1].vertex, b = edge.points[k].vertex;
         if (a != b)
-            addEdge_(a, b, edge.mask, pieceClass(before, after), false);
+            addEdge_(a, b, edge.mask, pieceClass(before, after));
         before = after;
     }
 }

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <new>
 #include <vector>
 
-// The edges or triangles of the mesh boolean, made in blocks: a million items
-// cost a few hundred allocations, and an item never moves, so the trees can
-// point at it while the list grows. Items are handed out as pointers.
+#include "geometry/HugePageMemory.h"
+
+// The edges or triangles of the mesh boolean, made in blocks of 2^18 items
+// (a whole number of huge pages for any item size that is a multiple of 8):
+// a million items cost a few mappings, and an item never moves, so others
+// can point at it while the list grows. Items are made when handed out, so
+// the unused end of the last block takes no memory. Items are handed out as
+// pointers.
 template <typename T>
 class TrisBoolOpItemList
 {
@@ -28,18 +33,29 @@ public:
         size_t k_;
     };
 
-    T* operator[](size_t k) const { return blocks_[k / blockSize].get() + k % blockSize; }
+    TrisBoolOpItemList() = default;
+    TrisBoolOpItemList(const TrisBoolOpItemList&) = delete;
+    TrisBoolOpItemList& operator=(const TrisBoolOpItemList&) = delete;
+    ~TrisBoolOpItemList() { clear(); }
+
+    T* operator[](size_t k) const { return blocks_[k >> blockBits] + (k & (blockSize - 1)); }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     // A default item at the end of the list.
     T* add()
     {
         if (size_ == blocks_.size() * blockSize)
-            blocks_.push_back(std::make_unique<T[]>(blockSize));
-        return (*this)[size_++];
+            blocks_.push_back(static_cast<T*>(HugePageMemory::allocate(blockBytes)));
+        T* item = new (blocks_.back() + (size_ & (blockSize - 1))) T();
+        ++size_;
+        return item;
     }
     void clear()
     {
+        for (size_t k = 0; k < size_; ++k)
+            (*this)[k]->~T();
+        for (T* block : blocks_)
+            HugePageMemory::release(block, blockBytes);
         blocks_.clear();
         size_ = 0;
     }
@@ -47,7 +63,9 @@ public:
     Iterator end() const { return Iterator(this, size_); }
 
 private:
-    static constexpr size_t blockSize = 4096;
-    std::vector<std::unique_ptr<T[]>> blocks_;
+    static constexpr size_t blockBits = 18;
+    static constexpr size_t blockSize = size_t(1) << blockBits;
+    static constexpr size_t blockBytes = blockSize * sizeof(T);
+    std::vector<T*> blocks_;
     size_t size_ = 0;
 };

@@ -1,58 +1,95 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
+#include "geometry/HugePageMemory.h"
 #include "geometry/ParallelChunks.h"
 #include "geometry/QuadTreeIntBase.h"
 
-// A compact copy of the leaves of a tree of the mesh boolean: for every item
-// of a leaf, in bucket order, its index, mesh mask and z range. Threads scan
-// it to drop the items of the wrong mesh or height without touching them.
+// The edges or triangles of the mesh boolean sorted into the leaves of a
+// tree's grid: for every item of a leaf, in index order, its index, mesh mask
+// and z range, and whether the leaf is in the item's first column or row.
+// Threads scan it to drop the items of the wrong mesh or height without
+// touching them, and tell an item's first sight in a walk from the flags.
 class TrisBoolOpLeafTable
 {
 public:
+    enum Sight : uint8_t { FirstColumn = 1, FirstRow = 2 };
+
     struct Entry
     {
         int32_t index;
         int32_t zmin;
         int32_t zmax;
         uint8_t mask;
+        uint8_t sight;
     };
 
-    // describe(item) gives the item's entry.
+    // For items 0 .. count - 1, describe(k, entry, range) fills the entry
+    // (sight aside) and the x and y range (xmin, xmax, ymin, ymax) of item k,
+    // or returns false to leave it out. Counted first, then filled, chunk by
+    // chunk, so that the leaves keep the index order without a lock.
     template <typename Describe>
-    void build(const QuadTreeIntBase& tree, Describe describe)
+    void build(const QuadTreeIntBase& grid, size_t count, Describe describe)
     {
-        std::vector<const QuadTreeIntBase::Bucket*> leaves;
-        const QuadTreeIntRect& b = tree.bounds();
-        tree.leavesMeeting(b.xmin, b.xmax, b.ymin, b.ymax, leaves);
-        entries_.assign(leaves.size(), {});
-        slot_.clear();
-        for (size_t k = 0; k < leaves.size(); ++k)
-            slot_.emplace(leaves[k], k);
-        ParallelChunks::run(leaves.size(), [&](size_t, size_t begin, size_t end) {
-            for (size_t k = begin; k < end; ++k) {
-                entries_[k].reserve(leaves[k]->size());
-                for (QuadTreeIntDataBase* item : *leaves[k])
-                    entries_[k].push_back(describe(item));
+        const size_t leafCount = grid.leafCount();
+        const size_t chunks = ParallelChunks::chunkCount(count);
+        std::vector<std::vector<uint32_t>> fill(chunks, std::vector<uint32_t>(leafCount, 0));
+        ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
+            forItemLeaves_(grid, begin, end, describe,
+                           [&fill, chunk](const Entry&, uint32_t leaf) { ++fill[chunk][leaf]; });
+        });
+        start_.assign(leafCount + 1, 0);
+        for (size_t leaf = 0; leaf < leafCount; ++leaf) {
+            uint32_t at = start_[leaf];
+            for (size_t chunk = 0; chunk < chunks; ++chunk) {
+                const uint32_t n = fill[chunk][leaf];
+                fill[chunk][leaf] = at;
+                at += n;
             }
+            start_[leaf + 1] = at;
+        }
+        entries_.resize(start_.back());
+        ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
+            forItemLeaves_(grid, begin, end, describe, [this, &fill, chunk](const Entry& entry, uint32_t leaf) {
+                entries_[fill[chunk][leaf]++] = entry;
+            });
         });
     }
 
-    const std::vector<Entry>& entries(const QuadTreeIntBase::Bucket* leaf) const
-    {
-        return entries_[slot_.at(leaf)];
-    }
+    const Entry* begin(uint32_t leaf) const { return entries_.data() + start_[leaf]; }
+    const Entry* end(uint32_t leaf) const { return entries_.data() + start_[leaf + 1]; }
 
     void clear()
     {
         entries_ = {};
-        slot_ = {};
+        start_ = {};
     }
 
 private:
-    std::vector<std::vector<Entry>> entries_;
-    std::unordered_map<const QuadTreeIntBase::Bucket*, size_t> slot_;
+    template <typename Describe, typename Add>
+    static void forItemLeaves_(const QuadTreeIntBase& grid, size_t begin, size_t end, Describe& describe, Add add)
+    {
+        std::vector<uint32_t> leaves;
+        int range[4];
+        for (size_t k = begin; k < end; ++k) {
+            Entry entry{};
+            if (!describe(k, entry, range))
+                continue;
+            grid.leafNumbersMeeting(range[0], range[1], range[2], range[3], leaves);
+            if (leaves.empty())
+                continue;
+            const uint32_t column = QuadTreeIntBase::leafColumn(leaves.front());
+            const uint32_t row = QuadTreeIntBase::leafRow(leaves.front());
+            for (uint32_t leaf : leaves) {
+                entry.sight = uint8_t((QuadTreeIntBase::leafColumn(leaf) == column ? FirstColumn : 0)
+                                      | (QuadTreeIntBase::leafRow(leaf) == row ? FirstRow : 0));
+                add(entry, leaf);
+            }
+        }
+    }
+
+    std::vector<Entry, HugePageAllocator<Entry>> entries_;
+    std::vector<uint32_t> start_;
 };

@@ -121,7 +121,7 @@ void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
     for (size_t k = 0; k + 2 < corners.size(); k += 3) {
         int v[3];
         int64_t normal[3];
-        if (!mapCorners_(&corners[k], keyToVertex, v) || !registerTriangle_(v, m, false, normal))
+        if (!mapCorners_(&corners[k], keyToVertex, v) || !registerTriangle_(v, m, normal))
             continue;
         TrisBoolOpTri* piece = triangles_.add();
         std::copy(v, v + 3, piece->v);
@@ -241,9 +241,8 @@ void TrisBoolOp::genResult_()
     }
     QMutexLocker lock(&modelA_->_m_mutex);
     meshA_->switchToNewElement();
-    resultEdgeCounts_.clear();
-    // Most kept triangles share each edge with one other.
-    resultEdgeCounts_.reserve(triangles_.size() * 3 / 2);
+    // Every triangle of the lists has its edges registered.
+    resultEdgeCounts_.assign(edges_.size(), 0);
     bool found = false;
     for (const auto& tri : triangles_)
         if ((found = qualifies_(*tri)))
@@ -304,7 +303,7 @@ void TrisBoolOp::appendFarPartOfB_()
 void TrisBoolOp::addResultTriangle_(const TrisBoolOpTri& tri, bool reversed)
 {
     for (int k = 0; k < 3; ++k)
-        ++resultEdgeCounts_[printerHelper::edgeKey(tri.v[k], tri.v[(k + 1) % 3])];
+        ++resultEdgeCounts_[size_t(edgeIndex(tri.v[k], tri.v[(k + 1) % 3]))];
     if (reversed)
         appendResult_(tri.v[2], tri.v[1], tri.v[0]);
     else

@@ -10,23 +10,18 @@
 
 void TrisBoolOp::fillOpenEdges_()
 {
-    std::unordered_map<int64_t, int> inputCounts;
-    inputCounts.reserve(inputTriangleCount_ * 3 / 2);
+    std::vector<int32_t> inputCounts(resultEdgeCounts_.size(), 0);
     for (size_t i = 0; i < inputTriangleCount_; ++i)
         for (int k = 0; k < 3; ++k)
-            ++inputCounts[printerHelper::edgeKey(triangles_[i]->v[k], triangles_[i]->v[(k + 1) % 3])];
+            ++inputCounts[size_t(edgeIndex(triangles_[i]->v[k], triangles_[i]->v[(k + 1) % 3]))];
     Graph open;
-    for (const auto& [key, count] : resultEdgeCounts_) {
-        if (count != 1)
-            continue;
-        const auto input = inputCounts.find(key);
+    for (size_t e = 0; e < resultEdgeCounts_.size(); ++e) {
         // Openings the loaded part already had, such as its cut-off border.
-        if (input != inputCounts.end() && input->second == 1)
+        if (resultEdgeCounts_[e] != 1 || inputCounts[e] == 1)
             continue;
-        int a, b;
-        printerHelper::unpackIntPair(key, a, b);
-        open[a].insert(b);
-        open[b].insert(a);
+        const TrisBoolOpEdge& edge = *edges_[e];
+        open[edge.v0].insert(edge.v1);
+        open[edge.v1].insert(edge.v0);
     }
     std::set<int> visited;
     for (const auto& entry : open)

@@ -6,37 +6,41 @@
 #include "geometry/QuadTreeIntBase.h"
 #include "geometry/TrisBoolOpLeafTable.h"
 
-// One thread's walk over a tree of the mesh boolean: the items of one mesh
-// in the leaves meeting an x and y range whose z range meets the given one,
-// each once and in the order QuadTreeIntBase::search gives them, without
-// marking the items that all threads share. Items are told apart by their
-// index, below the count given at construction.
+// One thread's walk over the leaf table of the mesh boolean: the items of one
+// mesh in the leaves meeting an x and y range whose z range meets the given
+// one, each once and in the order QuadTreeIntBase::search gives them. The
+// leaves meeting the range and those holding an item are both rectangles of
+// columns and rows, and the walk meets first the lowest column and row of
+// their overlap; so an item is taken where that leaf is, and nothing needs
+// marking.
 class TrisBoolOpTreeWalk
 {
 public:
-    explicit TrisBoolOpTreeWalk(size_t itemCount) : stamps_(itemCount, 0) {}
-
     // range: xmin, xmax, ymin, ymax; visit(item index).
     template <typename Visit>
-    void forEach(const QuadTreeIntBase& tree, const TrisBoolOpLeafTable& table, const int* range, uint8_t mask,
+    void forEach(const QuadTreeIntBase& grid, const TrisBoolOpLeafTable& table, const int* range, uint8_t mask,
                  int32_t zmin, int32_t zmax, Visit visit)
     {
-        tree.leavesMeeting(range[0], range[1], range[2], range[3], leaves_);
-        ++generation_;
-        for (const QuadTreeIntBase::Bucket* leaf : leaves_)
-            for (const TrisBoolOpLeafTable::Entry& entry : table.entries(leaf)) {
-                if (entry.mask != mask || entry.zmax < zmin || entry.zmin > zmax)
+        grid.leafNumbersMeeting(range[0], range[1], range[2], range[3], leaves_);
+        if (leaves_.empty())
+            return;
+        const uint32_t column = QuadTreeIntBase::leafColumn(leaves_.front());
+        const uint32_t row = QuadTreeIntBase::leafRow(leaves_.front());
+        for (uint32_t leaf : leaves_) {
+            // Past the range's first column (row), only items whose own first
+            // column (row) this is are new.
+            const uint8_t needed =
+                uint8_t((QuadTreeIntBase::leafColumn(leaf) == column ? 0 : TrisBoolOpLeafTable::FirstColumn)
+                        | (QuadTreeIntBase::leafRow(leaf) == row ? 0 : TrisBoolOpLeafTable::FirstRow));
+            for (const TrisBoolOpLeafTable::Entry* entry = table.begin(leaf); entry != table.end(leaf); ++entry) {
+                if (entry->mask != mask || entry->zmax < zmin || entry->zmin > zmax
+                    || (entry->sight & needed) != needed)
                     continue;
-                uint32_t& stamp = stamps_[size_t(entry.index)];
-                if (stamp == generation_)
-                    continue;
-                stamp = generation_;
-                visit(entry.index);
+                visit(entry->index);
             }
+        }
     }
 
 private:
-    std::vector<uint32_t> stamps_;
-    uint32_t generation_ = 0;
-    std::vector<const QuadTreeIntBase::Bucket*> leaves_;
+    std::vector<uint32_t> leaves_;
 };

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_set>
 
-#include "geometry/QuadTreeIntDataBase.h"
+#include "geometry/TrisBoolOpSegmentSet.h"
 
 // A triangle of the boolean's work mesh.
-class TrisBoolOpTri : public QuadTreeIntDataBase
+class TrisBoolOpTri
 {
 public:
     int32_t v[3] = {-1, -1, -1};
@@ -19,5 +18,5 @@ public:
     // +1 for the mesh that created it; for the other mesh of a shared
     // triangle +1 or -1 as the two normals agree or not, else 0.
     int8_t orientation[2] = {0, 0};
-    std::unordered_set<int64_t> segments; // edge keys lying on this triangle
+    TrisBoolOpSegmentSet segments; // edge keys lying on this triangle
 };

@@ -12,21 +12,25 @@ void TrisBoolOpVertexGraph::clear()
 void TrisBoolOpVertexGraph::link(int a, int b)
 {
     links_.push_back(uint64_t(uint32_t(a)) << 32 | uint32_t(b));
-    links_.push_back(uint64_t(uint32_t(b)) << 32 | uint32_t(a));
 }
 
 void TrisBoolOpVertexGraph::build(size_t vertexCount)
 {
-    // Bucket the links by their first vertex, then sort each bucket.
+    // Bucket each link under both its vertices, then sort each bucket.
     std::vector<uint32_t> bucketStart(vertexCount + 1, 0);
-    for (uint64_t link : links_)
+    for (uint64_t link : links_) {
         ++bucketStart[size_t(link >> 32) + 1];
+        ++bucketStart[size_t(uint32_t(link)) + 1];
+    }
     for (size_t v = 0; v < vertexCount; ++v)
         bucketStart[v + 1] += bucketStart[v];
-    std::vector<int32_t> bucketed(links_.size());
+    std::vector<int32_t, HugePageAllocator<int32_t>> bucketed(links_.size() * 2);
     std::vector<uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
-    for (uint64_t link : links_)
-        bucketed[fill[size_t(link >> 32)]++] = int32_t(uint32_t(link));
+    for (uint64_t link : links_) {
+        const uint32_t a = uint32_t(link >> 32), b = uint32_t(link);
+        bucketed[fill[a]++] = int32_t(b);
+        bucketed[fill[b]++] = int32_t(a);
+    }
     links_ = {};
     start_.assign(vertexCount + 1, 0);
     neighbours_.clear();

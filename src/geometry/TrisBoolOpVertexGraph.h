@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/HugePageMemory.h"
+
 // The vertex graph of the mesh boolean: each vertex's neighbours, ascending
 // and each once. Links are gathered first and sorted into two flat arrays
 // once, which costs a fraction of a set per vertex.
@@ -33,7 +35,7 @@ public:
     size_t linkCount() const { return neighbours_.size(); }
 
 private:
-    std::vector<uint64_t> links_;
+    std::vector<uint64_t, HugePageAllocator<uint64_t>> links_;
     std::vector<uint32_t> start_;
-    std::vector<int32_t> neighbours_;
+    std::vector<int32_t, HugePageAllocator<int32_t>> neighbours_;
 };

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/ParallelChunks.h"
+#include "geometry/QuadTreeIntBase.h"
+#include "geometry/TrisBoolOpLeafTable.h"
+#include "geometry/TrisBoolOpTreeWalk.h"
+
+// The searches of the mesh boolean: for each item 0 .. count - 1 that takes
+// part, the items of a leaf table near it are probed on the thread pool, and
+// what the probes find is applied afterwards, chunk after chunk, in the order
+// of a sequential search; so the result does not depend on the thread count.
+template <typename Finding>
+class TrisBoolOpChunkSearch
+{
+public:
+    // Bounds of one searching item and the mesh it is searched against.
+    struct Query
+    {
+        int range[4]; // xmin, xmax, ymin, ymax
+        int32_t zmin;
+        int32_t zmax;
+        uint8_t mask;
+    };
+
+    // query(i, Query&) says whether item i takes part and fills its bounds;
+    // probe(i, j, findings) appends what items i and j have in common;
+    // apply(finding) runs once per finding on the calling thread.
+    template <typename Ask, typename Probe, typename Apply>
+    static void run(size_t count, const QuadTreeIntBase& grid, const TrisBoolOpLeafTable& table, Ask query,
+                    Probe probe, Apply apply)
+    {
+        std::vector<std::vector<Finding>> findings(ParallelChunks::chunkCount(count));
+        ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
+            TrisBoolOpTreeWalk walk;
+            Query q;
+            for (size_t i = begin; i < end; ++i) {
+                if (!query(i, q))
+                    continue;
+                walk.forEach(grid, table, q.range, q.mask, q.zmin, q.zmax,
+                             [&](int j) { probe(i, size_t(j), findings[chunk]); });
+            }
+        });
+        for (const std::vector<Finding>& chunkFindings : findings)
+            for (const Finding& finding : chunkFindings)
+                apply(finding);
+    }
+};
