@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include "core/HugePages.h"
+
 void* HugePageMemory::allocate(size_t bytes)
 {
     const size_t size = mappedSize(bytes);
@@ -17,7 +19,7 @@ void* HugePageMemory::allocate(size_t bytes)
     if (end > aligned + size)
         munmap(aligned + size, size_t(end - (aligned + size)));
     // Only advice: without it the memory is still good, in small pages.
-    madvise(aligned, size, MADV_HUGEPAGE);
+    HugePages::advise(aligned, size);
     return aligned;
 }
 
