@@ -206,6 +206,31 @@ function(volmirax_keep_libraries_loaded var)
   set(${var} $<TARGET_OBJECTS:volmirax_keep_libraries_loaded> PARENT_SCOPE)
 endfunction()
 
+# volmirax_test_mocs(<target> <sources>...): the moc output of each test
+# source, which it includes as "tst_<Subject>.moc". A test class needs
+# nothing from the headers to be moc-ed, so moc is not sent through them:
+# with the dozens of include folders of a test program, following them cost
+# a second of CPU for each file.
+function(volmirax_test_mocs target)
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+  set(_mocs "")
+  foreach(_src ${ARGN})
+    get_filename_component(_name ${_src} NAME_WE)
+    set(_moc ${_dir}/${_name}.moc)
+    add_custom_command(OUTPUT ${_moc}
+      COMMAND Qt5::moc --no-notes -o ${_moc} ${_src}
+      DEPENDS ${_src} Qt5::moc
+      COMMENT "Moc ${_name}.cpp" VERBATIM)
+    list(APPEND _mocs ${_moc})
+    # A build folder made before keeps the moc output of automoc, whose
+    # folder comes first on the include path: it would be used, and go stale.
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/include/${_name}.moc)
+  endforeach()
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_AUTOMOC ON)
+  target_sources(${target} PRIVATE ${_mocs})
+  target_include_directories(${target} PRIVATE ${_dir})
+endfunction()
+
 # volmirax_tests([WINDOW] [LINK target...]): the tst_<Subject>.cpp files of the
 # calling tests/<folder> make one Qt Test program, <folder>_tests; each test
 # class is registered with ctest as <folder>_<Subject> (`<folder>_tests
@@ -243,6 +268,7 @@ function(volmirax_tests)
                                       ${CMAKE_CURRENT_SOURCE_DIR}/support/*.h)
   set(_target ${_folder}_tests)
   add_executable(${_target} ${_tests} ${_support} ${_window} ${_keepLoaded} ${_runner})
+  volmirax_test_mocs(${_target} ${_tests})
   if(_keepLoaded)
     # The libraries look dlclose up in the program first.
     target_link_options(${_target} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
