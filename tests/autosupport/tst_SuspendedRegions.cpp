@@ -26,7 +26,6 @@ struct Expected
 
 } // namespace
 
-Q_DECLARE_METATYPE(TriangleList)
 Q_DECLARE_METATYPE(QVector<Expected>)
 
 class TestSuspendedRegions : public QObject
