@@ -3,10 +3,10 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<RepairFindingsPort> slot;
+PortSlot<RepairFindingsPort> repairFindingsPortSlot;
 } // namespace
 
-RepairFindingsPort* RepairFindingsPort::instance() { return slot.get(); }
-void RepairFindingsPort::install(RepairFindingsPort* port) { slot.install(port); }
-void RepairFindingsPort::installMaker(RepairFindingsPort* (*maker)()) { slot.installMaker(maker); }
-RepairFindingsPort::~RepairFindingsPort() { slot.uninstall(this); }
+RepairFindingsPort* RepairFindingsPort::instance() { return repairFindingsPortSlot.get(); }
+void RepairFindingsPort::install(RepairFindingsPort* port) { repairFindingsPortSlot.install(port); }
+void RepairFindingsPort::installMaker(RepairFindingsPort* (*maker)()) { repairFindingsPortSlot.installMaker(maker); }
+RepairFindingsPort::~RepairFindingsPort() { repairFindingsPortSlot.uninstall(this); }

@@ -3,9 +3,9 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<UpdateDialogPort> slot;
+PortSlot<UpdateDialogPort> updateDialogPortSlot;
 } // namespace
 
-UpdateDialogPort* UpdateDialogPort::instance() { return slot.get(); }
-void UpdateDialogPort::install(UpdateDialogPort* port) { slot.install(port); }
-UpdateDialogPort::~UpdateDialogPort() { slot.uninstall(this); }
+UpdateDialogPort* UpdateDialogPort::instance() { return updateDialogPortSlot.get(); }
+void UpdateDialogPort::install(UpdateDialogPort* port) { updateDialogPortSlot.install(port); }
+UpdateDialogPort::~UpdateDialogPort() { updateDialogPortSlot.uninstall(this); }

@@ -3,12 +3,12 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<AreaSelectionPort> slot;
+PortSlot<AreaSelectionPort> areaSelectionPortSlot;
 } // namespace
 
-AreaSelectionPort* AreaSelectionPort::instance() { return slot.get(); }
-void AreaSelectionPort::install(AreaSelectionPort* port) { slot.install(port); }
-void AreaSelectionPort::installMaker(AreaSelectionPort* (*maker)()) { slot.installMaker(maker); }
-AreaSelectionPort::~AreaSelectionPort() { slot.uninstall(this); }
+AreaSelectionPort* AreaSelectionPort::instance() { return areaSelectionPortSlot.get(); }
+void AreaSelectionPort::install(AreaSelectionPort* port) { areaSelectionPortSlot.install(port); }
+void AreaSelectionPort::installMaker(AreaSelectionPort* (*maker)()) { areaSelectionPortSlot.installMaker(maker); }
+AreaSelectionPort::~AreaSelectionPort() { areaSelectionPortSlot.uninstall(this); }
 
 void AreaSelectionPort::reset() {}

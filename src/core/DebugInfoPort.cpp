@@ -3,10 +3,10 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<DebugInfoPort> slot;
+PortSlot<DebugInfoPort> debugInfoPortSlot;
 } // namespace
 
-DebugInfoPort* DebugInfoPort::instance() { return slot.get(); }
-void DebugInfoPort::install(DebugInfoPort* port) { slot.install(port); }
-void DebugInfoPort::installMaker(DebugInfoPort* (*maker)()) { slot.installMaker(maker); }
-DebugInfoPort::~DebugInfoPort() { slot.uninstall(this); }
+DebugInfoPort* DebugInfoPort::instance() { return debugInfoPortSlot.get(); }
+void DebugInfoPort::install(DebugInfoPort* port) { debugInfoPortSlot.install(port); }
+void DebugInfoPort::installMaker(DebugInfoPort* (*maker)()) { debugInfoPortSlot.installMaker(maker); }
+DebugInfoPort::~DebugInfoPort() { debugInfoPortSlot.uninstall(this); }

@@ -3,10 +3,10 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<HoleMarkerPort> slot;
+PortSlot<HoleMarkerPort> holeMarkerPortSlot;
 } // namespace
 
-HoleMarkerPort* HoleMarkerPort::instance() { return slot.get(); }
-void HoleMarkerPort::install(HoleMarkerPort* port) { slot.install(port); }
-void HoleMarkerPort::installMaker(HoleMarkerPort* (*maker)()) { slot.installMaker(maker); }
-HoleMarkerPort::~HoleMarkerPort() { slot.uninstall(this); }
+HoleMarkerPort* HoleMarkerPort::instance() { return holeMarkerPortSlot.get(); }
+void HoleMarkerPort::install(HoleMarkerPort* port) { holeMarkerPortSlot.install(port); }
+void HoleMarkerPort::installMaker(HoleMarkerPort* (*maker)()) { holeMarkerPortSlot.installMaker(maker); }
+HoleMarkerPort::~HoleMarkerPort() { holeMarkerPortSlot.uninstall(this); }

@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<ModelPanelPort> slot;
+PortSlot<ModelPanelPort> modelPanelPortSlot;
 } // namespace
 
-ModelPanelPort* ModelPanelPort::instance() { return slot.get(); }
-void ModelPanelPort::install(ModelPanelPort* panels) { slot.install(panels); }
-void ModelPanelPort::installMaker(ModelPanelPort* (*maker)()) { slot.installMaker(maker); }
-ModelPanelPort::~ModelPanelPort() { slot.uninstall(this); }
+ModelPanelPort* ModelPanelPort::instance() { return modelPanelPortSlot.get(); }
+void ModelPanelPort::install(ModelPanelPort* panels) { modelPanelPortSlot.install(panels); }
+void ModelPanelPort::installMaker(ModelPanelPort* (*maker)()) { modelPanelPortSlot.installMaker(maker); }
+ModelPanelPort::~ModelPanelPort() { modelPanelPortSlot.uninstall(this); }
 
 // Without a window there are no panels to update or models to copy into.
 void ModelPanelPort::updateCurrentModel(Model*) {}

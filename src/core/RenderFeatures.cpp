@@ -3,12 +3,12 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<RenderFeatures> slot;
+PortSlot<RenderFeatures> renderFeaturesSlot;
 } // namespace
 
-RenderFeatures* RenderFeatures::instance() { return slot.get(); }
-void RenderFeatures::install(RenderFeatures* features) { slot.install(features); }
-RenderFeatures::~RenderFeatures() { slot.uninstall(this); }
+RenderFeatures* RenderFeatures::instance() { return renderFeaturesSlot.get(); }
+void RenderFeatures::install(RenderFeatures* features) { renderFeaturesSlot.install(features); }
+RenderFeatures::~RenderFeatures() { renderFeaturesSlot.uninstall(this); }
 
 QOpenGLBuffer* createVertexBuffer(const void* data, int bytes, QOpenGLBuffer::Type type)
 {

@@ -3,10 +3,10 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<SupportParaPort> slot;
+PortSlot<SupportParaPort> supportParaPortSlot;
 } // namespace
 
-SupportParaPort* SupportParaPort::instance() { return slot.get(); }
-void SupportParaPort::install(SupportParaPort* parameters) { slot.install(parameters); }
-void SupportParaPort::installMaker(SupportParaPort* (*maker)()) { slot.installMaker(maker); }
-SupportParaPort::~SupportParaPort() { slot.uninstall(this); }
+SupportParaPort* SupportParaPort::instance() { return supportParaPortSlot.get(); }
+void SupportParaPort::install(SupportParaPort* parameters) { supportParaPortSlot.install(parameters); }
+void SupportParaPort::installMaker(SupportParaPort* (*maker)()) { supportParaPortSlot.installMaker(maker); }
+SupportParaPort::~SupportParaPort() { supportParaPortSlot.uninstall(this); }

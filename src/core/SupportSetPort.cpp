@@ -6,13 +6,13 @@
 #include <QMutexLocker>
 
 namespace {
-PortSlot<SupportSetPort> slot;
+PortSlot<SupportSetPort> supportSetPortSlot;
 } // namespace
 
-SupportSetPort* SupportSetPort::instance() { return slot.get(); }
-void SupportSetPort::install(SupportSetPort* supports) { slot.install(supports); }
-void SupportSetPort::installMaker(SupportSetPort* (*maker)()) { slot.installMaker(maker); }
-SupportSetPort::~SupportSetPort() { slot.uninstall(this); }
+SupportSetPort* SupportSetPort::instance() { return supportSetPortSlot.get(); }
+void SupportSetPort::install(SupportSetPort* supports) { supportSetPortSlot.install(supports); }
+void SupportSetPort::installMaker(SupportSetPort* (*maker)()) { supportSetPortSlot.installMaker(maker); }
+SupportSetPort::~SupportSetPort() { supportSetPortSlot.uninstall(this); }
 
 // Without the support editor the scene has no supports to find or change.
 SupportGroup* SupportSetPort::getSupportGroup(int) { return nullptr; }

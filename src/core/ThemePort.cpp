@@ -3,11 +3,11 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<ThemePort> slot;
+PortSlot<ThemePort> themePortSlot;
 } // namespace
 
-ThemePort* ThemePort::instance() { return slot.get(); }
-void ThemePort::install(ThemePort* theme) { slot.install(theme); }
-void ThemePort::installMaker(ThemePort* (*maker)()) { slot.installMaker(maker); }
-ThemePort::~ThemePort() { slot.uninstall(this); }
+ThemePort* ThemePort::instance() { return themePortSlot.get(); }
+void ThemePort::install(ThemePort* theme) { themePortSlot.install(theme); }
+void ThemePort::installMaker(ThemePort* (*maker)()) { themePortSlot.installMaker(maker); }
+ThemePort::~ThemePort() { themePortSlot.uninstall(this); }
 double ThemePort::getSize(const QString&) const { return 0.0; }

@@ -10,13 +10,13 @@
 #include <algorithm>
 
 namespace {
-PortSlot<ViewStatePort> slot;
+PortSlot<ViewStatePort> viewStatePortSlot;
 } // namespace
 
-ViewStatePort* ViewStatePort::instance() { return slot.get(); }
-void ViewStatePort::install(ViewStatePort* view) { slot.install(view); }
-void ViewStatePort::installMaker(ViewStatePort* (*maker)()) { slot.installMaker(maker); }
-ViewStatePort::~ViewStatePort() { slot.uninstall(this); }
+ViewStatePort* ViewStatePort::instance() { return viewStatePortSlot.get(); }
+void ViewStatePort::install(ViewStatePort* view) { viewStatePortSlot.install(view); }
+void ViewStatePort::installMaker(ViewStatePort* (*maker)()) { viewStatePortSlot.installMaker(maker); }
+ViewStatePort::~ViewStatePort() { viewStatePortSlot.uninstall(this); }
 
 QMutex& ViewStatePort::renderMutex()
 {

@@ -3,12 +3,12 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<SectionDebugPort> slot;
+PortSlot<SectionDebugPort> sectionDebugPortSlot;
 } // namespace
 
-SectionDebugPort* SectionDebugPort::instance() { return slot.get(); }
-void SectionDebugPort::install(SectionDebugPort* port) { slot.install(port); }
-void SectionDebugPort::installMaker(SectionDebugPort* (*maker)()) { slot.installMaker(maker); }
-SectionDebugPort::~SectionDebugPort() { slot.uninstall(this); }
+SectionDebugPort* SectionDebugPort::instance() { return sectionDebugPortSlot.get(); }
+void SectionDebugPort::install(SectionDebugPort* port) { sectionDebugPortSlot.install(port); }
+void SectionDebugPort::installMaker(SectionDebugPort* (*maker)()) { sectionDebugPortSlot.installMaker(maker); }
+SectionDebugPort::~SectionDebugPort() { sectionDebugPortSlot.uninstall(this); }
 
 void SectionDebugPort::showDump(const SectionDebugDump&) {}

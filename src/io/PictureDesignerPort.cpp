@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<PictureDesignerPort> slot;
+PortSlot<PictureDesignerPort> pictureDesignerPortSlot;
 } // namespace
 
-PictureDesignerPort* PictureDesignerPort::instance() { return slot.get(); }
-void PictureDesignerPort::install(PictureDesignerPort* port) { slot.install(port); }
-void PictureDesignerPort::installMaker(PictureDesignerPort* (*maker)()) { slot.installMaker(maker); }
-PictureDesignerPort::~PictureDesignerPort() { slot.uninstall(this); }
+PictureDesignerPort* PictureDesignerPort::instance() { return pictureDesignerPortSlot.get(); }
+void PictureDesignerPort::install(PictureDesignerPort* port) { pictureDesignerPortSlot.install(port); }
+void PictureDesignerPort::installMaker(PictureDesignerPort* (*maker)()) { pictureDesignerPortSlot.installMaker(maker); }
+PictureDesignerPort::~PictureDesignerPort() { pictureDesignerPortSlot.uninstall(this); }
 
 void PictureDesignerPort::addToCurrentLayer(const QList<PictureItem*>& items)
 {

@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<PreviewImageCoderPort> slot;
+PortSlot<PreviewImageCoderPort> previewImageCoderPortSlot;
 } // namespace
 
-PreviewImageCoderPort* PreviewImageCoderPort::instance() { return slot.get(); }
-void PreviewImageCoderPort::install(PreviewImageCoderPort* port) { slot.install(port); }
-void PreviewImageCoderPort::installMaker(PreviewImageCoderPort* (*maker)()) { slot.installMaker(maker); }
-PreviewImageCoderPort::~PreviewImageCoderPort() { slot.uninstall(this); }
+PreviewImageCoderPort* PreviewImageCoderPort::instance() { return previewImageCoderPortSlot.get(); }
+void PreviewImageCoderPort::install(PreviewImageCoderPort* port) { previewImageCoderPortSlot.install(port); }
+void PreviewImageCoderPort::installMaker(PreviewImageCoderPort* (*maker)()) { previewImageCoderPortSlot.installMaker(maker); }
+PreviewImageCoderPort::~PreviewImageCoderPort() { previewImageCoderPortSlot.uninstall(this); }
 
 bool PreviewImageCoderPort::writeProjectPreview(const QImage&, QIODevice&, bool, bool, const QSize&) const
 {

@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<ScreenCapturePort> slot;
+PortSlot<ScreenCapturePort> screenCapturePortSlot;
 } // namespace
 
-ScreenCapturePort* ScreenCapturePort::instance() { return slot.get(); }
-void ScreenCapturePort::install(ScreenCapturePort* port) { slot.install(port); }
-void ScreenCapturePort::installMaker(ScreenCapturePort* (*maker)()) { slot.installMaker(maker); }
-ScreenCapturePort::~ScreenCapturePort() { slot.uninstall(this); }
+ScreenCapturePort* ScreenCapturePort::instance() { return screenCapturePortSlot.get(); }
+void ScreenCapturePort::install(ScreenCapturePort* port) { screenCapturePortSlot.install(port); }
+void ScreenCapturePort::installMaker(ScreenCapturePort* (*maker)()) { screenCapturePortSlot.installMaker(maker); }
+ScreenCapturePort::~ScreenCapturePort() { screenCapturePortSlot.uninstall(this); }
 
 bool ScreenCapturePort::save(QString) { return false; }
 void ScreenCapturePort::saveGifAnimation(QString) {}

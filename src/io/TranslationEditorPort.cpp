@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<TranslationEditorPort> slot;
+PortSlot<TranslationEditorPort> translationEditorPortSlot;
 } // namespace
 
-TranslationEditorPort* TranslationEditorPort::instance() { return slot.get(); }
-void TranslationEditorPort::install(TranslationEditorPort* port) { slot.install(port); }
-void TranslationEditorPort::installMaker(TranslationEditorPort* (*maker)()) { slot.installMaker(maker); }
-TranslationEditorPort::~TranslationEditorPort() { slot.uninstall(this); }
+TranslationEditorPort* TranslationEditorPort::instance() { return translationEditorPortSlot.get(); }
+void TranslationEditorPort::install(TranslationEditorPort* port) { translationEditorPortSlot.install(port); }
+void TranslationEditorPort::installMaker(TranslationEditorPort* (*maker)()) { translationEditorPortSlot.installMaker(maker); }
+TranslationEditorPort::~TranslationEditorPort() { translationEditorPortSlot.uninstall(this); }
 
 void TranslationEditorPort::importPoFile(QString) {}
 bool TranslationEditorPort::writePoFile(QString) { return false; }

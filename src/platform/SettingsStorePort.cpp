@@ -3,10 +3,10 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<SettingsStorePort> slot;
+PortSlot<SettingsStorePort> settingsStorePortSlot;
 } // namespace
 
-SettingsStorePort* SettingsStorePort::instance() { return slot.get(); }
-void SettingsStorePort::install(SettingsStorePort* store) { slot.install(store); }
-void SettingsStorePort::installMaker(SettingsStorePort* (*maker)()) { slot.installMaker(maker); }
-SettingsStorePort::~SettingsStorePort() { slot.uninstall(this); }
+SettingsStorePort* SettingsStorePort::instance() { return settingsStorePortSlot.get(); }
+void SettingsStorePort::install(SettingsStorePort* store) { settingsStorePortSlot.install(store); }
+void SettingsStorePort::installMaker(SettingsStorePort* (*maker)()) { settingsStorePortSlot.installMaker(maker); }
+SettingsStorePort::~SettingsStorePort() { settingsStorePortSlot.uninstall(this); }

@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<CommandRecorderPort> slot;
+PortSlot<CommandRecorderPort> commandRecorderPortSlot;
 } // namespace
 
-CommandRecorderPort* CommandRecorderPort::instance() { return slot.get(); }
-void CommandRecorderPort::install(CommandRecorderPort* port) { slot.install(port); }
-void CommandRecorderPort::installMaker(CommandRecorderPort* (*maker)()) { slot.installMaker(maker); }
-CommandRecorderPort::~CommandRecorderPort() { slot.uninstall(this); }
+CommandRecorderPort* CommandRecorderPort::instance() { return commandRecorderPortSlot.get(); }
+void CommandRecorderPort::install(CommandRecorderPort* port) { commandRecorderPortSlot.install(port); }
+void CommandRecorderPort::installMaker(CommandRecorderPort* (*maker)()) { commandRecorderPortSlot.installMaker(maker); }
+CommandRecorderPort::~CommandRecorderPort() { commandRecorderPortSlot.uninstall(this); }
 
 void CommandRecorderPort::record(const QString&, const QString&, bool) {}
 bool CommandRecorderPort::saveRecordToFile(const QString&) { return false; }

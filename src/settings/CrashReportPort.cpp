@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<CrashReportPort> slot;
+PortSlot<CrashReportPort> crashReportPortSlot;
 } // namespace
 
-CrashReportPort* CrashReportPort::instance() { return slot.get(); }
-void CrashReportPort::install(CrashReportPort* port) { slot.install(port); }
-void CrashReportPort::installMaker(CrashReportPort* (*maker)()) { slot.installMaker(maker); }
-CrashReportPort::~CrashReportPort() { slot.uninstall(this); }
+CrashReportPort* CrashReportPort::instance() { return crashReportPortSlot.get(); }
+void CrashReportPort::install(CrashReportPort* port) { crashReportPortSlot.install(port); }
+void CrashReportPort::installMaker(CrashReportPort* (*maker)()) { crashReportPortSlot.installMaker(maker); }
+CrashReportPort::~CrashReportPort() { crashReportPortSlot.uninstall(this); }
 
 #include <QDebug>
 

@@ -3,12 +3,12 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<FileDialogPort> slot;
+PortSlot<FileDialogPort> fileDialogPortSlot;
 } // namespace
 
-FileDialogPort* FileDialogPort::instance() { return slot.get(); }
-void FileDialogPort::install(FileDialogPort* port) { slot.install(port); }
-void FileDialogPort::installMaker(FileDialogPort* (*maker)()) { slot.installMaker(maker); }
-FileDialogPort::~FileDialogPort() { slot.uninstall(this); }
+FileDialogPort* FileDialogPort::instance() { return fileDialogPortSlot.get(); }
+void FileDialogPort::install(FileDialogPort* port) { fileDialogPortSlot.install(port); }
+void FileDialogPort::installMaker(FileDialogPort* (*maker)()) { fileDialogPortSlot.installMaker(maker); }
+FileDialogPort::~FileDialogPort() { fileDialogPortSlot.uninstall(this); }
 
 bool FileDialogPort::show(QString) { return false; }

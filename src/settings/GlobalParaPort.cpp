@@ -3,10 +3,10 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<GlobalParaPort> slot;
+PortSlot<GlobalParaPort> globalParaPortSlot;
 } // namespace
 
-GlobalParaPort* GlobalParaPort::instance() { return slot.get(); }
-void GlobalParaPort::install(GlobalParaPort* port) { slot.install(port); }
-void GlobalParaPort::installMaker(GlobalParaPort* (*maker)()) { slot.installMaker(maker); }
-GlobalParaPort::~GlobalParaPort() { slot.uninstall(this); }
+GlobalParaPort* GlobalParaPort::instance() { return globalParaPortSlot.get(); }
+void GlobalParaPort::install(GlobalParaPort* port) { globalParaPortSlot.install(port); }
+void GlobalParaPort::installMaker(GlobalParaPort* (*maker)()) { globalParaPortSlot.installMaker(maker); }
+GlobalParaPort::~GlobalParaPort() { globalParaPortSlot.uninstall(this); }

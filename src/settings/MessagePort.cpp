@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<MessagePort> slot;
+PortSlot<MessagePort> messagePortSlot;
 } // namespace
 
-MessagePort* MessagePort::instance() { return slot.get(); }
-void MessagePort::install(MessagePort* port) { slot.install(port); }
-void MessagePort::installMaker(MessagePort* (*maker)()) { slot.installMaker(maker); }
-MessagePort::~MessagePort() { slot.uninstall(this); }
+MessagePort* MessagePort::instance() { return messagePortSlot.get(); }
+void MessagePort::install(MessagePort* port) { messagePortSlot.install(port); }
+void MessagePort::installMaker(MessagePort* (*maker)()) { messagePortSlot.installMaker(maker); }
+MessagePort::~MessagePort() { messagePortSlot.uninstall(this); }
 
 #include <QDebug>
 

@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<ModelListPort> slot;
+PortSlot<ModelListPort> modelListPortSlot;
 } // namespace
 
-ModelListPort* ModelListPort::instance() { return slot.get(); }
-void ModelListPort::install(ModelListPort* port) { slot.install(port); }
-void ModelListPort::installMaker(ModelListPort* (*maker)()) { slot.installMaker(maker); }
-ModelListPort::~ModelListPort() { slot.uninstall(this); }
+ModelListPort* ModelListPort::instance() { return modelListPortSlot.get(); }
+void ModelListPort::install(ModelListPort* port) { modelListPortSlot.install(port); }
+void ModelListPort::installMaker(ModelListPort* (*maker)()) { modelListPortSlot.installMaker(maker); }
+ModelListPort::~ModelListPort() { modelListPortSlot.uninstall(this); }
 
 void ModelListPort::setSelectAll(bool) {}
 void ModelListPort::openProject(QString) {}

@@ -3,10 +3,10 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<MultiProfileSwitchPort> slot;
+PortSlot<MultiProfileSwitchPort> multiProfileSwitchPortSlot;
 } // namespace
 
-MultiProfileSwitchPort* MultiProfileSwitchPort::instance() { return slot.get(); }
-void MultiProfileSwitchPort::install(MultiProfileSwitchPort* port) { slot.install(port); }
-void MultiProfileSwitchPort::installMaker(MultiProfileSwitchPort* (*maker)()) { slot.installMaker(maker); }
-MultiProfileSwitchPort::~MultiProfileSwitchPort() { slot.uninstall(this); }
+MultiProfileSwitchPort* MultiProfileSwitchPort::instance() { return multiProfileSwitchPortSlot.get(); }
+void MultiProfileSwitchPort::install(MultiProfileSwitchPort* port) { multiProfileSwitchPortSlot.install(port); }
+void MultiProfileSwitchPort::installMaker(MultiProfileSwitchPort* (*maker)()) { multiProfileSwitchPortSlot.installMaker(maker); }
+MultiProfileSwitchPort::~MultiProfileSwitchPort() { multiProfileSwitchPortSlot.uninstall(this); }

@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<PluginCatalogPort> slot;
+PortSlot<PluginCatalogPort> pluginCatalogPortSlot;
 } // namespace
 
-PluginCatalogPort* PluginCatalogPort::instance() { return slot.get(); }
-void PluginCatalogPort::install(PluginCatalogPort* port) { slot.install(port); }
-void PluginCatalogPort::installMaker(PluginCatalogPort* (*maker)()) { slot.installMaker(maker); }
-PluginCatalogPort::~PluginCatalogPort() { slot.uninstall(this); }
+PluginCatalogPort* PluginCatalogPort::instance() { return pluginCatalogPortSlot.get(); }
+void PluginCatalogPort::install(PluginCatalogPort* port) { pluginCatalogPortSlot.install(port); }
+void PluginCatalogPort::installMaker(PluginCatalogPort* (*maker)()) { pluginCatalogPortSlot.installMaker(maker); }
+PluginCatalogPort::~PluginCatalogPort() { pluginCatalogPortSlot.uninstall(this); }
 
 void PluginCatalogPort::scanPluginFolders(const QStringList&) {}
 QStringList PluginCatalogPort::machineTypesOf(PluginBase*) const { return {}; }

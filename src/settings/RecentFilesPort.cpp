@@ -3,12 +3,12 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<RecentFilesPort> slot;
+PortSlot<RecentFilesPort> recentFilesPortSlot;
 } // namespace
 
-RecentFilesPort* RecentFilesPort::instance() { return slot.get(); }
-void RecentFilesPort::install(RecentFilesPort* port) { slot.install(port); }
-void RecentFilesPort::installMaker(RecentFilesPort* (*maker)()) { slot.installMaker(maker); }
-RecentFilesPort::~RecentFilesPort() { slot.uninstall(this); }
+RecentFilesPort* RecentFilesPort::instance() { return recentFilesPortSlot.get(); }
+void RecentFilesPort::install(RecentFilesPort* port) { recentFilesPortSlot.install(port); }
+void RecentFilesPort::installMaker(RecentFilesPort* (*maker)()) { recentFilesPortSlot.installMaker(maker); }
+RecentFilesPort::~RecentFilesPort() { recentFilesPortSlot.uninstall(this); }
 
 void RecentFilesPort::addFile(const QString&) {}

@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<ExportFilterPort> slot;
+PortSlot<ExportFilterPort> exportFilterPortSlot;
 } // namespace
 
-ExportFilterPort* ExportFilterPort::instance() { return slot.get(); }
-void ExportFilterPort::install(ExportFilterPort* port) { slot.install(port); }
-void ExportFilterPort::installMaker(ExportFilterPort* (*maker)()) { slot.installMaker(maker); }
-ExportFilterPort::~ExportFilterPort() { slot.uninstall(this); }
+ExportFilterPort* ExportFilterPort::instance() { return exportFilterPortSlot.get(); }
+void ExportFilterPort::install(ExportFilterPort* port) { exportFilterPortSlot.install(port); }
+void ExportFilterPort::installMaker(ExportFilterPort* (*maker)()) { exportFilterPortSlot.installMaker(maker); }
+ExportFilterPort::~ExportFilterPort() { exportFilterPortSlot.uninstall(this); }
 
 QString ExportFilterPort::mergeExportFilters(const QStringList& builtIn, const QStringList&, const QString&)
 {

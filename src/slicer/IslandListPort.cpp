@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<IslandListPort> slot;
+PortSlot<IslandListPort> islandListPortSlot;
 } // namespace
 
-IslandListPort* IslandListPort::instance() { return slot.get(); }
-void IslandListPort::install(IslandListPort* port) { slot.install(port); }
-void IslandListPort::installMaker(IslandListPort* (*maker)()) { slot.installMaker(maker); }
-IslandListPort::~IslandListPort() { slot.uninstall(this); }
+IslandListPort* IslandListPort::instance() { return islandListPortSlot.get(); }
+void IslandListPort::install(IslandListPort* port) { islandListPortSlot.install(port); }
+void IslandListPort::installMaker(IslandListPort* (*maker)()) { islandListPortSlot.installMaker(maker); }
+IslandListPort::~IslandListPort() { islandListPortSlot.uninstall(this); }
 
 void IslandListPort::clearData() {}
 void IslandListPort::sortByLayer() {}

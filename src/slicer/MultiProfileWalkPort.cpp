@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<MultiProfileWalkPort> slot;
+PortSlot<MultiProfileWalkPort> multiProfileWalkPortSlot;
 } // namespace
 
-MultiProfileWalkPort* MultiProfileWalkPort::instance() { return slot.get(); }
-void MultiProfileWalkPort::install(MultiProfileWalkPort* port) { slot.install(port); }
-void MultiProfileWalkPort::installMaker(MultiProfileWalkPort* (*maker)()) { slot.installMaker(maker); }
-MultiProfileWalkPort::~MultiProfileWalkPort() { slot.uninstall(this); }
+MultiProfileWalkPort* MultiProfileWalkPort::instance() { return multiProfileWalkPortSlot.get(); }
+void MultiProfileWalkPort::install(MultiProfileWalkPort* port) { multiProfileWalkPortSlot.install(port); }
+void MultiProfileWalkPort::installMaker(MultiProfileWalkPort* (*maker)()) { multiProfileWalkPortSlot.installMaker(maker); }
+MultiProfileWalkPort::~MultiProfileWalkPort() { multiProfileWalkPortSlot.uninstall(this); }
 
 std::shared_ptr<LayerWalkInputs> MultiProfileWalkPort::captureWalkInputs() const
 {

@@ -3,10 +3,10 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<OperationSignalPort> slot;
+PortSlot<OperationSignalPort> operationSignalPortSlot;
 } // namespace
 
-OperationSignalPort* OperationSignalPort::instance() { return slot.get(); }
-void OperationSignalPort::install(OperationSignalPort* port) { slot.install(port); }
-void OperationSignalPort::installMaker(OperationSignalPort* (*maker)()) { slot.installMaker(maker); }
-OperationSignalPort::~OperationSignalPort() { slot.uninstall(this); }
+OperationSignalPort* OperationSignalPort::instance() { return operationSignalPortSlot.get(); }
+void OperationSignalPort::install(OperationSignalPort* port) { operationSignalPortSlot.install(port); }
+void OperationSignalPort::installMaker(OperationSignalPort* (*maker)()) { operationSignalPortSlot.installMaker(maker); }
+OperationSignalPort::~OperationSignalPort() { operationSignalPortSlot.uninstall(this); }

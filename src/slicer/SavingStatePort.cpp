@@ -3,10 +3,10 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<SavingStatePort> slot;
+PortSlot<SavingStatePort> savingStatePortSlot;
 } // namespace
 
-SavingStatePort* SavingStatePort::instance() { return slot.get(); }
-void SavingStatePort::install(SavingStatePort* port) { slot.install(port); }
-void SavingStatePort::installMaker(SavingStatePort* (*maker)()) { slot.installMaker(maker); }
-SavingStatePort::~SavingStatePort() { slot.uninstall(this); }
+SavingStatePort* SavingStatePort::instance() { return savingStatePortSlot.get(); }
+void SavingStatePort::install(SavingStatePort* port) { savingStatePortSlot.install(port); }
+void SavingStatePort::installMaker(SavingStatePort* (*maker)()) { savingStatePortSlot.installMaker(maker); }
+SavingStatePort::~SavingStatePort() { savingStatePortSlot.uninstall(this); }

@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<SignalHubPort> slot;
+PortSlot<SignalHubPort> signalHubPortSlot;
 } // namespace
 
-SignalHubPort* SignalHubPort::instance() { return slot.get(); }
-void SignalHubPort::install(SignalHubPort* hub) { slot.install(hub); }
-void SignalHubPort::installMaker(SignalHubPort* (*maker)()) { slot.installMaker(maker); }
-SignalHubPort::~SignalHubPort() { slot.uninstall(this); }
+SignalHubPort* SignalHubPort::instance() { return signalHubPortSlot.get(); }
+void SignalHubPort::install(SignalHubPort* hub) { signalHubPortSlot.install(hub); }
+void SignalHubPort::installMaker(SignalHubPort* (*maker)()) { signalHubPortSlot.installMaker(maker); }
+SignalHubPort::~SignalHubPort() { signalHubPortSlot.uninstall(this); }
 
 void SignalHubPort::setSupportParaWinClickColor(const QString& value)
 {

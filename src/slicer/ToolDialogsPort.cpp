@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<ToolDialogsPort> slot;
+PortSlot<ToolDialogsPort> toolDialogsPortSlot;
 } // namespace
 
-ToolDialogsPort* ToolDialogsPort::instance() { return slot.get(); }
-void ToolDialogsPort::install(ToolDialogsPort* port) { slot.install(port); }
-void ToolDialogsPort::installMaker(ToolDialogsPort* (*maker)()) { slot.installMaker(maker); }
-ToolDialogsPort::~ToolDialogsPort() { slot.uninstall(this); }
+ToolDialogsPort* ToolDialogsPort::instance() { return toolDialogsPortSlot.get(); }
+void ToolDialogsPort::install(ToolDialogsPort* port) { toolDialogsPortSlot.install(port); }
+void ToolDialogsPort::installMaker(ToolDialogsPort* (*maker)()) { toolDialogsPortSlot.installMaker(maker); }
+ToolDialogsPort::~ToolDialogsPort() { toolDialogsPortSlot.uninstall(this); }
 
 void ToolDialogsPort::setIslandInfoDialogVisible(bool) {}
 void ToolDialogsPort::setDialogSlicerOptionVisible(bool) {}

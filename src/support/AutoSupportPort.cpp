@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<AutoSupportPort> slot;
+PortSlot<AutoSupportPort> autoSupportPortSlot;
 } // namespace
 
-AutoSupportPort* AutoSupportPort::instance() { return slot.get(); }
-void AutoSupportPort::install(AutoSupportPort* port) { slot.install(port); }
-void AutoSupportPort::installMaker(AutoSupportPort* (*maker)()) { slot.installMaker(maker); }
-AutoSupportPort::~AutoSupportPort() { slot.uninstall(this); }
+AutoSupportPort* AutoSupportPort::instance() { return autoSupportPortSlot.get(); }
+void AutoSupportPort::install(AutoSupportPort* port) { autoSupportPortSlot.install(port); }
+void AutoSupportPort::installMaker(AutoSupportPort* (*maker)()) { autoSupportPortSlot.installMaker(maker); }
+AutoSupportPort::~AutoSupportPort() { autoSupportPortSlot.uninstall(this); }
 
 // Without the engine there is nothing to determine and no context to build
 // with.

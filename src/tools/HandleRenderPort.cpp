@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<HandleRenderPort> slot;
+PortSlot<HandleRenderPort> handleRenderPortSlot;
 } // namespace
 
-HandleRenderPort* HandleRenderPort::instance() { return slot.get(); }
-void HandleRenderPort::install(HandleRenderPort* port) { slot.install(port); }
-void HandleRenderPort::installMaker(HandleRenderPort* (*maker)()) { slot.installMaker(maker); }
-HandleRenderPort::~HandleRenderPort() { slot.uninstall(this); }
+HandleRenderPort* HandleRenderPort::instance() { return handleRenderPortSlot.get(); }
+void HandleRenderPort::install(HandleRenderPort* port) { handleRenderPortSlot.install(port); }
+void HandleRenderPort::installMaker(HandleRenderPort* (*maker)()) { handleRenderPortSlot.installMaker(maker); }
+HandleRenderPort::~HandleRenderPort() { handleRenderPortSlot.uninstall(this); }
 
 QImage HandleRenderPort::drawHandles(const QVector<float>&, const QVector<Handle>&, const QVector4D*, bool)
 {

@@ -3,10 +3,10 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<VolumeJobPort> slot;
+PortSlot<VolumeJobPort> volumeJobPortSlot;
 } // namespace
 
-VolumeJobPort* VolumeJobPort::instance() { return slot.get(); }
-void VolumeJobPort::install(VolumeJobPort* port) { slot.install(port); }
-void VolumeJobPort::installMaker(VolumeJobPort* (*maker)()) { slot.installMaker(maker); }
-VolumeJobPort::~VolumeJobPort() { slot.uninstall(this); }
+VolumeJobPort* VolumeJobPort::instance() { return volumeJobPortSlot.get(); }
+void VolumeJobPort::install(VolumeJobPort* port) { volumeJobPortSlot.install(port); }
+void VolumeJobPort::installMaker(VolumeJobPort* (*maker)()) { volumeJobPortSlot.installMaker(maker); }
+VolumeJobPort::~VolumeJobPort() { volumeJobPortSlot.uninstall(this); }

@@ -3,12 +3,12 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<CommandContainerPort> slot;
+PortSlot<CommandContainerPort> commandContainerPortSlot;
 } // namespace
 
-CommandContainerPort* CommandContainerPort::instance() { return slot.get(); }
-void CommandContainerPort::install(CommandContainerPort* port) { slot.install(port); }
-void CommandContainerPort::installMaker(CommandContainerPort* (*maker)()) { slot.installMaker(maker); }
-CommandContainerPort::~CommandContainerPort() { slot.uninstall(this); }
+CommandContainerPort* CommandContainerPort::instance() { return commandContainerPortSlot.get(); }
+void CommandContainerPort::install(CommandContainerPort* port) { commandContainerPortSlot.install(port); }
+void CommandContainerPort::installMaker(CommandContainerPort* (*maker)()) { commandContainerPortSlot.installMaker(maker); }
+CommandContainerPort::~CommandContainerPort() { commandContainerPortSlot.uninstall(this); }
 
 void CommandContainerPort::runCommand(const QString&, const QString&) {}

@@ -3,13 +3,13 @@
 #include "platform/PortSlot.h"
 
 namespace {
-PortSlot<SupportPointsPort> slot;
+PortSlot<SupportPointsPort> supportPointsPortSlot;
 } // namespace
 
-SupportPointsPort* SupportPointsPort::instance() { return slot.get(); }
-void SupportPointsPort::install(SupportPointsPort* port) { slot.install(port); }
-void SupportPointsPort::installMaker(SupportPointsPort* (*maker)()) { slot.installMaker(maker); }
-SupportPointsPort::~SupportPointsPort() { slot.uninstall(this); }
+SupportPointsPort* SupportPointsPort::instance() { return supportPointsPortSlot.get(); }
+void SupportPointsPort::install(SupportPointsPort* port) { supportPointsPortSlot.install(port); }
+void SupportPointsPort::installMaker(SupportPointsPort* (*maker)()) { supportPointsPortSlot.installMaker(maker); }
+SupportPointsPort::~SupportPointsPort() { supportPointsPortSlot.uninstall(this); }
 
 QOpenGLBuffer* SupportPointsPort::pointsVertexBuffer(Model*) { return nullptr; }
 int SupportPointsPort::pointCount(Model*) { return 0; }

@@ -98,7 +98,7 @@ void tst_LanguageScene::languageSurvivesARestart()
     QCOMPARE(lines.value(1), QStringLiteral("Deutsch/German"));
 }
 
-static int testMain(int argc, char** argv)
+static int languageSceneMain(int argc, char** argv)
 {
     // Both runs share one configuration home: the first names it.
     std::unique_ptr<QTemporaryDir> home;
@@ -112,6 +112,6 @@ static int testMain(int argc, char** argv)
     tst_LanguageScene test;
     return QTest::qExec(&test, argc, argv);
 }
-VOLMIRAX_TEST_ENTRY(testMain)
+VOLMIRAX_TEST_ENTRY(languageSceneMain)
 
 #include "tst_LanguageScene.moc"

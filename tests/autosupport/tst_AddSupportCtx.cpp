@@ -7,12 +7,11 @@
 
 using namespace OverhangModels;
 
-Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 
 // A box from min to max as a prism of its XZ rectangle.
-TriangleList box(const QVector3D& min, const QVector3D& max)
+TriangleList xzPrismBox(const QVector3D& min, const QVector3D& max)
 {
     return extrudeProfile({{min.x(), min.z()}, {max.x(), min.z()}, {max.x(), max.z()}, {min.x(), max.z()}},
                           {(min.x() + max.x()) / 2, (min.z() + max.z()) / 2}, min.y(), max.y());
@@ -107,7 +106,7 @@ void TestAddSupportCtx::segmentTests()
     QFETCH(int, mode);
     QFETCH(bool, blocked);
     if (smallPlate)
-        use(box(QVector3D(-0.3f, -0.3f, 4.9f), QVector3D(0.3f, 0.3f, 5.1f)));
+        use(xzPrismBox(QVector3D(-0.3f, -0.3f, 4.9f), QVector3D(0.3f, 0.3f, 5.1f)));
     QCOMPARE(ctx.segmentCollides(a, b, radius, mode), blocked);
 }
 
@@ -164,7 +163,7 @@ void TestAddSupportCtx::rayHitDistanceIsHalfAThinWall()
 {
     QFETCH(float, length);
     QFETCH(float, expected);
-    use(box(QVector3D(0, 0, 0), QVector3D(0.6f, 10, 10)));
+    use(xzPrismBox(QVector3D(0, 0, 0), QVector3D(0.6f, 10, 10)));
     QCOMPARE(ctx.rayHitDistance(length, QVector3D(0, 5, 5), QVector3D(1, 0, 0)), expected);
 }
 

@@ -12,7 +12,6 @@
 using MeshGenerators::TriangleList;
 using PlateModels::box;
 
-Q_DECLARE_METATYPE(QVector<QVector3D>)
 
 namespace {
 

@@ -23,7 +23,6 @@
 
 using namespace AutoSupportScene;
 
-Q_DECLARE_METATYPE(MeshGenerators::TriangleList)
 
 namespace {
 

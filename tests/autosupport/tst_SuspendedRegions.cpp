@@ -29,7 +29,6 @@ struct Expected
 
 } // namespace
 
-Q_DECLARE_METATYPE(TriangleList)
 Q_DECLARE_METATYPE(QVector<Expected>)
 
 class TestSuspendedRegions : public QObject

@@ -45,7 +45,6 @@ std::vector<QVector2D> hexagon(float r)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TriangleList)
 Q_DECLARE_METATYPE(PlanLine)
 Q_DECLARE_METATYPE(QVector<PlanLine>)
 

@@ -2,9 +2,10 @@
 
 // Every test class of a folder is linked into one program: this header turns
 // Qt Test's main macros into registrations, and TestRunner.cpp's main runs the
-// one class named on the command line. It is included ahead of every test
-// source (through the folder's precompiled header), so a test written with
-// QTEST_MAIN, QTEST_GUILESS_MAIN or QTEST_APPLESS_MAIN needs no change.
+// one class named on the command line. It leads every batch of test sources
+// the build compiles as one, so a test written with QTEST_MAIN,
+// QTEST_GUILESS_MAIN or QTEST_APPLESS_MAIN needs no change. As several test
+// sources share a batch, the names these macros make carry the test's own.
 
 #include <QtTest/QtTest>
 
@@ -34,46 +35,46 @@ private:
     static int listSubjects_(const char* program);
 };
 
-#define VOLMIRAX_TEST_ENTRY(entry)                                                                              \
-    namespace {                                                                                                 \
-    const bool volmiraxTestRegistered = TestRegistry::add(__FILE__, &entry);                                    \
+#define VOLMIRAX_TEST_ENTRY(entry)                                                                             \
+    namespace {                                                                                                \
+    const bool entry##Registered = TestRegistry::add(__FILE__, &entry);                                        \
     }
 
 // A Qt Quick Test program: the QML tests under QUICK_TEST_SOURCE_DIR, run with
 // a SetupType object that prepares the engine (quick_test_main_with_setup).
-#define VOLMIRAX_QUICK_TEST_ENTRY(name, SetupType)                                                              \
-    static int volmiraxQuickTestMain(int argc, char** argv)                                                     \
-    {                                                                                                           \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                              \
-        SetupType setup;                                                                                        \
-        return quick_test_main_with_setup(argc, argv, name, QUICK_TEST_SOURCE_DIR, &setup);                     \
-    }                                                                                                           \
-    VOLMIRAX_TEST_ENTRY(volmiraxQuickTestMain)
+#define VOLMIRAX_QUICK_TEST_ENTRY(name, SetupType)                                                             \
+    static int volmiraxQuickTestMain##SetupType(int argc, char** argv)                                         \
+    {                                                                                                          \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                             \
+        SetupType setup;                                                                                       \
+        return quick_test_main_with_setup(argc, argv, name, QUICK_TEST_SOURCE_DIR, &setup);                    \
+    }                                                                                                          \
+    VOLMIRAX_TEST_ENTRY(volmiraxQuickTestMain##SetupType)
 
 #undef QTEST_MAIN
-#define QTEST_MAIN(TestObject)                                                                                  \
-    static int volmiraxTestMain(int argc, char* argv[]) { QTEST_MAIN_IMPL(TestObject) }                         \
-    VOLMIRAX_TEST_ENTRY(volmiraxTestMain)
+#define QTEST_MAIN(TestObject)                                                                                 \
+    static int volmiraxTestMain##TestObject(int argc, char* argv[]) { QTEST_MAIN_IMPL(TestObject) }            \
+    VOLMIRAX_TEST_ENTRY(volmiraxTestMain##TestObject)
 
 #undef QTEST_GUILESS_MAIN
-#define QTEST_GUILESS_MAIN(TestObject)                                                                          \
-    static int volmiraxTestMain(int argc, char* argv[])                                                         \
-    {                                                                                                           \
-        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                      \
-        QCoreApplication app(argc, argv);                                                                       \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                \
-        TestObject tc;                                                                                          \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                              \
-        return QTest::qExec(&tc, argc, argv);                                                                   \
-    }                                                                                                           \
-    VOLMIRAX_TEST_ENTRY(volmiraxTestMain)
+#define QTEST_GUILESS_MAIN(TestObject)                                                                         \
+    static int volmiraxTestMain##TestObject(int argc, char* argv[])                                            \
+    {                                                                                                          \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                     \
+        QCoreApplication app(argc, argv);                                                                      \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                               \
+        TestObject tc;                                                                                         \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                                  \
+    }                                                                                                          \
+    VOLMIRAX_TEST_ENTRY(volmiraxTestMain##TestObject)
 
 #undef QTEST_APPLESS_MAIN
-#define QTEST_APPLESS_MAIN(TestObject)                                                                          \
-    static int volmiraxTestMain(int argc, char* argv[])                                                         \
-    {                                                                                                           \
-        TestObject tc;                                                                                          \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                              \
-        return QTest::qExec(&tc, argc, argv);                                                                   \
-    }                                                                                                           \
-    VOLMIRAX_TEST_ENTRY(volmiraxTestMain)
+#define QTEST_APPLESS_MAIN(TestObject)                                                                         \
+    static int volmiraxTestMain##TestObject(int argc, char* argv[])                                            \
+    {                                                                                                          \
+        TestObject tc;                                                                                         \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                                  \
+    }                                                                                                          \
+    VOLMIRAX_TEST_ENTRY(volmiraxTestMain##TestObject)

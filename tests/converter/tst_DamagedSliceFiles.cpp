@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string fixture(const QString& name)
+std::string sliceFixture(const QString& name)
 {
     std::ifstream file(VOLMIRAX_SOURCE_DIR "/tests/converter/fixtures/damaged/" + name.toStdString(),
                        std::ios::binary);
@@ -74,7 +74,7 @@ void tst_DamagedSliceFiles::readAsAConversionReads()
     QFETCH(int, refusedBy);
     QFETCH(int, previewBytesPerPixel);
     QFETCH(bool, layersRefused);
-    const std::string bytes = fixture(file);
+    const std::string bytes = sliceFixture(file);
     QVERIFY(!bytes.empty());
     std::shared_ptr<sliced_file_interface> reader = CreateInstance::newSlicedFile(key.toStdString());
     QVERIFY(reader);

@@ -18,7 +18,7 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 template <typename T>
-T at(const std::string& bytes, size_t offset)
+T valueAt(const std::string& bytes, size_t offset)
 {
     T value;
     std::memcpy(&value, bytes.data() + offset, sizeof(T));
@@ -26,7 +26,7 @@ T at(const std::string& bytes, size_t offset)
 }
 
 template <typename T>
-void put(std::string& bytes, size_t offset, T value)
+void putValue(std::string& bytes, size_t offset, T value)
 {
     std::memcpy(&bytes[offset], &value, sizeof(T));
 }
@@ -171,10 +171,10 @@ std::vector<float> mainProgramTops(int count, int thickerAfter = -1)
 std::vector<float> storedHeights(const std::string& bytes, bool records = false)
 {
     std::vector<float> heights;
-    const uint32_t table = at<uint32_t>(bytes, 40);
-    for (int32_t i = 0; i < at<int32_t>(bytes, 36); ++i) {
+    const uint32_t table = valueAt<uint32_t>(bytes, 40);
+    for (int32_t i = 0; i < valueAt<int32_t>(bytes, 36); ++i) {
         const size_t entry = table + 36 * size_t(i);
-        heights.push_back(at<float>(bytes, records ? at<uint32_t>(bytes, entry + 12) - 84 : entry));
+        heights.push_back(valueAt<float>(bytes, records ? valueAt<uint32_t>(bytes, entry + 12) - 84 : entry));
     }
     return heights;
 }
@@ -182,11 +182,11 @@ std::vector<float> storedHeights(const std::string& bytes, bool records = false)
 // Puts the heights into the table entries and the layer records.
 void storeHeights(std::string& bytes, const std::vector<float>& heights)
 {
-    const uint32_t table = at<uint32_t>(bytes, 40);
+    const uint32_t table = valueAt<uint32_t>(bytes, 40);
     for (size_t i = 0; i < heights.size(); ++i) {
         const size_t entry = table + 36 * i;
-        put<float>(bytes, entry, heights[i]);
-        put<float>(bytes, at<uint32_t>(bytes, entry + 12) - 84, heights[i]);
+        putValue<float>(bytes, entry, heights[i]);
+        putValue<float>(bytes, valueAt<uint32_t>(bytes, entry + 12) - 84, heights[i]);
     }
 }
 
@@ -218,23 +218,23 @@ void TestGfFile::writerLayout()
     GfJob job;
     const std::string bytes = writeGf(job);
     const uint32_t p = 2 * 2 * 3, n = uint32_t(job.machineName.size());
-    QCOMPARE(at<uint32_t>(bytes, 0), 0xEADF93DEu);
-    QCOMPARE(at<uint32_t>(bytes, 44), 216u);
-    QCOMPARE(at<int32_t>(bytes, 216 + 8), 248);
-    QCOMPARE(at<uint32_t>(bytes, 112), 248 + p);
-    QCOMPARE(at<uint32_t>(bytes, 116), n);
+    QCOMPARE(valueAt<uint32_t>(bytes, 0), 0xEADF93DEu);
+    QCOMPARE(valueAt<uint32_t>(bytes, 44), 216u);
+    QCOMPARE(valueAt<int32_t>(bytes, 216 + 8), 248);
+    QCOMPARE(valueAt<uint32_t>(bytes, 112), 248 + p);
+    QCOMPARE(valueAt<uint32_t>(bytes, 116), n);
     QCOMPARE(bytes.substr(248 + p, n), job.machineName);
     const uint32_t table = 248 + p + n;
-    QCOMPARE(at<uint32_t>(bytes, 40), table);
-    QCOMPARE(at<uint32_t>(bytes, 204), 0u);
+    QCOMPARE(valueAt<uint32_t>(bytes, 40), table);
+    QCOMPARE(valueAt<uint32_t>(bytes, 204), 0u);
     // Layer 0's record follows the table, its pixels 84 bytes later.
-    QCOMPARE(at<uint32_t>(bytes, table + 12), table + 72 + 84);
-    QCOMPARE(at<int32_t>(bytes, table + 24), 84);
-    QCOMPARE(at<int32_t>(bytes, table + 32), 3);
-    const uint32_t second = table + 72 + 84 + uint32_t(at<int32_t>(bytes, table + 16)) + 84;
-    QCOMPARE(at<uint32_t>(bytes, table + 36 + 12), second);
+    QCOMPARE(valueAt<uint32_t>(bytes, table + 12), table + 72 + 84);
+    QCOMPARE(valueAt<int32_t>(bytes, table + 24), 84);
+    QCOMPARE(valueAt<int32_t>(bytes, table + 32), 3);
+    const uint32_t second = table + 72 + 84 + uint32_t(valueAt<int32_t>(bytes, table + 16)) + 84;
+    QCOMPARE(valueAt<uint32_t>(bytes, table + 36 + 12), second);
     QCOMPARE(bytes.substr(table + 72, 36), bytes.substr(table, 36));
-    QCOMPARE(at<float>(bytes, table + 72 + 44), 180.0f);  // 3 mm/s as mm/min
+    QCOMPARE(valueAt<float>(bytes, table + 72 + 44), 180.0f);  // 3 mm/s as mm/min
 }
 
 void TestGfFile::secondHeadMovesThePreview()
@@ -242,13 +242,13 @@ void TestGfFile::secondHeadMovesThePreview()
     GfJob job;
     job.staged = true;
     const std::string bytes = writeGf(job);
-    QCOMPARE(at<uint32_t>(bytes, 204), 216u);
-    QCOMPARE(at<uint32_t>(bytes, 208), 72u);
-    QCOMPARE(at<uint32_t>(bytes, 44), 300u);
-    QCOMPARE(at<int32_t>(bytes, 300 + 8), 332);
-    QCOMPARE(at<float>(bytes, 140), 5.0f);      // both bottom stages
-    QCOMPARE(at<float>(bytes, 216 + 0), 240.0f);  // bott_1 down speed
-    QCOMPARE(at<float>(bytes, 216 + 4), 120.0f);  // bott_0 down speed
+    QCOMPARE(valueAt<uint32_t>(bytes, 204), 216u);
+    QCOMPARE(valueAt<uint32_t>(bytes, 208), 72u);
+    QCOMPARE(valueAt<uint32_t>(bytes, 44), 300u);
+    QCOMPARE(valueAt<int32_t>(bytes, 300 + 8), 332);
+    QCOMPARE(valueAt<float>(bytes, 140), 5.0f);      // both bottom stages
+    QCOMPARE(valueAt<float>(bytes, 216 + 0), 240.0f);  // bott_1 down speed
+    QCOMPARE(valueAt<float>(bytes, 216 + 4), 120.0f);  // bott_0 down speed
 }
 
 void TestGfFile::layerHeightsAreTops()
@@ -352,7 +352,7 @@ void TestGfFile::stagesNeedBothHeads()
     GfJob job;
     job.staged = true;
     std::string bytes = writeGf(job);
-    put<float>(bytes, 172, 0.0f);
+    putValue<float>(bytes, 172, 0.0f);
     vexil_gf_file reader;
     readAll(reader, bytes, "gf");
     ResinPara resin;
@@ -401,11 +401,11 @@ void TestGfFile::volumeKeepsGivenCost()
     job.print.print_time = 100;
     const std::string bytes = writeGf(job);
     // 3 + 4 lit pixels of 47.25 um at 0.05 mm.
-    const float edge = std::min(at<float>(bytes, 88) / 2, at<float>(bytes, 84) / 8);
+    const float edge = std::min(valueAt<float>(bytes, 88) / 2, valueAt<float>(bytes, 84) / 8);
     const float volume = float((3.0 * edge * edge * 0.05f + 4.0 * edge * edge * 0.05f) * 0.001);
-    QCOMPARE(at<float>(bytes, 100), volume);
-    QCOMPARE(at<float>(bytes, 108), 7.5f);
-    QCOMPARE(at<int32_t>(bytes, 52), 100);
+    QCOMPARE(valueAt<float>(bytes, 100), volume);
+    QCOMPARE(valueAt<float>(bytes, 108), 7.5f);
+    QCOMPARE(valueAt<int32_t>(bytes, 52), 100);
 }
 
 // The worked job written without a print time. The writer always estimates
@@ -425,9 +425,9 @@ void TestGfFile::printTimeEstimated()
     job.bottoms.clear();
     for (uint32_t i = 0; i < worked.layer_count; ++i)
         job.bottoms.push_back(0.05f * float(i));
-    QCOMPARE(int64_t(at<int32_t>(writeGf(job), 52)), WorkedPrintJob::seconds(0, false));
+    QCOMPARE(int64_t(valueAt<int32_t>(writeGf(job), 52)), WorkedPrintJob::seconds(0, false));
     job.machineName = LumoraMachineMap.at(13).name;
-    QCOMPARE(int64_t(at<int32_t>(writeGf(job), 52)), WorkedPrintJob::seconds(0, false));
+    QCOMPARE(int64_t(valueAt<int32_t>(writeGf(job), 52)), WorkedPrintJob::seconds(0, false));
 }
 
 void TestGfFile::refusesBadFiles_data()
@@ -436,7 +436,7 @@ void TestGfFile::refusesBadFiles_data()
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("failingRead");
     const std::string bytes = writeGf(GfJob());
-    const int table = int(at<uint32_t>(bytes, 40));
+    const int table = int(valueAt<uint32_t>(bytes, 40));
     QTest::newRow("negative layer count") << 36 << -1 << 0;
     QTest::newRow("negative width") << 64 << -8 << 0;
     QTest::newRow("preview bytes beyond the file") << 216 + 12 << 1 << 1;
@@ -454,7 +454,7 @@ void TestGfFile::refusesBadFiles()
     std::string bytes = writeGf(GfJob());
     if (offset == 216 + 12)
         value = int(bytes.size());
-    put<int32_t>(bytes, size_t(offset), value);
+    putValue<int32_t>(bytes, size_t(offset), value);
     vexil_gf_file reader;
     const std::vector<int> results = readAll(reader, bytes, "gf");
     QCOMPARE(results[size_t(failingRead)], 0);

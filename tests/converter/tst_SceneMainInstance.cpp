@@ -5,13 +5,15 @@
 #include "converter/support/SceneMeshes.h"
 #include "scene/inst_mainnode.h"
 
+#include "converter/support/VecChecks.h"
+
 #include <QtTest>
 
 using trimesh::vec3;
+using VecChecks::near;
 
 namespace {
 
-bool near(const vec3& a, const vec3& b) { return trimesh::dist(a, b) < 1e-4f; }
 
 // Main box (0,0,0)-(2,2,2), a hollow and a text sub-node, three supports.
 std::shared_ptr<inst_mainnode> sampleInstance()

@@ -5,11 +5,13 @@
 #include "scene/merge_meshes_funcs.h"
 #include "scene/mesh_object.h"
 
+#include "converter/support/VecChecks.h"
+
 #include <QtTest>
 
 using trimesh::vec3;
-
-Q_DECLARE_METATYPE(vec3)
+using VecChecks::near;
+using VecChecks::translation;
 
 class tst_SceneMeshObject : public QObject
 {

@@ -7,19 +7,20 @@
 #include "scene/inst_node.h"
 #include "scene/scene_nodes.h"
 
+#include "converter/support/VecChecks.h"
+
 #include <QtTest>
 
 #include <thread>
 #include <vector>
 
 using trimesh::vec3;
+using VecChecks::near;
+using VecChecks::translation;
 
 namespace {
 
 bool near(float a, float b) { return std::fabs(a - b) < 1e-5f; }
-bool near(const vec3& a, const vec3& b) { return trimesh::dist(a, b) < 1e-4f; }
-
-vec3 translation(const float* m) { return vec3(m[12], m[13], m[14]); }
 
 std::shared_ptr<inst_node> boxNode(unsigned flags = 0)
 {

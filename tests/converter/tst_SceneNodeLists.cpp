@@ -9,15 +9,15 @@
 #include "scene/plane_node.h"
 #include "scene/tool_suppnode_info.h"
 
+#include "converter/support/VecChecks.h"
+
 #include <QtTest>
 
 using trimesh::vec3;
-
-Q_DECLARE_METATYPE(vec3)
+using VecChecks::near;
+using VecChecks::translation;
 
 namespace {
-
-bool near(const vec3& a, const vec3& b) { return trimesh::dist(a, b) < 1e-5f; }
 
 std::shared_ptr<support_node> supportAt(float x, const std::string& name)
 {
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(sub->meshobj->filename, std::string("inner_main"));
         QVERIFY(sub->colors[0] == vec3(0.691f, 0.438f, 0.32f));
         // Attached under W0: world = W0 * W0^-1 * local * M = local.
-        QVERIFY(near(vec3(sub->nodeverts.matrix[12], sub->nodeverts.matrix[13], sub->nodeverts.matrix[14]), vec3()));
+        QVERIFY(near(vec3(sub->nodeverts.matrix[12], sub->nodeverts.matrix[13], sub->nodeverts.matrix[14]), vec3(), 1e-5f));
 
         main->set_rotaxis_angle(0, 0, 1, 90);
         sub->fresh_transform_matrix();
@@ -169,7 +169,7 @@ private slots:
         plane.update(n, p, true);
         vec3 unit = normal;
         trimesh::normalize(unit);
-        QVERIFY(near(column(plane.matrix, 2), unit));
+        QVERIFY(near(column(plane.matrix, 2), unit, 1e-5f));
         // Still a rotation: the other columns are unit and at right angles.
         QVERIFY(std::fabs(trimesh::len(column(plane.matrix, 0)) - 1) < 1e-5f);
         QVERIFY(std::fabs(trimesh::dot(column(plane.matrix, 0), column(plane.matrix, 2))) < 1e-5f);

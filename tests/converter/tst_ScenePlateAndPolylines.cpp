@@ -5,6 +5,8 @@
 #include "scene/machine_node.h"
 #include "scene/polylines_node.h"
 
+#include "converter/support/VecChecks.h"
+
 #include <QtTest>
 
 #include <filesystem>
@@ -12,10 +14,10 @@
 #include <sstream>
 
 using trimesh::vec3;
+using VecChecks::near;
+using VecChecks::translation;
 
 namespace {
-
-bool near(const vec3& a, const vec3& b) { return trimesh::dist(a, b) < 1e-4f; }
 
 std::shared_ptr<polyline_object::Points> points(std::initializer_list<vec3> list)
 {

@@ -7,13 +7,15 @@
 #include "formats/dummy_status_func.h"
 #include "scene/scene_nodes.h"
 
+#include "converter/support/VecChecks.h"
+
 #include <QtTest>
 
 using trimesh::vec3;
+using VecChecks::near;
+using VecChecks::translation;
 
 namespace {
-
-bool near(const vec3& a, const vec3& b) { return trimesh::dist(a, b) < 1e-4f; }
 
 std::shared_ptr<trimesh::TriMesh> cube(float x)
 {

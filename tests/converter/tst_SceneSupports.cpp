@@ -7,14 +7,16 @@
 #include "scene/support_node.h"
 #include "scene/tool_supcross_info.h"
 
+#include "converter/support/VecChecks.h"
+
 #include <QtTest>
 
 using trimesh::vec3;
+using VecChecks::near;
+using VecChecks::translation;
 using trimesh::vec4;
 
 namespace {
-
-vec3 translation(const float* m) { return vec3(m[12], m[13], m[14]); }
 
 std::shared_ptr<tool_suppnode_info> suppRecord(int main_id, const std::string& name, int a, int b)
 {

@@ -2,13 +2,15 @@
 
 #include "scene/Triangle3D.h"
 
+#include "converter/support/VecChecks.h"
+
 #include <QtTest>
 
 #include <cmath>
 
 using trimesh::vec3;
-
-Q_DECLARE_METATYPE(vec3)
+using VecChecks::near;
+using VecChecks::translation;
 
 namespace {
 
@@ -21,11 +23,6 @@ Triangle3D unitTriangle()
     t.normal = vec3(0, 0, 1);
     t.face_id = 7;
     return t;
-}
-
-bool near(const vec3& a, const vec3& b)
-{
-    return trimesh::dist(a, b) < 1e-5f;
 }
 
 } // namespace
@@ -55,9 +52,9 @@ private slots:
         // projective transform would divide by.
         const float m[16] = {2, 0, 0, 5, 0, 2, 0, 5, 0, 0, 2, 5, 10, 20, 30, 9};
         const Triangle3D out = Triangle3D::Transform(&t, m, true);
-        QVERIFY(near(out.verts[0], vec3(10, 20, 30)));
-        QVERIFY(near(out.verts[1], vec3(12, 20, 30)));
-        QVERIFY(near(out.verts[2], vec3(10, 22, 30)));
+        QVERIFY(near(out.verts[0], vec3(10, 20, 30), 1e-5f));
+        QVERIFY(near(out.verts[1], vec3(12, 20, 30), 1e-5f));
+        QVERIFY(near(out.verts[2], vec3(10, 22, 30), 1e-5f));
     }
 
     void closestToEdge_data()
@@ -75,15 +72,15 @@ private slots:
         QFETCH(vec3, point);
         QFETCH(vec3, expected);
         const vec3 got = unitTriangle().closetToEdge(point);
-        QVERIFY2(near(got, expected), qPrintable(QString("%1 %2 %3").arg(got[0]).arg(got[1]).arg(got[2])));
+        QVERIFY2(near(got, expected, 1e-5f), qPrintable(QString("%1 %2 %3").arg(got[0]).arg(got[1]).arg(got[2])));
     }
 
     void degenerateTriangleUsesVerticalLine()
     {
         Triangle3D t;
         for (vec3& v : t.verts) v = vec3(1, 1, 1);
-        QVERIFY(near(t.closetToEdge(vec3(1.001f, 1, 1)), vec3(1, 1, 1)));
-        QVERIFY(near(t.closetToEdge(vec3(3, 4, 5)), vec3(1, 1, 5)));
+        QVERIFY(near(t.closetToEdge(vec3(1.001f, 1, 1)), vec3(1, 1, 1), 1e-5f));
+        QVERIFY(near(t.closetToEdge(vec3(3, 4, 5)), vec3(1, 1, 5), 1e-5f));
     }
 };
 

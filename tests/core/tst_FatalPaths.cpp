@@ -60,7 +60,7 @@ void TestFatalPaths::endsWithFailure()
     QVERIFY(QString::fromLocal8Bit(child.readAllStandardError()).contains(message));
 }
 
-static int testMain(int argc, char** argv)
+static int fatalPathsMain(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--condition") == 0)
         return runCondition(argv[2]);
@@ -68,6 +68,6 @@ static int testMain(int argc, char** argv)
     TestFatalPaths test;
     return QTest::qExec(&test, argc, argv);
 }
-VOLMIRAX_TEST_ENTRY(testMain)
+VOLMIRAX_TEST_ENTRY(fatalPathsMain)
 
 #include "tst_FatalPaths.moc"

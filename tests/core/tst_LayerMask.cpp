@@ -7,7 +7,6 @@
 
 #include <vector>
 
-Q_DECLARE_METATYPE(std::vector<int>)
 
 class TestLayerMask : public QObject
 {

@@ -53,7 +53,7 @@ static SupportPart* addPart(Model* model, const QVector3D& a, const QVector3D& b
     return part;
 }
 
-static bool near(const QVector3D& a, const QVector3D& b)
+static bool samePoint(const QVector3D& a, const QVector3D& b)
 {
     return (a - b).length() < 1e-4f;
 }
@@ -72,12 +72,12 @@ void TestModelPlacement::modelMatrixComposition()
     model->addRotationStep(2, 90);
     QMatrix4x4 m;
     model->getModelMatrix(m);
-    QVERIFY(near(m.map(QVector3D(1, 0, 0)), QVector3D(10, 21, 6)));
+    QVERIFY(samePoint(m.map(QVector3D(1, 0, 0)), QVector3D(10, 21, 6)));
     model->_m_plainScale = true;
     model->_m_scale = Vec3d(2, 1, 1);
     QVector3D p(1, 0, 0);
     model->mapPoints(&p, 1);
-    QVERIFY(near(p, QVector3D(10, 22, 6)));
+    QVERIFY(samePoint(p, QVector3D(10, 22, 6)));
 }
 
 void TestModelPlacement::nothingToBakeOutsideSupportMode()
@@ -110,13 +110,13 @@ void TestModelPlacement::ownAxisScaleFollowsLocalAxes()
     model._m_scale = Vec3d(2, 1, 1);
     QMatrix4x4 s;
     model.scaleAlongOwnAxes(s);
-    QVERIFY(near(s.map(QVector3D(0, 1, 0)), QVector3D(0, 2, 0)));
-    QVERIFY(near(s.map(QVector3D(1, 0, 0)), QVector3D(1, 0, 0)));
-    QVERIFY(near(s.map(QVector3D(0, 0, 1)), QVector3D(0, 0, 1)));
+    QVERIFY(samePoint(s.map(QVector3D(0, 1, 0)), QVector3D(0, 2, 0)));
+    QVERIFY(samePoint(s.map(QVector3D(1, 0, 0)), QVector3D(1, 0, 0)));
+    QVERIFY(samePoint(s.map(QVector3D(0, 0, 1)), QVector3D(0, 0, 1)));
     // The scale is relative to the last bake.
     model._m_referenceScale = Vec3d(2, 1, 1);
     model.scaleAlongOwnAxes(s);
-    QVERIFY(s.isIdentity() || near(s.map(QVector3D(0, 1, 0)), QVector3D(0, 1, 0)));
+    QVERIFY(s.isIdentity() || samePoint(s.map(QVector3D(0, 1, 0)), QVector3D(0, 1, 0)));
 }
 
 void TestModelPlacement::rotationSteps()
@@ -127,7 +127,7 @@ void TestModelPlacement::rotationSteps()
     QCOMPARE(model._m_rotationSteps[0].type, 1);
     QCOMPARE(model._m_rotationSteps[1].type, 0);
     QCOMPARE(model._m_rotationSteps[1].a, 90.0f);
-    QVERIFY(near(model._m_rotationMatrix.map(QVector3D(0, 1, 0)), QVector3D(0, 0, 1)));
+    QVERIFY(samePoint(model._m_rotationMatrix.map(QVector3D(0, 1, 0)), QVector3D(0, 0, 1)));
 
     Model dragged("b.stl");
     dragged.addRotationStep(2, 30);
@@ -141,13 +141,13 @@ void TestModelPlacement::rotationSteps()
     Model ordered("c.stl");
     ordered.addRotationStep(2, 90);
     ordered.addRotationStep(0, 90);
-    QVERIFY(near(ordered._m_rotationMatrix.map(QVector3D(1, 0, 0)), QVector3D(0, 0, 1)));
+    QVERIFY(samePoint(ordered._m_rotationMatrix.map(QVector3D(1, 0, 0)), QVector3D(0, 0, 1)));
 
     ordered.commitRotationSteps();
     QVERIFY(ordered._m_rotationMatrix.isIdentity());
     QCOMPARE(ordered._m_previousRotationSteps.size(), size_t(2));
     ordered.restoreRotationSteps();
-    QVERIFY(near(ordered._m_rotationMatrix.map(QVector3D(1, 0, 0)), QVector3D(0, 0, 1)));
+    QVERIFY(samePoint(ordered._m_rotationMatrix.map(QVector3D(1, 0, 0)), QVector3D(0, 0, 1)));
 }
 
 void TestModelPlacement::bakeTurnsMeshAxesAndSupports()
@@ -165,10 +165,10 @@ void TestModelPlacement::bakeTurnsMeshAxesAndSupports()
     // The turned mesh is 2 wide in x and 4 in y, centred, standing on the plate.
     QVector3D min, max;
     model->_m_mesh.boundingBox(&min, &max);
-    QVERIFY(near(min, QVector3D(-1, -2, -1)));
-    QVERIFY(near(model->_m_position, QVector3D(10, 10, 1)));
+    QVERIFY(samePoint(min, QVector3D(-1, -2, -1)));
+    QVERIFY(samePoint(model->_m_position, QVector3D(10, 10, 1)));
     // The support turned with the mesh and followed its horizontal recentring.
-    QVERIFY(near(part->start, QVector3D(0, 2, -1)));
+    QVERIFY(samePoint(part->start, QVector3D(0, 2, -1)));
     QVERIFY(part->dirty);
 }
 
@@ -180,9 +180,9 @@ void TestModelPlacement::bakeIntoOtherMeshKeepsModel()
     QVERIFY(model->applyTransform(true, &target, nullptr));
     QVector3D min, max;
     target.boundingBox(&min, &max);
-    QVERIFY(near(max, QVector3D(2, 2, 2)));
+    QVERIFY(samePoint(max, QVector3D(2, 2, 2)));
     model->_m_mesh.boundingBox(&min, &max);
-    QVERIFY(near(max, QVector3D(1, 1, 1)));
+    QVERIFY(samePoint(max, QVector3D(1, 1, 1)));
     QCOMPARE(model->_m_referenceScale, Vec3d(1, 1, 1));
 }
 
@@ -238,7 +238,7 @@ void TestModelPlacement::rotateAroundZ()
     QVERIFY(std::fabs(model->_m_localXAxis.y - 1.0) < 1e-9);
     QVector3D min, max;
     model->_m_mesh.boundingBox(&min, &max);
-    QVERIFY(near(max, QVector3D(1, 2, 1)));
+    QVERIFY(samePoint(max, QVector3D(1, 2, 1)));
 }
 
 void TestModelPlacement::statusHistory()

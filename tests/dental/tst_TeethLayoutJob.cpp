@@ -18,7 +18,6 @@
 #include "settings/CurrentMachinePara.h"
 #include "tools/ToolsProxy.h"
 
-Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/FileBytes.h"
 #include "core/Model.h"
 #include "formats/CxDlp.h"
 #include "formats/CxDlpWriter.h"
@@ -18,13 +19,9 @@
 
 using L = CxdlpLayout;
 
-namespace {
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using FileBytes::contentOf;
 
+namespace {
 uint32_t le32(const QByteArray& b, int at)
 {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/FileBytes.h"
 #include "core/Model.h"
 #include "core/SliceFileOutput.h"
 #include "formats/CxdlpLayout.h"
@@ -16,13 +17,9 @@
 
 using GooLayerCodec::Bytes;
 
-namespace {
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using FileBytes::contentOf;
 
+namespace {
 float beF32(const QByteArray& b, int at)
 {
     const uint32_t bits = CxdlpLayout::be32(b.constData() + at);

@@ -22,7 +22,7 @@
 #include <memory>
 
 using R = ZelDlpRecords;
-Q_DECLARE_METATYPE(std::function<void(QByteArray&)>)
+#include "support/ByteDamage.h"
 
 namespace {
 
@@ -530,7 +530,7 @@ void TestZelDlpReader::paintingShowsTheLayer()
 
 // Run with the describe argument and a path, the binary loads that file in
 // a process of its own and prints what the load shows.
-static int testMain(int argc, char** argv)
+static int zelDlpReaderMain(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], kDescribeArgument) == 0) {
@@ -542,6 +542,6 @@ static int testMain(int argc, char** argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-VOLMIRAX_TEST_ENTRY(testMain)
+VOLMIRAX_TEST_ENTRY(zelDlpReaderMain)
 
 #include "tst_ZelDlpReader.moc"

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include "support/FileBytes.h"
 #include "core/SliceFileOutput.h"
 #include "formats/FileCrc.h"
 #include "formats/ZelDlp.h"
@@ -19,13 +20,9 @@
 
 using R = ZelDlpRecords;
 
-namespace {
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using FileBytes::contentOrMissing;
 
+namespace {
 uint8_t expectedGrey(uint16_t g, const QString& suffix)
 {
     if (suffix == QLatin1String("zeldlp"))
@@ -543,7 +540,7 @@ void TestZelDlpWriter::unrenderableLayerRefusesTheSave()
     QCOMPARE(saveAs(QStringLiteral("phz"), source), int(MeshLoaderBase::errOwnMessage));
     QVERIFY(ZelDlp::getInstance()->errorText.contains(QLatin1String("Layer 4")));
     QVERIFY(ZelDlp::getInstance()->errorText.contains(QLatin1String("out of memory")));
-    QCOMPARE(contentOf(path), QByteArray("older file"));
+    QCOMPARE(contentOrMissing(path), QByteArray("older file"));
     QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
 }
 
@@ -562,7 +559,7 @@ void TestZelDlpWriter::cancelKeepsOlderFile()
     };
     QCOMPARE(saveAs(QStringLiteral("fdg"), source), 0);
     QVERIFY(int(source->rendered.size()) < 12);
-    QCOMPARE(contentOf(path), QByteArray("older file"));
+    QCOMPARE(contentOrMissing(path), QByteArray("older file"));
     QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
     ZelDlp::getInstance()->cancelRequested = false;
 }

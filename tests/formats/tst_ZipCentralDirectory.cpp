@@ -9,7 +9,7 @@
 
 #include <functional>
 
-Q_DECLARE_METATYPE(std::function<void(QByteArray&)>)
+#include "support/ByteDamage.h"
 
 namespace {
 

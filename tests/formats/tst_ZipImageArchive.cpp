@@ -11,8 +11,11 @@
 #include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
 
+#include "support/FileBytes.h"
 #include "core/SliceFileOutput.h"
 #include "formats/ZipImageArchive.h"
+
+using FileBytes::contentOrMissing;
 
 namespace {
 struct RawEntry
@@ -41,11 +44,6 @@ bool buildArchive(const QString& path, const QVector<RawEntry>& entries)
     return zip.getZipError() == ZIP_OK;
 }
 
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 } // namespace
 
 // The container of the image slice files: what goes in comes out, and an
@@ -104,10 +102,10 @@ void TestZipImageArchive::roundTripPassesUnzipTest()
     const QString out = dir.filePath(QStringLiteral("unpacked"));
     QDir().mkpath(out);
     QVERIFY2(ZipImageArchive::extract(archive, out, ZipImageArchive::Limits(), &error), qPrintable(error));
-    QCOMPARE(contentOf(out + QStringLiteral("/a.txt")), QByteArray(5000, 'x'));
-    QCOMPARE(contentOf(out + QStringLiteral("/b.bin")), QByteArray("\x01\x02\x03", 3));
-    QCOMPARE(contentOf(out + QStringLiteral("/c.png")), QByteArray(3000, 'p'));
-    QCOMPARE(contentOf(out + QStringLiteral("/d.dat")), QByteArray(2000, 'd'));
+    QCOMPARE(contentOrMissing(out + QStringLiteral("/a.txt")), QByteArray(5000, 'x'));
+    QCOMPARE(contentOrMissing(out + QStringLiteral("/b.bin")), QByteArray("\x01\x02\x03", 3));
+    QCOMPARE(contentOrMissing(out + QStringLiteral("/c.png")), QByteArray(3000, 'p'));
+    QCOMPARE(contentOrMissing(out + QStringLiteral("/d.dat")), QByteArray(2000, 'd'));
 }
 
 void TestZipImageArchive::hostileArchivesAreRefused_data()
@@ -184,7 +182,7 @@ void TestZipImageArchive::failedWriteKeepsTheTarget()
     QString error;
     const QVector<ZipImageArchive::Entry> missing{{QStringLiteral("1.png"), dir.filePath("absent.png"), {}}};
     QVERIFY(!ZipImageArchive::write(missing, target, 1, &error));
-    QCOMPARE(contentOf(target), QByteArray("older file"));
+    QCOMPARE(contentOrMissing(target), QByteArray("older file"));
     QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
     // A target that is a folder cannot be replaced.
     const QString folderTarget = dir.filePath(QStringLiteral("folder.zip"));

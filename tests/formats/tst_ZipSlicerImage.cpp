@@ -11,6 +11,7 @@
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
+#include "support/FileBytes.h"
 #include "common/FileSizeLimit.h"
 #include "common/SmallDisk.h"
 #include "core/Model.h"
@@ -29,13 +30,9 @@
 
 #include <memory>
 
-namespace {
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using FileBytes::contentOrMissing;
 
+namespace {
 QString unpackedGcode(const QString& archive)
 {
     QuaZip zip(archive);
@@ -241,7 +238,7 @@ void TestZipSlicerImage::savedArchiveHoldsPicturesAndGcode()
                 QCOMPARE(int(image.constScanLine(y)[x]), int(want[size_t(y * 48 + x)] & 0xFF));
     }
 
-    const QString gcode = contentOf(d.filePath(QStringLiteral("run.gcode")));
+    const QString gcode = contentOrMissing(d.filePath(QStringLiteral("run.gcode")));
     const QStringList lines = gcode.split(QLatin1Char('\n'));
     const QStringList keys{"fileName", "machineType", "estimatedPrintTime", "volume", "resin", "weight", "price",
                            "layerHeight", "resolutionX", "resolutionY", "machineX", "machineY", "machineZ",
@@ -375,7 +372,7 @@ void TestZipSlicerImage::rawFolderIsHandedBack()
     QVERIFY(d.exists(QStringLiteral("run.gcode")));
     QCOMPARE(d.exists(QStringLiteral("area.info")), area);
     if (area)
-        QVERIFY(contentOf(d.filePath(QStringLiteral("area.info")))
+        QVERIFY(contentOrMissing(d.filePath(QStringLiteral("area.info")))
                     .startsWith("machineX:96\nmachineY:60\nxResolution:48\nyResolution:30\n\n"));
     QCOMPARE(int(QImage(d.filePath(QStringLiteral("0003.png"))).format()), format);
     // The next raw save must not write into a folder the user was handed.
@@ -427,7 +424,7 @@ void TestZipSlicerImage::svgVariantsSaveAndOpen()
         folder = unpacked.path();
     }
     const QDir d(folder);
-    const QString gcode = contentOf(d.filePath(QStringLiteral("run.gcode")));
+    const QString gcode = contentOrMissing(d.filePath(QStringLiteral("run.gcode")));
     QString why;
     for (int i = 0; i < 6; ++i) {
         const QString svg = QStringLiteral("%1.svg").arg(i);
@@ -523,7 +520,7 @@ void TestZipSlicerImage::failedArchiveKeepsOlderFile()
         FileSizeLimit limit(1024);
         QVERIFY(zip->save(path) < 0);
     }
-    QCOMPARE(contentOf(path), QByteArray("older file"));
+    QCOMPARE(contentOrMissing(path), QByteArray("older file"));
     QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
 }
 
@@ -557,7 +554,7 @@ void TestZipSlicerImage::fullDiskIsNamed()
     zip->enqueueRequest(path, QStringLiteral("save"), nullptr, nullptr, path, false);
     zip->exec();
     zip->stagingBase = stagingBase;
-    QCOMPARE(contentOf(path), QByteArray("older file"));
+    QCOMPARE(contentOrMissing(path), QByteArray("older file"));
     QVERIFY(zip->resultCode < 0);
     QVERIFY2(zip->errorText.contains(QStringLiteral("disk is full")), qPrintable(zip->errorText));
     QVERIFY2(zip->errorText.contains(QDir::toNativeSeparators(disk.path())), qPrintable(zip->errorText));
@@ -640,7 +637,7 @@ void TestZipSlicerImage::copyRewritesTheOpenedFile()
         FileSizeLimit limit(1024);
         QVERIFY(zip->copy(blocked) < 0);
     }
-    QCOMPARE(contentOf(blocked), QByteArray("older file"));
+    QCOMPARE(contentOrMissing(blocked), QByteArray("older file"));
     QVERIFY(SliceFileOutput::temporaryFilesOf(blocked).isEmpty());
 }
 

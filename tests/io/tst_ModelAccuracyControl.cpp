@@ -26,7 +26,7 @@ QString writeStl(const QTemporaryDir& dir, const QString& name)
     return path;
 }
 
-bool waitIdle()
+bool accuracyJobsDone()
 {
     return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, 10000);
 }
@@ -63,7 +63,7 @@ void TestModelAccuracyControl::cadFileWaitsForTheAccuracyWindow()
     QVERIFY(control.getWinOpenFlag());
     QCOMPARE(opened.count(), 1);
     QCOMPARE(control.pendingFiles(), QStringList{dir.filePath(name)});
-    QVERIFY(waitIdle());
+    QVERIFY(accuracyJobsDone());
     QCOMPARE(ModelSet::getInstance()->count(), before);
 }
 

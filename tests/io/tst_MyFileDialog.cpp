@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/IoScene.h"
 #include "app/MyMessageDialog.h"
 #include "io/MyFileDialog.h"
 #include "settings/CurrentMachinePara.h"
@@ -10,6 +11,8 @@
 #include "settings/MachineListModel.h"
 #include "slicer/SlicerJob.h"
 #include "view/WindowOpPara.h"
+
+using ioscene::touch;
 
 namespace {
 using Form = MyFileDialog::Form;
@@ -39,11 +42,6 @@ public:
     QString loadSuffixPattern(int) const override { return QStringLiteral(" *.qfs"); }
 };
 
-void touch(const QString& path)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-}
 } // namespace
 
 class TestMyFileDialog : public QObject

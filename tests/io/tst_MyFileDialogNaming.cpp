@@ -6,18 +6,14 @@
 
 #include <memory>
 
+#include "support/IoScene.h"
 #include "io/MyFileDialog.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 
-namespace {
-void touch(const QString& path)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-}
-} // namespace
+using ioscene::touch;
+
 
 class TestMyFileDialogNaming : public QObject
 {

@@ -8,7 +8,7 @@
 #include "jobs/Job.h"
 
 namespace {
-int readBytes(const QByteArray& bytes, ElementMesh* mesh)
+int readObj(const QByteArray& bytes, ElementMesh* mesh)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -16,7 +16,7 @@ int readBytes(const QByteArray& bytes, ElementMesh* mesh)
     return ObjMesh::readTriangles(buffer, mesh, nullptr);
 }
 
-const QByteArray square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+const QByteArray unitSquareObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
 } // namespace
 
 class TestObjMesh : public QObject
@@ -52,7 +52,7 @@ void TestObjMesh::faces()
     QFETCH(QByteArray, faceLines);
     QFETCH(int, triangles);
     ElementMesh mesh;
-    QCOMPARE(readBytes(square + faceLines, &mesh), 0);
+    QCOMPARE(readObj(unitSquareObj + faceLines, &mesh), 0);
     QCOMPARE(mesh.triangleCount(), qint64(triangles));
 }
 
@@ -63,7 +63,7 @@ void TestObjMesh::indicesAreDecimal()
         text += "v " + QByteArray::number(i) + " 0 0\n";
     text += "f 1 010 2\n"; // ten, not eight
     ElementMesh mesh;
-    QCOMPARE(readBytes(text, &mesh), 0);
+    QCOMPARE(readObj(text, &mesh), 0);
     MeshIterator it(&mesh);
     QVector3D v[3];
     QVERIFY(it.nextTriangle(v));
@@ -95,7 +95,7 @@ void TestObjMesh::writtenFileReadsBack()
     QVERIFY(text.endsWith("f 1 2 3\nf 4 5 6\n"));
 
     ElementMesh copy;
-    QCOMPARE(readBytes(text, &copy), 0);
+    QCOMPARE(readObj(text, &copy), 0);
     QCOMPARE(copy.triangleCount(), qint64(2));
 }
 
@@ -117,7 +117,7 @@ void TestObjMesh::removedTrianglesAreNotWritten()
     QVERIFY(!text.contains(" 1.000000\n"));
 
     ElementMesh copy;
-    QCOMPARE(readBytes(text, &copy), 0);
+    QCOMPARE(readObj(text, &copy), 0);
     QCOMPARE(copy.triangleCount(), qint64(2));
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "support/IoScene.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
@@ -18,14 +19,9 @@
 
 #include <QSignalSpy>
 
-namespace {
-void clearScene()
-{
-    ModelSet* scene = ModelSet::getInstance();
-    scene->markAllDeleted();
-    scene->deleteMarkedModels();
-}
+using ioscene::clearScene;
 
+namespace {
 Model* addSphere(const QString& name, const QVector3D& at, float radius, quint32 colour)
 {
     Model* model = new Model(name);

@@ -32,7 +32,7 @@ QByteArray binaryStl(const QByteArray& header, qint32 declared, int records)
     return data;
 }
 
-int readBytes(const QByteArray& bytes, ElementMesh* mesh, Job* job = nullptr)
+int readStl(const QByteArray& bytes, ElementMesh* mesh, Job* job = nullptr)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -115,14 +115,14 @@ void TestSTLMesh::crafted()
     QFETCH(int, code);
     QFETCH(int, triangles);
     ElementMesh mesh;
-    QCOMPARE(readBytes(bytes, &mesh), code);
+    QCOMPARE(readStl(bytes, &mesh), code);
     QCOMPARE(mesh.triangleCount(), qint64(triangles));
 }
 
 void TestSTLMesh::asciiVertexWithMissingNumbers()
 {
     ElementMesh mesh;
-    QCOMPARE(readBytes("solid x\nvertex 1 2\nvertex 3\nvertex 4 5 6\n", &mesh), 0);
+    QCOMPARE(readStl("solid x\nvertex 1 2\nvertex 3\nvertex 4 5 6\n", &mesh), 0);
     MeshIterator it(&mesh);
     QVector3D v[3];
     QVERIFY(it.nextTriangle(v));
@@ -136,8 +136,8 @@ void TestSTLMesh::cancelStopsReading()
     Job job;
     job.cancelRequested = true;
     ElementMesh binary, ascii;
-    QCOMPARE(readBytes(binaryStl("bin", 3, 3), &binary, &job), int(STLMesh::errOwnMessage));
-    QCOMPARE(readBytes("solid x\nvertex 0 0 0\n", &ascii, &job), int(STLMesh::errOwnMessage));
+    QCOMPARE(readStl(binaryStl("bin", 3, 3), &binary, &job), int(STLMesh::errOwnMessage));
+    QCOMPARE(readStl("solid x\nvertex 0 0 0\n", &ascii, &job), int(STLMesh::errOwnMessage));
 }
 
 void TestSTLMesh::binaryMeshEqualsOneByOneAdds_data()
@@ -188,7 +188,7 @@ void TestSTLMesh::binaryMeshEqualsOneByOneAdds()
     bytes.resize(84 + 50 * records); // the repeats take the place of the last records
 
     ElementMesh loaded, oneByOne;
-    QCOMPARE(readBytes(bytes, &loaded), 0);
+    QCOMPARE(readStl(bytes, &loaded), 0);
     for (int t = 0; t < records; ++t)
         oneByOne.addTriangleArray(corners.data() + 3 * t);
     QVERIFY(oneByOne.triangleCount() > records * 9 / 10);
@@ -218,7 +218,7 @@ void TestSTLMesh::writtenFileReadsBack()
     QVERIFY(buffer.data().startsWith("VOLMIRAX_Engine_export"));
 
     ElementMesh copy;
-    QCOMPARE(readBytes(buffer.data(), &copy), 0);
+    QCOMPARE(readStl(buffer.data(), &copy), 0);
     QCOMPARE(copy.triangleCount(), source.triangleCount());
     MeshIterator a(&source), b(&copy);
     QVector3D va[3], vb[3];

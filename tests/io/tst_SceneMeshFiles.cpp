@@ -202,7 +202,7 @@ void TestSceneMeshFiles::cancelledSaveKeepsEarlierFile()
     QCOMPARE(QDir(dir.path()).entryList(QStringList{"earlier." + suffix + "*"}, QDir::Files), QStringList{"earlier." + suffix});
 }
 
-static int testMain(int argc, char** argv)
+static int sceneMeshFilesMain(int argc, char** argv)
 {
     QList<QByteArray> args;
     for (int i = 0; i < argc; ++i) {
@@ -220,6 +220,6 @@ static int testMain(int argc, char** argv)
     TestSceneMeshFiles test;
     return QTest::qExec(&test, count, pointers.data());
 }
-VOLMIRAX_TEST_ENTRY(testMain)
+VOLMIRAX_TEST_ENTRY(sceneMeshFilesMain)
 
 #include "tst_SceneMeshFiles.moc"

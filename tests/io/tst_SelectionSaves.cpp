@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/IoScene.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
@@ -13,14 +14,9 @@
 
 #include <QFile>
 
-namespace {
-void clearScene()
-{
-    ModelSet* scene = ModelSet::getInstance();
-    scene->markAllDeleted();
-    scene->deleteMarkedModels();
-}
+using ioscene::clearScene;
 
+namespace {
 // A small closed octahedron, selected or not.
 Model* addSolid(const QString& name, float x, bool selected)
 {

@@ -14,26 +14,12 @@
 
 namespace {
 
-ToolsProxy* proxy()
-{
-    return ToolsProxy::getInstance();
-}
-
 QVector3D pos(Model* m)
 {
     return m->_m_position;
 }
 
 // Placed footprints of two models are apart by at least gap.
-bool apart(Model* a, Model* b, float gap)
-{
-    QVector3D alo, ahi, blo, bhi;
-    modelscene::placedBox(a, alo, ahi);
-    modelscene::placedBox(b, blo, bhi);
-    return alo.x() >= bhi.x() + gap - 1e-3f || blo.x() >= ahi.x() + gap - 1e-3f || alo.y() >= bhi.y() + gap - 1e-3f ||
-           blo.y() >= ahi.y() + gap - 1e-3f;
-}
-
 } // namespace
 
 class TestAutoLayoutFreeOp : public QObject
@@ -79,11 +65,11 @@ void TestAutoLayoutFreeOp::cleanupTestCase()
 
 void TestAutoLayoutFreeOp::otherTypesAreRefused()
 {
-    const int records = proxy()->history().size();
-    proxy()->doOperation("autoLayout", "Method", "Centered");
-    proxy()->doOperation("autoLayout", "", "Centered");
+    const int records = ToolsProxy::getInstance()->history().size();
+    ToolsProxy::getInstance()->doOperation("autoLayout", "Method", "Centered");
+    ToolsProxy::getInstance()->doOperation("autoLayout", "", "Centered");
     QVERIFY(modelscene::waitForJobs());
-    QCOMPARE(proxy()->history().size(), records);
+    QCOMPARE(ToolsProxy::getInstance()->history().size(), records);
     QCOMPARE(pos(a), QVector3D(0, 0, 2.5));
 }
 
@@ -98,7 +84,7 @@ void TestAutoLayoutFreeOp::methodsLayOutEveryModel()
 {
     QFETCH(QString, method);
     QSignalSpy redraw(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
-    proxy()->doOperation("autoLayout", "method", method);
+    ToolsProxy::getInstance()->doOperation("autoLayout", "method", method);
     QVERIFY(modelscene::waitForJobs());
     QVERIFY(!redraw.isEmpty());
     for (Model* m : {a, b, c}) {
@@ -107,44 +93,44 @@ void TestAutoLayoutFreeOp::methodsLayOutEveryModel()
         QVERIFY2(lo.x() >= -60 && hi.x() <= 60 && lo.y() >= -34 && hi.y() <= 34, qPrintable(method));
         QVERIFY(!(std::fabs(pos(m).x()) < 1e-5f && std::fabs(pos(m).y()) < 1e-5f));
     }
-    QVERIFY(apart(a, b, 2) && apart(a, c, 2) && apart(b, c, 2));
-    proxy()->undoOperation();
+    QVERIFY(modelscene::apart(a, b, 2) && modelscene::apart(a, c, 2) && modelscene::apart(b, c, 2));
+    ToolsProxy::getInstance()->undoOperation();
     for (Model* m : {a, b, c})
         QCOMPARE(pos(m), QVector3D(0, 0, 2.5));
 }
 
 void TestAutoLayoutFreeOp::undoReturnsToBeforeEachRecordedRun()
 {
-    proxy()->doOperation("autoLayout", "method", "X-Side");
+    ToolsProxy::getInstance()->doOperation("autoLayout", "method", "X-Side");
     QVERIFY(modelscene::waitForJobs());
     const QVector3D afterFirst[3] = {pos(a), pos(b), pos(c)};
-    proxy()->doOperation("autoLayout", "method", "Y-Side");
+    ToolsProxy::getInstance()->doOperation("autoLayout", "method", "Y-Side");
     QVERIFY(modelscene::waitForJobs());
     QVERIFY(pos(a) != afterFirst[0] || pos(b) != afterFirst[1]);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(pos(a), afterFirst[0]);
     QCOMPARE(pos(b), afterFirst[1]);
     QCOMPARE(pos(c), afterFirst[2]);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     for (Model* m : {a, b, c})
         QCOMPARE(pos(m), QVector3D(0, 0, 2.5));
     // Redo lays the scene out again with the recorded method.
-    proxy()->redoOperation();
+    ToolsProxy::getInstance()->redoOperation();
     QVERIFY(modelscene::waitForJobs());
     QCOMPARE(pos(a), afterFirst[0]);
 }
 
 void TestAutoLayoutFreeOp::undoSkipsTheUnrecordedRunsThatFollowed()
 {
-    proxy()->doOperation("autoLayout", "method", "Centered");
+    ToolsProxy::getInstance()->doOperation("autoLayout", "method", "Centered");
     QVERIFY(modelscene::waitForJobs());
     // A load: the program's own Default run places the new model.
     Model* d = modelscene::addBox(QVector3D(8, 8, 5));
-    proxy()->doOperation("autoLayout", "method", "Default", false);
+    ToolsProxy::getInstance()->doOperation("autoLayout", "method", "Default", false);
     QVERIFY(modelscene::waitForJobs());
     const QVector3D placedD = pos(d);
     QVERIFY(!(std::fabs(placedD.x()) < 1e-5f && std::fabs(placedD.y()) < 1e-5f));
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     // The laid out models go back to where the recorded run found them;
     // the one loaded later keeps its place.
     for (Model* m : {a, b, c})
@@ -154,8 +140,8 @@ void TestAutoLayoutFreeOp::undoSkipsTheUnrecordedRunsThatFollowed()
 
 void TestAutoLayoutFreeOp::undoWhileQueuedLeavesModelsAlone()
 {
-    proxy()->doOperation("autoLayout", "method", "Centered");
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->doOperation("autoLayout", "method", "Centered");
+    ToolsProxy::getInstance()->undoOperation();
     QVERIFY(modelscene::waitForJobs());
     for (Model* m : {a, b, c})
         QCOMPARE(pos(m), QVector3D(0, 0, 2.5));
@@ -180,20 +166,20 @@ void TestAutoLayoutFreeOp::historyStepsBehindALongJob()
     QFETCH(bool, laidOut);
     JobThreadGate gate;
     QVERIFY(gate.close());
-    proxy()->doOperation("autoLayout", "method", "Centered");
+    ToolsProxy::getInstance()->doOperation("autoLayout", "method", "Centered");
     for (QChar step : steps) {
         if (step == QLatin1Char('u'))
-            proxy()->undoOperation();
+            ToolsProxy::getInstance()->undoOperation();
         else
-            proxy()->redoOperation();
+            ToolsProxy::getInstance()->redoOperation();
     }
     gate.open();
     QVERIFY(modelscene::waitForJobs());
     const bool moved = pos(a) != QVector3D(0, 0, 2.5) || pos(b) != QVector3D(0, 0, 2.5);
     QCOMPARE(moved, laidOut);
     if (laidOut) {
-        QVERIFY(apart(a, b, 2) && apart(a, c, 2) && apart(b, c, 2));
-        proxy()->undoOperation();
+        QVERIFY(modelscene::apart(a, b, 2) && modelscene::apart(a, c, 2) && modelscene::apart(b, c, 2));
+        ToolsProxy::getInstance()->undoOperation();
         QVERIFY(modelscene::waitForJobs());
     }
     for (Model* m : {a, b, c})
@@ -202,24 +188,24 @@ void TestAutoLayoutFreeOp::historyStepsBehindALongJob()
 
 void TestAutoLayoutFreeOp::modelDeletedWhileQueuedIsLeftAlone()
 {
-    proxy()->doOperation("autoLayout", "method", "Centered");
+    ToolsProxy::getInstance()->doOperation("autoLayout", "method", "Centered");
     b->markDeleted();
     QVERIFY(modelscene::waitForJobs());
     QCOMPARE(pos(b), QVector3D(0, 0, 2.5));
-    QVERIFY(apart(a, c, 2));
+    QVERIFY(modelscene::apart(a, c, 2));
 }
 
 void TestAutoLayoutFreeOp::tooLargeModelIsParkedAndReported()
 {
     Model* huge = modelscene::addBox(QVector3D(300, 40, 5));
-    proxy()->doOperation("autoLayout", "method", "Centered");
+    ToolsProxy::getInstance()->doOperation("autoLayout", "method", "Centered");
     QVERIFY(modelscene::waitForJobs());
     QVector3D lo, hi;
     modelscene::placedBox(huge, lo, hi);
     // Beside the plate: behind its back edge.
     QVERIFY(lo.y() >= 34);
     QVERIFY(WindowOpPara::getInstance()->getProgressText().contains("did not fit"));
-    QVERIFY(apart(a, b, 2) && apart(a, c, 2) && apart(b, c, 2));
+    QVERIFY(modelscene::apart(a, b, 2) && modelscene::apart(a, c, 2) && modelscene::apart(b, c, 2));
 }
 
 void TestAutoLayoutFreeOp::archesAreTurnedToNest()
@@ -227,7 +213,7 @@ void TestAutoLayoutFreeOp::archesAreTurnedToNest()
     modelscene::clear();
     Model* u1 = modelscene::addU(24, 20, 5);
     Model* u2 = modelscene::addU(24, 20, 5);
-    proxy()->doOperation("autoLayout", "method", "X-Side");
+    ToolsProxy::getInstance()->doOperation("autoLayout", "method", "X-Side");
     QVERIFY(modelscene::waitForJobs());
     // One of the two arches stands turned half a turn, nested into the other.
     const int turned = int(!u1->_m_rotationMatrix.isIdentity()) + int(!u2->_m_rotationMatrix.isIdentity());
@@ -236,7 +222,7 @@ void TestAutoLayoutFreeOp::archesAreTurnedToNest()
     modelscene::placedBox(u1, lo1, hi1);
     modelscene::placedBox(u2, lo2, hi2);
     QVERIFY(lo1.y() < hi2.y() && lo2.y() < hi1.y());
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QVERIFY(u1->_m_rotationMatrix.isIdentity() && u2->_m_rotationMatrix.isIdentity());
 }
 

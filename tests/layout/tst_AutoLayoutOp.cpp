@@ -13,20 +13,6 @@
 
 namespace {
 
-ToolsProxy* proxy()
-{
-    return ToolsProxy::getInstance();
-}
-
-bool apart(Model* a, Model* b, float gap)
-{
-    QVector3D alo, ahi, blo, bhi;
-    modelscene::placedBox(a, alo, ahi);
-    modelscene::placedBox(b, blo, bhi);
-    return alo.x() >= bhi.x() + gap - 1e-3f || blo.x() >= ahi.x() + gap - 1e-3f || alo.y() >= bhi.y() + gap - 1e-3f ||
-           blo.y() >= ahi.y() + gap - 1e-3f;
-}
-
 bool onPlate(Model* m, float halfWidth, float halfDepth)
 {
     QVector3D lo, hi;
@@ -87,11 +73,11 @@ void TestAutoLayoutOp::cleanupTestCase()
 void TestAutoLayoutOp::valuesWithoutBothFieldsAreRefused()
 {
     Model* box = modelscene::addBox(QVector3D(10, 10, 5), 0, 0, true);
-    const int records = proxy()->history().size();
-    proxy()->doOperation("autoLayout_pro", "params", "1");
-    proxy()->doOperation("autoLayout_pro", "param", "1,1");
+    const int records = ToolsProxy::getInstance()->history().size();
+    ToolsProxy::getInstance()->doOperation("autoLayout_pro", "params", "1");
+    ToolsProxy::getInstance()->doOperation("autoLayout_pro", "param", "1,1");
     QVERIFY(modelscene::waitForJobs());
-    QCOMPARE(proxy()->history().size(), records);
+    QCOMPARE(ToolsProxy::getInstance()->history().size(), records);
     QCOMPARE(box->_m_position.x(), 0.0f);
 }
 
@@ -102,15 +88,15 @@ void TestAutoLayoutOp::selectedModelsArePackedAroundTheOthers()
     std::vector<Model*> moving;
     for (int i = 0; i < 6; ++i)
         moving.push_back(modelscene::addBox(QVector3D(12, 8, 5), 0, 0, true));
-    proxy()->doOperation("autoLayout_pro", "params", "0,0");
+    ToolsProxy::getInstance()->doOperation("autoLayout_pro", "params", "0,0");
     QVERIFY(modelscene::waitForJobs());
     QCOMPARE(obstacle->_m_position, QVector3D(20, 5, 2.5));
     QCOMPARE(offPlate->_m_position, QVector3D(200, 0, 2.5));
     for (size_t i = 0; i < moving.size(); ++i) {
         QVERIFY(onPlate(moving[i], 60, 34));
-        QVERIFY(apart(moving[i], obstacle, 2));
+        QVERIFY(modelscene::apart(moving[i], obstacle, 2));
         for (size_t k = i + 1; k < moving.size(); ++k)
-            QVERIFY(apart(moving[i], moving[k], 2));
+            QVERIFY(modelscene::apart(moving[i], moving[k], 2));
     }
     QCOMPARE(WindowOpPara::getInstance()->progressVal, 0.0f);
 }
@@ -121,7 +107,7 @@ void TestAutoLayoutOp::supportsStayOnTheirModel()
     CurrentMachinePara::getInstance()->machineWidth = 40;
     Model* box = modelscene::addBox(QVector3D(50, 10, 5), 0, 0, true);
     SupportPart* support = modelscene::addSupport(box, QVector3D(25, 5, 2.5), QVector3D(25, 5, 8));
-    proxy()->doOperation("autoLayout_pro", "params", "1,0");
+    ToolsProxy::getInstance()->doOperation("autoLayout_pro", "params", "1,0");
     QVERIFY(modelscene::waitForJobs());
     QVERIFY(box->_m_boxSize.y() > box->_m_boxSize.x());
     QVERIFY(onPlate(box, 20, 34));
@@ -132,11 +118,11 @@ void TestAutoLayoutOp::undoChangesNothing()
 {
     Model* a = modelscene::addBox(QVector3D(10, 10, 5), 0, 0, true);
     Model* b = modelscene::addBox(QVector3D(10, 10, 5), 0, 0, true);
-    proxy()->doOperation("autoLayout_pro", "params", "1,2");
+    ToolsProxy::getInstance()->doOperation("autoLayout_pro", "params", "1,2");
     QVERIFY(modelscene::waitForJobs());
     const QVector3D pa = a->_m_position, pb = b->_m_position;
-    QVERIFY(apart(a, b, 2));
-    proxy()->undoOperation();
+    QVERIFY(modelscene::apart(a, b, 2));
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(a->_m_position, pa);
     QCOMPARE(b->_m_position, pb);
 }

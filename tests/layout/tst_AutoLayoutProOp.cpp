@@ -6,23 +6,6 @@
 #include "settings/CurrentMachinePara.h"
 #include "tools/ToolsProxy.h"
 
-namespace {
-
-ToolsProxy* proxy()
-{
-    return ToolsProxy::getInstance();
-}
-
-bool apart(Model* a, Model* b, float gap)
-{
-    QVector3D alo, ahi, blo, bhi;
-    modelscene::placedBox(a, alo, ahi);
-    modelscene::placedBox(b, blo, bhi);
-    return alo.x() >= bhi.x() + gap - 1e-3f || blo.x() >= ahi.x() + gap - 1e-3f || alo.y() >= bhi.y() + gap - 1e-3f ||
-           blo.y() >= ahi.y() + gap - 1e-3f;
-}
-
-} // namespace
 
 class TestAutoLayoutProOp : public QObject
 {
@@ -83,11 +66,11 @@ void TestAutoLayoutProOp::malformedRequestsAreRefused()
     if (wideMargins)
         g->setLayoutPlatformOffsetLeft(40);
     Model* box = modelscene::addBox(QVector3D(10, 10, 5), 5, 5);
-    const int records = proxy()->history().size();
-    proxy()->doOperation("autoLayoutPro", type, value);
+    const int records = ToolsProxy::getInstance()->history().size();
+    ToolsProxy::getInstance()->doOperation("autoLayoutPro", type, value);
     QVERIFY(modelscene::waitForJobs());
     g->setLayoutPlatformOffsetLeft(0);
-    QCOMPARE(proxy()->history().size(), records);
+    QCOMPARE(ToolsProxy::getInstance()->history().size(), records);
     QCOMPARE(box->_m_position, QVector3D(5, 5, 2.5));
 }
 
@@ -98,7 +81,7 @@ void TestAutoLayoutProOp::visibleModelsArePacked()
         boxes.push_back(modelscene::addBox(QVector3D(14, 9, 5)));
     Model* hidden = modelscene::addBox(QVector3D(10, 10, 5), 7, 7);
     hidden->_m_visible = false;
-    proxy()->doOperation("autoLayoutPro", "params", "0,0");
+    ToolsProxy::getInstance()->doOperation("autoLayoutPro", "params", "0,0");
     QVERIFY(modelscene::waitForJobs());
     QCOMPARE(hidden->_m_position, QVector3D(7, 7, 2.5));
     for (size_t i = 0; i < boxes.size(); ++i) {
@@ -106,13 +89,13 @@ void TestAutoLayoutProOp::visibleModelsArePacked()
         modelscene::placedBox(boxes[i], lo, hi);
         QVERIFY(lo.x() >= -60 && hi.x() <= 60 && lo.y() >= -34 && hi.y() <= 34);
         for (size_t k = i + 1; k < boxes.size(); ++k)
-            QVERIFY(apart(boxes[i], boxes[k], 2));
+            QVERIFY(modelscene::apart(boxes[i], boxes[k], 2));
     }
 }
 
 void TestAutoLayoutProOp::emptySceneMovesNothing()
 {
-    proxy()->doOperation("autoLayoutPro", "params", "1,1");
+    ToolsProxy::getInstance()->doOperation("autoLayoutPro", "params", "1,1");
     QVERIFY(modelscene::waitForJobs());
 }
 

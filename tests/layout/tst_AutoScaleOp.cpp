@@ -13,11 +13,6 @@
 
 namespace {
 
-ToolsProxy* proxy()
-{
-    return ToolsProxy::getInstance();
-}
-
 bool near(float a, float b, float eps = 1e-3f)
 {
     return std::fabs(a - b) <= eps;
@@ -65,7 +60,7 @@ void TestAutoScaleOp::fillsTheBuildVolume()
     QVERIFY(std::fabs(cube->_m_scale.z - 1.68) < 1e-6);
     QVERIFY(near(cube->_m_position.x(), 0) && near(cube->_m_position.y(), 0));
     QVERIFY(near(cube->_m_position.z() + cube->_m_boxMin.z(), 0));
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QVERIFY(std::fabs(cube->_m_scale.x - 1.0) < 1e-6);
     QVERIFY(near(cube->_m_position.z(), 25));
 }
@@ -75,11 +70,11 @@ void TestAutoScaleOp::groupScalesAboutItsCommonCentre()
     Model* left = modelscene::addBox(QVector3D(10, 10, 10), -20, 0, true);
     Model* right = modelscene::addBox(QVector3D(10, 10, 10), 20, 0, true);
     LoadedFileListModel::getInstance()->bSelectAll = true;
-    proxy()->doOperation("autoScale", "", "-1");
+    ToolsProxy::getInstance()->doOperation("autoScale", "", "-1");
     // The pair spans 50 mm: s = 84 / 50.
     const float s = 84.0f / 50.0f;
     QVERIFY(near(left->_m_position.x(), -20 * s) && near(right->_m_position.x(), 20 * s));
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QVERIFY(near(left->_m_position.x(), -20) && near(right->_m_position.x(), 20));
 }
 
@@ -88,7 +83,7 @@ void TestAutoScaleOp::rotatedModelIsBakedFirst()
     Model* box = modelscene::addBox(QVector3D(40, 20, 10));
     box->addRotationStep(2, 90.0f);
     WindowOpPara::getInstance()->currentModel = box;
-    proxy()->doOperation("autoScale", "", "-1");
+    ToolsProxy::getInstance()->doOperation("autoScale", "", "-1");
     QVERIFY(box->_m_rotationMatrix.isIdentity());
     QVERIFY(std::fabs(box->_m_scale.x / box->_m_referenceScale.x - 84.0 / 40.0) < 1e-6);
 }
@@ -102,12 +97,12 @@ void TestAutoScaleOp::undoUsesTheRunsOffsets()
     m->buildAreaOffsetTop = 0;
     m->buildAreaOffsetBottom = 0;
     Model* cube = modelscene::addBox(QVector3D(20, 20, 20), 7, -3);
-    proxy()->doOperation("autoScale", "", QString::number(cube->_m_id));
+    ToolsProxy::getInstance()->doOperation("autoScale", "", QString::number(cube->_m_id));
     QVERIFY(near(cube->_m_position.x(), 5));
     // The printer's offsets change before the undo: the model still goes
     // back to where it stood.
     m->buildAreaOffsetLeft = 30;
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QVERIFY2(near(cube->_m_position.x(), 7) && near(cube->_m_position.y(), -3),
              qPrintable(QString("%1 %2").arg(cube->_m_position.x()).arg(cube->_m_position.y())));
 }
@@ -117,11 +112,11 @@ void TestAutoScaleOp::redoAfterUndoScalesTheSameModels()
     Model* first = modelscene::addBox(QVector3D(20, 20, 20));
     Model* other = modelscene::addBox(QVector3D(20, 20, 20), 40, 0);
     WindowOpPara::getInstance()->currentModel = first;
-    proxy()->doOperation("autoScale", "", "-1");
+    ToolsProxy::getInstance()->doOperation("autoScale", "", "-1");
     const double s = first->_m_scale.x;
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     WindowOpPara::getInstance()->currentModel = other;
-    proxy()->redoOperation();
+    ToolsProxy::getInstance()->redoOperation();
     QVERIFY(std::fabs(first->_m_scale.x - s) < 1e-9);
     QVERIFY(std::fabs(other->_m_scale.x - 1.0) < 1e-9);
 }
@@ -133,11 +128,11 @@ void TestAutoScaleOp::marginsWithoutRoomAreRefused()
     m->buildAreaOffsetLeft = 60;
     m->buildAreaOffsetRight = 60;
     Model* cube = modelscene::addBox(QVector3D(20, 20, 20), 3, 4);
-    proxy()->doOperation("autoScale", "", QString::number(cube->_m_id));
+    ToolsProxy::getInstance()->doOperation("autoScale", "", QString::number(cube->_m_id));
     QCOMPARE(cube->_m_scale.x, 1.0);
     QCOMPARE(cube->_m_position.x(), 3.0f);
     // Its undo changes nothing either.
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(cube->_m_scale.x, 1.0);
     QCOMPARE(cube->_m_position.x(), 3.0f);
 }
@@ -147,10 +142,10 @@ void TestAutoScaleOp::modelDeletedBeforeUndoIsSkipped()
     Model* gone = modelscene::addBox(QVector3D(20, 20, 20), -20, 0, true);
     Model* kept = modelscene::addBox(QVector3D(20, 20, 20), 20, 0, true);
     LoadedFileListModel::getInstance()->bSelectAll = true;
-    proxy()->doOperation("autoScale", "", "-1");
+    ToolsProxy::getInstance()->doOperation("autoScale", "", "-1");
     gone->markDeleted();
     ModelSet::getInstance()->deleteMarkedModels();
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QVERIFY(std::fabs(kept->_m_scale.x - 1.0) < 1e-6);
     QVERIFY(near(kept->_m_position.x(), 20));
 }

@@ -12,11 +12,6 @@
 
 namespace {
 
-ToolsProxy* proxy()
-{
-    return ToolsProxy::getInstance();
-}
-
 std::vector<Model*> sceneModels()
 {
     std::vector<Model*> live;
@@ -82,7 +77,7 @@ void TestCutOp::cutGivesTwoClosedPartsOfTheWholeVolume()
     GlobalPara::getInstance()->setCutKeepOrignalModel(keep);
     const double whole = modelscene::volume(box);
     QVERIFY(std::fabs(whole - 20 * 16 * 30) < 1e-3);
-    proxy()->doOperation("cut", "", text);
+    ToolsProxy::getInstance()->doOperation("cut", "", text);
     const std::vector<Model*> after = sceneModels();
     QCOMPARE(int(after.size()), keep ? 3 : 2);
     std::vector<Model*> parts;
@@ -94,8 +89,8 @@ void TestCutOp::cutGivesTwoClosedPartsOfTheWholeVolume()
         QVERIFY(modelscene::isClosed(m));
     QVERIFY(std::fabs(totalVolume(parts) - whole) <= whole * 0.001);
     // The record now holds the plane and the target's id.
-    QCOMPARE(proxy()->history().last().text.split(',').size(), 16);
-    proxy()->undoOperation();
+    QCOMPARE(ToolsProxy::getInstance()->history().last().text.split(',').size(), 16);
+    ToolsProxy::getInstance()->undoOperation();
     const std::vector<Model*> back = sceneModels();
     QCOMPARE(int(back.size()), 1);
     QCOMPARE(back.front(), box);
@@ -105,18 +100,18 @@ void TestCutOp::cutGivesTwoClosedPartsOfTheWholeVolume()
 
 void TestCutOp::redoAfterUndoCutsTheSameModelsByTheSamePlane()
 {
-    proxy()->doOperation("cut", "", "2,10,0,0,0,0");
+    ToolsProxy::getInstance()->doOperation("cut", "", "2,10,0,0,0,0");
     const double below = modelscene::volume(box);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     // Another current model and another selection by now.
     Model* other = modelscene::addBox(QVector3D(10, 10, 10), 40, 0);
     WindowOpPara::getInstance()->currentModel = other;
     for (int round = 0; round < 2; ++round) {
-        proxy()->redoOperation();
+        ToolsProxy::getInstance()->redoOperation();
         QCOMPARE(int(sceneModels().size()), 3);
         QVERIFY(std::fabs(modelscene::volume(box) - below) < 1e-3);
         QVERIFY(std::fabs(modelscene::volume(other) - 1000) < 1e-3);
-        proxy()->undoOperation();
+        ToolsProxy::getInstance()->undoOperation();
         QCOMPARE(int(sceneModels().size()), 2);
     }
 }
@@ -131,16 +126,16 @@ void TestCutOp::malformedTextsDoNothing_data()
 void TestCutOp::malformedTextsDoNothing()
 {
     QFETCH(QString, text);
-    proxy()->doOperation("cut", "", text);
+    ToolsProxy::getInstance()->doOperation("cut", "", text);
     QCOMPARE(int(sceneModels().size()), 1);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(int(sceneModels().size()), 1);
     QVERIFY(std::fabs(modelscene::volume(box) - 20 * 16 * 30) < 1e-3);
 }
 
 void TestCutOp::modelsGoneAfterTheCutAreSkipped()
 {
-    proxy()->doOperation("cut", "", "2,15,0,0,0,0");
+    ToolsProxy::getInstance()->doOperation("cut", "", "2,15,0,0,0,0");
     const int id = box->_m_id;
     LoadedFileListModel::getInstance()->deleteModelbyUniqueName(box->_m_displayName);
     for (Model* m : sceneModels())
@@ -151,10 +146,10 @@ void TestCutOp::modelsGoneAfterTheCutAreSkipped()
     Model* newcomer = modelscene::addBox(QVector3D(10, 10, 10), 30, 0);
     newcomer->_m_id = id;
     const int before = int(sceneModels().size());
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(int(sceneModels().size()), before);
     QVERIFY(std::fabs(modelscene::volume(newcomer) - 1000) < 1e-3);
-    proxy()->redoOperation();
+    ToolsProxy::getInstance()->redoOperation();
     QCOMPARE(int(sceneModels().size()), before);
 }
 

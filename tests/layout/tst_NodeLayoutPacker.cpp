@@ -5,7 +5,6 @@
 #include "layout/NodeLayoutPacker.h"
 #include "layout/support/PartShapes.h"
 
-Q_DECLARE_METATYPE(std::vector<int>)
 
 using shapes::Shape;
 

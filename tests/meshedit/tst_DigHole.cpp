@@ -35,21 +35,15 @@ TriangleList reversed(TriangleList t)
     return t;
 }
 
-TriangleList joined(TriangleList a, const TriangleList& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // A 20 mm cube with a closed cavity 2 mm inside every face, as hollowing leaves it.
 TriangleList hollowCube()
 {
-    return joined(MeshGenerators::cube({0, 0, 0}, 20), reversed(MeshGenerators::cube({wall, wall, wall}, 20 - 2 * wall)));
+    return MeshGenerators::joined(MeshGenerators::cube({0, 0, 0}, 20), reversed(MeshGenerators::cube({wall, wall, wall}, 20 - 2 * wall)));
 }
 
 TriangleList hollowSphere()
 {
-    return joined(MeshGenerators::sphere(20, 24, 48), reversed(MeshGenerators::sphere(20 - wall, 24, 48)));
+    return MeshGenerators::joined(MeshGenerators::sphere(20, 24, 48), reversed(MeshGenerators::sphere(20 - wall, 24, 48)));
 }
 
 // Where a point of the mesh as it was given lies in the scene now (adding

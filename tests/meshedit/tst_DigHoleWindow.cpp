@@ -71,7 +71,7 @@ int shells(Model* m)
     return s.componentCount;
 }
 
-Model* plugOf(Model* m)
+Model* livePlugOf(Model* m)
 {
     for (Model* other : ModelSet::getInstance()->models())
         if (other != m && !other->_m_deleted && other->_m_name == m->_m_name + QStringLiteral("_plug"))
@@ -132,7 +132,7 @@ void TestDigHoleWindow::clickOnTheModelDrillsTheHole()
     QVERIFY2(atMouse.green() > atMouse.red() + 60 && atMouse.green() > atMouse.blue() + 60,
              qPrintable(atMouse.name()));
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, target);
-    QTRY_VERIFY_WITH_TIMEOUT(plugOf(model), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(livePlugOf(model), 30000);
     QVERIFY(program.waitIdle());
     QCOMPARE(shells(model), 1);
     QVERIFY(program.frames(3));

@@ -12,15 +12,8 @@
 
 using editscene::TriangleList;
 
-Q_DECLARE_METATYPE(TriangleList)
 
 namespace {
-
-TriangleList joined(TriangleList a, const TriangleList& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // A closed tetrahedron of the given edge length from p.
 TriangleList tetrahedron(const QVector3D& p, float s)
@@ -69,8 +62,8 @@ void TestRepairCheck::findings_data()
     // The bottom quad and the top quad gone: two holes far apart.
     QTest::newRow("two holes") << withoutTriangles(cube(), {0, 1, 2, 3}) << 0 << 2 << 0 << 2;
     QTest::newRow("one hole") << withoutTriangles(cube(), {0}) << 0 << 1 << 0 << 1;
-    QTest::newRow("tiny shell beside") << joined(cube(), tetrahedron(QVector3D(20, 0, 0), 0.1f)) << 0 << 0 << 1 << 0;
-    QTest::newRow("shell of 0.2") << joined(cube(), tetrahedron(QVector3D(20, 0, 0), 0.2f)) << 0 << 0 << 0 << 0;
+    QTest::newRow("tiny shell beside") << MeshGenerators::joined(cube(), tetrahedron(QVector3D(20, 0, 0), 0.1f)) << 0 << 0 << 1 << 0;
+    QTest::newRow("shell of 0.2") << MeshGenerators::joined(cube(), tetrahedron(QVector3D(20, 0, 0), 0.2f)) << 0 << 0 << 0 << 0;
     // A third face on the cube's first bottom edge: its group is no open border.
     TriangleList fin = cube();
     fin.insert(fin.end(), {fin[0], fin[1], QVector3D(-5, -5, -5)});

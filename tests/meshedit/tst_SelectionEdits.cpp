@@ -21,7 +21,6 @@
 using Triangle = SelectionRefiner::Triangle;
 using editscene::TriangleList;
 
-Q_DECLARE_METATYPE(std::vector<int>)
 
 class TestSelectionEdits : public QObject
 {

@@ -31,7 +31,6 @@ PictureItem* square(double x0, double y0, double size)
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::vector<QVector2D>)
 
 // Resizing, moving, mirroring and outlining the editor's selection through
 // the designer model's methods, as the panel's fields call them.

@@ -8,7 +8,6 @@
 #include "slicer/HollowCellGrid.h"
 #include "support/MeshChecks.h"
 
-Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "slicer/ShellSection.h"
 #include "support/MeshGenerators.h"
 
-Q_DECLARE_METATYPE(std::vector<QVector2D>)
 
 namespace {
 

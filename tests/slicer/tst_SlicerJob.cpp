@@ -105,7 +105,6 @@ double sliceVolume(Scene& scene)
 } // namespace
 
 Q_DECLARE_METATYPE(SlicerJob::Path)
-Q_DECLARE_METATYPE(MeshGenerators::TriangleList)
 
 class tst_SlicerJob : public QObject
 {

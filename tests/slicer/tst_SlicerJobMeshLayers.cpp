@@ -150,7 +150,6 @@ void build(int scene, Scene& s)
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::vector<int>)
 
 class tst_SlicerJobMeshLayers : public QObject
 {

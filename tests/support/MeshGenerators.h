@@ -88,4 +88,11 @@ void addTo(Mesh& mesh, const TriangleList& triangles)
         mesh.addTriangle(triangles[i], triangles[i + 1], triangles[i + 2]);
 }
 
+// a followed by b.
+inline TriangleList joined(TriangleList a, const TriangleList& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 } // namespace MeshGenerators

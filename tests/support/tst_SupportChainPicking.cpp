@@ -25,7 +25,7 @@
 namespace {
 
 // The engine's surface query answers what the test sets.
-class ScriptedEngine : public SupportEngine
+class ChainPickEngine : public SupportEngine
 {
 public:
     std::unique_ptr<float[]> raftFootprintRecord(int, int& size) override
@@ -99,7 +99,7 @@ private:
 
     Model* model = nullptr;
     SupportGroup* group = nullptr;
-    ScriptedEngine* engine = nullptr;
+    ChainPickEngine* engine = nullptr;
     Scene scene;
 };
 
@@ -128,7 +128,7 @@ void TestSupportChainPicking::init()
     model->_m_lift = 0.0f;
     group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
     delete group->engine;
-    engine = new ScriptedEngine;
+    engine = new ChainPickEngine;
     group->engine = engine;
     engine->model = model;
     engine->prepared = true;

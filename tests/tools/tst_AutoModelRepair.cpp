@@ -16,11 +16,6 @@ using MeshGenerators::TriangleList;
 
 namespace {
 
-ToolsProxy* proxy()
-{
-    return ToolsProxy::getInstance();
-}
-
 TriangleList without(TriangleList t, std::vector<int> triangles)
 {
     std::sort(triangles.rbegin(), triangles.rend());
@@ -52,7 +47,7 @@ void repair(const QVector<Model*>& models)
     for (Model* m : models)
         before << m->_m_autoRepairBackups.size();
     QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
-    proxy()->doOperation("autoModelRepair", "", "");
+    ToolsProxy::getInstance()->doOperation("autoModelRepair", "", "");
     auto allDone = [&] {
         for (int i = 0; i < models.size(); ++i)
             if (models[i]->_m_autoRepairBackups.size() != before[i] + 1)
@@ -67,11 +62,6 @@ bool closedAndOneWay(Model* m)
 {
     const MeshChecks::EdgeReport r = MeshChecks::edgeReport(m->_m_mesh);
     return r.border == 0 && r.misoriented == 0;
-}
-
-double volumeOf(Model* m)
-{
-    return MeshChecks::signedVolume(m->_m_mesh);
 }
 
 // The sphere's top pole fan gone and closed flat across its first ring.
@@ -137,7 +127,7 @@ void TestAutoModelRepair::boxHolesAreClosedFacingOut()
     Model* box = addModel(without(cube, removed));
     repair({box});
     QVERIFY(closedAndOneWay(box));
-    QVERIFY(std::fabs(volumeOf(box) - 1000.0) < 1e-3);
+    QVERIFY(std::fabs(scene::volumeOf(box) - 1000.0) < 1e-3);
     QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), 12);
 }
 
@@ -154,7 +144,7 @@ void TestAutoModelRepair::sphereWithHolesIsClosed()
     QVERIFY(MeshChecks::edgeReport(model->_m_mesh).border > 0);
     repair({model});
     QVERIFY(closedAndOneWay(model));
-    QVERIFY(std::fabs(volumeOf(model) - sphereWithFlatTop(sphere, slices)) < 1e-3);
+    QVERIFY(std::fabs(scene::volumeOf(model) - sphereWithFlatTop(sphere, slices)) < 1e-3);
 }
 
 void TestAutoModelRepair::patchFollowsTheReversedBorder()
@@ -170,10 +160,10 @@ void TestAutoModelRepair::patchFollowsTheReversedBorder()
     Model* model = addModel(reversedAt(without(inside, {30}), 31));
     repair({model});
     QVERIFY(closedAndOneWay(model));
-    QVERIFY(volumeOf(model) < 0);
+    QVERIFY(scene::volumeOf(model) < 0);
     ElementMesh closed;
     MeshGenerators::addTo(closed, inside);
-    QVERIFY(std::fabs(volumeOf(model) - MeshChecks::signedVolume(closed)) < 1e-3);
+    QVERIFY(std::fabs(scene::volumeOf(model) - MeshChecks::signedVolume(closed)) < 1e-3);
 }
 
 void TestAutoModelRepair::closedMeshIsLeftAsItIs()
@@ -191,7 +181,7 @@ void TestAutoModelRepair::repairedMeshNeedsNoSecondRepair()
     repair({box});
     repair({box});
     QVERIFY(closedAndOneWay(box));
-    QVERIFY(std::fabs(volumeOf(box) - 1000.0) < 1e-3);
+    QVERIFY(std::fabs(scene::volumeOf(box) - 1000.0) < 1e-3);
     QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), 12);
 }
 
@@ -212,16 +202,16 @@ void TestAutoModelRepair::undoTakesTheRepairBack()
     Model* box = addModel(without(MeshGenerators::cube({-5, -5, -5}, 10), {2, 3}));
     repair({box});
     QVERIFY(closedAndOneWay(box));
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), 10);
     QVERIFY(MeshChecks::edgeReport(box->_m_mesh).border > 0);
     QVERIFY(box->_m_autoRepairBackups.isEmpty());
     QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
-    proxy()->redoOperation();
+    ToolsProxy::getInstance()->redoOperation();
     QTRY_VERIFY(box->_m_autoRepairBackups.size() == 1 && JobSequence::getInstance()->isIdle());
     QTRY_VERIFY(!applied.isEmpty());
     QVERIFY(closedAndOneWay(box));
-    QVERIFY(std::fabs(volumeOf(box) - 1000.0) < 1e-3);
+    QVERIFY(std::fabs(scene::volumeOf(box) - 1000.0) < 1e-3);
 }
 
 void TestAutoModelRepair::progressRisesForSeveralModels()
@@ -253,9 +243,9 @@ void TestAutoModelRepair::nothingSelectedDoesNothing()
     box->_m_selected = false;
     Model* hidden = addModel(without(MeshGenerators::cube({20, 0, 0}, 10), {2, 3}));
     hidden->_m_visible = false;
-    const int cursor = proxy()->historyCursor();
-    proxy()->doOperation("autoModelRepair", "", "");
-    QCOMPARE(proxy()->historyCursor(), cursor);
+    const int cursor = ToolsProxy::getInstance()->historyCursor();
+    ToolsProxy::getInstance()->doOperation("autoModelRepair", "", "");
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), cursor);
     QVERIFY(JobSequence::getInstance()->isIdle());
     QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), 10);
 }

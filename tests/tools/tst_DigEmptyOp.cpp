@@ -20,11 +20,6 @@
 
 namespace {
 
-ToolsProxy* proxy()
-{
-    return ToolsProxy::getInstance();
-}
-
 Model* addSelected(const MeshGenerators::TriangleList& triangles)
 {
     auto* model = new Model("shell.stl");
@@ -44,7 +39,7 @@ constexpr int kJobBoundMs = 300000;
 void hollow(const QString& type, const QString& value)
 {
     QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
-    proxy()->doOperation("digEmpty", type, value);
+    ToolsProxy::getInstance()->doOperation("digEmpty", type, value);
     QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle() && !applied.isEmpty(), kJobBoundMs);
     // The job's outcome is applied on this thread after its done signal.
     QTest::qWait(50);
@@ -105,11 +100,6 @@ double litShare(double x0, double x1, double y0, double y1, double z0, double z1
     return all > 0 ? lit / all : -1.0;
 }
 
-double volumeOf(Model* m)
-{
-    return MeshChecks::signedVolume(m->_m_mesh);
-}
-
 } // namespace
 
 class TestDigEmptyOp : public QObject
@@ -136,7 +126,7 @@ private slots:
 void TestDigEmptyOp::sphereBecomesClosedShell()
 {
     Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
-    const double outer = volumeOf(ball);
+    const double outer = scene::volumeOf(ball);
     hollow("params", "2,0,0,0,0,0");
     QCOMPARE(int(ball->_m_hollowCount), 1);
     const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(ball->_m_mesh);
@@ -153,31 +143,31 @@ void TestDigEmptyOp::sphereBecomesClosedShell()
     }
     const double shell = -MeshChecks::signedVolume(inner);
     QVERIFY(shell > 0.8 * 4.0 / 3.0 * M_PI * 512);
-    QVERIFY2(std::abs(volumeOf(ball) - (outer - shell)) < 0.01 * (outer - shell),
-             qPrintable(QStringLiteral("%1 vs %2").arg(volumeOf(ball)).arg(outer - shell)));
+    QVERIFY2(std::abs(scene::volumeOf(ball) - (outer - shell)) < 0.01 * (outer - shell),
+             qPrintable(QStringLiteral("%1 vs %2").arg(scene::volumeOf(ball)).arg(outer - shell)));
 }
 
 void TestDigEmptyOp::outerSideKeepsTheInnerSurface()
 {
     Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
-    const double outer = volumeOf(ball);
+    const double outer = scene::volumeOf(ball);
     hollow("1", "2");
     QCOMPARE(MeshChecks::edgeReport(ball->_m_mesh).border, 0);
-    const double v = volumeOf(ball);
+    const double v = scene::volumeOf(ball);
     QVERIFY(v > 0 && v < 0.6 * outer);
 }
 
 void TestDigEmptyOp::undoTakesBackOnlyWhatWasApplied()
 {
     Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
-    const double outer = volumeOf(ball);
+    const double outer = scene::volumeOf(ball);
     const int triangles = MeshChecks::liveTriangles(ball->_m_mesh);
     hollow("params", "2,0,0,0,0,0");
     QVERIFY(MeshChecks::liveTriangles(ball->_m_mesh) > triangles);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(MeshChecks::liveTriangles(ball->_m_mesh), triangles);
     QCOMPARE(int(ball->_m_hollowCount), 0);
-    QVERIFY(std::abs(volumeOf(ball) - outer) < 1e-6 * outer);
+    QVERIFY(std::abs(scene::volumeOf(ball) - outer) < 1e-6 * outer);
     QVERIFY(ball->_m_digEmptyBackups.isEmpty());
 }
 
@@ -191,7 +181,7 @@ void TestDigEmptyOp::failedHollowIsUndoneWithoutPopping()
     const int triangles = MeshChecks::liveTriangles(plate->_m_mesh);
     hollow("params", "12,0,0,0,0,0");
     QCOMPARE(int(plate->_m_hollowCount), 1);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(plate->_m_digEmptyBackups.size(), 1);
     QCOMPARE(MeshChecks::liveTriangles(plate->_m_mesh), triangles);
     QCOMPARE(int(plate->_m_hollowCount), 1);
@@ -213,16 +203,16 @@ void TestDigEmptyOp::slicingTakesTheFillDensityOfAHollow()
 void TestDigEmptyOp::bottomSideIsUndoneWithBothBackups()
 {
     Model* box = addSelected(MeshGenerators::cube({0, 0, 0}, 20));
-    const double outer = volumeOf(box);
+    const double outer = scene::volumeOf(box);
     const int triangles = MeshChecks::liveTriangles(box->_m_mesh);
     hollow("params", "2,0,2,0,0,0");
     QCOMPARE(box->_m_digEmptyBackups.size(), 2);
     QCOMPARE(int(box->_m_hollowCount), 1);
-    QVERIFY(volumeOf(box) < outer);
-    proxy()->undoOperation();
+    QVERIFY(scene::volumeOf(box) < outer);
+    ToolsProxy::getInstance()->undoOperation();
     QVERIFY(box->_m_digEmptyBackups.isEmpty());
     QCOMPARE(MeshChecks::liveTriangles(box->_m_mesh), triangles);
-    QVERIFY(std::abs(volumeOf(box) - outer) < 1e-3 * outer);
+    QVERIFY(std::abs(scene::volumeOf(box) - outer) < 1e-3 * outer);
 }
 
 void TestDigEmptyOp::bottomSideLeavesAClosedShell()
@@ -230,13 +220,13 @@ void TestDigEmptyOp::bottomSideLeavesAClosedShell()
     // The floor is rebuilt from the cut's outline and the cavity capped
     // just above it: no seam may stay open.
     Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
-    const double outer = volumeOf(ball);
+    const double outer = scene::volumeOf(ball);
     hollow("params", "2,0,2,0,0,0");
     QCOMPARE(int(ball->_m_hollowCount), 1);
     const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(ball->_m_mesh);
     QCOMPARE(edges.border, 0);
     QCOMPARE(edges.misoriented, 0);
-    const double v = volumeOf(ball);
+    const double v = scene::volumeOf(ball);
     QVERIFY(v > 0.2 * outer && v < 0.6 * outer);
 }
 
@@ -244,16 +234,16 @@ void TestDigEmptyOp::latticeInfillLeavesAClosedResult()
 {
     Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
     hollow("params", "2,0,0,0,0,0");
-    const double shellOnly = volumeOf(ball);
-    proxy()->undoOperation();
+    const double shellOnly = scene::volumeOf(ball);
+    ToolsProxy::getInstance()->undoOperation();
     hollow("params", "2,0,0,1,50,0");
     QCOMPARE(int(ball->_m_hollowCount), 1);
     QCOMPARE(MeshChecks::edgeReport(ball->_m_mesh).border, 0);
     // Beams add material inside the cavity, but far from filling it.
-    const double withLattice = volumeOf(ball);
+    const double withLattice = scene::volumeOf(ball);
     QVERIFY2(withLattice > 1.02 * shellOnly && withLattice < 0.9 * 4.0 / 3.0 * M_PI * 1000,
              qPrintable(QStringLiteral("%1 vs %2").arg(withLattice).arg(shellOnly)));
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QVERIFY(ball->_m_digEmptyBackups.isEmpty());
     QCOMPARE(int(ball->_m_hollowCount), 0);
 }
@@ -288,7 +278,7 @@ void TestDigEmptyOp::tiledInfillFillsTheCavity()
     const double pitch = 61.0 * 1.0 / 12;
     Model* cube = addSelected(box({30, 30, 30}));
     hollow("params", QStringLiteral("2,0,0,1,20,%1").arg(kind));
-    auto* op = qobject_cast<DigEmptyOp*>(proxy()->getTool("digEmpty"));
+    auto* op = qobject_cast<DigEmptyOp*>(ToolsProxy::getInstance()->getTool("digEmpty"));
     QVERIFY(op);
     QVERIFY2(op->infillCellModel()->_m_mesh.triangleCount() > 0,
              "the infill cell model is missing from the resources");
@@ -305,8 +295,8 @@ void TestDigEmptyOp::undoWhileQueuedTakesBackTheRun()
     Model* ball = addSelected(MeshGenerators::sphere(10, 24, 32));
     const int triangles = MeshChecks::liveTriangles(ball->_m_mesh);
     QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
-    proxy()->doOperation("digEmpty", "params", "2,0,2,0,0,0");
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->doOperation("digEmpty", "params", "2,0,2,0,0,0");
+    ToolsProxy::getInstance()->undoOperation();
     QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle() && applied.size() >= 2, kJobBoundMs);
     QTest::qWait(50);
     QVERIFY(ball->_m_digEmptyBackups.isEmpty());

@@ -13,11 +13,6 @@
 
 namespace {
 
-ToolsProxy* proxy()
-{
-    return ToolsProxy::getInstance();
-}
-
 // The lowest x of the mesh: a box shifted off its origin shows the mirror.
 float meshMinX(Model* m)
 {
@@ -55,8 +50,8 @@ void TestMirrorOp::redoThenUndoRestores()
     box->addRotationStep(2, 30); // makes the mirror visible on the box
     box->applyTransform(false, nullptr, nullptr);
     const float before = meshMinX(box);
-    proxy()->doOperation("mirror", "Y", "");
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->doOperation("mirror", "Y", "");
+    ToolsProxy::getInstance()->undoOperation();
     QVERIFY(qAbs(meshMinX(box) - before) < 1e-4f);
 }
 
@@ -65,14 +60,14 @@ void TestMirrorOp::supportsKeptAcrossXAskedAcrossZ()
     scene::addSupport(box);
     MyMessageDialog* dialog = MyMessageDialog::getInstance();
     dialog->setVisible(false);
-    proxy()->doOperation("mirror", "x", "");
+    ToolsProxy::getInstance()->doOperation("mirror", "x", "");
     QVERIFY(!dialog->getVisible());
     QCOMPARE(SupportSet::getInstance()->getSupportGroup(box->_m_id)->parts.size(), 1);
-    const int records = proxy()->historyCursor();
-    proxy()->doOperation("mirror", "z", "");
+    const int records = ToolsProxy::getInstance()->historyCursor();
+    ToolsProxy::getInstance()->doOperation("mirror", "z", "");
     QVERIFY(dialog->getVisible());
     dialog->reject();
-    QCOMPARE(proxy()->historyCursor(), records);
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), records);
 }
 
 void TestMirrorOp::keepModelLeavesCopies()
@@ -80,35 +75,35 @@ void TestMirrorOp::keepModelLeavesCopies()
     Model* other = scene::addBox(QVector3D(10, 10, 10), 30, 0);
     box->_m_selected = other->_m_selected = true;
     CurrentModelPara::getInstance()->bMirrorKeepModel = true;
-    proxy()->doOperation("mirror", "x", "");
+    ToolsProxy::getInstance()->doOperation("mirror", "x", "");
     QCOMPARE(ModelSet::getInstance()->count(), 4);
-    QCOMPARE(proxy()->history().at(proxy()->historyCursor() - 1).params[0], 1.0);
-    proxy()->undoOperation();
+    QCOMPARE(ToolsProxy::getInstance()->history().at(ToolsProxy::getInstance()->historyCursor() - 1).params[0], 1.0);
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(ModelSet::getInstance()->count(), 2);
-    MirrorOp* mirror = static_cast<MirrorOp*>(proxy()->getTool("mirror"));
+    MirrorOp* mirror = static_cast<MirrorOp*>(ToolsProxy::getInstance()->getTool("mirror"));
     QVERIFY(mirror->keptCopies.isEmpty());
 }
 
 void TestMirrorOp::undoSkipsCopyTheUserDeleted()
 {
     CurrentModelPara::getInstance()->bMirrorKeepModel = true;
-    proxy()->doOperation("mirror", "x", "");
+    ToolsProxy::getInstance()->doOperation("mirror", "x", "");
     QCOMPARE(ModelSet::getInstance()->count(), 2);
     Model* copy = ModelSet::getInstance()->modelAt(1);
     LoadedFileListModel::getInstance()->deleteModelbyUniqueName(copy->_m_displayName);
     // A new model may now sit at the copy's old address; it must survive.
     Model* newcomer = scene::addBox();
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QVERIFY(ModelSet::getInstance()->contains(newcomer));
     QCOMPARE(ModelSet::getInstance()->count(), 2);
-    QVERIFY(static_cast<MirrorOp*>(proxy()->getTool("mirror"))->keptCopies.isEmpty());
+    QVERIFY(static_cast<MirrorOp*>(ToolsProxy::getInstance()->getTool("mirror"))->keptCopies.isEmpty());
 }
 
 void TestMirrorOp::unknownAxisRefused()
 {
-    const int records = proxy()->historyCursor();
-    proxy()->doOperation("mirror", "w", "");
-    QCOMPARE(proxy()->historyCursor(), records);
+    const int records = ToolsProxy::getInstance()->historyCursor();
+    ToolsProxy::getInstance()->doOperation("mirror", "w", "");
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), records);
 }
 
 QTEST_GUILESS_MAIN(TestMirrorOp)

@@ -13,14 +13,9 @@
 
 namespace {
 
-ToolsProxy* proxy()
-{
-    return ToolsProxy::getInstance();
-}
-
 RotateOp* rotateTool()
 {
-    return static_cast<RotateOp*>(proxy()->getTool("rotate"));
+    return static_cast<RotateOp*>(ToolsProxy::getInstance()->getTool("rotate"));
 }
 
 int supportCount(Model* m)
@@ -66,20 +61,20 @@ void TestRotateOp::init()
 
 void TestRotateOp::absoluteAngleReplacesSameAxisStep()
 {
-    proxy()->doOperation("rotate", "xRotate", "10");
+    ToolsProxy::getInstance()->doOperation("rotate", "xRotate", "10");
     QTest::qWait(650); // a separate record
-    proxy()->doOperation("rotate", "xRotate", "30");
-    QCOMPARE(proxy()->history().at(proxy()->historyCursor() - 1).params[0], 20.0);
+    ToolsProxy::getInstance()->doOperation("rotate", "xRotate", "30");
+    QCOMPARE(ToolsProxy::getInstance()->history().at(ToolsProxy::getInstance()->historyCursor() - 1).params[0], 20.0);
     QCOMPARE(int(box->_m_rotationSteps.size()), 1);
     QCOMPARE(box->_m_rotationSteps.back().a, 30.0f);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(RotateOp::currentRotationX(box), 10.0);
 }
 
 void TestRotateOp::absoluteAngleAppendsOtherAxisStep()
 {
     box->addRotationStep(2, 15);
-    proxy()->doOperation("rotate", "xrotate", "30");
+    ToolsProxy::getInstance()->doOperation("rotate", "xrotate", "30");
     QCOMPARE(int(box->_m_rotationSteps.size()), 2);
     QCOMPARE(box->_m_rotationSteps.back().type, 0);
     QCOMPARE(box->_m_rotationSteps.back().a, 30.0f);
@@ -87,11 +82,11 @@ void TestRotateOp::absoluteAngleAppendsOtherAxisStep()
 
 void TestRotateOp::oppositeStepsMergeAndDropZeroStep()
 {
-    const int records = proxy()->historyCursor();
-    proxy()->doOperation("rotate", "zrotateadd", "-45");
-    proxy()->doOperation("rotate", "zrotateadd", "45");
-    QCOMPARE(proxy()->historyCursor(), records + 1);
-    QCOMPARE(proxy()->history().at(proxy()->historyCursor() - 1).params[0], 0.0);
+    const int records = ToolsProxy::getInstance()->historyCursor();
+    ToolsProxy::getInstance()->doOperation("rotate", "zrotateadd", "-45");
+    ToolsProxy::getInstance()->doOperation("rotate", "zrotateadd", "45");
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), records + 1);
+    QCOMPARE(ToolsProxy::getInstance()->history().at(ToolsProxy::getInstance()->historyCursor() - 1).params[0], 0.0);
     QVERIFY(box->_m_rotationSteps.empty());
 }
 
@@ -109,9 +104,9 @@ void TestRotateOp::wrongPartCountIsRefused()
 {
     QFETCH(QString, type);
     QFETCH(QString, value);
-    const int records = proxy()->historyCursor();
-    proxy()->doOperation("rotate", type, value);
-    QCOMPARE(proxy()->historyCursor(), records);
+    const int records = ToolsProxy::getInstance()->historyCursor();
+    ToolsProxy::getInstance()->doOperation("rotate", type, value);
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), records);
     QVERIFY(box->_m_rotationSteps.empty());
 }
 
@@ -148,27 +143,27 @@ void TestRotateOp::combinedCentreOrbitsTargets()
     left->_m_selected = right->_m_selected = true;
     scene::makeCurrent(left);
     CurrentModelPara::getInstance()->bRotateByCombinationCenter = true;
-    proxy()->doOperation("rotate", "zrotate", "90");
+    ToolsProxy::getInstance()->doOperation("rotate", "zrotate", "90");
     QVERIFY(qAbs(left->_m_position.x()) < 1e-4f);
     QVERIFY(qAbs(left->_m_position.y() + 10) < 1e-4f);
     QVERIFY(qAbs(right->_m_position.y() - 10) < 1e-4f);
     QCOMPARE(RotateOp::currentRotationZ(right), 90.0);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QVERIFY(qAbs(left->_m_position.x() + 10) < 1e-4f);
     QVERIFY(qAbs(left->_m_position.y()) < 1e-4f);
 }
 
 void TestRotateOp::resetAndEulerUndo()
 {
-    proxy()->doOperation("rotate", "yrotate", "40");
+    ToolsProxy::getInstance()->doOperation("rotate", "yrotate", "40");
     QTest::qWait(650);
-    proxy()->doOperation("rotate", "rotateReset", "0");
+    ToolsProxy::getInstance()->doOperation("rotate", "rotateReset", "0");
     QVERIFY(box->_m_rotationSteps.empty());
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(RotateOp::currentRotationY(box), 40.0);
-    proxy()->doOperation("rotate", "xyzrotate", "10,20,30");
+    ToolsProxy::getInstance()->doOperation("rotate", "xyzrotate", "10,20,30");
     QCOMPARE(box->_m_rotationSteps.back().type, 6);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(box->_m_rotationSteps.back().type, 6);
     const RotationStep& back = box->_m_rotationSteps.back();
     QVERIFY(qAbs(back.a) < 1e-3f && qAbs(back.b - 40) < 1e-3f && qAbs(back.c) < 1e-3f);
@@ -179,8 +174,8 @@ void TestRotateOp::eulerUndoGivesEachTargetItsAngles()
     Model* other = scene::addBox(QVector3D(10, 10, 10), 30, 0);
     other->addRotationStep(6, 0, 50, 0);
     box->_m_selected = other->_m_selected = true;
-    proxy()->doOperation("rotate", "xyzrotate", "10,20,30");
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->doOperation("rotate", "xyzrotate", "10,20,30");
+    ToolsProxy::getInstance()->undoOperation();
     QVERIFY(qAbs(box->_m_rotationSteps.back().b) < 1e-3f);
     QVERIFY(qAbs(other->_m_rotationSteps.back().b - 50) < 1e-3f);
 }
@@ -188,7 +183,7 @@ void TestRotateOp::eulerUndoGivesEachTargetItsAngles()
 void TestRotateOp::modelRestsOnPlateAfterTurn()
 {
     box->_m_lift = 2;
-    proxy()->doOperation("rotate", "xrotate", "37");
+    ToolsProxy::getInstance()->doOperation("rotate", "xrotate", "37");
     QVERIFY(qAbs(scene::lowestZ(box) - 2) < 1e-4f);
     QCOMPARE(box->_m_lift, 2.0f);
 }
@@ -196,8 +191,8 @@ void TestRotateOp::modelRestsOnPlateAfterTurn()
 void TestRotateOp::supportedModelAsksFirst()
 {
     scene::addSupport(box);
-    const int records = proxy()->historyCursor();
-    proxy()->doOperation("rotate", "xrotate", "30");
+    const int records = ToolsProxy::getInstance()->historyCursor();
+    ToolsProxy::getInstance()->doOperation("rotate", "xrotate", "30");
     MyMessageDialog* dialog = MyMessageDialog::getInstance();
     QVERIFY(dialog->getVisible());
     QCOMPARE(dialog->getTitle(), QString("Delete support"));
@@ -206,41 +201,41 @@ void TestRotateOp::supportedModelAsksFirst()
     dialog->reject();
     QVERIFY(box->_m_rotationSteps.empty());
     QCOMPARE(supportCount(box), 1);
-    QCOMPARE(proxy()->historyCursor(), records);
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), records);
 }
 
 void TestRotateOp::acceptingRunsAndRecordsTheStep()
 {
-    proxy()->doOperation("rotate", "xrotate", "-5"); // earlier history stays
+    ToolsProxy::getInstance()->doOperation("rotate", "xrotate", "-5"); // earlier history stays
     QTest::qWait(650);
     scene::addSupport(box);
-    const int records = proxy()->historyCursor();
-    proxy()->doOperation("rotate", "xrotate", "30");
+    const int records = ToolsProxy::getInstance()->historyCursor();
+    ToolsProxy::getInstance()->doOperation("rotate", "xrotate", "30");
     QCOMPARE(RotateOp::currentRotationX(box), -5.0);
     MyMessageDialog::getInstance()->accept();
     QCOMPARE(supportCount(box), 0);
     QCOMPARE(RotateOp::currentRotationX(box), 30.0);
-    QCOMPARE(proxy()->historyCursor(), records + 1);
-    proxy()->undoOperation();
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), records + 1);
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(RotateOp::currentRotationX(box), -5.0);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QVERIFY(box->_m_rotationSteps.empty());
 }
 
 void TestRotateOp::zTurnKeepsSupportsButItsUndoAsks()
 {
     scene::addSupport(box);
-    proxy()->doOperation("rotate", "zrotate", "30");
+    ToolsProxy::getInstance()->doOperation("rotate", "zrotate", "30");
     QCOMPARE(RotateOp::currentRotationZ(box), 30.0);
     QCOMPARE(supportCount(box), 1);
-    const int cursor = proxy()->historyCursor();
-    proxy()->undoOperation();
-    QCOMPARE(proxy()->historyCursor(), cursor);
+    const int cursor = ToolsProxy::getInstance()->historyCursor();
+    ToolsProxy::getInstance()->undoOperation();
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), cursor);
     QCOMPARE(RotateOp::currentRotationZ(box), 30.0);
     MyMessageDialog::getInstance()->accept();
     QCOMPARE(supportCount(box), 0);
     QVERIFY(box->_m_rotationSteps.empty());
-    QCOMPARE(proxy()->historyCursor(), cursor - 1);
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), cursor - 1);
 }
 
 void TestRotateOp::ringDragAmount_data()

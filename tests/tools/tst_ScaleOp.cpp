@@ -22,14 +22,9 @@ Q_DECLARE_METATYPE(Vec3d)
 
 namespace {
 
-ToolsProxy* proxy()
-{
-    return ToolsProxy::getInstance();
-}
-
 ScaleOp* scaleTool()
 {
-    return static_cast<ScaleOp*>(proxy()->getTool("scale"));
+    return static_cast<ScaleOp*>(ToolsProxy::getInstance()->getTool("scale"));
 }
 
 } // namespace
@@ -83,39 +78,39 @@ void TestScaleOp::requests()
     QFETCH(bool, locked);
     QFETCH(Vec3d, expected);
     CurrentModelPara::getInstance()->setScaleLock(locked);
-    proxy()->doOperation("scale", type, value);
+    ToolsProxy::getInstance()->doOperation("scale", type, value);
     QCOMPARE(box->_m_scale, expected);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(box->_m_scale, Vec3d(1, 0.5, 2));
 }
 
 void TestScaleOp::unknownTypeRefusedEvenWhenLocked()
 {
     CurrentModelPara::getInstance()->setScaleLock(true);
-    const int records = proxy()->historyCursor();
-    proxy()->doOperation("scale", "wratio", "150");
-    proxy()->doOperation("scale", "", "3");
-    QCOMPARE(proxy()->historyCursor(), records);
+    const int records = ToolsProxy::getInstance()->historyCursor();
+    ToolsProxy::getInstance()->doOperation("scale", "wratio", "150");
+    ToolsProxy::getInstance()->doOperation("scale", "", "3");
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), records);
     QCOMPARE(box->_m_scale, Vec3d(1, 0.5, 2));
 }
 
 void TestScaleOp::sizeAddStopsAtMinimum()
 {
     box->_m_scale = Vec3d(2, 1, 1); // 20 mm wide
-    const int done = proxy()->historyCursor();
-    proxy()->doOperation("scale", "xsizeadd", "-30");
+    const int done = ToolsProxy::getInstance()->historyCursor();
+    ToolsProxy::getInstance()->doOperation("scale", "xsizeadd", "-30");
     QCOMPARE(box->_m_scale.x, 2.0);
-    QCOMPARE(proxy()->historyCursor(), done + 1);
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), done + 1);
 }
 
 void TestScaleOp::dragStepsMergeIntoOneRecord()
 {
-    const int done = proxy()->historyCursor();
+    const int done = ToolsProxy::getInstance()->historyCursor();
     for (int i = 1; i <= 10; ++i)
-        proxy()->doOperation("scale", "xsizeadd", "1");
-    QCOMPARE(proxy()->historyCursor(), done + 1);
+        ToolsProxy::getInstance()->doOperation("scale", "xsizeadd", "1");
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), done + 1);
     QVERIFY(qAbs(box->_m_scale.x - 2.0) < 1e-6);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(box->_m_scale.x, 1.0);
 }
 
@@ -140,7 +135,7 @@ void TestScaleOp::diagonalDragChangesNothing()
 void TestScaleOp::modelRestsOnPlateAfterScaling()
 {
     box->_m_lift = 3;
-    proxy()->doOperation("scale", "zratio", "50");
+    ToolsProxy::getInstance()->doOperation("scale", "zratio", "50");
     QVERIFY(qAbs(scene::lowestZ(box) - 3) < 1e-4f);
 }
 
@@ -165,14 +160,14 @@ void TestScaleOp::undoGivesEachTargetItsOwnFactor()
     Model* other = scene::addBox(QVector3D(10, 10, 10), 30, 0);
     other->_m_scale = Vec3d(3, 1, 1);
     box->_m_selected = other->_m_selected = true;
-    proxy()->doOperation("scale", "xratio", "150");
+    ToolsProxy::getInstance()->doOperation("scale", "xratio", "150");
     QCOMPARE(box->_m_scale.x, 1.5);
     QCOMPARE(other->_m_scale.x, 1.5);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(box->_m_scale, Vec3d(1, 0.5, 2));
     QCOMPARE(other->_m_scale, Vec3d(3, 1, 1));
-    proxy()->redoOperation();
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->redoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(other->_m_scale.x, 3.0);
 }
 
@@ -180,7 +175,7 @@ void TestScaleOp::scalingRefreshesVolume()
 {
     QSignalSpy volume(QmlSignalProxy::getInstance(), &QmlSignalProxy::modelVolumeChanged);
     QSignalSpy price(QmlSignalProxy::getInstance(), &QmlSignalProxy::priceChanged);
-    proxy()->doOperation("scale", "yratio", "120");
+    ToolsProxy::getInstance()->doOperation("scale", "yratio", "120");
     QCOMPARE(volume.count(), 1);
     QCOMPARE(price.count(), 1);
     QTRY_VERIFY(CalModelVolume::getInstance()->finished);

@@ -9,11 +9,6 @@
 
 namespace {
 
-ToolsProxy* proxy()
-{
-    return ToolsProxy::getInstance();
-}
-
 // Index position of the first box face whose normal is n.
 int facePosition(Model* m, const QVector3D& n)
 {
@@ -82,12 +77,12 @@ void TestSetAsBottomOp::laysFaceOnPlateAndUndoRestores()
     box->addRotationStep(2, 30);
     const int side = facePosition(box, QVector3D(1, 0, 0));
     QVERIFY(side >= 0);
-    proxy()->doOperation("setAsBottom", "", QString::number(side));
+    ToolsProxy::getInstance()->doOperation("setAsBottom", "", QString::number(side));
     QCOMPARE(box->_m_lift, 0.0f);
     QVERIFY(qAbs(scene::lowestZ(box)) < 1e-4f);
     // The box stood 30 high; lying on a 20 x 30 side it is 10 high.
     QVERIFY(qAbs(box->_m_boxSize.z() - 10) < 1e-3f);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(box->_m_lift, 4.0f);
     QVERIFY(qAbs(box->_m_boxSize.z() - 30) < 1e-3f);
 }
@@ -97,26 +92,26 @@ void TestSetAsBottomOp::keepFreeFaceTurnsUp()
     CurrentModelPara::getInstance()->specifyNoSupportFaceFlag = true;
     DialogManage::getInstance()->dialogAutoOrientationVisible = true;
     const int top = facePosition(box, QVector3D(0, 0, 1));
-    proxy()->doOperation("setAsBottom", "", QString::number(top));
-    const OperationRecord& record = proxy()->history().at(proxy()->historyCursor() - 1);
+    ToolsProxy::getInstance()->doOperation("setAsBottom", "", QString::number(top));
+    const OperationRecord& record = ToolsProxy::getInstance()->history().at(ToolsProxy::getInstance()->historyCursor() - 1);
     QCOMPARE(float(record.params[0]), 0.0f);
     QCOMPARE(float(record.params[1]), 0.0f);
 }
 
 void TestSetAsBottomOp::positionBeyondMeshIsRefused()
 {
-    const int done = proxy()->historyCursor();
+    const int done = ToolsProxy::getInstance()->historyCursor();
     QTest::ignoreMessage(QtWarningMsg, "###!!!WARN LINE 21 FILE ..\\core\\operation\\SetAsBottomOp  FUNC: SetAsBottomOp::gatherOperation");
-    proxy()->doOperation("setAsBottom", "", "9999");
-    QCOMPARE(proxy()->historyCursor(), done);
+    ToolsProxy::getInstance()->doOperation("setAsBottom", "", "9999");
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), done);
 }
 
 void TestSetAsBottomOp::switchOffRefuses()
 {
     CurrentModelPara::getInstance()->bSetAsBottom = false;
-    const int done = proxy()->historyCursor();
-    proxy()->doOperation("setAsBottom", "", "0");
-    QCOMPARE(proxy()->historyCursor(), done);
+    const int done = ToolsProxy::getInstance()->historyCursor();
+    ToolsProxy::getInstance()->doOperation("setAsBottom", "", "0");
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), done);
 }
 
 QTEST_GUILESS_MAIN(TestSetAsBottomOp)

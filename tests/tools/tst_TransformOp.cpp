@@ -10,14 +10,9 @@
 
 namespace {
 
-ToolsProxy* proxy()
-{
-    return ToolsProxy::getInstance();
-}
-
 TransformOp* moveTool()
 {
-    return static_cast<TransformOp*>(proxy()->getTool("transform"));
+    return static_cast<TransformOp*>(ToolsProxy::getInstance()->getTool("transform"));
 }
 
 QVector3D placement(Model* m)
@@ -98,33 +93,33 @@ void TestTransformOp::typedCoordinates()
     QFETCH(QString, type);
     QFETCH(QString, value);
     QFETCH(QVector3D, expected);
-    const int records = proxy()->historyCursor();
-    proxy()->doOperation("transform", type, value);
+    const int records = ToolsProxy::getInstance()->historyCursor();
+    ToolsProxy::getInstance()->doOperation("transform", type, value);
     QCOMPARE(placement(box), expected);
-    QCOMPARE(proxy()->historyCursor(), records + 1);
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), records + 1);
     QVERIFY(CurrentModelPara::getInstance()->transformUiVisible);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(placement(box), QVector3D(4, 0, 0));
-    proxy()->redoOperation();
+    ToolsProxy::getInstance()->redoOperation();
     QCOMPARE(placement(box), expected);
 }
 
 void TestTransformOp::sameCoordinateMakesNoRecord()
 {
-    const int records = proxy()->historyCursor();
-    proxy()->doOperation("transform", "x", "4.005");
-    proxy()->doOperation("transform", "xyz", "4,0.001,0");
-    QCOMPARE(proxy()->historyCursor(), records);
+    const int records = ToolsProxy::getInstance()->historyCursor();
+    ToolsProxy::getInstance()->doOperation("transform", "x", "4.005");
+    ToolsProxy::getInstance()->doOperation("transform", "xyz", "4,0.001,0");
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), records);
 }
 
 void TestTransformOp::severalTargetsMoveByOffset()
 {
     Model* other = scene::addBox(QVector3D(10, 10, 10), -20, 5);
     box->_m_selected = other->_m_selected = true;
-    proxy()->doOperation("transform", "x", "10");
+    ToolsProxy::getInstance()->doOperation("transform", "x", "10");
     QCOMPARE(box->_m_position.x(), 10.0f);
     QCOMPARE(other->_m_position.x(), -14.0f);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(box->_m_position.x(), 4.0f);
     QCOMPARE(other->_m_position.x(), -20.0f);
 }
@@ -142,7 +137,7 @@ void TestTransformOp::xyzNeedsThreeParts()
 {
     QFETCH(QString, value);
     QFETCH(bool, moves);
-    proxy()->doOperation("transform", "xyz", value);
+    ToolsProxy::getInstance()->doOperation("transform", "xyz", value);
     QCOMPARE(placement(box) != QVector3D(4, 0, 0), moves);
     if (moves)
         QCOMPARE(placement(box), QVector3D(9, 0, 2));
@@ -151,13 +146,13 @@ void TestTransformOp::xyzNeedsThreeParts()
 void TestTransformOp::centreOneAndSeveral()
 {
     box->_m_position.setY(7);
-    proxy()->doOperation("transform", "center", "0");
+    ToolsProxy::getInstance()->doOperation("transform", "center", "0");
     QCOMPARE(placement(box), QVector3D(0, 0, 0));
 
     Model* other = scene::addBox(QVector3D(20, 10, 10), 30, 10);
     box->_m_selected = other->_m_selected = true;
     // X: -5 .. 40, Y: -5 .. 15; the shift centres that box on the plate.
-    proxy()->doOperation("transform", "center", "0");
+    ToolsProxy::getInstance()->doOperation("transform", "center", "0");
     QCOMPARE(box->_m_position.x(), -17.5f);
     QCOMPARE(other->_m_position.x(), 12.5f);
     QCOMPARE(box->_m_position.y(), -5.0f);
@@ -166,12 +161,12 @@ void TestTransformOp::centreOneAndSeveral()
 
 void TestTransformOp::mergeWithinWindow()
 {
-    const int records = proxy()->historyCursor();
-    proxy()->doOperation("transform", "x", "6");
-    proxy()->doOperation("transform", "x", "8");
-    QCOMPARE(proxy()->historyCursor(), records + 1);
+    const int records = ToolsProxy::getInstance()->historyCursor();
+    ToolsProxy::getInstance()->doOperation("transform", "x", "6");
+    ToolsProxy::getInstance()->doOperation("transform", "x", "8");
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), records + 1);
     QCOMPARE(box->_m_position.x(), 8.0f);
-    proxy()->undoOperation();
+    ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(box->_m_position.x(), 4.0f);
 }
 
@@ -212,10 +207,10 @@ void TestTransformOp::grabbedArrowPastLimitDoesNothing()
     view->lastMousePos = QPoint(400, 300);
     // Far outside the view: the X the arrow would reach is beyond 800 mm.
     view->mousePos = QPointF(6000, 310);
-    const int records = proxy()->historyCursor();
+    const int records = ToolsProxy::getInstance()->historyCursor();
     leftDrag(QPoint(6000, 310));
     QCOMPARE(placement(box), QVector3D(4, 0, 0));
-    QCOMPARE(proxy()->historyCursor(), records);
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), records);
     QCOMPARE(TransformOp::dragLimit(), 800.0);
 }
 

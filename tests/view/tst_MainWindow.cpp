@@ -490,7 +490,7 @@ void TestMainWindow::escapeLeavesLayOnFace()
     QVERIFY(!panel->bSetAsBottom);
 }
 
-static int testMain(int argc, char** argv)
+static int mainWindowMain(int argc, char** argv)
 {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
@@ -500,6 +500,6 @@ static int testMain(int argc, char** argv)
     TestMainWindow test;
     return QTest::qExec(&test, argc, argv);
 }
-VOLMIRAX_TEST_ENTRY(testMain)
+VOLMIRAX_TEST_ENTRY(mainWindowMain)
 
 #include "tst_MainWindow.moc"

@@ -43,7 +43,7 @@ private:
 };
 
 namespace {
-const float kCubeSize = 20;
+const float kShapeCubeSize = 20;
 } // namespace
 
 TestSelectionShapeWindow::TestSelectionShapeWindow() : program(TestRegistry::home(), ProgramUnderTest::kShownSoon) {}
@@ -51,7 +51,7 @@ TestSelectionShapeWindow::TestSelectionShapeWindow() : program(TestRegistry::hom
 void TestSelectionShapeWindow::initTestCase()
 {
     const QString path = TestRegistry::home().filePath(QStringLiteral("cube.stl"));
-    QVERIFY(writeCubeStl(path, kCubeSize));
+    QVERIFY(writeCubeStl(path, kShapeCubeSize));
     QVERIFY(program.start({path}));
     QVERIFY(program.waitForModels(1));
     QVERIFY(program.waitIdle());
@@ -106,7 +106,7 @@ void TestSelectionShapeWindow::shapeOverTheCubeSelectsItsFaces_data()
     // The top's two faces, and with a shape that reaches past the top the
     // sides, which share its edges and reach its height.
     QTest::addColumn<int>("faces");
-    const float r = kCubeSize;
+    const float r = kShapeCubeSize;
     QTest::newRow("rectangle") << "selectByRect" << QVector<QPointF>{{-r, -r}, {r, r}} << QPointF(0, 0) << 10;
     QTest::newRow("polygon") << "selectByPolygon" << QVector<QPointF>{{-r, -r}, {r, -r}, {r, r}, {-r, r}}
                              << QPointF(0, 0) << 10;
@@ -151,7 +151,7 @@ void TestSelectionShapeWindow::shapeOverTheCubeSelectsItsFaces()
         QMutexLocker lock(&ViewStatePort::renderMutex());
         const QImage& mask = AreaSelectData::getInstance()->mask;
         const QPoint marked = onTop(float(inside.x()), float(inside.y()));
-        const QPoint beyond = onTop(1.6f * kCubeSize, 1.6f * kCubeSize);
+        const QPoint beyond = onTop(1.6f * kShapeCubeSize, 1.6f * kShapeCubeSize);
         QVERIFY(qRed(mask.pixel(marked)) != 0);
         QCOMPARE(qRed(mask.pixel(beyond)), 0);
     }

@@ -82,7 +82,7 @@ private:
 };
 
 namespace {
-const float kCubeSize = 20;
+const float kMenuCubeSize = 20;
 
 int wholeDegrees(float angle)
 {
@@ -103,7 +103,7 @@ TestViewMenuWindow::TestViewMenuWindow() : program(TestRegistry::home(), Program
 void TestViewMenuWindow::initTestCase()
 {
     cubePath = TestRegistry::home().filePath(QStringLiteral("cube.stl"));
-    QVERIFY(writeCubeStl(cubePath, kCubeSize));
+    QVERIFY(writeCubeStl(cubePath, kMenuCubeSize));
     QVERIFY(program.start({cubePath}));
     QVERIFY(program.waitForModels(1));
     QVERIFY(program.waitIdle());
@@ -528,7 +528,7 @@ void TestViewMenuWindow::collidingModelsAreListedAndMarked()
     Model* other = models[0] == cube ? models[1] : models[0];
     {
         QMutexLocker lock(&ViewStatePort::renderMutex());
-        other->_m_position = cube->_m_position + QVector3D(kCubeSize / 2, 0, 0);
+        other->_m_position = cube->_m_position + QVector3D(kMenuCubeSize / 2, 0, 0);
         other->setBufferDirty(true);
     }
     QVERIFY(program.frames(2));

@@ -263,7 +263,7 @@ void TestViewOverlays::planesAtAnAngleAreRefused()
     QCOMPARE(WindowOpPara::getInstance()->progressText, QStringLiteral("Warn : The two planes are not parallel!"));
 }
 
-static int testMain(int argc, char** argv)
+static int viewOverlaysMain(int argc, char** argv)
 {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
@@ -273,6 +273,6 @@ static int testMain(int argc, char** argv)
     TestViewOverlays test;
     return QTest::qExec(&test, argc, argv);
 }
-VOLMIRAX_TEST_ENTRY(testMain)
+VOLMIRAX_TEST_ENTRY(viewOverlaysMain)
 
 #include "tst_ViewOverlays.moc"

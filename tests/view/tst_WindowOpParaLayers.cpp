@@ -41,7 +41,7 @@ public:
 };
 
 // Lets a test switch the support-mode model centre on.
-class CentringSettings : public GlobalParaPort
+class LayerCentringSettings : public GlobalParaPort
 {
 public:
     void setCentre(bool on) { bEnableSupportModelCenter = on; }
@@ -85,7 +85,7 @@ private slots:
 
 private:
     Model* addModel(float height);
-    CentringSettings centring;
+    LayerCentringSettings centring;
     RecordingRecorder recorder;
 };
 

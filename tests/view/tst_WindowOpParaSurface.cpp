@@ -179,7 +179,7 @@ bool CppSide::hasMethod(const QString& signature) const
     return WindowOpPara::staticMetaObject.indexOfMethod(normalized.constData()) >= 0;
 }
 
-static int testMain(int argc, char** argv)
+static int windowOpParaSurfaceMain(int argc, char** argv)
 {
     // The window's objects are made as the program makes them.
     QApplication application(argc, argv);
@@ -187,6 +187,6 @@ static int testMain(int argc, char** argv)
     CppSide cpp;
     return quick_test_main_with_setup(argc, argv, "view_WindowOpParaSurface", VOLMIRAX_VIEW_QML_TESTS, &cpp);
 }
-VOLMIRAX_TEST_ENTRY(testMain)
+VOLMIRAX_TEST_ENTRY(windowOpParaSurfaceMain)
 
 #include "tst_WindowOpParaSurface.moc"

@@ -59,14 +59,14 @@ inline Result run(const QString& childMode, const QString& configHome)
 
 // main of a test with child modes: a child runs `child` (mode) and returns
 // its result; otherwise the tests run as usual.
-#define VOLMIRAX_TEST_MAIN_WITH_CHILD(TestClass, child)                                                               \
-    static int testMain(int argc, char* argv[])                                                                      \
-    {                                                                                                                \
-        QApplication app(argc, argv);                                                                                \
-        if (!ChildRun::mode().isEmpty())                                                                             \
-            return child(ChildRun::mode());                                                                          \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                   \
-        TestClass test;                                                                                              \
-        return QTest::qExec(&test, argc, argv);                                                                      \
-    }                                                                                                                \
-    VOLMIRAX_TEST_ENTRY(testMain)
+#define VOLMIRAX_TEST_MAIN_WITH_CHILD(TestClass, child)    \
+    static int testMain##TestClass(int argc, char* argv[]) \
+    {                                                      \
+        QApplication app(argc, argv);                      \
+        if (!ChildRun::mode().isEmpty())                   \
+            return child(ChildRun::mode());                \
+        QTEST_SET_MAIN_SOURCE_PATH                         \
+        TestClass test;                                    \
+        return QTest::qExec(&test, argc, argv);            \
+    }                                                      \
+    VOLMIRAX_TEST_ENTRY(testMain##TestClass)

@@ -202,4 +202,13 @@ void placedBox(Model* model, QVector3D& lo, QVector3D& hi)
         }
 }
 
+bool apart(Model* a, Model* b, float gap)
+{
+    QVector3D alo, ahi, blo, bhi;
+    placedBox(a, alo, ahi);
+    placedBox(b, blo, bhi);
+    return alo.x() >= bhi.x() + gap - 1e-3f || blo.x() >= ahi.x() + gap - 1e-3f || alo.y() >= bhi.y() + gap - 1e-3f ||
+           blo.y() >= ahi.y() + gap - 1e-3f;
+}
+
 } // namespace modelscene

@@ -29,5 +29,7 @@ double volume(Model* model);
 bool isClosed(Model* model);
 // The box of the model's mesh as placed (rotation steps and scale applied).
 void placedBox(Model* model, QVector3D& lo, QVector3D& hi);
+// The placed boxes of a and b are at least gap apart along x or y.
+bool apart(Model* a, Model* b, float gap);
 
 } // namespace modelscene

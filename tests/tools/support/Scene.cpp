@@ -5,6 +5,7 @@
 #include "core/ModelSet.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
+#include "support/MeshChecks.h"
 #include "supportmode/SupportSet.h"
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
@@ -77,6 +78,11 @@ float lowestZ(Model* model)
 {
     model->updateTransformedBox();
     return model->_m_position.z() + model->_m_boxMin.z() + model->_m_lift;
+}
+
+double volumeOf(Model* m)
+{
+    return MeshChecks::signedVolume(m->_m_mesh);
 }
 
 } // namespace scene

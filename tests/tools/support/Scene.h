@@ -20,4 +20,7 @@ void makeCurrent(Model* model);
 // The placed height of the model's lowest point.
 float lowestZ(Model* model);
 
+// The enclosed volume of the model's mesh.
+double volumeOf(Model* m);
+
 } // namespace scene

@@ -77,15 +77,15 @@ void removeGlobalSetting(const QString& key);
 
 // main() of a view test: settings in a temporary home, no shader disk
 // cache (every run compiles), a GUI application for the platform's GL.
-#define VOLMIRAX_GL_TEST_MAIN(TestClass)                                                          \
-    static int testMain(int argc, char** argv)                                                    \
-    {                                                                                             \
-        QTemporaryDir home;                                                                       \
-        qputenv("XDG_CONFIG_HOME", home.path().toUtf8());                                         \
-        qputenv("XDG_CACHE_HOME", home.path().toUtf8());                                          \
-        QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);                            \
-        QGuiApplication app(argc, argv);                                                          \
-        TestClass test;                                                                           \
-        return QTest::qExec(&test, argc, argv);                                                   \
-    }                                                                                             \
-    VOLMIRAX_TEST_ENTRY(testMain)
+#define VOLMIRAX_GL_TEST_MAIN(TestClass)                               \
+    static int testMain##TestClass(int argc, char** argv)              \
+    {                                                                  \
+        QTemporaryDir home;                                            \
+        qputenv("XDG_CONFIG_HOME", home.path().toUtf8());              \
+        qputenv("XDG_CACHE_HOME", home.path().toUtf8());               \
+        QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache); \
+        QGuiApplication app(argc, argv);                               \
+        TestClass test;                                                \
+        return QTest::qExec(&test, argc, argv);                        \
+    }                                                                  \
+    VOLMIRAX_TEST_ENTRY(testMain##TestClass)
