@@ -1,8 +1,11 @@
 #include "tools/support/Scene.h"
 
+#include <QTest>
+
 #include "core/ElementMesh.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "support/MeshChecks.h"
@@ -52,6 +55,9 @@ SupportPart* addSupport(Model* model)
 
 void clear()
 {
+    // Operations queue a volume run that reads the models on the job thread:
+    // let it end before they are freed.
+    QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, 20000);
     ModelSet* models = ModelSet::getInstance();
     for (Model* model : models->models()) {
         models->removeModel(model);
