@@ -25,21 +25,6 @@ QList<GraphicCardInfo> GraphicsAdapters::query()
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread())
         return {};
-    return askDriver_();
-}
-
-std::future<QList<GraphicCardInfo>> GraphicsAdapters::startQuery()
-{
-    // xcb's offscreen surfaces are pixel buffers, which any thread may make;
-    // other platforms may need a hidden window, which only the GUI thread may.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-        || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return {};
-    return std::async(std::launch::async, &GraphicsAdapters::askDriver_);
-}
-
-QList<GraphicCardInfo> GraphicsAdapters::askDriver_()
-{
     QOffscreenSurface surface;
     surface.create();
     QOpenGLContext context;

@@ -28,34 +28,18 @@ constexpr float highestMemoryRatio = 1.0f;
 
 PcInfo* PcInfo::getInstance()
 {
-    static PcInfo* instance = new PcInfo(GraphicsAdapters::startQuery(), nullptr);
+    static PcInfo* instance = new PcInfo(GraphicsAdapters::query());
     return instance;
 }
 
 PcInfo::PcInfo(const QList<GraphicCardInfo>& adapters, QObject* parent)
-    : PcInfo(std::future<QList<GraphicCardInfo>>(), parent)
-{
-    adaptersKnown_ = true;
-    knownAdapters_ = adapters;
-}
-
-PcInfo::PcInfo(std::future<QList<GraphicCardInfo>> pendingAdapters, QObject* parent)
     : QObject(parent),
       machineInfoPath_(SettingsStorePort::instance()->configFilePath(QLatin1String(machineInfoFileName))),
-      pendingAdapters_(std::move(pendingAdapters))
+      adapters_(adapters)
 {
     const QString processor = processorIdentifier();
     const QByteArray identity = (processor + installId_(processor)).toLatin1();
     deviceId_ = QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Md5).toHex().toUpper());
-}
-
-const QList<GraphicCardInfo>& PcInfo::adapters_() const
-{
-    if (!adaptersKnown_) {
-        adaptersKnown_ = true;
-        knownAdapters_ = pendingAdapters_.valid() ? pendingAdapters_.get() : GraphicsAdapters::query();
-    }
-    return knownAdapters_;
 }
 
 QString PcInfo::installId_(const QString& processor) const
@@ -120,7 +104,7 @@ void PcInfo::setIsSystem(const QString& system)
 QStringList PcInfo::getGraphicCardNames() const
 {
     QStringList names;
-    for (const GraphicCardInfo& card : adapters_())
+    for (const GraphicCardInfo& card : adapters_)
         names.append(card.name);
     return names;
 }
@@ -135,9 +119,8 @@ void PcInfo::setCurrentGraphicCard(const QString& name)
     if (name.isEmpty())
         return;
     currentAdapter_ = -1;
-    const QList<GraphicCardInfo>& adapters = adapters_();
-    for (int i = 0; i < adapters.size(); ++i)
-        if (adapters[i].name == name) {
+    for (int i = 0; i < adapters_.size(); ++i)
+        if (adapters_[i].name == name) {
             currentAdapter_ = i;
             break;
         }
@@ -146,10 +129,9 @@ void PcInfo::setCurrentGraphicCard(const QString& name)
 
 QString PcInfo::getCurrentGraphicVideoMemory() const
 {
-    const QList<GraphicCardInfo>& adapters = adapters_();
-    if (currentAdapter_ < 0 || currentAdapter_ >= adapters.size())
+    if (currentAdapter_ < 0 || currentAdapter_ >= adapters_.size())
         return QStringLiteral("----");
-    return QStringLiteral("%1M").arg(adapters[currentAdapter_].dedicatedVideoMemoryMB);
+    return QStringLiteral("%1M").arg(adapters_[currentAdapter_].dedicatedVideoMemoryMB);
 }
 
 void PcInfo::setAllowedPhysicalMemoryRatio(float ratio)

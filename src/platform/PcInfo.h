@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <future>
-
 // The computer the program runs on: which system the build serves, the
 // graphics adapters and the one the user picked, memory figures and the
 // share of memory the program may use, how many workers a parallel pass may
@@ -38,13 +36,8 @@ class PcInfo : public QObject
     Q_PROPERTY(QString isSystem READ getIsSystem WRITE setIsSystem NOTIFY isSystem_Notify)
 public:
     static PcInfo* getInstance();
-    // An object over the given adapters; the process's own asks the driver
-    // in the background from its creation on.
+    // An object over the given adapters; the process's own asks the driver.
     explicit PcInfo(const QList<GraphicCardInfo>& adapters, QObject* parent = nullptr);
-    // Adapters that the future brings, waited for when first needed; with a
-    // future that is not valid, GraphicsAdapters::query() then. (The parent
-    // is not optional, so that PcInfo({}) still means no adapters.)
-    PcInfo(std::future<QList<GraphicCardInfo>> pendingAdapters, QObject* parent);
 
     static constexpr const char* machineInfoFileName = "machineInfo.cfg";
     static constexpr float defaultAllowedMemoryRatio = 0.85f;
@@ -123,12 +116,8 @@ private:
     // file, made and stored when the file holds none.
     QString installId_(const QString& processor) const;
 
-    const QList<GraphicCardInfo>& adapters_() const;
-
     QString machineInfoPath_;
-    mutable std::future<QList<GraphicCardInfo>> pendingAdapters_;
-    mutable bool adaptersKnown_ = false;
-    mutable QList<GraphicCardInfo> knownAdapters_;
+    QList<GraphicCardInfo> adapters_;
     int currentAdapter_ = 0;
     QString deviceId_;
 };

@@ -108,10 +108,6 @@ bool ProgramStart::start(int argc, char** argv, float devicePixelRatio)
     const CommandLineFiles commandLine(argc, argv);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
     GraphicsQuality::applyToDefaultFormat(GraphicsQuality::sampleCount(ConfigSet::getInstance()));
-    // Its adapter query loads the OpenGL driver on a thread of its own: made
-    // here, with the surface format settled, that overlaps the splash and the
-    // QML load.
-    PcInfo::getInstance();
 
     const double scale = Theme::getInstance()->r;
     showSplash_(scale);

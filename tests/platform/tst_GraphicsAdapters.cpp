@@ -1,6 +1,5 @@
 #include "platform/GraphicsAdapters.h"
 
-#include <QGuiApplication>
 #include <QtTest>
 
 // The adapter list from the OpenGL driver (the X server of the tests draws
@@ -10,7 +9,6 @@ class tst_GraphicsAdapters : public QObject
     Q_OBJECT
 private slots:
     void driverNamesTheAdapter();
-    void backgroundQueryAnswersTheSame();
     void vendorIds_data();
     void vendorIds();
     void videoMemoryInMiB();
@@ -21,21 +19,6 @@ void tst_GraphicsAdapters::driverNamesTheAdapter()
     const QList<GraphicCardInfo> adapters = GraphicsAdapters::query();
     QCOMPARE(adapters.size(), 1);
     QVERIFY(!adapters.first().name.isEmpty());
-}
-
-// The start-up asks on a thread of its own while the window loads; the
-// answer must be the one the GUI thread gets.
-void tst_GraphicsAdapters::backgroundQueryAnswersTheSame()
-{
-    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    std::future<QList<GraphicCardInfo>> pending = GraphicsAdapters::startQuery();
-    QVERIFY(pending.valid());
-    const QList<GraphicCardInfo> inBackground = pending.get();
-    const QList<GraphicCardInfo> here = GraphicsAdapters::query();
-    QCOMPARE(inBackground.size(), 1);
-    QCOMPARE(inBackground.first().name, here.first().name);
-    QCOMPARE(inBackground.first().vendorId, here.first().vendorId);
-    QCOMPARE(inBackground.first().dedicatedVideoMemoryMB, here.first().dedicatedVideoMemoryMB);
 }
 
 void tst_GraphicsAdapters::vendorIds_data()

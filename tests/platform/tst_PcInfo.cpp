@@ -58,7 +58,6 @@ private slots:
     void allowedMemoryRatio_data();
     void allowedMemoryRatio();
     void graphicCardPreference();
-    void pendingAdaptersAreWaitedFor();
     void deviceIdIsKeptPerInstallation();
     void machineInfoOfAnotherProcessorIsReplaced();
     void writesNotifyAlsoUnchanged();
@@ -126,15 +125,6 @@ void tst_PcInfo::graphicCardPreference()
     PcInfo none({});
     QVERIFY(none.getGraphicCardNames().isEmpty());
     QCOMPARE(none.getCurrentGraphicVideoMemory(), QStringLiteral("----"));
-}
-
-void tst_PcInfo::pendingAdaptersAreWaitedFor()
-{
-    std::promise<QList<GraphicCardInfo>> answer;
-    PcInfo info(answer.get_future(), nullptr);
-    answer.set_value({card("Late GPU", 256)});
-    QCOMPARE(info.getGraphicCardNames(), QStringList{"Late GPU"});
-    QCOMPARE(info.getCurrentGraphicVideoMemory(), QStringLiteral("256M"));
 }
 
 void tst_PcInfo::deviceIdIsKeptPerInstallation()
