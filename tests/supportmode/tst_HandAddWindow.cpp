@@ -146,7 +146,7 @@ void TestHandAddWindow::addByHandThroughTheWindow()
     const float bottom = model->_m_boxMin.z();
 
     // Select the model, enter support mode and look at it from below.
-    QTest::qWait(500);
+    QVERIFY(program.waitViewAtRest());
     clickWhenPicked_(QVector3D(centre.x(), centre.y(), model->_m_boxMax.z()),
                      [&] { return view->isHoverModel && view->hoveredModel == model; });
     QTRY_VERIFY(model->_m_selected);
@@ -154,22 +154,23 @@ void TestHandAddWindow::addByHandThroughTheWindow()
     QTRY_VERIFY(view->isSupportMode);
     QTRY_VERIFY(model->_m_lift > 0.0f);
     QTRY_VERIFY(group_() && group_()->engine && group_()->engine->crossingGrid());
-    QTest::qWait(800);
+    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitViewAtRest());
     view->setViewAxis(QStringLiteral("bottom_"), false);
     view->qmlViewCtrlAngle(40, 1);
-    QTest::qWait(1000);
+    // Zooming during the turn would zoom about a point the turn then moves.
+    QVERIFY(program.waitViewAtRest());
     // The wheel brings the model close enough to pick a single part.
     for (int step = 0; step < 14; ++step) {
         const QPoint at = screenPointOf_((model->_m_boxMin + model->_m_boxMax) / 2);
         // The view zooms about the last position the mouse moved to.
         QTest::mouseMove(program.window(), at);
-        QTest::qWait(40);
+        QVERIFY(program.frames(1));
         QWheelEvent wheel(at, program.window()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(program.window(), &wheel);
-        QTest::qWait(60);
+        QVERIFY(program.waitViewAtRest());
     }
-    QTest::qWait(300);
     program.shot(QStringLiteral("hand-add-from-below.png"));
 
     // Two clicks on the underside, each a support the placer built.
