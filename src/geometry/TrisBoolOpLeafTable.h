@@ -16,6 +16,13 @@ class TrisBoolOpLeafTable
 {
 public:
     enum Sight : uint8_t { FirstColumn = 1, FirstRow = 2 };
+    // Whether the leaf lies in the first column and in the first row of the
+    // leaves a range meets, the first of which is given.
+    static uint8_t sightOf(uint32_t leaf, uint32_t firstLeaf)
+    {
+        return uint8_t((QuadTreeIntBase::leafColumn(leaf) == QuadTreeIntBase::leafColumn(firstLeaf) ? FirstColumn : 0)
+                       | (QuadTreeIntBase::leafRow(leaf) == QuadTreeIntBase::leafRow(firstLeaf) ? FirstRow : 0));
+    }
 
     struct Entry
     {
@@ -80,11 +87,8 @@ private:
             grid.leafNumbersMeeting(range[0], range[1], range[2], range[3], leaves);
             if (leaves.empty())
                 continue;
-            const uint32_t column = QuadTreeIntBase::leafColumn(leaves.front());
-            const uint32_t row = QuadTreeIntBase::leafRow(leaves.front());
             for (uint32_t leaf : leaves) {
-                entry.sight = uint8_t((QuadTreeIntBase::leafColumn(leaf) == column ? FirstColumn : 0)
-                                      | (QuadTreeIntBase::leafRow(leaf) == row ? FirstRow : 0));
+                entry.sight = sightOf(leaf, leaves.front());
                 add(entry, leaf);
             }
         }

@@ -24,14 +24,11 @@ public:
         grid.leafNumbersMeeting(range[0], range[1], range[2], range[3], leaves_);
         if (leaves_.empty())
             return;
-        const uint32_t column = QuadTreeIntBase::leafColumn(leaves_.front());
-        const uint32_t row = QuadTreeIntBase::leafRow(leaves_.front());
+        constexpr uint8_t both = TrisBoolOpLeafTable::FirstColumn | TrisBoolOpLeafTable::FirstRow;
         for (uint32_t leaf : leaves_) {
             // Past the range's first column (row), only items whose own first
             // column (row) this is are new.
-            const uint8_t needed =
-                uint8_t((QuadTreeIntBase::leafColumn(leaf) == column ? 0 : TrisBoolOpLeafTable::FirstColumn)
-                        | (QuadTreeIntBase::leafRow(leaf) == row ? 0 : TrisBoolOpLeafTable::FirstRow));
+            const uint8_t needed = uint8_t(~TrisBoolOpLeafTable::sightOf(leaf, leaves_.front()) & both);
             for (const TrisBoolOpLeafTable::Entry* entry = table.begin(leaf); entry != table.end(leaf); ++entry) {
                 if (entry->mask != mask || entry->zmax < zmin || entry->zmin > zmax
                     || (entry->sight & needed) != needed)
