@@ -13,14 +13,6 @@ namespace {
 // As many links as the kernel follows in one path.
 constexpr int maxLinks = 40;
 
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string nameOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -40,7 +32,7 @@ std::string followLinks(std::string path, int& error)
         if (length < 0)
             return path;
         const std::string link(buffer, size_t(length));
-        path = link[0] == '/' ? link : folderOf(path) + "/" + link;
+        path = link[0] == '/' ? link : ConversionPaths::folderOf(path) + "/" + link;
     }
     error = ELOOP;
     return path;
@@ -52,7 +44,7 @@ std::string canonical(const std::string& path)
     char buffer[PATH_MAX];
     if (realpath(path.c_str(), buffer))
         return buffer;
-    if (realpath(folderOf(path).c_str(), buffer))
+    if (realpath(ConversionPaths::folderOf(path).c_str(), buffer))
         return std::string(buffer) + "/" + nameOf(path);
     return path;
 }
@@ -109,4 +101,12 @@ std::string ConversionPaths::outputProblem() const
         return complaint("output", m_output,
                          S_ISDIR(info.st_mode) ? reason(EISDIR) : "not a regular file, so it is not replaced");
     return std::string();
+}
+
+std::string ConversionPaths::folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }

@@ -25,6 +25,8 @@ public:
     // The system's reason for errno code, as one line naming the file.
     static std::string complaint(const char* role, const std::string& path, const std::string& reason);
     static std::string reason(int code);
+    // The folder that holds path's file: "." for a bare name, "/" at the root.
+    static std::string folderOf(const std::string& path);
 
 private:
     std::string m_input;

@@ -1,5 +1,6 @@
 #include "driver/TemporaryOutput.h"
 
+#include "driver/ConversionPaths.h"
 #include "driver/SignalCleanup.h"
 
 #include <cerrno>
@@ -59,13 +60,6 @@ bool syncFile(const std::string& path, int flags)
     return synced;
 }
 
-std::string folderOf(const std::string& path)
-{
-    const std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 } // namespace
 
 bool TemporaryOutput::commit()
@@ -82,6 +76,6 @@ bool TemporaryOutput::commit()
     // nothing left to remove rather than leaving the file.
     m_path.clear();
     SignalCleanup::forget();
-    syncFile(folderOf(m_target), O_RDONLY | O_DIRECTORY);
+    syncFile(ConversionPaths::folderOf(m_target), O_RDONLY | O_DIRECTORY);
     return true;
 }

@@ -4,11 +4,11 @@
 namespace {
 
 // Reads fields from a file or memory stream until the bytes run out.
-class FieldReader
+class QfsFieldReader
 {
 public:
-    explicit FieldReader(simple::file_istream<true>& in) : file_(&in) {}
-    explicit FieldReader(simple::ptr_istream<true>& in) : memory_(&in) {}
+    explicit QfsFieldReader(simple::file_istream<true>& in) : file_(&in) {}
+    explicit QfsFieldReader(simple::ptr_istream<true>& in) : memory_(&in) {}
 
     template <typename T>
     void value(T& field)
@@ -76,7 +76,7 @@ QfsHeader::~QfsHeader() = default;
 template <typename In>
 bool QfsHeader::readFrom(In& in)
 {
-    FieldReader reader(in);
+    QfsFieldReader reader(in);
     visitFields(*this, tail(), [&](auto& v) { reader.value(v); },
                 [&](char* b, uint64_t n) { reader.block(b, n); });
     return reader.ok();

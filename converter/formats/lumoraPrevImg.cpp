@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int kMaxRun = 4094;
+constexpr int kPreviewMaxRun = 4094;
 constexpr uint16_t kRunFlag = 0x20;
 
 } // namespace
@@ -41,7 +41,7 @@ int lumoraPrevImg::Encoder(const unsigned char* raw, Property* p)
     int count = 0;
     for (int64_t i = 0; i < pixels.count(); ++i) {
         const uint16_t c = color_at(i);
-        if (c == run_color && count < kMaxRun) {
+        if (c == run_color && count < kPreviewMaxRun) {
             ++count;
         } else {
             put_run_(run_color, count);

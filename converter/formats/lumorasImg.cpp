@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kMaxRun = 128;
+constexpr int kLumorasMaxRun = 128;
 
 } // namespace
 
@@ -42,7 +42,7 @@ int lumorasImg::Encoder(const unsigned char* raw, SlicedImageProperty* p)
         if (state) lit_total += count;
     };
 
-    for_each_run(raw, *p, kMaxRun, lit, emit_run);
+    for_each_run(raw, *p, kLumorasMaxRun, lit, emit_run);
     anti_headers.assign(1, SlicedAntiHeader{0, 0, int32_t(encoded.size()), lit_total});
     p->lit_count = lit_total;
     return 1;

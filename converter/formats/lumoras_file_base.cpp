@@ -10,7 +10,7 @@
 namespace {
 
 // The format stores neither resolution nor level count.
-constexpr uint32_t kResX = 1440, kResY = 2560;
+constexpr uint32_t kDefaultResX = 1440, kDefaultResY = 2560;
 const unsigned char kTag[2] = {0x00, 0x31};
 
 } // namespace
@@ -73,8 +73,8 @@ int lumoras_file_base::read_file_header()
     read_record(in, head_);
     print_time_ = 0;
     cost_ = 0;
-    res_x_ = kResX;
-    res_y_ = kResY;
+    res_x_ = kDefaultResX;
+    res_y_ = kDefaultResY;
     anti_count_ = 1;
     preview_offset_ = uint32_t(in.position());
     return streams_.read_ok() ? 1 : 0;

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kMaxRun = 125;
+constexpr int kQfsMaxRun = 125;
 
 void appendRun(std::vector<unsigned char>& out, bool lit, int length, int64_t& litCount)
 {
@@ -39,7 +39,7 @@ int qfsImg::Encoder(const unsigned char* raw, SlicedImageProperty* p)
             const unsigned char* row = raw + int64_t(y) * p->line_bytes;
             for (int32_t x = 0; x < p->width; ++x) {
                 const bool pixelLit = litLevels[row[x]] >= level + 1;
-                if (pixelLit == state && run < kMaxRun) {
+                if (pixelLit == state && run < kQfsMaxRun) {
                     ++run;
                 } else {
                     appendRun(encoded, state, run, lit);

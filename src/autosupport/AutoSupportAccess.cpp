@@ -16,11 +16,6 @@ zqAddSupport* engineOf(const SupportGroup* group)
     return group ? dynamic_cast<zqAddSupport*>(group->engine) : nullptr;
 }
 
-bool cancelled(const Job* job)
-{
-    return job && job->cancelRequested;
-}
-
 void report(Job* job, float progress)
 {
     if (job)
@@ -120,7 +115,7 @@ bool AutoSupportAccess::determineAroundContacts(SupportGroup* group, Model* mode
         determination->prepareGrid();
         report(job, 0.15f);
         determination->castRays(job, 15, 65);
-        if (cancelled(job))
+        if (Job::isCancelled(job))
             return false;
         determination->markSandwichedGaps();
         report(job, 0.675f);
@@ -130,7 +125,7 @@ bool AutoSupportAccess::determineAroundContacts(SupportGroup* group, Model* mode
         determination->findLineMinima();
         report(job, 0.725f);
         determination->runLowPointSearch(job, 75, 95);
-        if (cancelled(job))
+        if (Job::isCancelled(job))
             return false;
         determination->markEdgePatches();
         determination->selectSupportPoints();

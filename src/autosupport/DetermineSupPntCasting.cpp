@@ -15,13 +15,6 @@
 
 namespace {
 
-const double pi = 3.141592653589793;
-
-bool cancelled(const Job* job)
-{
-    return job && job->cancelRequested;
-}
-
 // One cluster of hits lying less than 0.01 above each other.
 struct HitCluster
 {
@@ -98,8 +91,8 @@ void DetermineSupPnt::prepareGrid()
     std::copy(offsets, offsets + 8, d->neighbourOffsets);
 
     const float angle = float(std::min(d->params.autoSupportAngle + 0.1, 89.9));
-    d->overhangCosine = float(-std::cos(std::max(double(angle), 3.0) * pi / 180.0));
-    d->tanAngle = float(std::tan(double(angle) * pi / 180.0));
+    d->overhangCosine = float(-std::cos(std::max(double(angle), 3.0) * M_PI / 180.0));
+    d->tanAngle = float(std::tan(double(angle) * M_PI / 180.0));
 
     d->coverRadius = d->spacing * 0.75f;
     diskOffsets(d->coverOffsets, int(float(d->spacingCells) * 0.75f));
@@ -396,10 +389,10 @@ void DetermineSupPnt::setup(Model* model, bool reusePrevious, Job* job)
     prepareGrid();
     if (job) {
         job->setProgress(0.09f);
-        if (cancelled(job))
+        if (Job::isCancelled(job))
             return;
     }
     castRays(job, 10, 100);
-    if (!cancelled(job))
+    if (!Job::isCancelled(job))
         d->lowPoints.clear();
 }

@@ -18,11 +18,6 @@
 
 namespace {
 
-bool cancelled(const Job* job)
-{
-    return job && job->cancelRequested;
-}
-
 bool nearlyEqual3(const QVector3D& a, const QVector3D& b, double eps)
 {
     return std::fabs(double(a.x() - b.x())) <= eps && std::fabs(double(a.y() - b.y())) <= eps
@@ -50,18 +45,18 @@ void DetermineSupPnt::determine(Model* model, bool reusePrevious, Job* job, floa
     const float step = (toPercent - fromPercent) * 0.05f;
     const float a = fromPercent;
     if (job) {
-        if (cancelled(job))
+        if (Job::isCancelled(job))
             return;
         job->setProgress((a + step) / 100.0f);
-        if (cancelled(job))
+        if (Job::isCancelled(job))
             return;
         castRays(job, int(a + step), int(a + 6 * step));
         markSandwichedGaps();
-        if (cancelled(job))
+        if (Job::isCancelled(job))
             return;
         job->setProgress((a + 7 * step) / 100.0f);
         markEdgePatches();
-        if (cancelled(job))
+        if (Job::isCancelled(job))
             return;
     } else {
         castRays(nullptr, 0, 0);
@@ -70,10 +65,10 @@ void DetermineSupPnt::determine(Model* model, bool reusePrevious, Job* job, floa
     }
     findLineMinima();
     if (job) {
-        if (cancelled(job))
+        if (Job::isCancelled(job))
             return;
         job->setProgress((a + 8 * step) / 100.0f);
-        if (cancelled(job))
+        if (Job::isCancelled(job))
             return;
         runLowPointSearch(job, int(a + 8 * step), int(a + 20 * step));
     } else {

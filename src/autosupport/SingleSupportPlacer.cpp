@@ -10,6 +10,7 @@
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
+#include "autosupport/CompassDirections.h"
 
 #include <QMutexLocker>
 #include <QString>
@@ -19,9 +20,6 @@
 #include <vector>
 
 namespace {
-
-const QVector2D compass[8] = {{1, 0},       {0.7071f, 0.7071f},   {0, 1},  {-0.7071f, 0.7071f},
-                              {-1, 0},      {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
 
 bool touchTipShape()
 {
@@ -269,9 +267,9 @@ SupportPart* SingleSupportPlacer::placeToBase(const QVector3D& p, const QVector3
     const QVector3D q(p.x(), p.y(), p.z() - 0.8f * L);
     const float S = std::min(12.0f * D, 2.0f * R);
     std::vector<QVector2D> found;
-    const std::vector<QVector2D> directions(std::begin(compass), std::end(compass));
+    const std::vector<QVector2D> directions(std::begin(compassDirections), std::end(compassDirections));
     ctx->determination->findFreeColumns(q, directions, S, int(S / float(grid->cellSizeX) + 1.0f), found);
-    for (const QVector2D& dir : compass)
+    for (const QVector2D& dir : compassDirections)
         ctx->determination->findEscapePoint(q, dir, D / 10.0f, 15.0f * D - D / 2.0f, ctx->baseZ + D / 2.0f, found);
     std::stable_sort(found.begin(), found.end(), [&](const QVector2D& a, const QVector2D& b) {
         return (a - p.toVector2D()).lengthSquared() < (b - p.toVector2D()).lengthSquared();

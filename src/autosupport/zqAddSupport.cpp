@@ -30,7 +30,7 @@
 namespace {
 // Beyond this the record is taken as unset (an empty box holds FLT_MAX).
 const float raftRecordLimit = 1e6f;
-const double tolerance = 0.002;
+const double hitTolerance = 0.002;
 
 bool isNone(const QString& shape)
 {
@@ -372,7 +372,7 @@ void zqAddSupport::snapPointsToSymmetryLine(Points& points)
         while (it.nextTriangleInColumn(box, tri, &n)) {
             const QVector3D normal = QVector3D::normal(tri[0], tri[1], tri[2]);
             QVector3D hit;
-            if (normal.z() >= 0.0f || !printerHelper::segmentTriangleIntersection(low, high, tri, normal, hit, tolerance, true))
+            if (normal.z() >= 0.0f || !printerHelper::segmentTriangleIntersection(low, high, tri, normal, hit, hitTolerance, true))
                 continue;
             const float dz = std::fabs(hit.z() - p.position.z());
             if (dz < bestDistance) {
@@ -464,7 +464,7 @@ bool zqAddSupport::isDirectionClear(const QVector3D& p, const QVector2D& d)
         const float flat[9] = {tri[0].x(), tri[0].y(), tri[0].z(), tri[1].x(), tri[1].y(),
                                tri[1].z(), tri[2].x(), tri[2].y(), tri[2].z()};
         for (const auto& s : seg)
-            if (printerHelper::segmentCrossesTriangle(s[0], s[1], flat, normal, tolerance))
+            if (printerHelper::segmentCrossesTriangle(s[0], s[1], flat, normal, hitTolerance))
                 return false;
     }
     return true;

@@ -20,9 +20,9 @@
 
 namespace {
 
-const double tolerance = 0.002;
+const double landingTolerance = 0.002;
 
-bool isNone(const QString& shape)
+bool isNoShape(const QString& shape)
 {
     return shape == QLatin1String("None");
 }
@@ -56,7 +56,7 @@ bool zqAddSupport::highestSurfaceBelow_(const QVector3D& p, float topZ, float& h
         while (it.nextTriangleInBox(box, tri, &n)) {
             const QVector3D normal = QVector3D::normal(tri[0], tri[1], tri[2]);
             QVector3D hit;
-            if (!printerHelper::segmentTriangleIntersection(low, high, tri, normal, hit, tolerance, true))
+            if (!printerHelper::segmentTriangleIntersection(low, high, tri, normal, hit, landingTolerance, true))
                 continue;
             if (!found || hit.z() > best) {
                 found = true;
@@ -111,7 +111,7 @@ bool zqAddSupport::landOnModel(int index, Points& points, Plans& plans)
     float depth, lowerDepth, f, D, u, v;
     sizes(small, depth, lowerDepth, f, D, u, v);
     const QVector3D n = p.direction;
-    const bool ball = !small && !isNone(para->supportTouchTipShape);
+    const bool ball = !small && !isNoShape(para->supportTouchTipShape);
     QVector3D inner, outer;
     QVector3D s = tipStart_(p, n, depth, ball, &inner, &outer);
     const QVector3D e = p.position + D * n;
@@ -164,7 +164,7 @@ bool zqAddSupport::landOnModel(int index, Points& points, Plans& plans)
     } else if (!small && para->supportTouchTailPoint != 1) {
         return false;
     }
-    const bool tailBall = !small && !isNone(para->supportTouchTailShape);
+    const bool tailBall = !small && !isNoShape(para->supportTouchTailShape);
     const QVector3D a = (w - landing).normalized();
     QVector3D b, tailInner, tailOuter;
     if (tailBall) {
@@ -208,8 +208,8 @@ bool zqAddSupport::landOnModelWithLegs(int index, Points& points, Plans& plans, 
     const float L = float(para->supportTipLength);
     const float down = float(para->supportTipDownDiameter);
     const float ratio = float(para->supportTipUpDiameter) / down;
-    const bool ball = !isNone(para->supportTouchTipShape);
-    const bool tailBall = !isNone(para->supportTouchTailShape);
+    const bool ball = !isNoShape(para->supportTouchTipShape);
+    const bool tailBall = !isNoShape(para->supportTouchTailShape);
     const int legCount = para->supportTouchTailPoint;
     const QVector3D n = p.direction;
     QVector3D inner, outer;

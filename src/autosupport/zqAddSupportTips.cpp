@@ -7,14 +7,12 @@
 #include "autosupport/AddSupportCtx.h"
 #include "autosupport/DetermineSupPnt.h"
 #include "support/SupportPara.h"
+#include "autosupport/CompassDirections.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-const QVector2D compass[8] = {{1, 0},       {0.7071f, 0.7071f},   {0, 1},  {-0.7071f, 0.7071f},
-                              {-1, 0},      {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
 
 bool tipBallWanted()
 {
@@ -157,9 +155,9 @@ bool zqAddSupport::placeDetour_(AutoSupPnt& p, float depth, const QVector3D* dir
     const float G = std::min(0.8f * F, 2.0f * ctx->collisionRadius);
     const QVector3D q0(p.position.x(), p.position.y(), p.position.z() - 0.8f * L);
     std::vector<QVector2D> found;
-    const std::vector<QVector2D> directions(std::begin(compass), std::end(compass));
+    const std::vector<QVector2D> directions(std::begin(compassDirections), std::end(compassDirections));
     ctx->determination->findFreeColumns(q0, directions, G, int(G / float(grid->cellSizeX) + 1.0f), found);
-    for (const QVector2D& d : compass)
+    for (const QVector2D& d : compassDirections)
         ctx->determination->findEscapePoint(q0, d, 0.1f * D, 14.5f * D, ctx->baseZ + 0.5f * D, found);
     std::vector<DetourCandidate> candidates;
     for (const QVector2D& c : found) {
@@ -213,7 +211,7 @@ void zqAddSupport::supportLeftOverPoints(Points& points, Plans& plans)
     std::vector<QVector3D> fan{QVector3D(0, 0, -1)};
     for (const double tilt : {maxAngle / 3.0, 2.0 * maxAngle / 3.0, maxAngle}) {
         const float t = float(tilt * 3.14159265358979 / 180.0);
-        for (const QVector2D& h : compass)
+        for (const QVector2D& h : compassDirections)
             fan.push_back(QVector3D(std::sin(t) * h.x(), std::sin(t) * h.y(), -std::cos(t)).normalized());
     }
     for (AutoSupPnt& p : points) {

@@ -23,7 +23,7 @@ quint64 nextSerial()
     return ++counter;
 }
 
-bool isOrigin(const QVector3D& v)
+bool isAtOrigin(const QVector3D& v)
 {
     return v.x() == 0.0f && v.y() == 0.0f && v.z() == 0.0f;
 }
@@ -173,7 +173,7 @@ void Model::updateBoundingBox()
 void Model::recenterMesh(bool keepPlacement)
 {
     const QVector3D centre = _m_boxCentre;
-    if (!isOrigin(centre)) {
+    if (!isAtOrigin(centre)) {
         for (ElementMesh* mesh : {&_m_mesh, &_m_auxMesh1, &_m_auxMesh2})
             mesh->translate(-centre);
         _m_mesh.setElementsDirty(true);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr size_t pathsToCompare = 2;
+constexpr size_t sidePathsToCompare = 2;
 constexpr double bridgeBoxMargin = 0.5;
 
 } // namespace
@@ -59,13 +59,13 @@ void GenTeethLineJob::extendSide_(const Selection& selection, GenTeethLineChain&
         float y = yEntry + dy;
         while (rearwards ? y < yTail : y > yTail) {
             scan(y);
-            if (found.size() == pathsToCompare)
+            if (found.size() == sidePathsToCompare)
                 break;
             y += dy;
         }
         bool usedUp = false;
         for (;;) {
-            if (found.size() == pathsToCompare)
+            if (found.size() == sidePathsToCompare)
                 break;
             scan(y);
             y += dy;
@@ -136,7 +136,7 @@ void GenTeethLineJob::extendBackTurning_(const Selection& selection, GenTeethLin
             int pathIdx = 0, segment = 0;
             if (scanHoriCross_(selection, y, zMin, zMax, takeLeast, region, pathIdx, segment))
                 recordCrossing_(map, found, region, pathIdx, segment, current);
-            if (found.size() == pathsToCompare)
+            if (found.size() == sidePathsToCompare)
                 break;
             y -= scanStep;
         } while (y > frontY);

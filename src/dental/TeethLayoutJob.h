@@ -57,7 +57,8 @@ private:
     static std::vector<QVector2D> rotatePoints_(const std::vector<QVector2D>& points, float angle);
     void sortPairs_();
 
-    // Stamps, slides and row helpers.
+    // Stamps, slides and row helpers. A stamped cell holds occupiedCell.
+    static constexpr uint8_t occupiedCell = 3;
     bool insideGrid_(int col, int row) const;
     uint8_t cellValue_(int col, int row) const;
     void stampCells_(const ToothCells& cells);

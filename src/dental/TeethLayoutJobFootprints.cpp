@@ -19,7 +19,6 @@ namespace {
 constexpr uint8_t freeCell = 0;
 constexpr uint8_t outsideCell = 1;
 constexpr uint8_t edgeCell = 2;
-constexpr uint8_t occupiedCell = 3;
 // Rings of free cells kept around a footprint inside the grid.
 constexpr int fence = 3;
 // Smaller than this in x and in y (mm) is a small piece.
@@ -85,7 +84,7 @@ void TeethLayoutJob::traceFootprints_()
                     ++outside;
                     queue.push_back({u.col + s[0], u.row + s[1]});
                 } else if (v == edgeCell) {
-                    grid->at(u.col, u.row) = occupiedCell;
+                    grid->at(u.col, u.row) = TeethLayoutJob::occupiedCell;
                     halo.push_back(u);
                     break;
                 }
@@ -95,7 +94,7 @@ void TeethLayoutJob::traceFootprints_()
             const QVector2D centre = cellCentre_(u);
             item.outline.push_back(centre);
             for (const ToothCell& n : {ToothCell{u.col - 1, u.row - 1}, ToothCell{u.col - 1, u.row + 1}})
-                if (grid->valueAt(n.col, n.row) == occupiedCell)
+                if (grid->valueAt(n.col, n.row) == TeethLayoutJob::occupiedCell)
                     item.outline.push_back((centre + cellCentre_(n)) / 2);
         }
         item.area = w * h - outside;
@@ -159,12 +158,12 @@ void TeethLayoutJob::classifyArch_(ToothLayoutItem& item)
     // arch's back for the shape to be an arch at all.
     const ToothCell m{(s.col + e.col) >> 1, (s.row + e.row) >> 1};
     int d = -1;
-    if (insideGrid_(m.col, m.row) && cellValue_(m.col, m.row) != occupiedCell &&
-        !(m.row > 0 && cellValue_(m.col, m.row - 1) == occupiedCell)) {
+    if (insideGrid_(m.col, m.row) && cellValue_(m.col, m.row) != TeethLayoutJob::occupiedCell &&
+        !(m.row > 0 && cellValue_(m.col, m.row - 1) == TeethLayoutJob::occupiedCell)) {
         for (int j = m.row + 1;; ++j) {
             if (m.col >= grid->nx || j < 0 || j >= grid->ny)
                 break;
-            if (cellValue_(m.col, j) == occupiedCell) {
+            if (cellValue_(m.col, j) == TeethLayoutJob::occupiedCell) {
                 d = j - m.row;
                 break;
             }

@@ -6,12 +6,6 @@
 
 #include "layout/LayoutGrid.h"
 
-namespace {
-
-constexpr uint8_t occupiedCell = 3;
-
-} // namespace
-
 std::vector<int> TeethLayoutJob::slidingMinimum_(const std::vector<int>& values, int w)
 {
     std::vector<int> out(values.size());
@@ -32,7 +26,7 @@ std::vector<int> TeethLayoutJob::profileUp_(int firstCol, int lastCol, int botto
     std::vector<int> profile;
     for (int c = firstCol; c <= lastCol; ++c) {
         int n = 0;
-        while (n < height && grid->valueAt(c, bottomRow + n) != occupiedCell)
+        while (n < height && grid->valueAt(c, bottomRow + n) != TeethLayoutJob::occupiedCell)
             ++n;
         profile.push_back(n);
     }
@@ -44,7 +38,7 @@ std::vector<int> TeethLayoutJob::profileDown_(int firstCol, int lastCol, int bot
     std::vector<int> profile;
     for (int c = firstCol; c <= lastCol; ++c) {
         int n = 0;
-        while (topRow - n >= bottomRow && grid->valueAt(c, topRow - n) != occupiedCell)
+        while (topRow - n >= bottomRow && grid->valueAt(c, topRow - n) != TeethLayoutJob::occupiedCell)
             ++n;
         profile.push_back(n);
     }
@@ -56,7 +50,7 @@ std::vector<int> TeethLayoutJob::profileLeft_(int firstCol, int lastCol, int bot
     std::vector<int> profile;
     for (int r = bottomRow; r <= topRow; ++r) {
         int n = 0;
-        while (lastCol - n >= firstCol && grid->valueAt(lastCol - n, r) != occupiedCell)
+        while (lastCol - n >= firstCol && grid->valueAt(lastCol - n, r) != TeethLayoutJob::occupiedCell)
             ++n;
         profile.push_back(n);
     }

@@ -6,12 +6,6 @@
 #include "core/printerHelper.h"
 #include "layout/LayoutGrid.h"
 
-namespace {
-
-constexpr uint8_t occupiedCell = 3;
-
-} // namespace
-
 std::vector<QVector2D> TeethLayoutJob::rotatePoints_(const std::vector<QVector2D>& points, float angle)
 {
     std::vector<QVector2D> out;
@@ -27,7 +21,7 @@ int TeethLayoutJob::maxInsertDepth_(const ToothCells& cells, const ToothCell& ba
     const auto touches = [&](int m) {
         for (const ToothCell& c : cells) {
             const int col = c.col + base.col + m * step.col, row = c.row + base.row + m * step.row;
-            if (insideGrid_(col, row) && cellValue_(col, row) == occupiedCell)
+            if (insideGrid_(col, row) && cellValue_(col, row) == TeethLayoutJob::occupiedCell)
                 return true;
         }
         return false;
@@ -132,7 +126,7 @@ uint8_t TeethLayoutJob::cellValue_(int col, int row) const
 void TeethLayoutJob::stampCells_(const ToothCells& cells)
 {
     for (const ToothCell& c : cells)
-        grid->setIfInside(c.col, c.row, occupiedCell);
+        grid->setIfInside(c.col, c.row, TeethLayoutJob::occupiedCell);
     stamps.push_back(cells);
 }
 
@@ -168,7 +162,7 @@ int TeethLayoutJob::slideSteps_(const ToothCells& cells, const ToothCell& shift,
             if (!insideGrid_(col, row))
                 continue;
             anyInside = true;
-            if (cellValue_(col, row) == occupiedCell)
+            if (cellValue_(col, row) == TeethLayoutJob::occupiedCell)
                 return k - 1;
         }
         if (k == bound)

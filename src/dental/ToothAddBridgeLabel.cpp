@@ -21,7 +21,7 @@ namespace {
 constexpr float rimBand = 0.2f;
 constexpr double glyphFlatteningPixels = 100.0;
 
-float cross(const QVector2D& a, const QVector2D& b)
+float crossZ(const QVector2D& a, const QVector2D& b)
 {
     return a.x() * b.y() - a.y() * b.x();
 }
@@ -205,7 +205,7 @@ void ToothAddBridgeLabel::placeLabelOutlines()
         textOutlines.insert(textOutlines.end(), group.begin(), group.end());
     const QVector2D down(0, -1);
     const double cosine = std::clamp(double(QVector2D::dotProduct(down, labelDir)), -1.0, 1.0);
-    const float a = float(cross(down, labelDir) > 0 ? std::acos(cosine) : -std::acos(cosine));
+    const float a = float(crossZ(down, labelDir) > 0 ? std::acos(cosine) : -std::acos(cosine));
     const QVector2D move = centre - model->_m_position.toVector2D();
     for (QVector2D& p : plateOutline)
         p = printerHelper::rotate2f(p, a) + move;

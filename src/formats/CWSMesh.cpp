@@ -17,7 +17,7 @@
 #include <QThread>
 
 namespace {
-float valueOf(const QHash<QString, QString>& h, const char* key, const char* fallback)
+float settingValueOf(const QHash<QString, QString>& h, const char* key, const char* fallback)
 {
     return h.value(QLatin1String(key), QLatin1String(fallback)).toFloat();
 }
@@ -92,13 +92,13 @@ int CWSMesh::load(const QString& path, Model* target)
     if (h.isEmpty())
         return errInvalid;
     file.headerValues = h;
-    const float t = valueOf(h, "LayerThickness", "0");
+    const float t = settingValueOf(h, "LayerThickness", "0");
     file.layerThickness = t;
-    file.resolutionX = saturatingCast<int>(valueOf(h, "XResolution", "100"));
-    file.resolutionY = saturatingCast<int>(valueOf(h, "YResolution", "100"));
-    file.platformX = valueOf(h, "PlatformXSize", "100");
-    file.platformY = valueOf(h, "PlatformYSize", "100");
-    file.platformZ = valueOf(h, "PlatformZSize", "100");
+    file.resolutionX = saturatingCast<int>(settingValueOf(h, "XResolution", "100"));
+    file.resolutionY = saturatingCast<int>(settingValueOf(h, "YResolution", "100"));
+    file.platformX = settingValueOf(h, "PlatformXSize", "100");
+    file.platformY = settingValueOf(h, "PlatformYSize", "100");
+    file.platformZ = settingValueOf(h, "PlatformZSize", "100");
     // Pictures are stored as the printer shows them: nothing to flip back.
     file.mirrored = false;
     // A count the archive cannot hold is bounded by what it holds.
@@ -117,30 +117,30 @@ int CWSMesh::load(const QString& path, Model* target)
         const int layers = file.layerEntries.size();
         preview->editPrintSummary([&](PrintSummary& s) {
             s.layerHeight = t;
-            s.bottomLayerCount = saturatingCast<int>(valueOf(h, "NumberofBottomLayers", "0"));
-            s.transitionLayerCount = saturatingCast<int>(valueOf(h, "transitionLayerCount", "0"));
-            s.transitionLayerType = saturatingCast<int>(valueOf(h, "transitionLayerType", "0"));
-            s.lightOffTime = valueOf(h, "lightOffTime", "0") / 1000;
-            s.bottomLightOffTime = valueOf(h, "bottomLightOffTime", "0") / 1000;
-            s.bottomLayerExposureTime = valueOf(h, "BottomLayersTime", "0") / 1000;
-            s.bottomLayerLiftHeight = valueOf(h, "BottomLiftDistance", "0");
-            s.bottomLayerLiftHeight2 = valueOf(h, "BottomLiftDistance2", "0");
-            s.normalLayerLiftHeight = valueOf(h, "LiftDistance", "0");
-            s.normalLayerLiftHeight2 = valueOf(h, "LiftDistance2", "0");
-            s.bottomLayerDropHeight2 = valueOf(h, "bottomLayerDropHeight2", "0");
-            s.normalLayerDropHeight2 = valueOf(h, "normalLayerDropHeight2", "0");
-            s.bottomLayerLiftSpeed = valueOf(h, "ZBottomLiftFeedRate", "0");
-            s.bottomLayerLiftSpeed2 = valueOf(h, "ZBottomLiftFeedRate2", "0");
-            s.normalLayerLiftSpeed = valueOf(h, "ZLiftFeedRate", "0");
-            s.normalLayerLiftSpeed2 = valueOf(h, "ZLiftFeedRate2", "0");
-            s.bottomLayerDropSpeed = valueOf(h, "bottomLayerDropSpeed", "0");
-            s.bottomLayerDropSpeed2 = valueOf(h, "bottomLayerDropSpeed2", "0");
-            s.normalLayerDropSpeed = valueOf(h, "normalLayerDropSpeed", "0");
-            s.normalLayerDropSpeed2 = valueOf(h, "normalLayerDropSpeed2", "0");
-            s.normalExposureTime = valueOf(h, "LayerTime", "0") / 1000;
+            s.bottomLayerCount = saturatingCast<int>(settingValueOf(h, "NumberofBottomLayers", "0"));
+            s.transitionLayerCount = saturatingCast<int>(settingValueOf(h, "transitionLayerCount", "0"));
+            s.transitionLayerType = saturatingCast<int>(settingValueOf(h, "transitionLayerType", "0"));
+            s.lightOffTime = settingValueOf(h, "lightOffTime", "0") / 1000;
+            s.bottomLightOffTime = settingValueOf(h, "bottomLightOffTime", "0") / 1000;
+            s.bottomLayerExposureTime = settingValueOf(h, "BottomLayersTime", "0") / 1000;
+            s.bottomLayerLiftHeight = settingValueOf(h, "BottomLiftDistance", "0");
+            s.bottomLayerLiftHeight2 = settingValueOf(h, "BottomLiftDistance2", "0");
+            s.normalLayerLiftHeight = settingValueOf(h, "LiftDistance", "0");
+            s.normalLayerLiftHeight2 = settingValueOf(h, "LiftDistance2", "0");
+            s.bottomLayerDropHeight2 = settingValueOf(h, "bottomLayerDropHeight2", "0");
+            s.normalLayerDropHeight2 = settingValueOf(h, "normalLayerDropHeight2", "0");
+            s.bottomLayerLiftSpeed = settingValueOf(h, "ZBottomLiftFeedRate", "0");
+            s.bottomLayerLiftSpeed2 = settingValueOf(h, "ZBottomLiftFeedRate2", "0");
+            s.normalLayerLiftSpeed = settingValueOf(h, "ZLiftFeedRate", "0");
+            s.normalLayerLiftSpeed2 = settingValueOf(h, "ZLiftFeedRate2", "0");
+            s.bottomLayerDropSpeed = settingValueOf(h, "bottomLayerDropSpeed", "0");
+            s.bottomLayerDropSpeed2 = settingValueOf(h, "bottomLayerDropSpeed2", "0");
+            s.normalLayerDropSpeed = settingValueOf(h, "normalLayerDropSpeed", "0");
+            s.normalLayerDropSpeed2 = settingValueOf(h, "normalLayerDropSpeed2", "0");
+            s.normalExposureTime = settingValueOf(h, "LayerTime", "0") / 1000;
             s.volume = QString(h.value(QStringLiteral("volume"), QStringLiteral("0"))).remove(QLatin1String("ml")).toFloat();
             s.weight = QString(h.value(QStringLiteral("weight"), QStringLiteral("0"))).remove(QLatin1Char('g')).toFloat();
-            s.priceValue = valueOf(h, "price", "0");
+            s.priceValue = settingValueOf(h, "price", "0");
             s.priceUnit.clear();
             s.printHeight = double(layers) * t;
             s.plateSizeX = file.platformX;

@@ -3,6 +3,7 @@
 #include "core/DiskSpace.h"
 
 #include "core/CommonUtils.h"
+#include "formats/CWSMesh.h"
 #include "formats/CwsGcode.h"
 #include "formats/GreyPngEncoder.h"
 #include "formats/SliceLayerSource.h"
@@ -26,12 +27,8 @@
 namespace {
 // Every entry is deflated, the PNG pictures too: their rows repeat, and
 // their deflate streams with them.
-const int kArchiveLevel = Z_BEST_SPEED;
+const int kCwsArchiveLevel = Z_BEST_SPEED;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("CWSMesh", text);
-}
 } // namespace
 
 CwsWriter::CwsWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const QString& resin,
@@ -49,7 +46,7 @@ int CwsWriter::workerCount()
 
 int CwsWriter::failArchive_(const ZipArchiveStream& archive, const QString& folder)
 {
-    error_ = tr("The archive could not be written: %1").arg(archive.errorText());
+    error_ = CWSMesh::tr("The archive could not be written: %1").arg(archive.errorText());
     removeDirRecursively(folder);
     return MeshLoaderBase::errOwnMessage;
 }
@@ -71,7 +68,7 @@ int CwsWriter::write(const QString& path)
         return MeshLoaderBase::errOpen;
     }
     if (!source_.ensureSliced() || in_.resolutionX <= 0 || in_.resolutionY <= 0) {
-        error_ = tr("There are no sliced layers to save.");
+        error_ = CWSMesh::tr("There are no sliced layers to save.");
         removeDirRecursively(folder);
         return MeshLoaderBase::errOwnMessage;
     }
@@ -84,7 +81,7 @@ int CwsWriter::write(const QString& path)
     // packs its own layers and they go in in layer order.
     ZipArchiveStream archive(path);
     const QStringList previews = {QStringLiteral("preview.png"), QStringLiteral("preview_cropping.png")};
-    if (!archive.open() || !archive.addFiles(dir, previews, kArchiveLevel))
+    if (!archive.open() || !archive.addFiles(dir, previews, kCwsArchiveLevel))
         return failArchive_(archive, folder);
 
     std::vector<int> flips;
@@ -123,7 +120,7 @@ int CwsWriter::write(const QString& path)
                });
     ZipImagePictureWriter pictures(source_, in_, flips, cancel_, progress_);
     pictures.setDisplayCorrection(MeshLoaderBase::getDisplayCorrectMatrix());
-    pictures.setArchiveLevel(kArchiveLevel);
+    pictures.setArchiveLevel(kCwsArchiveLevel);
     if (grey)
         pictures.setRunEncoder([&encoders](int worker, const LayerRunImage& runs) {
             return encoders[size_t(worker)].encodeRuns(runs);
@@ -159,7 +156,7 @@ int CwsWriter::write(const QString& path)
     } else if (!cancelled) {
         // A cancelled save drops the archive unfinished: the target stays.
         const QStringList gcodeFile = {CwsGcode::gcodeName()};
-        if (!(archive.addFiles(dir, gcodeFile, kArchiveLevel) && archive.commit()))
+        if (!(archive.addFiles(dir, gcodeFile, kCwsArchiveLevel) && archive.commit()))
             return failArchive_(archive, folder);
     }
     removeDirRecursively(folder);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr qint64 kChunk = 1024;
+constexpr qint64 kCheckChunk = 1024;
 constexpr int kTrailerBytes = 4;
 
 struct KnownMagic
@@ -57,9 +57,9 @@ bool readChunks(QFile& file, qint64 length, Eat eat)
 {
     if (!file.seek(0))
         return false;
-    char chunk[kChunk];
+    char chunk[kCheckChunk];
     while (length > 0) {
-        const qint64 got = file.read(chunk, qMin(length, kChunk));
+        const qint64 got = file.read(chunk, qMin(length, kCheckChunk));
         if (got <= 0)
             return false;
         eat(chunk, got);

@@ -9,7 +9,7 @@
 namespace {
 constexpr int maxRun = 128;
 
-uint8_t reversedBits(uint8_t byte)
+uint8_t reversedByte(uint8_t byte)
 {
     char c = char(byte);
     reverseBitsAndBytes(&c, 1);
@@ -19,7 +19,7 @@ uint8_t reversedBits(uint8_t byte)
 
 uint8_t LumorasLayerCodec::runByte(bool lit, int length)
 {
-    return reversedBits(uint8_t((lit ? 0x80 : 0x00) | (length - 1)));
+    return reversedByte(uint8_t((lit ? 0x80 : 0x00) | (length - 1)));
 }
 
 QByteArray LumorasLayerCodec::encodeLumorasLayer(const uint16_t* samples, int width, int height, int32_t& litPixels)
@@ -50,7 +50,7 @@ bool LumorasLayerCodec::decodeLumorasLayer(const char* runs, int64_t byteCount, 
     }
     int64_t at = 0;
     for (int64_t k = 0; k < byteCount; ++k) {
-        const uint8_t c = reversedBits(uint8_t(runs[k]));
+        const uint8_t c = reversedByte(uint8_t(runs[k]));
         const int length = (c & 0x7f) + 1;
         if (at + length > count)
             break;

@@ -104,7 +104,7 @@ struct CodedLayers
     bool stop = false;
 };
 // Layers rendered ahead of the writer, per worker: bounds the memory.
-const int kLayersAheadPerWorker = 2;
+const int kSerialLayersAheadPerWorker = 2;
 } // namespace
 
 QByteArray SerialLayerRenderer::codeFromRuns_(int worker, int i, const EncodeRuns& encodeRuns)
@@ -119,7 +119,7 @@ bool SerialLayerRenderer::renderParallel_(int workers, const Encode& encode, con
                                           const EncodeRuns& encodeRuns)
 {
     const int count = source_.layerCount();
-    const int ahead = workers * kLayersAheadPerWorker;
+    const int ahead = workers * kSerialLayersAheadPerWorker;
     CodedLayers shared;
     auto work = [&](int worker) {
         std::vector<uint16_t> image;

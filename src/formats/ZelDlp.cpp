@@ -26,7 +26,7 @@ namespace {
 const QRgb previewBackground = 0xFF5A5A5A;
 const int longHeadSize = 32;
 const int shortHeadSize = 16;
-const int maxRun = 4095;
+const int zelMaxRun = 4095;
 const quint16 runFlag = 0x20;
 const quint16 runLengthBase = 0x3000;
 
@@ -56,7 +56,7 @@ QByteArray runLengthWords(const QImage& image)
     QByteArray out;
     for (size_t i = 0; i < words.size();) {
         size_t run = 1;
-        while (i + run < words.size() && run < size_t(maxRun) && words[i + run] == words[i])
+        while (i + run < words.size() && run < size_t(zelMaxRun) && words[i + run] == words[i])
             ++run;
         if (run >= 3) {
             appendWord(out, words[i] | runFlag);

@@ -21,7 +21,7 @@ namespace {
 const int kLongPreviewHead = 32;
 const int kShortPreviewHead = 16;
 
-bool writeZeros(QIODevice& device, qint64 size)
+bool writeZeroBytes(QIODevice& device, qint64 size)
 {
     return device.write(QByteArray(int(size), '\0')) == size;
 }
@@ -242,7 +242,7 @@ int ZelDlpCopier::plainCopy_(const QString& path)
     r.head.setU32(R::HeadPrintTime, saturatingCast<uint32_t>(s.printTimeSeconds));
     ZelDlpWriter::fillParameterBlocks(r, s);
 
-    if (!writeZeros(f, R::variantHeadSize(variant)))
+    if (!writeZeroBytes(f, R::variantHeadSize(variant)))
         return MeshLoaderBase::errWrite;
     // The protected generation keeps its pictures behind short heads whose
     // places only its settings block holds.
@@ -292,7 +292,7 @@ int ZelDlpCopier::plainCopy_(const QString& path)
     const int copied = range_.end - range_.start;
     r.head.setU32(R::HeadDefinitions, uint32_t(f.pos()));
     QVector<ZelDlpRecord> definitions(setCount_ * std::max(copied, 0), ZelDlpRecord(R::kLayerDefinitionSize));
-    if (!writeZeros(f, qint64(definitions.size()) * R::kLayerDefinitionSize))
+    if (!writeZeroBytes(f, qint64(definitions.size()) * R::kLayerDefinitionSize))
         return MeshLoaderBase::errWrite;
     for (int k = range_.start; k < range_.end; ++k) {
         reportProgress_(k);
@@ -386,7 +386,7 @@ int ZelDlpCopier::protectedCopy_(const QString& path)
     st.setU32(76, saturatingCast<uint32_t>(s.printTimeSeconds));
 
     const int tag = ZelDlpWriter::kTagBlockSize;
-    if (!writeZeros(f, OpenFile::kProtectedHeadSize + OpenFile::kSettingsSize + tag))
+    if (!writeZeroBytes(f, OpenFile::kProtectedHeadSize + OpenFile::kSettingsSize + tag))
         return MeshLoaderBase::errWrite;
     uint32_t largeAt = 0, smallAt = 0;
     if (!copyPreviews_(f, kShortPreviewHead, kShortPreviewHead, st.u32(68), st.u32(72), largeAt, smallAt))
@@ -411,7 +411,7 @@ int ZelDlpCopier::protectedCopy_(const QString& path)
     const int copied = std::max(range_.end - range_.start, 0);
     st.setU32(8, uint32_t(f.pos()));
     std::vector<ZelDlpRecord> table(size_t(setCount_) * size_t(copied), ZelDlpRecord(OpenFile::kTableEntrySize));
-    if (!writeZeros(f, qint64(table.size()) * OpenFile::kTableEntrySize))
+    if (!writeZeroBytes(f, qint64(table.size()) * OpenFile::kTableEntrySize))
         return MeshLoaderBase::errWrite;
     for (int k = range_.start; k < range_.end; ++k) {
         reportProgress_(k);

@@ -33,10 +33,6 @@ namespace {
 // their deflate streams with them.
 const int kArchiveLevel = Z_BEST_SPEED;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ZipSlicerImage", text);
-}
 
 QImage argbPicture(const uint16_t* samples, int width, int height)
 {
@@ -149,7 +145,7 @@ QString ZipImageWriter::headerText(const SliceSaveInputs& in, const Extras& e, i
 
 int ZipImageWriter::failArchive_(const ZipArchiveStream& archive, const QString& folder)
 {
-    error_ = tr("The archive could not be written: %1").arg(archive.errorText());
+    error_ = ZipSlicerImage::tr("The archive could not be written: %1").arg(archive.errorText());
     removeDirRecursively(folder);
     return MeshLoaderBase::errOwnMessage;
 }
@@ -191,7 +187,7 @@ int ZipImageWriter::write(const QString& path)
         return MeshLoaderBase::errOpen;
     }
     if (!source_.ensureSliced() || in_.resolutionX <= 0 || in_.resolutionY <= 0) {
-        error_ = tr("There are no sliced layers to save.");
+        error_ = ZipSlicerImage::tr("There are no sliced layers to save.");
         return MeshLoaderBase::errOwnMessage;
     }
     const QDir dir(folder);
@@ -246,7 +242,7 @@ int ZipImageWriter::write(const QString& path)
                 return true;
             if (!writeText_(dir.filePath(ZipImageSvg::fileName(index)),
                             ZipImageSvg::layerDocument(frame, sections.models), "UTF-8")) {
-                error_ = tr("The picture of layer %1 could not be written.").arg(index + 1);
+                error_ = ZipSlicerImage::tr("The picture of layer %1 could not be written.").arg(index + 1);
                 return false;
             }
         }
@@ -328,7 +324,7 @@ int ZipImageWriter::write(const QString& path)
     } else {
         QString why;
         if (!cancelled && !ZipImageArchive::write(ZipImageArchive::folderEntries(folder), path, kArchiveLevel, &why)) {
-            error_ = tr("The archive could not be written: %1").arg(why);
+            error_ = ZipSlicerImage::tr("The archive could not be written: %1").arg(why);
             result = MeshLoaderBase::errOwnMessage;
         }
         removeDirRecursively(folder);

@@ -23,10 +23,6 @@
 namespace {
 const int kPreviewSide = 150;
 
-QString tr(const char* text)
-{
-    return ZipSlicerImage::tr(text);
-}
 
 float valueOf(const QHash<QString, QString>& h, const char* key, const char* fallback)
 {
@@ -261,7 +257,7 @@ int ZipSlicerImage::save(const QString& path)
 {
     SliceLayerSource* source = layerSource();
     if (!source)
-        return failWithText(tr("There are no sliced layers to save."));
+        return failWithText(ZipSlicerImage::tr("There are no sliced layers to save."));
     ZipImageWriter writer(*source, captureSaveInputs(), ZipImageWriter::Extras::capture(), &cancelRequested,
                           [this](float value) { setProgress(value); });
     writer.setStagingBase(stagingBase);
@@ -286,7 +282,7 @@ int ZipSlicerImage::repack_(const QString& path, const QString& replacedEntry, c
         }
     QString why;
     if (!ZipImageArchive::write(entries, path, 1, &why))
-        return failWithText(tr("The archive could not be written: %1").arg(why));
+        return failWithText(ZipSlicerImage::tr("The archive could not be written: %1").arg(why));
     return 0;
 }
 
@@ -344,7 +340,7 @@ std::unique_ptr<QTemporaryDir> ZipSlicerImage::unpack_(const QString& path, int&
     QString why;
     if (!ZipImageArchive::extract(path, folder->path(), unpackLimits, &why)) {
         qDebug() << "ZipSlicerImage: archive refused:" << path << why;
-        code = failWithText(tr("The file cannot be opened: %1.").arg(why));
+        code = failWithText(ZipSlicerImage::tr("The file cannot be opened: %1.").arg(why));
         return nullptr;
     }
     return folder;

@@ -15,8 +15,8 @@
 
 namespace {
 
-const char* const logFile = "..\\vexilUtils\\CutBottom";
-const char* const logFunction = "CutBottom::cut";
+const char* const cutBottomLogFile = "..\\vexilUtils\\CutBottom";
+const char* const cutBottomLogFunction = "CutBottom::cut";
 
 float midHeight(const QVector3D* c)
 {
@@ -69,7 +69,7 @@ void CutBottom::cut(ElementMesh& mesh, float height, std::vector<std::vector<QVe
                     addSegment(segs, a, b, normal);
                     splitIt = true;
                 } else {
-                    KernelLog::errorLine(e == 0 ? 149 : 186, logFile, logFunction);
+                    KernelLog::errorLine(e == 0 ? 149 : 186, cutBottomLogFile, cutBottomLogFunction);
                 }
             } else if (k == 1) {
                 if (e == 0) {
@@ -79,7 +79,7 @@ void CutBottom::cut(ElementMesh& mesh, float height, std::vector<std::vector<QVe
                     addSegment(segs, c[cls.onPlaneCorner()], cls.points[3], normal);
                     splitIt = true;
                 } else {
-                    KernelLog::errorLine(221, logFile, logFunction);
+                    KernelLog::errorLine(221, cutBottomLogFile, cutBottomLogFunction);
                     qDebug() << e;
                 }
             } else if (k == 2) {

@@ -11,7 +11,6 @@ using namespace printerHelper;
 
 namespace {
 
-constexpr double crossingTolerance = 0.002;
 // Entry and exit closer than this along the axis are one surface.
 constexpr double minimumWall = 0.01;
 // The cut reaches at least this far past the deepest cavity hit of a long edge.
@@ -37,7 +36,7 @@ std::vector<AxisHit> hitsAlong(const QVector3D& a, const QVector3D& b, const std
     std::vector<AxisHit> hits;
     for (DigHoleTriTreeData* t : nearby) {
         QVector3D hit;
-        if (DigHoleCutter::segmentCutsTriangle(a, b, t->corners, t->normal, hit, crossingTolerance))
+        if (DigHoleCutter::segmentCutsTriangle(a, b, t->corners, t->normal, hit, DigHoleCutter::crossingTolerance))
             hits.push_back({t, manhattanDistance3f(a, hit), hit});
     }
     std::stable_sort(hits.begin(), hits.end(),
@@ -194,14 +193,14 @@ bool DigHoleCutter::isTriangleClear(const QVector3D* c) const
         for (int k = 0; k < 3; ++k) {
             const QVector3D& p = c[k];
             const QVector3D& q = c[(k + 1) % 3];
-            if (segmentCutsTriangle(p, q, first, faceNormal, hit, crossingTolerance)
-                || segmentCutsTriangle(p, q, second, faceNormal, hit, crossingTolerance))
+            if (segmentCutsTriangle(p, q, first, faceNormal, hit, DigHoleCutter::crossingTolerance)
+                || segmentCutsTriangle(p, q, second, faceNormal, hit, DigHoleCutter::crossingTolerance))
                 return false;
         }
     }
     const QVector3D normal = QVector3D::normal(c[0], c[1], c[2]);
     for (int j = 0; j < n; ++j)
-        if (segmentCutsTriangle(nearRing[size_t(j)], farRing[size_t(j)], c, normal, hit, crossingTolerance))
+        if (segmentCutsTriangle(nearRing[size_t(j)], farRing[size_t(j)], c, normal, hit, DigHoleCutter::crossingTolerance))
             return false;
     return true;
 }

@@ -65,6 +65,8 @@ public:
     // sides) at hit, and hit lies on the triangle within the tolerance.
     static bool segmentCutsTriangle(const QVector3D& a, const QVector3D& b, const QVector3D* corners,
                                     const QVector3D& normal, QVector3D& hit, double tolerance);
+    // The tolerance the hole's cuts test their crossings with.
+    static constexpr double crossingTolerance = 0.002;
 
     // The axis crosses a surface facing out toward the near end and, more
     // than 0.01 farther, one facing the drilling direction (the cavity wall).

@@ -15,7 +15,6 @@ using namespace printerHelper;
 
 namespace {
 
-constexpr double crossingTolerance = 0.002;
 // Cut segments whose ends are closer than this (Manhattan) join.
 constexpr double joinDistance = 2e-4;
 constexpr quint8 inside = DigHoleTriTreeData::insideTag;
@@ -59,8 +58,8 @@ struct SideFace
     {
         if (lexLess(b, a))
             std::swap(a, b);
-        return DigHoleCutter::segmentCutsTriangle(a, b, f1, n1.normalized(), hit, crossingTolerance)
-               || DigHoleCutter::segmentCutsTriangle(a, b, f2, n2.normalized(), hit, crossingTolerance);
+        return DigHoleCutter::segmentCutsTriangle(a, b, f1, n1.normalized(), hit, DigHoleCutter::crossingTolerance)
+               || DigHoleCutter::segmentCutsTriangle(a, b, f2, n2.normalized(), hit, DigHoleCutter::crossingTolerance);
     }
 };
 
@@ -302,9 +301,9 @@ bool DigHoleSurfaceCut::cutSideFace_(const QVector3D* p, int j, int j2, const st
     bool hitJ = false, hitJ2 = false;
     for (DigHoleTriTreeData* t : patch) {
         QVector3D a, b;
-        const bool crossesJ = DigHoleCutter::segmentCutsTriangle(p[0], p[1], t->corners, t->normal, a, crossingTolerance);
+        const bool crossesJ = DigHoleCutter::segmentCutsTriangle(p[0], p[1], t->corners, t->normal, a, DigHoleCutter::crossingTolerance);
         const bool crossesJ2 =
-            DigHoleCutter::segmentCutsTriangle(p[2], p[3], t->corners, t->normal, b, crossingTolerance);
+            DigHoleCutter::segmentCutsTriangle(p[2], p[3], t->corners, t->normal, b, DigHoleCutter::crossingTolerance);
         if (crossesJ) {
             cutter_.updateHitRange_(a, j);
             hitJ = true;
@@ -364,7 +363,7 @@ bool DigHoleSurfaceCut::ownsCrossing_(const DigHoleTriTreeData& t, const QVector
         if (other == &t)
             continue;
         QVector3D there;
-        if (!DigHoleCutter::segmentCutsTriangle(from, to, other->corners, other->normal, there, crossingTolerance)
+        if (!DigHoleCutter::segmentCutsTriangle(from, to, other->corners, other->normal, there, DigHoleCutter::crossingTolerance)
             || manhattanDistance3f(there, hit) > 0.01)
             continue;
         const double margin = insideMargin(there, other->corners, other->normal);
@@ -461,7 +460,7 @@ bool DigHoleSurfaceCut::splitAroundClosedOutline_(DigHoleTriTreeData& record, co
 {
     QVector3D hit;
     if (!DigHoleCutter::segmentCutsTriangle(cutter_.nearCentre, cutter_.farCentre, record.corners, record.normal, hit,
-                                            crossingTolerance))
+                                            DigHoleCutter::crossingTolerance))
         return false;
     std::vector<QVector3D> loop;
     for (size_t i = 0; i + 1 < outline.size(); ++i) {

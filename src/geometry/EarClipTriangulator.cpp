@@ -8,7 +8,7 @@
 namespace {
 
 constexpr float twoPi = float(2.0 * M_PI);
-constexpr float pi = float(M_PI);
+constexpr float piF = float(M_PI);
 
 float squaredDistance(const QVector3D& a, const QVector3D& b)
 {
@@ -67,7 +67,7 @@ bool EarClipTriangulator::contains_(int v, const QVector3D& x) const
 
 bool EarClipTriangulator::isEar_(int v) const
 {
-    if (!(vertices_[size_t(v)].angle < pi))
+    if (!(vertices_[size_t(v)].angle < piF))
         return false;
     const int p = vertices_[size_t(v)].prev;
     const int q = vertices_[size_t(v)].next;
@@ -112,7 +112,7 @@ int EarClipTriangulator::buildNodes_(int node, int lo, int hi)
         vertices_[size_t(lo)].leaf = node;
         nodes_[size_t(node)].winner = lo;
         nodes_[size_t(node)].available = isEar_(lo);
-        if (!nodes_[size_t(node)].available && vertices_[size_t(lo)].angle < pi)
+        if (!nodes_[size_t(node)].available && vertices_[size_t(lo)].angle < piF)
             blocked_.push_back(lo);
         return node;
     }
@@ -170,7 +170,7 @@ void EarClipTriangulator::setAvailable_(int v, bool available)
 void EarClipTriangulator::refresh_(int v)
 {
     const bool ear = isEar_(v);
-    if (!ear && vertices_[size_t(v)].angle < pi)
+    if (!ear && vertices_[size_t(v)].angle < piF)
         blocked_.push_back(v);
     setAvailable_(v, ear);
 }
@@ -181,7 +181,7 @@ int EarClipTriangulator::fallbackEar_() const
     // the sharpest of them is then clipped as it stands.
     int best = -1;
     for (int v = 0; v < vertexCount_; ++v) {
-        if (removed_[size_t(v)] || !(vertices_[size_t(v)].angle < pi))
+        if (removed_[size_t(v)] || !(vertices_[size_t(v)].angle < piF))
             continue;
         if (best < 0 || vertices_[size_t(v)].angle < vertices_[size_t(best)].angle)
             best = v;

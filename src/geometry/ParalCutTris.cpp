@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const logFile = "..\\vexilUtils\\ParalCutTris";
+const char* const paralCutLogFile = "..\\vexilUtils\\ParalCutTris";
 
 float lowest(const ParalCutTris::Tri& t)
 {
@@ -68,7 +68,7 @@ void ParalCutTris::genLayerTris_(const std::vector<QVector3D>& triangles)
         }
     }
     if (axis > 2)
-        KernelLog::errorLine(217, logFile, "ParalCutTris::genLayerTris_");
+        KernelLog::errorLine(217, paralCutLogFile, "ParalCutTris::genLayerTris_");
 }
 
 void ParalCutTris::cut_()
@@ -95,7 +95,7 @@ void ParalCutTris::cutBucketAtPlane_(int j)
             if (e == 2)
                 splitIt = true;
             else if (e != 0)
-                KernelLog::errorLine(361, logFile, "ParalCutTris::cut_");
+                KernelLog::errorLine(361, paralCutLogFile, "ParalCutTris::cut_");
         } else if (k == 1) {
             if (e == 0) {
                 if (midHeight(t) > m) {
@@ -105,7 +105,7 @@ void ParalCutTris::cutBucketAtPlane_(int j)
             } else if (e == 1) {
                 splitIt = true;
             } else {
-                KernelLog::errorLine(389, logFile, "ParalCutTris::cut_");
+                KernelLog::errorLine(389, paralCutLogFile, "ParalCutTris::cut_");
             }
         }
         if (!splitIt)
@@ -143,5 +143,5 @@ void ParalCutTris::getResult(std::vector<std::vector<QVector3D>>& out) const
         }
     }
     if (axis > 2)
-        KernelLog::errorLine(132, logFile, "ParalCutTris::getResult");
+        KernelLog::errorLine(132, paralCutLogFile, "ParalCutTris::getResult");
 }

@@ -4,27 +4,15 @@
 
 #include <cfloat>
 #include <map>
-#include <tuple>
 
 #include "geometry/LoopTriangulator.h"
+#include "geometry/PointTuple.h"
 
 namespace {
 
-using Point = std::tuple<float, float, float>;
+using Edge = std::pair<PointTuple, PointTuple>;
 
-Point pointOf(const QVector3D& v)
-{
-    return {v.x(), v.y(), v.z()};
-}
-
-QVector3D vectorOf(const Point& p)
-{
-    return QVector3D(std::get<0>(p), std::get<1>(p), std::get<2>(p));
-}
-
-using Edge = std::pair<Point, Point>;
-
-Edge undirected(const Point& a, const Point& b)
+Edge undirected(const PointTuple& a, const PointTuple& b)
 {
     return a < b ? Edge(a, b) : Edge(b, a);
 }
@@ -35,11 +23,11 @@ std::vector<Edge> borderOf(const std::vector<PatchCutter::Triangle>& patch)
     std::map<Edge, int> counts;
     for (const auto& t : patch)
         for (int k = 0; k < 3; ++k)
-            ++counts[undirected(pointOf(t[size_t(k)]), pointOf(t[size_t((k + 1) % 3)]))];
+            ++counts[undirected(pointTupleOf(t[size_t(k)]), pointTupleOf(t[size_t((k + 1) % 3)]))];
     std::vector<Edge> border;
     for (const auto& t : patch)
         for (int k = 0; k < 3; ++k) {
-            const Point a = pointOf(t[size_t(k)]), b = pointOf(t[size_t((k + 1) % 3)]);
+            const PointTuple a = pointTupleOf(t[size_t(k)]), b = pointTupleOf(t[size_t((k + 1) % 3)]);
             if (counts[undirected(a, b)] == 1)
                 border.emplace_back(a, b);
         }
@@ -47,17 +35,17 @@ std::vector<Edge> borderOf(const std::vector<PatchCutter::Triangle>& patch)
 }
 
 // The border chained into loops, in the patch's direction.
-std::vector<std::vector<Point>> loopsOf(const std::vector<Edge>& border)
+std::vector<std::vector<PointTuple>> loopsOf(const std::vector<Edge>& border)
 {
-    std::multimap<Point, Point> next;
+    std::multimap<PointTuple, PointTuple> next;
     for (const Edge& e : border)
         next.emplace(e.first, e.second);
-    std::vector<std::vector<Point>> loops;
+    std::vector<std::vector<PointTuple>> loops;
     while (!next.empty()) {
         auto it = next.begin();
-        const Point start = it->first;
-        std::vector<Point> loop{start};
-        Point at = it->second;
+        const PointTuple start = it->first;
+        std::vector<PointTuple> loop{start};
+        PointTuple at = it->second;
         next.erase(it);
         while (at != start) {
             loop.push_back(at);
@@ -81,7 +69,7 @@ void PatchCutter::cut(const std::vector<Triangle>& triangles, const std::vector<
     std::map<Edge, std::vector<int>> edges;
     for (size_t t = 0; t < triangles.size(); ++t)
         for (int k = 0; k < 3; ++k)
-            edges[undirected(pointOf(triangles[t][size_t(k)]), pointOf(triangles[t][size_t((k + 1) % 3)]))]
+            edges[undirected(pointTupleOf(triangles[t][size_t(k)]), pointTupleOf(triangles[t][size_t((k + 1) % 3)]))]
                 .push_back(int(t));
     std::vector<bool> taken(triangles.size(), false);
     for (size_t t = 0; t < triangles.size(); ++t)
@@ -95,7 +83,7 @@ void PatchCutter::cut(const std::vector<Triangle>& triangles, const std::vector<
         for (size_t q = 0; q < members.size(); ++q) {
             const Triangle& tri = triangles[size_t(members[q])];
             for (int k = 0; k < 3; ++k)
-                for (int u : edges[undirected(pointOf(tri[size_t(k)]), pointOf(tri[size_t((k + 1) % 3)]))])
+                for (int u : edges[undirected(pointTupleOf(tri[size_t(k)]), pointTupleOf(tri[size_t((k + 1) % 3)]))])
                     if (selected[size_t(u)] && !taken[size_t(u)]) {
                         taken[size_t(u)] = true;
                         members.push_back(u);
@@ -109,16 +97,16 @@ void PatchCutter::cut(const std::vector<Triangle>& triangles, const std::vector<
             normalSum += QVector3D::crossProduct(tri[1] - tri[0], tri[2] - tri[0]);
         }
         std::vector<Triangle> piece = patch;
-        const std::vector<std::vector<Point>> loops = loopsOf(borderOf(patch));
+        const std::vector<std::vector<PointTuple>> loops = loopsOf(borderOf(patch));
         if (!loops.empty()) {
             const QQuaternion q = QQuaternion::rotationTo(normalSum, QVector3D(0, 0, 1));
             const QQuaternion qi = q.inverted();
             float lowest = FLT_MAX;
             std::vector<LoopTriangulator::Loop> flat;
-            std::map<std::pair<float, float>, Point> borderAt;
+            std::map<std::pair<float, float>, PointTuple> borderAt;
             for (const auto& loop : loops) {
                 LoopTriangulator::Loop f;
-                for (const Point& p : loop) {
+                for (const PointTuple& p : loop) {
                     const QVector3D r = q.rotatedVector(vectorOf(p));
                     lowest = std::min(lowest, r.z());
                     f.push_back(QVector3D(r.x(), r.y(), 0));
@@ -127,8 +115,8 @@ void PatchCutter::cut(const std::vector<Triangle>& triangles, const std::vector<
                 flat.push_back(std::move(f));
             }
             const float bottomZ = lowest - depth;
-            std::map<Point, QVector3D> bottoms;
-            auto bottomOf = [&](const Point& p) {
+            std::map<PointTuple, QVector3D> bottoms;
+            auto bottomOf = [&](const PointTuple& p) {
                 auto it = bottoms.find(p);
                 if (it == bottoms.end()) {
                     const QVector3D r = q.rotatedVector(vectorOf(p));
@@ -138,8 +126,8 @@ void PatchCutter::cut(const std::vector<Triangle>& triangles, const std::vector<
             };
             for (const auto& loop : loops)
                 for (size_t i = 0; i < loop.size(); ++i) {
-                    const Point& a = loop[i];
-                    const Point& b = loop[(i + 1) % loop.size()];
+                    const PointTuple& a = loop[i];
+                    const PointTuple& b = loop[(i + 1) % loop.size()];
                     const QVector3D at = vectorOf(a), bt = vectorOf(b), ab = bottomOf(a), bb = bottomOf(b);
                     piece.push_back({bt, at, ab});
                     piece.push_back({bt, ab, bb});

@@ -24,8 +24,8 @@
 
 namespace {
 
-const char* const logFile = "..\\vexilUtils\\PlaneCutModel";
-const char* const logFunction = "PlaneCutModel::cut";
+const char* const planeCutLogFile = "..\\vexilUtils\\PlaneCutModel";
+const char* const planeCutLogFunction = "PlaneCutModel::cut";
 constexpr int solidMask = 4;
 constexpr int unionOperation = 3;
 constexpr double capScale = 200.0;
@@ -272,7 +272,7 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
                 plan.addSegment(a, back(a), b, back(b), normal);
                 splitIt = true;
             } else {
-                KernelLog::errorLine(newPoints == 0 ? 264 : 312, logFile, logFunction);
+                KernelLog::errorLine(newPoints == 0 ? 264 : 312, planeCutLogFile, planeCutLogFunction);
             }
         } else if (onPlane == 1) {
             if (newPoints == 0) {
@@ -282,7 +282,7 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
                 plan.addSegment(r[i], c[i], cls.points[3], back(cls.points[3]), normal);
                 splitIt = true;
             } else {
-                KernelLog::errorLine(358, logFile, logFunction);
+                KernelLog::errorLine(358, planeCutLogFile, planeCutLogFunction);
                 qDebug() << newPoints;
             }
         } else if (onPlane == 2) {

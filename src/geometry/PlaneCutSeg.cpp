@@ -11,16 +11,16 @@
 
 namespace {
 
-constexpr float mergeTol = 0.002f;
+constexpr float segmentMergeTolerance = 0.002f;
 
 int mergedIndex(QuadTreeBase& tree, std::vector<std::unique_ptr<PlaneCutModelPnt>>& items,
                 const QVector2D& p)
 {
-    tree.search(Box2f::fromPoint(p).expanded(mergeTol));
+    tree.search(Box2f::fromPoint(p).expanded(segmentMergeTolerance));
     for (QuadTreeDataBase* found : tree.searchResult()) {
         const auto* item = static_cast<PlaneCutModelPnt*>(found);
-        if (std::fabs(item->point.x() - p.x()) <= mergeTol
-            && std::fabs(item->point.y() - p.y()) <= mergeTol)
+        if (std::fabs(item->point.x() - p.x()) <= segmentMergeTolerance
+            && std::fabs(item->point.y() - p.y()) <= segmentMergeTolerance)
             return item->index;
     }
     const int index = int(items.size());

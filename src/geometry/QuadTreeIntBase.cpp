@@ -21,7 +21,7 @@ static void splitRange(int lo, int hi, bool high, int& outLo, int& outHi)
     }
 }
 
-static QuadTreeIntRect childRect(const QuadTreeIntRect& r, int quadrant)
+static QuadTreeIntRect intChildRect(const QuadTreeIntRect& r, int quadrant)
 {
     QuadTreeIntRect c;
     splitRange(r.xmin, r.xmax, quadrant == 1 || quadrant == 3, c.xmin, c.xmax);
@@ -32,7 +32,7 @@ static QuadTreeIntRect childRect(const QuadTreeIntRect& r, int quadrant)
 QuadTreeIntBase::QuadTreeIntBase(int xmin, int xmax, int ymin, int ymax, qint16 depth)
     : depth_(depth < 1 ? qint16(1) : depth), bounds_{xmin, xmax, ymin, ymax}
 {
-    nodes_.build(bounds_, depth_, childRect);
+    nodes_.build(bounds_, depth_, intChildRect);
 }
 
 QuadTreeIntBase::~QuadTreeIntBase()
@@ -114,7 +114,7 @@ void QuadTreeIntBase::reset(int xmin, int xmax, int ymin, int ymax)
         && bounds.ymax == bounds_.ymax)
         return;
     bounds_ = bounds;
-    nodes_.build(bounds_, depth_, childRect);
+    nodes_.build(bounds_, depth_, intChildRect);
 }
 
 void QuadTreeIntBase::itemTest(QuadTreeIntDataBase*) {}

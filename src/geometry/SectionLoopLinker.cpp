@@ -8,7 +8,7 @@
 namespace {
 
 // Faces steeper than this are level with the section plane.
-constexpr float levelNormalZ = 0.99999887f;
+constexpr float linkerLevelNormalZ = 0.99999887f;
 
 float crossZ(QVector2D a, const QVector3D& n)
 {
@@ -145,7 +145,7 @@ void SectionLoopLinker::storePieces_(const std::vector<QVector2D>& points,
     int steep = 0;
     int positive = 0;
     for (size_t k = 0; k + 1 < path.size(); ++k) {
-        if (std::fabs(normals[k].z()) >= levelNormalZ)
+        if (std::fabs(normals[k].z()) >= linkerLevelNormalZ)
             continue;
         ++steep;
         const QVector2D d = points[size_t(path[k + 1])] - points[size_t(path[k])];

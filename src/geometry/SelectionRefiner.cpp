@@ -4,17 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <tuple>
 #include <unordered_map>
 
+#include "geometry/PointTuple.h"
+
 namespace {
-
-using Point = std::tuple<float, float, float>;
-
-Point pointOf(const QVector3D& v)
-{
-    return {v.x(), v.y(), v.z()};
-}
 
 QVector3D midpoint(const QVector3D& p, const QVector3D& q)
 {
@@ -69,16 +63,16 @@ std::vector<SelectionRefiner::Triangle> SelectionRefiner::refine(const std::vect
 {
     const float x = length * length;
     // Undirected edges by their two end points, with their triangles.
-    std::map<std::pair<Point, Point>, std::vector<int>> edges;
+    std::map<std::pair<PointTuple, PointTuple>, std::vector<int>> edges;
     auto edgeOf = [](const QVector3D& a, const QVector3D& b) {
-        const Point pa = pointOf(a), pb = pointOf(b);
+        const PointTuple pa = pointTupleOf(a), pb = pointTupleOf(b);
         return pa < pb ? std::make_pair(pa, pb) : std::make_pair(pb, pa);
     };
     for (size_t t = 0; t < triangles.size(); ++t)
         for (int k = 0; k < 3; ++k)
             edges[edgeOf(triangles[t][size_t(k)], triangles[t][size_t((k + 1) % 3)])].push_back(int(t));
     // Points inserted on each boundary edge, from its smaller end.
-    std::map<std::pair<Point, Point>, std::vector<QVector3D>> boundaryPoints;
+    std::map<std::pair<PointTuple, PointTuple>, std::vector<QVector3D>> boundaryPoints;
     for (size_t t = 0; t < triangles.size(); ++t) {
         if (!selected[t])
             continue;

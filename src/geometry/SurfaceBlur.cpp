@@ -10,12 +10,12 @@
 
 namespace {
 
-uint64_t edgeKey(int a, int b)
+uint64_t blurEdgeKey(int a, int b)
 {
     return (uint64_t(uint32_t(std::min(a, b))) << 32) | uint32_t(std::max(a, b));
 }
 
-uint64_t bitsOf(const QVector3D& p)
+uint64_t blurBitsOf(const QVector3D& p)
 {
     // Exact bytes, folded: collisions are told apart by comparing positions.
     uint32_t w[3];
@@ -33,7 +33,7 @@ SurfaceBlur::SurfaceBlur(float stepLength, float outwardOffset, float inwardOffs
 
 int SurfaceBlur::addVertex_(const QVector3D& p)
 {
-    uint64_t key = bitsOf(p);
+    uint64_t key = blurBitsOf(p);
     for (;;) {
         const auto it = vertexOfBits_.find(key);
         if (it == vertexOfBits_.end())
@@ -49,7 +49,7 @@ int SurfaceBlur::addVertex_(const QVector3D& p)
 
 void SurfaceBlur::addEdge_(int a, int b)
 {
-    const uint64_t key = edgeKey(a, b);
+    const uint64_t key = blurEdgeKey(a, b);
     if (edgeIndex_.emplace(key, int(edgeKeys_.size())).second)
         edgeKeys_.push_back(key);
 }
@@ -80,13 +80,13 @@ void SurfaceBlur::subdivide_(int a, int b)
         points.push_back(int(vertices_.size()) - 1);
     }
     points.push_back(b);
-    edgePoints_[edgeKey(a, b)] = std::move(points);
+    edgePoints_[blurEdgeKey(a, b)] = std::move(points);
 }
 
 SurfaceBlur::Side SurfaceBlur::sideOf_(int u, int v) const
 {
     Side side;
-    const auto it = edgePoints_.find(edgeKey(u, v));
+    const auto it = edgePoints_.find(blurEdgeKey(u, v));
     if (it == edgePoints_.end()) {
         side.a = u;
         side.b = v;

@@ -23,7 +23,7 @@ using printerHelper::unpackIntPair;
 
 namespace {
 
-constexpr qint16 treeDepth = 7;
+constexpr qint16 triangulateTreeDepth = 7;
 
 void edgeEnds(int64_t key, int& a, int& b)
 {
@@ -458,8 +458,8 @@ void Triangulate::readyTrees_()
         pntTree_->reset(rangeXmin_, rangeXmax_, rangeYmin_, rangeYmax_);
         return;
     }
-    segTree_ = std::make_unique<TriangulatePathSegTree>(rangeXmin_, rangeXmax_, rangeYmin_, rangeYmax_, treeDepth);
-    pntTree_ = std::make_unique<TriangulatePathPntTree>(rangeXmin_, rangeXmax_, rangeYmin_, rangeYmax_, treeDepth);
+    segTree_ = std::make_unique<TriangulatePathSegTree>(rangeXmin_, rangeXmax_, rangeYmin_, rangeYmax_, triangulateTreeDepth);
+    pntTree_ = std::make_unique<TriangulatePathPntTree>(rangeXmin_, rangeXmax_, rangeYmin_, rangeYmax_, triangulateTreeDepth);
 }
 
 // The integer intakes keep the origin inside the range; the float intake

@@ -18,7 +18,7 @@ const TrisBoolOp::ClassTable TrisBoolOp::intersectionTable = {{Inside, Inside}, 
 
 namespace {
 
-constexpr qint16 treeDepth = 7;
+constexpr qint16 boolTreeDepth = 7;
 // Tree bounds reach this many grid units beyond the common box.
 constexpr double treeMargin = 10.0;
 // Grows the common box before the mesh triangles near it are taken.
@@ -123,7 +123,7 @@ void TrisBoolOp::prepareInput_()
     const int xmax = int(commonBox_.maxX * scale + treeMargin);
     const int ymin = int(commonBox_.minY * scale - treeMargin);
     const int ymax = int(commonBox_.maxY * scale + treeMargin);
-    grid_ = std::make_unique<QuadTreeIntBase>(xmin, xmax, ymin, ymax, treeDepth);
+    grid_ = std::make_unique<QuadTreeIntBase>(xmin, xmax, ymin, ymax, boolTreeDepth);
 
     loadTriangles_();
     inputTriangleCount_ = triangles_.size();

@@ -14,7 +14,7 @@
 
 namespace {
 
-using Point = TrisBoolOpEdgePoint;
+using EdgePoint = TrisBoolOpEdgePoint;
 
 // Class of the piece between two split points, by the side signs of its ends
 // (+1: the edge leaves the other solid there, -1: it enters it).
@@ -184,26 +184,26 @@ void TrisBoolOp::applyEdgeWithEdge_(const EdgeEdgeContact& contact)
     const int sEnd[2] = {s.v0, s.v1};
     for (int k = 0; k < 2; ++k)
         if (contact.sharedEnds & (1 << k)) {
-            addEdgePoint_(s, jEnd[k], Point::OtherVertex, jEnd[k]);
-            addEdgePoint_(j, jEnd[k], Point::OtherVertex, jEnd[k]);
+            addEdgePoint_(s, jEnd[k], EdgePoint::OtherVertex, jEnd[k]);
+            addEdgePoint_(j, jEnd[k], EdgePoint::OtherVertex, jEnd[k]);
         }
     for (int k = 0; k < 2; ++k)
         if (contact.endsOfJOnS & (1 << k)) {
             vertexMasks_[size_t(jEnd[k])] = BothMeshes;
-            addEdgePoint_(s, jEnd[k], Point::OtherVertex, jEnd[k]);
-            addEdgePoint_(j, jEnd[k], Point::OnOtherEdge, s.index);
+            addEdgePoint_(s, jEnd[k], EdgePoint::OtherVertex, jEnd[k]);
+            addEdgePoint_(j, jEnd[k], EdgePoint::OnOtherEdge, s.index);
         }
     for (int k = 0; k < 2; ++k)
         if (contact.endsOfSOnJ & (1 << k)) {
             vertexMasks_[size_t(sEnd[k])] = BothMeshes;
-            addEdgePoint_(s, sEnd[k], Point::OnOtherEdge, j.index);
-            addEdgePoint_(j, sEnd[k], Point::OtherVertex, sEnd[k]);
+            addEdgePoint_(s, sEnd[k], EdgePoint::OnOtherEdge, j.index);
+            addEdgePoint_(j, sEnd[k], EdgePoint::OtherVertex, sEnd[k]);
         }
     if (!contact.crosses)
         return;
     const int vertex = addVertex_(contact.crossing, BothMeshes);
-    addEdgePoint_(s, vertex, Point::OnOtherEdge, j.index);
-    addEdgePoint_(j, vertex, Point::OnOtherEdge, s.index);
+    addEdgePoint_(s, vertex, EdgePoint::OnOtherEdge, j.index);
+    addEdgePoint_(j, vertex, EdgePoint::OnOtherEdge, s.index);
     edgeCrossings_[printerHelper::edgeKey(s.index, j.index)] = vertex;
 }
 
@@ -259,13 +259,13 @@ void TrisBoolOp::applyEdgeWithTriangle_(const EdgeTriangleContact& contact)
     for (int k = 0; k < 2; ++k)
         if (contact.endsInside & (1 << k)) {
             vertexMasks_[size_t(end[k])] = BothMeshes;
-            addEdgePoint_(edge, end[k], Point::InOtherTriangle, tri.index);
+            addEdgePoint_(edge, end[k], EdgePoint::InOtherTriangle, tri.index);
             addToEdgeTriangleMap_(edge.index, tri.index, end[k]);
         }
     if (!contact.crosses)
         return;
     const int vertex = addVertex_(contact.crossing, BothMeshes);
-    addEdgePoint_(edge, vertex, Point::InOtherTriangle, tri.index);
+    addEdgePoint_(edge, vertex, EdgePoint::InOtherTriangle, tri.index);
     addToEdgeTriangleMap_(edge.index, tri.index, vertex);
 }
 
@@ -289,15 +289,15 @@ void TrisBoolOp::splitEdges_()
 void TrisBoolOp::splitEdge_(TrisBoolOpEdge& edge)
 {
     const Vec3i d = minus(intVertices_[size_t(edge.v1)], intVertices_[size_t(edge.v0)]);
-    auto along = [&d](const Point& p) { return p.dx * d.x + p.dy * d.y + p.dz * d.z; };
-    std::stable_sort(edge.points.begin(), edge.points.end(), [&](const Point& a, const Point& b) {
+    auto along = [&d](const EdgePoint& p) { return p.dx * d.x + p.dy * d.y + p.dz * d.z; };
+    std::stable_sort(edge.points.begin(), edge.points.end(), [&](const EdgePoint& a, const EdgePoint& b) {
         const int64_t da = along(a), db = along(b);
         return da != db ? da < db : a.squaredLength < b.squaredLength;
     });
     if (edge.points.front().vertex != edge.v0)
-        edge.points.push_front(makePoint_(edge, edge.v0, Point::EndPoint, -1));
+        edge.points.push_front(makePoint_(edge, edge.v0, EdgePoint::EndPoint, -1));
     if (edge.points.back().vertex != edge.v1)
-        edge.points.push_back(makePoint_(edge, edge.v1, Point::EndPoint, -1));
+        edge.points.push_back(makePoint_(edge, edge.v1, EdgePoint::EndPoint, -1));
 
     int before = pointSign_(edge, edge.points.front(), d);
     for (size_t k = 1; k < edge.points.size(); ++k) {
@@ -314,18 +314,18 @@ int TrisBoolOp::pointSign_(const TrisBoolOpEdge& edge, const TrisBoolOpEdgePoint
 {
     const uint8_t other = edge.mask == MeshA ? MeshB : MeshA;
     switch (point.type) {
-    case Point::OtherVertex:
+    case EdgePoint::OtherVertex:
         if (size_t(point.value) + 1 < vertexTriangleStart_.size()) {
             const int32_t* list = vertexTriangleList_.data();
             return pointSide_(other, list + vertexTriangleStart_[size_t(point.value)],
                               list + vertexTriangleStart_[size_t(point.value) + 1], d);
         }
         return 0;
-    case Point::OnOtherEdge: {
+    case EdgePoint::OnOtherEdge: {
         const SmallIntList& tris = edges_[size_t(point.value)]->triangles;
         return pointSide_(other, tris.begin(), tris.end(), d);
     }
-    case Point::InOtherTriangle:
+    case EdgePoint::InOtherTriangle:
         return TrisBoolOpMath::dotSign(d, triangles_[size_t(point.value)]->normal);
     default:
         return 0;

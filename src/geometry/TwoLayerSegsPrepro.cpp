@@ -15,7 +15,7 @@ using printerHelper::pointInSegmentRectInt;
 
 namespace {
 
-constexpr qint16 treeDepth = 7;
+constexpr qint16 prepTreeDepth = 7;
 
 } // namespace
 
@@ -94,8 +94,8 @@ void TwoLayerSegsPrepro::buildSegs_()
                 ymin = std::min(ymin, p.y);
                 ymax = std::max(ymax, p.y);
             }
-    pntTree = std::make_unique<TwoLayerSegsPreproPntTree>(xmin - 10, xmax + 10, ymin - 10, ymax + 10, treeDepth);
-    segTree = std::make_unique<TwoLayerSegsPreproSegTree>(xmin - 10, xmax + 10, ymin - 10, ymax + 10, treeDepth);
+    pntTree = std::make_unique<TwoLayerSegsPreproPntTree>(xmin - 10, xmax + 10, ymin - 10, ymax + 10, prepTreeDepth);
+    segTree = std::make_unique<TwoLayerSegsPreproSegTree>(xmin - 10, xmax + 10, ymin - 10, ymax + 10, prepTreeDepth);
     std::vector<std::vector<int>> indices[2];
     for (int l = 0; l < 2; ++l) {
         const uint8_t mask = uint8_t(1 << l);

@@ -5,6 +5,7 @@
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "io/LittleEndianFloat.h"
 #include "io/PreviewImageCoderPort.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/ModelFileHelper.h"
@@ -39,20 +40,7 @@ const int supCount = 0, supItemOffset = 4, supStateOffset = 8, supStateSize = 12
 const int itemMagic = 0, itemType = 4, itemStart = 8, itemEnd = 20, itemSizeStart = 32, itemSizeEnd = 36,
           itemVertexOffset = 40, itemVertexLength = 44, itemFirstValue = 48, itemSecondValue = 52;
 
-void putFloat(char* at, float value)
-{
-    quint32 word;
-    std::memcpy(&word, &value, sizeof word);
-    qToLittleEndian(word, at);
-}
 
-float floatAt(const char* at)
-{
-    const quint32 word = qFromLittleEndian<quint32>(at);
-    float value;
-    std::memcpy(&value, &word, sizeof value);
-    return value;
-}
 
 void putPoint(char* at, const QVector3D& p)
 {

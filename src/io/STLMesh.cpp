@@ -4,6 +4,7 @@
 #include "core/HugePages.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
+#include "io/LittleEndianFloat.h"
 #include "io/ModelFileHelper.h"
 #include "io/TextNumberScanner.h"
 #include "slicer/SignalHubPort.h"
@@ -19,17 +20,12 @@
 #include <vector>
 
 namespace {
-const int lineBufferSize = 1024;
+const int stlLineBufferSize = 1024;
 // The size test allows files up to 40 % shorter than their count says.
 const int minimumBytesPerTriangle = 30;
 const char exportHeader[] = "VOLMIRAX_Engine_export";
 // Records whose corners are merged together (72 MB of corners).
 const qint32 batchRecords = 1 << 21;
-
-bool cancelled(const Job* job)
-{
-    return job && job->cancelRequested;
-}
 
 void reportFilePosition(Job* job, const QIODevice& file)
 {
@@ -37,20 +33,7 @@ void reportFilePosition(Job* job, const QIODevice& file)
         job->setProgress(float(double(file.pos()) / double(file.size())));
 }
 
-float floatAt(const char* bytes)
-{
-    const quint32 word = qFromLittleEndian<quint32>(bytes);
-    float value;
-    std::memcpy(&value, &word, sizeof value);
-    return value;
-}
 
-void putFloat(char* bytes, float value)
-{
-    quint32 word;
-    std::memcpy(&word, &value, sizeof word);
-    qToLittleEndian(word, bytes);
-}
 } // namespace
 
 STLMesh* STLMesh::getInstance()
@@ -163,11 +146,11 @@ int STLMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job)
 
 int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
 {
-    char line[lineBufferSize];
+    char line[stlLineBufferSize];
     QVector3D corners[3];
     int filled = 0;
     while (file.readLine(line, sizeof line) > 0) {
-        if (cancelled(job))
+        if (Job::isCancelled(job))
             return errOwnMessage;
         const char* word = std::strstr(line, "vertex");
         if (word) {
@@ -205,11 +188,11 @@ int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
     // spreads over every core.
     std::vector<QVector3D> corners;
     for (qint32 i = 0; i < count;) {
-        if (cancelled(job))
+        if (Job::isCancelled(job))
             return errOwnMessage;
         const qint32 wanted = std::min(batchRecords, count - i);
         const qint32 whole = readCorners_(file, wanted, corners);
-        if (cancelled(job))
+        if (Job::isCancelled(job))
             return errOwnMessage;
         mesh->addTriangles(corners.data(), whole);
         i += whole;

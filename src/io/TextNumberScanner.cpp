@@ -5,7 +5,7 @@
 #include <climits>
 
 namespace {
-bool isBlank(char c)
+bool isSpaceOrTab(char c)
 {
     return c == ' ' || c == '\t';
 }
@@ -18,7 +18,7 @@ bool endsToken(char c)
 
 void TextNumberScanner::skipBlanks()
 {
-    while (isBlank(*cursor))
+    while (isSpaceOrTab(*cursor))
         ++cursor;
 }
 
@@ -55,7 +55,7 @@ bool TextNumberScanner::readDecimal(int64_t* value)
 
 bool TextNumberScanner::skipPastNextBlank()
 {
-    while (*cursor != '\0' && !isBlank(*cursor))
+    while (*cursor != '\0' && !isSpaceOrTab(*cursor))
         ++cursor;
     if (*cursor == '\0')
         return false;

@@ -22,6 +22,9 @@ public:
     // the interface is not flooded; nothing is sent while reporting is off.
     void setProgress(float value) override;
 
+    // Work run outside the queue has no job (null), which is never cancelled.
+    static bool isCancelled(const Job* job) { return job && job->cancelRequested; }
+
     QString name;
     bool cancelRequested = false;
     bool running = false;

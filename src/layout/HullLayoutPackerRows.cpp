@@ -15,7 +15,6 @@ using printerHelper::rotate2f;
 using printerHelper::unpackIntPair;
 
 namespace {
-constexpr double pi = 3.141592653589793;
 // Parts scored for one choice at most (one per group of alike parts).
 constexpr int examinedLimit = 5;
 } // namespace
@@ -75,9 +74,9 @@ void HullLayoutPacker::chooseOrientation_()
 
 bool HullLayoutPacker::markFixedModels_()
 {
-    double b = orientation_ == 1 ? -pi / 2.0 : 0.0;
+    double b = orientation_ == 1 ? -M_PI / 2.0 : 0.0;
     if (flip_)
-        b -= pi;
+        b -= M_PI;
     LayoutGrid& g = *grid_;
     for (const RowPackItem& item : items_) {
         if (!item.fixed)

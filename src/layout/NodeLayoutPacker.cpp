@@ -14,7 +14,7 @@ using printerHelper::rotate2f;
 
 namespace {
 
-constexpr double largestSpacing = 10000.0;
+constexpr double nodeLargestSpacing = 10000.0;
 // Float positions and the double measure may differ by this much.
 constexpr double measureTolerance = 1e-4;
 // Grid cell per millimetre of spacing. The contact tests keep outline points
@@ -61,7 +61,7 @@ bool NodeLayoutPacker::run(const std::vector<LayoutPart>& parts, std::vector<Lay
             return false;
     if (!(s.plateMinX < s.plateMaxX) || !(s.plateMinY < s.plateMaxY))
         return false;
-    settings_.spacing = float(std::min(double(s.spacing > 0.5f ? s.spacing : 0.5f), largestSpacing));
+    settings_.spacing = float(std::min(double(s.spacing > 0.5f ? s.spacing : 0.5f), nodeLargestSpacing));
     if (!std::isfinite(settings_.rotationStep))
         settings_.rotationStep = 0.0f;
     settings_.tryCount = std::max(1, s.tryCount);

@@ -16,11 +16,11 @@ using printerHelper::rotate2f;
 
 namespace {
 
-constexpr float pi = 3.141592653589793f;
+constexpr float piF = 3.141592653589793f;
 // Fixed rotation steps below this (radians) turn nothing.
 constexpr float smallestStep = 0.017f;
 
-const QPoint fillSteps[4] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+const QPoint footprintFillSteps[4] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
 
 // n + 1 points from a to b, n = int(larger extent / step) + 1.
 void sampleSegment(const QVector2D& a, const QVector2D& b, float step, std::vector<QVector2D>& out)
@@ -113,7 +113,7 @@ bool NodeLayoutPacker::prepareFootprint_(LayoutItem& item)
     g.at(i0 + 1, j0 + 1) = fenceBit;
     for (size_t next = 0; next < floodQueue_.size(); ++next) {
         const QPoint c = floodQueue_[next];
-        for (const QPoint& step : fillSteps) {
+        for (const QPoint& step : footprintFillSteps) {
             const QPoint n = c + step;
             uint8_t& v = g.at(n.x(), n.y());
             if (v == 0) {
@@ -176,7 +176,7 @@ void NodeLayoutPacker::rotateByFixedStep_(LayoutItem& item)
     double best = boxArea(item.hullPoints, 0.0f);
     int bestIndex = 0;
     int k = 1;
-    for (float angle = s; angle < pi; angle += s, ++k) {
+    for (float angle = s; angle < piF; angle += s, ++k) {
         const double area = boxArea(item.hullPoints, angle);
         if (area < best) {
             best = area;

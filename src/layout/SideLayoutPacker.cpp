@@ -12,7 +12,7 @@ namespace {
 // The layout panel's largest minimum distance.
 constexpr double largestMinDistance = 10000.0;
 // Placed boxes may reach this far past the plate's edge (float noise).
-constexpr float plateTolerance = 1e-3f;
+constexpr float sidePlateTolerance = 1e-3f;
 constexpr float halfTurn = 3.14159265358979f;
 
 // The eight neighbours in the order the fill visits them.
@@ -322,6 +322,6 @@ bool SideLayoutPacker::insidePlate_(int part) const
     const bool turned = placement.angle != 0.0f;
     const QVector2D lo = placement.position + (turned ? -p.boxMax : p.boxMin);
     const QVector2D hi = placement.position + (turned ? -p.boxMin : p.boxMax);
-    const float hw = settings_.plateWidth * 0.5f + plateTolerance, hd = settings_.plateDepth * 0.5f + plateTolerance;
+    const float hw = settings_.plateWidth * 0.5f + sidePlateTolerance, hd = settings_.plateDepth * 0.5f + sidePlateTolerance;
     return lo.x() >= -hw && hi.x() <= hw && lo.y() >= -hd && hi.y() <= hd;
 }

@@ -12,17 +12,6 @@
 #include "meshedit/MeshSnapshot.h"
 #include "view/LoadedFileListModel.h"
 
-namespace {
-
-// The list's row follows when it is there; the model is deselected in any case.
-void deselect(LoadedFileListModel* list, Model* model)
-{
-    list->selectModel(model, false);
-    model->_m_selected = model->_m_listSelected = false;
-}
-
-} // namespace
-
 BoolOperationJob::BoolOperationJob(BoolOperationOp* operation, const OperationRecord& rec)
     : MeshEditJob(operation, rec, QStringLiteral("boolOperationJob")),
       boolOp_(std::make_unique<TrisBoolOp>()),

@@ -1,6 +1,8 @@
 #include "meshedit/MeshEditJob.h"
 
+#include "core/Model.h"
 #include "meshedit/MeshEditOperation.h"
+#include "view/LoadedFileListModel.h"
 #include "tools/OperationHelpers.h"
 
 MeshEditJob::MeshEditJob(MeshEditOperation* operation, const OperationRecord& rec, const QString& jobName)
@@ -21,4 +23,10 @@ void MeshEditJob::done_Slot(Job* dat)
         op->closeRun(runKey, std::move(edit));
     MeshEditOperation::finishJob(this, refreshModelList, layoutFollowUp);
     dat->deleteLater();
+}
+
+void MeshEditJob::deselect(LoadedFileListModel* list, Model* model)
+{
+    list->selectModel(model, false);
+    model->_m_selected = model->_m_listSelected = false;
 }

@@ -6,7 +6,9 @@
 #include "jobs/OperationRecord.h"
 #include "meshedit/SceneEdit.h"
 
+class LoadedFileListModel;
 class MeshEditOperation;
+class Model;
 
 // Base of the mesh-edit jobs. exec runs on the worker thread and may only
 // compute and edit the meshes of its models under their locks; finish runs
@@ -28,6 +30,10 @@ public slots:
 
 protected:
     virtual void finish(SceneEdit& edit);
+
+    // Takes a model a finished edit replaced out of the list's and the
+    // scene's selection.
+    static void deselect(LoadedFileListModel* list, Model* model);
 
     OperationRecord record;
     QPointer<MeshEditOperation> op;

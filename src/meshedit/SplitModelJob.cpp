@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr float weldTolerance = 0.002f;
+constexpr float splitWeldTolerance = 0.002f;
 
 struct ProgressScale
 {
@@ -28,13 +28,6 @@ void reportEdgeProgress(void* sink, float fraction)
 {
     auto* scale = static_cast<ProgressScale*>(sink);
     scale->job->setProgress(fraction * float(scale->index + 1) / float(scale->count));
-}
-
-// The list's row follows when it is there; the model is deselected in any case.
-void deselect(LoadedFileListModel* list, Model* model)
-{
-    list->selectModel(model, false);
-    model->_m_selected = model->_m_listSelected = false;
 }
 
 } // namespace
@@ -82,7 +75,7 @@ void SplitModelJob::finishPiece_(Model* piece)
 
 void SplitModelJob::splitByEdges_(Split& split, int index, int count)
 {
-    ModelStruct mesh(weldTolerance);
+    ModelStruct mesh(splitWeldTolerance);
     mesh.model = split.source;
     mesh.build();
     ProgressScale scale{this, index, count};

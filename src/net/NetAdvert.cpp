@@ -12,7 +12,6 @@
 using namespace WebServiceJson;
 
 namespace {
-constexpr int kConfigFolder = 4;
 
 // Links and images from the service are followed only over https.
 bool isSecure(const QString& url)
@@ -29,7 +28,7 @@ NetAdvert* NetAdvert::getInstance()
 
 NetAdvert::NetAdvert() : NetworkBase(QStringLiteral("netAdvert"))
 {
-    imageFilePath = ConfigSet::getInstance()->getPath(kConfigFolder, QStringLiteral("advert.png"));
+    imageFilePath = ConfigSet::getInstance()->getPath(ConfigSet::configFolderKind, QStringLiteral("advert.png"));
 }
 
 void NetAdvert::setNetAdvertObjectName(const QString& name)

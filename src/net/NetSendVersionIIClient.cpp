@@ -19,7 +19,7 @@ const uint16_t kKeepAliveSeconds = 60;
 const int kFirstReconnectDelayMs = 250;
 const qint64 kSilenceLimitMs = 30000;
 
-qint64 nowMs()
+qint64 clockMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
 }
@@ -167,7 +167,7 @@ void NetSendVersionIIClient::onMqttMessage(const message* msg)
 {
     if (!goneFromBroker)
         mainboardConnected = true;
-    lastMessageTime = nowMs();
+    lastMessageTime = clockMs();
     const QByteArray topic(msg->topic);
     const auto handler = topicHandlers.constFind(topic);
     qDebug() << "\nget message time : " << lastMessageTime.load() << mainboard << topic
@@ -183,7 +183,7 @@ void NetSendVersionIIClient::sendRequest_(int command, const QJsonValue& data, b
 {
     Lock lock(libraryMutex());
     if (track)
-        pendingCommands_.insert(command, nowMs());
+        pendingCommands_.insert(command, clockMs());
     const QByteArray text = P::buildRequest(command, data, mainboard, discovery, localNetwork);
     if (!mainboardConnected) {
         qDebug() << "\nmainboard not connect : " << text;
@@ -315,7 +315,7 @@ QList<int> NetSendVersionIIClient::pendingCommands() const
 
 void NetSendVersionIIClient::commandTimerTimeoutSlot()
 {
-    const qint64 now = nowMs();
+    const qint64 now = clockMs();
     const bool selected = messageDealFlag;
     const bool transferring = clientState == StateTransferring;
     bool overtime = false;
@@ -525,11 +525,11 @@ void NetSendVersionIIClient::handleStatusProgress_(const NetSendVersionIIStatus&
         if (!selected)
             return;
         const float progress = progressOf_(s.fileTransferInfo.downloadOffset, s.fileTransferInfo.fileTotalSize);
-        lastProgressTime = nowMs();
+        lastProgressTime = clockMs();
         qDebug() << "\nclient progress " << progress << mainboard;
         emit sendFileProgressUpdateSig(progress);
     } else if (s.fileTransferInfo.status == S::TransferChecking && clientState == StateTransferring && selected) {
-        lastProgressTime = nowMs();
+        lastProgressTime = clockMs();
         emit checkFileProgressUpdateSig(progressOf_(s.fileTransferInfo.checkOffset, s.fileTransferInfo.fileTotalSize));
     }
 }

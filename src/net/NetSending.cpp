@@ -17,8 +17,6 @@
 #include <QTextCodec>
 
 namespace {
-// The configuration folder's kind of path.
-constexpr int kConfigFolder = 4;
 
 bool takesFilesThroughShare(const QString& machineType)
 {
@@ -240,7 +238,7 @@ void NetSending::startSendingTo(QString fileName, QString address, quint64 size,
         shareRoute(bareName, address, shareUser, sharePassword);
         return;
     }
-    const QString path = ConfigSet::getInstance()->getPath(kConfigFolder, bareName);
+    const QString path = ConfigSet::getInstance()->getPath(ConfigSet::configFolderKind, bareName);
     MyFileDialog::getInstance()->exportSlicedFile(path);
     startUpload_(path, true, address, size);
 }

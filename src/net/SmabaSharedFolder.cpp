@@ -15,8 +15,7 @@
 #include <QHostAddress>
 
 namespace {
-constexpr int kConfigFolder = 4;
-constexpr qint64 kChunk = 1048576;
+constexpr qint64 kCopyChunk = 1048576;
 } // namespace
 
 QSharedPointer<SmabaSharedFolder> SmabaSharedFolder::getInstance()
@@ -32,7 +31,7 @@ QSharedPointer<SmabaSharedFolder> SmabaSharedFolder::getInstance()
 SmabaSharedFolder::SmabaSharedFolder(std::unique_ptr<SharedFolderTarget> shareTarget) : target(std::move(shareTarget))
 {
     name = QStringLiteral("unknownJob");
-    addressFilePath = ConfigSet::getInstance()->getPath(kConfigFolder, QStringLiteral("printerAddress.cfg"));
+    addressFilePath = ConfigSet::getInstance()->getPath(ConfigSet::configFolderKind, QStringLiteral("printerAddress.cfg"));
     WindowOpPara* view = WindowOpPara::getInstance();
     connect(this, &Job::pogressSig, view, &WindowOpPara::setProgressValue);
     connect(this, &Job::infoSig, view, &WindowOpPara::setProgressText);
@@ -116,7 +115,7 @@ void SmabaSharedFolder::startTransferFile(QString fileName)
     sendFileName = QFileInfo(fileName).fileName();
     if (sendFileName.isEmpty())
         return;
-    localFilePath = ConfigSet::getInstance()->getPath(kConfigFolder, sendFileName);
+    localFilePath = ConfigSet::getInstance()->getPath(ConfigSet::configFolderKind, sendFileName);
     qDebug() << "\nsamba fileName: " << localFilePath;
     MyFileDialog::getInstance()->exportSlicedFile(localFilePath);
     target->connectShare(ipAddress.join(QLatin1Char('.')), userName, passWord,
@@ -171,7 +170,7 @@ bool SmabaSharedFolder::copyFile_(const QString& source, const QString& targetFo
     const qint64 size = input.size();
     qint64 total = 0;
     while (total < size) {
-        const QByteArray chunk = input.read(kChunk);
+        const QByteArray chunk = input.read(kCopyChunk);
         const qint64 written = output.write(chunk);
         if (cancelRequested || chunk.isEmpty() || written < chunk.size()) {
             qWarning() << QStringLiteral("failed to write to %1 (error:%2)").arg(partial, output.errorString());

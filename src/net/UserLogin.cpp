@@ -9,10 +9,6 @@
 
 using namespace WebServiceJson;
 
-namespace {
-constexpr int kConfigFolder = 4;
-} // namespace
-
 int UserLogin::verifyCodeCounter = 0;
 
 UserLogin* UserLogin::getInstance()
@@ -25,8 +21,8 @@ UserLogin::UserLogin(std::shared_ptr<AccountSecretStore> store)
     : NetworkBase(QStringLiteral("userLogin")), secrets(std::move(store))
 {
     ConfigSet* settings = ConfigSet::getInstance();
-    loginFilePath = settings->getPath(kConfigFolder, QStringLiteral("userLogin.cfg"));
-    verifyCodeFilePath = settings->getPath(kConfigFolder, QStringLiteral("verifyCode.jpeg"));
+    loginFilePath = settings->getPath(ConfigSet::configFolderKind, QStringLiteral("userLogin.cfg"));
+    verifyCodeFilePath = settings->getPath(ConfigSet::configFolderKind, QStringLiteral("verifyCode.jpeg"));
     loadRememberedAccount();
 }
 

@@ -8,10 +8,6 @@ namespace {
 
 constexpr int analysisSide = 300;
 
-int greyOf(QRgb c)
-{
-    return (11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) >> 5;
-}
 
 std::vector<int> greyArray(const QImage& image)
 {
@@ -20,7 +16,7 @@ std::vector<int> greyArray(const QImage& image)
     for (int y = 0; y < rgb.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = 0; x < rgb.width(); ++x)
-            grey[size_t(y) * rgb.width() + x] = greyOf(line[x]);
+            grey[size_t(y) * rgb.width() + x] = greyOfPixel(line[x]);
     }
     return grey;
 }

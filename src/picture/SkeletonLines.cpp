@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "core/ImageFilters.h"
+
 namespace {
 // Directions clockwise from up-left: 0 up-left, 1 up, 2 up-right, 3 right,
 // 4 down-right, 5 down, 6 down-left, 7 left.
@@ -14,10 +16,6 @@ constexpr int kDy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
 // The order the removal walk looks at the neighbours.
 constexpr int kWalkOrder[8] = {4, 3, 5, 2, 6, 1, 7, 0};
 
-int greyOf(QRgb pixel)
-{
-    return (11 * qRed(pixel) + 16 * qGreen(pixel) + 5 * qBlue(pixel)) >> 5;
-}
 
 bool bit(int code, int j)
 {
@@ -192,7 +190,7 @@ void imageToSkeletonLines(const QImage& image, QVector<TracedContour>& lines, in
     for (int y = 0; y < h; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = 0; x < w; ++x)
-            cells[size_t((y + 1) * width + x + 1)] = greyOf(row[x]) >= threshold ? 1 : 0;
+            cells[size_t((y + 1) * width + x + 1)] = greyOfPixel(row[x]) >= threshold ? 1 : 0;
     }
     const std::array<bool, 256> keep = thinningKeepTable();
 

@@ -23,8 +23,8 @@ namespace {
 
 constexpr double kResampleStep = 0.15;
 constexpr float kCleanTolerance = 0.01f;
-constexpr double kGridScale = 200.0;
-constexpr int kInsideMask = 4;
+constexpr double kTagGridScale = 200.0;
+constexpr int kTagInsideMask = 4;
 
 double signedArea(const std::vector<QVector2D>& loop)
 {
@@ -119,7 +119,7 @@ void TagMeshBuilder::setOutlines(const QVector<QVector<QVector2D>>& designOutlin
         Outline kept;
         for (const QVector2D& p : sampled) {
             Vec2i g;
-            if (GridCoordinate::toGrid(p, kGridScale, g)) {
+            if (GridCoordinate::toGrid(p, kTagGridScale, g)) {
                 grid.push_back(g);
                 kept.push_back(p);
             }
@@ -136,10 +136,10 @@ void TagMeshBuilder::setOutlines(const QVector<QVector<QVector2D>>& designOutlin
     for (size_t k = 0; k < outlinesInt.size(); ++k)
         for (size_t l = 0; l < outlinesInt[k].size(); ++l)
             owners.insert(gridKey(outlinesInt[k][l]), qMakePair(int(k), int(l)));
-    Triangulate triangulator(kGridScale, false);
+    Triangulate triangulator(kTagGridScale, false);
     triangulator.triangulatePaths(outlines, true);
     std::vector<Vec2i> corners;
-    triangulator.getTriIntPnts(kInsideMask, corners);
+    triangulator.getTriIntPnts(kTagInsideMask, corners);
     pointOwner.clear();
     outlineTriangles.clear();
     for (size_t t = 0; t + 2 < corners.size(); t += 3) {

@@ -45,6 +45,8 @@ public:
 
     // Folders.
     QString getPath(int kind, const QString& name = QString()) const;
+    // The kind of getPath for a file in the user's configuration folder.
+    static constexpr int configFolderKind = 4;
     // Where the shipped resource folder may be: next to the program (installed
     // or copied), then the source tree the program was built from.
     static QStringList resourceCandidates();

@@ -23,8 +23,6 @@
 
 namespace {
 
-// Models and both support sets.
-constexpr int composeEverything = 7;
 
 int greyOf(QRgb colour)
 {
@@ -301,7 +299,7 @@ bool LonelyIsland::loadFromSlicedScene_(int slot, int layer)
 {
     short* image = nullptr;
     SlicerJob* worker = owners_[size_t(slot)].worker.get();
-    if (!worker || worker->getLayerImage(layer, &image, width_, height_, composeEverything, true) < 0 || !image) {
+    if (!worker || worker->getLayerImage(layer, &image, width_, height_, SlicerJob::composeEverything, true) < 0 || !image) {
         qDebug() << "get image data error 2";
         return false;
     }

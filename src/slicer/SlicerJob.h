@@ -123,6 +123,8 @@ public:
     int workerLimit = 0;
 
     // --- layer store --------------------------------------------------------
+    // The compose flags of an image with the models and both support sets.
+    static constexpr int composeEverything = 7;
     SliceLayer* getLayer(int index);
     SliceLayer* takeLayer(int index);
     // `correction` (or none) is the display correction of the printer; it is

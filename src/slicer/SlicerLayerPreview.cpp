@@ -9,8 +9,6 @@
 
 namespace {
 
-// Models and both support sets.
-constexpr int composeEverything = 7;
 constexpr QRgb black = 0xff000000;
 
 } // namespace
@@ -105,7 +103,7 @@ void SlicerLayerPreview::paintInto(LayerPreviewPort* painter, int layer)
     // The job serves the layer pattern in place of the layer while one is set.
     if (job_->sliceDataValid) {
         short* samples = nullptr;
-        if (job_->getLayerImage(layer, &samples, w, h, composeEverything, false) == 0)
+        if (job_->getLayerImage(layer, &samples, w, h, SlicerJob::composeEverything, false) == 0)
             grey = reinterpret_cast<const int16_t*>(samples);
     }
     if (image.width() == w && image.height() == h) {

@@ -14,8 +14,11 @@
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "core/printerHelper.h"
+#include "support/SupportEditPicking.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
+
+using SupportEditPicking::centreOf;
 
 namespace {
 
@@ -27,11 +30,6 @@ bool meets(const QVector3D& a, const QVector3D& b, double t)
 bool over(const QVector3D& a, const QVector3D& b, double t)
 {
     return printerHelper::nearlyEqual2f(a.toVector2D(), b.toVector2D(), t);
-}
-
-QVector3D centreOf(const SupportPart* p)
-{
-    return (p->start + p->end) / 2.0f;
 }
 
 const QVector3D& upperOf(const SupportPart* p)

@@ -31,7 +31,7 @@ bool isBall(const SupportPart* part)
     return part->type == TopBall || part->type == TailBall;
 }
 
-SupportPart* firstOfType(const QVector<SupportPart*>& chain, int type)
+SupportPart* firstInChain(const QVector<SupportPart*>& chain, int type)
 {
     for (SupportPart* part : chain)
         if (part->type == type)
@@ -50,7 +50,7 @@ SupportPart* firstTip(const QVector<SupportPart*>& chain)
 // The contact ball that belongs to a tip of that kind.
 SupportPart* ballFor(const QVector<SupportPart*>& chain, const SupportPart* tip)
 {
-    return firstOfType(chain, tip->type == TopTip ? TopBall : TailBall);
+    return firstInChain(chain, tip->type == TopTip ? TopBall : TailBall);
 }
 
 // From a tip's end towards its contact end.
@@ -161,8 +161,8 @@ void SupportGroup::rebuildContactBall(const QString&, float value, QVector<Suppo
 {
     if (!containsAllParts(chain))
         return;
-    SupportPart* ball = firstOfType(chain, TopBall);
-    SupportPart* tip = firstOfType(chain, TopTip);
+    SupportPart* ball = firstInChain(chain, TopBall);
+    SupportPart* tip = firstInChain(chain, TopTip);
     if (!ball || !tip)
         return;
     const float r = value / 2.0f;
@@ -208,8 +208,8 @@ void SupportGroup::rebuildMiddlePillar(const QString& key, float value, QVector<
     SupportPart* pillar = firstUprightPillar(chain);
     if (!pillar || !parts.contains(pillar))
         return;
-    SupportPart* foot = firstOfType(chain, PillarFoot);
-    SupportPart* joint = firstOfType(chain, Joint);
+    SupportPart* foot = firstInChain(chain, PillarFoot);
+    SupportPart* joint = firstInChain(chain, Joint);
     float e = value / 2.0f;
     if (key.contains(QLatin1String("supportMiddleShape")))
         e = pillar->sizeStart;
@@ -296,9 +296,9 @@ void SupportGroup::rebuildBase(const QString& key, float value, QVector<SupportP
     for (int i = chain.size() - 1; i >= 1; --i)
         if (chain[i]->type == Pillar && !verticalWithin(chain[i], 0.002f))
             chain.removeAt(i);
-    SupportPart* base = firstOfType(chain, Base);
-    SupportPart* foot = firstOfType(chain, PillarFoot);
-    SupportPart* pillar = firstOfType(chain, Pillar);
+    SupportPart* base = firstInChain(chain, Base);
+    SupportPart* foot = firstInChain(chain, PillarFoot);
+    SupportPart* pillar = firstInChain(chain, Pillar);
     if (!base)
         return;
 

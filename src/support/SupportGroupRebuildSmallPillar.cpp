@@ -13,7 +13,7 @@ using SupportEditPicking::within;
 
 namespace {
 
-const float unchanged = 0.001f;
+const float pillarUnchanged = 0.001f;
 
 // The joints of the chain at the small pillar's start and end, found by
 // where they sit rather than by their place in the chain: a pillar with a
@@ -41,7 +41,7 @@ void SupportGroup::rebuildSmallPillarDiameter(float value, QVector<SupportPart*>
         return;
     SupportPart* pillar = chain.first();
     const float r = value / 2.0f;
-    if (std::fabs(pillar->sizeStart - r) < unchanged)
+    if (std::fabs(pillar->sizeStart - r) < pillarUnchanged)
         return;
     SupportPart *startJoint, *endJoint;
     jointsOf(chain, pillar, tolerance, startJoint, endJoint);
@@ -96,7 +96,7 @@ void SupportGroup::rebuildSmallPillarContact(const QString& key, float value, QV
     const bool upper = key.contains(QLatin1String("Upper"));
     const float present = upper ? pillar->touchDepthStart : pillar->touchDepthEnd;
     // An end resting on a pillar has no contact depth.
-    if (std::fabs(present - value) < unchanged || pointOnVerticalPillar(upper ? pillar->start : pillar->end))
+    if (std::fabs(present - value) < pillarUnchanged || pointOnVerticalPillar(upper ? pillar->start : pillar->end))
         return;
     SupportPart *startJoint, *endJoint;
     jointsOf(chain, pillar, tolerance, startJoint, endJoint);

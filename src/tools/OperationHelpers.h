@@ -16,6 +16,9 @@ struct OperationRecord;
 // the common centre of several models and the view refresh after a move.
 // GUI thread, except collectTargetModels, which jobs also call.
 
+// Edits of one model this close together (ms) are one step of the history.
+constexpr qint64 mergeWindowMs = 600;
+
 // The selected models when model is null or selected; else model alone when
 // it is live; else nothing. Always true.
 bool collectTargetModels(Model* model, QVector<Model*>& out);

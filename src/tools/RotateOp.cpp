@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr qint64 mergeWindowMs = 600;
 constexpr double pi = 3.14159265358979323846;
 
 // Requests: the kind, the step-list axis type and whether the angle is added.

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr qint64 mergeWindowMs = 600;
 
 double& factorOf(Vec3d& v, int axis)
 {
@@ -35,7 +34,7 @@ QVector3D toVector(const Vec3d& v)
     return QVector3D(float(v.x), float(v.y), float(v.z));
 }
 
-const char* const recordNames[] = {"xScale", "ySCale", "zScale"};
+const char* const scaleRecordNames[] = {"xScale", "ySCale", "zScale"};
 
 
 } // namespace
@@ -110,7 +109,7 @@ bool ScaleOp::gatherOperation(OperationRecord& record, QString type, QString val
     if (!newFactor_(request, value.toFloat(), &axis, &factor))
         return false;
     record.type = 11 + axis;
-    CommandRecorderPort::instance()->record(QLatin1String(recordNames[axis]), QStringLiteral("%1").arg(factor * 100), true);
+    CommandRecorderPort::instance()->record(QLatin1String(scaleRecordNames[axis]), QStringLiteral("%1").arg(factor * 100), true);
     if (ModelPanelPort::instance()->scaleLock || request == QLatin1String("xyzratio"))
         record.type = 14;
     record.params[0] = factor;

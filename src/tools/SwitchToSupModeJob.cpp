@@ -31,7 +31,7 @@ void forgetPreparation()
     }
 }
 
-bool isLive(const ModelSet* scene, Model* model)
+bool isModelLive(const ModelSet* scene, Model* model)
 {
     return model && !model->_m_deleted && scene->contains(model);
 }
@@ -61,7 +61,7 @@ std::vector<Model*> SwitchToSupModeJob::prepareModels_()
     ModelSet* scene = ModelSet::getInstance();
     const float supportLift = float(SupportPara::getInstance()->zLiftHeightInSupportMode);
     for (Model* model : scene->models()) {
-        if (!isLive(scene, model))
+        if (!isModelLive(scene, model))
             continue;
         SupportGroup* group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
         if (!group)
@@ -99,7 +99,7 @@ void SwitchToSupModeJob::determineSupportPoints_(const std::vector<Model*>& mode
 {
     ModelSet* scene = ModelSet::getInstance();
     for (Model* model : models) {
-        if (!isLive(scene, model) || !model->_m_selected)
+        if (!isModelLive(scene, model) || !model->_m_selected)
             continue;
         SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id);
         if (!group)
@@ -121,7 +121,7 @@ void SwitchToSupModeJob::refreshGuideMarksExcept_(const std::vector<Model*>& det
 {
     ModelSet* scene = ModelSet::getInstance();
     for (Model* model : scene->models()) {
-        if (!isLive(scene, model) || !model->_m_selected
+        if (!isModelLive(scene, model) || !model->_m_selected
             || std::find(determinedLater.begin(), determinedLater.end(), model) != determinedLater.end())
             continue;
         if (SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id))

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr qint64 mergeWindowMs = 600;
 
 QString number(double v)
 {

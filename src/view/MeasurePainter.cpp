@@ -17,7 +17,7 @@
 
 namespace {
 
-MeasurePainter* lastMade = nullptr;
+MeasurePainter* lastMeasurePainter = nullptr;
 
 QPointF midpoint(const QPointF& a, const QPointF& b)
 {
@@ -29,7 +29,7 @@ QPointF midpoint(const QPointF& a, const QPointF& b)
 MeasurePainter::MeasurePainter(QQuickItem* parent)
     : QQuickPaintedItem(parent)
 {
-    lastMade = this;
+    lastMeasurePainter = this;
     WindowOpPara* view = WindowOpPara::getInstance();
     // Always queued: the measuring pass asks from inside the view's paint,
     // with the render mutex held, and the labels are placed under it.
@@ -40,13 +40,13 @@ MeasurePainter::MeasurePainter(QQuickItem* parent)
 
 MeasurePainter::~MeasurePainter()
 {
-    if (lastMade == this)
-        lastMade = nullptr;
+    if (lastMeasurePainter == this)
+        lastMeasurePainter = nullptr;
 }
 
 MeasurePainter* MeasurePainter::getInstance()
 {
-    return lastMade;
+    return lastMeasurePainter;
 }
 
 bool MeasurePainter::normalsParallel(const QVector3D& a, const QVector3D& b)

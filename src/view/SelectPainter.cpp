@@ -15,7 +15,7 @@
 
 namespace {
 
-SelectPainter* lastMade = nullptr;
+SelectPainter* lastSelectPainter = nullptr;
 
 int modeOf(const QString& op)
 {
@@ -39,18 +39,18 @@ SelectPainter::SelectPainter(QQuickItem* parent)
     setAcceptedMouseButtons(Qt::AllButtons);
     setFlag(ItemAcceptsInputMethod, true);
     setFlag(ItemAcceptsDrops, true);
-    lastMade = this;
+    lastSelectPainter = this;
 }
 
 SelectPainter::~SelectPainter()
 {
-    if (lastMade == this)
-        lastMade = nullptr;
+    if (lastSelectPainter == this)
+        lastSelectPainter = nullptr;
 }
 
 SelectPainter* SelectPainter::getInstance()
 {
-    return lastMade;
+    return lastSelectPainter;
 }
 
 void SelectPainter::setDecMaskWidth(int value)

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const vertexShader = R"(#version 130
+const char* const badEdgeRenderVertexShader = R"(#version 130
 in vec4 vertex;
 uniform mat4 matMvp;
 void main()
@@ -50,7 +50,7 @@ unsigned BadEdgeRender::primitive() const
 void BadEdgeRender::init()
 {
     program = newProgram_();
-    addShader_(program, QOpenGLShader::Vertex, vertexShader, "=====error init addCacheableShader:");
+    addShader_(program, QOpenGLShader::Vertex, badEdgeRenderVertexShader, "=====error init addCacheableShader:");
     addShader_(program, QOpenGLShader::Fragment, fragmentShader(), "=====error init addCacheableShader:");
     program->bindAttributeLocation("vertex", 0);
     if (!link_(program, "=====error init:"))

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const vertexShader = R"(#version 130
+const char* const faceRenderVertexShader = R"(#version 130
 in vec4 vertex;
 out vec3 faceColor;
 uniform mat4 projMatrix;
@@ -30,7 +30,7 @@ void main()
 }
 )";
 
-const char* const fragmentShader = R"(#version 130
+const char* const faceRenderFragmentShader = R"(#version 130
 #ifdef GL_ES 
 precision mediump float;
 #endif
@@ -62,8 +62,8 @@ FaceRender::FaceRender()
 void FaceRender::build_()
 {
     program = newProgram_();
-    addShader_(program, QOpenGLShader::Vertex, vertexShader, "=====error addCacheableShader:");
-    addShader_(program, QOpenGLShader::Fragment, fragmentShader, "=====error addCacheableShader:");
+    addShader_(program, QOpenGLShader::Vertex, faceRenderVertexShader, "=====error addCacheableShader:");
+    addShader_(program, QOpenGLShader::Fragment, faceRenderFragmentShader, "=====error addCacheableShader:");
     program->bindAttributeLocation("vertex", 0);
     if (!link_(program, "=====error link:"))
         return;

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const vertexShader = R"(#version 130
+const char* const lineRenderVertexShader = R"(#version 130
 in vec4 vertex;
 in vec3 color;
 out vec3 vert;
@@ -65,7 +65,7 @@ void LineRender::init()
 bool LineRender::buildProgram_(int lineVariant)
 {
     program = newProgram_();
-    addShader_(program, QOpenGLShader::Vertex, vertexShader, "=====error addCacheableShader:");
+    addShader_(program, QOpenGLShader::Vertex, lineRenderVertexShader, "=====error addCacheableShader:");
     if (lineVariant < -1 || lineVariant > 2) {
         VOLMIRAX_ERROR_LINE("LineRender::init");
         reportBuildFailure_("no line variant", QString::number(lineVariant), true);

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const vertexShader = R"(#version 130
+const char* const modelHintRenderVertexShader = R"(#version 130
 in vec4 vertex;
 in vec3 color;
 out vec3 hintColor;
@@ -22,7 +22,7 @@ void main()
 }
 )";
 
-const char* const fragmentShader = R"(#version 130
+const char* const modelHintRenderFragmentShader = R"(#version 130
 #ifdef GL_ES 
 precision mediump float;
 #endif
@@ -44,8 +44,8 @@ ModelHintRender::ModelHintRender()
 void ModelHintRender::init()
 {
     program = newProgram_();
-    addShader_(program, QOpenGLShader::Vertex, vertexShader, "=====error init addCacheableShader:");
-    addShader_(program, QOpenGLShader::Fragment, fragmentShader, "=====error init addCacheableShader:");
+    addShader_(program, QOpenGLShader::Vertex, modelHintRenderVertexShader, "=====error init addCacheableShader:");
+    addShader_(program, QOpenGLShader::Fragment, modelHintRenderFragmentShader, "=====error init addCacheableShader:");
     program->bindAttributeLocation("vertex", 0);
     program->bindAttributeLocation("color", 1);
     if (link_(program, "=====error init:"))

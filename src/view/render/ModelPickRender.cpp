@@ -12,11 +12,12 @@
 #include "view/render/PickShaderText.h"
 #include "view/render/RenderInputs.h"
 #include "view/render/RenderViewState.h"
+#include "view/render/PickShaders.h"
 
 namespace {
 
 // Geometry-capable drivers: the triangle is the rasterised primitive.
-const char* const primitiveVertexShader = R"(#version 130
+const char* const modelPickRenderPrimitiveVertexShader = R"(#version 130
 in vec4 vertex;
 out vec3 vert;
 uniform mat4 projMatrix;
@@ -30,91 +31,43 @@ void main()
 }
 )";
 
-const char* const primitiveFragmentShader = "#version 130\n"
-                                            "#ifdef GL_ES \nprecision mediump float;\n#endif\n"
-                                            "in vec3 vert;\n"
-                                            "out vec4 fragColor;\n"
-                                            "uniform int pickingVertexBaseID;\n"
-                                            "uniform float topVisibleHeight;\n"
-                                            "uniform float bottomVisibleHeight;\n" VOLMIRAX_PICK_COLOUR_GLSL
-                                            "void main()\n"
-                                            "{\n"
-                                            "    if (vert.z < bottomVisibleHeight || vert.z > topVisibleHeight)\n"
-                                            "        discard;\n"
-                                            "    fragColor = pickColour(gl_PrimitiveID + pickingVertexBaseID);\n"
-                                            "}\n";
-
 // Per-corner drawing: three consecutive vertices are one triangle.
-const char* const vertexIdVertexShader = "#version 130\n"
-                                         "in vec4 vertex;\n"
-                                         "in vec3 normal;\n"
-                                         "out vec3 vert;\n"
-                                         "flat out vec4 pass_Color;\n"
-                                         "uniform mat4 projMatrix;\n"
-                                         "uniform mat4 mvMatrix;\n"
-                                         "uniform mat4 modelMatrix;\n"
-                                         "uniform int pickingVertexBaseID;\n" VOLMIRAX_PICK_COLOUR_GLSL
-                                         "void main()\n"
-                                         "{\n"
-                                         "    vec4 world = modelMatrix * vertex;\n"
-                                         "    vert = world.xyz;\n"
-                                         "    pass_Color = pickColour(gl_VertexID / 3 + pickingVertexBaseID);\n"
-                                         "    gl_Position = projMatrix * mvMatrix * world;\n"
-                                         "}\n";
-
-const char* const vertexIdFragmentShader = R"(#version 130
-#ifdef GL_ES 
-precision mediump float;
-#endif
-in vec3 vert;
-flat in vec4 pass_Color;
-out vec4 fragColor;
-uniform float topVisibleHeight;
-uniform float bottomVisibleHeight;
-void main()
-{
-    if (vert.z < bottomVisibleHeight || vert.z > topVisibleHeight)
-        discard;
-    fragColor = pass_Color;
-}
-)";
+const char* const modelPickRenderVertexIdVertexShader = "#version 130\n"
+                                                        "in vec4 vertex;\n"
+                                                        "in vec3 normal;\n"
+                                                        "out vec3 vert;\n"
+                                                        "flat out vec4 pass_Color;\n"
+                                                        "uniform mat4 projMatrix;\n"
+                                                        "uniform mat4 mvMatrix;\n"
+                                                        "uniform mat4 modelMatrix;\n"
+                                                        "uniform int pickingVertexBaseID;\n" VOLMIRAX_PICK_COLOUR_GLSL
+                                                        "void main()\n"
+                                                        "{\n"
+                                                        "    vec4 world = modelMatrix * vertex;\n"
+                                                        "    vert = world.xyz;\n"
+                                                        "    pass_Color = pickColour(gl_VertexID / 3 + pickingVertexBaseID);\n"
+                                                        "    gl_Position = projMatrix * mvMatrix * world;\n"
+                                                        "}\n";
 
 // No integers in the shaders: the corner index comes as the vertexId halves
 // and the triangle base as halves in pickingVertexBaseID.
-const char* const halvesVertexShader = "#version 130\n"
-                                       "in vec4 vertex;\n"
-                                       "in vec3 normal;\n"
-                                       "in vec2 vertexId;\n"
-                                       "out vec3 vert;\n"
-                                       "out vec4 pass_Color;\n"
-                                       "uniform mat4 projMatrix;\n"
-                                       "uniform mat4 mvMatrix;\n"
-                                       "uniform mat4 modelMatrix;\n"
-                                       "uniform vec2 pickingVertexBaseID;\n" VOLMIRAX_PICK_HALVES_GLSL
-                                       "void main()\n"
-                                       "{\n"
-                                       "    vec4 world = modelMatrix * vertex;\n"
-                                       "    vert = world.xyz;\n"
-                                       "    pass_Color = pickColourHalves(addHalves(thirdOfHalves(vertexId), pickingVertexBaseID));\n"
-                                       "    gl_Position = projMatrix * mvMatrix * world;\n"
-                                       "}\n";
-
-const char* const halvesFragmentShader = R"(#version 130
-#ifdef GL_ES 
-precision mediump float;
-#endif
-in vec3 vert;
-in vec4 pass_Color;
-out vec4 fragColor;
-uniform float topVisibleHeight;
-uniform float bottomVisibleHeight;
-void main()
-{
-    if (vert.z < bottomVisibleHeight || vert.z > topVisibleHeight)
-        discard;
-    fragColor = pass_Color;
-}
-)";
+const char* const modelPickRenderHalvesVertexShader = "#version 130\n"
+                                                      "in vec4 vertex;\n"
+                                                      "in vec3 normal;\n"
+                                                      "in vec2 vertexId;\n"
+                                                      "out vec3 vert;\n"
+                                                      "out vec4 pass_Color;\n"
+                                                      "uniform mat4 projMatrix;\n"
+                                                      "uniform mat4 mvMatrix;\n"
+                                                      "uniform mat4 modelMatrix;\n"
+                                                      "uniform vec2 pickingVertexBaseID;\n" VOLMIRAX_PICK_HALVES_GLSL
+                                                      "void main()\n"
+                                                      "{\n"
+                                                      "    vec4 world = modelMatrix * vertex;\n"
+                                                      "    vert = world.xyz;\n"
+                                                      "    pass_Color = pickColourHalves(addHalves(thirdOfHalves(vertexId), pickingVertexBaseID));\n"
+                                                      "    gl_Position = projMatrix * mvMatrix * world;\n"
+                                                      "}\n";
 
 } // namespace
 
@@ -125,13 +78,13 @@ ModelPickRender::ModelPickRender()
 
 void ModelPickRender::init()
 {
-    const char* vertexShader = vertexIdVertexShader;
+    const char* vertexShader = modelPickRenderVertexIdVertexShader;
     const char* fragmentShader = vertexIdFragmentShader;
     if (env_->useGeometryShaders) {
-        vertexShader = primitiveVertexShader;
+        vertexShader = modelPickRenderPrimitiveVertexShader;
         fragmentShader = primitiveFragmentShader;
     } else if (env_->legacyGlsl) {
-        vertexShader = halvesVertexShader;
+        vertexShader = modelPickRenderHalvesVertexShader;
         fragmentShader = halvesFragmentShader;
         vertexIdHalves_ = true;
     }

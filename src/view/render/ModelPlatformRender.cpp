@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const fragmentShader = R"(#version 130
+const char* const modelPlatformRenderFragmentShader = R"(#version 130
 #ifdef GL_ES 
 precision mediump float;
 #endif
@@ -61,7 +61,7 @@ ModelPlatformRender::ModelPlatformRender()
 ModelShadedRender::Sources ModelPlatformRender::sources() const
 {
     Sources texts = modelSources;
-    texts.fragment = fragmentShader;
+    texts.fragment = modelPlatformRenderFragmentShader;
     return texts;
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const plainVertexShader = R"(#version 130
+const char* const modelRender2PlainVertexShader = R"(#version 130
 in vec4 vertex;
 in vec3 normal;
 in vec3 vertextColor;
@@ -25,7 +25,7 @@ void main()
 }
 )";
 
-const char* const geometryVertexShader = R"(#version 130
+const char* const modelRender2GeometryVertexShader = R"(#version 130
 in vec4 vertex;
 out VS_OUT
 {
@@ -72,7 +72,7 @@ void main()
 }
 )";
 
-const char* const fragmentShader = R"(#version 130
+const char* const modelRender2FragmentShader = R"(#version 130
 #ifdef GL_ES 
 precision mediump float;
 #endif
@@ -130,7 +130,7 @@ ModelRender2::ModelRender2()
 
 ModelShadedRender::Sources ModelRender2::sources() const
 {
-    return {plainVertexShader, geometryVertexShader, geometryShader, fragmentShader};
+    return {modelRender2PlainVertexShader, modelRender2GeometryVertexShader, geometryShader, modelRender2FragmentShader};
 }
 
 void ModelRender2::bind(const void* argument)

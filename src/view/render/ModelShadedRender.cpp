@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const plainVertexShader = R"(#version 130
+const char* const modelShadedRenderPlainVertexShader = R"(#version 130
 in vec4 vertex;
 in vec3 normal;
 out vec3 vert;
@@ -34,7 +34,7 @@ void main()
 }
 )";
 
-const char* const geometryVertexShader = R"(#version 130
+const char* const modelShadedRenderGeometryVertexShader = R"(#version 130
 in vec4 vertex;
 out VS_OUT
 {
@@ -150,7 +150,7 @@ void setLocation(QOpenGLShaderProgram* program, int location, const QMatrix4x4& 
 } // namespace
 
 const ModelShadedRender::Sources ModelShadedRender::modelSources = {
-    plainVertexShader, geometryVertexShader, faceNormalGeometryShader, modelFragmentShader};
+    modelShadedRenderPlainVertexShader, modelShadedRenderGeometryVertexShader, faceNormalGeometryShader, modelFragmentShader};
 
 void ModelShadedRender::init()
 {

@@ -142,7 +142,7 @@ void drawTranslucent(const QVector<float>& floats)
     state->seeThrough = view->xRayView;
 }
 
-int rgbOf(const QColor& colour)
+int packedRgbOf(const QColor& colour)
 {
     return int(colour.rgb() & 0xFFFFFF);
 }
@@ -264,7 +264,7 @@ void paintProfilePlanes()
     float previous = 0.0f;
     for (const MultiProfileSwitchPort::HeightBand& band : profiles->heightBands()) {
         const float h = band.endHeight;
-        const int colour = rgbOf(band.colour);
+        const int colour = packedRgbOf(band.colour);
         appendRectSwapX(planes, {-x, -y, h}, {x, y, h}, colour);
         // The band goes on the wall on the far side as seen from the camera.
         if (turn < 45 || turn > 315)

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const vertexShader = R"(#version 130
+const char* const platformRenderVertexShader = R"(#version 130
 in vec4 vertex;
 in vec3 normal;
 out vec3 vert;
@@ -29,7 +29,7 @@ void main()
 }
 )";
 
-const char* const fragmentShader = R"(#version 130
+const char* const platformRenderFragmentShader = R"(#version 130
 #ifdef GL_ES 
 precision mediump float;
 #endif
@@ -100,8 +100,8 @@ bool PlatformRender::isPlateTurned(const QString& machineType)
 void PlatformRender::init()
 {
     program = newProgram_();
-    addShader_(program, QOpenGLShader::Vertex, vertexShader, "=====error addCacheableShader:");
-    addShader_(program, QOpenGLShader::Fragment, fragmentShader, "=====error addCacheableShader:");
+    addShader_(program, QOpenGLShader::Vertex, platformRenderVertexShader, "=====error addCacheableShader:");
+    addShader_(program, QOpenGLShader::Fragment, platformRenderFragmentShader, "=====error addCacheableShader:");
     program->bindAttributeLocation("vertex", 0);
     program->bindAttributeLocation("normal", 1);
     if (!link_(program, "=====error link:"))

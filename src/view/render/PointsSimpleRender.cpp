@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const vertexShader = R"(#version 130
+const char* const pointsSimpleRenderVertexShader = R"(#version 130
 in vec4 vertex;
 uniform mat4 matVp;
 uniform float pointSize;
@@ -21,7 +21,7 @@ void main()
 }
 )";
 
-const char* const fragmentShader = R"(#version 130
+const char* const pointsSimpleRenderFragmentShader = R"(#version 130
 #ifdef GL_ES 
 precision mediump float;
 #endif
@@ -42,8 +42,8 @@ PointsSimpleRender::PointsSimpleRender()
 void PointsSimpleRender::init()
 {
     program = newProgram_();
-    addShader_(program, QOpenGLShader::Vertex, vertexShader, "=====error init addCacheableShader:");
-    addShader_(program, QOpenGLShader::Fragment, fragmentShader, "=====error init addCacheableShader:");
+    addShader_(program, QOpenGLShader::Vertex, pointsSimpleRenderVertexShader, "=====error init addCacheableShader:");
+    addShader_(program, QOpenGLShader::Fragment, pointsSimpleRenderFragmentShader, "=====error init addCacheableShader:");
     program->bindAttributeLocation("vertex", 0);
     if (!link_(program, "=====error init:"))
         return;

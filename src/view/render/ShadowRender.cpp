@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const vertexShader = R"(#version 130
+const char* const shadowRenderVertexShader = R"(#version 130
 in vec4 vertex;
 in vec3 normal;
 uniform mat4 projMatrix;
@@ -25,7 +25,7 @@ void main()
 }
 )";
 
-const char* const fragmentShader = R"(#version 130
+const char* const shadowRenderFragmentShader = R"(#version 130
 #ifdef GL_ES 
 precision mediump float;
 #endif
@@ -47,8 +47,8 @@ ShadowRender::ShadowRender()
 void ShadowRender::init()
 {
     program = newProgram_();
-    addShader_(program, QOpenGLShader::Vertex, vertexShader, "=====error addCacheableShader:");
-    addShader_(program, QOpenGLShader::Fragment, fragmentShader, "=====error addCacheableShader:");
+    addShader_(program, QOpenGLShader::Vertex, shadowRenderVertexShader, "=====error addCacheableShader:");
+    addShader_(program, QOpenGLShader::Fragment, shadowRenderFragmentShader, "=====error addCacheableShader:");
     program->bindAttributeLocation("vertex", 0);
     program->bindAttributeLocation("normal", 1);
     if (!link_(program, "=====error link:"))

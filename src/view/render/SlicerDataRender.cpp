@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const vertexShader = R"(#version 130
+const char* const slicerDataRenderVertexShader = R"(#version 130
 in vec4 vertex;
 in vec3 normal;
 in vec3 vertextColor;
@@ -25,7 +25,7 @@ void main()
 }
 )";
 
-const char* const fragmentShader = R"(#version 130
+const char* const slicerDataRenderFragmentShader = R"(#version 130
 #ifdef GL_ES 
 precision mediump float;
 #endif
@@ -47,8 +47,8 @@ SlicerDataRender::SlicerDataRender()
 void SlicerDataRender::init()
 {
     program = newProgram_();
-    addShader_(program, QOpenGLShader::Vertex, vertexShader, "=====error addCacheableShader:");
-    addShader_(program, QOpenGLShader::Fragment, fragmentShader, "=====error addCacheableShader:");
+    addShader_(program, QOpenGLShader::Vertex, slicerDataRenderVertexShader, "=====error addCacheableShader:");
+    addShader_(program, QOpenGLShader::Fragment, slicerDataRenderFragmentShader, "=====error addCacheableShader:");
     program->bindAttributeLocation("vertex", 0);
     program->bindAttributeLocation("normal", 1);
     program->bindAttributeLocation("vertextColor", 2);

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const vertexShader = R"(#version 130
+const char* const supportPntPickRenderVertexShader = R"(#version 130
 in vec4 vertex;
 in vec4 vertexColor;
 out vec4 pointColor;
@@ -26,7 +26,7 @@ void main()
 }
 )";
 
-const char* const fragmentShader = R"(#version 130
+const char* const supportPntPickRenderFragmentShader = R"(#version 130
 #ifdef GL_ES 
 precision mediump float;
 #endif
@@ -48,8 +48,8 @@ SupportPntPickRender::SupportPntPickRender()
 void SupportPntPickRender::init()
 {
     program = newProgram_();
-    addShader_(program, QOpenGLShader::Vertex, vertexShader, "Error 0 SupportPntPickRender ");
-    addShader_(program, QOpenGLShader::Fragment, fragmentShader, "Error 1 SupportPntPickRender ");
+    addShader_(program, QOpenGLShader::Vertex, supportPntPickRenderVertexShader, "Error 0 SupportPntPickRender ");
+    addShader_(program, QOpenGLShader::Fragment, supportPntPickRenderFragmentShader, "Error 1 SupportPntPickRender ");
     program->bindAttributeLocation("vertex", 0);
     program->bindAttributeLocation("vertexColor", 1);
     if (!link_(program, "Error 2 SupportPntPickRender "))

@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const vertexShader = R"(#version 130
+const char* const supportPntRenderVertexShader = R"(#version 130
 in vec4 vertex;
 uniform mat4 matMvp;
 uniform float pointSize;
@@ -32,7 +32,7 @@ void main()
 }
 )";
 
-const char* const fragmentShader = R"(#version 130
+const char* const supportPntRenderFragmentShader = R"(#version 130
 #ifdef GL_ES 
 precision mediump float;
 #endif
@@ -86,8 +86,8 @@ void SupportPntRender::init()
     sprite = makeSprite();
     uploadSprite_();
     program = newProgram_();
-    addShader_(program, QOpenGLShader::Vertex, vertexShader, "Error 0 SupportPntRender ");
-    addShader_(program, QOpenGLShader::Fragment, fragmentShader, "Error 1 SupportPntRender ");
+    addShader_(program, QOpenGLShader::Vertex, supportPntRenderVertexShader, "Error 0 SupportPntRender ");
+    addShader_(program, QOpenGLShader::Fragment, supportPntRenderFragmentShader, "Error 1 SupportPntRender ");
     program->bindAttributeLocation("vertex", 0);
     if (!link_(program, "Error 2 SupportPntRender "))
         return;

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const plainVertexShader = R"(#version 130
+const char* const triangleLineRenderPlainVertexShader = R"(#version 130
 in vec4 vertex;
 in vec3 normal;
 out vec3 vert;
@@ -30,7 +30,7 @@ void main()
 }
 )";
 
-const char* const geometryVertexShader = R"(#version 130
+const char* const triangleLineRenderGeometryVertexShader = R"(#version 130
 in vec4 vertex;
 out VS_OUT
 {
@@ -71,7 +71,7 @@ void main()
 }
 )";
 
-const char* const fragmentShader = R"(#version 130
+const char* const triangleLineRenderFragmentShader = R"(#version 130
 #ifdef GL_ES 
 precision mediump float;
 #endif
@@ -119,11 +119,11 @@ void TriangleLineRender::init()
 QOpenGLShaderProgram* TriangleLineRender::build_(bool geometry)
 {
     QOpenGLShaderProgram* target = newProgram_();
-    addShader_(target, QOpenGLShader::Vertex, geometry ? geometryVertexShader : plainVertexShader,
+    addShader_(target, QOpenGLShader::Vertex, geometry ? triangleLineRenderGeometryVertexShader : triangleLineRenderPlainVertexShader,
                "=====error addCacheableShader:", !geometry);
     if (geometry)
         addShader_(target, QOpenGLShader::Geometry, edgeGeometryShader, "=====error addCacheableShader:", false);
-    addShader_(target, QOpenGLShader::Fragment, fragmentShader, "=====error addCacheableShader:", !geometry);
+    addShader_(target, QOpenGLShader::Fragment, triangleLineRenderFragmentShader, "=====error addCacheableShader:", !geometry);
     target->bindAttributeLocation("vertex", 0);
     if (!geometry)
         target->bindAttributeLocation("normal", 1);
