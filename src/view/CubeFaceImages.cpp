@@ -1,6 +1,7 @@
 #include "view/CubeFaceImages.h"
 
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -28,6 +29,7 @@ CubeFaceImages::~CubeFaceImages()
 {
     // The pool's workers decode into the future, never into this object:
     // what is left of them is only waited for.
+    first_.waitForFinished();
     background_.cancel();
     background_.waitForFinished();
 }
@@ -49,11 +51,21 @@ QImage CubeFaceImages::image(const QString& suffix, const QString& name)
     return picture;
 }
 
+void CubeFaceImages::decodeInBackground(const QString& suffix, const QString& name)
+{
+    const QString key = keyOf(suffix.toLower(), name.toLower());
+    if (!firstKey_.isEmpty() || backgroundStarted_ || !isKnown_(key) || decoded_.contains(key))
+        return;
+    firstKey_ = key;
+    first_ = QtConcurrent::run(&CubeFaceImages::decode_, key);
+}
+
 void CubeFaceImages::decodeRestInBackground()
 {
     if (backgroundStarted_)
         return;
     backgroundStarted_ = true;
+    collectFirst_();
     for (const QString& key : allKeys())
         if (!decoded_.contains(key))
             pending_.append(key);
@@ -76,8 +88,16 @@ QImage CubeFaceImages::decode_(const QString& key)
     return QImage(QStringLiteral(":/imagesPro/SixRect/%1/%2.png").arg(suffix, file));
 }
 
+void CubeFaceImages::collectFirst_()
+{
+    if (firstKey_.isEmpty() || decoded_.contains(firstKey_))
+        return;
+    decoded_.insert(firstKey_, first_.result());
+}
+
 void CubeFaceImages::collectBackground_()
 {
+    collectFirst_();
     if (pending_.isEmpty())
         return;
     background_.waitForFinished();

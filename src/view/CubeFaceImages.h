@@ -25,6 +25,9 @@ public:
     // The picture of that suffix and name (case-insensitive); a null image
     // for a pair that has none.
     QImage image(const QString& suffix, const QString& name);
+    // Starts decoding that picture on the thread pool, so that it may be
+    // ready when first asked for; an unknown pair or a second call does nothing.
+    void decodeInBackground(const QString& suffix, const QString& name);
     // Starts decoding every picture not decoded yet; a second call does nothing.
     void decodeRestInBackground();
 
@@ -33,8 +36,11 @@ private:
     static QImage decode_(const QString& key);
     // Takes the background's pictures in, waiting for it if it still runs.
     void collectBackground_();
+    void collectFirst_();
 
     QHash<QString, QImage> decoded_;
+    QString firstKey_;
+    QFuture<QImage> first_;
     QStringList pending_;
     QFuture<QImage> background_;
     bool backgroundStarted_ = false;

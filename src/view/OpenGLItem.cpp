@@ -24,8 +24,9 @@ OpenGLItem::OpenGLItem(QQuickItem* parent)
 {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
-    // The first frame shows the plain picture of the language in use.
-    faceImages_.image(languageSuffix(), QStringLiteral("normal"));
+    // The first frame shows the plain picture of the language in use: it is
+    // decoded while the rest of the window is made.
+    faceImages_.decodeInBackground(languageSuffix(), QStringLiteral("normal"));
     connect(this, &QQuickItem::windowChanged, this, &OpenGLItem::handleWindowChanged_);
     connect(GlobalParaPort::instance(), &GlobalParaPort::retranslateSig, this, [this] {
         if (isCanRender) {

@@ -14,6 +14,7 @@ private slots:
     void picturesOfTheResources();
     void unknownPairsHaveNone_data();
     void unknownPairsHaveNone();
+    void onePictureAheadIsTheOneAskedFor();
     void backgroundDecodingGivesTheSamePictures();
     void goesWhileTheBackgroundRuns();
 };
@@ -69,6 +70,19 @@ void TestCubeFaceImages::unknownPairsHaveNone()
     QVERIFY(faces.image(suffix, name).isNull());
 }
 
+void TestCubeFaceImages::onePictureAheadIsTheOneAskedFor()
+{
+    CubeFaceImages faces;
+    faces.decodeInBackground("_TRCN", "normal");
+    faces.decodeInBackground("_en", "top");
+    faces.decodeInBackground("_en", "nothing");
+    QCOMPARE(faces.image("_en", "top"), resourcePicture("_en", "top"));
+    QCOMPARE(faces.image("_trcn", "normal"), resourcePicture("_trcn", "normal"));
+    faces.decodeRestInBackground();
+    QCOMPARE(faces.image("_trcn", "normal"), resourcePicture("_trcn", "normal"));
+    QCOMPARE(faces.image("_cn", "all"), resourcePicture("_cn", "all_hover"));
+}
+
 void TestCubeFaceImages::backgroundDecodingGivesTheSamePictures()
 {
     CubeFaceImages faces;
@@ -90,6 +104,10 @@ void TestCubeFaceImages::goesWhileTheBackgroundRuns()
     for (int i = 0; i < 3; ++i) {
         CubeFaceImages faces;
         faces.decodeRestInBackground();
+    }
+    {
+        CubeFaceImages faces;
+        faces.decodeInBackground("_en", "normal");
     }
     CubeFaceImages faces;
     faces.decodeRestInBackground();
