@@ -6,16 +6,21 @@ import "../component"
 // The version, this installation's device id, the system and its graphics
 // adapters and memory.
 VxDialog {
+    id: about
     objectName: "aboutDialog"
     title: qsTr("About")
     width: 460 * T_r
     visible: DialogManage.dialogAboutVexilProVisible
     onClosed: DialogManage.dialogAboutVexilProVisible = false
+    // The text is first read when the dialog is first shown: making it asks
+    // the graphics driver, which the window's start need not wait for.
+    property bool shownOnce: false
+    onVisibleChanged: if (visible) shownOnce = true
 
     VxLabel {
         objectName: "aboutText"
         Layout.fillWidth: true
-        text: DialogManage.aboutVexilProInfo
+        text: about.shownOnce ? DialogManage.aboutVexilProInfo : ""
         wrapMode: Text.WordWrap
         elide: Text.ElideNone
     }

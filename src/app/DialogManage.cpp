@@ -38,7 +38,15 @@ DialogManage::DialogManage()
     dialogSupportShortcutHelpVisible =
         ConfigSet::getInstance()->getGlobalConfParaS(QStringLiteral("visibilitySupportShotcutHelp"),
                                                      QStringLiteral("0")) == QLatin1String("1");
-    setAboutVexilProInfo(buildAboutText_());
+}
+
+QString DialogManage::getAboutVexilProInfo() const
+{
+    if (!aboutVexilProInfoMade_) {
+        aboutVexilProInfoMade_ = true;
+        aboutVexilProInfo = buildAboutText_();
+    }
+    return aboutVexilProInfo;
 }
 
 QString DialogManage::buildAboutText_() const
@@ -361,6 +369,7 @@ void DialogManage::setAddTagConvexFlag(bool value)
 
 void DialogManage::setAboutVexilProInfo(const QString& value)
 {
+    aboutVexilProInfoMade_ = true;
     aboutVexilProInfo = value;
     emit aboutVexilProInfo_Notify();
 }

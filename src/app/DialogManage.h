@@ -169,7 +169,9 @@ public:
     void setDialogAddTagVisible(bool value);
     bool getAddTagConvexFlag() const override { return addTagConvexFlag; }
     void setAddTagConvexFlag(bool value);
-    QString getAboutVexilProInfo() const { return aboutVexilProInfo; }
+    // Made when first read: it names the graphics adapters, which asks the
+    // driver, and the window need not wait for that at start-up.
+    QString getAboutVexilProInfo() const;
     void setAboutVexilProInfo(const QString& value);
     bool getDialogTechnicalSupportVisible() const { return dialogTechnicalSupportVisible; }
     void setDialogTechnicalSupportVisible(bool value);
@@ -262,7 +264,8 @@ public:
     bool dialogAddTagVisible = false;
     // Tags are raised (true) or engraved.
     bool addTagConvexFlag = true;
-    QString aboutVexilProInfo;
+    mutable QString aboutVexilProInfo;
+    mutable bool aboutVexilProInfoMade_ = false;
     bool dialogTechnicalSupportVisible = false;
     // Opened from the command containers; dialogShortcutVisible is the
     // overview opened from the dock.

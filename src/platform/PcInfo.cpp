@@ -28,18 +28,31 @@ constexpr float highestMemoryRatio = 1.0f;
 
 PcInfo* PcInfo::getInstance()
 {
-    static PcInfo* instance = new PcInfo(GraphicsAdapters::query());
+    static PcInfo* instance = new PcInfo(AdaptersOnDemand(&GraphicsAdapters::query));
     return instance;
 }
 
 PcInfo::PcInfo(const QList<GraphicCardInfo>& adapters, QObject* parent)
+    : PcInfo(AdaptersOnDemand(nullptr), parent)
+{
+    knownAdapters_ = adapters;
+}
+
+PcInfo::PcInfo(AdaptersOnDemand adapters, QObject* parent)
     : QObject(parent),
       machineInfoPath_(SettingsStorePort::instance()->configFilePath(QLatin1String(machineInfoFileName))),
-      adapters_(adapters)
+      adapterQuery_(adapters.query)
 {
     const QString processor = processorIdentifier();
     const QByteArray identity = (processor + installId_(processor)).toLatin1();
     deviceId_ = QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+const QList<GraphicCardInfo>& PcInfo::adapters_() const
+{
+    if (!knownAdapters_)
+        knownAdapters_ = adapterQuery_ ? adapterQuery_() : QList<GraphicCardInfo>();
+    return *knownAdapters_;
 }
 
 QString PcInfo::installId_(const QString& processor) const
@@ -104,7 +117,7 @@ void PcInfo::setIsSystem(const QString& system)
 QStringList PcInfo::getGraphicCardNames() const
 {
     QStringList names;
-    for (const GraphicCardInfo& card : adapters_)
+    for (const GraphicCardInfo& card : adapters_())
         names.append(card.name);
     return names;
 }
@@ -119,8 +132,9 @@ void PcInfo::setCurrentGraphicCard(const QString& name)
     if (name.isEmpty())
         return;
     currentAdapter_ = -1;
-    for (int i = 0; i < adapters_.size(); ++i)
-        if (adapters_[i].name == name) {
+    const QList<GraphicCardInfo>& adapters = adapters_();
+    for (int i = 0; i < adapters.size(); ++i)
+        if (adapters[i].name == name) {
             currentAdapter_ = i;
             break;
         }
@@ -129,9 +143,10 @@ void PcInfo::setCurrentGraphicCard(const QString& name)
 
 QString PcInfo::getCurrentGraphicVideoMemory() const
 {
-    if (currentAdapter_ < 0 || currentAdapter_ >= adapters_.size())
+    const QList<GraphicCardInfo>& adapters = adapters_();
+    if (currentAdapter_ < 0 || currentAdapter_ >= adapters.size())
         return QStringLiteral("----");
-    return QStringLiteral("%1M").arg(adapters_[currentAdapter_].dedicatedVideoMemoryMB);
+    return QStringLiteral("%1M").arg(adapters[currentAdapter_].dedicatedVideoMemoryMB);
 }
 
 void PcInfo::setAllowedPhysicalMemoryRatio(float ratio)

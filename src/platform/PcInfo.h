@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The computer the program runs on: which system the build serves, the
 // graphics adapters and the one the user picked, memory figures and the
 // share of memory the program may use, how many workers a parallel pass may
@@ -36,8 +38,18 @@ class PcInfo : public QObject
     Q_PROPERTY(QString isSystem READ getIsSystem WRITE setIsSystem NOTIFY isSystem_Notify)
 public:
     static PcInfo* getInstance();
-    // An object over the given adapters; the process's own asks the driver.
+    // Where the adapters come from when they are first needed: asking the
+    // driver makes a GL context, which start-up need not wait for.
+    using AdapterQuery = QList<GraphicCardInfo> (*)();
+    struct AdaptersOnDemand
+    {
+        explicit AdaptersOnDemand(AdapterQuery source) : query(source) {}
+        AdapterQuery query;
+    };
+    // An object over the given adapters; the process's own asks the driver,
+    // on the GUI thread, the first time they are needed.
     explicit PcInfo(const QList<GraphicCardInfo>& adapters, QObject* parent = nullptr);
+    explicit PcInfo(AdaptersOnDemand adapters, QObject* parent = nullptr);
 
     static constexpr const char* machineInfoFileName = "machineInfo.cfg";
     static constexpr float defaultAllowedMemoryRatio = 0.85f;
@@ -115,9 +127,11 @@ private:
     // The random id kept for this processor in the machine-information
     // file, made and stored when the file holds none.
     QString installId_(const QString& processor) const;
+    const QList<GraphicCardInfo>& adapters_() const;
 
     QString machineInfoPath_;
-    QList<GraphicCardInfo> adapters_;
+    AdapterQuery adapterQuery_ = nullptr;
+    mutable std::optional<QList<GraphicCardInfo>> knownAdapters_;
     int currentAdapter_ = 0;
     QString deviceId_;
 };

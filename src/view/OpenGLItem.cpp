@@ -5,7 +5,6 @@
 #include <QRunnable>
 #include <QVector2D>
 #include <QVector>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include "settings/GlobalParaPort.h"
 #include "view/CubeRender.h"
@@ -25,7 +24,9 @@ OpenGLItem::OpenGLItem(QQuickItem* parent)
 {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
-    loadFaceImages_();
+    // The first frame shows the plain picture of the language in use: it is
+    // decoded while the rest of the window is made.
+    faceImages_.decodeInBackground(languageSuffix(), QStringLiteral("normal"));
     connect(this, &QQuickItem::windowChanged, this, &OpenGLItem::handleWindowChanged_);
     connect(GlobalParaPort::instance(), &GlobalParaPort::retranslateSig, this, [this] {
         if (isCanRender) {
@@ -73,30 +74,6 @@ OpenGLItem::~OpenGLItem()
         delete renderer;
 }
 
-void OpenGLItem::loadFaceImages_()
-{
-    static const char* const names[] = {"normal", "back", "bottom", "front", "right", "left", "top", "all"};
-    static const char* const suffixes[] = {"_en", "_cn", "_trcn"};
-    struct Face
-    {
-        QString suffix;
-        QString name;
-        QImage image;
-    };
-    QVector<Face> faces;
-    for (const char* suffix : suffixes)
-        for (const char* name : names)
-            faces.append({QLatin1String(suffix), QLatin1String(name), QImage()});
-    // Two dozen large pictures: decoded side by side, they no longer hold up
-    // the window's first appearance.
-    QtConcurrent::blockingMap(faces, [](Face& face) {
-        const QString file = face.name == QLatin1String("all") ? QStringLiteral("all_hover") : face.name;
-        face.image = QImage(QStringLiteral(":/imagesPro/SixRect/%1/%2.png").arg(face.suffix, file));
-    });
-    for (Face& face : faces)
-        faceImages[face.suffix].insert(face.name, std::move(face.image));
-}
-
 void OpenGLItem::setIsCanRender(bool value)
 {
     isCanRender = value;
@@ -128,13 +105,11 @@ QString OpenGLItem::languageSuffix()
 
 void OpenGLItem::showImage(const QString& suffix, const QString& name)
 {
-    const auto language = faceImages.constFind(suffix.toLower());
-    if (language == faceImages.constEnd())
+    if (!renderer)
         return;
-    const auto image = language->constFind(name.toLower());
-    if (image == language->constEnd() || image->isNull() || !renderer)
-        return;
-    renderer->setImage(*image);
+    const QImage image = faceImages_.image(suffix, name);
+    if (!image.isNull())
+        renderer->setImage(image);
 }
 
 void OpenGLItem::handleWindowChanged_(QQuickWindow* win)
@@ -144,6 +119,18 @@ void OpenGLItem::handleWindowChanged_(QQuickWindow* win)
     connect(win, &QQuickWindow::beforeSynchronizing, this, &OpenGLItem::sync, Qt::DirectConnection);
     connect(win, &QQuickWindow::sceneGraphInvalidated, this, &OpenGLItem::cleanup, Qt::DirectConnection);
     win->setClearBeforeRendering(false);
+    decodeFacesAfterFirstFrame_(win);
+}
+
+// The other pictures are decoded once the window has shown its first frame,
+// so that their decoding does not compete with the window's making.
+void OpenGLItem::decodeFacesAfterFirstFrame_(QQuickWindow* win)
+{
+    disconnect(firstFrame_);
+    firstFrame_ = connect(win, &QQuickWindow::frameSwapped, this, [this] {
+        disconnect(firstFrame_);
+        faceImages_.decodeRestInBackground();
+    }, Qt::QueuedConnection);
 }
 
 // Render thread; the GUI thread waits meanwhile.
@@ -154,7 +141,7 @@ void OpenGLItem::sync()
         return;
     if (!renderer) {
         renderer = new CubeRender(this);
-        renderer->initialize(faceImages.value(languageSuffix()).value(QStringLiteral("normal")));
+        renderer->initialize(faceImages_.image(languageSuffix(), QStringLiteral("normal")));
         renderer->resizeGL();
         renderer->setWindow(win);
         // The scene item's pass, connected first, clears the frame: the

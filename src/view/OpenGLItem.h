@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QHash>
-#include <QImage>
-#include <QMap>
+#include <QMetaObject>
 #include <QQuickItem>
 #include <QString>
 #include <QStringList>
+
+#include "view/CubeFaceImages.h"
 
 class CubeRender;
 class QQuickWindow;
@@ -45,7 +45,6 @@ public:
     bool isCanRender = false;
     float screenRatio = 1.0f;
     CubeRender* renderer = nullptr;
-    QMap<QString, QHash<QString, QImage>> faceImages;
     int itemX = 0, itemY = 0;
     bool positionGiven = false;
     QStringList faceNames{"top", "right", "bottom", "left", "front", "back"};
@@ -65,7 +64,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void loadFaceImages_();
+    void decodeFacesAfterFirstFrame_(QQuickWindow* win);
     void handleWindowChanged_(QQuickWindow* win);
     void refreshWindow_();
+
+    CubeFaceImages faceImages_;
+    QMetaObject::Connection firstFrame_;
 };

@@ -37,6 +37,14 @@ GraphicCardInfo card(const QString& name, int videoMB)
     return c;
 }
 
+int adapterQueries = 0;
+
+QList<GraphicCardInfo> countedAdapters()
+{
+    ++adapterQueries;
+    return {card("Counted GPU", 256)};
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
@@ -58,6 +66,7 @@ private slots:
     void allowedMemoryRatio_data();
     void allowedMemoryRatio();
     void graphicCardPreference();
+    void adaptersAreAskedForWhenFirstNeeded();
     void deviceIdIsKeptPerInstallation();
     void machineInfoOfAnotherProcessorIsReplaced();
     void writesNotifyAlsoUnchanged();
@@ -125,6 +134,21 @@ void tst_PcInfo::graphicCardPreference()
     PcInfo none({});
     QVERIFY(none.getGraphicCardNames().isEmpty());
     QCOMPARE(none.getCurrentGraphicVideoMemory(), QStringLiteral("----"));
+}
+
+// Asking the driver makes a GL context: nothing before the adapters are
+// needed asks, and they are asked for once.
+void tst_PcInfo::adaptersAreAskedForWhenFirstNeeded()
+{
+    adapterQueries = 0;
+    PcInfo info{PcInfo::AdaptersOnDemand(&countedAdapters)};
+    QVERIFY(!info.getDeviceId().isEmpty());
+    QCOMPARE(info.getCurrentGraphicCard(), QString());
+    QCOMPARE(adapterQueries, 0);
+    QCOMPARE(info.getCurrentGraphicVideoMemory(), QStringLiteral("256M"));
+    QCOMPARE(info.getGraphicCardNames(), QStringList{"Counted GPU"});
+    info.setCurrentGraphicCard("Counted GPU");
+    QCOMPARE(adapterQueries, 1);
 }
 
 void tst_PcInfo::deviceIdIsKeptPerInstallation()
