@@ -7,25 +7,18 @@
 #include "core/PathUtils.h"
 #include "geometry/BoardBuilder.h"
 #include "support/MeshChecks.h"
+#include "support/TestShapes.h"
 
 using Path = std::vector<QVector2D>;
 
+using TestShapes::reversed;
+using TestShapes::squareF;
+
 namespace {
-
-Path square(float x0, float y0, float size)
-{
-    return {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};
-}
-
-Path reversed(Path p)
-{
-    std::reverse(p.begin(), p.end());
-    return p;
-}
 
 // Divergence theorem over the triangles: positive when they close a solid
 // and face out of it.
-double signedVolume(const std::vector<BoardTriangle>& tris)
+double boardVolume(const std::vector<BoardTriangle>& tris)
 {
     double v = 0;
     for (const BoardTriangle& t : tris)
@@ -78,7 +71,7 @@ void TestBoardBuilder::plainPlate_data()
 void TestBoardBuilder::plainPlate()
 {
     QFETCH(bool, clockwise);
-    const Path outline = clockwise ? reversed(square(0, 0, 10)) : square(0, 0, 10);
+    const Path outline = clockwise ? reversed(squareF(0, 0, 10)) : squareF(0, 0, 10);
     BoardBuilder b;
     b.buildLabelBoard(outline, 2.0f, {}, 0.5f, false, false);
     QCOMPARE(b.triangles.size(), size_t(12));
@@ -86,7 +79,7 @@ void TestBoardBuilder::plainPlate()
     QCOMPARE(countAt(b.triangles, 0.0f, -1.0f), 2);
     QVERIFY(printerHelper::polygonArea(b.contours[0]) > 0);
     QVERIFY(windingMatchesNormals(b.triangles));
-    QVERIFY(std::fabs(signedVolume(b.triangles) - 200.0) < 1e-3);
+    QVERIFY(std::fabs(boardVolume(b.triangles) - 200.0) < 1e-3);
 }
 
 void TestBoardBuilder::pocketAndBoss_data()
@@ -105,7 +98,7 @@ void TestBoardBuilder::pocketAndBoss()
     QFETCH(double, volume);
     BoardBuilder b;
     // The inner square is given counter-clockwise and is turned.
-    b.buildLabelBoard(square(0, 0, 10), 2.0f, {square(3, 3, 4)}, 0.5f, raise, false);
+    b.buildLabelBoard(squareF(0, 0, 10), 2.0f, {squareF(3, 3, 4)}, 0.5f, raise, false);
     QVERIFY(printerHelper::polygonArea(b.contours[1]) < 0);
     QCOMPARE(countAt(b.triangles, floorZ, 1.0f), 2);
     int innerWalls = 0;
@@ -116,16 +109,16 @@ void TestBoardBuilder::pocketAndBoss()
     }
     QCOMPARE(innerWalls, 8);
     QVERIFY(windingMatchesNormals(b.triangles));
-    QVERIFY(std::fabs(signedVolume(b.triangles) - volume) < 1e-3);
+    QVERIFY(std::fabs(boardVolume(b.triangles) - volume) < 1e-3);
 }
 
 void TestBoardBuilder::boardsJoinTheSceneNumbered()
 {
     ModelSet* scene = ModelSet::getInstance();
     BoardBuilder b;
-    b.buildLabelBoard(square(0, 0, 10), 2.0f, {square(3, 3, 4)}, 0.5f, false, true);
+    b.buildLabelBoard(squareF(0, 0, 10), 2.0f, {squareF(3, 3, 4)}, 0.5f, false, true);
     Model* first = b.boardModel;
-    b.buildLabelBoard(square(0, 0, 5), 1.0f, {}, 0.5f, false, true);
+    b.buildLabelBoard(squareF(0, 0, 5), 1.0f, {}, 0.5f, false, true);
     Model* second = b.boardModel;
     QVERIFY(first && second && first != second);
     QVERIFY(scene->contains(first) && scene->contains(second));

@@ -10,14 +10,10 @@ using Path = std::vector<QVector2D>;
 using IntPath = std::vector<Vec2i>;
 
 using TestShapes::rect;
+using TestShapes::rectF;
 using TestShapes::reversed;
 
 namespace {
-
-Path square(float x0, float y0, float x1, float y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
 
 template <typename Nesting>
 void markRoots(Nesting& nesting, int op, bool parentPositive)
@@ -58,7 +54,7 @@ void TestContourNesting::emptyListGivesNothing()
 
 void TestContourNesting::identicalContoursNest()
 {
-    std::vector<Path> contours{square(0, 0, 10, 10), square(0, 0, 10, 10)};
+    std::vector<Path> contours{rectF(0, 0, 10, 10), rectF(0, 0, 10, 10)};
     ContourNesting cn;
     cn.build(contours, true, false, {});
     QCOMPARE(cn.depth[0] + cn.depth[1], 1);
@@ -67,7 +63,7 @@ void TestContourNesting::identicalContoursNest()
 
 void TestContourNesting::reorientsByDepth()
 {
-    std::vector<Path> contours{square(2, 2, 8, 8), square(0, 0, 10, 10), square(4, 4, 6, 6)};
+    std::vector<Path> contours{rectF(2, 2, 8, 8), rectF(0, 0, 10, 10), rectF(4, 4, 6, 6)};
     ContourNesting cn;
     cn.build(contours, false, false, {});
     QCOMPARE(cn.depth, (std::vector<int>{1, 0, 2}));
@@ -81,7 +77,7 @@ void TestContourNesting::reorientsByDepth()
 
 void TestContourNesting::givenOrientationIsUsed()
 {
-    std::vector<Path> contours{square(0, 0, 10, 10), square(2, 2, 8, 8)};
+    std::vector<Path> contours{rectF(0, 0, 10, 10), rectF(2, 2, 8, 8)};
     ContourNesting cn;
     cn.build(contours, true, true, {true, false});
     QCOMPARE(cn.positive, (std::vector<bool>{true, false}));
@@ -92,7 +88,7 @@ void TestContourNesting::givenOrientationIsUsed()
 void TestContourNesting::unionAndIntersectionSelection()
 {
     std::vector<Path> contours{{{0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}, {0, 10}},
-                               square(5, 5, 10, 10)};
+                               rectF(5, 5, 10, 10)};
     ContourNesting cn;
     cn.build(contours, true, false, {});
     QCOMPARE(cn.depth[1], 1);
@@ -101,7 +97,7 @@ void TestContourNesting::unionAndIntersectionSelection()
     markRoots(cn, 4, false);
     QCOMPARE(cn.removed, (std::vector<bool>{true, false}));
     // A hole inside material is kept by the union.
-    std::vector<Path> ring{square(0, 0, 10, 10), reversed(square(2, 2, 8, 8))};
+    std::vector<Path> ring{rectF(0, 0, 10, 10), reversed(rectF(2, 2, 8, 8))};
     cn.build(ring, true, false, {});
     markRoots(cn, 3, false);
     QCOMPARE(cn.removed, (std::vector<bool>{false, false}));
@@ -111,8 +107,8 @@ void TestContourNesting::unionAndIntersectionSelection()
 
 void TestContourNesting::collectKeptSkipsRemovedSubtrees()
 {
-    std::vector<Path> contours{square(0, 0, 30, 30), reversed(square(5, 5, 25, 25)), square(10, 10, 20, 20),
-                               square(12, 12, 18, 18)};
+    std::vector<Path> contours{rectF(0, 0, 30, 30), reversed(rectF(5, 5, 25, 25)), rectF(10, 10, 20, 20),
+                               rectF(12, 12, 18, 18)};
     ContourNesting cn;
     cn.build(contours, true, false, {});
     markRoots(cn, 3, false);

@@ -5,11 +5,10 @@
 #include <limits>
 
 #include "geometry/ConvexHull2D.h"
+#include "support/IntPathMetaType.h"
 
 using Path = std::vector<QVector2D>;
 using IntPath = std::vector<Vec2i>;
-Q_DECLARE_METATYPE(Path)
-Q_DECLARE_METATYPE(IntPath)
 
 class TestConvexHull2D : public QObject
 {

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "geometry/DelaunayTriangulate.h"
+#include "support/IntPathMetaType.h"
 #include "support/LogCapture.h"
 
 using IntPath = std::vector<Vec2i>;
-Q_DECLARE_METATYPE(IntPath)
 
 namespace {
 

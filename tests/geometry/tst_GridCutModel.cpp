@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/TriangleListMeasures.h"
 #include "core/Model.h"
 #include "core/TriangleRef.h"
 #include "geometry/GridCutModel.h"
@@ -9,14 +10,6 @@
 #include "support/MeshGenerators.h"
 
 namespace {
-
-double areaOf(const std::vector<QVector3D>& t)
-{
-    double a = 0;
-    for (size_t i = 0; i + 2 < t.size(); i += 3)
-        a += 0.5 * double(QVector3D::crossProduct(t[i + 1] - t[i], t[i + 2] - t[i]).length());
-    return a;
-}
 
 // Lower edge of cell i of n + 1 equal cells over [lo, hi].
 float cellEdge(float lo, float hi, int n, int i)
@@ -55,7 +48,7 @@ void TestGridCutModel::cellsHoldTheWholeSurfaceInPlace()
             for (int k = 0; k < 3; ++k) {
                 const auto& cell = grid.cells[size_t(i)][size_t(j)][size_t(k)];
                 QCOMPARE(cell.size() % 3, size_t(0));
-                total += areaOf(cell);
+                total += TriangleListMeasures::area(cell);
                 for (const QVector3D& v : cell) {
                     QVERIFY(v.x() >= cellEdge(lo.x(), hi.x(), 4, i) - tol);
                     QVERIFY(v.x() <= cellEdge(lo.x(), hi.x(), 4, i + 1) + tol);
@@ -83,7 +76,7 @@ void TestGridCutModel::fineGridOfTheInfillPattern()
         for (const auto& column : plane) {
             QCOMPARE(column.size(), size_t(61));
             for (const auto& cell : column)
-                total += areaOf(cell);
+                total += TriangleListMeasures::area(cell);
         }
     }
     QVERIFY(std::fabs(total - 600.0) < 0.05);
@@ -118,7 +111,7 @@ void TestGridCutModel::removedTrianglesAreNoPartOfTheSurface()
     for (const auto& plane : grid.cells)
         for (const auto& column : plane)
             for (const auto& cell : column)
-                total += areaOf(cell);
+                total += TriangleListMeasures::area(cell);
     QVERIFY(std::fabs(total - 550.0) < 1e-3);
 }
 

@@ -28,7 +28,7 @@ struct TriSet
     std::vector<SliceTri*> ptrs;
 };
 
-double totalArea(const std::vector<std::vector<QVector2D>>& contours)
+double contoursArea(const std::vector<std::vector<QVector2D>>& contours)
 {
     double a = 0;
     for (const auto& c : contours)
@@ -87,7 +87,7 @@ void TestLayerSlicer::sphereSectionMatchesArea()
     slicer.slice(tris.ptrs, z, 0, LayerSlicerPara());
     QCOMPARE(slicer.contours.size(), size_t(1));
     const double expected = M_PI * (double(r) * r - double(z) * z);
-    const double area = totalArea(slicer.contours);
+    const double area = contoursArea(slicer.contours);
     QVERIFY2(std::fabs(area - expected) / expected < 1e-3,
              qPrintable(QString::number(area) + " vs " + QString::number(expected)));
 }
@@ -105,7 +105,7 @@ void TestLayerSlicer::ringGivesOuterAndHole()
     }
     QCOMPARE(positive, 1);
     QCOMPARE(negative, 1);
-    QVERIFY(totalArea(slicer.contours) > 0);
+    QVERIFY(contoursArea(slicer.contours) > 0);
 }
 
 void TestLayerSlicer::graphOnlyKeepsGraph()

@@ -2,22 +2,10 @@
 
 #include <cmath>
 
+#include "common/TriangleListMeasures.h"
 #include "geometry/OutlineSlab.h"
 
 using Outlines = std::vector<std::vector<QVector2D>>;
-
-namespace {
-
-// Volume by the divergence theorem: positive when every face points out.
-double signedVolume(const std::vector<QVector3D>& t)
-{
-    double v = 0;
-    for (size_t i = 0; i + 2 < t.size(); i += 3)
-        v += double(QVector3D::dotProduct(t[i], QVector3D::crossProduct(t[i + 1], t[i + 2]))) / 6.0;
-    return v;
-}
-
-} // namespace
 
 class TestOutlineSlab : public QObject
 {
@@ -44,7 +32,7 @@ void TestOutlineSlab::squareSlab()
     }
     QCOMPARE(bottom, 2);
     QCOMPARE(top, 2);
-    QVERIFY(std::fabs(signedVolume(out) - 200.0) < 1e-3);
+    QVERIFY(std::fabs(TriangleListMeasures::signedVolume(out) - 200.0) < 1e-3);
 }
 
 void TestOutlineSlab::slabWithHoleIsClosedAndOutward()
@@ -52,7 +40,7 @@ void TestOutlineSlab::slabWithHoleIsClosedAndOutward()
     OutlineSlab slab;
     std::vector<QVector3D> out;
     slab.build({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{3, 3}, {3, 7}, {7, 7}, {7, 3}}}, 1.5f, out);
-    QVERIFY(std::fabs(signedVolume(out) - 84.0 * 1.5) < 1e-3);
+    QVERIFY(std::fabs(TriangleListMeasures::signedVolume(out) - 84.0 * 1.5) < 1e-3);
 }
 
 void TestOutlineSlab::twoPointOutlineHasNoWall()

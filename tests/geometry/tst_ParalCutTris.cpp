@@ -2,22 +2,11 @@
 
 #include <cmath>
 
+#include "common/TriangleListMeasures.h"
 #include "geometry/ParalCutTris.h"
 #include "support/MeshGenerators.h"
 
 using Lists = std::vector<std::vector<QVector3D>>;
-
-namespace {
-
-double areaOf(const std::vector<QVector3D>& t)
-{
-    double a = 0;
-    for (size_t i = 0; i + 2 < t.size(); i += 3)
-        a += 0.5 * double(QVector3D::crossProduct(t[i + 1] - t[i], t[i + 2] - t[i]).length());
-    return a;
-}
-
-} // namespace
 
 class TestParalCutTris : public QObject
 {
@@ -95,7 +84,8 @@ void TestParalCutTris::slabMembership()
     cutter.getResult(out);
     QCOMPARE(int(out[0].size() / 3), lowerCount);
     QCOMPARE(int(out[1].size() / 3), upperCount);
-    QVERIFY(std::fabs(areaOf(out[0]) + areaOf(out[1]) - areaOf(tri)) < 1e-4);
+    const double parts = TriangleListMeasures::area(out[0]) + TriangleListMeasures::area(out[1]);
+    QVERIFY(std::fabs(parts - TriangleListMeasures::area(tri)) < 1e-4);
 }
 
 void TestParalCutTris::triangleAcrossThreePlanes()
@@ -113,9 +103,9 @@ void TestParalCutTris::triangleAcrossThreePlanes()
             QVERIFY(v.z() >= float(s) - 0.001f);
             QVERIFY(v.z() <= float(s + 1) + 0.001f);
         }
-        total += areaOf(out[s]);
+        total += TriangleListMeasures::area(out[s]);
     }
-    QVERIFY(std::fabs(total - areaOf(tri)) < 1e-4);
+    QVERIFY(std::fabs(total - TriangleListMeasures::area(tri)) < 1e-4);
 }
 
 void TestParalCutTris::otherAxisComesBackInInputFrame()
@@ -139,7 +129,7 @@ void TestParalCutTris::cubeSurfaceIsKept()
         cutter.getResult(out);
         double total = 0;
         for (const auto& slab : out)
-            total += areaOf(slab);
+            total += TriangleListMeasures::area(slab);
         QVERIFY(std::fabs(total - 600.0) < 1e-2);
     }
 }

@@ -8,13 +8,12 @@
 using Path = std::vector<QVector2D>;
 using Paths = std::vector<Path>;
 using Runs = std::vector<PixelRun>;
-Q_DECLARE_METATYPE(Paths)
 Q_DECLARE_METATYPE(Runs)
 
 namespace {
 
-// Square from (x0, -y0) to (x1, -y1): image rows grow downwards.
-Path square(float x0, float y0, float x1, float y1, bool clockwise = false)
+// Rectangle from (x0, -y0) to (x1, -y1): image rows grow downwards.
+Path imageRect(float x0, float y0, float x1, float y1, bool clockwise = false)
 {
     Path p{{x0, -y0}, {x0, -y1}, {x1, -y1}, {x1, -y0}};
     if (clockwise)
@@ -43,18 +42,18 @@ void TestPixelRunRasterizer::contourArea_data()
 {
     QTest::addColumn<Paths>("contours");
     QTest::addColumn<double>("area");
-    QTest::newRow("square with its boundary") << Paths{square(2, 2, 12, 12)} << 121.0;
+    QTest::newRow("square with its boundary") << Paths{imageRect(2, 2, 12, 12)} << 121.0;
     // The hole's boundary pixels stay covered; its 3 x 3 inside is empty.
-    QTest::newRow("hole stays empty") << Paths{square(2, 2, 12, 12), square(5, 5, 9, 9, true)} << 112.0;
+    QTest::newRow("hole stays empty") << Paths{imageRect(2, 2, 12, 12), imageRect(5, 5, 9, 9, true)} << 112.0;
     QTest::newRow("island in the hole")
-        << Paths{square(2, 2, 30, 30), square(5, 5, 25, 25, true), square(10, 10, 20, 20)}
+        << Paths{imageRect(2, 2, 30, 30), imageRect(5, 5, 25, 25, true), imageRect(10, 10, 20, 20)}
         << 29.0 * 29.0 - 19.0 * 19.0 + 11.0 * 11.0;
     QTest::newRow("overlapping holes stay empty")
-        << Paths{square(2, 2, 30, 30), square(5, 5, 15, 25, true), square(12, 5, 25, 25, true)}
+        << Paths{imageRect(2, 2, 30, 30), imageRect(5, 5, 15, 25, true), imageRect(12, 5, 25, 25, true)}
         << 29.0 * 29.0 - 19.0 * 17.0; // hole outlines at columns 12 and 15 stay covered
-    QTest::newRow("overlap counted once") << Paths{square(2, 2, 12, 12), square(7, 2, 17, 12)} << 16.0 * 11.0;
-    QTest::newRow("clipped at the left border") << Paths{square(-5, 2, 5, 12)} << 5.0 * 11.0;
-    QTest::newRow("only border pixels") << Paths{square(-1, 0, 50, 0.5f)} << 0.0;
+    QTest::newRow("overlap counted once") << Paths{imageRect(2, 2, 12, 12), imageRect(7, 2, 17, 12)} << 16.0 * 11.0;
+    QTest::newRow("clipped at the left border") << Paths{imageRect(-5, 2, 5, 12)} << 5.0 * 11.0;
+    QTest::newRow("only border pixels") << Paths{imageRect(-1, 0, 50, 0.5f)} << 0.0;
     QTest::newRow("empty") << Paths{} << 0.0;
     QTest::newRow("concave bay stays empty")
         << Paths{{{2, -2}, {2, -12}, {12, -12}, {12, -2}, {9, -2}, {9, -9}, {5, -9}, {5, -2}}}

@@ -9,24 +9,19 @@
 #include "geometry/PolygonOffsetter.h"
 #include "support/TestShapes.h"
 #include "support/ClipperReference.h"
+#include "support/IntPathMetaType.h"
 #include "support/LogCapture.h"
 
 using Path = std::vector<QVector2D>;
 using Paths = std::vector<Path>;
 using IntPath = std::vector<Vec2i>;
 using IntPaths = std::vector<IntPath>;
-Q_DECLARE_METATYPE(Path)
-Q_DECLARE_METATYPE(IntPaths)
 
 using TestShapes::rect;
 using TestShapes::reversed;
+using TestShapes::squareF;
 
 namespace {
-
-Path square(float x0, float y0, float side)
-{
-    return {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
-}
 
 double resultArea(const PolygonOffsetter& po)
 {
@@ -91,7 +86,7 @@ private slots:
 void TestPolygonOffsetter::squareGrowsWithRoundCorners()
 {
     PolygonOffsetter po(200.0);
-    po.offsetPath(square(0, 0, 10), 1.0, 1.0, 0.0);
+    po.offsetPath(squareF(0, 0, 10), 1.0, 1.0, 0.0);
     QCOMPARE(po.results.size(), size_t(1));
     QVERIFY(std::fabs(resultArea(po) - 143.14) < 0.005);
     const double reference = ClipperReference::roundOffsetArea({rect(0, 0, 2000, 2000)}, 200.0, 0.01) / 40000.0;
@@ -111,7 +106,7 @@ void TestPolygonOffsetter::arcPointsFollowSmoothness()
     QFETCH(double, smoothness);
     QFETCH(int, points);
     PolygonOffsetter po(200.0);
-    po.offsetPath(square(0, 0, 10), 1.0, smoothness, 0.0);
+    po.offsetPath(squareF(0, 0, 10), 1.0, smoothness, 0.0);
     QCOMPARE(po.results.size(), size_t(1));
     QCOMPARE(int(po.results[0].size()), points);
     if (smoothness == 0.0)
@@ -121,7 +116,7 @@ void TestPolygonOffsetter::arcPointsFollowSmoothness()
 void TestPolygonOffsetter::squareShrinks()
 {
     PolygonOffsetter po(200.0);
-    po.offsetPath(square(0, 0, 10), -1.0, 0.5, 0.01);
+    po.offsetPath(squareF(0, 0, 10), -1.0, 0.5, 0.01);
     QCOMPARE(po.results.size(), size_t(1));
     QCOMPARE(resultArea(po), 64.0);
     QCOMPARE(sortedLoop(po.results[0]), sortedLoop(rect(200, 200, 1800, 1800)));
@@ -129,7 +124,7 @@ void TestPolygonOffsetter::squareShrinks()
 
 void TestPolygonOffsetter::clockwiseHoleShrinks()
 {
-    Path hole = square(0, 0, 10);
+    Path hole = squareF(0, 0, 10);
     std::reverse(hole.begin(), hole.end());
     PolygonOffsetter po(200.0);
     po.offsetPath(hole, 1.0, 0.5, 0.01);
@@ -181,7 +176,7 @@ void TestPolygonOffsetter::twoPointPathGivesStadium()
 void TestPolygonOffsetter::nearSquaresMergeWhenOffsetBothSides()
 {
     PolygonOffsetter po(200.0);
-    po.offsetBothSides({square(0, 0, 5), square(5.5f, 0, 5)}, 0.3, 0.5, 0.01);
+    po.offsetBothSides({squareF(0, 0, 5), squareF(5.5f, 0, 5)}, 0.3, 0.5, 0.01);
     QCOMPARE(po.results.size(), size_t(1));
     QVERIFY(resultArea(po) > 2 * 25.0);
 }

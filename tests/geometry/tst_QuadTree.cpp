@@ -12,10 +12,10 @@
 
 namespace {
 
-struct CountedItem : QuadTreeDataBase
+struct DeletionCountedItem : QuadTreeDataBase
 {
-    explicit CountedItem(int* deletions, int value = 0) : deletions(deletions), value(value) {}
-    ~CountedItem() override { ++*deletions; }
+    explicit DeletionCountedItem(int* deletions, int value = 0) : deletions(deletions), value(value) {}
+    ~DeletionCountedItem() override { ++*deletions; }
     int* deletions;
     int value;
 };
@@ -38,7 +38,7 @@ public:
 protected:
     void itemTest(QuadTreeDataBase* item) override
     {
-        if (static_cast<CountedItem*>(item)->value != wanted)
+        if (static_cast<DeletionCountedItem*>(item)->value != wanted)
             return;
         answer = item;
         stop = true;
@@ -96,8 +96,8 @@ void TestQuadTree::singleLeafTreeReturnsEveryItemOnce()
 {
     int deletions = 0;
     QuadTreeBase tree(box(0, 0, 10, 10), 1);
-    auto* a = new CountedItem(&deletions);
-    auto* b = new CountedItem(&deletions);
+    auto* a = new DeletionCountedItem(&deletions);
+    auto* b = new DeletionCountedItem(&deletions);
     tree.insert(a, box(1, 1, 2, 2));
     tree.insert(b, box(8, 8, 9, 9));
     tree.search(box(5, 5, 5, 5));
@@ -108,7 +108,7 @@ void TestQuadTree::itemOnSplitLineFoundFromBothSides()
 {
     int deletions = 0;
     QuadTreeBase tree(box(0, 0, 16, 16), 3);
-    auto* item = new CountedItem(&deletions);
+    auto* item = new DeletionCountedItem(&deletions);
     tree.insert(item, box(8, 3, 8, 3));
     tree.search(box(7, 2, 7.5f, 4));
     QCOMPARE(tree.searchResult().size(), size_t(1));
@@ -123,7 +123,7 @@ void TestQuadTree::repeatedSearchGivesSameItems()
     int deletions = 0;
     QuadTreeBase tree(box(0, 0, 100, 100), 5);
     for (int i = 0; i < 10; ++i)
-        tree.insert(new CountedItem(&deletions, i), box(i * 10.0f, 0, i * 10.0f + 15, 50));
+        tree.insert(new DeletionCountedItem(&deletions, i), box(i * 10.0f, 0, i * 10.0f + 15, 50));
     tree.search(box(20, 10, 60, 20));
     const std::vector<QuadTreeDataBase*> first = tree.searchResult();
     tree.search(box(20, 10, 60, 20));
@@ -136,7 +136,7 @@ void TestQuadTree::outsideRectangleStoresNothing()
     int deletions = 0;
     {
         QuadTreeBase tree(box(0, 0, 10, 10), 4);
-        CountedItem outside(&deletions);
+        DeletionCountedItem outside(&deletions);
         tree.insert(&outside, box(20, 20, 30, 30));
         tree.search(box(-100, -100, 100, 100));
         QVERIFY(tree.searchResult().empty());
@@ -151,7 +151,7 @@ void TestQuadTree::stoppingItemTestEndsResult()
     int deletions = 0;
     MatchTree tree(box(0, 0, 100, 100), 4);
     for (int i = 0; i < 5; ++i)
-        tree.insert(new CountedItem(&deletions, i), box(10, 10, 20, 20));
+        tree.insert(new DeletionCountedItem(&deletions, i), box(10, 10, 20, 20));
     tree.wanted = 2;
     tree.search(box(15, 15, 15, 15));
     QVERIFY(tree.stop);
@@ -168,8 +168,8 @@ void TestQuadTree::destructorDeletesEachItemOnce()
     int deletions = 0;
     {
         QuadTreeBase tree(box(0, 0, 100, 100), 5); // 16 x 16 leaves
-        tree.insert(new CountedItem(&deletions), box(0, 0, 60, 60));
-        tree.insert(new CountedItem(&deletions), box(99, 99, 100, 100));
+        tree.insert(new DeletionCountedItem(&deletions), box(0, 0, 60, 60));
+        tree.insert(new DeletionCountedItem(&deletions), box(99, 99, 100, 100));
     }
     QCOMPARE(deletions, 2);
     deletions = 0;
@@ -183,7 +183,7 @@ void TestQuadTree::destructorDeletesEachItemOnce()
 void TestQuadTree::clearedTreeDeletesNothing()
 {
     int deletions = 0;
-    auto* item = new CountedItem(&deletions);
+    auto* item = new DeletionCountedItem(&deletions);
     {
         QuadTreeBase tree(box(0, 0, 100, 100), 5);
         tree.insert(item, box(0, 0, 60, 60));

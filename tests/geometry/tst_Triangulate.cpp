@@ -10,11 +10,11 @@
 #include "geometry/Triangulate.h"
 #include "support/TestShapes.h"
 #include "support/ClipperReference.h"
+#include "support/IntPathMetaType.h"
 
 using IntPath = std::vector<Vec2i>;
 using IntPaths = std::vector<IntPath>;
 using Path = std::vector<QVector2D>;
-Q_DECLARE_METATYPE(IntPaths)
 
 using TestShapes::rect;
 using TestShapes::reversed;

@@ -8,17 +8,14 @@
 
 #include "geometry/TriangulateTwoLayerPaths.h"
 #include "support/LogCapture.h"
+#include "support/TestShapes.h"
 
 using Path = std::vector<QVector2D>;
 using Paths = std::vector<Path>;
-Q_DECLARE_METATYPE(Paths)
+
+using TestShapes::rectF;
 
 namespace {
-
-Path square(float x0, float y0, float x1, float y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
 
 double projectedArea(const std::vector<WallTri>& tris)
 {
@@ -54,7 +51,7 @@ int openEdges(const std::vector<WallTri>& tris)
     return open;
 }
 
-double signedVolume(const std::vector<WallTri>& tris)
+double wallVolume(const std::vector<WallTri>& tris)
 {
     double v = 0.0;
     for (const WallTri& t : tris)
@@ -81,7 +78,7 @@ private slots:
 void TestTriangulateTwoLayerPaths::identicalSquaresGiveVerticalQuads()
 {
     TriangulateTwoLayerPaths walls;
-    walls.triangulate({square(0, 0, 10, 10)}, 0.0f, {square(0, 0, 10, 10)}, 1.0f, true, QVector3D(0, 0, -1));
+    walls.triangulate({rectF(0, 0, 10, 10)}, 0.0f, {rectF(0, 0, 10, 10)}, 1.0f, true, QVector3D(0, 0, -1));
     QCOMPARE(walls.triangles.size(), size_t(8));
     for (const WallTri& t : walls.triangles) {
         const QVector3D centre = (t.a + t.b + t.c) / 3.0f;
@@ -94,7 +91,7 @@ void TestTriangulateTwoLayerPaths::identicalSquaresGiveVerticalQuads()
 void TestTriangulateTwoLayerPaths::emptyUpperLayerGivesLowerCap()
 {
     TriangulateTwoLayerPaths walls;
-    walls.triangulate({square(0, 0, 10, 10)}, 2.0f, {}, 3.0f, true, QVector3D(0, 0, -1));
+    walls.triangulate({rectF(0, 0, 10, 10)}, 2.0f, {}, 3.0f, true, QVector3D(0, 0, -1));
     QVERIFY(!walls.triangles.empty());
     for (const WallTri& t : walls.triangles) {
         QCOMPARE(t.a.z(), 2.0f);
@@ -106,7 +103,7 @@ void TestTriangulateTwoLayerPaths::emptyUpperLayerGivesLowerCap()
 void TestTriangulateTwoLayerPaths::emptyLowerLayerGivesUpperCap()
 {
     TriangulateTwoLayerPaths walls;
-    walls.triangulate({}, 2.0f, {square(0, 0, 10, 10)}, 3.0f, true, QVector3D(0, 0, -1));
+    walls.triangulate({}, 2.0f, {rectF(0, 0, 10, 10)}, 3.0f, true, QVector3D(0, 0, -1));
     QVERIFY(!walls.triangles.empty());
     for (const WallTri& t : walls.triangles) {
         QCOMPARE(t.b.z(), 3.0f);
@@ -118,7 +115,7 @@ void TestTriangulateTwoLayerPaths::emptyLowerLayerGivesUpperCap()
 void TestTriangulateTwoLayerPaths::smallerSquareGivesFrustumSides()
 {
     TriangulateTwoLayerPaths walls;
-    walls.triangulate({square(0, 0, 10, 10)}, 0.0f, {square(2, 2, 8, 8)}, 1.0f, true, QVector3D(0, 0, -1));
+    walls.triangulate({rectF(0, 0, 10, 10)}, 0.0f, {rectF(2, 2, 8, 8)}, 1.0f, true, QVector3D(0, 0, -1));
     QCOMPARE(walls.triangles.size(), size_t(8));
     for (const WallTri& t : walls.triangles) {
         const bool low = t.a.z() == 0.0f || t.b.z() == 0.0f || t.c.z() == 0.0f;
@@ -132,10 +129,10 @@ void TestTriangulateTwoLayerPaths::smallerSquareGivesFrustumSides()
 void TestTriangulateTwoLayerPaths::referencesReverseWithoutLayer0Below()
 {
     TriangulateTwoLayerPaths walls;
-    walls.triangulate({square(0, 0, 10, 10)}, 2.0f, {}, 3.0f, false, QVector3D(0, 0, -1));
+    walls.triangulate({rectF(0, 0, 10, 10)}, 2.0f, {}, 3.0f, false, QVector3D(0, 0, -1));
     for (const WallTri& t : walls.triangles)
         QCOMPARE(t.normal, QVector3D(0, 0, 1));
-    walls.triangulate({}, 2.0f, {square(0, 0, 10, 10)}, 3.0f, false, QVector3D(0, 0, -1));
+    walls.triangulate({}, 2.0f, {rectF(0, 0, 10, 10)}, 3.0f, false, QVector3D(0, 0, -1));
     for (const WallTri& t : walls.triangles)
         QCOMPARE(t.normal, QVector3D(0, 0, -1));
 }
@@ -155,19 +152,19 @@ void TestTriangulateTwoLayerPaths::wallsCloseBetweenDifferentOutlines_data()
 {
     QTest::addColumn<Paths>("lower");
     QTest::addColumn<Paths>("upper");
-    QTest::newRow("shrinking square") << Paths{square(0, 0, 10, 10)} << Paths{square(2, 2, 8, 8)};
-    QTest::newRow("growing square") << Paths{square(2, 2, 8, 8)} << Paths{square(0, 0, 10, 10)};
+    QTest::newRow("shrinking square") << Paths{rectF(0, 0, 10, 10)} << Paths{rectF(2, 2, 8, 8)};
+    QTest::newRow("growing square") << Paths{rectF(2, 2, 8, 8)} << Paths{rectF(0, 0, 10, 10)};
     // Crossing outlines: the crossings are listed as outline points so that
     // the separately built caps share them.
     QTest::newRow("crossing squares")
         << Paths{{{0, 0}, {10, 0}, {10, 2}, {10, 10}, {3, 10}, {0, 10}}}
         << Paths{{{3, 2}, {10, 2}, {13, 2}, {13, 12}, {3, 12}, {3, 10}}};
     QTest::newRow("outlines sharing edges")
-        << Paths{{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {5, 10}, {0, 10}}} << Paths{square(0, 0, 5, 10)};
+        << Paths{{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {5, 10}, {0, 10}}} << Paths{rectF(0, 0, 5, 10)};
     QTest::newRow("square to triangle")
-        << Paths{square(0, 0, 10, 10)} << Paths{{{1, 1}, {9, 2}, {4, 9}}};
-    QTest::newRow("ring") << Paths{square(0, 0, 10, 10), {{3, 3}, {3, 7}, {7, 7}, {7, 3}}}
-                          << Paths{square(1, 1, 9, 9), {{4, 4}, {4, 6}, {6, 6}, {6, 4}}};
+        << Paths{rectF(0, 0, 10, 10)} << Paths{{{1, 1}, {9, 2}, {4, 9}}};
+    QTest::newRow("ring") << Paths{rectF(0, 0, 10, 10), {{3, 3}, {3, 7}, {7, 7}, {7, 3}}}
+                          << Paths{rectF(1, 1, 9, 9), {{4, 4}, {4, 6}, {6, 6}, {6, 4}}};
 }
 
 // Lower cap, walls and upper cap together enclose a solid.
@@ -185,7 +182,7 @@ void TestTriangulateTwoLayerPaths::wallsCloseBetweenDifferentOutlines()
     walls.triangulate({}, 1.0f, upper, 1.0f, true, QVector3D(0, 0, -1));
     surface.insert(surface.end(), walls.triangles.begin(), walls.triangles.end());
     QCOMPARE(openEdges(surface), 0);
-    QVERIFY(signedVolume(surface) > 0);
+    QVERIFY(wallVolume(surface) > 0);
     QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join('\n')));
 }
 

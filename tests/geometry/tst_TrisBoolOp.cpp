@@ -58,13 +58,6 @@ std::unique_ptr<Model> makeModel(const TriangleList& triangles)
     return model;
 }
 
-TriangleList reversed(TriangleList triangles)
-{
-    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
-        std::swap(triangles[i + 1], triangles[i + 2]);
-    return triangles;
-}
-
 // Octahedron with its corners `r` away from the centre along the axes.
 TriangleList octahedron(const QVector3D& c, float r)
 {
@@ -287,7 +280,7 @@ void TestTrisBoolOp::sharedFaces()
     QFETCH(int, orientationB);
     const TriangleList cube = MeshGenerators::cube({0, 0, 0}, 10);
     auto a = makeModel(cube);
-    auto b = makeModel(flipB ? reversed(cube) : cube);
+    auto b = makeModel(flipB ? MeshGenerators::insideOut(cube) : cube);
     BoolOpProbe op;
     op.analyse(a.get(), b.get(), TrisBoolOp::Union, false);
     QVERIFY(op.overlaps());
@@ -508,7 +501,7 @@ void TestTrisBoolOp::prismThroughHollowWall()
     QFETCH(QVector3D, place);
     QFETCH(int, kind);
     TriangleList shell = MeshGenerators::cube(place + QVector3D(-10, -10, 0), 20);
-    const TriangleList cavity = reversed(MeshGenerators::cube(place + QVector3D(-8, -8, 2), 16));
+    const TriangleList cavity = MeshGenerators::insideOut(MeshGenerators::cube(place + QVector3D(-8, -8, 2), 16));
     shell.insert(shell.end(), cavity.begin(), cavity.end());
     const int sides = 16;
     const float radius = 3;

@@ -10,10 +10,10 @@ namespace {
 
 int alive = 0;
 
-struct CountedItem
+struct LiveCountedItem
 {
-    CountedItem() { ++alive; }
-    ~CountedItem() { --alive; }
+    LiveCountedItem() { ++alive; }
+    ~LiveCountedItem() { --alive; }
     int64_t value = 7;
 };
 
@@ -34,10 +34,10 @@ void TestTrisBoolOpItemList::itemsStayPutAcrossBlocks()
 {
     const size_t count = 600000;
     {
-        TrisBoolOpItemList<CountedItem> list;
-        std::vector<CountedItem*> handed;
+        TrisBoolOpItemList<LiveCountedItem> list;
+        std::vector<LiveCountedItem*> handed;
         for (size_t k = 0; k < count; ++k) {
-            CountedItem* item = list.add();
+            LiveCountedItem* item = list.add();
             QCOMPARE(item->value, int64_t(7));
             item->value = int64_t(k);
             handed.push_back(item);

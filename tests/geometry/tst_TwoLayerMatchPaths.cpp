@@ -2,21 +2,12 @@
 #include <QVector2D>
 
 #include "geometry/TwoLayerMatchPaths.h"
+#include "support/TestShapes.h"
 
 using Path = std::vector<QVector2D>;
 using Matches = std::vector<std::vector<int>>;
 
-namespace {
-
-Path square(float x0, float y0, float x1, float y1, bool clockwise = false)
-{
-    Path p{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    if (clockwise)
-        std::reverse(p.begin(), p.end());
-    return p;
-}
-
-} // namespace
+using TestShapes::rectF;
 
 class TestTwoLayerMatchPaths : public QObject
 {
@@ -33,7 +24,7 @@ private slots:
 void TestTwoLayerMatchPaths::overlappingSquaresMatchByCrossing()
 {
     TwoLayerMatchPaths m;
-    m.match(true, {square(0, 0, 10, 10)}, {square(5, 5, 15, 15)}, false, Box2f());
+    m.match(true, {rectF(0, 0, 10, 10)}, {rectF(5, 5, 15, 15)}, false, Box2f());
     QCOMPARE(m.matches[0], (Matches{{0}}));
     QCOMPARE(m.matches[1], (Matches{{0}}));
 }
@@ -41,7 +32,7 @@ void TestTwoLayerMatchPaths::overlappingSquaresMatchByCrossing()
 void TestTwoLayerMatchPaths::smallSquareInsideMatchesByNesting()
 {
     TwoLayerMatchPaths m;
-    m.match(true, {square(0, 0, 10, 10), square(20, 0, 30, 10)}, {square(2, 2, 4, 4)}, false, Box2f());
+    m.match(true, {rectF(0, 0, 10, 10), rectF(20, 0, 30, 10)}, {rectF(2, 2, 4, 4)}, false, Box2f());
     QCOMPARE(m.matches[0], (Matches{{0}, {}}));
     QCOMPARE(m.matches[1], (Matches{{0}}));
 }
@@ -50,8 +41,8 @@ void TestTwoLayerMatchPaths::islandInsideCrossingPartnerIsHeld()
 {
     TwoLayerMatchPaths m;
     // L crosses M; N is an island in M's hole and lies inside L as well.
-    m.match(false, {square(0, 0, 20, 20)},
-            {square(5, 5, 30, 30), square(8, 8, 18, 18, true), square(10, 10, 14, 14)}, false, Box2f());
+    m.match(false, {rectF(0, 0, 20, 20)},
+            {rectF(5, 5, 30, 30), rectF(8, 8, 18, 18, true), rectF(10, 10, 14, 14)}, false, Box2f());
     QCOMPARE(m.matches[0][0], (std::vector<int>{0}));
     QVERIFY(m.matches[1][2].empty());
 }
@@ -59,14 +50,14 @@ void TestTwoLayerMatchPaths::islandInsideCrossingPartnerIsHeld()
 void TestTwoLayerMatchPaths::nearCollinearEdgesMatch()
 {
     TwoLayerMatchPaths m;
-    m.match(true, {square(0, 0, 10, 10)}, {square(10.001f, 0, 20, 10)}, false, Box2f());
+    m.match(true, {rectF(0, 0, 10, 10)}, {rectF(10.001f, 0, 20, 10)}, false, Box2f());
     QCOMPARE(m.matches[0], (Matches{{0}}));
 }
 
 void TestTwoLayerMatchPaths::unmatchedUpperContourStaysEmpty()
 {
     TwoLayerMatchPaths m;
-    m.match(true, {square(0, 0, 10, 10)}, {square(0, 0, 10, 10), square(50, 50, 60, 60)}, false, Box2f());
+    m.match(true, {rectF(0, 0, 10, 10)}, {rectF(0, 0, 10, 10), rectF(50, 50, 60, 60)}, false, Box2f());
     QCOMPARE(m.matches[1][0], (std::vector<int>{0}));
     QVERIFY(m.matches[1][1].empty());
 }
@@ -74,12 +65,12 @@ void TestTwoLayerMatchPaths::unmatchedUpperContourStaysEmpty()
 void TestTwoLayerMatchPaths::holesIgnoredWhenPositiveOnly()
 {
     TwoLayerMatchPaths m;
-    m.match(true, {square(0, 0, 30, 30), square(5, 5, 15, 15, true)},
-            {square(0, 0, 30, 30), square(10, 10, 20, 20, true)}, false, Box2f());
+    m.match(true, {rectF(0, 0, 30, 30), rectF(5, 5, 15, 15, true)},
+            {rectF(0, 0, 30, 30), rectF(10, 10, 20, 20, true)}, false, Box2f());
     QVERIFY(m.matches[0][1].empty());
     QVERIFY(m.matches[1][1].empty());
-    m.match(false, {square(0, 0, 30, 30), square(5, 5, 15, 15, true)},
-            {square(0, 0, 30, 30), square(10, 10, 20, 20, true)}, false, Box2f());
+    m.match(false, {rectF(0, 0, 30, 30), rectF(5, 5, 15, 15, true)},
+            {rectF(0, 0, 30, 30), rectF(10, 10, 20, 20, true)}, false, Box2f());
     QCOMPARE(m.matches[0][1], (std::vector<int>{1}));
 }
 

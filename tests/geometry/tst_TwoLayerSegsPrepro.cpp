@@ -5,15 +5,13 @@
 #include <map>
 
 #include "geometry/TwoLayerSegsPrepro.h"
+#include "support/TestShapes.h"
 
 using Path = std::vector<QVector2D>;
 
-namespace {
+using TestShapes::squareF;
 
-Path square(float x0, float y0, float side)
-{
-    return {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
-}
+namespace {
 
 std::vector<const TwoLayerSegsPreproSeg*> liveSegs(const TwoLayerSegsPrepro& pre)
 {
@@ -49,7 +47,7 @@ private slots:
 void TestTwoLayerSegsPrepro::sameSquareMergesIntoSharedSegments()
 {
     TwoLayerSegsPrepro pre;
-    pre.run({square(0, 0, 10)}, {square(0, 0, 10)});
+    pre.run({squareF(0, 0, 10)}, {squareF(0, 0, 10)});
     QCOMPARE(pre.points.size(), size_t(4));
     const auto live = liveSegs(pre);
     QCOMPARE(live.size(), size_t(4));
@@ -63,7 +61,7 @@ void TestTwoLayerSegsPrepro::sameSquareMergesIntoSharedSegments()
 void TestTwoLayerSegsPrepro::cornerOverlapSplitsAtCrossings()
 {
     TwoLayerSegsPrepro pre;
-    pre.run({square(0, 0, 10)}, {square(5, 5, 10)});
+    pre.run({squareF(0, 0, 10)}, {squareF(5, 5, 10)});
     QCOMPARE(maskAt(pre, 5000, 2500), 3);
     QCOMPARE(maskAt(pre, 2500, 5000), 3);
     std::map<int, int> masks;
@@ -77,7 +75,7 @@ void TestTwoLayerSegsPrepro::cornerOverlapSplitsAtCrossings()
 void TestTwoLayerSegsPrepro::cornerOnEdgeSplitsIt()
 {
     TwoLayerSegsPrepro pre;
-    pre.run({square(0, 0, 10)}, {{{10, 4}, {16, 2}, {16, 6}}});
+    pre.run({squareF(0, 0, 10)}, {{{10, 4}, {16, 2}, {16, 6}}});
     QCOMPARE(maskAt(pre, 5000, 2000), 3);
     int layer0 = 0;
     for (const TwoLayerSegsPreproSeg* s : liveSegs(pre))

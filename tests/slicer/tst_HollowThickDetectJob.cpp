@@ -10,7 +10,7 @@ namespace {
 
 using Contour = std::vector<QVector2D>;
 
-Contour square(float cx, float cy, float side, bool clockwise = false)
+Contour centredSquare(float cx, float cy, float side, bool clockwise = false)
 {
     const float h = side / 2;
     Contour c{{cx - h, cy - h}, {cx + h, cy - h}, {cx + h, cy + h}, {cx - h, cy + h}};
@@ -19,7 +19,7 @@ Contour square(float cx, float cy, float side, bool clockwise = false)
     return c;
 }
 
-Contour rectangle(float x0, float y0, float x1, float y1)
+Contour cornerRectangle(float x0, float y0, float x1, float y1)
 {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
@@ -109,11 +109,11 @@ void tst_HollowThickDetectJob::wallThickness()
     HollowThickDetectJob job;
     ThickDetectGrid grid;
     job.setup(Box2f::fromExtents(-5, 5, -5, 5), 10.0f, grid);
-    std::vector<Contour> contours{square(0, 0, 10)};
+    std::vector<Contour> contours{centredSquare(0, 0, 10)};
     if (shape[0] == 1)
-        contours.push_back(square(0, 0, 8, true));
+        contours.push_back(centredSquare(0, 0, 8, true));
     if (shape[0] == 2)
-        contours.push_back(square(0, 0, 8.8f, true));
+        contours.push_back(centredSquare(0, 0, 8.8f, true));
     const Measure m = measure(job, grid, contours, 0);
     QVERIFY(!m.notMeasured);
     const float cell = float(job.cell);
@@ -139,7 +139,7 @@ void tst_HollowThickDetectJob::narrowContoursLeaveTheGridAlone()
     // A tiny extent and a small area: the cell is 0.1 mm.
     job.setup(Box2f::fromExtents(0, 1, 0, 1), 0.2f, grid, 100);
     QVERIFY(std::fabs(job.cell - 0.1) < 1e-6);
-    const Measure m = measure(job, grid, {rectangle(0.2f, 0.2f, 0.2f + width, 0.8f)}, 0);
+    const Measure m = measure(job, grid, {cornerRectangle(0.2f, 0.2f, 0.2f + width, 0.8f)}, 0);
     QVERIFY(m.notMeasured);
     QCOMPARE(m.thickness, float(job.cell * expectedCells));
     QVERIFY(allZero(grid));
@@ -150,7 +150,7 @@ void tst_HollowThickDetectJob::holeIsNotMeasured()
     HollowThickDetectJob job;
     ThickDetectGrid grid;
     job.setup(Box2f::fromExtents(-5, 5, -5, 5), 10.0f, grid);
-    const Measure m = measure(job, grid, {square(0, 0, 10), square(0, 0, 8, true)}, 1);
+    const Measure m = measure(job, grid, {centredSquare(0, 0, 10), centredSquare(0, 0, 8, true)}, 1);
     QVERIFY(m.notMeasured);
     QCOMPARE(m.thickness, 0.0f);
     QVERIFY(allZero(grid));

@@ -7,7 +7,7 @@
 namespace {
 
 // A layer from rows of '#' (lit) and '.' (dark).
-std::vector<int16_t> layerOf(const QStringList& rows)
+std::vector<int16_t> greysOf(const QStringList& rows)
 {
     std::vector<int16_t> out;
     for (const QString& row : rows)
@@ -54,7 +54,7 @@ void tst_LayerIslandFinder::islands()
     QFETCH(QStringList, below);
     QFETCH(QStringList, current);
     QFETCH(QVector<int>, islandSizes);
-    const std::vector<int16_t> lower = layerOf(below), upper = layerOf(current);
+    const std::vector<int16_t> lower = greysOf(below), upper = greysOf(current);
     LayerIslandFinder finder;
     finder.resize(current.first().size(), current.size());
     finder.find(upper.data(), lower.data());
@@ -66,7 +66,7 @@ void tst_LayerIslandFinder::islands()
 
 void tst_LayerIslandFinder::buffersServeManyLayers()
 {
-    const std::vector<int16_t> lower = layerOf({"...", "..."}), upper = layerOf({"#..", "..#"});
+    const std::vector<int16_t> lower = greysOf({"...", "..."}), upper = greysOf({"#..", "..#"});
     LayerIslandFinder finder;
     finder.resize(3, 2);
     finder.find(upper.data(), lower.data());

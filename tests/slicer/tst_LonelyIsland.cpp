@@ -59,7 +59,7 @@ public:
     }
 };
 
-QVector<unsigned char> layerOf(const QStringList& rows)
+QVector<unsigned char> bytesOf(const QStringList& rows)
 {
     QVector<unsigned char> out;
     for (const QString& row : rows)
@@ -215,8 +215,8 @@ void tst_LonelyIsland::erasedIslandsAreNotFoundAgain()
 
 void tst_LonelyIsland::listModelIsResetOnItsOwnThread()
 {
-    openFile({layerOf({"........", "........", "........", "........", "........", "........"}),
-              layerOf({"........", ".##.....", ".##.....", "........", "........", "......#."})});
+    openFile({bytesOf({"........", "........", "........", "........", "........", "........"}),
+              bytesOf({"........", ".##.....", ".##.....", "........", "........", "......#."})});
     SpecificIslandInfoListModel* model = SpecificIslandInfoListModel::getInstance();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVector<QThread*> resetThreads;
@@ -237,7 +237,7 @@ void tst_LonelyIsland::openedFileReadsOneLayerAtATime()
 {
     QVector<QVector<unsigned char>> layers;
     for (int i = 0; i < 12; ++i)
-        layers.append(layerOf({"........", "..##....", "..##....", "........", "........", "........"}));
+        layers.append(bytesOf({"........", "..##....", "..##....", "........", "........", "........"}));
     openFile(layers);
     runOnJobThread();
     QCOMPARE(file.mostInside.load(), 1);
@@ -246,10 +246,10 @@ void tst_LonelyIsland::openedFileReadsOneLayerAtATime()
 
 void tst_LonelyIsland::openedFileIslandsAndLabels()
 {
-    openFile({layerOf({"#.......", "........", "........", "........", "........", "........"}),
+    openFile({bytesOf({"#.......", "........", "........", "........", "........", "........"}),
               // a patch touching layer 0's pixel only diagonally, and a lone pixel
-              layerOf({"........", ".##.....", ".##.....", "........", "........", "......#."}),
-              layerOf({"........", ".##.....", ".##.....", "........", "........", "........"})});
+              bytesOf({"........", ".##.....", ".##.....", "........", "........", "......#."}),
+              bytesOf({"........", ".##.....", ".##.....", "........", "........", "........"})});
     runOnJobThread();
     QCOMPARE(island->islandLayers(), QList<int>{1});
     QVector<QPoint> points;
@@ -267,8 +267,8 @@ void tst_LonelyIsland::openedFileIslandsAndLabels()
 
 void tst_LonelyIsland::openedFileKeepsNoErasedPixels()
 {
-    openFile({layerOf({"........", "........", "........", "........", "........", "........"}),
-              layerOf({"........", "........", "...#....", "........", "........", "........"})});
+    openFile({bytesOf({"........", "........", "........", "........", "........", "........"}),
+              bytesOf({"........", "........", "...#....", "........", "........", "........"})});
     runOnJobThread();
     island->eraseIslands(-1);
     QCOMPARE(island->islandLayerCount(), 0);
@@ -290,7 +290,7 @@ void tst_LonelyIsland::unusableSourcesClearCanGetData()
 {
     QFETCH(int, count);
     QFETCH(QSize, size);
-    openFile({layerOf({"#"}), layerOf({"#"}), layerOf({"#"})});
+    openFile({bytesOf({"#"}), bytesOf({"#"}), bytesOf({"#"})});
     layerCount = count;
     file.size = size;
     runOnJobThread();
@@ -305,7 +305,7 @@ void tst_LonelyIsland::leavingThePreviewStopsTheRun()
 {
     QVector<QVector<unsigned char>> layers;
     for (int i = 0; i < 40; ++i)
-        layers.append(layerOf({i % 2 ? "#......." : ".......#", "........", "........", "........", "........",
+        layers.append(bytesOf({i % 2 ? "#......." : ".......#", "........", "........", "........", "........",
                                "........"}));
     openFile(layers);
     QmlSignalProxy::getInstance()->setDeleteIslandFlag(true);
@@ -322,8 +322,8 @@ void tst_LonelyIsland::leavingThePreviewStopsTheRun()
 
 void tst_LonelyIsland::jumpsBetweenIslandLayers()
 {
-    const QVector<unsigned char> dark = layerOf({"........", "........", "........", "........", "........", "........"});
-    const QVector<unsigned char> lit = layerOf({"........", "........", "...#....", "........", "........", "........"});
+    const QVector<unsigned char> dark = bytesOf({"........", "........", "........", "........", "........", "........"});
+    const QVector<unsigned char> lit = bytesOf({"........", "........", "...#....", "........", "........", "........"});
     // Islands in layers 2 and 5 of 8.
     openFile({dark, dark, lit, dark, dark, lit, dark, dark});
     runOnJobThread();
@@ -379,8 +379,8 @@ void tst_LonelyIsland::toolPropertiesNotifyOnEveryWrite()
 
 void tst_LonelyIsland::islandSizeRebuildsAnEmptyList()
 {
-    openFile({layerOf({"........", "........", "........", "........", "........", "........"}),
-              layerOf({"........", "........", "...#....", "........", "........", "........"})});
+    openFile({bytesOf({"........", "........", "........", "........", "........", "........"}),
+              bytesOf({"........", "........", "...#....", "........", "........", "........"})});
     runOnJobThread();
     QVERIFY(tools->storedIslandList().isEmpty());
     QCOMPARE(tools->getIslandSizeToQml(), 1);
@@ -389,8 +389,8 @@ void tst_LonelyIsland::islandSizeRebuildsAnEmptyList()
 
 void tst_LonelyIsland::paintingMarksIslandsRed()
 {
-    openFile({layerOf({"........", "........", "........", "........", "........", "........"}),
-              layerOf({"........", "........", "...#....", "........", "........", "........"})});
+    openFile({bytesOf({"........", "........", "........", "........", "........", "........"}),
+              bytesOf({"........", "........", "...#....", "........", "........", "........"})});
     runOnJobThread();
     QImage image(8, 6, QImage::Format_ARGB32);
     image.fill(0xff000000);

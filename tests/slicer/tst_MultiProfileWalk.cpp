@@ -1,8 +1,11 @@
 #include "slicer/MultiProfileWalk.h"
+#include "support/ProfileRows.h"
 
 #include <QtTest>
 
 #include <cmath>
+
+using ProfileRows::modelRow;
 
 namespace {
 
@@ -22,15 +25,6 @@ MultiProfileItem heightRow(float end, const QString& name)
     MultiProfileItem row;
     row.endHeight = end;
     row.profileName = name;
-    return row;
-}
-
-MultiProfileItem modelRow(int type, const QString& name, const QStringList& models)
-{
-    MultiProfileItem row;
-    row.typeIndex = type;
-    row.profileName = name;
-    row.modelName = models;
     return row;
 }
 

@@ -1,3 +1,4 @@
+#include "common/TriangleListMeasures.h"
 #include "core/ElementMesh.h"
 #include "core/PathUtils.h"
 #include "slicer/SliceLayer.h"
@@ -5,33 +6,27 @@
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
 #include "../support/MeshGenerators.h"
+#include "support/TestPlate.h"
 
 #include <QtTest>
 
 #include <cmath>
 #include <memory>
 
+using MeshGenerators::insideOut;
+using MeshGenerators::joined;
+
 namespace {
 
-constexpr float plateWidth = 100.0f, plateDepth = 60.0f;
-constexpr int imageWidth = 2000, imageHeight = 1200; // 0.05 mm pixels
-
-double meshVolume(const MeshGenerators::TriangleList& t)
-{
-    double v = 0;
-    for (size_t i = 0; i + 2 < t.size(); i += 3)
-        v += QVector3D::dotProduct(t[i], QVector3D::crossProduct(t[i + 1], t[i + 2])) / 6.0;
-    return v;
-}
-
-struct Scene
+// A job over one mesh, its layers prepared.
+struct OneMeshJob
 {
     ElementMesh mesh;
     SlicerJobPool pool;
     std::unique_ptr<SlicerJob> job;
     MeshGenerators::TriangleList triangles;
 
-    explicit Scene(const MeshGenerators::TriangleList& tris, float layerHeight = 0.1f)
+    explicit OneMeshJob(const MeshGenerators::TriangleList& tris, float layerHeight = 0.1f)
         : triangles(tris)
     {
         MeshGenerators::addTo(mesh, tris);
@@ -57,13 +52,13 @@ double contourArea(const std::vector<SliceContour*>& contours)
 double imageArea(const short* image)
 {
     double sum = 0;
-    for (int i = 0; i < imageWidth * imageHeight; ++i)
+    for (int i = 0; i < fineImageWidth * fineImageHeight; ++i)
         sum += image[i];
-    const double pixel = double(plateWidth) / imageWidth * double(plateDepth) / imageHeight;
+    const double pixel = double(plateWidth) / fineImageWidth * double(plateDepth) / fineImageHeight;
     return sum / 255.0 * pixel;
 }
 
-SliceContour* square(float x0, float y0, float size, int group, bool hole = false)
+SliceContour* squareContour(float x0, float y0, float size, int group, bool hole = false)
 {
     auto* c = new SliceContour(group, 0);
     c->points = {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}, {x0, y0}};
@@ -75,25 +70,12 @@ SliceContour* square(float x0, float y0, float size, int group, bool hole = fals
 
 short pixelAt(const short* image, float x, float y)
 {
-    const int col = int((x + plateWidth / 2) / (plateWidth / imageWidth));
-    const int row = int((plateDepth / 2 - y) / (plateDepth / imageHeight));
-    return image[row * imageWidth + col];
+    const int col = int((x + plateWidth / 2) / (plateWidth / fineImageWidth));
+    const int row = int((plateDepth / 2 - y) / (plateDepth / fineImageHeight));
+    return image[row * fineImageWidth + col];
 }
 
-MeshGenerators::TriangleList joined(MeshGenerators::TriangleList a, const MeshGenerators::TriangleList& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-MeshGenerators::TriangleList insideOut(MeshGenerators::TriangleList t)
-{
-    for (size_t i = 0; i + 2 < t.size(); i += 3)
-        std::swap(t[i + 1], t[i + 2]);
-    return t;
-}
-
-double sliceVolume(Scene& scene)
+double sliceVolume(OneMeshJob& scene)
 {
     SlicerJob::PathList contours;
     std::vector<int32_t> numbers;
@@ -103,8 +85,6 @@ double sliceVolume(Scene& scene)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(SlicerJob::Path)
 
 class tst_SlicerJob : public QObject
 {
@@ -145,7 +125,7 @@ private slots:
 void tst_SlicerJob::sphereLayersMatchCircleArea()
 {
     const float r = 10.0f;
-    Scene scene(MeshGenerators::sphere(r, 120, 240, QVector3D(0, 0, r)));
+    OneMeshJob scene(MeshGenerators::sphere(r, 120, 240, QVector3D(0, 0, r)));
     QCOMPARE(scene.job->layerCount(), 200);
     for (int index : {5, 30, 60, 100, 140, 175, 194}) {
         SliceLayer* layer = scene.job->getLayer(index);
@@ -157,7 +137,7 @@ void tst_SlicerJob::sphereLayersMatchCircleArea()
         const double cut = contourArea(layer->modelContours);
         QVERIFY2(std::fabs(cut - expected) / expected < 0.005, qPrintable(QString::number(cut / expected)));
         short* image = nullptr;
-        QCOMPARE(scene.job->getLayerImage(index, &image, imageWidth, imageHeight, 7, true), 0);
+        QCOMPARE(scene.job->getLayerImage(index, &image, fineImageWidth, fineImageHeight, 7, true), 0);
         const double printed = imageArea(image);
         QVERIFY2(std::fabs(printed - expected) / expected < 0.005,
                  qPrintable(QString("layer %1: %2").arg(index).arg(printed / expected)));
@@ -169,14 +149,14 @@ void tst_SlicerJob::closedMeshResinVolume()
     for (const auto& tris : {MeshGenerators::sphere(8.0f, 60, 120, QVector3D(3, -2, 8)),
                              MeshGenerators::torus(12.0f, 4.0f, 120, 60, QVector3D(0, 0, 4)),
                              MeshGenerators::cube(QVector3D(-5, -5, 0), 10.0f)}) {
-        Scene scene(tris, 0.05f);
+        OneMeshJob scene(tris, 0.05f);
         SlicerJob::PathList contours;
         std::vector<int32_t> numbers;
         for (int i = 0; i < scene.job->layerCount(); ++i) {
             SliceLayer* layer = scene.job->getLayer(i);
             scene.job->layerSlice_(scene.pool.models, layer->cutHeight, i, contours, numbers, false);
         }
-        const double expected = meshVolume(tris);
+        const double expected = TriangleListMeasures::signedVolume(tris);
         QVERIFY2(std::fabs(scene.job->resinVolume() - expected) / expected < 0.005,
                  qPrintable(QString::number(scene.job->resinVolume() / expected)));
     }
@@ -184,11 +164,11 @@ void tst_SlicerJob::closedMeshResinVolume()
 
 void tst_SlicerJob::imageGreyLevelsAndEdges()
 {
-    Scene scene(MeshGenerators::sphere(10.0f, 60, 120, QVector3D(0, 0, 10)));
+    OneMeshJob scene(MeshGenerators::sphere(10.0f, 60, 120, QVector3D(0, 0, 10)));
     short* image = nullptr;
-    QCOMPARE(scene.job->getLayerImage(100, &image, imageWidth, imageHeight, 7, true), 0);
+    QCOMPARE(scene.job->getLayerImage(100, &image, fineImageWidth, fineImageHeight, 7, true), 0);
     int partial = 0, full = 0;
-    for (int i = 0; i < imageWidth * imageHeight; ++i) {
+    for (int i = 0; i < fineImageWidth * fineImageHeight; ++i) {
         QVERIFY(image[i] >= 0 && image[i] <= 255);
         partial += image[i] > 0 && image[i] < 255;
         full += image[i] == 255;
@@ -209,10 +189,10 @@ void tst_SlicerJob::holesOverlapsAndGreyLevels()
     SlicerJob job(&pool);
     job.setPlatform(plateWidth, plateDepth);
     SliceLayer layer;
-    layer.modelContours = {square(-10, -10, 10, 0), square(-7, -7, 4, 0, true), square(-5.025f, -5, 10, 1),
-                           square(10, 10, 5, 2)};
-    layer.raftContours = {square(20, -20, 5, -2)};
-    job.initSliceImage_(imageWidth, imageHeight);
+    layer.modelContours = {squareContour(-10, -10, 10, 0), squareContour(-7, -7, 4, 0, true), squareContour(-5.025f, -5, 10, 1),
+                           squareContour(10, 10, 5, 2)};
+    layer.raftContours = {squareContour(20, -20, 5, -2)};
+    job.initSliceImage_(fineImageWidth, fineImageHeight);
     job.composeLayerImage(&layer);
     const short* image = reinterpret_cast<const short*>(job.image().data());
     QCOMPARE(pixelAt(image, -5, -5), short(0));       // inside the hole
@@ -234,7 +214,7 @@ void tst_SlicerJob::supportRowsFilledSolid()
     // A U shape open at the top.
     c->points = {{0, 0}, {4, 0}, {4, 4}, {3, 4}, {3, 1}, {1, 1}, {1, 4}, {0, 4}, {0, 0}};
     layer.supportContours = {c};
-    job.initSliceImage_(imageWidth, imageHeight);
+    job.initSliceImage_(fineImageWidth, fineImageHeight);
     job.composeLayerImage(&layer);
     const short* image = reinterpret_cast<const short*>(job.image().data());
     QCOMPARE(pixelAt(image, 2.0f, 2.5f), short(255)); // across the opening
@@ -248,18 +228,18 @@ void tst_SlicerJob::mirroredImage()
     pool.models.resize(1);
     SlicerJob plain(&pool), mirrored(&pool);
     SliceLayer layer;
-    layer.modelContours = {square(3.3f, 1.1f, 7.77f, 0)};
+    layer.modelContours = {squareContour(3.3f, 1.1f, 7.77f, 0)};
     for (SlicerJob* job : {&plain, &mirrored}) {
         job->setPlatform(plateWidth, plateDepth);
-        job->initSliceImage_(imageWidth, imageHeight);
+        job->initSliceImage_(fineImageWidth, fineImageHeight);
     }
     mirrored.setImageFlips({0});
     plain.composeLayerImage(&layer);
     mirrored.composeLayerImage(&layer);
-    for (int row = 0; row < imageHeight; row += 7)
-        for (int col = 0; col < imageWidth; ++col)
-            QCOMPARE(mirrored.image()[size_t(row * imageWidth + imageWidth - 1 - col)],
-                     plain.image()[size_t(row * imageWidth + col)]);
+    for (int row = 0; row < fineImageHeight; row += 7)
+        for (int col = 0; col < fineImageWidth; ++col)
+            QCOMPARE(mirrored.image()[size_t(row * fineImageWidth + fineImageWidth - 1 - col)],
+                     plain.image()[size_t(row * fineImageWidth + col)]);
 }
 
 void tst_SlicerJob::displayCorrectionMovesTheImage()
@@ -273,11 +253,11 @@ void tst_SlicerJob::displayCorrectionMovesTheImage()
     QMatrix4x4 matrix;
     QVERIFY(job.setDisplayCorrection({-w + 1, d}, {w + 1, d}, {w + 1, -d}, {-w + 1, -d}, -w, w, -d, d, &matrix));
     SliceLayer layer;
-    layer.modelContours = {square(0, 0, 10, 0)};
+    layer.modelContours = {squareContour(0, 0, 10, 0)};
     auto* support = new SliceContour(-1, 0);
     support->points = {{20, 0}, {22, 0}, {22, 2}, {20, 2}, {20, 0}};
     layer.supportContours = {support};
-    job.initSliceImage_(imageWidth, imageHeight);
+    job.initSliceImage_(fineImageWidth, fineImageHeight);
     job.composeLayerImage(&layer, &matrix);
     const short* image = reinterpret_cast<const short*>(job.image().data());
     QCOMPARE(pixelAt(image, -0.5f, 5), short(255));
@@ -293,8 +273,8 @@ void tst_SlicerJob::displayCorrectionMovesTheImage()
     QVERIFY(job.setDisplayCorrection({-w - 2, d + 2}, {w + 2, d + 2}, {w + 2, -d - 2}, {-w - 2, -d - 2}, -w, w, -d, d,
                                      &matrix));
     SliceLayer overhang;
-    overhang.modelContours = {square(-52, 0, 10, 0)};
-    job.initSliceImage_(imageWidth, imageHeight);
+    overhang.modelContours = {squareContour(-52, 0, 10, 0)};
+    job.initSliceImage_(fineImageWidth, fineImageHeight);
     job.composeLayerImage(&overhang, &matrix);
     QCOMPARE(pixelAt(image, -49.0f, 5), short(0));
     QCOMPARE(pixelAt(image, -47.0f, 5), short(255));
@@ -308,8 +288,8 @@ void tst_SlicerJob::greyRangeLiftsEdges()
     SlicerJob job(&pool);
     job.setPlatform(plateWidth, plateDepth);
     SliceLayer layer;
-    layer.modelContours = {square(-5.025f, -5, 10, 0)};
-    job.initSliceImage_(imageWidth, imageHeight);
+    layer.modelContours = {squareContour(-5.025f, -5, 10, 0)};
+    job.initSliceImage_(fineImageWidth, fineImageHeight);
     job.composeLayerImage(&layer);
     const short* image = reinterpret_cast<const short*>(job.image().data());
     // Half covered: 128 spread over 60 .. 255.
@@ -327,9 +307,9 @@ void tst_SlicerJob::blurSpreadsEdges()
     pool.models[0].imageBlurPixel = 3;
     SliceLayer layer;
     // The left edge covers 80 % of its pixel column, which blurs outwards.
-    layer.modelContours = {square(0.01f, 0.0f, 10, 0)};
+    layer.modelContours = {squareContour(0.01f, 0.0f, 10, 0)};
     blurred.setPlatform(plateWidth, plateDepth);
-    blurred.initSliceImage_(imageWidth, imageHeight);
+    blurred.initSliceImage_(fineImageWidth, fineImageHeight);
     blurred.composeLayerImage(&layer);
     const short* image = reinterpret_cast<const short*>(blurred.image().data());
     QVERIFY(std::abs(pixelAt(image, -0.025f, 5) - 68) <= 1); // (3 x 204) / 9
@@ -338,7 +318,7 @@ void tst_SlicerJob::blurSpreadsEdges()
     QCOMPARE(pixelAt(image, 5, 5), short(255));
     pool.models[0].imageBlur = false;
     plain.setPlatform(plateWidth, plateDepth);
-    plain.initSliceImage_(imageWidth, imageHeight);
+    plain.initSliceImage_(fineImageWidth, fineImageHeight);
     plain.composeLayerImage(&layer);
     QCOMPARE(pixelAt(reinterpret_cast<const short*>(plain.image().data()), -0.025f, 5), short(0));
 }
@@ -351,25 +331,25 @@ void tst_SlicerJob::rowRunsCoverEveryRow()
     SlicerJob job(&pool);
     job.setPlatform(plateWidth, plateDepth);
     SliceLayer layer;
-    layer.modelContours = {square(-3.33f, -2.2f, 7.7f, 0), square(10, 10, 3, 0)};
+    layer.modelContours = {squareContour(-3.33f, -2.2f, 7.7f, 0), squareContour(10, 10, 3, 0)};
     for (int pass = 0; pass < 2; ++pass) { // the second pass reuses the buffers
         job.setImageFlips(pass ? std::vector<int>{0} : std::vector<int>{});
-        job.initSliceImage_(imageWidth, imageHeight);
+        job.initSliceImage_(fineImageWidth, fineImageHeight);
         job.composeLayerImage(&layer);
         int16_t* image = nullptr;
         job.packRowRuns(image);
         const SlicerJob::RowRuns& rows = job.getLayerRuns();
-        QCOMPARE(int(rows.size()), imageHeight);
-        for (int row = 0; row < imageHeight; ++row) {
+        QCOMPARE(int(rows.size()), fineImageHeight);
+        for (int row = 0; row < fineImageHeight; ++row) {
             int next = 0;
             for (const SlicerJob::GreyRun& run : rows[size_t(row)]) {
                 QCOMPARE(run.first, next);
                 QVERIFY(run.last >= run.first);
                 for (int col = run.first; col <= run.last; ++col)
-                    QCOMPARE(image[row * imageWidth + col], run.grey);
+                    QCOMPARE(image[row * fineImageWidth + col], run.grey);
                 next = run.last + 1;
             }
-            QCOMPARE(next, imageWidth);
+            QCOMPARE(next, fineImageWidth);
         }
         QCOMPARE(int(rows[0].size()), 1); // an empty row is one black run
         QCOMPARE(rows[0][0].grey, int16_t(0));
@@ -386,16 +366,15 @@ void tst_SlicerJob::supportsSpareTheImageBorder()
     const float w = plateWidth / 2, d = plateDepth / 2;
     c->points = {{-w, d - 1}, {-w + 1, d - 1}, {-w + 1, d}, {-w, d}, {-w, d - 1}};
     layer.supportContours = {c};
-    job.initSliceImage_(imageWidth, imageHeight);
+    job.initSliceImage_(fineImageWidth, fineImageHeight);
     job.composeLayerImage(&layer);
     const SlicerJob::Image& image = job.image();
-    QCOMPARE(image[size_t(5 * imageWidth)], int16_t(0));       // column 0
-    QCOMPARE(image[size_t(5 * imageWidth + 1)], int16_t(255)); // column 1
+    QCOMPARE(image[size_t(5 * fineImageWidth)], int16_t(0));       // column 0
+    QCOMPARE(image[size_t(5 * fineImageWidth + 1)], int16_t(255)); // column 1
     QCOMPARE(image[5], int16_t(0));                             // row 0
 }
 
 using Contours = std::vector<SlicerJob::Path>;
-Q_DECLARE_METATYPE(Contours)
 
 struct Probe
 {
@@ -448,14 +427,14 @@ void tst_SlicerJob::borderCellsTakeFullGrey()
         layer.modelContours.back()->points = p;
         layer.modelContours.back()->outer = false;
     }
-    job.initSliceImage_(imageWidth, imageHeight);
+    job.initSliceImage_(fineImageWidth, fineImageHeight);
     job.composeLayerImage(&layer);
     const SlicerJob::Image& image = job.image();
     int insideEdges = 0;
-    for (int row = 0; row < imageHeight; ++row)
-        for (int col = 0; col < imageWidth; ++col) {
-            const int v = image[size_t(row * imageWidth + col)];
-            if (row == 0 || col == 0 || row == imageHeight - 1 || col == imageWidth - 1)
+    for (int row = 0; row < fineImageHeight; ++row)
+        for (int col = 0; col < fineImageWidth; ++col) {
+            const int v = image[size_t(row * fineImageWidth + col)];
+            if (row == 0 || col == 0 || row == fineImageHeight - 1 || col == fineImageWidth - 1)
                 QVERIFY2(v == 0 || v == 255,
                          qPrintable(QStringLiteral("%1 at row %2, column %3").arg(v).arg(row).arg(col)));
             else
@@ -515,31 +494,31 @@ void tst_SlicerJob::layerRowRunsPackTheCurrentImage()
     SlicerJob job(&pool);
     job.setPlatform(plateWidth, plateDepth);
     SliceLayer layer;
-    layer.modelContours = {square(-3.33f, -2.2f, 7.7f, 0)};
-    job.initSliceImage_(imageWidth, imageHeight);
+    layer.modelContours = {squareContour(-3.33f, -2.2f, 7.7f, 0)};
+    job.initSliceImage_(fineImageWidth, fineImageHeight);
     job.composeLayerImage(&layer);
     // Out of row-run mode too: the runs of the image just composed.
     const SlicerJob::RowRuns& rows = job.layerRowRuns();
-    QCOMPARE(int(rows.size()), imageHeight);
+    QCOMPARE(int(rows.size()), fineImageHeight);
     const SlicerJob::Image& image = job.image();
-    for (int row = 0; row < imageHeight; ++row) {
+    for (int row = 0; row < fineImageHeight; ++row) {
         int next = 0;
         for (const SlicerJob::GreyRun& run : rows[size_t(row)]) {
             QCOMPARE(run.first, next);
             for (int col = run.first; col <= run.last; ++col)
-                QCOMPARE(image[size_t(row * imageWidth + col)], run.grey);
+                QCOMPARE(image[size_t(row * fineImageWidth + col)], run.grey);
             next = run.last + 1;
         }
-        QCOMPARE(next, imageWidth);
+        QCOMPARE(next, fineImageWidth);
     }
     QCOMPARE(int(rows[600].size()), 5); // dark, edge, lit, edge, dark
 }
 
 void tst_SlicerJob::takeLayerLeavesHeaderAndFreshImage()
 {
-    Scene scene(MeshGenerators::cube(QVector3D(-5, -5, 0), 10.0f));
+    OneMeshJob scene(MeshGenerators::cube(QVector3D(-5, -5, 0), 10.0f));
     short* image = nullptr;
-    QCOMPARE(scene.job->getLayerImage(3, &image, imageWidth, imageHeight, 7, false), 0);
+    QCOMPARE(scene.job->getLayerImage(3, &image, fineImageWidth, fineImageHeight, 7, false), 0);
     QCOMPARE(pixelAt(image, 0, 0), short(255));
     SliceLayer* taken = scene.job->takeLayer(3);
     QVERIFY(taken);
@@ -549,9 +528,9 @@ void tst_SlicerJob::takeLayerLeavesHeaderAndFreshImage()
     QVERIFY(header->modelContours.empty());
     QCOMPARE(header->cutHeight, taken->cutHeight);
     // The image cache followed the taken record: the empty header composes empty.
-    QCOMPARE(scene.job->getLayerImage(3, &image, imageWidth, imageHeight, 7, false), 0);
+    QCOMPARE(scene.job->getLayerImage(3, &image, fineImageWidth, fineImageHeight, 7, false), 0);
     QCOMPARE(pixelAt(image, 0, 0), short(0));
-    QCOMPARE(scene.job->getLayerImageOf(taken, &image, imageWidth, imageHeight), 0);
+    QCOMPARE(scene.job->getLayerImageOf(taken, &image, fineImageWidth, fineImageHeight), 0);
     QCOMPARE(pixelAt(image, 0, 0), short(255));
     delete taken;
 }
@@ -605,7 +584,7 @@ void tst_SlicerJob::finCancels()
     auto tris = MeshGenerators::cube(QVector3D(0, 0, 0), 4.0f);
     const QVector3D a(4, 2, 0), b(8, 2, 0), c(8, 2, 4), d(4, 2, 4);
     tris.insert(tris.end(), {a, b, c, a, c, d, a, c, b, a, d, c});
-    Scene scene(tris);
+    OneMeshJob scene(tris);
     SliceLayer* layer = scene.job->getLayer(10);
     QCOMPARE(int(layer->modelContours.size()), 1);
     QVERIFY(std::fabs(contourArea(layer->modelContours) - 16.0) < 1e-3);
@@ -629,7 +608,7 @@ void tst_SlicerJob::shellsOfOneMeshCountOnce()
     QFETCH(MeshGenerators::TriangleList, triangles);
     QFETCH(double, area);
     QFETCH(double, volume);
-    Scene scene(triangles);
+    OneMeshJob scene(triangles);
     // Below 2 mm, where outlines are united by winding, and above.
     for (int index : {5, 50}) {
         SliceLayer* layer = scene.job->getLayer(index);
@@ -642,7 +621,7 @@ void tst_SlicerJob::overhangCountsOnlyOnThePlate()
 {
     // A 10 mm cube half over the right edge of the 100 mm plate: half of it
     // is printed, but its outlines stay whole for the image.
-    Scene scene(MeshGenerators::cube(QVector3D(plateWidth / 2 - 5, -5, 0), 10.0f));
+    OneMeshJob scene(MeshGenerators::cube(QVector3D(plateWidth / 2 - 5, -5, 0), 10.0f));
     QVERIFY(std::fabs(contourArea(scene.job->getLayer(50)->modelContours) - 100.0) < 1e-3);
     const double volume = sliceVolume(scene);
     QVERIFY2(std::fabs(volume - 500.0) <= 2.5, qPrintable(QString::number(volume)));
@@ -653,7 +632,7 @@ void tst_SlicerJob::contoursNumberedByNesting()
     // A box with a closed cavity: the outline comes first, the cavity second.
     const auto box = joined(MeshGenerators::cube(QVector3D(-5, -5, 0), 10.0f),
                             insideOut(MeshGenerators::cube(QVector3D(-2, -2, 2), 4.0f)));
-    Scene scene(box);
+    OneMeshJob scene(box);
     SliceLayer* layer = scene.job->getLayer(40);
     QCOMPARE(int(layer->modelContours.size()), 2);
     for (const SliceContour* c : layer->modelContours)
@@ -694,7 +673,7 @@ void tst_SlicerJob::clipToTheDrawablePlate()
     QMatrix4x4 matrix;
     QVERIFY(job.setDisplayCorrection({-w + leftInset, d + 2}, {w + 2, d + 2}, {w + 2, -d - 2}, {-w - 2, -d - 2}, -w,
                                      w, -d, d, &matrix));
-    std::unique_ptr<SliceContour> c(square(-52, 0, 10, 0, hole));
+    std::unique_ptr<SliceContour> c(squareContour(-52, 0, 10, 0, hole));
     SlicerJob::PathList pieces;
     QCOMPARE(job.clipContourToPlatform(c->outer, c->points, pieces), clipped);
     QCOMPARE(int(pieces.size()), 1);
@@ -702,14 +681,14 @@ void tst_SlicerJob::clipToTheDrawablePlate()
     QVERIFY2(std::fabs(printerHelper::polygonArea(pieces[0]) - area) < 1e-3,
              qPrintable(QString::number(printerHelper::polygonArea(pieces[0]))));
     // Inside the drawable part a contour is handed on as it is.
-    std::unique_ptr<SliceContour> inside(square(0, 0, 10, 0));
+    std::unique_ptr<SliceContour> inside(squareContour(0, 0, 10, 0));
     QVERIFY(!job.clipContourToPlatform(true, inside->points, pieces));
     QCOMPARE(pieces, SlicerJob::PathList{inside->points});
 }
 
 void tst_SlicerJob::layerPatternServedToEveryCaller()
 {
-    Scene scene(MeshGenerators::cube(QVector3D(-40, -20, 0), 10.0f));
+    OneMeshJob scene(MeshGenerators::cube(QVector3D(-40, -20, 0), 10.0f));
     SlicerJob& job = *scene.job;
     job.setRunParameters(0.1f, 1e9f, 20, 4);
     QTemporaryDir dir;

@@ -5,6 +5,7 @@
 #include "slicer/SliceLayer.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
+#include "support/TestPlate.h"
 
 #include <QtTest>
 
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr float plateWidth = 100.0f, plateDepth = 60.0f;
-constexpr int imageWidth = 500, imageHeight = 300; // 0.2 mm pixels
 constexpr double pixelArea = 0.2 * 0.2;
 
 using Path = SlicerJob::Path;
@@ -37,7 +36,7 @@ Path closedRectangle(float x0, float y0, float x1, float y1)
 
 int pixelOf(int column, int row)
 {
-    return column + row * imageWidth;
+    return column + row * coarseImageWidth;
 }
 
 struct Fixture
@@ -48,7 +47,7 @@ struct Fixture
     {
         pool.models.resize(1);
         job.setPlatform(plateWidth, plateDepth);
-        job.initSliceImage_(imageWidth, imageHeight);
+        job.initSliceImage_(coarseImageWidth, coarseImageHeight);
     }
     // The scanline composition's grey of every pixel for these outlines.
     std::vector<int16_t> composed(const std::vector<std::pair<Path, bool>>& outlines)
@@ -60,7 +59,7 @@ struct Fixture
             c->outer = outer;
             layer.modelContours.push_back(c);
         }
-        job.initSliceImage_(imageWidth, imageHeight);
+        job.initSliceImage_(coarseImageWidth, coarseImageHeight);
         job.composeLayerImage(&layer);
         return std::vector<int16_t>(job.image().begin(), job.image().end());
     }
@@ -198,14 +197,14 @@ void tst_SlicerJobCells::borderPixelsTakeFullGrey()
     f.cells(outline, true);
     int border = 0;
     for (int32_t index : f.job.finishedCells())
-        if (index % imageWidth == 1) {
+        if (index % coarseImageWidth == 1) {
             QCOMPARE(int(f.job.edgeCells().at(index).value), 255);
             ++border;
         }
     QVERIFY(border > 40);
     f.cells(outline, false);
     for (int32_t index : f.job.finishedCells())
-        if (index % imageWidth == 1)
+        if (index % coarseImageWidth == 1)
             QCOMPARE(int(f.job.edgeCells().at(index).value), -255);
 }
 
@@ -238,7 +237,7 @@ void tst_SlicerJobCells::distantPartsMeetingAreMarked()
 void tst_SlicerJobCells::colourRecordsWriteTheImage()
 {
     Fixture f;
-    const int row = 100 * imageWidth;
+    const int row = 100 * coarseImageWidth;
     // Out of order: they are applied by pixel.
     f.job.colourSpans() = {{row + 20, ColourSpan::spanStart, 0, 0},
                            {row + 10, ColourSpan::onePixel, 100, 0},
@@ -314,7 +313,7 @@ void tst_SlicerJobCells::supportSpansKeepOffTheBorder()
     // Across the whole width, from the top row down.
     support->points = closedRectangle(-plateWidth, 29.91f, plateWidth, 40.0f);
     layer.supportContours = {support};
-    f.job.initSliceImage_(imageWidth, imageHeight);
+    f.job.initSliceImage_(coarseImageWidth, coarseImageHeight);
     f.job.composeLayerImage(&layer);
     const auto& image = f.job.image();
     QCOMPARE(int(image[size_t(pixelOf(0, 0))]), 0);
@@ -325,12 +324,12 @@ void tst_SlicerJobCells::supportSpansKeepOffTheBorder()
     auto* lower = new SliceContour(-1, 0);
     lower->points = closedRectangle(-plateWidth, 29.5f, plateWidth, 29.7f);
     layer.supportContours = {lower};
-    f.job.initSliceImage_(imageWidth, imageHeight);
+    f.job.initSliceImage_(coarseImageWidth, coarseImageHeight);
     f.job.composeLayerImage(&layer);
     QCOMPARE(int(image[size_t(pixelOf(0, 2))]), 0);
     QCOMPARE(int(image[size_t(pixelOf(1, 2))]), 255);
-    QCOMPARE(int(image[size_t(pixelOf(imageWidth - 2, 2))]), 255);
-    QCOMPARE(int(image[size_t(pixelOf(imageWidth - 1, 2))]), 0);
+    QCOMPARE(int(image[size_t(pixelOf(coarseImageWidth - 2, 2))]), 255);
+    QCOMPARE(int(image[size_t(pixelOf(coarseImageWidth - 1, 2))]), 0);
 }
 
 void tst_SlicerJobCells::rowRunsCoverEveryRow()
@@ -339,11 +338,11 @@ void tst_SlicerJobCells::rowRunsCoverEveryRow()
     f.composed({{closedRectangle(-1.0f, -1.0f, 1.0f, 1.0f), true}});
     f.job.buildRowRuns();
     const SlicerJob::RowRuns& runs = f.job.getLayerRuns();
-    QCOMPARE(int(runs.size()), imageHeight);
+    QCOMPARE(int(runs.size()), coarseImageHeight);
     // An empty row is one black run.
     QCOMPARE(int(runs[0].size()), 1);
     QCOMPARE(runs[0][0].first, 0);
-    QCOMPARE(runs[0][0].last, imageWidth - 1);
+    QCOMPARE(runs[0][0].last, coarseImageWidth - 1);
     QCOMPARE(int(runs[0][0].grey), 0);
     for (const auto& row : runs) {
         int next = 0;
@@ -351,10 +350,10 @@ void tst_SlicerJobCells::rowRunsCoverEveryRow()
             QCOMPARE(run.first, next);
             next = run.last + 1;
         }
-        QCOMPARE(next, imageWidth);
+        QCOMPARE(next, coarseImageWidth);
     }
     // The square's middle row: dark, lit, dark.
-    const auto& middle = runs[size_t(imageHeight / 2)];
+    const auto& middle = runs[size_t(coarseImageHeight / 2)];
     QCOMPARE(int(middle.size()), 3);
     QCOMPARE(int(middle[1].grey), 255);
     QCOMPARE(middle[1].last - middle[1].first + 1, 10);

@@ -4,15 +4,13 @@
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
+#include "support/TestPlate.h"
 
 #include <QtTest>
 
 #include <cmath>
 
 namespace {
-
-constexpr float plateWidth = 100.0f, plateDepth = 60.0f;
-constexpr int imageWidth = 500, imageHeight = 300; // 0.2 mm pixels
 
 SliceContour* polygon(int group, QVector2D centre, float radius, int corners, float wobble, bool hole = false)
 {
@@ -46,7 +44,7 @@ quint64 fnv(quint64 h, const void* data, size_t size)
 
 quint64 checksum(const SlicerJob& job)
 {
-    quint64 h = fnv(14695981039346656037ull, job.image().data(), size_t(imageWidth) * imageHeight * 2);
+    quint64 h = fnv(14695981039346656037ull, job.image().data(), size_t(coarseImageWidth) * coarseImageHeight * 2);
     for (const auto& row : job.getLayerRuns())
         for (const SlicerJob::GreyRun& run : row) {
             const qint64 fields[3] = {run.first, run.last, run.grey};
@@ -128,7 +126,7 @@ void tst_SlicerJobImage::everyPixelPinned()
                                rectangle(0, -30.0f, 0.0f, -29.9f, 20.0f), polygon(1, {12, 12}, 0.07f, 7, 0.0f)};
         break;
     }
-    job.initSliceImage_(imageWidth, imageHeight);
+    job.initSliceImage_(coarseImageWidth, coarseImageHeight);
     job.composeLayerImage(&layer, correction);
     int partial = 0;
     for (int16_t v : job.image())
@@ -136,7 +134,7 @@ void tst_SlicerJobImage::everyPixelPinned()
     QVERIFY(partial > 0);
     const quint64 first = checksum(job);
     // Composing again into the used buffers gives the same image.
-    job.initSliceImage_(imageWidth, imageHeight);
+    job.initSliceImage_(coarseImageWidth, coarseImageHeight);
     job.composeLayerImage(&layer, correction);
     QCOMPARE(checksum(job), first);
     QVERIFY2(first == expected, qPrintable(QString("checksum %1").arg(first)));

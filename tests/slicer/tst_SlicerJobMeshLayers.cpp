@@ -9,31 +9,19 @@
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
 #include "../support/MeshGenerators.h"
+#include "support/TestPlate.h"
 
 #include <QtTest>
 
 #include <cstring>
 #include <memory>
 
+using MeshGenerators::insideOut;
+using MeshGenerators::joined;
+
 namespace {
 
-constexpr float plateWidth = 100.0f, plateDepth = 60.0f;
-constexpr int imageWidth = 2000, imageHeight = 1200; // 0.05 mm pixels
-
 using Triangles = MeshGenerators::TriangleList;
-
-Triangles joined(Triangles a, const Triangles& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Triangles insideOut(Triangles t)
-{
-    for (size_t i = 0; i + 2 < t.size(); i += 3)
-        std::swap(t[i + 1], t[i + 2]);
-    return t;
-}
 
 struct Checksum
 {
@@ -64,7 +52,7 @@ struct Checksum
 };
 
 // Elements of one scene; meshes are owned here, the pool holds pointers.
-struct Scene
+struct ElementScene
 {
     std::vector<std::unique_ptr<ElementMesh>> meshes;
     SlicerJobPool pool;
@@ -86,7 +74,7 @@ struct Scene
     }
 };
 
-void build(int scene, Scene& s)
+void build(int scene, ElementScene& s)
 {
     const Triangles torus = MeshGenerators::torus(12.0f, 4.0f, 120, 60, QVector3D(0, 0, 4));
     switch (scene) {
@@ -189,7 +177,7 @@ void tst_SlicerJobMeshLayers::everyLayerPinned()
     QFETCH(bool, rowRuns);
     QFETCH(bool, pixels);
     QFETCH(quint64, expected);
-    Scene s;
+    ElementScene s;
     build(scene, s);
     s.pool.rowRuns = rowRuns;
     SlicerJob job(&s.pool);
@@ -201,12 +189,12 @@ void tst_SlicerJobMeshLayers::everyLayerPinned()
     // Low layers are cleaned by winding, higher ones by containment.
     for (int index : {0, 3, 8, 19, 20, 40, 41, 66, 79, 99}) {
         short* image = nullptr;
-        QCOMPARE(job.getLayerImage(index, &image, imageWidth, imageHeight, 7, true), 0);
+        QCOMPARE(job.getLayerImage(index, &image, fineImageWidth, fineImageHeight, 7, true), 0);
         const SliceLayer* layer = job.getLayer(index);
         sum.addContours(layer->modelContours);
         sum.addContours(layer->supportContours);
         sum.addContours(layer->raftContours);
-        sum.add(image, size_t(imageWidth) * imageHeight * sizeof(short));
+        sum.add(image, size_t(fineImageWidth) * fineImageHeight * sizeof(short));
         for (const auto& row : job.getLayerRuns())
             for (const SlicerJob::GreyRun& run : row) {
                 sum.addValue(run.first);
@@ -250,7 +238,7 @@ void tst_SlicerJobMeshLayers::reusedBuffersMatchFreshOnes()
 {
     QFETCH(int, scene);
     QFETCH(std::vector<int>, flips);
-    Scene s;
+    ElementScene s;
     build(scene, s);
     SlicerJob reused(&s.pool);
     reused.setPlatform(plateWidth, plateDepth);
@@ -259,14 +247,14 @@ void tst_SlicerJobMeshLayers::reusedBuffersMatchFreshOnes()
     // Growing, shrinking and vanishing sections, each drawn over the last.
     for (int index : {0, 3, 8, 41, 20, 99, 66, 2}) {
         short* image = nullptr;
-        QCOMPARE(reused.getLayerImage(index, &image, imageWidth, imageHeight, 7, true), 0);
+        QCOMPARE(reused.getLayerImage(index, &image, fineImageWidth, fineImageHeight, 7, true), 0);
         SlicerJob fresh(&s.pool);
         fresh.setPlatform(plateWidth, plateDepth);
         fresh.setImageFlips(flips);
         fresh.prepareLayers(0.1f, 10.0f);
         short* expected = nullptr;
-        QCOMPARE(fresh.getLayerImage(index, &expected, imageWidth, imageHeight, 7, true), 0);
-        QVERIFY2(std::memcmp(image, expected, size_t(imageWidth) * imageHeight * sizeof(short)) == 0,
+        QCOMPARE(fresh.getLayerImage(index, &expected, fineImageWidth, fineImageHeight, 7, true), 0);
+        QVERIFY2(std::memcmp(image, expected, size_t(fineImageWidth) * fineImageHeight * sizeof(short)) == 0,
                  qPrintable(QString("layer %1").arg(index)));
         QCOMPARE(reused.touchedBox(), fresh.touchedBox());
     }
@@ -292,7 +280,7 @@ void tst_SlicerJobMeshLayers::runKeepsWhatAFreshCutGives()
     QFETCH(int, scene);
     QFETCH(int, workers);
     QFETCH(bool, volume);
-    Scene s;
+    ElementScene s;
     build(scene, s);
     for (size_t i = 0; i < s.pool.models.size(); ++i)
         s.pool.models[i].modelId = int(i);
@@ -302,7 +290,7 @@ void tst_SlicerJobMeshLayers::runKeepsWhatAFreshCutGives()
         e.modelId = 0;
     SlicerJob run(&s.pool);
     run.setPlatform(plateWidth, plateDepth);
-    run.setRunParameters(0.1f, 10.0f, imageWidth, imageHeight);
+    run.setRunParameters(0.1f, 10.0f, fineImageWidth, fineImageHeight);
     run.workerLimit = workers;
     run.volumeWhenSlicing = volume;
     run.exec();
@@ -335,9 +323,9 @@ void tst_SlicerJobMeshLayers::runKeepsWhatAFreshCutGives()
             QCOMPARE(checksum(kept), checksum(fresh.getLayer(index)));
             short* image = nullptr;
             short* expected = nullptr;
-            QCOMPARE(run.getLayerImage(index, &image, imageWidth, imageHeight, 7, true), 0);
-            QCOMPARE(fresh.getLayerImage(index, &expected, imageWidth, imageHeight, 7, true), 0);
-            QVERIFY2(std::memcmp(image, expected, size_t(imageWidth) * imageHeight * sizeof(short)) == 0,
+            QCOMPARE(run.getLayerImage(index, &image, fineImageWidth, fineImageHeight, 7, true), 0);
+            QCOMPARE(fresh.getLayerImage(index, &expected, fineImageWidth, fineImageHeight, 7, true), 0);
+            QVERIFY2(std::memcmp(image, expected, size_t(fineImageWidth) * fineImageHeight * sizeof(short)) == 0,
                      qPrintable(QString("layer %1").arg(index)));
         }
 }
@@ -359,7 +347,7 @@ void tst_SlicerJobMeshLayers::runImagesAreThePixels()
 {
     QFETCH(int, scene);
     QFETCH(std::vector<int>, flips);
-    Scene s;
+    ElementScene s;
     build(scene, s);
     SlicerJob job(&s.pool);
     job.setPlatform(plateWidth, plateDepth);
@@ -370,23 +358,23 @@ void tst_SlicerJobMeshLayers::runImagesAreThePixels()
     fresh.setPlatform(plateWidth, plateDepth);
     fresh.setImageFlips(flips);
     fresh.prepareLayers(0.1f, 10.0f);
-    std::vector<uint16_t> expanded(size_t(imageWidth) * imageHeight);
+    std::vector<uint16_t> expanded(size_t(fineImageWidth) * fineImageHeight);
     int turn = 0;
     for (int index : {0, 3, 8, 41, 41, 20, 99, 66, 2, 8, 0}) {
         short* expected = nullptr;
-        QCOMPARE(fresh.getLayerImage(index, &expected, imageWidth, imageHeight, 7, true), 0);
+        QCOMPARE(fresh.getLayerImage(index, &expected, fineImageWidth, fineImageHeight, 7, true), 0);
         const size_t bytes = expanded.size() * sizeof(short);
         if (turn++ % 3 == 2) {
             short* image = nullptr;
-            QCOMPARE(job.getLayerImage(index, &image, imageWidth, imageHeight, 7, true), 0);
+            QCOMPARE(job.getLayerImage(index, &image, fineImageWidth, fineImageHeight, 7, true), 0);
             QVERIFY2(std::memcmp(image, expected, bytes) == 0, qPrintable(QString("pixels of layer %1").arg(index)));
             continue;
         }
-        const LayerRunImage* runs = job.getLayerRunImage(index, imageWidth, imageHeight, 7);
+        const LayerRunImage* runs = job.getLayerRunImage(index, fineImageWidth, fineImageHeight, 7);
         QVERIFY(runs);
-        QCOMPARE(runs->rowCount(), imageHeight);
+        QCOMPARE(runs->rowCount(), fineImageHeight);
         std::fill(expanded.begin(), expanded.end(), uint16_t(0xFFFF));
-        for (int row = 0; row < imageHeight; ++row) {
+        for (int row = 0; row < fineImageHeight; ++row) {
             int column = 0;
             int16_t before = -1;
             for (const LayerRunImage::Run* run = runs->rowBegin(row); run != runs->rowEnd(row); ++run) {
@@ -395,7 +383,7 @@ void tst_SlicerJobMeshLayers::runImagesAreThePixels()
                 column = run->last + 1;
                 before = run->grey;
             }
-            QCOMPARE(column, imageWidth);
+            QCOMPARE(column, fineImageWidth);
         }
         runs->expandInto(expanded.data());
         QVERIFY2(std::memcmp(expanded.data(), expected, bytes) == 0, qPrintable(QString("runs of layer %1").arg(index)));
@@ -403,7 +391,7 @@ void tst_SlicerJobMeshLayers::runImagesAreThePixels()
         // The same layer's pixels right after its runs.
         if (index == 41) {
             short* image = nullptr;
-            QCOMPARE(job.getLayerImage(index, &image, imageWidth, imageHeight, 7, false), 0);
+            QCOMPARE(job.getLayerImage(index, &image, fineImageWidth, fineImageHeight, 7, false), 0);
             QVERIFY(std::memcmp(image, expected, bytes) == 0);
         }
     }

@@ -8,6 +8,7 @@
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
+#include "support/ProfileRows.h"
 #include "support/SceneModels.h"
 #include "view/AreaSelectData.h"
 
@@ -18,6 +19,8 @@
 
 #include <cmath>
 #include <memory>
+
+using ProfileRows::modelRow;
 
 namespace {
 
@@ -54,15 +57,6 @@ SliceRunSettings printer(double layerHeight = 0.05)
 LayerWalkInputs& rules(SliceRunSettings& s)
 {
     return const_cast<LayerWalkInputs&>(*s.walk);
-}
-
-MultiProfileItem modelRow(int type, const QString& profile, const QString& model)
-{
-    MultiProfileItem row;
-    row.typeIndex = type;
-    row.profileName = profile;
-    row.modelName = QStringList(model);
-    return row;
 }
 
 double area(const std::vector<SliceContour*>& contours)
@@ -166,7 +160,7 @@ void tst_SlicerScene::perModelProfiles()
     rules(s).enabled = true;
     rules(s).mode = 1;
     rules(s).profiles["half"] = plainProfile(0.1, 128);
-    rules(s).rows = {modelRow(0, "half", a->_m_displayName)};
+    rules(s).rows = {modelRow(0, "half", {a->_m_displayName})};
     SlicerJobPool pool;
     SlicerJob job(&pool);
     job.setRunSettings(s);
@@ -176,7 +170,7 @@ void tst_SlicerScene::perModelProfiles()
     QCOMPARE(pool.models[1].upperGreyLevel, 255);
     QVERIFY(job.runWarnings.isEmpty());
     // The earlier row keeps the body when a later one takes the supports.
-    rules(s).rows.append(modelRow(2, "current", a->_m_displayName));
+    rules(s).rows.append(modelRow(2, "current", {a->_m_displayName}));
     job.setRunSettings(s);
     job.exec();
     QCOMPARE(pool.models[0].upperGreyLevel, 128);
@@ -191,7 +185,7 @@ void tst_SlicerScene::perModelProfileWithoutRecordFallsBack()
     rules(s).mode = 1;
     rules(s).profiles["half"] = plainProfile(0.1, 128);
     // A row of an unknown kind names the model but stores no profile for it.
-    rules(s).rows = {modelRow(5, "half", a->_m_displayName)};
+    rules(s).rows = {modelRow(5, "half", {a->_m_displayName})};
     SlicerJobPool pool;
     SlicerJob job(&pool);
     job.setRunSettings(s);
@@ -238,7 +232,7 @@ void tst_SlicerScene::modelModeImagesLightOwnParts()
     rules(s).mode = 1;
     rules(s).profiles["short"] = plainProfile(0.1, 255, 2.0f);
     rules(s).profiles["long"] = plainProfile(0.1, 255, 3.0f);
-    rules(s).rows = {modelRow(0, "short", a->_m_displayName), modelRow(0, "long", b->_m_displayName)};
+    rules(s).rows = {modelRow(0, "short", {a->_m_displayName}), modelRow(0, "long", {b->_m_displayName})};
     SlicerJobPool pool;
     SlicerJob job(&pool);
     job.setRunSettings(s);

@@ -27,7 +27,7 @@ MeshGenerators::TriangleList block(const QVector3D& lo, const QVector3D& hi)
     return out;
 }
 
-double signedVolume(const std::vector<InfillTriangle>& triangles, const QVector3D& offset)
+double infillVolume(const std::vector<InfillTriangle>& triangles, const QVector3D& offset)
 {
     double v = 0;
     for (const InfillTriangle& t : triangles)
@@ -97,11 +97,11 @@ void TestTiledInfill::tiledBlockIsClosed()
     QVERIFY(TiledInfill::build(g, &cellModel, out));
     // Closed shells enclose the same volume wherever the origin is; each rod
     // keeps 16 cells of its length, its section up to cell 26.
-    const double v = signedVolume(out, QVector3D());
+    const double v = infillVolume(out, QVector3D());
     const double kept = (5.5 * 5.5 + 5.8 * 5.8 + 5.2 * 5.2) * 16;
     QVERIFY2(std::fabs(v - kept) < 1e-3 * kept, qPrintable(QString::number(v)));
-    QVERIFY2(std::fabs(signedVolume(out, QVector3D(100, -60, 35)) - v) < 1e-3 * v,
-             qPrintable(QString::number(signedVolume(out, QVector3D(100, -60, 35)))));
+    QVERIFY2(std::fabs(infillVolume(out, QVector3D(100, -60, 35)) - v) < 1e-3 * v,
+             qPrintable(QString::number(infillVolume(out, QVector3D(100, -60, 35)))));
 }
 
 void TestTiledInfill::infillReachesOneCellIntoTheWall()

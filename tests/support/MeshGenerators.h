@@ -5,6 +5,7 @@
 
 #include <QVector3D>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace MeshGenerators {
@@ -93,6 +94,15 @@ inline TriangleList joined(TriangleList a, const TriangleList& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// The triangles turned to face the other way: a closed list then encloses
+// a cavity.
+inline TriangleList insideOut(TriangleList triangles)
+{
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+        std::swap(triangles[i + 1], triangles[i + 2]);
+    return triangles;
 }
 
 } // namespace MeshGenerators

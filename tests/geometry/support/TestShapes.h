@@ -1,17 +1,35 @@
 #pragma once
 
+#include <QVector2D>
+
 #include <algorithm>
 #include <vector>
 
 #include "core/Vec2i.h"
 
-// Small integer outlines shared by the geometry tests.
+// Small outlines shared by the geometry tests.
 namespace TestShapes {
 
 // Counter-clockwise rectangle.
 inline std::vector<Vec2i> rect(int x0, int y0, int x1, int y1)
 {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+// Rectangle from corner (x0, y0) to corner (x1, y1), counter-clockwise when
+// x0 < x1 and y0 < y1.
+inline std::vector<QVector2D> rectF(float x0, float y0, float x1, float y1, bool clockwise = false)
+{
+    std::vector<QVector2D> path{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    if (clockwise)
+        std::reverse(path.begin(), path.end());
+    return path;
+}
+
+// Counter-clockwise square with its lowest corner at (x0, y0).
+inline std::vector<QVector2D> squareF(float x0, float y0, float side)
+{
+    return rectF(x0, y0, x0 + side, y0 + side);
 }
 
 template <typename Point>
