@@ -6,6 +6,9 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 const uint32_t emptyBin = 0x7FFFFFFFu;
@@ -62,6 +65,11 @@ void MeshElement::preProcessSlicer(int axis, double step)
     _m_planeAxis = axis;
 
     int perLevel[tableLevels] = {};
+    // The lowest and highest bin of each level: a level holds at most one
+    // key per bin between them, however many triangles it has.
+    int32_t lowestBin[tableLevels], highestBin[tableLevels];
+    std::fill(lowestBin, lowestBin + tableLevels, std::numeric_limits<int32_t>::max());
+    std::fill(highestBin, highestBin + tableLevels, std::numeric_limits<int32_t>::min());
     std::vector<int32_t> binOf(static_cast<size_t>(T));
     std::vector<int8_t> levelOf(static_cast<size_t>(T));
     uint32_t* words = _m_indexDat.data();
@@ -73,14 +81,22 @@ void MeshElement::preProcessSlicer(int axis, double step)
         const float hi = std::max(A[axis], std::max(B[axis], C[axis]));
         const int L = GridMath::floorLog2(GridMath::truncToInt64Low32((hi - lo) / _m_axisStep));
         const float centre = (hi + lo) * 0.5f;
-        binOf[t] = GridMath::truncToInt32(centre / GridMath::levelSize(L, _m_axisStep));
+        const int32_t bin = GridMath::truncToInt32(centre / GridMath::levelSize(L, _m_axisStep));
+        binOf[t] = bin;
         levelOf[t] = static_cast<int8_t>(L);
         ++perLevel[L];
+        lowestBin[L] = std::min(lowestBin[L], bin);
+        highestBin[L] = std::max(highestBin[L], bin);
     }
 
+    // Room for three slots a key, the load the queries run at. Sized by the
+    // triangles, a fine mesh's table took tens of megabytes that were
+    // cleared and then dropped again by compact().
     for (int L = 0; L < tableLevels; ++L)
-        if (perLevel[L] > 0)
-            _m_axisBins[L].reserve(3 * perLevel[L]);
+        if (perLevel[L] > 0) {
+            const int64_t bins = int64_t(highestBin[L]) - int64_t(lowestBin[L]) + 1;
+            _m_axisBins[L].reserve(int(3 * std::min<int64_t>(perLevel[L], bins)));
+        }
 
     for (int t = 0; t < T; ++t) {
         WordHash& table = _m_axisBins[levelOf[t]];

@@ -46,6 +46,10 @@ public:
     virtual float layerTopHeight(int index) const = 0;
     // Slices when the result is not valid; false when no result can be had.
     virtual bool ensureSliced() = 0;
+    // Whether the result ensureSliced gives must hold the wall thickness of
+    // every layer, which only some files carry and which costs the slicing
+    // run a measure of every section; wanted unless a writer says otherwise.
+    virtual void setWallThicknessWanted(bool wanted) { (void)wanted; }
     // What the layer walk of the result went through, so that writers walk
     // the very layers that were sliced; null for a result of plain layers.
     virtual std::shared_ptr<const LayerWalkInputs> layerWalkInputs() const { return nullptr; }

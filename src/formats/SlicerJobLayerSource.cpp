@@ -35,7 +35,9 @@ std::shared_ptr<const LayerWalkInputs> SlicerJobLayerSource::layerWalkInputs() c
 
 bool SlicerJobLayerSource::ensureSliced()
 {
-    if (!main_.sliceDataValid) {
+    // A result without the wall figures is sliced again for a writer that
+    // wants them; one with them serves every writer.
+    if (!main_.sliceDataValid || (wallThicknessWanted_ && !main_.wallThicknessMeasured())) {
         // The run reads only a copy of the settings, taken where they live.
         SliceRunSettings settings;
         auto capture = [&settings] { settings = SliceRunSettings::capture(); };
@@ -46,7 +48,9 @@ bool SlicerJobLayerSource::ensureSliced()
             QMetaObject::invokeMethod(app, capture, Qt::BlockingQueuedConnection);
         main_.setRunSettings(settings);
         main_.cancelRequested = false;
+        main_.measureWallThickness = wallThicknessWanted_;
         main_.exec();
+        main_.measureWallThickness = true;
     }
     return main_.sliceDataValid && main_.layerCount() > 0;
 }

@@ -18,6 +18,7 @@ public:
     int layerCount() const override;
     float layerTopHeight(int index) const override;
     bool ensureSliced() override;
+    void setWallThicknessWanted(bool wanted) override { wallThicknessWanted_ = wanted; }
     std::shared_ptr<const LayerWalkInputs> layerWalkInputs() const override;
     int beginRender(int count, const std::vector<int>& flips) override;
     const uint16_t* renderLayer(int worker, int index, int width, int height) override;
@@ -42,4 +43,5 @@ private:
     SlicerJobPool& pool_;
     // A copy: the matrix the loaders hand out is shared by every save.
     std::optional<QMatrix4x4> correction_;
+    bool wallThicknessWanted_ = true;
 };

@@ -12,29 +12,46 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <libdeflate.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
 // Unix regular file, rw-r--r--, in the high half of the external attributes.
 const quint32 kRegularFileAttributes = (0100000u | 0644u) << 16;
-// The largest memory level: a little faster and smaller than the default.
-const int kMemoryLevel = 9;
+const int kLargestLevel = 12;
+
+struct CompressorDeleter
+{
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// Entries are packed whole, so a one-shot deflater serves: on layer
+// pictures it takes under half the CPU of zlib's fastest level for about the
+// same size. Each thread keeps one per level, as making one costs more than
+// packing a small picture.
+libdeflate_compressor* compressorFor(int level)
+{
+    thread_local std::array<std::unique_ptr<libdeflate_compressor, CompressorDeleter>, kLargestLevel + 1> kept;
+    auto& compressor = kept[size_t(level)];
+    if (!compressor)
+        compressor.reset(libdeflate_alloc_compressor(level));
+    return compressor.get();
+}
 
 bool deflateRaw(const QByteArray& data, int level, QByteArray& out)
 {
-    z_stream stream{};
-    if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    libdeflate_compressor* compressor = compressorFor(std::clamp(level, 1, kLargestLevel));
+    if (!compressor)
         return false;
-    out.resize(int(deflateBound(&stream, uLong(data.size()))));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    out.resize(int(stream.total_out));
-    deflateEnd(&stream);
-    return result == Z_STREAM_END;
+    const size_t size = size_t(data.size());
+    out.resize(int(libdeflate_deflate_compress_bound(compressor, size)));
+    const size_t written = libdeflate_deflate_compress(compressor, data.constData(), size, out.data(), size_t(out.size()));
+    out.resize(int(written));
+    return written > 0;
 }
 
 } // namespace
@@ -43,7 +60,7 @@ ZipArchiveStream::Packed ZipArchiveStream::pack(const QByteArray& data, int leve
 {
     Packed packed;
     packed.size = data.size();
-    packed.crc = quint32(crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+    packed.crc = quint32(libdeflate_crc32(0, data.constData(), size_t(data.size())));
     packed.deflated = level > 0;
     packed.level = packed.deflated ? level : 0;
     if (!packed.deflated)

@@ -186,7 +186,11 @@ int ZipImageWriter::write(const QString& path)
         qDebug() << "ZipSlicerImage::save: no print summary";
         return MeshLoaderBase::errOpen;
     }
-    if (!source_.ensureSliced() || in_.resolutionX <= 0 || in_.resolutionY <= 0) {
+    // The file carries no wall thickness: the run need not measure it.
+    source_.setWallThicknessWanted(false);
+    const bool sliced = source_.ensureSliced();
+    source_.setWallThicknessWanted(true);
+    if (!sliced || in_.resolutionX <= 0 || in_.resolutionY <= 0) {
         error_ = ZipSlicerImage::tr("There are no sliced layers to save.");
         return MeshLoaderBase::errOwnMessage;
     }

@@ -25,6 +25,8 @@ public:
     void setup(const std::vector<SlicerElement>& models);
     // The same set-up as another job object's.
     void setupLike(const LayerWallThickness& other);
+    // Measures nothing until the next set-up: every figure is 0.
+    void clear() { set_ = false; }
     bool isSet() const { return set_; }
 
     // Contours traced in plate coordinates for an element placed at

@@ -98,6 +98,8 @@ void SlicerJob::prepareLayers(float height, float top)
     ++runCounter_;
     imageBuffersStale = true;
     sliceDataValid = true;
+    // Plain layers have no figures that a run could have left out.
+    wallThicknessMeasured_ = true;
 }
 
 void SlicerJob::cutLayerInto_(SliceLayer* layer, int index)

@@ -121,6 +121,11 @@ public:
     bool collided = false;
     // The maximum worker count the run may use; 0 follows free memory.
     int workerLimit = 0;
+    // Whether a run measures the wall thickness of every layer, which only
+    // some slice files carry; false spares the run the thickness grid.
+    bool measureWallThickness = true;
+    // Whether the current result holds those figures.
+    bool wallThicknessMeasured() const { return wallThicknessMeasured_; }
 
     // --- layer store --------------------------------------------------------
     // The compose flags of an image with the models and both support sets.
@@ -556,6 +561,7 @@ private:
 
     // Wall-thickness figure of the element cut last in the statistics pass.
     std::unique_ptr<LayerWallThickness> wallThickness_;
+    bool wallThicknessMeasured_ = true;
     float wallFigure_ = 0.0f;
 
     // The view's last capture of the scene, handed over from the render thread.

@@ -152,6 +152,7 @@ void SlicerJob::exec()
     ++runCounter_;
     imageBuffersStale = true;
     sliceDataValid = true;
+    wallThicknessMeasured_ = measureWallThickness;
     setProgress(1.0f);
     if (sceneRun_)
         emit ViewStatePort::instance()->updateRequestSig();
@@ -175,7 +176,10 @@ void SlicerJob::runLayerWorkers()
     // every thread the free memory allows takes part.
     const int allowed = workerLimit > 0 ? workerLimit : std::max(PcInfo::threadWorkerCount(), 2);
     const int n = std::min(allowed, count);
-    wallThickness_->setup(pool_->models);
+    if (measureWallThickness)
+        wallThickness_->setup(pool_->models);
+    else
+        wallThickness_->clear();
     runCuts_.assign(size_t(count), nullptr);
     pool_->init(n, *this);
     dispatchLayers_(n);

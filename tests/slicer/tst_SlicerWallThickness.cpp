@@ -31,25 +31,41 @@ MeshGenerators::TriangleList squareTube(float outer, float inner, float height)
     return t;
 }
 
-// The largest figure recorded for the layer cut at z after a run.
+// A model sliced into 0.5 mm layers on a 100 x 60 mm plate.
+struct SlicedModel
+{
+    explicit SlicedModel(const MeshGenerators::TriangleList& triangles) : job(&pool)
+    {
+        MeshGenerators::addTo(mesh, triangles);
+        mesh.preProcessSlicer(2, 0.5);
+        SlicerElement e;
+        e.mesh = &mesh;
+        mesh.boundingBox(&e.boxMin, &e.boxMax);
+        pool.models.push_back(e);
+        job.setPlatform(100, 60);
+        job.workerLimit = 2;
+        job.setRunParameters(0.5f, 200.0f, 1000, 600);
+    }
+
+    // The largest figure recorded for the layer cut at z after a run; -1
+    // when the run failed.
+    float figureAfterRun(float z)
+    {
+        job.exec();
+        if (!job.sliceDataValid)
+            return -1.0f;
+        return pool.maxSecondValueAt(z);
+    }
+
+    ElementMesh mesh;
+    SlicerJobPool pool;
+    SlicerJob job;
+};
+
 float figureAfterRun(const MeshGenerators::TriangleList& triangles, float z)
 {
-    ElementMesh mesh;
-    MeshGenerators::addTo(mesh, triangles);
-    mesh.preProcessSlicer(2, 0.5);
-    SlicerJobPool pool;
-    SlicerJob job(&pool);
-    SlicerElement e;
-    e.mesh = &mesh;
-    mesh.boundingBox(&e.boxMin, &e.boxMax);
-    pool.models.push_back(e);
-    job.setPlatform(100, 60);
-    job.workerLimit = 2;
-    job.setRunParameters(0.5f, 200.0f, 1000, 600);
-    job.exec();
-    if (!job.sliceDataValid)
-        return -1.0f;
-    return pool.maxSecondValueAt(z);
+    SlicedModel model(triangles);
+    return model.figureAfterRun(z);
 }
 
 } // namespace
@@ -60,6 +76,7 @@ class tst_SlicerWallThickness : public QObject
 private slots:
     void figurePerLayer_data();
     void figurePerLayer();
+    void runWithoutTheFiguresKeepsTheRest();
 };
 
 void tst_SlicerWallThickness::figurePerLayer_data()
@@ -91,6 +108,30 @@ void tst_SlicerWallThickness::figurePerLayer()
     const float figure = figureAfterRun(model, 1.25f);
     QVERIFY2(figure >= low && figure <= high, qPrintable(QString::number(figure)));
     QCOMPARE(figure < 1.0f, thin);
+}
+
+void tst_SlicerWallThickness::runWithoutTheFiguresKeepsTheRest()
+{
+    const auto tube = squareTube(5, 4, 4);
+    SlicedModel model(tube);
+    QVERIFY(model.job.wallThicknessMeasured());
+    model.job.measureWallThickness = false;
+    QCOMPARE(model.figureAfterRun(1.25f), 0.0f);
+    QVERIFY(!model.job.wallThicknessMeasured());
+    const int layers = model.job.layerCount();
+    const double volume = model.job.resinVolume();
+    const float area = model.pool.maxFirstValueAt(1.25f);
+
+    // Measured again, the figures are those of a run that always measured
+    // them, and nothing else moved.
+    model.job.measureWallThickness = true;
+    const float figure = model.figureAfterRun(1.25f);
+    QVERIFY(model.job.wallThicknessMeasured());
+    QCOMPARE(figure, figureAfterRun(tube, 1.25f));
+    QVERIFY(figure > 0.5f);
+    QCOMPARE(model.job.layerCount(), layers);
+    QCOMPARE(model.job.resinVolume(), volume);
+    QCOMPARE(model.pool.maxFirstValueAt(1.25f), area);
 }
 
 QTEST_MAIN(tst_SlicerWallThickness)
