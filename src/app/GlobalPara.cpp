@@ -559,14 +559,14 @@ QString GlobalPara::autosaveFilePath(const QString& folder, bool orphan) const
 {
     ConfigSet* store = ConfigSet::getInstance();
     if (orphan)
-        return orphanBackupIn_(existingFolderOr_(folder, store->getPath(4)));
+        return orphanBackupIn_(existingFolderOr_(folder, store->getPath(ConfigSet::configFolderKind)));
     const QString name = QStringLiteral("%1%2%3")
                              .arg(QLatin1String(kBackupPrefix))
                              .arg(QCoreApplication::applicationPid())
                              .arg(QLatin1String(kBackupSuffix));
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return QDir::cleanPath(folder) + QLatin1Char('/') + name;
-    return store->getPath(4, name);
+    return store->getPath(ConfigSet::configFolderKind, name);
 }
 
 QString GlobalPara::orphanBackupIn_(const QString& folder) const

@@ -360,7 +360,7 @@ void IconContainerManage::buildActions_()
         {"openLog",
          [] {
              const ConfigSet* settings = ConfigSet::getInstance();
-             revealPath_(settings->getPath(4, QStringLiteral("volmirax.log")), settings->getPath(4, QString()));
+             revealPath_(settings->getPath(ConfigSet::configFolderKind, QStringLiteral("volmirax.log")), settings->getPath(ConfigSet::configFolderKind, QString()));
          }},
         {"technicalSupport", toggle_("dialogTechnicalSupportVisible")},
     };

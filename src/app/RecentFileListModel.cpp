@@ -15,7 +15,7 @@ RecentFileListModel* RecentFileListModel::getInstance()
 }
 
 RecentFileListModel::RecentFileListModel(QObject* parent)
-    : QAbstractListModel(parent), filePath(ConfigSet::getInstance()->getPath(4, QStringLiteral("recentfile.txt")))
+    : QAbstractListModel(parent), filePath(ConfigSet::getInstance()->getPath(ConfigSet::configFolderKind, QStringLiteral("recentfile.txt")))
 {
     load_();
     connect(this, &RecentFileListModel::requestUpdate, this, &RecentFileListModel::forceRefresh);

@@ -12,7 +12,7 @@ QString TranslationFolders::resourceFolder()
 
 QString TranslationFolders::userFolder()
 {
-    return QDir::cleanPath(ConfigSet::getInstance()->getPath(4, QStringLiteral("i18n")));
+    return QDir::cleanPath(ConfigSet::getInstance()->getPath(ConfigSet::configFolderKind, QStringLiteral("i18n")));
 }
 
 QString TranslationFolders::find(const QString& fileName)

@@ -188,7 +188,7 @@ void ConfigSet::discoverFolders_()
 QTextStream* ConfigSet::getDebugOut(const QString& path)
 {
     if (!logFile.isOpen()) {
-        logFile.setFileName(path.isEmpty() ? getPath(4, "volmirax.log") : path);
+        logFile.setFileName(path.isEmpty() ? getPath(configFolderKind, "volmirax.log") : path);
         if (!logFile.open(QIODevice::ReadWrite | QIODevice::Append)) {
             const QByteArray text = ("   Error!getDebugOut():,cann't open path" + logFile.fileName()).toLocal8Bit();
             std::fprintf(stdout, "%s\n", text.constData());
@@ -214,7 +214,7 @@ void ConfigSet::cutLogFile_()
 
 QString ConfigSet::configPath() const
 {
-    return getPath(4);
+    return getPath(configFolderKind);
 }
 
 QString ConfigSet::resourcePath() const
@@ -224,7 +224,7 @@ QString ConfigSet::resourcePath() const
 
 QString ConfigSet::logPath() const
 {
-    return getPath(4, "volmirax.log");
+    return getPath(configFolderKind, "volmirax.log");
 }
 
 // ---------------------------------------------------------------- start-up
@@ -247,7 +247,7 @@ void ConfigSet::init()
     factoryGlobalConf.load(getPath(2));
     globalConf.load(getPath(2));
     loadFactoryMachines_();
-    IgnoreInfo::getInstance()->load(getPath(4, "ignore.json"));
+    IgnoreInfo::getInstance()->load(getPath(configFolderKind, "ignore.json"));
 
     QDir().mkpath(getPath(9));
     PluginCatalogPort::instance()->scanPluginFolders({getPath(8), getPath(9)});
@@ -410,7 +410,7 @@ void ConfigSet::setGlobalValue(const QString& key, const QString& value)
 
 QString ConfigSet::configFilePath(const QString& name) const
 {
-    return getPath(4, name);
+    return getPath(configFolderKind, name);
 }
 
 QString ConfigSet::getGlobalConfParaS(QString key, QString defaultVal) const

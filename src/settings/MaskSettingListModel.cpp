@@ -190,7 +190,7 @@ QString MaskSettingListModel::nextMaskImagePath() const
     const QString profile = NameSanitizer::clean(CurrentMachinePara::getInstance()->currProfile);
     // One substitution pass: names may hold "%" followed by digits.
     const QString base = QString("%1_%2_%3_").arg(printer, profile, QString::number(currMode));
-    const QString folder = ConfigSet::getInstance()->getPath(4, "image/");
+    const QString folder = ConfigSet::getInstance()->getPath(ConfigSet::configFolderKind, "image/");
     for (int i = 0;; ++i) {
         const QString path = folder + base + QString::number(i) + ".png";
         if (!QFileInfo::exists(path))

@@ -6,6 +6,7 @@
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
 #include "../support/MeshGenerators.h"
+#include "../support/SlicingPool.h"
 
 #include <QMatrix4x4>
 
@@ -41,12 +42,7 @@ private:
 
 void TestSlicerJobLayerSource::initTestCase()
 {
-    MeshGenerators::addTo(mesh, MeshGenerators::cube(QVector3D(-5, -5, 0), 10));
-    mesh.preProcessSlicer(2, 0.5);
-    SlicerElement e;
-    e.mesh = &mesh;
-    mesh.boundingBox(&e.boxMin, &e.boxMax);
-    pool.models.push_back(e);
+    addSlicedModel(pool, mesh, MeshGenerators::cube(QVector3D(-5, -5, 0), 10));
     job.reset(new SlicerJob(&pool));
     job->setPlatform(plateWidth, plateDepth);
     job->setRunParameters(1.0f, 100.0f, width, height);

@@ -6,6 +6,7 @@
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
 #include "../support/MeshGenerators.h"
+#include "../support/SlicingPool.h"
 #include "support/TestPlate.h"
 
 #include <QtTest>
@@ -29,15 +30,10 @@ struct OneMeshJob
     explicit OneMeshJob(const MeshGenerators::TriangleList& tris, float layerHeight = 0.1f)
         : triangles(tris)
     {
-        MeshGenerators::addTo(mesh, tris);
-        mesh.preProcessSlicer(2, 0.5);
-        SlicerElement e;
-        e.mesh = &mesh;
-        mesh.boundingBox(&e.boxMin, &e.boxMax);
-        pool.models.push_back(e);
+        const float top = addSlicedModel(pool, mesh, tris).boxMax.z();
         job = std::make_unique<SlicerJob>(&pool);
         job->setPlatform(plateWidth, plateDepth);
-        job->prepareLayers(layerHeight, e.boxMax.z());
+        job->prepareLayers(layerHeight, top);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
 #include "../support/MeshGenerators.h"
+#include "../support/SlicingPool.h"
 
 #include <QtTest>
 
@@ -21,12 +22,7 @@ struct RunScene
 
     explicit RunScene(const MeshGenerators::TriangleList& tris)
     {
-        MeshGenerators::addTo(mesh, tris);
-        mesh.preProcessSlicer(2, 0.5);
-        SlicerElement e;
-        e.mesh = &mesh;
-        mesh.boundingBox(&e.boxMin, &e.boxMax);
-        pool.models.push_back(e);
+        addSlicedModel(pool, mesh, tris);
         job.setPlatform(100, 60);
     }
 };

@@ -4,6 +4,7 @@
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
 #include "../support/MeshGenerators.h"
+#include "../support/SlicingPool.h"
 
 #include <QtTest>
 
@@ -36,12 +37,7 @@ struct SlicedModel
 {
     explicit SlicedModel(const MeshGenerators::TriangleList& triangles) : job(&pool)
     {
-        MeshGenerators::addTo(mesh, triangles);
-        mesh.preProcessSlicer(2, 0.5);
-        SlicerElement e;
-        e.mesh = &mesh;
-        mesh.boundingBox(&e.boxMin, &e.boxMax);
-        pool.models.push_back(e);
+        addSlicedModel(pool, mesh, triangles);
         job.setPlatform(100, 60);
         job.workerLimit = 2;
         job.setRunParameters(0.5f, 200.0f, 1000, 600);

@@ -7,6 +7,7 @@
 #include "slicer/SlicerJobPool.h"
 #include "SlicedScene.h"
 #include "../../support/MeshGenerators.h"
+#include "../../support/SlicingPool.h"
 
 #include <memory>
 
@@ -24,12 +25,7 @@ public:
     {
         scene.setUp();
         const float r = 6.0f;
-        MeshGenerators::addTo(mesh, MeshGenerators::sphere(r, 24, 48, QVector3D(0, 0, r)));
-        mesh.preProcessSlicer(2, 0.5);
-        SlicerElement e;
-        e.mesh = &mesh;
-        mesh.boundingBox(&e.boxMin, &e.boxMax);
-        pool.models.push_back(e);
+        addSlicedModel(pool, mesh, MeshGenerators::sphere(r, 24, 48, QVector3D(0, 0, r)));
         job.reset(new SlicerJob(&pool));
         job->setPlatform(40, 24);
         job->setRunParameters(0.4f, 100.0f, width, height);
