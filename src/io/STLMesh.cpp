@@ -24,9 +24,10 @@ namespace {
 const int stlLineBufferSize = 1024;
 // The size test allows files up to 40 % shorter than their count says.
 const int minimumBytesPerTriangle = 30;
-// A facet as exporters lay it out takes about 250 bytes: the corners
-// reserved ahead for a text file of a given size.
-const int typicalBytesPerAsciiCorner = 80;
+// A facet as exporters lay it out takes 200 to 250 bytes: the corners
+// reserved ahead for a text file of a given size (untouched room costs
+// no memory).
+const int typicalBytesPerAsciiCorner = 64;
 const char exportHeader[] = "VOLMIRAX_Engine_export";
 // Records whose corners are merged together (72 MB of corners).
 const qint32 batchRecords = 1 << 21;
@@ -149,6 +150,7 @@ int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
     std::vector<QVector3D> corners;
     const size_t batchCorners = size_t(batchRecords) * 3;
     corners.reserve(std::min<size_t>(batchCorners, size_t(file.size() / typicalBytesPerAsciiCorner) + 3));
+    HugePages::advise(corners.data(), corners.capacity() * sizeof(QVector3D));
     size_t triangleEnd = 0;
     while (const char* line = lines.nextLine()) {
         if (Job::isCancelled(job))
