@@ -3,6 +3,10 @@
 // triangles (and 1,000,000 with --large), and on the real meshes of the
 // assimp test models with the printer's shipped settings, whole model and
 // plate only, each sliced afterwards for what it leaves floating.
+//
+// The torus runs are repeated, each on a new model, and reported one by one
+// and as mean, median and "first": the first run of a process takes its
+// memory fresh from the system, the later ones reuse what the heap kept.
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +19,18 @@
 
 #include <QApplication>
 
+#include <sys/resource.h>
+
 
 namespace {
+
+// Each first touch of a fresh small page of memory.
+long minorPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 void autoSupport(benchmark::State& state, int n, int m)
 {
@@ -28,16 +42,22 @@ void autoSupport(benchmark::State& state, int n, int m)
         return;
     }
     int parts = 0;
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         group->clearParts();
+        const long faultsBefore = minorPageFaults();
         state.ResumeTiming();
         AutoSupportScene::run(group, true);
         parts = group->parts.size();
         benchmark::DoNotOptimize(parts);
+        state.PauseTiming();
+        faults += minorPageFaults() - faultsBefore;
+        state.ResumeTiming();
     }
     state.counters["triangles"] = double(2 * n * m);
     state.counters["parts"] = double(parts);
+    state.counters["page faults"] = double(faults);
     SupportTestKit::clearScene();
 }
 
@@ -73,6 +93,14 @@ void scannedMesh(benchmark::State& state, const ScannedMeshScene::Mesh& mesh, bo
     SupportTestKit::clearScene();
 }
 
+// Each on a model of its own, as a user's first run on a fresh model.
+const int torusRuns = 5;
+
+double firstRun(const std::vector<double>& runs)
+{
+    return runs.empty() ? 0.0 : runs.front();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,11 +109,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::vector<BenchMeshes::TorusSize> sizes = BenchMeshes::supportTorusSizes(argc, argv);
-    for (const BenchMeshes::TorusSize& size : sizes) {
-        const std::string name = std::string("AutoSupport/") + size.name;
-        benchmark::RegisterBenchmark(name.c_str(), autoSupport, size.n, size.m)
+    // The largest torus first: its first run is the first of the process,
+    // which pays for the memory every later run gets back from the heap.
+    for (auto size = sizes.rbegin(); size != sizes.rend(); ++size) {
+        const std::string name = std::string("AutoSupport/") + size->name;
+        benchmark::RegisterBenchmark(name.c_str(), autoSupport, size->n, size->m)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
+            ->Iterations(1)
+            ->Repetitions(torusRuns)
+            ->ComputeStatistics("first", firstRun);
     }
     // The scanned meshes run with the printer's shipped settings.
     static SettingsFixture settings;

@@ -3,6 +3,7 @@
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
 #include "io/ModelFileHelper.h"
+#include "io/TextLineReader.h"
 #include "io/TextNumberScanner.h"
 #include "slicer/SignalHubPort.h"
 
@@ -104,8 +105,8 @@ int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job)
 {
     // Numbering starts at 1: index 0 is a placeholder.
     QVector<QVector3D> vertices{QVector3D()};
-    char line[lineBufferSize];
-    while (file.readLine(line, sizeof line) > 0) {
+    TextLineReader lines(file, lineBufferSize);
+    while (const char* line = lines.nextLine()) {
         if (job && job->cancelRequested)
             return errOwnMessage;
         if (line[0] == 'v' && line[1] == ' ') {
@@ -118,8 +119,8 @@ int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job)
         } else if (line[0] == 'f' && line[1] == ' ') {
             readFace_(line + 2, vertices, mesh);
         }
-        if (job && file.size() > 0)
-            job->setProgress(float(double(file.pos()) / double(file.size())));
+        if (job)
+            job->setProgress(lines.fractionRead());
     }
     return 0;
 }

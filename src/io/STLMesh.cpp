@@ -6,6 +6,7 @@
 #include "core/Model.h"
 #include "io/LittleEndianFloat.h"
 #include "io/ModelFileHelper.h"
+#include "io/TextLineReader.h"
 #include "io/TextNumberScanner.h"
 #include "slicer/SignalHubPort.h"
 
@@ -23,16 +24,13 @@ namespace {
 const int stlLineBufferSize = 1024;
 // The size test allows files up to 40 % shorter than their count says.
 const int minimumBytesPerTriangle = 30;
+// A facet as exporters lay it out takes 200 to 250 bytes: the corners
+// reserved ahead for a text file of a given size (untouched room costs
+// no memory).
+const int typicalBytesPerAsciiCorner = 64;
 const char exportHeader[] = "VOLMIRAX_Engine_export";
 // Records whose corners are merged together (72 MB of corners).
 const qint32 batchRecords = 1 << 21;
-
-void reportFilePosition(Job* job, const QIODevice& file)
-{
-    if (job && file.size() > 0)
-        job->setProgress(float(double(file.pos()) / double(file.size())));
-}
-
 
 } // namespace
 
@@ -146,10 +144,15 @@ int STLMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job)
 
 int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
 {
-    char line[stlLineBufferSize];
-    QVector3D corners[3];
-    int filled = 0;
-    while (file.readLine(line, sizeof line) > 0) {
+    TextLineReader lines(file, stlLineBufferSize);
+    // Corners are merged a batch at a time, as binary records are: the
+    // same vertices and index words as adding each triangle in turn.
+    std::vector<QVector3D> corners;
+    const size_t batchCorners = size_t(batchRecords) * 3;
+    corners.reserve(std::min<size_t>(batchCorners, size_t(file.size() / typicalBytesPerAsciiCorner) + 3));
+    HugePages::advise(corners.data(), corners.capacity() * sizeof(QVector3D));
+    size_t triangleEnd = 0;
+    while (const char* line = lines.nextLine()) {
         if (Job::isCancelled(job))
             return errOwnMessage;
         const char* word = std::strstr(line, "vertex");
@@ -160,14 +163,20 @@ int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
             const float x = scanner.readFloat();
             const float y = scanner.readFloat();
             const float z = scanner.readFloat();
-            corners[filled++] = QVector3D(x, y, z);
-            if (filled == 3) {
-                mesh->addTriangleArray(corners);
-                filled = 0;
+            corners.emplace_back(x, y, z);
+            if (corners.size() - triangleEnd == 3)
+                triangleEnd = corners.size();
+            if (triangleEnd == batchCorners) {
+                mesh->addTriangles(corners.data(), qint64(triangleEnd / 3));
+                corners.clear();
+                triangleEnd = 0;
             }
         }
-        reportFilePosition(job, file);
+        if (job)
+            job->setProgress(lines.fractionRead());
     }
+    // Corners of an unfinished last triangle are left out.
+    mesh->addTriangles(corners.data(), qint64(triangleEnd / 3));
     return 0;
 }
 

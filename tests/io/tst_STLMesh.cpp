@@ -10,6 +10,7 @@
 #include "jobs/Job.h"
 #include "support/MeshGenerators.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -30,6 +31,57 @@ QByteArray binaryStl(const QByteArray& header, qint32 declared, int records)
         data.append(record, 50);
     }
     return data;
+}
+
+// A grid whose corners are shared by up to six triangles, in an order that
+// jumps about, with -0 beside 0, degenerate triangles and corners with NaN.
+std::vector<QVector3D> gridCorners(int triangles)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const int side = 101;
+    auto gridPoint = [side](uint32_t n) {
+        const uint32_t cell = (n * 2654435761u) % uint32_t(side * side);
+        return QVector3D(cell % 7 == 0 ? -0.0f : float(cell % side), float(cell / side), float(cell % 3));
+    };
+    std::vector<QVector3D> corners;
+    for (int t = 0; t < triangles; ++t) {
+        const uint32_t base = uint32_t(t / 2);
+        QVector3D c[3] = {gridPoint(base), gridPoint(base + 1), gridPoint(base + uint32_t(side) + (t % 2))};
+        if (t % 997 == 0)
+            c[1] = c[0]; // degenerate
+        if (t % 1499 == 0)
+            c[2].setX(nan);
+        if (t % 1789 == 0)
+            c[0].setZ(nan);
+        corners.insert(corners.end(), c, c + 3);
+    }
+    return corners;
+}
+
+// Nine digits read back as the same float; -0 too, which Qt writes as "0".
+QByteArray exactText(float value)
+{
+    return value == 0.0f && std::signbit(value) ? QByteArray("-0") : QByteArray::number(double(value), 'g', 9);
+}
+
+// The loaded mesh, element by element, is the one that adding the first
+// `triangles` corner triples one at a time builds.
+void compareWithOneByOneAdds(const ElementMesh& loaded, const std::vector<QVector3D>& corners, int triangles)
+{
+    ElementMesh oneByOne;
+    for (int t = 0; t < triangles; ++t)
+        oneByOne.addTriangleArray(corners.data() + 3 * t);
+    QVERIFY(oneByOne.triangleCount() > triangles * 9 / 10);
+    QCOMPARE(loaded.elements.size(), oneByOne.elements.size());
+    for (int e = 0; e < oneByOne.elements.size(); ++e) {
+        const MeshElement& want = *oneByOne.elements[e];
+        const MeshElement& got = *loaded.elements[e];
+        QCOMPARE(got.vertexCount(), want.vertexCount());
+        QVERIFY(std::memcmp(got._m_vertexDat.constData(), want._m_vertexDat.constData(),
+                            size_t(want.vertexCount()) * sizeof(QVector3D))
+                == 0);
+        QCOMPARE(got._m_indexDat, want._m_indexDat);
+    }
 }
 
 int readStl(const QByteArray& bytes, ElementMesh* mesh, Job* job = nullptr)
@@ -53,6 +105,7 @@ private slots:
     void cancelStopsReading();
     void binaryMeshEqualsOneByOneAdds_data();
     void binaryMeshEqualsOneByOneAdds();
+    void asciiMeshEqualsOneByOneAdds();
     void writtenFileReadsBack();
     void removedTrianglesAreNotWritten();
 };
@@ -156,23 +209,11 @@ void TestSTLMesh::binaryMeshEqualsOneByOneAdds()
 {
     QFETCH(int, declared);
     QFETCH(int, records);
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const int side = 101;
-    auto gridPoint = [side](uint32_t n) {
-        const uint32_t cell = (n * 2654435761u) % uint32_t(side * side);
-        return QVector3D(cell % 7 == 0 ? -0.0f : float(cell % side), float(cell / side), float(cell % 3));
-    };
+    const std::vector<QVector3D> grid = gridCorners(records);
     QByteArray bytes = binaryStl("bin", declared, 0);
     std::vector<QVector3D> corners;
     for (int t = 0; t < records; ++t) {
-        const uint32_t base = uint32_t(t / 2);
-        QVector3D c[3] = {gridPoint(base), gridPoint(base + 1), gridPoint(base + uint32_t(side) + (t % 2))};
-        if (t % 997 == 0)
-            c[1] = c[0]; // degenerate
-        if (t % 1499 == 0)
-            c[2].setX(nan);
-        if (t % 1789 == 0)
-            c[0].setZ(nan);
+        const QVector3D* c = grid.data() + 3 * t;
         char record[50] = {};
         for (int k = 0; k < 3; ++k) {
             const float xyz[3] = {c[k].x(), c[k].y(), c[k].z()};
@@ -187,21 +228,43 @@ void TestSTLMesh::binaryMeshEqualsOneByOneAdds()
     }
     bytes.resize(84 + 50 * records); // the repeats take the place of the last records
 
-    ElementMesh loaded, oneByOne;
+    ElementMesh loaded;
     QCOMPARE(readStl(bytes, &loaded), 0);
-    for (int t = 0; t < records; ++t)
-        oneByOne.addTriangleArray(corners.data() + 3 * t);
-    QVERIFY(oneByOne.triangleCount() > records * 9 / 10);
-    QCOMPARE(loaded.elements.size(), oneByOne.elements.size());
-    for (int e = 0; e < oneByOne.elements.size(); ++e) {
-        const MeshElement& want = *oneByOne.elements[e];
-        const MeshElement& got = *loaded.elements[e];
-        QCOMPARE(got.vertexCount(), want.vertexCount());
-        QVERIFY(std::memcmp(got._m_vertexDat.constData(), want._m_vertexDat.constData(),
-                            size_t(want.vertexCount()) * sizeof(QVector3D))
-                == 0);
-        QCOMPARE(got._m_indexDat, want._m_indexDat);
+    compareWithOneByOneAdds(loaded, corners, records);
+}
+
+// 70,000 triangles as text, enough for the batch merge across all cores,
+// with NaN corners, "vertex" lines longer than a line buffer and an
+// unfinished last triangle: the mesh is the one adding each triangle in
+// turn builds.
+void TestSTLMesh::asciiMeshEqualsOneByOneAdds()
+{
+    const int records = 70000;
+    const std::vector<QVector3D> corners = gridCorners(records);
+    QByteArray text = "solid grid\n";
+    for (size_t i = 0; i < corners.size(); ++i) {
+        if (i % 3 == 0)
+            text += "facet normal 0 0 1\nouter loop\n";
+        const QVector3D& c = corners[i];
+        text += "  vertex " + exactText(c.x()) + ' ' + exactText(c.y()) + ' ' + exactText(c.z()) + '\n';
+        if (i % 4999 == 0) // the rest of an overlong line is read as lines of its own
+            text += QByteArray(2000, ' ') + "vertex 7 7 7" + QByteArray(1500, ' ') + "vertex 8 8 8\n";
+        if (i % 3 == 2)
+            text += "endloop\nendfacet\n";
     }
+    text += "vertex 1 2 3\nvertex 4 5 6\nendsolid grid\n";
+
+    std::vector<QVector3D> expected;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        expected.push_back(corners[i]);
+        if (i % 4999 == 0)
+            expected.insert(expected.end(), {QVector3D(7, 7, 7), QVector3D(8, 8, 8)});
+    }
+    expected.insert(expected.end(), {QVector3D(1, 2, 3), QVector3D(4, 5, 6)});
+    QVERIFY(expected.size() % 3 != 0);
+    ElementMesh loaded;
+    QCOMPARE(readStl(text, &loaded), 0);
+    compareWithOneByOneAdds(loaded, expected, int(expected.size() / 3));
 }
 
 void TestSTLMesh::writtenFileReadsBack()
