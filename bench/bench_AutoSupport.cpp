@@ -3,6 +3,8 @@
 // triangles (and 1,000,000 with --large), and on the real meshes of the
 // assimp test models with the printer's shipped settings, whole model and
 // plate only, each sliced afterwards for what it leaves floating.
+// `--model FILE.stl` runs the same repeated run on any STL, at its own size,
+// centred on the plate and raised 5 mm.
 //
 // The torus runs are repeated, each on a new model, and reported one by one
 // and as mean, median and "first": the first run of a process takes its
@@ -18,6 +20,9 @@
 #include "support/SupportTestKit.h"
 
 #include <QApplication>
+#include <QFileInfo>
+
+#include <cstring>
 
 #include <sys/resource.h>
 
@@ -32,10 +37,16 @@ long minorPageFaults()
     return usage.ru_minflt;
 }
 
-void autoSupport(benchmark::State& state, int n, int m)
+const float modelLift = 5.0f;
+
+void autoSupport(benchmark::State& state, const MeshGenerators::TriangleList& triangles)
 {
+    if (triangles.empty()) {
+        state.SkipWithError("the model could not be read");
+        return;
+    }
     AutoSupportScene::useTypicalParameters();
-    Model* model = AutoSupportScene::addModel(MeshGenerators::torus(40, 15, n, m), 5.0f);
+    Model* model = AutoSupportScene::addModel(triangles, modelLift);
     SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
     if (!group || !group->engine) {
         state.SkipWithError("no support engine installed");
@@ -55,7 +66,7 @@ void autoSupport(benchmark::State& state, int n, int m)
         faults += minorPageFaults() - faultsBefore;
         state.ResumeTiming();
     }
-    state.counters["triangles"] = double(2 * n * m);
+    state.counters["triangles"] = double(triangles.size() / 3);
     state.counters["parts"] = double(parts);
     state.counters["page faults"] = double(faults);
     SupportTestKit::clearScene();
@@ -101,6 +112,29 @@ double firstRun(const std::vector<double>& runs)
     return runs.empty() ? 0.0 : runs.front();
 }
 
+void registerRepeatedRun(const std::string& name, const MeshGenerators::TriangleList& triangles)
+{
+    benchmark::RegisterBenchmark(name.c_str(), autoSupport, triangles)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(torusRuns)
+        ->ComputeStatistics("first", firstRun);
+}
+
+// The file after --model, taken out of the arguments Google Benchmark reads.
+QString modelArgument(int& argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--model") == 0) {
+            const QString file = QString::fromLocal8Bit(argv[i + 1]);
+            for (int k = i; k + 2 < argc; ++k)
+                argv[k] = argv[k + 2];
+            argc -= 2;
+            return file;
+        }
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,12 +147,12 @@ int main(int argc, char** argv)
     // which pays for the memory every later run gets back from the heap.
     for (auto size = sizes.rbegin(); size != sizes.rend(); ++size) {
         const std::string name = std::string("AutoSupport/") + size->name;
-        benchmark::RegisterBenchmark(name.c_str(), autoSupport, size->n, size->m)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(torusRuns)
-            ->ComputeStatistics("first", firstRun);
+        registerRepeatedRun(name, MeshGenerators::torus(40, 15, size->n, size->m));
     }
+    const QString modelFile = modelArgument(argc, argv);
+    if (!modelFile.isEmpty())
+        registerRepeatedRun("AutoSupport/" + QFileInfo(modelFile).fileName().toStdString(),
+                            ScannedMeshScene::load(modelFile, ScannedMeshScene::ownSize));
     // The scanned meshes run with the printer's shipped settings.
     static SettingsFixture settings;
     settings.freshStore();

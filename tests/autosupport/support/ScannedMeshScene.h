@@ -62,9 +62,12 @@ inline std::vector<Mesh> meshes()
             {"sphere with hole", "STL/sphereWithHole.stl", 40.0f}};
 }
 
-// The file's triangles scaled so that the largest side measures `size`,
-// centred on the plate's middle and standing on z = 0; empty when the file
-// is missing or unreadable.
+// A size for load() that keeps the file's own scale.
+constexpr float ownSize = 0.0f;
+
+// The file's triangles scaled so that the largest side measures `size`
+// (unscaled for ownSize), centred on the plate's middle and standing on
+// z = 0; empty when the file is missing or unreadable.
 inline TriangleList load(const QString& path, float size)
 {
     QFile file(path);
@@ -88,7 +91,7 @@ inline TriangleList load(const QString& path, float size)
     const float largest = std::max({extent.x(), extent.y(), extent.z()});
     if (t.empty() || !(largest > 0.0f))
         return {};
-    const float scale = size / largest;
+    const float scale = size == ownSize ? 1.0f : size / largest;
     const QVector3D centre((lo.x() + hi.x()) / 2, (lo.y() + hi.y()) / 2, lo.z());
     for (QVector3D& p : t)
         p = (p - centre) * scale;
