@@ -14,6 +14,7 @@
 #include "geometry/Triangulate.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
+#include "geometry/TrisBoolOpSlivers.h"
 #include "geometry/TrisBoolOpTri.h"
 
 namespace {
@@ -118,19 +119,31 @@ void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
     triangulateEdges_(taken, vertexToKey, corners);
 
     const uint8_t m = tri.mask;
-    for (size_t k = 0; k + 2 < corners.size(); k += 3) {
-        int v[3];
+    for (const TrisBoolOpSlivers::Corners& v : mappedPieces_(corners, keyToVertex)) {
         int64_t normal[3];
-        if (!mapCorners_(&corners[k], keyToVertex, v) || !registerTriangle_(v, m, normal))
+        if (!registerTriangle_(v.data(), m, normal))
             continue;
         TrisBoolOpTri* piece = triangles_.add();
-        std::copy(v, v + 3, piece->v);
+        std::copy(v.begin(), v.end(), piece->v);
         std::copy(normal, normal + 3, piece->normal);
         piece->index = int(triangles_.size()) - 1;
         piece->mask = m;
         piece->classValue = pieceClass;
         piece->orientation[m - 1] = 1;
     }
+}
+
+std::vector<TrisBoolOpSlivers::Corners> TrisBoolOp::mappedPieces_(const std::vector<Vec2i>& corners,
+                                                                  const std::map<int64_t, int>& keyToVertex) const
+{
+    std::vector<TrisBoolOpSlivers::Corners> pieces;
+    for (size_t k = 0; k + 2 < corners.size(); k += 3) {
+        TrisBoolOpSlivers::Corners v;
+        if (mapCorners_(&corners[k], keyToVertex, v.data()))
+            pieces.push_back(v);
+    }
+    TrisBoolOpSlivers::splitAcross(pieces, intVertices_);
+    return pieces;
 }
 
 bool TrisBoolOp::mapCorners_(const Vec2i* corners, const std::map<int64_t, int>& keyToVertex, int* v) const
