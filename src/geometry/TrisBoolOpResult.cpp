@@ -298,7 +298,11 @@ void TrisBoolOp::appendFarPartOfB_()
 {
     Box3f near = commonBox_;
     near.translate(-offsetB_);
-    const QVector3D shift = offsetB_ - offsetA_;
+    // Moved in the order of resultPosition_ (B's offset first), so that the
+    // corners this part shares with the written near part of B come out bit
+    // for bit the same; adding the offsets' difference instead cracked the
+    // border between the two parts open where it rounds otherwise.
+    auto placed = [this](const QVector3D& p) { return p + offsetB_ - offsetA_; };
     MeshIterator it(meshB_);
     QVector3D v[3];
     int flags = 0;
@@ -309,7 +313,7 @@ void TrisBoolOp::appendFarPartOfB_()
         printerHelper::triangleBoundingBox(v[0], v[1], v[2], box);
         if (overlap_ && box.intersects(near))
             continue;
-        meshA_->addTriangle(v[0] + shift, v[1] + shift, v[2] + shift);
+        meshA_->addTriangle(placed(v[0]), placed(v[1]), placed(v[2]));
     }
 }
 

@@ -260,6 +260,7 @@ private slots:
     void cubeAndSphereCombine();
     void roundedSeamPointsStayJoined_data();
     void roundedSeamPointsStayJoined();
+    void placedUnionJoinsFarPartOfB();
     void separateModels_data();
     void separateModels();
     void sameResultWhateverTheThreadCount_data();
@@ -572,6 +573,24 @@ void TestTrisBoolOp::roundedSeamPointsStayJoined()
     QCOMPARE(edges.border, 0);
     QCOMPARE(edges.misoriented, 0);
     QCOMPARE(badEdges(*a), 0);
+}
+
+// Models placed as loading places them (off the origin): the part of B away
+// from the common box is copied, the part near it is written from the work
+// vertices, and both must give the corners on their border the same floats.
+void TestTrisBoolOp::placedUnionJoinsFarPartOfB()
+{
+    Model a(QStringLiteral("a.stl")), b(QStringLiteral("b.stl"));
+    MeshGenerators::addTo(a._m_mesh, MeshGenerators::sphere(20, 23, 23));
+    MeshGenerators::addTo(b._m_mesh, MeshGenerators::sphere(16, 23, 23, QVector3D(7, 2, 1)));
+    a.finishMeshUpdate(false, true);
+    b.finishMeshUpdate(false, true);
+    QVERIFY(a._m_position != b._m_position);
+    TrisBoolOp op;
+    op.run(&a, &b, TrisBoolOp::Union);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a._m_mesh);
+    QCOMPARE(edges.border, 0);
+    QCOMPARE(edges.misoriented, 0);
 }
 
 void TestTrisBoolOp::separateModels_data()
