@@ -6,6 +6,7 @@
 #include "core/Model.h"
 #include "core/printerHelper.h"
 #include "geometry/QuadTreeIntBase.h"
+#include "geometry/ReleaseStorage.h"
 #include "geometry/Triangulate.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpLeafTable.h"
@@ -154,7 +155,9 @@ void TrisBoolOp::loadTriangles_()
     vertexMasks_.reserve(vertexCount);
     inputWorkVertex_.reserve(vertexCount);
     nextInColumn_.reserve(vertexCount);
-    vertexHash_.reserve(vertexCount);
+    // The vertex hash has an entry per (x, y) column, not per vertex: where
+    // vertices stand above each other (a mirrored or turned surface) a table
+    // sized for all of them would be mostly empty, so it grows as it fills.
     // A closed mesh has three edges for every two triangles.
     edgeHash_.reserve(triangleCount * 3 / 2);
     for (const QVector3D& v : topologyA_->vertices)
@@ -164,6 +167,7 @@ void TrisBoolOp::loadTriangles_()
     workRounded_.assign(workVertices_.size(), -1);
     loadMesh_(*topologyA_, 0, MeshA);
     loadMesh_(*topologyB_, int(topologyA_->vertices.size()), MeshB);
+    releaseStorage(workRounded_);
     // Only A's topology is asked again, for the triangles its result replaces.
     topologyB_->reset();
 }

@@ -16,6 +16,7 @@
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpIndexHash.h"
 #include "geometry/TrisBoolOpItemList.h"
+#include "geometry/TrisBoolOpSlivers.h"
 #include "geometry/TrisBoolOpTri.h"
 #include "geometry/TrisBoolOpVertexGraph.h"
 
@@ -143,6 +144,10 @@ private:
     void classifyUncut_(TrisBoolOpTri& tri);
     uint8_t tableKind_() const;
     bool mapCorners_(const Vec2i* corners, const std::map<int64_t, int>& keyToVertex, int* v) const;
+    // Corner triples of planar triangles mapped back to vertices, with the
+    // slivers that the planar rounding made split across (TrisBoolOpSlivers).
+    std::vector<TrisBoolOpSlivers::Corners> mappedPieces_(const std::vector<Vec2i>& corners,
+                                                          const std::map<int64_t, int>& keyToVertex) const;
     bool qualifies_(const TrisBoolOpTri& tri) const;
     bool kept_(const TrisBoolOpTri& tri, bool& reversed) const;
     void removeReplacedFromA_();

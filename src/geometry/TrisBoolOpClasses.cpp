@@ -11,6 +11,7 @@
 #include "geometry/KernelLog.h"
 #include "geometry/ParallelChunks.h"
 #include "geometry/QuadTreeIntBase.h"
+#include "geometry/ReleaseStorage.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpChunkSearch.h"
@@ -65,6 +66,9 @@ bool TrisBoolOp::buildCutSegments_()
     const bool outsideSeeded = propagateClass_();
     table_ = intersectionTable;
     const bool insideSeeded = propagateClass_();
+    // The graph serves the spreading only; the result's memory peak comes after.
+    vertexGraph_.clear();
+    releaseStorage(graphEdges_);
     return outsideSeeded || insideSeeded;
 }
 

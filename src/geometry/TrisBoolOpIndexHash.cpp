@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "geometry/ReleaseStorage.h"
+
 namespace {
 
 // At most three slots in four are taken, so probe runs stay short (and
@@ -26,8 +28,8 @@ size_t powerOfTwoAtLeast(size_t n)
 
 void TrisBoolOpIndexHash::clear()
 {
-    keys_ = {};
-    values_ = {};
+    releaseStorage(keys_);
+    releaseStorage(values_);
     emptyKeyValue_ = -1;
     size_ = 0;
 }

@@ -7,6 +7,7 @@
 #include "core/IntPredicates.h"
 #include "core/printerHelper.h"
 #include "geometry/QuadTreeIntBase.h"
+#include "geometry/ReleaseStorage.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpChunkSearch.h"
@@ -133,6 +134,8 @@ void TrisBoolOp::findIntersections_()
                 found.push_back(contact);
         },
         [this](const EdgeTriangleContact& contact) { applyEdgeWithTriangle_(contact); });
+    // Only the edge-triangle search reads the crossings of edge pairs.
+    releaseStorage(edgeCrossings_);
 }
 
 void TrisBoolOp::edgeBounds_(const TrisBoolOpEdge& edge, int* range, int32_t& zmin, int32_t& zmax) const
@@ -284,6 +287,9 @@ void TrisBoolOp::splitEdges_()
         if ((edge.mask == MeshA || edge.mask == MeshB) && !edge.points.empty())
             splitEdge_(edge);
     }
+    // The sides of points only: what follows holds these lists' memory.
+    releaseStorage(vertexTriangleStart_);
+    releaseStorage(vertexTriangleList_);
 }
 
 void TrisBoolOp::splitEdge_(TrisBoolOpEdge& edge)

@@ -78,6 +78,13 @@ int dotSign(const int64_t* a, const int64_t* b)
     return sign(__int128(a[0]) * b[0] + __int128(a[1]) * b[1] + __int128(a[2]) * b[2]);
 }
 
+bool strictlyBetween(const Vec3i& a, const Vec3i& m, const Vec3i& b)
+{
+    const Wide3 toA = sub(a, m), toB = sub(b, m);
+    const Wide3 n = cross(toA, toB);
+    return n.x == 0 && n.y == 0 && n.z == 0 && dot(toA, toB) < 0;
+}
+
 bool pointInTriangle(const Vec3i& p, const Vec3i* t, const int64_t* normal)
 {
     if (dot(sub(p, t[0]), normal) != 0)

@@ -17,6 +17,8 @@ bool isZero(const int64_t* v);
 int dotSign(const Vec3i& d, const int64_t* n);
 // Sign of the dot product of two 64-bit vectors.
 int dotSign(const int64_t* a, const int64_t* b);
+// m on the line through a and b, strictly between them.
+bool strictlyBetween(const Vec3i& a, const Vec3i& m, const Vec3i& b);
 // p coplanar with the triangle and strictly inside all three of its edges.
 bool pointInTriangle(const Vec3i& p, const Vec3i* triangle, const int64_t* normal);
 // The open segment PQ crosses the triangle's interior in one point.

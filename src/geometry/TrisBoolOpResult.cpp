@@ -14,6 +14,7 @@
 #include "geometry/Triangulate.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
+#include "geometry/TrisBoolOpSlivers.h"
 #include "geometry/TrisBoolOpTri.h"
 
 namespace {
@@ -118,19 +119,31 @@ void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
     triangulateEdges_(taken, vertexToKey, corners);
 
     const uint8_t m = tri.mask;
-    for (size_t k = 0; k + 2 < corners.size(); k += 3) {
-        int v[3];
+    for (const TrisBoolOpSlivers::Corners& v : mappedPieces_(corners, keyToVertex)) {
         int64_t normal[3];
-        if (!mapCorners_(&corners[k], keyToVertex, v) || !registerTriangle_(v, m, normal))
+        if (!registerTriangle_(v.data(), m, normal))
             continue;
         TrisBoolOpTri* piece = triangles_.add();
-        std::copy(v, v + 3, piece->v);
+        std::copy(v.begin(), v.end(), piece->v);
         std::copy(normal, normal + 3, piece->normal);
         piece->index = int(triangles_.size()) - 1;
         piece->mask = m;
         piece->classValue = pieceClass;
         piece->orientation[m - 1] = 1;
     }
+}
+
+std::vector<TrisBoolOpSlivers::Corners> TrisBoolOp::mappedPieces_(const std::vector<Vec2i>& corners,
+                                                                  const std::map<int64_t, int>& keyToVertex) const
+{
+    std::vector<TrisBoolOpSlivers::Corners> pieces;
+    for (size_t k = 0; k + 2 < corners.size(); k += 3) {
+        TrisBoolOpSlivers::Corners v;
+        if (mapCorners_(&corners[k], keyToVertex, v.data()))
+            pieces.push_back(v);
+    }
+    TrisBoolOpSlivers::splitAcross(pieces, intVertices_);
+    return pieces;
 }
 
 bool TrisBoolOp::mapCorners_(const Vec2i* corners, const std::map<int64_t, int>& keyToVertex, int* v) const
@@ -285,7 +298,11 @@ void TrisBoolOp::appendFarPartOfB_()
 {
     Box3f near = commonBox_;
     near.translate(-offsetB_);
-    const QVector3D shift = offsetB_ - offsetA_;
+    // Moved in the order of resultPosition_ (B's offset first), so that the
+    // corners this part shares with the written near part of B come out bit
+    // for bit the same; adding the offsets' difference instead cracked the
+    // border between the two parts open where it rounds otherwise.
+    auto placed = [this](const QVector3D& p) { return p + offsetB_ - offsetA_; };
     MeshIterator it(meshB_);
     QVector3D v[3];
     int flags = 0;
@@ -296,7 +313,7 @@ void TrisBoolOp::appendFarPartOfB_()
         printerHelper::triangleBoundingBox(v[0], v[1], v[2], box);
         if (overlap_ && box.intersects(near))
             continue;
-        meshA_->addTriangle(v[0] + shift, v[1] + shift, v[2] + shift);
+        meshA_->addTriangle(placed(v[0]), placed(v[1]), placed(v[2]));
     }
 }
 

@@ -86,10 +86,7 @@ void TrisBoolOp::fillLoop_(int start, Graph& open, std::set<int>& visited)
     std::unordered_map<int64_t, int> localCounts;
     for (const auto& [a, b] : loopEdges)
         localCounts[printerHelper::edgeKey(a, b)] = 1;
-    for (size_t k = 0; k + 2 < corners.size(); k += 3) {
-        int v[3];
-        if (!mapCorners_(&corners[k], keyToVertex, v))
-            continue;
+    for (const TrisBoolOpSlivers::Corners& v : mappedPieces_(corners, keyToVertex)) {
         for (int c = 0; c < 3; ++c)
             ++localCounts[printerHelper::edgeKey(v[c], v[(c + 1) % 3])];
         int64_t normal[3];

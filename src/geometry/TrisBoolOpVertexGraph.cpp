@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "geometry/ReleaseStorage.h"
+
 void TrisBoolOpVertexGraph::clear()
 {
-    links_ = {};
-    start_ = {};
-    neighbours_ = {};
+    releaseStorage(links_);
+    releaseStorage(start_);
+    releaseStorage(neighbours_);
 }
 
 void TrisBoolOpVertexGraph::link(int a, int b)
@@ -31,7 +33,7 @@ void TrisBoolOpVertexGraph::build(size_t vertexCount)
         bucketed[fill[a]++] = int32_t(b);
         bucketed[fill[b]++] = int32_t(a);
     }
-    links_ = {};
+    releaseStorage(links_);
     start_.assign(vertexCount + 1, 0);
     neighbours_.clear();
     neighbours_.reserve(bucketed.size());

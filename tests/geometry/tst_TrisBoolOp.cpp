@@ -210,6 +210,15 @@ double boxOverlap(const QVector3D& minA, float sizeA, const QVector3D& minB, flo
     return volume;
 }
 
+// A column "kind" with a row for each operation.
+void addKindRows()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("union") << int(TrisBoolOp::Union);
+    QTest::newRow("difference") << int(TrisBoolOp::Difference);
+    QTest::newRow("intersection") << int(TrisBoolOp::Intersection);
+}
+
 // Regular prism about a vertical axis through `centre`, from z0 to z1.
 TriangleList prism(const QVector3D& centre, float radius, int sides, float z0, float z1)
 {
@@ -249,6 +258,9 @@ private slots:
     void prismThroughHollowWall();
     void cubeAndSphereCombine_data();
     void cubeAndSphereCombine();
+    void roundedSeamPointsStayJoined_data();
+    void roundedSeamPointsStayJoined();
+    void placedUnionJoinsFarPartOfB();
     void separateModels_data();
     void separateModels();
     void sameResultWhateverTheThreadCount_data();
@@ -519,10 +531,7 @@ void TestTrisBoolOp::prismThroughHollowWall()
 
 void TestTrisBoolOp::cubeAndSphereCombine_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("union") << int(TrisBoolOp::Union);
-    QTest::newRow("difference") << int(TrisBoolOp::Difference);
-    QTest::newRow("intersection") << int(TrisBoolOp::Intersection);
+    addKindRows();
 }
 
 void TestTrisBoolOp::cubeAndSphereCombine()
@@ -542,6 +551,46 @@ void TestTrisBoolOp::cubeAndSphereCombine()
     const double volume = meshVolume(*a);
     QVERIFY2(std::abs(volume - expected[kind]) < 0.005 * expected[kind],
              qPrintable(QStringLiteral("%1 instead of %2").arg(volume).arg(expected[kind])));
+}
+
+void TestTrisBoolOp::roundedSeamPointsStayJoined_data()
+{
+    addKindRows();
+}
+
+// Three seam points on one line of the grid come out slightly bent in the
+// plane of a cut triangle of B, so its triangulation has a sliver along them
+// and a piece over the sliver's long side; with the sliver dropped the piece
+// left a T-junction and the intersection three open edges.
+void TestTrisBoolOp::roundedSeamPointsStayJoined()
+{
+    QFETCH(int, kind);
+    auto a = makeModel(MeshGenerators::sphere(20, 30, 30));
+    auto b = makeModel(MeshGenerators::sphere(16, 30, 30, QVector3D(7, 2, 1)));
+    TrisBoolOp op;
+    op.run(a.get(), b.get(), uint8_t(kind));
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a->_m_mesh);
+    QCOMPARE(edges.border, 0);
+    QCOMPARE(edges.misoriented, 0);
+    QCOMPARE(badEdges(*a), 0);
+}
+
+// Models placed as loading places them (off the origin): the part of B away
+// from the common box is copied, the part near it is written from the work
+// vertices, and both must give the corners on their border the same floats.
+void TestTrisBoolOp::placedUnionJoinsFarPartOfB()
+{
+    Model a(QStringLiteral("a.stl")), b(QStringLiteral("b.stl"));
+    MeshGenerators::addTo(a._m_mesh, MeshGenerators::sphere(20, 23, 23));
+    MeshGenerators::addTo(b._m_mesh, MeshGenerators::sphere(16, 23, 23, QVector3D(7, 2, 1)));
+    a.finishMeshUpdate(false, true);
+    b.finishMeshUpdate(false, true);
+    QVERIFY(a._m_position != b._m_position);
+    TrisBoolOp op;
+    op.run(&a, &b, TrisBoolOp::Union);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a._m_mesh);
+    QCOMPARE(edges.border, 0);
+    QCOMPARE(edges.misoriented, 0);
 }
 
 void TestTrisBoolOp::separateModels_data()
@@ -572,10 +621,7 @@ void TestTrisBoolOp::separateModels()
 
 void TestTrisBoolOp::sameResultWhateverTheThreadCount_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("union") << int(TrisBoolOp::Union);
-    QTest::newRow("difference") << int(TrisBoolOp::Difference);
-    QTest::newRow("intersection") << int(TrisBoolOp::Intersection);
+    addKindRows();
 }
 
 // The searches run on the thread pool; the result must not show it: the same

@@ -259,7 +259,8 @@ void TestDigHole::holesAllAroundAHollowSphere_data()
         const QString params = QStringLiteral("-1,%1,6,%2,0,1,0,%3").arg(2 + k % 5).arg(k % 3 ? 88 : 90).arg(k % 3);
         QString fault;
         if (k == 21)
-            fault = QStringLiteral("a hole centred on the pole, where the fan of the sphere's cap meets");
+            fault = QStringLiteral("a hole centred on the pole, where the fan of the sphere's cap meets: manifold, "
+                                   "but the two sides of the wall stay apart");
         if (k == 29)
             fault = QStringLiteral("a tapered square close to the lower pole");
         QTest::newRow(qPrintable(QStringLiteral("direction %1, %2").arg(k).arg(params))) << d.normalized() << params
@@ -279,10 +280,12 @@ void TestDigHole::holesAllAroundAHollowSphere()
     drill(model, scenePoint(model, 20 * direction, {-20, -20, -20}), direction, params);
     QVERIFY(plugOf(model));
     const KernelReport after = kernelReport(model);
+    // One check for both, so that a known fault stays expected whichever of
+    // the two it fails.
     if (!knownFault.isEmpty())
         QEXPECT_FAIL("", qPrintable(knownFault), Abort);
-    QVERIFY(after.manifold);
-    QCOMPARE(after.shells, 1);
+    QVERIFY2(after.manifold && after.shells == 1,
+             qPrintable(QStringLiteral("manifold %1, %2 shells").arg(after.manifold).arg(after.shells)));
 }
 
 void TestDigHole::withoutThePlugNoModelIsAdded()
