@@ -23,6 +23,9 @@ namespace {
 // Unix regular file, rw-r--r--, in the high half of the external attributes.
 const quint32 kRegularFileAttributes = (0100000u | 0644u) << 16;
 const int kLargestLevel = 12;
+// How much the archive grows between two hints to start writing it to the
+// disk.
+const qint64 kWritebackBytes = qint64(4) << 20;
 
 struct CompressorDeleter
 {
@@ -145,7 +148,20 @@ bool ZipArchiveStream::add(const QString& name, const Packed& entry)
     file.close();
     if (!written || file.getZipError() != ZIP_OK)
         return fail_(QStringLiteral("cannot write %1").arg(name));
+    startWritebackEvery_(kWritebackBytes);
     return true;
+}
+
+// An archive of hundreds of layers takes tens of MB: the disk writes them
+// while the next entries are made, so that the fsync of commit() is left
+// with the last few only.
+void ZipArchiveStream::startWritebackEvery_(qint64 bytes)
+{
+    const qint64 end = out_.file().pos();
+    if (end - writtenBack_ < bytes)
+        return;
+    out_.startWriteback();
+    writtenBack_ = end;
 }
 
 bool ZipArchiveStream::addFiles(const QDir& folder, const QStringList& names, int level)

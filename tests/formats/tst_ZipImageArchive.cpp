@@ -58,6 +58,7 @@ private slots:
     void sizeCapCountsRealBytes();
     void nestedEntriesAreSkipped();
     void failedWriteKeepsTheTarget();
+    void largeArchiveComesBackWhole();
     void plainFileNames_data();
     void plainFileNames();
 };
@@ -189,6 +190,33 @@ void TestZipImageArchive::failedWriteKeepsTheTarget()
     QDir().mkpath(folderTarget + QStringLiteral("/inside"));
     QVERIFY(!ZipImageArchive::write({{QStringLiteral("a"), QString(), "a"}}, folderTarget, 1, &error));
     QVERIFY(QFileInfo(folderTarget).isDir());
+}
+
+// Past a few MB the archive hands its bytes to the disk while entries are
+// still added, stored ones and deflated ones: every entry must still come
+// back as it went in.
+void TestZipImageArchive::largeArchiveComesBackWhole()
+{
+    QTemporaryDir dir;
+    QVector<ZipImageArchive::Entry> entries;
+    quint32 seed = 12345;
+    for (int i = 0; i < 10; ++i) {
+        QByteArray data(700 * 1024 + i, Qt::Uninitialized);
+        for (char& c : data) {
+            seed = seed * 1664525u + 1013904223u;
+            c = char(seed >> 24);
+        }
+        entries.push_back({QStringLiteral("%1.png").arg(i), QString(), data, i % 2 == 0});
+    }
+    const QString archive = dir.filePath(QStringLiteral("large.zip"));
+    QString error;
+    QVERIFY2(ZipImageArchive::write(entries, archive, 1, &error), qPrintable(error));
+    QVERIFY(QFileInfo(archive).size() > qint64(6) << 20);
+    const QString out = dir.filePath(QStringLiteral("unpacked"));
+    QDir().mkpath(out);
+    QVERIFY2(ZipImageArchive::extract(archive, out, ZipImageArchive::Limits(), &error), qPrintable(error));
+    for (const ZipImageArchive::Entry& e : entries)
+        QCOMPARE(contentOrMissing(out + QLatin1Char('/') + e.name), e.data);
 }
 
 void TestZipImageArchive::plainFileNames_data()
