@@ -49,7 +49,7 @@ void putMedianSecond(uint32_t* w, const QVector3D& A, const QVector3D& B, const 
 
 // The triangles one thread bins at the least: fewer are binned faster by
 // the calling thread alone.
-const long long kTrianglesPerPart = 1 << 16;
+const long long kTrianglesPerPart = 1 << 14;
 
 // How many triangles a part of the mesh filed into each level, and the
 // lowest and highest bin it used there.

@@ -120,7 +120,7 @@ void tst_ElementMeshPlaneQuery::sameTrianglesAsTheIterator()
 void tst_ElementMeshPlaneQuery::largeMeshMeetsEveryCrossingTriangle()
 {
     const Triangles triangles = MeshGenerators::torus(12.0f, 4.0f, 500, 200, QVector3D(0, 0, 4));
-    QVERIFY(triangles.size() / 3 > 3 * 65536);
+    QVERIFY(triangles.size() / 3 > 8 * 16384);
     ElementMesh mesh;
     MeshGenerators::addTo(mesh, triangles);
     mesh.preProcessSlicer(2, 0.01);
