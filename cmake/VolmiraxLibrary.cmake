@@ -10,6 +10,7 @@ find_package(QuaZip-Qt5 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+pkg_check_modules(LIBISAL REQUIRED IMPORTED_TARGET libisal)
 pkg_check_modules(GIFLIB IMPORTED_TARGET libgif)
 # Qt Test hands every test source the build folder's absolute path, which
 # makes two checkouts' objects differ for the compiler cache. It only serves

@@ -9,6 +9,7 @@
 #include <QVector>
 #include <QVector3D>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ElementMesh;
@@ -108,7 +109,9 @@ public:
     QVector<int> _m_triIds;
     QVector<int> _m_removedTriIds;
     std::vector<WordHash> _m_axisBins;
-    QVector<int> _m_axisNext;
+    // The next triangle of each triangle's plane bin, -1 at a chain's end.
+    std::unique_ptr<int32_t[]> _m_axisNext;
+    int _m_axisNextSize = 0;
     std::vector<WordHash> _m_gridCells;
     QVector<CellBox> _m_levelBoxes;
     std::vector<WordHash> _m_gridColumns;

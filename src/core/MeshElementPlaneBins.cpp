@@ -3,6 +3,7 @@
 #include "core/MeshElement.h"
 
 #include "core/GridMath.h"
+#include "core/ParallelParts.h"
 
 #include <QDebug>
 
@@ -46,6 +47,39 @@ void putMedianSecond(uint32_t* w, const QVector3D& A, const QVector3D& B, const 
     }
 }
 
+// The triangles one thread bins at the least: fewer are binned faster by
+// the calling thread alone.
+const long long kTrianglesPerPart = 1 << 14;
+
+// How many triangles a part of the mesh filed into each level, and the
+// lowest and highest bin it used there.
+struct LevelCounts
+{
+    int triangles[MeshElement::tableLevels] = {};
+    int32_t lowestBin[MeshElement::tableLevels];
+    int32_t highestBin[MeshElement::tableLevels];
+
+    LevelCounts()
+    {
+        std::fill(lowestBin, lowestBin + MeshElement::tableLevels, std::numeric_limits<int32_t>::max());
+        std::fill(highestBin, highestBin + MeshElement::tableLevels, std::numeric_limits<int32_t>::min());
+    }
+    void add(int level, int32_t bin)
+    {
+        ++triangles[level];
+        lowestBin[level] = std::min(lowestBin[level], bin);
+        highestBin[level] = std::max(highestBin[level], bin);
+    }
+    void add(const LevelCounts& other)
+    {
+        for (int L = 0; L < MeshElement::tableLevels; ++L) {
+            triangles[L] += other.triangles[L];
+            lowestBin[L] = std::min(lowestBin[L], other.lowestBin[L]);
+            highestBin[L] = std::max(highestBin[L], other.highestBin[L]);
+        }
+    }
+};
+
 } // namespace
 
 void MeshElement::clearAxisTables()
@@ -61,46 +95,58 @@ void MeshElement::preProcessSlicer(int axis, double step)
     _m_axisBins.reserve(tableLevels);
     for (int L = 0; L < tableLevels; ++L)
         _m_axisBins.emplace_back(emptyBin, int(sizeof(BinChain)));
-    _m_axisNext = QVector<int>(T, -1);
+    // Sliced again, the mesh keeps its chain links: fresh memory costs a
+    // page fault every 4 KB, more than the binning of those triangles.
+    if (_m_axisNextSize != T) {
+        _m_axisNext.reset(new int32_t[size_t(T)]);
+        _m_axisNextSize = T;
+    }
     _m_planeAxis = axis;
 
-    int perLevel[tableLevels] = {};
-    // The lowest and highest bin of each level: a level holds at most one
-    // key per bin between them, however many triangles it has.
-    int32_t lowestBin[tableLevels], highestBin[tableLevels];
-    std::fill(lowestBin, lowestBin + tableLevels, std::numeric_limits<int32_t>::max());
-    std::fill(highestBin, highestBin + tableLevels, std::numeric_limits<int32_t>::min());
-    std::vector<int32_t> binOf(static_cast<size_t>(T));
-    std::vector<int8_t> levelOf(static_cast<size_t>(T));
+    // Every triangle is binned on its own, so the mesh is split in parts
+    // binned side by side; each part also first touches its share of the
+    // fresh arrays. Until the chains are linked, a triangle's link holds its
+    // bin.
+    const int parts = ParallelParts::partsFor(T, kTrianglesPerPart);
+    std::vector<LevelCounts> partCounts(static_cast<size_t>(parts));
+    std::unique_ptr<int8_t[]> levelOf(new int8_t[size_t(T)]);
     uint32_t* words = _m_indexDat.data();
-    for (int t = 0; t < T; ++t) {
-        uint32_t* w = words + 3 * t;
-        const QVector3D A = vertexOfWord_(w[0]), B = vertexOfWord_(w[1]), C = vertexOfWord_(w[2]);
-        putMedianSecond(w, A, B, C, axis);
-        const float lo = std::min(A[axis], std::min(B[axis], C[axis]));
-        const float hi = std::max(A[axis], std::max(B[axis], C[axis]));
-        const int L = GridMath::floorLog2(GridMath::truncToInt64Low32((hi - lo) / _m_axisStep));
-        const float centre = (hi + lo) * 0.5f;
-        const int32_t bin = GridMath::truncToInt32(centre / GridMath::levelSize(L, _m_axisStep));
-        binOf[t] = bin;
-        levelOf[t] = static_cast<int8_t>(L);
-        ++perLevel[L];
-        lowestBin[L] = std::min(lowestBin[L], bin);
-        highestBin[L] = std::max(highestBin[L], bin);
-    }
-
+    ParallelParts::run(parts, [&](int part) {
+        LevelCounts& counts = partCounts[size_t(part)];
+        const int end = int(ParallelParts::partBegin(T, parts, part + 1));
+        for (int t = int(ParallelParts::partBegin(T, parts, part)); t < end; ++t) {
+            uint32_t* w = words + 3 * t;
+            const QVector3D A = vertexOfWord_(w[0]), B = vertexOfWord_(w[1]), C = vertexOfWord_(w[2]);
+            putMedianSecond(w, A, B, C, axis);
+            const float lo = std::min(A[axis], std::min(B[axis], C[axis]));
+            const float hi = std::max(A[axis], std::max(B[axis], C[axis]));
+            const int L = GridMath::floorLog2(GridMath::truncToInt64Low32((hi - lo) / _m_axisStep));
+            const float centre = (hi + lo) * 0.5f;
+            const int32_t bin = GridMath::truncToInt32(centre / GridMath::levelSize(L, _m_axisStep));
+            _m_axisNext[t] = bin;
+            levelOf[t] = static_cast<int8_t>(L);
+            counts.add(L, bin);
+        }
+    });
+    // A level holds at most one key per bin between its lowest and highest,
+    // however many triangles it has.
+    LevelCounts counts;
+    for (const LevelCounts& part : partCounts)
+        counts.add(part);
     // Room for three slots a key, the load the queries run at. Sized by the
     // triangles, a fine mesh's table took tens of megabytes that were
     // cleared and then dropped again by compact().
     for (int L = 0; L < tableLevels; ++L)
-        if (perLevel[L] > 0) {
-            const int64_t bins = int64_t(highestBin[L]) - int64_t(lowestBin[L]) + 1;
-            _m_axisBins[L].reserve(int(3 * std::min<int64_t>(perLevel[L], bins)));
+        if (counts.triangles[L] > 0) {
+            const int64_t bins = int64_t(counts.highestBin[L]) - int64_t(counts.lowestBin[L]) + 1;
+            _m_axisBins[L].reserve(int(3 * std::min<int64_t>(counts.triangles[L], bins)));
         }
 
+    // In triangle order: a bin's chain lists its triangles in mesh order.
     for (int t = 0; t < T; ++t) {
         WordHash& table = _m_axisBins[levelOf[t]];
-        const uint32_t key = static_cast<uint32_t>(binOf[t]);
+        const uint32_t key = static_cast<uint32_t>(_m_axisNext[t]);
+        _m_axisNext[t] = -1;
         int slot = 0;
         if (table.find(key, slot)) {
             BinChain chain = table.valueAt<BinChain>(slot);

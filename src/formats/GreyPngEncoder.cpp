@@ -13,6 +13,9 @@
 namespace {
 
 constexpr uint32_t kAdlerBase = 65521;
+// Runs shorter than this sum for Adler-32 in 64 bits without reducing on
+// the way: n (n + 1) / 2 and n * a both stay far below 2^63.
+constexpr uint64_t kShortRun = uint64_t(1) << 31;
 constexpr int kMaxMatch = 258;
 constexpr int kMinMatch = 3;
 constexpr int kEndOfBlock = 256;
@@ -165,6 +168,13 @@ private:
     {
         // n bytes of v: a grows by n * v, b by n * a + v * n (n + 1) / 2.
         const uint64_t v = value_;
+        if (n < kShortRun) {
+            // Nothing of it can overflow: one reduction a sum.
+            const uint64_t triangle = n * (n + 1) / 2 % kAdlerBase;
+            b_ = uint32_t((b_ + n * a_ + v * triangle) % kAdlerBase);
+            a_ = uint32_t((a_ + n * v) % kAdlerBase);
+            return;
+        }
         const uint64_t triangle = (n % 2 == 0) ? (n / 2) % kAdlerBase * ((n + 1) % kAdlerBase)
                                                : n % kAdlerBase * (((n + 1) / 2) % kAdlerBase);
         b_ = uint32_t((b_ + n % kAdlerBase * a_ + v * (triangle % kAdlerBase)) % kAdlerBase);

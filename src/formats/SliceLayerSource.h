@@ -85,6 +85,9 @@ public:
         (void)worker;
         return std::nullopt;
     }
+    // The worker renders no more layers until endRender: what it keeps for
+    // rendering may go now, on the calling thread.
+    virtual void endRenderOn(int worker) { (void)worker; }
     virtual void endRender() = 0;
     // The printer's display correction (none when null) for the layers
     // rendered until endRender; call before beginRender.

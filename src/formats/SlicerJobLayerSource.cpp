@@ -100,6 +100,14 @@ std::optional<QRect> SlicerJobLayerSource::litBox(int worker) const
     return job ? std::optional<QRect>(job->touchedBox()) : std::nullopt;
 }
 
+void SlicerJobLayerSource::endRenderOn(int worker)
+{
+    // Eight workers' buffers freed one after the other held up the end of
+    // the save.
+    if (SlicerJob* job = worker_(worker))
+        job->releaseImageBuffers();
+}
+
 void SlicerJobLayerSource::endRender()
 {
     pool_.clear();

@@ -26,6 +26,7 @@ public:
     const LayerRunImage* renderLayerRuns(int worker, int index, int width, int height) override;
     QString renderError(int worker) const override;
     std::optional<QRect> litBox(int worker) const override;
+    void endRenderOn(int worker) override;
     void endRender() override;
     void setDisplayCorrection(const QMatrix4x4* correction) override;
     void mapCorrected(std::vector<QVector2D>& points) const override;

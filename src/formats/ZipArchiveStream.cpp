@@ -12,17 +12,23 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <vector>
 
 namespace {
 
 // Unix regular file, rw-r--r--, in the high half of the external attributes.
 const quint32 kRegularFileAttributes = (0100000u | 0644u) << 16;
 const int kLargestLevel = 12;
+// How much the archive grows between two hints to start writing it to the
+// disk.
+const qint64 kWritebackBytes = qint64(4) << 20;
 
 struct CompressorDeleter
 {
@@ -42,8 +48,39 @@ libdeflate_compressor* compressorFor(int level)
     return compressor.get();
 }
 
+// At the fastest level the entries go through ISA-L's deflater instead: on
+// layer pictures, themselves deflate streams, it takes a third of the CPU
+// for 2 % more bytes. Each thread keeps its working buffer.
+bool deflateFastest(const QByteArray& data, QByteArray& out)
+{
+    thread_local std::vector<uint8_t> levelBuffer(ISAL_DEF_LVL1_DEFAULT);
+    const size_t size = size_t(data.size());
+    // A stored block's headers at the most beyond the data.
+    const size_t room = size + 5 * (size / 65535 + 1) + ISAL_DEF_MAX_HDR_SIZE;
+    if (room > size_t(std::numeric_limits<int>::max()))
+        return false;
+    out.resize(int(room));
+    isal_zstream stream;
+    isal_deflate_stateless_init(&stream);
+    stream.level = 1;
+    stream.level_buf = levelBuffer.data();
+    stream.level_buf_size = uint32_t(levelBuffer.size());
+    stream.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uint32_t(size);
+    stream.next_out = reinterpret_cast<uint8_t*>(out.data());
+    stream.avail_out = uint32_t(out.size());
+    stream.end_of_stream = 1;
+    stream.flush = NO_FLUSH;
+    if (isal_deflate_stateless(&stream) != COMP_OK)
+        return false;
+    out.resize(int(stream.total_out));
+    return true;
+}
+
 bool deflateRaw(const QByteArray& data, int level, QByteArray& out)
 {
+    if (level <= 1 && deflateFastest(data, out))
+        return true;
     libdeflate_compressor* compressor = compressorFor(std::clamp(level, 1, kLargestLevel));
     if (!compressor)
         return false;
@@ -145,7 +182,20 @@ bool ZipArchiveStream::add(const QString& name, const Packed& entry)
     file.close();
     if (!written || file.getZipError() != ZIP_OK)
         return fail_(QStringLiteral("cannot write %1").arg(name));
+    startWritebackEvery_(kWritebackBytes);
     return true;
+}
+
+// An archive of hundreds of layers takes tens of MB: the disk writes them
+// while the next entries are made, so that the fsync of commit() is left
+// with the last few only.
+void ZipArchiveStream::startWritebackEvery_(qint64 bytes)
+{
+    const qint64 end = out_.file().pos();
+    if (end - writtenBack_ < bytes)
+        return;
+    out_.startWriteback();
+    writtenBack_ = end;
 }
 
 bool ZipArchiveStream::addFiles(const QDir& folder, const QStringList& names, int level)

@@ -57,8 +57,12 @@ public:
 
 private:
     bool fail_(const QString& text);
+    // Hands what was written to the disk once `bytes` more are in.
+    void startWritebackEvery_(qint64 bytes);
 
     SliceFileOutput out_;
     std::unique_ptr<QuaZip> zip_;
     QString error_;
+    // The archive's size at the last writeback hint.
+    qint64 writtenBack_ = 0;
 };

@@ -113,6 +113,8 @@ void ZipImagePictureWriter::work_(Queue& queue, int worker, const QString& folde
         queue.finished.emplace(place, std::move(done));
         queue.changed.wakeAll();
     }
+    if (renderPictures_)
+        source_.endRenderOn(worker);
     QMutexLocker lock(&queue.mutex);
     --queue.running;
     queue.changed.wakeAll();

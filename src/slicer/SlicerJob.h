@@ -114,6 +114,9 @@ public:
     // A pool worker done with its layers gives back its cut's scratch and its
     // copies of the layer headers.
     void releaseCutScratch_();
+    // A render worker done with its layers gives back its image and run
+    // buffers on its own thread; the next composition makes them again.
+    void releaseImageBuffers();
     // Settings copied at the start of a run, so the run never reads values
     // the interface is editing.
     void setRunParameters(float layerHeight, float machineHeight, int resolutionX, int resolutionY);

@@ -248,6 +248,21 @@ void SlicerJob::fillRowRunsFromSegments_()
     }
 }
 
+void SlicerJob::releaseImageBuffers()
+{
+    Image().swap(image_);
+    std::vector<std::vector<CoveragePiece>>().swap(bandRows_);
+    std::vector<RowSpan>().swap(rowSpans_);
+    std::vector<std::vector<Segment>>().swap(rowSegments_);
+    std::vector<Segment>().swap(segmentScratch_);
+    std::vector<PendingRun>().swap(pendingRuns_);
+    RowRuns().swap(rowRuns_);
+    runImage_ = LayerRunImage();
+    cacheLayer_ = nullptr;
+    pixelsCurrent_ = runImageCurrent_ = false;
+    imageBuffersStale = true;
+}
+
 // Layers composed in pixels (patterns, blurred edges) are packed from them.
 void SlicerJob::packRunImageFromPixels_()
 {

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <set>
 
@@ -32,6 +34,31 @@ std::vector<QVector3D> queryAnswer(const ElementMesh& mesh, double z)
     return out;
 }
 
+// A triangle's corners turned (keeping the winding) to start at the least.
+using Corners = std::array<std::array<float, 3>, 3>;
+Corners normalized(const QVector3D* v)
+{
+    Corners c;
+    for (int k = 0; k < 3; ++k)
+        c[size_t(k)] = {v[k].x(), v[k].y(), v[k].z()};
+    std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+    return c;
+}
+
+// The triangles whose height range holds z, each with its corners in order.
+std::multiset<Corners> crossing(const Triangles& triangles, double z)
+{
+    std::multiset<Corners> out;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const QVector3D* v = &triangles[t];
+        const float low = std::min({v[0].z(), v[1].z(), v[2].z()});
+        const float high = std::max({v[0].z(), v[1].z(), v[2].z()});
+        if (double(low) <= z && z <= double(high))
+            out.insert(normalized(v));
+    }
+    return out;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Triangles)
@@ -43,6 +70,7 @@ class tst_ElementMeshPlaneQuery : public QObject
 private slots:
     void sameTrianglesAsTheIterator_data();
     void sameTrianglesAsTheIterator();
+    void largeMeshMeetsEveryCrossingTriangle();
 };
 
 void tst_ElementMeshPlaneQuery::sameTrianglesAsTheIterator_data()
@@ -85,6 +113,29 @@ void tst_ElementMeshPlaneQuery::sameTrianglesAsTheIterator()
         met += expected.empty() ? 0 : 1;
     }
     QVERIFY(met > 10);
+}
+
+// A mesh of many triangles is binned in parts side by side: a plane still
+// meets each triangle that reaches its height once, and no other.
+void tst_ElementMeshPlaneQuery::largeMeshMeetsEveryCrossingTriangle()
+{
+    const Triangles triangles = MeshGenerators::torus(12.0f, 4.0f, 500, 200, QVector3D(0, 0, 4));
+    QVERIFY(triangles.size() / 3 > 8 * 16384);
+    ElementMesh mesh;
+    MeshGenerators::addTo(mesh, triangles);
+    mesh.preProcessSlicer(2, 0.01);
+    for (const double z : {0.0, 0.013, 1.5, 4.0, 6.77, 7.999, 8.0}) {
+        const std::vector<QVector3D> answer = queryAnswer(mesh, z);
+        std::multiset<Corners> met;
+        for (size_t i = 0; i + 3 < answer.size(); i += 4)
+            met.insert(normalized(&answer[i]));
+        const std::multiset<Corners> expected = crossing(triangles, z);
+        QVERIFY(!expected.empty());
+        QVERIFY2(met == expected, qPrintable(QStringLiteral("at %1: %2 met, %3 expected")
+                                                 .arg(z)
+                                                 .arg(met.size())
+                                                 .arg(expected.size())));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_ElementMeshPlaneQuery)

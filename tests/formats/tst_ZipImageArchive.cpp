@@ -13,7 +13,10 @@
 
 #include "support/FileBytes.h"
 #include "core/SliceFileOutput.h"
+#include "formats/ZipArchiveStream.h"
 #include "formats/ZipImageArchive.h"
+
+#include <zlib.h>
 
 using FileBytes::contentOrMissing;
 
@@ -44,6 +47,17 @@ bool buildArchive(const QString& path, const QVector<RawEntry>& entries)
     return zip.getZipError() == ZIP_OK;
 }
 
+// Bytes that deflate cannot shrink, the same for the same seed.
+QByteArray noise(int size, quint32 seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (char& c : data) {
+        seed = seed * 1664525u + 1013904223u;
+        c = char(seed >> 24);
+    }
+    return data;
+}
+
 } // namespace
 
 // The container of the image slice files: what goes in comes out, and an
@@ -58,6 +72,9 @@ private slots:
     void sizeCapCountsRealBytes();
     void nestedEntriesAreSkipped();
     void failedWriteKeepsTheTarget();
+    void largeArchiveComesBackWhole();
+    void packedEntriesInflateBack_data();
+    void packedEntriesInflateBack();
     void plainFileNames_data();
     void plainFileNames();
 };
@@ -189,6 +206,66 @@ void TestZipImageArchive::failedWriteKeepsTheTarget()
     QDir().mkpath(folderTarget + QStringLiteral("/inside"));
     QVERIFY(!ZipImageArchive::write({{QStringLiteral("a"), QString(), "a"}}, folderTarget, 1, &error));
     QVERIFY(QFileInfo(folderTarget).isDir());
+}
+
+// Past a few MB the archive hands its bytes to the disk while entries are
+// still added, stored ones and deflated ones: every entry must still come
+// back as it went in.
+void TestZipImageArchive::largeArchiveComesBackWhole()
+{
+    QTemporaryDir dir;
+    QVector<ZipImageArchive::Entry> entries;
+    for (int i = 0; i < 10; ++i)
+        entries.push_back({QStringLiteral("%1.png").arg(i), QString(), noise(700 * 1024 + i, quint32(i)), i % 2 == 0});
+    const QString archive = dir.filePath(QStringLiteral("large.zip"));
+    QString error;
+    QVERIFY2(ZipImageArchive::write(entries, archive, 1, &error), qPrintable(error));
+    QVERIFY(QFileInfo(archive).size() > qint64(6) << 20);
+    const QString out = dir.filePath(QStringLiteral("unpacked"));
+    QDir().mkpath(out);
+    QVERIFY2(ZipImageArchive::extract(archive, out, ZipImageArchive::Limits(), &error), qPrintable(error));
+    for (const ZipImageArchive::Entry& e : entries)
+        QCOMPARE(contentOrMissing(out + QLatin1Char('/') + e.name), e.data);
+}
+
+void TestZipImageArchive::packedEntriesInflateBack_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("level");
+    const QByteArray noisy = noise(200 * 1024, 7);
+    QTest::newRow("empty, fastest") << QByteArray() << 1;
+    QTest::newRow("one byte, fastest") << QByteArray("x") << 1;
+    QTest::newRow("zeros, fastest") << QByteArray(3 << 20, '\0') << 1;
+    QTest::newRow("noise, fastest") << noisy << 1;
+    QTest::newRow("noise, best") << noisy << 9;
+    QTest::newRow("text, best") << QByteArray("layer ").repeated(5000) << 9;
+}
+
+// Every level gives a raw deflate stream that inflates to the data, under
+// the data's CRC; the fastest one spends no more than a stored copy would.
+void TestZipImageArchive::packedEntriesInflateBack()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, level);
+    const ZipArchiveStream::Packed packed = ZipArchiveStream::pack(data, level);
+    QVERIFY2(packed.error.isEmpty(), qPrintable(packed.error));
+    QVERIFY(packed.deflated);
+    QCOMPARE(packed.size, qint64(data.size()));
+    QCOMPARE(packed.crc, quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()))));
+    QVERIFY(packed.bytes.size() <= data.size() + 5 * (data.size() / 65535 + 1) + 400);
+    z_stream z{};
+    QCOMPARE(inflateInit2(&z, -15), Z_OK);
+    QByteArray back(data.size() + 1, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.bytes.constData()));
+    z.avail_in = uInt(packed.bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(back.data());
+    z.avail_out = uInt(back.size());
+    const int result = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    QCOMPARE(result, Z_STREAM_END);
+    QCOMPARE(z.avail_in, uInt(0));
+    back.resize(int(z.total_out));
+    QCOMPARE(back, data);
 }
 
 void TestZipImageArchive::plainFileNames_data()

@@ -257,6 +257,9 @@ void tst_SlicerJobMeshLayers::reusedBuffersMatchFreshOnes()
         QVERIFY2(std::memcmp(image, expected, size_t(fineImageWidth) * fineImageHeight * sizeof(short)) == 0,
                  qPrintable(QString("layer %1").arg(index)));
         QCOMPARE(reused.touchedBox(), fresh.touchedBox());
+        // A worker that gave its buffers back draws the next layer afresh.
+        if (index == 41)
+            reused.releaseImageBuffers();
     }
 }
 
@@ -388,6 +391,8 @@ void tst_SlicerJobMeshLayers::runImagesAreThePixels()
         runs->expandInto(expanded.data());
         QVERIFY2(std::memcmp(expanded.data(), expected, bytes) == 0, qPrintable(QString("runs of layer %1").arg(index)));
         QCOMPARE(job.touchedBox(), fresh.touchedBox());
+        if (index == 99)
+            job.releaseImageBuffers();
         // The same layer's pixels right after its runs.
         if (index == 41) {
             short* image = nullptr;
