@@ -66,6 +66,7 @@ void TrisBoolOp::clear()
     workRounded_.clear();
     edgeTriangleMap_.clear();
     edgeCrossings_.clear();
+    exactCrossings_.clear();
     vertexGraph_.clear();
     graphEdges_.clear();
     topologyA_->reset();

@@ -208,6 +208,12 @@ private:
     std::unique_ptr<TrisBoolOpLeafTable> triangleLeaves_;
     std::unordered_map<uint64_t, std::vector<int>> edgeTriangleMap_;
     std::unordered_map<int64_t, int> edgeCrossings_; // keyed like edges, by edge indices
+    // Where an edge crosses a triangle before the crossing is rounded to the
+    // grid, by the vertex it made. Rounding can put the vertex a fraction of
+    // a unit past a nearby side of that triangle, and the seam in the plane
+    // of the triangle would fold over that side; seen from the triangle, the
+    // unrounded point lies in it.
+    std::unordered_map<int, Vec3d> exactCrossings_;
     TrisBoolOpVertexGraph vertexGraph_;
     std::vector<int32_t> graphEdges_; // the edge of each graph link
 

@@ -60,6 +60,7 @@ struct TrisBoolOp::EdgeTriangleContact
     uint8_t endsInside = 0;    // bit k: end k of the edge lies inside the triangle
     bool crosses = false;
     Vec3i crossing;
+    Vec3d exact;
 };
 
 void TrisBoolOp::edgeZRange_(const TrisBoolOpEdge& edge, int32_t& zmin, int32_t& zmax) const
@@ -238,7 +239,8 @@ bool TrisBoolOp::probeEdgeWithTriangle_(const TrisBoolOpEdge& edge, const TrisBo
             contact.endsInside |= uint8_t(1 << k);
             handled = true;
         }
-    contact.crosses = !handled && TrisBoolOpMath::segmentCrossesTriangle(ends[0], ends[1], c, tri.normal, contact.crossing);
+    contact.crosses = !handled && TrisBoolOpMath::segmentCrossesTriangle(ends[0], ends[1], c, tri.normal, contact.crossing,
+                                                                               contact.exact);
     if (!handled && !contact.crosses)
         return false;
     contact.edge = edge.index;
@@ -267,7 +269,10 @@ void TrisBoolOp::applyEdgeWithTriangle_(const EdgeTriangleContact& contact)
         }
     if (!contact.crosses)
         return;
+    const size_t known = intVertices_.size();
     const int vertex = addVertex_(contact.crossing, BothMeshes);
+    if (size_t(vertex) == known)
+        exactCrossings_.emplace(vertex, contact.exact);
     addEdgePoint_(edge, vertex, EdgePoint::InOtherTriangle, tri.index);
     addToEdgeTriangleMap_(edge.index, tri.index, vertex);
 }

@@ -179,7 +179,9 @@ void TrisBoolOp::projectVertices_(const std::vector<int>& vertices, const int64_
     const Quatd q = Quatd::fromTwoVectors(Vec3d{double(normal[0]), double(normal[1]), double(normal[2])},
                                           Vec3d{0, 0, 1});
     for (int v : vertices) {
-        const Vec3d p = q.rotate(Vec3d::fromPoint3i(intVertices_[size_t(v)]));
+        const auto exact = exactCrossings_.find(v);
+        const Vec3d p = q.rotate(exact != exactCrossings_.end() ? exact->second
+                                                                : Vec3d::fromPoint3i(intVertices_[size_t(v)]));
         const Vec2i key(int32_t(p.x * planarScale), int32_t(p.y * planarScale));
         keyToVertex[planarKey(key)] = v;
         vertexToKey[v] = key;
