@@ -67,6 +67,7 @@ void TrisBoolOp::clear()
     edgeTriangleMap_.clear();
     edgeCrossings_.clear();
     exactCrossings_.clear();
+    strandedSlivers_.clear();
     vertexGraph_.clear();
     graphEdges_.clear();
     topologyA_->reset();
@@ -183,15 +184,20 @@ void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t 
         for (int k = 0; k < 3; ++k)
             corner[k] = roundedWorkVertex_(firstWorkVertex + v[k], meshBit);
         int64_t normal[3];
-        if (!registerTriangle_(corner, meshBit, normal))
-            continue;
-        TrisBoolOpTri* tri = triangles_.add();
-        std::copy(corner, corner + 3, tri->v);
-        std::copy(normal, normal + 3, tri->normal);
-        tri->index = int(triangles_.size()) - 1;
-        tri->mask = meshBit;
-        tri->orientation[meshBit - 1] = 1;
+        if (registerTriangle_(corner, meshBit, normal))
+            appendTriangle_(corner, normal, meshBit);
     }
+}
+
+TrisBoolOpTri* TrisBoolOp::appendTriangle_(const int* v, const int64_t* normal, uint8_t meshBit)
+{
+    TrisBoolOpTri* tri = triangles_.add();
+    std::copy(v, v + 3, tri->v);
+    std::copy(normal, normal + 3, tri->normal);
+    tri->index = int(triangles_.size()) - 1;
+    tri->mask = meshBit;
+    tri->orientation[meshBit - 1] = 1;
+    return tri;
 }
 
 int TrisBoolOp::roundedWorkVertex_(int workVertex, uint8_t meshBit)

@@ -97,6 +97,8 @@ private:
     // Normal of the corners and their edges registered; false for a flat
     // triangle or one that an existing triangle already has.
     bool registerTriangle_(const int* v, uint8_t meshBit, int64_t* normal);
+    // A new triangle at the end of the list, class 0, facing as its mesh.
+    TrisBoolOpTri* appendTriangle_(const int* v, const int64_t* normal, uint8_t meshBit);
     int addEdge_(int a, int b, uint8_t mask, uint8_t classBits);
     int createEdge_(int a, int b);
     void addEdgePoint_(TrisBoolOpEdge& edge, int vertex, uint8_t type, int value);
@@ -141,6 +143,18 @@ private:
     void finishModel_();
 
     void cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass);
+    // A sliver that no piece of its own triangle took in: the triangle of
+    // the same mesh across its long side is split at its middle corner.
+    struct StrandedSliver
+    {
+        int from;
+        int to;
+        int middle;
+        uint8_t mesh;
+    };
+    void keepStrandedSliver_(const TrisBoolOpSlivers::Corners& piece, uint8_t mesh);
+    void splitAcrossStrandedSlivers_();
+    void splitAtMiddle_(TrisBoolOpTri& tri, int side, int middle);
     void classifyUncut_(TrisBoolOpTri& tri);
     uint8_t tableKind_() const;
     bool mapCorners_(const Vec2i* corners, const std::map<int64_t, int>& keyToVertex, int* v) const;
@@ -214,6 +228,7 @@ private:
     // of the triangle would fold over that side; seen from the triangle, the
     // unrounded point lies in it.
     std::unordered_map<int, Vec3d> exactCrossings_;
+    std::vector<StrandedSliver> strandedSlivers_;
     TrisBoolOpVertexGraph vertexGraph_;
     std::vector<int32_t> graphEdges_; // the edge of each graph link
 

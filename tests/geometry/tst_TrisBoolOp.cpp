@@ -608,6 +608,9 @@ void TestTrisBoolOp::placedSpherePairsStayClosed_data()
     // A crossing rounded past a nearby side of the crossed triangle.
     QTest::newRow("off-centre 50") << 50 << QVector3D(7, 2, 1) << 16.0f;
     QTest::newRow("off-centre 52") << 52 << QVector3D(7, 2, 1) << 16.0f;
+    // Crossings close to a corner on one line with it: the pieces on that
+    // side of the corner collapse into a sliver.
+    QTest::newRow("off-centre 105") << 105 << QVector3D(7, 2, 1) << 16.0f;
 }
 
 // Sphere pairs placed as loading places them. Every result is closed with
