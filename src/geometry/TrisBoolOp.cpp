@@ -22,8 +22,6 @@ namespace {
 constexpr qint16 boolTreeDepth = 7;
 // Tree bounds reach this many grid units beyond the common box.
 constexpr double treeMargin = 10.0;
-// Grows the common box before the mesh triangles near it are taken.
-constexpr double nearBoxGrowth = 0.0001;
 
 int64_t xyKey(int32_t x, int32_t y)
 {

@@ -43,6 +43,8 @@ public:
     enum Mesh : uint8_t { MeshA = 1, MeshB = 2, BothMeshes = 3 };
 
     static constexpr double scale = 500.0;
+    // Grows the common box before the mesh triangles near it are taken.
+    static constexpr float nearBoxGrowth = 0.0001f;
 
     TrisBoolOp();
     ~TrisBoolOp();

@@ -350,8 +350,12 @@ void TrisBoolOp::removeReplacedFromA_()
 
 void TrisBoolOp::appendFarPartOfB_()
 {
+    // The box that took B's near part into the work data: a triangle just
+    // outside the common box but within the growth was written from there
+    // and copied here a second time.
     Box3f near = commonBox_;
     near.translate(-offsetB_);
+    near.expand(nearBoxGrowth);
     // Moved in the order of resultPosition_ (B's offset first), so that the
     // corners this part shares with the written near part of B come out bit
     // for bit the same; adding the offsets' difference instead cracked the
