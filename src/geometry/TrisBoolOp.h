@@ -224,11 +224,11 @@ private:
     std::unique_ptr<TrisBoolOpLeafTable> triangleLeaves_;
     std::unordered_map<uint64_t, std::vector<int>> edgeTriangleMap_;
     std::unordered_map<int64_t, int> edgeCrossings_; // keyed like edges, by edge indices
-    // Where an edge crosses a triangle before the crossing is rounded to the
-    // grid, by the vertex it made. Rounding can put the vertex a fraction of
-    // a unit past a nearby side of that triangle, and the seam in the plane
-    // of the triangle would fold over that side; seen from the triangle, the
-    // unrounded point lies in it.
+    // Where an edge crosses a triangle or another edge before the crossing
+    // is rounded to the grid, by the vertex it made. Rounding can put the
+    // vertex a fraction of a unit past a nearby side of a triangle it lies
+    // in, and the seam in the plane of that triangle would fold over the
+    // side; unrounded, the point lies in the triangle.
     std::unordered_map<int, Vec3d> exactCrossings_;
     std::vector<StrandedSliver> strandedSlivers_;
     TrisBoolOpVertexGraph vertexGraph_;

@@ -49,6 +49,7 @@ struct TrisBoolOp::EdgeEdgeContact
     uint8_t endsOfSOnJ = 0; // bit k: end k of s lies inside j
     bool crosses = false;
     Vec3i crossing;
+    Vec3d exact;
 };
 
 struct TrisBoolOp::EdgeTriangleContact
@@ -175,6 +176,8 @@ bool TrisBoolOp::probeEdgeWithEdge_(const TrisBoolOpEdge& s, const TrisBoolOpEdg
     contact.crosses = !handled && printerHelper::intersectSegmentsInt3(P, Q, R, O, contact.crossing, true);
     if (!handled && !contact.crosses)
         return false;
+    if (contact.crosses)
+        contact.exact = TrisBoolOpMath::crossingOnFirst(P, Q, R, O);
     contact.s = s.index;
     contact.j = j.index;
     return true;
@@ -205,7 +208,10 @@ void TrisBoolOp::applyEdgeWithEdge_(const EdgeEdgeContact& contact)
         }
     if (!contact.crosses)
         return;
+    const size_t known = intVertices_.size();
     const int vertex = addVertex_(contact.crossing, BothMeshes);
+    if (size_t(vertex) == known)
+        exactCrossings_.emplace(vertex, contact.exact);
     addEdgePoint_(s, vertex, EdgePoint::OnOtherEdge, j.index);
     addEdgePoint_(j, vertex, EdgePoint::OnOtherEdge, s.index);
     edgeCrossings_[printerHelper::edgeKey(s.index, j.index)] = vertex;

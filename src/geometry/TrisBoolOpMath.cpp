@@ -111,6 +111,15 @@ bool segmentCrossesTriangle(const Vec3i& P, const Vec3i& Q, const Vec3i* t, cons
     return true;
 }
 
+Vec3d crossingOnFirst(const Vec3i& P, const Vec3i& Q, const Vec3i& R, const Vec3i& O)
+{
+    const Vec3d p = Vec3d::fromPoint3i(P);
+    const Vec3d d1 = Vec3d::fromPoint3i(Q) - p, d2 = Vec3d::fromPoint3i(O) - Vec3d::fromPoint3i(R);
+    const Vec3d n = Vec3d::cross(d1, d2);
+    const double t = Vec3d::dot(Vec3d::cross(Vec3d::fromPoint3i(R) - p, d2), n) / Vec3d::dot(n, n);
+    return p + d1 * t;
+}
+
 bool rangesMeet(const Vec3i* a, int countA, const Vec3i* b, int countB)
 {
     auto range = [](const Vec3i* p, int count, auto coord, int32_t& lo, int32_t& hi) {

@@ -26,6 +26,8 @@ bool pointInTriangle(const Vec3i& p, const Vec3i* triangle, const int64_t* norma
 // `exact` gets the crossing before rounding, which lies in the triangle's plane.
 bool segmentCrossesTriangle(const Vec3i& P, const Vec3i& Q, const Vec3i* triangle,
                             const int64_t* normal, Vec3i& crossing, Vec3d& exact);
+// Where the lines through two crossing segments PQ and RO meet, on PQ.
+Vec3d crossingOnFirst(const Vec3i& P, const Vec3i& Q, const Vec3i& R, const Vec3i& O);
 // The closed x, y and z ranges of two point sets meet.
 bool rangesMeet(const Vec3i* a, int countA, const Vec3i* b, int countB);
 

@@ -611,6 +611,11 @@ void TestTrisBoolOp::placedSpherePairsStayClosed_data()
     // Crossings close to a corner on one line with it: the pieces on that
     // side of the corner collapse into a sliver.
     QTest::newRow("off-centre 105") << 105 << QVector3D(7, 2, 1) << 16.0f;
+    // A crossing of two edges rounded past a nearby side.
+    QTest::newRow("equal 69") << 69 << QVector3D(7, 0, 0) << 20.0f;
+    // Triangles of B just outside the common box, within the growth that
+    // takes the near part: written with the near part and copied again.
+    QTest::newRow("equal 54") << 54 << QVector3D(7, 0, 0) << 20.0f;
 }
 
 // Sphere pairs placed as loading places them. Every result is closed with
