@@ -22,8 +22,6 @@ namespace {
 constexpr qint16 boolTreeDepth = 7;
 // Tree bounds reach this many grid units beyond the common box.
 constexpr double treeMargin = 10.0;
-// Grows the common box before the mesh triangles near it are taken.
-constexpr double nearBoxGrowth = 0.0001;
 
 int64_t xyKey(int32_t x, int32_t y)
 {
@@ -66,6 +64,8 @@ void TrisBoolOp::clear()
     workRounded_.clear();
     edgeTriangleMap_.clear();
     edgeCrossings_.clear();
+    exactCrossings_.clear();
+    strandedSlivers_.clear();
     vertexGraph_.clear();
     graphEdges_.clear();
     topologyA_->reset();
@@ -182,15 +182,20 @@ void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t 
         for (int k = 0; k < 3; ++k)
             corner[k] = roundedWorkVertex_(firstWorkVertex + v[k], meshBit);
         int64_t normal[3];
-        if (!registerTriangle_(corner, meshBit, normal))
-            continue;
-        TrisBoolOpTri* tri = triangles_.add();
-        std::copy(corner, corner + 3, tri->v);
-        std::copy(normal, normal + 3, tri->normal);
-        tri->index = int(triangles_.size()) - 1;
-        tri->mask = meshBit;
-        tri->orientation[meshBit - 1] = 1;
+        if (registerTriangle_(corner, meshBit, normal))
+            appendTriangle_(corner, normal, meshBit);
     }
+}
+
+TrisBoolOpTri* TrisBoolOp::appendTriangle_(const int* v, const int64_t* normal, uint8_t meshBit)
+{
+    TrisBoolOpTri* tri = triangles_.add();
+    std::copy(v, v + 3, tri->v);
+    std::copy(normal, normal + 3, tri->normal);
+    tri->index = int(triangles_.size()) - 1;
+    tri->mask = meshBit;
+    tri->orientation[meshBit - 1] = 1;
+    return tri;
 }
 
 int TrisBoolOp::roundedWorkVertex_(int workVertex, uint8_t meshBit)

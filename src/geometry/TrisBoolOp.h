@@ -43,6 +43,8 @@ public:
     enum Mesh : uint8_t { MeshA = 1, MeshB = 2, BothMeshes = 3 };
 
     static constexpr double scale = 500.0;
+    // Grows the common box before the mesh triangles near it are taken.
+    static constexpr float nearBoxGrowth = 0.0001f;
 
     TrisBoolOp();
     ~TrisBoolOp();
@@ -97,6 +99,8 @@ private:
     // Normal of the corners and their edges registered; false for a flat
     // triangle or one that an existing triangle already has.
     bool registerTriangle_(const int* v, uint8_t meshBit, int64_t* normal);
+    // A new triangle at the end of the list, class 0, facing as its mesh.
+    TrisBoolOpTri* appendTriangle_(const int* v, const int64_t* normal, uint8_t meshBit);
     int addEdge_(int a, int b, uint8_t mask, uint8_t classBits);
     int createEdge_(int a, int b);
     void addEdgePoint_(TrisBoolOpEdge& edge, int vertex, uint8_t type, int value);
@@ -141,6 +145,18 @@ private:
     void finishModel_();
 
     void cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass);
+    // A sliver that no piece of its own triangle took in: the triangle of
+    // the same mesh across its long side is split at its middle corner.
+    struct StrandedSliver
+    {
+        int from;
+        int to;
+        int middle;
+        uint8_t mesh;
+    };
+    void keepStrandedSliver_(const TrisBoolOpSlivers::Corners& piece, uint8_t mesh);
+    void splitAcrossStrandedSlivers_();
+    void splitAtMiddle_(TrisBoolOpTri& tri, int side, int middle);
     void classifyUncut_(TrisBoolOpTri& tri);
     uint8_t tableKind_() const;
     bool mapCorners_(const Vec2i* corners, const std::map<int64_t, int>& keyToVertex, int* v) const;
@@ -208,6 +224,13 @@ private:
     std::unique_ptr<TrisBoolOpLeafTable> triangleLeaves_;
     std::unordered_map<uint64_t, std::vector<int>> edgeTriangleMap_;
     std::unordered_map<int64_t, int> edgeCrossings_; // keyed like edges, by edge indices
+    // Where an edge crosses a triangle or another edge before the crossing
+    // is rounded to the grid, by the vertex it made. Rounding can put the
+    // vertex a fraction of a unit past a nearby side of a triangle it lies
+    // in, and the seam in the plane of that triangle would fold over the
+    // side; unrounded, the point lies in the triangle.
+    std::unordered_map<int, Vec3d> exactCrossings_;
+    std::vector<StrandedSliver> strandedSlivers_;
     TrisBoolOpVertexGraph vertexGraph_;
     std::vector<int32_t> graphEdges_; // the edge of each graph link
 

@@ -161,7 +161,12 @@ void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri)
     auto addSide = [&tri](const TrisBoolOpEdge& side) {
         tri.segments.insert(printerHelper::edgeKey(side.v0, side.v1));
     };
-    if (anySplit && !tri.segments.empty()) {
+    if (anySplit) {
+        // Also without a segment of its own: where the other mesh meets the
+        // sides only in points (a crossing that rounds onto a neighbour's, a
+        // touching vertex), the whole sides would join the vertices on both
+        // sides of those points past the seam, and the triangle written whole
+        // would leave T-junctions against the cut neighbours.
         for (TrisBoolOpEdge* side : sides) {
             if (side->points.empty()) {
                 addSide(*side);
@@ -171,9 +176,6 @@ void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri)
                 if (side->points[k - 1].vertex != side->points[k].vertex)
                     tri.segments.insert(printerHelper::edgeKey(side->points[k - 1].vertex, side->points[k].vertex));
         }
-    } else if (anySplit) {
-        for (TrisBoolOpEdge* side : sides)
-            addSide(*side);
     } else if (tri.segments.empty()) {
         for (TrisBoolOpEdge* side : sides)
             linkGraph_(side->v0, side->v1);

@@ -49,6 +49,7 @@ struct TrisBoolOp::EdgeEdgeContact
     uint8_t endsOfSOnJ = 0; // bit k: end k of s lies inside j
     bool crosses = false;
     Vec3i crossing;
+    Vec3d exact;
 };
 
 struct TrisBoolOp::EdgeTriangleContact
@@ -60,6 +61,7 @@ struct TrisBoolOp::EdgeTriangleContact
     uint8_t endsInside = 0;    // bit k: end k of the edge lies inside the triangle
     bool crosses = false;
     Vec3i crossing;
+    Vec3d exact;
 };
 
 void TrisBoolOp::edgeZRange_(const TrisBoolOpEdge& edge, int32_t& zmin, int32_t& zmax) const
@@ -174,6 +176,8 @@ bool TrisBoolOp::probeEdgeWithEdge_(const TrisBoolOpEdge& s, const TrisBoolOpEdg
     contact.crosses = !handled && printerHelper::intersectSegmentsInt3(P, Q, R, O, contact.crossing, true);
     if (!handled && !contact.crosses)
         return false;
+    if (contact.crosses)
+        contact.exact = TrisBoolOpMath::crossingOnFirst(P, Q, R, O);
     contact.s = s.index;
     contact.j = j.index;
     return true;
@@ -204,7 +208,10 @@ void TrisBoolOp::applyEdgeWithEdge_(const EdgeEdgeContact& contact)
         }
     if (!contact.crosses)
         return;
+    const size_t known = intVertices_.size();
     const int vertex = addVertex_(contact.crossing, BothMeshes);
+    if (size_t(vertex) == known)
+        exactCrossings_.emplace(vertex, contact.exact);
     addEdgePoint_(s, vertex, EdgePoint::OnOtherEdge, j.index);
     addEdgePoint_(j, vertex, EdgePoint::OnOtherEdge, s.index);
     edgeCrossings_[printerHelper::edgeKey(s.index, j.index)] = vertex;
@@ -238,7 +245,8 @@ bool TrisBoolOp::probeEdgeWithTriangle_(const TrisBoolOpEdge& edge, const TrisBo
             contact.endsInside |= uint8_t(1 << k);
             handled = true;
         }
-    contact.crosses = !handled && TrisBoolOpMath::segmentCrossesTriangle(ends[0], ends[1], c, tri.normal, contact.crossing);
+    contact.crosses = !handled && TrisBoolOpMath::segmentCrossesTriangle(ends[0], ends[1], c, tri.normal, contact.crossing,
+                                                                               contact.exact);
     if (!handled && !contact.crosses)
         return false;
     contact.edge = edge.index;
@@ -267,7 +275,10 @@ void TrisBoolOp::applyEdgeWithTriangle_(const EdgeTriangleContact& contact)
         }
     if (!contact.crosses)
         return;
+    const size_t known = intVertices_.size();
     const int vertex = addVertex_(contact.crossing, BothMeshes);
+    if (size_t(vertex) == known)
+        exactCrossings_.emplace(vertex, contact.exact);
     addEdgePoint_(edge, vertex, EdgePoint::InOtherTriangle, tri.index);
     addToEdgeTriangleMap_(edge.index, tri.index, vertex);
 }

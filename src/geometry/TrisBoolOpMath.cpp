@@ -96,7 +96,7 @@ bool pointInTriangle(const Vec3i& p, const Vec3i* t, const int64_t* normal)
 }
 
 bool segmentCrossesTriangle(const Vec3i& P, const Vec3i& Q, const Vec3i* t, const int64_t* normal,
-                            Vec3i& crossing)
+                            Vec3i& crossing, Vec3d& exact)
 {
     const __int128 sideP = dot(sub(P, t[0]), normal);
     const __int128 sideQ = dot(sub(Q, t[0]), normal);
@@ -106,10 +106,18 @@ bool segmentCrossesTriangle(const Vec3i& P, const Vec3i& Q, const Vec3i* t, cons
     if (first == 0 || orientation(P, Q, t[1], t[2]) != first || orientation(P, Q, t[2], t[0]) != first)
         return false;
     const double f = double(sideP) / (double(sideP) - double(sideQ));
-    crossing = Vec3i(roundHalfAway(P.x + f * (double(Q.x) - P.x)),
-                     roundHalfAway(P.y + f * (double(Q.y) - P.y)),
-                     roundHalfAway(P.z + f * (double(Q.z) - P.z)));
+    exact = Vec3d{P.x + f * (double(Q.x) - P.x), P.y + f * (double(Q.y) - P.y), P.z + f * (double(Q.z) - P.z)};
+    crossing = Vec3i(roundHalfAway(exact.x), roundHalfAway(exact.y), roundHalfAway(exact.z));
     return true;
+}
+
+Vec3d crossingOnFirst(const Vec3i& P, const Vec3i& Q, const Vec3i& R, const Vec3i& O)
+{
+    const Vec3d p = Vec3d::fromPoint3i(P);
+    const Vec3d d1 = Vec3d::fromPoint3i(Q) - p, d2 = Vec3d::fromPoint3i(O) - Vec3d::fromPoint3i(R);
+    const Vec3d n = Vec3d::cross(d1, d2);
+    const double t = Vec3d::dot(Vec3d::cross(Vec3d::fromPoint3i(R) - p, d2), n) / Vec3d::dot(n, n);
+    return p + d1 * t;
 }
 
 bool rangesMeet(const Vec3i* a, int countA, const Vec3i* b, int countB)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/Vec3d.h"
 #include "core/Vec3i.h"
 
 // Exact tests of the mesh boolean on integer points against triangles whose
@@ -22,8 +23,11 @@ bool strictlyBetween(const Vec3i& a, const Vec3i& m, const Vec3i& b);
 // p coplanar with the triangle and strictly inside all three of its edges.
 bool pointInTriangle(const Vec3i& p, const Vec3i* triangle, const int64_t* normal);
 // The open segment PQ crosses the triangle's interior in one point.
+// `exact` gets the crossing before rounding, which lies in the triangle's plane.
 bool segmentCrossesTriangle(const Vec3i& P, const Vec3i& Q, const Vec3i* triangle,
-                            const int64_t* normal, Vec3i& crossing);
+                            const int64_t* normal, Vec3i& crossing, Vec3d& exact);
+// Where the lines through two crossing segments PQ and RO meet, on PQ.
+Vec3d crossingOnFirst(const Vec3i& P, const Vec3i& Q, const Vec3i& R, const Vec3i& O);
 // The closed x, y and z ranges of two point sets meet.
 bool rangesMeet(const Vec3i* a, int countA, const Vec3i* b, int countB);
 

@@ -93,6 +93,7 @@ void TrisBoolOp::retriangulateCut_()
             classifyUncut_(tri);
         }
     }
+    splitAcrossStrandedSlivers_();
 }
 
 void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
@@ -121,15 +122,66 @@ void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
     const uint8_t m = tri.mask;
     for (const TrisBoolOpSlivers::Corners& v : mappedPieces_(corners, keyToVertex)) {
         int64_t normal[3];
-        if (!registerTriangle_(v.data(), m, normal))
+        if (!registerTriangle_(v.data(), m, normal)) {
+            keepStrandedSliver_(v, m);
             continue;
-        TrisBoolOpTri* piece = triangles_.add();
-        std::copy(v.begin(), v.end(), piece->v);
-        std::copy(normal, normal + 3, piece->normal);
-        piece->index = int(triangles_.size()) - 1;
-        piece->mask = m;
-        piece->classValue = pieceClass;
-        piece->orientation[m - 1] = 1;
+        }
+        appendTriangle_(v.data(), normal, m)->classValue = pieceClass;
+    }
+}
+
+void TrisBoolOp::keepStrandedSliver_(const TrisBoolOpSlivers::Corners& piece, uint8_t mesh)
+{
+    const int middle = TrisBoolOpSlivers::middleCorner(piece, intVertices_);
+    if (middle >= 0)
+        strandedSlivers_.push_back({piece[size_t((middle + 1) % 3)], piece[size_t((middle + 2) % 3)],
+                                    piece[size_t(middle)], mesh});
+}
+
+// Where seam points close to a corner of a cut triangle come out on one line
+// with it, the pieces on one side of that corner collapse into a sliver,
+// which has no area to write. The triangle across the sliver's long side
+// (a piece of the neighbouring triangle, or that triangle whole) would leave
+// the middle corner as a T-junction: it is split there.
+void TrisBoolOp::splitAcrossStrandedSlivers_()
+{
+    for (const StrandedSliver& sliver : strandedSlivers_) {
+        const int index = edgeIndex(sliver.from, sliver.to);
+        if (index < 0)
+            continue;
+        const SmallIntList& across = edges_[size_t(index)]->triangles;
+        const std::vector<int32_t> candidates(across.begin(), across.end());
+        for (int32_t t : candidates) {
+            TrisBoolOpTri& tri = *triangles_[size_t(t)];
+            if (tri.mask != sliver.mesh || tri.classValue == Replaced)
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                const int a = tri.v[k], b = tri.v[(k + 1) % 3];
+                if ((a == sliver.from && b == sliver.to) || (a == sliver.to && b == sliver.from)) {
+                    splitAtMiddle_(tri, k, sliver.middle);
+                    break;
+                }
+            }
+        }
+    }
+    strandedSlivers_.clear();
+}
+
+void TrisBoolOp::splitAtMiddle_(TrisBoolOpTri& tri, int side, int middle)
+{
+    const int from = tri.v[side], to = tri.v[(side + 1) % 3], apex = tri.v[(side + 2) % 3];
+    const int halves[2][3] = {{from, middle, apex}, {middle, to, apex}};
+    const uint8_t pieceClass = tri.classValue;
+    const int8_t orientation[2] = {tri.orientation[0], tri.orientation[1]};
+    const uint8_t mask = tri.mask;
+    tri.classValue = Replaced;
+    for (const auto& v : halves) {
+        int64_t normal[3];
+        if (!registerTriangle_(v, mask, normal))
+            continue;
+        TrisBoolOpTri* half = appendTriangle_(v, normal, mask);
+        half->classValue = pieceClass;
+        std::copy(orientation, orientation + 2, half->orientation);
     }
 }
 
@@ -179,7 +231,9 @@ void TrisBoolOp::projectVertices_(const std::vector<int>& vertices, const int64_
     const Quatd q = Quatd::fromTwoVectors(Vec3d{double(normal[0]), double(normal[1]), double(normal[2])},
                                           Vec3d{0, 0, 1});
     for (int v : vertices) {
-        const Vec3d p = q.rotate(Vec3d::fromPoint3i(intVertices_[size_t(v)]));
+        const auto exact = exactCrossings_.find(v);
+        const Vec3d p = q.rotate(exact != exactCrossings_.end() ? exact->second
+                                                                : Vec3d::fromPoint3i(intVertices_[size_t(v)]));
         const Vec2i key(int32_t(p.x * planarScale), int32_t(p.y * planarScale));
         keyToVertex[planarKey(key)] = v;
         vertexToKey[v] = key;
@@ -296,8 +350,12 @@ void TrisBoolOp::removeReplacedFromA_()
 
 void TrisBoolOp::appendFarPartOfB_()
 {
+    // The box that took B's near part into the work data: a triangle just
+    // outside the common box but within the growth was written from there
+    // and copied here a second time.
     Box3f near = commonBox_;
     near.translate(-offsetB_);
+    near.expand(nearBoxGrowth);
     // Moved in the order of resultPosition_ (B's offset first), so that the
     // corners this part shares with the written near part of B come out bit
     // for bit the same; adding the offsets' difference instead cracked the

@@ -19,7 +19,7 @@ void TrisBoolOpSlivers::splitAcross(std::vector<Corners>& pieces, const std::vec
 bool TrisBoolOpSlivers::splitAcrossOne_(std::vector<Corners>& pieces, size_t sliver,
                                         const std::vector<Vec3i>& points)
 {
-    const int middle = middleCorner_(pieces[sliver], points);
+    const int middle = middleCorner(pieces[sliver], points);
     if (middle < 0)
         return false;
     const int m = pieces[sliver][size_t(middle)];
@@ -27,7 +27,7 @@ bool TrisBoolOpSlivers::splitAcrossOne_(std::vector<Corners>& pieces, size_t sli
     const int b = pieces[sliver][size_t((middle + 2) % 3)];
     for (Corners& piece : pieces) {
         const int side = sideOf_(piece, a, b);
-        if (side < 0 || middleCorner_(piece, points) >= 0)
+        if (side < 0 || middleCorner(piece, points) >= 0)
             continue;
         const int from = piece[size_t(side)];
         const int to = piece[size_t((side + 1) % 3)];
@@ -39,7 +39,7 @@ bool TrisBoolOpSlivers::splitAcrossOne_(std::vector<Corners>& pieces, size_t sli
     return false;
 }
 
-int TrisBoolOpSlivers::middleCorner_(const Corners& piece, const std::vector<Vec3i>& points)
+int TrisBoolOpSlivers::middleCorner(const Corners& piece, const std::vector<Vec3i>& points)
 {
     for (int k = 0; k < 3; ++k)
         if (TrisBoolOpMath::strictlyBetween(points[size_t(piece[size_t((k + 1) % 3)])],

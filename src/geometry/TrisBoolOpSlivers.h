@@ -21,14 +21,14 @@ public:
     // that piece at the sliver's middle corner; the split halves keep the
     // piece's winding. Slivers without such a neighbour stay as they are.
     static void splitAcross(std::vector<Corners>& pieces, const std::vector<Vec3i>& points);
+    // Index of the corner strictly between the other two, -1 when the
+    // corners do not lie on one line.
+    static int middleCorner(const Corners& piece, const std::vector<Vec3i>& points);
 
 private:
     // Splits the piece across the sliver in slot `sliver`; false when that
     // slot holds no sliver or no piece with area has its long side.
     static bool splitAcrossOne_(std::vector<Corners>& pieces, size_t sliver, const std::vector<Vec3i>& points);
-    // Index of the corner strictly between the other two, -1 when the
-    // corners do not lie on one line.
-    static int middleCorner_(const Corners& piece, const std::vector<Vec3i>& points);
     // Position k of the piece's side (a, b) in either direction, -1 without it.
     static int sideOf_(const Corners& piece, int a, int b);
 };

@@ -261,6 +261,8 @@ private slots:
     void roundedSeamPointsStayJoined_data();
     void roundedSeamPointsStayJoined();
     void placedUnionJoinsFarPartOfB();
+    void placedSpherePairsStayClosed_data();
+    void placedSpherePairsStayClosed();
     void separateModels_data();
     void separateModels();
     void sameResultWhateverTheThreadCount_data();
@@ -591,6 +593,62 @@ void TestTrisBoolOp::placedUnionJoinsFarPartOfB()
     const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a._m_mesh);
     QCOMPARE(edges.border, 0);
     QCOMPARE(edges.misoriented, 0);
+}
+
+void TestTrisBoolOp::placedSpherePairsStayClosed_data()
+{
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<QVector3D>("centreB");
+    QTest::addColumn<float>("radiusB");
+    // Sides that B's mesh meets only in points (two crossings rounded onto
+    // one vertex): the triangle was written whole against cut neighbours.
+    QTest::newRow("off-centre 47") << 47 << QVector3D(7, 2, 1) << 16.0f;
+    QTest::newRow("off-centre 60") << 60 << QVector3D(7, 2, 1) << 16.0f;
+    QTest::newRow("equal 87") << 87 << QVector3D(10, 0, 0) << 20.0f;
+    // A crossing rounded past a nearby side of the crossed triangle.
+    QTest::newRow("off-centre 50") << 50 << QVector3D(7, 2, 1) << 16.0f;
+    QTest::newRow("off-centre 52") << 52 << QVector3D(7, 2, 1) << 16.0f;
+    // Crossings close to a corner on one line with it: the pieces on that
+    // side of the corner collapse into a sliver.
+    QTest::newRow("off-centre 105") << 105 << QVector3D(7, 2, 1) << 16.0f;
+    // A crossing of two edges rounded past a nearby side.
+    QTest::newRow("equal 69") << 69 << QVector3D(7, 0, 0) << 20.0f;
+    // Triangles of B just outside the common box, within the growth that
+    // takes the near part: written with the near part and copied again.
+    QTest::newRow("equal 54") << 54 << QVector3D(7, 0, 0) << 20.0f;
+}
+
+// Sphere pairs placed as loading places them. Every result is closed with
+// each edge run once each way, and the three results fit together by volume:
+// union + intersection = A + B, difference + intersection = A.
+void TestTrisBoolOp::placedSpherePairsStayClosed()
+{
+    QFETCH(int, segments);
+    QFETCH(QVector3D, centreB);
+    QFETCH(float, radiusB);
+    double volumes[3] = {0, 0, 0};
+    double volumeA = 0, volumeB = 0;
+    for (int kind = 0; kind < 3; ++kind) {
+        Model a(QStringLiteral("a.stl")), b(QStringLiteral("b.stl"));
+        MeshGenerators::addTo(a._m_mesh, MeshGenerators::sphere(20, segments, segments));
+        MeshGenerators::addTo(b._m_mesh, MeshGenerators::sphere(radiusB, segments, segments, centreB));
+        a.finishMeshUpdate(false, true);
+        b.finishMeshUpdate(false, true);
+        volumeA = meshVolume(a);
+        volumeB = meshVolume(b);
+        TrisBoolOp op;
+        op.run(&a, &b, uint8_t(kind));
+        const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a._m_mesh);
+        QCOMPARE(edges.border, 0);
+        QCOMPARE(edges.misoriented, 0);
+        volumes[kind] = meshVolume(a);
+    }
+    // A triangle too many or too few along the seam is about 0.1 mm3 here.
+    const double tolerance = 2e-6 * volumeA;
+    QVERIFY2(std::abs(volumes[0] + volumes[2] - volumeA - volumeB) < tolerance,
+             qPrintable(QStringLiteral("union %1, intersection %2").arg(volumes[0]).arg(volumes[2])));
+    QVERIFY2(std::abs(volumes[1] + volumes[2] - volumeA) < tolerance,
+             qPrintable(QStringLiteral("difference %1, intersection %2").arg(volumes[1]).arg(volumes[2])));
 }
 
 void TestTrisBoolOp::separateModels_data()

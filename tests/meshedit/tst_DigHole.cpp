@@ -250,21 +250,13 @@ void TestDigHole::holesAllAroundAHollowSphere_data()
 {
     QTest::addColumn<QVector3D>("direction");
     QTest::addColumn<QString>("params");
-    QTest::addColumn<QString>("knownFault");
     // Shapes, sizes and tapers at spread directions, so that the cut meets
     // mesh edges and corners at every angle.
     for (int k = 1; k < 40; k += 2) {
         const double a = 0.7 * k, b = 0.37 * k;
         const QVector3D d(float(std::cos(a) * std::cos(b)), float(std::sin(a) * std::cos(b)), float(std::sin(b)));
         const QString params = QStringLiteral("-1,%1,6,%2,0,1,0,%3").arg(2 + k % 5).arg(k % 3 ? 88 : 90).arg(k % 3);
-        QString fault;
-        if (k == 21)
-            fault = QStringLiteral("a hole centred on the pole, where the fan of the sphere's cap meets: manifold, "
-                                   "but the two sides of the wall stay apart");
-        if (k == 29)
-            fault = QStringLiteral("a tapered square close to the lower pole");
-        QTest::newRow(qPrintable(QStringLiteral("direction %1, %2").arg(k).arg(params))) << d.normalized() << params
-                                                                                        << fault;
+        QTest::newRow(qPrintable(QStringLiteral("direction %1, %2").arg(k).arg(params))) << d.normalized() << params;
     }
 }
 
@@ -275,15 +267,10 @@ void TestDigHole::holesAllAroundAHollowSphere()
 {
     QFETCH(QVector3D, direction);
     QFETCH(QString, params);
-    QFETCH(QString, knownFault);
     Model* model = editscene::addModel(hollowSphere());
     drill(model, scenePoint(model, 20 * direction, {-20, -20, -20}), direction, params);
     QVERIFY(plugOf(model));
     const KernelReport after = kernelReport(model);
-    // One check for both, so that a known fault stays expected whichever of
-    // the two it fails.
-    if (!knownFault.isEmpty())
-        QEXPECT_FAIL("", qPrintable(knownFault), Abort);
     QVERIFY2(after.manifold && after.shells == 1,
              qPrintable(QStringLiteral("manifold %1, %2 shells").arg(after.manifold).arg(after.shells)));
 }
