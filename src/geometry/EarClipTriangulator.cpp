@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/PathUtils.h"
+#include "core/ReleaseStorage.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ float squaredDistance(const QVector3D& a, const QVector3D& b)
 
 void EarClipTriangulator::releaseMemory()
 {
-    std::vector<Vertex>().swap(vertices_);
-    std::vector<Node>().swap(nodes_);
-    std::vector<bool>().swap(removed_);
-    std::vector<int>().swap(blocked_);
+    releaseStorage(vertices_);
+    releaseStorage(nodes_);
+    releaseStorage(removed_);
+    releaseStorage(blocked_);
     vertexCount_ = 0;
     nodeCount_ = 0;
 }

@@ -6,17 +6,12 @@
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/printerHelper.h"
+#include "core/ReleaseStorage.h"
 
 namespace {
 
 // The lookup box is always this wide, whatever the tolerance.
 constexpr double searchMargin = 0.002;
-
-template <typename T>
-void giveBack(T& list)
-{
-    T().swap(list);
-}
 
 } // namespace
 
@@ -58,12 +53,12 @@ void ModelStruct::clear()
 void ModelStruct::release()
 {
     clear();
-    giveBack(vertices);
-    giveBack(vertexItems);
-    giveBack(edges);
-    giveBack(triangles);
-    giveBack(triangleIndices);
-    giveBack(componentLabels);
+    releaseStorage(vertices);
+    releaseStorage(vertexItems);
+    releaseStorage(edges);
+    releaseStorage(triangles);
+    releaseStorage(triangleIndices);
+    releaseStorage(componentLabels);
 }
 
 void ModelStruct::build()

@@ -6,7 +6,7 @@
 #include "core/Model.h"
 #include "core/printerHelper.h"
 #include "geometry/QuadTreeIntBase.h"
-#include "geometry/ReleaseStorage.h"
+#include "core/ReleaseStorage.h"
 #include "geometry/Triangulate.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpLeafTable.h"

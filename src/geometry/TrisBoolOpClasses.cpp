@@ -11,7 +11,7 @@
 #include "geometry/KernelLog.h"
 #include "geometry/ParallelChunks.h"
 #include "geometry/QuadTreeIntBase.h"
-#include "geometry/ReleaseStorage.h"
+#include "core/ReleaseStorage.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpChunkSearch.h"

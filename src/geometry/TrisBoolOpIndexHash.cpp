@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "geometry/ReleaseStorage.h"
+#include "core/ReleaseStorage.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/IntPredicates.h"
 #include "core/printerHelper.h"
 #include "geometry/QuadTreeIntBase.h"
-#include "geometry/ReleaseStorage.h"
+#include "core/ReleaseStorage.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpChunkSearch.h"

@@ -6,7 +6,7 @@
 #include "geometry/HugePageMemory.h"
 #include "geometry/ParallelChunks.h"
 #include "geometry/QuadTreeIntBase.h"
-#include "geometry/ReleaseStorage.h"
+#include "core/ReleaseStorage.h"
 
 // The edges or triangles of the mesh boolean sorted into the leaves of a
 // tree's grid: for every item of a leaf, in index order, its index, mesh mask

@@ -155,13 +155,9 @@ void TrisBoolOp::splitAcrossStrandedSlivers_()
             TrisBoolOpTri& tri = *triangles_[size_t(t)];
             if (tri.mask != sliver.mesh || tri.classValue == Replaced)
                 continue;
-            for (int k = 0; k < 3; ++k) {
-                const int a = tri.v[k], b = tri.v[(k + 1) % 3];
-                if ((a == sliver.from && b == sliver.to) || (a == sliver.to && b == sliver.from)) {
-                    splitAtMiddle_(tri, k, sliver.middle);
-                    break;
-                }
-            }
+            const int side = TrisBoolOpSlivers::sideOf(tri.v, sliver.from, sliver.to);
+            if (side >= 0)
+                splitAtMiddle_(tri, side, sliver.middle);
         }
     }
     strandedSlivers_.clear();

@@ -26,7 +26,7 @@ bool TrisBoolOpSlivers::splitAcrossOne_(std::vector<Corners>& pieces, size_t sli
     const int a = pieces[sliver][size_t((middle + 1) % 3)];
     const int b = pieces[sliver][size_t((middle + 2) % 3)];
     for (Corners& piece : pieces) {
-        const int side = sideOf_(piece, a, b);
+        const int side = sideOf(piece.data(), a, b);
         if (side < 0 || middleCorner(piece, points) >= 0)
             continue;
         const int from = piece[size_t(side)];
@@ -49,10 +49,10 @@ int TrisBoolOpSlivers::middleCorner(const Corners& piece, const std::vector<Vec3
     return -1;
 }
 
-int TrisBoolOpSlivers::sideOf_(const Corners& piece, int a, int b)
+int TrisBoolOpSlivers::sideOf(const int* corners, int a, int b)
 {
     for (int k = 0; k < 3; ++k) {
-        const int from = piece[size_t(k)], to = piece[size_t((k + 1) % 3)];
+        const int from = corners[k], to = corners[(k + 1) % 3];
         if ((from == a && to == b) || (from == b && to == a))
             return k;
     }

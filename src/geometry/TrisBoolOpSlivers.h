@@ -24,11 +24,12 @@ public:
     // Index of the corner strictly between the other two, -1 when the
     // corners do not lie on one line.
     static int middleCorner(const Corners& piece, const std::vector<Vec3i>& points);
+    // Position k of the triangle's side (a, b), from corner k to corner k + 1,
+    // in either direction; -1 without it.
+    static int sideOf(const int* corners, int a, int b);
 
 private:
     // Splits the piece across the sliver in slot `sliver`; false when that
     // slot holds no sliver or no piece with area has its long side.
     static bool splitAcrossOne_(std::vector<Corners>& pieces, size_t sliver, const std::vector<Vec3i>& points);
-    // Position k of the piece's side (a, b) in either direction, -1 without it.
-    static int sideOf_(const Corners& piece, int a, int b);
 };

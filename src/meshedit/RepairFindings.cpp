@@ -1,5 +1,7 @@
 #include "meshedit/RepairFindings.h"
 
+#include "core/ReleaseStorage.h"
+
 #include <QVector3D>
 
 #include <algorithm>
@@ -23,10 +25,10 @@ void addNeighbour(std::unordered_map<int32_t, std::vector<int32_t>>& graph, int3
 
 void RepairFindings::clear()
 {
-    std::vector<uint8_t>().swap(triangleStatus);
-    std::vector<std::vector<uint64_t>>().swap(badEdgeGroups);
-    std::vector<size_t>().swap(holeGroups);
-    std::vector<std::vector<int>>().swap(smallShells);
+    releaseStorage(triangleStatus);
+    releaseStorage(badEdgeGroups);
+    releaseStorage(holeGroups);
+    releaseStorage(smallShells);
     surfaceItems.clear();
     edgeItems.clear();
     holeItems.clear();

@@ -1,5 +1,7 @@
 #include "slicer/SliceLayer.h"
 
+#include "core/ReleaseStorage.h"
+
 #include "slicer/LayerCut.h"
 
 SliceLayer::~SliceLayer()
@@ -11,7 +13,7 @@ void SliceLayer::freeContours_(std::vector<SliceContour*>& list)
 {
     for (SliceContour* c : list)
         delete c;
-    std::vector<SliceContour*>().swap(list);
+    releaseStorage(list);
 }
 
 void SliceLayer::release()
@@ -19,9 +21,9 @@ void SliceLayer::release()
     freeContours_(modelContours);
     freeContours_(supportContours);
     freeContours_(raftContours);
-    std::vector<uint64_t>().swap(packedData);
-    std::vector<int32_t>().swap(extra);
-    std::vector<QVector2D>().swap(points);
+    releaseStorage(packedData);
+    releaseStorage(extra);
+    releaseStorage(points);
     modelIds.clear();
     cut.reset();
 }

@@ -15,6 +15,7 @@
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
 #include "core/ViewStatePort.h"
+#include "core/ReleaseStorage.h"
 
 #include <QMutexLocker>
 #include <QThreadPool>
@@ -133,7 +134,7 @@ void SlicerJob::exec()
         delete layer;
     discard.clear();
     if (failed) {
-        std::vector<std::shared_ptr<const LayerCut>>().swap(runCuts_);
+        releaseStorage(runCuts_);
         layers_.swap(previous);
         if (sceneRun_)
             pool_->restoreInputs(std::move(previousInputs));
@@ -260,7 +261,7 @@ void SlicerJob::releaseCutScratch_()
     offsetter_ = std::make_unique<PolygonOffsetter>(double(intScale));
     sectionGraph_ = std::make_unique<SectionGraph>();
     tracedPoints_ = PointKeyTable<QVector2D>();
-    std::vector<QVector3D>().swap(crossingScratch_);
+    releaseStorage(crossingScratch_);
     for (SliceLayer* layer : layers_)
         delete layer;
     layers_.clear();
@@ -278,7 +279,7 @@ void SlicerJob::attachLayerCuts_()
 {
     for (size_t i = 0; i < layers_.size() && i < runCuts_.size(); ++i)
         layers_[i]->cut = std::move(runCuts_[i]);
-    std::vector<std::shared_ptr<const LayerCut>>().swap(runCuts_);
+    releaseStorage(runCuts_);
 }
 
 void SlicerJob::syncWorkerFromMain(SlicerJob& worker) const

@@ -6,6 +6,7 @@
 // only when a caller asks for pixels.
 #include "slicer/SlicerJob.h"
 
+#include "core/ReleaseStorage.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
 
@@ -250,13 +251,13 @@ void SlicerJob::fillRowRunsFromSegments_()
 
 void SlicerJob::releaseImageBuffers()
 {
-    Image().swap(image_);
-    std::vector<std::vector<CoveragePiece>>().swap(bandRows_);
-    std::vector<RowSpan>().swap(rowSpans_);
-    std::vector<std::vector<Segment>>().swap(rowSegments_);
-    std::vector<Segment>().swap(segmentScratch_);
-    std::vector<PendingRun>().swap(pendingRuns_);
-    RowRuns().swap(rowRuns_);
+    releaseStorage(image_);
+    releaseStorage(bandRows_);
+    releaseStorage(rowSpans_);
+    releaseStorage(rowSegments_);
+    releaseStorage(segmentScratch_);
+    releaseStorage(pendingRuns_);
+    releaseStorage(rowRuns_);
     runImage_ = LayerRunImage();
     cacheLayer_ = nullptr;
     pixelsCurrent_ = runImageCurrent_ = false;

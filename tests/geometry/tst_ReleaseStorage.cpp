@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "geometry/HugePageMemory.h"
-#include "geometry/ReleaseStorage.h"
+#include "core/ReleaseStorage.h"
 
 class TestReleaseStorage : public QObject
 {
