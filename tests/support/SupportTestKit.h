@@ -3,12 +3,15 @@
 // Small helpers shared by the support tests: a message box that records what
 // it was asked to show, and a clean scene.
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QString>
 #include <QStringList>
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
 #include "settings/MessagePort.h"
 #include "support/SupportGroup.h"
 #include "supportmode/SupportSet.h"
@@ -35,9 +38,25 @@ public:
     QStringList infos;
 };
 
+// Lets the job queue finish what a test started (a volume measure queued by
+// the status bar, say); its completions arrive as events on this thread.
+inline void waitForIdleJobs(int timeoutMs = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!JobSequence::getInstance()->isIdle()) {
+        if (clock.elapsed() > timeoutMs)
+            return;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
 // Removes every model and support group from the scene.
 inline void clearScene()
 {
+    // Models are freed only once no job reads them, as the program frees
+    // the ones it deleted.
+    waitForIdleJobs();
     ModelSet* models = ModelSet::getInstance();
     for (Model* model : models->models()) {
         models->removeModel(model);
