@@ -511,70 +511,34 @@ class UpPieceCount
 public:
     UpPieceCount(const LayerRunImage& image, int y)
         : row_(image.rowBegin(y)), rowEnd_(image.rowEnd(y)), above_(image.rowBegin(y - 1)),
-          aboveEnd_(image.rowEnd(y - 1)), limit_(size_t(rowEnd_ - row_))
+          aboveEnd_(image.rowEnd(y - 1)), left_(int(rowEnd_ - row_))
     {
     }
 
-    bool done() const { return row_ == rowEnd_ || above_ == aboveEnd_ || count_ >= limit_; }
+    bool done() const { return left_ == 0 || row_ == rowEnd_ || above_ == aboveEnd_; }
 
     // The next stretch.
     void step()
     {
-        const int32_t end = std::min(row_->last, above_->last);
+        const int32_t rowLast = row_->last, aboveLast = above_->last;
         const int value = uint8_t((row_->grey - above_->grey) & 0xFF);
-        count_ += value != last_;
+        left_ -= value != last_;
         last_ = value;
-        row_ += row_->last == end;
-        above_ += above_->last == end;
+        row_ += rowLast <= aboveLast;
+        above_ += aboveLast <= rowLast;
     }
 
-    bool upWins() const { return count_ < limit_; }
+    bool upWins() const { return left_ > 0; }
 
 private:
     const LayerRunImage::Run* row_;
     const LayerRunImage::Run* rowEnd_;
     const LayerRunImage::Run* above_;
     const LayerRunImage::Run* aboveEnd_;
-    size_t limit_;
-    size_t count_ = 0;
+    // Pieces the Up filter may still take and win.
+    int left_;
     int last_ = -1;
 };
-
-// Which rows the Up filter stores in fewer runs than they have (the first
-// row and rows of one run never). The walk along a row waits on its own
-// loads at every step, so two rows are walked side by side.
-void chooseUpRows(const LayerRunImage& image, std::vector<uint8_t>& up)
-{
-    const int height = image.rowCount();
-    up.assign(size_t(std::max(height, 0)), 0);
-    int pending = -1;
-    for (int y = 1; y < height; ++y) {
-        if (image.rowEnd(y) - image.rowBegin(y) <= 1)
-            continue;
-        if (pending < 0) {
-            pending = y;
-            continue;
-        }
-        UpPieceCount first(image, pending), second(image, y);
-        while (!first.done() && !second.done()) {
-            first.step();
-            second.step();
-        }
-        while (!first.done())
-            first.step();
-        while (!second.done())
-            second.step();
-        up[size_t(pending)] = first.upWins();
-        up[size_t(y)] = second.upWins();
-        pending = -1;
-    }
-    if (pending >= 0) {
-        UpPieceCount last(image, pending);
-        while (!last.done())
-            last.step();
-        up[size_t(pending)] = last.upWins();
-    }
-}
 
 // Adds the pieces of the Up-filtered row.
 void addUpPieces(const LayerRunImage::Run* row, const LayerRunImage::Run* rowEnd, const LayerRunImage::Run* above,
@@ -590,13 +554,47 @@ void addUpPieces(const LayerRunImage::Run* row, const LayerRunImage::Run* rowEnd
     }
 }
 
+// Adds a row to the stream: its filter byte, then its runs or, with the
+// Up filter, its pieces.
+void addRow(const LayerRunImage& image, int y, bool up, ByteRuns& runs)
+{
+    const LayerRunImage::Run* row = image.rowBegin(y);
+    const LayerRunImage::Run* rowEnd = image.rowEnd(y);
+    if (up) {
+        runs.add(2, 1); // filter: Up
+        addUpPieces(row, rowEnd, image.rowBegin(y - 1), image.rowEnd(y - 1), runs);
+        return;
+    }
+    runs.add(0, 1); // filter: none
+    for (; row != rowEnd; ++row)
+        runs.add(uint8_t(row->grey & 0xFF), uint64_t(row->last - row->first + 1));
+}
+
+// The image stream, each row with the filter that gives it fewer runs: Up
+// where it stores a row in fewer runs than the row has (never the first
+// row or a row of one run). A row is added right after its count, while
+// its runs are at hand.
+void addImage(const LayerRunImage& image, ByteRuns& runs)
+{
+    const int height = image.rowCount();
+    for (int y = 0; y < height; ++y) {
+        bool up = false;
+        if (y > 0 && image.rowEnd(y) - image.rowBegin(y) > 1) {
+            UpPieceCount walk(image, y);
+            while (!walk.done())
+                walk.step();
+            up = walk.upWins();
+        }
+        addRow(image, y, up, runs);
+    }
+}
+
 } // namespace
 
 struct GreyPngEncoder::Buffers
 {
     ByteRuns runs;
     std::vector<uint32_t> frequencies;
-    std::vector<uint8_t> upRows;
     std::vector<char> file;
     LayerRunImage sampleRuns;
 };
@@ -613,19 +611,7 @@ QByteArray GreyPngEncoder::encodeRuns(const LayerRunImage& image)
     const int width = image.width(), height = image.rowCount();
     // A row adds its filter byte and at most its own runs.
     runs.reset(image.runCount() + size_t(height));
-    chooseUpRows(image, b.upRows);
-    for (int y = 0; y < height; ++y) {
-        const LayerRunImage::Run* row = image.rowBegin(y);
-        const LayerRunImage::Run* rowEnd = image.rowEnd(y);
-        if (b.upRows[size_t(y)]) {
-            runs.add(2, 1); // filter: Up
-            addUpPieces(row, rowEnd, image.rowBegin(y - 1), image.rowEnd(y - 1), runs);
-            continue;
-        }
-        runs.add(0, 1); // filter: none
-        for (; row != rowEnd; ++row)
-            runs.add(uint8_t(row->grey & 0xFF), uint64_t(row->last - row->first + 1));
-    }
+    addImage(image, runs);
     const RunSurvey survey = surveyRuns(runs, b.frequencies);
 
     static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
