@@ -18,12 +18,17 @@ uint16_t reverseBits(uint32_t code, int length)
 // unused ones), built with the two-queue method over the sorted leaves.
 std::vector<uint8_t> DeflateHuffmanCode::treeDepths_(const std::vector<uint32_t>& frequencies)
 {
-    std::vector<int> leaves;
+    // The used symbols by weight, the lower symbol first among equal
+    // weights: sorted as weight << 32 | symbol.
+    std::vector<uint64_t> byWeight;
+    byWeight.reserve(frequencies.size());
     for (size_t s = 0; s < frequencies.size(); ++s)
         if (frequencies[s] > 0)
-            leaves.push_back(int(s));
-    std::stable_sort(leaves.begin(), leaves.end(),
-                     [&](int a, int b) { return frequencies[size_t(a)] < frequencies[size_t(b)]; });
+            byWeight.push_back(uint64_t(frequencies[s]) << 32 | s);
+    std::sort(byWeight.begin(), byWeight.end());
+    std::vector<int> leaves(byWeight.size());
+    for (size_t i = 0; i < byWeight.size(); ++i)
+        leaves[i] = int(uint32_t(byWeight[i]));
     const size_t n = leaves.size();
     std::vector<uint8_t> lengths(frequencies.size(), 0);
     if (n < 2)

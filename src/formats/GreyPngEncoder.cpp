@@ -3,7 +3,9 @@
 #include "formats/DeflateHuffmanCode.h"
 #include "slicer/LayerRunImage.h"
 
-#include <zlib.h>
+#include <QtEndian>
+
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <array>
@@ -13,9 +15,6 @@
 namespace {
 
 constexpr uint32_t kAdlerBase = 65521;
-// Runs shorter than this sum for Adler-32 in 64 bits without reducing on
-// the way: n (n + 1) / 2 and n * a both stay far below 2^63.
-constexpr uint64_t kShortRun = uint64_t(1) << 31;
 constexpr int kMaxMatch = 258;
 constexpr int kMinMatch = 3;
 constexpr int kEndOfBlock = 256;
@@ -56,34 +55,64 @@ const LengthCode& lengthCode()
     return code;
 }
 
+// How the rest of a run after its longest copies (0 - 257 bytes) is coded:
+// 3 bytes or more as one copy, fewer as literals. Runs without that copy
+// count it under symbol kLiteralSymbols, which no code has.
+struct RestCode
+{
+    std::array<uint16_t, kMaxMatch> copySymbol{};
+    std::array<uint8_t, kMaxMatch> literals{};
+    // The rest's code of a CodedRun: code + codePerValue * byte.
+    std::array<uint16_t, kMaxMatch> code{};
+    std::array<uint8_t, kMaxMatch> codePerValue{};
+    uint16_t symbolOfLongest = 0;
+
+    explicit RestCode(const LengthCode& lengths) : symbolOfLongest(lengths.symbol[kMaxMatch])
+    {
+        for (int rest = 0; rest < kMaxMatch; ++rest) {
+            const bool copies = rest >= kMinMatch;
+            copySymbol[size_t(rest)] = copies ? lengths.symbol[size_t(rest)] : uint16_t(kLiteralSymbols);
+            literals[size_t(rest)] = uint8_t(copies ? 0 : rest);
+            code[size_t(rest)] = uint16_t(copies ? rest : kMaxMatch + rest);
+            codePerValue[size_t(rest)] = copies ? 0 : 3;
+        }
+    }
+};
+
+const RestCode& restCode()
+{
+    static const RestCode code(lengthCode());
+    return code;
+}
+
 // Packs deflate fields least significant bit first into a buffer that the
-// caller sized for the worst case.
+// caller sized for the worst case and 8 bytes more: every field stores a
+// whole 64-bit word, of which only the finished bytes count.
 class BitWriter
 {
 public:
+    // Longest field put() takes.
+    static constexpr int kMaxField = 56;
+
     explicit BitWriter(char* out) : out_(out) {}
 
-    void put(uint32_t value, int count)
+    // `value` has no bits set at or above `count`.
+    void put(uint64_t value, int count)
     {
-        buffer_ |= uint64_t(value) << filled_;
+        buffer_ |= value << filled_;
         filled_ += count;
-        if (filled_ >= 32) {
-            const uint32_t word = uint32_t(buffer_);
-            const char bytes[4] = {char(word), char(word >> 8), char(word >> 16), char(word >> 24)};
-            std::memcpy(out_, bytes, 4);
-            out_ += 4;
-            buffer_ >>= 32;
-            filled_ -= 32;
-        }
+        qToLittleEndian<quint64>(buffer_, out_);
+        out_ += filled_ >> 3;
+        buffer_ >>= filled_ & ~7;
+        filled_ &= 7;
     }
 
     // Writes the bits still held, padded to a whole byte; returns the end.
     char* finish()
     {
-        for (; filled_ > 0; filled_ -= 8) {
+        if (filled_ > 0)
             *out_++ = char(buffer_ & 0xFF);
-            buffer_ >>= 8;
-        }
+        buffer_ = 0;
         filled_ = 0;
         return out_;
     }
@@ -94,122 +123,170 @@ private:
     int filled_ = 0;
 };
 
-// One literal or one copy of the byte before (symbol in the low 9 bits,
-// extra bit count and value above it).
-using Token = uint32_t;
-
-Token literalToken(int value)
-{
-    return Token(value);
-}
-
-Token copyToken(int length)
-{
-    const LengthCode& lengths = lengthCode();
-    return Token(lengths.symbol[size_t(length)]) | Token(lengths.extraBits[size_t(length)]) << 9
-           | Token(lengths.extraValue[size_t(length)]) << 12;
-}
-
-int tokenSymbol(Token t)
-{
-    return int(t & 0x1FF);
-}
-
-// Turns the image stream (a filter byte before each row) into tokens,
-// counts the symbols for the block's code and sums the stream for Adler-32
-// on the way.
-class RunTokenizer
+// The image stream (a filter byte before each row) as runs of one byte,
+// two neighbours never of the same byte: deflate codes each run as one
+// literal followed by copies of the byte before it. A run is kept as
+// `length << 8 | byte`.
+class ByteRuns
 {
 public:
-    RunTokenizer() : frequencies_(kLiteralSymbols, 0) {}
-
-    // Ready for the next picture; the token memory is kept.
-    void reset()
+    // Ready for a picture of at most `most` runs; the memory is kept.
+    void reset(size_t most)
     {
-        tokens_.clear();
-        std::fill(frequencies_.begin(), frequencies_.end(), 0u);
-        value_ = 0;
-        pending_ = 0;
-        a_ = 1;
-        b_ = 0;
+        if (store_.size() < most)
+            store_.resize(most);
+        end_ = store_.data();
     }
 
     void add(uint8_t value, uint64_t count)
     {
         if (count == 0)
             return;
-        if (pending_ > 0 && value == value_) {
-            pending_ += count;
-            return;
-        }
-        flush_();
-        value_ = value;
-        pending_ = count;
+        if (end_ != store_.data() && ByteRuns::value(end_[-1]) == value)
+            end_[-1] += count << 8;
+        else
+            *end_++ = count << 8 | value;
     }
 
-    void finish()
-    {
-        flush_();
-        push_(Token(kEndOfBlock));
-    }
+    uint64_t* begin() { return store_.data(); }
+    uint64_t* end() { return end_; }
+    const uint64_t* begin() const { return store_.data(); }
+    const uint64_t* end() const { return end_; }
 
-    const std::vector<Token>& tokens() const { return tokens_; }
-    const std::vector<uint32_t>& frequencies() const { return frequencies_; }
-    uint32_t adler() const { return (b_ << 16) | a_; }
+    static uint8_t value(uint64_t run) { return uint8_t(run); }
+    static uint64_t length(uint64_t run) { return run >> 8; }
 
 private:
-    void push_(Token t)
+    std::vector<uint64_t> store_;
+    uint64_t* end_ = nullptr;
+};
+
+// A run of n bytes: one literal, then (n - 1) / 258 longest copies, then
+// the rest as one copy when it is 3 bytes or more, else as literals.
+struct RunSplit
+{
+    uint64_t longest;
+    uint32_t rest;
+
+    explicit RunSplit(uint64_t length)
+        : longest((length - 1) / kMaxMatch), rest(uint32_t((length - 1) % kMaxMatch))
     {
-        tokens_.push_back(t);
-        ++frequencies_[size_t(tokenSymbol(t))];
+    }
+};
+
+// A run as the block writes it, once surveyed: its byte, how its rest is
+// coded and its longest copies, as `longest << 20 | rest << 8 | byte`. The
+// rest is the rest's length when it is one copy (3 - 257 bytes), else
+// 258 + 3 * byte + the number of literals after the first (0 - 2). 44 bits
+// of longest copies hold runs far longer than any picture's stream.
+struct CodedRun
+{
+    static constexpr int kRestShift = 8;
+    static constexpr int kLongestShift = 20;
+    static constexpr int kRests = kMaxMatch + 3 * 256;
+
+    static uint64_t make(uint8_t value, uint32_t restCode, uint64_t longest)
+    {
+        return longest << kLongestShift | uint64_t(restCode) << kRestShift | value;
+    }
+    static uint8_t value(uint64_t run) { return uint8_t(run); }
+    static uint32_t rest(uint64_t run) { return uint32_t(run >> kRestShift) & 0xFFF; }
+    static uint64_t longest(uint64_t run) { return run >> kLongestShift; }
+};
+
+// The Adler-32 sum of the stream, run by run. The sums are reduced only
+// every kDeferredBytes bytes, or around a longer run: before a reduction
+// a stays below 65521 + 255 * 2^24 < 2^33, so n * a adds less than 2^57
+// over those bytes, and v * n (n + 1) / 2 less than 2^55.
+class RunAdler
+{
+public:
+    void add(uint8_t value, uint64_t n)
+    {
+        const uint64_t v = value;
+        if (unreduced_ + n > kDeferredBytes) {
+            reduce_();
+            if (n > kDeferredBytes) {
+                addLong_(v, n);
+                return;
+            }
+        }
+        // n bytes of v: a grows by n * v, b by n * a + v * n (n + 1) / 2.
+        b_ += n * a_ + v * (n * (n + 1) / 2);
+        a_ += n * v;
+        unreduced_ += n;
     }
 
-    void sumRun_(uint64_t n)
+    uint32_t sum()
     {
-        // n bytes of v: a grows by n * v, b by n * a + v * n (n + 1) / 2.
-        const uint64_t v = value_;
-        if (n < kShortRun) {
-            // Nothing of it can overflow: one reduction a sum.
-            const uint64_t triangle = n * (n + 1) / 2 % kAdlerBase;
-            b_ = uint32_t((b_ + n * a_ + v * triangle) % kAdlerBase);
-            a_ = uint32_t((a_ + n * v) % kAdlerBase);
-            return;
-        }
+        reduce_();
+        return uint32_t(b_ << 16 | a_);
+    }
+
+private:
+    static constexpr uint64_t kDeferredBytes = uint64_t(1) << 24;
+
+    void reduce_()
+    {
+        a_ %= kAdlerBase;
+        b_ %= kAdlerBase;
+        unreduced_ = 0;
+    }
+
+    // A run too long to defer, onto reduced sums.
+    void addLong_(uint64_t v, uint64_t n)
+    {
         const uint64_t triangle = (n % 2 == 0) ? (n / 2) % kAdlerBase * ((n + 1) % kAdlerBase)
                                                : n % kAdlerBase * (((n + 1) / 2) % kAdlerBase);
-        b_ = uint32_t((b_ + n % kAdlerBase * a_ + v * (triangle % kAdlerBase)) % kAdlerBase);
-        a_ = uint32_t((a_ + n % kAdlerBase * v) % kAdlerBase);
+        b_ = (b_ + n % kAdlerBase * a_ + v * (triangle % kAdlerBase)) % kAdlerBase;
+        a_ = (a_ + n % kAdlerBase * v) % kAdlerBase;
     }
 
-    void flush_()
-    {
-        if (pending_ == 0)
-            return;
-        sumRun_(pending_);
-        push_(literalToken(value_));
-        uint64_t left = pending_ - 1;
-        if (left >= uint64_t(kMaxMatch)) {
-            // Long runs (whole dark rows) are mostly longest copies.
-            const Token longest = copyToken(kMaxMatch);
-            for (; left >= uint64_t(kMaxMatch); left -= kMaxMatch)
-                push_(longest);
-        }
-        if (left >= uint64_t(kMinMatch)) {
-            push_(copyToken(int(left)));
-            left = 0;
-        }
-        for (; left > 0; --left)
-            push_(literalToken(value_));
-        pending_ = 0;
-    }
-
-    std::vector<Token> tokens_;
-    std::vector<uint32_t> frequencies_;
-    uint8_t value_ = 0;
-    uint64_t pending_ = 0;
-    uint32_t a_ = 1;
-    uint32_t b_ = 0;
+    uint64_t a_ = 1;
+    uint64_t b_ = 0;
+    uint64_t unreduced_ = 0;
 };
+
+// What the block needs to know of the runs before it is written.
+struct RunSurvey
+{
+    // Tokens of the block, the end of it included: they bound its size.
+    size_t tokens = 0;
+    uint32_t adler = 0;
+};
+
+// Counts the symbols deflate codes the runs with (the end of the block
+// included) and sums them for Adler-32; leaves the runs coded (CodedRun).
+RunSurvey surveyRuns(ByteRuns& runs, std::vector<uint32_t>& frequencies)
+{
+    const RestCode& rests = restCode();
+    // One bin more takes the copy that a rest of less than 3 bytes does
+    // not make.
+    std::array<uint32_t, kLiteralSymbols + 1> counts{};
+    RunAdler adler;
+    uint64_t longest = 0;
+    for (uint64_t& run : runs) {
+        const uint8_t value = ByteRuns::value(run);
+        const uint64_t length = ByteRuns::length(run);
+        adler.add(value, length);
+        const RunSplit split(length);
+        longest += split.longest;
+        counts[value] += 1 + rests.literals[split.rest];
+        ++counts[rests.copySymbol[split.rest]];
+        run = CodedRun::make(value, rests.code[split.rest] + rests.codePerValue[split.rest] * value, split.longest);
+    }
+    counts[rests.symbolOfLongest] += uint32_t(longest);
+    ++counts[kEndOfBlock];
+    frequencies.assign(counts.begin(), counts.begin() + kLiteralSymbols);
+    RunSurvey survey;
+    // Every token is one symbol.
+    survey.tokens = size_t(longest);
+    for (int s = 0; s < kLiteralSymbols; ++s)
+        if (s != rests.symbolOfLongest)
+            survey.tokens += counts[size_t(s)];
+    survey.adler = adler.sum();
+    return survey;
+}
 
 // The header of a dynamic block lists the code lengths of both codes with a
 // code of its own: lengths and runs of them (16 repeats the previous length
@@ -248,11 +325,100 @@ std::vector<CodeLengthSymbol> codeLengthSymbols(const std::vector<uint8_t>& leng
     return out;
 }
 
-// Writes the tokens as one final deflate block with codes made for them.
-char* writeDynamicBlock(const RunTokenizer& runs, char* out)
+// The fields of the block's codes, ready to be put: every literal, every
+// rest of a run (one copy with its extra bits and distance bit, or
+// literals), and rows of longest copies. A run mostly goes out as one
+// field: its literal, its longest copies, then its rest.
+class RunFields
+{
+public:
+    explicit RunFields(const DeflateHuffmanCode& code)
+    {
+        for (int v = 0; v < 256; ++v) {
+            const uint32_t bits = code.reversedCode(v);
+            const int count = code.length(v);
+            literal_[size_t(v)] = pack_(bits, count);
+            const size_t first = size_t(kMaxMatch + 3 * v);
+            rest_[first] = 0;
+            rest_[first + 1] = pack_(bits, count);
+            rest_[first + 2] = pack_(bits | bits << count, 2 * count);
+        }
+        const LengthCode& lengths = lengthCode();
+        for (int n = kMinMatch; n < kMaxMatch; ++n)
+            rest_[size_t(n)] = copy_(code, lengths, n);
+        const uint64_t longest = copy_(code, lengths, kMaxMatch);
+        longestBits_ = count_(longest);
+        // A literal and a rest (two more literals at most) always fit a field.
+        static_assert(BitWriter::kMaxField >= 3 * kMaxCodeLength, "");
+        const int most = BitWriter::kMaxField / longestBits_;
+        for (int k = 1; k <= most; ++k)
+            longestRow_[size_t(k)] = longestRow_[size_t(k) - 1] | bits_(longest) << ((k - 1) * longestBits_);
+        for (int room = 0; room <= BitWriter::kMaxField; ++room)
+            longestIn_[size_t(room)] = uint8_t(room / longestBits_);
+        end_ = pack_(code.reversedCode(kEndOfBlock), code.length(kEndOfBlock));
+    }
+
+    void putRun(BitWriter& bits, uint64_t run) const
+    {
+        const uint64_t lit = literal_[CodedRun::value(run)];
+        const uint64_t rest = rest_[CodedRun::rest(run)];
+        const uint64_t longest = CodedRun::longest(run);
+        const int litCount = count_(lit), restCount = count_(rest);
+        const uint64_t together =
+            std::min<uint64_t>(longest, longestIn_[size_t(BitWriter::kMaxField - litCount - restCount)]);
+        uint64_t field = bits_(lit) | longestRow_[size_t(together)] << litCount;
+        int count = litCount + int(together) * longestBits_;
+        if (together < longest) {
+            // A long run (dark rows mostly): the copies in fields of their own.
+            bits.put(field, count);
+            putLongest_(bits, longest - together);
+            field = 0;
+            count = 0;
+        }
+        bits.put(field | bits_(rest) << count, count + restCount);
+    }
+
+    void putEnd(BitWriter& bits) const { bits.put(bits_(end_), count_(end_)); }
+
+private:
+    // A field as `count << 32 | bits`.
+    static uint64_t pack_(uint32_t bits, int count) { return uint64_t(count) << 32 | bits; }
+    static uint64_t bits_(uint64_t field) { return uint32_t(field); }
+    static int count_(uint64_t field) { return int(field >> 32); }
+
+    static uint64_t copy_(const DeflateHuffmanCode& code, const LengthCode& lengths, int n)
+    {
+        // The length code, its extra bits, then the one-bit distance code 0.
+        const int symbol = lengths.symbol[size_t(n)];
+        const int length = code.length(symbol);
+        return pack_(code.reversedCode(symbol) | uint32_t(lengths.extraValue[size_t(n)]) << length,
+                     length + lengths.extraBits[size_t(n)] + 1);
+    }
+
+    void putLongest_(BitWriter& bits, uint64_t count) const
+    {
+        const uint64_t most = longestIn_[BitWriter::kMaxField];
+        for (; count >= most; count -= most)
+            bits.put(longestRow_[size_t(most)], int(most) * longestBits_);
+        bits.put(longestRow_[size_t(count)], int(count) * longestBits_);
+    }
+
+    std::array<uint64_t, 256> literal_;
+    std::array<uint64_t, CodedRun::kRests> rest_{};
+    int longestBits_ = 0;
+    // k longest copies in a row, for k up to a field's worth.
+    std::array<uint64_t, BitWriter::kMaxField + 1> longestRow_{};
+    // How many longest copies fit into that many bits.
+    std::array<uint8_t, BitWriter::kMaxField + 1> longestIn_{};
+    uint64_t end_ = 0;
+};
+
+// Writes the runs as one final deflate block with codes made for their
+// symbol counts.
+char* writeDynamicBlock(const ByteRuns& runs, const std::vector<uint32_t>& frequencies, char* out)
 {
     static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-    const DeflateHuffmanCode literals = DeflateHuffmanCode::fromFrequencies(runs.frequencies(), kMaxCodeLength);
+    const DeflateHuffmanCode literals = DeflateHuffmanCode::fromFrequencies(frequencies, kMaxCodeLength);
     int literalCount = kLiteralSymbols;
     while (literalCount > kEndOfBlock + 1 && literals.length(literalCount - 1) == 0)
         --literalCount;
@@ -282,27 +448,19 @@ char* writeDynamicBlock(const RunTokenizer& runs, char* out)
         if (s.extraBits)
             bits.put(s.extraValue, s.extraBits);
     }
-    for (const Token t : runs.tokens()) {
-        const int symbol = tokenSymbol(t);
-        const int length = literals.length(symbol);
-        uint32_t field = literals.reversedCode(symbol);
-        int fieldBits = length;
-        if (symbol > kEndOfBlock) {
-            // Extra bits, then the one-bit distance code 0.
-            const int extraBits = int((t >> 9) & 0x7);
-            field |= ((t >> 12) & 0x1F) << fieldBits;
-            fieldBits += extraBits + 1;
-        }
-        bits.put(field, fieldBits);
-    }
+    const RunFields fields(literals);
+    for (const uint64_t run : runs)
+        fields.putRun(bits, run);
+    fields.putEnd(bits);
     return bits.finish();
 }
 
 // Worst case of the block: the header, then every token with the longest
-// code, five extra bits and a distance bit.
+// code, five extra bits and a distance bit, and the word the bit writer
+// stores past its end.
 size_t blockBound(size_t tokenCount)
 {
-    return 1024 + tokenCount * 3;
+    return 1024 + tokenCount * 3 + 8;
 }
 
 // The end of the run of grey v that starts at x, sixteen samples at a time
@@ -340,41 +498,94 @@ char* closeChunk(char* chunk, const char* type, size_t dataSize)
 {
     putBe32(chunk, uint32_t(dataSize));
     std::memcpy(chunk + 4, type, 4);
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(chunk + 4), uInt(dataSize + 4));
-    putBe32(chunk + 8 + dataSize, uint32_t(crc));
+    putBe32(chunk + 8 + dataSize, libdeflate_crc32(0, chunk + 4, dataSize + 4));
     return chunk + 12 + dataSize;
 }
 
-// A stretch of one byte of an Up-filtered row.
-struct Piece
+// The row as the Up filter stores it (each byte less the one above) is one
+// piece for every stretch where neither row changes, neighbours of the same
+// byte joined. This counts the pieces, up to the row's own run count: from
+// there on the Up filter cannot win.
+class UpPieceCount
 {
-    uint8_t value;
-    uint32_t length;
+public:
+    UpPieceCount(const LayerRunImage& image, int y)
+        : row_(image.rowBegin(y)), rowEnd_(image.rowEnd(y)), above_(image.rowBegin(y - 1)),
+          aboveEnd_(image.rowEnd(y - 1)), left_(int(rowEnd_ - row_))
+    {
+    }
+
+    bool done() const { return left_ == 0 || row_ == rowEnd_ || above_ == aboveEnd_; }
+
+    // The next stretch.
+    void step()
+    {
+        const int32_t rowLast = row_->last, aboveLast = above_->last;
+        const int value = uint8_t((row_->grey - above_->grey) & 0xFF);
+        left_ -= value != last_;
+        last_ = value;
+        row_ += rowLast <= aboveLast;
+        above_ += aboveLast <= rowLast;
+    }
+
+    bool upWins() const { return left_ > 0; }
+
+private:
+    const LayerRunImage::Run* row_;
+    const LayerRunImage::Run* rowEnd_;
+    const LayerRunImage::Run* above_;
+    const LayerRunImage::Run* aboveEnd_;
+    // Pieces the Up filter may still take and win.
+    int left_;
+    int last_ = -1;
 };
 
-// The row as the Up filter stores it (each byte less the one above): one
-// piece for every stretch where neither row changes, neighbours of the same
-// byte joined. Stops once it has `limit` pieces, which cannot win.
-void upPieces(const LayerRunImage::Run* row, const LayerRunImage::Run* rowEnd, const LayerRunImage::Run* above,
-              const LayerRunImage::Run* aboveEnd, size_t limit, std::vector<Piece>& out)
+// Adds the pieces of the Up-filtered row.
+void addUpPieces(const LayerRunImage::Run* row, const LayerRunImage::Run* rowEnd, const LayerRunImage::Run* above,
+                 const LayerRunImage::Run* aboveEnd, ByteRuns& out)
 {
-    out.clear();
     int32_t x = 0;
     while (row != rowEnd && above != aboveEnd) {
         const int32_t end = std::min(row->last, above->last);
-        const uint8_t value = uint8_t((row->grey - above->grey) & 0xFF);
-        if (!out.empty() && out.back().value == value) {
-            out.back().length += uint32_t(end - x + 1);
-        } else {
-            out.push_back({value, uint32_t(end - x + 1)});
-            if (out.size() >= limit)
-                return;
-        }
+        out.add(uint8_t((row->grey - above->grey) & 0xFF), uint64_t(end - x + 1));
         x = end + 1;
-        if (row->last == end)
-            ++row;
-        if (above->last == end)
-            ++above;
+        row += row->last == end;
+        above += above->last == end;
+    }
+}
+
+// Adds a row to the stream: its filter byte, then its runs or, with the
+// Up filter, its pieces.
+void addRow(const LayerRunImage& image, int y, bool up, ByteRuns& runs)
+{
+    const LayerRunImage::Run* row = image.rowBegin(y);
+    const LayerRunImage::Run* rowEnd = image.rowEnd(y);
+    if (up) {
+        runs.add(2, 1); // filter: Up
+        addUpPieces(row, rowEnd, image.rowBegin(y - 1), image.rowEnd(y - 1), runs);
+        return;
+    }
+    runs.add(0, 1); // filter: none
+    for (; row != rowEnd; ++row)
+        runs.add(uint8_t(row->grey & 0xFF), uint64_t(row->last - row->first + 1));
+}
+
+// The image stream, each row with the filter that gives it fewer runs: Up
+// where it stores a row in fewer runs than the row has (never the first
+// row or a row of one run). A row is added right after its count, while
+// its runs are at hand.
+void addImage(const LayerRunImage& image, ByteRuns& runs)
+{
+    const int height = image.rowCount();
+    for (int y = 0; y < height; ++y) {
+        bool up = false;
+        if (y > 0 && image.rowEnd(y) - image.rowBegin(y) > 1) {
+            UpPieceCount walk(image, y);
+            while (!walk.done())
+                walk.step();
+            up = walk.upWins();
+        }
+        addRow(image, y, up, runs);
     }
 }
 
@@ -382,8 +593,8 @@ void upPieces(const LayerRunImage::Run* row, const LayerRunImage::Run* rowEnd, c
 
 struct GreyPngEncoder::Buffers
 {
-    RunTokenizer tokens;
-    std::vector<Piece> up;
+    ByteRuns runs;
+    std::vector<uint32_t> frequencies;
     std::vector<char> file;
     LayerRunImage sampleRuns;
 };
@@ -396,30 +607,15 @@ GreyPngEncoder& GreyPngEncoder::operator=(GreyPngEncoder&&) noexcept = default;
 QByteArray GreyPngEncoder::encodeRuns(const LayerRunImage& image)
 {
     Buffers& b = *buffers_;
-    RunTokenizer& runs = b.tokens;
-    runs.reset();
+    ByteRuns& runs = b.runs;
     const int width = image.width(), height = image.rowCount();
-    for (int y = 0; y < height; ++y) {
-        const LayerRunImage::Run* row = image.rowBegin(y);
-        const LayerRunImage::Run* rowEnd = image.rowEnd(y);
-        const size_t plain = size_t(rowEnd - row);
-        if (y > 0 && plain > 1) {
-            upPieces(row, rowEnd, image.rowBegin(y - 1), image.rowEnd(y - 1), plain, b.up);
-            if (b.up.size() < plain) {
-                runs.add(2, 1); // filter: Up
-                for (const Piece& piece : b.up)
-                    runs.add(piece.value, piece.length);
-                continue;
-            }
-        }
-        runs.add(0, 1); // filter: none
-        for (; row != rowEnd; ++row)
-            runs.add(uint8_t(row->grey & 0xFF), uint64_t(row->last - row->first + 1));
-    }
-    runs.finish();
+    // A row adds its filter byte and at most its own runs.
+    runs.reset(image.runCount() + size_t(height));
+    addImage(image, runs);
+    const RunSurvey survey = surveyRuns(runs, b.frequencies);
 
     static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
-    const size_t bound = 8 + 25 + 12 + 2 + blockBound(runs.tokens().size()) + 4 + 12;
+    const size_t bound = 8 + 25 + 12 + 2 + blockBound(survey.tokens) + 4 + 12;
     // Grown only, so its pages are touched once, not once a layer.
     if (b.file.size() < bound)
         b.file.resize(bound);
@@ -432,8 +628,8 @@ QByteArray GreyPngEncoder::encodeRuns(const LayerRunImage& image)
     char* data = closeChunk(header, "IHDR", 13);
     data[8] = '\x78'; // deflate, 32 KiB window
     data[9] = '\x01'; // fastest, no dictionary
-    char* end = writeDynamicBlock(runs, data + 10);
-    putBe32(end, runs.adler());
+    char* end = writeDynamicBlock(runs, b.frequencies, data + 10);
+    putBe32(end, survey.adler);
     end += 4;
     char* last = closeChunk(data, "IDAT", size_t(end - (data + 8)));
     last = closeChunk(last, "IEND", 0);

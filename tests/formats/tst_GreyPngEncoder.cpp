@@ -2,7 +2,10 @@
 #include "slicer/LayerRunImage.h"
 
 #include <QImage>
+#include <QtEndian>
 #include <QtTest>
+
+#include <zlib.h>
 
 #include <cstdint>
 #include <algorithm>
@@ -21,6 +24,8 @@ private slots:
     void litBoxGivesTheSamePicture();
     void repeatedRowsCostAlmostNothing();
     void runsGiveTheSamplesPicture();
+    void longStreamsKeepTheirChecksum_data();
+    void longStreamsKeepTheirChecksum();
 };
 
 using Pattern = std::function<uint16_t(int x, int y)>;
@@ -164,6 +169,67 @@ void TestGreyPngEncoder::runsGiveTheSamplesPicture()
     // The encoder's kept buffers give the same file again.
     QCOMPARE(encoder.encodeSamples(samples.data(), width, height), fromRuns);
     QCOMPARE(encoder.encodeRuns(runs), fromRuns);
+}
+
+// The deflate stream of a PNG file (its IDAT chunks joined, zlib header
+// and Adler-32 sum included).
+static QByteArray zlibStream(const QByteArray& png)
+{
+    QByteArray stream;
+    for (int at = 8; at + 12 <= png.size();) {
+        const int length = int(qFromBigEndian<quint32>(png.constData() + at));
+        if (png.mid(at + 4, 4) == "IDAT")
+            stream += png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    return stream;
+}
+
+void TestGreyPngEncoder::longStreamsKeepTheirChecksum_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("litRows");
+    // Streams past 16 MiB: one dark run longer than that, and many short
+    // runs whose sums add up past it.
+    QTest::newRow("one long dark run") << 4400 << 4000 << 0;
+    QTest::newRow("many runs") << 4400 << 4000 << 4000;
+    QTest::newRow("lit middle") << 4400 << 4000 << 1500;
+}
+
+void TestGreyPngEncoder::longStreamsKeepTheirChecksum()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, litRows);
+    // Lit rows alternate two patterns of every grey, so none repeats the
+    // row above and each stays unfiltered.
+    LayerRunImage runs;
+    runs.reset(width, height);
+    const int firstLit = (height - litRows) / 2;
+    for (int y = 0; y < height; ++y) {
+        if (y >= firstLit && y < firstLit + litRows)
+            for (int x = 0, k = 0; x < width; x += 1 + k % 5, ++k)
+                runs.add(x, std::min(x + k % 5, width - 1), int16_t((k * 7 + y % 2) % 256));
+        runs.endRow();
+    }
+    const QByteArray png = GreyPngEncoder().encodeRuns(runs);
+    // zlib checks the Adler-32 sum as it inflates.
+    const QByteArray stream = zlibStream(png);
+    const uLongf expected = uLongf(height) * uLongf(width + 1);
+    QByteArray inflated(int(expected), Qt::Uninitialized);
+    uLongf size = expected;
+    QCOMPARE(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                        reinterpret_cast<const Bytef*>(stream.constData()), uLong(stream.size())),
+             Z_OK);
+    QCOMPARE(size, expected);
+    std::vector<uint16_t> samples(size_t(width) * size_t(height));
+    runs.expandInto(samples.data());
+    const QImage decoded = QImage::fromData(png, "PNG");
+    QCOMPARE(decoded.size(), QSize(width, height));
+    for (int y : {0, firstLit, firstLit + 1, height / 2, height - 1})
+        for (int x = 0; x < width; ++x)
+            QCOMPARE(int(decoded.constScanLine(y)[x]), int(samples[size_t(y) * size_t(width) + size_t(x)] & 0xFF));
 }
 
 QTEST_MAIN(TestGreyPngEncoder)
