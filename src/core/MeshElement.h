@@ -111,6 +111,9 @@ public:
     std::vector<WordHash> _m_axisBins;
     // The next triangle of each triangle's plane bin, -1 at a chain's end.
     std::unique_ptr<int32_t[]> _m_axisNext;
+    // Each triangle's normal (x, y, z), as triangle() gives it once the bins
+    // are made.
+    std::unique_ptr<float[]> _m_axisNormals;
     int _m_axisNextSize = 0;
     std::vector<WordHash> _m_gridCells;
     QVector<CellBox> _m_levelBoxes;

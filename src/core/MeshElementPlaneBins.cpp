@@ -99,6 +99,8 @@ void MeshElement::preProcessSlicer(int axis, double step)
     // page fault every 4 KB, more than the binning of those triangles.
     if (_m_axisNextSize != T) {
         _m_axisNext.reset(new int32_t[size_t(T)]);
+        // Left uninitialized: each part first touches its own share.
+        _m_axisNormals.reset(new float[3 * size_t(T)]);
         _m_axisNextSize = T;
     }
     _m_planeAxis = axis;
@@ -118,6 +120,13 @@ void MeshElement::preProcessSlicer(int axis, double step)
             uint32_t* w = words + 3 * t;
             const QVector3D A = vertexOfWord_(w[0]), B = vertexOfWord_(w[1]), C = vertexOfWord_(w[2]);
             putMedianSecond(w, A, B, C, axis);
+            // A triangle is cut at every layer it spans: its normal is worked
+            // out once, from the corners in the order the cut reads them.
+            const QVector3D n = QVector3D::normal(vertexOfWord_(w[0]), vertexOfWord_(w[1]), vertexOfWord_(w[2]));
+            float* normal = &_m_axisNormals[3 * size_t(t)];
+            normal[0] = n.x();
+            normal[1] = n.y();
+            normal[2] = n.z();
             const float lo = std::min(A[axis], std::min(B[axis], C[axis]));
             const float hi = std::max(A[axis], std::max(B[axis], C[axis]));
             const int L = GridMath::floorLog2(GridMath::truncToInt64Low32((hi - lo) / _m_axisStep));
@@ -240,7 +249,6 @@ void MeshElement::appendTrianglesOnPlane(float z, std::vector<QVector3D>& out) c
 {
     if (indexCount() == 0 || _m_axisBins.empty())
         return;
-    QVector3D corners[3], normal;
     for (int level = _m_planeMinLevel; level <= _m_planeMaxLevel; ++level) {
         const WordHash& table = _m_axisBins[size_t(level)];
         if (!table.hasStorage() || table.count() == 0)
@@ -253,12 +261,14 @@ void MeshElement::appendTrianglesOnPlane(float z, std::vector<QVector3D>& out) c
             if (!table.find(key, slot))
                 continue;
             for (int t = table.valueAt<BinChain>(slot).first; t != -1; t = _m_axisNext[t]) {
-                const float a = vertexOfWord_(_m_indexDat[3 * t])[_m_planeAxis];
-                const float c = vertexOfWord_(_m_indexDat[3 * t + 2])[_m_planeAxis];
+                const uint32_t* w = _m_indexDat.constData() + 3 * t;
+                const QVector3D first = vertexOfWord_(w[0]);
+                const QVector3D third = vertexOfWord_(w[2]);
+                const float a = first[_m_planeAxis], c = third[_m_planeAxis];
                 if (!(std::min(a, c) <= z && z <= std::max(a, c)))
                     continue;
-                triangle(t, corners, &normal, nullptr);
-                out.insert(out.end(), {corners[0], corners[1], corners[2], normal});
+                const float* normal = &_m_axisNormals[3 * size_t(t)];
+                out.insert(out.end(), {first, vertexOfWord_(w[1]), third, QVector3D(normal[0], normal[1], normal[2])});
             }
         }
     }
