@@ -2,8 +2,8 @@
 // slicing pass, then renders, encodes and packs every layer's PNG on
 // workers that each take the next layer, as the zip image writer does, and
 // writes the archive. Prints the wall and CPU time of every phase (load, cut, render,
-// encode, archive), the CPU time per layer, the archive's size and the
-// peak memory.
+// encode, archive), the CPU time per layer, the minor page faults of the
+// phases, the archive's size and the peak memory.
 //
 //   bench_SliceStl MODEL.stl RES_X RES_Y PIXEL_MM LAYER_MM [WORKERS] [ARCHIVE.zip]
 //   bench_SliceStl --write-torus OUT.stl      (about 75,000 triangles)
@@ -61,6 +61,13 @@ double threadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+long processMinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 double peakMemoryMb()
 {
     rusage usage{};
@@ -95,6 +102,7 @@ struct Phase
     const char* name;
     double wall = 0.0;
     double cpu = 0.0;
+    long faults = 0;
 };
 
 class PhaseClock
@@ -105,16 +113,19 @@ public:
     {
         wall_.start();
         cpu_ = processCpuSeconds();
+        faults_ = processMinorFaults();
     }
     void stop(Phase& phase) const
     {
         phase.wall = wall_.nsecsElapsed() / 1e9;
         phase.cpu = processCpuSeconds() - cpu_;
+        phase.faults = processMinorFaults() - faults_;
     }
 
 private:
     QElapsedTimer wall_;
     double cpu_ = 0.0;
+    long faults_ = 0;
 };
 
 int writeTorus(const QString& path)
@@ -356,6 +367,9 @@ int main(int argc, char** argv)
         std::printf("%-14s %8.3f %8.3f %12.3f %9.1f %%\n", p->name, p->wall, p->cpu, p->cpu * 1000.0 / layers,
                     100.0 * p->cpu / std::max(cpuTotal, 1e-9));
     std::printf("%-14s %8.3f %8.3f %12.3f\n", "total", wallSeconds, cpuTotal, cpuTotal * 1000.0 / layers);
+    // Each first touch of a fresh page is a trip into the kernel.
+    std::printf("minor faults     load %ld, cut %ld, pictures %ld, write %ld\n", load.faults, cut.faults,
+                pictures.faults, written.faults);
     std::printf("pictures         %lld bytes\n", (long long)totals.bytes.load());
     std::printf("archive          %lld bytes\n", (long long)QFileInfo(archive).size());
     std::printf("peak memory      %.1f MB\n", peakMemoryMb());

@@ -177,11 +177,15 @@ bool needsReversal(const std::vector<QVector2D>& points, const std::vector<int>&
 SlicerJob::Path pathOf(const std::vector<QVector2D>& points, const std::vector<int>& seq, size_t from,
                        size_t to, bool reverse)
 {
+    // The closing point is appended later: room for it now saves a copy.
     SlicerJob::Path out;
-    for (size_t i = from; i <= to; ++i)
-        out.push_back(points[size_t(seq[i])]);
+    out.reserve(to - from + 2);
     if (reverse)
-        std::reverse(out.begin(), out.end());
+        for (size_t i = to + 1; i-- > from;)
+            out.push_back(points[size_t(seq[i])]);
+    else
+        for (size_t i = from; i <= to; ++i)
+            out.push_back(points[size_t(seq[i])]);
     return out;
 }
 
@@ -219,11 +223,14 @@ void SlicerJob::traceSectionContours(const std::vector<QVector2D>& points,
     std::vector<char> visited(points.size(), 0);
     SectionWalk walker(points, adjacency, visited);
     PathList open;
+    // One walk's lists, kept for the next walk.
+    std::vector<int> seq;
+    std::vector<QVector3D> normals;
     for (const int s : order) {
         if (visited[size_t(s)])
             continue;
-        std::vector<int> seq{s};
-        std::vector<QVector3D> normals;
+        seq.assign(1, s);
+        normals.clear();
         walker.walk(seq, normals, true, s, -1, QVector2D(-1, 0), 0);
         if (seq.size() == 1)
             continue;
