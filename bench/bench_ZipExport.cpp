@@ -28,6 +28,7 @@
 #include "slicer/SlicerJobPool.h"
 #include "../tests/support/MeshGenerators.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -67,8 +68,13 @@ struct Export
         // takes its layer height from the current profile.
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
         ConfigSet* store = ConfigSet::getInstance();
-        store->ensureConfigDir(home.filePath(QStringLiteral("Volmirax")));
-        store->init();
+        // The store set itself up in that folder when first asked for, as
+        // the program's does: a second set-up would be the bench's own.
+        const QString folder = QDir(home.filePath(QStringLiteral("Volmirax"))).absolutePath();
+        if (store->getPath(1) != folder) {
+            store->ensureConfigDir(folder);
+            store->init();
+        }
         Configuration* config = store->createMachineConfig(QStringLiteral("Bench"), QStringLiteral("Default"));
         store->changedMachine(config->values.value(QStringLiteral("__name")));
         CurrentMachinePara* m = CurrentMachinePara::getInstance();
