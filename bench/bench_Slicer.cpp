@@ -69,6 +69,30 @@ void sliceAndComposeLayer(benchmark::State& state)
 }
 BENCHMARK(sliceAndComposeLayer)->Unit(benchmark::kMillisecond);
 
+// Composition alone, as the image writers ask for it (runs, no pixels): each
+// layer is cut with the clock stopped, then composed a few times.
+void composeLayerRuns(benchmark::State& state)
+{
+    Scene& s = scene();
+    constexpr int compositionsPerLayer = 4;
+    int index = 0, composed = 0;
+    for (auto _ : state) {
+        if (composed == 0) {
+            state.PauseTiming();
+            s.job->getLayer(index);
+            state.ResumeTiming();
+        }
+        const LayerRunImage* runs = s.job->getLayerRunImage(index, setup().width, setup().height, 7);
+        benchmark::DoNotOptimize(runs);
+        if (++composed == compositionsPerLayer) {
+            composed = 0;
+            index = (index + 1) % s.job->layerCount();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(composeLayerRuns)->Unit(benchmark::kMillisecond);
+
 void statisticsPass(benchmark::State& state)
 {
     Scene& s = scene();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "slicer/AppendBuffer.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -23,17 +25,33 @@ public:
     // with extends that run instead.
     void add(int32_t first, int32_t last, int16_t grey)
     {
-        if (runs_.size() > rowStart_.back() && runs_.back().grey == grey)
-            runs_.back().last = last;
-        else
-            runs_.push_back({first, last, grey});
+        if (runs_.size() > rowStart_.back() && runs_[runs_.size() - 1].grey == grey) {
+            runs_[runs_.size() - 1].last = last;
+            return;
+        }
+        // Field by field into the array: a run built aside and copied in
+        // whole is read back in wider pieces than its fields were stored
+        // in, which stalls every run of the layer.
+        Run* run = runs_.extend(1);
+        run->first = first;
+        run->last = last;
+        run->grey = grey;
     }
     // Closes the row being built; an empty row becomes one dark run.
     void endRow()
     {
         if (runs_.size() == rowStart_.back())
-            runs_.push_back({0, width_ - 1, 0});
+            add(0, width_ - 1, 0);
         rowStart_.push_back(uint32_t(runs_.size()));
+    }
+    // For a writer that builds the row in place, as add would: room for up
+    // to `count` more runs, not initialised; endRowAt closes the row after
+    // the last run written there and gives the rest of the room back.
+    Run* rowRoom(size_t count) { return runs_.extend(count); }
+    void endRowAt(const Run* end)
+    {
+        runs_.truncate(size_t(end - runs_.data()));
+        endRow();
     }
 
     int width() const { return width_; }
@@ -50,5 +68,5 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<uint32_t> rowStart_{0};
-    std::vector<Run> runs_;
+    AppendBuffer<Run> runs_;
 };

@@ -3,9 +3,11 @@
 #include "geometry/PointKeyTable.h"
 #include "jobs/Job.h"
 #include "platform/ZeroPageAllocator.h"
+#include "slicer/AppendBuffer.h"
 #include "slicer/ColourSpan.h"
 #include "slicer/EdgeCell.h"
 #include "slicer/LayerRunImage.h"
+#include "slicer/RoundHalfAway.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SliceRunSettings.h"
 
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -366,6 +369,7 @@ private:
         int32_t column;
         float share;
     };
+    using CoverageBand = AppendBuffer<CoveragePiece>;
     void accumulateEdge_(QVector2D a, QVector2D b);
     void accumulateContour_(const Path& points);
     // A contour's share of a border cell counted from the band pieces it
@@ -375,13 +379,41 @@ private:
     // grey: +1 of coverage for an outline, -1 for a hole.
     void fillBorderCells_(double sign);
     static QVector2D interpolateAt_(const QVector3D& p, const QVector3D& q, float h);
-    static void sortBandRow_(std::vector<CoveragePiece>& band);
-    void composeBandRow_(int row, const std::vector<CoveragePiece>& band, int lastPixel);
+    void splitRowPiece_(CoverageBand& band, int row, int firstCol, int lastCol, double xa, double ya, double xb,
+                        double yb, double dir, bool nearBorder);
+    // The band's pieces by column: the band's own or bandScratch_.
+    const CoveragePiece* sortBandRow_(CoverageBand& band);
+    void composeBandRow_(int row, const CoveragePiece* pieces, size_t count, int lastPixel);
+    // Run composition of a row: straight into the row's segments while
+    // nothing lies under them yet.
+    void composeBandRowRuns_(int row, const CoveragePiece* pieces, size_t count, int lastPixel);
+    // The runs composeBandRow_ gives, as run composition takes them onto an
+    // empty row: `takeRun(first, last, grey)` from left to right, grey 0 where
+    // no run lies, up to the last pixel.
+    template <typename TakeRun>
+    void forEachBandRun_(int row, const CoveragePiece* pieces, size_t count, int lastPixel, TakeRun takeRun);
+    // The grey a run of that coverage adds in the current group; 0 for none.
+    int coverageGrey_(double coverage) const
+    {
+        if (std::fabs(coverage) < 1e-4)
+            return 0;
+        if (!groupAntiAliasing_)
+            return int(std::floor(std::fabs(coverage) + 0.5)) * groupFill_ * (coverage < 0 ? -1 : 1);
+        if (std::fabs(coverage) >= 0.9999)
+            return roundHalfAway(coverage * groupFill_);
+        return roundHalfAway(coverage * groupGrey_);
+    }
     void addCoverageRun_(int row, int first, int last, double coverage);
     void finishRows_(bool pack);
     static void clampRow_(int16_t* line, int first, int last);
     void packRow_(int row, bool clamp);
-    void touch_(int column, int row);
+    void touch_(int column, int row)
+    {
+        firstColumn_ = std::min(firstColumn_, column);
+        lastColumn_ = std::max(lastColumn_, column);
+        firstRow_ = std::min(firstRow_, row);
+        lastRow_ = std::max(lastRow_, row);
+    }
     void markWritten_(int row, int first, int last);
     void markForClamp_(int row, int first, int last);
     void clearStale_(int row, int first, int last);
@@ -413,10 +445,17 @@ private:
     };
     bool layerNeedsPixels_() const;
     void composeLayerRuns_(SliceLayer* layer, const QMatrix4x4* correction);
+    // Whether the layer is one model group alone, unflipped: its rows are
+    // then finished as they are composed, straight into runImage_.
+    bool composesStraightToRunImage_(const SliceLayer& layer) const;
+    void composeBandRowIntoRunImage_(int row, const CoveragePiece* pieces, size_t count, int lastPixel);
+    void endRunImageRowsBefore_(int row);
+    void segmentsFromRunImage_();
     void mergePendingRuns_(int row);
     void applySupportRunsToRows_();
     void flipRowSegments_();
     void finishRowSegments_();
+    static void holdSegmentGreys_(std::vector<Segment>& segments);
     void expandRowSegments_();
     void keepImageAsStale_();
     void fillRowRunsFromSegments_();
@@ -485,7 +524,10 @@ private:
     Image image_;
     // Signed coverage of the current raster group, kept only where its edges
     // cross pixels: per row, the shares in the order the edges added them.
-    std::vector<std::vector<CoveragePiece>> bandRows_;
+    std::vector<CoverageBand> bandRows_;
+    // Sorting a band: where its rising runs start, and room to merge them.
+    std::vector<uint32_t> bandRunStarts_;
+    CoverageBand bandScratch_;
     // The current contour's band pieces in the image's first and last row
     // and at its first and last columns.
     struct BorderShare
@@ -528,6 +570,10 @@ private:
     std::vector<Segment> segmentScratch_;
     std::vector<PendingRun> pendingRuns_;
     bool composingRuns_ = false;
+    // The rows go straight into runImage_; rowSegments_ are made from it
+    // only when pixels are asked for.
+    bool runsStraightToImage_ = false;
+    bool segmentsInRunImage_ = false;
     // The group's grey range on its partly covered pixels, in run composition.
     bool groupMapsEdges_ = false;
     int groupLowerGrey_ = 0, groupUpperGrey_ = 255;

@@ -79,14 +79,6 @@ QRect SlicerJob::touchedBox() const
     return QRect(QPoint(firstColumn_, firstRow_), QPoint(lastColumn_, lastRow_));
 }
 
-void SlicerJob::touch_(int column, int row)
-{
-    firstColumn_ = std::min(firstColumn_, column);
-    lastColumn_ = std::max(lastColumn_, column);
-    firstRow_ = std::min(firstRow_, row);
-    lastRow_ = std::max(lastRow_, row);
-}
-
 // Columns first .. last were just written: the span grows over them, and
 // over the gap between them and what was written before, which is cleared
 // of the last image's pixels.
@@ -138,6 +130,8 @@ void SlicerJob::markForClamp_(int row, int first, int last)
 
 void SlicerJob::composeLayerImage(SliceLayer* layer, const QMatrix4x4* correction)
 {
+    // Not left over from a run composition a failure cut short.
+    composingRuns_ = runsStraightToImage_ = false;
     supportRuns_.clear();
     if (!layer) {
         clearAllStale_();
@@ -262,7 +256,7 @@ void SlicerJob::fillBorderCells_(double sign)
         const double inside = coverage * sign;
         if (inside <= 1e-4 || inside >= 0.9999 || first >= end)
             return;
-        std::vector<CoveragePiece>& band = bandRows_[size_t(row)];
+        CoverageBand& band = bandRows_[size_t(row)];
         band.push_back({first, float(sign - coverage)});
         band.push_back({end, float(coverage - sign)});
     };
@@ -333,47 +327,78 @@ void SlicerJob::accumulateEdge_(QVector2D a, QVector2D b)
     if (y0 >= y1)
         return;
     const double slope = (bx - ax) / (by - ay);
-    for (int row = int(std::floor(y0)); row < height_ && row < y1; ++row) {
+    int firstRow = INT_MAX, lastRow = INT_MIN, firstColumn = INT_MAX, lastColumn = INT_MIN;
+    // y0 is not negative, so truncation is its floor; so it is for the x
+    // below, held within the image.
+    for (int row = int(y0); row < height_ && row < y1; ++row) {
         const double ra = std::max(y0, double(row)), rb = std::min(y1, double(row + 1));
         if (rb <= ra)
             continue;
         double xa = std::clamp(ax + (ra - ay) * slope, 0.0, double(width_));
         double xb = std::clamp(ax + (rb - ay) * slope, 0.0, double(width_));
-        std::vector<CoveragePiece>& band = bandRows_[size_t(row)];
-        const bool atBorderRow = row == 0 || row == height_ - 1;
-        // Split the row piece at pixel columns.
         double ya = ra, yb = rb;
         if (xa > xb) {
             std::swap(xa, xb);
             std::swap(ya, yb);
         }
-        int col = std::min(int(std::floor(xa)), width_);
-        const int lastCol = std::min(int(std::floor(xb)), width_);
-        double px = xa, py = ya;
-        const double dydx = xb > xa ? (yb - ya) / (xb - xa) : 0.0;
-        while (true) {
-            const double nx = col < lastCol ? double(col + 1) : xb;
-            const double ny = col < lastCol ? ya + (nx - xa) * dydx : yb;
-            // y is monotone along the piece, so its height carries the edge's direction.
-            const double dy = std::fabs(ny - py) * dir;
-            const double mid = (px + nx) / 2 - col;
-            const float here = float(dy * (1.0 - mid)), after = float(dy * mid);
-            band.push_back({col, here});
-            band.push_back({col + 1, after});
-            if (atBorderRow || col == 0 || col + 1 >= width_) {
-                keepBorderShare_(row, col, here);
-                keepBorderShare_(row, col + 1, after);
-            }
-            if (col >= lastCol)
-                break;
-            px = nx;
-            py = ny;
-            ++col;
+        const int firstCol = std::min(int(xa), width_);
+        const int lastCol = std::min(int(xb), width_);
+        firstRow = std::min(firstRow, row);
+        lastRow = row;
+        firstColumn = std::min(firstColumn, firstCol);
+        lastColumn = std::max(lastColumn, lastCol + 1);
+        CoverageBand& band = bandRows_[size_t(row)];
+        const bool nearBorder = row == 0 || row == height_ - 1 || firstCol == 0 || lastCol + 1 >= width_;
+        if (firstCol < lastCol) {
+            splitRowPiece_(band, row, firstCol, lastCol, xa, ya, xb, yb, dir, nearBorder);
+            continue;
         }
-        groupFirstRow_ = std::min(groupFirstRow_, row);
-        groupLastRow_ = std::max(groupLastRow_, row);
-        groupFirstColumn_ = std::min(groupFirstColumn_, int(std::floor(xa)));
-        groupLastColumn_ = std::max(groupLastColumn_, lastCol + 1);
+        // Within one pixel column, as most pieces of steep edges are: the
+        // first and last step of splitRowPiece_ at once.
+        const double dy = std::fabs(yb - ya) * dir;
+        const double mid = (xa + xb) / 2 - firstCol;
+        const float here = float(dy * (1.0 - mid)), after = float(dy * mid);
+        CoveragePiece* out = band.extend(2);
+        out[0] = {firstCol, here};
+        out[1] = {firstCol + 1, after};
+        if (nearBorder) {
+            keepBorderShare_(row, firstCol, here);
+            keepBorderShare_(row, firstCol + 1, after);
+        }
+    }
+    if (firstRow > lastRow)
+        return;
+    groupFirstRow_ = std::min(groupFirstRow_, firstRow);
+    groupLastRow_ = std::max(groupLastRow_, lastRow);
+    groupFirstColumn_ = std::min(groupFirstColumn_, firstColumn);
+    groupLastColumn_ = std::max(groupLastColumn_, lastColumn);
+}
+
+// The piece of an edge in one row from (xa, ya) to (xb, yb), xa < xb, split
+// at pixel columns.
+void SlicerJob::splitRowPiece_(CoverageBand& band, int row, int firstCol, int lastCol, double xa, double ya,
+                               double xb, double yb, double dir, bool nearBorder)
+{
+    CoveragePiece* out = band.extend(2 * size_t(int64_t(lastCol) - firstCol + 1));
+    double px = xa, py = ya;
+    const double dydx = xb > xa ? (yb - ya) / (xb - xa) : 0.0;
+    for (int col = firstCol;; ++col) {
+        const double nx = col < lastCol ? double(col + 1) : xb;
+        const double ny = col < lastCol ? ya + (nx - xa) * dydx : yb;
+        // y is monotone along the piece, so its height carries the edge's direction.
+        const double dy = std::fabs(ny - py) * dir;
+        const double mid = (px + nx) / 2 - col;
+        const float here = float(dy * (1.0 - mid)), after = float(dy * mid);
+        *out++ = {col, here};
+        *out++ = {col + 1, after};
+        if (nearBorder && (row == 0 || row == height_ - 1 || col == 0 || col + 1 >= width_)) {
+            keepBorderShare_(row, col, here);
+            keepBorderShare_(row, col + 1, after);
+        }
+        if (col >= lastCol)
+            break;
+        px = nx;
+        py = ny;
     }
 }
 
@@ -383,14 +408,24 @@ void SlicerJob::finishRasterGroup()
         return;
     const int lastPixel = std::min(groupLastColumn_, width_ - 1);
     for (int row = groupFirstRow_; row <= groupLastRow_; ++row) {
-        std::vector<CoveragePiece>& band = bandRows_[size_t(row)];
+        // The bands were written edge by edge, long before: the next ones
+        // are fetched while this one is composed.
+        if (row + 2 <= groupLastRow_) {
+            const CoverageBand& ahead = bandRows_[size_t(row) + 2];
+            __builtin_prefetch(ahead.data());
+            __builtin_prefetch(ahead.data() + 8);
+        }
+        CoverageBand& band = bandRows_[size_t(row)];
         if (band.empty())
             continue;
-        sortBandRow_(band);
-        composeBandRow_(row, band, lastPixel);
+        const CoveragePiece* pieces = sortBandRow_(band);
+        if (runsStraightToImage_)
+            composeBandRowIntoRunImage_(row, pieces, band.size(), lastPixel);
+        else if (composingRuns_)
+            composeBandRowRuns_(row, pieces, band.size(), lastPixel);
+        else
+            composeBandRow_(row, pieces, band.size(), lastPixel);
         band.clear();
-        if (composingRuns_)
-            mergePendingRuns_(row);
     }
     groupFirstRow_ = INT_MAX;
     groupLastRow_ = INT_MIN;
@@ -401,52 +436,73 @@ void SlicerJob::finishRasterGroup()
 
 // Orders a row's pieces by column and keeps the order the edges added them
 // in within a column, so each column sums its shares in the same order.
-void SlicerJob::sortBandRow_(std::vector<CoveragePiece>& band)
+// Every piece of an edge in a row rises by column, so a band is a few rising
+// runs, one after another: they are merged, neighbours first, which keeps
+// the order of equal columns.
+const SlicerJob::CoveragePiece* SlicerJob::sortBandRow_(CoverageBand& band)
 {
+    const size_t count = band.size();
+    CoveragePiece* pieces = band.data();
+    std::vector<uint32_t>& starts = bandRunStarts_;
+    starts.clear();
+    starts.push_back(0);
+    for (size_t i = 1; i < count; ++i)
+        if (pieces[i].column < pieces[i - 1].column)
+            starts.push_back(uint32_t(i));
+    if (starts.size() == 1)
+        return pieces;
+    starts.push_back(uint32_t(count));
+    bandScratch_.clear();
+    CoveragePiece* from = pieces;
+    CoveragePiece* to = bandScratch_.extend(count);
     const auto byColumn = [](const CoveragePiece& a, const CoveragePiece& b) { return a.column < b.column; };
-    if (std::is_sorted(band.begin(), band.end(), byColumn))
-        return;
-    if (band.size() > 48) {
-        std::stable_sort(band.begin(), band.end(), byColumn);
-        return;
+    while (starts.size() > 2) {
+        size_t kept = 0, k = 0;
+        for (; k + 2 < starts.size(); k += 2) {
+            const CoveragePiece *a = from + starts[k], *b = from + starts[k + 1], *end = from + starts[k + 2];
+            CoveragePiece* out = to + starts[k];
+            if ((b - 1)->column <= b->column) {
+                std::copy(a, end, out);
+            } else if ((end - 1)->column < a->column) {
+                // Apart, the later run to the left: the runs trade places.
+                out = std::copy(b, end, out);
+                std::copy(a, b, out);
+            } else {
+                std::merge(a, b, b, end, out, byColumn);
+            }
+            starts[kept++] = starts[k];
+        }
+        if (k + 1 < starts.size()) {
+            std::copy(from + starts[k], from + starts[k + 1], to + starts[k]);
+            starts[kept++] = starts[k];
+        }
+        starts[kept++] = uint32_t(count);
+        starts.resize(kept);
+        std::swap(from, to);
     }
-    for (size_t i = 1; i < band.size(); ++i) {
-        const CoveragePiece piece = band[i];
-        size_t j = i;
-        for (; j > 0 && band[j - 1].column > piece.column; --j)
-            band[j] = band[j - 1];
-        band[j] = piece;
-    }
+    return from;
 }
 
 // The running sum of the shares changes only at the band's columns: from
 // each of them up to the next one every pixel has the same coverage, so the
 // row is written as runs.
-void SlicerJob::composeBandRow_(int row, const std::vector<CoveragePiece>& band, int lastPixel)
+void SlicerJob::composeBandRow_(int row, const CoveragePiece* pieces, size_t count, int lastPixel)
 {
     double sum = 0.0;
-    for (size_t i = 0; i < band.size();) {
-        const int col = band[i].column;
+    for (size_t i = 0; i < count;) {
+        const int col = pieces[i].column;
         float share = 0.0f;
-        for (; i < band.size() && band[i].column == col; ++i)
-            share += band[i].share;
+        for (; i < count && pieces[i].column == col; ++i)
+            share += pieces[i].share;
         sum += share;
-        const int next = i < band.size() ? band[i].column : lastPixel + 1;
+        const int next = i < count ? pieces[i].column : lastPixel + 1;
         addCoverageRun_(row, col, std::min(next - 1, lastPixel), sum);
     }
 }
 
 void SlicerJob::addCoverageRun_(int row, int first, int last, double coverage)
 {
-    if (first > last || std::fabs(coverage) < 1e-4)
-        return;
-    int grey;
-    if (!groupAntiAliasing_)
-        grey = int(std::floor(std::fabs(coverage) + 0.5)) * groupFill_ * (coverage < 0 ? -1 : 1);
-    else if (std::fabs(coverage) >= 0.9999)
-        grey = int(std::lround(coverage * groupFill_));
-    else
-        grey = int(std::lround(coverage * groupGrey_));
+    const int grey = first > last ? 0 : coverageGrey_(coverage);
     if (grey == 0)
         return;
     if (composingRuns_) {

@@ -11,6 +11,8 @@
 #include "slicer/SlicerJobPool.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -74,6 +76,9 @@ void SlicerJob::composeLayerRuns_(SliceLayer* layer, const QMatrix4x4* correctio
         row.clear();
     supportRuns_.clear();
     composingRuns_ = true;
+    runsStraightToImage_ = layer && composesStraightToRunImage_(*layer);
+    if (runsStraightToImage_)
+        runImage_.reset(width_, height_);
     if (layer) {
         if (drawFlags & 1)
             rasterizeContours(layer->modelContours, correction);
@@ -85,8 +90,146 @@ void SlicerJob::composeLayerRuns_(SliceLayer* layer, const QMatrix4x4* correctio
     }
     composingRuns_ = false;
     supportRuns_.clear();
+    segmentsInRunImage_ = runsStraightToImage_;
+    if (runsStraightToImage_) {
+        runsStraightToImage_ = false;
+        endRunImageRowsBefore_(height_);
+        return;
+    }
     flipRowSegments_();
     finishRowSegments_();
+}
+
+template <typename TakeRun>
+void SlicerJob::forEachBandRun_(int row, const CoveragePiece* pieces, size_t count, int lastPixel, TakeRun takeRun)
+{
+    const GreyRange range{groupLowerGrey_, groupUpperGrey_, groupFill_};
+    const bool mapEdges = groupMapsEdges_;
+    const bool modelGroup = currentGroup_ >= 0;
+    int touchedFirst = INT_MAX, touchedLast = INT_MIN;
+    double sum = 0.0;
+    for (size_t i = 0; i < count;) {
+        const int col = pieces[i].column;
+        // The band is sorted: no run starts past the last pixel from here on.
+        if (col > lastPixel)
+            break;
+        float share = 0.0f;
+        for (; i < count && pieces[i].column == col; ++i)
+            share += pieces[i].share;
+        sum += share;
+        const int next = i < count ? pieces[i].column : lastPixel + 1;
+        const int last = std::min(next - 1, lastPixel);
+        const int grey = coverageGrey_(sum);
+        if (grey == 0) {
+            takeRun(col, last, 0);
+            continue;
+        }
+        // As mergePendingRuns_ lays the run on nothing.
+        const int32_t held = std::clamp(grey, -32000, 32000);
+        const bool edge = modelGroup && std::fabs(sum) < 0.9999;
+        takeRun(col, last, mapEdges && edge ? int32_t(range.map(held)) : held);
+        touchedFirst = std::min(touchedFirst, col);
+        touchedLast = std::max(touchedLast, last);
+    }
+    if (touchedFirst <= touchedLast) {
+        touch_(touchedFirst, row);
+        touch_(touchedLast, row);
+    }
+}
+
+// On a row nothing was composed on yet (the first group there, mostly the
+// only one), what mergePendingRuns_ makes of the band's runs is each run's
+// grey from its first column and none after the last one: they go straight
+// into the row's segments.
+void SlicerJob::composeBandRowRuns_(int row, const CoveragePiece* pieces, size_t count, int lastPixel)
+{
+    std::vector<Segment>& segments = rowSegments_[size_t(row)];
+    if (!segments.empty()) {
+        composeBandRow_(row, pieces, count, lastPixel);
+        mergePendingRuns_(row);
+        return;
+    }
+    // appendSegment on rising starts: a segment only where the grey changes.
+    int32_t before = 0;
+    const auto append = [&](int32_t at, int32_t grey) {
+        if (grey != before) {
+            segments.push_back({at, grey});
+            before = grey;
+        }
+    };
+    forEachBandRun_(row, pieces, count, lastPixel, [&](int32_t first, int32_t, int32_t grey) { append(first, grey); });
+    append(lastPixel + 1, 0);
+}
+
+// Nothing else lies on the layer: each run's grey is final once held to
+// 0 .. 255, as finishRowSegments_ holds the segments, and the image's own
+// joining of equal neighbours leaves the same runs.
+void SlicerJob::composeBandRowIntoRunImage_(int row, const CoveragePiece* pieces, size_t count, int lastPixel)
+{
+    endRunImageRowsBefore_(row);
+    // A run for each column of the band at most, one before and one after.
+    LayerRunImage::Run* const begin = runImage_.rowRoom(count + 2);
+    LayerRunImage::Run* end = begin;
+    const auto add = [&](int32_t first, int32_t last, int16_t grey) {
+        if (end != begin && end[-1].grey == grey) {
+            end[-1].last = last;
+            return;
+        }
+        end->first = first;
+        end->last = last;
+        end->grey = grey;
+        ++end;
+    };
+    int32_t column = 0;
+    forEachBandRun_(row, pieces, count, lastPixel, [&](int32_t first, int32_t last, int32_t grey) {
+        if (first > column)
+            add(column, first - 1, 0);
+        add(first, last, int16_t(grey > 254 ? 255 : grey <= 0 ? 0 : grey));
+        column = last + 1;
+    });
+    if (column < width_)
+        add(column, width_ - 1, 0);
+    runImage_.endRowAt(end);
+}
+
+void SlicerJob::endRunImageRowsBefore_(int row)
+{
+    while (runImage_.rowCount() < row)
+        runImage_.endRow();
+}
+
+bool SlicerJob::composesStraightToRunImage_(const SliceLayer& layer) const
+{
+    if (!imageFlips_.empty() || !(drawFlags & 1) || layer.modelContours.empty())
+        return false;
+    if ((drawFlags & 2) && (!layer.supportContours.empty() || !layer.raftContours.empty()))
+        return false;
+    const int32_t group = layer.modelContours.front()->kindMarker;
+    if (group < 0)
+        return false;
+    for (const SliceContour* contour : layer.modelContours)
+        if (contour->kindMarker != group)
+            return false;
+    return true;
+}
+
+// The segments finishRowSegments_ would have left: a segment where the grey
+// changes, the first of them lit, and one of grey 0 where the lit part ends.
+void SlicerJob::segmentsFromRunImage_()
+{
+    for (int row = 0; row < height_; ++row) {
+        std::vector<Segment>& segments = rowSegments_[size_t(row)];
+        segments.clear();
+        int32_t before = 0;
+        for (const LayerRunImage::Run* run = runImage_.rowBegin(row); run != runImage_.rowEnd(row); ++run) {
+            if (run->grey != before) {
+                segments.push_back({run->first, run->grey});
+                before = run->grey;
+            }
+        }
+        if (before != 0)
+            segments.push_back({width_, 0});
+    }
 }
 
 // The group's runs of one row go onto the row: their grey is added to what
@@ -181,12 +324,11 @@ void SlicerJob::finishRowSegments_()
     runImage_.reset(width_, height_);
     for (int row = 0; row < height_; ++row) {
         std::vector<Segment>& segments = rowSegments_[size_t(row)];
-        if (!segments.empty()) {
-            segmentScratch_.clear();
-            for (const Segment& s : segments)
-                appendSegment(segmentScratch_, s.start, s.grey > 254 ? 255 : s.grey <= 0 ? 0 : s.grey);
-            segments.swap(segmentScratch_);
+        if (segments.empty()) {
+            runImage_.endRow();
+            continue;
         }
+        holdSegmentGreys_(segments);
         int32_t column = 0;
         for (size_t k = 0; k + 1 < segments.size(); ++k) {
             if (segments[k].start > column)
@@ -200,10 +342,31 @@ void SlicerJob::finishRowSegments_()
     }
 }
 
+// In place, as appendSegment would build the row anew from the held greys:
+// a segment is never written past the one being read.
+void SlicerJob::holdSegmentGreys_(std::vector<Segment>& segments)
+{
+    size_t kept = 0;
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const Segment s = segments[k];
+        const int32_t grey = s.grey > 254 ? 255 : s.grey <= 0 ? 0 : s.grey;
+        if (kept > 0 && segments[kept - 1].start == s.start)
+            --kept;
+        const int32_t before = kept > 0 ? segments[kept - 1].grey : 0;
+        if (grey != before)
+            segments[kept++] = {s.start, grey};
+    }
+    segments.resize(kept);
+}
+
 // Pixels from the segments, over what the last image left: only the columns
 // this one lights are written, and what the last one lit elsewhere cleared.
 void SlicerJob::expandRowSegments_()
 {
+    if (segmentsInRunImage_) {
+        segmentsInRunImage_ = false;
+        segmentsFromRunImage_();
+    }
     for (int row = 0; row < height_; ++row) {
         const std::vector<Segment>& segments = rowSegments_[size_t(row)];
         RowSpan& span = rowSpans_[size_t(row)];
@@ -253,6 +416,8 @@ void SlicerJob::releaseImageBuffers()
 {
     releaseStorage(image_);
     releaseStorage(bandRows_);
+    releaseStorage(bandRunStarts_);
+    releaseStorage(bandScratch_);
     releaseStorage(rowSpans_);
     releaseStorage(rowSegments_);
     releaseStorage(segmentScratch_);

@@ -336,6 +336,9 @@ void tst_SlicerJobMeshLayers::runKeepsWhatAFreshCutGives()
 void tst_SlicerJobMeshLayers::runImagesAreThePixels_data()
 {
     reusedBuffersMatchFreshOnes_data();
+    // One model alone and not flipped: its rows go straight into the runs.
+    QTest::newRow("torus") << 0 << std::vector<int>{};
+    QTest::newRow("grey profile without blur") << 4 << std::vector<int>{};
     QTest::newRow("torus, turned") << 0 << std::vector<int>{2};
     QTest::newRow("supports and raft, mirrored twice") << 2 << std::vector<int>{0, 1};
     QTest::newRow("grey profile without blur, mirrored") << 4 << std::vector<int>{0};
