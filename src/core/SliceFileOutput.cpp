@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,8 @@ namespace {
 
 const int tagLength = 6;
 const int createAttempts = 100;
+// Smaller files are freed quickly enough inside rename(2).
+const off_t heldFileBytes = 1 << 20;
 
 QString randomTag()
 {
@@ -43,6 +47,36 @@ void syncFolderOf(const QString& path)
         return;
     ::fsync(folder);
     ::close(folder);
+}
+
+// When the last name of a large file goes, rename(2) frees its pages and
+// blocks before it returns: some milliseconds for every ten megabytes of an
+// archive saved over the last one. Held open across the rename, the old
+// file is freed when it is closed instead, on a thread of its own. Only a
+// regular file of one name is held, and the open never waits (a pipe at the
+// target would otherwise block it).
+int holdReplacedFile(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size < heldFileBytes) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void releaseReplacedFile(int fd)
+{
+    if (fd < 0)
+        return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -183,9 +217,13 @@ bool SliceFileOutput::commit()
         return fail_(errno);
     // rename(2) replaces the target in one step: there is no moment without
     // either the old or the new file.
-    if (std::rename(QFile::encodeName(temporaryPath_).constData(), QFile::encodeName(targetPath_).constData())
-        != 0)
-        return fail_(errno);
+    const QByteArray target = QFile::encodeName(targetPath_);
+    const int replaced = holdReplacedFile(target);
+    const bool renamed = std::rename(QFile::encodeName(temporaryPath_).constData(), target.constData()) == 0;
+    const int renameError = errno;
+    releaseReplacedFile(replaced);
+    if (!renamed)
+        return fail_(renameError);
     syncFolderOf(targetPath_);
     lock_.unlock();
     done_ = true;

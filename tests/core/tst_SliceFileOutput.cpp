@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+#include <sys/stat.h>
+
 namespace {
 QByteArray contentOf(const QString& path)
 {
@@ -31,6 +33,8 @@ class TestSliceFileOutput : public QObject
     Q_OBJECT
 private slots:
     void commitReplacesOlderFile();
+    void commitReplacesAnyKindOfTarget_data();
+    void commitReplacesAnyKindOfTarget();
     void failureKeepsOlderFile_data();
     void failureKeepsOlderFile();
     void unopenableTemporaryFileFails();
@@ -57,6 +61,33 @@ void TestSliceFileOutput::commitReplacesOlderFile()
     QVERIFY(out.commit());
     QCOMPARE(contentOf(target), QByteArray("new file"));
     QVERIFY(!QFile::exists(out.temporaryPath()));
+}
+
+// A large older file is held open across the rename and freed afterwards;
+// a pipe at the target must not hold the commit up.
+void TestSliceFileOutput::commitReplacesAnyKindOfTarget_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("small file") << QStringLiteral("small");
+    QTest::newRow("large file") << QStringLiteral("large");
+    QTest::newRow("pipe") << QStringLiteral("pipe");
+}
+
+void TestSliceFileOutput::commitReplacesAnyKindOfTarget()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("plate.zip"));
+    if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    else
+        writeFile(target, QByteArray(kind == QLatin1String("large") ? 3 << 20 : 10, 'o'));
+    SliceFileOutput out(target);
+    QVERIFY(out.open());
+    out.file().write("new");
+    QVERIFY(out.commit());
+    QCOMPARE(contentOf(target), QByteArray("new"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
 }
 
 void TestSliceFileOutput::failureKeepsOlderFile_data()
