@@ -61,21 +61,12 @@ const LengthCode& lengthCode()
 struct RestCode
 {
     std::array<uint16_t, kMaxMatch> copySymbol{};
-    std::array<uint8_t, kMaxMatch> literals{};
-    // The rest's code of a CodedRun: code + codePerValue * byte.
-    std::array<uint16_t, kMaxMatch> code{};
-    std::array<uint8_t, kMaxMatch> codePerValue{};
     uint16_t symbolOfLongest = 0;
 
     explicit RestCode(const LengthCode& lengths) : symbolOfLongest(lengths.symbol[kMaxMatch])
     {
-        for (int rest = 0; rest < kMaxMatch; ++rest) {
-            const bool copies = rest >= kMinMatch;
-            copySymbol[size_t(rest)] = copies ? lengths.symbol[size_t(rest)] : uint16_t(kLiteralSymbols);
-            literals[size_t(rest)] = uint8_t(copies ? 0 : rest);
-            code[size_t(rest)] = uint16_t(copies ? rest : kMaxMatch + rest);
-            codePerValue[size_t(rest)] = copies ? 0 : 3;
-        }
+        for (int rest = 0; rest < kMaxMatch; ++rest)
+            copySymbol[size_t(rest)] = rest >= kMinMatch ? lengths.symbol[size_t(rest)] : uint16_t(kLiteralSymbols);
     }
 };
 
@@ -175,9 +166,12 @@ public:
                 return;
             }
         }
-        // n bytes of v: a grows by n * v, b by n * a + v * n (n + 1) / 2.
-        b_ += n * a_ + v * (n * (n + 1) / 2);
-        a_ += n * v;
+        // n bytes of v: a grows by n * v, b by n * a + v * n (n + 1) / 2,
+        // which is n (a + a' + v) / 2 with a' the grown a: one product
+        // fewer, and n (2 a + v (n + 1)) is even.
+        const uint64_t grown = a_ + n * v;
+        b_ += n * (a_ + grown + v) >> 1;
+        a_ = grown;
         unreduced_ += n;
     }
 
@@ -281,10 +275,12 @@ private:
         adler_.add(value_, length_);
         const RunSplit split(length_);
         longest_ += split.longest;
-        counts_[value_] += 1 + rests.literals[split.rest];
+        // A rest of less than 3 bytes is that many literals more.
+        const bool literalRest = split.rest < kMinMatch;
+        counts_[value_] += 1 + (literalRest ? split.rest : 0);
         ++counts_[rests.copySymbol[split.rest]];
-        *end_++ = CodedRun::make(value_, rests.code[split.rest] + rests.codePerValue[split.rest] * value_,
-                                 split.longest);
+        const uint32_t restIndex = literalRest ? kMaxMatch + 3 * uint32_t(value_) + split.rest : split.rest;
+        *end_++ = CodedRun::make(value_, restIndex, split.longest);
     }
 
     const RestCode& rests_;
