@@ -4,12 +4,63 @@
 
 namespace {
 
+// Every byte with its bits in reverse order.
+struct ReversedBytes
+{
+    uint8_t of[256];
+
+    ReversedBytes()
+    {
+        for (int b = 0; b < 256; ++b) {
+            int r = 0;
+            for (int i = 0; i < 8; ++i)
+                r |= ((b >> i) & 1) << (7 - i);
+            of[b] = uint8_t(r);
+        }
+    }
+};
+
+// The low `length` bits of code, last bit first.
 uint16_t reverseBits(uint32_t code, int length)
 {
-    uint32_t reversed = 0;
-    for (int i = 0; i < length; ++i)
-        reversed |= ((code >> i) & 1u) << (length - 1 - i);
-    return uint16_t(reversed);
+    if (length > 16) {
+        uint32_t reversed = 0;
+        for (int i = 0; i < length; ++i)
+            reversed |= ((code >> i) & 1u) << (length - 1 - i);
+        return uint16_t(reversed);
+    }
+    static const ReversedBytes reversed;
+    const uint32_t all16 = uint32_t(reversed.of[code & 0xFF]) << 8 | reversed.of[(code >> 8) & 0xFF];
+    return uint16_t(all16 >> (16 - length));
+}
+
+// The symbols of non-zero frequency ordered by frequency, the lower symbol
+// first among equal ones: a stable sort by each byte of the frequencies in
+// turn, lowest first, over the symbols in their order. It takes the same
+// steps whatever the frequencies, where a comparison sort of a few hundred
+// symbols mispredicts a branch at every other step.
+std::vector<uint32_t> symbolsByFrequency(const std::vector<uint32_t>& frequencies)
+{
+    std::vector<uint32_t> order, sorted;
+    order.reserve(frequencies.size());
+    uint32_t highest = 0;
+    for (size_t s = 0; s < frequencies.size(); ++s)
+        if (frequencies[s] > 0) {
+            order.push_back(uint32_t(s));
+            highest = std::max(highest, frequencies[s]);
+        }
+    sorted.resize(order.size());
+    for (int shift = 0; shift < 32 && (highest >> shift) != 0; shift += 8) {
+        uint32_t start[257] = {};
+        for (const uint32_t s : order)
+            ++start[((frequencies[s] >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b)
+            start[b + 1] += start[b];
+        for (const uint32_t s : order)
+            sorted[start[(frequencies[s] >> shift) & 0xFF]++] = s;
+        order.swap(sorted);
+    }
+    return order;
 }
 
 } // namespace
@@ -18,17 +69,8 @@ uint16_t reverseBits(uint32_t code, int length)
 // unused ones), built with the two-queue method over the sorted leaves.
 std::vector<uint8_t> DeflateHuffmanCode::treeDepths_(const std::vector<uint32_t>& frequencies)
 {
-    // The used symbols by weight, the lower symbol first among equal
-    // weights: sorted as weight << 32 | symbol.
-    std::vector<uint64_t> byWeight;
-    byWeight.reserve(frequencies.size());
-    for (size_t s = 0; s < frequencies.size(); ++s)
-        if (frequencies[s] > 0)
-            byWeight.push_back(uint64_t(frequencies[s]) << 32 | s);
-    std::sort(byWeight.begin(), byWeight.end());
-    std::vector<int> leaves(byWeight.size());
-    for (size_t i = 0; i < byWeight.size(); ++i)
-        leaves[i] = int(uint32_t(byWeight[i]));
+    // The used symbols by weight, the lower symbol first among equal weights.
+    const std::vector<uint32_t> leaves = symbolsByFrequency(frequencies);
     const size_t n = leaves.size();
     std::vector<uint8_t> lengths(frequencies.size(), 0);
     if (n < 2)

@@ -61,21 +61,12 @@ const LengthCode& lengthCode()
 struct RestCode
 {
     std::array<uint16_t, kMaxMatch> copySymbol{};
-    std::array<uint8_t, kMaxMatch> literals{};
-    // The rest's code of a CodedRun: code + codePerValue * byte.
-    std::array<uint16_t, kMaxMatch> code{};
-    std::array<uint8_t, kMaxMatch> codePerValue{};
     uint16_t symbolOfLongest = 0;
 
     explicit RestCode(const LengthCode& lengths) : symbolOfLongest(lengths.symbol[kMaxMatch])
     {
-        for (int rest = 0; rest < kMaxMatch; ++rest) {
-            const bool copies = rest >= kMinMatch;
-            copySymbol[size_t(rest)] = copies ? lengths.symbol[size_t(rest)] : uint16_t(kLiteralSymbols);
-            literals[size_t(rest)] = uint8_t(copies ? 0 : rest);
-            code[size_t(rest)] = uint16_t(copies ? rest : kMaxMatch + rest);
-            codePerValue[size_t(rest)] = copies ? 0 : 3;
-        }
+        for (int rest = 0; rest < kMaxMatch; ++rest)
+            copySymbol[size_t(rest)] = rest >= kMinMatch ? lengths.symbol[size_t(rest)] : uint16_t(kLiteralSymbols);
     }
 };
 
@@ -123,44 +114,6 @@ private:
     int filled_ = 0;
 };
 
-// The image stream (a filter byte before each row) as runs of one byte,
-// two neighbours never of the same byte: deflate codes each run as one
-// literal followed by copies of the byte before it. A run is kept as
-// `length << 8 | byte`.
-class ByteRuns
-{
-public:
-    // Ready for a picture of at most `most` runs; the memory is kept.
-    void reset(size_t most)
-    {
-        if (store_.size() < most)
-            store_.resize(most);
-        end_ = store_.data();
-    }
-
-    void add(uint8_t value, uint64_t count)
-    {
-        if (count == 0)
-            return;
-        if (end_ != store_.data() && ByteRuns::value(end_[-1]) == value)
-            end_[-1] += count << 8;
-        else
-            *end_++ = count << 8 | value;
-    }
-
-    uint64_t* begin() { return store_.data(); }
-    uint64_t* end() { return end_; }
-    const uint64_t* begin() const { return store_.data(); }
-    const uint64_t* end() const { return end_; }
-
-    static uint8_t value(uint64_t run) { return uint8_t(run); }
-    static uint64_t length(uint64_t run) { return run >> 8; }
-
-private:
-    std::vector<uint64_t> store_;
-    uint64_t* end_ = nullptr;
-};
-
 // A run of n bytes: one literal, then (n - 1) / 258 longest copies, then
 // the rest as one copy when it is 3 bytes or more, else as literals.
 struct RunSplit
@@ -201,19 +154,24 @@ struct CodedRun
 class RunAdler
 {
 public:
-    void add(uint8_t value, uint64_t n)
+    Q_ALWAYS_INLINE void add(uint8_t value, uint64_t n)
     {
         const uint64_t v = value;
         if (unreduced_ + n > kDeferredBytes) {
             reduce_();
             if (n > kDeferredBytes) {
-                addLong_(v, n);
+                const Sums sums = addLong_(a_, b_, v, n);
+                a_ = sums.a;
+                b_ = sums.b;
                 return;
             }
         }
-        // n bytes of v: a grows by n * v, b by n * a + v * n (n + 1) / 2.
-        b_ += n * a_ + v * (n * (n + 1) / 2);
-        a_ += n * v;
+        // n bytes of v: a grows by n * v, b by n * a + v * n (n + 1) / 2,
+        // which is n (a + a' + v) / 2 with a' the grown a: one product
+        // fewer, and n (2 a + v (n + 1)) is even.
+        const uint64_t grown = a_ + n * v;
+        b_ += n * (a_ + grown + v) >> 1;
+        a_ = grown;
         unreduced_ += n;
     }
 
@@ -226,20 +184,26 @@ public:
 private:
     static constexpr uint64_t kDeferredBytes = uint64_t(1) << 24;
 
-    void reduce_()
+    Q_ALWAYS_INLINE void reduce_()
     {
         a_ %= kAdlerBase;
         b_ %= kAdlerBase;
         unreduced_ = 0;
     }
 
-    // A run too long to defer, onto reduced sums.
-    void addLong_(uint64_t v, uint64_t n)
+    struct Sums
+    {
+        uint64_t a, b;
+    };
+
+    // A run too long to defer, onto reduced sums. It takes and gives the
+    // sums by value, so the sums of the picture's survey stay in registers.
+    static Sums addLong_(uint64_t a, uint64_t b, uint64_t v, uint64_t n)
     {
         const uint64_t triangle = (n % 2 == 0) ? (n / 2) % kAdlerBase * ((n + 1) % kAdlerBase)
                                                : n % kAdlerBase * (((n + 1) / 2) % kAdlerBase);
-        b_ = (b_ + n % kAdlerBase * a_ + v * (triangle % kAdlerBase)) % kAdlerBase;
-        a_ = (a_ + n % kAdlerBase * v) % kAdlerBase;
+        return {(a + n % kAdlerBase * v) % kAdlerBase,
+                (b + n % kAdlerBase * a + v * (triangle % kAdlerBase)) % kAdlerBase};
     }
 
     uint64_t a_ = 1;
@@ -247,46 +211,89 @@ private:
     uint64_t unreduced_ = 0;
 };
 
-// What the block needs to know of the runs before it is written.
-struct RunSurvey
+// Takes the image stream (a filter byte before each row) as runs of one
+// byte and leaves it as deflate codes it, two neighbours never of the same
+// byte: each run one literal followed by copies of the byte before it,
+// kept as a CodedRun. On the way it counts the symbols of the block and
+// sums the stream for Adler-32. A run is taken in once the next one shows
+// where it ends.
+//
+// It works over buffers of the encoder's; kept on the stack for one
+// picture, its sums stay in registers run after run.
+class StreamSurvey
 {
-    // Tokens of the block, the end of it included: they bound its size.
-    size_t tokens = 0;
-    uint32_t adler = 0;
-};
+public:
+    // `out` has room for every run, `counts` is one bin longer than the
+    // literal and length symbols (it takes the copy that a rest of less
+    // than 3 bytes does not make) and zero.
+    StreamSurvey(uint64_t* out, uint32_t* counts) : rests_(restCode()), begin_(out), end_(out), counts_(counts) {}
 
-// Counts the symbols deflate codes the runs with (the end of the block
-// included) and sums them for Adler-32; leaves the runs coded (CodedRun).
-RunSurvey surveyRuns(ByteRuns& runs, std::vector<uint32_t>& frequencies)
-{
-    const RestCode& rests = restCode();
-    // One bin more takes the copy that a rest of less than 3 bytes does
-    // not make.
-    std::array<uint32_t, kLiteralSymbols + 1> counts{};
-    RunAdler adler;
-    uint64_t longest = 0;
-    for (uint64_t& run : runs) {
-        const uint8_t value = ByteRuns::value(run);
-        const uint64_t length = ByteRuns::length(run);
-        adler.add(value, length);
-        const RunSplit split(length);
-        longest += split.longest;
-        counts[value] += 1 + rests.literals[split.rest];
-        ++counts[rests.copySymbol[split.rest]];
-        run = CodedRun::make(value, rests.code[split.rest] + rests.codePerValue[split.rest] * value, split.longest);
+    Q_ALWAYS_INLINE void add(uint8_t value, uint64_t count)
+    {
+        if (value == value_) {
+            length_ += count;
+            return;
+        }
+        addDifferent(value, count);
     }
-    counts[rests.symbolOfLongest] += uint32_t(longest);
-    ++counts[kEndOfBlock];
-    frequencies.assign(counts.begin(), counts.begin() + kLiteralSymbols);
-    RunSurvey survey;
-    // Every token is one symbol.
-    survey.tokens = size_t(longest);
-    for (int s = 0; s < kLiteralSymbols; ++s)
-        if (s != rests.symbolOfLongest)
-            survey.tokens += counts[size_t(s)];
-    survey.adler = adler.sum();
-    return survey;
-}
+
+    // A run whose byte is not the one of the run before.
+    Q_ALWAYS_INLINE void addDifferent(uint8_t value, uint64_t count)
+    {
+        take_();
+        value_ = value;
+        length_ = count;
+    }
+
+    // Takes the last run and the end of the block in.
+    void finish()
+    {
+        take_();
+        counts_[restCode().symbolOfLongest] += uint32_t(longest_);
+        ++counts_[kEndOfBlock];
+    }
+
+    const uint64_t* begin() const { return begin_; }
+    const uint64_t* end() const { return end_; }
+
+    // Tokens of the finished block, the end of it included: they bound its size.
+    size_t tokens() const
+    {
+        // Every token is one symbol.
+        size_t tokens = size_t(longest_);
+        for (int s = 0; s < kLiteralSymbols; ++s)
+            if (s != restCode().symbolOfLongest)
+                tokens += counts_[size_t(s)];
+        return tokens;
+    }
+    uint32_t adler() { return adler_.sum(); }
+
+private:
+    Q_ALWAYS_INLINE void take_()
+    {
+        const RestCode& rests = rests_;
+        adler_.add(value_, length_);
+        const RunSplit split(length_);
+        longest_ += split.longest;
+        // A rest of less than 3 bytes is that many literals more.
+        const bool literalRest = split.rest < kMinMatch;
+        counts_[value_] += 1 + (literalRest ? split.rest : 0);
+        ++counts_[rests.copySymbol[split.rest]];
+        const uint32_t restIndex = literalRest ? kMaxMatch + 3 * uint32_t(value_) + split.rest : split.rest;
+        *end_++ = CodedRun::make(value_, restIndex, split.longest);
+    }
+
+    const RestCode& rests_;
+    uint64_t* begin_;
+    uint64_t* end_;
+    uint32_t* counts_;
+    RunAdler adler_;
+    uint64_t longest_ = 0;
+    // The run not taken in yet. The stream starts with the first row's
+    // filter byte, 0: it joins this run of no bytes, never taken in alone.
+    uint8_t value_ = 0;
+    uint64_t length_ = 0;
+};
 
 // The header of a dynamic block lists the code lengths of both codes with a
 // code of its own: lengths and runs of them (16 repeats the previous length
@@ -301,6 +308,8 @@ struct CodeLengthSymbol
 std::vector<CodeLengthSymbol> codeLengthSymbols(const std::vector<uint8_t>& lengths)
 {
     std::vector<CodeLengthSymbol> out;
+    // A symbol at most for every length.
+    out.reserve(lengths.size());
     for (size_t i = 0; i < lengths.size();) {
         const uint8_t length = lengths[i];
         size_t run = 1;
@@ -415,7 +424,7 @@ private:
 
 // Writes the runs as one final deflate block with codes made for their
 // symbol counts.
-char* writeDynamicBlock(const ByteRuns& runs, const std::vector<uint32_t>& frequencies, char* out)
+char* writeDynamicBlock(const StreamSurvey& runs, const std::vector<uint32_t>& frequencies, char* out)
 {
     static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
     const DeflateHuffmanCode literals = DeflateHuffmanCode::fromFrequencies(frequencies, kMaxCodeLength);
@@ -540,9 +549,87 @@ private:
     int last_ = -1;
 };
 
+// Chooses each row's filter: Up where it stores the row in fewer pieces
+// than the row has runs (never the first row or a row of one run).
+//
+// When the bytes of both rows change at every boundary of their runs, the
+// Up-filtered row changes at every boundary of either row but those the
+// two share with the same step there (the byte after less the byte
+// before): Up wins when the shared boundaries, and once more those of the
+// same step, outnumber the boundaries of the row above. Each row leaves
+// its boundaries in a table by column (the row's number and its step),
+// where the next row finds them without walking beside the row above.
+// Rows whose runs' low bytes repeat count the pieces by that walk.
+class RowFilterChoice
+{
+public:
+    void startImage(int width)
+    {
+        if (marks_.size() < size_t(width))
+            marks_.resize(size_t(width), 0);
+        // Rows are numbered on from the last image, one number left out:
+        // no mark of it matches the first row.
+        rowNumber_ += 2;
+        aboveChanges_ = 0;
+        aboveChangesEverywhere_ = true;
+    }
+
+    // Whether row y takes the Up filter; marks its boundaries for the next
+    // row. `changesEverywhere` tells whether the bytes of its runs change
+    // at each of its boundaries.
+    bool takeRow(const LayerRunImage& image, int y, bool& changesEverywhere)
+    {
+        const LayerRunImage::Run* row = image.rowBegin(y);
+        const LayerRunImage::Run* rowEnd = image.rowEnd(y);
+        const uint32_t runCount = uint32_t(rowEnd - row);
+        const uint64_t mark = rowNumber_ << kNumberShift;
+        const uint64_t above = (rowNumber_ - 1) << kNumberShift;
+        uint32_t changes = 0, shared = 0;
+        uint32_t left = uint8_t(row->grey);
+        for (; row + 1 < rowEnd; ++row) {
+            const uint32_t right = uint8_t(row[1].grey);
+            const uint64_t step = uint8_t(right - left);
+            const uint64_t there = marks_[size_t(row->last)];
+            shared += uint32_t((there & kNumberMask) == above) + uint32_t(there == (above | step));
+            changes += step != 0;
+            marks_[size_t(row->last)] = mark | step;
+            left = right;
+        }
+        changesEverywhere = changes + 1 == runCount;
+        bool up = false;
+        if (y > 0 && runCount > 1) {
+            if (changesEverywhere && aboveChangesEverywhere_) {
+                up = shared > aboveChanges_;
+            } else {
+                UpPieceCount walk(image, y);
+                while (!walk.done())
+                    walk.step();
+                up = walk.upWins();
+            }
+        }
+        aboveChanges_ = changes;
+        aboveChangesEverywhere_ = changesEverywhere;
+        ++rowNumber_;
+        return up;
+    }
+
+private:
+    static constexpr int kNumberShift = 8;
+    static constexpr uint64_t kNumberMask = ~uint64_t(0) << kNumberShift;
+
+    // By column: the number of the last row with a boundary after that
+    // column, above its step there.
+    std::vector<uint64_t> marks_;
+    // Counts on from image to image, so old marks never match.
+    uint64_t rowNumber_ = 0;
+    // Boundaries of the row above, and whether its bytes change at each.
+    uint32_t aboveChanges_ = 0;
+    bool aboveChangesEverywhere_ = true;
+};
+
 // Adds the pieces of the Up-filtered row.
 void addUpPieces(const LayerRunImage::Run* row, const LayerRunImage::Run* rowEnd, const LayerRunImage::Run* above,
-                 const LayerRunImage::Run* aboveEnd, ByteRuns& out)
+                 const LayerRunImage::Run* aboveEnd, StreamSurvey& out)
 {
     int32_t x = 0;
     while (row != rowEnd && above != aboveEnd) {
@@ -556,44 +643,43 @@ void addUpPieces(const LayerRunImage::Run* row, const LayerRunImage::Run* rowEnd
 
 // Adds a row to the stream: its filter byte, then its runs or, with the
 // Up filter, its pieces.
-void addRow(const LayerRunImage& image, int y, bool up, ByteRuns& runs)
+void addRow(const LayerRunImage& image, int y, RowFilterChoice& filters, StreamSurvey& runs)
 {
     const LayerRunImage::Run* row = image.rowBegin(y);
     const LayerRunImage::Run* rowEnd = image.rowEnd(y);
-    if (up) {
+    bool changesEverywhere = true;
+    if (filters.takeRow(image, y, changesEverywhere)) {
         runs.add(2, 1); // filter: Up
         addUpPieces(row, rowEnd, image.rowBegin(y - 1), image.rowEnd(y - 1), runs);
         return;
     }
     runs.add(0, 1); // filter: none
-    for (; row != rowEnd; ++row)
-        runs.add(uint8_t(row->grey & 0xFF), uint64_t(row->last - row->first + 1));
+    runs.add(uint8_t(row->grey), uint64_t(row->last - row->first + 1));
+    if (changesEverywhere) {
+        for (++row; row != rowEnd; ++row)
+            runs.addDifferent(uint8_t(row->grey), uint64_t(row->last - row->first + 1));
+    } else {
+        for (++row; row != rowEnd; ++row)
+            runs.add(uint8_t(row->grey), uint64_t(row->last - row->first + 1));
+    }
 }
 
-// The image stream, each row with the filter that gives it fewer runs: Up
-// where it stores a row in fewer runs than the row has (never the first
-// row or a row of one run). A row is added right after its count, while
-// its runs are at hand.
-void addImage(const LayerRunImage& image, ByteRuns& runs)
+// The image stream, each row with the filter that gives it fewer runs.
+void addImage(const LayerRunImage& image, RowFilterChoice& filters, StreamSurvey& runs)
 {
+    filters.startImage(image.width());
     const int height = image.rowCount();
-    for (int y = 0; y < height; ++y) {
-        bool up = false;
-        if (y > 0 && image.rowEnd(y) - image.rowBegin(y) > 1) {
-            UpPieceCount walk(image, y);
-            while (!walk.done())
-                walk.step();
-            up = walk.upWins();
-        }
-        addRow(image, y, up, runs);
-    }
+    for (int y = 0; y < height; ++y)
+        addRow(image, y, filters, runs);
 }
 
 } // namespace
 
 struct GreyPngEncoder::Buffers
 {
-    ByteRuns runs;
+    std::vector<uint64_t> runs;
+    std::array<uint32_t, kLiteralSymbols + 1> counts;
+    RowFilterChoice filters;
     std::vector<uint32_t> frequencies;
     std::vector<char> file;
     LayerRunImage sampleRuns;
@@ -607,15 +693,19 @@ GreyPngEncoder& GreyPngEncoder::operator=(GreyPngEncoder&&) noexcept = default;
 QByteArray GreyPngEncoder::encodeRuns(const LayerRunImage& image)
 {
     Buffers& b = *buffers_;
-    ByteRuns& runs = b.runs;
     const int width = image.width(), height = image.rowCount();
     // A row adds its filter byte and at most its own runs.
-    runs.reset(image.runCount() + size_t(height));
-    addImage(image, runs);
-    const RunSurvey survey = surveyRuns(runs, b.frequencies);
+    const size_t most = image.runCount() + size_t(height);
+    if (b.runs.size() < most)
+        b.runs.resize(most);
+    b.counts.fill(0);
+    StreamSurvey runs(b.runs.data(), b.counts.data());
+    addImage(image, b.filters, runs);
+    runs.finish();
+    b.frequencies.assign(b.counts.begin(), b.counts.begin() + kLiteralSymbols);
 
     static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
-    const size_t bound = 8 + 25 + 12 + 2 + blockBound(survey.tokens) + 4 + 12;
+    const size_t bound = 8 + 25 + 12 + 2 + blockBound(runs.tokens()) + 4 + 12;
     // Grown only, so its pages are touched once, not once a layer.
     if (b.file.size() < bound)
         b.file.resize(bound);
@@ -629,7 +719,7 @@ QByteArray GreyPngEncoder::encodeRuns(const LayerRunImage& image)
     data[8] = '\x78'; // deflate, 32 KiB window
     data[9] = '\x01'; // fastest, no dictionary
     char* end = writeDynamicBlock(runs, b.frequencies, data + 10);
-    putBe32(end, survey.adler);
+    putBe32(end, runs.adler());
     end += 4;
     char* last = closeChunk(data, "IDAT", size_t(end - (data + 8)));
     last = closeChunk(last, "IEND", 0);

@@ -26,6 +26,8 @@ private slots:
     void runsGiveTheSamplesPicture();
     void longStreamsKeepTheirChecksum_data();
     void longStreamsKeepTheirChecksum();
+    void upFilterWhereItGivesFewerRuns_data();
+    void upFilterWhereItGivesFewerRuns();
 };
 
 using Pattern = std::function<uint16_t(int x, int y)>;
@@ -230,6 +232,103 @@ void TestGreyPngEncoder::longStreamsKeepTheirChecksum()
     for (int y : {0, firstLit, firstLit + 1, height / 2, height - 1})
         for (int x = 0; x < width; ++x)
             QCOMPARE(int(decoded.constScanLine(y)[x]), int(samples[size_t(y) * size_t(width) + size_t(x)] & 0xFF));
+}
+
+// A layer of rows built from a few edges and greys, so that neighbours
+// share some boundaries, some of them with the same step, and the Up
+// filter wins some rows, loses others and ties a few. `greyMask` above
+// 255 gives greys whose low bytes repeat from one run to the next.
+static LayerRunImage patternedRuns(int width, int height, unsigned seed, int greyMask)
+{
+    LayerRunImage runs;
+    runs.reset(width, height);
+    unsigned state = seed;
+    auto next = [&state](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % range;
+    };
+    const int greys[] = {0, 255, 100, 37, 0x100, 0x1FF, 0x164};
+    std::vector<int> edges = {width / 5, width / 3, width / 2, 2 * width / 3};
+    std::vector<int> greyOf = {0, 2, 1, 3, 0};
+    for (int y = 0; y < height; ++y) {
+        // Most rows keep the row above; others move an edge or change a grey.
+        switch (next(5)) {
+        case 0:
+            edges[next(4)] += int(next(3)) - 1;
+            break;
+        case 1:
+            greyOf[next(5)] = int(next(7));
+            break;
+        default:
+            break;
+        }
+        int from = 0;
+        for (size_t k = 0; k <= edges.size(); ++k) {
+            const int to = k < edges.size() ? std::clamp(edges[k], from, width - 1) : width - 1;
+            if (to >= from)
+                runs.add(from, to, int16_t(greys[greyOf[k]] & greyMask));
+            from = to + 1;
+            if (from >= width)
+                break;
+        }
+        runs.endRow();
+    }
+    return runs;
+}
+
+void TestGreyPngEncoder::upFilterWhereItGivesFewerRuns_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<int>("greyMask");
+    QTest::newRow("bytes") << 1u << 0xFF;
+    QTest::newRow("bytes, other rows") << 7u << 0xFF;
+    QTest::newRow("low bytes repeat") << 3u << 0x1FF;
+}
+
+void TestGreyPngEncoder::upFilterWhereItGivesFewerRuns()
+{
+    QFETCH(unsigned, seed);
+    QFETCH(int, greyMask);
+    const int width = 90, height = 400;
+    const LayerRunImage runs = patternedRuns(width, height, seed, greyMask);
+    // An encoder that coded another, wider picture before gives the same file.
+    GreyPngEncoder used;
+    used.encodeRuns(patternedRuns(width + 31, height / 2, seed + 1, greyMask));
+    const QByteArray png = GreyPngEncoder().encodeRuns(runs);
+    QCOMPARE(used.encodeRuns(runs), png);
+
+    const QByteArray stream = zlibStream(png);
+    const uLongf expected = uLongf(height) * uLongf(width + 1);
+    QByteArray inflated(int(expected), Qt::Uninitialized);
+    uLongf size = expected;
+    QCOMPARE(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                        reinterpret_cast<const Bytef*>(stream.constData()), uLong(stream.size())),
+             Z_OK);
+    QCOMPARE(size, expected);
+    std::vector<uint16_t> samples(size_t(width) * size_t(height));
+    runs.expandInto(samples.data());
+    auto byteAt = [&](int x, int y) { return uint8_t(samples[size_t(y) * size_t(width) + size_t(x)]); };
+    int upRows = 0, ties = 0;
+    for (int y = 0; y < height; ++y) {
+        // Up where the row less the row above has fewer runs of one byte
+        // than the row has runs, never in the first row.
+        const int rowRuns = int(runs.rowEnd(y) - runs.rowBegin(y));
+        int upRuns = 1;
+        for (int x = 1; y > 0 && x < width; ++x)
+            upRuns += uint8_t(byteAt(x, y) - byteAt(x, y - 1)) != uint8_t(byteAt(x - 1, y) - byteAt(x - 1, y - 1));
+        const bool up = y > 0 && rowRuns > 1 && upRuns < rowRuns;
+        upRows += up;
+        ties += y > 0 && rowRuns > 1 && upRuns == rowRuns;
+        const char filter = inflated[y * (width + 1)];
+        if (filter != (up ? 2 : 0))
+            QFAIL(qPrintable(QStringLiteral("row %1: filter %2, %3 runs, %4 with Up")
+                                 .arg(y).arg(int(filter)).arg(rowRuns).arg(upRuns)));
+        for (int x = 0; x < width && !up; ++x)
+            QCOMPARE(uint8_t(inflated[y * (width + 1) + 1 + x]), byteAt(x, y));
+    }
+    // The pattern gives rows of both filters and ties.
+    QVERIFY2(upRows > 0 && upRows < height - 1, qPrintable(QString::number(upRows)));
+    QVERIFY2(ties > 0, qPrintable(QString::number(ties)));
 }
 
 QTEST_MAIN(TestGreyPngEncoder)
