@@ -563,15 +563,16 @@ private:
 class RowFilterChoice
 {
 public:
-    void startImage(int width)
+    // The marks and the row number belong to the encoder and go on from
+    // one image to the next, so the table is cleared never.
+    RowFilterChoice(std::vector<uint64_t>& marks, uint64_t& rowNumber, int width)
+        : marks_(marks), rowNumber_(rowNumber)
     {
         if (marks_.size() < size_t(width))
             marks_.resize(size_t(width), 0);
         // Rows are numbered on from the last image, one number left out:
         // no mark of it matches the first row.
         rowNumber_ += 2;
-        aboveChanges_ = 0;
-        aboveChangesEverywhere_ = true;
     }
 
     // Whether row y takes the Up filter; marks its boundaries for the next
@@ -619,9 +620,9 @@ private:
 
     // By column: the number of the last row with a boundary after that
     // column, above its step there.
-    std::vector<uint64_t> marks_;
+    std::vector<uint64_t>& marks_;
     // Counts on from image to image, so old marks never match.
-    uint64_t rowNumber_ = 0;
+    uint64_t& rowNumber_;
     // Boundaries of the row above, and whether its bytes change at each.
     uint32_t aboveChanges_ = 0;
     bool aboveChangesEverywhere_ = true;
@@ -665,9 +666,8 @@ void addRow(const LayerRunImage& image, int y, RowFilterChoice& filters, StreamS
 }
 
 // The image stream, each row with the filter that gives it fewer runs.
-void addImage(const LayerRunImage& image, RowFilterChoice& filters, StreamSurvey& runs)
+void addImage(const LayerRunImage& image, RowFilterChoice&& filters, StreamSurvey& runs)
 {
-    filters.startImage(image.width());
     const int height = image.rowCount();
     for (int y = 0; y < height; ++y)
         addRow(image, y, filters, runs);
@@ -679,7 +679,9 @@ struct GreyPngEncoder::Buffers
 {
     std::vector<uint64_t> runs;
     std::array<uint32_t, kLiteralSymbols + 1> counts;
-    RowFilterChoice filters;
+    // The row filter choice's boundary marks by column, and its row number.
+    std::vector<uint64_t> rowMarks;
+    uint64_t rowNumber = 0;
     std::vector<uint32_t> frequencies;
     std::vector<char> file;
     LayerRunImage sampleRuns;
@@ -700,7 +702,7 @@ QByteArray GreyPngEncoder::encodeRuns(const LayerRunImage& image)
         b.runs.resize(most);
     b.counts.fill(0);
     StreamSurvey runs(b.runs.data(), b.counts.data());
-    addImage(image, b.filters, runs);
+    addImage(image, RowFilterChoice(b.rowMarks, b.rowNumber, width), runs);
     runs.finish();
     b.frequencies.assign(b.counts.begin(), b.counts.begin() + kLiteralSymbols);
 
