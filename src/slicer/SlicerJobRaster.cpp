@@ -356,6 +356,13 @@ void SlicerJob::accumulateEdge_(PixelPoint a, PixelPoint b)
         firstColumn = std::min(firstColumn, firstCol);
         lastColumn = std::max(lastColumn, lastCol + 1);
         CoverageBand& band = bandRows_[size_t(row)];
+        // The next rows' bands are in no cache this soon after the last edge
+        // that wrote them: their records two rows ahead, where the next ones
+        // go one row ahead.
+        if (row + 2 < height_)
+            __builtin_prefetch(&bandRows_[size_t(row) + 2]);
+        if (row + 1 < height_)
+            __builtin_prefetch(bandRows_[size_t(row) + 1].end(), 1);
         const bool nearBorder = row == 0 || row == height_ - 1 || firstCol == 0 || lastCol + 1 >= width_;
         if (firstCol < lastCol) {
             splitRowPiece_(band, row, firstCol, lastCol, xa, ya, xb, yb, dir, nearBorder);

@@ -14,6 +14,8 @@
 #include <climits>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace {
 
 // Appends grey from `at` on, replacing a segment that started at the same
@@ -54,6 +56,72 @@ void applyRuns(const std::vector<Seg>& row, const std::vector<Run>& runs, std::v
         if (!inRun && r < runs.size() && runs[r].first == at)
             inRun = true;
         appendSegment(out, at, inRun ? op(under, runs[r]) : under);
+    }
+}
+
+// The grey of a run of that coverage in an anti-aliased group that maps no
+// edges, as coverageGrey_ gives it; edge is the group's grey, fill its full one.
+int plainCoverageGrey(double coverage, double fill, double edge)
+{
+    const double magnitude = std::fabs(coverage);
+    const int grey = roundHalfAway(coverage * (magnitude >= 0.9999 ? fill : edge));
+    return magnitude < 1e-4 ? 0 : grey;
+}
+
+// plainCoverageGrey for every coverage, held to 0 .. 255 into greys, two at
+// a time: the same operations on each, one instruction for both. The
+// first and last of them that are not 0 before holding are noted in
+// firstLit and lastLit (count when none is).
+void plainCoverageGreys(const double* coverage, size_t count, double fill, double edge, int16_t* greys,
+                        size_t& firstLit, size_t& lastLit)
+{
+    firstLit = lastLit = count;
+    const auto note = [&](size_t k) {
+        firstLit = firstLit == count ? k : firstLit;
+        lastLit = k;
+    };
+    const __m128d signBit = _mm_set1_pd(-0.0), full = _mm_set1_pd(0.9999), none = _mm_set1_pd(1e-4);
+    const __m128d fills = _mm_set1_pd(fill), edges = _mm_set1_pd(edge);
+    const __m128d exact = _mm_set1_pd(1073741824.0), half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
+    size_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+        const __m128d sum = _mm_loadu_pd(coverage + k);
+        const __m128d magnitude = _mm_andnot_pd(signBit, sum);
+        const __m128d isFull = _mm_cmpge_pd(magnitude, full);
+        const __m128d value = _mm_mul_pd(sum, _mm_or_pd(_mm_and_pd(isFull, fills), _mm_andnot_pd(isFull, edges)));
+        // roundHalfAway's own way for values it leaves to the library.
+        if (_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(signBit, value), exact)) != 3) {
+            for (size_t j = k; j < k + 2; ++j) {
+                const int grey = plainCoverageGrey(coverage[j], fill, edge);
+                greys[j] = int16_t(grey > 254 ? 255 : grey <= 0 ? 0 : grey);
+                if (grey != 0)
+                    note(j);
+            }
+            continue;
+        }
+        const __m128i whole = _mm_cvttpd_epi32(value);
+        const __m128d fraction = _mm_sub_pd(value, _mm_cvtepi32_pd(whole));
+        // Compare masks of two 64-bit lanes as the two low 32-bit lanes.
+        const auto low = [](__m128d mask) { return _mm_shuffle_epi32(_mm_castpd_si128(mask), _MM_SHUFFLE(2, 0, 2, 0)); };
+        __m128i grey = _mm_add_epi32(_mm_sub_epi32(whole, low(_mm_cmpge_pd(fraction, half))),
+                                     low(_mm_cmple_pd(fraction, minusHalf)));
+        grey = _mm_andnot_si128(low(_mm_cmplt_pd(magnitude, none)), grey);
+        // Saturation to 16 and then to unsigned 8 bits holds them to 0 .. 255.
+        const __m128i held = _mm_packus_epi16(_mm_packs_epi32(grey, grey), _mm_setzero_si128());
+        const int two = _mm_cvtsi128_si32(held);
+        greys[k] = int16_t(two & 0xff);
+        greys[k + 1] = int16_t((two >> 8) & 0xff);
+        const int lit = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(grey, _mm_setzero_si128()))) & 3;
+        if (lit & 1)
+            note(k);
+        if (lit & 2)
+            note(k + 1);
+    }
+    for (; k < count; ++k) {
+        const int grey = plainCoverageGrey(coverage[k], fill, edge);
+        greys[k] = int16_t(grey > 254 ? 255 : grey <= 0 ? 0 : grey);
+        if (grey != 0)
+            note(k);
     }
 }
 
@@ -175,15 +243,7 @@ void SlicerJob::composeBandRowIntoRunImage_(int row, size_t cells, int lastPixel
     size_t firstLit = count, lastLit = count;
     if (groupAntiAliasing_ && !groupMapsEdges_) {
         // coverageGrey_ and bandRunGrey_ as they come out for such a group.
-        const double fill = groupFill_, edge = groupGrey_;
-        for (size_t k = 0; k < count; ++k) {
-            const double sum = coverage[k], magnitude = std::fabs(sum);
-            int grey = roundHalfAway(sum * (magnitude >= 0.9999 ? fill : edge));
-            grey = magnitude < 1e-4 ? 0 : grey;
-            greys[k] = int16_t(grey > 254 ? 255 : grey <= 0 ? 0 : grey);
-            firstLit = grey != 0 && firstLit == count ? k : firstLit;
-            lastLit = grey != 0 ? k : lastLit;
-        }
+        plainCoverageGreys(coverage, count, groupFill_, groupGrey_, greys, firstLit, lastLit);
     } else {
         for (size_t k = 0; k < count; ++k) {
             const int grey = coverageGrey_(coverage[k]);
