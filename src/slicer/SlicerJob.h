@@ -380,8 +380,6 @@ private:
     // grey: +1 of coverage for an outline, -1 for a hole.
     void fillBorderCells_(double sign);
     static QVector2D interpolateAt_(const QVector3D& p, const QVector3D& q, float h);
-    void splitRowPiece_(CoverageBand& band, int row, int firstCol, int lastCol, double xa, double ya, double xb,
-                        double yb, double dir, bool nearBorder);
     // The composers of a row read its band as gathered into coverageRow_.
     void composeBandRow_(int row, int lastPixel);
     // Run composition of a row: straight into the row's segments while

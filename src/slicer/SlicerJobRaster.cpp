@@ -364,20 +364,32 @@ void SlicerJob::accumulateEdge_(PixelPoint a, PixelPoint b)
         if (row + 1 < height_)
             __builtin_prefetch(bandRows_[size_t(row) + 1].end(), 1);
         const bool nearBorder = row == 0 || row == height_ - 1 || firstCol == 0 || lastCol + 1 >= width_;
+        // The piece of the edge in this row, from (xa, ya) to (xb, yb), split
+        // at pixel columns: a step for each column, each step's share of its
+        // column and of the next. Most pieces of steep edges take one step.
+        CoverageRow::Cell* out = CoverageRow::appendPiece(band, firstCol, lastCol + 1);
+        double px = xa, py = ya;
+        const auto step = [&](int col, double nx, double ny) {
+            // y is monotone along the piece, so its height carries the edge's direction.
+            const double dy = std::fabs(ny - py) * dir;
+            const double mid = (px + nx) / 2 - col;
+            const float here = float(dy * (1.0 - mid)), after = float(dy * mid);
+            *out++ = {here, after};
+            if (nearBorder && (row == 0 || row == height_ - 1 || col == 0 || col + 1 >= width_)) {
+                keepBorderShare_(row, col, here);
+                keepBorderShare_(row, col + 1, after);
+            }
+            px = nx;
+            py = ny;
+        };
         if (firstCol < lastCol) {
-            splitRowPiece_(band, row, firstCol, lastCol, xa, ya, xb, yb, dir, nearBorder);
-            continue;
+            const double dydx = xb > xa ? (yb - ya) / (xb - xa) : 0.0;
+            for (int col = firstCol; col < lastCol; ++col) {
+                const double nx = double(col + 1);
+                step(col, nx, ya + (nx - xa) * dydx);
+            }
         }
-        // Within one pixel column, as most pieces of steep edges are: the
-        // first and last step of splitRowPiece_ at once.
-        const double dy = std::fabs(yb - ya) * dir;
-        const double mid = (xa + xb) / 2 - firstCol;
-        const float here = float(dy * (1.0 - mid)), after = float(dy * mid);
-        *CoverageRow::appendPiece(band, firstCol, firstCol + 1) = {here, after};
-        if (nearBorder) {
-            keepBorderShare_(row, firstCol, here);
-            keepBorderShare_(row, firstCol + 1, after);
-        }
+        step(lastCol, xb, yb);
     }
     if (row == firstRow)
         return;
@@ -385,35 +397,6 @@ void SlicerJob::accumulateEdge_(PixelPoint a, PixelPoint b)
     groupLastRow_ = std::max(groupLastRow_, row - 1);
     groupFirstColumn_ = std::min(groupFirstColumn_, firstColumn);
     groupLastColumn_ = std::max(groupLastColumn_, lastColumn);
-}
-
-// The piece of an edge in one row from (xa, ya) to (xb, yb), xa < xb, split
-// at pixel columns: a step for each column, each step's share of its column
-// and of the next.
-void SlicerJob::splitRowPiece_(CoverageBand& band, int row, int firstCol, int lastCol, double xa, double ya,
-                               double xb, double yb, double dir, bool nearBorder)
-{
-    CoverageRow::Cell* out = CoverageRow::appendPiece(band, firstCol, lastCol + 1);
-    double px = xa, py = ya;
-    const double dydx = xb > xa ? (yb - ya) / (xb - xa) : 0.0;
-    const auto step = [&](int col, double nx, double ny) {
-        // y is monotone along the piece, so its height carries the edge's direction.
-        const double dy = std::fabs(ny - py) * dir;
-        const double mid = (px + nx) / 2 - col;
-        const float here = float(dy * (1.0 - mid)), after = float(dy * mid);
-        *out++ = {here, after};
-        if (nearBorder && (row == 0 || row == height_ - 1 || col == 0 || col + 1 >= width_)) {
-            keepBorderShare_(row, col, here);
-            keepBorderShare_(row, col + 1, after);
-        }
-        px = nx;
-        py = ny;
-    };
-    for (int col = firstCol; col < lastCol; ++col) {
-        const double nx = double(col + 1);
-        step(col, nx, ya + (nx - xa) * dydx);
-    }
-    step(lastCol, xb, yb);
 }
 
 void SlicerJob::finishRasterGroup()
