@@ -5,6 +5,7 @@
 #include "platform/ZeroPageAllocator.h"
 #include "slicer/AppendBuffer.h"
 #include "slicer/ColourSpan.h"
+#include "slicer/CoverageRow.h"
 #include "slicer/EdgeCell.h"
 #include "slicer/LayerRunImage.h"
 #include "slicer/RoundHalfAway.h"
@@ -364,13 +365,13 @@ private:
     };
     void blurEdges_(int size, const GreyRange* range);
     void addResinVolume_(double volume);
-    struct CoveragePiece
+    using CoverageBand = CoverageRow::Band;
+    // A contour point in pixel units: x from the image's left, y down from its top.
+    struct PixelPoint
     {
-        int32_t column;
-        float share;
+        double x, y;
     };
-    using CoverageBand = AppendBuffer<CoveragePiece>;
-    void accumulateEdge_(QVector2D a, QVector2D b);
+    void accumulateEdge_(PixelPoint a, PixelPoint b);
     void accumulateContour_(const Path& points);
     // A contour's share of a border cell counted from the band pieces it
     // added there.
@@ -379,19 +380,19 @@ private:
     // grey: +1 of coverage for an outline, -1 for a hole.
     void fillBorderCells_(double sign);
     static QVector2D interpolateAt_(const QVector3D& p, const QVector3D& q, float h);
-    void splitRowPiece_(CoverageBand& band, int row, int firstCol, int lastCol, double xa, double ya, double xb,
-                        double yb, double dir, bool nearBorder);
-    // The band's pieces by column: the band's own or bandScratch_.
-    const CoveragePiece* sortBandRow_(CoverageBand& band);
-    void composeBandRow_(int row, const CoveragePiece* pieces, size_t count, int lastPixel);
+    // The composers of a row read its band as gathered into coverageRow_.
+    void composeBandRow_(int row, int lastPixel);
     // Run composition of a row: straight into the row's segments while
     // nothing lies under them yet.
-    void composeBandRowRuns_(int row, const CoveragePiece* pieces, size_t count, int lastPixel);
+    void composeBandRowRuns_(int row, int lastPixel);
     // The runs composeBandRow_ gives, as run composition takes them onto an
     // empty row: `takeRun(first, last, grey)` from left to right, grey 0 where
     // no run lies, up to the last pixel.
     template <typename TakeRun>
-    void forEachBandRun_(int row, const CoveragePiece* pieces, size_t count, int lastPixel, TakeRun takeRun);
+    void forEachBandRun_(int row, int lastPixel, TakeRun takeRun);
+    // What forEachBandRun_ hands on for a run of that coverage, before the
+    // run image holds it to 0 .. 255.
+    int32_t bandRunGrey_(double coverage, int grey) const;
     // The grey a run of that coverage adds in the current group; 0 for none.
     int coverageGrey_(double coverage) const
     {
@@ -448,7 +449,8 @@ private:
     // Whether the layer is one model group alone, unflipped: its rows are
     // then finished as they are composed, straight into runImage_.
     bool composesStraightToRunImage_(const SliceLayer& layer) const;
-    void composeBandRowIntoRunImage_(int row, const CoveragePiece* pieces, size_t count, int lastPixel);
+    // cells: the size of the row's band, which bounds its touched columns.
+    void composeBandRowIntoRunImage_(int row, size_t cells, int lastPixel);
     void endRunImageRowsBefore_(int row);
     void segmentsFromRunImage_();
     void mergePendingRuns_(int row);
@@ -525,9 +527,12 @@ private:
     // Signed coverage of the current raster group, kept only where its edges
     // cross pixels: per row, the shares in the order the edges added them.
     std::vector<CoverageBand> bandRows_;
-    // Sorting a band: where its rising runs start, and room to merge them.
-    std::vector<uint32_t> bandRunStarts_;
-    CoverageBand bandScratch_;
+    // The row being composed, its band's shares summed by column.
+    CoverageRow coverageRow_;
+    // The greys of the row being composed straight into the run image.
+    std::vector<int16_t> bandGreys_;
+    // The contour being added, in pixel units.
+    std::vector<PixelPoint> pixelPoints_;
     // The current contour's band pieces in the image's first and last row
     // and at its first and last columns.
     struct BorderShare

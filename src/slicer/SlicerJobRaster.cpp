@@ -8,6 +8,7 @@
 #include "slicer/SlicerJobPool.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <tuple>
@@ -60,6 +61,7 @@ void SlicerJob::initSliceImage_(int width, int height)
         image_ = Image(size_t(width_) * size_t(height_) + 2);
         rowRunMode_ = pool_ && pool_->rowRuns;
         bandRows_.assign(size_t(height_), {});
+        coverageRow_.reset(width_);
         rowSpans_.assign(size_t(height_), RowSpan());
     } else {
         // The last image is not cleared here: the new one is mostly drawn
@@ -225,10 +227,14 @@ void SlicerJob::rasterizeContours(const std::vector<SliceContour*>& contours, co
 void SlicerJob::accumulateContour_(const Path& p)
 {
     borderShares_.clear();
+    // Each point once, not once for each of its two edges.
+    pixelPoints_.resize(p.size());
+    for (size_t i = 0; i < p.size(); ++i)
+        pixelPoints_[i] = {(double(p[i].x()) - xmin_) / pixelWidth_, (double(ymax_) - p[i].y()) / pixelHeight_};
     for (size_t i = 0; i + 1 < p.size(); ++i)
-        accumulateEdge_(p[i], p[i + 1]);
+        accumulateEdge_(pixelPoints_[i], pixelPoints_[i + 1]);
     if (p.size() > 2 && p.back() != p.front())
-        accumulateEdge_(p.back(), p.front());
+        accumulateEdge_(pixelPoints_.back(), pixelPoints_.front());
     if (!borderShares_.empty())
         fillBorderCells_(printerHelper::polygonArea(p) < 0 ? -1.0 : 1.0);
 }
@@ -257,8 +263,8 @@ void SlicerJob::fillBorderCells_(double sign)
         if (inside <= 1e-4 || inside >= 0.9999 || first >= end)
             return;
         CoverageBand& band = bandRows_[size_t(row)];
-        band.push_back({first, float(sign - coverage)});
-        band.push_back({end, float(coverage - sign)});
+        CoverageRow::appendShare(band, first, float(sign - coverage));
+        CoverageRow::appendShare(band, end, float(coverage - sign));
     };
     for (size_t i = 0; i < borderShares_.size();) {
         const int row = borderShares_[i].row;
@@ -311,10 +317,9 @@ void SlicerJob::beginRasterGroup()
 // pixel adds its signed height, split between that pixel and the next by
 // where it lies, so a running sum along the row gives the covered fraction
 // of every pixel (counter-clockwise outlines positive, holes negative).
-void SlicerJob::accumulateEdge_(QVector2D a, QVector2D b)
+void SlicerJob::accumulateEdge_(PixelPoint a, PixelPoint b)
 {
-    double ax = (double(a.x()) - xmin_) / pixelWidth_, ay = (double(ymax_) - a.y()) / pixelHeight_;
-    double bx = (double(b.x()) - xmin_) / pixelWidth_, by = (double(ymax_) - b.y()) / pixelHeight_;
+    double ax = a.x, ay = a.y, bx = b.x, by = b.y;
     if (ay == by)
         return;
     double dir = 1.0;
@@ -327,79 +332,71 @@ void SlicerJob::accumulateEdge_(QVector2D a, QVector2D b)
     if (y0 >= y1)
         return;
     const double slope = (bx - ax) / (by - ay);
-    int firstRow = INT_MAX, lastRow = INT_MIN, firstColumn = INT_MAX, lastColumn = INT_MIN;
+    const int firstRow = int(y0);
+    int row = firstRow;
     // y0 is not negative, so truncation is its floor; so it is for the x
-    // below, held within the image.
-    for (int row = int(y0); row < height_ && row < y1; ++row) {
-        const double ra = std::max(y0, double(row)), rb = std::min(y1, double(row + 1));
-        if (rb <= ra)
-            continue;
-        double xa = std::clamp(ax + (ra - ay) * slope, 0.0, double(width_));
-        double xb = std::clamp(ax + (rb - ay) * slope, 0.0, double(width_));
+    // below, held within the image. Where a row ends the next one starts:
+    // its x there is the one the next row starts from.
+    double xTop = std::clamp(ax + (y0 - ay) * slope, 0.0, double(width_));
+    double rowTop = y0;
+    int firstColumn = INT_MAX, lastColumn = INT_MIN;
+    for (; row < height_ && row < y1; ++row) {
+        const double ra = rowTop, rb = std::min(y1, double(row + 1));
+        const double xBottom = std::clamp(ax + (rb - ay) * slope, 0.0, double(width_));
+        double xa = xTop, xb = xBottom;
         double ya = ra, yb = rb;
+        xTop = xBottom;
+        rowTop = rb;
         if (xa > xb) {
             std::swap(xa, xb);
             std::swap(ya, yb);
         }
         const int firstCol = std::min(int(xa), width_);
         const int lastCol = std::min(int(xb), width_);
-        firstRow = std::min(firstRow, row);
-        lastRow = row;
         firstColumn = std::min(firstColumn, firstCol);
         lastColumn = std::max(lastColumn, lastCol + 1);
         CoverageBand& band = bandRows_[size_t(row)];
+        // The next rows' bands are in no cache this soon after the last edge
+        // that wrote them: their records two rows ahead, where the next ones
+        // go one row ahead.
+        if (row + 2 < height_)
+            __builtin_prefetch(&bandRows_[size_t(row) + 2]);
+        if (row + 1 < height_)
+            __builtin_prefetch(bandRows_[size_t(row) + 1].end(), 1);
         const bool nearBorder = row == 0 || row == height_ - 1 || firstCol == 0 || lastCol + 1 >= width_;
+        // The piece of the edge in this row, from (xa, ya) to (xb, yb), split
+        // at pixel columns: a step for each column, each step's share of its
+        // column and of the next. Most pieces of steep edges take one step.
+        CoverageRow::Cell* out = CoverageRow::appendPiece(band, firstCol, lastCol + 1);
+        double px = xa, py = ya;
+        const auto step = [&](int col, double nx, double ny) {
+            // y is monotone along the piece, so its height carries the edge's direction.
+            const double dy = std::fabs(ny - py) * dir;
+            const double mid = (px + nx) / 2 - col;
+            const float here = float(dy * (1.0 - mid)), after = float(dy * mid);
+            *out++ = {here, after};
+            if (nearBorder && (row == 0 || row == height_ - 1 || col == 0 || col + 1 >= width_)) {
+                keepBorderShare_(row, col, here);
+                keepBorderShare_(row, col + 1, after);
+            }
+            px = nx;
+            py = ny;
+        };
         if (firstCol < lastCol) {
-            splitRowPiece_(band, row, firstCol, lastCol, xa, ya, xb, yb, dir, nearBorder);
-            continue;
+            const double dydx = xb > xa ? (yb - ya) / (xb - xa) : 0.0;
+            for (int col = firstCol; col < lastCol; ++col) {
+                const double nx = double(col + 1);
+                step(col, nx, ya + (nx - xa) * dydx);
+            }
         }
-        // Within one pixel column, as most pieces of steep edges are: the
-        // first and last step of splitRowPiece_ at once.
-        const double dy = std::fabs(yb - ya) * dir;
-        const double mid = (xa + xb) / 2 - firstCol;
-        const float here = float(dy * (1.0 - mid)), after = float(dy * mid);
-        CoveragePiece* out = band.extend(2);
-        out[0] = {firstCol, here};
-        out[1] = {firstCol + 1, after};
-        if (nearBorder) {
-            keepBorderShare_(row, firstCol, here);
-            keepBorderShare_(row, firstCol + 1, after);
-        }
+        step(lastCol, xb, yb);
     }
-    if (firstRow > lastRow)
+    if (row == firstRow)
         return;
     groupFirstRow_ = std::min(groupFirstRow_, firstRow);
-    groupLastRow_ = std::max(groupLastRow_, lastRow);
+    groupLastRow_ = std::max(groupLastRow_, row - 1);
     groupFirstColumn_ = std::min(groupFirstColumn_, firstColumn);
     groupLastColumn_ = std::max(groupLastColumn_, lastColumn);
-}
-
-// The piece of an edge in one row from (xa, ya) to (xb, yb), xa < xb, split
-// at pixel columns.
-void SlicerJob::splitRowPiece_(CoverageBand& band, int row, int firstCol, int lastCol, double xa, double ya,
-                               double xb, double yb, double dir, bool nearBorder)
-{
-    CoveragePiece* out = band.extend(2 * size_t(int64_t(lastCol) - firstCol + 1));
-    double px = xa, py = ya;
-    const double dydx = xb > xa ? (yb - ya) / (xb - xa) : 0.0;
-    for (int col = firstCol;; ++col) {
-        const double nx = col < lastCol ? double(col + 1) : xb;
-        const double ny = col < lastCol ? ya + (nx - xa) * dydx : yb;
-        // y is monotone along the piece, so its height carries the edge's direction.
-        const double dy = std::fabs(ny - py) * dir;
-        const double mid = (px + nx) / 2 - col;
-        const float here = float(dy * (1.0 - mid)), after = float(dy * mid);
-        *out++ = {col, here};
-        *out++ = {col + 1, after};
-        if (nearBorder && (row == 0 || row == height_ - 1 || col == 0 || col + 1 >= width_)) {
-            keepBorderShare_(row, col, here);
-            keepBorderShare_(row, col + 1, after);
-        }
-        if (col >= lastCol)
-            break;
-        px = nx;
-        py = ny;
-    }
 }
 
 void SlicerJob::finishRasterGroup()
@@ -418,13 +415,13 @@ void SlicerJob::finishRasterGroup()
         CoverageBand& band = bandRows_[size_t(row)];
         if (band.empty())
             continue;
-        const CoveragePiece* pieces = sortBandRow_(band);
+        coverageRow_.gather(band);
         if (runsStraightToImage_)
-            composeBandRowIntoRunImage_(row, pieces, band.size(), lastPixel);
+            composeBandRowIntoRunImage_(row, band.size(), lastPixel);
         else if (composingRuns_)
-            composeBandRowRuns_(row, pieces, band.size(), lastPixel);
+            composeBandRowRuns_(row, lastPixel);
         else
-            composeBandRow_(row, pieces, band.size(), lastPixel);
+            composeBandRow_(row, lastPixel);
         band.clear();
     }
     groupFirstRow_ = INT_MAX;
@@ -434,70 +431,16 @@ void SlicerJob::finishRasterGroup()
     groupBoundary_.clear();
 }
 
-// Orders a row's pieces by column and keeps the order the edges added them
-// in within a column, so each column sums its shares in the same order.
-// Every piece of an edge in a row rises by column, so a band is a few rising
-// runs, one after another: they are merged, neighbours first, which keeps
-// the order of equal columns.
-const SlicerJob::CoveragePiece* SlicerJob::sortBandRow_(CoverageBand& band)
-{
-    const size_t count = band.size();
-    CoveragePiece* pieces = band.data();
-    std::vector<uint32_t>& starts = bandRunStarts_;
-    starts.clear();
-    starts.push_back(0);
-    for (size_t i = 1; i < count; ++i)
-        if (pieces[i].column < pieces[i - 1].column)
-            starts.push_back(uint32_t(i));
-    if (starts.size() == 1)
-        return pieces;
-    starts.push_back(uint32_t(count));
-    bandScratch_.clear();
-    CoveragePiece* from = pieces;
-    CoveragePiece* to = bandScratch_.extend(count);
-    const auto byColumn = [](const CoveragePiece& a, const CoveragePiece& b) { return a.column < b.column; };
-    while (starts.size() > 2) {
-        size_t kept = 0, k = 0;
-        for (; k + 2 < starts.size(); k += 2) {
-            const CoveragePiece *a = from + starts[k], *b = from + starts[k + 1], *end = from + starts[k + 2];
-            CoveragePiece* out = to + starts[k];
-            if ((b - 1)->column <= b->column) {
-                std::copy(a, end, out);
-            } else if ((end - 1)->column < a->column) {
-                // Apart, the later run to the left: the runs trade places.
-                out = std::copy(b, end, out);
-                std::copy(a, b, out);
-            } else {
-                std::merge(a, b, b, end, out, byColumn);
-            }
-            starts[kept++] = starts[k];
-        }
-        if (k + 1 < starts.size()) {
-            std::copy(from + starts[k], from + starts[k + 1], to + starts[k]);
-            starts[kept++] = starts[k];
-        }
-        starts[kept++] = uint32_t(count);
-        starts.resize(kept);
-        std::swap(from, to);
-    }
-    return from;
-}
-
 // The running sum of the shares changes only at the band's columns: from
 // each of them up to the next one every pixel has the same coverage, so the
 // row is written as runs.
-void SlicerJob::composeBandRow_(int row, const CoveragePiece* pieces, size_t count, int lastPixel)
+void SlicerJob::composeBandRow_(int row, int lastPixel)
 {
-    double sum = 0.0;
-    for (size_t i = 0; i < count;) {
-        const int col = pieces[i].column;
-        float share = 0.0f;
-        for (; i < count && pieces[i].column == col; ++i)
-            share += pieces[i].share;
-        sum += share;
-        const int next = i < count ? pieces[i].column : lastPixel + 1;
-        addCoverageRun_(row, col, std::min(next - 1, lastPixel), sum);
-    }
+    const size_t count = coverageRow_.sweep(lastPixel);
+    const int32_t* columns = coverageRow_.columns();
+    const double* coverage = coverageRow_.coverage();
+    for (size_t k = 0; k < count; ++k)
+        addCoverageRun_(row, columns[k], k + 1 < count ? columns[k + 1] - 1 : lastPixel, coverage[k]);
 }
 
 void SlicerJob::addCoverageRun_(int row, int first, int last, double coverage)

@@ -14,6 +14,8 @@
 #include <climits>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace {
 
 // Appends grey from `at` on, replacing a segment that started at the same
@@ -54,6 +56,72 @@ void applyRuns(const std::vector<Seg>& row, const std::vector<Run>& runs, std::v
         if (!inRun && r < runs.size() && runs[r].first == at)
             inRun = true;
         appendSegment(out, at, inRun ? op(under, runs[r]) : under);
+    }
+}
+
+// The grey of a run of that coverage in an anti-aliased group that maps no
+// edges, as coverageGrey_ gives it; edge is the group's grey, fill its full one.
+int plainCoverageGrey(double coverage, double fill, double edge)
+{
+    const double magnitude = std::fabs(coverage);
+    const int grey = roundHalfAway(coverage * (magnitude >= 0.9999 ? fill : edge));
+    return magnitude < 1e-4 ? 0 : grey;
+}
+
+// plainCoverageGrey for every coverage, held to 0 .. 255 into greys, two at
+// a time: the same operations on each, one instruction for both. The
+// first and last of them that are not 0 before holding are noted in
+// firstLit and lastLit (count when none is).
+void plainCoverageGreys(const double* coverage, size_t count, double fill, double edge, int16_t* greys,
+                        size_t& firstLit, size_t& lastLit)
+{
+    firstLit = lastLit = count;
+    const auto note = [&](size_t k) {
+        firstLit = firstLit == count ? k : firstLit;
+        lastLit = k;
+    };
+    const __m128d signBit = _mm_set1_pd(-0.0), full = _mm_set1_pd(0.9999), none = _mm_set1_pd(1e-4);
+    const __m128d fills = _mm_set1_pd(fill), edges = _mm_set1_pd(edge);
+    const __m128d exact = _mm_set1_pd(1073741824.0), half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
+    size_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+        const __m128d sum = _mm_loadu_pd(coverage + k);
+        const __m128d magnitude = _mm_andnot_pd(signBit, sum);
+        const __m128d isFull = _mm_cmpge_pd(magnitude, full);
+        const __m128d value = _mm_mul_pd(sum, _mm_or_pd(_mm_and_pd(isFull, fills), _mm_andnot_pd(isFull, edges)));
+        // roundHalfAway's own way for values it leaves to the library.
+        if (_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(signBit, value), exact)) != 3) {
+            for (size_t j = k; j < k + 2; ++j) {
+                const int grey = plainCoverageGrey(coverage[j], fill, edge);
+                greys[j] = int16_t(grey > 254 ? 255 : grey <= 0 ? 0 : grey);
+                if (grey != 0)
+                    note(j);
+            }
+            continue;
+        }
+        const __m128i whole = _mm_cvttpd_epi32(value);
+        const __m128d fraction = _mm_sub_pd(value, _mm_cvtepi32_pd(whole));
+        // Compare masks of two 64-bit lanes as the two low 32-bit lanes.
+        const auto low = [](__m128d mask) { return _mm_shuffle_epi32(_mm_castpd_si128(mask), _MM_SHUFFLE(2, 0, 2, 0)); };
+        __m128i grey = _mm_add_epi32(_mm_sub_epi32(whole, low(_mm_cmpge_pd(fraction, half))),
+                                     low(_mm_cmple_pd(fraction, minusHalf)));
+        grey = _mm_andnot_si128(low(_mm_cmplt_pd(magnitude, none)), grey);
+        // Saturation to 16 and then to unsigned 8 bits holds them to 0 .. 255.
+        const __m128i held = _mm_packus_epi16(_mm_packs_epi32(grey, grey), _mm_setzero_si128());
+        const int two = _mm_cvtsi128_si32(held);
+        greys[k] = int16_t(two & 0xff);
+        greys[k + 1] = int16_t((two >> 8) & 0xff);
+        const int lit = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(grey, _mm_setzero_si128()))) & 3;
+        if (lit & 1)
+            note(k);
+        if (lit & 2)
+            note(k + 1);
+    }
+    for (; k < count; ++k) {
+        const int grey = plainCoverageGrey(coverage[k], fill, edge);
+        greys[k] = int16_t(grey > 254 ? 255 : grey <= 0 ? 0 : grey);
+        if (grey != 0)
+            note(k);
     }
 }
 
@@ -100,36 +168,32 @@ void SlicerJob::composeLayerRuns_(SliceLayer* layer, const QMatrix4x4* correctio
     finishRowSegments_();
 }
 
-template <typename TakeRun>
-void SlicerJob::forEachBandRun_(int row, const CoveragePiece* pieces, size_t count, int lastPixel, TakeRun takeRun)
+int32_t SlicerJob::bandRunGrey_(double coverage, int grey) const
 {
-    const GreyRange range{groupLowerGrey_, groupUpperGrey_, groupFill_};
-    const bool mapEdges = groupMapsEdges_;
-    const bool modelGroup = currentGroup_ >= 0;
+    if (grey == 0)
+        return 0;
+    // As mergePendingRuns_ lays the run on nothing.
+    const int32_t held = std::clamp(grey, -32000, 32000);
+    if (groupMapsEdges_ && currentGroup_ >= 0 && std::fabs(coverage) < 0.9999)
+        return GreyRange{groupLowerGrey_, groupUpperGrey_, groupFill_}.map(held);
+    return held;
+}
+
+template <typename TakeRun>
+void SlicerJob::forEachBandRun_(int row, int lastPixel, TakeRun takeRun)
+{
+    const size_t count = coverageRow_.sweep(lastPixel);
+    const int32_t* columns = coverageRow_.columns();
+    const double* coverage = coverageRow_.coverage();
     int touchedFirst = INT_MAX, touchedLast = INT_MIN;
-    double sum = 0.0;
-    for (size_t i = 0; i < count;) {
-        const int col = pieces[i].column;
-        // The band is sorted: no run starts past the last pixel from here on.
-        if (col > lastPixel)
-            break;
-        float share = 0.0f;
-        for (; i < count && pieces[i].column == col; ++i)
-            share += pieces[i].share;
-        sum += share;
-        const int next = i < count ? pieces[i].column : lastPixel + 1;
-        const int last = std::min(next - 1, lastPixel);
-        const int grey = coverageGrey_(sum);
-        if (grey == 0) {
-            takeRun(col, last, 0);
-            continue;
+    for (size_t k = 0; k < count; ++k) {
+        const int32_t first = columns[k], last = k + 1 < count ? columns[k + 1] - 1 : lastPixel;
+        const int grey = coverageGrey_(coverage[k]);
+        takeRun(first, last, bandRunGrey_(coverage[k], grey));
+        if (grey != 0) {
+            touchedFirst = std::min(touchedFirst, first);
+            touchedLast = std::max(touchedLast, last);
         }
-        // As mergePendingRuns_ lays the run on nothing.
-        const int32_t held = std::clamp(grey, -32000, 32000);
-        const bool edge = modelGroup && std::fabs(sum) < 0.9999;
-        takeRun(col, last, mapEdges && edge ? int32_t(range.map(held)) : held);
-        touchedFirst = std::min(touchedFirst, col);
-        touchedLast = std::max(touchedLast, last);
     }
     if (touchedFirst <= touchedLast) {
         touch_(touchedFirst, row);
@@ -141,11 +205,11 @@ void SlicerJob::forEachBandRun_(int row, const CoveragePiece* pieces, size_t cou
 // only one), what mergePendingRuns_ makes of the band's runs is each run's
 // grey from its first column and none after the last one: they go straight
 // into the row's segments.
-void SlicerJob::composeBandRowRuns_(int row, const CoveragePiece* pieces, size_t count, int lastPixel)
+void SlicerJob::composeBandRowRuns_(int row, int lastPixel)
 {
     std::vector<Segment>& segments = rowSegments_[size_t(row)];
     if (!segments.empty()) {
-        composeBandRow_(row, pieces, count, lastPixel);
+        composeBandRow_(row, lastPixel);
         mergePendingRuns_(row);
         return;
     }
@@ -157,39 +221,81 @@ void SlicerJob::composeBandRowRuns_(int row, const CoveragePiece* pieces, size_t
             before = grey;
         }
     };
-    forEachBandRun_(row, pieces, count, lastPixel, [&](int32_t first, int32_t, int32_t grey) { append(first, grey); });
+    forEachBandRun_(row, lastPixel, [&](int32_t first, int32_t, int32_t grey) { append(first, grey); });
     append(lastPixel + 1, 0);
 }
 
 // Nothing else lies on the layer: each run's grey is final once held to
 // 0 .. 255, as finishRowSegments_ holds the segments, and the image's own
 // joining of equal neighbours leaves the same runs.
-void SlicerJob::composeBandRowIntoRunImage_(int row, const CoveragePiece* pieces, size_t count, int lastPixel)
+void SlicerJob::composeBandRowIntoRunImage_(int row, size_t cells, int lastPixel)
 {
     endRunImageRowsBefore_(row);
-    // A run for each column of the band at most, one before and one after.
-    LayerRunImage::Run* const begin = runImage_.rowRoom(count + 2);
-    LayerRunImage::Run* end = begin;
-    const auto add = [&](int32_t first, int32_t last, int16_t grey) {
-        if (end != begin && end[-1].grey == grey) {
-            end[-1].last = last;
-            return;
+    const bool startsDark = coverageRow_.firstColumn() > 0;
+    const size_t count = coverageRow_.sweep(lastPixel);
+    const int32_t* columns = coverageRow_.columns();
+    const double* coverage = coverageRow_.coverage();
+    // The greys first, in a loop of their own: the rounding's rare library
+    // call would otherwise have the run writing below keep its state in memory.
+    if (bandGreys_.size() < count)
+        bandGreys_.resize(std::max(count, size_t(width_) + 2));
+    int16_t* const greys = bandGreys_.data();
+    size_t firstLit = count, lastLit = count;
+    if (groupAntiAliasing_ && !groupMapsEdges_) {
+        // coverageGrey_ and bandRunGrey_ as they come out for such a group.
+        plainCoverageGreys(coverage, count, groupFill_, groupGrey_, greys, firstLit, lastLit);
+    } else {
+        for (size_t k = 0; k < count; ++k) {
+            const int grey = coverageGrey_(coverage[k]);
+            const int32_t value = bandRunGrey_(coverage[k], grey);
+            greys[k] = int16_t(value > 254 ? 255 : value <= 0 ? 0 : value);
+            firstLit = grey != 0 && firstLit == count ? k : firstLit;
+            lastLit = grey != 0 ? k : lastLit;
         }
-        end->first = first;
-        end->last = last;
-        end->grey = grey;
-        ++end;
-    };
-    int32_t column = 0;
-    forEachBandRun_(row, pieces, count, lastPixel, [&](int32_t first, int32_t last, int32_t grey) {
-        if (first > column)
-            add(column, first - 1, 0);
-        add(first, last, int16_t(grey > 254 ? 255 : grey <= 0 ? 0 : grey));
-        column = last + 1;
-    });
-    if (column < width_)
-        add(column, width_ - 1, 0);
+    }
+    // Then the runs. Most columns start a run of their own grey, so a column
+    // costs a few stores and no branch on its grey: its run is written in the
+    // next free place, kept there only when its grey differs from the run's
+    // before, and every column ends the open run for now, to be moved on if
+    // the run carries on. The touched columns are fewer than the band's
+    // cells: a run for each at most, one before them and one after.
+    LayerRunImage::Run* const begin = runImage_.rowRoom(cells + 2);
+    LayerRunImage::Run* end = begin;
+    LayerRunImage::Run unused;
+    LayerRunImage::Run* open = &unused;
+    int32_t before = -1;
+    if (startsDark) {
+        end->first = 0;
+        end->grey = 0;
+        open = end++;
+        before = 0;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const int32_t col = columns[k], grey = greys[k];
+        open->last = col - 1;
+        end->first = col;
+        end->grey = int16_t(grey);
+        const bool opens = grey != before;
+        open = opens ? end : open;
+        end += opens;
+        before = grey;
+    }
+    open->last = lastPixel;
+    if (lastPixel + 1 < width_) {
+        if (before == 0) {
+            open->last = width_ - 1;
+        } else {
+            end->first = lastPixel + 1;
+            end->last = width_ - 1;
+            end->grey = 0;
+            ++end;
+        }
+    }
     runImage_.endRowAt(end);
+    if (firstLit < count) {
+        touch_(columns[firstLit], row);
+        touch_(lastLit + 1 < count ? columns[lastLit + 1] - 1 : lastPixel, row);
+    }
 }
 
 void SlicerJob::endRunImageRowsBefore_(int row)
@@ -416,8 +522,9 @@ void SlicerJob::releaseImageBuffers()
 {
     releaseStorage(image_);
     releaseStorage(bandRows_);
-    releaseStorage(bandRunStarts_);
-    releaseStorage(bandScratch_);
+    coverageRow_.release();
+    releaseStorage(bandGreys_);
+    releaseStorage(pixelPoints_);
     releaseStorage(rowSpans_);
     releaseStorage(rowSegments_);
     releaseStorage(segmentScratch_);
