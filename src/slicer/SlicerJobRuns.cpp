@@ -14,7 +14,9 @@
 #include <climits>
 #include <cmath>
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -80,10 +82,11 @@ void plainCoverageGreys(const double* coverage, size_t count, double fill, doubl
         firstLit = firstLit == count ? k : firstLit;
         lastLit = k;
     };
+    size_t k = 0;
+#if defined(__SSE2__)
     const __m128d signBit = _mm_set1_pd(-0.0), full = _mm_set1_pd(0.9999), none = _mm_set1_pd(1e-4);
     const __m128d fills = _mm_set1_pd(fill), edges = _mm_set1_pd(edge);
     const __m128d exact = _mm_set1_pd(1073741824.0), half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
-    size_t k = 0;
     for (; k + 2 <= count; k += 2) {
         const __m128d sum = _mm_loadu_pd(coverage + k);
         const __m128d magnitude = _mm_andnot_pd(signBit, sum);
@@ -117,6 +120,8 @@ void plainCoverageGreys(const double* coverage, size_t count, double fill, doubl
         if (lit & 2)
             note(k + 1);
     }
+#endif
+    // The rest, or every one where two at a time cannot be had.
     for (; k < count; ++k) {
         const int grey = plainCoverageGrey(coverage[k], fill, edge);
         greys[k] = int16_t(grey > 254 ? 255 : grey <= 0 ? 0 : grey);
