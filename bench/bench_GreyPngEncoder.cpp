@@ -5,13 +5,13 @@
 // and the size of its file.
 #include <benchmark/benchmark.h>
 
+#include "BenchMeshes.h"
 #include "core/ElementMesh.h"
 #include "formats/GreyPngEncoder.h"
 #include "slicer/LayerRunImage.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
-#include "../tests/support/MeshGenerators.h"
 
 #include <memory>
 #include <vector>
@@ -28,7 +28,7 @@ const int kSampledLayers = 24;
 std::vector<LayerRunImage> torusLayers()
 {
     ElementMesh mesh;
-    MeshGenerators::addTo(mesh, MeshGenerators::torus(40, 15, 250, 150, QVector3D(0, 0, 15)));
+    MeshGenerators::addTo(mesh, BenchMeshes::torus());
     mesh.preProcessSlicer(2, kLayer);
     SlicerJobPool pool;
     SlicerElement e;

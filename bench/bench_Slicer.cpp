@@ -61,7 +61,7 @@ void sliceAndComposeLayer(benchmark::State& state)
     int index = 0;
     for (auto _ : state) {
         short* image = nullptr;
-        s.job->getLayerImage(index, &image, setup().width, setup().height, 7, true);
+        s.job->getLayerImage(index, &image, setup().width, setup().height, SlicerJob::composeEverything, true);
         benchmark::DoNotOptimize(image);
         index = (index + 1) % s.job->layerCount();
     }
@@ -82,7 +82,7 @@ void composeLayerRuns(benchmark::State& state)
             s.job->getLayer(index);
             state.ResumeTiming();
         }
-        const LayerRunImage* runs = s.job->getLayerRunImage(index, setup().width, setup().height, 7);
+        const LayerRunImage* runs = s.job->getLayerRunImage(index, setup().width, setup().height, SlicerJob::composeEverything);
         benchmark::DoNotOptimize(runs);
         if (++composed == compositionsPerLayer) {
             composed = 0;

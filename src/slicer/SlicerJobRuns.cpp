@@ -61,6 +61,12 @@ void applyRuns(const std::vector<Seg>& row, const std::vector<Run>& runs, std::v
     }
 }
 
+// A grey held to 0 .. 255, as the finished pixels hold it.
+int32_t heldGrey(int32_t grey)
+{
+    return grey > 254 ? 255 : grey <= 0 ? 0 : grey;
+}
+
 // The grey of a run of that coverage in an anti-aliased group that maps no
 // edges, as coverageGrey_ gives it; edge is the group's grey, fill its full one.
 int plainCoverageGrey(double coverage, double fill, double edge)
@@ -78,9 +84,13 @@ void plainCoverageGreys(const double* coverage, size_t count, double fill, doubl
                         size_t& firstLit, size_t& lastLit)
 {
     firstLit = lastLit = count;
-    const auto note = [&](size_t k) {
-        firstLit = firstLit == count ? k : firstLit;
-        lastLit = k;
+    const auto one = [&](size_t k) {
+        const int grey = plainCoverageGrey(coverage[k], fill, edge);
+        greys[k] = int16_t(heldGrey(grey));
+        if (grey != 0) {
+            firstLit = firstLit == count ? k : firstLit;
+            lastLit = k;
+        }
     };
     size_t k = 0;
 #if defined(__SSE2__)
@@ -94,12 +104,8 @@ void plainCoverageGreys(const double* coverage, size_t count, double fill, doubl
         const __m128d value = _mm_mul_pd(sum, _mm_or_pd(_mm_and_pd(isFull, fills), _mm_andnot_pd(isFull, edges)));
         // roundHalfAway's own way for values it leaves to the library.
         if (_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(signBit, value), exact)) != 3) {
-            for (size_t j = k; j < k + 2; ++j) {
-                const int grey = plainCoverageGrey(coverage[j], fill, edge);
-                greys[j] = int16_t(grey > 254 ? 255 : grey <= 0 ? 0 : grey);
-                if (grey != 0)
-                    note(j);
-            }
+            one(k);
+            one(k + 1);
             continue;
         }
         const __m128i whole = _mm_cvttpd_epi32(value);
@@ -115,19 +121,15 @@ void plainCoverageGreys(const double* coverage, size_t count, double fill, doubl
         greys[k] = int16_t(two & 0xff);
         greys[k + 1] = int16_t((two >> 8) & 0xff);
         const int lit = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(grey, _mm_setzero_si128()))) & 3;
-        if (lit & 1)
-            note(k);
-        if (lit & 2)
-            note(k + 1);
+        if (lit != 0) {
+            firstLit = firstLit == count ? k + ((lit & 1) == 0) : firstLit;
+            lastLit = k + ((lit & 2) != 0);
+        }
     }
 #endif
     // The rest, or every one where two at a time cannot be had.
-    for (; k < count; ++k) {
-        const int grey = plainCoverageGrey(coverage[k], fill, edge);
-        greys[k] = int16_t(grey > 254 ? 255 : grey <= 0 ? 0 : grey);
-        if (grey != 0)
-            note(k);
-    }
+    for (; k < count; ++k)
+        one(k);
 }
 
 } // namespace
@@ -218,16 +220,9 @@ void SlicerJob::composeBandRowRuns_(int row, int lastPixel)
         mergePendingRuns_(row);
         return;
     }
-    // appendSegment on rising starts: a segment only where the grey changes.
-    int32_t before = 0;
-    const auto append = [&](int32_t at, int32_t grey) {
-        if (grey != before) {
-            segments.push_back({at, grey});
-            before = grey;
-        }
-    };
-    forEachBandRun_(row, lastPixel, [&](int32_t first, int32_t, int32_t grey) { append(first, grey); });
-    append(lastPixel + 1, 0);
+    forEachBandRun_(row, lastPixel,
+                    [&](int32_t first, int32_t, int32_t grey) { appendSegment(segments, first, grey); });
+    appendSegment(segments, lastPixel + 1, 0);
 }
 
 // Nothing else lies on the layer: each run's grey is final once held to
@@ -252,8 +247,7 @@ void SlicerJob::composeBandRowIntoRunImage_(int row, size_t cells, int lastPixel
     } else {
         for (size_t k = 0; k < count; ++k) {
             const int grey = coverageGrey_(coverage[k]);
-            const int32_t value = bandRunGrey_(coverage[k], grey);
-            greys[k] = int16_t(value > 254 ? 255 : value <= 0 ? 0 : value);
+            greys[k] = int16_t(heldGrey(bandRunGrey_(coverage[k], grey)));
             firstLit = grey != 0 && firstLit == count ? k : firstLit;
             lastLit = grey != 0 ? k : lastLit;
         }
@@ -331,15 +325,9 @@ void SlicerJob::segmentsFromRunImage_()
     for (int row = 0; row < height_; ++row) {
         std::vector<Segment>& segments = rowSegments_[size_t(row)];
         segments.clear();
-        int32_t before = 0;
-        for (const LayerRunImage::Run* run = runImage_.rowBegin(row); run != runImage_.rowEnd(row); ++run) {
-            if (run->grey != before) {
-                segments.push_back({run->first, run->grey});
-                before = run->grey;
-            }
-        }
-        if (before != 0)
-            segments.push_back({width_, 0});
+        for (const LayerRunImage::Run* run = runImage_.rowBegin(row); run != runImage_.rowEnd(row); ++run)
+            appendSegment(segments, run->first, int32_t(run->grey));
+        appendSegment(segments, width_, 0);
     }
 }
 
@@ -460,7 +448,7 @@ void SlicerJob::holdSegmentGreys_(std::vector<Segment>& segments)
     size_t kept = 0;
     for (size_t k = 0; k < segments.size(); ++k) {
         const Segment s = segments[k];
-        const int32_t grey = s.grey > 254 ? 255 : s.grey <= 0 ? 0 : s.grey;
+        const int32_t grey = heldGrey(s.grey);
         if (kept > 0 && segments[kept - 1].start == s.start)
             --kept;
         const int32_t before = kept > 0 ? segments[kept - 1].grey : 0;

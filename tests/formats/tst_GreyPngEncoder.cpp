@@ -187,6 +187,23 @@ static QByteArray zlibStream(const QByteArray& png)
     return stream;
 }
 
+// The image stream of a PNG file of that size, inflated by zlib (which
+// checks the Adler-32 sum on the way); empty when it does not inflate to
+// one filter byte and width bytes a row.
+static QByteArray imageStream(const QByteArray& png, int width, int height)
+{
+    const QByteArray stream = zlibStream(png);
+    const uLongf expected = uLongf(height) * uLongf(width + 1);
+    QByteArray inflated(int(expected), Qt::Uninitialized);
+    uLongf size = expected;
+    if (uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size, reinterpret_cast<const Bytef*>(stream.constData()),
+                   uLong(stream.size()))
+            != Z_OK
+        || size != expected)
+        return QByteArray();
+    return inflated;
+}
+
 void TestGreyPngEncoder::longStreamsKeepTheirChecksum_data()
 {
     QTest::addColumn<int>("width");
@@ -217,14 +234,8 @@ void TestGreyPngEncoder::longStreamsKeepTheirChecksum()
     }
     const QByteArray png = GreyPngEncoder().encodeRuns(runs);
     // zlib checks the Adler-32 sum as it inflates.
-    const QByteArray stream = zlibStream(png);
-    const uLongf expected = uLongf(height) * uLongf(width + 1);
-    QByteArray inflated(int(expected), Qt::Uninitialized);
-    uLongf size = expected;
-    QCOMPARE(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
-                        reinterpret_cast<const Bytef*>(stream.constData()), uLong(stream.size())),
-             Z_OK);
-    QCOMPARE(size, expected);
+    const QByteArray inflated = imageStream(png, width, height);
+    QCOMPARE(inflated.size(), height * (width + 1));
     std::vector<uint16_t> samples(size_t(width) * size_t(height));
     runs.expandInto(samples.data());
     const QImage decoded = QImage::fromData(png, "PNG");
@@ -297,14 +308,8 @@ void TestGreyPngEncoder::upFilterWhereItGivesFewerRuns()
     const QByteArray png = GreyPngEncoder().encodeRuns(runs);
     QCOMPARE(used.encodeRuns(runs), png);
 
-    const QByteArray stream = zlibStream(png);
-    const uLongf expected = uLongf(height) * uLongf(width + 1);
-    QByteArray inflated(int(expected), Qt::Uninitialized);
-    uLongf size = expected;
-    QCOMPARE(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
-                        reinterpret_cast<const Bytef*>(stream.constData()), uLong(stream.size())),
-             Z_OK);
-    QCOMPARE(size, expected);
+    const QByteArray inflated = imageStream(png, width, height);
+    QCOMPARE(inflated.size(), height * (width + 1));
     std::vector<uint16_t> samples(size_t(width) * size_t(height));
     runs.expandInto(samples.data());
     auto byteAt = [&](int x, int y) { return uint8_t(samples[size_t(y) * size_t(width) + size_t(x)]); };
