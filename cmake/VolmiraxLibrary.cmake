@@ -47,6 +47,11 @@ function(volmirax_library)
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER _files EXCLUDE REGEX "/main\\.cpp$")
   add_library(${_target} SHARED ${_files})
+  # All of them in one folder: a program's run path then names one folder
+  # instead of one per layer, and the loader, which looks for every library
+  # it needs (Qt's and the system's too) in each run-path folder in turn,
+  # makes one failed look-up for each instead of twenty.
+  set_target_properties(${_target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
   if(VOLMIRAX_UNITY_BUILD)
     volmirax_unity(${_target} ${VOLMIRAX_LIBRARY_BATCH} SOURCES ${_files})
   endif()
