@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchMeshes.h"
+#include "core/HugePages.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "formats/CWSMesh.h"
@@ -168,6 +169,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program starts.
+    HugePages::adviseThreadHeap();
     QGuiApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--write-stl") == 0)
         return BenchMeshes::writeStl(QString::fromLocal8Bit(argv[2]), BenchMeshes::torus()) ? 0 : 1;

@@ -1,5 +1,6 @@
 // The program's entry point: the application object, start-up, the event
 // loop and shutdown.
+#include "core/HugePages.h"
 #include "startup/ProgramStart.h"
 
 #include <QApplication>
@@ -13,6 +14,9 @@ namespace {
 
 int runProgram(int argc, char** argv)
 {
+    // Before the application object: what start-up builds comes out of the
+    // advised heap too.
+    HugePages::adviseThreadHeap();
     ProgramStart::installLog();
     // Qt sees only the program path: the file arguments are decoded by the
     // start-up, in every code page a file name may come in.

@@ -1,14 +1,30 @@
 #include "core/HugePages.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <mutex>
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 const uintptr_t kLargePage = uintptr_t(2) << 20;
+// The allocator serves blocks up to this size from its heaps: above it they
+// are mapped on their own, and the advice would go with them when freed.
+const int kHeapBlockLimit = 32 << 20;
+
+void keepBlocksInHeaps()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+    mallopt(M_TRIM_THRESHOLD, int(2 * HugePages::heapBlockBytes));
+#endif
 }
+} // namespace
 
 void HugePages::advise(const void* data, size_t bytes)
 {
@@ -22,5 +38,24 @@ void HugePages::advise(const void* data, size_t bytes)
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+void HugePages::adviseThreadHeap()
+{
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    thread_local bool advised = false;
+    if (advised)
+        return;
+    advised = true;
+    static std::once_flag settings;
+    std::call_once(settings, keepBlocksInHeaps);
+    // The block comes from the top of the thread's heap and goes back there
+    // when freed: the advice stays with the memory, untouched until used.
+    void* block = std::malloc(heapBlockBytes);
+    if (!block)
+        return;
+    advise(block, heapBlockBytes);
+    std::free(block);
 #endif
 }

@@ -11,4 +11,15 @@ class HugePages
 {
 public:
     static void advise(const void* data, size_t bytes);
+
+    // Large pages for the calling thread's next allocations: the heap they
+    // are carved from is grown by a block, which is advised and handed
+    // back, so the slices, contours and images a worker builds next come
+    // out of memory the system backs with large pages. Once per thread;
+    // the first call also keeps blocks of up to heapBlockBytes in the heaps
+    // and freed memory there up to twice that, where the allocator would
+    // map and unmap them, or hand them back, one by one.
+    static void adviseThreadHeap();
+
+    static constexpr size_t heapBlockBytes = size_t(24) << 20;
 };

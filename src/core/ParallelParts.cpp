@@ -1,5 +1,7 @@
 #include "core/ParallelParts.h"
 
+#include "core/HugePages.h"
+
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -20,7 +22,7 @@ void ParallelParts::run(int parts, const std::function<void(int)>& work)
     std::vector<std::thread> threads;
     threads.reserve(size_t(std::max(parts - 1, 0)));
     for (int part = 1; part < parts; ++part)
-        threads.emplace_back(work, part);
+        threads.emplace_back([&work, part] { HugePages::adviseThreadHeap(); work(part); });
     if (parts > 0)
         work(0);
     for (std::thread& thread : threads)

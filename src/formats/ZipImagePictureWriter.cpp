@@ -1,6 +1,7 @@
 #include "formats/ZipImagePictureWriter.h"
 
 #include "core/DiskSpace.h"
+#include "core/HugePages.h"
 
 #include "slicer/MultiProfileWalk.h"
 #include "core/LayerMask.h"
@@ -99,6 +100,7 @@ bool ZipImagePictureWriter::takeNext_(Queue& queue, Layer& layer, int& place)
 void ZipImagePictureWriter::work_(Queue& queue, int worker, const QString& folder, const FileName& fileName,
                                   const Encode& encode)
 {
+    HugePages::adviseThreadHeap();
     Finished done;
     int place = 0;
     while (takeNext_(queue, done.layer, place)) {

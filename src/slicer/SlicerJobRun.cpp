@@ -16,6 +16,7 @@
 #include "slicer/SlicerJobPool.h"
 #include "core/ViewStatePort.h"
 #include "core/ReleaseStorage.h"
+#include "core/HugePages.h"
 
 #include <QMutexLocker>
 #include <QThreadPool>
@@ -201,6 +202,7 @@ void SlicerJob::dispatchLayers_(int n)
     for (int k = 0; k < n; ++k) {
         SlicerJob* job = pool_->workers[size_t(k)];
         pool_->futures[size_t(k)] = QtConcurrent::run(QThreadPool::globalInstance(), [&, job, k] {
+            HugePages::adviseThreadHeap();
             bool stopped = false;
             for (int layer = next++; layer < count && !stop; layer = next++) {
                 stopped = measureLayerTask_(*job, k, layer);
