@@ -322,9 +322,14 @@ int ZipImageWriter::write(const QString& path)
     } else if (archive) {
         // A cancelled save drops the archive unfinished: the target stays.
         const QStringList gcodeFile = {QStringLiteral("run.gcode")};
-        if (!cancelled && !(archive->addFiles(dir, gcodeFile, kArchiveLevel) && archive->commit()))
+        if (!cancelled && !archive->addFiles(dir, gcodeFile, kArchiveLevel))
             return failArchive_(*archive, folder);
+        // Everything staged is in the archive now. The staging folder goes
+        // before the commit makes the archive durable: removed after it, its
+        // files waited for the disk's journal to take that in first.
         removeDirRecursively(folder);
+        if (!cancelled && !archive->commit())
+            return failArchive_(*archive, folder);
     } else {
         QString why;
         if (!cancelled && !ZipImageArchive::write(ZipImageArchive::folderEntries(folder), path, kArchiveLevel, &why)) {
