@@ -198,7 +198,10 @@ void SlicerJob::dispatchLayers_(int n)
     std::atomic<bool> stop{false};
     QMutex mutex;
     QWaitCondition progressed;
-    int finished = 0, exited = 0;
+    std::atomic<int> finished{0};
+    int exited = 0;
+    // The progress shown after `layers` are done, in whole percent.
+    const auto percentAfter = [count](int layers) { return int(layers * 75.0 / count + 25); };
     for (int k = 0; k < n; ++k) {
         SlicerJob* job = pool_->workers[size_t(k)];
         pool_->futures[size_t(k)] = QtConcurrent::run(QThreadPool::globalInstance(), [&, job, k] {
@@ -208,9 +211,13 @@ void SlicerJob::dispatchLayers_(int n)
                 stopped = measureLayerTask_(*job, k, layer);
                 if (stopped)
                     stop = true;
-                QMutexLocker lock(&mutex);
-                ++finished;
-                progressed.wakeAll();
+                // This thread is woken when the percent it shows changes, not
+                // for every layer: the workers would queue on its lock.
+                const int done = ++finished;
+                if (stopped || percentAfter(done) != percentAfter(done - 1)) {
+                    QMutexLocker lock(&mutex);
+                    progressed.wakeAll();
+                }
                 if (stopped)
                     break;
             }
@@ -229,7 +236,7 @@ void SlicerJob::dispatchLayers_(int n)
         while (exited < n) {
             if (cancelRequested)
                 stop = true;
-            const int percent = int(finished * 75.0 / count + 25);
+            const int percent = percentAfter(finished);
             if (percent != shown) {
                 setProgress(percent / 100.0f);
                 shown = percent;
