@@ -25,7 +25,11 @@
 struct ZipImagePictureWriter::Queue
 {
     QMutex mutex;
-    QWaitCondition changed;
+    // Workers wait for room ahead of the caller, the caller for the next
+    // layer in order: each is woken only by what it waits for, not by
+    // every layer that any worker finishes.
+    QWaitCondition roomFreed;
+    QWaitCondition nextFinished;
     LayerParaContext walk;
     int layerCount = 0;
     int taken = 0;
@@ -55,9 +59,6 @@ QByteArray ZipImagePictureWriter::pngFile(const QImage& picture)
 
 namespace {
 
-// How far the workers may run ahead of the caller, per worker.
-const int kLayersAheadPerWorker = 4;
-
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -81,12 +82,12 @@ bool ZipImagePictureWriter::takeNext_(Queue& queue, Layer& layer, int& place)
 {
     QMutexLocker lock(&queue.mutex);
     while (!queue.stop && queue.taken - queue.delivered >= queue.ahead)
-        queue.changed.wait(&queue.mutex);
+        queue.roomFreed.wait(&queue.mutex);
     if (queue.stop || (cancel_ && *cancel_) || !MultiProfileWalk::next(queue.walk, -1)
         || queue.walk.layerIndex >= queue.layerCount) {
         // The walk is over for everyone once one worker has seen its end.
         queue.stop = true;
-        queue.changed.wakeAll();
+        queue.roomFreed.wakeAll();
         return false;
     }
     layer = Layer();
@@ -113,13 +114,14 @@ void ZipImagePictureWriter::work_(Queue& queue, int worker, const QString& folde
         }
         QMutexLocker lock(&queue.mutex);
         queue.finished.emplace(place, std::move(done));
-        queue.changed.wakeAll();
+        if (place == queue.delivered)
+            queue.nextFinished.wakeOne();
     }
     if (renderPictures_)
         source_.endRenderOn(worker);
     QMutexLocker lock(&queue.mutex);
-    --queue.running;
-    queue.changed.wakeAll();
+    if (--queue.running == 0)
+        queue.nextFinished.wakeOne();
 }
 
 bool ZipImagePictureWriter::writeLayer_(Layer& layer, int worker, const QString& folder, const Encode& encode)
@@ -177,12 +179,12 @@ bool ZipImagePictureWriter::waitForPlace_(Queue& queue, int place, Finished& out
             out = std::move(it->second);
             queue.finished.erase(it);
             ++queue.delivered;
-            queue.changed.wakeAll();
+            queue.roomFreed.wakeOne();
             return true;
         }
         if (queue.running == 0)
             return false;
-        queue.changed.wait(&queue.mutex);
+        queue.nextFinished.wait(&queue.mutex);
     }
 }
 
@@ -209,7 +211,7 @@ int ZipImagePictureWriter::run(const QString& folder, int workers, const FileNam
         return -2;
     }
     queue.running = workers;
-    queue.ahead = kLayersAheadPerWorker * workers;
+    queue.ahead = layersAheadPerWorker * workers;
     std::vector<QFuture<void>> tasks;
     for (int k = 0; k < workers; ++k)
         tasks.push_back(QtConcurrent::run(QThreadPool::globalInstance(),
@@ -230,7 +232,7 @@ int ZipImagePictureWriter::run(const QString& folder, int workers, const FileNam
     {
         QMutexLocker lock(&queue.mutex);
         queue.stop = true;
-        queue.changed.wakeAll();
+        queue.roomFreed.wakeAll();
     }
     for (QFuture<void>& task : tasks)
         task.waitForFinished();

@@ -26,6 +26,13 @@ class SliceLayerSource;
 class ZipImagePictureWriter
 {
 public:
+    // How far the workers may run ahead of the caller, per worker: far
+    // enough that one worker held up for some milliseconds (its core lent
+    // to another program, a slow layer) does not stop the others once they
+    // have finished the few layers after its own; near enough that the
+    // finished pictures waiting for it stay a few megabytes.
+    static constexpr int layersAheadPerWorker = 16;
+
     struct Layer
     {
         LayerParaContext walk;

@@ -12,7 +12,7 @@
 #include "support/LayerSourceDouble.h"
 
 namespace {
-const int kWidth = 40, kHeight = 24, kLayers = 60, kWorkers = 3;
+const int kWidth = 40, kHeight = 24, kLayers = 120, kWorkers = 3;
 
 SliceSaveInputs inputs()
 {
@@ -101,8 +101,9 @@ void TestZipImagePictureWriter::workersWaitForASlowCaller()
     };
     QCOMPARE(pictures.run(QString(), kWorkers, [](int i) { return QString::number(i) + ".png"; }, encode, done), 0);
     QCOMPARE(delivered, kLayers);
-    // Four layers a worker may wait for the caller, plus the one each is making.
-    QVERIFY2(mostAhead <= 5 * kWorkers, qPrintable(QString::number(mostAhead)));
+    // The layers a worker may have waiting for the caller, plus the one each is making.
+    const int allowed = (ZipImagePictureWriter::layersAheadPerWorker + 1) * kWorkers;
+    QVERIFY2(mostAhead <= allowed, qPrintable(QString::number(mostAhead)));
 }
 
 QTEST_GUILESS_MAIN(TestZipImagePictureWriter)
