@@ -58,12 +58,12 @@ void SupportGroup::exec()
 
 void SupportGroup::supportAddDone_Slot(Job* job)
 {
-    if (job && job->cancelRequested) {
+    const bool cancelled = job && job->cancelRequested;
+    if (cancelled) {
         job->cancelRequested = false;
         if (engine) {
             engine->prepared = false;
             engine->ready = false;
-            (new SupportEnginePrepareJob(modelId))->start();
         }
         if (reportProgress)
             emit infoSig(QString());
@@ -89,6 +89,11 @@ void SupportGroup::supportAddDone_Slot(Job* job)
         emit pogressSig(0.0f);
     }
     emit statusBatChangeSig();
+    // Queued last: preparing runs on the job thread and rebuilds the working
+    // data this slot releases; queued earlier, both threads freed that data
+    // at once, and a release after the preparing undid it.
+    if (cancelled && engine)
+        (new SupportEnginePrepareJob(modelId))->start();
 }
 
 void SupportGroup::reportPointsWithoutTip_()

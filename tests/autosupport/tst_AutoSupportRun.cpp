@@ -57,6 +57,7 @@ private slots:
     void appliedMirrorLinePairsEveryTip();
     void undoTakesBackTheWholeRun();
     void cancelledRunLeavesTheSceneAsItWas();
+    void cancelledRunIsPreparedAgainAfterTheSlotReleasedItsData();
     void enhancedRunReinforcesTallPillars();
     void bracesBetweenTwoPillars_data();
     void bracesBetweenTwoPillars();
@@ -70,6 +71,9 @@ private slots:
 private:
     SupportGroup* generate(const TriangleList& triangles, float lift, bool wholeModel);
     QVector<PartRecord> records() const;
+    // Adds the T shape and runs its supports, cancelled once the tips are
+    // being placed; the completion slot is left to the caller.
+    void runCancelledAtTips_();
     zqAddSupport* engine() const { return static_cast<zqAddSupport*>(group->engine); }
     QTemporaryDir home;
     Model* model = nullptr;
@@ -321,14 +325,11 @@ void TestAutoSupportRun::undoTakesBackTheWholeRun()
     QVERIFY(!group->parts.isEmpty());
 }
 
-void TestAutoSupportRun::cancelledRunLeavesTheSceneAsItWas()
+void TestAutoSupportRun::runCancelledAtTips_()
 {
     model = addModel(OverhangModels::tShape(), 3.0f);
     group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
     QVERIFY(group && group->engine);
-    const QVector3D position = model->_m_position;
-    const float lift = model->_m_lift;
-    // Cancelled once the tips are being placed.
     connect(group, &Job::pogressSig, this, [this](float value) {
         if (value >= 0.58f)
             group->cancelRequested = true;
@@ -337,6 +338,15 @@ void TestAutoSupportRun::cancelledRunLeavesTheSceneAsItWas()
     group->prepareAutoSupportRun(false);
     group->exec();
     QVERIFY(group->parts.isEmpty());
+}
+
+void TestAutoSupportRun::cancelledRunLeavesTheSceneAsItWas()
+{
+    runCancelledAtTips_();
+    if (QTest::currentTestFailed())
+        return;
+    const QVector3D position = model->_m_position;
+    const float lift = model->_m_lift;
     // The model is prepared again on the job queue, not in the slot.
     QMutex seenMutex;
     QThread* preparedOn = nullptr;
@@ -362,6 +372,33 @@ void TestAutoSupportRun::cancelledRunLeavesTheSceneAsItWas()
     // The same group supports the model afterwards.
     run(group, false);
     QVERIFY(!group->parts.isEmpty());
+}
+
+void TestAutoSupportRun::cancelledRunIsPreparedAgainAfterTheSlotReleasedItsData()
+{
+    runCancelledAtTips_();
+    if (QTest::currentTestFailed())
+        return;
+    disconnect(group, &Job::pogressSig, this, nullptr);
+    // A listener of the slot's signals that takes its time: a preparing job
+    // queued before it is let run to its end meanwhile. Were the slot to
+    // release the run's data after queuing the job, the two would work on
+    // that data at once, and here the release would undo the preparing.
+    bool waited = false;
+    connect(group, &Job::infoSig, this, [&waited] {
+        QDeadlineTimer deadline(5000);
+        JobSequence* queue = JobSequence::getInstance();
+        while (queue->countJobs(QStringLiteral("supportPrepare"), true) > 0 && !deadline.hasExpired()) {
+            waited = true;
+            QThread::msleep(1);
+        }
+    }, Qt::DirectConnection);
+    group->supportAddDone_Slot(group);
+    disconnect(group, &Job::infoSig, this, nullptr);
+    QVERIFY2(!waited, "the model was prepared again while the slot still held the run's data");
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    QVERIFY(group->engine->isPrepared());
+    QVERIFY2(engine()->context().pointTree, "the preparing was undone by the slot");
 }
 
 void TestAutoSupportRun::enhancedRunReinforcesTallPillars()
