@@ -64,6 +64,43 @@ void SupportEngine::onSupportModeSwitched()
     refreshed = false;
 }
 
+void SupportEngine::beginQueuedPreparation()
+{
+    std::lock_guard<std::mutex> lock(queuedPreparationMutex);
+    ++queuedPreparations;
+}
+
+void SupportEngine::finishQueuedPreparation()
+{
+    std::lock_guard<std::mutex> lock(queuedPreparationMutex);
+    if (queuedPreparationVoided) {
+        // Only the flags, as a cancelled switch job does: the next entry
+        // into support mode prepares afresh.
+        prepared = false;
+        ready = false;
+        markStale();
+    }
+    if (queuedPreparations > 0)
+        --queuedPreparations;
+    if (queuedPreparations == 0)
+        queuedPreparationVoided = false;
+}
+
+bool SupportEngine::isPreparationQueued() const
+{
+    std::lock_guard<std::mutex> lock(queuedPreparationMutex);
+    return queuedPreparations > 0;
+}
+
+bool SupportEngine::voidQueuedPreparation()
+{
+    std::lock_guard<std::mutex> lock(queuedPreparationMutex);
+    if (queuedPreparations == 0)
+        return false;
+    queuedPreparationVoided = true;
+    return true;
+}
+
 void SupportEngine::placeSingleSupport(const QVector3D&, const QVector3D&, bool, bool, bool) {}
 
 bool SupportEngine::segmentCollides(const QVector3D&, const QVector3D&, float)

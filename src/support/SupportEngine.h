@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class Job;
@@ -76,6 +77,21 @@ public:
     // Support mode was entered or left: the preparation is void.
     virtual void onSupportModeSwitched();
 
+    // --- preparing on the job queue ------------------------------------------
+    // A prepare job of this engine was queued (GUI thread). Until it is done
+    // the GUI thread must neither prepare nor reset the working data: the
+    // job thread frees and rebuilds it meanwhile.
+    void beginQueuedPreparation();
+    // The prepare job is done preparing (job thread). Were the preparation
+    // voided meanwhile, it is forgotten here.
+    void finishQueuedPreparation();
+    // A prepare job is queued or running.
+    bool isPreparationQueued() const;
+    // Support mode is left (GUI thread): with a prepare job pending, the job
+    // forgets its preparation when done and true is returned; otherwise
+    // false, and the caller resets the engine itself.
+    bool voidQueuedPreparation();
+
     // --- probes ---------------------------------------------------------------
     // One support for a picked model point and direction, added to the group.
     virtual void placeSingleSupport(const QVector3D& point, const QVector3D& direction, bool first, bool second,
@@ -136,4 +152,7 @@ public:
 
 private:
     std::shared_ptr<const CrossingGrid> publishedGrid;
+    mutable std::mutex queuedPreparationMutex;
+    int queuedPreparations = 0;
+    bool queuedPreparationVoided = false;
 };

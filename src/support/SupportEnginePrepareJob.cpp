@@ -9,6 +9,11 @@ SupportEnginePrepareJob::SupportEnginePrepareJob(int id) : modelId(id)
     name = QStringLiteral("supportPrepare");
     // The completion slot of the run already reset the progress line.
     reportProgress = false;
+    SupportGroup* group = SupportSetPort::instance()->findSupportGroup(modelId);
+    if (group && group->engine) {
+        markedEngine = group->engine;
+        markedEngine->beginQueuedPreparation();
+    }
 }
 
 void SupportEnginePrepareJob::exec()
@@ -17,7 +22,10 @@ void SupportEnginePrepareJob::exec()
     SupportGroup* group = SupportSetPort::instance()->findSupportGroup(modelId);
     if (!group || !group->engine)
         return;
-    group->engine->prepared = false;
-    group->engine->ready = false;
-    group->engine->preprocess(modelId, nullptr);
+    SupportEngine* engine = group->engine;
+    engine->prepared = false;
+    engine->ready = false;
+    engine->preprocess(modelId, nullptr);
+    if (engine == markedEngine)
+        engine->finishQueuedPreparation();
 }

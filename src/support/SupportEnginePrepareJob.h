@@ -2,6 +2,8 @@
 
 #include "jobs/OneShotJob.h"
 
+class SupportEngine;
+
 // Prepares a group's automatic support engine again on the job queue, as
 // after a cancelled run: baking the transform and building the mesh grid
 // can take long and must not hold up the window.
@@ -9,9 +11,14 @@ class SupportEnginePrepareJob : public OneShotJob
 {
     Q_OBJECT
 public:
+    // Marks the group's engine as being prepared on the queue (GUI thread).
     explicit SupportEnginePrepareJob(int modelId);
 
     void exec() override;
 
     const int modelId;
+
+private:
+    // The engine marked; not owned, compared only.
+    SupportEngine* markedEngine = nullptr;
 };

@@ -38,6 +38,9 @@ bool SupportGroup::cursorSurfacePoint(QVector3D& point, QVector3D& normal)
         return false;
     if (owner->_m_lift == 0.0f)
         owner->_m_lift = float(SupportPara::getInstance()->zLiftHeightInSupportMode);
+    // The job queue prepares the engine: no surface point until it is done.
+    if (engine && engine->isPreparationQueued())
+        return false;
     SupportSetPort* editor = SupportSetPort::instance();
     if (engine && !engine->isPrepared()) {
         engine->preprocess(modelId, nullptr);

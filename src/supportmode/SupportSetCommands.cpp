@@ -312,7 +312,9 @@ void SupportSet::leaveSupportMode_()
         // A model standing on supports keeps its lift.
         if (model->_m_lift != 0.0f && empty && !running)
             model->_m_lift = 0.0f;
-        if (group->engine && !switchRunning)
+        // A prepare job still pending frees and rebuilds the working data on
+        // the job thread; it forgets its preparation instead.
+        if (group->engine && !switchRunning && !group->engine->voidQueuedPreparation())
             group->engine->onSupportModeSwitched();
     }
     // The suspended areas were found on the lifted models.

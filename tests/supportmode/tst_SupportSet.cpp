@@ -1,8 +1,10 @@
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSemaphore>
 #include <QTest>
 
+#include <atomic>
 #include <thread>
 
 #include "core/MeshElement.h"
@@ -17,6 +19,7 @@
 #include "settings/MessagePort.h"
 #include "support/SupportPara.h"
 #include "support/SupportEngine.h"
+#include "support/SupportEnginePrepareJob.h"
 #include "supportmode/SupportSet.h"
 #include "tools/SwitchToSupModeOp.h"
 #include "tools/ToolsProxy.h"
@@ -40,6 +43,8 @@ private slots:
     void grabbedAxisPointFollowsTheMouse();
     void leavingTellsEachEngineUnlessTheSwitchRuns_data();
     void leavingTellsEachEngineUnlessTheSwitchRuns();
+    void pickWhileThePrepareJobIsPendingPreparesNothing();
+    void leavingWhileThePrepareJobIsPendingLeavesTheResetToIt();
     void hoverRingCirclesTheJointFacingTheViewer_data();
     void hoverRingCirclesTheJointFacingTheViewer();
 };
@@ -68,7 +73,59 @@ public:
     }
     SupportGroup* restoreRaftFootprint(int, const float*) override { return nullptr; }
     void onSupportModeSwitched() override { ++switches; }
+    void preprocess(int modelId, QObject* job) override
+    {
+        ++preparations;
+        SupportEngine::preprocess(modelId, job);
+    }
     int switches = 0;
+    std::atomic<int> preparations{0};
+};
+
+// Holds the job queue until opened: jobs queued behind it wait.
+class GateJob : public Job
+{
+public:
+    void exec() override
+    {
+        entered.release();
+        open.acquire();
+    }
+    QSemaphore entered, open;
+};
+
+// A model whose engine has a prepare job queued behind a closed gate.
+struct PendingPreparation
+{
+    PendingPreparation()
+    {
+        ModelSet::getInstance()->addModel(model);
+        group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+        delete group->engine;
+        group->engine = engine = new SwitchCountingEngine;
+        JobSequence::getInstance()->addJob(&gate);
+        gate.entered.acquire();
+        (new SupportEnginePrepareJob(model->_m_id))->start();
+    }
+    ~PendingPreparation()
+    {
+        SupportSet::getInstance()->deleteSupportGroupsOf(model->_m_id);
+        ModelSet::getInstance()->removeModel(model);
+        delete model;
+    }
+    // Lets the prepare job run to its end.
+    bool finish()
+    {
+        gate.open.release();
+        QDeadlineTimer deadline(10000);
+        while (!JobSequence::getInstance()->isIdle() && !deadline.hasExpired())
+            QTest::qWait(1);
+        return JobSequence::getInstance()->isIdle();
+    }
+    Model* model = new Model(QString());
+    SupportGroup* group = nullptr;
+    SwitchCountingEngine* engine = nullptr;
+    GateJob gate;
 };
 } // namespace
 
@@ -343,6 +400,38 @@ void TestSupportSet::leavingTellsEachEngineUnlessTheSwitchRuns()
     }
     QCOMPARE(counted[0], switches);
     QCOMPARE(counted[1], switches);
+}
+
+// The job thread frees and rebuilds the engine's working data: a pick must
+// not prepare it on the GUI thread meanwhile.
+void TestSupportSet::pickWhileThePrepareJobIsPendingPreparesNothing()
+{
+    PendingPreparation pending;
+    QVector3D point, normal;
+    const bool picked = pending.group->cursorSurfacePoint(point, normal);
+    const int preparedMeanwhile = pending.engine->preparations;
+    QVERIFY(pending.finish());
+    QVERIFY(!picked);
+    QCOMPARE(preparedMeanwhile, 0);
+    QCOMPARE(pending.engine->preparations.load(), 1);
+    QVERIFY(pending.group->cursorSurfacePoint(point, normal));
+    QCOMPARE(pending.engine->preparations.load(), 1);
+}
+
+// Leaving support mode must not reset the working data the job thread
+// rebuilds; the job forgets its preparation instead.
+void TestSupportSet::leavingWhileThePrepareJobIsPendingLeavesTheResetToIt()
+{
+    PendingPreparation pending;
+    SupportSet::getInstance()->switchSupportMode_Slot(false);
+    const int switchesMeanwhile = pending.engine->switches;
+    QVERIFY(pending.finish());
+    QCOMPARE(switchesMeanwhile, 0);
+    QCOMPARE(pending.engine->preparations.load(), 1);
+    QVERIFY(!pending.engine->isPrepared());
+    // With no job pending, leaving resets the engine itself again.
+    SupportSet::getInstance()->switchSupportMode_Slot(false);
+    QCOMPARE(pending.engine->switches, 1);
 }
 
 void TestSupportSet::hoverRingCirclesTheJointFacingTheViewer_data()
