@@ -16,12 +16,15 @@ const uintptr_t kLargePage = uintptr_t(2) << 20;
 // The allocator serves blocks up to this size from its heaps: above it they
 // are mapped on their own, and the advice would go with them when freed.
 const int kHeapBlockLimit = 32 << 20;
+// The block each thread advises: below the limit, and a good part of what a
+// worker builds in a run.
+const size_t kAdvisedBlockBytes = size_t(24) << 20;
 
 void keepBlocksInHeaps()
 {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
-    mallopt(M_TRIM_THRESHOLD, int(2 * HugePages::heapBlockBytes));
+    mallopt(M_TRIM_THRESHOLD, int(2 * kAdvisedBlockBytes));
 #endif
 }
 } // namespace
@@ -52,10 +55,10 @@ void HugePages::adviseThreadHeap()
     std::call_once(settings, keepBlocksInHeaps);
     // The block comes from the top of the thread's heap and goes back there
     // when freed: the advice stays with the memory, untouched until used.
-    void* block = std::malloc(heapBlockBytes);
+    void* block = std::malloc(kAdvisedBlockBytes);
     if (!block)
         return;
-    advise(block, heapBlockBytes);
+    advise(block, kAdvisedBlockBytes);
     std::free(block);
 #endif
 }

@@ -16,10 +16,8 @@ public:
     // are carved from is grown by a block, which is advised and handed
     // back, so the slices, contours and images a worker builds next come
     // out of memory the system backs with large pages. Once per thread;
-    // the first call also keeps blocks of up to heapBlockBytes in the heaps
-    // and freed memory there up to twice that, where the allocator would
-    // map and unmap them, or hand them back, one by one.
+    // the first call also has the allocator serve blocks of up to 32 MiB
+    // from its heaps and keep freed memory there up to twice the advised
+    // block, where it would map and unmap them, or hand them back, one by one.
     static void adviseThreadHeap();
-
-    static constexpr size_t heapBlockBytes = size_t(24) << 20;
 };
