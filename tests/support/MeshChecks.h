@@ -1,12 +1,14 @@
 #pragma once
 
-// Checks on the triangles of an ElementMesh for tests: enclosed volume and
-// open edges. Removed triangles are left out; corners count as one vertex
+// Checks on the triangles of an ElementMesh for tests: enclosed volume,
+// open, non-manifold and misoriented edges, shells. Removed triangles are left out; corners count as one vertex
 // when their coordinates are equal.
 
 #include <QVector3D>
 
 #include <map>
+#include <numeric>
+#include <vector>
 #include <tuple>
 #include <utility>
 
@@ -63,30 +65,67 @@ inline Point pointOf(const QVector3D& v)
     return {v.x(), v.y(), v.z()};
 }
 
-// Edges used by one triangle only, and edges traversed twice the same way
-// (two neighbours facing opposite ways).
+// The triangles welded by equal coordinates, as a user's next tool sees them:
+// edges used by one triangle only (border), edges used by more than two
+// (non-manifold), edges two neighbours traverse the same way (misoriented),
+// and the number of edge-connected shells.
 struct EdgeReport
 {
     int border = 0;
+    int nonManifold = 0;
     int misoriented = 0;
+    int shells = 0;
+
+    bool closedAndOriented() const { return border == 0 && nonManifold == 0 && misoriented == 0; }
 };
+
+namespace detail {
+
+inline int findRoot(std::vector<int>& parent, int i)
+{
+    while (parent[i] != i)
+        i = parent[i] = parent[parent[i]];
+    return i;
+}
+
+} // namespace detail
 
 inline EdgeReport edgeReport(ElementMesh& mesh)
 {
-    std::map<std::pair<Point, Point>, int> directed;
+    // Directed edge -> the triangles that traverse it that way.
+    std::map<std::pair<Point, Point>, std::vector<int>> directed;
+    int triangles = 0;
     forEachTriangle(mesh, [&](const QVector3D* c) {
         for (int i = 0; i < 3; ++i)
-            ++directed[{pointOf(c[i]), pointOf(c[(i + 1) % 3])}];
+            directed[{pointOf(c[i]), pointOf(c[(i + 1) % 3])}].push_back(triangles);
+        ++triangles;
     });
+    std::vector<int> parent(static_cast<size_t>(triangles));
+    std::iota(parent.begin(), parent.end(), 0);
+    const auto join = [&parent](int a, int b) { parent[size_t(detail::findRoot(parent, a))] = detail::findRoot(parent, b); };
     EdgeReport r;
     for (const auto& e : directed) {
         const auto back = directed.find({e.first.second, e.first.first});
-        const int reverse = back == directed.end() ? 0 : back->second;
-        if (e.second + reverse == 1)
-            ++r.border;
-        if (e.second > 1)
+        const size_t forward = e.second.size();
+        const size_t reverse = back == directed.end() ? 0 : back->second.size();
+        if (forward > 1)
             ++r.misoriented;
+        // Each undirected edge once: from its smaller end, or alone.
+        if (back != directed.end() && e.first.second < e.first.first)
+            continue;
+        if (forward + reverse == 1)
+            ++r.border;
+        else if (forward + reverse > 2)
+            ++r.nonManifold;
+        for (int t : e.second)
+            join(t, e.second.front());
+        if (back != directed.end())
+            for (int t : back->second)
+                join(t, e.second.front());
     }
+    for (int t = 0; t < triangles; ++t)
+        if (detail::findRoot(parent, t) == t)
+            ++r.shells;
     return r;
 }
 
