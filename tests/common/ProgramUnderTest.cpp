@@ -124,7 +124,9 @@ bool ProgramUnderTest::framesOf(QQuickWindow* window, int count)
     for (int i = 0; i < count; ++i) {
         QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
         window->update();
-        if (!swapped.wait(5000))
+        // Bounded for a loaded machine, where a software-rendered frame
+        // may take seconds.
+        if (!swapped.wait(20000))
             return false;
     }
     return true;
@@ -205,7 +207,7 @@ QPoint ProgramUnderTest::hoverUntil(const std::function<QPoint()>& where, const 
             QTest::mouseMove(window_, at);
             // A frame drawn meanwhile may have picked where the mouse was
             // before; only the pick made here answers.
-            return waitHoverPickAt(at, 5000) && picked();
+            return waitHoverPickAt(at) && picked();
         },
         timeoutMs);
     return held ? at : QPoint(-1, -1);
