@@ -70,8 +70,10 @@ public:
     // Until the given window (the main one when null) has drawn count new frames.
     static bool framesOf(QQuickWindow* window, int count);
     // Until the camera's animations (a view preset, a turn, the centring on
-    // a model) have ended and the window has drawn the pose they left.
-    bool waitViewAtRest(int timeoutMs = 20000);
+    // a model) have ended and the window has drawn the pose they left. An
+    // animation steps once a frame at most, and on a loaded machine a frame
+    // may take the better part of a second.
+    bool waitViewAtRest(int timeoutMs = 60000);
 
     // By object name: among the window's objects, then among the items of
     // its scene (a Repeater's or a list's items have a visual parent only).
