@@ -116,6 +116,7 @@ void MainWindowRenderer::destroyInstance()
     QMutexLocker lock(&ViewStatePort::renderMutex());
     delete instance_;
     instance_ = nullptr;
+    WindowOpPara::getInstance()->hoverPickRunning = false;
 }
 
 void MainWindowRenderer::forgetItem(MainWindow* item)
@@ -205,6 +206,8 @@ void MainWindowRenderer::clearHover_()
 void MainWindowRenderer::hoverPick_()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
+    view->hoverPickRunning = true;
+    view->hoverPickedAt = view->mousePos;
     view->pickDepth = 0.0f;
     float pixel[3] = {0.0f, 0.0f, 0.0f};
     if (!view->isSupportMode) {
@@ -243,6 +246,15 @@ void MainWindowRenderer::hoverPick_()
     computeHoverPoint(&view->pickPoint);
     QVector4D depth = view->viewProjectionMatrix * QVector4D(view->pickPoint, 1.0f);
     view->pickDepth = depth.w() != 0.0f ? depth.z() / depth.w() : depth.z();
+}
+
+void MainWindowRenderer::reportHoverPick_()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (!view->hoverPickAwaited || !mainWindow)
+        return;
+    view->hoverPickAwaited = false;
+    QMetaObject::invokeMethod(mainWindow, &MainWindow::hoverPickArrived, Qt::QueuedConnection);
 }
 
 void MainWindowRenderer::hoverPasses_()
@@ -312,6 +324,7 @@ void MainWindowRenderer::paint()
         paintModelsAndSupports();
         AreaSelectPnts::getInstance()->draw();
     }
+    reportHoverPick_();
     hoverPasses_();
     paintPickedFaceMarkers(ApointFacesShow::getInstance());
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutexLocker>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -123,7 +124,9 @@ bool ProgramUnderTest::framesOf(QQuickWindow* window, int count)
     for (int i = 0; i < count; ++i) {
         QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
         window->update();
-        if (!swapped.wait(5000))
+        // Bounded for a loaded machine, where a software-rendered frame
+        // may take seconds.
+        if (!swapped.wait(20000))
             return false;
     }
     return true;
@@ -202,10 +205,26 @@ QPoint ProgramUnderTest::hoverUntil(const std::function<QPoint()>& where, const 
         [&] {
             at = where() + QPoint(attempt++ % 2, 0);
             QTest::mouseMove(window_, at);
-            return frames(1) && picked();
+            // A frame drawn meanwhile may have picked where the mouse was
+            // before; only the pick made here answers.
+            return waitHoverPickAt(at) && picked();
         },
         timeoutMs);
     return held ? at : QPoint(-1, -1);
+}
+
+bool ProgramUnderTest::waitHoverPickAt(const QPoint& at, int timeoutMs)
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    // The pick looks at the view item's own coordinates.
+    const auto* sceneView = qobject_cast<const QQuickItem*>(view->mainWindow);
+    const QPointF position = sceneView ? sceneView->mapFromScene(QPointF(at)) : QPointF(at);
+    return QTest::qWaitFor(
+        [&] {
+            QMutexLocker lock(&ViewStatePort::renderMutex());
+            return view->hoverPickRunning && view->hoverPickedAt == position;
+        },
+        timeoutMs);
 }
 
 void ProgramUnderTest::chooseFromMenu(const QString& menu, const QString& entry, const QString& shotName)
@@ -265,8 +284,11 @@ bool ProgramUnderTest::startAndSlice(const QStringList& files)
     };
     if (!QTest::qWaitFor([&] { return shown("sliceButton"); }, 20000))
         return false;
-    // The button shows before the plate has settled its first layout.
-    QTest::qWait(500);
+    // The button shows before the plate has settled its first layout (a
+    // job) and the models have dropped onto it.
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    if (!waitIdle() || !QTest::qWaitFor([view] { return view->motionOffset.z() == 0.0f; }, 20000) || !frames(1))
+        return false;
     slice();
     if (QTest::currentTestFailed() || !waitIdle(60000))
         return false;

@@ -70,8 +70,10 @@ public:
     // Until the given window (the main one when null) has drawn count new frames.
     static bool framesOf(QQuickWindow* window, int count);
     // Until the camera's animations (a view preset, a turn, the centring on
-    // a model) have ended and the window has drawn the pose they left.
-    bool waitViewAtRest(int timeoutMs = 20000);
+    // a model) have ended and the window has drawn the pose they left. An
+    // animation steps once a frame at most, and on a loaded machine a frame
+    // may take the better part of a second.
+    bool waitViewAtRest(int timeoutMs = 60000);
 
     // By object name: among the window's objects, then among the items of
     // its scene (a Repeater's or a list's items have a visual parent only).
@@ -93,7 +95,10 @@ public:
     // and moves by a pixel to and fro, as a move to the same spot is not
     // delivered.
     QPoint hoverUntil(const std::function<QPoint()>& where, const std::function<bool()>& picked,
-                      int timeoutMs = 10000);
+                      int timeoutMs = 30000);
+    // Until the view's hover pick (and the support editor's handling of
+    // it) has been done at the window point the mouse moved to.
+    bool waitHoverPickAt(const QPoint& at, int timeoutMs = 20000);
     // Opens a menu and, once the entry has faded in, chooses it; a shot name
     // takes a screenshot of the open menu first.
     void chooseFromMenu(const QString& menu, const QString& entry, const QString& shotName = QString());

@@ -144,7 +144,8 @@ void TestHollowWindow::selectTheModelWithAClick()
     const QPoint onModel = program.project(centre);
     QTest::mouseMove(program.window(), onModel);
     WindowOpPara* view = WindowOpPara::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(program.frames(1) && view->isHoverModel && view->hoveredModel == model, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        program.waitHoverPickAt(onModel) && view->isHoverModel && view->hoveredModel == model, 30000);
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, onModel);
     QTRY_VERIFY(model->_m_selected);
 }
@@ -313,7 +314,8 @@ void TestHollowWindow::digHoleDrillsTheHollowedWall()
     const QPoint target = program.project(top);
     QTest::mouseMove(program.window(), target);
     WindowOpPara* view = WindowOpPara::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(program.frames(1) && view->isHoverModel && view->hoveredFaceIndex >= 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        program.waitHoverPickAt(target) && view->isHoverModel && view->hoveredFaceIndex >= 0, 30000);
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, target);
     QTRY_VERIFY_WITH_TIMEOUT(plugOf(model), 30000);
     QVERIFY(waitForTheRunToEnd());

@@ -515,9 +515,10 @@ void TestModelPanelsWindow::heightSlidersCutTheView()
     program.click(program.item("layerAnimDown"));
     QTRY_VERIFY(view->property("topVisibleHeight_Ratio").toDouble() < before - 0.02);
     program.click(program.item("layerAnimStop"));
-    QVERIFY(program.frames(2));
+    // Stopped: nothing steps the plane any more.
+    QTRY_VERIFY(!WindowOpPara::getInstance()->layerViewTimer.isActive());
     const double stopped = view->property("topVisibleHeight_Ratio").toDouble();
-    QTest::qWait(100);
+    QVERIFY(program.frames(2));
     QCOMPARE(view->property("topVisibleHeight_Ratio").toDouble(), stopped);
     view->setTopVisibleHeightRatio(1.0f);
     QVERIFY(program.frames(2));

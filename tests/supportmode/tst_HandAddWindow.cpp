@@ -3,7 +3,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -161,16 +160,7 @@ void TestHandAddWindow::addByHandThroughTheWindow()
     // Zooming during the turn would zoom about a point the turn then moves.
     QVERIFY(program.waitViewAtRest());
     // The wheel brings the model close enough to pick a single part.
-    for (int step = 0; step < 14; ++step) {
-        const QPoint at = screenPointOf_((model->_m_boxMin + model->_m_boxMax) / 2);
-        // The view zooms about the last position the mouse moved to.
-        QTest::mouseMove(program.window(), at);
-        QVERIFY(program.frames(1));
-        QWheelEvent wheel(at, program.window()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(program.window(), &wheel);
-        QVERIFY(program.waitViewAtRest());
-    }
+    QVERIFY(zoomViewTowards(program, model, (model->_m_boxMin + model->_m_boxMax) / 2, 14));
     program.shot(QStringLiteral("hand-add-from-below.png"));
 
     // Two clicks on the underside, each a support the placer built.

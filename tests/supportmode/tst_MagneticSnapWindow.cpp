@@ -2,13 +2,13 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QWheelEvent>
 
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
 #include "support/AutoSupportPort.h"
+#include "support/EditorDrag.h"
 #include "support/ModelScreenPoint.h"
 #include "support/PlainSupport.h"
 #include "support/SupportEngine.h"
@@ -95,11 +95,10 @@ void TestMagneticSnapWindow::draggedTipSnapsToTheNearestSuggestedPoint()
     emit para->raftShape_Notify();
     const QVector3D centre = (model->_m_boxMin + model->_m_boxMax) / 2;
 
-    QPoint at = screenPointOf_(QVector3D(centre.x(), centre.y(), model->_m_boxMax.z()));
-    for (int attempt = 0; attempt < 50 && !(view->isHoverModel && view->hoveredFaceIndex >= 0); ++attempt) {
-        QTest::mouseMove(program.window(), at + QPoint(attempt % 2, 0));
-        QTest::qWait(40);
-    }
+    const QPoint at = program.hoverUntil(
+        [&] { return screenPointOf_(QVector3D(centre.x(), centre.y(), model->_m_boxMax.z())); },
+        [&] { return view->isHoverModel && view->hoveredFaceIndex >= 0; });
+    QVERIFY(at.x() >= 0);
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
     QTRY_VERIFY(model->_m_selected);
     enterSupportMode_();
@@ -127,15 +126,7 @@ void TestMagneticSnapWindow::draggedTipSnapsToTheNearestSuggestedPoint()
     view->setViewAxis(QStringLiteral("bottom_"), false);
     view->qmlViewCtrlAngle(40, 1);
     QVERIFY(program.waitViewAtRest());
-    for (int step = 0; step < 10; ++step) {
-        const QPoint to = screenPointOf_(centre);
-        QTest::mouseMove(program.window(), to);
-        QTest::qWait(40);
-        QWheelEvent wheel(to, program.window()->mapToGlobal(to), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(program.window(), &wheel);
-        QVERIFY(program.waitViewAtRest());
-    }
+    QVERIFY(zoomViewTowards(program, model, centre, 10));
 
     // A support on the suggested point nearest the middle of the window, a
     // target point some way from it on screen.
@@ -174,25 +165,9 @@ void TestMagneticSnapWindow::draggedTipSnapsToTheNearestSuggestedPoint()
     // Press on the tip and drag it to the target's mark; the pick between
     // the steps finds the mark, the step after it snaps.
     const QVector3D onTip = tipStart * 0.7f + tipEnd * 0.3f;
-    QPoint press = screenPointOf_(onTip);
-    for (int attempt = 0; attempt < 50 && !hoversTopTip_(); ++attempt) {
-        press = screenPointOf_(onTip) + QPoint(attempt % 2, 0);
-        QTest::mouseMove(program.window(), press);
-        QTest::qWait(40);
-    }
-    QVERIFY2(hoversTopTip_(), "the tip is not under the mouse");
-    QTest::mousePress(program.window(), Qt::LeftButton, Qt::ShiftModifier, press);
-    QTest::qWait(80);
-    const int steps = 8;
-    for (int i = 1; i <= steps; ++i) {
-        const QPoint step = press + (targetAt - press) * i / steps;
-        QMouseEvent move(QEvent::MouseMove, step, program.window()->mapToGlobal(step), Qt::NoButton, Qt::LeftButton,
-                         Qt::ShiftModifier);
-        QCoreApplication::sendEvent(program.window(), &move);
-        QVERIFY(program.frames(2));
-    }
-    QTest::mouseRelease(program.window(), Qt::LeftButton, Qt::ShiftModifier, targetAt);
-    QVERIFY(program.frames(2));
+    const QPoint press = program.hoverUntil([&] { return screenPointOf_(onTip); }, [&] { return hoversTopTip_(); });
+    QVERIFY2(press.x() >= 0, "the tip is not under the mouse");
+    shiftDragInEditor(program, press, targetAt);
     program.shot(QStringLiteral("magnetic-after.png"));
 
     // The search found the target's mark, and the tip touches the model at

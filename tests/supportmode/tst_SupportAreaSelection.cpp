@@ -141,6 +141,9 @@ void TestSupportAreaSelection::dragRectangle_(const QRect& rect)
 {
     QQuickWindow* window = program.window();
     QTest::mouseMove(window, rect.topLeft());
+    // The pointer comes to rest before the press: the view knows that no
+    // support lies under it, and the press starts the rectangle at once.
+    QVERIFY(program.waitHoverPickAt(rect.topLeft()));
     QTest::mousePress(window, Qt::LeftButton, Qt::ControlModifier, rect.topLeft());
     QTest::mouseRelease(window, Qt::LeftButton, Qt::ControlModifier, rect.topLeft());
     QTest::mouseMove(window, rect.center());

@@ -83,14 +83,9 @@ void TestSupportCtrlPickWindow::clickWhenPicked_(const SupportPart* pillar, Qt::
         return view->isHoverModel && view->hoveredFaceIndex == -1 && index >= 0 && index < group->parts.size()
                && (group->parts[index]->start.toVector2D() - local.toVector2D()).length() < 1e-3f;
     };
-    QPoint at = modelScreenPoint(program, model, local);
-    // At least one move: the last hover may have picked the other support.
-    for (int attempt = 0; attempt < 50 && (attempt == 0 || !picked()); ++attempt) {
-        at = modelScreenPoint(program, model, local) + QPoint(attempt % 2, 0);
-        QTest::mouseMove(program.window(), at, 0);
-        QTest::qWait(40);
-    }
-    QVERIFY2(picked(), qPrintable(QString("part %1 face %2").arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex)));
+    // The pick made where the mouse moved answers, not one of the other support.
+    const QPoint at = program.hoverUntil([&] { return modelScreenPoint(program, model, local); }, picked);
+    QVERIFY2(at.x() >= 0, qPrintable(QString("part %1 face %2").arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex)));
     QTest::mouseClick(program.window(), Qt::LeftButton, keys, at);
 }
 
@@ -116,11 +111,10 @@ void TestSupportCtrlPickWindow::ctrlPickLeavesEarlierPicksAsTheyAre()
     const QVector3D centre = (model->_m_boxMin + model->_m_boxMax) / 2;
     const QVector3D size = model->_m_boxMax - model->_m_boxMin;
 
-    QPoint at = modelScreenPoint(program, model, QVector3D(centre.x(), centre.y(), model->_m_boxMax.z()));
-    for (int attempt = 0; attempt < 50 && !(view->isHoverModel && view->hoveredFaceIndex >= 0); ++attempt) {
-        QTest::mouseMove(program.window(), at + QPoint(attempt % 2, 0), 0);
-        QTest::qWait(40);
-    }
+    const QPoint at = program.hoverUntil(
+        [&] { return modelScreenPoint(program, model, QVector3D(centre.x(), centre.y(), model->_m_boxMax.z())); },
+        [&] { return view->isHoverModel && view->hoveredFaceIndex >= 0; });
+    QVERIFY(at.x() >= 0);
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
     QTRY_VERIFY(model->_m_selected);
     program.chooseFromMenu("supportsMenu", "supportModeItem");

@@ -3,7 +3,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "common/ProgramUnderTest.h"
+#include "support/EditorDrag.h"
 #include "support/ModelScreenPoint.h"
 #include "support/PlainSupport.h"
 #include "core/Model.h"
@@ -54,7 +54,6 @@ private:
     bool hoversPartOfType_(int type) const;
     void clickModelAt_(const QVector3D& local);
     // Wheel notches over the point: the camera comes closer to it.
-    void zoomTowards_(const QVector3D& local, int notches);
     // The steps that Undo can take back.
     int undoCount_() const { return int(SupportSet::getInstance()->undoCursor); }
     void undoRestores_(const std::vector<Shape>& before, int recordsBefore);
@@ -129,18 +128,7 @@ bool TestSupportDragWindow::hoversPartOfType_(int type) const
 void TestSupportDragWindow::dragFrom_(const QPoint& from, const QPoint& by)
 {
     // The view hands a left drag to the support editor while Shift is held.
-    QTest::mousePress(program.window(), Qt::LeftButton, Qt::ShiftModifier, from);
-    QTest::qWait(80);
-    const int steps = 8;
-    for (int i = 1; i <= steps; ++i) {
-        const QPoint at = from + by * i / steps;
-        QMouseEvent move(QEvent::MouseMove, at, program.window()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                         Qt::ShiftModifier);
-        QCoreApplication::sendEvent(program.window(), &move);
-        QTest::qWait(60);
-    }
-    QTest::mouseRelease(program.window(), Qt::LeftButton, Qt::ShiftModifier, from + by);
-    QTest::qWait(80);
+    shiftDragInEditor(program, from, from + by);
 }
 
 void TestSupportDragWindow::clickModelAt_(const QVector3D& local)
@@ -150,20 +138,6 @@ void TestSupportDragWindow::clickModelAt_(const QVector3D& local)
         return view->isHoverModel && view->hoveredModel == model && view->hoveredFaceIndex >= 0;
     });
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
-}
-
-void TestSupportDragWindow::zoomTowards_(const QVector3D& local, int notches)
-{
-    for (int i = 0; i < notches; ++i) {
-        const QPoint at = screenPointOf_(local);
-        QTest::mouseMove(program.window(), at);
-        QTest::qWait(30);
-        QWheelEvent wheel(at, program.window()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(program.window(), &wheel);
-        QTest::qWait(30);
-    }
-    QTest::qWait(300);
 }
 
 void TestSupportDragWindow::undoRestores_(const std::vector<Shape>& before, int recordsBefore)
@@ -193,7 +167,8 @@ void TestSupportDragWindow::dragSupportsThroughTheWindow()
     program.chooseFromMenu("supportsMenu", "supportModeItem");
     QTRY_VERIFY(view->isSupportMode);
     QTRY_VERIFY(group_() && group_()->engine && group_()->engine->crossingGrid());
-    QTest::qWait(800);
+    // The view centres on the model: screen points are taken at rest.
+    QVERIFY(program.waitViewAtRest());
     // One support: a tip under the model, a pillar and a base, near the
     // lower corner that faces the camera, so that its pillar shows.
     QVector3D front = top;
@@ -212,7 +187,7 @@ void TestSupportDragWindow::dragSupportsThroughTheWindow()
     program.click(program.item("supportEditButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("edit"));
     // Close enough that the support's parts are a good many pixels wide.
-    zoomTowards_(QVector3D(front.x(), front.y(), model->_m_boxMin.z()), 14);
+    QVERIFY(zoomViewTowards(program, model, QVector3D(front.x(), front.y(), model->_m_boxMin.z()), 14));
     program.shot(QStringLiteral("drag-before.png"));
 
     // Sideways by the pillar: the tip keeps its contact, the pillar follows.

@@ -3,7 +3,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QWheelEvent>
 
 #include "common/ProgramUnderTest.h"
 #include "jobs/JobSequence.h"
@@ -158,17 +157,7 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     view->qmlViewCtrlAngle(40, 1);
     QVERIFY(program.waitViewAtRest());
     // The wheel brings the model close enough to pick a single part.
-    for (int step = 0; step < 14; ++step) {
-        const QPoint at = screenPointOf_((model->_m_boxMin + model->_m_boxMax) / 2);
-        // The view zooms about the last position the mouse moved to.
-        QTest::mouseMove(program.window(), at);
-        QTest::qWait(40);
-        QWheelEvent wheel(at, program.window()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(program.window(), &wheel);
-        QTest::qWait(60);
-    }
-    QVERIFY(program.waitViewAtRest());
+    QVERIFY(zoomViewTowards(program, model, (model->_m_boxMin + model->_m_boxMax) / 2, 14));
 
     // Two clicks on the underside, two supports the engine's placer builds,
     // one undo step each.

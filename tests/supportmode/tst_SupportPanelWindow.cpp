@@ -112,14 +112,9 @@ void TestSupportPanelWindow::cleanupTestCase()
 void TestSupportPanelWindow::clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked,
                                               Qt::KeyboardModifiers keys)
 {
-    QPoint at = screenPointOf_(local);
-    for (int attempt = 0; attempt < 50 && !picked(); ++attempt) {
-        at = screenPointOf_(local) + QPoint(attempt % 2, 0);
-        QTest::mouseMove(program.window(), at);
-        QTest::qWait(40);
-    }
+    const QPoint at = program.hoverUntil([&] { return screenPointOf_(local); }, picked);
     const WindowOpPara* view = WindowOpPara::getInstance();
-    QVERIFY2(picked(), qPrintable(QString("hover %1 part %2 face %3 at %4,%5")
+    QVERIFY2(at.x() >= 0, qPrintable(QString("hover %1 part %2 face %3 at %4,%5")
                                       .arg(view->isHoverModel)
                                       .arg(view->hoveredSupportIndex)
                                       .arg(view->hoveredFaceIndex)
@@ -346,10 +341,9 @@ void TestSupportPanelWindow::mirrorLineDrawnByHand()
     const QPoint from = program.project({plateX + 0.3f, std::min(low.y(), high.y()) - 6, 0});
     const QPoint to = program.project({plateX - 0.3f, std::max(low.y(), high.y()) + 6, 0});
     QTest::mousePress(program.window(), Qt::LeftButton, Qt::NoModifier, from);
-    for (int k = 1; k <= 10; ++k) {
+    for (int k = 1; k <= 10; ++k)
         QTest::mouseMove(program.window(), from + (to - from) * k / 10);
-        QTest::qWait(20);
-    }
+    QVERIFY(program.frames(1));
     program.shot(QStringLiteral("symmetry-line-drawn.png"));
     QTest::mouseRelease(program.window(), Qt::LeftButton, Qt::NoModifier, to);
     QTRY_VERIFY(!tool->isVisible());

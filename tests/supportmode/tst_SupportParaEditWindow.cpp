@@ -119,7 +119,8 @@ void TestSupportParaEditWindow::typedDiameterRebuildsThePickedSupport()
     program.chooseFromMenu("supportsMenu", "supportModeItem");
     QTRY_VERIFY(view->isSupportMode);
     QTRY_VERIFY(group_() && group_()->engine && group_()->engine->crossingGrid());
-    QTest::qWait(800);
+    // The view centres on the model: screen points are taken at rest.
+    QVERIFY(program.waitViewAtRest());
     const QVector3D size = model->_m_boxMax - model->_m_boxMin;
     // Under the corner nearest the camera, so that its base shows below the
     // model.

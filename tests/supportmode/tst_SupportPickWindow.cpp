@@ -84,21 +84,19 @@ void TestSupportPickWindow::clickPart_(const SupportPart* part, const QVector3D&
         return view->isHoverModel && view->hoveredFaceIndex == -1 && group && index >= 0
                && index < group->parts.size() && group->parts[index] == part;
     };
-    QPoint at = screenPointOf_(local);
-    QPoint last = at;
-    for (int attempt = 0; attempt < 60 && !picked(); ++attempt) {
-        // Walk a small square around the point: thin parts hide behind
-        // their neighbours from some pixels.
-        last = at + QPoint(attempt % 3 - 1, (attempt / 3) % 3 - 1);
-        QTest::mouseMove(program.window(), last);
-        QTest::qWait(40);
-        if (attempt % 9 == 8)
-            at = screenPointOf_(local);
-    }
-    QVERIFY2(picked(), qPrintable(QString("part %1 not under the mouse (hovered %2)")
-                                      .arg(part->type)
-                                      .arg(view->hoveredSupportIndex)));
-    QTest::mouseClick(program.window(), Qt::LeftButton, modifiers, last);
+    // Walk a small square around the point: thin parts hide behind their
+    // neighbours from some pixels.
+    int attempt = 0;
+    const QPoint at = program.hoverUntil(
+        [&] {
+            const int step = attempt++;
+            return screenPointOf_(local) + QPoint(step % 3 - 1, (step / 3) % 3 - 1);
+        },
+        picked);
+    QVERIFY2(at.x() >= 0, qPrintable(QString("part %1 not under the mouse (hovered %2)")
+                                         .arg(part->type)
+                                         .arg(view->hoveredSupportIndex)));
+    QTest::mouseClick(program.window(), Qt::LeftButton, modifiers, at);
 }
 
 std::vector<SupportPart*> TestSupportPickWindow::partsOfType_(int type, bool vertical) const
@@ -164,7 +162,7 @@ void TestSupportPickWindow::pickSupportsForEditing()
     QVERIFY(program.waitIdle(60000));
     // The view centres on the model; let it come to rest, then look at the
     // supports closely, from a little above their tips.
-    QTest::qWait(800);
+    QVERIFY(program.waitViewAtRest());
     closeUp_();
     program.click(program.item("supportEditButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("edit"));

@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSemaphore>
 #include <QTest>
@@ -117,10 +116,7 @@ struct PendingPreparation
     bool finish()
     {
         gate.open.release();
-        QDeadlineTimer deadline(10000);
-        while (!JobSequence::getInstance()->isIdle() && !deadline.hasExpired())
-            QTest::qWait(1);
-        return JobSequence::getInstance()->isIdle();
+        return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, 10000);
     }
     Model* model = new Model(QString());
     SupportGroup* group = nullptr;
