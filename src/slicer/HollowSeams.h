@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QVector3D>
+
+#include <vector>
+
+// Closes the seams a hollow's inner surface keeps along its levels. The
+// walls below and above a level are stitched separately, and each stitch
+// splits the level's contour where it crosses the other level's, so one side
+// of the level can hold a corner in the middle of the other side's edge. Such
+// a corner is put into that edge too (its triangle split there), so that
+// both sides share every edge. Triangles are three corners each; corners are
+// one vertex when their coordinates are equal.
+class HollowSeams
+{
+public:
+    // How far from an edge a corner may lie and still be taken into it: the
+    // stitches round crossings to a 1/500 mm grid.
+    static constexpr float tolerance = 0.003f;
+
+    static void weld(std::vector<QVector3D>& triangles);
+};
