@@ -317,6 +317,7 @@ void TestDigEmptyOp::scannedModelStaysClosed_data()
     QTest::newRow("inner") << "2,0,0,0,0,0" << 2;
     QTest::newRow("outer") << "2,0,1,0,0,0" << 1;
     QTest::newRow("bottom") << "2,0,2,0,0,0" << 2;
+    QTest::newRow("inner with lattice") << "2,0,0,1,20,0" << -1;
 }
 
 void TestDigEmptyOp::scannedModelStaysClosed()
@@ -333,7 +334,8 @@ void TestDigEmptyOp::scannedModelStaysClosed()
                                                        .arg(edges.border)
                                                        .arg(edges.nonManifold)
                                                        .arg(edges.misoriented)));
-    QCOMPARE(edges.shells, shells);
+    if (shells >= 0)
+        QCOMPARE(edges.shells, shells);
     QVERIFY(scene::volumeOf(model) > 0);
 }
 
