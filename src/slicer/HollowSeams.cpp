@@ -173,9 +173,10 @@ public:
     }
 
     // Takes out every triangle on an edge used more than twice or twice the
-    // same way, where the stitches' pieces overlap; the holes this opens are
+    // same way, where the stitches' pieces overlap, and with widen every
+    // triangle that touches such an edge's corners; the holes this opens are
     // filled after.
-    bool dropTangles()
+    bool dropTangles(bool widen)
     {
         std::unordered_map<uint64_t, int> uses, sameWay;
         for (const Triangle& t : triangles_)
@@ -184,20 +185,61 @@ public:
                 ++uses[edgeKey(a, b)];
                 ++sameWay[(uint64_t(uint32_t(a)) << 32) | uint32_t(b)];
             }
+        const auto tangledEdge = [&](int a, int b) {
+            return uses[edgeKey(a, b)] > 2 || sameWay[(uint64_t(uint32_t(a)) << 32) | uint32_t(b)] > 1;
+        };
+        std::unordered_set<int> corners;
+        for (const Triangle& t : triangles_)
+            for (int k = 0; k < 3; ++k)
+                if (tangledEdge(t[size_t(k)], t[size_t((k + 1) % 3)]))
+                    corners.insert({t[size_t(k)], t[size_t((k + 1) % 3)]});
+        if (corners.empty())
+            return false;
         std::vector<Triangle> kept;
         kept.reserve(triangles_.size());
         for (const Triangle& t : triangles_) {
             bool tangled = false;
-            for (int k = 0; k < 3 && !tangled; ++k) {
-                const int a = t[size_t(k)], b = t[size_t((k + 1) % 3)];
-                tangled = uses[edgeKey(a, b)] > 2 || sameWay[(uint64_t(uint32_t(a)) << 32) | uint32_t(b)] > 1;
-            }
+            for (int k = 0; k < 3 && !tangled; ++k)
+                tangled = widen ? corners.count(t[size_t(k)]) > 0 : tangledEdge(t[size_t(k)], t[size_t((k + 1) % 3)]);
             if (!tangled)
                 kept.push_back(t);
         }
-        const bool any = kept.size() != triangles_.size();
         triangles_.swap(kept);
-        return any;
+        return true;
+    }
+
+    // Edge-connected pieces that enclose next to nothing: what the fills
+    // closed on their own beside the surface.
+    void dropEmptyShells()
+    {
+        std::vector<int> parent(triangles_.size());
+        for (size_t i = 0; i < parent.size(); ++i)
+            parent[i] = int(i);
+        const auto root = [&](int i) {
+            while (parent[size_t(i)] != i)
+                i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+            return i;
+        };
+        std::unordered_map<uint64_t, int> firstOnEdge;
+        for (size_t i = 0; i < triangles_.size(); ++i)
+            for (int k = 0; k < 3; ++k) {
+                const auto found = firstOnEdge.emplace(edgeKey(triangles_[i][size_t(k)], triangles_[i][size_t((k + 1) % 3)]), int(i));
+                if (!found.second)
+                    parent[size_t(root(int(i)))] = root(found.first->second);
+            }
+        std::unordered_map<int, double> volume;
+        for (size_t i = 0; i < triangles_.size(); ++i) {
+            const QVector3D& a = vertices_[size_t(triangles_[i][0])];
+            const QVector3D& b = vertices_[size_t(triangles_[i][1])];
+            const QVector3D& c = vertices_[size_t(triangles_[i][2])];
+            volume[root(int(i))] += double(QVector3D::dotProduct(a, QVector3D::crossProduct(b, c))) / 6.0;
+        }
+        std::vector<Triangle> kept;
+        kept.reserve(triangles_.size());
+        for (size_t i = 0; i < triangles_.size(); ++i)
+            if (std::abs(volume[root(int(i))]) >= HollowSeams::emptyVolume)
+                kept.push_back(triangles_[i]);
+        triangles_.swap(kept);
     }
 
     // Closes every loop of open edges that is left, facing like the
@@ -358,8 +400,12 @@ void HollowSeams::weld(std::vector<QVector3D>& triangles)
         changed = true;
     changed = welder.dropMirrorPairs() || changed;
     changed = welder.fillHoles() || changed;
-    for (int round = 0; round < 6 && welder.dropTangles(); ++round)
+    // Each round that still finds a tangle clears a wider patch around it.
+    for (int round = 0; round < 6 && welder.dropTangles(round > 0); ++round) {
         welder.fillHoles();
+        welder.dropEmptyShells();
+        changed = true;
+    }
     if (changed)
         welder.write(triangles);
 }

@@ -247,12 +247,16 @@ void TestHollow::cubeCavityKeepsItsDistance()
 void TestHollow::scannedHollowIsClosedAndRepeatable_data()
 {
     QTest::addColumn<int>("scan");
+    QTest::addColumn<float>("precision");
     QTest::addColumn<int>("cavities");
     const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::scans();
     // How many separate cavities a 2 mm wall leaves in each at 50 mm.
     const int cavities[] = {1, 1, 3, 1, 1, 1, 1};
     for (size_t i = 0; i < scans.size(); ++i)
-        QTest::newRow(scans[i].name) << int(i) << cavities[i];
+        QTest::newRow(scans[i].name) << int(i) << 0.0f << cavities[i];
+    // Finer levels cross more contours, where the stitches overlap most.
+    QTest::newRow("wuson, finer levels") << 0 << 0.5f << 1;
+    QTest::newRow("3ds max export, finer levels") << 3 << 0.5f << 1;
 }
 
 // Scans at 50 mm with a 2 mm wall: the inner surface alone is closed and
@@ -261,6 +265,7 @@ void TestHollow::scannedHollowIsClosedAndRepeatable_data()
 void TestHollow::scannedHollowIsClosedAndRepeatable()
 {
     QFETCH(int, scan);
+    QFETCH(float, precision);
     QFETCH(int, cavities);
     const ScannedMeshes::Scan source = ScannedMeshes::scans()[size_t(scan)];
     const MeshGenerators::TriangleList triangles = ScannedMeshes::load(source, 50.0f);
@@ -275,7 +280,7 @@ void TestHollow::scannedHollowIsClosedAndRepeatable()
         PoolThreads pool(threads);
         Hollow hollow;
         hollow.reset();
-        hollow.setWallProfile(0.0f, 2.0f);
+        hollow.setWallProfile(precision, 2.0f);
         hollow.run(elementOf(model), nullptr, false);
         if (first.empty()) {
             first = hollow.result;
