@@ -6,19 +6,6 @@
 
 namespace {
 
-struct BoxFace
-{
-    int axis;
-    int sign;
-};
-
-// Caps first, then the sides, each box face once.
-const BoxFace boxFaces[3][6] = {
-    {{0, -1}, {0, 1}, {2, 1}, {1, 1}, {2, -1}, {1, -1}},
-    {{1, -1}, {1, 1}, {2, 1}, {0, -1}, {2, -1}, {0, 1}},
-    {{2, -1}, {2, 1}, {1, -1}, {0, -1}, {1, 1}, {0, 1}},
-};
-
 QVector3D corner(int axis, float a, int u, float cu, int v, float cv)
 {
     QVector3D p;
@@ -110,50 +97,124 @@ void GridSurfaceBuilder::flagLatticeLines_(const HollowCellGrid& grid, int pitch
         }
 }
 
+// The four lines of a lattice block lie side by side: their beams are built
+// as one solid, so that no face is shared by two beams and every edge of
+// the block's surface belongs to exactly two of its faces.
 void GridSurfaceBuilder::addBeams_(int axis, std::vector<FaceList>& lines, const std::vector<bool>& flags,
                                    int outer, int inner, const HollowCellGrid& grid)
 {
     const double cell[3] = {grid.cellX, grid.cellY, grid.cellZ};
     const double origin[3] = {grid.originX, grid.originY, grid.originZ};
-    const int u = axis == 0 ? 1 : 0;
-    const int v = axis == 2 ? 1 : 2;
+    std::vector<Runs> runs(lines.size());
+    for (size_t line = 0; line < lines.size(); ++line) {
+        if (lines[line].empty() || !flags[line])
+            continue;
+        std::sort(lines[line].begin(), lines[line].end());
+        const FaceList pairs = pairFaces(lines[line]);
+        for (size_t k = 0; k + 1 < pairs.size(); k += 2)
+            runs[line].push_back({float(origin[axis] + (pairs[k].position + 1) * cell[axis] - reach * cell[axis]),
+                                  float(origin[axis] + pairs[k + 1].position * cell[axis] + reach * cell[axis])});
+    }
+    const auto flagged = [&](int r, int q) {
+        return r >= 0 && q >= 0 && r < outer && q < inner && flags[size_t(r * inner + q)];
+    };
     for (int r = 0; r < outer; ++r)
         for (int q = 0; q < inner; ++q) {
-            FaceList& line = lines[size_t(r * inner + q)];
-            if (line.empty() || !flags[size_t(r * inner + q)])
+            if (!flagged(r, q) || flagged(r - 1, q) || flagged(r, q - 1))
                 continue;
-            std::sort(line.begin(), line.end());
-            const FaceList pairs = pairFaces(line);
-            for (size_t k = 0; k + 1 < pairs.size(); k += 2) {
-                QVector3D lo, hi;
-                lo[axis] = float(origin[axis] + (pairs[k].position + 1) * cell[axis] - reach * cell[axis]);
-                hi[axis] = float(origin[axis] + pairs[k + 1].position * cell[axis] + reach * cell[axis]);
-                lo[u] = float(origin[u] + r * cell[u]);
-                hi[u] = float(origin[u] + (r + 1) * cell[u]);
-                lo[v] = float(origin[v] + q * cell[v]);
-                hi[v] = float(origin[v] + (q + 1) * cell[v]);
-                addBox_(axis, lo, hi);
-            }
+            Block block;
+            block.axis = axis;
+            for (int i = 0; i < beamCells; ++i)
+                for (int j = 0; j < beamCells; ++j)
+                    if (flagged(r + i, q + j))
+                        block.columns.push_back({r + i, q + j, runs[size_t((r + i) * inner + q + j)]});
+            addBlock_(block, grid);
         }
 }
 
-void GridSurfaceBuilder::addBox_(int axis, const QVector3D& lo, const QVector3D& hi)
+void GridSurfaceBuilder::addBlock_(const Block& block, const HollowCellGrid& grid)
 {
-    for (const BoxFace& f : boxFaces[axis]) {
-        const int k = f.axis, u = (k + 1) % 3, v = (k + 2) % 3;
-        const float a = f.sign > 0 ? hi[k] : lo[k];
-        const QVector3D p00 = corner(k, a, u, lo[u], v, lo[v]);
-        const QVector3D p10 = corner(k, a, u, hi[u], v, lo[v]);
-        const QVector3D p11 = corner(k, a, u, hi[u], v, hi[v]);
-        const QVector3D p01 = corner(k, a, u, lo[u], v, hi[v]);
-        QVector3D normal;
-        normal[k] = float(f.sign);
-        // Counter-clockwise seen from outside: u then v turns towards +k.
-        if (f.sign > 0)
-            addQuad_(p00, p10, p11, p01, normal);
-        else
-            addQuad_(p00, p01, p11, p10, normal);
-    }
+    std::vector<float> cuts;
+    for (const Column& c : block.columns)
+        for (const auto& [lo, hi] : c.runs)
+            cuts.insert(cuts.end(), {lo, hi});
+    if (cuts.empty())
+        return;
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const size_t slabs = cuts.size() - 1;
+    // covered[c][k]: column c is solid between cuts k and k + 1.
+    std::vector<std::vector<bool>> covered(block.columns.size(), std::vector<bool>(slabs, false));
+    for (size_t c = 0; c < block.columns.size(); ++c)
+        for (size_t k = 0; k < slabs; ++k)
+            for (const auto& [lo, hi] : block.columns[c].runs)
+                if (lo <= cuts[k] && hi >= cuts[k + 1])
+                    covered[c][k] = true;
+    const int axis = block.axis;
+    const int u = axis == 0 ? 1 : 0;
+    const int v = axis == 2 ? 1 : 2;
+    const double cell[3] = {grid.cellX, grid.cellY, grid.cellZ};
+    const double origin[3] = {grid.originX, grid.originY, grid.originZ};
+    const auto piece = [&](size_t c, size_t k, QVector3D& lo, QVector3D& hi) {
+        const Column& col = block.columns[c];
+        lo[axis] = cuts[k];
+        hi[axis] = cuts[k + 1];
+        lo[u] = float(origin[u] + col.r * cell[u]);
+        hi[u] = float(origin[u] + (col.r + 1) * cell[u]);
+        lo[v] = float(origin[v] + col.q * cell[v]);
+        hi[v] = float(origin[v] + (col.q + 1) * cell[v]);
+    };
+    const auto solid = [&](int r, int q, size_t k) {
+        for (size_t c = 0; c < block.columns.size(); ++c)
+            if (block.columns[c].r == r && block.columns[c].q == q)
+                return bool(covered[c][k]);
+        return false;
+    };
+    QVector3D lo, hi;
+    for (size_t k = 0; k <= slabs; ++k)
+        for (size_t c = 0; c < block.columns.size(); ++c) {
+            const bool below = k > 0 && covered[c][k - 1];
+            const bool above = k < slabs && covered[c][k];
+            if (above && !below) {
+                piece(c, k, lo, hi);
+                addFace_(axis, -1, lo, hi);
+            } else if (below && !above) {
+                piece(c, k - 1, lo, hi);
+                addFace_(axis, 1, lo, hi);
+            }
+        }
+    const struct
+    {
+        int dr, dq, faceAxis, sign;
+    } sides[4] = {{0, 1, v, 1}, {1, 0, u, 1}, {0, -1, v, -1}, {-1, 0, u, -1}};
+    for (size_t k = 0; k < slabs; ++k)
+        for (size_t c = 0; c < block.columns.size(); ++c) {
+            if (!covered[c][k])
+                continue;
+            const Column& col = block.columns[c];
+            for (const auto& side : sides)
+                if (!solid(col.r + side.dr, col.q + side.dq, k)) {
+                    piece(c, k, lo, hi);
+                    addFace_(side.faceAxis, side.sign, lo, hi);
+                }
+        }
+}
+
+void GridSurfaceBuilder::addFace_(int k, int sign, const QVector3D& lo, const QVector3D& hi)
+{
+    const int u = (k + 1) % 3, v = (k + 2) % 3;
+    const float a = sign > 0 ? hi[k] : lo[k];
+    const QVector3D p00 = corner(k, a, u, lo[u], v, lo[v]);
+    const QVector3D p10 = corner(k, a, u, hi[u], v, lo[v]);
+    const QVector3D p11 = corner(k, a, u, hi[u], v, hi[v]);
+    const QVector3D p01 = corner(k, a, u, lo[u], v, hi[v]);
+    QVector3D normal;
+    normal[k] = float(sign);
+    // Counter-clockwise seen from outside: u then v turns towards +k.
+    if (sign > 0)
+        addQuad_(p00, p10, p11, p01, normal);
+    else
+        addQuad_(p00, p01, p11, p10, normal);
 }
 
 void GridSurfaceBuilder::addQuad_(const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& d,

@@ -2,6 +2,7 @@
 
 #include <QVector3D>
 
+#include <utility>
 #include <vector>
 
 #include "slicer/GridFace.h"
@@ -11,8 +12,9 @@ class HollowCellGrid;
 
 // Lattice infill of a hollowed model: square beams along the three grid
 // axes through the open interior, each reaching into the wall at both ends
-// so that the lattice is anchored. Beams are closed boxes of their own;
-// where they cross nothing is merged.
+// so that the lattice is anchored. The beams of one block (two by two lines)
+// make one closed solid; where blocks of different axes cross nothing is
+// merged.
 class GridSurfaceBuilder
 {
 public:
@@ -46,7 +48,21 @@ private:
     void flagLatticeLines_(const HollowCellGrid& grid, int pitch);
     void addBeams_(int axis, std::vector<FaceList>& lines, const std::vector<bool>& flags, int outer, int inner,
                    const HollowCellGrid& grid);
-    void addBox_(int axis, const QVector3D& lo, const QVector3D& hi);
+    using Runs = std::vector<std::pair<float, float>>;
+    struct Column
+    {
+        int r, q;
+        Runs runs; // along the axis
+    };
+    struct Block
+    {
+        int axis;
+        std::vector<Column> columns;
+    };
+    void addBlock_(const Block& block, const HollowCellGrid& grid);
+    // One face of the box [lo, hi]: across axis k on its low (sign -1) or
+    // high side, facing out.
+    void addFace_(int k, int sign, const QVector3D& lo, const QVector3D& hi);
     void addQuad_(const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& d,
                   const QVector3D& normal);
 

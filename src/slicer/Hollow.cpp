@@ -21,6 +21,7 @@
 #include "geometry/TwoLayerMatchPaths.h"
 #include "geometry/TwoLayerSegsPrepro.h"
 #include "jobs/Job.h"
+#include "slicer/HollowSeams.h"
 
 namespace {
 
@@ -103,6 +104,9 @@ void Hollow::setWallProfile(float precision, float thickness)
 void Hollow::run(const SlicerElement& element, Job* job, bool openBottom)
 {
     result.clear();
+    for (Sweep& sweep : sweeps_)
+        sweep.triangles.clear();
+    meetingLevel_ = -1;
     job_ = job;
     openBottom_ = openBottom;
     Model* model = ModelSet::getInstance()->getModelById(element.modelId);
@@ -121,11 +125,49 @@ void Hollow::run(const SlicerElement& element, Job* job, bool openBottom)
     fillWindow_(element, 1);
     for (Sweep& s : sweeps_)
         s.middle = n_ - 1;
-    firstStep_ = true;
+    planMeeting_();
     QFuture<void> up = QtConcurrent::run([this, element] { runSweep_(0, element); });
     QFuture<void> down = QtConcurrent::run([this, element] { runSweep_(1, element); });
     down.waitForFinished();
     up.waitForFinished();
+    if (cancelled_())
+        return;
+    std::vector<QVector3D> seam;
+    stitchMeeting_(seam);
+    result.reserve(sweeps_[0].triangles.size() + seam.size() + sweeps_[1].triangles.size());
+    result.insert(result.end(), sweeps_[0].triangles.begin(), sweeps_[0].triangles.end());
+    result.insert(result.end(), seam.begin(), seam.end());
+    result.insert(result.end(), sweeps_[1].triangles.begin(), sweeps_[1].triangles.end());
+    HollowSeams::weld(result);
+}
+
+// The climbing sweep's middles run from its first one up to the meeting
+// level, the descending sweep's from the top one down to the level above
+// it: fixed by the level count, so neither sweep waits for or reads the
+// other, and the wall between the two last middles is built once both are
+// done.
+void Hollow::planMeeting_()
+{
+    const int count = int(levels_.size());
+    const int firstUp = openBottom_ ? 0 : n_;
+    const int firstDown = count - 1 - n_;
+    meetingLevel_ = (firstUp + firstDown) / 2;
+    sweeps_[0].remaining = meetingLevel_ - firstUp + 1;
+    sweeps_[1].remaining = firstDown - meetingLevel_;
+    sweeps_[0].firstStep = true;
+    sweeps_[1].firstStep = false;
+}
+
+// Every inner contour of the two last middles goes into one stitch: a
+// cavity that goes on through the meeting gets its wall, one that either
+// sweep ended there gets its cap.
+void Hollow::stitchMeeting_(std::vector<QVector3D>& out)
+{
+    const Sweep& up = sweeps_[0];
+    const Sweep& down = sweeps_[1];
+    const HollowLayer& below = *up.window[size_t(up.middle)];
+    const HollowLayer& above = *down.window[size_t(down.middle)];
+    stitch_(0, below.innerContours, below.z, above.innerContours, above.z, out);
 }
 
 void Hollow::buildLevels_(float zmin, float zmax)
@@ -284,23 +326,12 @@ void Hollow::runSweep_(int s, SlicerElement element)
 
 bool Hollow::continueSweep_(int s)
 {
-    int other;
-    {
-        QMutexLocker lock(&sweeps_[1 - s].mutex);
-        other = sweeps_[1 - s].nextLevel;
-    }
-    QMutexLocker lock(&sweeps_[s].mutex);
-    int& own = sweeps_[s].nextLevel;
-    if (s == 1) {
-        if (own + 2 * n_ - other <= 1)
-            return false;
-        --own;
-    } else {
-        if (own >= other + 2 * n_)
-            return false;
-        ++own;
-        firstStep_ = false;
-    }
+    Sweep& sweep = sweeps_[s];
+    if (--sweep.remaining <= 0)
+        return false;
+    QMutexLocker lock(&sweep.mutex);
+    sweep.nextLevel += s == 0 ? 1 : -1;
+    sweep.firstStep = false;
     return true;
 }
 
@@ -316,7 +347,7 @@ void Hollow::processMiddle_(int s)
     std::vector<bool> continuing(m.contours.size());
     for (size_t i = 0; i < m.contours.size(); ++i)
         continuing[i] = continues_(s, int(i));
-    const bool openStart = s == 0 && openBottom_ && firstStep_;
+    const bool openStart = s == 0 && openBottom_ && sweep.firstStep;
     for (size_t i = 0; i < m.contours.size(); ++i) {
         if (m.done[i] || !m.outer[i] || m.age[i] < n_ || !continuing[i])
             continue;
@@ -331,7 +362,7 @@ void Hollow::processMiddle_(int s)
         // closed there by a flat cap, the rebuilt floor lying just below.
         if (openStart)
             previous.clear();
-        triangulateTwoLayerPaths_(SlicerElement(), s, previous, p.z, inner, m.z);
+        stitch_(s, previous, p.z, inner, m.z, sweep.triangles);
         for (int c : sweep.groupLists[size_t(n_)]) {
             m.done[size_t(c)] = true;
             for (int k = firstInner; k < int(m.innerContours.size()); ++k)
@@ -469,14 +500,8 @@ void Hollow::capUntaken_(int s, const HollowLayer& previous)
     for (size_t i = 0; i + 2 < corners.size(); i += 3) {
         const QVector3D a(corners[i], z), b(corners[i + 1], z), c(corners[i + 2], z);
         if (s == 0)
-            appendTriangle_(c, b, a);
+            sweep.triangles.insert(sweep.triangles.end(), {c, b, a});
         else
-            appendTriangle_(a, b, c);
+            sweep.triangles.insert(sweep.triangles.end(), {a, b, c});
     }
-}
-
-void Hollow::appendTriangle_(const QVector3D& a, const QVector3D& b, const QVector3D& c)
-{
-    QMutexLocker lock(&resultLock_);
-    result.insert(result.end(), {a, b, c});
 }

@@ -24,8 +24,10 @@ class TwoLayerSegsPrepro;
 // by the height of a ball of that radius there), and the eroded contours of
 // consecutive levels are stitched into walls, with flat caps where a cavity
 // starts or ends. Two sweeps, one climbing and one descending, run in
-// parallel and meet in the middle; each holds only 2n + 1 levels at a time.
-// The surface faces into the cavity.
+// parallel; each holds only 2n + 1 levels at a time. Where they meet is fixed
+// by the level count alone, and each writes its own triangles, so the result
+// is the same however the threads are scheduled. The surface faces into the
+// cavity.
 class Hollow
 {
 public:
@@ -55,9 +57,13 @@ public:
     std::vector<QVector3D> result;
 
     // Walls between the inner contours of two consecutive levels of a
-    // sweep (a flat cap of current when previous is empty).
+    // sweep (a flat cap of current when previous is empty), appended to
+    // result.
     void triangulateTwoLayerPaths_(const SlicerElement& element, int sweep, const std::vector<Path>& previous,
                                    float previousZ, const std::vector<Path>& current, float currentZ);
+    // The last middle level of the climbing sweep; the descending sweep
+    // ends one level above it.
+    int meetingLevel() const { return meetingLevel_; }
 
 private:
     struct Sweep
@@ -67,7 +73,13 @@ private:
         std::deque<std::unique_ptr<HollowLayer>> window;
         int middle = 0; // window position of the middle record
         int nextLevel = 0;
+        // Middle levels still to process, this one included.
+        int remaining = 0;
+        // Only the climbing sweep: its first middle is still to come.
+        bool firstStep = false;
         QMutex mutex;
+        // This sweep's triangles, in the order it made them.
+        std::vector<QVector3D> triangles;
         std::vector<std::vector<int>> groupLists;
         std::vector<bool> taken;
         std::unique_ptr<PolygonOffsetter> offsetter;
@@ -86,13 +98,16 @@ private:
     void runSweep_(int s, SlicerElement element);
     bool reportAndPoll_();
     bool continueSweep_(int s);
+    void planMeeting_();
+    void stitchMeeting_(std::vector<QVector3D>& out);
+    void stitch_(int s, const std::vector<Path>& previous, float previousZ, const std::vector<Path>& current,
+                 float currentZ, std::vector<QVector3D>& out);
     void processMiddle_(int s);
     bool continues_(int s, int contour) const;
     void collectGroup_(int s, int contour);
     void erodeGroup_(int s, std::vector<Path>& out) const;
     void previousInner_(int s, std::vector<Path>& out);
     void capUntaken_(int s, const HollowLayer& previous);
-    void appendTriangle_(const QVector3D& a, const QVector3D& b, const QVector3D& c);
     bool cancelled_() const;
 
     int n_ = 3;
@@ -104,8 +119,7 @@ private:
     Sweep sweeps_[2];
     QMutex meshReadLock_;
     QMutex progressLock_;
-    QMutex resultLock_;
     Job* job_ = nullptr;
     bool openBottom_ = false;
-    bool firstStep_ = false;
+    int meetingLevel_ = -1;
 };

@@ -6,7 +6,6 @@
 #include "slicer/Hollow.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 #include <unordered_map>
 #include <unordered_set>
@@ -153,6 +152,12 @@ void Hollow::triangulateTwoLayerPaths_(const SlicerElement& element, int s, cons
                                        float previousZ, const std::vector<Path>& current, float currentZ)
 {
     Q_UNUSED(element)
+    stitch_(s, previous, previousZ, current, currentZ, result);
+}
+
+void Hollow::stitch_(int s, const std::vector<Path>& previous, float previousZ, const std::vector<Path>& current,
+                     float currentZ, std::vector<QVector3D>& out)
+{
     Sweep& sweep = sweeps_[s];
     TwoLayerSegsPrepro& prepro = *sweep.prepro;
     prepro.clear();
@@ -277,6 +282,5 @@ void Hollow::triangulateTwoLayerPaths_(const SlicerElement& element, int s, cons
         for (int o : neighbours)
             stitcher.closeAt(k, {o, sideOf(o)});
 
-    QMutexLocker lock(&resultLock_);
-    result.insert(result.end(), stitcher.out.begin(), stitcher.out.end());
+    out.insert(out.end(), stitcher.out.begin(), stitcher.out.end());
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "core/ElementMesh.h"
@@ -47,6 +49,75 @@ uint64_t cornerKey(const QVector2D& p)
 {
     return packKey(std::llround(double(p.x()) * floorScale), std::llround(double(p.y()) * floorScale));
 }
+
+// The open corners the cut left on the model at its height. The cut keeps a
+// corner that lay within its tolerance of the plane where it was, so the
+// side band takes the corner itself where the outline's point stands at the
+// cut height: the band then meets the model edge to edge.
+class CutRim
+{
+public:
+    static constexpr float tolerance = 0.002f;
+
+    CutRim(ElementMesh& mesh, float height)
+    {
+        std::map<std::pair<QVector3D, QVector3D>, int, EdgeOrder> uses;
+        MeshIterator walk(&mesh);
+        QVector3D v[3];
+        while (walk.nextLiveTriangle(v))
+            for (int k = 0; k < 3; ++k) {
+                const QVector3D& a = v[k];
+                const QVector3D& b = v[(k + 1) % 3];
+                ++uses[EdgeOrder::less(a, b) ? std::make_pair(a, b) : std::make_pair(b, a)];
+            }
+        for (const auto& [edge, count] : uses)
+            if (count == 1)
+                for (const QVector3D& p : {edge.first, edge.second})
+                    if (std::fabs(p.z() - height) <= tolerance)
+                        cells_[cellOf_(p.x(), p.y())].push_back(p);
+    }
+
+    QVector3D snap(const QVector3D& p) const
+    {
+        QVector3D best = p;
+        float bestDistance = tolerance;
+        const auto [cx, cy] = cellOf_(p.x(), p.y());
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const auto it = cells_.find({cx + dx, cy + dy});
+                if (it == cells_.end())
+                    continue;
+                for (const QVector3D& q : it->second) {
+                    const float d = (q - p).length();
+                    if (d <= bestDistance) {
+                        bestDistance = d;
+                        best = q;
+                    }
+                }
+            }
+        return best;
+    }
+
+private:
+    struct EdgeOrder
+    {
+        static bool less(const QVector3D& a, const QVector3D& b)
+        {
+            return std::make_tuple(a.x(), a.y(), a.z()) < std::make_tuple(b.x(), b.y(), b.z());
+        }
+        bool operator()(const std::pair<QVector3D, QVector3D>& a, const std::pair<QVector3D, QVector3D>& b) const
+        {
+            if (a.first != b.first)
+                return less(a.first, b.first);
+            return less(a.second, b.second);
+        }
+    };
+    static std::pair<int, int> cellOf_(float x, float y)
+    {
+        return {int(std::floor(x / (4 * tolerance))), int(std::floor(y / (4 * tolerance)))};
+    }
+    std::map<std::pair<int, int>, std::vector<QVector3D>> cells_;
+};
 
 } // namespace
 
@@ -211,6 +282,7 @@ void DigEmptyJob::rebuildBottom_(Model* model, const std::vector<std::vector<QVe
     Triangulate triangulate(floorScale, false);
     QMutexLocker lock(&model->_m_mutex);
     ElementMesh& mesh = model->_m_mesh;
+    const CutRim rim(mesh, cutHeight);
     for (std::vector<QVector2D> path : outlines) {
         if (path.size() > 1 && path.front() == path.back())
             path.pop_back();
@@ -236,7 +308,8 @@ void DigEmptyJob::rebuildBottom_(Model* model, const std::vector<std::vector<QVe
         for (size_t i = 0; i < path.size(); ++i) {
             const QVector2D& a = path[i];
             const QVector2D& b = path[(i + 1) % path.size()];
-            const QVector3D a0(a, lowest), b0(b, lowest), a1(a, cutHeight), b1(b, cutHeight);
+            const QVector3D a0(a, lowest), b0(b, lowest);
+            const QVector3D a1 = rim.snap(QVector3D(a, cutHeight)), b1 = rim.snap(QVector3D(b, cutHeight));
             mesh.addTriangle(a0, b0, b1);
             mesh.addTriangle(b1, a1, a0);
         }

@@ -55,6 +55,8 @@ private slots:
     void facesPairIntoRuns_data();
     void facesPairIntoRuns();
     void beamIsAClosedBoxReachingIntoTheWall();
+    void blockOfBeamsIsOneClosedSolid_data();
+    void blockOfBeamsIsOneClosedSolid();
     void unflaggedLineMakesNoBeam();
     void facesAreCollectedFromTheWallFront();
 };
@@ -153,6 +155,40 @@ void TestGridSurfaceBuilder::beamIsAClosedBoxReachingIntoTheWall()
     QCOMPARE(edges.misoriented, 0);
     QVERIFY(std::fabs(v - (hi - lo)) < 1e-4);
     QVERIFY(faces.x.empty());
+}
+
+void TestGridSurfaceBuilder::blockOfBeamsIsOneClosedSolid_data()
+{
+    QTest::addColumn<int>("lastOfSecondLine");
+    QTest::addColumn<int>("lastOfFourthLine");
+    QTest::newRow("all alike") << 8 << 8;
+    QTest::newRow("one shorter") << 6 << 8;
+    QTest::newRow("two shorter") << 6 << 5;
+}
+
+// The four x lines of the block at (iy 0..1, iz 2..3), side by side: one
+// solid whose every edge two faces share, of the beams' summed volume.
+void TestGridSurfaceBuilder::blockOfBeamsIsOneClosedSolid()
+{
+    QFETCH(int, lastOfSecondLine);
+    QFETCH(int, lastOfFourthLine);
+    HollowCellGrid g = grid(12, 6, 6);
+    GridSurfaceBuilder::FaceTables faces = emptyFaces(g);
+    const int last[4] = {8, lastOfSecondLine, 8, lastOfFourthLine};
+    double expected = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int iy = i / 2, iz = 2 + i % 2;
+        faces.x[size_t(iy * g.nz + iz)] = {{3, 1}, {last[i], 0}};
+        expected += (last[i] + 1.6) - (4 - 1.6);
+    }
+    GridSurfaceBuilder builder;
+    std::vector<InfillTriangle> out;
+    builder.build(faces, g, 100.0f, out);
+    MeshChecks::EdgeReport edges;
+    const double v = volume(out, &edges);
+    QVERIFY(edges.closedAndOriented());
+    QCOMPARE(edges.shells, 1);
+    QVERIFY(std::fabs(v - expected) < 1e-4);
 }
 
 void TestGridSurfaceBuilder::unflaggedLineMakesNoBeam()

@@ -1,9 +1,11 @@
 #include <QTest>
+#include <QThreadPool>
 
 #include <cmath>
 
 #include "core/ElementMesh.h"
 #include "core/Model.h"
+#include "common/ScannedMeshes.h"
 #include "slicer/Hollow.h"
 #include "support/MeshChecks.h"
 #include "support/MeshGenerators.h"
@@ -34,6 +36,29 @@ MeshChecks::EdgeReport edges(const std::vector<QVector3D>& triangles)
     return MeshChecks::edgeReport(mesh);
 }
 
+// The global pool's thread count for one block, given back after it.
+class PoolThreads
+{
+public:
+    explicit PoolThreads(int count) : saved_(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(count);
+    }
+    ~PoolThreads() { QThreadPool::globalInstance()->setMaxThreadCount(saved_); }
+
+private:
+    int saved_;
+};
+
+QString describe(const MeshChecks::EdgeReport& r)
+{
+    return QStringLiteral("%1 open, %2 non-manifold, %3 misoriented edges, %4 shells")
+        .arg(r.border)
+        .arg(r.nonManifold)
+        .arg(r.misoriented)
+        .arg(r.shells);
+}
+
 SlicerElement elementOf(Model* model)
 {
     SlicerElement e;
@@ -60,6 +85,8 @@ private slots:
     void unusableProfileHollowsNothing_data();
     void unusableProfileHollowsNothing();
     void cubeCavityKeepsItsDistance();
+    void scannedHollowIsClosedAndRepeatable_data();
+    void scannedHollowIsClosedAndRepeatable();
 };
 
 void TestHollow::wallProfile_data()
@@ -215,6 +242,71 @@ void TestHollow::cubeCavityKeepsItsDistance()
         QVERIFY(lo[k] >= model->_m_boxMin[k] + 2.0f - 1e-3f);
         QVERIFY(hi[k] <= model->_m_boxMax[k] - 2.0f + 1e-3f);
     }
+}
+
+void TestHollow::scannedHollowIsClosedAndRepeatable_data()
+{
+    QTest::addColumn<int>("scan");
+    QTest::addColumn<float>("precision");
+    QTest::addColumn<int>("cavities");
+    const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::scans();
+    // How many separate cavities a 2 mm wall leaves in each at 50 mm.
+    const int cavities[] = {1, 1, 3, 1, 1, 1, 1};
+    for (size_t i = 0; i < scans.size(); ++i)
+        QTest::newRow(scans[i].name) << int(i) << 0.0f << cavities[i];
+    // Finer levels cross more contours, where the stitches overlap most.
+    QTest::newRow("wuson, finer levels") << 0 << 0.5f << 1;
+    QTest::newRow("3ds max export, finer levels") << 3 << 0.5f << 1;
+}
+
+// Scans at 50 mm with a 2 mm wall: the inner surface alone is closed and
+// faces one way, the model with it keeps only the defects its own surface
+// had, and neither the run nor the number of threads changes a triangle.
+void TestHollow::scannedHollowIsClosedAndRepeatable()
+{
+    QFETCH(int, scan);
+    QFETCH(float, precision);
+    QFETCH(int, cavities);
+    const ScannedMeshes::Scan source = ScannedMeshes::scans()[size_t(scan)];
+    const MeshGenerators::TriangleList triangles = ScannedMeshes::load(source, 50.0f);
+    if (triangles.empty())
+        QSKIP("the assimp test models are not installed");
+    Model* model = SceneModels::addModel(triangles);
+    const MeshChecks::EdgeReport own = edges(triangles);
+    QCOMPARE(own.closedAndOriented(), source.closed);
+
+    std::vector<QVector3D> first;
+    for (int threads : {8, 1, 4, 8, 8}) {
+        PoolThreads pool(threads);
+        Hollow hollow;
+        hollow.reset();
+        hollow.setWallProfile(precision, 2.0f);
+        hollow.run(elementOf(model), nullptr, false);
+        if (first.empty()) {
+            first = hollow.result;
+            continue;
+        }
+        QVERIFY2(hollow.result == first, qPrintable(QStringLiteral("%1 threads: %2 triangles, first run %3")
+                                                        .arg(threads)
+                                                        .arg(hollow.result.size() / 3)
+                                                        .arg(first.size() / 3)));
+    }
+    QVERIFY(!first.empty());
+    const MeshChecks::EdgeReport inner = edges(first);
+    QVERIFY2(inner.closedAndOriented(), qPrintable(describe(inner)));
+    QCOMPARE(inner.shells, cavities);
+    // Into the cavity: the enclosed volume counts negative.
+    QVERIFY(signedVolume(first) < 0);
+
+    // The model as the hollow operation leaves it: its own surface and the
+    // engine's triangles in their order.
+    MeshGenerators::TriangleList whole = triangles;
+    whole.insert(whole.end(), first.begin(), first.end());
+    const MeshChecks::EdgeReport hollowed = edges(whole);
+    QVERIFY2(hollowed.border == own.border && hollowed.nonManifold == own.nonManifold &&
+                 hollowed.misoriented == own.misoriented && hollowed.shells == own.shells + cavities,
+             qPrintable(describe(hollowed) + QStringLiteral(" after, before ") + describe(own)));
+    QCOMPARE(hollowed.closedAndOriented(), source.closed);
 }
 
 QTEST_MAIN(TestHollow)

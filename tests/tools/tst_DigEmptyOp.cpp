@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "core/MeshIterator.h"
 #include "core/ModelSet.h"
@@ -119,6 +120,8 @@ private slots:
     void tiledInfillFillsTheCavity_data();
     void tiledInfillFillsTheCavity();
     void undoWhileQueuedTakesBackTheRun();
+    void scannedModelStaysClosed_data();
+    void scannedModelStaysClosed();
     void parametersOutOfRangeAreRefused_data();
     void parametersOutOfRangeAreRefused();
 };
@@ -302,6 +305,38 @@ void TestDigEmptyOp::undoWhileQueuedTakesBackTheRun()
     QVERIFY(ball->_m_digEmptyBackups.isEmpty());
     QCOMPARE(int(ball->_m_hollowCount), 0);
     QCOMPARE(MeshChecks::liveTriangles(ball->_m_mesh), triangles);
+}
+
+void TestDigEmptyOp::scannedModelStaysClosed_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<int>("shells");
+    // The generated pebble, the one closed scan: its hollow is closed as a
+    // whole, whichever side the wall is built on. The bottom side's cavity
+    // is capped just above the rebuilt floor.
+    QTest::newRow("inner") << "2,0,0,0,0,0" << 2;
+    QTest::newRow("outer") << "2,0,1,0,0,0" << 1;
+    QTest::newRow("bottom") << "2,0,2,0,0,0" << 2;
+    QTest::newRow("inner with lattice") << "2,0,0,1,20,0" << -1;
+}
+
+void TestDigEmptyOp::scannedModelStaysClosed()
+{
+    QFETCH(QString, params);
+    QFETCH(int, shells);
+    const ScannedMeshes::Scan pebble = ScannedMeshes::scans().back();
+    Model* model = addSelected(ScannedMeshes::load(pebble, 50.0f));
+    QVERIFY(MeshChecks::edgeReport(model->_m_mesh).closedAndOriented());
+    hollow("params", params);
+    QCOMPARE(int(model->_m_hollowCount), 1);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(model->_m_mesh);
+    QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
+                                                       .arg(edges.border)
+                                                       .arg(edges.nonManifold)
+                                                       .arg(edges.misoriented)));
+    if (shells >= 0)
+        QCOMPARE(edges.shells, shells);
+    QVERIFY(scene::volumeOf(model) > 0);
 }
 
 void TestDigEmptyOp::parametersOutOfRangeAreRefused_data()
