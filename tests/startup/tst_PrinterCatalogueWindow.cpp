@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QQuickItem>
@@ -19,7 +20,8 @@
 // The printers of the catalogue as a user takes them: Add… offers only
 // printers that load, each of them is added, sliced and exported in every
 // format its dialog offers, and each file opens again with the layers it
-// was given. A printer that cannot load leaves the current one in place.
+// was given. A printer that cannot load leaves the current one in place,
+// and a typed suffix decides the format or is refused, whatever the printer.
 class TestPrinterCatalogueWindow : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ private slots:
     void everyOfferedPrinterWritesItsFormats_data();
     void everyOfferedPrinterWritesItsFormats();
     void printerWithoutDefinitionLeavesTheCurrentOne();
+    void typedSuffixChoosesOrIsRefused_data();
+    void typedSuffixChoosesOrIsRefused();
 
 private:
     void addThroughDialog_(const QString& name);
@@ -209,6 +213,7 @@ void TestPrinterCatalogueWindow::everyOfferedPrinterWritesItsFormats()
         }
     }
     QVERIFY(!written.isEmpty());
+    QVERIFY2(!QFileInfo(lastRequest.start).fileName().startsWith('_'), qPrintable(lastRequest.start));
     program.shot(QStringLiteral("catalogue-export-%1.png").arg(exportNumber));
 
     // Each file opens again through the program, with the layers it got.
@@ -247,6 +252,61 @@ void TestPrinterCatalogueWindow::printerWithoutDefinitionLeavesTheCurrentOne()
     QQuickItem* combo = program.item("printerCombo");
     QVERIFY(combo);
     QCOMPARE(combo->property("displayText").toString(), name);
+}
+
+void TestPrinterCatalogueWindow::typedSuffixChoosesOrIsRefused_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("Default, goo") << "Default" << "goo" << "VOLMIRAX slicer(*.vxr)" << false;
+    QTest::newRow("Default, cxdlp") << "Default" << "CXDLP" << "Zip image(*.zip)" << false;
+    QTest::newRow("Default, zip") << "Default" << "zip" << "VOLMIRAX slicer(*.vxr)" << true;
+    QTest::newRow("goo printer, goo") << "ELEGOO MARS 3" << "goo" << "Zip image(*.zip)" << true;
+    QTest::newRow("goo printer, cxdlp") << "ELEGOO MARS 3" << "cxdlp" << "Elegoo slicer(*.goo)" << false;
+    QTest::newRow("goo printer, stl") << "ELEGOO MARS 3" << "stl" << "Elegoo slicer(*.goo)" << false;
+    QTest::newRow("cxdlp printer, cxdlp") << "ZIDUV-ONE" << "cxdlp" << "Zip image(*.zip)" << true;
+    QTest::newRow("cxdlp printer, goo") << "ZIDUV-ONE" << "goo" << "Creality slicer(*.cxdlp)" << false;
+    QTest::newRow("other printer, goo") << "CREALITY LD-002H" << "goo" << "VOLMIRAX slicer(*.vxr)" << false;
+}
+
+void TestPrinterCatalogueWindow::typedSuffixChoosesOrIsRefused()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(bool, written);
+    useSlicedPrinter_(type);
+    const QString base = QStringLiteral("typed%1").arg(++exportNumber);
+    const QString path = program.homePath(base + '.' + typed);
+    exportAs_(path, filter);
+    QStringList offered = suffixesOf_(lastRequest.filter);
+    QStringList printerFormats = suffixesOf_(MyFileDialog::getInstance()->exportFilter());
+    // The last written format comes first: the set is what counts.
+    offered.sort();
+    printerFormats.sort();
+    QCOMPARE(offered, printerFormats);
+    if (written) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 60000);
+        QVERIFY(program.waitIdle(60000));
+        QVERIFY(!MyMessageDialog::getInstance()->getVisible());
+    } else {
+        MyMessageDialog* box = MyMessageDialog::getInstance();
+        QTRY_VERIFY(box->getVisible());
+        const QString message = box->getMessage();
+        QVERIFY2(message.contains('.' + typed.toLower()), qPrintable(message));
+        for (const QString& suffix : offered)
+            QVERIFY2(message.contains("*." + suffix), qPrintable(message));
+        closeErrorBox_(QStringLiteral("typed-suffix-refused-%1.png").arg(exportNumber));
+        QVERIFY(program.waitIdle());
+    }
+    // Never a file under another name.
+    QStringList others = QDir(program.homePath(QString())).entryList({base + ".*"}, QDir::Files);
+    others.removeAll(QFileInfo(path).fileName());
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(' ')));
+    // The proposed name is the model's, as it stands.
+    QVERIFY2(!QFileInfo(lastRequest.start).fileName().startsWith('_'), qPrintable(lastRequest.start));
 }
 
 QTEST_MAIN(TestPrinterCatalogueWindow)
