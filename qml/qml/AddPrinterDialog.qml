@@ -7,6 +7,7 @@ import "../component"
 // Picks a printer model from the catalogue and adds it to the printers.
 Popup {
     id: dialog
+    objectName: "addPrinterDialog"
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
@@ -23,20 +24,23 @@ Popup {
         VxLabel { text: qsTr("Add a printer"); font.bold: true; font.pixelSize: 15 * T_r }
         ListView {
             id: catalogue
+            objectName: "printerCatalogue"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: VendorListModel.rowCount()
+            // Catalogue rows, without the models whose definition is missing.
+            model: VendorListModel.offeredRows
             delegate: ItemDelegate {
+                objectName: "catalogueRow:" + VendorListModel.name(modelData)
                 width: catalogue.width
-                highlighted: dialog.chosen === index
+                highlighted: dialog.chosen === modelData
                 contentItem: VxLabel {
-                    text: VendorListModel.name(index)
+                    text: VendorListModel.name(modelData)
                     leftPadding: 8 * T_r
                 }
                 onClicked: {
-                    dialog.chosen = index
-                    VendorListModel.setCurrSelectIndex(index)
+                    dialog.chosen = modelData
+                    VendorListModel.setCurrSelectIndex(modelData)
                 }
             }
             ScrollBar.vertical: ScrollBar {}
@@ -45,6 +49,7 @@ Popup {
             Layout.alignment: Qt.AlignRight
             VxButton { vertical: false; text: qsTr("Cancel"); onClicked: dialog.close() }
             VxButton {
+                objectName: "addPrinterConfirm"
                 vertical: false
                 accent: true
                 text: qsTr("Add")

@@ -40,6 +40,7 @@ RowLayout {
         onClicked: CurrentMachinePara.dialogVisible = true
     }
     VxButton {
+        objectName: "addPrinterButton"
         vertical: false
         text: qsTr("Add…")
         tip: qsTr("Add a printer from the catalogue")

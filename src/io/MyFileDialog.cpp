@@ -15,6 +15,7 @@
 #include "core/CommonUtils.h"
 #include "core/Model.h"
 #include "io/MeshLoaderBase.h"
+#include "io/MeshLoaderProxy.h"
 #include "slicer/LayerPreviewPort.h"
 #include "slicer/SlicerJob.h"
 #include "settings/ConfigSet.h"
@@ -175,11 +176,24 @@ QStringList MyFileDialog::chooseOpenFiles_(const Request& request)
 QString MyFileDialog::chooseSaveFile_(const Request& request)
 {
     const Answer answer = dialogRunner(request);
-    if (answer.paths.isEmpty())
+    if (answer.paths.isEmpty() || refusesFormatOf_(answer.paths.first(), request))
         return QString();
     const QString path = fixSaveName_(answer.paths.first(), answer.selectedFilter, request.filter);
     qDebug() << "save File name " << path;
     return path;
+}
+
+bool MyFileDialog::refusesFormatOf_(const QString& chosen, const Request& request)
+{
+    const QString typed = QFileInfo(chosen).suffix().trimmed().toLower();
+    if (!request.refuseOtherFormats || typed.isEmpty() || offeredSuffixes(request.filter).contains(typed)
+        || !MeshLoaderProxy::getInstance()->loaderForPath(chosen.trimmed()))
+        return false;
+    const QString text = tr("The printer \"%1\" cannot take %2 files. It takes: %3.")
+                             .arg(CurrentMachinePara::getInstance()->machineType, '.' + typed,
+                                  request.filter.split(QStringLiteral(";;")).join(QStringLiteral(", ")));
+    MessagePort::instance()->showError(request.title, text);
+    return true;
 }
 
 // Gives the chosen name the suffix of the selected filter: a missing suffix

@@ -34,6 +34,9 @@ public:
         QString title;
         QString start;
         QString filter;
+        // A typed suffix of a known format the filters lack is refused,
+        // never replaced: the file would be another format than asked for.
+        bool refuseOtherFormats = false;
     };
     // What the user picked: no paths when cancelled.
     struct Answer
@@ -131,6 +134,7 @@ private:
     QStringList chooseOpenFiles_(const Request& request);
     QString chooseSaveFile_(const Request& request);
     static QString fixSaveName_(const QString& chosen, const QString& selectedFilter, const QString& filters);
+    static bool refusesFormatOf_(const QString& chosen, const Request& request);
     QStringList runForm_(const Request& request);
     bool act_(const QString& type, const QStringList& paths);
     bool actOnFiles_(const QString& type, const QStringList& paths);

@@ -151,6 +151,7 @@ bool MyFileDialog::requestForKind(const QString& type, Request* out) const
         request.filter = mergePluginFilters(machine->writeFileFormat, QStringList(), QString());
     else
         request.filter = exportFilter();
+    request.refuseOtherFormats = type == QLatin1String("save_slicer");
 
     switch (row->start) {
     case Start::Folder:

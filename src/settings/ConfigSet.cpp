@@ -631,6 +631,19 @@ Configuration* ConfigSet::findMachineConfByType(const QString& type) const
     return nullptr;
 }
 
+bool ConfigSet::checkMachineType(const QString& type) const
+{
+    if (findMachineConfByType(type))
+        return true;
+    reportUnknownMachineType_(type);
+    return false;
+}
+
+void ConfigSet::reportUnknownMachineType_(const QString& type) const
+{
+    MessagePort::instance()->showError(tr("Error"), tr("Unknown machine type:%1").arg(type));
+}
+
 QString ConfigSet::uniqueMachineName(const QString& base) const
 {
     QMutexLocker lock(&mutex);
@@ -698,9 +711,8 @@ void ConfigSet::changedMachine(QString newMachine)
         if (found)
             currentMachineConf = found;
     }
-    if (found && !findMachineConfByType(found->values.value("machineType", "None"))) {
-        MessagePort::instance()->showError(tr("Error"), tr("Unknown machine type:%1").arg(found->getInherit()));
-    }
+    if (found && !findMachineConfByType(found->values.value("machineType", "None")))
+        reportUnknownMachineType_(found->getInherit());
     emit changeMachineSig();
 }
 

@@ -64,6 +64,8 @@ public:
     void deleteMachineConfig(const QString& name);
     Configuration* findMachineConfig(const QString& name) const;
     Configuration* findMachineConfByType(const QString& type) const;
+    // Whether a factory definition of the type exists; tells the user when not.
+    bool checkMachineType(const QString& type) const;
 
     // Saving.
     void saveAllCfg();
@@ -158,6 +160,7 @@ private:
     void fillMachineList_();
     int nextMachineFileNumber_() const;
     void removeFactoryDefinitions_(const QString& machineType, Configuration* replacement);
+    void reportUnknownMachineType_(const QString& type) const;
     void removeOwnedFiles_();
     bool saveMachine_(Configuration* conf);
     void cutLogFile_();

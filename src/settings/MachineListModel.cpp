@@ -153,6 +153,10 @@ void MachineListModel::addNewMachine(QString machineName, QString machineType, Q
                                      double thickness)
 {
     ConfigSet* store = ConfigSet::getInstance();
+    // A printer without its definition has no plate and no motion values:
+    // it is neither added nor selected, and the current printer stays.
+    if (!store->checkMachineType(machineType))
+        return;
     Configuration* conf = store->createMachineConfig(machineName, machineType);
     if (!conf)
         return;

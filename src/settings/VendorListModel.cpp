@@ -163,6 +163,16 @@ QStringList VendorListModel::getUrls() const
     return urls;
 }
 
+QVariantList VendorListModel::getOfferedRows() const
+{
+    const ConfigSet* store = ConfigSet::getInstance();
+    QVariantList offered;
+    for (int i = 0; i < rows.size(); ++i)
+        if (store->findMachineConfByType(rows.at(i).machineType))
+            offered.append(i);
+    return offered;
+}
+
 void VendorListModel::setLayerHeight(float value)
 {
     layerHeight = value;

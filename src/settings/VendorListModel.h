@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVector>
 #include <tuple>
 
@@ -32,6 +33,7 @@ class VendorListModel : public BasicTreeModel
 {
     Q_OBJECT
     Q_PROPERTY(QStringList urls READ getUrls NOTIFY urls_Notify)
+    Q_PROPERTY(QVariantList offeredRows READ getOfferedRows NOTIFY urls_Notify)
     Q_PROPERTY(QStringList selectedMachineProfileModel READ getSelectedMachineProfileModel
                    NOTIFY selectedMachineProfileModel_Notify)
     Q_PROPERTY(float layerHeight READ getLayerHeight WRITE setLayerHeight NOTIFY layerHeight_Notify)
@@ -45,6 +47,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     QStringList getUrls() const;
+    // The rows a user can add, in tree order: those whose printer definition
+    // is there to load.
+    QVariantList getOfferedRows() const;
     QStringList getSelectedMachineProfileModel() const { return selectedMachineProfileModel; }
     float getLayerHeight() const { return layerHeight; }
     void setLayerHeight(float value);

@@ -643,6 +643,7 @@ void LoadedFileListModel::resetProject()
     emit requestSyncWithModelSet();
     WindowOpPara* view = WindowOpPara::getInstance();
     view->currentModel = nullptr;
+    view->showFullHeight();
     currentIndex = 0;
     invalidateSlices_();
     emit currentIndex_Notify();

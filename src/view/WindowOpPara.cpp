@@ -44,6 +44,7 @@ WindowOpPara::WindowOpPara()
     connect(&viewAnimTimer, &QTimer::timeout, this, &WindowOpPara::switchViewer);
     connect(&centreTimer, &QTimer::timeout, this, &WindowOpPara::switchCenterModelTimer_Slot);
     connect(&infoTimer, &QTimer::timeout, this, &WindowOpPara::infoDispear);
+    connect(this, &WindowOpPara::uiMode_Notify, this, &WindowOpPara::onUiModeChanged_);
 
     ConfigSet* settings = ConfigSet::getInstance();
     // The camera must be in the settings before they are written, on whatever

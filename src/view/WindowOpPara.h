@@ -297,6 +297,8 @@ public:
     Q_INVOKABLE void setTopVisibleHeightRatio(float ratio, bool force) { setTopVisibleHeightRatio(ratio, force, false); }
     Q_INVOKABLE void setTopVisibleHeightRatio(float ratio) { setTopVisibleHeightRatio(ratio, false, false); }
     Q_INVOKABLE void setTopVisibleHeightRatio() { setTopVisibleHeightRatio(-1.0f, false, false); }
+    // Both planes back at the ends of the range: nothing of the scene cut.
+    void showFullHeight();
     Q_INVOKABLE void setViewMode(QString mode);
     Q_INVOKABLE bool get_perspective() const { return perspectiveFlag; }
     Q_INVOKABLE void switchPerspective();
@@ -472,6 +474,8 @@ private:
     float ratioOfHeight_(float height) const;
     QString planeText_(double ratio, bool top);
     void announcePlaneTexts_();
+    void onUiModeChanged_();
+    QString lastUiMode_;
     void startCentreAnimation_(const QVector3D& offset);
 
     // camera

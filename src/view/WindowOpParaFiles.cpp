@@ -291,7 +291,11 @@ void WindowOpPara::finishLoad_(const LoadOutcome& outcome)
         }
         list->requestSyncWithModelSet();
     }
-    updateVisibleHeights();
+    // A new model is seen whole, not cut at the height the last ones were.
+    if (outcome.modelSerial != 0)
+        showFullHeight();
+    else
+        updateVisibleHeights();
 }
 
 // Offers to scale a model that does not fit the build volume or is tiny;

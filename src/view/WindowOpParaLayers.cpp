@@ -119,6 +119,24 @@ void WindowOpPara::setBottomVisibleHeightRatio(float ratio, bool force, bool ign
     emit updateRequestSig();
 }
 
+void WindowOpPara::showFullHeight()
+{
+    layerViewTimer.stop();
+    setTopVisibleHeightRatio(1.0f, true, false);
+    setBottomVisibleHeightRatio(0.0f, true, false);
+}
+
+// The preview's planes cut at its layers: back on the plate they would hide
+// parts of the models with nothing telling why.
+void WindowOpPara::onUiModeChanged_()
+{
+    const QString mode = uiModeSnapshot();
+    const bool leftPreview = lastUiMode_ == QLatin1String("preview") && mode != lastUiMode_;
+    lastUiMode_ = mode;
+    if (leftPreview)
+        showFullHeight();
+}
+
 // ---------------------------------------------------------------- layer steps
 
 // The shown layer is taken again from the plane when it no longer matches it.
@@ -396,7 +414,11 @@ void WindowOpPara::setSupportMode(bool enable)
         emit supportModeSwitch_Sig(enable);
     }
     emit isSupportMode_Notify();
-    updateVisibleHeights();
+    // Support mode hides the height bar: a cut left there could not be undone.
+    if (enable && change)
+        showFullHeight();
+    else
+        updateVisibleHeights();
 }
 
 void WindowOpPara::setCurrentModel(bool selected, Model* model)

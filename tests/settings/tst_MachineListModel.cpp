@@ -42,6 +42,7 @@ private slots:
 
     void rowsAndProperties();
     void addingMakesThePrinterCurrent();
+    void printerWithoutDefinitionIsNotAdded();
     void addingWithProfile_data();
     void addingWithProfile();
     void deletingKeepsTheRowNumber();
@@ -111,6 +112,21 @@ void TestMachineListModel::addingMakesThePrinterCurrent()
     QCOMPARE(store->getMachineConfParaS("resolutionX"), QString("4098"));
     const auto& items = CmdRecord::getInstance()->recordings.last().items;
     QCOMPARE(items.first().name, QString("@createMachineIfNotExist"));
+}
+
+// Nothing could be sliced for it: the current printer stays, and the user
+// is told why.
+void TestMachineListModel::printerWithoutDefinitionIsNotAdded()
+{
+    addPrinter("Mars", "ELEGOO MARS 3");
+    QSignalSpy count(list, &MachineListModel::count_Notify);
+    QSignalSpy index(list, &MachineListModel::currentIndex_Notify);
+    QCOMPARE(addPrinter("Ray", "NO SUCH PRINTER"), QString("Mars"));
+    QCOMPARE(list->getCount(), 2);
+    QCOMPARE(count.count(), 0);
+    QCOMPARE(index.count(), 0);
+    QCOMPARE(store->currentMachineConf->machineName(), QString("Mars"));
+    QVERIFY(!store->findMachineConfig("Ray"));
 }
 
 void TestMachineListModel::addingWithProfile_data()

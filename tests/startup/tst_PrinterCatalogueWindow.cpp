@@ -1,0 +1,313 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "app/MyMessageDialog.h"
+#include "common/ProgramUnderTest.h"
+#include "io/MyFileDialog.h"
+#include "settings/ConfigSet.h"
+#include "settings/CurrentMachinePara.h"
+#include "settings/MachineListModel.h"
+#include "settings/VendorListModel.h"
+#include "slicer/SlicerJob.h"
+#include "view/QmlSignalProxy.h"
+#include "view/WindowOpPara.h"
+
+// The printers of the catalogue as a user takes them: Add… offers only
+// printers that load, each of them is added, sliced and exported in every
+// format its dialog offers, and each file opens again with the layers it
+// was given. A printer that cannot load leaves the current one in place,
+// and a typed suffix decides the format or is refused, whatever the printer.
+class TestPrinterCatalogueWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void catalogueOffersOnlyPrintersThatLoad();
+    void everyOfferedPrinterWritesItsFormats_data();
+    void everyOfferedPrinterWritesItsFormats();
+    void printerWithoutDefinitionLeavesTheCurrentOne();
+    void typedSuffixChoosesOrIsRefused_data();
+    void typedSuffixChoosesOrIsRefused();
+
+private:
+    void addThroughDialog_(const QString& name);
+    void useSlicedPrinter_(const QString& type);
+    void exportAs_(const QString& path, const QString& filter);
+    void backToThePlate_();
+    void closeErrorBox_(const QString& shotName);
+    static QStringList suffixesOf_(const QString& filters);
+
+    ProgramUnderTest program;
+    MyFileDialog::Request lastRequest;
+    int exportNumber = 0;
+};
+
+void TestPrinterCatalogueWindow::initTestCase()
+{
+    // A 1 mm cube: a few layers, whatever the printer's resolution.
+    QFile sample(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"));
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    const QString cube = QString::fromLatin1(sample.readAll()).replace(QStringLiteral("10"), QStringLiteral("1"));
+    const QString path = program.homePath("cube.stl");
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(cube.toLatin1());
+    out.close();
+    QVERIFY(program.start({path}));
+    QVERIFY(program.waitForModels(1));
+    QVERIFY(program.waitIdle());
+}
+
+void TestPrinterCatalogueWindow::cleanupTestCase()
+{
+    program.shutdown();
+}
+
+QStringList TestPrinterCatalogueWindow::suffixesOf_(const QString& filters)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.([a-z0-9]+)\\)"));
+    QStringList suffixes;
+    for (QRegularExpressionMatchIterator it = pattern.globalMatch(filters); it.hasNext();)
+        suffixes << it.next().captured(1);
+    return suffixes;
+}
+
+void TestPrinterCatalogueWindow::addThroughDialog_(const QString& name)
+{
+    QVERIFY(program.waitProgressGone());
+    program.click(program.item("addPrinterButton"));
+    QObject* dialog = program.object("addPrinterDialog");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    const QVariantList offered = VendorListModel::getInstance()->getOfferedRows();
+    int position = -1;
+    for (int i = 0; i < offered.size() && position < 0; ++i)
+        if (VendorListModel::getInstance()->name(offered.at(i).toInt()) == name)
+            position = i;
+    QVERIFY2(position >= 0, qPrintable(name + " is not offered"));
+    QQuickItem* list = program.item("printerCatalogue");
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), offered.size());
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, position), Q_ARG(int, 1 /* ListView.Center */));
+    QQuickItem* row = nullptr;
+    QTRY_VERIFY((row = program.item("catalogueRow:" + name)) && row->isVisible());
+    program.click(row);
+    QTRY_VERIFY(row->property("highlighted").toBool());
+    program.click(program.item("addPrinterConfirm"));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+// The printer of the type is current and the plate is sliced for it.
+void TestPrinterCatalogueWindow::useSlicedPrinter_(const QString& type)
+{
+    CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    if (machine->machineType != type) {
+        backToThePlate_();
+        addThroughDialog_(type);
+        QTRY_COMPARE(machine->machineType, type);
+    }
+    if (WindowOpPara::getInstance()->uiMode != QLatin1String("preview") || !SlicerJob::getInstance()->sliceDataValid) {
+        backToThePlate_();
+        QVERIFY(program.waitIdle());
+        program.slice();
+    }
+    QVERIFY(program.waitIdle(60000));
+}
+
+void TestPrinterCatalogueWindow::exportAs_(const QString& path, const QString& filter)
+{
+    MyFileDialog::getInstance()->dialogRunner = [this, path, filter](const MyFileDialog::Request& request) {
+        lastRequest = request;
+        return MyFileDialog::Answer{{path}, filter};
+    };
+    QVERIFY(program.waitProgressGone(20000));
+    program.click(program.item("exportButton"));
+}
+
+void TestPrinterCatalogueWindow::backToThePlate_()
+{
+    if (WindowOpPara::getInstance()->uiMode != QLatin1String("preview"))
+        return;
+    QVERIFY(program.waitProgressGone());
+    program.click(program.item("backButton"));
+    QTRY_COMPARE(WindowOpPara::getInstance()->uiMode, QStringLiteral("model"));
+}
+
+void TestPrinterCatalogueWindow::closeErrorBox_(const QString& shotName)
+{
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    auto* boxWindow = program.window()->findChild<QQuickWindow*>(QStringLiteral("messageBox"));
+    QVERIFY(boxWindow);
+    QVERIFY(QTest::qWaitForWindowExposed(boxWindow));
+    QVERIFY(ProgramUnderTest::framesOf(boxWindow, 2));
+    program.shot(shotName, boxWindow);
+    program.click(ProgramUnderTest::findInTree(boxWindow->contentItem(), "messageYes"));
+    QTRY_VERIFY(!box->getVisible());
+}
+
+void TestPrinterCatalogueWindow::catalogueOffersOnlyPrintersThatLoad()
+{
+    const VendorListModel* catalogue = VendorListModel::getInstance();
+    QStringList offered;
+    for (const QVariant& row : catalogue->getOfferedRows())
+        offered << catalogue->name(row.toInt());
+    for (const VendorMachineItem& row : catalogue->items())
+        QCOMPARE(offered.contains(row.name), ConfigSet::getInstance()->findMachineConfByType(row.machineType) != nullptr);
+    // The cxdlp printers are there to be added.
+    for (const char* type : {"CREALITY LD-002H", "ZIDUV-ONE", "ZIDUV-ONE PRO", "ZIDUV-ONE PLUS", "ZIDUV-LITE",
+                             "ZIDUV-MAGE", "ZIDUV-MAGE PRO", "Default"})
+        QVERIFY2(offered.contains(QLatin1String(type)), type);
+    program.click(program.item("addPrinterButton"));
+    QObject* dialog = program.object("addPrinterDialog");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QQuickItem* list = program.item("printerCatalogue");
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), offered.size());
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("printer-catalogue.png"));
+    QMetaObject::invokeMethod(dialog, "close");
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+void TestPrinterCatalogueWindow::everyOfferedPrinterWritesItsFormats_data()
+{
+    QTest::addColumn<QString>("type");
+    const VendorListModel* catalogue = VendorListModel::getInstance();
+    for (const QVariant& row : catalogue->getOfferedRows())
+        QTest::newRow(qPrintable(catalogue->name(row.toInt()))) << catalogue->type(row.toInt());
+}
+
+void TestPrinterCatalogueWindow::everyOfferedPrinterWritesItsFormats()
+{
+    QFETCH(QString, type);
+    backToThePlate_();
+    addThroughDialog_(type);
+    QTRY_COMPARE(CurrentMachinePara::getInstance()->machineType, type);
+    QVERIFY(!MyMessageDialog::getInstance()->getVisible());
+    QVERIFY(CurrentMachinePara::getInstance()->machineWidth > 0);
+    useSlicedPrinter_(type);
+    const int layers = SlicerJob::getInstance()->layerCount();
+    QVERIFY(layers > 0);
+
+    const QString filters = MyFileDialog::getInstance()->exportFilter();
+    QStringList written;
+    for (const QString& filter : filters.split(QStringLiteral(";;"))) {
+        for (const QString& suffix : suffixesOf_(filter)) {
+            const QString path = program.homePath(QStringLiteral("printer%1.%2").arg(++exportNumber).arg(suffix));
+            exportAs_(path, filter);
+            QVERIFY(program.waitProgressGone(120000));
+            QVERIFY2(!MyMessageDialog::getInstance()->getVisible(),
+                     qPrintable(suffix + ": " + MyMessageDialog::getInstance()->getMessage()));
+            QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+            // A ".qdt" is the contour library's own format, which the
+            // program writes for the printer but does not read.
+            if (suffix != QLatin1String("qdt"))
+                written << path;
+        }
+    }
+    QVERIFY(!written.isEmpty());
+    QVERIFY2(!QFileInfo(lastRequest.start).fileName().startsWith('_'), qPrintable(lastRequest.start));
+    program.shot(QStringLiteral("catalogue-export-%1.png").arg(exportNumber));
+
+    // Each file opens again through the program, with the layers it got.
+    for (const QString& path : qAsConst(written)) {
+        backToThePlate_();
+        ProgramUnderTest::answerFileDialogWith(path);
+        program.click(program.item("openButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(WindowOpPara::getInstance()->uiMode == QLatin1String("preview"), 60000);
+        QVERIFY(program.waitIdle(60000));
+        QVERIFY2(!MyMessageDialog::getInstance()->getVisible(), qPrintable(MyMessageDialog::getInstance()->getMessage()));
+        QTRY_COMPARE(QmlSignalProxy::getInstance()->getModelTotalLayer(), layers);
+    }
+    backToThePlate_();
+}
+
+// As the command line or a plug-in asks for it: a printer whose definition
+// is missing is not added, and the plate stays the current printer's.
+void TestPrinterCatalogueWindow::printerWithoutDefinitionLeavesTheCurrentOne()
+{
+    backToThePlate_();
+    MachineListModel* printers = MachineListModel::getInstance();
+    CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const QString name = printers->getCurrentMachineName();
+    const QString type = machine->machineType;
+    const double width = machine->machineWidth;
+    const int count = printers->rowCount();
+    QVERIFY(!ConfigSet::getInstance()->findMachineConfByType("ZIDUV-RAY"));
+    printers->addNewMachine("ZIDUV-RAY", "ZIDUV-RAY", QString(), 0);
+    QTRY_VERIFY(MyMessageDialog::getInstance()->getVisible());
+    QCOMPARE(MyMessageDialog::getInstance()->getMessage(), QStringLiteral("Unknown machine type:ZIDUV-RAY"));
+    closeErrorBox_(QStringLiteral("printer-without-definition.png"));
+    QCOMPARE(printers->rowCount(), count);
+    QCOMPARE(printers->getCurrentMachineName(), name);
+    QCOMPARE(machine->machineType, type);
+    QCOMPARE(machine->machineWidth, width);
+    QQuickItem* combo = program.item("printerCombo");
+    QVERIFY(combo);
+    QCOMPARE(combo->property("displayText").toString(), name);
+}
+
+void TestPrinterCatalogueWindow::typedSuffixChoosesOrIsRefused_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("Default, goo") << "Default" << "goo" << "VOLMIRAX slicer(*.vxr)" << false;
+    QTest::newRow("Default, cxdlp") << "Default" << "CXDLP" << "Zip image(*.zip)" << false;
+    QTest::newRow("Default, zip") << "Default" << "zip" << "VOLMIRAX slicer(*.vxr)" << true;
+    QTest::newRow("goo printer, goo") << "ELEGOO MARS 3" << "goo" << "Zip image(*.zip)" << true;
+    QTest::newRow("goo printer, cxdlp") << "ELEGOO MARS 3" << "cxdlp" << "Elegoo slicer(*.goo)" << false;
+    QTest::newRow("goo printer, stl") << "ELEGOO MARS 3" << "stl" << "Elegoo slicer(*.goo)" << false;
+    QTest::newRow("cxdlp printer, cxdlp") << "ZIDUV-ONE" << "cxdlp" << "Zip image(*.zip)" << true;
+    QTest::newRow("cxdlp printer, goo") << "ZIDUV-ONE" << "goo" << "Creality slicer(*.cxdlp)" << false;
+    QTest::newRow("other printer, goo") << "CREALITY LD-002H" << "goo" << "VOLMIRAX slicer(*.vxr)" << false;
+}
+
+void TestPrinterCatalogueWindow::typedSuffixChoosesOrIsRefused()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(bool, written);
+    useSlicedPrinter_(type);
+    const QString base = QStringLiteral("typed%1").arg(++exportNumber);
+    const QString path = program.homePath(base + '.' + typed);
+    exportAs_(path, filter);
+    QStringList offered = suffixesOf_(lastRequest.filter);
+    QStringList printerFormats = suffixesOf_(MyFileDialog::getInstance()->exportFilter());
+    // The last written format comes first: the set is what counts.
+    offered.sort();
+    printerFormats.sort();
+    QCOMPARE(offered, printerFormats);
+    if (written) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 60000);
+        QVERIFY(program.waitIdle(60000));
+        QVERIFY(!MyMessageDialog::getInstance()->getVisible());
+    } else {
+        MyMessageDialog* box = MyMessageDialog::getInstance();
+        QTRY_VERIFY(box->getVisible());
+        const QString message = box->getMessage();
+        QVERIFY2(message.contains('.' + typed.toLower()), qPrintable(message));
+        for (const QString& suffix : offered)
+            QVERIFY2(message.contains("*." + suffix), qPrintable(message));
+        closeErrorBox_(QStringLiteral("typed-suffix-refused-%1.png").arg(exportNumber));
+        QVERIFY(program.waitIdle());
+    }
+    // Never a file under another name.
+    QStringList others = QDir(program.homePath(QString())).entryList({base + ".*"}, QDir::Files);
+    others.removeAll(QFileInfo(path).fileName());
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(' ')));
+    // The proposed name is the model's, as it stands.
+    QVERIFY2(!QFileInfo(lastRequest.start).fileName().startsWith('_'), qPrintable(lastRequest.start));
+}
+
+QTEST_MAIN(TestPrinterCatalogueWindow)
+#include "tst_PrinterCatalogueWindow.moc"
