@@ -5,12 +5,51 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 TemporaryOutput::TemporaryOutput(std::string target) : m_target(std::move(target)) {}
+
+namespace {
+const char* const kTemporarySuffix = ".part";
+constexpr size_t kTagLength = 6;
+
+bool isTagCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool writtenBefore(const struct stat& file, const timespec& moment)
+{
+    return file.st_mtim.tv_sec < moment.tv_sec
+           || (file.st_mtim.tv_sec == moment.tv_sec && file.st_mtim.tv_nsec < moment.tv_nsec);
+}
+
+std::string baseNameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes path when it is still the regular file `seen` and no run holds
+// its lock; the lock is held while the name goes.
+void removeIfUnheld(const std::string& path, const struct stat& seen)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && opened.st_dev == seen.st_dev
+        && opened.st_ino == seen.st_ino)
+        unlink(path.c_str());
+    close(fd);
+}
+} // namespace
 
 TemporaryOutput::~TemporaryOutput()
 {
@@ -18,21 +57,66 @@ TemporaryOutput::~TemporaryOutput()
         std::remove(m_path.c_str());
         SignalCleanup::forget();
     }
+    release_();
+}
+
+void TemporaryOutput::release_()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+}
+
+bool TemporaryOutput::isTemporaryName(const std::string& targetName, const std::string& name)
+{
+    const std::string suffix = kTemporarySuffix;
+    const size_t expected = targetName.size() + 1 + kTagLength + suffix.size();
+    if (name.size() != expected || name.compare(0, targetName.size(), targetName) != 0
+        || name[targetName.size()] != '.' || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    for (size_t i = targetName.size() + 1; i < targetName.size() + 1 + kTagLength; ++i)
+        if (!isTagCharacter(name[i]))
+            return false;
+    return true;
+}
+
+void TemporaryOutput::removeLeftovers_() const
+{
+    timespec began{};
+    clock_gettime(CLOCK_REALTIME, &began);
+    const std::string folder = ConversionPaths::folderOf(m_target);
+    const std::string targetName = baseNameOf(m_target);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!isTemporaryName(targetName, name))
+            continue;
+        const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
+        struct stat seen;
+        if (lstat(path.c_str(), &seen) == 0 && S_ISREG(seen.st_mode) && writtenBefore(seen, began))
+            removeIfUnheld(path, seen);
+    }
+    closedir(dir);
 }
 
 bool TemporaryOutput::create()
 {
-    std::string pattern = m_target + ".XXXXXX";
+    removeLeftovers_();
+    std::string pattern = m_target + ".XXXXXX" + kTemporarySuffix;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const SignalCleanup::Hold held;
-    const int fd = mkstemp(name.data());
+    const int fd = mkostemps(name.data(), int(std::char_traits<char>::length(kTemporarySuffix)), O_CLOEXEC);
     if (fd < 0) {
         m_error = errno;
         return false;
     }
     m_path = name.data();
     SignalCleanup::removeOnSignal(m_path);
+    // Held while the run lasts: a later run leaves a locked file alone.
+    flock(fd, LOCK_EX | LOCK_NB);
     // mkstemp makes the file private: it gets the target's permissions, or
     // those any new file of the user would get.
     struct stat existing;
@@ -43,7 +127,7 @@ bool TemporaryOutput::create()
         umask(mask);
         fchmod(fd, 0666 & ~mask);
     }
-    close(fd);
+    m_fd = fd;
     return true;
 }
 
@@ -76,6 +160,7 @@ bool TemporaryOutput::commit()
     // nothing left to remove rather than leaving the file.
     m_path.clear();
     SignalCleanup::forget();
+    release_();
     syncFile(ConversionPaths::folderOf(m_target), O_RDONLY | O_DIRECTORY);
     return true;
 }

@@ -2,9 +2,12 @@
 
 #include <string>
 
-// A file created beside the target that takes the target's place only when
-// committed; otherwise it is removed, also when SIGTERM or SIGINT stops the
-// process, so a failed conversion leaves an existing target as it was.
+// A file created beside the target ("<target>.XXXXXX.part") that takes the
+// target's place only when committed; otherwise it is removed, also when
+// SIGTERM or SIGINT stops the process, so a failed conversion leaves an
+// existing target as it was. The run holds a lock on it; a run removes the
+// temporary files of its target that earlier runs left when they were
+// killed (older than the run, and locked by none).
 class TemporaryOutput
 {
 public:
@@ -23,8 +26,17 @@ public:
     bool commit();
     int errorCode() const { return m_error; }
 
+    // The name a temporary file of target has: "<target>.XXXXXX.part".
+    static bool isTemporaryName(const std::string& targetName, const std::string& name);
+
 private:
+    // Removes the temporary files of the target that no run holds and that
+    // were last written before this run began.
+    void removeLeftovers_() const;
+    void release_();
+
     std::string m_target;
     std::string m_path;
+    int m_fd = -1;
     int m_error = 0;
 };

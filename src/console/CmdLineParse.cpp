@@ -240,16 +240,19 @@ void CmdLineParse::newConnection()
 {
     while (server.hasPendingConnections()) {
         QTcpSocket* socket = server.nextPendingConnection();
-        if (!socket->peerAddress().isLoopback() || connections.size() >= kMaxConnections) {
+        if (!socket->peerAddress().isLoopback()) {
             qDebug() << "   Error: console client refused";
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        makeRoomForWaiting_();
         qDebug() << " receive new connection";
         qDebug() << "Remote Address:" << socket->peerAddress().toString();
         qDebug() << "Remote Port:" << socket->peerPort();
-        connections.insert(socket, Connection());
+        Connection connection;
+        connection.arrival = ++arrivals;
+        connections.insert(socket, connection);
         connect(socket, &QTcpSocket::connected, this, &CmdLineParse::clientconnected);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropConnection_(socket); });
         connect(socket, &QTcpSocket::readyRead, this, &CmdLineParse::readyRead);
@@ -265,6 +268,32 @@ void CmdLineParse::closeIfNoToken_(QTcpSocket* socket)
     qDebug() << "   Error: console client closed: no token";
     connections.remove(socket);
     socket->abort();
+}
+
+void CmdLineParse::makeRoomForWaiting_()
+{
+    if (countConnections_(false) < kMaxWaitingConnections)
+        return;
+    QTcpSocket* oldest = nullptr;
+    quint64 oldestArrival = 0;
+    for (auto it = connections.constBegin(); it != connections.constEnd(); ++it)
+        if (!it->authenticated && (!oldest || it->arrival < oldestArrival)) {
+            oldest = it.key();
+            oldestArrival = it->arrival;
+        }
+    if (!oldest)
+        return;
+    qDebug() << "   Error: console client closed: too many connections wait for a token";
+    connections.remove(oldest);
+    oldest->abort();
+}
+
+int CmdLineParse::countConnections_(bool authenticated) const
+{
+    int count = 0;
+    for (const Connection& connection : connections)
+        count += connection.authenticated == authenticated ? 1 : 0;
+    return count;
 }
 
 bool CmdLineParse::lineTooLong_(QTcpSocket* socket) const
@@ -321,6 +350,12 @@ void CmdLineParse::receiveLine_(QTcpSocket* socket, const QByteArray& line)
     if (!connection.authenticated) {
         if (token.isEmpty() || !sameSecret(line, token.toLatin1())) {
             qDebug() << "   Error: console client refused: wrong token";
+            connections.remove(socket);
+            socket->abort();
+            return;
+        }
+        if (countConnections_(true) >= kMaxConnections) {
+            qDebug() << "   Error: console client refused: too many clients";
             connections.remove(socket);
             socket->abort();
             return;

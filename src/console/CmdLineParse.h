@@ -44,10 +44,14 @@ public:
     static constexpr int kMaxClientLineBytes = 1 << 20;
     // A client that has not shown the token by then is closed; before it
     // has, its line may not be much longer than a token.
-    static constexpr int kTokenWaitMs = 5000;
+    static constexpr int kTokenWaitMs = 2000;
     static constexpr int kMaxTokenLineBytes = 256;
-    // Connections open at once; more are refused.
+    // Clients that have shown the token, at once; more are refused.
     static constexpr int kMaxConnections = 8;
+    // Connections still waiting for their token, at once: a new one takes
+    // the place of the oldest, so connections that never show a token
+    // cannot shut out a client that does.
+    static constexpr int kMaxWaitingConnections = 4;
 
     static CmdLineParse* getInstance();
     ~CmdLineParse() override;
@@ -97,6 +101,8 @@ private:
     {
         QByteArray pending;
         bool authenticated = false;
+        // Order of arrival, to find the oldest waiting connection.
+        quint64 arrival = 0;
     };
 
     CmdLineParse();
@@ -110,6 +116,8 @@ private:
     void receiveLine_(QTcpSocket* socket, const QByteArray& line);
     void dropConnection_(QTcpSocket* socket);
     void closeIfNoToken_(QTcpSocket* socket);
+    void makeRoomForWaiting_();
+    int countConnections_(bool authenticated) const;
     bool lineTooLong_(QTcpSocket* socket) const;
     void setClient_(QTcpSocket* socket);
     void sendToClient_(const QString& line);
@@ -143,6 +151,7 @@ private:
     void timed_(const QString& label, const std::function<void()>& work, bool waits);
 
     QHash<QTcpSocket*, Connection> connections;
+    quint64 arrivals = 0;
     QString token;
     bool busy = false;
     // _run came while a line waited: the program ends once that has run.

@@ -341,8 +341,12 @@ int ZelDlpWriter::write(const QString& path)
         error_ = QCoreApplication::translate("ZelDlp", "There are no sliced layers to save.");
         return MeshLoaderBase::errOwnMessage;
     }
-    if (!writeLeadIn_(out))
+    // Each failed write is noted with the partial file still in place, so
+    // a full disk is told as such.
+    if (!writeLeadIn_(out)) {
+        out.markFailed();
         return MeshLoaderBase::errWrite;
+    }
     if (progress_)
         progress_(0.01f);
     workers_ = source_.beginRender(workers_, flips_);
@@ -353,6 +357,8 @@ int ZelDlpWriter::write(const QString& path)
         return 0;
     }
     if (!rendered) {
+        if (error_.isEmpty())
+            out.markFailed();
         out.discard();
         if (error_.isEmpty())
             return MeshLoaderBase::errWrite;
@@ -360,8 +366,10 @@ int ZelDlpWriter::write(const QString& path)
     }
     finishExtension_();
     publishResin_();
-    if (!writeLeadOut_(out) || !out.close())
+    if (!writeLeadOut_(out) || !out.close()) {
+        out.markFailed();
         return MeshLoaderBase::errWrite;
+    }
     if (!FileCrc::appendFooter(out.temporaryPath()))
         out.markFailed();
     if (progress_)

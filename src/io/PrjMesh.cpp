@@ -1,4 +1,5 @@
 #include "io/PrjMesh.h"
+#include "core/DiskSpace.h"
 
 #include "support/SupportEngine.h"
 #include "core/ElementMesh.h"
@@ -174,8 +175,10 @@ int PrjMesh::writeProject_(const QString& path)
 {
     // The user's file is replaced only once the new one is complete.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        DiskSpace::noteFailedWrite(path);
         return errWrite;
+    }
     const bool selectionSave =
         ModelFileHelper::selectionSaveRequested() || !ModelListPort::instance()->getSaveProjMode();
     const std::vector<Model*> models = modelsToWrite(selectionSave);
@@ -204,9 +207,18 @@ int PrjMesh::writeProject_(const QString& path)
         return 0;
     }
     ok = ok && file.seek(0) && file.write(head, headSize) == headSize && file.seek(tableOffset)
-         && file.write(table.data(), qint64(table.size())) == qint64(table.size());
-    if (!ok || !file.commit())
+         && file.write(table.data(), qint64(table.size())) == qint64(table.size()) && file.flush();
+    if (!ok) {
+        // Noted while the partial file still takes its room, so a full disk
+        // is told as such.
+        DiskSpace::noteFailedWrite(path);
+        file.cancelWriting();
         return errWrite;
+    }
+    if (!file.commit()) {
+        DiskSpace::noteFailedWrite(path);
+        return errWrite;
+    }
     return 0;
 }
 

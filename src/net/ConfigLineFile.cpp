@@ -1,5 +1,7 @@
 #include "net/ConfigLineFile.h"
 
+#include "platform/ConfigScrambler.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -10,7 +12,9 @@ ConfigLineFile::Lines ConfigLineFile::read(const QString& path)
     Lines lines;
     if (!file.open(QIODevice::ReadOnly))
         return lines;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+    QByteArray bytes = file.readAll();
+    scrambleConfigBytes(bytes);
+    for (const QString& line : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
         const int colon = line.indexOf(QLatin1Char(':'));
         if (colon > 0)
             lines.append({line.left(colon), line.mid(colon + 1)});
@@ -27,7 +31,8 @@ bool ConfigLineFile::write(const QString& path, const Lines& lines)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = text.toUtf8();
+    QByteArray bytes = text.toUtf8();
+    scrambleConfigBytes(bytes);
     return file.write(bytes) == bytes.size() && file.commit();
 }
 

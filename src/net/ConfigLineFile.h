@@ -5,8 +5,9 @@
 #include <QString>
 
 // A small settings file of "key:value" lines in the configuration folder,
-// readable by this user only. Secrets never go into it: they belong in the
-// system keyring.
+// readable by this user only and stored scrambled, so its text does not
+// read in an editor. Secrets never go into it: they belong in the system
+// keyring.
 class ConfigLineFile
 {
 public:

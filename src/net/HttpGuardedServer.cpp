@@ -1,6 +1,7 @@
 #include "net/HttpGuardedServer.h"
 
 #include "net/HttpRequestStream.h"
+#include "net/HttpWaitingRoom.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -46,7 +47,17 @@ bool carriesBody(const httplib::Request& request)
 
 HttpGuardedServer::HttpGuardedServer()
 {
-    new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    new_task_queue = [this] {
+        HttpWaitingRoom::Limits limits;
+        limits.workers = kWorkerThreads;
+        limits.waiting = kMaxWaitingConnections;
+        limits.perPeer = kMaxConnectionsPerPeer;
+        limits.arrivalMs = kRequestArrivalSeconds * 1000;
+        room = new HttpWaitingRoom(limits, [this](socket_t sock, std::string received) {
+            serve_(sock, std::move(received));
+        });
+        return room;
+    };
     set_payload_max_length(0);
     set_pre_routing_handler(&HttpGuardedServer::refuseBodies_);
     // Answered before the peer sends the body it announces.
@@ -72,41 +83,24 @@ httplib::Server::HandlerResponse HttpGuardedServer::refuseBodies_(const httplib:
     return HandlerResponse::Unhandled;
 }
 
-bool HttpGuardedServer::takePeerSlot_(const std::string& peer)
-{
-    std::lock_guard<std::mutex> lock(peersMutex);
-    int& count = connectionsOfPeer[peer];
-    if (count >= kMaxConnectionsPerPeer)
-        return false;
-    ++count;
-    return true;
-}
-
-void HttpGuardedServer::releasePeerSlot_(const std::string& peer)
-{
-    std::lock_guard<std::mutex> lock(peersMutex);
-    const auto it = connectionsOfPeer.find(peer);
-    if (it != connectionsOfPeer.end() && --it->second <= 0)
-        connectionsOfPeer.erase(it);
-}
-
 bool HttpGuardedServer::process_and_close_socket(socket_t sock)
 {
-    const std::string peer = HttpRequestStream::peerAddress(sock);
-    if (!takePeerSlot_(peer)) {
+    if (!room) {
         ::close(sock);
         return false;
     }
+    return room->admit(sock);
+}
+
+void HttpGuardedServer::serve_(socket_t sock, std::string received)
+{
     const auto deadline = HttpRequestStream::Clock::now() + std::chrono::seconds(kRequestArrivalSeconds);
     const int readMs = int(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000);
     const int writeMs = int(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000);
-    bool answered = false;
     {
-        HttpRequestStream stream(sock, deadline, readMs, writeMs);
+        HttpRequestStream stream(sock, deadline, readMs, writeMs, std::move(received));
         bool connectionClosed = false;
-        answered = process_request(stream, true, connectionClosed, nullptr);
+        process_request(stream, true, connectionClosed, nullptr);
     }
     lingerAndClose(sock);
-    releasePeerSlot_(peer);
-    return answered;
 }

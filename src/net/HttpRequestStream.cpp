@@ -31,8 +31,9 @@ void addressOf(socket_t sock, AddressGetter getter, std::string& ip, int& port)
 } // namespace
 
 HttpRequestStream::HttpRequestStream(socket_t sock, Clock::time_point arrivalDeadline, int readTimeoutMs,
-                                     int writeTimeoutMs)
-    : sock(sock), deadline(arrivalDeadline), readTimeoutMs(readTimeoutMs), writeTimeoutMs(writeTimeoutMs)
+                                     int writeTimeoutMs, std::string received)
+    : sock(sock), received(std::move(received)), deadline(arrivalDeadline), readTimeoutMs(readTimeoutMs),
+      writeTimeoutMs(writeTimeoutMs)
 {
 }
 
@@ -56,7 +57,7 @@ int HttpRequestStream::readWaitMs_() const
 
 bool HttpRequestStream::is_readable() const
 {
-    return waitFor_(POLLIN, readWaitMs_());
+    return receivedAt < received.size() || waitFor_(POLLIN, readWaitMs_());
 }
 
 bool HttpRequestStream::is_writable() const
@@ -66,6 +67,12 @@ bool HttpRequestStream::is_writable() const
 
 ssize_t HttpRequestStream::read(char* ptr, size_t size)
 {
+    if (receivedAt < received.size()) {
+        const size_t count = std::min(size, received.size() - receivedAt);
+        std::copy_n(received.data() + receivedAt, count, ptr);
+        receivedAt += count;
+        return ssize_t(count);
+    }
     if (!is_readable())
         return -1;
     ssize_t got = 0;

@@ -3,16 +3,19 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <string>
 
-// One accepted connection as the library's stream: reads end at the
-// deadline by which the request must have arrived, so a peer that trickles
-// its request in byte by byte cannot hold a worker for long.
+// One accepted connection as the library's stream: what was received
+// before it was made comes first, and reads end at the deadline by which
+// the request must have arrived, so a peer that trickles its request in
+// byte by byte cannot hold a worker for long.
 class HttpRequestStream : public httplib::Stream
 {
 public:
     using Clock = std::chrono::steady_clock;
 
-    HttpRequestStream(socket_t sock, Clock::time_point arrivalDeadline, int readTimeoutMs, int writeTimeoutMs);
+    HttpRequestStream(socket_t sock, Clock::time_point arrivalDeadline, int readTimeoutMs, int writeTimeoutMs,
+                      std::string received = std::string());
 
     bool is_readable() const override;
     bool is_writable() const override;
@@ -30,6 +33,8 @@ private:
     int readWaitMs_() const;
 
     socket_t sock;
+    std::string received;
+    size_t receivedAt = 0;
     Clock::time_point deadline;
     int readTimeoutMs;
     int writeTimeoutMs;

@@ -12,6 +12,7 @@ using Codec = MqttCodec;
 namespace {
 const int kRecentPacketIds = 16;
 const int kKeepAliveCheckMs = 1000;
+const qint64 kSocketReadBuffer = 64 * 1024;
 
 qint64 nowMs()
 {
@@ -111,7 +112,15 @@ bool MqttBrokerCore::topicAllowed_(const QByteArray& topicOrFilter) const
 void MqttBrokerCore::acceptConnections_()
 {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
+        if (sessions.size() >= maxConnections) {
+            qDebug() << "\nmqtt server refuses connection: too many connections";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         socket->setParent(this);
+        // What a client has sent but the broker has not taken stays small.
+        socket->setReadBufferSize(kSocketReadBuffer);
         Session session;
         session.connectionId = ++lastConnectionId;
         session.openedMs = nowMs();
@@ -135,7 +144,8 @@ void MqttBrokerCore::readSocket_()
     session.buffer.append(socket->readAll());
     for (;;) {
         Codec::Packet packet;
-        const Codec::Frame frame = Codec::takePacket(session.buffer, &packet, maxPacketBody);
+        const int maxBody = session.connected ? maxPacketBody : maxConnectPacketBody;
+        const Codec::Frame frame = Codec::takePacket(session.buffer, &packet, maxBody);
         if (frame == Codec::Frame::Incomplete)
             return;
         if (frame == Codec::Frame::Malformed) {

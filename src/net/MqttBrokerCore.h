@@ -26,6 +26,12 @@ class MqttBrokerCore : public QObject
 public:
     // Largest packet body taken from a client.
     static constexpr int maxPacketBody = 1 << 20;
+    // Largest packet body taken before the client has identified itself: a
+    // CONNECT needs far less.
+    static constexpr int maxConnectPacketBody = 1024;
+    // Connections held at once; a printer network has few, and the rest are
+    // refused as they arrive.
+    static constexpr int maxConnections = 64;
     // A client that has this much unsent is dropped.
     static constexpr qint64 maxUnsentBytes = 16 << 20;
     // Time a new connection has to send its CONNECT.

@@ -64,15 +64,28 @@ void NetSendVersionIIControl::broadcastScanRecvSlot()
             discoverySocket.receiveDatagram();
         return;
     }
-    loopTimeout->stop();
+    // Anyone can send here: only replies from where the search went count,
+    // and anything else neither ends the search nor reaches the broker's
+    // allow-list.
+    const QHostAddress asked = NetSendNetworkScope::discoveryAddress();
+    bool answered = false;
     while (discoverySocket.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = discoverySocket.receiveDatagram();
+        if (!NetSendNetworkScope::coversSender(asked, datagram.senderAddress())) {
+            qDebug() << "\nbroadcast reply from outside the search ignored" << datagram.senderAddress().toString();
+            continue;
+        }
+        if (!answered)
+            loopTimeout->stop();
+        answered = true;
         const QByteArray bytes = datagram.data();
         qDebug() << "\nrecv " << withoutPassword(bytes).toHex();
         qDebug() << "\nrecv string " << withoutPassword(bytes);
         qDebug() << "\naddress " << datagram.senderAddress().toString();
         readDiscoveryReply_(bytes, datagram.senderAddress());
     }
+    if (!answered)
+        return;
     model.setCurrentIndex(0);
     // New rows take their part in the selection too, not only on a change.
     model.currentIndexChangedSlot();

@@ -1,5 +1,6 @@
 #include "plugin/ExecutablePlugin.h"
 
+#include "plugin/ConverterProcess.h"
 #include "plugin/PluginManifest.h"
 
 #include <QDebug>
@@ -23,7 +24,7 @@ QString suffixAfterLastDot(const QString& path)
 } // namespace
 
 ExecutablePlugin::ExecutablePlugin()
-    : process(new QProcess)
+    : process(new ConverterProcess)
 {
     commands.insert(QStringLiteral("load"), [this](QVariantList& a) { return startLoad(a); });
     commands.insert(QStringLiteral("save"), [this](QVariantList& a) { return startSave(a); });
@@ -45,15 +46,9 @@ ExecutablePlugin::~ExecutablePlugin()
 
 void ExecutablePlugin::stopProcess_()
 {
-    if (process->state() == QProcess::NotRunning)
-        return;
     // Asked first, a converter removes its partial output itself; one that
-    // does not end in time is killed.
-    process->terminate();
-    if (!process->waitForFinished(kTerminateGraceMs)) {
-        process->kill();
-        process->waitForFinished(3000);
-    }
+    // does not end in time is killed, and with it whatever it started.
+    process->stopGroup(kTerminateGraceMs);
 }
 
 bool ExecutablePlugin::canHandle(const QVariantList& modeAndPath)

@@ -3,6 +3,8 @@
 #include "plugin/PluginBase.h"
 
 #include <QProcess>
+
+class ConverterProcess;
 #include <QStringList>
 
 #include <atomic>
@@ -57,7 +59,7 @@ public:
     QStringList OutputSuffix;
     QStringList BindingDevice;
     QStringList MachineSpecifyFormat;
-    QProcess* process = nullptr;
+    ConverterProcess* process = nullptr;
     ProgressCallback processCallback;
     QString fullExecPath;
 

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
+
+class PluginUnpackFolder;
 
 // Kind of a plug-in; 0 for the abstract classes.
 enum PluginType : int {
@@ -75,6 +78,8 @@ public:
     // Where an imported package was unpacked: a folder this program made,
     // removed once the plug-in is installed or refused.
     QString unpackedFolder;
+    // Holds that folder as in use while the plug-in needs it.
+    std::shared_ptr<PluginUnpackFolder> unpackedHold;
     // The folder name the plug-in gets in the configuration plug-in folder.
     QString installName;
 

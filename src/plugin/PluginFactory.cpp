@@ -4,6 +4,7 @@
 #include "plugin/OrdinaryExecPlugin.h"
 #include "plugin/PluginManifest.h"
 #include "plugin/PluginSlicerDeal.h"
+#include "plugin/PluginUnpackFolder.h"
 #include "plugin/TypedExecAddMachinePlugin.h"
 #include "settings/ConfigSet.h"
 #include "settings/VendorListModel.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -31,18 +31,19 @@ PluginBase* PluginFactory::getPluginInstace(const QString& path, const Executabl
 {
     QString folder = path;
     QString unpacked;
+    // Removes the unpacked folder on every way out but the plug-in's.
+    std::shared_ptr<PluginUnpackFolder> hold;
     if (isPluginPackage(path)) {
         // A fresh folder of our own: the package's neighbours stay untouched.
-        QTemporaryDir temp(QDir::tempPath() + QStringLiteral("/volmirax-plugin-XXXXXX"));
-        if (!temp.isValid())
-            return fail(error, QStringLiteral("json open error "), __LINE__);
-        temp.setAutoRemove(false);
-        unpacked = temp.path();
+        PluginUnpackFolder::removeLeftovers();
+        hold = std::make_shared<PluginUnpackFolder>();
+        if (!hold->create())
+            return fail(error, QStringLiteral("package unpack error no folder of ours in ") + QDir::tempPath(),
+                        __LINE__);
+        unpacked = hold->path();
         QString unpackError;
-        if (!unpackPluginPackage(path, unpacked, &unpackError)) {
-            QDir(unpacked).removeRecursively();
-            return fail(error, QStringLiteral("json open error ") + unpackError, __LINE__);
-        }
+        if (!unpackPluginPackage(path, unpacked, &unpackError))
+            return fail(error, QStringLiteral("package unpack error ") + unpackError, __LINE__);
         folder = unpacked;
     }
     const QString manifestPath = locateManifest(folder);
@@ -50,7 +51,10 @@ PluginBase* PluginFactory::getPluginInstace(const QString& path, const Executabl
     if (manifestPath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         if (!unpacked.isEmpty())
             QDir(unpacked).removeRecursively();
-        return fail(error, QStringLiteral("json open error ") + manifestPath, __LINE__);
+        if (manifestPath.isEmpty())
+            return fail(error, QStringLiteral("json open error no manifest in ") + path, __LINE__);
+        return fail(error, QStringLiteral("json open error ") + manifestPath + QLatin1Char(' ') + file.errorString(),
+                    __LINE__);
     }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
@@ -66,6 +70,7 @@ PluginBase* PluginFactory::getPluginInstace(const QString& path, const Executabl
         return nullptr;
     }
     plugin->unpackedFolder = unpacked;
+    plugin->unpackedHold = hold;
     plugin->installName = unpacked.isEmpty() ? QFileInfo(path).fileName() : packageFolderName(path);
     connect_(plugin, callback);
     if (!plugin->preInit(manifestPath)) {

@@ -112,8 +112,10 @@ bool PluginManager::loadPlugin(const QString& path, const ExecutablePlugin::Prog
         askRepeat_(plugin);
         return true;
     }
+    // Applied at once: the plug-in is registered, or it failed and is gone.
+    const QString id = plugin->uuid;
     emit applyPluginSig(plugin);
-    return true;
+    return registry.contains(id);
 }
 
 void PluginManager::refuse_(PluginBase* plugin, const QString& failure, const QString& message)
@@ -165,6 +167,7 @@ void PluginManager::applyPluginSlot(PluginBase* plugin)
         if (!plugin->unpackedFolder.isEmpty()) {
             QDir(plugin->unpackedFolder).removeRecursively();
             plugin->unpackedFolder.clear();
+            plugin->unpackedHold.reset();
         }
         registry.insert(plugin->uuid, plugin);
         emit applyPluginNotifyOutSideSig(plugin);

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -19,7 +20,6 @@
 #include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
 
-#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdio>
@@ -140,6 +140,15 @@ QString converterInside(const QString& folder, const QString& relative)
     if (root.isEmpty() || !canonical.startsWith(root + '/') || !QFileInfo(canonical).isFile())
         return QString();
     return canonical;
+}
+
+QString randomFileTag(int length)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString tag;
+    for (int i = 0; i < length; ++i)
+        tag += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet) - 1)]);
+    return tag;
 }
 
 QString scratchPathBeside(const QString& target)
@@ -282,17 +291,6 @@ bool replaceWithSynced(const QString& finished, const QString& target)
         ::close(folder);
     }
     return true;
-}
-
-void removeConverterLeftovers(const QString& output)
-{
-    const QFileInfo info(output);
-    const QDir folder = info.absoluteDir();
-    const QString pattern = QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}");
-    const QRegularExpression leftover(QRegularExpression::anchoredPattern(pattern));
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (leftover.match(name).hasMatch())
-            QFile::remove(folder.absoluteFilePath(name));
 }
 
 bool unpackPluginPackage(const QString& package, const QString& target, QString* error)

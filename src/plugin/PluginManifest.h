@@ -45,12 +45,11 @@ bool packFolderInto(const QString& folder, const QString& archive);
 // the target only after a checked success; empty when the folder cannot be
 // written.
 QString scratchPathBeside(const QString& target);
+// Letters and digits at random, for names of the program's own files.
+QString randomFileTag(int length);
 // Puts a finished file in the place of target in one step: its data reach
 // the disk first, so target is always either the old or the new file.
 bool replaceWithSynced(const QString& finished, const QString& target);
-// Removes what a converter that was stopped left of its own temporary
-// output beside output ("<name>.XXXXXX").
-void removeConverterLeftovers(const QString& output);
 
 // Dotted-key readers: each writes the value into the target only when the
 // key is present, and returns the value (empty or 0 when absent).

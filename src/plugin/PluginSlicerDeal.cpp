@@ -1,10 +1,12 @@
 #include "plugin/PluginSlicerDeal.h"
 
+#include "core/DiskSpace.h"
 #include "core/Model.h"
 #include "io/MeshLoaderProxy.h"
 #include "plugin/ExecutablePlugin.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PluginManifest.h"
+#include "plugin/PluginSaveScratch.h"
 #include "view/WindowOpPara.h"
 
 #include <QDebug>
@@ -14,6 +16,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <cerrno>
 
 namespace {
 constexpr int kPollMs = 500;
@@ -153,30 +157,37 @@ bool PluginSlicerDeal::runAndWait_(int command, QVariantList& arguments, PluginB
     QElapsedTimer clock;
     clock.start();
     qint64 stopAskedAt = -1;
+    bool stoppedForTime = false;
     for (;;) {
         const PluginRunState s = stateOf_(plugin);
         if (s.done && s.run == run) {
             *end = s;
+            end->timedOut = stoppedForTime;
             return true;
         }
         const bool overdue = clock.elapsed() > converterTimeoutMs.load();
         if ((overdue || cancelRequested) && stopAskedAt < 0) {
             qDebug() << "PluginSlicerDeal: stopping the converter" << (overdue ? "(time-out)" : "(cancel)");
             stopAskedAt = clock.elapsed();
+            stoppedForTime = overdue && !cancelRequested;
             QMetaObject::invokeMethod(exec, "deRun", Qt::QueuedConnection);
         }
         if (stopAskedAt >= 0 && clock.elapsed() - stopAskedAt > kStopGraceMs) {
-            *end = PluginRunState{1, -1, true, run};
+            *end = PluginRunState{1, -1, true, run, stoppedForTime};
             return true;
         }
         QThread::msleep(kPollMs);
     }
 }
 
-QString PluginSlicerDeal::scratchTargetFor_(const QString& target)
+QString PluginSlicerDeal::stoppedText_(const PluginRunState& end) const
 {
-    // The target is replaced only after a checked success.
-    return scratchPathBeside(target);
+    if (cancelRequested)
+        return QString();
+    if (end.timedOut)
+        return tr("The converter did not finish within %1 seconds and was stopped.")
+            .arg(converterTimeoutMs.load() / 1000.0);
+    return tr("The converter stopped unexpectedly.");
 }
 
 int PluginSlicerDeal::save(const QString& target)
@@ -188,9 +199,18 @@ int PluginSlicerDeal::save(const QString& target)
     PluginBase* plugin = manager->findPlugin(PluginManager::CommandSave, target);
     if (!plugin || !manager->runCommand(PluginManager::CommandMiddleSuffix, arguments, plugin))
         return errInvalid;
-    const QString middle = arguments.value(0).toString();
-    if (ownsSuffix_(middle))
+    const QString middleName = arguments.value(0).toString();
+    if (ownsSuffix_(middleName))
         return errInvalid;
+    // The middle file and the converted one wait beside the target, where a
+    // later save finds them should this one be killed.
+    PluginSaveScratch scratchFiles(target);
+    if (!scratchFiles.create()) {
+        if (DiskSpace::noteFailedWrite(target, errno))
+            return fail_(DiskSpace::fullDiskText(DiskSpace::takeFullFolder()));
+        return fail_(tr("The folder of %1 cannot be written.").arg(target));
+    }
+    const QString middle = scratchFiles.pathFor(suffixOf(middleName));
     setProgress(1.1f, tr("Save File") + QStringLiteral("..."));
     MeshLoaderProxy* proxy = MeshLoaderProxy::getInstance();
     MeshLoaderBase* writer = proxy->loaderForPath(middle);
@@ -201,30 +221,28 @@ int PluginSlicerDeal::save(const QString& target)
     const bool written = !writer->cancelRequested && writer->resultCode >= 0 && QFileInfo(middle).size() > 0;
     middleLoader = nullptr;
     if (!written) {
-        QFile::remove(middle);
         if (cancelRequested || writer->cancelRequested)
             return 0;
+        // The middle file's own save has said why, a full disk included.
+        if (writer->resultCode == errOwnMessage && !writer->errorText.isEmpty())
+            return fail_(writer->errorText);
+        if (DiskSpace::noteFailedWrite(middle))
+            return fail_(DiskSpace::fullDiskText(DiskSpace::takeFullFolder()));
         return fail_(tr("The intermediate slice file could not be written."));
     }
 
-    const QString scratch = scratchTargetFor_(target);
-    if (scratch.isEmpty()) {
-        QFile::remove(middle);
-        return fail_(tr("The folder of %1 cannot be written.").arg(target));
-    }
+    const QString scratch = scratchFiles.pathFor(QFileInfo(target).suffix());
     setProgress(0.1f, tr("Converting format") + QStringLiteral("..."));
     QVariantList run{scratch, middle};
     PluginRunState end;
     const bool started = runAndWait_(PluginManager::CommandSave, run, plugin, &end);
     QFile::remove(middle);
-    if (end.exitStatus != 0)
-        removeConverterLeftovers(scratch);
     const qint64 written2 = QFileInfo(scratch).size();
     QString failure;
     if (!started)
         failure = tr("The plugin refused to save the file.");
     else if (end.exitStatus != 0)
-        failure = cancelRequested ? QString() : tr("The converter stopped unexpectedly.");
+        failure = stoppedText_(end);
     else if (end.exitCode != 0)
         failure = tr("The converter failed (exit code %1).").arg(end.exitCode);
     else if (written2 <= 0)
@@ -233,9 +251,11 @@ int PluginSlicerDeal::save(const QString& target)
         if (replaceWithSynced(scratch, target))
             return 0;
         // The earlier file is untouched; the converted one is not lost.
-        return fail_(tr("The file %1 cannot be replaced. The converted file was kept as %2.").arg(target, scratch));
+        const QString kept = scratchFiles.keep(scratch);
+        if (kept.isEmpty())
+            return fail_(tr("The file %1 cannot be replaced.").arg(target));
+        return fail_(tr("The file %1 cannot be replaced. The converted file was kept as %2.").arg(target, kept));
     }
-    QFile::remove(scratch);
     if (cancelRequested)
         return 0;
     return fail_(failure);
@@ -265,7 +285,7 @@ int PluginSlicerDeal::load(const QString& source, Model* model)
     if (!runAndWait_(PluginManager::CommandLoad, run, plugin, &end))
         return errInvalid;
     if (end.exitStatus != 0)
-        return cancelRequested ? 0 : fail_(tr("The converter stopped unexpectedly."));
+        return cancelRequested ? 0 : fail_(stoppedText_(end));
     if (end.exitCode != 0 || QFileInfo(middle).size() <= 0)
         return fail_(tr("The converter could not read %1.").arg(QFileInfo(source).fileName()));
     MeshLoaderProxy* proxy = MeshLoaderProxy::getInstance();

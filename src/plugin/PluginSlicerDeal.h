@@ -25,6 +25,8 @@ public:
         int exitCode = 0;
         bool done = false;
         int run = 0;
+        // Stopped because it ran past the time-out.
+        bool timedOut = false;
     };
 
     static PluginSlicerDeal* getInstance();
@@ -62,10 +64,11 @@ private:
     // Starts the command and waits for the converter's end; false when the
     // command was refused.
     bool runAndWait_(int command, QVariantList& arguments, PluginBase* plugin, PluginRunState* end);
+    // Why a converter that did not exit of itself ended; empty after a cancel.
+    QString stoppedText_(const PluginRunState& end) const;
     PluginRunState stateOf_(PluginBase* plugin);
     bool ownsSuffix_(const QString& path) const;
     int fail_(const QString& text);
-    static QString scratchTargetFor_(const QString& target);
     void removeLoadedMiddleFile_();
 
     QMap<void*, PluginRunState> runStates;

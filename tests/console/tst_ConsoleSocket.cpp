@@ -34,6 +34,7 @@ private slots:
     void overlongLineClosesTheClient();
     void silentClientIsClosed();
     void connectionsAreCapped();
+    void tokenHolderIsServedPastWaitingConnections();
     void secondOpeningKeepsTheFirstPort();
 
 private:
@@ -180,6 +181,23 @@ void tst_ConsoleSocket::connectionsAreCapped()
     auto known = authenticated_();
     QVERIFY(known);
     QTRY_VERIFY(console->client && console->client->peerPort() == known->localPort());
+}
+
+// A local process that keeps connecting without the token does not shut
+// out the client that has it.
+void tst_ConsoleSocket::tokenHolderIsServedPastWaitingConnections()
+{
+    std::vector<std::unique_ptr<QTcpSocket>> waiting;
+    for (int i = 0; i < 3 * CmdLineParse::kMaxConnections; ++i) {
+        waiting.push_back(connect_());
+        QVERIFY(waiting.back());
+    }
+    auto known = authenticated_();
+    QVERIFY(known);
+    known->write("--@setGlobalCfg servedPastWaiting=1\n");
+    QTRY_COMPARE(global_("servedPastWaiting"), QString("1"));
+    QCOMPARE(known->state(), QAbstractSocket::ConnectedState);
+    QVERIFY(console->client && console->client->peerPort() == known->localPort());
 }
 
 void tst_ConsoleSocket::secondOpeningKeepsTheFirstPort()

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -232,6 +234,8 @@ private slots:
     void signalsRemoveTheTemporaryFile_data();
     void signalsRemoveTheTemporaryFile();
     void warnsOfASuffixThePrinterDoesNotWrite();
+    void killedRunsLeaveNothingAfterTheNextRun();
+    void heldTemporaryFilesStay();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -515,6 +519,62 @@ void tst_KestranoPlugin::warnsOfASuffixThePrinterDoesNotWrite()
     const Run listed = runConverter({path("job.gf"), path("out.QFS")});
     QCOMPARE(listed.status, 0);
     QVERIFY2(!listed.err.contains("warning"), qPrintable(listed.err));
+}
+
+// Runs killed at random moments (mostly while their temporary file is
+// written) leave it behind; the next run to the same target removes it.
+void tst_KestranoPlugin::killedRunsLeaveNothingAfterTheNextRun()
+{
+    writeGf(path("job.gf"), "Kestrano Lumora Tovern", 100, 400);
+    const QStringList arguments{path("job.gf"), path("out.qfs")};
+    int killedWithTemporary = 0;
+    for (int kill = 0; kill < 15; ++kill) {
+        QProcess process;
+        process.start(KESTRANO_PLUGIN_PATH, arguments);
+        QVERIFY(process.waitForStarted());
+        const pid_t pid = pid_t(process.processId());
+        // Until its temporary file shows, or it has ended.
+        for (int i = 0; i < 20000 && process.state() == QProcess::Running; ++i) {
+            if (!QDir(m_dir->path()).entryList({"out.qfs.*"}, QDir::Files).isEmpty())
+                break;
+            process.waitForFinished(1);
+        }
+        QThread::usleep(QRandomGenerator::global()->bounded(3000));
+        if (process.state() == QProcess::Running) {
+            ::kill(pid, SIGKILL);
+            killedWithTemporary += QDir(m_dir->path()).entryList({"out.qfs.*"}, QDir::Files).isEmpty() ? 0 : 1;
+        }
+        QVERIFY(process.waitForFinished(60000));
+    }
+    QVERIFY2(killedWithTemporary > 0, "no run was killed while it wrote");
+    const Run run = runConverter(arguments);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList({"job.gf", "out.qfs"}));
+    QCOMPARE(readSliceFile(path("out.qfs"), "qfsImg").layers, 400);
+}
+
+// Only the run's own leftovers go: a temporary file a running conversion
+// holds, and files named otherwise, stay.
+void tst_KestranoPlugin::heldTemporaryFilesStay()
+{
+    writeGf(path("job.gf"), "Kestrano Lumora Tovern", 100);
+    const auto write = [&](const QString& name) {
+        QFile f(path(name));
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    QVERIFY(write("out.qfs.Held01.part"));
+    QVERIFY(write("out.qfs.Left01.part"));
+    QVERIFY(write("out.qfs.backup"));
+    QVERIFY(write("other.qfs.Left02.part"));
+    const int held = ::open(qPrintable(path("out.qfs.Held01.part")), O_RDONLY);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    const Run run = runConverter({path("job.gf"), path("out.qfs")});
+    ::close(held);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList({"job.gf", "other.qfs.Left02.part", "out.qfs", "out.qfs.Held01.part", "out.qfs.backup"}));
 }
 
 QTEST_APPLESS_MAIN(tst_KestranoPlugin)

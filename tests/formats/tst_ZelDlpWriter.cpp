@@ -1,9 +1,11 @@
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
+#include "common/SmallDisk.h"
 #include "support/FileBytes.h"
 #include "core/SliceFileOutput.h"
 #include "formats/FileCrc.h"
@@ -65,6 +67,8 @@ private slots:
     void islandPixelsReachTheFile();
     void unrenderableLayerRefusesTheSave();
     void cancelKeepsOlderFile();
+    void fullDiskIsNamed_data();
+    void fullDiskIsNamed();
     void noSummaryFails();
     void windowIndices_data();
     void windowIndices();
@@ -562,6 +566,41 @@ void TestZelDlpWriter::cancelKeepsOlderFile()
     QCOMPARE(contentOrMissing(path), QByteArray("older file"));
     QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
     ZelDlp::getInstance()->cancelRequested = false;
+}
+
+void TestZelDlpWriter::fullDiskIsNamed_data()
+{
+    QTest::addColumn<QString>("suffix");
+    for (const char* suffix : {"zeldlp", "vxr", "phz", "fdg", "gf"})
+        QTest::newRow(suffix) << QString(suffix);
+}
+
+// A save that runs out of room keeps the older file and says which disk is
+// full, by the folder on it, as every slice format does.
+void TestZelDlpWriter::fullDiskIsNamed()
+{
+    QFETCH(QString, suffix);
+    SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP("this process may not mount a small disk");
+    const QString path = disk.filePath(QStringLiteral("full.") + suffix);
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older file");
+    }
+    QVERIFY(disk.fill());
+    std::unique_ptr<LayerSourceDouble> source(new LayerSourceDouble(6, 64, 40));
+    SliceFileFormat::setLayerSource(source.get());
+    ZelDlp* format = ZelDlp::getInstance();
+    // As the program runs a save: the request on the loader.
+    format->enqueueRequest(path, QStringLiteral("save"), nullptr, nullptr, path, false);
+    format->exec();
+    QCOMPARE(contentOrMissing(path), QByteArray("older file"));
+    QVERIFY(format->resultCode < 0);
+    QVERIFY2(format->errorText.contains(QStringLiteral("disk is full")), qPrintable(format->errorText));
+    QVERIFY2(format->errorText.contains(QDir::toNativeSeparators(disk.path())), qPrintable(format->errorText));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
 }
 
 void TestZelDlpWriter::noSummaryFails()

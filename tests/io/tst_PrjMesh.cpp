@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "support/IoScene.h"
+#include "common/SmallDisk.h"
+#include <QDir>
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
@@ -107,6 +109,7 @@ private slots:
     void badFiles_data();
     void badFiles();
     void countsAreBoundedByTheFile();
+    void fullDiskIsNamed();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -343,6 +346,34 @@ void TestPrjMesh::countsAreBoundedByTheFile()
     Model* model = ModelSet::getInstance()->models().front();
     QCOMPARE(model->_m_name, QString("crafted"));
     QCOMPARE(model->_m_mesh.triangleCount(), qint64(1));
+}
+
+// A project save that runs out of room keeps the older file and says which
+// disk is full, by the folder on it, as the slice-file saves do.
+void TestPrjMesh::fullDiskIsNamed()
+{
+    SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP("this process may not mount a small disk");
+    addSphere("/models/ball.stl", {10, -20, 0}, 20, 0xFF112233u);
+    const QString path = disk.filePath("full.volmirax");
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older file");
+    }
+    QVERIFY(disk.fill());
+    PrjMesh* project = PrjMesh::getInstance();
+    // As the program runs a save: the request on the loader.
+    project->enqueueRequest(path, QStringLiteral("save"), nullptr, nullptr, path, false);
+    project->exec();
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("older file"));
+    QVERIFY(project->resultCode < 0);
+    QVERIFY2(project->errorText.contains(QStringLiteral("disk is full")), qPrintable(project->errorText));
+    QVERIFY2(project->errorText.contains(QDir::toNativeSeparators(disk.path())), qPrintable(project->errorText));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList({".filler", "full.volmirax"}));
 }
 
 QTEST_GUILESS_MAIN(TestPrjMesh)

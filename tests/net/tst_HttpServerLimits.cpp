@@ -1,4 +1,4 @@
-#include <QCryptographicHash>
+#include <QDebug>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,7 +64,8 @@ QByteArray readAnswer(int sock, int timeoutMs)
 class TricklingClients
 {
 public:
-    TricklingClients(const std::vector<const char*>& fromAddresses, int port)
+    // Silent ones connect and send nothing at all.
+    TricklingClients(const std::vector<const char*>& fromAddresses, int port, bool silent = false) : silent(silent)
     {
         for (const char* from : fromAddresses)
             sockets.push_back(connectFrom(from, port));
@@ -94,7 +95,7 @@ private:
                 const ssize_t peek = ::recv(sockets[i], &probe, 1, MSG_DONTWAIT | MSG_PEEK);
                 const char byte = sent < request.size() ? request.at(sent) : 'a';
                 if (peek == 0 || (peek < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-                    || ::send(sockets[i], &byte, 1, MSG_NOSIGNAL) < 0) {
+                    || (!silent && ::send(sockets[i], &byte, 1, MSG_NOSIGNAL) < 0)) {
                     gone[i] = true;
                     ++closed;
                 }
@@ -103,11 +104,26 @@ private:
         }
     }
 
+    const bool silent;
     std::vector<int> sockets;
     std::atomic<bool> stopping{false};
     std::atomic<int> closed{0};
     std::thread worker;
 };
+
+// The loopback addresses 127.0.1.1 onwards, each `perHost` times.
+std::vector<const char*> manyHosts(int hosts, int perHost)
+{
+    static std::vector<QByteArray> names;
+    names.reserve(names.size() + size_t(hosts));
+    std::vector<const char*> out;
+    for (int i = 1; i <= hosts; ++i) {
+        names.push_back(QByteArray("127.0.1.") + QByteArray::number(i));
+        for (int j = 0; j < perHost; ++j)
+            out.push_back(names.back().constData());
+    }
+    return out;
+}
 
 } // namespace
 
@@ -122,9 +138,14 @@ private slots:
     void bodiesRefusedAtOnce_data();
     void bodiesRefusedAtOnce();
     void downloadServedBesideSlowClients();
+    void downloadServedBesideManyHosts_data();
+    void downloadServedBesideManyHosts();
     void connectionsPerHostCapped();
 
 private:
+    // The printer's download with curl: answered, complete and unchanged.
+    bool downloadIsWhole() const;
+
     QTemporaryDir dir;
     QByteArray content;
     std::unique_ptr<HttpServer> server;
@@ -177,22 +198,50 @@ void TestHttpServerLimits::bodiesRefusedAtOnce()
     QVERIFY2(answer.startsWith("HTTP/1.1 " + status), answer.constData());
 }
 
+bool TestHttpServerLimits::downloadIsWhole() const
+{
+    const RunResult result = run("curl", {"-s", "--noproxy", "*", "--max-time", "10", "-o", "-", "-w", "\n%{http_code}",
+                                          QString("http://127.0.0.1:%1/slice.vxr").arg(port)},
+                                 15000);
+    const int at = result.output.lastIndexOf('\n');
+    if (result.exitCode == 0 && result.output.mid(at + 1).toInt() == 200 && result.output.left(at) == content)
+        return true;
+    qWarning() << "curl ended" << result.exitCode << "with" << result.output.mid(at + 1) << result.errors;
+    return false;
+}
+
 void TestHttpServerLimits::downloadServedBesideSlowClients()
 {
     std::vector<const char*> hosts = {"127.0.0.2", "127.0.0.3", "127.0.0.4",  "127.0.0.5",  "127.0.0.6",  "127.0.0.7",
                                       "127.0.0.8", "127.0.0.9", "127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13"};
     TricklingClients slow(hosts, port);
     QCOMPARE(slow.connected(), 12);
-    const RunResult result = run("curl", {"-s", "--noproxy", "*", "--max-time", "10", "-o", "-", "-w", "\n%{http_code}",
-                                          QString("http://127.0.0.1:%1/slice.vxr").arg(port)},
-                                 15000);
-    QCOMPARE(result.exitCode, 0);
-    const int at = result.output.lastIndexOf('\n');
-    QCOMPARE(result.output.mid(at + 1).toInt(), 200);
-    QCOMPARE(QCryptographicHash::hash(result.output.left(at), QCryptographicHash::Md5),
-             QCryptographicHash::hash(content, QCryptographicHash::Md5));
+    QVERIFY(downloadIsWhole());
     // A request that never ends is given up on, byte by byte or not.
     QVERIFY(waitUntil([&] { return slow.closedByServer() == 12; }, 20000));
+}
+
+void TestHttpServerLimits::downloadServedBesideManyHosts_data()
+{
+    QTest::addColumn<int>("hosts");
+    QTest::addColumn<int>("perHost");
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("idle, more than the server holds") << 40 << 4 << true;
+    QTest::newRow("trickling, four times the workers") << 4 * 24 << 1 << false;
+}
+
+// Hosts in numbers, each within its own share of connections, neither fill
+// the workers nor keep the printer's download waiting; the server does not
+// keep them.
+void TestHttpServerLimits::downloadServedBesideManyHosts()
+{
+    QFETCH(int, hosts);
+    QFETCH(int, perHost);
+    QFETCH(bool, silent);
+    TricklingClients crowd(manyHosts(hosts, perHost), port, silent);
+    QCOMPARE(crowd.connected(), hosts * perHost);
+    QVERIFY(downloadIsWhole());
+    QVERIFY(waitUntil([&] { return crowd.closedByServer() == hosts * perHost; }, 30000));
 }
 
 void TestHttpServerLimits::connectionsPerHostCapped()

@@ -2,6 +2,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include "net/MqttBrokerCore.h"
 #include "net/MqttCodec.h"
 #include "net/MqttServer.h"
 #include "net/support/NetTestSupport.h"
@@ -51,6 +52,8 @@ private slots:
     void unsupportedLevelIsAnswered();
     void disconnectIsReportedOnce();
     void listsItsAddress();
+    void oversizedPacketBeforeConnectIsRefused();
+    void connectionsBeyondTheBoundAreRefused();
 
 private:
     std::unique_ptr<QProcess> subscribe(const QByteArray& id, const QStringList& filters, int qos, int count);
@@ -279,6 +282,53 @@ void TestMqttServer::disconnectIsReportedOnce()
 void TestMqttServer::listsItsAddress()
 {
     QCOMPARE(broker->listAddresses(), QStringList({QString("127.0.0.1:%1").arg(port)}));
+}
+
+// Before it has identified itself a connection is held to a small packet,
+// even one that would otherwise be a valid CONNECT of an allowed client.
+void TestMqttServer::oversizedPacketBeforeConnectIsRefused()
+{
+    const QByteArray longId(MqttBrokerCore::maxConnectPacketBody, 'L');
+    broker->allowClient(longId, QHostAddress::LocalHost);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(connectPacket(longId));
+    QByteArray answer;
+    QVERIFY(waitUntil([&] {
+        answer += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState || !answer.isEmpty();
+    }));
+    QCOMPARE(answer, QByteArray());
+    QVERIFY(waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+    QVERIFY(!broker->hasClient(longId));
+    broker->forgetClient(longId);
+}
+
+// Connections past the bound are closed as they arrive, while those held
+// stay; once they go, clients are served again.
+void TestMqttServer::connectionsBeyondTheBoundAreRefused()
+{
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < MqttBrokerCore::maxConnections; ++i) {
+        held.emplace_back(new QTcpSocket);
+        held.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
+        QVERIFY(held.back()->waitForConnected(5000));
+    }
+    const auto anyHeldClosed = [&] {
+        for (const auto& socket : held)
+            if (socket->state() != QAbstractSocket::ConnectedState)
+                return true;
+        return false;
+    };
+    QTcpSocket extra;
+    extra.connectToHost(QHostAddress::LocalHost, quint16(port));
+    QVERIFY(waitUntil([&] { return extra.state() == QAbstractSocket::UnconnectedState || anyHeldClosed(); }, 30000));
+    QCOMPARE(extra.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!anyHeldClosed());
+
+    held.clear();
+    QVERIFY(waitUntil([&] { return publish("pub", "/kvtp/status/MB9", "after", 0).exitCode == 0; }, 20000));
 }
 
 QTEST_GUILESS_MAIN(TestMqttServer)

@@ -1,4 +1,6 @@
 #include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QTcpSocket>
 #include <QDir>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -7,6 +9,7 @@
 #include "app/GlobalPara.h"
 #include "app/MyMessageDialog.h"
 #include "formats/support/SlicedScene.h"
+#include "net/MqttCodec.h"
 #include "net/NetSendClientModelItem.h"
 #include "net/NetSendNetworkScope.h"
 #include "net/NetSendTransferStation.h"
@@ -46,6 +49,7 @@ private slots:
     void cleanupTestCase();
     void portsAndFolderStayHere();
     void discoveryListsThePrinter();
+    void repliesFromOutsideTheSearchAreIgnored();
     void wholeSend();
     void cancelledSend();
     void printerStopsAnsweringInMidDownload();
@@ -380,6 +384,43 @@ void TestNetSendVersionIIControl::firstGenerationGoesToItsSender()
     QCOMPARE(handed.first().at(1).value<NetSendVersionIClient::ptr>(), old);
     QVERIFY(!control->getVisible());
     model->setCurrentIndex(0);
+}
+
+// With the search aimed at 127.0.0.1, a stranger at 127.0.0.2 answering as a
+// second- and as a first-generation printer is neither listed nor let into
+// the broker.
+void TestNetSendVersionIIControl::repliesFromOutsideTheSearchAreIgnored()
+{
+    QJsonObject strangerAttributes = printer->attributes;
+    strangerAttributes.insert("MainboardID", "MB-STRANGER");
+    strangerAttributes.insert("Name", "Stranger");
+    const QJsonObject stranger{{"Id", "stranger"},
+                               {"Data", QJsonObject{{"Status", printer->status}, {"Attributes", strangerAttributes}}}};
+    printer->foreignReplies = {QJsonDocument(stranger).toJson(QJsonDocument::Compact),
+                               "ok NAME:stranger PROTOCOL_VER:V2"};
+    control->broadcastScan();
+    QVERIFY(waitUntil([&] { return control->getCurrentState() == NetSendVersionIIControl::MachineList; }));
+    printer->foreignReplies.clear();
+    NetSendClientModel* model = control->getModel();
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->get(0)->getIp(), QString("127.0.0.1"));
+    QCOMPARE(model->get(0)->getMachineName(), QString("Bench printer"));
+
+    QTcpSocket intruder;
+    QVERIFY(intruder.bind(QHostAddress("127.0.0.2"), 0));
+    intruder.connectToHost(QHostAddress::LocalHost, quint16(control->getBrokerPort()));
+    QVERIFY(intruder.waitForConnected(5000));
+    QByteArray body = MqttCodec::encodeString("MQTT");
+    body.append(char(4)).append(char(0x02)).append(char(0)).append(char(30));
+    body.append(MqttCodec::encodeString("MB-STRANGER"));
+    intruder.write(MqttCodec::frame(MqttCodec::Connect, 0, body));
+    QByteArray connack;
+    QVERIFY(waitUntil([&] {
+        connack += intruder.readAll();
+        return connack.size() >= 4 || intruder.state() != QAbstractSocket::ConnectedState;
+    }));
+    QCOMPARE(connack.size(), 4);
+    QCOMPARE(int(connack.at(3)), int(MqttCodec::NotAuthorized));
 }
 
 QTEST_MAIN(TestNetSendVersionIIControl)

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/ConfigScrambler.h"
+
 using namespace NetTestSupport;
 
 // Printers that take files through their shared folder: the slice file is
@@ -100,7 +102,10 @@ void TestSmabaSharedFolder::rememberedAccessHoldsNoPassword()
     share->writePrinterAddress();
     QFile file(ConfigSet::getInstance()->getPath(4, "printerAddress.cfg"));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
+    QByteArray text = file.readAll();
+    QVERIFY(!text.contains("address"));
+    QVERIFY(!text.contains("127.0.0.1"));
+    scrambleConfigBytes(text);
     QVERIFY(text.contains("address:127.0.0.1\n"));
     QVERIFY(!text.contains("pa\"ss"));
     QCOMPARE(file.permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());

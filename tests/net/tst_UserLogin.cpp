@@ -9,6 +9,8 @@
 #include "settings/ConfigSet.h"
 
 #include <QFile>
+
+#include "platform/ConfigScrambler.h"
 #include <QJsonDocument>
 #include <QMap>
 #include <QTimer>
@@ -59,7 +61,9 @@ private slots:
 
 private:
     bool waitForInfo(UserLogin& login, const QString& text);
+    // The file's text, and the bytes as stored.
     QByteArray loginFile() const;
+    QByteArray storedLoginFile() const;
 
     QTemporaryDir home;
     LocalWebService server;
@@ -88,10 +92,17 @@ bool TestUserLogin::waitForInfo(UserLogin& login, const QString& text)
     return false;
 }
 
-QByteArray TestUserLogin::loginFile() const
+QByteArray TestUserLogin::storedLoginFile() const
 {
     QFile file(ConfigSet::getInstance()->getPath(4, "userLogin.cfg"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray TestUserLogin::loginFile() const
+{
+    QByteArray text = storedLoginFile();
+    scrambleConfigBytes(text);
+    return text;
 }
 
 void TestUserLogin::emptyFieldsSendNothing()
@@ -124,6 +135,10 @@ void TestUserLogin::rightPassword()
     QCOMPARE(body.value("password").toString(), QString("s3cret pass"));
     QVERIFY(!body.contains("captcha"));
     // The file names the account, never the password, and is this user's alone.
+    // Stored scrambled: its text does not read in an editor.
+    const QByteArray stored = storedLoginFile();
+    QVERIFY(!stored.contains("account"));
+    QVERIFY(!stored.contains("maker:one"));
     const QByteArray file = loginFile();
     QVERIFY(file.contains("account:maker:one\n"));
     QVERIFY(file.contains("loginStatus:1\n"));

@@ -11,6 +11,7 @@
 #include "net/SharedFolderTarget.h"
 #include "net/SmabaSharedFolder.h"
 #include "net/support/VersionIPrinter.h"
+#include "platform/ConfigScrambler.h"
 #include "settings/ConfigSet.h"
 
 
@@ -167,7 +168,8 @@ void TestVersionIPrinterPanel::sharedFolderSettings()
     QFile saved(ConfigSet::getInstance()->getPath(4, "printerAddress.cfg"));
     QTRY_VERIFY(saved.exists());
     QVERIFY(saved.open(QIODevice::ReadOnly));
-    const QByteArray text = saved.readAll();
+    QByteArray text = saved.readAll();
+    scrambleConfigBytes(text);
     QVERIFY2(text.contains("address:127.0.0.1") && text.contains("userName:maker"), text.constData());
     program.shot(QStringLiteral("first-generation-shared-folder.png"));
 }

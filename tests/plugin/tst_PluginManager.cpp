@@ -9,6 +9,7 @@
 #include "plugin/PluginManifest.h"
 #include "app/MyMessageDialog.h"
 #include "plugin/PluginsModel.h"
+#include "platform/FileLock.h"
 #include "settings/ConfigSet.h"
 #include "settings/Configuration.h"
 #include "settings/VendorListModel.h"
@@ -30,11 +31,16 @@ private slots:
     void machineFileOutsideIsRefused();
     void suffixTablesFollowThePrinter();
     void sameIdentifierAsksBeforeReplacing();
+    void refusedPackagesSayWhy_data();
+    void refusedPackagesSayWhy();
+    void leftoverUnpackFoldersAreRemoved();
 
 private:
     static bool catalogueHas(const QString& machineType);
     static bool settingsHave(const QString& machineType);
     static QString packed(const QString& folder);
+    // The unpack folders and their locks in the temporary folder.
+    static QStringList unpackFolders();
 
     QTemporaryDir home;
     QTemporaryDir work;
@@ -44,6 +50,9 @@ void TestPluginManager::initTestCase()
 {
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8()); // the trash
+    // Packages are unpacked in a temporary folder of this test's own.
+    QVERIFY(QDir().mkpath(home.filePath("tmp")));
+    qputenv("TMPDIR", home.filePath("tmp").toUtf8());
     QDir().mkpath(ConfigSet::getInstance()->getPath(9, QString()));
 }
 
@@ -61,6 +70,11 @@ bool TestPluginManager::settingsHave(const QString& machineType)
         if (conf->values.value("machineType") == machineType)
             return true;
     return false;
+}
+
+QStringList TestPluginManager::unpackFolders()
+{
+    return QDir(QDir::tempPath()).entryList({"volmirax-plugin-*"}, QDir::AllEntries | QDir::Hidden);
 }
 
 QString TestPluginManager::packed(const QString& folder)
@@ -261,6 +275,71 @@ void TestPluginManager::sameIdentifierAsksBeforeReplacing()
     QCOMPARE(manager->pluginMap().value("shared-id")->name, QString("second"));
     QVERIFY(!QFileInfo::exists(firstFolder));
     manager->removePlugin(manager->pluginMap().value("shared-id"), true);
+}
+
+void TestPluginManager::refusedPackagesSayWhy_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("notSaid");
+    const QString notZip = work.filePath("not-a-zip.VXplugin");
+    PluginFolders::writeFile(notZip, "plain text, no archive");
+    const QString noManifest = work.filePath("no-manifest.VXplugin");
+    PluginFolders::writePackage(noManifest, {{"readme.txt"}});
+    const QString folder = work.filePath("dots");
+    PluginFolders::writeManifest(folder, QJsonObject{{"pluginType", "SliceNotExecutable"},
+                                                     {"uuid", "dots-id"},
+                                                     {"info", QJsonObject{{"name", "dots"}, {"requireVersion", "v1.9.0"}}}});
+    packPluginFolder(folder);
+    const QString dots = work.filePath("..VXplugin");
+    QFile::copy(folder + ".VXplugin", dots);
+    QTest::newRow("not an archive") << notZip << "errInfo package unpack error cannot open the package"
+                                    << "json";
+    QTest::newRow("no manifest") << noManifest << "errInfo json open error no manifest in" << "unpack";
+    QTest::newRow("name without a folder name") << dots << "Plugin copy failed" << "json";
+}
+
+// A refused package says why, loadPlugin says it failed, and nothing it
+// unpacked stays in the temporary folder.
+void TestPluginManager::refusedPackagesSayWhy()
+{
+    QFETCH(QString, package);
+    QFETCH(QString, failure);
+    QFETCH(QString, notSaid);
+    PluginManager* manager = PluginManager::getInstance().data();
+    QSignalSpy failed(manager, &PluginManager::applyPluginFailureSig);
+    QVERIFY(!manager->loadPlugin(package, ExecutablePlugin::ProgressCallback()));
+    QCOMPARE(failed.count(), 1);
+    const QString said = failed.first().first().toString();
+    QVERIFY2(said.contains(failure) && !said.contains(notSaid), qPrintable(said));
+    QVERIFY(manager->pluginMap().isEmpty());
+    QCOMPARE(unpackFolders(), QStringList());
+}
+
+// What a killed import left in the temporary folder goes with the next
+// import; what a running one holds stays.
+void TestPluginManager::leftoverUnpackFoldersAreRemoved()
+{
+    const QDir temp(QDir::tempPath());
+    QVERIFY(PluginFolders::writeFile(temp.filePath("volmirax-plugin-Left01/plugin.json"), "{}"));
+    QVERIFY(PluginFolders::writeFile(temp.filePath("volmirax-plugin-Left02.lock"), QByteArray()));
+    QVERIFY(PluginFolders::writeFile(temp.filePath("volmirax-plugin-Left02/plugin.json"), "{}"));
+    FileLock running;
+    QVERIFY(running.create(temp.filePath("volmirax-plugin-Busy01.lock")));
+    QVERIFY(temp.mkdir("volmirax-plugin-Busy01"));
+    QVERIFY(PluginFolders::writeFile(temp.filePath("unrelated-folder/file"), "kept"));
+
+    const QString folder = work.filePath("after-crash");
+    QVERIFY(PluginFolders::writeManifest(folder, PluginFolders::converterManifest("crash_plugin", "qcx", QString())));
+    PluginManager* manager = PluginManager::getInstance().data();
+    QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
+    QCOMPARE(unpackFolders(), QStringList({"volmirax-plugin-Busy01", "volmirax-plugin-Busy01.lock"}));
+    QVERIFY(QFileInfo::exists(temp.filePath("unrelated-folder/file")));
+    for (PluginBase* p : manager->pluginMap())
+        manager->removePlugin(p, true);
+    running.unlock();
+    QVERIFY(temp.rmdir("volmirax-plugin-Busy01"));
+    QVERIFY(QFile::remove(temp.filePath("volmirax-plugin-Busy01.lock")));
 }
 
 QTEST_MAIN(TestPluginManager)

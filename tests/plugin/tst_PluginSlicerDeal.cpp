@@ -5,6 +5,9 @@
 #include <QTest>
 #include <QtConcurrent>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include "formats/ZelDlp.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/MyFileDialog.h"
@@ -12,11 +15,13 @@
 #include "plugin/PluginBase.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PluginManifest.h"
+#include "plugin/PluginSaveScratch.h"
 #include "plugin/PluginSlicerDeal.h"
 #include "settings/ConfigSet.h"
 #include "support/LitLayerSource.h"
 #include "support/PluginFolders.h"
 #include "formats/support/SlicedScene.h"
+#include "common/SmallDisk.h"
 
 // Saving to a converter plug-in's format and opening it again: the package
 // is installed like a user's, the converter this build makes runs as a real
@@ -35,6 +40,10 @@ private slots:
     void cancelledConverterLeavesNothing_data();
     void cancelledConverterLeavesNothing();
     void unreplaceableTargetKeepsTheConversion();
+    void stoppedConverterTakesItsChildrenAlong();
+    void fullDiskIsNamed();
+    void killedSavesLeaveNothingAfterTheNextSave();
+    void childSave();
 
 private:
     static int saveOnJobThread(const QString& target);
@@ -43,6 +52,8 @@ private:
     PluginBase* install(const QString& folder);
     // A plug-in for suffix whose converter is the shell script.
     PluginBase* installScript(const QString& suffix, const QByteArray& script);
+    // Packs and installs the converter this build makes, for "qfs".
+    PluginBase* installKestrano(const QString& name);
 
     QTemporaryDir work;
     SlicedScene scene;
@@ -119,6 +130,46 @@ PluginBase* TestPluginSlicerDeal::installScript(const QString& suffix, const QBy
         return nullptr;
     return install(folder);
 }
+
+PluginBase* TestPluginSlicerDeal::installKestrano(const QString& name)
+{
+    const QString source = work.filePath("authoring/" + name);
+    if (!PluginFolders::writeManifest(source, PluginFolders::converterManifest(name + "_plugin", "qfs",
+                                                                               "bin/KestranoPlugin"))
+        || !QDir().mkpath(source + "/bin") || !QFile::copy(KESTRANO_PLUGIN_PATH, source + "/bin/KestranoPlugin"))
+        return nullptr;
+    return install(source);
+}
+
+namespace {
+// Whether the process is gone; one that has ended but was not reaped yet
+// counts as gone.
+bool processGone(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray fields = stat.readAll();
+    const int end = fields.lastIndexOf(')');
+    return end >= 0 && fields.mid(end + 2, 1) == "Z";
+}
+
+// The running processes whose command line names path.
+QList<qint64> processesNaming(const QString& path)
+{
+    QList<qint64> found;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (number && !processGone(pid) && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(path.toUtf8()))
+            found << pid;
+    }
+    return found;
+}
+
+const char* const kChildSaveTarget = "VOLMIRAX_CHILD_SAVE_TARGET";
+} // namespace
 
 void TestPluginSlicerDeal::packageInstallsBesideNothing()
 {
@@ -209,7 +260,8 @@ void TestPluginSlicerDeal::failingConverterSavesNothing_data()
     QTest::addColumn<int>("timeoutMs");
     QTest::newRow("crash") << "qcr" << QByteArray("kill -SEGV $$") << "stopped unexpectedly" << 20000;
     QTest::newRow("non-zero exit") << "qfl" << QByteArray("echo half > \"$2\"\nexit 3") << "exit code 3" << 20000;
-    QTest::newRow("time-out") << "qhg" << QByteArray("exec sleep 60") << "stopped unexpectedly" << 1500;
+    QTest::newRow("time-out") << "qhg" << QByteArray("exec sleep 60")
+                              << "did not finish within 1.5 seconds and was stopped" << 1500;
     QTest::newRow("no output") << "qno" << QByteArray("exit 0") << "wrote no file" << 20000;
     QTest::newRow("not startable") << "qns" << QByteArray() << "stopped unexpectedly" << 20000;
 }
@@ -319,6 +371,88 @@ void TestPluginSlicerDeal::unreplaceableTargetKeepsTheConversion()
     QVERIFY(message.contains(kept.first()));
     QCOMPARE(SlicedScene::bytesOf(outDir + "/" + kept.first()), QByteArray("converted\n"));
     QCOMPARE(SlicedScene::bytesOf(target + "/inside"), QByteArray("the user's folder"));
+}
+
+// A converter stopped at its time-out takes what it started along.
+void TestPluginSlicerDeal::stoppedConverterTakesItsChildrenAlong()
+{
+    PluginBase* plugin = installScript("qch", "sleep 3600 &\necho $! > \"$(dirname \"$0\")/child\"\nexec sleep 60");
+    QVERIFY(plugin);
+    const QString outDir = work.filePath("children");
+    QVERIFY(QDir().mkpath(outDir));
+    PluginSlicerDeal::getInstance()->converterTimeoutMs = 1500;
+    QCOMPARE(saveOnJobThread(outDir + "/part.qch"), MeshLoaderBase::errOwnMessage);
+    PluginSlicerDeal::getInstance()->converterTimeoutMs = 10 * 60 * 1000;
+    const qint64 child = SlicedScene::bytesOf(plugin->pluginPath + "/child").trimmed().toLongLong();
+    QVERIFY(child > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 10000);
+    QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A save through the converter onto a full disk says so, as every save
+// does, and leaves the older file.
+void TestPluginSlicerDeal::fullDiskIsNamed()
+{
+    SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP("this process may not mount a small disk");
+    const QString target = disk.filePath("full.qfs");
+    QVERIFY(PluginFolders::writeFile(target, "the user's earlier file"));
+    QVERIFY(disk.fill());
+    QCOMPARE(saveOnJobThread(target), MeshLoaderBase::errOwnMessage);
+    const QString message = PluginSlicerDeal::getInstance()->errorText;
+    QVERIFY2(message.contains("disk is full") && message.contains(QDir::toNativeSeparators(disk.path())),
+             qPrintable(message));
+    QCOMPARE(SlicedScene::bytesOf(target), QByteArray("the user's earlier file"));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList({".filler", "full.qfs"}));
+}
+
+// The program killed at random moments of saves through the converter: the
+// converter goes with it, and the next save to the target leaves the
+// target alone beside it.
+void TestPluginSlicerDeal::killedSavesLeaveNothingAfterTheNextSave()
+{
+    const QString outDir = work.filePath("killed");
+    QVERIFY(QDir().mkpath(outDir));
+    const QString target = outDir + "/part.qfs";
+    int killedMidway = 0;
+    for (int kill = 0; kill < 15; ++kill) {
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kChildSaveTarget, target);
+        for (const char* kind : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            environment.insert(kind, home.filePath(kind));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {"childSave"});
+        QVERIFY(child.waitForStarted());
+        // Until this save's files show beside the target, then a moment more.
+        QTRY_VERIFY_WITH_TIMEOUT(PluginSaveScratch::filesOf(target).size() > 1
+                                     || child.state() != QProcess::Running,
+                                 60000);
+        QThread::usleep(QRandomGenerator::global()->bounded(200000));
+        killedMidway += PluginSaveScratch::filesOf(target).size() > 1 ? 1 : 0;
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(10000));
+    }
+    QVERIFY(killedMidway > 0);
+    // No converter outlives the program.
+    QTRY_VERIFY_WITH_TIMEOUT(processesNaming(outDir).isEmpty(), 10000);
+    QCOMPARE(saveOnJobThread(target), 0);
+    QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList({"part.qfs"}));
+}
+
+// Run as a child by the test above: installs the converter and saves
+// through it until it is killed.
+void TestPluginSlicerDeal::childSave()
+{
+    const QString target = qEnvironmentVariable(kChildSaveTarget);
+    if (target.isEmpty())
+        QSKIP("runs only as the child of a test");
+    QVERIFY(installKestrano("kestrano"));
+    for (;;)
+        saveOnJobThread(target);
 }
 
 QTEST_MAIN(TestPluginSlicerDeal)

@@ -64,6 +64,10 @@ void ScriptedPrinter::readDatagrams_()
             continue;
         if (text == "M99999") {
             ++discoveryRequests;
+            if (!foreignReplies.isEmpty() && foreignSocket.state() != QAbstractSocket::BoundState)
+                foreignSocket.bind(QHostAddress("127.0.0.2"), 0);
+            for (const QByteArray& foreign : foreignReplies)
+                foreignSocket.writeDatagram(foreign, datagram.senderAddress(), quint16(datagram.senderPort()));
             QJsonObject data{{"Status", status}, {"Attributes", attributes}};
             socket.writeDatagram(wrap(discovery, data), datagram.senderAddress(), quint16(datagram.senderPort()));
         } else if (text.startsWith("M66666 ")) {

@@ -35,6 +35,9 @@ public:
     QJsonObject attributes;
     QJsonObject status;
     Download download = Download::Complete;
+    // Sent from 127.0.0.2, before its own reply, to each discovery request:
+    // a stranger on the network answering too.
+    QList<QByteArray> foreignReplies;
 
     // Every request received: its command code and envelope.
     QList<QJsonObject> requests;
@@ -70,6 +73,7 @@ private:
     QByteArray mainboard;
     QByteArray discovery;
     QUdpSocket socket;
+    QUdpSocket foreignSocket;
     QTimer pollTimer;
     QNetworkAccessManager network;
     QNetworkReply* reply = nullptr;

@@ -1,0 +1,112 @@
+#include "plugin/PluginSaveScratch.h"
+
+#include "plugin/PluginManifest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+
+namespace {
+constexpr int kScratchTagLength = 6;
+constexpr int kScratchAttempts = 100;
+const char* const kScratchLockSuffix = "lock";
+
+// ".<target name>.<tag>." and then anything: the middle file, the output,
+// the lock, and whatever the writers beside them named after those.
+QRegularExpression scratchName(const QString& targetName)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\.%1\\.([A-Za-z0-9]{%2})\\..+").arg(QRegularExpression::escape(targetName)).arg(kScratchTagLength)));
+}
+
+QString scratchPrefixOf(const QString& targetPath, const QString& tag)
+{
+    const QFileInfo target(targetPath);
+    return target.absoluteDir().absoluteFilePath(QStringLiteral(".%1.%2.").arg(target.fileName(), tag));
+}
+} // namespace
+
+PluginSaveScratch::PluginSaveScratch(const QString& targetPath) : targetPath_(targetPath) {}
+
+PluginSaveScratch::~PluginSaveScratch()
+{
+    if (!lock_.isLocked())
+        return;
+    removeTag_(scratchPrefixOf(targetPath_, tag_) + QLatin1String(kScratchLockSuffix));
+    lock_.unlock();
+}
+
+bool PluginSaveScratch::create()
+{
+    removeLeftovers_(targetPath_);
+    for (int attempt = 0; attempt < kScratchAttempts; ++attempt) {
+        const QString candidate = randomFileTag(kScratchTagLength);
+        // A sweep of another save may catch the lock between its creation
+        // and the lock itself (EAGAIN): it removes it, and this save takes
+        // another tag.
+        if (lock_.create(scratchPrefixOf(targetPath_, candidate) + QLatin1String(kScratchLockSuffix))) {
+            tag_ = candidate;
+            return true;
+        }
+        if (errno != EEXIST && errno != EAGAIN)
+            return false;
+    }
+    return false;
+}
+
+QString PluginSaveScratch::pathFor(const QString& suffix) const
+{
+    return scratchPrefixOf(targetPath_, tag_) + suffix;
+}
+
+QString PluginSaveScratch::keep(const QString& scratchPath)
+{
+    const QFileInfo target(targetPath_);
+    const QString kept = target.absoluteDir().absoluteFilePath(
+        QStringLiteral("%1.%2.%3").arg(target.completeBaseName(), tag_, target.suffix()));
+    return QFile::rename(scratchPath, kept) ? kept : QString();
+}
+
+QStringList PluginSaveScratch::filesOf(const QString& targetPath)
+{
+    const QFileInfo target(targetPath);
+    const QDir folder = target.absoluteDir();
+    const QRegularExpression name = scratchName(target.fileName());
+    QStringList out;
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.match(entry).hasMatch())
+            out << folder.absoluteFilePath(entry);
+    return out;
+}
+
+void PluginSaveScratch::removeLeftovers_(const QString& targetPath)
+{
+    const QRegularExpression name = scratchName(QFileInfo(targetPath).fileName());
+    QStringList tags;
+    for (const QString& path : filesOf(targetPath)) {
+        const QString tag = name.match(QFileInfo(path).fileName()).captured(1);
+        if (!tags.contains(tag))
+            tags << tag;
+    }
+    for (const QString& tag : tags) {
+        const QString lockPath = scratchPrefixOf(targetPath, tag) + QLatin1String(kScratchLockSuffix);
+        // A running save holds its lock; the lock of a killed one is gone.
+        FileLock leftover;
+        if (QFileInfo::exists(lockPath) && !leftover.take(lockPath))
+            continue;
+        removeTag_(lockPath);
+    }
+}
+
+void PluginSaveScratch::removeTag_(const QString& lockPath)
+{
+    const QDir folder = QFileInfo(lockPath).absoluteDir();
+    const QString start = QFileInfo(lockPath).fileName().chopped(int(qstrlen(kScratchLockSuffix)));
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.startsWith(start) && folder.absoluteFilePath(entry) != lockPath)
+            QFile::remove(folder.absoluteFilePath(entry));
+    QFile::remove(lockPath);
+}
