@@ -22,14 +22,20 @@ MeshIterator::~MeshIterator()
         mesh->mutex.unlock();
 }
 
-void MeshIterator::setElementInvalid(int start, int count)
+bool MeshIterator::setElementInvalid(int start, int count)
 {
-    if (start < 0 || count <= 0 || start + count > elements.size())
-        qFatal("ERROR !!!!  setElementInvalid()"); // a caller's bug: nothing sound to go on with
+    // A range beyond the walk's elements is a caller's mistake; the walk
+    // stays as it was rather than ending the program with the user's work.
+    if (start < 0 || count <= 0 || qint64(start) + qint64(count) > qint64(elements.size())) {
+        qWarning("MeshIterator::setElementInvalid: %d elements from %d of %d refused", count, start,
+                 int(elements.size()));
+        return false;
+    }
     if (valid.isEmpty())
         valid = QVector<int>(elements.size(), 1);
     for (int i = start; i < start + count; ++i)
         valid[i] = 0;
+    return true;
 }
 
 bool MeshIterator::skipped_(int index) const

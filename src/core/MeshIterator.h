@@ -27,8 +27,10 @@ public:
     // iterator that holds no lock.
     MeshIterator& operator=(const MeshIterator& other) = default;
 
-    // Skips elements start .. start + count - 1 in every kind of walk.
-    void setElementInvalid(int start, int count);
+    // Skips elements start .. start + count - 1 in every kind of walk. A
+    // range that is empty or not within the elements is refused (false) and
+    // changes nothing.
+    bool setElementInvalid(int start, int count);
 
     // Every slot, removed triangles included (flag 1): removed triangles keep
     // their slots until the mesh is finalized.

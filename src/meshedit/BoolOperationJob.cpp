@@ -9,6 +9,7 @@
 #include "core/ViewStatePort.h"
 #include "geometry/TrisBoolOp.h"
 #include "meshedit/BoolOperationOp.h"
+#include "meshedit/BoolResultPlacement.h"
 #include "meshedit/MeshSnapshot.h"
 #include "view/LoadedFileListModel.h"
 
@@ -48,7 +49,16 @@ void BoolOperationJob::exec()
     secondBefore_ = std::make_shared<MeshSnapshot>();
     secondBefore_->take(second_);
     result_ = keepSources_ ? new Model(*first_, true) : first_;
+    // Baked here as the boolean would, so that the sources are taken as it
+    // combines them.
+    result_->applyTransform(false, nullptr, nullptr);
+    second_->applyTransform(false, nullptr, nullptr);
+    BoolResultPlacement placement;
+    if (keepPosition_)
+        placement.takeSources(result_, second_);
     boolOp_->run(result_, second_, kind_);
+    if (keepPosition_ && !placement.restore(result_))
+        qWarning("boolean: the result's place over the plate could not be found; it stays centred");
     QMutexLocker lock(&result_->_m_mutex);
     // Undo goes through the run's snapshots; the kernel's own record is not needed.
     clearBackupStack(&result_->_m_boolBackups);

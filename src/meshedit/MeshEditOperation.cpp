@@ -86,8 +86,12 @@ void MeshEditOperation::undo(OperationRecord& record)
     if (it == runs_.end() || it->undone)
         return;
     it->undone = true;
-    if (!it->pending)
-        it->edit.revert();
+    if (it->pending)
+        return;
+    // What the user has before this undo is what a redo gives back: the
+    // run's result as the follow-ups after it (the plate's layout) left it.
+    it->edit.retakeResults();
+    it->edit.revert();
 }
 
 void MeshEditOperation::replayRun(const OperationRecord& record)

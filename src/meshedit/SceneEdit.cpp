@@ -98,6 +98,13 @@ void SceneEdit::addChange(Model* model, std::shared_ptr<MeshSnapshot> before)
     changes.push_back({model, model->_m_serial, std::move(before), std::move(after)});
 }
 
+void SceneEdit::retakeResults()
+{
+    for (MeshChange& change : changes)
+        if (listed(change.model, change.serial))
+            change.after->take(change.model);
+}
+
 void SceneEdit::revert() const
 {
     for (Model* model : added)

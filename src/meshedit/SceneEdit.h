@@ -42,6 +42,9 @@ struct SceneEdit
     // The model's state before the change is in before; after is taken now.
     void addChange(Model* model, std::shared_ptr<MeshSnapshot> before);
 
+    // GUI thread: the changed models' states as they are now become what
+    // reapply puts back.
+    void retakeResults();
     // GUI thread. Each refreshes the model list and the view.
     void revert() const;
     void reapply() const;

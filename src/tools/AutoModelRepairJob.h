@@ -2,6 +2,7 @@
 
 #include <QVector3D>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,7 @@ class Model;
 class Triangulate;
 
 // Repairs the meshes of a record's models on the worker thread: every
-// closed chain of open edges gets a flat patch, and in every edge-connected
+// closed loop of open edges gets a patch facing as the surface around it, and in every edge-connected
 // piece of the mesh as it was the smaller class of triangles facing against
 // the rest is reversed. Nothing else changes: near vertices are not welded,
 // degenerate and duplicate triangles stay. Each model's mesh is edited under
@@ -39,19 +40,13 @@ protected:
     void applyOutcome() override;
 
 private:
-    struct Patch;
-
     void repairModel_(Model* model, float progressFrom, float progressTo);
     void buildTopology_(ElementMesh& mesh);
 
     // Hole filling.
     void fillHoles_(ElementMesh& mesh, const std::vector<bool>& reversed);
-    void fillChain_(ElementMesh& mesh, const std::vector<int>& vertices,
-                    const std::vector<quint64>& edges, const std::vector<bool>& reversed);
-    bool triangulateChain_(const std::vector<int>& vertices, const std::vector<quint64>& edges,
-                           const std::vector<bool>& reversed, Patch& patch);
-    void orientPatch_(Patch& patch, const std::vector<quint64>& edges,
-                      const std::vector<bool>& reversed) const;
+    std::map<int, std::vector<int>> holeEdges_(const std::vector<bool>& reversed) const;
+    std::vector<std::vector<int>> traceHoleLoops_(const std::vector<bool>& reversed) const;
     bool runsForward_(int triangle, int from, int to) const;
 
     // Orientation unification.

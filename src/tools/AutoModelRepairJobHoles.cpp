@@ -1,13 +1,9 @@
-// Hole filling of the automatic repair: each connected chain of open edges
-// is projected onto the plane across it, triangulated as a polygon there,
-// and closed with the solid triangles, turned to run against the triangles
-// along the hole.
+// Hole filling of the automatic repair: the open edges are followed, the
+// way the patch must run them (against the triangle beside each), into
+// closed loops; each loop is closed on its own.
 #include "tools/AutoModelRepairJob.h"
 
-#include <QQuaternion>
-
 #include <algorithm>
-#include <cfloat>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -16,186 +12,16 @@
 #include "core/ElementMesh.h"
 #include "core/MeshTopology.h"
 #include "core/printerHelper.h"
-#include "geometry/GridCoordinate.h"
-#include "geometry/Triangulate.h"
+#include "tools/AutoModelRepairHoleFill.h"
 
 namespace {
 
-constexpr double gridScale = 200.0;
-constexpr int solidMask = 4;
-
-void edgeEnds(quint64 key, int& a, int& b)
+quint64 keyOf(int a, int b)
 {
-    printerHelper::unpackIntPair(int64_t(key), a, b);
+    return quint64(printerHelper::edgeKey(a, b));
 }
 
 } // namespace
-
-// One patch in Delaunay point numbering: points below the chain's point
-// count are mesh vertices, the others crossings the projection made.
-struct AutoModelRepairJob::Patch
-{
-    std::vector<int> meshVertex;     // per point; -1 for a crossing
-    std::vector<QVector3D> position; // per point
-    std::vector<int> triangles;      // three points each
-};
-
-void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& reversed)
-{
-    // An edge of one triangle is open; an edge of three or more is
-    // non-manifold, not a hole.
-    std::map<int, std::set<int>> border;
-    for (const auto& entry : topology->edges) {
-        if (entry.second->triangles.size() != 1)
-            continue;
-        int a = 0, b = 0;
-        edgeEnds(entry.first, a, b);
-        if (a == b)
-            continue;
-        border[a].insert(b);
-        border[b].insert(a);
-    }
-    std::unordered_set<int> visited;
-    for (const auto& start : border) {
-        if (!visited.insert(start.first).second)
-            continue;
-        std::vector<int> chain{start.first};
-        std::set<quint64> edges;
-        for (size_t i = 0; i < chain.size(); ++i) {
-            const int v = chain[i];
-            for (int w : border[v]) {
-                edges.insert(quint64(printerHelper::edgeKey(v, w)));
-                if (visited.insert(w).second)
-                    chain.push_back(w);
-            }
-        }
-        std::sort(chain.begin(), chain.end());
-        fillChain_(mesh, chain, std::vector<quint64>(edges.begin(), edges.end()), reversed);
-    }
-}
-
-void AutoModelRepairJob::fillChain_(ElementMesh& mesh, const std::vector<int>& vertices,
-                                    const std::vector<quint64>& edges,
-                                    const std::vector<bool>& reversed)
-{
-    Patch patch;
-    if (!triangulateChain_(vertices, edges, reversed, patch))
-        return;
-    orientPatch_(patch, edges, reversed);
-    const std::vector<QVector3D>& p = patch.position;
-    for (size_t t = 0; t + 2 < patch.triangles.size(); t += 3)
-        mesh.addTriangle(p[size_t(patch.triangles[t])], p[size_t(patch.triangles[t + 1])],
-                         p[size_t(patch.triangles[t + 2])]);
-}
-
-bool AutoModelRepairJob::triangulateChain_(const std::vector<int>& vertices,
-                                           const std::vector<quint64>& edges,
-                                           const std::vector<bool>& reversed, Patch& patch)
-{
-    const std::vector<QVector3D>& pos = topology->vertices;
-    // The plane to project on lies across the hole: its normal is the area
-    // normal of the hole's outline, run the way the patch must run (against
-    // the triangles beside it). The normals of those triangles can cancel or
-    // point along the hole, as on a box with a missing face.
-    QVector3D centre;
-    for (int v : vertices)
-        centre += pos[size_t(v)];
-    centre /= float(vertices.size());
-    QVector3D across;
-    for (quint64 key : edges) {
-        int a = 0, b = 0;
-        edgeEnds(key, a, b);
-        const int beside = topology->edges.at(key)->triangles.front();
-        if (runsForward_(beside, a, b) != reversed[size_t(beside)])
-            std::swap(a, b);
-        across += QVector3D::crossProduct(pos[size_t(a)] - centre, pos[size_t(b)] - centre);
-    }
-    const QQuaternion rotation =
-        across.isNull() ? QQuaternion() : QQuaternion::rotationTo(across, QVector3D(0, 0, 1));
-
-    triangulator->clear();
-    DelaunayTriangulate& dt = *triangulator->delaunay;
-    std::unordered_map<int, int> pointOf;
-    for (int v : vertices) {
-        Vec2i g;
-        if (!GridCoordinate::toGrid(rotation.rotatedVector(pos[size_t(v)]).toVector2D(), gridScale, g))
-            continue;
-        const int d = dt.addPnt(g);
-        if (size_t(d) >= patch.meshVertex.size())
-            patch.meshVertex.resize(size_t(d) + 1, -1);
-        // Vertices that project onto one point share it; the last one stands for it.
-        patch.meshVertex[size_t(d)] = v;
-        pointOf[v] = d;
-    }
-    const int base = int(dt.points.size());
-
-    std::vector<Vec2i> segments;
-    for (quint64 key : edges) {
-        int a = 0, b = 0;
-        edgeEnds(key, a, b);
-        const auto pa = pointOf.find(a);
-        const auto pb = pointOf.find(b);
-        if (pa == pointOf.end() || pb == pointOf.end() || pa->second == pb->second)
-            continue;
-        segments.push_back(dt.points[size_t(pa->second)]);
-        segments.push_back(dt.points[size_t(pb->second)]);
-    }
-    triangulator->preprocessPathSegs(segments, true);
-    const std::vector<Vec2i>& segPnts = triangulator->segPnts;
-    for (size_t k = 0; k + 1 < segPnts.size(); k += 2) {
-        int i = 0, j = 0;
-        dt.addEdgePnts(segPnts[k], segPnts[k + 1], i, j);
-        if (i != j)
-            triangulator->constraintEdges.insert(printerHelper::edgeKey(i, j));
-    }
-    // Points from base on are crossings of the projected outline; the
-    // enclosing square's corners come after them.
-    const int crossingsEnd = int(dt.points.size());
-    dt.triangulate();
-    triangulator->run();
-    std::vector<int> solid;
-    triangulator->getTriIndices(solidMask, solid);
-
-    patch.meshVertex.resize(size_t(crossingsEnd), -1);
-    std::vector<std::set<int>> touching(size_t(crossingsEnd - base));
-    std::vector<int> inside;
-    for (size_t t = 0; t + 2 < solid.size(); t += 3) {
-        const int* tri = &solid[t];
-        if (tri[0] >= crossingsEnd || tri[1] >= crossingsEnd || tri[2] >= crossingsEnd)
-            continue;
-        inside.insert(inside.end(), tri, tri + 3);
-        for (int k = 0; k < 3; ++k) {
-            if (tri[k] < base)
-                continue;
-            for (int m = 0; m < 3; ++m) {
-                if (tri[m] < base)
-                    touching[size_t(tri[k] - base)].insert(patch.meshVertex[size_t(tri[m])]);
-            }
-        }
-    }
-    // A crossing sits at the mean of the mesh vertices its triangles reach.
-    const QVector3D unknown(FLT_MAX, FLT_MAX, FLT_MAX);
-    patch.position.resize(size_t(crossingsEnd));
-    for (int d = 0; d < crossingsEnd; ++d) {
-        if (d < base) {
-            patch.position[size_t(d)] = pos[size_t(patch.meshVertex[size_t(d)])];
-            continue;
-        }
-        const std::set<int>& near = touching[size_t(d - base)];
-        QVector3D mean;
-        for (int v : near)
-            mean += pos[size_t(v)];
-        patch.position[size_t(d)] = near.empty() ? unknown : mean / float(near.size());
-    }
-    for (size_t t = 0; t + 2 < inside.size(); t += 3) {
-        bool placed = true;
-        for (size_t k = 0; k < 3; ++k)
-            placed = placed && patch.position[size_t(inside[t + k])].x() != FLT_MAX;
-        if (placed)
-            patch.triangles.insert(patch.triangles.end(), &inside[t], &inside[t] + 3);
-    }
-    return !patch.triangles.empty();
-}
 
 bool AutoModelRepairJob::runsForward_(int triangle, int from, int to) const
 {
@@ -207,30 +33,155 @@ bool AutoModelRepairJob::runsForward_(int triangle, int from, int to) const
     return false;
 }
 
-void AutoModelRepairJob::orientPatch_(Patch& patch, const std::vector<quint64>& edges,
-                                      const std::vector<bool>& reversed) const
+// Per vertex, the open edges leaving it in the patch's direction: the
+// triangle beside an open edge runs it one way (as it faces after the
+// repair), the patch the other way.
+std::map<int, std::vector<int>> AutoModelRepairJob::holeEdges_(const std::vector<bool>& reversed) const
 {
-    // A patch triangle along the border must run its edge against the
-    // triangle beyond it. The triangulation turns a whole patch one way, so
-    // the border edges vote for the patch as a whole.
-    const std::unordered_set<quint64> chainEdges(edges.begin(), edges.end());
-    int vote = 0;
-    for (size_t t = 0; t + 2 < patch.triangles.size(); t += 3) {
-        for (size_t k = 0; k < 3; ++k) {
-            const int from = patch.meshVertex[size_t(patch.triangles[t + k])];
-            const int to = patch.meshVertex[size_t(patch.triangles[t + (k + 1) % 3])];
-            if (from < 0 || to < 0)
-                continue;
-            const quint64 key = quint64(printerHelper::edgeKey(from, to));
-            if (!chainEdges.count(key))
-                continue;
-            const int beyond = topology->edges.at(key)->triangles.front();
-            const bool sameWay = runsForward_(beyond, from, to) != reversed[size_t(beyond)];
-            vote += sameWay ? -1 : 1;
+    std::map<int, std::vector<int>> out;
+    for (const auto& entry : topology->edges) {
+        // One triangle: open. Three or more: non-manifold, not a hole.
+        if (entry.second->triangles.size() != 1)
+            continue;
+        int a = 0, b = 0;
+        printerHelper::unpackIntPair(int64_t(entry.first), a, b);
+        if (a == b)
+            continue;
+        const int beside = entry.second->triangles.front();
+        if (runsForward_(beside, a, b) == reversed[size_t(beside)])
+            std::swap(a, b);
+        out[b].push_back(a);
+    }
+    for (auto& entry : out)
+        std::sort(entry.second.begin(), entry.second.end());
+    return out;
+}
+
+namespace {
+
+// Splits a walk into simple loops: where it comes back to a vertex it passed,
+// the part since then is a loop of its own (two holes meeting at a corner
+// are two loops). `next` gives the way on from a vertex, -1 for none; the
+// walk then ends and what it left open goes to `unclosed`.
+template <typename Next>
+void walkLoops(int start, Next next, std::vector<std::vector<int>>& loops, std::vector<int>* unclosed)
+{
+    std::vector<int> path{start};
+    std::unordered_map<int, size_t> onPath{{start, 0}};
+    int current = start;
+    for (;;) {
+        const int to = next(current);
+        if (to < 0)
+            break;
+        const auto seen = onPath.find(to);
+        if (seen == onPath.end()) {
+            onPath[to] = path.size();
+            path.push_back(to);
+            current = to;
+            continue;
+        }
+        loops.emplace_back(path.begin() + long(seen->second), path.end());
+        for (size_t i = seen->second + 1; i < path.size(); ++i)
+            onPath.erase(path[i]);
+        path.resize(seen->second + 1);
+        current = to;
+    }
+    if (unclosed && path.size() > 1)
+        unclosed->insert(unclosed->end(), path.begin(), path.end());
+}
+
+} // namespace
+
+// Each directed open edge joins one loop, run the patch's way. Where the
+// triangles along a hole face different ways, the edges do not close that
+// way; those left open are then followed regardless of direction, and the
+// loop runs the way most of its edges ask for.
+std::vector<std::vector<int>> AutoModelRepairJob::traceHoleLoops_(const std::vector<bool>& reversed) const
+{
+    std::map<int, std::vector<int>> leaving = holeEdges_(reversed);
+    std::vector<std::vector<int>> loops;
+    std::vector<std::pair<int, int>> unclosedEdges;
+    auto nextFrom = [&leaving](int v) {
+        const auto it = leaving.find(v);
+        if (it == leaving.end() || it->second.empty())
+            return -1;
+        const int w = it->second.front();
+        it->second.erase(it->second.begin());
+        return w;
+    };
+    for (auto& start : leaving) {
+        while (!start.second.empty()) {
+            std::vector<int> unclosed;
+            walkLoops(start.first, nextFrom, loops, &unclosed);
+            for (size_t i = 0; i + 1 < unclosed.size(); ++i)
+                unclosedEdges.emplace_back(unclosed[i], unclosed[i + 1]);
         }
     }
-    if (vote >= 0)
-        return;
-    for (size_t t = 0; t + 2 < patch.triangles.size(); t += 3)
-        std::swap(patch.triangles[t], patch.triangles[t + 2]);
+    if (unclosedEdges.empty())
+        return loops;
+
+    std::map<int, std::vector<std::pair<int, size_t>>> around;
+    for (size_t e = 0; e < unclosedEdges.size(); ++e) {
+        around[unclosedEdges[e].first].push_back({unclosedEdges[e].second, e});
+        around[unclosedEdges[e].second].push_back({unclosedEdges[e].first, e});
+    }
+    std::vector<bool> used(unclosedEdges.size(), false);
+    auto anyWay = [&](int v) {
+        for (const auto& step : around[v])
+            if (!used[step.second]) {
+                used[step.second] = true;
+                return step.first;
+            }
+        return -1;
+    };
+    std::set<std::pair<int, int>> forward(unclosedEdges.begin(), unclosedEdges.end());
+    for (const auto& start : around) {
+        std::vector<std::vector<int>> found;
+        for (size_t k = 0; k < start.second.size(); ++k)
+            walkLoops(start.first, anyWay, found, nullptr);
+        for (std::vector<int>& loop : found) {
+            int agreeing = 0;
+            for (size_t i = 0; i < loop.size(); ++i)
+                agreeing += forward.count({loop[i], loop[(i + 1) % loop.size()]}) ? 1 : -1;
+            if (agreeing < 0)
+                std::reverse(loop.begin(), loop.end());
+            loops.push_back(std::move(loop));
+        }
+    }
+    return loops;
+}
+
+void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& reversed)
+{
+    const std::vector<QVector3D>& pos = topology->vertices;
+    // Edges the patches add, so that two patches never share one.
+    std::unordered_set<quint64> added;
+    for (const std::vector<int>& vertices : traceHoleLoops_(reversed)) {
+        AutoModelRepairHoleFill::Loop loop;
+        const size_t n = vertices.size();
+        for (size_t i = 0; i < n; ++i) {
+            const int a = vertices[i], b = vertices[(i + 1) % n];
+            loop.points.push_back(pos[size_t(a)]);
+            const int beside = topology->edges.at(keyOf(a, b))->triangles.front();
+            const TopologyTriangle& t = topology->triangles[size_t(beside)];
+            const QVector3D normal =
+                QVector3D::normal(pos[size_t(t.v[0])], pos[size_t(t.v[1])], pos[size_t(t.v[2])]);
+            loop.besideNormals.push_back(reversed[size_t(beside)] ? -normal : normal);
+        }
+        auto taken = [&](int i, int k) {
+            const quint64 key = keyOf(vertices[size_t(i)], vertices[size_t(k)]);
+            return topology->edges.count(key) != 0 || added.count(key) != 0;
+        };
+        AutoModelRepairHoleFill filler(*triangulator, loop, taken);
+        const AutoModelRepairHoleFill::Patch patch = filler.fill();
+        auto point = [&](int i) {
+            return i < int(n) ? loop.points[size_t(i)] : patch.extraPoints[size_t(i) - n];
+        };
+        for (const std::array<int, 3>& t : patch.triangles) {
+            mesh.addTriangle(point(t[0]), point(t[1]), point(t[2]));
+            for (int k = 0; k < 3; ++k)
+                if (t[size_t(k)] < int(n) && t[size_t((k + 1) % 3)] < int(n))
+                    added.insert(keyOf(vertices[size_t(t[size_t(k)])], vertices[size_t(t[size_t((k + 1) % 3)])]));
+        }
+    }
 }

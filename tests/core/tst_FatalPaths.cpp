@@ -5,9 +5,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "core/ElementMesh.h"
 #include "core/Hash.h"
-#include "core/MeshIterator.h"
 
 #include <cstring>
 #include <sys/resource.h>
@@ -18,12 +16,7 @@ int runCondition(const char* name)
 {
     const rlimit noCoreFile{0, 0}; // the abort is expected: leave no core file behind
     setrlimit(RLIMIT_CORE, &noCoreFile);
-    if (std::strcmp(name, "badElementRange") == 0) {
-        ElementMesh mesh;
-        mesh.addTriangle(QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 1, 0));
-        MeshIterator it(&mesh);
-        it.setElementInvalid(0, 2);
-    } else if (std::strcmp(name, "tableTooLarge") == 0) {
+    if (std::strcmp(name, "tableTooLarge") == 0) {
         Hash<HashKeyKinds::Position> table(HashKeyKinds::Position::emptyMarker(), 4);
         table.reserve(-5); // no storage can be had for this
     }
@@ -44,7 +37,6 @@ void TestFatalPaths::endsWithFailure_data()
 {
     QTest::addColumn<QString>("condition");
     QTest::addColumn<QString>("message");
-    QTest::newRow("element range") << "badElementRange" << "ERROR !!!!  setElementInvalid()";
     QTest::newRow("table storage") << "tableTooLarge" << "!!!!!Hash reserve() error!";
 }
 

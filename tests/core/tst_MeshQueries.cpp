@@ -1,4 +1,5 @@
 #include <QQuaternion>
+#include <QRegularExpression>
 #include <QtConcurrent>
 #include <QTest>
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -101,6 +103,8 @@ private slots:
     void queriesWithoutTablesFindNothing();
     void plainWalks();
     void invalidElementsAreSkipped();
+    void badElementRangeIsRefused_data();
+    void badElementRangeIsRefused();
     void lockIsHeldUntilExhaustedOrDestroyed();
     void emptyMeshTakesNoLock();
     void queriesFromSeveralThreadsTakeTurns();
@@ -410,6 +414,40 @@ void TestMeshQueries::invalidElementsAreSkipped()
     QVERIFY(!none.nextTriangleOnPlane(0.5, v));
     QVERIFY(mesh.mutex.tryLock()); // the query released the lock before returning
     mesh.mutex.unlock();
+}
+
+void TestMeshQueries::badElementRangeIsRefused_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("count");
+    QTest::newRow("one past the end") << 0 << 4;
+    QTest::newRow("starting past the end") << 3 << 1;
+    QTest::newRow("negative start") << -1 << 2;
+    QTest::newRow("empty") << 1 << 0;
+    QTest::newRow("negative count") << 2 << -1;
+    QTest::newRow("sum beyond int") << 2 << std::numeric_limits<int>::max();
+}
+
+// A caller's bad range is refused and leaves the walk whole: the program
+// goes on, every triangle is still visited.
+void TestMeshQueries::badElementRangeIsRefused()
+{
+    QFETCH(int, start);
+    QFETCH(int, count);
+    ElementMesh mesh;
+    for (int i = 0; i < 3; ++i) {
+        mesh.switchToNewElement();
+        MeshGenerators::addTo(mesh, MeshGenerators::cube(QVector3D(2 * i, 0, 0), 1));
+    }
+    MeshIterator it(&mesh);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("setElementInvalid"));
+    QVERIFY(!it.setElementInvalid(start, count));
+    QVector3D v[3];
+    int walked = 0;
+    while (it.nextTriangle(v))
+        ++walked;
+    QCOMPARE(walked, 36);
+    QVERIFY(it.setElementInvalid(1, 2));
 }
 
 void TestMeshQueries::lockIsHeldUntilExhaustedOrDestroyed()

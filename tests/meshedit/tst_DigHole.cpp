@@ -128,6 +128,8 @@ private slots:
     void failedDrillingChangesNothing_data();
     void failedDrillingChangesNothing();
     void recordedHoleReplays();
+    void redoPutsBackWhatTheDrillingMade_data();
+    void redoPutsBackWhatTheDrillingMade();
     void supportsInTheHoleGoAndComeBack();
 };
 
@@ -370,6 +372,54 @@ void TestDigHole::recordedHoleReplays()
     CmdLineParse::getInstance()->exec({QStringLiteral("--@runScriptFile"), script});
     QTRY_COMPARE_WITH_TIMEOUT(kernelReport(model).shells, 1, 30000);
     QVERIFY(editscene::corners(model) == holed);
+}
+
+void TestDigHole::redoPutsBackWhatTheDrillingMade_data()
+{
+    QTest::addColumn<bool>("sphere");
+    QTest::addColumn<QVector3D>("direction");
+    QTest::addColumn<QString>("params");
+    QTest::newRow("cube floor, plug kept") << false << QVector3D(0, 0, -1) << straightHole;
+    QTest::newRow("cube floor, no plug") << false << QVector3D(0, 0, -1) << "-1,6,5,90,0,0,0,0";
+    for (int k = 1; k < 12; k += 2) {
+        const double a = 0.7 * k, b = 0.37 * k;
+        const QVector3D d(float(std::cos(a) * std::cos(b)), float(std::sin(a) * std::cos(b)), float(std::sin(b)));
+        const QString params = QStringLiteral("-1,%1,6,%2,0,1,0,%3").arg(2 + k % 5).arg(k % 3 ? 88 : 90).arg(k % 3);
+        QTest::newRow(qPrintable(QStringLiteral("sphere, direction %1").arg(k))) << true << d.normalized() << params;
+    }
+}
+
+// Do, undo, redo: the model (and its plug) are again exactly what the
+// drilling made, triangle for triangle and in the same place.
+void TestDigHole::redoPutsBackWhatTheDrillingMade()
+{
+    QFETCH(bool, sphere);
+    QFETCH(QVector3D, direction);
+    QFETCH(QString, params);
+    Model* model = editscene::addModel(sphere ? hollowSphere() : hollowCube());
+    const QVector3D given = sphere ? 20 * direction : QVector3D(7.3f, 8.6f, 0);
+    const QVector3D givenMin = sphere ? QVector3D(-20, -20, -20) : QVector3D(0, 0, 0);
+    drill(model, scenePoint(model, given, givenMin), direction, params);
+    const std::vector<QVector3D> drilled = editscene::corners(model);
+    const QVector3D drilledAt = model->_m_position;
+    const float drilledLift = model->_m_lift;
+    Model* plug = plugOf(model);
+    const std::vector<QVector3D> plugCorners = plug ? editscene::corners(plug) : std::vector<QVector3D>();
+    const QVector3D plugAt = plug ? plug->_m_position : QVector3D();
+    QVERIFY(kernelReport(model).shells == 1);
+
+    editscene::undoAndWait();
+    QCOMPARE(kernelReport(model).shells, 2);
+    editscene::redoAndWait();
+    QCOMPARE(int(editscene::corners(model).size()), int(drilled.size()));
+    QVERIFY(editscene::corners(model) == drilled);
+    QCOMPARE(model->_m_position, drilledAt);
+    QCOMPARE(model->_m_lift, drilledLift);
+    QCOMPARE(plugOf(model) != nullptr, plug != nullptr);
+    if (plug) {
+        QVERIFY(editscene::corners(plugOf(model)) == plugCorners);
+        QCOMPARE(plugOf(model)->_m_position, plugAt);
+    }
 }
 
 // Supports standing in the hole go with the drilling, together with the

@@ -7,6 +7,7 @@
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
 #include "tools/ToolsProxy.h"
+#include "tools/support/HoledScans.h"
 #include "tools/support/Scene.h"
 #include "support/MeshChecks.h"
 #include "support/MeshGenerators.h"
@@ -93,6 +94,8 @@ private slots:
     void boxHolesAreClosedFacingOut_data();
     void boxHolesAreClosedFacingOut();
     void sphereWithHolesIsClosed();
+    void scanHolesAreClosed_data();
+    void scanHolesAreClosed();
     void patchFollowsTheReversedBorder();
     void closedMeshIsLeftAsItIs();
     void repairedMeshNeedsNoSecondRepair();
@@ -145,6 +148,56 @@ void TestAutoModelRepair::sphereWithHolesIsClosed()
     repair({model});
     QVERIFY(closedAndOneWay(model));
     QVERIFY(std::fabs(scene::volumeOf(model) - sphereWithFlatTop(sphere, slices)) < 1e-3);
+}
+
+void TestAutoModelRepair::scanHolesAreClosed_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<float>("size");
+    QTest::addColumn<float>("level");
+    enum { asStored, round, band, many };
+    QTest::newRow("sphere with its hole") << "STL/sphereWithHole.stl" << int(asStored) << 0.0f << 0.0f;
+    QTest::newRow("wuson, round holes") << "STL/Wuson.stl" << int(round) << 0.06f << 4.0f;
+    QTest::newRow("wuson, wrapped band") << "STL/Wuson.stl" << int(band) << 0.08f << 0.5f;
+    QTest::newRow("wuson, many small holes") << "STL/Wuson.stl" << int(many) << 0.012f << 106.0f;
+    QTest::newRow("wuson ply, wrapped band") << "PLY/Wuson.ply" << int(band) << 0.12f << 0.3f;
+    QTest::newRow("wuson obj, round holes") << "OBJ/WusonOBJ.obj" << int(round) << 0.1f << 2.0f;
+    QTest::newRow("spider, round holes") << "STL/Spider_binary.stl" << int(round) << 0.05f << 5.0f;
+    QTest::newRow("spider, wrapped band") << "STL/Spider_binary.stl" << int(band) << 0.1f << 0.6f;
+    QTest::newRow("spider, many small holes") << "STL/Spider_binary.stl" << int(many) << 0.01f << 60.0f;
+}
+
+// Patches taken out of scans, curved, folded and many: after the repair
+// every hole is closed (open edges that enclose nothing, running out at a
+// non-manifold edge of the scan itself, stay), and no edge is non-manifold or misoriented that was
+// not so before; the patches join what they close, so no shell is added.
+void TestAutoModelRepair::scanHolesAreClosed()
+{
+    QFETCH(QString, file);
+    QFETCH(int, cut);
+    QFETCH(float, size);
+    QFETCH(float, level);
+    const TriangleList scan = HoledScans::load(file);
+    if (scan.empty())
+        QSKIP("the assimp test models are not installed");
+    TriangleList holed = scan;
+    if (cut == 1 || cut == 3)
+        holed = HoledScans::roundHoles(scan, int(level), size);
+    else if (cut == 2)
+        holed = HoledScans::wrappedBand(scan, level, size);
+    Model* model = addModel(holed);
+    const MeshChecks::EdgeReport before = MeshChecks::edgeReport(model->_m_mesh);
+    QVERIFY(before.border > 0);
+    repair({model});
+    const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
+    const QString report = QStringLiteral("open %1 -> %2, non-manifold %3 -> %4, misoriented %5 -> %6, shells %7 -> %8")
+                               .arg(before.border).arg(after.border).arg(before.nonManifold).arg(after.nonManifold)
+                               .arg(before.misoriented).arg(after.misoriented).arg(before.shells).arg(after.shells);
+    QVERIFY2(after.border == HoledScans::openEdgesClosingNothing(holed), qPrintable(report));
+    QVERIFY2(after.nonManifold <= before.nonManifold, qPrintable(report));
+    QVERIFY2(after.misoriented <= before.misoriented, qPrintable(report));
+    QVERIFY2(after.shells <= before.shells, qPrintable(report));
 }
 
 void TestAutoModelRepair::patchFollowsTheReversedBorder()

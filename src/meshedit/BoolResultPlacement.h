@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QVector3D>
+
+#include <unordered_map>
+#include <vector>
+
+class Model;
+
+// Keeps a boolean's result where its sources stood. The mesh boolean
+// recentres the result's mesh about the result's own box without moving the
+// model, so on the plate the result would jump by that box's offset (half
+// the offset between two sources of a union). The sources' corners, taken
+// in the result's frame before the run, tell by how much: the result's
+// corners that are sources' corners lie on them again when moved back.
+class BoolResultPlacement
+{
+public:
+    // Both models' transforms baked already; first is the model that will
+    // hold the result.
+    void takeSources(Model* first, Model* second);
+    // The shift the recentring gave the result's mesh (in its own frame);
+    // false when no shift brings enough of its corners onto the sources'.
+    bool findShift(Model* result, QVector3D& shift) const;
+    // Moves the result back over the plate as far as the recentring moved
+    // its mesh (x and y; it stands on the plate as the boolean put it).
+    bool restore(Model* result) const;
+
+private:
+    using CellKey = quint64;
+    static CellKey cellOf_(int x, int y, int z);
+    int countMatches_(const std::vector<QVector3D>& sample, const QVector3D& shift, int enough) const;
+    bool isSourceCorner_(const QVector3D& p) const;
+    void addSource_(const QVector3D& p);
+
+    std::vector<QVector3D> sources_;
+    std::unordered_map<CellKey, std::vector<int>> cells_;
+};
