@@ -31,7 +31,6 @@ private:
     DynamicFactory& operator=(const DynamicFactory&) = delete;
 
     static std::string demangle(const char* typeName);
-    void listRegistered_() const;
 
     std::map<std::string, CreateFunction> _create_function_map;
 };

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <unordered_set>
 
 #include "core/Model.h"
 #include "core/SupportSetPort.h"
@@ -21,6 +20,7 @@ void ModelSet::addModel(Model* model)
 {
     QMutexLocker lock(&_m_mutex);
     _m_models.push_back(model);
+    _m_index.listed(model);
 }
 
 bool ModelSet::removeModel(Model* model)
@@ -30,6 +30,8 @@ bool ModelSet::removeModel(Model* model)
     if (it == _m_models.end())
         return false;
     _m_models.erase(it);
+    if (std::find(_m_models.begin(), _m_models.end(), model) == _m_models.end())
+        _m_index.unlisted(model);
     return true;
 }
 
@@ -102,31 +104,23 @@ Model* ModelSet::getModelByName(const QString& name) const
 int ModelSet::newModelId() const
 {
     QMutexLocker lock(&_m_mutex);
-    std::unordered_set<int> taken;
-    for (const Model* model : _m_models)
-        taken.insert(model->_m_id);
-    int id = 0;
-    while (taken.count(id)) {
-        if (id == INT_MAX - 1)
-            return -1;
-        ++id;
-    }
-    return id;
+    return _m_index.freeId();
 }
 
 QString ModelSet::uniqueName(const QString& path) const
 {
     const QString prefix = QFileInfo(path).fileName() + QStringLiteral(" #");
     QMutexLocker lock(&_m_mutex);
-    int largest = -1;
-    for (const Model* model : _m_models) {
-        if (!model->_m_displayName.startsWith(prefix))
-            continue;
-        QString rest = model->_m_displayName;
-        rest.remove(prefix);
-        largest = std::max(largest, rest.toInt(nullptr, 10));
-    }
-    return QStringLiteral("%1%2").arg(prefix).arg(largest + 1);
+    return QStringLiteral("%1%2").arg(prefix).arg(_m_index.nextNumber(prefix));
+}
+
+void ModelSet::modelChanged(Model* model)
+{
+    QMutexLocker lock(&_m_mutex);
+    if (std::find(_m_models.begin(), _m_models.end(), model) == _m_models.end())
+        return;
+    _m_index.unlisted(model);
+    _m_index.listed(model);
 }
 
 void ModelSet::markAllDeleted()
@@ -167,6 +161,7 @@ void ModelSet::deleteMarkedModels()
             continue;
         supports->deleteSupportGroupsOf(model->_m_id);
         _m_models.erase(std::find(_m_models.begin(), _m_models.end(), model));
+        _m_index.unlisted(model);
         delete model;
     }
 }

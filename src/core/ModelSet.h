@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ModelSetIndex.h"
+
 #include <QMutex>
 #include <QString>
 
@@ -35,6 +37,10 @@ public:
     int newModelId() const;
     // "<file name> #<n>" with n one above the largest number in use.
     QString uniqueName(const QString& path) const;
+    // Both count a model's id and name as they were when it was listed (in
+    // constant time, not by walking the models): a listed model given
+    // another id or name is told with modelChanged.
+    void modelChanged(Model* model);
 
     void markAllDeleted();
     void collectLiveModels();
@@ -49,5 +55,6 @@ private:
 
     mutable QMutex _m_mutex;
     std::vector<Model*> _m_models;
+    ModelSetIndex _m_index;
     std::vector<Model*> _m_hiddenModels;
 };

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -85,9 +86,9 @@ int CWSMesh::load(const QString& path, Model* target)
     file.extractDir = folder->path();
     const QDir dir(file.extractDir);
     QFile gcode(dir.filePath(CwsGcode::gcodeName()));
-    if (!gcode.open(QIODevice::ReadOnly))
-        return errInvalid;
-    const QHash<QString, QString> h = CwsGcode::parseHeader(QString::fromLocal8Bit(gcode.readAll()));
+    if (const int refused = openGcode_(gcode))
+        return refused;
+    const QHash<QString, QString> h = CwsGcode::parseHeader(gcode);
     gcode.close();
     if (h.isEmpty())
         return errInvalid;
@@ -106,7 +107,8 @@ int CWSMesh::load(const QString& path, Model* target)
                                int(dir.entryList(QDir::Files).size()));
     for (int i = 0; i < count; ++i) {
         const QString name = CwsGcode::pictureName(i);
-        if (i == 0 && QImage(dir.filePath(name)).format() != QImage::Format_Grayscale8)
+        // The header tells the kind of picture without decoding it.
+        if (i == 0 && QImageReader(dir.filePath(name)).imageFormat() != QImage::Format_Grayscale8)
             file.resolutionX /= 3;
         file.layerEntries.push_back(ZipLayerEntry{float(i + 1) * t, name});
     }
@@ -155,6 +157,8 @@ int CWSMesh::load(const QString& path, Model* target)
     if (file.resolutionX < 0 || file.resolutionY < 0
         || qint64(file.resolutionX) * qint64(file.resolutionY) > maxPreviewPixels)
         return errInvalid;
+    if (const int refused = checkFirstLayer_(file))
+        return refused;
 
     bool madeHere = false;
     Model* model = previewModelFor(path, target, madeHere);

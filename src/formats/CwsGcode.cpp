@@ -1,5 +1,6 @@
 #include "formats/CwsGcode.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -126,10 +127,14 @@ QString endBlock(double machineHeight, int sliceLayers, double layerHeight)
     return QStringLiteral("M18 ;Disable Motors\nM106 S0\nG1 Z%1\n;<Completed>\n").arg(z);
 }
 
-QHash<QString, QString> parseHeader(const QString& text)
+QHash<QString, QString> parseHeader(QIODevice& in)
 {
     QHash<QString, QString> header;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
+    // Line by line, and only as far as the header goes.
+    while (!in.atEnd()) {
+        QString line = QString::fromLocal8Bit(in.readLine());
+        if (line.endsWith(QLatin1Char('\n')))
+            line.chop(1);
         if (line.contains(QLatin1Char('='))) {
             QString cleaned = line;
             cleaned.remove(QLatin1Char(';'));
@@ -150,6 +155,14 @@ QHash<QString, QString> parseHeader(const QString& text)
             break;
     }
     return header;
+}
+
+QHash<QString, QString> parseHeader(const QString& text)
+{
+    QByteArray bytes = text.toLocal8Bit();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return parseHeader(buffer);
 }
 
 namespace {

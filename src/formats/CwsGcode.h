@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 
@@ -40,6 +41,7 @@ QString endBlock(double machineHeight, int sliceLayers, double layerHeight);
 
 // The header values a reader takes: labels without spaces, units dropped;
 // reading stops after the first "<Slice> Blank" line.
+QHash<QString, QString> parseHeader(QIODevice& in);
 QHash<QString, QString> parseHeader(const QString& text);
 
 // The text again with the print values the preview holds: the header's

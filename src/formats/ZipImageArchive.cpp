@@ -170,6 +170,10 @@ bool ZipImageArchive::extract(const QString& archivePath, const QString& folder,
             setError(error, QStringLiteral("archive unpacks too large"));
             return false;
         }
+        if (qint64(info.uncompressedSize) > limits.maxEntryBytes) {
+            setError(error, QStringLiteral("entry %1 unpacks too large").arg(info.name));
+            return false;
+        }
         QuaZipFile in(&zip);
         if (!in.open(QIODevice::ReadOnly)) {
             setError(error, QStringLiteral("cannot open entry %1").arg(info.name));
@@ -182,10 +186,16 @@ bool ZipImageArchive::extract(const QString& archivePath, const QString& folder,
         }
         // The stored size may lie: count the bytes that really come out.
         QByteArray chunk;
+        qint64 entryBytes = 0;
         while (!(chunk = in.read(kChunk)).isEmpty()) {
             total += chunk.size();
+            entryBytes += chunk.size();
             if (total > limits.maxTotalBytes) {
                 setError(error, QStringLiteral("archive unpacks too large"));
+                return false;
+            }
+            if (entryBytes > limits.maxEntryBytes) {
+                setError(error, QStringLiteral("entry %1 unpacks too large").arg(info.name));
                 return false;
             }
             if (out.write(chunk) != chunk.size()) {

@@ -27,6 +27,8 @@ public:
     {
         qint64 maxTotalBytes = qint64(16) << 30;
         int maxEntries = 1000000;
+        // One entry's unpacked bytes.
+        qint64 maxEntryBytes = qint64(16) << 30;
     };
 
     // Every file directly in the folder (sorted by name), as entries, all

@@ -3,6 +3,7 @@
 #include "core/CommonUtils.h"
 #include "formats/ZipImageArchive.h"
 
+#include <QBuffer>
 #include <QStringList>
 
 namespace ZipImageGcode {
@@ -103,14 +104,17 @@ bool splitHeaderLine(const QString& line, QString& key, QString& value)
     return true;
 }
 
-Parsed parse(const QString& text, const std::function<bool(const QString&)>& exists)
+Parsed parse(QIODevice& in, const std::function<bool(const QString&)>& exists)
 {
     Parsed out;
-    const QStringList lines = text.split(QLatin1Char('\n'));
     bool started = false;
     bool inLayer = false;
     float height = 0.0f;
-    for (QString line : lines) {
+    // Line by line: the text is never held whole.
+    while (!in.atEnd()) {
+        QString line = QString::fromLocal8Bit(in.readLine());
+        if (line.endsWith(QLatin1Char('\n')))
+            line.chop(1);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (!started) {
@@ -140,6 +144,14 @@ Parsed parse(const QString& text, const std::function<bool(const QString&)>& exi
     }
     out.valid = started;
     return out;
+}
+
+Parsed parse(const QString& text, const std::function<bool(const QString&)>& exists)
+{
+    QByteArray bytes = text.toLocal8Bit();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return parse(buffer, exists);
 }
 
 QString rewriteForCopy(const QString& text, QHash<QString, QString>& header, float layerThickness,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIODevice>
 #include <QString>
 #include <QVector>
 
@@ -62,6 +63,7 @@ struct Parsed
     QHash<QString, QString> header;
     QVector<ZipLayerEntry> layers;
 };
+Parsed parse(QIODevice& in, const std::function<bool(const QString&)>& exists);
 Parsed parse(const QString& text, const std::function<bool(const QString&)>& exists);
 
 // The header line "key:value" split into its two parts; false for lines

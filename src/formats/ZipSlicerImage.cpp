@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QMutexLocker>
 #include <QTemporaryDir>
 
@@ -29,16 +30,37 @@ float valueOf(const QHash<QString, QString>& h, const char* key, const char* fal
     return h.value(QLatin1String(key), QLatin1String(fallback)).toFloat();
 }
 
-// A layer picture of the file: PNG, or SVG drawn at the layer's size.
+// The largest layer picture a file may hold: that of the catalogue's
+// largest screen (7680 x 4320) stored at 32 bits a pixel without
+// compression, with its row filter bytes and deflate block overhead.
+const qint64 kMaxPictureBytes = qint64(160) << 20;
+// 25,000 layers (its 250 mm of height at 0.01 mm), each picture compressed
+// as a real layer of that screen compresses (well under 320 KB), and the
+// G-code beside them.
+const qint64 kMaxSliceFileBytes = qint64(8) << 30;
+const int kMaxSliceFileEntries = 100000;
+// The G-code of those 25,000 layers at some 1 KB a layer, with room for
+// long layer commands.
+const qint64 kMaxGcodeBytes = qint64(64) << 20;
+
+bool isSvgName(const QString& name)
+{
+    return name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+}
+
+// A layer picture of the file: PNG, or SVG drawn at the layer's size. A PNG
+// whose header gives another size is not decoded: a header of a few bytes
+// can ask for gigabytes.
 QImage layerPicture(const QDir& dir, const QString& name, int width, int height)
 {
-    QImage picture;
     if (name.isEmpty())
-        return picture;
-    if (name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        return QImage();
+    if (isSvgName(name))
         return ZipImageSvg::picture(dir.filePath(name), width, height);
-    picture.load(dir.filePath(name), "PNG");
-    return picture;
+    QImageReader reader(dir.filePath(name), "PNG");
+    if (reader.size() != QSize(width, height))
+        return QImage();
+    return reader.read();
 }
 
 // Calls paint(x, y, pixel) for every pixel of each picture of the names
@@ -75,6 +97,15 @@ ZipSlicerImage* ZipSlicerImage::getInstance()
 {
     static ZipSlicerImage* instance = new ZipSlicerImage;
     return instance;
+}
+
+ZipImageArchive::Limits ZipSlicerImage::sliceFileLimits()
+{
+    ZipImageArchive::Limits limits;
+    limits.maxTotalBytes = kMaxSliceFileBytes;
+    limits.maxEntries = kMaxSliceFileEntries;
+    limits.maxEntryBytes = kMaxPictureBytes;
+    return limits;
 }
 
 ZipSlicerImage::ZipSlicerImage()
@@ -151,6 +182,47 @@ int ZipSlicerImage::readLayerMask(const QString& folder, const QString& names, u
                 buffer[size_t(y) * size_t(width) + size_t(mirrored ? width - 1 - x : x)] = 1;
         });
     }
+    return 0;
+}
+
+QString ZipSlicerImage::misfitPicture(const QString& folder, const QString& names, int width, int height)
+{
+    const QDir dir(folder);
+    for (const QString& name : names.split(QLatin1Char(':'))) {
+        if (name.isEmpty() || isSvgName(name) || !dir.exists(name))
+            continue;
+        const QSize size = QImageReader(dir.filePath(name), "PNG").size();
+        if (size != QSize(width, height))
+            return name;
+    }
+    return QString();
+}
+
+int ZipSlicerImage::checkFirstLayer_(const OpenedFile& file)
+{
+    if (file.layerEntries.isEmpty())
+        return 0;
+    const QString misfit =
+        misfitPicture(file.extractDir, file.layerEntries.first().names, file.resolutionX, file.resolutionY);
+    if (misfit.isEmpty())
+        return 0;
+    const QSize claimed = QImageReader(QDir(file.extractDir).filePath(misfit), "PNG").size();
+    return failWithText(ZipSlicerImage::tr("The file cannot be opened: its layer picture %1 (%2 x %3) is not "
+                                           "of the file's resolution %4 x %5.")
+                            .arg(misfit)
+                            .arg(claimed.width())
+                            .arg(claimed.height())
+                            .arg(file.resolutionX)
+                            .arg(file.resolutionY));
+}
+
+int ZipSlicerImage::openGcode_(QFile& gcode)
+{
+    if (!gcode.open(QIODevice::ReadOnly))
+        return errInvalid;
+    if (gcode.size() > kMaxGcodeBytes)
+        return failWithText(ZipSlicerImage::tr("The file cannot be opened: its G-code is larger than %1 MB.")
+                                .arg(kMaxGcodeBytes >> 20));
     return 0;
 }
 
@@ -376,12 +448,11 @@ int ZipSlicerImage::load(const QString& path, Model* target)
     file.extractDir = folder->path();
     const QDir dir(file.extractDir);
     QFile gcode(dir.filePath(QStringLiteral("run.gcode")));
-    if (!gcode.open(QIODevice::ReadOnly))
-        return errInvalid;
-    const QString text = QString::fromLocal8Bit(gcode.readAll());
-    gcode.close();
+    if (const int refused = openGcode_(gcode))
+        return refused;
     const ZipImageGcode::Parsed parsed =
-        ZipImageGcode::parse(text, [&dir](const QString& name) { return dir.exists(name); });
+        ZipImageGcode::parse(gcode, [&dir](const QString& name) { return dir.exists(name); });
+    gcode.close();
     if (!parsed.valid)
         return errInvalid;
     const QHash<QString, QString>& h = parsed.header;
@@ -436,6 +507,8 @@ int ZipSlicerImage::load(const QString& path, Model* target)
     if (qint64(file.resolutionX) * qint64(file.resolutionY) > maxPreviewPixels
         || file.resolutionX < 0 || file.resolutionY < 0)
         return errInvalid;
+    if (const int refused = checkFirstLayer_(file))
+        return refused;
 
     bool madeHere = false;
     Model* model = previewModelFor(path, target, madeHere);

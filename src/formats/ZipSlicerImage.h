@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QFile;
 class QImage;
 class QTemporaryDir;
 
@@ -47,6 +48,14 @@ public:
     // a picture of another size.
     static int readLayerMask(const QString& folder, const QString& names, uint8_t* buffer, int width, int height,
                              bool mirrored);
+    // The first picture of names (joined by ":") whose header gives another
+    // size than width x height, read without decoding it; empty when every
+    // one fits (SVG pictures are drawn at the layer's size, missing ones
+    // leave a gap).
+    static QString misfitPicture(const QString& folder, const QString& names, int width, int height);
+    // How far a slice file may unpack: what a real file of the catalogue's
+    // largest printer needs.
+    static ZipImageArchive::Limits sliceFileLimits();
     // The first layer whose height is not below z; n below 0, above the top
     // or without layers.
     static int layerIndexForHeight(const QVector<ZipLayerEntry>& layers, float z);
@@ -69,7 +78,7 @@ public:
     OpenedFile openedFile() const;
 
     // How far an archive may unpack; tests lower it.
-    ZipImageArchive::Limits unpackLimits;
+    ZipImageArchive::Limits unpackLimits = sliceFileLimits();
     // The working folder base of saves; empty for the configuration folder.
     QString stagingBase;
 
@@ -81,6 +90,12 @@ protected:
     std::unique_ptr<QTemporaryDir> unpack_(const QString& path, int& code);
     // Makes the file the opened one, dropping the folder of the last one.
     void adopt_(std::unique_ptr<QTemporaryDir> folder, const OpenedFile& file);
+    // Opens the file's G-code for reading line by line; 0, or the refusal
+    // of a text larger than any printer's file holds (with its message).
+    int openGcode_(QFile& gcode);
+    // 0, or the refusal (with its message) of a file whose first layer's
+    // pictures are not of the file's resolution.
+    int checkFirstLayer_(const OpenedFile& file);
     // Builds the 3D preview from the file's layer pictures and enters the
     // preview; returns 0 (also after a cancel, which deletes a model made
     // here).

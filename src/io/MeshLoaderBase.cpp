@@ -12,10 +12,12 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QMatrix4x4>
 #include <QMetaObject>
 
 #include <cmath>
+#include <new>
 
 std::atomic<bool> MeshLoaderBase::tooLargeFlag{false};
 
@@ -140,15 +142,31 @@ void MeshLoaderBase::runRequest_(const Request& request)
     resultCode = errOpen;
     result = nullptr;
     errorText.clear();
+    // A file too large for the memory left fails as a refused file does:
+    // with its message and its callback, the user's other work kept.
+    try {
+        runMode_(request);
+    } catch (const std::bad_alloc&) {
+        resultCode = errOwnMessage;
+        errorText = tr("There is not enough memory for the file %1.").arg(QFileInfo(request.path).fileName());
+        MeshLoaderProxy::getInstance()->saving = false;
+    }
+}
+
+void MeshLoaderBase::runMode_(const Request& request)
+{
     if (request.mode == QLatin1String("load")) {
         holdsOpenedFile = false;
         sendInfo(tr("Loading file..."));
         tooLargeFlag = false;
+        loadNote.clear();
         resultCode = load(request.path, nullptr);
         if (resultCode >= 0 && tooLargeFlag)
             showErrorOnDialogThread(
                 tr("Warn"),
                 tr("The file is too large, so only part of the 3d model and all layered images can be displayed!"));
+        if (resultCode >= 0 && !loadNote.isEmpty())
+            showErrorOnDialogThread(tr("Warn"), loadNote);
     } else if (request.mode == QLatin1String("save")) {
         sendInfo(tr("Writing file..."));
         MeshLoaderProxy* proxy = MeshLoaderProxy::getInstance();

@@ -84,6 +84,9 @@ public:
     static std::atomic<bool> tooLargeFlag;
 
     QStringList suffixList;
+    // What a load that succeeded left out of the file (set by the load):
+    // shown to the user once the load is done.
+    QString loadNote;
     std::atomic<bool> holdsOpenedFile{false};
     MeshHandleDoneCallBack_pf currentCallback = nullptr;
     int resultCode = 0;
@@ -106,6 +109,7 @@ private:
 
     bool takeRequest_(Request* out);
     void runRequest_(const Request& request);
+    void runMode_(const Request& request);
     void reportOutcome_(const Request& request);
     void connectPreviewQuestions_();
 

@@ -3,6 +3,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MeshLoaderBase.h"
+#include "io/MeshReadNotes.h"
 #include "io/MyFileDialog.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
@@ -27,7 +28,8 @@ bool acceptableSize(const QVector3D& size, bool rejectFlat)
 }
 } // namespace
 
-int ModelFileHelper::loadModel(const QString& path, Model* target, MeshReader reader, bool rejectFlat, Job* job)
+int ModelFileHelper::loadModel(const QString& path, Model* target, MeshReader reader, bool rejectFlat, Job* job,
+                               MeshReadNotes* notes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -38,7 +40,11 @@ int ModelFileHelper::loadModel(const QString& path, Model* target, MeshReader re
         created.reset(new Model(path));
         model = created.get();
     }
-    const int code = reader(file, &model->_m_mesh, job);
+    const int code = reader(file, &model->_m_mesh, job, notes);
+    if (code != 0 && !notes->refusal.isEmpty()) {
+        job->errorText = notes->refusal;
+        return MeshLoaderBase::errOwnMessage;
+    }
     if (code != 0)
         return code;
     model->_m_mesh.finishBuilding();

@@ -9,6 +9,7 @@
 class ElementMesh;
 class Job;
 class Model;
+struct MeshReadNotes;
 class QIODevice;
 
 // What the mesh formats share on the model side: turning a parsed file into
@@ -16,14 +17,17 @@ class QIODevice;
 class ModelFileHelper
 {
 public:
-    using MeshReader = int (*)(QIODevice& file, ElementMesh* mesh, Job* job);
+    using MeshReader = int (*)(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes* notes);
     // Writes one mesh moved by the offset; false on a write error.
     using MeshWriter = std::function<bool(ElementMesh& mesh, const QVector3D& offset)>;
 
     // Reads the file into target, or into a new model that becomes the job's
-    // result on success. A failed read deletes the model it created.
+    // result on success. A failed read deletes the model it created. What the
+    // reader left out is in *notes; a refusal it explains is errOwnMessage
+    // with the job's errorText set.
     // rejectFlat: a model of size 0 on every axis is invalid too.
-    static int loadModel(const QString& path, Model* target, MeshReader reader, bool rejectFlat, Job* job);
+    static int loadModel(const QString& path, Model* target, MeshReader reader, bool rejectFlat, Job* job,
+                         MeshReadNotes* notes);
 
     // Every visible model of the scene (only the selected ones while a
     // selection save is requested), its transform baked in, under its mutex:

@@ -2,6 +2,7 @@
 
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
+#include "io/MeshReadNotes.h"
 #include "io/ModelFileHelper.h"
 #include "io/TextLineReader.h"
 #include "io/TextNumberScanner.h"
@@ -34,7 +35,10 @@ ObjMesh::ObjMesh()
 
 int ObjMesh::load(const QString& path, Model* target)
 {
-    return ModelFileHelper::loadModel(path, target, &ObjMesh::readTriangles, true, this);
+    MeshReadNotes notes;
+    const int code = ModelFileHelper::loadModel(path, target, &ObjMesh::readTriangles, true, this, &notes);
+    loadNote = notes.text();
+    return code;
 }
 
 int ObjMesh::save(const QString& path)
@@ -101,8 +105,11 @@ int ObjMesh::writeModelFile_(const QString& path, Model* model)
     return 0;
 }
 
-int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job)
+int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes* notes)
 {
+    MeshReadNotes unused;
+    if (!notes)
+        notes = &unused;
     // Numbering starts at 1: index 0 is a placeholder.
     QVector<QVector3D> vertices{QVector3D()};
     TextLineReader lines(file, lineBufferSize);
@@ -117,7 +124,7 @@ int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job)
             const float z = scanner.readFloat();
             vertices.append(QVector3D(x, y, z));
         } else if (line[0] == 'f' && line[1] == ' ') {
-            readFace_(line + 2, vertices, mesh);
+            readFace_(line + 2, vertices, mesh, *notes);
         }
         if (job)
             job->setProgress(lines.fractionRead());
@@ -125,25 +132,45 @@ int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job)
     return 0;
 }
 
-// Indices must name vertices read so far; the first that does not (a later
-// vertex, a relative index, a missing number) ends the face.
-void ObjMesh::readFace_(const char* text, const QVector<QVector3D>& vertices, ElementMesh* mesh)
+// Indices count from 1; a negative one counts back from the last vertex
+// read (-1 is that vertex). The face ends at a missing number. A face that
+// names a vertex not read (0, beyond the last, before the first) is left
+// out and counted; so is each triangle with a coordinate that is not finite.
+void ObjMesh::readFace_(const char* text, const QVector<QVector3D>& vertices, ElementMesh* mesh,
+                        MeshReadNotes& notes)
 {
     int indices[maxFaceIndices];
     int count = 0;
+    qint64 outOfRange = 0;
+    const int64_t read = vertices.size() - 1;
     TextNumberScanner scanner(text);
     scanner.skipBlanks();
     while (count < maxFaceIndices) {
         int64_t value = 0;
-        if (!scanner.readDecimal(&value) || value <= 0 || value >= vertices.size())
+        if (!scanner.readDecimal(&value))
             break;
-        indices[count++] = int(value);
+        if (value < 0)
+            value += read + 1;
+        if (value <= 0 || value > read)
+            ++outOfRange;
+        else
+            indices[count++] = int(value);
         if (!scanner.skipPastNextBlank())
             break;
         scanner.skipBlanks();
     }
-    for (int k = 2; k < count; ++k)
-        mesh->addTriangle(vertices[indices[0]], vertices[indices[k - 1]], vertices[indices[k]]);
+    if (outOfRange > 0) {
+        ++notes.facesOutOfRange;
+        notes.indicesOutOfRange += outOfRange;
+        return;
+    }
+    for (int k = 2; k < count; ++k) {
+        const QVector3D& a = vertices[indices[0]];
+        const QVector3D& b = vertices[indices[k - 1]];
+        const QVector3D& c = vertices[indices[k]];
+        if (notes.takeTriangle(a, b, c))
+            mesh->addTriangle(a, b, c);
+    }
 }
 
 bool ObjMesh::writeHeader(QIODevice& device)

@@ -4,6 +4,7 @@
 
 class ElementMesh;
 class QIODevice;
+struct MeshReadNotes;
 
 // Wavefront OBJ files: vertices and faces only.
 class ObjMesh : public MeshLoaderBase
@@ -19,8 +20,9 @@ public:
     int exportParts(const QString& path);
 
     // Reads the file's faces into the mesh; 0, or errOwnMessage with no
-    // message when the job was cancelled.
-    static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job);
+    // message when the job was cancelled. What was left out is counted in
+    // *notes.
+    static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes* notes = nullptr);
     // "v x y z" lines, three per live triangle of the mesh, moved by (dx, dy, dz).
     // Adds the number of triangles whose vertices were written to *triangles when given.
     static bool writeVertices(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz,
@@ -33,5 +35,6 @@ private:
     ObjMesh();
     int writeScene_(const QString& path);
     int writeModelFile_(const QString& path, Model* model);
-    static void readFace_(const char* text, const QVector<QVector3D>& vertices, ElementMesh* mesh);
+    static void readFace_(const char* text, const QVector<QVector3D>& vertices, ElementMesh* mesh,
+                          MeshReadNotes& notes);
 };

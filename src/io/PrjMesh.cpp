@@ -7,6 +7,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/LittleEndianFloat.h"
+#include "io/MeshReadNotes.h"
 #include "io/PreviewImageCoderPort.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/ModelFileHelper.h"
@@ -25,6 +26,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -89,8 +91,11 @@ bool writeMeshVertices(QIODevice& file, ElementMesh& mesh)
 
 // Triangles of 36 bytes at the device's position, at most count of them.
 template <typename AddTriangle>
-void readTriangles(QIODevice& device, qint64 count, const Job* job, AddTriangle add)
+void readTriangles(QIODevice& device, qint64 count, const Job* job, MeshReadNotes* notes, AddTriangle add)
 {
+    MeshReadNotes unused;
+    if (!notes)
+        notes = &unused;
     char bytes[triangleBytes];
     QVector3D corners[3];
     for (qint64 t = 0; t < count; ++t) {
@@ -100,8 +105,25 @@ void readTriangles(QIODevice& device, qint64 count, const Job* job, AddTriangle 
             return;
         for (int k = 0; k < 3; ++k)
             corners[k] = pointAt(bytes + 12 * k);
-        add(corners);
+        if (notes->takeTriangle(corners[0], corners[1], corners[2]))
+            add(corners);
     }
+}
+
+// A stored placement value, 0 when it is not a finite number.
+float placementAt(const char* at, MeshReadNotes& notes)
+{
+    const float value = floatAt(at);
+    if (std::isfinite(value))
+        return value;
+    ++notes.placementsReset;
+    return 0.0f;
+}
+
+bool isFinitePart(const SupportPart& part)
+{
+    return MeshReadNotes::isFinite(part.start) && MeshReadNotes::isFinite(part.end) && std::isfinite(part.sizeStart)
+           && std::isfinite(part.sizeEnd) && std::isfinite(part.touchDepthStart) && std::isfinite(part.touchDepthEnd);
 }
 
 // What a stored length can really hold: never more than follows its offset.
@@ -139,15 +161,17 @@ PrjMesh::PrjMesh()
     suffixList = QStringList{QStringLiteral("volmirax")};
 }
 
-void PrjMesh::readModelTriangles(QIODevice& device, qint64 floatCount, Model* model)
+void PrjMesh::readModelTriangles(QIODevice& device, qint64 floatCount, Model* model, MeshReadNotes* notes)
 {
     model->_m_mesh.expectedTriangles = floatCount / 9;
-    readTriangles(device, floatCount / 9, nullptr, [model](const QVector3D* v) { model->_m_mesh.addTriangleArray(v); });
+    readTriangles(device, floatCount / 9, nullptr, notes,
+                  [model](const QVector3D* v) { model->_m_mesh.addTriangleArray(v); });
 }
 
-void PrjMesh::readPartTriangles(QIODevice& device, qint64 floatCount, ElementMesh* mesh, const Job* loader)
+void PrjMesh::readPartTriangles(QIODevice& device, qint64 floatCount, ElementMesh* mesh, const Job* loader,
+                                MeshReadNotes* notes)
 {
-    readTriangles(device, floatCount / 9, loader, [mesh](const QVector3D* v) { mesh->addTriangleArray(v); });
+    readTriangles(device, floatCount / 9, loader, notes, [mesh](const QVector3D* v) { mesh->addTriangleArray(v); });
 }
 
 // A model flagged deleted is on its way out of the scene and is never written.
@@ -364,6 +388,13 @@ int PrjMesh::load(const QString& path, Model* target)
     const qint32 tableOffset = qFromLittleEndian<qint32>(head + 8);
     if (count < 0 || tableOffset < 0)
         return errInvalid;
+    if (count > maxModels) {
+        errorText = tr("The project cannot be opened: it holds %1 models, more than a plate can (%2).")
+                        .arg(count)
+                        .arg(maxModels);
+        return errOwnMessage;
+    }
+    MeshReadNotes notes;
     char record[recordSize];
     for (qint32 i = 0; i < count; ++i) {
         if (cancelRequested)
@@ -372,7 +403,7 @@ int PrjMesh::load(const QString& path, Model* target)
         // A count larger than the table ends at the first incomplete record.
         if (!file.seek(qint64(tableOffset) + qint64(i) * recordSize) || file.read(record, recordSize) != recordSize)
             break;
-        Model* model = readModel_(file, record, i, count);
+        Model* model = readModel_(file, record, i, count, notes);
         ModelSet::getInstance()->addModel(model);
         model->setBufferDirty(true);
     }
@@ -380,10 +411,11 @@ int PrjMesh::load(const QString& path, Model* target)
         progress = 0.0f;
         emit pogressSig(0.0f);
     }
+    loadNote = notes.text();
     return 0;
 }
 
-Model* PrjMesh::readModel_(QIODevice& file, const char* record, int index, int count)
+Model* PrjMesh::readModel_(QIODevice& file, const char* record, int index, int count, MeshReadNotes& notes)
 {
     const QByteArray name(record, int(qstrnlen(record, nameSize)));
     Model* model = new Model(QString::fromUtf8(name));
@@ -392,16 +424,16 @@ Model* PrjMesh::readModel_(QIODevice& file, const char* record, int index, int c
                            | (quint64(qFromLittleEndian<quint32>(record + recMeshLengthHigh)) << 32);
     const qint64 bytes = boundedLength(file, meshOffset, length);
     if (bytes > 0 && file.seek(meshOffset))
-        readModelTriangles(file, bytes / 4, model);
+        readModelTriangles(file, bytes / 4, model, &notes);
     model->_m_mesh.finishBuilding();
-    model->_m_position.setX(floatAt(record + recPositionX));
-    model->_m_position.setY(floatAt(record + recPositionY));
-    model->_m_lift = floatAt(record + recLift);
+    model->_m_position.setX(placementAt(record + recPositionX, notes));
+    model->_m_position.setY(placementAt(record + recPositionY, notes));
+    model->_m_lift = placementAt(record + recLift, notes);
     model->_m_colour = model->_m_baseColour = qFromLittleEndian<quint32>(record + recColour);
 
     const qint32 supportOffset = qFromLittleEndian<qint32>(record + recSupportOffset);
     if (supportOffset > 0)
-        readSupportBlock_(file, supportOffset, model, index, count);
+        readSupportBlock_(file, supportOffset, model, index, count, notes);
     if (model->_m_mesh.indexCount() >= 3)
         model->finishMeshUpdate(true, false);
     SupportGroup* group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
@@ -413,7 +445,8 @@ Model* PrjMesh::readModel_(QIODevice& file, const char* record, int index, int c
     return model;
 }
 
-void PrjMesh::readSupportBlock_(QIODevice& file, qint64 offset, Model* model, int index, int count)
+void PrjMesh::readSupportBlock_(QIODevice& file, qint64 offset, Model* model, int index, int count,
+                                MeshReadNotes& notes)
 {
     char head[supportHeadSize];
     if (!file.seek(offset) || file.read(head, supportHeadSize) != supportHeadSize)
@@ -440,11 +473,11 @@ void PrjMesh::readSupportBlock_(QIODevice& file, qint64 offset, Model* model, in
             values[k] = floatAt(state + 4 * k);
         group->restoreRaftBox(values);
     }
-    readParts_(file, items, partCount, group, index, count);
+    readParts_(file, items, partCount, group, index, count, notes);
 }
 
 void PrjMesh::readParts_(QIODevice& file, const std::vector<char>& items, int partCount, SupportGroup* group,
-                         int index, int count)
+                         int index, int count, MeshReadNotes& notes)
 {
     const quint32 rgb = SupportSetPort::instance()->supportColorRgb;
     for (int j = 0; j < partCount; ++j) {
@@ -460,13 +493,18 @@ void PrjMesh::readParts_(QIODevice& file, const std::vector<char>& items, int pa
         part->sizeEnd = floatAt(item + itemSizeEnd);
         part->touchDepthStart = floatOfBits(qFromLittleEndian<quint32>(item + itemFirstValue));
         part->touchDepthEnd = floatOfBits(qFromLittleEndian<quint32>(item + itemSecondValue));
+        if (!isFinitePart(*part)) {
+            ++notes.partsLeftOut;
+            delete part;
+            continue;
+        }
         part->color[0] = float((rgb >> 16) & 0xff) / 255.0f;
         part->color[1] = float((rgb >> 8) & 0xff) / 255.0f;
         part->color[2] = float(rgb & 0xff) / 255.0f;
         const qint64 vertexOffset = qFromLittleEndian<qint32>(item + itemVertexOffset);
         const qint64 bytes = boundedLength(file, vertexOffset, qFromLittleEndian<quint32>(item + itemVertexLength));
         if (bytes > 0 && file.seek(vertexOffset))
-            readPartTriangles(file, bytes / 4, &part->mesh, this);
+            readPartTriangles(file, bytes / 4, &part->mesh, this, &notes);
         part->mesh.finishBuilding();
         part->setDirty(true);
         QMutexLocker lock(&group->mutex);

@@ -11,6 +11,7 @@ class Model;
 class QFileDevice;
 class QIODevice;
 class SupportGroup;
+struct MeshReadNotes;
 
 // The project file: every model's name, placement, colour and mesh with its
 // supports, and a preview picture of the scene. Offsets are absolute, 32-bit
@@ -27,9 +28,11 @@ public:
     int save(const QString& path) override;
 
     // floatCount / 9 triangles of 36 bytes into the model's main mesh;
-    // stops at a short read.
-    static void readModelTriangles(QIODevice& device, qint64 floatCount, Model* model);
-    static void readPartTriangles(QIODevice& device, qint64 floatCount, ElementMesh* mesh, const Job* loader);
+    // stops at a short read. Triangles with coordinates that are not finite
+    // are left out and counted in *notes.
+    static void readModelTriangles(QIODevice& device, qint64 floatCount, Model* model, MeshReadNotes* notes = nullptr);
+    static void readPartTriangles(QIODevice& device, qint64 floatCount, ElementMesh* mesh, const Job* loader,
+                                  MeshReadNotes* notes = nullptr);
 
     // The models a save writes, in scene order.
     static std::vector<Model*> modelsToWrite(bool selectionSave);
@@ -44,6 +47,9 @@ public:
     // The wait for the view's capture of the scene.
     static constexpr int captureWaitStepMs = 50;
     static constexpr int captureWaitLimitMs = 5000;
+    // Models a project may hold: far more than fit on the largest plate of
+    // the catalogue (219 x 123 mm) at the smallest size a print keeps.
+    static constexpr qint32 maxModels = 10000;
 
 private:
     PrjMesh();
@@ -56,8 +62,8 @@ private:
     int writeModel_(QFileDevice& file, Model* model, char* record, int index, int count);
     int writeSupportBlock_(QFileDevice& file, Model* model, SupportGroup* group, int index, int count);
     bool writeParts_(QFileDevice& file, SupportGroup* group, std::vector<char>& items, int index, int count);
-    Model* readModel_(QIODevice& file, const char* record, int index, int count);
-    void readSupportBlock_(QIODevice& file, qint64 offset, Model* model, int index, int count);
+    Model* readModel_(QIODevice& file, const char* record, int index, int count, MeshReadNotes& notes);
+    void readSupportBlock_(QIODevice& file, qint64 offset, Model* model, int index, int count, MeshReadNotes& notes);
     void readParts_(QIODevice& file, const std::vector<char>& items, int partCount, SupportGroup* group, int index,
-                    int count);
+                    int count, MeshReadNotes& notes);
 };

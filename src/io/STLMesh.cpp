@@ -5,6 +5,7 @@
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "io/LittleEndianFloat.h"
+#include "io/MeshReadNotes.h"
 #include "io/ModelFileHelper.h"
 #include "io/TextLineReader.h"
 #include "io/TextNumberScanner.h"
@@ -17,6 +18,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -31,6 +33,12 @@ const int typicalBytesPerAsciiCorner = 64;
 const char exportHeader[] = "VOLMIRAX_Engine_export";
 // Records whose corners are merged together (72 MB of corners).
 const qint32 batchRecords = 1 << 21;
+// Records judged before a binary file is read: half of them at least must have
+// finite coordinates within a size no real model reaches (a thousand
+// kilometres in millimetres). Random bytes give such a record once in
+// some seventy.
+const qint32 sampledRecords = 64;
+const float plausibleCoordinate = 1e9f;
 
 } // namespace
 
@@ -47,7 +55,9 @@ STLMesh::STLMesh()
 
 int STLMesh::load(const QString& path, Model* target)
 {
-    const int code = ModelFileHelper::loadModel(path, target, &STLMesh::readTriangles, false, this);
+    MeshReadNotes notes;
+    const int code = ModelFileHelper::loadModel(path, target, &STLMesh::readTriangles, false, this, &notes);
+    loadNote = notes.text();
     if (code == 0 && target && reportProgress) {
         emit pogressSig(0.0f);
         emit infoSig(QString());
@@ -126,23 +136,26 @@ bool STLMesh::patchCount_(QIODevice& file, qint64 count)
     return file.seek(headerSize) && file.write(countBytes, 4) == 4;
 }
 
-int STLMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job)
+int STLMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes* notes)
 {
+    MeshReadNotes unused;
+    if (!notes)
+        notes = &unused;
     const QByteArray first = file.readLine(8); // at most 7 bytes
     if (first.isEmpty())
         return errInvalid;
     if (first.contains("solid")) {
-        const int code = readAsciiTriangles_(file, mesh, job);
+        const int code = readAsciiTriangles_(file, mesh, job, *notes);
         if (code != 0)
             return code;
     }
     // "solid" also starts many binary headers: no usable vertex line means binary.
-    if (!mesh->elements.isEmpty())
+    if (!mesh->elements.isEmpty() || notes->nonFiniteTriangles > 0)
         return 0;
-    return readBinaryTriangles_(file, mesh, job);
+    return readBinaryTriangles_(file, mesh, job, *notes);
 }
 
-int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
+int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes& notes)
 {
     TextLineReader lines(file, stlLineBufferSize);
     // Corners are merged a batch at a time, as binary records are: the
@@ -164,8 +177,13 @@ int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
             const float y = scanner.readFloat();
             const float z = scanner.readFloat();
             corners.emplace_back(x, y, z);
-            if (corners.size() - triangleEnd == 3)
-                triangleEnd = corners.size();
+            if (corners.size() - triangleEnd == 3) {
+                const QVector3D* t = corners.data() + triangleEnd;
+                if (notes.takeTriangle(t[0], t[1], t[2]))
+                    triangleEnd = corners.size();
+                else
+                    corners.resize(triangleEnd);
+            }
             if (triangleEnd == batchCorners) {
                 mesh->addTriangles(corners.data(), qint64(triangleEnd / 3));
                 corners.clear();
@@ -180,7 +198,7 @@ int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
     return 0;
 }
 
-int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
+int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes& notes)
 {
     char countBytes[4];
     if (!file.seek(headerSize) || file.read(countBytes, 4) != 4)
@@ -191,6 +209,13 @@ int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
     const qint64 available = file.size() - file.pos();
     if (available / minimumBytesPerTriangle < count)
         return errInvalid;
+    // Judged before any vertex is merged: merging a large file of noise took
+    // longer than a minute before it was refused.
+    if (!plausibleRecords_(file.peek(qint64(std::min(count, sampledRecords)) * recordSize))) {
+        notes.refusal = STLMesh::tr("The file is not an STL file: its first triangles have no plausible "
+                                    "coordinates.");
+        return errInvalid;
+    }
     mesh->expectedTriangles = count;
 
     // The corners of many records are merged as one batch, which the mesh
@@ -200,10 +225,10 @@ int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
         if (Job::isCancelled(job))
             return errOwnMessage;
         const qint32 wanted = std::min(batchRecords, count - i);
-        const qint32 whole = readCorners_(file, wanted, corners);
+        const qint32 whole = readCorners_(file, wanted, corners, notes);
         if (Job::isCancelled(job))
             return errOwnMessage;
-        mesh->addTriangles(corners.data(), whole);
+        mesh->addTriangles(corners.data(), qint64(corners.size() / 3));
         i += whole;
         if (job)
             job->setProgress(float(i) / float(count));
@@ -216,7 +241,23 @@ int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job)
     return 0;
 }
 
-qint32 STLMesh::readCorners_(QIODevice& file, qint32 records, std::vector<QVector3D>& corners)
+bool STLMesh::plausibleRecords_(const QByteArray& records)
+{
+    const qint64 count = records.size() / recordSize;
+    qint64 plausible = 0;
+    for (qint64 r = 0; r < count; ++r) {
+        const char* corner = records.constData() + r * recordSize + 12; // after the normal
+        bool fits = true;
+        for (int k = 0; k < 9; ++k) {
+            const float c = floatAt(corner + 4 * k);
+            fits = fits && std::isfinite(c) && std::fabs(c) <= plausibleCoordinate;
+        }
+        plausible += fits ? 1 : 0;
+    }
+    return count > 0 && plausible * 2 >= count;
+}
+
+qint32 STLMesh::readCorners_(QIODevice& file, qint32 records, std::vector<QVector3D>& corners, MeshReadNotes& notes)
 {
     corners.clear();
     corners.reserve(size_t(records) * 3);
@@ -231,10 +272,13 @@ qint32 STLMesh::readCorners_(QIODevice& file, qint32 records, std::vector<QVecto
         const qint32 read = qint32(got / recordSize);
         for (qint32 r = 0; r < read; ++r) {
             const char* record = block.data() + size_t(r) * recordSize;
+            QVector3D t[3];
             for (int k = 0; k < 3; ++k) {
                 const char* v = record + 12 + 12 * k; // after the normal
-                corners.emplace_back(floatAt(v), floatAt(v + 4), floatAt(v + 8));
+                t[k] = QVector3D(floatAt(v), floatAt(v + 4), floatAt(v + 8));
             }
+            if (notes.takeTriangle(t[0], t[1], t[2]))
+                corners.insert(corners.end(), t, t + 3);
         }
         whole += read;
         if (read < wanted)

@@ -7,6 +7,7 @@
 
 class ElementMesh;
 class QIODevice;
+struct MeshReadNotes;
 
 // Binary and ASCII STL files.
 class STLMesh : public MeshLoaderBase
@@ -23,7 +24,9 @@ public:
 
     // Reads the file's triangles into the mesh; 0, errInvalid or
     // errOwnMessage with no message (when job is given and cancelled).
-    static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job);
+    // Triangles with coordinates that are not finite are left out and
+    // counted in *notes; a refusal that can say why says it there.
+    static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes* notes = nullptr);
 
     // Appends the 50-byte record of every triangle of the mesh, moved by
     // (dx, dy, dz); false on a write error.
@@ -38,11 +41,16 @@ public:
 
 private:
     STLMesh();
-    static int readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job);
-    static int readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job);
-    // The corners of up to `records` records from the file's position on;
+    static int readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes& notes);
+    static int readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes& notes);
+    // True when half of the binary records at least have finite coordinates
+    // of a size a model can have.
+    static bool plausibleRecords_(const QByteArray& records);
+    // The corners of up to `records` records from the file's position on,
+    // but those of triangles that are not finite (counted in notes);
     // returns the number of whole records read.
-    static qint32 readCorners_(QIODevice& file, qint32 records, std::vector<QVector3D>& corners);
+    static qint32 readCorners_(QIODevice& file, qint32 records, std::vector<QVector3D>& corners,
+                               MeshReadNotes& notes);
     int writeScene_(const QString& path);
     static int writeModelFile_(const QString& path, Model* model);
     static bool patchCount_(QIODevice& file, qint64 count);

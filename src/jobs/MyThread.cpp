@@ -3,6 +3,8 @@
 #include "jobs/Job.h"
 #include "jobs/JobSequence.h"
 
+#include <new>
+
 MyThread::MyThread(JobSequence* owner)
     : sequence(owner)
 {
@@ -26,7 +28,14 @@ void MyThread::runJob_(Job* job)
     job->cancelRequested = false;
     job->result = nullptr;
     emit sequence->jobStartedSig(job);
-    job->exec();
+    // A job that runs out of memory fails alone and says so: the program,
+    // and the user's work in it, go on.
+    try {
+        job->exec();
+    } catch (const std::bad_alloc&) {
+        job->errorText = MyThread::tr("There is not enough memory to finish this work.");
+        emit job->infoSig(job->errorText);
+    }
     job->running = false;
     job->finished = true;
     emit job->doneSig(job);

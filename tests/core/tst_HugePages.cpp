@@ -57,6 +57,12 @@ void TestHugePages::threadAllocationsComeFromAdvisedMemory()
 #if !defined(__linux__) || !defined(__GLIBC__)
     QSKIP("large page advice is made for Linux's allocator");
 #endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Their allocator stands in for the C library's: its blocks come from
+    // heaps of its own, which the advice never marks, and a freed block is
+    // held back from the next malloc to catch uses after the free.
+    QSKIP("a sanitizer build allocates through the sanitizer's own heaps, not the C library's");
+#endif
     if (!largePagesOnAdvice())
         QSKIP("this system gives no large pages");
     const size_t bytes = size_t(6) << 20;

@@ -20,6 +20,7 @@ private slots:
     void collectLiveModelsHidesThem();
     void deleteMarkedModelsWithAllGroups();
     void deleteWaitsForRenderPassOnceDrawing();
+    void freedIdsAndNumbersAreHandedOutAgain();
 };
 
 static Model* add(const QString& name)
@@ -40,7 +41,9 @@ void TestModelSet::smallestFreeId()
     ModelSet* scene = ModelSet::getInstance();
     add("a.stl");
     add("a.stl");
-    add("a.stl")->_m_id = 3;
+    Model* third = add("a.stl");
+    third->_m_id = 3;
+    scene->modelChanged(third);
     QCOMPARE(scene->newModelId(), 2);
     scene->modelAt(1)->markDeleted();
     QCOMPARE(scene->newModelId(), 2);
@@ -50,6 +53,32 @@ void TestModelSet::smallestFreeId()
     QCOMPARE(scene->newModelId(), 0);
     clearScene();
     QCOMPARE(scene->newModelId(), 0);
+}
+
+// The index the scene keeps follows models in and out of the list.
+void TestModelSet::freedIdsAndNumbersAreHandedOutAgain()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    std::vector<Model*> models;
+    for (int i = 0; i < 5; ++i)
+        models.push_back(add("D:/p/part.stl"));
+    QCOMPARE(models[4]->_m_id, 4);
+    QCOMPARE(models[4]->_m_displayName, QStringLiteral("part.stl #4"));
+    QCOMPARE(scene->uniqueName("part.stl"), QStringLiteral("part.stl #5"));
+    scene->removeModel(models[4]);
+    delete models[4];
+    QCOMPARE(scene->uniqueName("part.stl"), QStringLiteral("part.stl #4"));
+    QCOMPARE(scene->newModelId(), 4);
+    scene->removeModel(models[1]);
+    delete models[1];
+    QCOMPARE(scene->newModelId(), 1);
+    QCOMPARE(scene->uniqueName("part.stl"), QStringLiteral("part.stl #4"));
+    models[3]->markDeleted();
+    scene->deleteMarkedModels();
+    QCOMPARE(scene->uniqueName("part.stl"), QStringLiteral("part.stl #3"));
+    QCOMPARE(add("part.stl")->_m_id, 1);
+    QCOMPARE(add("part.stl")->_m_id, 3);
+    QCOMPARE(scene->newModelId(), 4);
 }
 
 void TestModelSet::uniqueNames_data()
@@ -67,8 +96,11 @@ void TestModelSet::uniqueNames()
 {
     QFETCH(QStringList, existing);
     QFETCH(QString, expected);
-    for (const QString& name : existing)
-        add("x")->_m_displayName = name;
+    for (const QString& name : existing) {
+        Model* model = add("x");
+        model->_m_displayName = name;
+        ModelSet::getInstance()->modelChanged(model);
+    }
     QCOMPARE(ModelSet::getInstance()->uniqueName("D:/x/part.obj"), expected);
 }
 

@@ -21,7 +21,7 @@
 #include <memory>
 
 namespace {
-QString unpackedGcode(const QString& archive)
+QString unpackedCwsGcode(const QString& archive)
 {
     QuaZip zip(archive);
     if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(QStringLiteral("volmirax.gcode")))
@@ -49,6 +49,8 @@ private slots:
     void displayCorrectionReachesTheRenderer();
     void fileWithoutHeaderIsInvalid();
     void hostileArchiveIsRefused();
+    void outsizedContentIsRefusedWithReason_data();
+    void outsizedContentIsRefusedWithReason();
 
 private:
     QString save(const QString& name, int* code = nullptr);
@@ -120,7 +122,7 @@ void TestCWSMesh::savedFileHoldsGreyPicturesAndGcode()
         for (int k = 0; k < 48 * 30; ++k)
             QCOMPARE(int(image.constScanLine(k / 48)[k % 48]), int(want[size_t(k)] & 0xFF));
     }
-    const QString gcode = unpackedGcode(path);
+    const QString gcode = unpackedCwsGcode(path);
     QVERIFY(gcode.contains(QStringLiteral(";(X Resolution             = 48 )\n")));
     QVERIFY(gcode.contains(QStringLiteral(";Number of Slices          = 6\n")));
     QVERIFY(gcode.contains(QStringLiteral(";resin                     = Grey resin\n")));
@@ -169,7 +171,7 @@ void TestCWSMesh::numberOfSlicesCountsWrittenLayers()
     source->failingLayer = 3;
     const QString path = save(QStringLiteral("gap.cws"));
     QVERIFY(!path.isEmpty());
-    const QString gcode = unpackedGcode(path);
+    const QString gcode = unpackedCwsGcode(path);
     QVERIFY(gcode.contains(QStringLiteral(";Number of Slices          = 5\n")));
     QVERIFY(!gcode.contains(QStringLiteral(";<Slice> 3\n")));
     QVERIFY(gcode.contains(QStringLiteral(";<Slice> 4\n")));
@@ -200,7 +202,7 @@ void TestCWSMesh::openedFileSavesAgain()
     const QString target = dir.filePath(QStringLiteral("open-copy.cws"));
     QCOMPARE(cws->copy(target), 0);
     QVERIFY(ZipImageChecks::unzipAccepts(target));
-    QCOMPARE(unpackedGcode(target), unpackedGcode(path));
+    QCOMPARE(unpackedCwsGcode(target), unpackedCwsGcode(path));
     // Over the opened file itself.
     QCOMPARE(cws->copy(path), 0);
     QCOMPARE(loadFile(path), 0);
@@ -225,7 +227,7 @@ void TestCWSMesh::copyCarriesPreviewEdits()
     const QString target = dir.filePath(QStringLiteral("edit-copy.cws"));
     QCOMPARE(cws->copy(target), 0);
     QVERIFY(ZipImageChecks::unzipAccepts(target));
-    const QString gcode = unpackedGcode(target);
+    const QString gcode = unpackedCwsGcode(target);
     QVERIFY(gcode.contains(QStringLiteral(";(Layer Time               = 3500 ms )\n")));
     QVERIFY(gcode.contains(QStringLiteral(";(Bottom Layers Time       = 40000 ms )\n")));
     QVERIFY(gcode.contains(QStringLiteral(";(Lift Distance            = 6 mm )\n")));
@@ -297,6 +299,34 @@ void TestCWSMesh::hostileArchiveIsRefused()
     QVERIFY(loadFile(path) < 0);
     QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("cws-escaped.png"))));
     QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+}
+
+void TestCWSMesh::outsizedContentIsRefusedWithReason_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    // A picture header claiming 23000 x 23000 pixels (2 GB decoded) in a
+    // file of a few hundred bytes.
+    QTest::newRow("picture") << QStringLiteral(VOLMIRAX_FIXTURES "/damaged/layer-claims-23000-square.cws")
+                             << QStringLiteral("The file cannot be opened: its layer picture volmirax0000.png "
+                                               "(23000 x 23000) is not of the file's resolution 4 x 4.");
+    QTest::newRow("G-code") << QString()
+                            << QStringLiteral("The file cannot be opened: its G-code is larger than 64 MB.");
+}
+
+void TestCWSMesh::outsizedContentIsRefusedWithReason()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("long-gcode.cws"));
+        QByteArray gcode = ";(X Resolution = 4 )\n;(Y Resolution = 4 )\n";
+        gcode += QByteArray((qint64(64) << 20) + 1, '\n');
+        QVERIFY(ZipImageArchive::write({{QStringLiteral("volmirax.gcode"), QString(), gcode}}, path, 9, nullptr));
+    }
+    QCOMPARE(loadFile(path), MeshLoaderBase::errOwnMessage);
+    QCOMPARE(cws->errorText, reason);
+    QVERIFY(!cws->holdsOpenedFile);
 }
 
 QTEST_MAIN(TestCWSMesh)

@@ -173,6 +173,15 @@ void TestZipImageArchive::sizeCapCountsRealBytes()
     limits.maxEntries = 1;
     QTemporaryDir third;
     QVERIFY(!ZipImageArchive::extract(archive, third.path(), limits, &error));
+
+    limits.maxEntries = 2;
+    limits.maxEntryBytes = 599999;
+    QTemporaryDir fourth;
+    QVERIFY(!ZipImageArchive::extract(archive, fourth.path(), limits, &error));
+    QCOMPARE(error, QStringLiteral("entry 1.png unpacks too large"));
+    limits.maxEntryBytes = 600000;
+    QTemporaryDir fifth;
+    QVERIFY2(ZipImageArchive::extract(archive, fifth.path(), limits, &error), qPrintable(error));
 }
 
 void TestZipImageArchive::nestedEntriesAreSkipped()

@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -148,6 +149,8 @@ private slots:
     void openedFolderGoesWithTheProgram();
     void hostileArchiveIsRefusedAndLeavesNothingBeside();
     void oversizedLayersAreRefused();
+    void layerPictureOfAnotherSizeIsRefusedUndecoded();
+    void gcodeLargerThanAnyPrinterNeedsIsRefused();
     void layerIndexForHeight_data();
     void layerIndexForHeight();
     void indexHeightQueries();
@@ -183,7 +186,7 @@ void TestZipSlicerImage::init()
     source = &scene.slice(6, 48, 30);
     zip->cancelRequested = false;
     zip->errorText.clear();
-    zip->unpackLimits = ZipImageArchive::Limits();
+    zip->unpackLimits = ZipSlicerImage::sliceFileLimits();
 }
 
 void TestZipSlicerImage::cleanup()
@@ -662,7 +665,7 @@ void TestZipSlicerImage::hostileArchiveIsRefusedAndLeavesNothingBeside()
                                {QStringLiteral("1.png"), QByteArray(300000, '\0')}}));
     zip->unpackLimits.maxTotalBytes = 100000;
     QVERIFY(loadFile(big) < 0);
-    zip->unpackLimits = ZipImageArchive::Limits();
+    zip->unpackLimits = ZipSlicerImage::sliceFileLimits();
     QCOMPARE(loadFile(big), 0);
 }
 
@@ -678,6 +681,32 @@ void TestZipSlicerImage::oversizedLayersAreRefused()
     f.write("no archive");
     f.close();
     QCOMPARE(loadFile(notZip), int(MeshLoaderBase::errInvalid));
+}
+
+// The picture's header claims 23000 x 23000 pixels in a file of a few
+// hundred bytes: decoded, it would take 2 GB for each preview worker.
+void TestZipSlicerImage::layerPictureOfAnotherSizeIsRefusedUndecoded()
+{
+    QCOMPARE(loadFile(QStringLiteral(VOLMIRAX_FIXTURES "/damaged/layer-claims-23000-square.zip")),
+             MeshLoaderBase::errOwnMessage);
+    QCOMPARE(zip->errorText, QStringLiteral("The file cannot be opened: its layer picture 1.png (23000 x 23000) "
+                                            "is not of the file's resolution 4 x 4."));
+    QVERIFY(!zip->holdsOpenedFile);
+}
+
+void TestZipSlicerImage::gcodeLargerThanAnyPrinterNeedsIsRefused()
+{
+    // A few hundred kilobytes of archive that unpack to a text larger than
+    // any printer's file needs.
+    QByteArray gcode = ";resolutionX:4\n;resolutionY:4\n;START_GCODE_BEGIN\n";
+    gcode += QByteArray((qint64(64) << 20) + 1, '\n');
+    const QString path = dir.filePath(QStringLiteral("long-gcode.zip"));
+    QVERIFY(buildArchive(path, {{QStringLiteral("run.gcode"), gcode}}));
+    gcode.clear();
+    QVERIFY(QFileInfo(path).size() < 200000);
+    QCOMPARE(loadFile(path), MeshLoaderBase::errOwnMessage);
+    QCOMPARE(zip->errorText, QStringLiteral("The file cannot be opened: its G-code is larger than 64 MB."));
+    QVERIFY(!zip->holdsOpenedFile);
 }
 
 void TestZipSlicerImage::layerIndexForHeight_data()

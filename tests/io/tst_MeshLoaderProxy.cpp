@@ -56,6 +56,7 @@ private slots:
     void resultTexts_data();
     void resultTexts();
     void cancelledReportsLeftText();
+    void loadOutOfMemoryIsReported();
     void saveReportsLinkAndSavingFlag();
     void quietSaveSendsNothing();
     void cancelledSaveKeepsEarlierFile();
@@ -238,6 +239,21 @@ void TestMeshLoaderProxy::cancelledReportsLeftText()
     QTRY_COMPARE(info.size(), 3);
     QCOMPARE(info[1][0].toString(), QString());
     QCOMPARE(info[2][0].toString(), QString("@@:delay:3000"));
+}
+
+void TestMeshLoaderProxy::loadOutOfMemoryIsReported()
+{
+    scripted->duringLoad = [] { throw std::bad_alloc(); };
+    QSignalSpy info(scripted, &Job::infoSig);
+    QCOMPARE(MeshLoaderProxy::getInstance()->load(touch(dir, "huge.tstfmt"), recordDone, nullptr), 0);
+    QTRY_COMPARE(callbacks.load(), 1);
+    scripted->duringLoad = nullptr;
+    QCOMPARE(scripted->resultCode, MeshLoaderBase::errOwnMessage);
+    QVERIFY(scripted->errorText.contains("not enough memory"));
+    QVERIFY(scripted->errorText.contains("huge.tstfmt"));
+    QTRY_COMPARE(info.size(), 3);
+    QCOMPARE(info[1][0].toString(), scripted->errorText);
+    QVERIFY(waitIdle());
 }
 
 void TestMeshLoaderProxy::saveReportsLinkAndSavingFlag()

@@ -4,16 +4,17 @@
 
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
+#include "io/MeshReadNotes.h"
 #include "io/ObjMesh.h"
 #include "jobs/Job.h"
 
 namespace {
-int readObj(const QByteArray& bytes, ElementMesh* mesh)
+int readObj(const QByteArray& bytes, ElementMesh* mesh, MeshReadNotes* notes = nullptr)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return ObjMesh::readTriangles(buffer, mesh, nullptr);
+    return ObjMesh::readTriangles(buffer, mesh, nullptr, notes);
 }
 
 const QByteArray unitSquareObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
@@ -35,25 +36,48 @@ void TestObjMesh::faces_data()
 {
     QTest::addColumn<QByteArray>("faceLines");
     QTest::addColumn<int>("triangles");
-    QTest::newRow("triangle") << QByteArray("f 1 2 3\n") << 1;
-    QTest::newRow("quad is a fan") << QByteArray("f 1 2 3 4\n") << 2;
-    QTest::newRow("two indices") << QByteArray("f 1 2\n") << 0;
-    QTest::newRow("with texture and normal") << QByteArray("f 1/1/1 2/2/2 3/3/3 4/4/4\n") << 2;
-    QTest::newRow("later vertex ends the face") << QByteArray("f 1 2 5 3\n") << 0;
-    QTest::newRow("relative index ends the face") << QByteArray("f 1 2 3 -1\n") << 1;
-    QTest::newRow("index 0 ends the face") << QByteArray("f 0 1 2\n") << 0;
-    QTest::newRow("tabs and CRLF") << QByteArray("f 1\t2 3\r\n") << 1;
-    QTest::newRow("other lines ignored") << QByteArray("vn 0 0 1\nvt 0 0\ng part\nusemtl x\nf 1 2 3\n") << 1;
-    QTest::newRow("huge index") << QByteArray("f 1 2 99999999999999999999999\n") << 0;
+    QTest::addColumn<int>("facesLeftOut");
+    QTest::addColumn<int>("indicesLeftOut");
+    QTest::addColumn<int>("nonFinite");
+    QTest::newRow("triangle") << QByteArray("f 1 2 3\n") << 1 << 0 << 0 << 0;
+    QTest::newRow("quad is a fan") << QByteArray("f 1 2 3 4\n") << 2 << 0 << 0 << 0;
+    QTest::newRow("two indices") << QByteArray("f 1 2\n") << 0 << 0 << 0 << 0;
+    QTest::newRow("with texture and normal") << QByteArray("f 1/1/1 2/2/2 3/3/3 4/4/4\n") << 2 << 0 << 0 << 0;
+    QTest::newRow("later vertex") << QByteArray("f 1 2 5 3\nf 1 2 3\n") << 1 << 1 << 1 << 0;
+    // -1 is the last vertex read so far.
+    QTest::newRow("relative indices") << QByteArray("f -4 -3 -2 -1\n") << 2 << 0 << 0 << 0;
+    QTest::newRow("relative and absolute") << QByteArray("f 1 2 3 -1\n") << 2 << 0 << 0 << 0;
+    QTest::newRow("relative with texture") << QByteArray("f -3/-3 -2/-2 -1/-1\n") << 1 << 0 << 0 << 0;
+    QTest::newRow("relative before the first") << QByteArray("f -5 -1 -2\n") << 0 << 1 << 1 << 0;
+    QTest::newRow("relative to vertices read so far")
+        << QByteArray("f -3 -2 -1\nv 9 9 9\nf -1 -2 -3\n") << 2 << 0 << 0 << 0;
+    QTest::newRow("index 0") << QByteArray("f 0 1 2\n") << 0 << 1 << 1 << 0;
+    QTest::newRow("tabs and CRLF") << QByteArray("f 1\t2 3\r\n") << 1 << 0 << 0 << 0;
+    QTest::newRow("other lines ignored") << QByteArray("vn 0 0 1\nvt 0 0\ng part\nusemtl x\nf 1 2 3\n")
+                                         << 1 << 0 << 0 << 0;
+    QTest::newRow("huge indices") << QByteArray("f 1 2 99999999999999999999999 -99999999999999999999\n") << 0 << 1
+                                  << 2 << 0;
+    QTest::newRow("vertex not a number") << QByteArray("v nan 0 0\nf 1 2 5\nf 1 2 3\n") << 1 << 0 << 0 << 1;
 }
 
 void TestObjMesh::faces()
 {
     QFETCH(QByteArray, faceLines);
     QFETCH(int, triangles);
+    QFETCH(int, facesLeftOut);
+    QFETCH(int, indicesLeftOut);
+    QFETCH(int, nonFinite);
     ElementMesh mesh;
-    QCOMPARE(readObj(unitSquareObj + faceLines, &mesh), 0);
+    MeshReadNotes notes;
+    QCOMPARE(readObj(unitSquareObj + faceLines, &mesh, &notes), 0);
     QCOMPARE(mesh.triangleCount(), qint64(triangles));
+    QCOMPARE(notes.facesOutOfRange, qint64(facesLeftOut));
+    QCOMPARE(notes.indicesOutOfRange, qint64(indicesLeftOut));
+    QCOMPARE(notes.nonFiniteTriangles, qint64(nonFinite));
+    if (facesLeftOut > 0)
+        QVERIFY(notes.text().contains(QStringLiteral("%1 faces were left out: %2 of their indices name no vertex")
+                                          .arg(facesLeftOut)
+                                          .arg(indicesLeftOut)));
 }
 
 void TestObjMesh::indicesAreDecimal()

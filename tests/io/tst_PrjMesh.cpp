@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
 
 #include "support/IoScene.h"
 #include "common/SmallDisk.h"
@@ -110,6 +111,8 @@ private slots:
     void badFiles();
     void countsAreBoundedByTheFile();
     void fullDiskIsNamed();
+    void valuesThatAreNotNumbersAreNeverPlaced();
+    void supportPartThatIsNotANumberIsLeftOut();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -316,6 +319,9 @@ void TestPrjMesh::badFiles_data()
     QTest::newRow("short") << QByteArray(100, '\0') << int(MeshLoaderBase::errInvalid);
     QTest::newRow("wrong magic") << wrongMagic << int(MeshLoaderBase::errInvalid);
     QTest::newRow("negative count") << head(-1, PrjMesh::headSize) << int(MeshLoaderBase::errInvalid);
+    QTest::newRow("more models than a plate holds")
+        << head(PrjMesh::maxModels + 1, PrjMesh::headSize) << int(MeshLoaderBase::errOwnMessage);
+    QTest::newRow("count far beyond") << head(0x7fffffff, PrjMesh::headSize) << int(MeshLoaderBase::errOwnMessage);
 }
 
 void TestPrjMesh::badFiles()
@@ -323,6 +329,10 @@ void TestPrjMesh::badFiles()
     QFETCH(QByteArray, bytes);
     QFETCH(int, code);
     QCOMPARE(PrjMesh::getInstance()->load(write("bad.volmirax", bytes), nullptr), code);
+    if (code == MeshLoaderBase::errOwnMessage)
+        QVERIFY(PrjMesh::getInstance()->errorText.startsWith(
+            QStringLiteral("The project cannot be opened: it holds %1 models, more than a plate can (10000).")
+                .arg(qFromLittleEndian<qint32>(bytes.constData() + 4))));
     QCOMPARE(ModelSet::getInstance()->count(), 0);
     QCOMPARE(PrjMesh::getInstance()->load(dir.filePath("missing.volmirax"), nullptr), int(MeshLoaderBase::errOpen));
 }
@@ -331,7 +341,7 @@ void TestPrjMesh::badFiles()
 // only what the file holds.
 void TestPrjMesh::countsAreBoundedByTheFile()
 {
-    QByteArray data = head(0x7fffffff, PrjMesh::headSize);
+    QByteArray data = head(PrjMesh::maxModels, PrjMesh::headSize);
     char record[PrjMesh::recordSize] = {};
     std::memcpy(record, "crafted", 7);
     qToLittleEndian(qint32(-1), record + 268);
@@ -374,6 +384,63 @@ void TestPrjMesh::fullDiskIsNamed()
     QVERIFY2(project->errorText.contains(QStringLiteral("disk is full")), qPrintable(project->errorText));
     QVERIFY2(project->errorText.contains(QDir::toNativeSeparators(disk.path())), qPrintable(project->errorText));
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList({".filler", "full.volmirax"}));
+}
+
+// A placement that is not a number is set to 0 and a triangle with such a
+// corner left out, and the load says so: placed, they broke the box, the
+// layout and the slicing.
+void TestPrjMesh::valuesThatAreNotNumbersAreNeverPlaced()
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    QByteArray data = head(1, PrjMesh::headSize);
+    char record[PrjMesh::recordSize] = {};
+    std::memcpy(record, "odd", 3);
+    std::memcpy(record + 256, &nan, 4);       // X
+    const float y = 12.5f;
+    std::memcpy(record + 260, &y, 4);
+    std::memcpy(record + 264, &inf, 4);       // lift
+    qToLittleEndian(qint32(-1), record + 268); // no supports
+    qToLittleEndian(qint32(PrjMesh::headSize + PrjMesh::recordSize), record + 272);
+    qToLittleEndian(quint32(72), record + 276);
+    data.append(record, PrjMesh::recordSize);
+    const float triangles[18] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, nan, 0, 0, 1, 0};
+    data.append(reinterpret_cast<const char*>(triangles), sizeof triangles);
+    PrjMesh* prj = PrjMesh::getInstance();
+    QCOMPARE(prj->load(write("odd.volmirax", data), nullptr), 0);
+    QCOMPARE(ModelSet::getInstance()->count(), 1);
+    Model* model = ModelSet::getInstance()->models().front();
+    QCOMPARE(model->_m_mesh.triangleCount(), qint64(1));
+    QCOMPARE(model->_m_position.x(), 0.0f);
+    QCOMPARE(model->_m_position.y(), 12.5f);
+    QCOMPARE(model->_m_lift, 0.0f);
+    QCOMPARE(prj->loadNote, QStringLiteral("1 triangles with coordinates that are not numbers were left out. "
+                                           "2 model placements that were not numbers were set to 0."));
+}
+
+void TestPrjMesh::supportPartThatIsNotANumberIsLeftOut()
+{
+    Model* supported = addSphere("/models/held.stl", {5, 5, 3}, 6, 0xFF00FF00u);
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(supported->_m_id);
+    addPart(group, 1, {0, 0, -3}, {0, 0, -4});
+    addPart(group, 3, {0, 0, -4}, {0, 0, -8});
+    const QString path = dir.filePath("odd-part.volmirax");
+    QCOMPARE(PrjMesh::getInstance()->save(path), 0);
+    QByteArray data = readFile(path);
+    const qint32 tableOffset = qFromLittleEndian<qint32>(data.constData() + 8);
+    const qint32 block = qFromLittleEndian<qint32>(data.constData() + tableOffset + 268);
+    const qint32 items = qFromLittleEndian<qint32>(data.constData() + block + 4);
+    const float inf = std::numeric_limits<float>::infinity();
+    std::memcpy(data.data() + items + 32, &inf, 4); // the first part's start size
+    clearScene();
+    PrjMesh* prj = PrjMesh::getInstance();
+    QCOMPARE(prj->load(write("odd-part.volmirax", data), nullptr), 0);
+    const std::vector<Model*> loaded = ModelSet::getInstance()->models();
+    QCOMPARE(loaded.size(), size_t(1));
+    QCOMPARE(groupOf(loaded[0])->parts.size(), 1);
+    QCOMPARE(groupOf(loaded[0])->parts[0]->end, QVector3D(0, 0, -8));
+    QCOMPARE(prj->loadNote,
+             QStringLiteral("1 support parts with sizes or points that are not numbers were left out."));
 }
 
 QTEST_GUILESS_MAIN(TestPrjMesh)

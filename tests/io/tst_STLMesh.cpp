@@ -1,12 +1,16 @@
 #include <QBuffer>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
 #include "core/ElementMesh.h"
 #include "core/MeshElement.h"
 #include "core/MeshIterator.h"
+#include "io/MeshReadNotes.h"
 #include "io/STLMesh.h"
+#include "core/Model.h"
 #include "jobs/Job.h"
 #include "support/MeshGenerators.h"
 
@@ -65,12 +69,14 @@ QByteArray exactText(float value)
 }
 
 // The loaded mesh, element by element, is the one that adding the first
-// `triangles` corner triples one at a time builds.
+// `triangles` corner triples one at a time builds, those with a coordinate
+// that is not finite left out.
 void compareWithOneByOneAdds(const ElementMesh& loaded, const std::vector<QVector3D>& corners, int triangles)
 {
     ElementMesh oneByOne;
     for (int t = 0; t < triangles; ++t)
-        oneByOne.addTriangleArray(corners.data() + 3 * t);
+        if (MeshReadNotes().takeTriangle(corners[3 * t], corners[3 * t + 1], corners[3 * t + 2]))
+            oneByOne.addTriangleArray(corners.data() + 3 * t);
     QVERIFY(oneByOne.triangleCount() > triangles * 9 / 10);
     QCOMPARE(loaded.elements.size(), oneByOne.elements.size());
     for (int e = 0; e < oneByOne.elements.size(); ++e) {
@@ -84,12 +90,22 @@ void compareWithOneByOneAdds(const ElementMesh& loaded, const std::vector<QVecto
     }
 }
 
-int readStl(const QByteArray& bytes, ElementMesh* mesh, Job* job = nullptr)
+int readStl(const QByteArray& bytes, ElementMesh* mesh, Job* job = nullptr, MeshReadNotes* notes = nullptr)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return STLMesh::readTriangles(buffer, mesh, job);
+    return STLMesh::readTriangles(buffer, mesh, job, notes);
+}
+
+// A binary STL of `records` records of noise whose count matches its size.
+QByteArray noiseStl(int records)
+{
+    QByteArray bytes = binaryStl("noise", records, 0);
+    QByteArray body(records * 50, '\0');
+    QRandomGenerator random(75);
+    random.fillRange(reinterpret_cast<quint32*>(body.data()), body.size() / 4);
+    return bytes + body;
 }
 } // namespace
 
@@ -102,6 +118,9 @@ private slots:
     void crafted_data();
     void crafted();
     void asciiVertexWithMissingNumbers();
+    void nonFiniteTrianglesAreLeftOutAndCounted_data();
+    void nonFiniteTrianglesAreLeftOutAndCounted();
+    void noiseIsRefusedBeforeAnyMerge();
     void cancelStopsReading();
     void binaryMeshEqualsOneByOneAdds_data();
     void binaryMeshEqualsOneByOneAdds();
@@ -182,6 +201,62 @@ void TestSTLMesh::asciiVertexWithMissingNumbers()
     QCOMPARE(v[0], QVector3D(1, 2, 0));
     QCOMPARE(v[1], QVector3D(3, 0, 0));
     QCOMPARE(v[2], QVector3D(4, 5, 6));
+}
+
+void TestSTLMesh::nonFiniteTrianglesAreLeftOutAndCounted_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("triangles");
+    QTest::addColumn<int>("leftOut");
+    QByteArray binary = binaryStl("bin", 4, 4);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::memcpy(binary.data() + 84 + 50 * 1 + 12 + 4, &nan, 4);
+    std::memcpy(binary.data() + 84 + 50 * 3 + 12 + 32, &inf, 4);
+    QTest::newRow("binary") << binary << 2 << 2;
+    QTest::newRow("ascii") << QByteArray("solid t\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                                         "vertex 0 0 nan\nvertex 1 0 0\nvertex 0 1 0\n"
+                                         "vertex 0 0 1\nvertex 1 0 1\nvertex 0 inf 1\nendsolid\n")
+                           << 1 << 2;
+}
+
+void TestSTLMesh::nonFiniteTrianglesAreLeftOutAndCounted()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, triangles);
+    QFETCH(int, leftOut);
+    ElementMesh mesh;
+    MeshReadNotes notes;
+    QCOMPARE(readStl(bytes, &mesh, nullptr, &notes), 0);
+    QCOMPARE(mesh.triangleCount(), qint64(triangles));
+    QCOMPARE(notes.nonFiniteTriangles, qint64(leftOut));
+    QCOMPARE(notes.text(), QStringLiteral("%1 triangles with coordinates that are not numbers were left out.")
+                               .arg(leftOut));
+}
+
+// A file of noise whose count matches its size was merged whole (minutes
+// for 200 MB) before its size told it apart.
+void TestSTLMesh::noiseIsRefusedBeforeAnyMerge()
+{
+    ElementMesh mesh;
+    MeshReadNotes notes;
+    QCOMPARE(readStl(noiseStl(20000), &mesh, nullptr, &notes), int(STLMesh::errInvalid));
+    QCOMPARE(mesh.triangleCount(), qint64(0));
+    QVERIFY(mesh.elements.isEmpty());
+    const QString why = QStringLiteral("The file is not an STL file: its first triangles have no plausible "
+                                       "coordinates.");
+    QCOMPARE(notes.refusal, why);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("noise.stl"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(noiseStl(2000));
+    file.close();
+    Model model(QStringLiteral("noise"));
+    STLMesh* stl = STLMesh::getInstance();
+    QCOMPARE(stl->load(path, &model), int(STLMesh::errOwnMessage));
+    QCOMPARE(stl->errorText, why);
 }
 
 void TestSTLMesh::cancelStopsReading()

@@ -5,6 +5,15 @@
 #include "jobs/MyThread.h"
 #include "jobs/support/GateJob.h"
 
+namespace {
+// A job whose work cannot get the memory it asks for.
+class OutOfMemoryJob : public Job
+{
+public:
+    void exec() override { throw std::bad_alloc(); }
+};
+} // namespace
+
 // Every case leaves the single worker idle again, so cases do not disturb each other.
 class TestJobSequence : public QObject
 {
@@ -20,6 +29,7 @@ private slots:
     void removeJobsCanCancelRunning();
     void runStateAndError();
     void finishedStaysSet();
+    void jobOutOfMemoryFailsAlone();
 
 private:
     static bool waitIdle() { return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, 5000); }
@@ -193,6 +203,26 @@ void TestJobSequence::finishedStaysSet()
     QVERIFY(job.running);
     job.open();
     QVERIFY(waitIdle());
+}
+
+
+void TestJobSequence::jobOutOfMemoryFailsAlone()
+{
+    JobSequence* seq = JobSequence::getInstance();
+    OutOfMemoryJob failing;
+    failing.name = "failing";
+    GateJob after("after");
+    QSignalSpy said(&failing, &Job::infoSig);
+    QSignalSpy done(&failing, &Job::doneSig);
+    seq->addJob(&failing);
+    seq->addJob(&after);
+    QVERIFY(waitIdle());
+    QCOMPARE(done.count(), 1);
+    QVERIFY(failing.finished && !failing.running);
+    QVERIFY(!failing.errorText.isEmpty());
+    QCOMPARE(said.count(), 1);
+    QCOMPARE(said.at(0).at(0).toString(), failing.errorText);
+    QCOMPARE(after.runs.load(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestJobSequence)
