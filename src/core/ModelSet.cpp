@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "core/Model.h"
+#include "core/ModelSetHold.h"
 #include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
 
@@ -154,14 +155,21 @@ void ModelSet::deleteMarkedModels()
     if (ViewStatePort::instance()->firstFramePainted)
         return;
     SupportSetPort* supports = SupportSetPort::instance();
-    QMutexLocker lock(&_m_mutex);
-    const std::vector<Model*> snapshot = _m_models;
-    for (Model* model : snapshot) {
-        if (!model->_m_deleted)
-            continue;
+    // A job holding the scene may still read a marked model: the last hold
+    // to go deletes them.
+    std::vector<Model*> deleted;
+    ModelSetHold::unlessHeld([this, &deleted] {
+        QMutexLocker lock(&_m_mutex);
+        for (Model* model : _m_models)
+            if (model->_m_deleted)
+                deleted.push_back(model);
+        for (Model* model : deleted) {
+            _m_models.erase(std::find(_m_models.begin(), _m_models.end(), model));
+            _m_index.unlisted(model);
+        }
+    });
+    for (Model* model : deleted) {
         supports->deleteSupportGroupsOf(model->_m_id);
-        _m_models.erase(std::find(_m_models.begin(), _m_models.end(), model));
-        _m_index.unlisted(model);
         delete model;
     }
 }
