@@ -32,8 +32,10 @@ endif()
 # Shared libraries also keep the test executables small: each links against
 # the libraries instead of copying the whole program into itself.
 
-
-include(VolmiraxUnity)
+# The source tree's root, for the files below: the fuzz project includes this
+# file from a source folder of its own.
+get_filename_component(VOLMIRAX_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+include(${CMAKE_CURRENT_LIST_DIR}/VolmiraxUnity.cmake)
 
 # volmirax_library([LIBS <targets>...]): the library of the calling src/<folder>,
 # from every .h/.cpp below it. LIBS are the outside libraries it needs itself;
@@ -81,7 +83,7 @@ endfunction()
 # <target>, which only builds a precompiled header of <headers> for other
 # targets to reuse, compiled as they are with <libraries> (a list).
 function(volmirax_precompiled_header target libraries)
-  add_library(${target} OBJECT ${CMAKE_SOURCE_DIR}/cmake/PrecompiledHeader.cpp)
+  add_library(${target} OBJECT ${VOLMIRAX_ROOT}/cmake/PrecompiledHeader.cpp)
   set_target_properties(${target} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${target} PRIVATE ${libraries})
   target_precompile_headers(${target} PRIVATE ${ARGN})
