@@ -4,6 +4,7 @@
 
 #include <cxxabi.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 DynamicFactory& DynamicFactory::Instance()
@@ -35,9 +36,16 @@ DynamicObject* DynamicFactory::Create(const std::string& name) const
     if (name.empty())
         return nullptr;
     auto found = _create_function_map.find(asciiLower(name));
-    // An unknown name (a file of a version no class reads) is the caller's
-    // to report: the user's terminal shows only the converter's own lines.
     if (found != _create_function_map.end())
         return found->second();
+    listRegistered_();
     return nullptr;
+}
+
+void DynamicFactory::listRegistered_() const
+{
+    for (const auto& entry : _create_function_map) {
+        std::printf("_create_function_map: %s\n", entry.first.c_str());
+        std::fflush(stdout);
+    }
 }

@@ -31,6 +31,7 @@ private:
     DynamicFactory& operator=(const DynamicFactory&) = delete;
 
     static std::string demangle(const char* typeName);
+    void listRegistered_() const;
 
     std::map<std::string, CreateFunction> _create_function_map;
 };

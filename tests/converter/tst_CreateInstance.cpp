@@ -196,7 +196,7 @@ void tst_CreateInstance::codecOfAnotherKindGivesNothing()
     std::shared_ptr<SlicedImage> image;
     std::string out = captureOutput(1, [&] { image = CreateInstance::newSlicedImage({1, 1, 4, "no_codec"}); });
     QVERIFY(!image);
-    QVERIFY(out.empty());
+    QVERIFY(out.find("_create_function_map: probelayercodec\n") != std::string::npos);
 }
 
 void tst_CreateInstance::suffixLists()

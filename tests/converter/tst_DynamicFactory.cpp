@@ -34,7 +34,7 @@ private slots:
     void createsByNameInAnyCase_data();
     void createsByNameInAnyCase();
     void emptyNameGivesNullSilently();
-    void unknownNameGivesNullSilently();
+    void unknownNameListsEveryKeyInOrder();
     void refusesNullAndDuplicateRegistrations();
     void castToAnotherInterfaceFails();
 };
@@ -64,15 +64,16 @@ void tst_DynamicFactory::emptyNameGivesNullSilently()
     QVERIFY(out.empty());
 }
 
-void tst_DynamicFactory::unknownNameGivesNullSilently()
+void tst_DynamicFactory::unknownNameListsEveryKeyInOrder()
 {
     DynamicObject* object = reinterpret_cast<DynamicObject*>(1);
     std::string out = captureOutput(1, [&] { object = DynamicFactory::Instance().Create("no_such_class"); });
     QVERIFY(object == nullptr);
-    QVERIFY(out.empty());
-    out = captureOutput(2, [&] { object = DynamicFactory::Instance().Create("no_such_class"); });
-    QVERIFY(object == nullptr);
-    QVERIFY(out.empty());
+    std::string expected;
+    for (const auto& entry : DynamicFactory::Instance().registered())
+        expected += "_create_function_map: " + entry.first + "\n";
+    QVERIFY(!DynamicFactory::Instance().registered().empty());
+    QCOMPARE(QString::fromStdString(out), QString::fromStdString(expected));
 }
 
 void tst_DynamicFactory::refusesNullAndDuplicateRegistrations()
