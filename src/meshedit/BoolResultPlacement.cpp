@@ -52,9 +52,14 @@ BoolResultPlacement::CellKey BoolResultPlacement::cellOf_(int x, int y, int z)
            ^ (CellKey(uint32_t(z)) * 83492791ULL << 2);
 }
 
+// Each corner once, though most belong to several triangles.
 void BoolResultPlacement::addSource_(const QVector3D& p)
 {
-    cells_[cellOf_(cellIndex(p.x()), cellIndex(p.y()), cellIndex(p.z()))].push_back(int(sources_.size()));
+    std::vector<int>& cell = cells_[cellOf_(cellIndex(p.x()), cellIndex(p.y()), cellIndex(p.z()))];
+    for (int i : cell)
+        if (sources_[size_t(i)] == p)
+            return;
+    cell.push_back(int(sources_.size()));
     sources_.push_back(p);
 }
 
