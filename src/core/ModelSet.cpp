@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "core/Model.h"
+#include "core/ModelSetHold.h"
 #include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
 
@@ -160,13 +161,19 @@ void ModelSet::deleteMarkedModels()
     if (ViewStatePort::instance()->firstFramePainted)
         return;
     SupportSetPort* supports = SupportSetPort::instance();
-    QMutexLocker lock(&_m_mutex);
-    const std::vector<Model*> snapshot = _m_models;
-    for (Model* model : snapshot) {
-        if (!model->_m_deleted)
-            continue;
+    // A job holding the scene may still read a marked model: the last hold
+    // to go deletes them.
+    std::vector<Model*> deleted;
+    ModelSetHold::unlessHeld([this, &deleted] {
+        QMutexLocker lock(&_m_mutex);
+        for (Model* model : _m_models)
+            if (model->_m_deleted)
+                deleted.push_back(model);
+        for (Model* model : deleted)
+            _m_models.erase(std::find(_m_models.begin(), _m_models.end(), model));
+    });
+    for (Model* model : deleted) {
         supports->deleteSupportGroupsOf(model->_m_id);
-        _m_models.erase(std::find(_m_models.begin(), _m_models.end(), model));
         delete model;
     }
 }

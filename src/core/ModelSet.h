@@ -39,7 +39,7 @@ public:
     void markAllDeleted();
     void collectLiveModels();
     // Before the first frame: deletes every marked model with its support
-    // groups. Afterwards the render pass does so in the render thread.
+    // groups, unless a ModelSetHold is out; afterwards the render pass does.
     void deleteMarkedModels();
 
     bool hasHiddenModels() const;

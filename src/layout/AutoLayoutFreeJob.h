@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/ModelSetHold.h"
 #include "jobs/Job.h"
 #include "layout/LayoutPlacement.h"
 #include "layout/LayoutTarget.h"
@@ -44,4 +45,7 @@ private:
     QPointer<AutoLayoutFreeOp> op_;
     qint64 runKey_;
     bool keepPlaces_;
+    // Made on the GUI thread with the job: no model the run reads is freed
+    // before the job goes.
+    ModelSetHold sceneHold_;
 };

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/ModelSetHold.h"
 #include "jobs/Job.h"
 #include "layout/HullLayoutPacker.h"
 #include "layout/LayoutPlacement.h"
@@ -38,4 +39,8 @@ public slots:
 
 private:
     void readSettings_();
+
+    // Made on the GUI thread with the job: no model the run reads is freed
+    // before the job goes.
+    ModelSetHold sceneHold_;
 };

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/ModelSetHold.h"
 #include "jobs/Job.h"
 #include "layout/LayoutPlacement.h"
 #include "layout/LayoutTarget.h"
@@ -31,4 +32,9 @@ public:
 public slots:
     // GUI thread: applies the result, resets the progress and deletes the job.
     void saveDone_Slot(Job* dat);
+
+private:
+    // Made on the GUI thread with the job: no model the run reads is freed
+    // before the job goes.
+    ModelSetHold sceneHold_;
 };

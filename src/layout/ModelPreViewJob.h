@@ -8,6 +8,7 @@
 
 #include "core/Box2f.h"
 #include "core/Vec2i.h"
+#include "core/ModelSetHold.h"
 #include "jobs/Job.h"
 
 class Model;
@@ -85,4 +86,7 @@ private:
     float runValue_ = 0.0f;
     std::vector<SectionSource> sources;
     std::unique_ptr<PolygonOffsetter> polygonTool;
+    // Made on the GUI thread with the job: no model the run reads is freed
+    // before the job goes.
+    ModelSetHold sceneHold_;
 };

@@ -1,7 +1,10 @@
 #include <QTest>
 
+#include <memory>
+
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ModelSetHold.h"
 #include "core/support/BoxMesh.h"
 #include "support/SupportGroup.h"
 #include "supportmode/SupportSet.h"
@@ -20,6 +23,7 @@ private slots:
     void collectLiveModelsHidesThem();
     void deleteMarkedModelsWithAllGroups();
     void deleteWaitsForRenderPassOnceDrawing();
+    void deleteWaitsForTheLastHold();
 };
 
 static Model* add(const QString& name)
@@ -150,6 +154,26 @@ void TestModelSet::deleteWaitsForRenderPassOnceDrawing()
     QCOMPARE(scene->count(), 1);
     scene->markAllDeleted();
     QVERIFY(scene->modelAt(0)->_m_deleted);
+}
+
+void TestModelSet::deleteWaitsForTheLastHold()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    Model* keep = add("a.stl");
+    Model* doomed = add("b.stl");
+    auto first = std::make_unique<ModelSetHold>();
+    ModelSetHold second;
+    doomed->markDeleted();
+    scene->deleteMarkedModels();
+    QCOMPARE(scene->models(), (std::vector<Model*>{keep, doomed}));
+    QVERIFY(ModelSetHold::held());
+    first.reset();
+    ModelSetHold moved = std::move(second);
+    QVERIFY(!second.holds());
+    QCOMPARE(scene->count(), 2);
+    moved.release();
+    QVERIFY(!ModelSetHold::held());
+    QCOMPARE(scene->models(), (std::vector<Model*>{keep}));
 }
 
 QTEST_GUILESS_MAIN(TestModelSet)

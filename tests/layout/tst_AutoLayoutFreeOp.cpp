@@ -37,6 +37,7 @@ private slots:
     void historyStepsBehindALongJob_data();
     void historyStepsBehindALongJob();
     void modelDeletedWhileQueuedIsLeftAlone();
+    void modelFreedWhileQueuedWaitsForTheJob();
     void tooLargeModelIsParkedAndReported();
     void archesAreTurnedToNest();
 
@@ -193,6 +194,25 @@ void TestAutoLayoutFreeOp::modelDeletedWhileQueuedIsLeftAlone()
     QVERIFY(modelscene::waitForJobs());
     QCOMPARE(pos(b), QVector3D(0, 0, 2.5));
     QVERIFY(modelscene::apart(a, c, 2));
+}
+
+// An undo that frees models (Mirror's kept copies) while the layout waits
+// in the queue: the job would read the freed model on its thread.
+void TestAutoLayoutFreeOp::modelFreedWhileQueuedWaitsForTheJob()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    JobThreadGate gate;
+    QVERIFY(gate.close());
+    ToolsProxy::getInstance()->doOperation("autoLayout", "method", "Centered");
+    b->markDeleted();
+    scene->deleteMarkedModels();
+    const bool keptForTheJob = scene->contains(b);
+    gate.open();
+    QVERIFY(keptForTheJob);
+    QVERIFY(modelscene::waitForJobs());
+    QVERIFY(modelscene::apart(a, c, 2));
+    QTRY_VERIFY(!scene->contains(b));
+    QCOMPARE(scene->count(), 2);
 }
 
 void TestAutoLayoutFreeOp::tooLargeModelIsParkedAndReported()

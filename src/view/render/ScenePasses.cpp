@@ -10,6 +10,7 @@
 #include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ModelSetHold.h"
 #include "core/SupportSetPort.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
@@ -75,15 +76,22 @@ int destroyDeletedModels(std::vector<Model*>& scene)
 {
     std::vector<Model*> deleted;
     ModelSet* models = ModelSet::getInstance();
-    for (auto it = scene.rbegin(); it != scene.rend(); ++it) {
-        if ((*it)->_m_deleted) {
-            deleted.push_back(*it);
-            models->removeModel(*it);
+    // While a job holds the scene, the marked models wait (the passes skip
+    // them) for a frame after it.
+    ModelSetHold::unlessHeld([&] {
+        for (auto it = scene.rbegin(); it != scene.rend(); ++it) {
+            if ((*it)->_m_deleted) {
+                deleted.push_back(*it);
+                models->removeModel(*it);
+            }
         }
-    }
+    });
     if (deleted.empty())
         return 0;
-    scene.erase(std::remove_if(scene.begin(), scene.end(), [](const Model* m) { return m->_m_deleted; }),
+    scene.erase(std::remove_if(scene.begin(), scene.end(),
+                               [&deleted](const Model* m) {
+                                   return std::find(deleted.begin(), deleted.end(), m) != deleted.end();
+                               }),
                 scene.end());
     std::reverse(deleted.begin(), deleted.end());
     for (Model* model : deleted) {
