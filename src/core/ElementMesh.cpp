@@ -299,16 +299,18 @@ std::optional<QVector3D> ElementMesh::faceNormalAt(qint64 position) const
     return normal;
 }
 
+// Both only read the list: a non-const walk would detach it while it is
+// shared, under a job thread that copies it (MeshIterator).
 void ElementMesh::setElementsDirty(bool dirty)
 {
-    for (MeshElement* element : elements)
+    for (MeshElement* element : qAsConst(elements))
         element->_m_needUpload = dirty;
 }
 
 void ElementMesh::setHighlightFrom(int firstElement, const QVector3D& colour)
 {
     for (int e = std::max(firstElement, 0); e < elements.size(); ++e)
-        elements[e]->_m_highlightColor = colour;
+        elements.at(e)->_m_highlightColor = colour;
 }
 
 void ElementMesh::preProcessSlicer(int axis, double step)

@@ -324,7 +324,9 @@ int SupportSet::supportPartCount() const
     int count = 0;
     for (SupportGroup* group : groupsSnapshot()) {
         QMutexLocker lock(&group->mutex);
-        for (const SupportPart* part : group->parts)
+        // Read only: a non-const walk would detach the shared list under a
+        // job thread that iterates it.
+        for (const SupportPart* part : qAsConst(group->parts))
             count += part->type != 6 ? 1 : 0;
     }
     return count;

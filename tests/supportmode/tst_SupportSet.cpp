@@ -32,6 +32,7 @@ private slots:
     void groupsAreCreatedOncePerModel();
     void clearPartsEmptiesGroup();
     void setDirtyMarksEveryElement();
+    void flaggingAndCountingLeaveSharedListsAttached();
     void groupMadeOnJobThreadLivesOnGuiThread();
     void retiredGroupsLeaveTheListAndGoLater();
     void readByIdKeepsTheGroupUntilItEnds();
@@ -163,6 +164,29 @@ void TestSupportSet::setDirtyMarksEveryElement()
     QVERIFY(part.mesh.elements[0]->_m_needUpload);
     part.setDirty(false);
     QVERIFY(!part.mesh.elements[0]->_m_needUpload);
+}
+
+// A job copies a part's element list and a group's part list while the GUI
+// thread highlights the part and counts the parts: those walks must not
+// detach (reallocate) the lists the job is reading.
+void TestSupportSet::flaggingAndCountingLeaveSharedListsAttached()
+{
+    SupportSet* supports = SupportSet::getInstance();
+    SupportGroup* group = supports->getSupportGroup(43);
+    const int countBefore = supports->supportPartCount();
+    auto* part = new SupportPart;
+    part->mesh.addTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    group->parts.append(part);
+    const QVector<MeshElement*> jobsElements = part->mesh.elements;
+    const QList<SupportPart*> jobsParts = group->parts;
+    part->setHighlighted(0xff0000);
+    part->mesh.setHighlightFrom(0, QVector3D(1, 0, 0));
+    QCOMPARE(supports->supportPartCount(), countBefore + 1);
+    const bool elementsShared = part->mesh.elements.constData() == jobsElements.constData();
+    const bool partsShared = &qAsConst(group->parts).at(0) == &jobsParts.at(0);
+    supports->deleteSupportGroupsOf(43);
+    QVERIFY(elementsShared);
+    QVERIFY(partsShared);
 }
 
 // A job's request makes the group, but its signals are answered, and it is
