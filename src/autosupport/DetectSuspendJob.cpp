@@ -223,7 +223,9 @@ void DetectSuspendJob::scanLayers(Model* target, DetermineSupPnt& det)
     if (layers == 0)
         return;
     // The caller holds the model's lock.
-    target->_m_mesh.preProcessSlicer(2, 0.01);
+    section_.reset(new ElementMesh);
+    section_->copyFrom(target->_m_mesh);
+    section_->preProcessSlicer(2, 0.01);
     Contours previous;
     Contours current;
     for (int layer = 0; layer < layers; ++layer) {
@@ -299,8 +301,10 @@ void DetectSuspendJob::sliceAt(float z, Contours& out)
 {
     out.clear();
     QVector<SectionSeg> segs;
+    if (!section_)
+        return;
     {
-        MeshIterator it(&model->_m_mesh);
+        MeshIterator it(section_.get());
         QVector3D tri[3];
         while (it.nextTriangleOnPlane(double(z), tri))
             PlaneSection::sliceTriangle(tri, z, segs);

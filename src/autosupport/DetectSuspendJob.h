@@ -7,10 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "core/ModelSetHold.h"
 #include "jobs/OneShotJob.h"
 
 class DetectSuspendOp;
 class DetermineSupPnt;
+class ElementMesh;
 class Model;
 class PolygonOffsetter;
 class TwoLayerMatchPaths;
@@ -46,7 +48,8 @@ public:
     void detectAll();
     // The determination must have been run on the model's grid.
     void scanLayers(Model* model, DetermineSupPnt& determination);
-    // The merged contours of the current model at height z.
+    // The merged contours of the current model at height z (of the copy of
+    // its mesh that scanLayers cuts).
     void sliceAt(float z, Contours& out);
 
     // Layers lie this far apart.
@@ -73,6 +76,14 @@ protected:
     void applyOutcome() override;
 
 private:
+    // The model's mesh as scanLayers found it: preparing the cut reorders
+    // the corners of every triangle, which the renderer and the other
+    // readers of the live mesh walk without the model's lock.
+    std::unique_ptr<ElementMesh> section_;
+    // Made on the GUI thread with the job: no model the run reads is freed
+    // before the job goes.
+    ModelSetHold sceneHold_;
+
     void releaseOperation_();
     void refreshDetermination_(Model* target, DetermineSupPnt& det, const std::vector<QVector3D>& contacts);
     std::vector<QVector3D> existingTipContacts_(Model* target) const;

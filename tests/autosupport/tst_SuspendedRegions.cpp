@@ -6,6 +6,7 @@
 #include "autosupport/DetectSuspendOp.h"
 #include "autosupport/DetermineSupPnt.h"
 #include "core/DebugLineList.h"
+#include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/PathUtils.h"
 #include "jobs/JobSequence.h"
@@ -40,6 +41,7 @@ private slots:
     void regionsFoundOnceEach_data();
     void regionsFoundOnceEach();
     void outlineIsDrawnWidenedAtItsHeight();
+    void scanLeavesTheModelsCornerOrderAlone();
     void walkStopsAtPrinterHeightAndOnCancel_data();
     void walkStopsAtPrinterHeightAndOnCancel();
     void nextRequestIsTakenOnceTheDetectionIsDone();
@@ -121,6 +123,24 @@ void TestSuspendedRegions::regionsFoundOnceEach()
         QVERIFY2(std::fabs(r.area - expected[i].area) <= expected[i].relativeTolerance * expected[i].area,
                  qPrintable(list));
     }
+}
+
+// The layers are cut from a copy of the mesh: preparing the cut reorders each
+// triangle's corners, and the renderer walks the live index lists without
+// the model's lock.
+void TestSuspendedRegions::scanLeavesTheModelsCornerOrderAlone()
+{
+    model = OverhangModels::makeModel(MeshGenerators::sphere(5, 48, 96, {0, 0, 5}));
+    determination->determine(model, false, nullptr, 0, 50);
+    QVector<QVector<uint32_t>> before;
+    for (const MeshElement* element : qAsConst(model->_m_mesh.elements))
+        before << element->_m_indexDat;
+    job->scanLayers(model, *determination);
+    QCOMPARE(job->regions.size(), size_t(1));
+    QVector<QVector<uint32_t>> after;
+    for (const MeshElement* element : qAsConst(model->_m_mesh.elements))
+        after << element->_m_indexDat;
+    QVERIFY(after == before);
 }
 
 void TestSuspendedRegions::outlineIsDrawnWidenedAtItsHeight()
