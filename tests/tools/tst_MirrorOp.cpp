@@ -79,7 +79,8 @@ void TestMirrorOp::keepModelLeavesCopies()
     QCOMPARE(ModelSet::getInstance()->count(), 4);
     QCOMPARE(ToolsProxy::getInstance()->history().at(ToolsProxy::getInstance()->historyCursor() - 1).params[0], 1.0);
     ToolsProxy::getInstance()->undoOperation();
-    QCOMPARE(ModelSet::getInstance()->count(), 2);
+    // The copies' layout job holds the scene: they go once it is done.
+    QTRY_COMPARE(ModelSet::getInstance()->count(), 2);
     MirrorOp* mirror = static_cast<MirrorOp*>(ToolsProxy::getInstance()->getTool("mirror"));
     QVERIFY(mirror->keptCopies.isEmpty());
 }
@@ -95,7 +96,7 @@ void TestMirrorOp::undoSkipsCopyTheUserDeleted()
     Model* newcomer = scene::addBox();
     ToolsProxy::getInstance()->undoOperation();
     QVERIFY(ModelSet::getInstance()->contains(newcomer));
-    QCOMPARE(ModelSet::getInstance()->count(), 2);
+    QTRY_COMPARE(ModelSet::getInstance()->count(), 2);
     QVERIFY(static_cast<MirrorOp*>(ToolsProxy::getInstance()->getTool("mirror"))->keptCopies.isEmpty());
 }
 

@@ -11,6 +11,7 @@
 #define QT_NO_VERSION_TAGGING
 #include <QtConcurrent/qtconcurrentthreadengine.h>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QEvent>
 #include <QtCore/QObject>
 
 #include <dlfcn.h>
@@ -174,10 +175,29 @@ const void* threadKey(const QObject* object)
     return object && thread ? thread(object) : nullptr;
 }
 
+// A queued signal is announced by its sender when emitted, before Qt puts
+// the call in the receiver's queue: the receiver may take it out before the
+// poster wakes the context. (The key is apart from the sender's address,
+// which a QThread sender shares with threadKey.)
+const void* senderKey(const void* sender)
+{
+    return sender ? static_cast<const char*>(sender) + 2 : nullptr;
+}
+
+// The call event of a queued signal names its sender right after QEvent's
+// own members (Qt's QAbstractMetaCallEvent).
+const void* queuedSignalSender(const QEvent* event)
+{
+    if (event->type() != QEvent::MetaCall)
+        return nullptr;
+    return *reinterpret_cast<const void* const*>(reinterpret_cast<const char*>(event) + sizeof(QEvent));
+}
+
 bool beforeEventDelivery(void** data)
 {
     acquire(threadContext());
     acquire(threadKey(static_cast<const QObject*>(data[0])));
+    acquire(senderKey(queuedSignalSender(static_cast<const QEvent*>(data[1]))));
     return false;
 }
 
@@ -521,6 +541,28 @@ bool _ZN7QThread4waitEm(void* self, unsigned long time)
 {
     static const auto real = qtOwn(_ZN7QThread4waitEm, __func__);
     return callThen([self] { awaitThreadEnd(self); }, real, self, time);
+}
+
+// Signals our code emits (moc's code calls these).
+void _ZN11QMetaObject8activateEP7QObjectPKS_iPPv(QObject* sender, const QMetaObject* meta, int index, void** argv)
+{
+    static const auto real = qtOwn(_ZN11QMetaObject8activateEP7QObjectPKS_iPPv, __func__);
+    release(senderKey(sender));
+    real(sender, meta, index, argv);
+}
+
+void _ZN11QMetaObject8activateEP7QObjectiiPPv(QObject* sender, int offset, int index, void** argv)
+{
+    static const auto real = qtOwn(_ZN11QMetaObject8activateEP7QObjectiiPPv, __func__);
+    release(senderKey(sender));
+    real(sender, offset, index, argv);
+}
+
+void _ZN11QMetaObject8activateEP7QObjectiPPv(QObject* sender, int index, void** argv)
+{
+    static const auto real = qtOwn(_ZN11QMetaObject8activateEP7QObjectiPPv, __func__);
+    release(senderKey(sender));
+    real(sender, index, argv);
 }
 
 // What our code posts itself, ordered by the receiver's thread.
