@@ -57,8 +57,9 @@ void TestEventLoopTimeout::stopEndsTheRun()
     timer.setInterval(100);
     QSignalSpy timeout(&timer, &EventLoopTimeout::timeout);
     timer.start("broadcast");
-    QTest::qWait(150);
+    QTRY_COMPARE_WITH_TIMEOUT(runs, 2, 5000);
     QVERIFY(timer.stop());
+    // Several intervals later still no further run.
     QTest::qWait(400);
     QCOMPARE(runs, 2);
     QCOMPARE(timeout.count(), 0);
@@ -106,7 +107,8 @@ void TestEventLoopTimeout::destroyedDuringARun()
 }
 
 // A run stopped and started again at once is not hurried along by the tick
-// the first run left pending.
+// the first run left pending: the new run's second action comes a whole
+// interval after its start, however late the machine delivers timers.
 void TestEventLoopTimeout::oldTickDoesNotReachANewRun()
 {
     EventLoopTimeout timer;
@@ -117,12 +119,12 @@ void TestEventLoopTimeout::oldTickDoesNotReachANewRun()
     timer.start("first");
     QTest::qWait(100);
     timer.stop();
+    QElapsedTimer sinceSecondStart;
+    sinceSecondStart.start();
     timer.start("second");
     QCOMPARE(runs, 2);
-    QTest::qWait(150); // the first run's tick is due now
-    QCOMPARE(runs, 2);
-    QTest::qWait(150);
-    QCOMPARE(runs, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(runs, 3, 5000);
+    QVERIFY2(sinceSecondStart.elapsed() >= 195, qPrintable(QString::number(sinceSecondStart.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestEventLoopTimeout)
