@@ -77,7 +77,7 @@ struct ZelDlpWriter::Slot
 };
 
 ZelDlpWriter::ZelDlpWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const ZelDlpSecrets& secrets,
-                           const bool* cancelFlag, Progress progress)
+                           const std::atomic<bool>* cancelFlag, Progress progress)
     : source_(source), in_(inputs), secrets_(secrets), cancel_(cancelFlag), progress_(std::move(progress)),
       protectedHead_(ZelDlpOpenFile::kProtectedHeadSize), settings_(ZelDlpOpenFile::kSettingsSize)
 {

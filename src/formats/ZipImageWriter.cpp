@@ -69,7 +69,7 @@ ZipImageWriter::Extras ZipImageWriter::Extras::capture()
 }
 
 ZipImageWriter::ZipImageWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const Extras& extras,
-                               const bool* cancelFlag, Progress progress)
+                               const std::atomic<bool>* cancelFlag, Progress progress)
     : source_(source), in_(inputs), extras_(extras), cancel_(cancelFlag), progress_(std::move(progress))
 {
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class SliceLayerSource;
@@ -34,7 +35,7 @@ public:
     using Progress = std::function<void(float)>;
 
     ZipImageWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const Extras& extras,
-                   const bool* cancelFlag, Progress progress);
+                   const std::atomic<bool>* cancelFlag, Progress progress);
 
     static Variant variantForPath(const QString& path, const QString& zipExportFormat);
     static bool isRaw(Variant v) { return v != Variant::PngArchive && v != Variant::SvgArchive; }
@@ -62,7 +63,7 @@ private:
     SliceLayerSource& source_;
     SliceSaveInputs in_;
     Extras extras_;
-    const bool* cancel_;
+    const std::atomic<bool>* cancel_;
     Progress progress_;
     QString error_;
     QString rawFolder_;

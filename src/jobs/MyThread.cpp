@@ -15,7 +15,7 @@ void MyThread::run()
         Job* job = sequence->takeNextJob_(this);
         if (job)
             runJob_(job);
-        currentJob = nullptr;
+        sequence->releaseWorker_(this);
     }
 }
 
@@ -23,10 +23,10 @@ void MyThread::runJob_(Job* job)
 {
     job->errorText.clear();
     job->running = true;
-    job->cancelRequested = false;
     job->result = nullptr;
     emit sequence->jobStartedSig(job);
     job->exec();
+    sequence->endCancellable_(this);
     job->running = false;
     job->finished = true;
     emit job->doneSig(job);
