@@ -20,8 +20,8 @@ class ZipImageWriter
 public:
     enum class Variant { PngArchive, SvgArchive, RawPng, RawPng32, RawSvg, RawSvgPng, RawAreaPng };
 
-    // Printer values the writer needs beyond the save inputs, read when the
-    // save starts.
+    // Printer values the writer needs beyond the save inputs, taken from
+    // what the save captured.
     struct Extras
     {
         QString resin;
@@ -29,7 +29,7 @@ public:
         QString fileName;
         double zSlowUpDistance = 0.0;
         bool areaProfiles = false;
-        static Extras capture();
+        static Extras from(const SliceSaveInputs& in);
     };
 
     using Progress = std::function<void(float)>;
