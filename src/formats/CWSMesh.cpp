@@ -7,7 +7,6 @@
 #include "formats/SliceLayerSource.h"
 #include "jobs/TimingLog.h"
 #include "slicer/LayerPreviewPort.h"
-#include "settings/CurrentMachinePara.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +41,8 @@ int CWSMesh::save(const QString& path)
     SliceLayerSource* source = layerSource();
     if (!source)
         return failWithText(tr("There are no sliced layers to save."));
-    CwsWriter writer(*source, captureSaveInputs(), CurrentMachinePara::getInstance()->resin, &cancelRequested,
+    const SliceSaveInputs inputs = saveInputsFor(path);
+    CwsWriter writer(*source, inputs, inputs.resin, &cancelRequested,
                      [this](float value) { setProgress(value); });
     writer.setStagingBase(stagingBase);
     const int code = writer.write(path);

@@ -32,7 +32,7 @@ const int kCwsArchiveLevel = Z_BEST_SPEED;
 } // namespace
 
 CwsWriter::CwsWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const QString& resin,
-                     const bool* cancelFlag, Progress progress)
+                     const std::atomic<bool>* cancelFlag, Progress progress)
     : source_(source), in_(inputs), resin_(resin), cancel_(cancelFlag), progress_(std::move(progress))
 {
 }

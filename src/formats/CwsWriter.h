@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class SliceLayerSource;
@@ -18,8 +19,8 @@ class CwsWriter
 public:
     using Progress = std::function<void(float)>;
 
-    CwsWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const QString& resin, const bool* cancelFlag,
-              Progress progress);
+    CwsWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const QString& resin,
+              const std::atomic<bool>* cancelFlag, Progress progress);
 
     // 0 (also after a cancel, which writes no file), or a negative result
     // code, with errorText() set for a failure of its own.
@@ -37,7 +38,7 @@ private:
     SliceLayerSource& source_;
     SliceSaveInputs in_;
     QString resin_;
-    const bool* cancel_;
+    const std::atomic<bool>* cancel_;
     Progress progress_;
     QString error_;
     QString stagingBase_;

@@ -60,8 +60,8 @@ int CxDlp::save(const QString& path)
     if (!source)
         return failWithText(tr("There are no sliced layers to save."));
     CxDlpWriter::Inputs inputs;
-    inputs.save = captureSaveInputs();
-    inputs.resin = CurrentMachinePara::getInstance()->resin;
+    inputs.save = saveInputsFor(path);
+    inputs.resin = inputs.save.resin;
     inputs.secondValueAt = [](float z) { return SlicerJobPool::getInstance()->maxSecondValueAt(z); };
     // The layers are rendered through the printer's display correction.
     source->setDisplayCorrection(getDisplayCorrectMatrix());

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMutex>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -30,9 +31,9 @@ public:
     void getLayerImageDataSlot(int layer, QVector<unsigned char>& data) override;
     void getLayerImageSizeSlot(QSize& size) override;
 
-    // The layout the next save writes; follows the printer, and the last
-    // file opened until the printer changes.
-    int layoutVersion = 3;
+    // The layout the next save writes; follows the printer (GUI thread), and
+    // the last file opened (job thread) until the printer changes.
+    std::atomic<int> layoutVersion{3};
     void onMachineTypeChanged();
 
     // What the opened file holds.

@@ -56,7 +56,8 @@ bool writeAll(QIODevice& device, const QByteArray& bytes)
 
 } // namespace
 
-CxDlpWriter::CxDlpWriter(SliceLayerSource& source, Inputs inputs, const bool* cancelFlag, Progress progress)
+CxDlpWriter::CxDlpWriter(SliceLayerSource& source, Inputs inputs, const std::atomic<bool>* cancelFlag,
+                         Progress progress)
     : source_(source), in_(std::move(inputs)), cancel_(cancelFlag), progress_(std::move(progress))
 {
 }

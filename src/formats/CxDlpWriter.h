@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -31,7 +32,7 @@ public:
     };
     using Progress = std::function<void(float)>;
 
-    CxDlpWriter(SliceLayerSource& source, Inputs inputs, const bool* cancelFlag, Progress progress);
+    CxDlpWriter(SliceLayerSource& source, Inputs inputs, const std::atomic<bool>* cancelFlag, Progress progress);
 
     // 0 (also after a cancel, which leaves no file), -2 when the file
     // cannot be written, or INT_MIN with errorText() set when the save is
@@ -56,7 +57,7 @@ private:
 
     SliceLayerSource& source_;
     Inputs in_;
-    const bool* cancel_;
+    const std::atomic<bool>* cancel_;
     Progress progress_;
     QString error_;
     QList<QImage> views_;

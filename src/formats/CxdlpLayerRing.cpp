@@ -23,7 +23,7 @@ struct Slot
 
 } // namespace
 
-CxdlpLayerRing::CxdlpLayerRing(SliceLayerSource& source, int width, int height, const bool* cancelFlag,
+CxdlpLayerRing::CxdlpLayerRing(SliceLayerSource& source, int width, int height, const std::atomic<bool>* cancelFlag,
                                Progress progress)
     : source_(source), width_(width), height_(height), cancel_(cancelFlag), progress_(std::move(progress))
 {

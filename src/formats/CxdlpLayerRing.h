@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -24,7 +25,8 @@ public:
 
     enum class Outcome { Done, Cancelled, LayerMissing, StoreFailed };
 
-    CxdlpLayerRing(SliceLayerSource& source, int width, int height, const bool* cancelFlag, Progress progress);
+    CxdlpLayerRing(SliceLayerSource& source, int width, int height, const std::atomic<bool>* cancelFlag,
+                   Progress progress);
 
     Outcome run(int layerCount, const std::vector<int>& flips, const Encode& encode, const Store& store);
     // Why a layer was missing.
@@ -34,7 +36,7 @@ private:
     SliceLayerSource& source_;
     int width_;
     int height_;
-    const bool* cancel_;
+    const std::atomic<bool>* cancel_;
     Progress progress_;
     QString error_;
 };

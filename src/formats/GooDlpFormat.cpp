@@ -8,8 +8,6 @@
 #include "core/SliceFileOutput.h"
 #include "slicer/IslandPixelsPort.h"
 #include "slicer/LayerPreviewPort.h"
-#include "settings/CurrentMachinePara.h"
-#include "settings/MachineListModel.h"
 #include "slicer/LonelyIslandTools.h"
 
 #include <QDateTime>
@@ -98,13 +96,12 @@ void GooDlpFormat::releaseSource()
         file_.close();
 }
 
-GooWriter::Inputs GooDlpFormat::writerInputs_() const
+GooWriter::Inputs GooDlpFormat::writerInputs_(const QString& path)
 {
     GooWriter::Inputs inputs;
-    inputs.save = captureSaveInputs();
-    const MachineListModel* machines = MachineListModel::getInstance();
-    inputs.printerName = machines->getCurrentIndex() >= 0 ? machines->getCurrentMachineName() : QStringLiteral("None");
-    inputs.profileName = CurrentMachinePara::getInstance()->currProfile;
+    inputs.save = saveInputsFor(path);
+    inputs.printerName = inputs.save.printerName;
+    inputs.profileName = inputs.save.profileName;
     inputs.writtenAt = QString::number(QDateTime::currentSecsSinceEpoch());
     return inputs;
 }
@@ -114,7 +111,7 @@ int GooDlpFormat::save(const QString& path)
     SliceLayerSource* source = layerSource();
     if (!source)
         return failWithText(tr("There are no sliced layers to save."));
-    GooWriter writer(*source, writerInputs_(), &cancelRequested, [this](float value) { setProgress(value); });
+    GooWriter writer(*source, writerInputs_(path), &cancelRequested, [this](float value) { setProgress(value); });
     const int code = writer.write(path);
     if (code == errOwnMessage)
         return failWithText(writer.errorText());
@@ -411,7 +408,7 @@ int GooDlpFormat::copy(const QString& path)
     SliceFileOutput out(path);
     if (!out.open())
         return errWrite;
-    const GooWriter::Inputs inputs = writerInputs_();
+    const GooWriter::Inputs inputs = writerInputs_(path);
     const QByteArray head = copyHead_(inputs);
     if (head.isEmpty())
         return errOpen;

@@ -67,7 +67,7 @@ private:
     int readLayerRecord_(uint8_t* image, int layer);
     void headToPreview_(const QString& path, const QByteArray& tail);
     void undoFlips_(uint8_t* image) const;
-    GooWriter::Inputs writerInputs_() const;
+    GooWriter::Inputs writerInputs_(const QString& path);
     // The coded bytes of a listed layer as stored.
     bool readCoded_(int layer, QByteArray& coded);
     QByteArray copyHead_(const GooWriter::Inputs& inputs);

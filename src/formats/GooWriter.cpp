@@ -41,7 +41,7 @@ const QByteArray& GooWriter::magic()
     return bytes;
 }
 
-GooWriter::GooWriter(SliceLayerSource& source, Inputs inputs, const bool* cancelFlag, Progress progress)
+GooWriter::GooWriter(SliceLayerSource& source, Inputs inputs, const std::atomic<bool>* cancelFlag, Progress progress)
     : source_(source), in_(std::move(inputs)), cancel_(cancelFlag), progress_(std::move(progress))
 {
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
     };
     using Progress = std::function<void(float)>;
 
-    GooWriter(SliceLayerSource& source, Inputs inputs, const bool* cancelFlag, Progress progress);
+    GooWriter(SliceLayerSource& source, Inputs inputs, const std::atomic<bool>* cancelFlag, Progress progress);
 
     // 0 (also after a cancel, which leaves no file), -2 when the file
     // cannot be written, INT_MIN with errorText() when a layer is missing.
@@ -56,7 +57,7 @@ public:
 private:
     SliceLayerSource& source_;
     Inputs in_;
-    const bool* cancel_;
+    const std::atomic<bool>* cancel_;
     Progress progress_;
     QString error_;
 };

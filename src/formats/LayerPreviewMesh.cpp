@@ -249,7 +249,7 @@ void waitAll(std::deque<QFuture<int>>& running)
 } // namespace
 
 int LayerPreviewMesh::build(int layerCount, int workers, const DecodeLayer& decode, const LayerHeights& heights,
-                            const bool* cancelFlag, const Progress& progress)
+                            const std::atomic<bool>* cancelFlag, const Progress& progress)
 {
     if (layerCount <= 0 || width_ <= 0 || height_ <= 0)
         return 0;

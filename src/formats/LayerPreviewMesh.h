@@ -2,6 +2,7 @@
 
 #include <QMutex>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -55,7 +56,7 @@ public:
     // 0, the first decode error, or `cancelled` when *cancelFlag was set
     // (every started task is awaited in each case).
     int build(int layerCount, int workers, const DecodeLayer& decode, const LayerHeights& heights,
-              const bool* cancelFlag, const Progress& progress);
+              const std::atomic<bool>* cancelFlag, const Progress& progress);
 
     // min(max(pool threads, 2), 4): the workers of the bitmap readers.
     static int defaultWorkerCount();

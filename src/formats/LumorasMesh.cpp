@@ -47,7 +47,7 @@ int LumorasMesh::save(const QString& path)
         return failWithText(tr("There are no sliced layers to save."));
     // The layers are rendered through the printer's display correction.
     source->setDisplayCorrection(getDisplayCorrectMatrix());
-    LumorasWriter writer(*source, captureSaveInputs(), &cancelRequested, [this](float value) { setProgress(value); });
+    LumorasWriter writer(*source, saveInputsFor(path), &cancelRequested, [this](float value) { setProgress(value); });
     const int code = writer.write(path);
     source->setDisplayCorrection(nullptr);
     if (code == errOwnMessage)

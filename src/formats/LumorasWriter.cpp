@@ -22,8 +22,8 @@ bool writeBe32(QIODevice& out, int32_t value)
 }
 } // namespace
 
-LumorasWriter::LumorasWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const bool* cancelFlag,
-                             Progress progress)
+LumorasWriter::LumorasWriter(SliceLayerSource& source, const SliceSaveInputs& inputs,
+                             const std::atomic<bool>* cancelFlag, Progress progress)
     : source_(source), in_(inputs), cancel_(cancelFlag), progress_(std::move(progress))
 {
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QIODevice;
@@ -20,7 +21,8 @@ class LumorasWriter
 public:
     using Progress = std::function<void(float)>;
 
-    LumorasWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const bool* cancelFlag, Progress progress);
+    LumorasWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const std::atomic<bool>* cancelFlag,
+                  Progress progress);
 
     // 0 (also after a cancel, which leaves the target alone), -1 without a
     // print summary, -2 when the file cannot be written, or INT_MIN with
@@ -39,7 +41,7 @@ public:
 private:
     SliceLayerSource& source_;
     SliceSaveInputs in_;
-    const bool* cancel_;
+    const std::atomic<bool>* cancel_;
     Progress progress_;
     QString error_;
 };

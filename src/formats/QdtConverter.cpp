@@ -113,7 +113,7 @@ void QdtConverter::showMessage(const QString& title, const QString& text)
     sink(title, text);
 }
 
-int QdtConverter::convert(const Request& request, const bool* cancelFlag, const Progress& progress)
+int QdtConverter::convert(const Request& request, const std::atomic<bool>* cancelFlag, const Progress& progress)
 {
     if (progress)
         progress(0.01f);

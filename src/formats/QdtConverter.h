@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 // Turns a written SLC file into a ".qdt" file with the contourpack library.
@@ -51,7 +52,7 @@ public:
     // A failing code is shown through the message sink; a conversion ended
     // by a cancel request shows nothing. The target is written by the
     // library only on success, so an older file under it stays otherwise.
-    int convert(const Request& request, const bool* cancelFlag, const Progress& progress);
+    int convert(const Request& request, const std::atomic<bool>* cancelFlag, const Progress& progress);
     QString errorText() const { return error_; }
 
 private:

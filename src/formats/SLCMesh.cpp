@@ -65,14 +65,14 @@ int SLCMesh::save(const QString& path)
     SliceLayerSource* source = layerSource();
     if (!source)
         return failWithText(tr("There are no sliced layers to save."));
+    const SliceSaveInputs inputs = saveInputsFor(path);
     SliceFileOutput out(path);
     if (!out.open())
         return errWrite;
-    if (!LayerPreviewPort::current()) {
+    if (!inputs.hasSummary) {
         qDebug() << "SLCMesh::save: no preview item";
         return errOpen;
     }
-    const SliceSaveInputs inputs = captureSaveInputs();
     const double layerHeight = inputs.profile.layerHeight;
     SlcWriter writer(*source, layerHeight, &cancelRequested, [this](float value) { setProgress(value); });
     source->setDisplayCorrection(getDisplayCorrectMatrix());

@@ -21,7 +21,7 @@ const std::vector<int> mirrorX{0};
 } // namespace
 
 SerialLayerRenderer::SerialLayerRenderer(SliceLayerSource& source, const SliceSaveInputs& inputs,
-                                         const bool* cancelFlag, Progress progress, const char* context)
+                                         const std::atomic<bool>* cancelFlag, Progress progress, const char* context)
     : source_(source), in_(inputs), cancel_(cancelFlag), progress_(std::move(progress)), context_(context)
 {
 }

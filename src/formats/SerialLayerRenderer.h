@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -26,7 +27,7 @@ public:
 
     // `inputs` must outlive the renderer; `context`: where the translations
     // of the error text live.
-    SerialLayerRenderer(SliceLayerSource& source, const SliceSaveInputs& inputs, const bool* cancelFlag,
+    SerialLayerRenderer(SliceLayerSource& source, const SliceSaveInputs& inputs, const std::atomic<bool>* cancelFlag,
                         Progress progress, const char* context);
 
     // Codes one finished layer image on a worker (several at once).
@@ -59,7 +60,7 @@ private:
 
     SliceLayerSource& source_;
     const SliceSaveInputs& in_;
-    const bool* cancel_;
+    const std::atomic<bool>* cancel_;
     Progress progress_;
     const char* context_;
     QString error_;

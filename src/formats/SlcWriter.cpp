@@ -21,7 +21,8 @@ struct SlcWriter::Work
     SliceLayerSource::LayerSections sections;
 };
 
-SlcWriter::SlcWriter(SliceLayerSource& source, double layerHeight, const bool* cancelFlag, Progress progress)
+SlcWriter::SlcWriter(SliceLayerSource& source, double layerHeight, const std::atomic<bool>* cancelFlag,
+                     Progress progress)
     : source_(source), layerHeight_(layerHeight), cancel_(cancelFlag), progress_(std::move(progress))
 {
 }

@@ -26,7 +26,7 @@ public:
     static constexpr int maxQueuedLayers = 4;
 
     // layerHeight: the printer's layer height (mm); layer i starts at i x it.
-    SlcWriter(SliceLayerSource& source, double layerHeight, const bool* cancelFlag, Progress progress);
+    SlcWriter(SliceLayerSource& source, double layerHeight, const std::atomic<bool>* cancelFlag, Progress progress);
     ~SlcWriter();
 
     // Lead-in, every layer record and the end marker. False when a write
@@ -52,7 +52,7 @@ private:
 
     SliceLayerSource& source_;
     double layerHeight_;
-    const bool* cancel_;
+    const std::atomic<bool>* cancel_;
     Progress progress_;
     QIODevice* out_ = nullptr;
     QString error_;

@@ -2,6 +2,7 @@
 
 #include "core/Model.h"
 #include "formats/SliceLayerSource.h"
+#include "io/MeshLoaderProxy.h"
 #include "slicer/LayerPreviewPort.h"
 #include "slicer/LonelyIslandTools.h"
 #include "core/ViewStatePort.h"
@@ -20,6 +21,20 @@ SliceFileFormat::SliceFileFormat()
 void SliceFileFormat::setLayerSource(SliceLayerSource* source)
 {
     currentLayerSource = source;
+}
+
+void SliceFileFormat::captureForSave(const QString& path)
+{
+    // A format holding an opened file copies it with the summary's values.
+    if (auto* format = qobject_cast<SliceFileFormat*>(MeshLoaderProxy::getInstance()->loaderForPath(path)))
+        format->staged_.put(path, SliceSaveInputs::capture());
+}
+
+SliceSaveInputs SliceFileFormat::saveInputsFor(const QString& path)
+{
+    if (std::optional<SliceSaveInputs> staged = staged_.take(path))
+        return *staged;
+    return SliceSaveInputs::captureOnGuiThread();
 }
 
 SliceLayerSource* SliceFileFormat::layerSource()

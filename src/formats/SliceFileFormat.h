@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formats/SliceSaveInputs.h"
+#include "formats/StagedSaveInputs.h"
 #include "io/MeshLoaderBase.h"
 
 #include <cstdint>
@@ -35,6 +36,11 @@ public:
     static void setLayerSource(SliceLayerSource* source);
     static SliceLayerSource* layerSource();
 
+    // GUI thread, where the user asks for a save to path (the window's
+    // export, a file sent to a printer), before the save is queued: the
+    // values that save will write, taken now by the path's slice-file format.
+    static void captureForSave(const QString& path);
+
     // --- preview queries of formats with evenly spaced layers --------------
     // The index of the first of n layers of height t whose top is not below
     // height: n for a negative height, 0 without layers.
@@ -61,12 +67,16 @@ private:
     static QImage* sizedLayerPicture_(LayerPreviewPort* preview, int width, int height, double platformWidth,
                                       double platformDepth);
 
+    StagedSaveInputs staged_;
+
 protected:
     // Closes the opened source file; called when the preview is left.
     virtual void releaseSource();
 
-    // The values a save works with, read once at its start.
-    static SliceSaveInputs captureSaveInputs() { return SliceSaveInputs::capture(); }
+    // The values the save (or copy) to path works with: those captured when
+    // it was asked for, or for one that was not (run from code), taken now
+    // on the GUI thread.
+    SliceSaveInputs saveInputsFor(const QString& path);
 
     // The preview model of a load: the given one, or a new one named by the
     // path (madeHere tells the caller to delete it when the load fails).

@@ -3,7 +3,9 @@
 #include "settings/MultiProfileSwitchPort.h"
 #include "slicer/MultiProfileWalk.h"
 #include "formats/SliceLayerSource.h"
+#include "jobs/GuiThreadCall.h"
 #include "settings/CurrentMachinePara.h"
+#include "settings/MachineListModel.h"
 
 SliceSaveInputs SliceSaveInputs::capture()
 {
@@ -19,16 +21,31 @@ SliceSaveInputs SliceSaveInputs::capture()
 #define VOLMIRAX_COPY_FIELD(type, name, conversion) in.profile.name = type(machine->name);
     VOLMIRAX_PROFILE_PRINT_FIELDS(VOLMIRAX_COPY_FIELD)
 #undef VOLMIRAX_COPY_FIELD
-    in.multiProfileEnabled = MultiProfileSwitchPort::instance()->getEnabled();
+    const MultiProfileSwitchPort* profiles = MultiProfileSwitchPort::instance();
+    in.multiProfileEnabled = profiles->getEnabled();
     in.resinDensity = machine->resinDensity;
     in.resinPrice = machine->resinPrice;
     in.volumeOrMass = machine->volumeOrMass;
     in.resinUnit = machine->resinUnit;
+    in.resin = machine->resin;
+    const MachineListModel* machines = MachineListModel::getInstance();
+    in.printerName = machines->getCurrentIndex() >= 0 ? machines->getCurrentMachineName() : QStringLiteral("None");
+    in.profileName = machine->currProfile;
+    in.zipExportFormat = machine->zipExportFormat;
+    in.zSlowUpDistance = machine->zSlowUpDistance;
+    in.areaProfiles = in.multiProfileEnabled && profiles->getMode() == 2;
     if (LayerPreviewPort* preview = LayerPreviewPort::current()) {
         in.hasSummary = true;
         preview->updatePrintTime(0);
         in.summary = preview->printSummary();
     }
+    return in;
+}
+
+SliceSaveInputs SliceSaveInputs::captureOnGuiThread()
+{
+    SliceSaveInputs in;
+    callOnGuiThread([&in] { in = capture(); });
     return in;
 }
 

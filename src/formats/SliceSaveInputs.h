@@ -9,8 +9,9 @@
 class SliceLayerSource;
 
 // The printer, profile and print-summary values a slice-file save works
-// with, copied once when the save starts so that the save and its pool
-// threads never read settings that the interface may be changing.
+// with, copied on the GUI thread when the user asks for the save, so that
+// the save and its pool threads never read settings that the interface may
+// be changing, even while the save waits in the queue.
 struct SliceSaveInputs
 {
     int resolutionX = 0;
@@ -29,14 +30,27 @@ struct SliceSaveInputs
     double resinPrice = 0.0;
     bool volumeOrMass = true;
     QString resinUnit;
+    // Further printer values some writers record: the resin's name, the
+    // printer's and profile's names ("None" without a listed printer), the
+    // image archive's layout, its slow-lift distance, and whether its
+    // layers follow area profiles.
+    QString resin;
+    QString printerName;
+    QString profileName;
+    QString zipExportFormat;
+    double zSlowUpDistance = 0.0;
+    bool areaProfiles = false;
 
     // The preview's print summary; absent when no preview item exists.
     bool hasSummary = false;
     PrintSummary summary;
 
     // From the current printer, its current profile and the preview item
-    // (whose print-time estimate is brought up to date first).
+    // (whose print-time estimate is brought up to date first). GUI thread.
     static SliceSaveInputs capture();
+    // The same from any thread: taken on the GUI thread, which must not be
+    // waiting for the caller.
+    static SliceSaveInputs captureOnGuiThread();
 
     // Volume (ml), weight (g) and price of a resin volume in mm³.
     struct ResinFigures

@@ -2,6 +2,7 @@
 
 #include "formats/IslandPixelOverlay.h"
 #include "formats/SlicerScreenshots.h"
+#include "jobs/GuiThreadCall.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/SliceRunSettings.h"
 #include "slicer/SlicerJob.h"
@@ -40,12 +41,7 @@ bool SlicerJobLayerSource::ensureSliced()
     if (!main_.sliceDataValid || (wallThicknessWanted_ && !main_.wallThicknessMeasured())) {
         // The run reads only a copy of the settings, taken where they live.
         SliceRunSettings settings;
-        auto capture = [&settings] { settings = SliceRunSettings::capture(); };
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() == app->thread())
-            capture();
-        else
-            QMetaObject::invokeMethod(app, capture, Qt::BlockingQueuedConnection);
+        callOnGuiThread([&settings] { settings = SliceRunSettings::capture(); });
         main_.setRunSettings(settings);
         main_.cancelRequested = false;
         main_.measureWallThickness = wallThicknessWanted_;

@@ -74,7 +74,7 @@ int WowMesh::save(const QString& path)
         return failWithText(tr("There are no sliced layers to save."));
     // The layers are rendered through the printer's display correction.
     source->setDisplayCorrection(getDisplayCorrectMatrix());
-    WowWriter writer(*source, captureSaveInputs(), &cancelRequested, [this](float value) { setProgress(value); });
+    WowWriter writer(*source, saveInputsFor(path), &cancelRequested, [this](float value) { setProgress(value); });
     const int code = writer.write(path);
     source->setDisplayCorrection(nullptr);
     if (code == errOwnMessage)
@@ -472,13 +472,13 @@ int WowMesh::copy(const QString& path)
     QFile source(file_.fileName());
     if (!source.open(QIODevice::ReadOnly))
         return errOpen;
-    LayerPreviewPort* preview = LayerPreviewPort::current();
-    if (!preview) {
+    const SliceSaveInputs inputs = saveInputsFor(path);
+    if (!inputs.hasSummary) {
         qDebug() << "WowMesh::copy: no preview item";
         return errOpen;
     }
-    const PrintSummary s = preview->printSummary();
-    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const PrintSummary& s = inputs.summary;
+    const ProfilePrintPara* machine = &inputs.profile;
     const int layerCount = int(index_.size());
     const qint64 size = source.size();
     int F = -1, E = 0, G = 0;

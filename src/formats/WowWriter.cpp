@@ -20,7 +20,7 @@ bool writeText(QIODevice& out, const QString& text)
 }
 } // namespace
 
-WowWriter::WowWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const bool* cancelFlag,
+WowWriter::WowWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const std::atomic<bool>* cancelFlag,
                      Progress progress)
     : source_(source), in_(inputs), cancel_(cancelFlag), progress_(std::move(progress))
 {

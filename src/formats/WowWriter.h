@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -20,7 +21,8 @@ class WowWriter
 public:
     using Progress = std::function<void(float)>;
 
-    WowWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const bool* cancelFlag, Progress progress);
+    WowWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const std::atomic<bool>* cancelFlag,
+              Progress progress);
 
     // 0 (also after a cancel, which leaves the target alone), -1 without a
     // print summary, -2 when the file cannot be written, or INT_MIN with
@@ -47,7 +49,7 @@ private:
 
     SliceLayerSource& source_;
     SliceSaveInputs in_;
-    const bool* cancel_;
+    const std::atomic<bool>* cancel_;
     Progress progress_;
     QString error_;
     bool png_ = false;

@@ -143,7 +143,7 @@ int ZelDlp::save(const QString& path)
     SliceLayerSource* source = layerSource();
     if (!source)
         return failWithText(tr("There are no sliced layers to save."));
-    const SliceSaveInputs inputs = captureSaveInputs();
+    const SliceSaveInputs inputs = saveInputsFor(path);
     const ZelDlpSecrets secrets = ZelDlpSecrets::fromSettings(*ConfigSet::getInstance());
     ZelDlpWriter writer(*source, inputs, secrets, &cancelRequested, [this](float value) { setProgress(value); });
     source->setDisplayCorrection(getDisplayCorrectMatrix());
@@ -158,14 +158,14 @@ int ZelDlp::save(const QString& path)
 
 int ZelDlp::copy(const QString& path)
 {
+    const SliceSaveInputs inputs = saveInputsFor(path);
     LayerPreviewPort* preview = LayerPreviewPort::current();
-    if (!preview) {
+    if (!preview || !inputs.hasSummary) {
         qDebug() << "ZelDlp::copy: no print summary";
         return errOpen;
     }
-    preview->updatePrintTime(0);
     const ZelDlpSecrets secrets = ZelDlpSecrets::fromSettings(*ConfigSet::getInstance());
-    ZelDlpCopier copier(opened, preview->printSummary(), secrets, &cancelRequested,
+    ZelDlpCopier copier(opened, inputs.summary, secrets, &cancelRequested,
                         [this](float value) { setProgress(value); });
     if (preview->subPictureExportEnabled) {
         preview->subPictureExportEnabled = false;

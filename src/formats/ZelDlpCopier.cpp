@@ -42,7 +42,7 @@ struct ZelDlpCopier::StoredLayer
 };
 
 ZelDlpCopier::ZelDlpCopier(const ZelDlpOpenFile& source, const PrintSummary& summary,
-                           const ZelDlpSecrets& secrets, const bool* cancelFlag, Progress progress)
+                           const ZelDlpSecrets& secrets, const std::atomic<bool>* cancelFlag, Progress progress)
     : source_(source), summary_(summary), secrets_(secrets), cancel_(cancelFlag), progress_(std::move(progress))
 {
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class SliceFileOutput;
@@ -30,7 +31,7 @@ public:
     using Progress = std::function<void(float)>;
 
     ZelDlpCopier(const ZelDlpOpenFile& source, const PrintSummary& summary,
-                 const ZelDlpSecrets& secrets, const bool* cancelFlag, Progress progress);
+                 const ZelDlpSecrets& secrets, const std::atomic<bool>* cancelFlag, Progress progress);
 
     // Export only the layers between the visible planes (fractions of the
     // print height).
@@ -66,7 +67,7 @@ private:
     const ZelDlpOpenFile& source_;
     PrintSummary summary_;
     ZelDlpSecrets secrets_;
-    const bool* cancel_;
+    const std::atomic<bool>* cancel_;
     Progress progress_;
     bool subRange_ = false;
     double bottomRatio_ = 0.0;

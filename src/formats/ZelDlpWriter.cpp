@@ -13,6 +13,7 @@
 #include "formats/ZelDlp.h"
 #include "formats/ZelDlpSignature.h"
 #include "io/MeshLoaderBase.h"
+#include "jobs/GuiThreadCall.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -77,7 +78,7 @@ struct ZelDlpWriter::Slot
 };
 
 ZelDlpWriter::ZelDlpWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const ZelDlpSecrets& secrets,
-                           const bool* cancelFlag, Progress progress)
+                           const std::atomic<bool>* cancelFlag, Progress progress)
     : source_(source), in_(inputs), secrets_(secrets), cancel_(cancelFlag), progress_(std::move(progress)),
       protectedHead_(ZelDlpOpenFile::kProtectedHeadSize), settings_(ZelDlpOpenFile::kSettingsSize)
 {
@@ -647,13 +648,16 @@ void ZelDlpWriter::finishExtension_()
 void ZelDlpWriter::publishResin_()
 {
     const SliceSaveInputs::ResinFigures figures = in_.resinFigures(source_.resinVolume());
-    if (LayerPreviewPort* preview = LayerPreviewPort::current())
-        preview->editPrintSummary([&](PrintSummary& s) {
-            s.volume = figures.volume;
-            s.weight = figures.weight;
-            s.priceValue = figures.price;
-            s.priceUnit = figures.currency;
-        });
+    // The preview belongs to the GUI thread; it learns the figures from there.
+    postToGuiThread([figures] {
+        if (LayerPreviewPort* preview = LayerPreviewPort::current())
+            preview->editPrintSummary([&figures](PrintSummary& s) {
+                s.volume = figures.volume;
+                s.weight = figures.weight;
+                s.priceValue = figures.price;
+                s.priceUnit = figures.currency;
+            });
+    });
     records_.print.setF32(R::PrintVolume, float(figures.volume));
     records_.print.setF32(R::PrintWeight, float(figures.weight));
     records_.print.setF32(R::PrintCost, float(figures.price));

@@ -10,6 +10,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -40,7 +41,7 @@ public:
     using Progress = std::function<void(float)>;
 
     ZelDlpWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const ZelDlpSecrets& secrets,
-                 const bool* cancelFlag, Progress progress);
+                 const std::atomic<bool>* cancelFlag, Progress progress);
     ~ZelDlpWriter();
 
     // 0 (also after a cancel, which leaves no output), -1 without a print
@@ -87,7 +88,7 @@ private:
     SliceLayerSource& source_;
     SliceSaveInputs in_;
     ZelDlpSecrets secrets_;
-    const bool* cancel_;
+    const std::atomic<bool>* cancel_;
     Progress progress_;
     QString error_;
 

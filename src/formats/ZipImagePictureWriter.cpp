@@ -43,7 +43,8 @@ struct ZipImagePictureWriter::Queue
 };
 
 ZipImagePictureWriter::ZipImagePictureWriter(SliceLayerSource& source, const SliceSaveInputs& inputs,
-                                             std::vector<int> flips, const bool* cancelFlag, Progress progress)
+                                             std::vector<int> flips, const std::atomic<bool>* cancelFlag,
+                                             Progress progress)
     : source_(source), in_(inputs), flips_(std::move(flips)), cancel_(cancelFlag), progress_(std::move(progress))
 {
 }

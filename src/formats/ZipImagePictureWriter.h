@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -57,7 +58,7 @@ public:
     using Progress = std::function<void(float)>;
 
     ZipImagePictureWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, std::vector<int> flips,
-                          const bool* cancelFlag, Progress progress);
+                          const std::atomic<bool>* cancelFlag, Progress progress);
 
     // Measures the lit areas of every layer (for the per-area profiles).
     void setMeasureAreas(bool on) { measureAreas_ = on; }
@@ -99,7 +100,7 @@ private:
     SliceLayerSource& source_;
     SliceSaveInputs in_;
     std::vector<int> flips_;
-    const bool* cancel_;
+    const std::atomic<bool>* cancel_;
     Progress progress_;
     bool measureAreas_ = false;
     bool renderPictures_ = true;

@@ -2,7 +2,6 @@
 
 #include "core/DiskSpace.h"
 
-#include "settings/MultiProfileSwitchPort.h"
 #include "platform/PcInfo.h"
 #include "core/CommonUtils.h"
 #include "formats/GreyPngEncoder.h"
@@ -16,7 +15,6 @@
 #include "formats/ZipSlicerImage.h"
 #include "io/MeshLoaderBase.h"
 #include "jobs/TimingLog.h"
-#include "settings/CurrentMachinePara.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,20 +54,18 @@ int zipWorkerCount()
 }
 } // namespace
 
-ZipImageWriter::Extras ZipImageWriter::Extras::capture()
+ZipImageWriter::Extras ZipImageWriter::Extras::from(const SliceSaveInputs& in)
 {
     Extras e;
-    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    e.resin = m->resin;
-    e.zipExportFormat = m->zipExportFormat;
-    e.zSlowUpDistance = m->zSlowUpDistance;
-    const MultiProfileSwitchPort* profiles = MultiProfileSwitchPort::instance();
-    e.areaProfiles = profiles->getEnabled() && profiles->getMode() == 2;
+    e.resin = in.resin;
+    e.zipExportFormat = in.zipExportFormat;
+    e.zSlowUpDistance = in.zSlowUpDistance;
+    e.areaProfiles = in.areaProfiles;
     return e;
 }
 
 ZipImageWriter::ZipImageWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const Extras& extras,
-                               const bool* cancelFlag, Progress progress)
+                               const std::atomic<bool>* cancelFlag, Progress progress)
     : source_(source), in_(inputs), extras_(extras), cancel_(cancelFlag), progress_(std::move(progress))
 {
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class SliceLayerSource;
@@ -19,8 +20,8 @@ class ZipImageWriter
 public:
     enum class Variant { PngArchive, SvgArchive, RawPng, RawPng32, RawSvg, RawSvgPng, RawAreaPng };
 
-    // Printer values the writer needs beyond the save inputs, read when the
-    // save starts.
+    // Printer values the writer needs beyond the save inputs, taken from
+    // what the save captured.
     struct Extras
     {
         QString resin;
@@ -28,13 +29,13 @@ public:
         QString fileName;
         double zSlowUpDistance = 0.0;
         bool areaProfiles = false;
-        static Extras capture();
+        static Extras from(const SliceSaveInputs& in);
     };
 
     using Progress = std::function<void(float)>;
 
     ZipImageWriter(SliceLayerSource& source, const SliceSaveInputs& inputs, const Extras& extras,
-                   const bool* cancelFlag, Progress progress);
+                   const std::atomic<bool>* cancelFlag, Progress progress);
 
     static Variant variantForPath(const QString& path, const QString& zipExportFormat);
     static bool isRaw(Variant v) { return v != Variant::PngArchive && v != Variant::SvgArchive; }
@@ -62,7 +63,7 @@ private:
     SliceLayerSource& source_;
     SliceSaveInputs in_;
     Extras extras_;
-    const bool* cancel_;
+    const std::atomic<bool>* cancel_;
     Progress progress_;
     QString error_;
     QString rawFolder_;

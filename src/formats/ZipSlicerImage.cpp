@@ -330,7 +330,8 @@ int ZipSlicerImage::save(const QString& path)
     SliceLayerSource* source = layerSource();
     if (!source)
         return failWithText(ZipSlicerImage::tr("There are no sliced layers to save."));
-    ZipImageWriter writer(*source, captureSaveInputs(), ZipImageWriter::Extras::capture(), &cancelRequested,
+    const SliceSaveInputs inputs = saveInputsFor(path);
+    ZipImageWriter writer(*source, inputs, ZipImageWriter::Extras::from(inputs), &cancelRequested,
                           [this](float value) { setProgress(value); });
     writer.setStagingBase(stagingBase);
     const int code = writer.write(path);
@@ -360,15 +361,14 @@ int ZipSlicerImage::repack_(const QString& path, const QString& replacedEntry, c
 
 int ZipSlicerImage::copy(const QString& path)
 {
-    LayerPreviewPort* preview = LayerPreviewPort::current();
+    const SliceSaveInputs inputs = saveInputsFor(path);
     OpenedFile file = openedFile();
     QFile in(QDir(file.extractDir).filePath(QStringLiteral("run.gcode")));
-    if (!preview || file.extractDir.isEmpty() || !in.open(QIODevice::ReadOnly))
+    if (!inputs.hasSummary || file.extractDir.isEmpty() || !in.open(QIODevice::ReadOnly))
         return errOpen;
     const QString text = QString::fromLocal8Bit(in.readAll());
     in.close();
-    preview->updatePrintTime(0);
-    const PrintSummary s = preview->printSummary();
+    const PrintSummary& s = inputs.summary;
     ZipImageGcode::CopyValues v;
     v.normalExposureTime = s.normalExposureTime;
     v.bottomLayerExposureTime = s.bottomLayerExposureTime;

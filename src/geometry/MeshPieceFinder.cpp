@@ -50,7 +50,7 @@ double MeshPieceFinder::cellSizeFor(const QVector3D& extent)
     return c;
 }
 
-std::vector<std::vector<int>> MeshPieceFinder::byEdges(const ModelStruct& mesh, const bool* cancelled,
+std::vector<std::vector<int>> MeshPieceFinder::byEdges(const ModelStruct& mesh, const std::atomic<bool>* cancelled,
                                                        void (*progress)(void*, float), void* sink)
 {
     std::vector<std::vector<int>> pieces;

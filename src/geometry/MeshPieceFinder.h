@@ -3,6 +3,7 @@
 #include <QVector3D>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
 
     // Triangle indices of each edge-connected piece, each piece in the
     // order its triangles were reached. Stops early when cancelled is set.
-    static std::vector<std::vector<int>> byEdges(const ModelStruct& mesh, const bool* cancelled = nullptr,
+    static std::vector<std::vector<int>> byEdges(const ModelStruct& mesh, const std::atomic<bool>* cancelled = nullptr,
                                                  void (*progress)(void*, float) = nullptr, void* sink = nullptr);
 
     // Piece number (from 1) of every triangle by the voxel grid; returns the

@@ -76,7 +76,7 @@ void GcodeMesh::onUiModeChanged()
     holdsOpenedFile = false;
 }
 
-void GcodeMesh::addWalls(const GcodePathData& data, Model& model, const bool* cancel)
+void GcodeMesh::addWalls(const GcodePathData& data, Model& model, const std::atomic<bool>* cancel)
 {
     float below = 0.0f;
     for (float z : data.heights) {
@@ -186,7 +186,8 @@ int GcodeMesh::save(const QString& path)
     return writeReplacing_(path, [this, mainJob](QFile& out) { return writeToolpathGcode(out, *mainJob, *this); });
 }
 
-QList<PictureItem*> GcodeMesh::pictureItems(const GcodePathData& data, double canvasHeight, const bool* cancel)
+QList<PictureItem*> GcodeMesh::pictureItems(const GcodePathData& data, double canvasHeight,
+                                            const std::atomic<bool>* cancel)
 {
     QList<PictureItem*> items;
     for (float z : data.heights) {

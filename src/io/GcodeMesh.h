@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointF>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -45,13 +46,13 @@ public:
 
     // Walls between consecutive heights: two triangles per extruding move,
     // from the previous height up to the move's own.
-    static void addWalls(const GcodePathData& data, Model& model, const bool* cancel);
+    static void addWalls(const GcodePathData& data, Model& model, const std::atomic<bool>* cancel);
 
     // One designer path per height, y flipped into a canvas of the given
     // height; extruding moves are lines, the others start new figures. The
     // caller owns the items; none are left when the read is cancelled.
     static QList<PictureItem*> pictureItems(const GcodePathData& data, double canvasHeight,
-                                            const bool* cancel);
+                                            const std::atomic<bool>* cancel);
     // The designer's visible paths as a "gcodex" file: one travel per path point.
     static QByteArray designerGcode(const std::vector<QPointF>& pathPoints, double canvasHeight);
 

@@ -23,9 +23,11 @@ void Job::setProgress(float value)
         return;
     // The float difference is compared as a double, so a step of exactly one
     // hundredth in float falls just short and is not sent.
-    const double distance = std::fabs(progress - value);
-    if (distance < 0.01)
-        return;
-    progress = value;
+    float last = progress.load();
+    do {
+        const double distance = std::fabs(last - value);
+        if (distance < 0.01)
+            return;
+    } while (!progress.compare_exchange_weak(last, value));
     emit pogressSig(value);
 }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 #include "core/ProgressSink.h"
 
 // Base of every piece of long work. A job runs on the job queue's worker
@@ -20,16 +22,21 @@ public:
 
     // Reports progress (0..1). Moves smaller than one hundredth are dropped so
     // the interface is not flooded; nothing is sent while reporting is off.
+    // Pool workers of one job may report at the same time: each move is sent
+    // once.
     void setProgress(float value) override;
 
     // Work run outside the queue has no job (null), which is never cancelled.
-    static bool isCancelled(const Job* job) { return job && job->cancelRequested; }
+    static bool isCancelled(const Job* job) { return job && job->cancelRequested.load(); }
 
     QString name;
-    bool cancelRequested = false;
-    bool running = false;
-    bool finished = false;
-    float progress = -1.0f;
+    // Raised by any thread (the user's cancel), polled by the work and its
+    // pool workers.
+    std::atomic<bool> cancelRequested{false};
+    // Written by the worker, read from any thread.
+    std::atomic<bool> running{false};
+    std::atomic<bool> finished{false};
+    std::atomic<float> progress{-1.0f};
     QString extra;
     void* userData = nullptr;
     bool reportProgress = true;

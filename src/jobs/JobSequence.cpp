@@ -72,10 +72,8 @@ int JobSequence::countJobs(const QString& name, bool includeRunning)
     for (Job* job : qAsConst(queue))
         count += job->name == name ? 1 : 0;
     if (includeRunning) {
-        for (MyThread* worker : qAsConst(workers)) {
-            Job* running = worker->currentJob.load();
-            count += running && running->name == name ? 1 : 0;
-        }
+        for (MyThread* worker : qAsConst(workers))
+            count += worker->currentJob.load() && worker->currentName == name ? 1 : 0;
     }
     return count;
 }
@@ -94,19 +92,21 @@ bool JobSequence::isIdle() const
 
 void JobSequence::cancelCurrentJob(const QString& jobName)
 {
+    QMutexLocker lock(&mutex);
     cancelRunning_(jobName);
 }
 
 void JobSequence::cancelCurrentJob()
 {
+    QMutexLocker lock(&mutex);
     cancelRunning_(QString());
 }
 
 void JobSequence::cancelRunning_(const QString& jobName) const
 {
     for (MyThread* worker : workers) {
-        Job* running = worker->currentJob.load();
-        if (running && (jobName.isEmpty() || running->name == jobName))
+        Job* running = worker->cancellableJob;
+        if (running && (jobName.isEmpty() || worker->currentName == jobName))
             running->cancel();
     }
 }
@@ -118,6 +118,24 @@ Job* JobSequence::takeNextJob_(MyThread* worker)
     // Taken and marked running in one step, so the job is never invisible to
     // isIdle and countJobs between the two.
     Job* job = queue.isEmpty() ? nullptr : queue.takeFirst();
+    if (job) {
+        job->cancelRequested = false;
+        worker->cancellableJob = job;
+        worker->currentName = job->name;
+    }
     worker->currentJob = job;
     return job;
+}
+
+void JobSequence::endCancellable_(MyThread* worker)
+{
+    QMutexLocker lock(&mutex);
+    worker->cancellableJob = nullptr;
+}
+
+void JobSequence::releaseWorker_(MyThread* worker)
+{
+    QMutexLocker lock(&mutex);
+    worker->currentJob = nullptr;
+    worker->currentName.clear();
 }

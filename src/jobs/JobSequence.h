@@ -38,7 +38,13 @@ private:
     JobSequence();
 
     // Blocks until an entry was queued; null when it was removed meanwhile.
+    // A cancel of an earlier run is cleared here, before any cancel can
+    // reach the job's new run.
     Job* takeNextJob_(MyThread* worker);
+    // The job's body has returned: from now on no cancel reaches it.
+    void endCancellable_(MyThread* worker);
+    void releaseWorker_(MyThread* worker);
+    // With the lock held.
     void cancelRunning_(const QString& jobName) const;
     void releaseRemoved_(const QList<Job*>& removed);
 

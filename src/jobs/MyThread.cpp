@@ -17,7 +17,7 @@ void MyThread::run()
         Job* job = sequence->takeNextJob_(this);
         if (job)
             runJob_(job);
-        currentJob = nullptr;
+        sequence->releaseWorker_(this);
     }
 }
 
@@ -25,7 +25,6 @@ void MyThread::runJob_(Job* job)
 {
     job->errorText.clear();
     job->running = true;
-    job->cancelRequested = false;
     job->result = nullptr;
     emit sequence->jobStartedSig(job);
     // A job that runs out of memory fails alone and says so: the program,
@@ -36,6 +35,7 @@ void MyThread::runJob_(Job* job)
         job->errorText = MyThread::tr("There is not enough memory to finish this work.");
         emit job->infoSig(job->errorText);
     }
+    sequence->endCancellable_(this);
     job->running = false;
     job->finished = true;
     emit job->doneSig(job);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QThread>
 #include <atomic>
 
@@ -13,9 +14,16 @@ class MyThread : public QThread
 public:
     explicit MyThread(JobSequence* owner);
 
-    // Written by this worker only; read from other threads to cancel or count.
+    // The job this worker holds, from its taking until the worker is free
+    // again; written under the queue's lock, read from other threads to count.
     std::atomic<Job*> currentJob{nullptr};
     JobSequence* sequence;
+
+    // Under the queue's lock: the job while its body runs, the only time a
+    // cancel may reach it (its completion may delete it), and the name it
+    // was taken under, counted until the worker is free.
+    Job* cancellableJob = nullptr;
+    QString currentName;
 
 protected:
     void run() override;

@@ -4,6 +4,7 @@
 #include "net/NetSendVersionIIControl.h"
 
 #include "app/MyMessageDialog.h"
+#include "formats/SliceFileFormat.h"
 #include "io/MeshLoaderBase.h"
 #include "io/MeshLoaderProxy.h"
 #include "net/NetSendClientModelItem.h"
@@ -163,6 +164,7 @@ void NetSendVersionIIControl::prepareServedFile_(const NetSendVersionIIHttpFileI
     }
     QDir().mkpath(servedFolder);
     loaderInUse = writer;
+    SliceFileFormat::captureForSave(item->servedPath);
     loaders->save(item->servedPath, &NetSendVersionIIControl::servedFileWritten_, new ServedFileRequest{this, item},
                   true, false);
 }

@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QSet>
+#include <QThread>
 
 QSharedPointer<PluginManager> PluginManager::getInstance()
 {
@@ -38,10 +40,45 @@ PluginManager::PluginManager()
 
 PluginManager::~PluginManager()
 {
-    const QList<PluginBase*> plugins = registry.values();
-    registry.clear();
-    for (PluginBase* p : plugins)
-        delete p;
+    QMap<QString, QSharedPointer<PluginBase>> plugins;
+    {
+        QMutexLocker lock(&registryMutex);
+        plugins.swap(registry);
+    }
+    pending.clear();
+}
+
+QSharedPointer<PluginBase> PluginManager::own_(PluginBase* plugin)
+{
+    if (!plugin)
+        return nullptr;
+    return QSharedPointer<PluginBase>(plugin, [](PluginBase* p) {
+        if (p->thread() == QThread::currentThread())
+            delete p;
+        else
+            p->deleteLater();
+    });
+}
+
+QSharedPointer<PluginBase> PluginManager::takePending_(PluginBase* plugin)
+{
+    QSharedPointer<PluginBase> owner = pending.take(plugin);
+    return owner ? owner : own_(plugin);
+}
+
+QList<QSharedPointer<PluginBase>> PluginManager::installed_() const
+{
+    QMutexLocker lock(&registryMutex);
+    return registry.values();
+}
+
+QMap<QString, PluginBase*> PluginManager::pluginMap() const
+{
+    QMap<QString, PluginBase*> out;
+    QMutexLocker lock(&registryMutex);
+    for (auto it = registry.constBegin(); it != registry.constEnd(); ++it)
+        out.insert(it.key(), it.value().data());
+    return out;
 }
 
 void PluginManager::announceMachineType_()
@@ -53,9 +90,8 @@ void PluginManager::announceMachineType_()
 
 void PluginManager::scanPluginFolders(const QStringList& folders)
 {
-    for (PluginBase* p : registry.values())
+    for (PluginBase* p : pluginMap())
         removePlugin(p, false);
-    registry.clear();
     for (const QString& folder : folders) {
         const QDir dir(folder);
         const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
@@ -91,7 +127,8 @@ bool PluginManager::loadPlugin(const QString& path, const ExecutablePlugin::Prog
         return false;
     }
     QString error;
-    PluginBase* plugin = PluginFactory::getPluginInstace(path, callback ? callback : defaultCallback, error);
+    QSharedPointer<PluginBase> plugin =
+        own_(PluginFactory::getPluginInstace(path, callback ? callback : defaultCallback, error));
     if (!plugin) {
         const QString failure = QStringLiteral("plugin create failure ") + path + QStringLiteral(" errInfo ") + error;
         qDebug() << failure;
@@ -99,32 +136,33 @@ bool PluginManager::loadPlugin(const QString& path, const ExecutablePlugin::Prog
         return false;
     }
     if (!plugin->packageCheck()) {
-        refuse_(plugin, QStringLiteral("plugin package check failure"),
+        refuse_(std::move(plugin), QStringLiteral("plugin package check failure"),
                 tr("The plugin package is incomplete: a file it names is missing or lies outside its folder."));
         return false;
     }
     if (!plugin->versionOk()) {
-        refuse_(plugin, QStringLiteral("plugin version not match"),
+        refuse_(std::move(plugin), QStringLiteral("plugin version not match"),
                 tr("The current software version is too low. \nThe plugin cannot be successfully imported and used!"));
         return false;
     }
-    if (registry.contains(plugin->uuid)) {
-        askRepeat_(plugin);
+    pending.insert(plugin.data(), plugin);
+    if (pluginMap().contains(plugin->uuid)) {
+        askRepeat_(plugin.data());
         return true;
     }
     // Applied at once: the plug-in is registered, or it failed and is gone.
     const QString id = plugin->uuid;
-    emit applyPluginSig(plugin);
-    return registry.contains(id);
+    emit applyPluginSig(plugin.data());
+    return pluginMap().contains(id);
 }
 
-void PluginManager::refuse_(PluginBase* plugin, const QString& failure, const QString& message)
+void PluginManager::refuse_(QSharedPointer<PluginBase> plugin, const QString& failure, const QString& message)
 {
     if (plugin->isBuiltIn())
         ignoreList.add({qMakePair(plugin->pluginPath, plugin->pluginPath)});
-    else if (isInstalledCopy_(plugin))
+    else if (isInstalledCopy_(plugin.data()))
         plugin->markForRemoval();
-    delete plugin;
+    plugin.reset();
     emit applyPluginFailureSig(failure);
     VenderMessage::showMessage(tr("Prompt"), message);
 }
@@ -145,15 +183,17 @@ void PluginManager::askGiveUp_(PluginBase* plugin)
     auto giveUp = [this, plugin](void*) {
         if (isInstalledCopy_(plugin))
             plugin->markForRemoval();
-        delete plugin;
+        takePending_(plugin).reset();
         waitAddPluginSlot();
     };
     auto askAgain = [this, plugin](void*) { askRepeat_(plugin); };
     VenderMessage::askGiveUpPlugin(giveUp, askAgain, askAgain, nullptr);
 }
 
-void PluginManager::applyPluginSlot(PluginBase* plugin)
+void PluginManager::applyPluginSlot(PluginBase* given)
 {
+    QSharedPointer<PluginBase> owner = takePending_(given);
+    PluginBase* plugin = owner.data();
     QString failure;
     QString installed;
     if (!copyIntoConfigFolder_(plugin, &installed)) {
@@ -169,7 +209,10 @@ void PluginManager::applyPluginSlot(PluginBase* plugin)
             plugin->unpackedFolder.clear();
             plugin->unpackedHold.reset();
         }
-        registry.insert(plugin->uuid, plugin);
+        {
+            QMutexLocker lock(&registryMutex);
+            registry.insert(plugin->uuid, owner);
+        }
         emit applyPluginNotifyOutSideSig(plugin);
         announceMachineType_();
         return;
@@ -178,7 +221,7 @@ void PluginManager::applyPluginSlot(PluginBase* plugin)
     }
     if (!plugin->isBuiltIn() && plugin->pluginPath == installed)
         plugin->markForRemoval();
-    delete plugin;
+    owner.reset();
     qDebug() << "@#Debug#@" << "PluginManager::applyPluginSlot" << __LINE__ << failure;
     emit applyPluginFailureSig(failure);
 }
@@ -237,21 +280,27 @@ bool PluginManager::removePlugin(PluginBase* plugin, bool withFiles)
             emit deletePluginMachineListSig(types.toStringList());
     }
     const QString id = plugin->uuid;
-    for (auto it = registry.begin(); it != registry.end();) {
-        if (it.key() == id && it.value() == plugin)
-            it = registry.erase(it);
-        else
-            ++it;
+    QSharedPointer<PluginBase> owner;
+    {
+        QMutexLocker lock(&registryMutex);
+        const auto found = registry.find(id);
+        if (found != registry.end() && found.value() == plugin) {
+            owner = found.value();
+            registry.erase(found);
+        }
     }
+    if (!owner)
+        owner = takePending_(plugin);
     emit removePluginSig(id);
-    delete plugin;
+    // Gone now, unless a conversion still holds it.
+    owner.reset();
     return true;
 }
 
 void PluginManager::replacePlugin(PluginBase* plugin)
 {
     QList<QPair<QString, QString>> keep;
-    PluginBase* old = registry.value(plugin->uuid);
+    PluginBase* old = pluginMap().value(plugin->uuid);
     if (!old)
         return;
     if (old->isBuiltIn())
@@ -303,7 +352,7 @@ void PluginManager::updateMachineSuffixSlot(QString machineType)
     outputSuffixes.clear();
     QSet<QString> claimedIn;
     QSet<QString> claimedOut;
-    for (PluginBase* p : qAsConst(registry)) {
+    for (const QSharedPointer<PluginBase>& p : installed_()) {
         const QVariant binding = p->property("BindingDevice");
         if (!binding.isValid())
             continue;
@@ -409,7 +458,7 @@ QString PluginManager::suffixFilter(int scope) const
 
 bool PluginManager::hasMachineSpecifyFormat(const QString& machineType) const
 {
-    for (PluginBase* p : registry)
+    for (const QSharedPointer<PluginBase>& p : installed_())
         for (const QString& entry : p->property("MachineSpecifyFormat").toStringList())
             if (entry.split(':').contains(machineType))
                 return true;
@@ -432,10 +481,10 @@ QString PluginManager::commandText(int command)
     }
 }
 
-PluginBase* PluginManager::findPlugin(int command, const QString& path) const
+QSharedPointer<PluginBase> PluginManager::findPlugin(int command, const QString& path) const
 {
     const QVariantList arguments{commandText(command), path};
-    for (PluginBase* p : registry)
+    for (const QSharedPointer<PluginBase>& p : installed_())
         if (p->canHandle(arguments))
             return p;
     return nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
 #include <QStringList>
@@ -14,8 +16,9 @@ class PluginBase;
 // The registry of installed plug-ins and their installer: loads the plug-in
 // folders at start-up one at a time, imports packages, replaces and removes
 // plug-ins, and answers which suffixes the plug-ins load and save for the
-// current printer. GUI thread; the converter bridge reads the registry from
-// the job thread.
+// current printer. GUI thread; the converter bridge looks plug-ins up from
+// the job thread, under the registry's lock, and holds the one it uses, so a
+// plug-in removed meanwhile lives until that conversion is done.
 class PluginManager : public QObject, public PluginCatalogPort
 {
     Q_OBJECT
@@ -44,14 +47,17 @@ public:
     bool removePlugin(PluginBase* plugin, bool withFiles);
     void replacePlugin(PluginBase* plugin);
     bool isBuiltIn(PluginBase* plugin) const;
-    QMap<QString, PluginBase*> pluginMap() const { return registry; }
+    // The installed plug-ins by identifier; GUI thread.
+    QMap<QString, PluginBase*> pluginMap() const;
     bool buildPackage(const QString& folder);
     void setDefaultCallback(const ExecutablePlugin::ProgressCallback& callback) { defaultCallback = callback; }
 
     QMap<QString, QString> collectSuffixes(int scope, const SuffixTable& table) const;
     QStringList loadFilterList(int scope) const override;
     QString loadSuffixPattern(int scope) const override;
-    PluginBase* findPlugin(int command, const QString& path) const;
+    // Any thread: the installed plug-in that handles the command for the
+    // path, kept alive for as long as the caller holds it.
+    QSharedPointer<PluginBase> findPlugin(int command, const QString& path) const;
     bool runCommand(int command, QVariantList& arguments, PluginBase* plugin);
     static QString commandText(int command);
 
@@ -78,7 +84,15 @@ public slots:
 private:
     PluginManager();
     static bool isInstalledCopy_(PluginBase* plugin);
-    void refuse_(PluginBase* plugin, const QString& failure, const QString& message);
+    // The owner of a plug-in this manager made; the last holder off the GUI
+    // thread hands the deletion to the plug-in's thread.
+    static QSharedPointer<PluginBase> own_(PluginBase* plugin);
+    // The owner of a plug-in that waits for the user's answer or for its
+    // installation, taken out of the waiting list (or made, for one given
+    // from outside).
+    QSharedPointer<PluginBase> takePending_(PluginBase* plugin);
+    QList<QSharedPointer<PluginBase>> installed_() const;
+    void refuse_(QSharedPointer<PluginBase> plugin, const QString& failure, const QString& message);
     void askRepeat_(PluginBase* plugin);
     void askGiveUp_(PluginBase* plugin);
     bool copyIntoConfigFolder_(PluginBase* plugin, QString* installed);
@@ -86,7 +100,11 @@ private:
     void announceMachineType_();
     static QList<int> scopeTypes_(int scope, const SuffixTable& table);
 
-    QMap<QString, PluginBase*> registry;
+    // Written on the GUI thread under the lock; read under it from any thread.
+    QMap<QString, QSharedPointer<PluginBase>> registry;
+    mutable QMutex registryMutex;
+    // Made, not installed yet: waiting for the user's answer or installation.
+    QHash<PluginBase*, QSharedPointer<PluginBase>> pending;
     ExecutablePlugin::ProgressCallback defaultCallback;
     bool pluginUiVisible = false;
 };

@@ -196,7 +196,9 @@ int PluginSlicerDeal::save(const QString& target)
 
     PluginManager* manager = PluginManager::getInstance().data();
     QVariantList arguments{target};
-    PluginBase* plugin = manager->findPlugin(PluginManager::CommandSave, target);
+    // Held for the whole conversion: the registry may drop it meanwhile.
+    const QSharedPointer<PluginBase> held = manager->findPlugin(PluginManager::CommandSave, target);
+    PluginBase* plugin = held.data();
     if (!plugin || !manager->runCommand(PluginManager::CommandMiddleSuffix, arguments, plugin))
         return errInvalid;
     const QString middleName = arguments.value(0).toString();
@@ -267,7 +269,8 @@ int PluginSlicerDeal::load(const QString& source, Model* model)
 
     PluginManager* manager = PluginManager::getInstance().data();
     QVariantList arguments{source};
-    PluginBase* plugin = manager->findPlugin(PluginManager::CommandLoad, source);
+    const QSharedPointer<PluginBase> held = manager->findPlugin(PluginManager::CommandLoad, source);
+    PluginBase* plugin = held.data();
     if (!plugin || !manager->runCommand(PluginManager::CommandMiddleSuffix, arguments, plugin))
         return errInvalid;
     if (ownsSuffix_(arguments.value(0).toString())) {

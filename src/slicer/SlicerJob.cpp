@@ -178,21 +178,37 @@ SliceLayer* SlicerJob::takeLayer(int index)
     return layer;
 }
 
+bool SlicerJob::composeCachedImage_(int index, int width, int height, int composeFlags, bool force,
+                                    const QMatrix4x4* correction)
+{
+    if (!sliceDataValid && !force)
+        return false;
+    SliceLayer* layer = getLayer(index);
+    if (!layer)
+        return false;
+    drawFlags = composeFlags;
+    return (!force && pixelsCurrent_ && cacheLayer_ == layer && cacheWidth_ == width && cacheHeight_ == height
+            && cacheRunCounter_ == runCounter_ && cachePattern_ == patternFor_(width, height))
+           || compose_(layer, width, height, correction);
+}
+
 int SlicerJob::getLayerImage(int index, short** out, int width, int height, int composeFlags, bool force,
                              const QMatrix4x4* correction)
 {
-    if (!sliceDataValid && !force)
-        return -1;
-    SliceLayer* layer = getLayer(index);
-    if (!layer)
-        return -1;
     QMutexLocker lock(&layerMutex_);
-    drawFlags = composeFlags;
-    if ((force || !pixelsCurrent_ || cacheLayer_ != layer || cacheWidth_ != width || cacheHeight_ != height
-         || cacheRunCounter_ != runCounter_ || cachePattern_ != patternFor_(width, height))
-        && !compose_(layer, width, height, correction))
+    if (!composeCachedImage_(index, width, height, composeFlags, force, correction))
         return -1;
     *out = reinterpret_cast<short*>(image_.data());
+    return 0;
+}
+
+int SlicerJob::copyLayerImage(int index, std::vector<int16_t>& out, int width, int height, int composeFlags,
+                              bool force, const QMatrix4x4* correction)
+{
+    QMutexLocker lock(&layerMutex_);
+    if (!composeCachedImage_(index, width, height, composeFlags, force, correction))
+        return -1;
+    out.assign(image_.begin(), image_.begin() + ptrdiff_t(size_t(width_) * size_t(height_)));
     return 0;
 }
 
@@ -263,8 +279,15 @@ bool SlicerJob::compose_(SliceLayer* layer, int width, int height, const QMatrix
     return true;
 }
 
+int SlicerJob::layerCount() const
+{
+    QMutexLocker lock(&layerMutex_);
+    return int(layers_.size());
+}
+
 int SlicerJob::heightToLayerIndex(float z) const
 {
+    QMutexLocker lock(&layerMutex_);
     if (layers_.empty())
         return -1;
     if (z < layers_.front()->topHeight)
@@ -278,6 +301,7 @@ int SlicerJob::heightToLayerIndex(float z) const
 
 float SlicerJob::layerIndexToHeight(int index) const
 {
+    QMutexLocker lock(&layerMutex_);
     if (layers_.empty() || index < 0)
         return 0.0f;
     if (size_t(index) < layers_.size())

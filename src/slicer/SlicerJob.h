@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QMatrix4x4>
 #include <QMutex>
+#include <QRecursiveMutex>
 #include <QRect>
 #include <QSet>
 #include <QStringList>
@@ -141,8 +142,15 @@ public:
     SliceLayer* takeLayer(int index);
     // `correction` (or none) is the display correction of the printer; it is
     // not part of the image cache key, so callers that change it set force.
+    // The pointer is into the job's own buffer, which the next composition
+    // overwrites: for a caller that alone composes on this job (a writer's
+    // pool worker).
     int getLayerImage(int index, short** out, int width, int height, int composeFlags, bool force,
                       const QMatrix4x4* correction = nullptr);
+    // The same image copied out while the job is locked, for callers that
+    // share the job (the preview, the 3D view's render thread): 0, or -1.
+    int copyLayerImage(int index, std::vector<int16_t>& out, int width, int height, int composeFlags, bool force,
+                       const QMatrix4x4* correction = nullptr);
     // 0, or -1 when the image could not be composed (errorText says why).
     int getLayerImageOf(SliceLayer* layer, short** out, int width, int height,
                         const QMatrix4x4* correction = nullptr);
@@ -152,11 +160,13 @@ public:
     // not be composed (errorText says why).
     const LayerRunImage* getLayerRunImage(int index, int width, int height, int composeFlags,
                                           const QMatrix4x4* correction = nullptr);
+    // Any thread: a run swaps the layer list under the layer lock.
     int heightToLayerIndex(float z) const;
     float layerIndexToHeight(int index) const;
-    int layerCount() const { return int(layers_.size()); }
-    // Held while a layer's contours are read (getLayer hands out the record).
-    QMutex& layerMutex() { return layerMutex_; }
+    int layerCount() const;
+    // Held while a layer's contours are read (getLayer hands out the record);
+    // the layer queries above may be asked while it is held.
+    QRecursiveMutex& layerMutex() { return layerMutex_; }
     // What the layer walk of the last scene run went through; null otherwise.
     std::shared_ptr<const LayerWalkInputs> walkInputs() const { return sceneRun_ ? walkInputs_ : nullptr; }
 
@@ -427,6 +437,10 @@ private:
     static std::vector<SlicerElement> litElements_(const std::vector<SlicerElement>& elements,
                                                    const QHash<int, int>& parts, int partBit);
     bool compose_(SliceLayer* layer, int width, int height, const QMatrix4x4* correction, bool pixels = true);
+    // With the layer lock held: the layer's pixels in image_, composed again
+    // unless the cached ones serve.
+    bool composeCachedImage_(int index, int width, int height, int composeFlags, bool force,
+                             const QMatrix4x4* correction);
 
     // Composition in runs (SlicerJobRuns.cpp): the layer is built row by row
     // as segments of one grey, from the same coverage runs the pixels are
@@ -487,7 +501,7 @@ private:
     SlicerJob* mainJob_;
     std::vector<SliceLayer*> layers_;
     int cachedIndex_ = noCachedLayer;
-    QMutex layerMutex_;
+    mutable QRecursiveMutex layerMutex_;
     QMutex resultMutex_;
     double resinVolume_ = 0.0;
     float cutHeight_ = 0.0f;

@@ -100,12 +100,13 @@ void SlicerLayerPreview::paintInto(LayerPreviewPort* painter, int layer)
         return;
     }
     const int16_t* grey = nullptr;
-    // The job serves the layer pattern in place of the layer while one is set.
-    if (job_->sliceDataValid) {
-        short* samples = nullptr;
-        if (job_->getLayerImage(layer, &samples, w, h, SlicerJob::composeEverything, false) == 0)
-            grey = reinterpret_cast<const int16_t*>(samples);
-    }
+    // The job serves the layer pattern in place of the layer while one is
+    // set. A copy: the 3D view composes on the same job from its own thread.
+    std::vector<int16_t> samples;
+    if (job_->sliceDataValid
+        && job_->copyLayerImage(layer, samples, w, h, SlicerJob::composeEverything, false) == 0
+        && samples.size() >= size_t(w) * size_t(h))
+        grey = samples.data();
     if (image.width() == w && image.height() == h) {
         for (int y = 0; y < h; ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));

@@ -387,7 +387,7 @@ bool DigEmptyJob::buildInfill_(Model* model)
     if (cancelRequested)
         return false;
     setProgress(0.98f);
-    if (!grid_->floodOutside([this] { return cancelRequested; })) {
+    if (!grid_->floodOutside([this] { return cancelRequested.load(); })) {
         errorText = tr("The model is too thin for infill with this wall thickness.");
         return false;
     }

@@ -64,9 +64,19 @@ void CalModelVolume::exec()
             supports += meshVolume(mesh, QMatrix4x4());
         });
     }
-    modelVolume = float(models);
-    supportVolume = float(supports);
+    {
+        QMutexLocker lock(&figuresMutex_);
+        measured_.modelVolume = float(models);
+        measured_.supportVolume = float(supports);
+        ++measured_.run;
+    }
     measuredWholeScene = true;
+}
+
+CalModelVolume::Figures CalModelVolume::measured() const
+{
+    QMutexLocker lock(&figuresMutex_);
+    return measured_;
 }
 
 void CalModelVolume::cancel()
@@ -77,9 +87,13 @@ void CalModelVolume::cancel()
 
 void CalModelVolume::publish_()
 {
-    running = false;
-    if (!measuredWholeScene)
+    // The worker's flags belong to the run that may already be under way.
+    const Figures figures = measured();
+    if (figures.run == announcedRun_)
         return;
+    announcedRun_ = figures.run;
+    modelVolume = figures.modelVolume;
+    supportVolume = figures.supportVolume;
     QmlSignalProxy* hub = QmlSignalProxy::getInstance();
     hub->modelVolume = modelVolume;
     emit hub->modelVolumeChanged();

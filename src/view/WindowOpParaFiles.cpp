@@ -5,6 +5,7 @@
 #include "core/CommonUtils.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "formats/SliceFileFormat.h"
 #include "io/MeshLoaderBase.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/MyFileDialog.h"
@@ -345,6 +346,9 @@ void WindowOpPara::saveFile(QString file, MeshHandleDoneCallBack_pf pf, void* pr
     const QString path = withoutFileUrlPrefix(file);
     CommandRecorderPort::instance()->record(QStringLiteral("@saveFile"), path, true);
     auto* request = new SaveRequest{path, pf, private_dat};
+    // What a slice file records is what the user saw when asking for it,
+    // however long the save waits behind other jobs.
+    SliceFileFormat::captureForSave(path);
     const int code =
         MeshLoaderProxy::getInstance()->save(path, &WindowOpPara::saveDoneCallback_, request, verbose, isBlock);
     // Refused at once (no writer for the suffix): the registry said why.

@@ -127,7 +127,7 @@ void TestLayerPreviewMesh::decodeErrorAndCancelStop()
     const int failed = mesh.build(4, 2, [](int layer, uint8_t*) { return layer == 2 ? -3 : 0; }, heights,
                                   nullptr, nullptr);
     QCOMPARE(failed, -3);
-    bool cancel = false;
+    std::atomic<bool> cancel{false};
     int seen = 0;
     const int cancelled = mesh.build(
         4, 2,

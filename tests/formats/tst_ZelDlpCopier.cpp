@@ -78,7 +78,7 @@ private:
     SlicedScene scene;
     QTemporaryDir dir;
     std::unique_ptr<ZelDlpOpenFile> opened;
-    bool cancel = false;
+    std::atomic<bool> cancel{false};
 };
 
 void TestZelDlpCopier::initTestCase()

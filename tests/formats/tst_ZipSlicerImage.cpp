@@ -129,6 +129,7 @@ private slots:
     void cleanup();
 
     void savedArchiveHoldsPicturesAndGcode();
+    void saveWritesWhatWasAskedFor();
     void openedFileServesTheSameLayers();
     void mirroredPrinterPicturesFlipBack();
     void rawFolderIsHandedBack_data();
@@ -264,6 +265,36 @@ void TestZipSlicerImage::savedArchiveHoldsPicturesAndGcode()
     QVERIFY(gcode.contains(QStringLiteral("\n;LAYER_START:5\n;currPos:0.3\nM6054 \"0006.png\"\nG0 Z5.3 F60\n"
                                           "G0 Z0.3 F150\nG4 P2500\n;LAYER_END\n")));
     QVERIFY(gcode.endsWith(QStringLiteral("\n;END_GCODE_BEGIN\nM18\n;END_GCODE_END\n")));
+}
+
+// The user asks for the save, then changes the printer while the save
+// waits behind other work: the file records the values of the ask.
+void TestZipSlicerImage::saveWritesWhatWasAskedFor()
+{
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    const double slowUpBefore = m->zSlowUpDistance;
+    m->zSlowUpDistance = 2.0;
+    const QString path = dir.filePath(QStringLiteral("asked.zip"));
+    SliceFileFormat::captureForSave(path);
+    m->resin = QStringLiteral("Changed resin");
+    m->machineType = QStringLiteral("Changed Printer");
+    m->zSlowUpDistance = 7.0;
+    QCOMPARE(zip->save(path), 0);
+    QTemporaryDir out;
+    QString error;
+    QVERIFY(ZipImageArchive::extract(path, out.path(), ZipImageArchive::Limits(), &error));
+    const QString gcode = contentOrMissing(QDir(out.path()).filePath(QStringLiteral("run.gcode")));
+    const QStringList lines = gcode.split(QLatin1Char('\n'));
+    QVERIFY(lines.contains(QStringLiteral(";resin:Grey resin")));
+    QVERIFY(lines.contains(QStringLiteral(";machineType:Test Printer")));
+    QVERIFY(lines.contains(QStringLiteral(";zSlowUpDistance:2")));
+    // A save nobody asked for in between takes the values of its own start.
+    QCOMPARE(zip->save(path), 0);
+    m->zSlowUpDistance = slowUpBefore;
+    QTemporaryDir second;
+    QVERIFY(ZipImageArchive::extract(path, second.path(), ZipImageArchive::Limits(), &error));
+    const QString again = contentOrMissing(QDir(second.path()).filePath(QStringLiteral("run.gcode")));
+    QVERIFY(again.contains(QStringLiteral(";resin:Changed resin\n")));
 }
 
 void TestZipSlicerImage::openedFileServesTheSameLayers()

@@ -320,9 +320,9 @@ void TestGcodeMesh::cancelledPathsLeaveNothing()
     data.points = {GcodePoint{0, 0, 0.1f, gcodeUnsetFloat}, GcodePoint{5, 0, 0.1f, 1.0f}};
     data.pointsByHeight.insert(0.1f, {0, 1});
     data.heights = {0.1f};
-    const bool cancelled = true;
+    const std::atomic<bool> cancelled{true};
     QVERIFY(GcodeMesh::pictureItems(data, 100, &cancelled).isEmpty());
-    const bool running = false;
+    const std::atomic<bool> running{false};
     const QList<PictureItem*> items = GcodeMesh::pictureItems(data, 100, &running);
     QCOMPARE(items.size(), 1);
     QCOMPARE(items[0]->nodes.size(), 2);

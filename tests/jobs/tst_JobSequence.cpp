@@ -27,6 +27,7 @@ private slots:
     void cancelCurrentJobByName();
     void cancelBeforeRunIsCleared();
     void removeJobsCanCancelRunning();
+    void cancelAfterTheBodyReturnedMissesTheJob();
     void runStateAndError();
     void finishedStaysSet();
     void jobOutOfMemoryFailsAlone();
@@ -166,6 +167,30 @@ void TestJobSequence::removeJobsCanCancelRunning()
     QVERIFY(waitIdle());
     QVERIFY(running.sawCancel.load());
     QCOMPARE(queued.runs.load(), 0);
+}
+
+// Once its body has returned, a job's completion may delete it while the
+// worker still holds it: a cancel from then on must not reach it.
+void TestJobSequence::cancelAfterTheBodyReturnedMissesTheJob()
+{
+    JobSequence* seq = JobSequence::getInstance();
+    GateJob job("ending");
+    QSemaphore finishing, release;
+    auto conn = connect(seq, &JobSequence::jobFinishedSig, this, [&](Job*) {
+        finishing.release();
+        release.acquire();
+    }, Qt::DirectConnection);
+    seq->addJob(&job);
+    QVERIFY(finishing.tryAcquire(1, 5000));
+    seq->cancelCurrentJob();
+    seq->cancelCurrentJob("ending");
+    seq->removeJobs("ending", true);
+    const bool cancelled = job.cancelRequested;
+    QCOMPARE(seq->countJobs("ending", true), 1);
+    release.release();
+    QVERIFY(waitIdle());
+    disconnect(conn);
+    QVERIFY(!cancelled);
 }
 
 void TestJobSequence::runStateAndError()

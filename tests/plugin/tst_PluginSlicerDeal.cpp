@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QPointer>
 #include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
@@ -44,6 +45,7 @@ private slots:
     void fullDiskIsNamed();
     void killedSavesLeaveNothingAfterTheNextSave();
     void childSave();
+    void pluginRemovedWhileConvertingLivesUntilItsEnd();
 
 private:
     static int saveOnJobThread(const QString& target);
@@ -453,6 +455,35 @@ void TestPluginSlicerDeal::childSave()
     QVERIFY(installKestrano("kestrano"));
     for (;;)
         saveOnJobThread(target);
+}
+
+// The user removes the plug-in while it converts: the conversion keeps its
+// plug-in to the end, and only then does the plug-in go with its folder.
+void TestPluginSlicerDeal::pluginRemovedWhileConvertingLivesUntilItsEnd()
+{
+    PluginBase* plugin = installScript("qrm", "here=\"$(dirname \"$0\")\"\n: > \"$here/started\"\n"
+                                              "while [ ! -e \"$here/go\" ]; do sleep 0.05; done\n"
+                                              "echo converted > \"$2\"");
+    QVERIFY(plugin);
+    const QString folder = plugin->pluginPath;
+    const QPointer<PluginBase> watched(plugin);
+    const QString outDir = work.filePath("removed");
+    QVERIFY(QDir().mkpath(outDir));
+    const QString target = outDir + "/part.qrm";
+    PluginSlicerDeal* deal = PluginSlicerDeal::getInstance();
+    deal->cancelRequested = false;
+    deal->errorText.clear();
+    QFuture<int> done = QtConcurrent::run([deal, target]() { return deal->save(target); });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + "/started"), 20000);
+    PluginManager::getInstance()->removePlugin(plugin, true);
+    QVERIFY(!PluginManager::getInstance()->pluginMap().values().contains(plugin));
+    QVERIFY(watched);
+    QVERIFY(PluginFolders::writeFile(folder + "/go", ""));
+    QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 20000);
+    QCOMPARE(done.result(), 0);
+    QCOMPARE(SlicedScene::bytesOf(target), QByteArray("converted\n"));
+    QTRY_VERIFY(!watched);
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 QTEST_MAIN(TestPluginSlicerDeal)

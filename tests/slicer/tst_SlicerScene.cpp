@@ -296,7 +296,7 @@ void tst_SlicerScene::collisionStopsTheRun()
     SlicerJob job(&pool);
     job.setRunSettings(printer(0.1));
     job.exec();
-    QCOMPARE(job.cancelRequested, collides);
+    QCOMPARE(job.cancelRequested.load(), collides);
     QCOMPARE(job.collided, collides);
     QCOMPARE(job.collidedModelIds(), collides ? QSet<int>({a->_m_id, b->_m_id}) : QSet<int>());
     job.slicerDone_Slot(&job);

@@ -150,7 +150,7 @@ void TestBusyMaskWindow::stopEndsALongAutoSupport()
     } letGo{goOn};
     connect(queue, &JobSequence::jobFinishedSig, this, [this](Job* job) {
         if (job->name == QLatin1String("supportGroup")) {
-            cancelled = job->cancelRequested;
+            cancelled = job->cancelRequested.load();
             finished = true;
         }
     }, Qt::DirectConnection);

@@ -211,7 +211,7 @@ struct HollowRunHold : QObject
                 }
             }, Qt::DirectConnection);
             connect(job, &Job::doneSig, this, [this](Job* finished) {
-                cancelled = finished->cancelRequested;
+                cancelled = finished->cancelRequested.load();
                 done = true;
             }, Qt::DirectConnection);
         }, Qt::DirectConnection);

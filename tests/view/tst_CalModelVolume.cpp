@@ -5,6 +5,7 @@
 #include "view/support/ViewScene.h"
 #include "../settings/support/SettingsFixture.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <thread>
 
@@ -23,6 +24,7 @@ private slots:
     void closedMeshVolume();
     void jobPublishesModelsAndSupports();
     void cancelledRunAnnouncesNothing();
+    void runQueuedAgainLeavesTheFinishedOneItsAnnouncement();
     void groupDeletedWhileMeasuringIsNotRead();
 
 private:
@@ -69,8 +71,8 @@ void tst_CalModelVolume::closedMeshVolume()
     // The scene's changes may have queued the same job on the job thread.
     QTRY_VERIFY(JobSequence::getInstance()->isIdle());
     job->exec();
-    QVERIFY(std::abs(job->modelVolume - volume) <= volume * 1e-5);
-    QCOMPARE(job->supportVolume, 0.0f);
+    QVERIFY(std::abs(job->measured().modelVolume - volume) <= volume * 1e-5);
+    QCOMPARE(job->measured().supportVolume, 0.0f);
 }
 
 void tst_CalModelVolume::jobPublishesModelsAndSupports()
@@ -109,6 +111,44 @@ void tst_CalModelVolume::cancelledRunAnnouncesNothing()
     QCOMPARE(hub->getModelVolume(), shownBefore);
 }
 
+// The scene changes again before the completion of a run reached the GUI
+// thread: the next run measures while that completion announces. The
+// finished run's figures are announced, and the run under way stays running.
+void tst_CalModelVolume::runQueuedAgainLeavesTheFinishedOneItsAnnouncement()
+{
+    Model* model = viewscene::addBox(QVector3D(10, 20, 30));
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    JobSequence* sequence = JobSequence::getInstance();
+    CalModelVolume* job = CalModelVolume::getInstance();
+    QSemaphore finished, started;
+    auto onFinish = connect(sequence, &JobSequence::jobFinishedSig, this, [&](Job*) { finished.release(); },
+                            Qt::DirectConnection);
+    auto onStart = connect(sequence, &JobSequence::jobStartedSig, this, [&](Job*) { started.release(); },
+                           Qt::DirectConnection);
+    sequence->addJob(job);
+    QVERIFY(finished.tryAcquire(1, 10000));
+    // The next run waits for the model, which this thread holds, while the
+    // finished run's completion is still queued here.
+    model->_m_mutex.lock();
+    sequence->addJob(job);
+    QVERIFY(started.tryAcquire(2, 10000));
+    QmlSignalProxy* hub = QmlSignalProxy::getInstance();
+    hub->modelVolume = -1.0f;
+    QSignalSpy models(hub, &QmlSignalProxy::modelVolumeChanged);
+    QCoreApplication::sendPostedEvents(job);
+    const int announcements = models.count();
+    const float announced = hub->getModelVolume();
+    const bool stillRunning = job->running;
+    model->_m_mutex.unlock();
+    QVERIFY(finished.tryAcquire(1, 10000));
+    disconnect(onFinish);
+    disconnect(onStart);
+    QTRY_VERIFY(sequence->isIdle());
+    QCOMPARE(announcements, 1);
+    QCOMPARE(announced, 6000.0f);
+    QVERIFY(stillRunning);
+}
+
 // The window deletes a support group while the job measures the scene: the
 // job reads the group only while it is listed (the address checker sees a
 // read of a freed group otherwise).
@@ -125,7 +165,8 @@ void tst_CalModelVolume::groupDeletedWhileMeasuringIsNotRead()
         supports->deleteSupportGroupsOf(model->_m_id);
         measuring.join();
         QVERIFY(job->measuredWholeScene);
-        QVERIFY(job->supportVolume == 0.0f || job->supportVolume == 200.0f);
+        const float supportVolume = job->measured().supportVolume;
+        QVERIFY(supportVolume == 0.0f || supportVolume == 200.0f);
     }
 }
 

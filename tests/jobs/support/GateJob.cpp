@@ -11,6 +11,6 @@ void GateJob::exec()
     started.release();
     if (gated)
         gate.acquire();
-    sawCancel = cancelRequested;
+    sawCancel = cancelRequested.load();
     ++runs;
 }
