@@ -43,7 +43,7 @@ QString MyFileDialog::getDefaultExportFileBaseName() const
     LayerPreviewPort* painter = LayerPreviewPort::current();
     if (!painter)
         return QString();
-    QString name = QFileInfo(painter->printSummary().currFileName).baseName().replace(' ', '_');
+    QString name = '_' + QFileInfo(painter->printSummary().currFileName).baseName().replace(' ', '_');
     if (CurrentMachinePara::getInstance()->machineType.startsWith(QLatin1String("SparkMaker")))
         name = QStringLiteral("print");
     return name;

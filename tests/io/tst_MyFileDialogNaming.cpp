@@ -179,7 +179,7 @@ void TestMyFileDialogNaming::baseNameFollowsTheOpenedFile_data()
 {
     QTest::addColumn<QString>("machineType");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("file name") << "Demo" << "my_part";
+    QTest::newRow("file name") << "Demo" << "_my_part";
     QTest::newRow("printer that wants print") << "SparkMaker SE" << "print";
 }
 
