@@ -56,7 +56,6 @@ bool modelDragBlocked()
 
 MainWindow::MainWindow(QQuickItem* parent)
     : QQuickItem(parent)
-    , heldEvents_([this](QInputEvent* event) { handleInput_(event); })
 {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
@@ -148,61 +147,7 @@ void MainWindow::hoverLeaveEvent(QHoverEvent* event)
     QQuickItem::hoverLeaveEvent(event);
 }
 
-void MainWindow::hoverPickArrived()
-{
-    heldEvents_.pickArrived();
-}
-
 void MainWindow::hoverMoveEvent(QHoverEvent* event)
-{
-    takeInput_(event);
-}
-
-void MainWindow::mousePressEvent(QMouseEvent* event)
-{
-    takeInput_(event);
-}
-
-void MainWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    takeInput_(event);
-}
-
-void MainWindow::mouseReleaseEvent(QMouseEvent* event)
-{
-    takeInput_(event);
-}
-
-void MainWindow::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    takeInput_(event);
-}
-
-void MainWindow::wheelEvent(QWheelEvent* event)
-{
-    takeInput_(event);
-}
-
-void MainWindow::takeInput_(QInputEvent* event)
-{
-    if (!heldEvents_.hold(event))
-        handleInput_(event);
-}
-
-void MainWindow::handleInput_(QInputEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::HoverMove: handleHoverMove_(static_cast<QHoverEvent*>(event)); break;
-    case QEvent::MouseMove: handleMove_(static_cast<QMouseEvent*>(event)); break;
-    case QEvent::MouseButtonRelease: handleRelease_(static_cast<QMouseEvent*>(event)); break;
-    case QEvent::Wheel: handleWheel_(static_cast<QWheelEvent*>(event)); break;
-    case QEvent::MouseButtonPress: handlePress_(static_cast<QMouseEvent*>(event)); break;
-    case QEvent::MouseButtonDblClick: handleDoubleClick_(static_cast<QMouseEvent*>(event)); break;
-    default: break;
-    }
-}
-
-void MainWindow::handleHoverMove_(QHoverEvent* event)
 {
     QMutexLocker lock(&ViewStatePort::renderMutex());
     WindowOpPara* view = WindowOpPara::getInstance();
@@ -308,16 +253,13 @@ void MainWindow::pressSelectsInList_(QMouseEvent* event, Grab grab)
         list->onlyCurrModelSelected(row);
 }
 
-void MainWindow::handlePress_(QMouseEvent* event)
+void MainWindow::mousePressEvent(QMouseEvent* event)
 {
     QMutexLocker lock(&ViewStatePort::renderMutex());
     WindowOpPara* view = WindowOpPara::getInstance();
     QmlSignalProxy::getInstance()->setSomeToolsHideFlag(true);
     forceActiveFocus();
     pressed = true;
-    // The hover pick looked here (see HeldMouseEvents); the render pass
-    // goes on picking here.
-    view->mousePos = event->localPos();
     view->pressPos = event->pos();
     // The drag that follows measures from here, not from wherever the mouse
     // last moved over the view.
@@ -343,7 +285,7 @@ void MainWindow::handlePress_(QMouseEvent* event)
         window()->update();
 }
 
-void MainWindow::handleMove_(QMouseEvent* event)
+void MainWindow::mouseMoveEvent(QMouseEvent* event)
 {
     QMutexLocker lock(&ViewStatePort::renderMutex());
     WindowOpPara* view = WindowOpPara::getInstance();
@@ -368,7 +310,7 @@ void MainWindow::handleMove_(QMouseEvent* event)
         window()->update();
 }
 
-void MainWindow::handleRelease_(QMouseEvent* event)
+void MainWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     QMutexLocker lock(&ViewStatePort::renderMutex());
     WindowOpPara* view = WindowOpPara::getInstance();
@@ -386,11 +328,11 @@ void MainWindow::handleRelease_(QMouseEvent* event)
         window()->update();
 }
 
-void MainWindow::handleDoubleClick_(QMouseEvent* event)
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    Q_UNUSED(event);
     QMutexLocker lock(&ViewStatePort::renderMutex());
     WindowOpPara* view = WindowOpPara::getInstance();
-    view->mousePos = event->localPos();
     if (view->isHoverModel && view->uiMode == QLatin1String("model") && !view->bModelEditModel) {
         if (view->isSupportMode) {
             emit view->mouseDoubleClick_Sig();
@@ -408,7 +350,7 @@ void MainWindow::handleDoubleClick_(QMouseEvent* event)
         HoleMarkerPort::instance()->clearDigHoldAppending();
 }
 
-void MainWindow::handleWheel_(QWheelEvent* event)
+void MainWindow::wheelEvent(QWheelEvent* event)
 {
     QMutexLocker lock(&ViewStatePort::renderMutex());
     WindowOpPara* view = WindowOpPara::getInstance();

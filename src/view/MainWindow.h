@@ -2,8 +2,6 @@
 
 #include <QQuickItem>
 
-#include "view/HeldMouseEvents.h"
-
 #include <functional>
 #include <vector>
 
@@ -34,9 +32,6 @@ public:
     // Reads the drop animation's height; the animation only writes it.
     double getMotionZ() const;
     void setMotionZ(double value);
-    // The render pass completed a hover pick the view waited for (queued
-    // from the render thread): held mouse events may go on.
-    void hoverPickArrived();
 
     int mainWindowID = 0;
     // Between hover-enter and hover-leave: an empty pixel under the cursor
@@ -110,16 +105,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Every mouse event of the view goes here: held, or handled at once.
-    void takeInput_(QInputEvent* event);
-    // The mouse handlers proper.
-    void handleInput_(QInputEvent* event);
-    void handleHoverMove_(QHoverEvent* event);
-    void handlePress_(QMouseEvent* event);
-    void handleMove_(QMouseEvent* event);
-    void handleRelease_(QMouseEvent* event);
-    void handleDoubleClick_(QMouseEvent* event);
-    void handleWheel_(QWheelEvent* event);
     // The 3D mouse: reports are read on the GUI thread, so it is made there.
     void startMouse3D_();
     // Which transform handle a press grabbed.
@@ -143,6 +128,4 @@ private:
     void hideModelsBySelection_(bool sameAsHovered);
     void sendSaveShortcut_(Qt::KeyboardModifiers modifiers);
     void setLayOnFace_(bool on);
-
-    HeldMouseEvents heldEvents_;
 };

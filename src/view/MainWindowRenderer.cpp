@@ -248,15 +248,6 @@ void MainWindowRenderer::hoverPick_()
     view->pickDepth = depth.w() != 0.0f ? depth.z() / depth.w() : depth.z();
 }
 
-void MainWindowRenderer::reportHoverPick_()
-{
-    WindowOpPara* view = WindowOpPara::getInstance();
-    if (!view->hoverPickAwaited || !mainWindow)
-        return;
-    view->hoverPickAwaited = false;
-    QMetaObject::invokeMethod(mainWindow, &MainWindow::hoverPickArrived, Qt::QueuedConnection);
-}
-
 void MainWindowRenderer::hoverPasses_()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
@@ -324,7 +315,6 @@ void MainWindowRenderer::paint()
         paintModelsAndSupports();
         AreaSelectPnts::getInstance()->draw();
     }
-    reportHoverPick_();
     hoverPasses_();
     paintPickedFaceMarkers(ApointFacesShow::getInstance());
 

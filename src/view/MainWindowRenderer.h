@@ -53,9 +53,6 @@ private:
     // Hover pick under the mouse; fills the hover fields of WindowOpPara.
     void hoverPick_();
     void clearHover_();
-    // Tells the view item, when it waits for one, that this frame's hover
-    // pick (and the support editor's queued presses) are done.
-    void reportHoverPick_();
     // Step "hovered model" of the frame: normal marker, brush, face preview.
     void hoverPasses_();
 

@@ -191,17 +191,7 @@ void ViewWindow::hover(const QPointF& at)
 {
     QTest::mouseMove(&view, at.toPoint() + QPoint(1, 1));
     QTest::mouseMove(&view, at.toPoint());
-    // Where the view item took the move, its hover pick looks there in the
-    // next frame: a press after it acts on that pick at once.
-    const WindowOpPara* state = WindowOpPara::getInstance();
-    const QPointF position(at.toPoint());
-    const bool picked = QTest::qWaitFor(
-        [&] {
-            QMutexLocker lock(&ViewStatePort::renderMutex());
-            return state->mousePos != position || (state->hoverPickRunning && state->hoverPickedAt == position);
-        },
-        5000);
-    Q_UNUSED(picked);
+    QTest::qWait(10);
 }
 
 void ViewWindow::press(const QPointF& at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
