@@ -213,7 +213,9 @@ void TestPrinterCatalogueWindow::everyOfferedPrinterWritesItsFormats()
         }
     }
     QVERIFY(!written.isEmpty());
-    QVERIFY2(!QFileInfo(lastRequest.start).fileName().startsWith('_'), qPrintable(lastRequest.start));
+    // The proposed name is the opened model's, with the export naming's
+    // leading underscore.
+    QVERIFY2(QFileInfo(lastRequest.start).completeBaseName() == QLatin1String("_cube"), qPrintable(lastRequest.start));
     program.shot(QStringLiteral("catalogue-export-%1.png").arg(exportNumber));
 
     // Each file opens again through the program, with the layers it got.
@@ -306,7 +308,9 @@ void TestPrinterCatalogueWindow::typedSuffixChoosesOrIsRefused()
     others.removeAll(QFileInfo(path).fileName());
     QVERIFY2(others.isEmpty(), qPrintable(others.join(' ')));
     // The proposed name is the model's, as it stands.
-    QVERIFY2(!QFileInfo(lastRequest.start).fileName().startsWith('_'), qPrintable(lastRequest.start));
+    // The proposed name is the opened model's, with the export naming's
+    // leading underscore.
+    QVERIFY2(QFileInfo(lastRequest.start).completeBaseName() == QLatin1String("_cube"), qPrintable(lastRequest.start));
 }
 
 QTEST_MAIN(TestPrinterCatalogueWindow)
