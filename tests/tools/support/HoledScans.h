@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/ElementMesh.h"
+#include "common/ScannedMeshes.h"
 #include "io/ObjMesh.h"
 #include "io/STLMesh.h"
 #include "support/MeshGenerators.h"
@@ -35,15 +36,7 @@ inline QString folder()
     return QStringLiteral("/usr/share/assimp/models/");
 }
 
-inline TriangleList trianglesOf(ElementMesh& mesh)
-{
-    TriangleList t;
-    QVector3D v[3];
-    for (qint64 i = 0; i < mesh.triangleCount(); ++i)
-        if (mesh.triangleVertices(i, v))
-            t.insert(t.end(), {v[0], v[1], v[2]});
-    return t;
-}
+using ScannedMeshes::trianglesOf;
 
 // ASCII PLY with x, y, z first among the vertex properties and polygon faces
 // (fanned into triangles).
