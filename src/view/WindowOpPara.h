@@ -183,11 +183,9 @@ public:
     // pickPoint.
     float pickDepth = 0.0f;
     // The hover pick's own bookkeeping (render mutex): the render pass
-    // picks at all, the mouse position its last completed pick looked at,
-    // and the view item waits to hear of the next completed pick.
+    // picks at all, and the mouse position its last completed pick looked at.
     bool hoverPickRunning = false;
     QPointF hoverPickedAt;
-    bool hoverPickAwaited = false;
     QVector3D pressPickPoint;
     QVector3D pressPickNormal;
     // -100000 when nothing is hovered.
