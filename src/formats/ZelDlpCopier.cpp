@@ -220,6 +220,12 @@ bool ZelDlpCopier::copyPreviews_(QFile& target, int sourceHeadSize, int targetHe
     return true;
 }
 
+int ZelDlpCopier::failedWrite_(SliceFileOutput& out)
+{
+    out.markFailed();
+    return MeshLoaderBase::errWrite;
+}
+
 int ZelDlpCopier::plainCopy_(const QString& path)
 {
     SliceFileOutput out(path);
@@ -243,7 +249,7 @@ int ZelDlpCopier::plainCopy_(const QString& path)
     ZelDlpWriter::fillParameterBlocks(r, s);
 
     if (!writeZeroBytes(f, R::variantHeadSize(variant)))
-        return MeshLoaderBase::errWrite;
+        return failedWrite_(out);
     // The protected generation keeps its pictures behind short heads whose
     // places only its settings block holds.
     const bool fromProtected = source_.protectedGeneration;
@@ -257,13 +263,13 @@ int ZelDlpCopier::plainCopy_(const QString& path)
     r.head.setU32(R::HeadPrintOffset, uint32_t(f.pos()));
     r.head.setU32(R::HeadPrintSize, R::kPrintSize);
     if (!r.print.writeTo(f))
-        return MeshLoaderBase::errWrite;
+        return failedWrite_(out);
     const bool plainKind = variant == R::Variant::None;
     if (plainKind) {
         r.head.setU32(R::HeadSlicerOffset, uint32_t(f.pos()));
         r.head.setU32(R::HeadSlicerSize, R::kSlicerSize);
         if (!r.slicer.writeTo(f))
-            return MeshLoaderBase::errWrite;
+            return failedWrite_(out);
     }
     r.slicer.setU32(R::SlicerNameLength, 0);
     if (sourceNameAt != 0) {
@@ -273,7 +279,7 @@ int ZelDlpCopier::plainCopy_(const QString& path)
         r.slicer.setU32(R::SlicerNameOffset, uint32_t(f.pos()));
         r.slicer.setU32(R::SlicerNameLength, uint32_t(name.size()));
         if (f.write(name) != name.size())
-            return MeshLoaderBase::errWrite;
+            return failedWrite_(out);
     }
     // Every plain head of version 4 must carry the notice, or the file
     // would not open again.
@@ -281,10 +287,10 @@ int ZelDlpCopier::plainCopy_(const QString& path)
         r.extension.setU32(R::ExtNoticeOffset, uint32_t(f.pos()));
         r.extension.setU32(R::ExtNoticeLength, uint32_t(secrets_.notice.size()));
         if (f.write(secrets_.notice) != secrets_.notice.size())
-            return MeshLoaderBase::errWrite;
+            return failedWrite_(out);
         r.slicer.setU32(R::SlicerExtensionOffset, uint32_t(f.pos()));
         if (!r.extension.writeTo(f))
-            return MeshLoaderBase::errWrite;
+            return failedWrite_(out);
     } else {
         r.slicer.setU32(R::SlicerExtensionOffset, 1);
     }
@@ -293,7 +299,7 @@ int ZelDlpCopier::plainCopy_(const QString& path)
     r.head.setU32(R::HeadDefinitions, uint32_t(f.pos()));
     QVector<ZelDlpRecord> definitions(setCount_ * std::max(copied, 0), ZelDlpRecord(R::kLayerDefinitionSize));
     if (!writeZeroBytes(f, qint64(definitions.size()) * R::kLayerDefinitionSize))
-        return MeshLoaderBase::errWrite;
+        return failedWrite_(out);
     for (int k = range_.start; k < range_.end; ++k) {
         reportProgress_(k);
         if (cancelled_())
@@ -322,16 +328,16 @@ int ZelDlpCopier::plainCopy_(const QString& path)
             // Renumbered layers move to their new key stream; the plain
             // targets keep no enciphered windows.
             if (!moveData_(data, layer, k, k - range_.start, false))
-                return MeshLoaderBase::errWrite;
+                return failedWrite_(out);
             if (withHead) {
                 d.setU32(R::DefHeadSize, R::kLayerHeadSize);
                 head.copyFrom(0, d, 0, R::kLayerDefinitionSize);
                 head.setU32(36, layer.size + R::kLayerHeadSize);
                 if (!head.writeTo(f))
-                    return MeshLoaderBase::errWrite;
+                    return failedWrite_(out);
             }
             if (f.write(data) != data.size())
-                return MeshLoaderBase::errWrite;
+                return failedWrite_(out);
             definitions[(k - range_.start) + j * copied] = d;
         }
     }
@@ -349,9 +355,9 @@ int ZelDlpCopier::plainCopy_(const QString& path)
     for (const ZelDlpRecord& d : definitions)
         ok = ok && d.writeTo(f);
     if (!ok || !out.close())
-        return MeshLoaderBase::errWrite;
+        return failedWrite_(out);
     if (r.print.u32(R::PrintCrcFlag) == 1 && !FileCrc::appendFooter(out.temporaryPath()))
-        return MeshLoaderBase::errWrite;
+        return failedWrite_(out);
     if (progress_)
         progress_(0.0f);
     return out.commit() ? 0 : MeshLoaderBase::errWrite;
@@ -387,7 +393,7 @@ int ZelDlpCopier::protectedCopy_(const QString& path)
 
     const int tag = ZelDlpWriter::kTagBlockSize;
     if (!writeZeroBytes(f, OpenFile::kProtectedHeadSize + OpenFile::kSettingsSize + tag))
-        return MeshLoaderBase::errWrite;
+        return failedWrite_(out);
     uint32_t largeAt = 0, smallAt = 0;
     if (!copyPreviews_(f, kShortPreviewHead, kShortPreviewHead, st.u32(68), st.u32(72), largeAt, smallAt))
         return MeshLoaderBase::errInvalid;
@@ -401,18 +407,18 @@ int ZelDlpCopier::protectedCopy_(const QString& path)
         st.setU32(160, uint32_t(f.pos()));
         st.setU32(164, uint32_t(name.size()));
         if (f.write(name) != name.size())
-            return MeshLoaderBase::errWrite;
+            return failedWrite_(out);
     }
     st.setU32(268, uint32_t(secrets_.notice.size()));
     st.setU32(264, uint32_t(f.pos()));
     if (f.write(secrets_.notice) != secrets_.notice.size())
-        return MeshLoaderBase::errWrite;
+        return failedWrite_(out);
 
     const int copied = std::max(range_.end - range_.start, 0);
     st.setU32(8, uint32_t(f.pos()));
     std::vector<ZelDlpRecord> table(size_t(setCount_) * size_t(copied), ZelDlpRecord(OpenFile::kTableEntrySize));
     if (!writeZeroBytes(f, qint64(table.size()) * OpenFile::kTableEntrySize))
-        return MeshLoaderBase::errWrite;
+        return failedWrite_(out);
     for (int k = range_.start; k < range_.end; ++k) {
         reportProgress_(k);
         if (cancelled_())
@@ -438,7 +444,7 @@ int ZelDlpCopier::protectedCopy_(const QString& path)
             e.setU64(0, uint64_t(f.pos()));
             e.setU64(8, OpenFile::kLayerRecordSize);
             if (!moveData_(data, layer, k, k - range_.start, true) || !record.writeTo(f) || f.write(data) != data.size())
-                return MeshLoaderBase::errWrite;
+                return failedWrite_(out);
         }
     }
 
@@ -449,9 +455,9 @@ int ZelDlpCopier::protectedCopy_(const QString& path)
     st.setU32(64, uint32_t(copied));
     const bool ok = ZelDlpWriter::sealProtectedFile(f, head, st, table, secrets_);
     if (!ok || !out.close())
-        return MeshLoaderBase::errWrite;
+        return failedWrite_(out);
     if (st.u32(272) == 1 && !FileCrc::appendFooter(out.temporaryPath()))
-        return MeshLoaderBase::errWrite;
+        return failedWrite_(out);
     if (progress_)
         progress_(0.0f);
     return out.commit() ? 0 : MeshLoaderBase::errWrite;

@@ -55,6 +55,9 @@ private:
     int plainCopy_(const QString& path);
     // 1 when the source is not of the protected generation.
     int protectedCopy_(const QString& path);
+    // Notes the failed write while the partial file still takes its room,
+    // so that a full disk is told as such.
+    static int failedWrite_(SliceFileOutput& out);
     bool storedLayer_(int entry, StoredLayer& out) const;
     bool readData_(const StoredLayer& layer, QByteArray& data);
     bool moveData_(QByteArray& data, const StoredLayer& layer, int from, int to, bool keepWindow) const;

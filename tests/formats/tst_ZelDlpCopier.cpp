@@ -1,13 +1,17 @@
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "core/Model.h"
+#include "common/SmallDisk.h"
+#include "core/DiskSpace.h"
 #include "core/SliceFileOutput.h"
 #include "formats/FileCrc.h"
 #include "formats/ZelDlp.h"
 #include "formats/ZelDlpCopier.h"
+#include "io/MeshLoaderBase.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/SlicedScene.h"
@@ -70,6 +74,8 @@ private slots:
     void exposureRamp();
     void subRangeName();
     void cancelLeavesNothing();
+    void fullDiskIsNamed_data();
+    void fullDiskIsNamed();
 
 private:
     QString saveSource(const QString& suffix, int layers, int width, int height);
@@ -318,6 +324,38 @@ void TestZelDlpCopier::cancelLeavesNothing()
     cancel = true;
     QCOMPARE(copyTo(target), 0);
     QVERIFY(!QFile::exists(target));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
+}
+
+void TestZelDlpCopier::fullDiskIsNamed_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("plain") << QStringLiteral("zeldlp");
+    QTest::newRow("protected") << QStringLiteral("vxr");
+}
+
+// Writing an opened file onto a full disk keeps the older file there and
+// notes the disk as full, as a fresh save does.
+void TestZelDlpCopier::fullDiskIsNamed()
+{
+    QFETCH(QString, suffix);
+    SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP("this process may not mount a small disk");
+    QVERIFY(!saveSource(suffix, 6, 1200, 40).isEmpty());
+    const QString target = disk.filePath(QStringLiteral("full.") + suffix);
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older file");
+    }
+    QVERIFY(disk.fill());
+    DiskSpace::takeFullFolder();
+    QCOMPARE(copyTo(target), int(MeshLoaderBase::errWrite));
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("older file"));
+    QCOMPARE(QDir(DiskSpace::takeFullFolder()).canonicalPath(), QDir(disk.path()).canonicalPath());
     QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
 }
 
