@@ -5,7 +5,7 @@
 #include <QMutexLocker>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
+#include "common/FrameWait.h"
 #include <QTest>
 #include <QVector3D>
 
@@ -122,11 +122,9 @@ bool ProgramUnderTest::frames(int count)
 bool ProgramUnderTest::framesOf(QQuickWindow* window, int count)
 {
     for (int i = 0; i < count; ++i) {
-        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        window->update();
         // Bounded for a loaded machine, where a software-rendered frame
         // may take seconds.
-        if (!swapped.wait(20000))
+        if (!FrameWait::nextFrame(window, 20000))
             return false;
     }
     return true;

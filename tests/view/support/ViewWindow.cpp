@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QMutexLocker>
-#include <QSignalSpy>
+#include "common/FrameWait.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVector4D>
@@ -126,9 +126,7 @@ bool ViewWindow::open(const QSize& size)
 
 bool ViewWindow::nextFrame()
 {
-    QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
-    view.update();
-    return swapped.wait(5000);
+    return FrameWait::nextFrame(&view, 5000);
 }
 
 QImage ViewWindow::grab()
