@@ -67,6 +67,7 @@ private slots:
     void dropOpensOnlyPicturesAndSvg();
 
 private:
+    void keyClick_(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     static QList<PictureItem*> outlinesOf_(const QString& text, const QPointF& at, int size);
     static QRectF boundsOf_(const QList<PictureItem*>& items);
     PictureItem* drawTriangle_();
@@ -79,6 +80,18 @@ private:
     QQuickWindow window;
     PictureLayerPainter* editor = nullptr;
 };
+
+// Test programs running beside this one share its display and may take the
+// activation; a key reaches the scene's focus item only while the window is
+// active.
+void TestPictureLayerPainter::keyClick_(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if (!window.isActive()) {
+        window.requestActivate();
+        QTest::qWaitForWindowActive(&window);
+    }
+    QTest::keyClick(&window, key, modifiers);
+}
 
 void TestPictureLayerPainter::initTestCase()
 {
@@ -194,12 +207,12 @@ void TestPictureLayerPainter::copyPasteClonesTheSelection()
     PictureItem* original = layer()->items.first();
 
     // Nothing selected: the keys do nothing.
-    QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
+    keyClick_(Qt::Key_C, Qt::ControlModifier);
     QVERIFY(editor->clipboardItems.isEmpty());
 
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(175, 150));
-    QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
-    QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+    keyClick_(Qt::Key_C, Qt::ControlModifier);
+    keyClick_(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(layer()->items.size(), 2);
     PictureItem* copy = layer()->items.last();
     QVERIFY(copy != original);
@@ -213,7 +226,7 @@ void TestPictureLayerPainter::copyPasteClonesTheSelection()
     drag(QPoint(175, 150), QPoint(375, 150));
     QCOMPARE(copy->p1, original->p1 + QPointF(200 / double(editor->xRatio), 0));
 
-    QTest::keyClick(&window, Qt::Key_Delete);
+    keyClick_(Qt::Key_Delete);
     QCOMPARE(layer()->items, QList<PictureItem*>{original});
 }
 
@@ -853,8 +866,8 @@ void TestPictureLayerPainter::appendingRedrawsOneTextObject()
     qDeleteAll(expected);
 
     // Outlines the user deleted meanwhile are not touched again.
-    QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(&window, Qt::Key_Delete);
+    keyClick_(Qt::Key_A, Qt::ControlModifier);
+    keyClick_(Qt::Key_Delete);
     QVERIFY(layer()->items.isEmpty());
     model->drawText(QStringLiteral("ABCD"));
     const int text = layer()->items.size();
@@ -888,7 +901,7 @@ void TestPictureLayerPainter::entryEndsOnEscapeAndToolChanges()
     const int once = layer()->items.size();
     const QString name = model->textObjectName;
     if (how == QLatin1String("escape")) {
-        QTest::keyClick(&window, Qt::Key_Escape);
+        keyClick_(Qt::Key_Escape);
         QCOMPARE(model->toolMode, 0);
         QCOMPARE(model->textObjectName, QString::number(name.toInt() + 1));
     } else if (how == QLatin1String("tool")) {
