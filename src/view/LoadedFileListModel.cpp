@@ -199,8 +199,12 @@ void LoadedFileListModel::setCurrentModelName(const QString& name)
     LoadedFileRow* row = rowAt_(currentIndex);
     if (!row)
         return;
-    if (Model* model = ModelSet::getInstance()->getModelByName(row->fileName))
+    ModelSet* scene = ModelSet::getInstance();
+    if (Model* model = scene->getModelByName(row->fileName)) {
         model->_m_displayName = name;
+        // The scene's naming counts the name it was listed with until told.
+        scene->modelChanged(model);
+    }
     row->fileName = name;
     announceRow_(currentIndex);
 }

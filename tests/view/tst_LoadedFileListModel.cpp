@@ -39,6 +39,7 @@ private slots:
     void temporaryColours();
     void supportColour();
     void renameAndCheck();
+    void renamedNameIsTakenByTheScene();
     void openOnAnEmptySceneLoadsAtOnce();
     void openWithoutChangesReplacesTheScene();
     void cancelRunsNothing();
@@ -275,6 +276,22 @@ void tst_LoadedFileListModel::renameAndCheck()
     list->setCurrentModelName("renamed");
     QCOMPARE(ModelSet::getInstance()->modelAt(1)->_m_displayName, QStringLiteral("renamed"));
     QCOMPARE(list->getCurrentModelName(), QStringLiteral("renamed"));
+}
+
+// A name given in the list is the model's for the scene's naming too: the
+// next model loaded from that file takes the number after it, never the
+// same name, and the name the model left is free again.
+void tst_LoadedFileListModel::renamedNameIsTakenByTheScene()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    viewscene::addBox(QVector3D(1, 1, 1), "a.stl");
+    list->doSyncWithModelset();
+    const QString before = list->getCurrentModelName();
+    QCOMPARE(scene->uniqueName("/models/a.stl"), QStringLiteral("a.stl #1"));
+    list->setCurrentModelName("c.stl #4");
+    QCOMPARE(scene->uniqueName("/models/c.stl"), QStringLiteral("c.stl #5"));
+    QCOMPARE(scene->uniqueName("/models/a.stl"), QStringLiteral("a.stl #0"));
+    QVERIFY(before.startsWith(QLatin1String("a.stl #")));
 }
 
 void tst_LoadedFileListModel::openOnAnEmptySceneLoadsAtOnce()
