@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <sys/statvfs.h>
@@ -68,6 +69,20 @@ QString DiskSpace::takeFullFolder()
     QString folder;
     folder.swap(notedFolder());
     return folder;
+}
+
+bool DiskSpace::finishSave(QSaveFile& file, bool written)
+{
+    if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
+        noteFailedWrite(file.fileName());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        noteFailedWrite(file.fileName());
+        return false;
+    }
+    return true;
 }
 
 QString DiskSpace::fullDiskText(const QString& folder)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QSaveFile;
+
 // Tells a full disk from other write failures. A write that fails is noted
 // with the path it wrote to; when that path's disk has (next to) no room
 // left, the folder is remembered until the save that made the write asks
@@ -22,6 +24,11 @@ public:
     static bool noteFailedWrite(const QString& path, int errorCode = 0);
     // The folder of the last noted full disk, forgotten by this call.
     static QString takeFullFolder();
+    // Ends a save through a QSaveFile: commits it when everything was
+    // written, else drops it. A failure (a write, the last flush, which
+    // commit() would not see, or the commit) is noted while the partial file
+    // still takes its room. True when the file is in place.
+    static bool finishSave(QSaveFile& file, bool written);
     // The message for a full disk holding the folder.
     static QString fullDiskText(const QString& folder);
 };

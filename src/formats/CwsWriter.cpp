@@ -144,11 +144,7 @@ int CwsWriter::write(const QString& path)
         QTextStream stream(&gcode);
         stream << text;
         stream.flush();
-        // commit() does not see a failure of its own last flush: flush first.
-        ok = stream.status() == QTextStream::Ok && gcode.flush();
-        if (!ok)
-            DiskSpace::noteFailedWrite(gcode.fileName());
-        ok = ok && gcode.commit();
+        ok = DiskSpace::finishSave(gcode, stream.status() == QTextStream::Ok);
     }
     int code = 0;
     if (!ok) {

@@ -156,13 +156,7 @@ bool ZipImageWriter::writeText_(const QString& path, const QString& text, const 
         stream.setCodec(codec);
     stream << text;
     stream.flush();
-    // commit() does not see a failure of its own last flush: flush first,
-    // and tell a full disk while the partial file still takes its room.
-    if (stream.status() != QTextStream::Ok || !file.flush()) {
-        DiskSpace::noteFailedWrite(path);
-        return false;
-    }
-    return file.commit();
+    return DiskSpace::finishSave(file, stream.status() == QTextStream::Ok);
 }
 
 int ZipImageWriter::write(const QString& path)

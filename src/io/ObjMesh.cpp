@@ -1,5 +1,6 @@
 #include "io/ObjMesh.h"
 
+#include "core/DiskSpace.h"
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
 #include "io/MeshReadNotes.h"
@@ -67,7 +68,7 @@ int ObjMesh::writeScene_(const QString& path)
         file.cancelWriting();
         return 0;
     }
-    if (!written || !file.commit())
+    if (!DiskSpace::finishSave(file, written))
         return errWrite;
     sendInfo(QString());
     return 0;
@@ -100,7 +101,7 @@ int ObjMesh::writeModelFile_(const QString& path, Model* model)
         return writeVertices(file, mesh, offset.x(), offset.y(), offset.z(), &triangles);
     });
     written = written && writeFaces(file, triangles, nullptr);
-    if (!written || !file.commit())
+    if (!DiskSpace::finishSave(file, written))
         return errWrite;
     return 0;
 }

@@ -231,19 +231,8 @@ int PrjMesh::writeProject_(const QString& path)
         return 0;
     }
     ok = ok && file.seek(0) && file.write(head, headSize) == headSize && file.seek(tableOffset)
-         && file.write(table.data(), qint64(table.size())) == qint64(table.size()) && file.flush();
-    if (!ok) {
-        // Noted while the partial file still takes its room, so a full disk
-        // is told as such.
-        DiskSpace::noteFailedWrite(path);
-        file.cancelWriting();
-        return errWrite;
-    }
-    if (!file.commit()) {
-        DiskSpace::noteFailedWrite(path);
-        return errWrite;
-    }
-    return 0;
+         && file.write(table.data(), qint64(table.size())) == qint64(table.size());
+    return DiskSpace::finishSave(file, ok) ? 0 : errWrite;
 }
 
 // The render pass answers the main slicing job's capture request in its

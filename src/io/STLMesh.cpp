@@ -1,5 +1,6 @@
 #include "io/STLMesh.h"
 
+#include "core/DiskSpace.h"
 #include "core/ElementMesh.h"
 #include "core/HugePages.h"
 #include "core/MeshIterator.h"
@@ -91,7 +92,7 @@ int STLMesh::writeScene_(const QString& path)
         file.cancelWriting();
         return 0;
     }
-    if (!written || !patchCount_(file, count) || !file.commit())
+    if (!DiskSpace::finishSave(file, written && patchCount_(file, count)))
         return errWrite;
     return 0;
 }
@@ -124,7 +125,7 @@ int STLMesh::writeModelFile_(const QString& path, Model* model)
     const bool written = ModelFileHelper::writeModelMeshes(model, [&](ElementMesh& mesh, const QVector3D& offset) {
         return writeTriangles(file, mesh, offset.x(), offset.y(), offset.z(), &count);
     });
-    if (!written || !patchCount_(file, count) || !file.commit())
+    if (!DiskSpace::finishSave(file, written && patchCount_(file, count)))
         return errWrite;
     return 0;
 }
