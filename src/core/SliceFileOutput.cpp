@@ -233,11 +233,17 @@ bool SliceFileOutput::commit()
 void SliceFileOutput::discard()
 {
     waitForWriteback_();
+    // A writer that gives up after a failed write leaves the noting to this
+    // call; the partial file still takes its room here, so a full disk shows.
+    const bool writeFailed = failed();
     if (file_.isOpen())
         file_.close();
     // Only while locked is the file at the name surely this save's own.
-    if (lock_.isLocked())
+    if (lock_.isLocked()) {
+        if (writeFailed)
+            DiskSpace::noteFailedWrite(temporaryPath_);
         QFile::remove(temporaryPath_);
+    }
     lock_.unlock();
     done_ = true;
 }
