@@ -7,6 +7,12 @@
 //
 // Each operation is one entry of operations(): it gets the scan's model in
 // the scene and returns the model's triangles as the operation leaves them.
+// The operations: hollowing at 2 mm, the automatic repair, the mesh boolean
+// (union and difference with a copy of the scan shifted 0.01 mm and 5 mm; the
+// kernel itself, which runs on open scans too, where the boolean operation
+// refuses them), and automatic supports of the whole model lifted 5 mm, with
+// what the sliced layers leave floating (regions of 20 pixels or more by the
+// walk from the plate, and the program's own islands).
 
 #include <benchmark/benchmark.h>
 
@@ -15,12 +21,18 @@
 #include <functional>
 #include <string>
 
+#include "autosupport/support/ScannedMeshScene.h"
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "geometry/TrisBoolOp.h"
+#include "settings/support/SettingsFixture.h"
 #include "slicer/Hollow.h"
 #include "support/MeshChecks.h"
 #include "support/MeshGenerators.h"
+#include "support/SupportTestKit.h"
+#include "tools/AutoModelRepairJob.h"
+#include "tools/AutoModelRepairOp.h"
 
 namespace {
 
@@ -34,7 +46,20 @@ struct Operation
     std::string name;
     // Timed; returns the whole model as it is afterwards.
     std::function<TriangleList(Model*, const TriangleList&)> run;
+    // Untimed, after the run, with the model still in the scene: figures
+    // of the operation's own.
+    std::function<void(benchmark::State&, const TriangleList&)> measure;
 };
+
+Model* addModel(const TriangleList& triangles);
+void removeModel(Model* model);
+
+TriangleList liveTriangles(Model* model)
+{
+    TriangleList t;
+    MeshChecks::forEachTriangle(model->_m_mesh, [&t](const QVector3D* c) { t.insert(t.end(), c, c + 3); });
+    return t;
+}
 
 // The inner surface added to the model's own, as the hollow operation adds it.
 TriangleList hollowed(Model* model, const TriangleList& own, float precision)
@@ -51,10 +76,67 @@ TriangleList hollowed(Model* model, const TriangleList& own, float precision)
     return out;
 }
 
+TriangleList repaired(Model* model)
+{
+    OperationRecord record;
+    record.models.append(model);
+    record.bindModelSerials();
+    AutoModelRepairOp op;
+    AutoModelRepairJob job(&op, record);
+    job.exec();
+    return liveTriangles(model);
+}
+
+// The model combined with a copy of itself standing `shift` away.
+TriangleList combined(Model* model, const TriangleList& own, uint8_t kind, const QVector3D& shift)
+{
+    Model* copy = addModel(own);
+    copy->_m_position = model->_m_position + shift;
+    TrisBoolOp boolean;
+    boolean.run(model, copy, kind);
+    removeModel(copy);
+    return liveTriangles(model);
+}
+
+TriangleList supported(Model* model, const TriangleList& own)
+{
+    model->_m_lift = ScannedMeshScene::lift;
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    if (group && group->engine)
+        AutoSupportScene::run(group, true);
+    return own;
+}
+
+void countFloating(benchmark::State& state, const TriangleList& own)
+{
+    Model* model = ModelSet::getInstance()->modelAt(0);
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    if (!group || !group->engine) {
+        state.SkipWithError("no support engine installed");
+        return;
+    }
+    const ScannedMeshScene::Floating floating = ScannedMeshScene::findFloating(own);
+    state.counters["supports"] = double(ScannedMeshScene::supportCount(group));
+    state.counters["floating"] = double(floating.regionCount());
+    state.counters["islands"] = double(floating.programCount());
+}
+
 std::vector<Operation> operations()
 {
-    return {{"Hollow/2mm", [](Model* m, const TriangleList& t) { return hollowed(m, t, 0.0f); }},
-            {"Hollow/2mm fine", [](Model* m, const TriangleList& t) { return hollowed(m, t, 0.5f); }}};
+    using K = TrisBoolOp::Kind;
+    const QVector3D near(0.01f, 0.007f, 0.0f), apart(5.0f, 3.0f, 0.0f);
+    return {{"Hollow/2mm", [](Model* m, const TriangleList& t) { return hollowed(m, t, 0.0f); }, {}},
+            {"Hollow/2mm fine", [](Model* m, const TriangleList& t) { return hollowed(m, t, 0.5f); }, {}},
+            {"Repair", [](Model* m, const TriangleList&) { return repaired(m); }, {}},
+            {"Union/copy 0.01 mm away",
+             [near](Model* m, const TriangleList& t) { return combined(m, t, K::Union, near); }, {}},
+            {"Difference/copy 0.01 mm away",
+             [near](Model* m, const TriangleList& t) { return combined(m, t, K::Difference, near); }, {}},
+            {"Union/copy 5 mm away",
+             [apart](Model* m, const TriangleList& t) { return combined(m, t, K::Union, apart); }, {}},
+            {"Difference/copy 5 mm away",
+             [apart](Model* m, const TriangleList& t) { return combined(m, t, K::Difference, apart); }, {}},
+            {"Supports/whole model", supported, countFloating}};
 }
 
 Model* addModel(const TriangleList& triangles)
@@ -94,7 +176,9 @@ void scanned(benchmark::State& state, const ScannedMeshes::Scan& scan, const Ope
     TriangleList after;
     for (auto _ : state)
         after = operation.run(model, triangles);
-    removeModel(model);
+    if (operation.measure)
+        operation.measure(state, triangles);
+    SupportTestKit::clearScene();
     state.counters["triangles"] = double(triangles.size() / 3);
     state.counters["after"] = double(after.size() / 3);
     count(state, "", triangles);
@@ -108,6 +192,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The supports run with the printer's shipped settings.
+    static SettingsFixture settings;
+    settings.freshStore();
+    SupportPara::getInstance()->updateUI();
     for (const Operation& operation : operations())
         for (const ScannedMeshes::Scan& scan : ScannedMeshes::scans())
             benchmark::RegisterBenchmark((operation.name + "/" + scan.name).c_str(), scanned, scan, operation)

@@ -310,6 +310,12 @@ void TrisBoolOp::genResult_()
     for (const auto& tri : triangles_)
         if ((found = qualifies_(*tri)))
             break;
+    // Sources that coincide wherever they meet keep nothing there in a
+    // difference: their shared triangles face the same way and none qualifies,
+    // yet A's part inside B must go.
+    for (const auto& tri : triangles_)
+        if (!found && kind_ == Difference && tri->mask == BothMeshes)
+            found = true;
     if (found) {
         removeReplacedFromA_();
         for (const auto& tri : triangles_) {
@@ -384,6 +390,11 @@ void TrisBoolOp::addResultTriangle_(const TrisBoolOpTri& tri, bool reversed)
 QVector3D TrisBoolOp::resultPosition_(int vertex) const
 {
     const int work = inputWorkVertex_[size_t(vertex)];
+    // A's own corners as its mesh has them: moved to the plate and back they
+    // can come out a bit off, and its triangles away from the common box,
+    // which stay as they are, would no longer meet the rewritten ones.
+    if (work >= 0 && size_t(work) < topologyA_->vertices.size())
+        return topologyA_->vertices[size_t(work)];
     const QVector3D placed = work >= 0 ? workVertices_[size_t(work)]
                                        : QVector3D(float(intVertices_[size_t(vertex)].x / scale),
                                                    float(intVertices_[size_t(vertex)].y / scale),

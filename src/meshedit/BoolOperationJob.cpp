@@ -2,16 +2,31 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SimpleVertexBackup.h"
 #include "core/ViewStatePort.h"
+#include "geometry/MeshSealReport.h"
 #include "geometry/TrisBoolOp.h"
 #include "meshedit/BoolOperationOp.h"
 #include "meshedit/BoolResultPlacement.h"
 #include "meshedit/MeshSnapshot.h"
 #include "view/LoadedFileListModel.h"
+
+namespace {
+
+double enclosedVolume(Model* model)
+{
+    QMutexLocker lock(&model->_m_mutex);
+    return std::fabs(MeshSealReport::of(&model->_m_mesh).volume);
+}
+
+} // namespace
 
 BoolOperationJob::BoolOperationJob(BoolOperationOp* operation, const OperationRecord& rec)
     : MeshEditJob(operation, rec, QStringLiteral("boolOperationJob")),
@@ -44,21 +59,17 @@ void BoolOperationJob::exec()
     second_ = models[size_t(destIndex_)];
     if (first_ == second_ || first_ != record.model)
         return; // the scene changed since the request: nothing to combine
+    if (!inputsAreSolid_())
+        return;
     firstBefore_ = std::make_shared<MeshSnapshot>();
     firstBefore_->take(first_);
     secondBefore_ = std::make_shared<MeshSnapshot>();
     secondBefore_->take(second_);
-    result_ = keepSources_ ? new Model(*first_, true) : first_;
-    // Baked here as the boolean would, so that the sources are taken as it
-    // combines them.
-    result_->applyTransform(false, nullptr, nullptr);
-    second_->applyTransform(false, nullptr, nullptr);
-    BoolResultPlacement placement;
-    if (keepPosition_)
-        placement.takeSources(result_, second_);
-    boolOp_->run(result_, second_, kind_);
-    if (keepPosition_ && !placement.restore(result_))
-        qWarning("boolean: the result's place over the plate could not be found; it stays centred");
+    combine_();
+    if (!resultHolds_()) {
+        takeBack_();
+        return;
+    }
     QMutexLocker lock(&result_->_m_mutex);
     // Undo goes through the run's snapshots; the kernel's own record is not needed.
     clearBackupStack(&result_->_m_boolBackups);
@@ -70,6 +81,96 @@ void BoolOperationJob::exec()
     if (keepSources_)
         result_->saveLoadedSize();
     ran_ = true;
+}
+
+bool BoolOperationJob::inputsAreSolid_()
+{
+    for (Model* model : {first_, second_}) {
+        MeshSealReport seal;
+        {
+            QMutexLocker lock(&model->_m_mutex);
+            seal = MeshSealReport::of(&model->_m_mesh);
+        }
+        if (seal.sealed())
+            continue;
+        // The kernel takes what lies inside a surface: one with holes or
+        // stray edges has no inside, and the result would not close either.
+        QStringList defects;
+        if (seal.open)
+            defects << tr("%1 open edges").arg(seal.open);
+        if (seal.nonManifold)
+            defects << tr("%1 edges shared by more than two triangles").arg(seal.nonManifold);
+        if (seal.misoriented)
+            defects << tr("%1 misoriented edges").arg(seal.misoriented);
+        errorText = tr("\"%1\" is not a closed surface (%2): repair it before a boolean.")
+                        .arg(model->_m_displayName, defects.join(QStringLiteral(", ")));
+        return false;
+    }
+    return true;
+}
+
+void BoolOperationJob::combine_()
+{
+    result_ = keepSources_ ? new Model(*first_, true) : first_;
+    // Baked here as the boolean would, so that the sources are taken as it
+    // combines them.
+    result_->applyTransform(false, nullptr, nullptr);
+    second_->applyTransform(false, nullptr, nullptr);
+    firstVolume_ = enclosedVolume(result_);
+    secondVolume_ = enclosedVolume(second_);
+    BoolResultPlacement placement;
+    if (keepPosition_)
+        placement.takeSources(result_, second_);
+    boolOp_->run(result_, second_, kind_);
+    if (keepPosition_ && !placement.restore(result_))
+        qWarning("boolean: the result's place over the plate could not be found; it stays centred");
+}
+
+bool BoolOperationJob::resultHolds_()
+{
+    MeshSealReport seal;
+    {
+        QMutexLocker lock(&result_->_m_mutex);
+        seal = MeshSealReport::of(&result_->_m_mesh);
+    }
+    if (seal.triangles == 0) {
+        errorText = tr("Nothing would be left of the models: nothing was changed.");
+        return false;
+    }
+    // Surfaces that touch or nearly coincide can leave seams the kernel does
+    // not close, or pieces kept twice: such a mesh is not handed over.
+    if (!seal.sealed() || !volumeFits_(seal.volume)) {
+        errorText = tr("The boolean of these models would not give a closed surface (surfaces that touch or "
+                       "nearly coincide can do this): nothing was changed. Move one of them a little and try "
+                       "again.");
+        return false;
+    }
+    return true;
+}
+
+// What a boolean of two solids can enclose, with room for the rounding of
+// the kernel's grid.
+bool BoolOperationJob::volumeFits_(double volume) const
+{
+    const double a = firstVolume_, b = secondVolume_;
+    const double slack = 1e-3 * (a + b);
+    double low = 0.0, high = 0.0;
+    switch (kind_) {
+    case TrisBoolOp::Union: low = std::max(a, b); high = a + b; break;
+    case TrisBoolOp::Difference: low = std::max(0.0, a - b); high = a; break;
+    default: low = 0.0; high = std::min(a, b); break;
+    }
+    return volume >= low - slack && volume <= high + slack;
+}
+
+void BoolOperationJob::takeBack_()
+{
+    if (keepSources_)
+        delete result_;
+    else
+        firstBefore_->restoreInto(first_);
+    secondBefore_->restoreInto(second_);
+    result_ = nullptr;
 }
 
 void BoolOperationJob::finish(SceneEdit& edit)

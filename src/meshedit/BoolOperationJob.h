@@ -25,6 +25,13 @@ protected:
     void finish(SceneEdit& edit) override;
 
 private:
+    // A refused run sets the job's error text and leaves the models as they were.
+    bool inputsAreSolid_();
+    void combine_();
+    bool resultHolds_();
+    bool volumeFits_(double volume) const;
+    void takeBack_();
+
     std::unique_ptr<TrisBoolOp> boolOp_;
     uint8_t kind_;
     int srcIndex_, destIndex_;
@@ -34,4 +41,5 @@ private:
     Model* second_ = nullptr;
     Model* result_ = nullptr;
     std::shared_ptr<MeshSnapshot> firstBefore_, secondBefore_;
+    double firstVolume_ = 0.0, secondVolume_ = 0.0;
 };

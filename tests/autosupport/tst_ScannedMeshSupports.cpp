@@ -6,6 +6,7 @@
 #include "autosupport/AddSupportCtx.h"
 #include "autosupport/DetermineSupPnt.h"
 #include "autosupport/zqAddSupport.h"
+#include "common/ScannedMeshes.h"
 #include "jobs/JobSequence.h"
 #include "settings/support/SettingsFixture.h"
 #include "support/ScannedMeshScene.h"
@@ -21,6 +22,8 @@ private slots:
     void cleanup();
     void nothingLeftFloating_data();
     void nothingLeftFloating();
+    void fullSizeScansLeaveNothingFloating_data();
+    void fullSizeScansLeaveNothingFloating();
 
 private:
     SettingsFixture settings;
@@ -84,6 +87,38 @@ void TestScannedMeshSupports::nothingLeftFloating()
     QVERIFY2(points <= maxPoints, qPrintable(QString::number(points)));
     QVERIFY(supports <= points);
 
+    const Floating floating = findFloating(triangles);
+    QVERIFY(floating.layers > 0);
+    QStringList regions;
+    for (const FloatingRegion& r : floating.regions)
+        regions << describe(r);
+    QVERIFY2(floating.programIslands.isEmpty(), qPrintable(floating.programIslands.join(", ")));
+    QVERIFY2(regions.isEmpty(), qPrintable(regions.join("; ")));
+}
+
+void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating_data()
+{
+    QTest::addColumn<int>("scan");
+    const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::scans();
+    for (size_t i = 0; i < scans.size(); ++i)
+        if (scans[i].refinements == 0)
+            QTest::addRow("%s", scans[i].name) << int(i);
+}
+
+// The scanned meshes of the engine tests at 50 mm (the OBJ export and the
+// generated pebble too), standing as stored, lifted 5 mm, whole model: every region of the
+// sliced layers grows from the plate, a support or the layer below.
+void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating()
+{
+    QFETCH(int, scan);
+    const TriangleList triangles = ScannedMeshes::load(ScannedMeshes::scans()[size_t(scan)], 50.0f);
+    if (triangles.empty())
+        QSKIP("the assimp test models (assimp-testmodels) are not installed");
+    Model* model = AutoSupportScene::addModel(triangles, lift);
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    QVERIFY(group && group->engine);
+    AutoSupportScene::run(group, true);
+    QVERIFY(supportCount(group) > 0);
     const Floating floating = findFloating(triangles);
     QVERIFY(floating.layers > 0);
     QStringList regions;

@@ -263,6 +263,8 @@ private slots:
     void placedUnionJoinsFarPartOfB();
     void placedSpherePairsStayClosed_data();
     void placedSpherePairsStayClosed();
+    void offPlateCentreUnionStaysClosed();
+    void copyMinusItselfLeavesNothing();
     void separateModels_data();
     void separateModels();
     void sameResultWhateverTheThreadCount_data();
@@ -649,6 +651,37 @@ void TestTrisBoolOp::placedSpherePairsStayClosed()
              qPrintable(QStringLiteral("union %1, intersection %2").arg(volumes[0]).arg(volumes[2])));
     QVERIFY2(std::abs(volumes[1] + volumes[2] - volumeA) < tolerance,
              qPrintable(QStringLiteral("difference %1, intersection %2").arg(volumes[1]).arg(volumes[2])));
+}
+
+// Models away from the plate's origin: A's corners moved onto the plate and
+// back came out a bit off, so its triangles the union rewrote no longer met
+// the ones it left in place (160 open edges here).
+void TestTrisBoolOp::offPlateCentreUnionStaysClosed()
+{
+    auto a = makeModel(MeshGenerators::sphere(10, 24, 48));
+    auto b = makeModel(MeshGenerators::sphere(10, 24, 48));
+    a->_m_position = QVector3D(30, -20, 10);
+    b->_m_position = QVector3D(42, -12, 10);
+    const double volumeA = meshVolume(*a);
+    TrisBoolOp op;
+    op.run(a.get(), b.get(), TrisBoolOp::Union);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a->_m_mesh);
+    QCOMPARE(edges.border, 0);
+    QCOMPARE(edges.misoriented, 0);
+    QVERIFY(meshVolume(*a) > 1.8 * volumeA && meshVolume(*a) < 2 * volumeA);
+}
+
+// Every triangle shared and facing the same way: none qualifies, and the
+// difference left A whole.
+void TestTrisBoolOp::copyMinusItselfLeavesNothing()
+{
+    for (const TriangleList& shape : {MeshGenerators::cube({0, 0, 0}, 10), MeshGenerators::sphere(10, 12, 24)}) {
+        auto a = makeModel(shape);
+        auto b = makeModel(shape);
+        TrisBoolOp op;
+        op.run(a.get(), b.get(), TrisBoolOp::Difference);
+        QCOMPARE(MeshChecks::liveTriangles(a->_m_mesh), 0);
+    }
 }
 
 void TestTrisBoolOp::separateModels_data()

@@ -4,11 +4,14 @@
 
 #include <cmath>
 
+#include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "meshedit/BoolOperationOp.h"
 #include "meshedit/support/EditScene.h"
+#include "support/MeshChecks.h"
 #include "tools/ToolsProxy.h"
+#include "view/WindowOpPara.h"
 
 class TestBoolOperation : public QObject
 {
@@ -21,6 +24,10 @@ private slots:
     void resultStaysWhereItsSourcesWere();
     void refusedRequestsRecordNothing_data();
     void refusedRequestsRecordNothing();
+    void nearlyCoincidentSurfacesCloseOrAreRefused_data();
+    void nearlyCoincidentSurfacesCloseOrAreRefused();
+    void openInputsAreRefused_data();
+    void openInputsAreRefused();
 };
 
 namespace {
@@ -55,6 +62,56 @@ PlateBox plateBox(Model* model)
 bool near(const QPointF& a, const QPointF& b)
 {
     return std::fabs(a.x() - b.x()) < 0.01 && std::fabs(a.y() - b.y()) < 0.01;
+}
+
+double boxOverlap(const QVector3D& minA, float sizeA, const QVector3D& minB, float sizeB)
+{
+    double volume = 1;
+    for (int k = 0; k < 3; ++k)
+        volume *= std::max(0.0, double(std::min(minA[k] + sizeA, minB[k] + sizeB)) - std::max(minA[k], minB[k]));
+    return volume;
+}
+
+// The pebble of the scanned meshes, 20 mm long.
+MeshGenerators::TriangleList pebble()
+{
+    MeshGenerators::TriangleList t = ScannedMeshes::pebble();
+    ScannedMeshes::fit(t, 20.0f);
+    return t;
+}
+
+const char* kindValue(int kind)
+{
+    static const char* values[] = {"0,0,1,0,0", "1,0,1,0,0", "3,0,1,0,0"};
+    return values[kind];
+}
+
+// What a boolean request left: the texts it showed, and whether the scene
+// still holds both sources exactly as they were.
+struct Outcome
+{
+    QStringList texts;
+    bool untouched = false;
+};
+
+// Runs the boolean of a and b, b standing `shift` away from a over the plate.
+Outcome combine(QObject* context, const QString& value, Model* a, Model* b, const QVector3D& shift)
+{
+    a->_m_position = QVector3D(0, 0, a->_m_position.z());
+    b->_m_position = a->_m_position + shift + (b->_m_boxMin - a->_m_boxMin);
+    const auto aCorners = editscene::corners(a), bCorners = editscene::corners(b);
+    const QVector3D aPlace = a->_m_position, bPlace = b->_m_position;
+    Outcome out;
+    WindowOpPara* view = WindowOpPara::getInstance();
+    const auto watch = QObject::connect(view, &WindowOpPara::progressText_Notify, context,
+                                        [&out, view] { out.texts << view->getProgressText(); });
+    editscene::runAndWait("boolOperation", "", value);
+    QObject::disconnect(watch);
+    ModelSet* scene = ModelSet::getInstance();
+    out.untouched = scene->count() == 2 && scene->contains(a) && scene->contains(b) &&
+                    editscene::corners(a) == aCorners && editscene::corners(b) == bCorners &&
+                    a->_m_position == aPlace && b->_m_position == bPlace;
+    return out;
 }
 
 } // namespace
@@ -191,6 +248,116 @@ void TestBoolOperation::refusedRequestsRecordNothing()
     editscene::runAndWait("boolOperation", "", value);
     QCOMPARE(ToolsProxy::getInstance()->history().size(), history);
     QCOMPARE(ModelSet::getInstance()->count(), 2);
+}
+
+void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused_data()
+{
+    QTest::addColumn<int>("shape"); // 0 cube of 10, 1 sphere of radius 10, 2 pebble
+    QTest::addColumn<float>("sizeB"); // the second cube's edge
+    QTest::addColumn<QVector3D>("shift"); // of the second's lowest corner from the first's
+    QTest::addColumn<int>("kind"); // 0 union, 1 first minus second, 2 intersection
+    // Whether the boolean combines these; the others may also be refused.
+    QTest::addColumn<bool>("combines");
+    const char* kinds[] = {"union", "difference", "intersection"};
+    auto rows = [&](const char* name, int shape, float sizeB, QVector3D shift, int kindBits, int combineBits) {
+        for (int kind = 0; kind < 3; ++kind)
+            if (kindBits & (1 << kind))
+                QTest::addRow("%s, %s", name, kinds[kind])
+                    << shape << sizeB << shift << kind << bool(combineBits & (1 << kind));
+    };
+    rows("cubes touching", 0, 10, {10, 0, 0}, 3, 3);
+    rows("cube touching part of a face", 0, 4, {10, 2, 3}, 3, 3);
+    rows("cubes sharing four planes", 0, 10, {5, 0, 0}, 7, 4);
+    rows("cube copy 1e-6 away", 0, 10, {1e-6f, 1e-6f, 0}, 7, 5);
+    rows("cube copy 0.01 mm away", 0, 10, {0.01f, 0, 0}, 7, 4);
+    rows("sphere copy 0.01 mm away", 1, 0, {0.01f, 0.007f, 0}, 7, 7);
+    rows("pebble copy 0.01 mm away", 2, 0, {0.01f, 0.007f, 0}, 7, 0);
+    rows("pebble copy 5 mm away", 2, 0, {5, 3, 0}, 7, 7);
+    rows("sphere copy 12, 8, 1 mm away", 1, 0, {12, 8, 1}, 7, 7);
+}
+
+// Surfaces that touch, share a face or nearly coincide: the boolean either
+// gives a closed, consistently oriented result with the right volume, or
+// says it cannot and leaves both models as they were.
+void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused()
+{
+    QFETCH(int, shape);
+    QFETCH(float, sizeB);
+    QFETCH(QVector3D, shift);
+    QFETCH(int, kind);
+    QFETCH(bool, combines);
+    editscene::clear();
+    const MeshGenerators::TriangleList first = shape == 0   ? MeshGenerators::cube({0, 0, 0}, 10)
+                                               : shape == 1 ? MeshGenerators::sphere(10, 24, 48)
+                                                            : pebble();
+    Model* a = editscene::addModel(first);
+    Model* b = editscene::addModel(shape == 0 ? MeshGenerators::cube({0, 0, 0}, sizeB) : first);
+    const double volumeA = editscene::volume(a), volumeB = editscene::volume(b);
+    const Outcome outcome = combine(this, kindValue(kind), a, b, shift);
+    if (outcome.untouched && !combines) {
+        QVERIFY2(!outcome.texts.filter("nothing was changed").isEmpty(), qPrintable(outcome.texts.join(" | ")));
+        return;
+    }
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 1);
+    Model* result = scene->modelAt(0);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(result->_m_mesh);
+    QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
+                                                       .arg(edges.border).arg(edges.nonManifold).arg(edges.misoriented)));
+    const double volume = editscene::volume(result);
+    if (shape == 0) {
+        const double common = boxOverlap({0, 0, 0}, 10, shift, sizeB);
+        const double expected[] = {volumeA + volumeB - common, volumeA - common, common};
+        QVERIFY2(std::fabs(volume - expected[kind]) <= 0.01 * expected[kind],
+                 qPrintable(QStringLiteral("%1 instead of %2").arg(volume).arg(expected[kind])));
+    }
+    const double bounds[3][2] = {{std::max(volumeA, volumeB), volumeA + volumeB},
+                                 {std::max(0.0, volumeA - volumeB), volumeA},
+                                 {0.0, std::min(volumeA, volumeB)}};
+    QVERIFY2(volume >= 0.999 * bounds[kind][0] && volume <= 1.001 * bounds[kind][1], qPrintable(QString::number(volume)));
+}
+
+void TestBoolOperation::openInputsAreRefused_data()
+{
+    QTest::addColumn<bool>("scan"); // the assimp sphere with a hole, else a cube missing a triangle
+    QTest::addColumn<bool>("openSecond"); // the second model is the open one
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("open first, union") << false << false << 0 << "3 open edges";
+    QTest::newRow("open second, difference") << false << true << 1 << "3 open edges";
+    QTest::newRow("open second, intersection") << false << true << 2 << "3 open edges";
+    QTest::newRow("scan with a hole, union") << true << false << 0 << "open edges";
+    QTest::newRow("scan with a hole, difference") << true << true << 1 << "open edges";
+}
+
+// A surface with a hole has no inside to combine: the request says which
+// model and how many open edges, and changes nothing.
+void TestBoolOperation::openInputsAreRefused()
+{
+    QFETCH(bool, scan);
+    QFETCH(bool, openSecond);
+    QFETCH(int, kind);
+    QFETCH(QString, named);
+    editscene::clear();
+    MeshGenerators::TriangleList open, closed;
+    if (scan) {
+        const ScannedMeshes::Scan sphere{"sphere with hole", "STL/sphereWithHole.stl", 0, false};
+        open = ScannedMeshes::load(sphere, 20.0f);
+        if (open.empty())
+            QSKIP("the assimp test models (assimp-testmodels) are not installed");
+        closed = MeshGenerators::sphere(10, 24, 48);
+    } else {
+        closed = MeshGenerators::cube({0, 0, 0}, 10);
+        open = closed;
+        open.resize(open.size() - 3);
+    }
+    Model* a = editscene::addModel(openSecond ? closed : open);
+    Model* b = editscene::addModel(openSecond ? open : closed);
+    (openSecond ? b : a)->_m_displayName = QStringLiteral("holed");
+    const Outcome outcome = combine(this, kindValue(kind), a, b, {3, 2, 1});
+    QVERIFY(outcome.untouched);
+    const QStringList said = outcome.texts.filter("\"holed\" is not a closed surface");
+    QVERIFY2(!said.isEmpty() && said.first().contains(named), qPrintable(outcome.texts.join(" | ")));
 }
 
 QTEST_MAIN(TestBoolOperation)

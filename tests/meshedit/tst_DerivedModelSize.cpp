@@ -65,7 +65,10 @@ QVector<Model*> splitPieces(const QString& value)
 QVector<Model*> booleanKeepingSources()
 {
     Model* first = addLoaded(MeshGenerators::cube(QVector3D(0, 0, 0), 10));
-    addLoaded(MeshGenerators::cube(QVector3D(5, 0, 0), 10));
+    // Overlapping without a face in the plane of another's: the boolean
+    // refuses cubes that share planes, whose union it does not close.
+    Model* second = addLoaded(MeshGenerators::cube(QVector3D(0, 0, 0), 10));
+    second->_m_position = first->_m_position + QVector3D(4, 3, 2);
     WindowOpPara::getInstance()->currentModel = first;
     const std::vector<Model*> before = ModelSet::getInstance()->models();
     editscene::runAndWait("boolOperation", "", "0,0,1,1,1");

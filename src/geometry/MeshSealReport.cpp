@@ -1,0 +1,66 @@
+#include "geometry/MeshSealReport.h"
+
+#include <QHash>
+#include <QVector3D>
+
+#include <unordered_map>
+
+#include "core/ElementMesh.h"
+#include "core/MeshIterator.h"
+#include "core/VertexKey.h"
+
+namespace {
+
+struct EdgeUse
+{
+    int forward = 0; // run from the smaller vertex index to the larger
+    int backward = 0;
+};
+
+uint64_t undirectedKey(int a, int b)
+{
+    return a < b ? (uint64_t(uint32_t(a)) << 32) | uint32_t(b) : (uint64_t(uint32_t(b)) << 32) | uint32_t(a);
+}
+
+} // namespace
+
+MeshSealReport MeshSealReport::of(ElementMesh* mesh)
+{
+    MeshSealReport report;
+    QHash<VertexKey, int> vertexIndex;
+    auto indexOf = [&vertexIndex](const QVector3D& p) {
+        // Adding zero makes -0 and 0 one coordinate, as they are one point.
+        const VertexKey key = VertexKey::ofPosition(p + QVector3D(0.0f, 0.0f, 0.0f));
+        auto it = vertexIndex.find(key);
+        if (it == vertexIndex.end())
+            it = vertexIndex.insert(key, vertexIndex.size());
+        return it.value();
+    };
+    std::unordered_map<uint64_t, EdgeUse> edges;
+    MeshIterator walk(mesh);
+    QVector3D corners[3];
+    while (walk.nextLiveTriangle(corners)) {
+        ++report.triangles;
+        report.volume +=
+            double(QVector3D::dotProduct(corners[0], QVector3D::crossProduct(corners[1], corners[2]))) / 6.0;
+        const int v[3] = {indexOf(corners[0]), indexOf(corners[1]), indexOf(corners[2])};
+        for (int k = 0; k < 3; ++k) {
+            const int a = v[k], b = v[(k + 1) % 3];
+            if (a == b)
+                continue;
+            EdgeUse& use = edges[undirectedKey(a, b)];
+            ++(a < b ? use.forward : use.backward);
+        }
+    }
+    for (const auto& entry : edges) {
+        const EdgeUse& use = entry.second;
+        const int total = use.forward + use.backward;
+        if (total == 1)
+            ++report.open;
+        else if (total > 2)
+            ++report.nonManifold;
+        else if (use.forward != 1)
+            ++report.misoriented;
+    }
+    return report;
+}
