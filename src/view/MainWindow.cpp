@@ -127,6 +127,7 @@ void MainWindow::sync()
     const QSize windowPixels(qRound(win->width() * ratio), qRound(win->height() * ratio));
     const QSize viewPixels(qRound(width() * ratio), qRound(height() * ratio));
     view->setViewport(viewPixels, windowPixels);
+    renderer->synchronize(hovering);
 }
 
 void MainWindow::cleanup()

@@ -159,19 +159,34 @@ bool MainWindowRenderer::prepareEnvironment_()
     return true;
 }
 
-void MainWindowRenderer::syncRenderState_()
+void MainWindowRenderer::synchronize(bool itemHovered)
 {
     WindowOpPara* view = WindowOpPara::getInstance();
     RenderViewState* state = RenderViewState::getInstance();
+    itemHovered_ = itemHovered;
     view->refreshXRayFlag();
-    state->seeThrough = view->xRayView;
-    state->keepDepth = false;
     state->visibleAxialIndex = view->visibleAxialIndex;
     state->hideMinX = view->hideMinX;
     state->hideMaxX = view->hideMaxX;
     state->hideMinY = view->hideMinY;
     state->hideMaxY = view->hideMaxY;
     state->windowWidth = view->applicationWidth;
+    state->topVisibleHeight = view->topVisibleHeight;
+    state->bottomVisibleHeight = view->bottomVisibleHeight;
+    state->topVisibleRatio = view->topVisibleHeight_Ratio;
+    state->bottomVisibleRatio = view->bottomVisibleHeight_Ratio;
+    state->lastMovedTop = view->lastMovedTop;
+    // The camera's matrices are the GUI's too: they are made here, not
+    // while the GUI thread may read them.
+    view->updateViewMatrix(false);
+}
+
+void MainWindowRenderer::syncRenderState_()
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    RenderViewState* state = RenderViewState::getInstance();
+    state->seeThrough = view->xRayView;
+    state->keepDepth = false;
 }
 
 void MainWindowRenderer::clear_()
@@ -192,7 +207,7 @@ void MainWindowRenderer::clearHover_()
     WindowOpPara* view = WindowOpPara::getInstance();
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
     // A model hovered in the side list (the mouse elsewhere) stays hovered.
-    const bool overView = mainWindow && mainWindow->hovering;
+    const bool overView = mainWindow && itemHovered_;
     if (overView) {
         view->hoveredModel = nullptr;
         if (list->getHoverIndex() >= 0)
@@ -200,7 +215,17 @@ void MainWindowRenderer::clearHover_()
     } else if (list->getHoverIndex() < 0) {
         view->hoveredModel = nullptr;
     }
-    view->setIsHoverModel(false);
+    setHoverModel_(false);
+}
+
+void MainWindowRenderer::setHoverModel_(bool hovered)
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (view->isHoverModel == hovered)
+        return;
+    view->isHoverModel = hovered;
+    // Whoever listens lives on the GUI thread.
+    QMetaObject::invokeMethod(view, [view] { emit view->isHoverModel_Notify(); }, Qt::QueuedConnection);
 }
 
 void MainWindowRenderer::hoverPick_()
@@ -234,7 +259,7 @@ void MainWindowRenderer::hoverPick_()
                        ? scene[size_t(view->hoveredModelIndex)]
                        : nullptr;
     view->hoveredModel = model;
-    view->setIsHoverModel(model != nullptr);
+    setHoverModel_(model != nullptr);
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
     QMetaObject::invokeMethod(
         list,
@@ -297,8 +322,8 @@ void MainWindowRenderer::paint()
     if (shotView != 0) {
         static const char* const presets[] = {"", "home", "front", "left"};
         view->setViewAxis(QString::fromLatin1(presets[shotView]), false);
+        view->updateViewMatrix(false);
     }
-    view->updateViewMatrix(false);
     AreaSelectData::getInstance()->pickPass();
 
     if (!view->isSupportMode)
@@ -308,7 +333,8 @@ void MainWindowRenderer::paint()
         slicer->screenshotRequested = false;
     }
     hoverPick_();
-    emit view->s_currPickPosition_Notify();
+    // The position's text is shown by the GUI thread.
+    QMetaObject::invokeMethod(view, [view] { emit view->s_currPickPosition_Notify(); }, Qt::QueuedConnection);
     if (view->isSupportMode) {
         // The support editor acts on this frame's pick.
         SupportSetPort::instance()->processQueuedMouseEvents();
