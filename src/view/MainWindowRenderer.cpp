@@ -273,6 +273,24 @@ void MainWindowRenderer::hoverPick_()
     view->pickDepth = depth.w() != 0.0f ? depth.z() / depth.w() : depth.z();
 }
 
+void MainWindowRenderer::pickAt_(const QPointF& position)
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (view->hoverPickedAt == position && view->mousePos == position)
+        return;
+    view->mousePos = position;
+    hoverPick_();
+}
+
+void MainWindowRenderer::reportAwaitedPick_()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (!view->pressPickAwaited || !mainWindow)
+        return;
+    view->pressPickAwaited = false;
+    QMetaObject::invokeMethod(mainWindow, &MainWindow::pressPickArrived, Qt::QueuedConnection);
+}
+
 void MainWindowRenderer::hoverPasses_()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
@@ -333,11 +351,12 @@ void MainWindowRenderer::paint()
         slicer->screenshotRequested = false;
     }
     hoverPick_();
+    reportAwaitedPick_();
     // The position's text is shown by the GUI thread.
     QMetaObject::invokeMethod(view, [view] { emit view->s_currPickPosition_Notify(); }, Qt::QueuedConnection);
     if (view->isSupportMode) {
-        // The support editor acts on this frame's pick.
-        SupportSetPort::instance()->processQueuedMouseEvents();
+        // The support editor acts on picks made where its events happened.
+        SupportSetPort::instance()->processQueuedMouseEvents([this](const QPointF& at) { pickAt_(at); });
         paintModelsAndSupports();
         AreaSelectPnts::getInstance()->draw();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QSize>
 
 class MainWindow;
@@ -58,6 +59,12 @@ private:
     void clearHover_();
     // The pick's "a model is hovered", announced on the GUI thread.
     void setHoverModel_(bool hovered);
+    // Picks again with the mouse at the position, unless the last pick
+    // looked there.
+    void pickAt_(const QPointF& position);
+    // Tells the view item, when a held press waits for one, that this
+    // frame's pick is done.
+    void reportAwaitedPick_();
     // Step "hovered model" of the frame: normal marker, brush, face preview.
     void hoverPasses_();
 

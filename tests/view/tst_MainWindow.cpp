@@ -43,6 +43,7 @@ private slots:
     void hoverPicksModelAndFace_data();
     void hoverPicksModelAndFace();
     void hoverOverBackgroundClearsTheHover();
+    void pressPicksWhereItLands();
     void hoverIsAnnouncedOnTheGuiThread();
     void draggingMoveArrowMovesModel_data();
     void draggingMoveArrowMovesModel();
@@ -204,6 +205,27 @@ void TestMainWindow::hoverOverBackgroundClearsTheHover()
     QMutexLocker lock(&ViewStatePort::renderMutex());
     QVERIFY(!WindowOpPara::getInstance()->isHoverModel);
     QCOMPARE(WindowOpPara::getInstance()->hoveredModel, static_cast<Model*>(nullptr));
+}
+
+// A click where the last hover pick did not look (the pointer jumped, or the
+// machine is too slow to have drawn a frame since the move) acts on what lies
+// under the click, not on what the old pick found.
+void TestMainWindow::pressPicksWhereItLands()
+{
+    ViewWindow::topCamera(100);
+    Model* left = windowScene::addBox(-40, 0, 30, 10);
+    Model* right = windowScene::addBox(20, 0, 30, 10);
+    QVERIFY(window.nextFrame());
+    WindowOpPara* view = WindowOpPara::getInstance();
+    window.hover(window.toWindow({-40, 0, 10}));
+    QTRY_VERIFY(window.nextFrame() && view->isHoverModel && view->hoveredModel == left);
+    // No move of its own: the press comes straight after the pick of the
+    // other box.
+    const QPointF onRight = window.toWindow({20, 0, 10});
+    window.press(onRight, Qt::LeftButton);
+    window.release(onRight, Qt::LeftButton);
+    QTRY_COMPARE(view->currentModel, right);
+    QCOMPARE(view->hoveredModel, right);
 }
 
 // The text beside the cursor follows the hover pick; its bindings live on
