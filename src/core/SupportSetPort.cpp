@@ -42,7 +42,7 @@ void SupportSetPort::discardRecordsAfterCursor() {}
 void SupportSetPort::stepUndoCursorBack() {}
 void SupportSetPort::initUndoRedoList() {}
 void SupportSetPort::prepareModelForEditing(int) {}
-void SupportSetPort::processQueuedMouseEvents() {}
+void SupportSetPort::processQueuedMouseEvents(const PickAt&) {}
 void SupportSetPort::flushPendingRemovals() {}
 void SupportSetPort::clearEditSelection() {}
 void SupportSetPort::restoreRealTimeAdd() {}

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QMutex>
+#include <QPointF>
 #include <QVector>
 #include <QVector3D>
 #include <QtGlobal>
@@ -97,7 +98,10 @@ public:
     virtual void flushPendingRemovals();
     // Drains the mouse events queued since the last frame; the render pass
     // calls it in support mode after its pick step, render mutex held.
-    virtual void processQueuedMouseEvents();
+    // pickAt (when given) moves the view's mouse to a position and picks
+    // there, so that each event acts on the pick of where it happened.
+    using PickAt = std::function<void(const QPointF&)>;
+    virtual void processQueuedMouseEvents(const PickAt& pickAt = PickAt());
 
     // Enters support mode for a model the support engine has not prepared
     // yet (the operation "switchToSupMode", not recorded).

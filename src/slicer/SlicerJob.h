@@ -334,7 +334,8 @@ public:
     float infillDensity = 0.0f;
     int drawFlags = 3;
     bool imageBuffersStale = true;
-    bool sliceDataValid = false;
+    // Written by the run on the job thread, read by the view's passes.
+    std::atomic<bool> sliceDataValid{false};
 
     // --- scene screenshot ----------------------------------------------------
     // Raised by a writer's job thread to ask the 3D view for a capture of the

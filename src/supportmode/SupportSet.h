@@ -161,7 +161,13 @@ public:
 
     // --- mouse (SupportSetMouse.cpp) ----------------------------------------------
     enum MouseEventCode : uint8_t { DoubleClick = 1, Press = 2, PressMove = 3, ReleaseMove = 4, Release = 5 };
-    void processQueuedMouseEvents() override;
+    // An event of the view and where the mouse was when it came.
+    struct QueuedMouseEvent
+    {
+        uint8_t code = 0;
+        QPointF position;
+    };
+    void processQueuedMouseEvents(const PickAt& pickAt = PickAt()) override;
     Q_INVOKABLE bool OnWheelEvent(int delta_);
 
     // --- undo list (SupportSetUndo.cpp) -------------------------------------------
@@ -251,7 +257,7 @@ public:
     bool dragArmed = false;
     // The mouse events queued since the last frame.
     QMutex mouseQueueMutex;
-    std::vector<uint8_t> mouseQueue;
+    std::vector<QueuedMouseEvent> mouseQueue;
 
     // The support undo list: records of one group at a time (a deletion over
     // several groups stores one chained record each), at most undoLimit.

@@ -18,9 +18,13 @@
 
 void SupportSet::queueMouseEvent_(uint8_t code)
 {
-    // Repeated events between two frames collapse into one.
-    if (mouseQueue.empty() || mouseQueue.back() != code)
-        mouseQueue.push_back(code);
+    // The window's handlers have moved the view's mouse to the event.
+    const QPointF position = WindowOpPara::getInstance()->mousePos;
+    // Repeated events between two frames collapse into the last one.
+    if (!mouseQueue.empty() && mouseQueue.back().code == code)
+        mouseQueue.back().position = position;
+    else
+        mouseQueue.push_back({code, position});
 }
 
 void SupportSet::OnDoubleClick()
@@ -62,11 +66,20 @@ bool SupportSet::OnWheelEvent(int)
     return false;
 }
 
-void SupportSet::processQueuedMouseEvents()
+void SupportSet::processQueuedMouseEvents(const PickAt& pickAt)
 {
     QMutexLocker lock(&mouseQueueMutex);
-    for (uint8_t code : mouseQueue) {
-        switch (code) {
+    WindowOpPara* view = WindowOpPara::getInstance();
+    const QPointF pointer = view->mousePos;
+    for (const QueuedMouseEvent& event : mouseQueue) {
+        if (pickAt) {
+            const bool elsewhere = view->hoverPickedAt != event.position;
+            pickAt(event.position);
+            // The window's press took "on a model" from the frame's pick.
+            if (elsewhere && event.code == Press)
+                view->dragOnModel = view->isHoverModel;
+        }
+        switch (event.code) {
         case DoubleClick: OnDoubleClick_delay(); break;
         case Press: OnLeftMousePress_delay(); break;
         case PressMove: OnLeftMousePressMove_delay(); break;
@@ -76,6 +89,9 @@ void SupportSet::processQueuedMouseEvents()
         }
     }
     mouseQueue.clear();
+    // The frame goes on with the pick under the mouse.
+    if (pickAt)
+        pickAt(pointer);
 }
 
 bool SupportSet::pickedModelValid_(Model** model) const

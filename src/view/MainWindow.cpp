@@ -56,6 +56,7 @@ bool modelDragBlocked()
 
 MainWindow::MainWindow(QQuickItem* parent)
     : QQuickItem(parent)
+    , pendingPresses_(this)
 {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
@@ -127,6 +128,7 @@ void MainWindow::sync()
     const QSize windowPixels(qRound(win->width() * ratio), qRound(win->height() * ratio));
     const QSize viewPixels(qRound(width() * ratio), qRound(height() * ratio));
     view->setViewport(viewPixels, windowPixels);
+    renderer->synchronize(hovering);
 }
 
 void MainWindow::cleanup()
@@ -147,8 +149,15 @@ void MainWindow::hoverLeaveEvent(QHoverEvent* event)
     QQuickItem::hoverLeaveEvent(event);
 }
 
+void MainWindow::pressPickArrived()
+{
+    pendingPresses_.pickArrived();
+}
+
 void MainWindow::hoverMoveEvent(QHoverEvent* event)
 {
+    if (pendingPresses_.hold(event))
+        return;
     QMutexLocker lock(&ViewStatePort::renderMutex());
     WindowOpPara* view = WindowOpPara::getInstance();
     const QPointF position = event->posF();
@@ -255,11 +264,16 @@ void MainWindow::pressSelectsInList_(QMouseEvent* event, Grab grab)
 
 void MainWindow::mousePressEvent(QMouseEvent* event)
 {
+    if (pendingPresses_.hold(event))
+        return;
     QMutexLocker lock(&ViewStatePort::renderMutex());
     WindowOpPara* view = WindowOpPara::getInstance();
     QmlSignalProxy::getInstance()->setSomeToolsHideFlag(true);
     forceActiveFocus();
     pressed = true;
+    // The pick the press acts on looked here (see PendingPressEvents), and
+    // the render pass goes on picking here until the mouse moves.
+    view->mousePos = event->localPos();
     view->pressPos = event->pos();
     // The drag that follows measures from here, not from wherever the mouse
     // last moved over the view.
@@ -287,6 +301,8 @@ void MainWindow::mousePressEvent(QMouseEvent* event)
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event)
 {
+    if (pendingPresses_.hold(event))
+        return;
     QMutexLocker lock(&ViewStatePort::renderMutex());
     WindowOpPara* view = WindowOpPara::getInstance();
     const QPointF position = event->localPos();
@@ -312,6 +328,8 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event)
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (pendingPresses_.hold(event))
+        return;
     QMutexLocker lock(&ViewStatePort::renderMutex());
     WindowOpPara* view = WindowOpPara::getInstance();
     pressed = false;
@@ -330,9 +348,12 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event)
 
 void MainWindow::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    Q_UNUSED(event);
+    if (pendingPresses_.hold(event))
+        return;
     QMutexLocker lock(&ViewStatePort::renderMutex());
     WindowOpPara* view = WindowOpPara::getInstance();
+    // The support editor acts on the pick of the click's own position.
+    view->mousePos = event->localPos();
     if (view->isHoverModel && view->uiMode == QLatin1String("model") && !view->bModelEditModel) {
         if (view->isSupportMode) {
             emit view->mouseDoubleClick_Sig();
@@ -352,6 +373,8 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* event)
 
 void MainWindow::wheelEvent(QWheelEvent* event)
 {
+    if (pendingPresses_.hold(event))
+        return;
     QMutexLocker lock(&ViewStatePort::renderMutex());
     WindowOpPara* view = WindowOpPara::getInstance();
     if (firstWheel) {

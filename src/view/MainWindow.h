@@ -2,6 +2,8 @@
 
 #include <QQuickItem>
 
+#include "view/PendingPressEvents.h"
+
 #include <functional>
 #include <vector>
 
@@ -32,6 +34,9 @@ public:
     // Reads the drop animation's height; the animation only writes it.
     double getMotionZ() const;
     void setMotionZ(double value);
+    // The render pass made the pick a held press waited for (queued from
+    // the render thread).
+    void pressPickArrived();
 
     int mainWindowID = 0;
     // Between hover-enter and hover-leave: an empty pixel under the cursor
@@ -128,4 +133,6 @@ private:
     void hideModelsBySelection_(bool sameAsHovered);
     void sendSaveShortcut_(Qt::KeyboardModifiers modifiers);
     void setLayOnFace_(bool on);
+
+    PendingPressEvents pendingPresses_;
 };

@@ -159,19 +159,34 @@ bool MainWindowRenderer::prepareEnvironment_()
     return true;
 }
 
-void MainWindowRenderer::syncRenderState_()
+void MainWindowRenderer::synchronize(bool itemHovered)
 {
     WindowOpPara* view = WindowOpPara::getInstance();
     RenderViewState* state = RenderViewState::getInstance();
+    itemHovered_ = itemHovered;
     view->refreshXRayFlag();
-    state->seeThrough = view->xRayView;
-    state->keepDepth = false;
     state->visibleAxialIndex = view->visibleAxialIndex;
     state->hideMinX = view->hideMinX;
     state->hideMaxX = view->hideMaxX;
     state->hideMinY = view->hideMinY;
     state->hideMaxY = view->hideMaxY;
     state->windowWidth = view->applicationWidth;
+    state->topVisibleHeight = view->topVisibleHeight;
+    state->bottomVisibleHeight = view->bottomVisibleHeight;
+    state->topVisibleRatio = view->topVisibleHeight_Ratio;
+    state->bottomVisibleRatio = view->bottomVisibleHeight_Ratio;
+    state->lastMovedTop = view->lastMovedTop;
+    // The camera's matrices are the GUI's too: they are made here, not
+    // while the GUI thread may read them.
+    view->updateViewMatrix(false);
+}
+
+void MainWindowRenderer::syncRenderState_()
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    RenderViewState* state = RenderViewState::getInstance();
+    state->seeThrough = view->xRayView;
+    state->keepDepth = false;
 }
 
 void MainWindowRenderer::clear_()
@@ -192,7 +207,7 @@ void MainWindowRenderer::clearHover_()
     WindowOpPara* view = WindowOpPara::getInstance();
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
     // A model hovered in the side list (the mouse elsewhere) stays hovered.
-    const bool overView = mainWindow && mainWindow->hovering;
+    const bool overView = mainWindow && itemHovered_;
     if (overView) {
         view->hoveredModel = nullptr;
         if (list->getHoverIndex() >= 0)
@@ -200,7 +215,17 @@ void MainWindowRenderer::clearHover_()
     } else if (list->getHoverIndex() < 0) {
         view->hoveredModel = nullptr;
     }
-    view->setIsHoverModel(false);
+    setHoverModel_(false);
+}
+
+void MainWindowRenderer::setHoverModel_(bool hovered)
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (view->isHoverModel == hovered)
+        return;
+    view->isHoverModel = hovered;
+    // Whoever listens lives on the GUI thread.
+    QMetaObject::invokeMethod(view, [view] { emit view->isHoverModel_Notify(); }, Qt::QueuedConnection);
 }
 
 void MainWindowRenderer::hoverPick_()
@@ -234,7 +259,7 @@ void MainWindowRenderer::hoverPick_()
                        ? scene[size_t(view->hoveredModelIndex)]
                        : nullptr;
     view->hoveredModel = model;
-    view->setIsHoverModel(model != nullptr);
+    setHoverModel_(model != nullptr);
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
     QMetaObject::invokeMethod(
         list,
@@ -246,6 +271,24 @@ void MainWindowRenderer::hoverPick_()
     computeHoverPoint(&view->pickPoint);
     QVector4D depth = view->viewProjectionMatrix * QVector4D(view->pickPoint, 1.0f);
     view->pickDepth = depth.w() != 0.0f ? depth.z() / depth.w() : depth.z();
+}
+
+void MainWindowRenderer::pickAt_(const QPointF& position)
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (view->hoverPickedAt == position && view->mousePos == position)
+        return;
+    view->mousePos = position;
+    hoverPick_();
+}
+
+void MainWindowRenderer::reportAwaitedPick_()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    if (!view->pressPickAwaited || !mainWindow)
+        return;
+    view->pressPickAwaited = false;
+    QMetaObject::invokeMethod(mainWindow, &MainWindow::pressPickArrived, Qt::QueuedConnection);
 }
 
 void MainWindowRenderer::hoverPasses_()
@@ -297,8 +340,8 @@ void MainWindowRenderer::paint()
     if (shotView != 0) {
         static const char* const presets[] = {"", "home", "front", "left"};
         view->setViewAxis(QString::fromLatin1(presets[shotView]), false);
+        view->updateViewMatrix(false);
     }
-    view->updateViewMatrix(false);
     AreaSelectData::getInstance()->pickPass();
 
     if (!view->isSupportMode)
@@ -308,10 +351,12 @@ void MainWindowRenderer::paint()
         slicer->screenshotRequested = false;
     }
     hoverPick_();
-    emit view->s_currPickPosition_Notify();
+    reportAwaitedPick_();
+    // The position's text is shown by the GUI thread.
+    QMetaObject::invokeMethod(view, [view] { emit view->s_currPickPosition_Notify(); }, Qt::QueuedConnection);
     if (view->isSupportMode) {
-        // The support editor acts on this frame's pick.
-        SupportSetPort::instance()->processQueuedMouseEvents();
+        // The support editor acts on picks made where its events happened.
+        SupportSetPort::instance()->processQueuedMouseEvents([this](const QPointF& at) { pickAt_(at); });
         paintModelsAndSupports();
         AreaSelectPnts::getInstance()->draw();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QSize>
 
 class MainWindow;
@@ -28,6 +29,9 @@ public:
     // Set at every synchronisation (GUI thread blocked).
     void setViewportSize(const QSize& logicalSize) { viewportSize = logicalSize; }
     void setItem(MainWindow* item, QQuickWindow* itemWindow);
+    // Copies what the frames read of the window's state; called at the view
+    // item's synchronisation (render thread, the GUI thread waits).
+    void synchronize(bool itemHovered);
 
     // The item's size in logical pixels.
     QSize viewportSize;
@@ -47,14 +51,24 @@ private:
     // First frame: the GL environment and the renderers, made with the
     // view's context current.
     bool prepareEnvironment_();
-    // Copies what the renderers read from the view state.
+    // Starts the frame's drawing switches from the synchronised view state.
     void syncRenderState_();
     void clear_();
     // Hover pick under the mouse; fills the hover fields of WindowOpPara.
     void hoverPick_();
     void clearHover_();
+    // The pick's "a model is hovered", announced on the GUI thread.
+    void setHoverModel_(bool hovered);
+    // Picks again with the mouse at the position, unless the last pick
+    // looked there.
+    void pickAt_(const QPointF& position);
+    // Tells the view item, when a held press waits for one, that this
+    // frame's pick is done.
+    void reportAwaitedPick_();
     // Step "hovered model" of the frame: normal marker, brush, face preview.
     void hoverPasses_();
 
     bool environmentReady_ = false;
+    // The mouse is over the view item (its hover-enter came, no leave yet).
+    bool itemHovered_ = false;
 };

@@ -271,6 +271,8 @@ QPointF WindowOpPara::adjustForToolPanel(const QPointF& position) const
 
 QString WindowOpPara::currPickPositionText() const
 {
+    // The render pass writes the pick.
+    QMutexLocker lock(&renderMutex());
     if (!isHoverModel)
         return QString();
     QString prefix = QStringLiteral("XYZ:");

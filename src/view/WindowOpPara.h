@@ -186,6 +186,9 @@ public:
     // picks at all, and the mouse position its last completed pick looked at.
     bool hoverPickRunning = false;
     QPointF hoverPickedAt;
+    // A press waits for the pick of its position: the frame that made it
+    // tells the view item (PendingPressEvents).
+    bool pressPickAwaited = false;
     QVector3D pressPickPoint;
     QVector3D pressPickNormal;
     // -100000 when nothing is hovered.

@@ -11,6 +11,7 @@
 #include "settings/GlobalParaPort.h"
 
 #include <QMatrix4x4>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <cfloat>
@@ -275,6 +276,8 @@ void WindowOpPara::restoreViewAxia(bool motion)
 
 void WindowOpPara::switchViewer()
 {
+    // The render pass reads the pose while it draws.
+    QMutexLocker lock(&renderMutex());
     if (viewSteps <= 0) {
         viewAnimTimer.stop();
     } else if (viewSteps == 1) {
@@ -290,6 +293,7 @@ void WindowOpPara::switchViewer()
         viewDistance += (viewTarget.viewDistance - viewDistance) / steps;
     }
     --viewSteps;
+    lock.unlock();
     emit updateRequestSig();
 }
 

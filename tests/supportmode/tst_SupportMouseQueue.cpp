@@ -14,6 +14,7 @@ private slots:
     void repeatedEventsCollapse();
     void pressKeepsButtonAndModifiers();
     void drainEmptiesTheQueue();
+    void eachEventIsPickedWhereItHappened();
     void areaPointsGoOnAPressBesideTheModels_data();
     void areaPointsGoOnAPressBesideTheModels();
     void areaPointsGoWhenPointsCannotBePicked_data();
@@ -61,8 +62,10 @@ void TestSupportMouseQueue::repeatedEventsCollapse()
         else
             emit view->mouseDoubleClick_Sig();
     }
-    const std::vector<uint8_t>& queue = SupportSet::getInstance()->mouseQueue;
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(queue.data()), int(queue.size())), queued);
+    QByteArray codes;
+    for (const SupportSet::QueuedMouseEvent& entry : SupportSet::getInstance()->mouseQueue)
+        codes.append(char(entry.code));
+    QCOMPARE(codes, queued);
 }
 
 void TestSupportMouseQueue::pressKeepsButtonAndModifiers()
@@ -83,6 +86,30 @@ void TestSupportMouseQueue::drainEmptiesTheQueue()
     editor->processQueuedMouseEvents();
     QVERIFY(editor->mouseQueue.empty());
     QVERIFY(!editor->pressActive);
+}
+
+// The mouse moved on before the frame: the press acts on a pick made where
+// it happened, and the frame ends with the pick under the mouse.
+void TestSupportMouseQueue::eachEventIsPickedWhereItHappened()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    SupportSet* editor = SupportSet::getInstance();
+    const QPointF pressedAt(10, 20), movedTo(30, 40);
+    view->mousePos = pressedAt;
+    emit view->mouseLeftPress_Sig(Qt::LeftButton, Qt::NoModifier);
+    emit view->mouseLeftRelease_Sig(Qt::LeftButton, Qt::NoModifier);
+    view->mousePos = movedTo;
+    emit view->mouseLeftReleaseMove_Sig();
+    view->hoverPickedAt = movedTo;
+    QVector<QPointF> picks;
+    editor->processQueuedMouseEvents([&](const QPointF& at) {
+        picks << at;
+        view->mousePos = at;
+        view->hoverPickedAt = at;
+    });
+    QCOMPARE(picks, (QVector<QPointF>{pressedAt, pressedAt, movedTo, movedTo}));
+    QCOMPARE(view->mousePos, movedTo);
+    QVERIFY(editor->mouseQueue.empty());
 }
 
 void TestSupportMouseQueue::areaPointsGoOnAPressBesideTheModels_data()

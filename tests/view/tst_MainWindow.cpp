@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QVector4D>
 
 #include <cmath>
@@ -42,6 +43,8 @@ private slots:
     void hoverPicksModelAndFace_data();
     void hoverPicksModelAndFace();
     void hoverOverBackgroundClearsTheHover();
+    void pressPicksWhereItLands();
+    void hoverIsAnnouncedOnTheGuiThread();
     void draggingMoveArrowMovesModel_data();
     void draggingMoveArrowMovesModel();
     void cubeFaceUnderPoint_data();
@@ -202,6 +205,59 @@ void TestMainWindow::hoverOverBackgroundClearsTheHover()
     QMutexLocker lock(&ViewStatePort::renderMutex());
     QVERIFY(!WindowOpPara::getInstance()->isHoverModel);
     QCOMPARE(WindowOpPara::getInstance()->hoveredModel, static_cast<Model*>(nullptr));
+}
+
+// A click where the last hover pick did not look (the pointer jumped, or the
+// machine is too slow to have drawn a frame since the move) acts on what lies
+// under the click, not on what the old pick found.
+void TestMainWindow::pressPicksWhereItLands()
+{
+    ViewWindow::topCamera(100);
+    Model* left = windowScene::addBox(-40, 0, 30, 10);
+    Model* right = windowScene::addBox(20, 0, 30, 10);
+    QVERIFY(window.nextFrame());
+    WindowOpPara* view = WindowOpPara::getInstance();
+    window.hover(window.toWindow({-40, 0, 10}));
+    QTRY_VERIFY(window.nextFrame() && view->isHoverModel && view->hoveredModel == left);
+    // No move of its own: the press comes straight after the pick of the
+    // other box.
+    const QPointF onRight = window.toWindow({20, 0, 10});
+    window.press(onRight, Qt::LeftButton);
+    window.release(onRight, Qt::LeftButton);
+    QTRY_COMPARE(view->currentModel, right);
+    QCOMPARE(view->hoveredModel, right);
+}
+
+// The text beside the cursor follows the hover pick; its bindings live on
+// the GUI thread, so the render pass announces the pick there.
+void TestMainWindow::hoverIsAnnouncedOnTheGuiThread()
+{
+    ViewWindow::topCamera(100);
+    windowScene::addBox(0, 0, 30, 10);
+    QVERIFY(window.nextFrame());
+    WindowOpPara* view = WindowOpPara::getInstance();
+    std::atomic<int> announced{0};
+    std::atomic<int> elsewhere{0};
+    const QThread* gui = QThread::currentThread();
+    auto count = [&] {
+        ++announced;
+        if (QThread::currentThread() != gui)
+            ++elsewhere;
+    };
+    auto hoverNotify = connect(view, &WindowOpPara::isHoverModel_Notify, this, count, Qt::DirectConnection);
+    auto positionNotify =
+        connect(view, &WindowOpPara::s_currPickPosition_Notify, this, count, Qt::DirectConnection);
+    auto hovered = [view] {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        return view->isHoverModel;
+    };
+    window.hover(window.toWindow({0, 0, 10}));
+    QTRY_VERIFY(window.nextFrame() && hovered() && announced >= 2);
+    window.hover(QPointF(20, 580));
+    QTRY_VERIFY(window.nextFrame() && !hovered());
+    disconnect(hoverNotify);
+    disconnect(positionNotify);
+    QCOMPARE(elsewhere.load(), 0);
 }
 
 void TestMainWindow::draggingMoveArrowMovesModel_data()
@@ -424,8 +480,9 @@ void TestMainWindow::rightDragTurnsTheView()
     window.drag(from + QPointF(20, 10), Qt::RightButton, modifiers);
     window.release(from + QPointF(20, 10), Qt::RightButton, modifiers);
     const float speed = fine ? 0.15f : 1.0f;
-    QVERIFY(std::abs(view->xRot - (xRot + 10 * speed * 0.5f)) < 1e-4f);
-    QVERIFY(std::abs(view->zRot - (zRot + 20 * speed * 0.5f)) < 1e-4f);
+    // A press waits for the pick of its own position, the drag behind it.
+    QTRY_VERIFY(std::abs(view->xRot - (xRot + 10 * speed * 0.5f)) < 1e-4f);
+    QTRY_VERIFY(std::abs(view->zRot - (zRot + 20 * speed * 0.5f)) < 1e-4f);
     if (fine)
         QTest::keyRelease(&window.view, Qt::Key_Control);
     QCOMPARE(view->rotateSpeed, 1.0f);

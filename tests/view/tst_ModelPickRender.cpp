@@ -9,6 +9,7 @@
 #include "view/render/ModelHintData.h"
 #include "view/render/PickId.h"
 #include "view/render/RenderBase.h"
+#include "view/render/RenderViewState.h"
 #include "view/render/RenderProxy.h"
 #include "view/render/RenderViewState.h"
 
@@ -51,9 +52,10 @@ void TestModelPickRender::initTestCase()
 void TestModelPickRender::init()
 {
     scene::topCamera(50);
-    WindowOpPara* view = WindowOpPara::getInstance();
-    view->topVisibleHeight = 5000;
-    view->bottomVisibleHeight = -50;
+    // The renderers read the range the view item's synchronisation copied.
+    RenderViewState* state = RenderViewState::getInstance();
+    state->topVisibleHeight = 5000;
+    state->bottomVisibleHeight = -50;
 }
 
 QImage TestModelPickRender::pick(const std::vector<Model*>& models, quint64 firstId)
@@ -121,11 +123,11 @@ void TestModelPickRender::visibleHeightsClipThePick()
 {
     std::unique_ptr<Model> grid(scene::gridModel(gridX0, gridY0, gridCell, gridColumns, gridRows, gridZ));
     const QPoint p = scene::toPixel({0, 0, gridZ}).toPoint();
-    WindowOpPara* view = WindowOpPara::getInstance();
-    view->topVisibleHeight = gridZ - 1;
+    RenderViewState* state = RenderViewState::getInstance();
+    state->topVisibleHeight = gridZ - 1;
     QCOMPARE(PickId::at(pick({grid.get()}, 0), p.x(), p.y()), PickId::none);
-    view->topVisibleHeight = 5000;
-    view->bottomVisibleHeight = gridZ + 1;
+    state->topVisibleHeight = 5000;
+    state->bottomVisibleHeight = gridZ + 1;
     QCOMPARE(PickId::at(pick({grid.get()}, 0), p.x(), p.y()), PickId::none);
 }
 

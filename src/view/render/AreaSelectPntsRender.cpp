@@ -121,8 +121,9 @@ void AreaSelectPntsRender::bind(const void* argument)
         program->setUniformValue(mvMatrixLocation_, RenderInputs::viewMatrix());
         program->setUniformValue(modelMatrixLocation_, RenderInputs::modelAttached(model));
         uploadPickBase_();
-        program->setUniformValue(topVisibleHeightLocation_, view->topVisibleHeight);
-        program->setUniformValue(bottomVisibleHeightLocation_, view->bottomVisibleHeight);
+        const RenderViewState* state = RenderViewState::getInstance();
+        program->setUniformValue(topVisibleHeightLocation_, state->topVisibleHeight);
+        program->setUniformValue(bottomVisibleHeightLocation_, state->bottomVisibleHeight);
         program->setUniformValue(pointSizeLocation_, 2.0f);
     }
     enableAttributes(env_->legacyGlsl ? 2 : 1);

@@ -8,7 +8,9 @@
 #include <QVector2D>
 #include <QVector3D>
 
+#include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "core/RenderFeatures.h"
 #include "core/VertexFill.h"
@@ -22,6 +24,7 @@
 #include "view/WindowOpPara.h"
 #include "view/render/RenderBase.h"
 #include "view/render/RenderProxy.h"
+#include "view/render/RenderViewState.h"
 
 namespace layerPasses {
 
@@ -92,8 +95,8 @@ bool sliceResultShown()
 
 float activePlaneHeight()
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
-    return view->lastMovedTop ? view->topVisibleHeight : view->bottomVisibleHeight;
+    const RenderViewState* state = RenderViewState::getInstance();
+    return state->lastMovedTop ? state->topVisibleHeight : state->bottomVisibleHeight;
 }
 
 // The layer the view shows: the stepped preview layer, else the one at the
@@ -107,7 +110,7 @@ int shownLayerIndex()
 float layerLift(float extra)
 {
     const float thickness = float(CurrentMachinePara::getInstance()->layerHeight) + extra;
-    return WindowOpPara::getInstance()->lastMovedTop ? thickness : -thickness;
+    return RenderViewState::getInstance()->lastMovedTop ? thickness : -thickness;
 }
 
 void appendVertex(QVector<float>& out, const QVector2D& p, float z, const QVector3D& colour)
@@ -146,10 +149,12 @@ void rebuildContours(int index, float layerZ, bool currentLayerOnly)
     SlicerJob* slicer = SlicerJob::getInstance();
     const float lift = currentLayerOnly ? layerLift(0.1f) : 0.0f;
     for (int i = currentLayerOnly ? index : 0; i <= index; ++i) {
+        // Locked before the layer is taken: a re-slice frees the layers, and
+        // another reader may release the cut of the one it returned.
+        QMutexLocker lock(&slicer->layerMutex());
         SliceLayer* layer = slicer->getLayer(i);
         if (!layer)
             continue;
-        QMutexLocker lock(&slicer->layerMutex());
         const float z = (i == index ? layerZ : slicer->layerIndexToHeight(i)) + lift;
         for (const std::vector<SliceContour*>* list :
              {&layer->modelContours, &layer->supportContours, &layer->raftContours}) {
@@ -200,21 +205,21 @@ void buildImage(int index, float planeHeight)
         return;
     Q_UNUSED(planeHeight);
     const float layerZ = slicer->layerIndexToHeight(index);
-    short* pixels = nullptr;
-    if (slicer->getLayerImage(index, &pixels, resX, resY, 7, false, MeshLoaderBase::getDisplayCorrectMatrix()) < 0 ||
-        !pixels)
+    // A copy taken under the slicer's lock: a re-slice may reallocate its
+    // image while this frame reads, and the island marks stay out of it.
+    std::vector<int16_t> image;
+    if (slicer->copyLayerImage(index, image, resX, resY, 7, false, MeshLoaderBase::getDisplayCorrectMatrix()) < 0 ||
+        image.size() < size_t(resX) * size_t(resY))
         return;
     const float lift = layerLift(0.2f);
-    // Island marks go into a copy: the slicer's own image stays as it is.
-    QVector<short> image(pixels, pixels + qint64(resX) * resY);
     markIslands(index, image.data(), resX, resY);
     const double sizeX = machine->machineWidth, sizeY = machine->machineDepth;
     const float z = layerZ + lift;
-    const bool topLast = WindowOpPara::getInstance()->lastMovedTop;
+    const bool topLast = RenderViewState::getInstance()->lastMovedTop;
     for (int i = 0; i < resY; ++i) {
         const float yTop = float(-(i * sizeY / resY - sizeY / 2));
         const float yBottom = float(-((i + 1) * sizeY / resY - sizeY / 2));
-        for (const layerPasses::PixelRun& run : layerPasses::rowRuns(image.constData() + qint64(i) * resX, resX)) {
+        for (const layerPasses::PixelRun& run : layerPasses::rowRuns(image.data() + qint64(i) * resX, resX)) {
             const float x0 = float(run.from * sizeX / resX - sizeX / 2);
             const float x1 = float(run.to * sizeX / resX - sizeX / 2);
             const int grey = run.value & 0xFF;
@@ -303,11 +308,11 @@ void paintContourDirections(bool currentLayerOnly)
         const int start = currentLayerOnly ? index : 0;
         const float offset = currentLayerOnly ? layerLift(0.1f) : 0.0f;
         for (int i = start; i <= index && i < slicer->layerCount(); ++i) {
+            QMutexLocker lock(&slicer->layerMutex());
             SliceLayer* layer = slicer->getLayer(i);
             if (!layer)
                 continue;
             QVector<float> ticks;
-            QMutexLocker lock(&slicer->layerMutex());
             const float z = i * thickness + offset;
             for (const SliceContour* contour : layer->modelContours) {
                 const std::vector<QVector2D>& points = contour->points;

@@ -126,8 +126,9 @@ void ModelPickRender::bind(const void* argument)
     program->setUniformValue(mvMatrixLocation_, RenderInputs::viewMatrix());
     program->setUniformValue(modelMatrixLocation_, RenderInputs::modelPlacement(model));
     uploadPickBase_();
-    program->setUniformValue(topVisibleHeightLocation_, view->topVisibleHeight);
-    program->setUniformValue(bottomVisibleHeightLocation_, view->bottomVisibleHeight);
+    const RenderViewState* state = RenderViewState::getInstance();
+    program->setUniformValue(topVisibleHeightLocation_, state->topVisibleHeight);
+    program->setUniformValue(bottomVisibleHeightLocation_, state->bottomVisibleHeight);
     enableAttributes(2);
 }
 

@@ -58,20 +58,20 @@ void RenderInputs::visibleBox(bool withModel, QVector3D* min, QVector3D* max)
     *max = QVector3D(unbounded, unbounded, unbounded);
     if (!withModel)
         return;
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const RenderViewState* state = RenderViewState::getInstance();
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
-    switch (RenderViewState::getInstance()->visibleAxialIndex) {
+    switch (state->visibleAxialIndex) {
     case 0:
-        max->setX(float((view->topVisibleHeight_Ratio - 0.5) * machine->machineWidth));
-        min->setX(float((view->bottomVisibleHeight_Ratio - 0.5) * machine->machineWidth));
+        max->setX(float((state->topVisibleRatio - 0.5) * machine->machineWidth));
+        min->setX(float((state->bottomVisibleRatio - 0.5) * machine->machineWidth));
         break;
     case 1:
-        max->setY(float((view->topVisibleHeight_Ratio - 0.5) * machine->machineDepth));
-        min->setY(float((view->bottomVisibleHeight_Ratio - 0.5) * machine->machineDepth));
+        max->setY(float((state->topVisibleRatio - 0.5) * machine->machineDepth));
+        min->setY(float((state->bottomVisibleRatio - 0.5) * machine->machineDepth));
         break;
     default:
-        max->setZ(view->topVisibleHeight);
-        min->setZ(view->bottomVisibleHeight);
+        max->setZ(state->topVisibleHeight);
+        min->setZ(state->bottomVisibleHeight);
         break;
     }
 }

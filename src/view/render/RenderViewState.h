@@ -6,7 +6,9 @@
 // switches the passes flip around single draws, the cut band, the section
 // axis and hide limits of the layer view, and the running pick base.
 // One per process; read and written on the render thread inside the paint
-// routine (the GUI thread writes the switches under the render mutex).
+// routine (the GUI thread writes the switches under the render mutex). What
+// comes from the window's state is copied in at the view item's
+// synchronisation, while the GUI thread waits.
 class RenderViewState
 {
 public:
@@ -20,6 +22,13 @@ public:
     float cutHeight = -100000.0f;
     // Section axis of the visible range: 0 x, 1 y, any other value z.
     int visibleAxialIndex = 2;
+    // The visible range along z, its ends as ratios of the platform along
+    // x and y, and whether the top end moved last (the layer shown).
+    float topVisibleHeight = 5000.0f;
+    float bottomVisibleHeight = -50.0f;
+    double topVisibleRatio = 1.0;
+    double bottomVisibleRatio = 0.0;
+    bool lastMovedTop = true;
     // Hide limits in platform coordinates from the platform's corner; 0 or at
     // least the platform size means no limit.
     double hideMinX = 0.0, hideMaxX = 0.0, hideMinY = 0.0, hideMaxY = 0.0;

@@ -46,10 +46,11 @@ void startFrame(GlScene& gl)
     machine->machineHeight = 200;
     machine->layerHeight = 0.05;
     WindowOpPara* view = WindowOpPara::getInstance();
-    view->topVisibleHeight = 5000;
-    view->bottomVisibleHeight = -50;
     view->currentModel = nullptr;
+    // The renderers read the range the view item's synchronisation copied.
     RenderViewState* state = RenderViewState::getInstance();
+    state->topVisibleHeight = 5000;
+    state->bottomVisibleHeight = -50;
     state->seeThrough = false;
     state->visibleAxialIndex = 2;
     scene::topCamera(50);
@@ -260,11 +261,11 @@ QString lineColoursAndDepth(GlScene& gl)
 QString sectionLinesClip(GlScene& gl)
 {
     startFrame(gl);
-    WindowOpPara* view = WindowOpPara::getInstance();
-    const double top = view->topVisibleHeight_Ratio, bottom = view->bottomVisibleHeight_Ratio;
-    view->topVisibleHeight_Ratio = 0.6;
-    view->bottomVisibleHeight_Ratio = 0.5;
-    RenderViewState::getInstance()->visibleAxialIndex = 0;
+    RenderViewState* state = RenderViewState::getInstance();
+    const double top = state->topVisibleRatio, bottom = state->bottomVisibleRatio;
+    state->topVisibleRatio = 0.6;
+    state->bottomVisibleRatio = 0.5;
+    state->visibleAxialIndex = 0;
     const QVector<float> lines = {-40, 0, 5, 1, 1, 0, 40, 0, 5, 1, 1, 0};
     RenderBase* line = render("line_1");
     const float width = 3.0f;
@@ -272,9 +273,9 @@ QString sectionLinesClip(GlScene& gl)
     line->setDat(5, lines.constData(), lines.size());
     line->draw();
     line->release();
-    RenderViewState::getInstance()->visibleAxialIndex = 2;
-    view->topVisibleHeight_Ratio = top;
-    view->bottomVisibleHeight_Ratio = bottom;
+    state->visibleAxialIndex = 2;
+    state->topVisibleRatio = top;
+    state->bottomVisibleRatio = bottom;
     const QImage image = gl.grab();
     auto yellow = [](const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() < 80; };
     if (!nearPixel(image, {10, 0, 5}, yellow))
