@@ -113,6 +113,7 @@ Window {
 
     StatusBarPro {
         id: statusBar
+        printPreview: root.previewMode ? previewArea.painter : null
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         z: 5
     }

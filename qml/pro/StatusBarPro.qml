@@ -5,8 +5,25 @@ import "../component"
 
 // The status bar: the plate's figures on the left, the printer on the right.
 Rectangle {
+    id: bar
     color: VxStyle.bar
     height: 24 * T_r
+    // The layer preview's painter while the preview is shown: its print
+    // summary's resin figure is the one the bar shows then.
+    property var printPreview: null
+    readonly property bool showsPrint: printPreview !== null && printPreview.bVolumeValid
+
+    // 1206528 as "1,206,528": whole, grouped by thousands.
+    function wholeNumber(n) {
+        const digits = Number(n).toFixed(0)
+        let grouped = ""
+        for (let i = 0; i < digits.length; ++i) {
+            if (i > 0 && (digits.length - i) % 3 === 0)
+                grouped += ","
+            grouped += digits[i]
+        }
+        return grouped
+    }
 
     RowLayout {
         anchors { fill: parent; leftMargin: 10 * T_r; rightMargin: 10 * T_r }
@@ -26,12 +43,16 @@ Rectangle {
         }
         VxLabel {
             objectName: "triangleCount"
-            text: qsTr("Triangles: %1").arg(QmlSignalProxy.surfaceCount)
+            text: qsTr("Triangles: %1").arg(bar.wholeNumber(QmlSignalProxy.surfaceCount))
             color: VxStyle.dimText
         }
         VxLabel {
             objectName: "modelVolume"
-            text: qsTr("Volume: %1 ml").arg((QmlSignalProxy.modelVolume / 1000).toFixed(2))
+            // Models and supports, as the cost counts them; no figure while
+            // the scene's is being measured.
+            text: bar.showsPrint ? qsTr("Volume: %1 ml").arg(Number(bar.printPreview.volume).toFixed(2))
+                  : QmlSignalProxy.volumeMeasuring ? qsTr("Volume: …")
+                  : qsTr("Volume: %1 ml").arg(((QmlSignalProxy.modelVolume + QmlSignalProxy.supportVolume) / 1000).toFixed(2))
             color: VxStyle.dimText
         }
         VxLabel {

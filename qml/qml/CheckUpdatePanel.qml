@@ -47,6 +47,7 @@ VxPanel {
             onClicked: Qt.openUrlExternally(CheckUpdate.downUrl)
         }
         ScrollView {
+            visible: CheckUpdate.releaseNote.trim() !== ""
             Layout.fillWidth: true
             Layout.preferredHeight: 140 * T_r
             clip: true

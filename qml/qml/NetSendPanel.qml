@@ -254,10 +254,21 @@ VxPanel {
                 color: Qt.rgba(0, 0, 0, 0.6)
                 radius: 4 * T_r
                 MouseArea { anchors.fill: parent }
-                VxLabel {
-                    objectName: "netConnectingNote"
+                Column {
                     anchors.centerIn: parent
-                    text: qsTr("Connecting to the printer…")
+                    spacing: 8 * T_r
+                    VxLabel {
+                        objectName: "netConnectingNote"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: qsTr("Connecting to the printer…")
+                    }
+                    VxButton {
+                        objectName: "netConnectingCancel"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        vertical: false
+                        text: qsTr("Cancel")
+                        onClicked: panel.control.cancelConnect()
+                    }
                 }
             }
         }

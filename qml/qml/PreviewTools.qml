@@ -48,15 +48,15 @@ VxPanel {
         }
         VxButton {
             objectName: "deleteLayerIslands"
-            text: qsTr("Islands")
+            text: qsTr("Delete (layer)")
             tip: qsTr("Delete the islands of this layer")
-            onClicked: PixelProcessSave.setIslandPixel(LonelyIslandTools.modelCurrentLayer)
+            onClicked: PixelProcessSave.askToEraseIslands(LonelyIslandTools.modelCurrentLayer)
         }
         VxButton {
             objectName: "deleteAllIslands"
-            text: qsTr("All")
+            text: qsTr("Delete (all)")
             tip: qsTr("Delete the islands of every layer")
-            onClicked: PixelProcessSave.setIslandPixel(-1)
+            onClicked: PixelProcessSave.askToEraseIslands(-1)
         }
     }
 }

@@ -114,6 +114,32 @@ VxPanel {
             visible: SupportSet.areaPointCount > 0
             text: qsTr("%1 points in the area: auto support covers only this area").arg(SupportSet.areaPointCount)
         }
+        // What the last automatic run could not support: crosses in the
+        // view, and each in turn in the middle of it.
+        VxLabel {
+            id: unsupportedLabel
+            objectName: "unsupportedPointsLabel"
+            property int shown: -1
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            color: VxStyle.warning
+            visible: SupportSet.unsupportedPointCount > 0
+            onVisibleChanged: shown = -1
+            text: shown < 0
+                  ? qsTr("%1 point(s) without a support, marked in the view").arg(SupportSet.unsupportedPointCount)
+                  : qsTr("Point %1 of %2 without a support").arg(shown + 1).arg(SupportSet.unsupportedPointCount)
+        }
+        VxButton {
+            objectName: "unsupportedPointNext"
+            Layout.fillWidth: true; vertical: false
+            visible: unsupportedLabel.visible
+            text: qsTr("Show next")
+            tip: qsTr("Bring the next point without a support to the middle of the view")
+            onClicked: {
+                unsupportedLabel.shown = (unsupportedLabel.shown + 1) % SupportSet.unsupportedPointCount
+                SupportSet.showUnsupportedPoint(unsupportedLabel.shown)
+            }
+        }
         VxButton {
             objectName: "symmetryByHandButton"
             Layout.fillWidth: true; vertical: false

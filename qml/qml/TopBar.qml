@@ -50,7 +50,7 @@ Rectangle {
                 MenuItem { objectName: "openProjectItem"; text: qsTr("Open project…"); onTriggered: LoadedFileListModel.openProject() }
                 MenuItem { objectName: "recentItem"; text: qsTr("Recently opened…"); onTriggered: IconContainerManage.doOperation("Start", "lastOpen") }
                 MenuSeparator {}
-                VxMenuItem { text: qsTr("Save project…"); shortcutText: "Ctrl+S"; onTriggered: MyFileDialog.show("save_proj") }
+                VxMenuItem { objectName: "saveProjectItem"; text: qsTr("Save project…"); shortcutText: "Ctrl+S"; onTriggered: MyFileDialog.show("save_proj") }
                 VxMenuItem { text: qsTr("Export models…"); shortcutText: "Ctrl+Shift+S"; onTriggered: MyFileDialog.show("save_as") }
                 MenuItem {
                     text: qsTr("Export slice file…")
@@ -58,7 +58,7 @@ Rectangle {
                     onTriggered: bar.exportSliceFile()
                 }
                 MenuSeparator {}
-                MenuItem { text: qsTr("Quit"); onTriggered: WindowOpPara.tryToClose() }
+                MenuItem { objectName: "quitItem"; text: qsTr("Quit"); onTriggered: WindowOpPara.tryToClose() }
             }
         }
         TopMenuButton {

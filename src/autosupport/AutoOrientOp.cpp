@@ -1,6 +1,7 @@
 #include "autosupport/AutoOrientOp.h"
 
 #include "autosupport/AutoOrientJob.h"
+#include "core/DebugLineList.h"
 #include "core/ViewStatePort.h"
 #include "tools/OperationHelpers.h"
 
@@ -32,6 +33,9 @@ void AutoOrientOp::redo(OperationRecord& record)
 
 void AutoOrientOp::undo(OperationRecord& record)
 {
-    if (placements.restore(int(record.params[0])))
-        refreshViewAfterTransform();
+    if (!placements.restore(int(record.params[0])))
+        return;
+    // The suspended outlines drawn after the turn describe the turned pose.
+    DebugLineList::getInstance()->clear();
+    refreshViewAfterTransform();
 }

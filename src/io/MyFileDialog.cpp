@@ -21,6 +21,7 @@
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/ModelListPort.h"
+#include "settings/SoftControl.h"
 #include "support/SupportPara.h"
 #include "core/ViewStatePort.h"
 
@@ -364,26 +365,46 @@ bool MyFileDialog::actOnFiles_(const QString& type, const QStringList& paths)
     return false;
 }
 
-void MyFileDialog::saveProject_(const QString& path, void (*done)(MeshLoaderBase*))
+void MyFileDialog::saveProject_(const QString& path, AfterProjectSave then)
 {
-    ViewStatePort::instance()->saveFile(path, done, nullptr, true, false);
+    static const AfterProjectSave kFollowUps[] = {AfterProjectSave::Nothing, AfterProjectSave::NewProject,
+                                                  AfterProjectSave::Close};
+    void* followUp = const_cast<AfterProjectSave*>(&kFollowUps[int(then)]);
+    ViewStatePort::instance()->saveFile(path, &MyFileDialog::projectWritten_, followUp, true, false);
     setLastRecordSaveName(baseNameOf_(path));
+}
+
+// Runs where the save ran. Only a whole written project counts as saved; the
+// scene empties, or the program ends, only then.
+void MyFileDialog::projectWritten_(MeshLoaderBase* loader)
+{
+    if (loader->cancelRequested || loader->resultCode < 0 || !loader->errorText.isEmpty())
+        return;
+    const AfterProjectSave then = *static_cast<const AfterProjectSave*>(loader->userData);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [then] {
+        ModelListPort::instance()->projectSaved();
+        if (then == AfterProjectSave::NewProject) {
+            ModelListPort::instance()->resetProject();
+        } else if (then == AfterProjectSave::Close) {
+            // Nothing is left to ask about.
+            SoftControl::getInstance()->setIsSoftwareClose(true);
+            QMetaObject::invokeMethod(ViewStatePort::instance(), "tryToClose", Qt::QueuedConnection);
+        }
+    });
 }
 
 bool MyFileDialog::actOnSaves_(const QString& type, const QString& path)
 {
     if (type == QLatin1String("save") || type == QLatin1String("save_proj")) {
-        saveProject_(path, nullptr);
+        saveProject_(path, AfterProjectSave::Nothing);
         return true;
     }
     if (type == QLatin1String("save_proj_and_create_new")) {
-        // The scene empties only once the project is safely written.
-        saveProject_(path, [](MeshLoaderBase* loader) {
-            if (!loader->errorText.isEmpty())
-                return;
-            QMetaObject::invokeMethod(QCoreApplication::instance(),
-                                      [] { ModelListPort::instance()->resetProject(); });
-        });
+        saveProject_(path, AfterProjectSave::NewProject);
+        return true;
+    }
+    if (type == QLatin1String("save_proj_and_close")) {
+        saveProject_(path, AfterProjectSave::Close);
         return true;
     }
     if (type == QLatin1String("save_as")) {

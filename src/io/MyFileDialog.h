@@ -143,7 +143,10 @@ private:
     // Merges a support parameter file once its values are usable.
     void importSupportParameters_(const QString& type, const QString& path);
     void loadUserFile_(const QString& file);
-    void saveProject_(const QString& path, void (*done)(MeshLoaderBase*));
+    // What follows a project save once the file is safely written.
+    enum class AfterProjectSave { Nothing, NewProject, Close };
+    void saveProject_(const QString& path, AfterProjectSave then);
+    static void projectWritten_(MeshLoaderBase* loader);
     void rememberExportSuffix_(const QString& path);
     static QString cleanName_(QString text);
     static QString baseNameOf_(const QString& path);

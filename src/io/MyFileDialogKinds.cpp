@@ -57,6 +57,8 @@ const KindRow kKinds[] = {
      Start::FolderBase, "", ".volmirax"},
     {"save_proj_and_create_new", Form::SaveFile, QT_TRANSLATE_NOOP("MyFileDialog", "Save Project"), kProjectFilter,
      Start::FolderBase, "", ".volmirax"},
+    {"save_proj_and_close", Form::SaveFile, QT_TRANSLATE_NOOP("MyFileDialog", "Save Project"), kProjectFilter,
+     Start::FolderBase, "", ".volmirax"},
     {"save_slicer", Form::SaveFile, QT_TRANSLATE_NOOP("MyFileDialog", "Save Slicer"), nullptr, Start::FolderExport,
      "", ""},
     {"save_screenShot", Form::SaveFile, QT_TRANSLATE_NOOP("MyFileDialog", "Save Screenshot"), kImageFilter,

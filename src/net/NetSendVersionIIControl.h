@@ -108,6 +108,8 @@ signals:
 public slots:
     void broadcastScan();
     void sendFile(QString fileName);
+    // Stops waiting for the chosen printer to connect; the file is not sent.
+    void cancelConnect();
     void interruptSendFile();
     void progressCloseSlot();
     void setNetworkTimeout(int time);

@@ -296,6 +296,16 @@ void NetSendVersionIIControl::requestStartPrintSlot(int code)
     disconnectCurrentPrinter_();
 }
 
+void NetSendVersionIIControl::cancelConnect()
+{
+    if (!connectClientFlag)
+        return;
+    loopTimeout->stop();
+    pendingFileName.clear();
+    setConnectClientFlag(false);
+    disconnectCurrentPrinter_();
+}
+
 void NetSendVersionIIControl::interruptSendFile()
 {
     if (!currentItem)
@@ -306,6 +316,15 @@ void NetSendVersionIIControl::interruptSendFile()
         client->requestInterruptTransmissionFileSend(currentItem->md5);
     }
     currentFileCancel_();
+    // Said in place of the transfer's line, which goes a moment later; after
+    // the progress display has cleared itself for the cancel that led here.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            emit progressInfoUpdateSig(tr("The transfer was cancelled."));
+            emit progressInfoUpdateSig(QStringLiteral("@@:delay:5000"));
+        },
+        Qt::QueuedConnection);
 }
 
 void NetSendVersionIIControl::progressCloseSlot()

@@ -239,6 +239,9 @@ void NetSending::startSendingTo(QString fileName, QString address, quint64 size,
         return;
     }
     const QString path = ConfigSet::getInstance()->getPath(ConfigSet::configFolderKind, bareName);
+    // A copy left from an earlier send must not pass for this one when the
+    // export fails.
+    QFile::remove(path);
     MyFileDialog::getInstance()->exportSlicedFile(path);
     startUpload_(path, true, address, size);
 }

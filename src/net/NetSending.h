@@ -87,6 +87,8 @@ public:
     int silentPollLimit = 600;
     int uploadPollMs = 200;
     int transferPollMs = 1000;
+    // How long the note of a cancelled transfer stays.
+    int cancelledNoteMs = 5000;
     ShareRoute shareRoute;
 
 public slots:
@@ -126,6 +128,8 @@ private:
 
     void runUpload_();
     void runDownload_(bool preview);
+    // Opens the written file to send; false when there is none to send.
+    bool openUpload_();
     void finishUpload_(const QString& path, bool temporary);
 
     void handleReply_(const QNetworkDatagram& datagram);

@@ -9,6 +9,7 @@
 void NetSending::exec()
 {
     done = false;
+    errorText.clear();
     const QString what = currentOperation();
     transferOperation = what;
     if (what == QLatin1String("sendFile"))
@@ -18,6 +19,13 @@ void NetSending::exec()
     if (done) {
         post_([this] { setInfo_(QString()); });
         emit infoSig(QString());
+    } else if (cancelRequested && errorText.isEmpty() && what == QLatin1String("sendFile")) {
+        // The user stopped it: said in place of the line of the transfer,
+        // which goes a moment later.
+        const QString cancelled = tr("The transfer was cancelled.");
+        post_([this, cancelled] { setInfo_(cancelled); });
+        emit infoSig(cancelled);
+        emit infoSig(QStringLiteral("@@:delay:%1").arg(cancelledNoteMs));
     }
     setProgress(0);
     post_([this] {
@@ -34,7 +42,14 @@ void NetSending::exec()
 // thread, in order with the replies.
 void NetSending::runUpload_()
 {
-    postSend_([this] { sendingCmd("M4001", QStringLiteral("start")); });
+    // The file is written (by the save queued before this job) before the
+    // printer hears of it: a failed write announces nothing.
+    postSend_([this] {
+        if (openUpload_())
+            sendingCmd("M4001", QStringLiteral("start"));
+        else
+            failJob_(tr("Error,Cann't read local file!"));
+    });
     const QString starting = tr("Send file to the printer...");
     emit infoSig(starting);
     post_([this, starting] { setInfo_(starting); });
@@ -82,6 +97,19 @@ void NetSending::runUpload_()
     const QString path = localPath;
     const bool temporary = deleteAfterSend;
     post_([this, path, temporary] { finishUpload_(path, temporary); });
+}
+
+bool NetSending::openUpload_()
+{
+    uploadFile.close();
+    uploadFile.setFileName(localPath);
+    if (!uploadFile.open(QIODevice::ReadOnly) || uploadFile.size() == 0) {
+        uploadFile.close();
+        return false;
+    }
+    uploadSize = uploadFile.size();
+    readPosition = 0;
+    return true;
 }
 
 void NetSending::finishUpload_(const QString& path, bool temporary)

@@ -77,15 +77,9 @@ void NetSending::handleUploadReply_(const QString& reply)
         }
     } else if (now == QLatin1String("File")) {
         if (ok) {
-            uploadFile.setFileName(localPath);
-            if (uploadFile.open(QIODevice::ReadOnly)) {
-                uploadSize = uploadFile.size();
-                readPosition = 0;
-                uploadOpen = true;
-                sendNextPacket_();
-            } else {
-                failJob_(tr("Error,Cann't read local file!"));
-            }
+            // Opened before the printer was told of the file.
+            uploadOpen = true;
+            sendNextPacket_();
         } else if (error) {
             failJob_(tr("Error, please insert memory!"));
         }

@@ -6,6 +6,7 @@
 #include "slicer/LonelyIslandTools.h"
 #include "slicer/IslandListPort.h"
 #include "slicer/SignalHubPort.h"
+#include "settings/MessagePort.h"
 
 #include <algorithm>
 
@@ -58,6 +59,25 @@ void PixelProcessSave::paintIslandPixels(int layer, QImage* image) const
     for (const PixelColor& edit : qAsConst(edits))
         if (image->valid(edit.position))
             image->setPixel(edit.position, edit.colour | 0xFF000000u);
+}
+
+bool PixelProcessSave::hasIslandsToErase_(int layer) const
+{
+    if (layer >= layerCount)
+        return false;
+    return layer == -1 ? !island_->islandLayers().isEmpty() : island_->hasIslandLayer(layer);
+}
+
+void PixelProcessSave::askToEraseIslands(int layer)
+{
+    if (!hasIslandsToErase_(layer))
+        return;
+    // Erased pixels cannot be brought back: the user confirms first.
+    const QString question = layer == -1
+                                 ? tr("Delete the islands of every layer? This cannot be undone.")
+                                 : tr("Delete the islands of layer %1? This cannot be undone.").arg(layer + 1);
+    MessagePort::instance()->showYesNo(
+        tr("Delete islands"), question, [this, layer](void*) { setIslandPixel(layer); }, [](void*) {}, nullptr);
 }
 
 void PixelProcessSave::setIslandPixel(int layer)

@@ -33,6 +33,8 @@ public:
     // Erases the islands of a layer (-1: every layer) and takes the layer
     // off the island list.
     Q_INVOKABLE void setIslandPixel(int layer);
+    // The same, once the user has said yes to the question.
+    Q_INVOKABLE void askToEraseIslands(int layer);
     // Writes the recorded pixel values of a layer (their low byte) into an
     // 8-bit width x height image stored with `flips` (0 mirror X, 1 mirror
     // Y, 2 both, in order). Nothing for a layer outside the run.
@@ -49,6 +51,8 @@ public:
     bool riskEdited = false;
 
 private:
+    bool hasIslandsToErase_(int layer) const;
+
     LonelyIsland* island_;
     LonelyIslandTools* tools_;
     static std::atomic<PixelProcessSave*> made_;

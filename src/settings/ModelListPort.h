@@ -28,6 +28,9 @@ public:
     virtual void openProject(QString fileName);
     // Removes every model of the scene.
     virtual void resetProject();
+    // The project file just written holds the scene: closing or a new
+    // project loses nothing now.
+    virtual void projectSaved() {}
     // Removes every scene model with that unique name.
     virtual void deleteModelbyUniqueName(QString name);
     // Hides the unselected models for a capture of the selection, and shows

@@ -1,6 +1,7 @@
 #include "startup/ReleaseNotesDecision.h"
 
 #include "net/CheckUpdate.h"
+#include "net/WebServiceSettings.h"
 #include "platform/PcInfo.h"
 #include "settings/ConfigSet.h"
 
@@ -15,6 +16,10 @@ void ReleaseNotesDecision::decide()
 {
     if (!machine_->getSoftMainQmlloadedFlag())
         return;
+    // Unasked, the dialog opens only with something from the services or
+    // notes to show; with the services off it waits for the user.
+    if (!WebServiceSettings::enabled())
+        return;
     if (update_->getIsNewRealease() && update_->getCheckAtBoot()) {
         update_->setUiVisible(true);
         return;
@@ -25,11 +30,16 @@ void ReleaseNotesDecision::decide()
         update_->setUiVisible(false);
         return;
     }
-    update_->setUiVisible(true);
+    update_->setUiVisible(!update_->getReleaseNote().trimmed().isEmpty());
     store_->setGlobalConfParaS(key, running);
 }
 
 void ReleaseNotesDecision::toggleUpdateDialog()
 {
-    update_->setUiVisible(!update_->getUiVisible());
+    const bool show = !update_->getUiVisible();
+    // Opened with nothing to show yet, it asks the service, whose answer
+    // (or why there is none) fills it.
+    if (show && update_->getCurrVersionInfo().isEmpty() && update_->getReleaseNote().trimmed().isEmpty())
+        update_->doOperation(QString(), QString());
+    update_->setUiVisible(show);
 }

@@ -10,9 +10,9 @@ class ConfigSet;
 class PcInfo;
 
 // The update check's dialog for the shell: whether it opens once the main
-// window has loaded (for a newer release when the user checks at start, and
-// once with the notes of a version run for the first time), and the command
-// that shows or hides it.
+// window has loaded (while the web services are on: for a newer release when
+// the user checks at start, and once with the notes of a version run for the
+// first time, when it has notes), and the command that shows or hides it.
 class ReleaseNotesDecision : public QObject, public UpdateDialogPort
 {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "supportmode/SupportSet.h"
+#include "support/UnsupportedPoints.h"
 
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
@@ -63,6 +64,8 @@ void SupportSet::connectWindow_()
     connect(view, &WindowOpPara::mouseLeftRelease_Sig, this, &SupportSet::OnLeftMouseRelease);
     connect(view, &ViewStatePort::supportModeSwitch_Sig, this, &SupportSet::switchSupportMode_Slot);
     connect(view, &WindowOpPara::modelLoaded_Sig, this, &SupportSet::onModelLoaded);
+    connect(UnsupportedPoints::getInstance(), &UnsupportedPoints::changed, this,
+            &SupportSet::unsupportedPointCount_Notify);
     // Emitted by the pick pass on the render thread.
     connect(view, &WindowOpPara::supportPointsAreaSelected_Sig, this, &SupportSet::refreshAreaPoints_Slot,
             Qt::QueuedConnection);

@@ -43,6 +43,7 @@ class SupportSet : public QObject, public SupportSetPort
     Q_PROPERTY(bool bShowSupportGuideLine READ getBShowSupportGuideLine WRITE setBShowSupportGuideLine NOTIFY
                    bShowSupportGuideLine_Notify)
     Q_PROPERTY(int areaPointCount READ getAreaPointCount NOTIFY areaPointCount_Notify)
+    Q_PROPERTY(int unsupportedPointCount READ getUnsupportedPointCount NOTIFY unsupportedPointCount_Notify)
 public:
     static SupportSet* getInstance();
     ~SupportSet() override;
@@ -139,6 +140,11 @@ public:
     // The suggested points the area selection holds, as last seen on the
     // GUI thread, and the model they are on (-1 none).
     int getAreaPointCount() const { return areaPointCount; }
+    // The support points the last automatic runs left without a support;
+    // the view marks them, and showing one brings it to the middle of the
+    // view (an index past either end wraps).
+    int getUnsupportedPointCount() const;
+    Q_INVOKABLE void showUnsupportedPoint(int index);
     int areaPointModelId = -1;
     int areaPointCount = 0;
 
@@ -279,6 +285,7 @@ signals:
     // A support-mode entry was refused; the text says why.
     void supportModeRefusedSig(const QString& reason);
     void areaPointCount_Notify();
+    void unsupportedPointCount_Notify();
 
 public slots:
     void onSupportParaChanged(QString key, QString value);

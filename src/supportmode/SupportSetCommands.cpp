@@ -1,5 +1,6 @@
 // Commands that change many supports or the whole support mode at once.
 #include "supportmode/SupportSet.h"
+#include "support/UnsupportedPoints.h"
 
 #include "app/SuspendDetectModel.h"
 #include "core/Model.h"
@@ -321,4 +322,18 @@ void SupportSet::leaveSupportMode_()
     SuspendDetectModel::getInstance()->clear();
     ModelHintData::getInstance()->clearAll(false);
     emit WindowOpPara::getInstance()->updateRequestSig();
+}
+
+int SupportSet::getUnsupportedPointCount() const
+{
+    return UnsupportedPoints::getInstance()->count();
+}
+
+void SupportSet::showUnsupportedPoint(int index)
+{
+    const std::vector<QVector3D> points = UnsupportedPoints::getInstance()->all();
+    if (points.empty())
+        return;
+    const int n = int(points.size());
+    WindowOpPara::getInstance()->lookAt(points[size_t(((index % n) + n) % n)]);
 }

@@ -160,6 +160,7 @@ void ToolsProxy::queueVolumeUpdate_()
 void ToolsProxy::undoOperation()
 {
     CommandRecorderPort::instance()->record(QStringLiteral("undo"), QString(), true);
+    projectModified = true;
     if (ViewStatePort::instance()->isSupportMode) {
         SupportSetPort::instance()->undo();
         return;
@@ -175,6 +176,7 @@ void ToolsProxy::undoOperation()
 void ToolsProxy::redoOperation()
 {
     CommandRecorderPort::instance()->record(QStringLiteral("redo"), QString(), true);
+    projectModified = true;
     if (ViewStatePort::instance()->isSupportMode) {
         SupportSetPort::instance()->redo();
         return;

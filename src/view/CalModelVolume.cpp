@@ -1,4 +1,5 @@
 #include "view/CalModelVolume.h"
+#include "jobs/JobSequence.h"
 
 #include "core/MeshIterator.h"
 #include "core/Model.h"
@@ -87,6 +88,9 @@ void CalModelVolume::cancel()
 
 void CalModelVolume::publish_()
 {
+    // Queued again meanwhile, the figures wait for that run.
+    if (JobSequence::getInstance()->countJobs(name, false) == 0)
+        QmlSignalProxy::getInstance()->setVolumeMeasuring(false);
     // The worker's flags belong to the run that may already be under way.
     const Figures figures = measured();
     if (figures.run == announcedRun_)

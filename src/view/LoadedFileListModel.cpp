@@ -1,4 +1,5 @@
 #include "view/LoadedFileListModel.h"
+#include "view/QmlSignalProxy.h"
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -12,6 +13,8 @@
 #include "support/SupportPart.h"
 #include "tools/OperationHelpers.h"
 #include "tools/ToolsProxy.h"
+#include "core/DebugLineList.h"
+#include "support/UnsupportedPoints.h"
 #include "view/CommandContainerPort.h"
 #include "view/WindowOpPara.h"
 
@@ -140,11 +143,14 @@ void LoadedFileListModel::doSyncWithModelset()
         const bool live = std::any_of(scene.begin(), scene.end(), [&name](const Model* model) {
             return !model->_m_deleted && model->_m_displayName == name;
         });
-        if (live)
+        if (live) {
             ++i;
-        else
-            removeRow_(i);
+            continue;
+        }
+        removeRow_(i);
+        ToolsProxy::getInstance()->setProjectModified(true);
     }
+    forgetMarksOfGoneModels_(scene);
     for (Model* model : scene) {
         if (model->_m_deleted)
             continue;
@@ -164,8 +170,21 @@ void LoadedFileListModel::doSyncWithModelset()
         rows.append(row);
         endInsertRows();
         setCurrentIndex(rows.size() - 1);
+        ToolsProxy::getInstance()->setProjectModified(true);
+        // The new model is placed among the others, which may move them:
+        // outlines drawn for the old places would float beside them.
+        DebugLineList::getInstance()->clear();
     }
     updateSelectedCount();
+}
+
+void LoadedFileListModel::forgetMarksOfGoneModels_(const std::vector<Model*>& scene)
+{
+    std::vector<int> live;
+    for (const Model* model : scene)
+        if (!model->_m_deleted)
+            live.push_back(model->_m_id);
+    UnsupportedPoints::getInstance()->keepOnly(live);
 }
 
 // ---------------------------------------------------------------- properties
@@ -653,18 +672,39 @@ void LoadedFileListModel::resetProject()
     emit currentIndex_Notify();
     MyFileDialog::getInstance()->setLastRecordSaveName(QString());
     view->saveProjPath.clear();
+    ToolsProxy::getInstance()->setProjectModified(false);
+    // Outlines and marks an analysis left belong to the models that are gone.
+    DebugLineList::getInstance()->clear();
+    UnsupportedPoints::getInstance()->clear();
+    // The figures of the status bar are those of an empty plate now.
+    QmlSignalProxy::getInstance()->statusBarAllChange();
+}
+
+void LoadedFileListModel::projectSaved()
+{
+    ToolsProxy::getInstance()->setProjectModified(false);
 }
 
 void LoadedFileListModel::newProject()
 {
-    if (ModelSet::getInstance()->count() == 0) {
+    if (ModelSet::getInstance()->count() == 0 || !ToolsProxy::getInstance()->isProjectModified()) {
         resetProject();
         return;
     }
-    MessagePort::instance()->showYesNoCancel(
-        tr("Confirm"), tr("Whether to save the current project?"),
-        [](void*) { MyFileDialog::getInstance()->show(QStringLiteral("save_proj_and_create_new")); },
-        [this](void*) { resetProject(); }, nullptr);
+    askToSaveWork(
+        tr("Confirm"), [](void*) { MyFileDialog::getInstance()->show(QStringLiteral("save_proj_and_create_new")); },
+        [this](void*) { resetProject(); });
+}
+
+void LoadedFileListModel::askToSaveWork(const QString& title, MessagePort::Handler save,
+                                        MessagePort::Handler discard)
+{
+    MessagePort* box = MessagePort::instance();
+    box->setBtn1Text(tr("Save"));
+    box->setBtn2Text(tr("Don't save"));
+    box->setBtn3Text(tr("Cancel"));
+    box->showYesNoCancel(title, tr("Whether to save the current project?"), std::move(save), std::move(discard),
+                         nullptr);
 }
 
 void LoadedFileListModel::loadProject_(const QString& fileName)

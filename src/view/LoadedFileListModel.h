@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "settings/MessagePort.h"
 #include "settings/ModelListPort.h"
 #include "view/LoadedFileRow.h"
 
@@ -121,6 +122,10 @@ public:
     // --- the rest of the program --------------------------------------------
     // Empties the scene and starts a new project.
     void resetProject() override;
+    void projectSaved() override;
+    // Save / Don't save / Cancel about the work a new project or the end of
+    // the program would lose; Cancel runs nothing.
+    void askToSaveWork(const QString& title, MessagePort::Handler save, MessagePort::Handler discard);
     void selectModel(Model* model, bool selected);
     // Shows the model in the colour, selected; the rows stay as they are.
     void applyModelColor(Model* model, QColor color);
@@ -178,6 +183,8 @@ private:
     void announceRow_(int row);
     void announceAllRows_();
     void removeRow_(int row);
+    // Marks of deleted models leave the view with them.
+    static void forgetMarksOfGoneModels_(const std::vector<Model*>& scene);
     void removeRowsNamed_(const QString& name);
     void fixCurrentIndex_();
     void invertSelection_();

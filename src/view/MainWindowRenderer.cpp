@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/DebugLineList.h"
+#include "support/UnsupportedPoints.h"
 #include "core/GlReleaseQueue.h"
 #include "core/HoleMarkerPort.h"
 #include "core/Model.h"
@@ -98,6 +99,27 @@ void paintDebugLines()
     if (revision != builtRevision) {
         builtRevision = revision;
         floats = debugLineVertices(list->strips());
+    }
+    drawLinesOnce(floats);
+}
+
+// A cross over each support point that the automatic run could not
+// support, in a colour no other line of the scene has.
+void paintUnsupportedPoints()
+{
+    static QVector<float> floats;
+    static quint64 builtRevision = ~quint64(0);
+    UnsupportedPoints* points = UnsupportedPoints::getInstance();
+    const quint64 revision = points->revision();
+    if (revision != builtRevision) {
+        builtRevision = revision;
+        floats.clear();
+        const float arm = 1.5f;
+        const QVector3D axes[3] = {{arm, 0.0f, 0.0f}, {0.0f, arm, 0.0f}, {0.0f, 0.0f, arm}};
+        for (const QVector3D& p : points->all())
+            for (const QVector3D& axis : axes)
+                for (const QVector3D& end : {p - axis, p + axis})
+                    floats << end.x() << end.y() << end.z() << 1.0f << 0.2f << 0.8f;
     }
     drawLinesOnce(floats);
 }
@@ -377,6 +399,7 @@ void MainWindowRenderer::paint()
 
     paintSymmetryPreview(SymmetryPreviewData::getInstance());
     paintDebugLines();
+    paintUnsupportedPoints();
     BadEdgeShow::getInstance()->paint();
     BadTriShow::getInstance()->paint();
     ModelHintData::getInstance()->paint();

@@ -65,6 +65,7 @@ void QmlSignalProxy::setRepairUiHidePlatformFlag(bool value)
 void QmlSignalProxy::statusBarAllChange()
 {
     CalModelVolume* volume = CalModelVolume::getInstance();
+    setVolumeMeasuring(true);
     JobSequence::getInstance()->addJob(volume);
     // The last run's figure; the job announces the new one when it is done.
     modelVolume = volume->modelVolume;
@@ -72,6 +73,14 @@ void QmlSignalProxy::statusBarAllChange()
     emit priceChanged();
     emit vertexCountChanged();
     emit surfaceCountChanged();
+}
+
+void QmlSignalProxy::setVolumeMeasuring(bool measuring)
+{
+    if (volumeMeasuring == measuring)
+        return;
+    volumeMeasuring = measuring;
+    emit volumeMeasuringChanged();
 }
 
 void QmlSignalProxy::qmlStatusBarAllChange()

@@ -67,6 +67,9 @@ class QmlSignalProxy : public SignalHubPort
     Q_PROPERTY(float modelVolume READ getModelVolume WRITE setModelVolume NOTIFY modelVolumeChanged)
     Q_PROPERTY(float supportVolume READ getSupportVolume WRITE setSupportVolume NOTIFY supportVolumeChanged)
     Q_PROPERTY(float price READ getPrice WRITE setPrice NOTIFY priceChanged)
+    // A volume run is queued or under way: the figures above are an earlier
+    // scene's.
+    Q_PROPERTY(bool volumeMeasuring READ getVolumeMeasuring NOTIFY volumeMeasuringChanged)
     Q_PROPERTY(float supportPrice READ getSupportPrice WRITE setSupportPrice NOTIFY supportPriceChanged)
     Q_PROPERTY(bool showLightPosAdjustSwitch READ getShowLightPosAdjustSwitch WRITE setShowLightPosAdjustSwitch NOTIFY
                    showLightPosAdjustSwitch_Notify)
@@ -95,6 +98,8 @@ public:
     // A write takes the volume of the volume job's last run (mm^3).
     void setModelVolume(float ignored);
     void setSupportVolume(float ignored);
+    bool getVolumeMeasuring() const { return volumeMeasuring; }
+    void setVolumeMeasuring(bool measuring);
     // Resin price of models and supports, and of the supports alone,
     // computed on every read from the volumes and the printer's resin price.
     float getPrice();
@@ -126,6 +131,9 @@ public:
     // Picks the colour of the image at (x, y) into supportParaWinClickColor.
     Q_INVOKABLE void supportParaImagePixelGet(QImage image, int x, int y);
 
+signals:
+    void volumeMeasuringChanged();
+
 public slots:
     void updateUI();
     // Queues the volume job and announces the status-bar figures.
@@ -142,4 +150,5 @@ private:
     qulonglong facetTotal = 0;
     float cachedPrice = 0.0f;
     float cachedSupportPrice = 0.0f;
+    bool volumeMeasuring = false;
 };

@@ -323,6 +323,9 @@ public:
     Q_INVOKABLE void startLayerViewAnimotion(QString cmd, int layerNrEveryTime) override;
     Q_INVOKABLE void setViewAxis(QString axis, bool motion);
     Q_INVOKABLE void setViewAxis(QString axis) { setViewAxis(axis, true); }
+    // Turns nothing: pans (and comes closer when far) until the scene point
+    // is in the middle of the view.
+    void lookAt(const QVector3D& point);
     Q_INVOKABLE void restoreViewAxia(bool motion);
     Q_INVOKABLE void restoreViewAxia() { restoreViewAxia(true); }
     Q_INVOKABLE void set_bShowMachineOutline(bool visible);

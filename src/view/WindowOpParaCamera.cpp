@@ -233,6 +233,28 @@ void WindowOpPara::startViewAnimation_(bool motion)
     emit updateRequestSig();
 }
 
+void WindowOpPara::lookAt(const QVector3D& point)
+{
+    // Half the height of what stays in sight around the point.
+    const float closeUp = 20.0f;
+    QMatrix4x4 turn;
+    turn.rotate(xRot, 1.0f, 0.0f, 0.0f);
+    turn.rotate(yRot, 0.0f, 1.0f, 0.0f);
+    turn.rotate(zRot, 0.0f, 0.0f, 1.0f);
+    turn.translate(rotationCentreShift_());
+    const QVector3D seen = turn.map(point);
+    viewTarget = currentPose_();
+    viewTarget.panX = -seen.x();
+    viewTarget.panY = -seen.y();
+    if (perspectiveFlag) {
+        const float depth = closeUp / std::tan(float(M_PI) / 8.0f); // 45° field of view
+        viewTarget.viewDistance = std::max(viewDistance, -depth - seen.z());
+    } else {
+        viewTarget.viewDistance = std::max(viewDistance, -closeUp);
+    }
+    startViewAnimation_(true);
+}
+
 void WindowOpPara::setViewAxis(QString axis, bool motion)
 {
     if (axis == QLatin1String("perspect")) {

@@ -468,13 +468,20 @@ void WindowOpPara::tryToClose()
         closeApplication_();
         return;
     }
-    MessagePort::instance()->askQuit(
-        [this](void*) {
-            JobSequence::getInstance()->cancelCurrentJob();
-            qDebug() << "s_close()";
-            closeApplication_();
-        },
-        nullptr);
+    auto closeNow = [this](void*) {
+        JobSequence::getInstance()->cancelCurrentJob();
+        qDebug() << "s_close()";
+        closeApplication_();
+    };
+    if (!ToolsProxy::getInstance()->isProjectModified()) {
+        MessagePort::instance()->askQuit(closeNow, nullptr);
+        return;
+    }
+    // Unsaved work gets the choice a new project gives: save it first, drop
+    // it, or stay.
+    LoadedFileListModel::getInstance()->askToSaveWork(
+        tr("Close"), [](void*) { MyFileDialog::getInstance()->show(QStringLiteral("save_proj_and_close")); },
+        closeNow);
 }
 
 // The object lives on while the event loop winds down: everything that still

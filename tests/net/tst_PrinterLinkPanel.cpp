@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "app/GlobalPara.h"
+#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "net/NetSendNetworkScope.h"
 #include "net/NetSendVersionIIControl.h"
@@ -31,6 +32,7 @@ private slots:
     void sendSettingsInThePanel();
     void sendStartsThePrint();
     void cancelStopsTheTransfer();
+    void connectingCanBeCancelled();
 
 private:
     void sendFromThePanel_();
@@ -211,6 +213,49 @@ void TestPrinterLinkPanel::cancelStopsTheTransfer()
     QVERIFY(QDir(control->getServedFolder()).entryList(QDir::Files).isEmpty());
     QCOMPARE(client->getClientState(), int(NetSendVersionIIClient::StateIdle));
     QTRY_VERIFY(!shownCancelButton_());
+    // The line of the transfer gives way to what happened to it, which
+    // goes in its turn.
+    QTRY_COMPARE(WindowOpPara::getInstance()->progressText, QString("The transfer was cancelled."));
+    program.shot(QStringLiteral("printer-link-cancelled.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(WindowOpPara::getInstance()->progressText.isEmpty(), 15000);
+}
+
+// A printer that does not come to the broker keeps the panel waiting on
+// "Connecting to the printer…" through its tries: its Cancel ends the wait,
+// and nothing is sent.
+void TestPrinterLinkPanel::connectingCanBeCancelled()
+{
+    printer->download = ScriptedPrinter::Download::Complete;
+    printer->ignoresConnect = true;
+    printer->requests.clear();
+    const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
+    QVERIFY(client);
+    QTRY_VERIFY_WITH_TIMEOUT(!client->isMainboardConnected(), 10000);
+    const int tries = printer->connectRequests;
+
+    program.click(program.sceneItem("sendToPrinterButton"));
+    QTRY_VERIFY(program.sceneItem("netSendPanel")->isVisible());
+    program.click(program.sceneItem("printerRow0"));
+    program.click(program.sceneItem("netSendButton"));
+    QQuickItem* cancel = program.sceneItem("netConnectingCancel");
+    QVERIFY(cancel);
+    QTRY_VERIFY(cancel->isVisible() && control->getConnectClientFlag());
+    QTRY_VERIFY_WITH_TIMEOUT(printer->connectRequests > tries, 10000);
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("printer-link-connecting.png"));
+
+    program.click(cancel);
+    QTRY_VERIFY(!control->getConnectClientFlag());
+    QTRY_VERIFY(!cancel->isVisible());
+    QVERIFY(control->getPendingFileName().isEmpty());
+    QVERIFY(program.sceneItem("netSendPanel")->isVisible());
+    QVERIFY(program.sceneItem("netSendButton")->isEnabled());
+    // No question about reconnecting follows.
+    QVERIFY(program.frames(2));
+    QVERIFY(!MyMessageDialog::getInstance()->getVisible());
+    QVERIFY(!printer->commands().contains(256));
+    printer->ignoresConnect = false;
+    program.click(program.sceneItem("netSendCloseButton"));
 }
 
 QTEST_MAIN(TestPrinterLinkPanel)

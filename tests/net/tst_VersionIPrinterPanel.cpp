@@ -1,7 +1,9 @@
 #include <QFile>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
+#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "net/NetFileModel.h"
 #include "net/NetSendNetworkScope.h"
@@ -13,6 +15,7 @@
 #include "net/support/VersionIPrinter.h"
 #include "platform/ConfigScrambler.h"
 #include "settings/ConfigSet.h"
+#include "view/WindowOpPara.h"
 
 
 // The first-generation printers' panel as a user meets it in the real
@@ -34,6 +37,7 @@ private slots:
     void printerDetailsList();
     void sharedFolderSettings();
     void stopEndsAHaltedTransfer();
+    void fileThatCouldNotBeWrittenIsNotAnnounced();
 
 private:
     VersionIPrinter printer;
@@ -196,6 +200,34 @@ void TestVersionIPrinterPanel::stopEndsAHaltedTransfer()
     QTRY_VERIFY_WITH_TIMEOUT(!sender->isTransferBusy(), 10000);
     QVERIFY(!printer.files.contains("halted.vxr"));
     printer.silentAfterPackets = -1;
+    // Said so in the status line, where the line of the transfer stood,
+    // which clears in its turn.
+    QTRY_COMPARE(WindowOpPara::getInstance()->progressText, QString("The transfer was cancelled."));
+    program.shot(QStringLiteral("first-generation-cancelled.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(WindowOpPara::getInstance()->progressText.isEmpty(), 15000);
+}
+
+// A name whose format this printer cannot write: the save is refused, and
+// the printer hears nothing of a file that was never written.
+void TestVersionIPrinterPanel::fileThatCouldNotBeWrittenIsNotAnnounced()
+{
+    NetSending* sender = NetSending::getInstance();
+    QTRY_VERIFY_WITH_TIMEOUT(!sender->isTransferBusy(), 10000);
+    printer.commands.clear();
+    program.typeInto(program.sceneItem("netSendingFileName"), QStringLiteral("unwritten.cxdlp"), false);
+    program.click(program.sceneItem("netSendingSend"));
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    QTRY_VERIFY_WITH_TIMEOUT(box->getVisible(), 10000);
+    QVERIFY2(box->getMessage().contains(QStringLiteral("cxdlp")), qPrintable(box->getMessage()));
+    QTRY_VERIFY_WITH_TIMEOUT(!sender->isTransferBusy(), 10000);
+    program.shot(QStringLiteral("first-generation-unwritten.png"));
+    for (const QString& command : printer.commands)
+        QVERIFY2(!command.startsWith(QLatin1String("M28")), qPrintable(command));
+    QVERIFY(!printer.files.contains("unwritten.cxdlp"));
+    auto* boxWindow = program.window()->findChild<QQuickWindow*>(QStringLiteral("messageBox"));
+    QVERIFY(boxWindow && QTest::qWaitForWindowExposed(boxWindow));
+    program.click(ProgramUnderTest::findInTree(boxWindow->contentItem(), "messageYes"));
+    QTRY_VERIFY(!box->getVisible());
 }
 
 QTEST_MAIN(TestVersionIPrinterPanel)

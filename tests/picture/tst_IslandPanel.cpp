@@ -12,6 +12,7 @@
 #include <quazipfile.h>
 
 #include "app/IslandInfoListModel.h"
+#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "jobs/JobSequence.h"
 #include "picture/PixelProcessSave.h"
@@ -33,6 +34,8 @@ private slots:
     void findingListsTheFloatingPart();
     void clickingAnIslandShowsItsLayer();
     void dockBarExportIsTheWholeFile();
+    void deletingAsksFirst_data();
+    void deletingAsksFirst();
     void deletingRemovesExactlyItsPixelsFromTheSavedFile();
     void detectingAgainFindsTheNextLayerUp();
 
@@ -209,6 +212,41 @@ void TestIslandPanel::dockBarExportIsTheWholeFile()
     QVERIFY(!painter->subPictureExportEnabled);
 }
 
+void TestIslandPanel::deletingAsksFirst_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("wholePrint");
+    QTest::newRow("this layer") << "deleteLayerIslands" << "Delete (layer)" << false;
+    QTest::newRow("every layer") << "deleteAllIslands" << "Delete (all)" << true;
+}
+
+// Erased pixels cannot come back: each delete button says what it deletes
+// and asks first; No keeps every island.
+void TestIslandPanel::deletingAsksFirst()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, label);
+    QFETCH(bool, wholePrint);
+    QQuickItem* deleteButton = program.item(button);
+    QVERIFY(deleteButton);
+    QCOMPARE(deleteButton->property("text").toString(), label);
+    QTRY_COMPARE(LonelyIslandTools::getInstance()->modelCurrentLayer, islandLayer);
+    program.click(deleteButton);
+    const QString question = wholePrint
+                                 ? QStringLiteral("Delete the islands of every layer? This cannot be undone.")
+                                 : QStringLiteral("Delete the islands of layer %1? This cannot be undone.")
+                                       .arg(islandLayer + 1);
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    QTRY_VERIFY(box->getVisible() && box->getMessage() == question);
+    program.shot(QStringLiteral("island-delete-question-%1.png").arg(wholePrint ? "all" : "layer"));
+    program.answerMessageBox(question, "messageNo");
+    QVERIFY(program.frames(2));
+    QCOMPARE(SpecificIslandInfoListModel::getInstance()->rowCount(), 1);
+    QVERIFY(PixelProcessSave::getInstance()->hasIslandLayer(islandLayer));
+    QCOMPARE(LonelyIsland::getInstance()->islandLayers(), QList<int>{islandLayer});
+}
+
 void TestIslandPanel::deletingRemovesExactlyItsPixelsFromTheSavedFile()
 {
     const QString before = program.homePath(QStringLiteral("before.zip"));
@@ -216,6 +254,8 @@ void TestIslandPanel::deletingRemovesExactlyItsPixelsFromTheSavedFile()
     QVERIFY(exportTo_(before));
 
     program.click(program.item(QStringLiteral("deleteLayerIslands")));
+    program.answerMessageBox(
+        QStringLiteral("Delete the islands of layer %1? This cannot be undone.").arg(islandLayer + 1), "messageYes");
     QTRY_COMPARE(SpecificIslandInfoListModel::getInstance()->rowCount(), 0);
     QVERIFY(!PixelProcessSave::getInstance()->hasIslandLayer(islandLayer));
     QCOMPARE(program.item(QStringLiteral("islandStatus"))->property("text").toString(),

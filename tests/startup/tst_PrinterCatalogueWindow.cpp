@@ -17,6 +17,8 @@
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 
+#include <algorithm>
+
 // The printers of the catalogue as a user takes them: Add… offers only
 // printers that load, each of them is added, sliced and exported in every
 // format its dialog offers, and each file opens again with the layers it
@@ -34,6 +36,7 @@ private slots:
     void printerWithoutDefinitionLeavesTheCurrentOne();
     void typedSuffixChoosesOrIsRefused_data();
     void typedSuffixChoosesOrIsRefused();
+    void gooExportProgressMoves();
 
 private:
     void addThroughDialog_(const QString& name);
@@ -311,6 +314,33 @@ void TestPrinterCatalogueWindow::typedSuffixChoosesOrIsRefused()
     // The proposed name is the opened model's, with the export naming's
     // leading underscore.
     QVERIFY2(QFileInfo(lastRequest.start).completeBaseName() == QLatin1String("_cube"), qPrintable(lastRequest.start));
+}
+
+// "Writing file..." of a GOO export fills its bar as the layers are
+// written: the bar shows more than one value between empty and full.
+void TestPrinterCatalogueWindow::gooExportProgressMoves()
+{
+    useSlicedPrinter_(QStringLiteral("ELEGOO SATURN 2"));
+    const QString path = program.homePath(QStringLiteral("progress.goo"));
+    WindowOpPara* view = WindowOpPara::getInstance();
+    QList<float> shown;
+    const QMetaObject::Connection watch =
+        connect(program.window(), &QQuickWindow::afterAnimating, this, [&shown, view] {
+            const float value = view->progressVal;
+            if (view->progressText == QLatin1String("Writing file...") && value > 0.0f && value < 1.0f
+                && (shown.isEmpty() || shown.last() != value))
+                shown << value;
+        });
+    exportAs_(path, QStringLiteral("Elegoo slicer(*.goo)"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 120000);
+    QVERIFY(program.waitProgressGone(60000));
+    disconnect(watch);
+    QVERIFY(!MyMessageDialog::getInstance()->getVisible());
+    QString seen;
+    for (float value : qAsConst(shown))
+        seen += QString::number(double(value), 'f', 3) + ' ';
+    QVERIFY2(shown.size() >= 2, qPrintable(seen));
+    QVERIFY2(std::is_sorted(shown.begin(), shown.end()), qPrintable(seen));
 }
 
 QTEST_MAIN(TestPrinterCatalogueWindow)

@@ -227,8 +227,8 @@ void TestProgramWindow::closingTheCrashDialogKeepsTheProgram()
     QVERIFY(program.window()->isVisible());
 }
 
-// Closing the window while a slice runs asks first, stops the slice and
-// ends the run.
+// Closing the window while a slice runs asks first, and without a save
+// stops the slice and ends the run.
 void TestProgramWindow::quitDuringASliceStopsIt()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
@@ -239,7 +239,9 @@ void TestProgramWindow::quitDuringASliceStopsIt()
     program.window()->close();
     MyMessageDialog* box = MyMessageDialog::getInstance();
     QTRY_VERIFY(box->getVisible());
-    box->accept();
+    // The plate's model is unsaved work: "Don't save" ends the run.
+    QCOMPARE(box->getMessage(), QStringLiteral("Whether to save the current project?"));
+    box->reject();
     QVERIFY(closed.wait(10000));
     program.shutdown();
     QVERIFY(JobSequence::getInstance()->isIdle());

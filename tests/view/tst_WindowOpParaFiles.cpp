@@ -16,6 +16,7 @@
 #include "jobs/JobSequence.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
+#include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 #include "view/support/ViewDoubles.h"
 
@@ -126,6 +127,7 @@ private slots:
     void pathsForQml();
     void revealNeedsAnExistingFile();
     void closingWithEmptySceneAsksNothingAndKeepsState();
+    void closingWithModelsAsksFirst_data();
     void closingWithModelsAsksFirst();
 
 private:
@@ -575,21 +577,41 @@ void TestWindowOpParaFiles::closingWithEmptySceneAsksNothingAndKeepsState()
     QCOMPARE(WindowOpPara::getInstance(), view);
 }
 
+void TestWindowOpParaFiles::closingWithModelsAsksFirst_data()
+{
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("saved") << false << "Are you sure you want to quit?";
+    QTest::newRow("unsaved") << true << "Whether to save the current project?";
+}
+
+// Unsaved work is offered a save; saved work gets the plain question. The
+// second answer ("No", "Don't save") ends the program without a save.
 void TestWindowOpParaFiles::closingWithModelsAsksFirst()
 {
+    QFETCH(bool, unsaved);
+    QFETCH(QString, question);
     ModelSet::getInstance()->addModel(new Model("unsaved.stl"));
+    ToolsProxy::getInstance()->setProjectModified(unsaved);
     WindowOpPara* view = WindowOpPara::getInstance();
     QSignalSpy closing(view, &WindowOpPara::requestClose);
     MyMessageDialog* box = MyMessageDialog::getInstance();
     view->tryToClose();
     QCOMPARE(box->getTitle(), QString("Close"));
-    QCOMPARE(box->getMessage(), QString("Are you sure you want to quit?"));
-    box->reject();
+    QCOMPARE(box->getMessage(), question);
+    if (unsaved)
+        box->closeFun(); // Cancel
+    else
+        box->reject();
     QCoreApplication::processEvents();
     QCOMPARE(closing.count(), 0);
+    box->setVisible(false);
 
     view->tryToClose();
-    box->accept();
+    if (unsaved)
+        box->reject();
+    else
+        box->accept();
     QTRY_COMPARE(closing.count(), 1);
 }
 

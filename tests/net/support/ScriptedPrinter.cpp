@@ -73,7 +73,7 @@ void ScriptedPrinter::readDatagrams_()
         } else if (text.startsWith("M66666 ")) {
             ++connectRequests;
             brokerPort = text.mid(7).toInt();
-            if (!hasConnection())
+            if (!hasConnection() && !ignoresConnect)
                 MqttClient::connect("127.0.0.1", brokerPort, 30);
         }
     }

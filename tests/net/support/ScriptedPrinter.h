@@ -35,6 +35,8 @@ public:
     QJsonObject attributes;
     QJsonObject status;
     Download download = Download::Complete;
+    // Hears the connect requests but never connects to the broker.
+    bool ignoresConnect = false;
     // Sent from 127.0.0.2, before its own reply, to each discovery request:
     // a stranger on the network answering too.
     QList<QByteArray> foreignReplies;
