@@ -6,6 +6,7 @@
 #include "jobs/GuiThreadCall.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
+#include "slicer/SlicerJob.h"
 
 SliceSaveInputs SliceSaveInputs::capture()
 {
@@ -34,10 +35,16 @@ SliceSaveInputs SliceSaveInputs::capture()
     in.zipExportFormat = machine->zipExportFormat;
     in.zSlowUpDistance = machine->zSlowUpDistance;
     in.areaProfiles = in.multiProfileEnabled && profiles->getMode() == 2;
+    // The preview's summary holds what the user edited there; without a
+    // preview the slice result's own summary serves.
     if (LayerPreviewPort* preview = LayerPreviewPort::current()) {
         in.hasSummary = true;
         preview->updatePrintTime(0);
         in.summary = preview->printSummary();
+    } else if (const SlicerJob* slicing = SlicerJob::existingInstance()) {
+        const std::shared_ptr<const SliceResult> result = slicing->result();
+        in.hasSummary = result->hasSummary;
+        in.summary = result->summary;
     }
     return in;
 }

@@ -5,6 +5,7 @@
 #include "jobs/GuiThreadCall.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/SliceRunSettings.h"
+#include "slicer/SliceScene.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
 
@@ -21,17 +22,17 @@ SlicerJobLayerSource::SlicerJobLayerSource(SlicerJob& main, SlicerJobPool& pool)
 
 int SlicerJobLayerSource::layerCount() const
 {
-    return main_.layerCount();
+    return main_.result()->layerCount();
 }
 
 float SlicerJobLayerSource::layerTopHeight(int index) const
 {
-    return main_.layerIndexToHeight(index);
+    return main_.result()->layerTop(index);
 }
 
 std::shared_ptr<const LayerWalkInputs> SlicerJobLayerSource::layerWalkInputs() const
 {
-    return main_.walkInputs();
+    return main_.result()->walk;
 }
 
 bool SlicerJobLayerSource::ensureSliced()
@@ -39,16 +40,21 @@ bool SlicerJobLayerSource::ensureSliced()
     // A result without the wall figures is sliced again for a writer that
     // wants them; one with them serves every writer.
     if (!main_.sliceDataValid || (wallThicknessWanted_ && !main_.wallThicknessMeasured())) {
-        // The run reads only a copy of the settings, taken where they live.
+        // The run reads only copies of the settings and the scene, taken
+        // where they live.
         SliceRunSettings settings;
-        callOnGuiThread([&settings] { settings = SliceRunSettings::capture(); });
-        main_.setRunSettings(settings);
+        std::shared_ptr<SliceScene> scene;
+        callOnGuiThread([&settings, &scene] {
+            settings = SliceRunSettings::capture();
+            scene = SliceScene::capture();
+        });
+        main_.setRunSettings(settings, scene);
         main_.cancelRequested = false;
         main_.measureWallThickness = wallThicknessWanted_;
         main_.exec();
         main_.measureWallThickness = true;
     }
-    return main_.sliceDataValid && main_.layerCount() > 0;
+    return main_.sliceDataValid && main_.result()->layerCount() > 0;
 }
 
 int SlicerJobLayerSource::beginRender(int count, const std::vector<int>& flips)
@@ -153,7 +159,7 @@ bool SlicerJobLayerSource::layerSections(int index, LayerSections& out)
 
 QImage SlicerJobLayerSource::scenePicture() const
 {
-    return main_.screenshot();
+    return main_.result()->scenePicture;
 }
 
 QList<QImage> SlicerJobLayerSource::scenePictures(const QString& views)
@@ -166,7 +172,7 @@ QList<QImage> SlicerJobLayerSource::scenePictures(const QString& views)
 
 double SlicerJobLayerSource::resinVolume() const
 {
-    return main_.resinVolume();
+    return main_.result()->resinVolume;
 }
 
 std::vector<SliceLayerSource::IslandPixel> SlicerJobLayerSource::islandPixels(int layer) const

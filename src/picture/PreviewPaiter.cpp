@@ -1,5 +1,7 @@
 #include "picture/PreviewPaiter.h"
 
+#include "slicer/PrintTimeEstimate.h"
+
 #include "core/SaturatingCast.h"
 #include "core/ViewStatePort.h"
 #include "picture/PixelProcessSave.h"
@@ -37,11 +39,6 @@ PreviewPaiter::PreviewPaiter(QQuickItem* parent) : QQuickPaintedItem(parent)
     viewBottom = height() * devicePixelRatio;
     viewScale = 1.0;
     hub->setInitScale(1.0f);
-    motionFactorTable.clear();
-    motionFactorTable.insert(QStringLiteral("Kestrano Lumora Mono X"), {0.25f, 0.5f, 1.0f});
-    motionFactorTable.insert(QStringLiteral("Kestrano Lumora X"), {0.25f, 0.5f, 1.0f});
-    motionFactorTable.insert(QStringLiteral("Kestrano Lumora Mono"), {0.2f, 0.2f, 1.0f});
-    motionFactorTable.insert(QStringLiteral("Kestrano Lumora Mono SE"), {0.2f, 0.2f, 1.0f});
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
 }
@@ -90,72 +87,17 @@ PreviewPaiter::PrintSummary PreviewPaiter::printSummary() const
 
 void PreviewPaiter::resetPrintInfo()
 {
-    editPrintSummary([](PrintSummary& s) {
-        s.layerHeight = 0.05;
-        for (int* v : {&s.bottomLayerCount, &s.transitionLayerCount, &s.transitionLayerType})
-            *v = -1;
-        for (double* v : {&s.normalExposureTime, &s.bottomLayerExposureTime, &s.normalRestTimeBeforeLift,
-                          &s.normalRestTimeAfterLift, &s.normalRestTimeAfterRetract, &s.lightOffTime,
-                          &s.bottomLightOffTime, &s.bottomLayerLiftHeight, &s.bottomLayerLiftHeight2,
-                          &s.normalLayerLiftHeight, &s.normalLayerLiftHeight2, &s.normalLayerDropHeight2,
-                          &s.bottomLayerLiftSpeed, &s.bottomLayerLiftSpeed2, &s.normalLayerLiftSpeed,
-                          &s.normalLayerLiftSpeed2, &s.normalLayerDropSpeed, &s.normalLayerDropSpeed2,
-                          &s.bottomLayerDropSpeed, &s.bottomLayerDropSpeed2, &s.edgeExposureMM,
-                          &s.bottomEdgeExposureMM, &s.bottomRestTimeAfterRetract, &s.bottomRestTimeAfterLift,
-                          &s.bottomRestTimeBeforeLift})
-            *v = -1.0;
-        s.machineType.clear();
-        s.machineName.clear();
-    });
+    editPrintSummary([](PrintSummary& s) { s.blankPrintValues(); });
 }
 
 double PreviewPaiter::compensationSeconds_() const
 {
-    // The printer's measured per-layer correction, when the user enabled it.
-    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
-    return machine->bPrintTimeCompensationEnable ? double(float(machine->layerPrintTime)) : 0.0;
-}
-
-double PreviewPaiter::motionTimeOf_(const PrintSummary& s, bool bottom, const QHash<QString, MotionFactors>& table)
-{
-    const auto factors = table.constFind(s.machineType);
-    if (factors != table.constEnd()) {
-        const double liftHeight = bottom ? s.bottomLayerLiftHeight : s.normalLayerLiftHeight;
-        const double slow = s.zSlowUpDistance != 0.0 ? s.zSlowUpDistance : liftHeight;
-        double t = 0.4;
-        if (!bottom)
-            t = slow * 60 / s.normalLayerLiftSpeed + (s.normalLayerLiftHeight - slow) * 60 / s.normalLayerDropSpeed
-                + s.normalLayerLiftHeight * 60 / s.normalLayerDropSpeed + 0.4;
-        else if (s.normalLayerDropSpeed > 0)
-            t = slow * 60 / s.bottomLayerLiftSpeed + (s.bottomLayerLiftHeight - slow) * 60 / s.normalLayerDropSpeed
-                + s.bottomLayerLiftHeight * 60 / s.normalLayerDropSpeed + 0.4;
-        const float a = factors->motionShare, b = factors->motionRatio, c = factors->motionScale;
-        const float factor = ((1.0f - a) * b + c * a) / b * c;
-        return double(factor) * t;
-    }
-    const float liftHeight = float(bottom ? s.bottomLayerLiftHeight : s.normalLayerLiftHeight);
-    const float liftSpeed = float(bottom ? s.bottomLayerLiftSpeed : s.normalLayerLiftSpeed);
-    const float liftHeight2 = float(bottom ? s.bottomLayerLiftHeight2 : s.normalLayerLiftHeight2);
-    const float liftSpeed2 = float(bottom ? s.bottomLayerLiftSpeed2 : s.normalLayerLiftSpeed2);
-    const float dropSpeed = float(bottom ? s.bottomLayerDropSpeed : s.normalLayerDropSpeed);
-    const float dropHeight2 = float(bottom ? s.bottomLayerDropHeight2 : s.normalLayerDropHeight2);
-    const float dropSpeed2 = float(bottom ? s.bottomLayerDropSpeed2 : s.normalLayerDropSpeed2);
-    float t = 0.0f;
-    if (liftHeight > 0.001f && liftSpeed > 0.001f)
-        t += liftHeight * 60.0f / liftSpeed;
-    if (liftHeight2 > 0.0f && liftSpeed2 > 0.0f)
-        t += liftHeight2 * 60.0f / liftSpeed2;
-    const float d = liftHeight + liftHeight2 - dropHeight2;
-    if (d > 0.001f && dropSpeed > 0.001f)
-        t += d * 60.0f / dropSpeed;
-    if (dropHeight2 > 0.0f && dropSpeed2 > 0.0f)
-        t += dropHeight2 * 60.0f / dropSpeed2;
-    return double(t);
+    return PrintTimeEstimate::compensationOf(*CurrentMachinePara::getInstance());
 }
 
 double PreviewPaiter::layerMotionTime(bool bottom) const
 {
-    return motionTimeOf_(printSummary(), bottom, motionFactorTable);
+    return PrintTimeEstimate::motionTime(printSummary(), bottom);
 }
 
 double PreviewPaiter::updatePrintTime(int /*mode*/)
@@ -164,29 +106,9 @@ double PreviewPaiter::updatePrintTime(int /*mode*/)
     double result = 0.0;
     {
         QMutexLocker lock(&summaryMutex);
-        PrintSummary& s = summary;
-        if (s.zSlowUpDistance < 0
-            || (s.zSlowUpDistance > s.normalLayerLiftHeight && s.zSlowUpDistance > s.bottomLayerLiftHeight))
-            s.zSlowUpDistance = 0;
-        if (s.normalLayerDropSpeed == 0 || s.normalLayerLiftSpeed == 0 || s.bottomLayerLiftSpeed == 0)
+        if (!PrintTimeEstimate::update(summary, c))
             return 0.0;
-        const double mn = motionTimeOf_(s, false, motionFactorTable);
-        const double mb = motionTimeOf_(s, true, motionFactorTable);
-        double gn, gb;
-        if (s.printWaitMode == 0) {
-            const double rests = s.normalRestTimeBeforeLift + s.normalRestTimeAfterLift + s.normalRestTimeAfterRetract;
-            gn = mn + rests;
-            gb = mb + rests;
-        } else {
-            gn = std::max(s.lightOffTime, mn);
-            gb = std::max(s.bottomLightOffTime, mb);
-        }
-        // Counts from an opened file can be anything: their difference is
-        // taken in double, where it cannot overflow.
-        const double normalLayers = double(s.totalLayer) - double(s.bottomLayerCount);
-        s.printTimeSeconds = (c + s.normalExposureTime + gn) * normalLayers
-                             + (c + s.bottomLayerExposureTime + gb) * s.bottomLayerCount;
-        result = s.printTimeSeconds;
+        result = summary.printTimeSeconds;
     }
     emit time_Notify();
     return result;

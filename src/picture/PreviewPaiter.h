@@ -81,13 +81,6 @@ class PreviewPaiter : public QQuickPaintedItem, public LayerPreviewPort
 public:
     using PrintSummary = ::PrintSummary;
 
-    struct MotionFactors
-    {
-        float motionShare = 0.0f;
-        float motionRatio = 1.0f;
-        float motionScale = 1.0f;
-    };
-
     explicit PreviewPaiter(QQuickItem* parent = nullptr);
     ~PreviewPaiter() override;
 
@@ -322,8 +315,6 @@ private:
     }
     // Tells the summary's readers that any of its values may have changed.
     void announceSummary_();
-    static double motionTimeOf_(const PrintSummary& s, bool bottom,
-                                const QHash<QString, MotionFactors>& table);
     double compensationSeconds_() const;
     void zoomTo_(double scale);
     void storePointer_(const QPointF& position);
@@ -331,7 +322,6 @@ private:
 
     mutable QMutex summaryMutex;
     PrintSummary summary;
-    QHash<QString, MotionFactors> motionFactorTable;
     std::array<QRgb, 256> greyColorRamp{};
 
     double devicePixelRatio = 1.0;

@@ -1,5 +1,6 @@
 #include "slicer/LayerWalkInputs.h"
 
+#include "core/ElementMesh.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
@@ -44,6 +45,18 @@ std::shared_ptr<LayerWalkInputs> LayerWalkInputs::capture(bool enabled, int mode
     return in;
 }
 
+void LayerWalkModel::addSupportMesh(float originZ, const ElementMesh& mesh)
+{
+    QVector3D min, max;
+    mesh.boundingBox(&min, &max);
+    if (min.z() > max.z())
+        return;
+    const float low = originZ + min.z(), high = originZ + max.z();
+    supportBottom = hasSupports ? std::min(supportBottom, low) : low;
+    supportTop = hasSupports ? std::max(supportTop, high) : high;
+    hasSupports = true;
+}
+
 std::vector<LayerWalkModel> LayerWalkInputs::sceneModels()
 {
     std::vector<LayerWalkModel> out;
@@ -53,26 +66,13 @@ std::vector<LayerWalkModel> LayerWalkInputs::sceneModels()
         LayerWalkModel m;
         m.id = model->_m_id;
         m.name = model->_m_displayName.isEmpty() ? model->_m_name : model->_m_displayName;
-        const QVector3D origin(model->_m_position.x(), model->_m_position.y(),
-                               model->_m_position.z() + model->_m_lift);
-        m.bottom = origin.z() + model->_m_boxMin.z();
-        m.top = origin.z() + model->_m_boxMax.z();
+        const float originZ = model->_m_position.z() + model->_m_lift;
+        m.bottom = originZ + model->_m_boxMin.z();
+        m.top = originZ + model->_m_boxMax.z();
         if (SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id)) {
             QMutexLocker lock(&group->mutex);
-            float low = FLT_MAX, high = -FLT_MAX;
-            for (SupportPart* part : group->parts) {
-                QVector3D min, max;
-                part->mesh.boundingBox(&min, &max);
-                if (min.z() > max.z())
-                    continue;
-                low = std::min(low, min.z());
-                high = std::max(high, max.z());
-            }
-            if (low <= high) {
-                m.hasSupports = true;
-                m.supportBottom = origin.z() + low;
-                m.supportTop = origin.z() + high;
-            }
+            for (SupportPart* part : group->parts)
+                m.addSupportMesh(originZ, part->mesh);
         }
         out.push_back(m);
     }

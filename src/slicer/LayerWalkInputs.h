@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class ElementMesh;
+
 // One scene model as the per-layer walk sees it: its name, id and the
 // heights its body and its supports reach on the plate.
 struct LayerWalkModel
@@ -24,6 +26,10 @@ struct LayerWalkModel
     bool hasSupports = false;
     float supportBottom = 0.0f;
     float supportTop = 0.0f;
+
+    // Widens the supports' heights by a support mesh placed at originZ;
+    // an empty mesh leaves them.
+    void addSupportMesh(float originZ, const ElementMesh& mesh);
 };
 
 // Everything a per-layer walk reads, taken as a copy before a job starts:

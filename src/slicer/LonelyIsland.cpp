@@ -180,8 +180,9 @@ bool LonelyIsland::takeLayerSource_()
     slicedScene_ = mainJob_ && mainJob_->sliceDataValid;
     QSize size;
     if (slicedScene_) {
-        totalNum_ = quint64(mainJob_->layerCount());
-        size = QSize(mainJob_->runSettings().resolutionX, mainJob_->runSettings().resolutionY);
+        const std::shared_ptr<const SliceResult> result = mainJob_->result();
+        totalNum_ = quint64(result->layerCount());
+        size = QSize(result->resolutionX, result->resolutionY);
     } else {
         int count = 0;
         emit ViewStatePort::instance()->requestPaintPreviewLayerCnt(count);

@@ -60,4 +60,24 @@ struct PrintSummary
     double plateSizeY = 0.0;
     std::array<double, 4> plateOffsets{{0.0, 0.0, 0.0, 0.0}};
     QString previewSaveFilter;
+
+    // What a producer starts from: every print value -1, the layer height
+    // 0.05 and no printer named.
+    void blankPrintValues()
+    {
+        layerHeight = 0.05;
+        for (int* v : {&bottomLayerCount, &transitionLayerCount, &transitionLayerType})
+            *v = -1;
+        for (double* v : {&normalExposureTime, &bottomLayerExposureTime, &normalRestTimeBeforeLift,
+                          &normalRestTimeAfterLift, &normalRestTimeAfterRetract, &lightOffTime, &bottomLightOffTime,
+                          &bottomLayerLiftHeight, &bottomLayerLiftHeight2, &normalLayerLiftHeight,
+                          &normalLayerLiftHeight2, &normalLayerDropHeight2, &bottomLayerLiftSpeed,
+                          &bottomLayerLiftSpeed2, &normalLayerLiftSpeed, &normalLayerLiftSpeed2, &normalLayerDropSpeed,
+                          &normalLayerDropSpeed2, &bottomLayerDropSpeed, &bottomLayerDropSpeed2, &edgeExposureMM,
+                          &bottomEdgeExposureMM, &bottomRestTimeAfterRetract, &bottomRestTimeAfterLift,
+                          &bottomRestTimeBeforeLift})
+            *v = -1.0;
+        machineType.clear();
+        machineName.clear();
+    }
 };

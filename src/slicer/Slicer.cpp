@@ -3,19 +3,15 @@
 #include "settings/CommandRecorderPort.h"
 #include "settings/MessagePort.h"
 #include "core/CommonUtils.h"
-#include "core/Model.h"
-#include "core/ModelSet.h"
+#include "core/ElementMesh.h"
 #include "slicer/SavingStatePort.h"
 #include "jobs/JobSequence.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/SliceRunSettings.h"
+#include "slicer/SliceScene.h"
 #include "slicer/SlicerJob.h"
-#include "support/SupportGroup.h"
-#include "support/SupportPart.h"
-#include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
 
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <cfloat>
@@ -53,14 +49,15 @@ void Slicer::startSlice(bool bForce)
         qDebug() << "Slicer::startSlice" << 139 << "inconsistent print parameters";
         return;
     }
-    if (!bForce && checkOutOfBounds())
+    // The run reads only these copies, never the live scene or settings.
+    const std::shared_ptr<SliceScene> scene = SliceScene::capture();
+    if (!bForce && checkOutOfBounds(*scene))
         return;
     CommandRecorderPort::instance()->record("startSlice", QString(), true);
     SlicerJob* job = SlicerJob::getInstance();
     if (job->running || SavingStatePort::instance()->saving)
         return;
-    // The run reads only this copy, never the live settings.
-    job->setRunSettings(SliceRunSettings::capture());
+    job->setRunSettings(SliceRunSettings::capture(), scene);
     JobSequence* queue = JobSequence::getInstance();
     queue->cancelCurrentJob(QString());
     queue->addJob(job);
@@ -70,25 +67,24 @@ void Slicer::startSlice(bool bForce)
 
 bool Slicer::sceneOutOfBounds(const float printable[4], float machineHeight)
 {
+    return sceneOutOfBounds(*SliceScene::capture(), printable, machineHeight);
+}
+
+bool Slicer::sceneOutOfBounds(SliceScene& scene, const float printable[4], float machineHeight)
+{
+    // The fit is that of the placed copies, as the run will slice them.
+    scene.bake();
     float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX, maxZ = -FLT_MAX;
-    for (Model* model : ModelSet::getInstance()->models()) {
-        if (model->_m_deleted)
-            continue;
-        if (!model->_m_rotationMatrix.isIdentity())
-            model->applyTransform(false, nullptr, nullptr);
-        const QVector3D c = model->_m_position, size = model->_m_boxSize;
+    for (const SliceScene::Item& item : scene.items) {
+        const QVector3D c = item.position, size = item.boxSize;
         minX = std::min(minX, c.x() - size.x() / 2);
         maxX = std::max(maxX, c.x() + size.x() / 2);
         minY = std::min(minY, c.y() - size.y() / 2);
         maxY = std::max(maxY, c.y() + size.y() / 2);
-        maxZ = std::max(maxZ, c.z() + model->_m_lift + size.z() / 2);
-        SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id);
-        if (!group)
-            continue;
-        QMutexLocker lock(&group->mutex);
-        for (SupportPart* part : group->parts) {
+        maxZ = std::max(maxZ, c.z() + item.lift + size.z() / 2);
+        for (const SliceScene::Support& support : item.supports) {
             QVector3D lo, hi;
-            part->mesh.boundingBox(&lo, &hi);
+            support.mesh->boundingBox(&lo, &hi);
             if (lo.x() > hi.x())
                 continue;
             minX = std::min(minX, c.x() + lo.x());
@@ -103,7 +99,7 @@ bool Slicer::sceneOutOfBounds(const float printable[4], float machineHeight)
            || maxZ > machineHeight;
 }
 
-bool Slicer::checkOutOfBounds()
+bool Slicer::checkOutOfBounds(SliceScene& scene)
 {
     const CurrentMachinePara* m = CurrentMachinePara::getInstance();
     SliceRunSettings plate;
@@ -116,7 +112,7 @@ bool Slicer::checkOutOfBounds()
     plate.buildAreaOffsetBottom = float(m->buildAreaOffsetBottom);
     float rect[4];
     plate.printableRect(rect);
-    if (!sceneOutOfBounds(rect, float(m->machineHeight)))
+    if (!sceneOutOfBounds(scene, rect, float(m->machineHeight)))
         return false;
     MessagePort::instance()->showYesNo(
         tr("Out Of Bounds"), tr("The model has exceeded the printing platform, do you want to continue?"),

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QTimer>
 
+class SliceScene;
 class SlicerJob;
 
 // The slicing entry the interface calls ("Slice"): checks the print
@@ -20,9 +21,12 @@ public:
     Q_INVOKABLE void startSlice() { startSlice(false); }
     // True when a model or its supports leave the printable volume; the
     // question has then been asked already.
-    bool checkOutOfBounds();
-    // The scene's outline against the printable rectangle (xmin, xmax,
-    // ymin, ymax) and the build height: touching a limit counts as inside.
+    bool checkOutOfBounds(SliceScene& scene);
+    // The scene's outline, placed as a run bakes it, against the printable
+    // rectangle (xmin, xmax, ymin, ymax) and the build height: touching a
+    // limit counts as inside. The live models are left as they are.
+    static bool sceneOutOfBounds(SliceScene& scene, const float printable[4], float machineHeight);
+    // The same for the scene as it is now.
     static bool sceneOutOfBounds(const float printable[4], float machineHeight);
 
     // Offers faster slicing options while a run takes long.

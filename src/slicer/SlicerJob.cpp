@@ -100,6 +100,7 @@ void SlicerJob::prepareLayers(float height, float top)
     sliceDataValid = true;
     // Plain layers have no figures that a run could have left out.
     wallThicknessMeasured_ = true;
+    publishResult_();
 }
 
 void SlicerJob::cutLayerInto_(SliceLayer* layer, int index)
@@ -285,30 +286,6 @@ int SlicerJob::layerCount() const
     return int(layers_.size());
 }
 
-int SlicerJob::heightToLayerIndex(float z) const
-{
-    QMutexLocker lock(&layerMutex_);
-    if (layers_.empty())
-        return -1;
-    if (z < layers_.front()->topHeight)
-        return 0;
-    if (z > layers_.back()->topHeight)
-        return int(layers_.size());
-    const auto it = std::lower_bound(layers_.begin(), layers_.end(), z,
-                                     [](const SliceLayer* l, float h) { return l->topHeight < h; });
-    return int(it - layers_.begin());
-}
-
-float SlicerJob::layerIndexToHeight(int index) const
-{
-    QMutexLocker lock(&layerMutex_);
-    if (layers_.empty() || index < 0)
-        return 0.0f;
-    if (size_t(index) < layers_.size())
-        return layers_[size_t(index)]->topHeight;
-    return layers_.back()->topHeight;
-}
-
 // Display correction: a display that draws a slightly distorted quadrilateral
 // gets images pre-distorted by the inverse projective mapping.
 bool SlicerJob::setDisplayCorrection(const QVector2D& leftTop, const QVector2D& rightTop,
@@ -354,12 +331,41 @@ void SlicerJob::mapPntsToPixels(const std::vector<QVector2D>& in, const QMatrix4
 
 void SlicerJob::setScreenshot(const QImage& picture)
 {
-    QMutexLocker lock(&screenshotMutex_);
-    screenshot_ = picture;
+    replaceResult_([&picture](SliceResult& r) { r.scenePicture = picture; });
 }
 
-QImage SlicerJob::screenshot() const
+std::shared_ptr<const SliceResult> SlicerJob::result() const
 {
-    QMutexLocker lock(&screenshotMutex_);
-    return screenshot_;
+    QMutexLocker lock(&sliceResultMutex_);
+    return result_;
+}
+
+void SlicerJob::replaceResult_(const std::function<void(SliceResult&)>& change)
+{
+    QMutexLocker lock(&sliceResultMutex_);
+    auto next = std::make_shared<SliceResult>(*result_);
+    change(*next);
+    result_ = std::move(next);
+}
+
+void SlicerJob::publishResult_()
+{
+    const double volume = resinVolume();
+    const std::shared_ptr<const LayerWalkInputs> walk = walkInputs();
+    replaceResult_([&](SliceResult& r) {
+        r.runGeneration = runCounter_;
+        r.layerTops.clear();
+        for (const SliceLayer* layer : layers_)
+            r.layerTops.push_back(layer->topHeight);
+        r.machineWidth = settings_.machineWidth;
+        r.machineDepth = settings_.machineDepth;
+        r.resolutionX = settings_.resolutionX;
+        r.resolutionY = settings_.resolutionY;
+        r.resinVolume = volume;
+        r.wallThicknessMeasured = wallThicknessMeasured_;
+        r.walk = walk;
+        // The summary follows when the run is announced as done.
+        r.hasSummary = false;
+        r.summary = PrintSummary();
+    });
 }

@@ -10,7 +10,9 @@
 #include "slicer/LayerRunImage.h"
 #include "slicer/RoundHalfAway.h"
 #include "slicer/SliceLayer.h"
+#include "slicer/SliceResult.h"
 #include "slicer/SliceRunSettings.h"
+#include "slicer/SliceScene.h"
 
 #include <QImage>
 #include <QMatrix4x4>
@@ -27,6 +29,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <memory>
@@ -64,12 +67,15 @@ public:
     // The process's main job over the process's pool; made on first use on
     // the GUI thread, which it then listens to for invalidations.
     static SlicerJob* getInstance();
-    // GUI thread, before the job is queued: the settings the next run reads.
-    // From then on runs take their inputs from the scene.
-    void setRunSettings(const SliceRunSettings& settings);
+    // That job when it was made already; null otherwise. Makes nothing.
+    static SlicerJob* existingInstance();
+    // GUI thread, before the job is queued: the settings and the scene the
+    // next run reads. From then on runs take their inputs from a scene.
+    void setRunSettings(const SliceRunSettings& settings,
+                        std::shared_ptr<SliceScene> scene = SliceScene::capture());
     const SliceRunSettings& runSettings() const { return settings_; }
-    // Job thread: gathers every model, support and raft of the scene into the
-    // pool's element lists and bins their meshes; false without models.
+    // Job thread: gathers every model, support and raft of the captured scene
+    // into the pool's element lists and bins their meshes; false without models.
     bool prepare();
     // Raised by every run; images of an earlier run are never reused.
     int runGeneration() const { return runCounter_; }
@@ -89,9 +95,15 @@ public:
     };
     static VolumeSummary volumeSummary(double volume, double density, double unitPrice, bool perVolume,
                                        const QString& unit);
-    // GUI thread, after a successful run: the preview's print summary.
+    // GUI thread, after a successful run: the result's print summary, shown
+    // in the preview when there is one.
     void fillPreviewSummary();
-    void publishVolumeSummary(double volume);
+    // The print summary of the last run, from the printer's values now.
+    PrintSummary runSummary() const;
+
+    // --- result --------------------------------------------------------------
+    // The last finished run, never null (empty before the first); any thread.
+    std::shared_ptr<const SliceResult> result() const;
     // The part of segment PQ inside the rectangle, bounds included; false
     // when nothing (or only a touched corner) remains.
     static bool clipSegmentToRect(double xmin, double xmax, double ymin, double ymax, const QVector2D& p,
@@ -160,9 +172,10 @@ public:
     // not be composed (errorText says why).
     const LayerRunImage* getLayerRunImage(int index, int width, int height, int composeFlags,
                                           const QMatrix4x4* correction = nullptr);
-    // Any thread: a run swaps the layer list under the layer lock.
-    int heightToLayerIndex(float z) const;
-    float layerIndexToHeight(int index) const;
+    // Any thread: the heights of the finished result.
+    int heightToLayerIndex(float z) const { return result()->layerAt(z); }
+    float layerIndexToHeight(int index) const { return result()->layerTop(index); }
+    // The layer list's size; a run swaps it under the layer lock.
     int layerCount() const;
     // Held while a layer's contours are read (getLayer hands out the record);
     // the layer queries above may be asked while it is held.
@@ -339,10 +352,11 @@ public:
 
     // --- scene screenshot ----------------------------------------------------
     // Raised by a writer's job thread to ask the 3D view for a capture of the
-    // scene; the render pass stores the picture, then lowers the flag.
+    // scene; the render pass stores the picture in the result, then lowers
+    // the flag.
     std::atomic<bool> screenshotRequested{false};
     void setScreenshot(const QImage& picture);
-    QImage screenshot() const;
+    QImage screenshot() const { return result()->scenePicture; }
 
 private:
     struct SupportRun
@@ -487,11 +501,10 @@ private:
     bool measureLayerTask_(SlicerJob& worker, int workerIndex, int layerIndex);
     void keepLayerCut_(int layerIndex, std::shared_ptr<const LayerCut> cut);
     void attachLayerCuts_();
-    void resetSlicePreprocess_();
 
     // Scene entry (SlicerJobPrepare.cpp)
-    void addModelElements_(Model* model, const ProfilePrintPara& profile);
-    ProfilePrintPara modelProfile_(const Model* model, const LayerParaContext& context);
+    void addModelElements_(SliceScene::Item& item, const ProfilePrintPara& profile);
+    ProfilePrintPara modelProfile_(int modelId, const QString& name, const LayerParaContext& context);
     void binElementMeshes_();
     bool checkCollision_(const PathList& contours, const std::vector<int>& owners,
                          const std::vector<SlicerElement>& inputs);
@@ -622,6 +635,7 @@ private:
 
     // Scene entry
     SliceRunSettings settings_;
+    std::shared_ptr<SliceScene> scene_;
     bool sceneRun_ = false;
     std::shared_ptr<const LayerWalkInputs> walkInputs_;
     QSet<int> collidedIds_;
@@ -633,7 +647,10 @@ private:
     bool wallThicknessMeasured_ = true;
     float wallFigure_ = 0.0f;
 
-    // The view's last capture of the scene, handed over from the render thread.
-    mutable QMutex screenshotMutex_;
-    QImage screenshot_;
+    // The result handed out; replaced whole, never changed in place.
+    mutable QMutex sliceResultMutex_;
+    std::shared_ptr<const SliceResult> result_ = std::make_shared<SliceResult>();
+    // With the layer lock held: the layers as they now are become the result.
+    void publishResult_();
+    void replaceResult_(const std::function<void(SliceResult&)>& change);
 };

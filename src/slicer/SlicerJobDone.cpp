@@ -10,6 +10,7 @@
 #include "settings/PluginCatalogPort.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
+#include "slicer/PrintTimeEstimate.h"
 #include "slicer/Slicer.h"
 #include "settings/ModelListPort.h"
 #include "core/ViewStatePort.h"
@@ -39,12 +40,6 @@ void SlicerJob::slicerDone_Slot(Job* job)
     if (job && !job->cancelRequested) {
         sliceDataValid = true;
         fillPreviewSummary();
-        LayerPreviewPort* preview = LayerPreviewPort::current();
-        if (!volumeWhenSlicing && preview)
-            preview->editPrintSummary([](PrintSummary& s) {
-                s.bVolumeValid = false;
-                s.volumeInfo = makeLinkText(tr("{???}"), QStringLiteral("@CMD:SHOW_SLICER_OPTION"));
-            });
         view->setUiMode(QStringLiteral("preview"));
     } else if (collided && ModelListPort::instance()->listedModelCount() > 0) {
         emit infoSig(tr("Model collision detected"));
@@ -99,15 +94,21 @@ void SlicerJob::doOperation_Slot(int /*op*/)
 
 void SlicerJob::fillPreviewSummary()
 {
-    LayerPreviewPort* preview = LayerPreviewPort::current();
-    if (!preview)
-        return;
-    ViewStatePort* view = ViewStatePort::instance();
-    view->updateMaxVisibleHeight();
+    ViewStatePort::instance()->updateMaxVisibleHeight();
+    const PrintSummary summary = runSummary();
+    replaceResult_([&summary](SliceResult& r) {
+        r.hasSummary = true;
+        r.summary = summary;
+    });
+    if (LayerPreviewPort* preview = LayerPreviewPort::current())
+        preview->editPrintSummary([&summary](PrintSummary& s) { s = summary; });
+}
+
+PrintSummary SlicerJob::runSummary() const
+{
+    const ViewStatePort* view = ViewStatePort::instance();
     const CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    preview->resetPrintInfo();
     const QString machineName = MachineListModel::getInstance()->getCurrentMachineName();
-    const int layers = layerCount();
     // The slice files this printer takes, with the plug-ins' save formats;
     // a plug-in with formats of its own for this printer replaces the list.
     PluginCatalogPort* plugins = PluginCatalogPort::instance();
@@ -116,52 +117,64 @@ void SlicerJob::fillPreviewSummary()
         ownFormats.clear();
     const QString exportFilter = ExportFilterPort::instance()->mergeExportFilters(
         ownFormats, plugins->suffixFilterList(1), plugins->saveSuffixPattern(1));
-    preview->editPrintSummary([&](PrintSummary& s) {
-        s.printHeight = std::min(double(m->machineHeight), double(view->maxVisibleHeight));
-        s.normalRestTimeBeforeLift = m->normalRestTimeBeforeLift;
-        s.normalRestTimeAfterLift = m->normalRestTimeAfterLift;
-        s.normalRestTimeAfterRetract = m->normalRestTimeAfterRetract;
-        s.transitionLayerCount = m->transitionLayerCount;
-        s.transitionLayerType = m->transitionLayerType;
-        s.bottomLayerLiftHeight2 = m->bottomLayerLiftHeight2;
-        s.normalLayerLiftHeight2 = m->normalLayerLiftHeight2;
-        s.normalLayerDropHeight2 = m->normalLayerDropHeight2;
-        s.bottomLayerLiftSpeed2 = m->bottomLayerLiftSpeed2;
-        s.normalLayerLiftSpeed2 = m->normalLayerLiftSpeed2;
-        s.normalLayerDropSpeed2 = m->normalLayerDropSpeed2;
-        s.bottomLayerDropSpeed = m->bottomLayerDropSpeed;
-        s.bottomLayerDropSpeed2 = m->bottomLayerDropSpeed2;
-        s.edgeExposureMM = m->edgeExposureMM;
-        s.edgeExposureTimeS = m->edgeExposureTimeS;
-        s.bottomEdgeExposureMM = m->bottomEdgeExposureMM;
-        s.bottomEdgeExposureTimeS = m->bottomEdgeExposureTimeS;
-        s.bottomRestTimeAfterLift = m->bottomRestTimeAfterLift;
-        s.bottomRestTimeBeforeLift = m->bottomRestTimeBeforeLift;
-        s.bottomRestTimeAfterRetract = m->bottomRestTimeAfterRetract;
-        s.bottomLayerDropHeight2 = m->bottomLayerDropHeight2;
-        s.layerHeight = m->layerHeight;
-        s.normalLayerDropSpeed = m->normalLayerDropSpeed;
-        s.bottomLayerExposureTime = m->bottomLayerExposureTime;
-        s.normalExposureTime = m->normalExposureTime;
-        s.normalLayerLiftHeight = m->normalLayerLiftHeight;
-        s.zSlowUpDistance = m->zSlowUpDistance;
-        s.normalLayerLiftSpeed = m->normalLayerLiftSpeed;
-        s.machineName = machineName.isEmpty() ? QStringLiteral("None") : machineName;
-        s.machineType = m->machineType;
-        s.currFileName = ModelListPort::instance()->currentEntryName();
-        s.previewSaveFilter = exportFilter;
-        s.plateSizeX = m->machineWidth;
-        s.plateSizeY = m->machineDepth;
-        s.plateOffsets = {{0.0, 0.0, 0.0, 0.0}};
-        s.bottomLayerLiftHeight = m->bottomLayerLiftHeight;
-        s.bottomLayerLiftSpeed = m->bottomLayerLiftSpeed;
-        s.bottomLightOffTime = m->bottomLightOffTime;
-        s.lightOffTime = m->lightOffTime;
-        s.bottomLayerCount = m->bottomLayerCount;
-        s.totalLayer = layers;
-        s.printWaitMode = m->printWaitMode;
-    });
-    publishVolumeSummary(resinVolume());
+    PrintSummary s;
+    s.blankPrintValues();
+    s.printHeight = std::min(double(m->machineHeight), double(view->maxVisibleHeight));
+    s.normalRestTimeBeforeLift = m->normalRestTimeBeforeLift;
+    s.normalRestTimeAfterLift = m->normalRestTimeAfterLift;
+    s.normalRestTimeAfterRetract = m->normalRestTimeAfterRetract;
+    s.transitionLayerCount = m->transitionLayerCount;
+    s.transitionLayerType = m->transitionLayerType;
+    s.bottomLayerLiftHeight2 = m->bottomLayerLiftHeight2;
+    s.normalLayerLiftHeight2 = m->normalLayerLiftHeight2;
+    s.normalLayerDropHeight2 = m->normalLayerDropHeight2;
+    s.bottomLayerLiftSpeed2 = m->bottomLayerLiftSpeed2;
+    s.normalLayerLiftSpeed2 = m->normalLayerLiftSpeed2;
+    s.normalLayerDropSpeed2 = m->normalLayerDropSpeed2;
+    s.bottomLayerDropSpeed = m->bottomLayerDropSpeed;
+    s.bottomLayerDropSpeed2 = m->bottomLayerDropSpeed2;
+    s.edgeExposureMM = m->edgeExposureMM;
+    s.edgeExposureTimeS = m->edgeExposureTimeS;
+    s.bottomEdgeExposureMM = m->bottomEdgeExposureMM;
+    s.bottomEdgeExposureTimeS = m->bottomEdgeExposureTimeS;
+    s.bottomRestTimeAfterLift = m->bottomRestTimeAfterLift;
+    s.bottomRestTimeBeforeLift = m->bottomRestTimeBeforeLift;
+    s.bottomRestTimeAfterRetract = m->bottomRestTimeAfterRetract;
+    s.bottomLayerDropHeight2 = m->bottomLayerDropHeight2;
+    s.layerHeight = m->layerHeight;
+    s.normalLayerDropSpeed = m->normalLayerDropSpeed;
+    s.bottomLayerExposureTime = m->bottomLayerExposureTime;
+    s.normalExposureTime = m->normalExposureTime;
+    s.normalLayerLiftHeight = m->normalLayerLiftHeight;
+    s.zSlowUpDistance = m->zSlowUpDistance;
+    s.normalLayerLiftSpeed = m->normalLayerLiftSpeed;
+    s.machineName = machineName.isEmpty() ? QStringLiteral("None") : machineName;
+    s.machineType = m->machineType;
+    s.currFileName = ModelListPort::instance()->currentEntryName();
+    s.previewSaveFilter = exportFilter;
+    s.plateSizeX = m->machineWidth;
+    s.plateSizeY = m->machineDepth;
+    s.plateOffsets = {{0.0, 0.0, 0.0, 0.0}};
+    s.bottomLayerLiftHeight = m->bottomLayerLiftHeight;
+    s.bottomLayerLiftSpeed = m->bottomLayerLiftSpeed;
+    s.bottomLightOffTime = m->bottomLightOffTime;
+    s.lightOffTime = m->lightOffTime;
+    s.bottomLayerCount = m->bottomLayerCount;
+    s.totalLayer = result()->layerCount();
+    s.printWaitMode = m->printWaitMode;
+
+    const VolumeSummary v =
+        volumeSummary(result()->resinVolume, m->resinDensity, m->resinPrice, m->volumeOrMass, m->resinUnit);
+    s.volume = v.volumeMl;
+    s.weight = v.weightG;
+    s.priceValue = v.price;
+    s.priceUnit = v.currency;
+    if (!volumeWhenSlicing) {
+        s.bVolumeValid = false;
+        s.volumeInfo = makeLinkText(tr("{???}"), QStringLiteral("@CMD:SHOW_SLICER_OPTION"));
+    }
+    PrintTimeEstimate::update(s, PrintTimeEstimate::compensationOf(*m));
+    return s;
 }
 
 SlicerJob::VolumeSummary SlicerJob::volumeSummary(double volume, double density, double unitPrice, bool perVolume,
@@ -175,19 +188,4 @@ SlicerJob::VolumeSummary SlicerJob::volumeSummary(double volume, double density,
     s.currency = slash < 0 ? QString() : unit.left(slash);
     s.price = float(u * volume / 1000000.0);
     return s;
-}
-
-void SlicerJob::publishVolumeSummary(double volume)
-{
-    LayerPreviewPort* preview = LayerPreviewPort::current();
-    if (!preview)
-        return;
-    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    const VolumeSummary v = volumeSummary(volume, m->resinDensity, m->resinPrice, m->volumeOrMass, m->resinUnit);
-    preview->editPrintSummary([&](PrintSummary& s) {
-        s.volume = v.volumeMl;
-        s.weight = v.weightG;
-        s.priceValue = v.price;
-        s.priceUnit = v.currency;
-    });
 }

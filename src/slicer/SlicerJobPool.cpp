@@ -56,6 +56,7 @@ void SlicerJobPool::clearInputs()
     secondMeshes.clear();
     thirdMeshes.clear();
     layerStats.clear();
+    scene.reset();
 }
 
 SlicerJobPool::Inputs SlicerJobPool::takeInputs()
@@ -67,6 +68,7 @@ SlicerJobPool::Inputs SlicerJobPool::takeInputs()
     in.secondMeshes.swap(secondMeshes);
     in.thirdMeshes.swap(thirdMeshes);
     in.layerStats.swap(layerStats);
+    in.scene.swap(scene);
     return in;
 }
 
@@ -78,6 +80,7 @@ void SlicerJobPool::restoreInputs(Inputs&& in)
     secondMeshes.swap(in.secondMeshes);
     thirdMeshes.swap(in.thirdMeshes);
     layerStats.swap(in.layerStats);
+    scene.swap(in.scene);
 }
 
 void SlicerJobPool::buildHeightTable(const std::shared_ptr<const LayerWalkInputs>& inputs)

@@ -8,6 +8,7 @@
 #include <vector>
 
 class SlicerJob;
+class SliceScene;
 struct LayerWalkInputs;
 
 // Per-layer figures gathered by the statistics pass: one slot per worker,
@@ -45,6 +46,7 @@ public:
     {
         std::vector<SlicerElement> models, supports, rafts, secondMeshes, thirdMeshes;
         std::vector<LayerStats> layerStats;
+        std::shared_ptr<SliceScene> scene;
     };
     Inputs takeInputs();
     void restoreInputs(Inputs&& inputs);
@@ -68,6 +70,8 @@ public:
     std::vector<SlicerElement> secondMeshes;
     std::vector<SlicerElement> thirdMeshes;
     std::vector<LayerStats> layerStats;
+    // Owns the meshes a scene run's elements point at.
+    std::shared_ptr<SliceScene> scene;
     std::vector<double> heights;
     // Composition also produces row runs.
     bool rowRuns = false;

@@ -7,16 +7,12 @@
 #include "core/AreaSelectionPort.h"
 #include "core/ElementMesh.h"
 #include "core/HoleMarkerPort.h"
-#include "core/Model.h"
-#include "core/ModelSet.h"
 #include "slicer/OperationSignalPort.h"
 #include "settings/ConfigSet.h"
+#include "slicer/SliceScene.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
 #include "slicer/SlicerLayerPreview.h"
-#include "support/SupportGroup.h"
-#include "support/SupportPart.h"
-#include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
 
 #include <QCoreApplication>
@@ -24,6 +20,9 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -64,12 +63,16 @@ void endViewSelections()
         QMetaObject::invokeMethod(app, end, Qt::QueuedConnection);
 }
 
-QString sceneName(const Model* model)
-{
-    return model->_m_displayName.isEmpty() ? model->_m_name : model->_m_displayName;
-}
-
 } // namespace
+
+namespace {
+std::atomic<SlicerJob*> madeInstance{nullptr};
+} // namespace
+
+SlicerJob* SlicerJob::existingInstance()
+{
+    return madeInstance.load(std::memory_order_acquire);
+}
 
 SlicerJob* SlicerJob::getInstance()
 {
@@ -83,14 +86,16 @@ SlicerJob* SlicerJob::getInstance()
             if (!done->cancelRequested)
                 SlicerLayerPreview::getInstance()->connectPreviewRequests();
         });
+        madeInstance.store(job, std::memory_order_release);
         return job;
     }();
     return instance;
 }
 
-void SlicerJob::setRunSettings(const SliceRunSettings& settings)
+void SlicerJob::setRunSettings(const SliceRunSettings& settings, std::shared_ptr<SliceScene> scene)
 {
     settings_ = settings;
+    scene_ = std::move(scene);
     sceneRun_ = true;
 }
 
@@ -99,60 +104,56 @@ bool SlicerJob::prepare()
     runWarnings.clear();
     setProgress(0.05f);
     endViewSelections();
-    std::vector<Model*> models;
-    for (Model* model : ModelSet::getInstance()->models())
-        if (!model->_m_deleted)
-            models.push_back(model);
-    if (models.empty())
+    std::shared_ptr<SliceScene> scene = scene_;
+    if (!scene || scene->empty())
         return false;
+    pool_->scene = scene;
 
     setPlatform(settings_.machineWidth, settings_.machineDepth);
     setRunParameters(float(settings_.current.layerHeight), settings_.machineHeight, settings_.resolutionX,
                      settings_.resolutionY);
     volumeWhenSlicing = settings_.volumeWhenSlicing;
-    const size_t n = models.size();
-    for (size_t i = 0; i < n; ++i) {
-        setProgress(float((2.5 + 6.25 * double(i) / double(n)) / 100.0));
-        models[i]->applyTransform(false, nullptr, nullptr);
-    }
+    setProgress(0.025f);
+    scene->bake();
 
     // The walk of this run: the rules copied when it was requested, the
-    // scene as it stands now that every transform is baked.
+    // scene as it was then, placed as its bake leaves it.
     auto walk = settings_.walk ? std::make_shared<LayerWalkInputs>(*settings_.walk)
                                : std::make_shared<LayerWalkInputs>();
     if (!settings_.walk) {
         walk->profiles[QString()] = settings_.current;
         walk->buildHeight = settings_.machineHeight;
     }
-    walk->models = LayerWalkInputs::sceneModels();
+    walk->models = scene->walkModels();
     walkInputs_ = walk;
     LayerParaContext context;
     context.inputs = walkInputs_;
     MultiProfileWalk::init(context);
 
+    const size_t n = scene->items.size();
     for (size_t i = 0; i < n; ++i) {
         setProgress(float((8.75 + 6.25 * double(i) / double(n)) / 100.0));
-        addModelElements_(models[i], modelProfile_(models[i], context));
+        SliceScene::Item& item = scene->items[i];
+        addModelElements_(item, modelProfile_(item.id, item.name, context));
     }
     binElementMeshes_();
     setProgress(0.2375f);
     return true;
 }
 
-ProfilePrintPara SlicerJob::modelProfile_(const Model* model, const LayerParaContext& context)
+ProfilePrintPara SlicerJob::modelProfile_(int modelId, const QString& name, const LayerParaContext& context)
 {
     const LayerWalkInputs& in = *walkInputs_;
     if (!in.enabled || in.mode != 1)
         return settings_.current;
-    const QString name = sceneName(model);
     for (int r = in.rows.size() - 1; r >= 0; --r) {
         const MultiProfileItem& row = in.rows[r];
         if (row.typeIndex == 2 || !row.modelName.contains(name))
             continue;
         // The entry that lights the body: under the body's own key when a
         // later row took the supports.
-        const int own = model->_m_id | (row.typeIndex != 0 ? LayerParaContext::bodyBit : LayerParaContext::bothBits);
-        for (const int key : {own, model->_m_id | LayerParaContext::bodyBit}) {
+        const int own = modelId | (row.typeIndex != 0 ? LayerParaContext::bodyBit : LayerParaContext::bothBits);
+        for (const int key : {own, modelId | LayerParaContext::bodyBit}) {
             auto it = context.modelEntries.find(key);
             if (it != context.modelEntries.end())
                 return it->second.config;
@@ -168,16 +169,15 @@ ProfilePrintPara SlicerJob::modelProfile_(const Model* model, const LayerParaCon
     return settings_.current;
 }
 
-void SlicerJob::addModelElements_(Model* model, const ProfilePrintPara& profile)
+void SlicerJob::addModelElements_(SliceScene::Item& item, const ProfilePrintPara& profile)
 {
     SlicerElement e;
-    e.mesh = &model->_m_mesh;
-    e.modelId = model->_m_id;
-    e.position = QVector3D(model->_m_position.x(), model->_m_position.y(),
-                           model->_m_position.z() + model->_m_lift);
+    e.mesh = item.mesh.get();
+    e.modelId = item.id;
+    e.position = item.origin();
     e.kind = SlicerElement::model;
-    e.boxMin = model->_m_boxMin;
-    e.boxMax = model->_m_boxMax;
+    e.boxMin = item.boxMin;
+    e.boxMax = item.boxMax;
     setProfileFields(e, profile);
     e.shrinkage = settings_.shrinkageXYRatio;
     if (e.shrinkage) {
@@ -186,67 +186,43 @@ void SlicerJob::addModelElements_(Model* model, const ProfilePrintPara& profile)
     }
     pool_->models.push_back(e);
 
-    // Every model gets its group here, so that later steps find one.
-    if (SupportGroup* group = SupportSetPort::instance()->getSupportGroup(model->_m_id)) {
-        QMutexLocker lock(&group->mutex);
-        for (SupportPart* part : group->parts) {
-            SlicerElement s;
-            s.mesh = &part->mesh;
-            s.modelId = e.modelId;
-            s.position = e.position;
-            s.kind = part->type == 6 ? SlicerElement::raft : SlicerElement::support;
-            part->mesh.boundingBox(&s.boxMin, &s.boxMax);
-            s.shrinkage = e.shrinkage;
-            s.shrinkX = e.shrinkX;
-            s.shrinkY = e.shrinkY;
-            (s.kind == SlicerElement::raft ? pool_->rafts : pool_->supports).push_back(s);
-        }
+    for (const SliceScene::Support& support : item.supports) {
+        SlicerElement s;
+        s.mesh = support.mesh.get();
+        s.modelId = e.modelId;
+        s.position = e.position;
+        s.kind = support.raft ? SlicerElement::raft : SlicerElement::support;
+        support.mesh->boundingBox(&s.boxMin, &s.boxMax);
+        s.shrinkage = e.shrinkage;
+        s.shrinkX = e.shrinkX;
+        s.shrinkY = e.shrinkY;
+        (s.kind == SlicerElement::raft ? pool_->rafts : pool_->supports).push_back(s);
     }
     SlicerElement second = e;
     second.kind = SlicerElement::secondMesh;
-    second.mesh = &model->_m_auxMesh1;
+    second.mesh = item.auxMesh1.get();
     if (settings_.fillPattern != QLatin1String("None"))
         pool_->secondMeshes.push_back(second);
     SlicerElement third = second;
     third.kind = SlicerElement::thirdMesh;
-    third.mesh = &model->_m_auxMesh2;
+    third.mesh = item.auxMesh2.get();
     pool_->thirdMeshes.push_back(third);
 }
 
 void SlicerJob::binElementMeshes_()
 {
-    ModelSet* scene = ModelSet::getInstance();
     setProgress(0.15f);
-    // Every model's bins are its own, so the models are binned side by side,
-    // each under its model's and its mesh's lock.
-    std::vector<const SlicerElement*> models;
-    for (const SlicerElement& e : pool_->models)
-        models.push_back(&e);
-    QtConcurrent::blockingMap(models, [scene](const SlicerElement* e) {
-        Model* model = scene->getModelById(e->modelId);
-        if (!model)
-            return;
-        QMutexLocker modelLock(&model->_m_mutex);
-        QMutexLocker meshLock(&e->mesh->mutex);
-        e->mesh->preProcessSlicer(2, binStep);
+    // The meshes are the run's own copies, each binned by one thread.
+    std::vector<ElementMesh*> meshes;
+    for (const std::vector<SlicerElement>* list :
+         {&pool_->models, &pool_->supports, &pool_->rafts, &pool_->secondMeshes, &pool_->thirdMeshes})
+        for (const SlicerElement& e : *list)
+            meshes.push_back(e.mesh);
+    std::sort(meshes.begin(), meshes.end());
+    meshes.erase(std::unique(meshes.begin(), meshes.end()), meshes.end());
+    QtConcurrent::blockingMap(meshes, [](ElementMesh* mesh) {
+        QMutexLocker meshLock(&mesh->mutex);
+        mesh->preProcessSlicer(2, binStep);
     });
-    // Support meshes under their group's lock, taken once per model.
-    for (const std::vector<SlicerElement>* list : {&pool_->supports, &pool_->rafts}) {
-        size_t i = 0;
-        while (i < list->size()) {
-            const int id = (*list)[i].modelId;
-            SupportGroup* group = SupportSetPort::instance()->findSupportGroup(id);
-            QMutexLocker groupLock(group ? &group->mutex : nullptr);
-            for (; i < list->size() && (*list)[i].modelId == id; ++i) {
-                QMutexLocker meshLock(&(*list)[i].mesh->mutex);
-                (*list)[i].mesh->preProcessSlicer(2, binStep);
-            }
-        }
-    }
-    for (const std::vector<SlicerElement>* list : {&pool_->secondMeshes, &pool_->thirdMeshes})
-        for (const SlicerElement& e : *list) {
-            QMutexLocker meshLock(&e.mesh->mutex);
-            e.mesh->preProcessSlicer(2, binStep);
-        }
     setProgress(0.2125f);
 }

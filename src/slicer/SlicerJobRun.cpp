@@ -4,8 +4,6 @@
 
 #include "slicer/MultiProfileWalk.h"
 #include "platform/PcInfo.h"
-#include "core/Model.h"
-#include "core/ModelSet.h"
 #include "geometry/PixelRunRasterizer.h"
 #include "slicer/LayerCollision.h"
 #include "slicer/LayerCut.h"
@@ -78,7 +76,7 @@ std::vector<SliceLayer*> SlicerJob::walkLayers_() const
 
 void SlicerJob::exec()
 {
-    const bool empty = sceneRun_ ? ModelSet::getInstance()->count() == 0 : (!pool_ || pool_->models.empty());
+    const bool empty = sceneRun_ ? !scene_ || scene_->empty() : (!pool_ || pool_->models.empty());
     if (!pool_ || empty) {
         cancelRequested = true;
         return;
@@ -124,8 +122,6 @@ void SlicerJob::exec()
         pool_->layerStats[i].height = layers_[i]->cutHeight;
 
     runLayerWorkers();
-    if (sceneRun_)
-        resetSlicePreprocess_();
 
     collided = !collidedModelIds().isEmpty();
     const bool failed = cancelRequested || layersStopped_ || layers_.empty();
@@ -155,18 +151,10 @@ void SlicerJob::exec()
     imageBuffersStale = true;
     sliceDataValid = true;
     wallThicknessMeasured_ = measureWallThickness;
+    publishResult_();
     setProgress(1.0f);
     if (sceneRun_)
         emit ViewStatePort::instance()->updateRequestSig();
-}
-
-// The z bins stay for the next run; the grid tables of the placement go.
-void SlicerJob::resetSlicePreprocess_()
-{
-    ModelSet* scene = ModelSet::getInstance();
-    for (Model* model : scene->models())
-        if (scene->contains(model) && !model->_m_deleted)
-            model->resetSlicePreprocess(false);
 }
 
 void SlicerJob::runLayerWorkers()

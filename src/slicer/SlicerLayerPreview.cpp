@@ -58,7 +58,7 @@ void SlicerLayerPreview::paintPreviewImageNr(int layer)
 
 void SlicerLayerPreview::paintPreviewLayerCnt(int& count)
 {
-    count = job_->layerCount();
+    count = job_->result()->layerCount();
 }
 
 void SlicerLayerPreview::paintPreviewGetIndexHeight(int index, float& height)
@@ -85,16 +85,16 @@ void SlicerLayerPreview::paintInto(LayerPreviewPort* painter, int layer)
 {
     if (!painter)
         return;
-    const SliceRunSettings& s = job_->runSettings();
-    const int w = s.resolutionX, h = s.resolutionY;
+    const std::shared_ptr<const SliceResult> s = job_->result();
+    const int w = s->resolutionX, h = s->resolutionY;
     if (w <= 0 || h <= 0)
         return;
-    const double aspect = s.machineWidth > 0 ? double(w) * s.machineDepth / (double(h) * s.machineWidth) : 1.0;
+    const double aspect = s->machineWidth > 0 ? double(w) * s->machineDepth / (double(h) * s->machineWidth) : 1.0;
     if (painter->layerImage.width() != w || painter->layerImage.height() != h
         || std::fabs(painter->pixelAspect - aspect) > 1e-6)
         painter->setLayerImageSize(w, h, float(aspect));
     QImage& image = painter->layerImage;
-    if (layer < 0 || layer >= job_->layerCount()) {
+    if (layer < 0 || layer >= s->layerCount()) {
         image.fill(black);
         painter->repaintLayer();
         return;

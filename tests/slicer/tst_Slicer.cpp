@@ -6,11 +6,14 @@
 #include "slicer/SliceRunSettings.h"
 #include "slicer/Slicer.h"
 #include "slicer/SlicerJob.h"
+#include "support/BenchPrinter.h"
 #include "support/SceneModels.h"
 #include "support/SupportPart.h"
 #include "view/WindowOpPara.h"
+#include "../common/JobThreadGate.h"
 #include "../settings/support/SettingsFixture.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -34,6 +37,8 @@ private slots:
     void initTestCase();
     void cleanup();
     void startSliceRunsTheScene();
+    void sliceTakesTheSceneAsItWasAsked();
+    void startSliceLeavesTheLiveModelUnbaked();
     void bounds_data();
     void bounds();
     void supportsLeavingThePlate();
@@ -51,23 +56,7 @@ void tst_Slicer::cleanup()
 
 void tst_Slicer::initTestCase()
 {
-    ConfigSet* store = fixture.freshStore();
-    Configuration* printer = store->createMachineConfig("Bench", "Default");
-    store->changedMachine(printer->values.value("__name"));
-    CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    m->machineWidth = 100;
-    m->machineDepth = 60;
-    m->machineHeight = 100;
-    m->resolutionX = 1000;
-    m->resolutionY = 600;
-    m->bottomLayerLiftHeight = m->normalLayerLiftHeight = 5;
-    m->bottomLayerLiftSpeed = m->normalLayerLiftSpeed = 60;
-    m->bottomLayerDropSpeed = m->normalLayerDropSpeed = 60;
-    m->bottomLayerLiftHeight2 = m->normalLayerLiftHeight2 = 0;
-    m->bottomLayerDropHeight2 = m->normalLayerDropHeight2 = 0;
-    m->isTwoPartEnable = false;
-    MachineParameterStore::write(m->currProfile, "layerHeight", "0.1", true);
-    MachineParameterStore::write(m->currProfile, "maxGreyLevel", "255", true);
+    BenchPrinter::install(fixture, 1000, 600);
 }
 
 void tst_Slicer::startSliceRunsTheScene()
@@ -88,6 +77,57 @@ void tst_Slicer::startSliceRunsTheScene()
     // An edit of the scene makes the result stale.
     job->doOperation_Slot(0);
     QCOMPARE(job->getLayerImage(50, &image, 1000, 600, 7, false), -1);
+}
+
+void tst_Slicer::sliceTakesTheSceneAsItWasAsked()
+{
+    Model* model = addCube(0, 0);
+    SlicerJob* job = SlicerJob::getInstance();
+    QSignalSpy done(job, &Job::doneSig);
+    JobThreadGate gate;
+    auto openGate = qScopeGuard([&gate] { gate.open(); });
+    QVERIFY(gate.close());
+    Slicer::getInstance()->startSlice(false);
+    // While the run waits in the queue, the user moves the cube 30 mm to the
+    // right and doubles its size.
+    model->_m_position.setX(30);
+    model->_m_scale = Vec3d(2, 2, 2);
+    model->updateTransformedBox();
+    openGate.dismiss();
+    gate.open();
+    QVERIFY(done.wait(20000));
+    QVERIFY(job->sliceDataValid);
+    QCOMPARE(job->result()->layerCount(), 100);
+    QVERIFY(std::fabs(job->result()->resinVolume - 1000.0) < 5.0);
+    short* image = nullptr;
+    QCOMPARE(job->getLayerImage(50, &image, 1000, 600, 7, false), 0);
+    QCOMPARE(int(image[300 * 1000 + 500]), 255);
+    QCOMPARE(int(image[300 * 1000 + 800]), 0);
+    // The edit stays the user's: nothing baked it.
+    QCOMPARE(model->_m_scale, Vec3d(2, 2, 2));
+    QCOMPARE(model->_m_referenceScale, Vec3d(1, 1, 1));
+}
+
+void tst_Slicer::startSliceLeavesTheLiveModelUnbaked()
+{
+    // A cube turned 45 degrees about z: 14.1 mm across its corners.
+    Model* model = addCube(0, 0);
+    model->addRotationStep(2, 45);
+    model->updateTransformedBox();
+    const QMatrix4x4 turned = model->_m_rotationMatrix;
+    SlicerJob* job = SlicerJob::getInstance();
+    QSignalSpy done(job, &Job::doneSig);
+    Slicer::getInstance()->startSlice(false);
+    // The fit on the plate was checked on a copy.
+    QCOMPARE(model->_m_rotationMatrix, turned);
+    QVERIFY(done.wait(20000));
+    QCOMPARE(model->_m_rotationMatrix, turned);
+    QCOMPARE(int(model->_m_rotationSteps.size()), 1);
+    // The run sliced the turned cube: lit 6.5 mm right of its centre.
+    short* image = nullptr;
+    QCOMPARE(job->getLayerImage(50, &image, 1000, 600, 7, false), 0);
+    QCOMPARE(int(image[300 * 1000 + 565]), 255);
+    QCOMPARE(int(image[300 * 1000 + 575]), 0);
 }
 
 void tst_Slicer::bounds_data()
