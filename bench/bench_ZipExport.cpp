@@ -1,21 +1,23 @@
 // The whole zip image export of the benchmark model (a torus of 75,000
 // triangles, 30 mm tall, on a 3840 x 2400 printer of 192 x 120 mm at
 // 0.05 mm layers): the slicing run, rendering and PNG encoding of every
-// layer, "run.gcode" and the archive. One export per iteration.
+// layer, "run.gcode" and the archive. One export per iteration. The goo
+// export of the same job beside it, whose file should cost about as much.
 //
 //   bench_ZipExport [benchmark flags]            time the export
 //   bench_ZipExport --write-stl FILE             write the model for other slicers
 //   bench_ZipExport --export FILE [MODEL.stl [RES_X RES_Y PIXEL_MM LAYER_MM]]
 //                                                one timed export to FILE (".zip",
-//                                                ".cws", ".fhd" or ".wow"), the
+//                                                ".cws", ".fhd", ".wow" or ".goo"), the
 //                                                model loaded as the program loads it
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
 #include "BenchMeshes.h"
-#include "core/HugePages.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "formats/CWSMesh.h"
+#include "formats/GooDlpFormat.h"
 #include "formats/WowMesh.h"
 #include "formats/SlicerJobLayerSource.h"
 #include "formats/ZipSlicerImage.h"
@@ -132,6 +134,8 @@ MeshLoaderBase& formatFor(const QString& path)
         return *CWSMesh::getInstance();
     if (path.endsWith(QLatin1String(".fhd")) || path.endsWith(QLatin1String(".wow")))
         return *WowMesh::getInstance();
+    if (path.endsWith(QLatin1String(".goo")))
+        return *GooDlpFormat::getInstance();
     return *ZipSlicerImage::getInstance();
 }
 
@@ -163,14 +167,17 @@ void cwsExport(benchmark::State& state)
 }
 BENCHMARK(cwsExport)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
+void gooExport(benchmark::State& state)
+{
+    exportZip(state, *GooDlpFormat::getInstance(), "goo");
+}
+BENCHMARK(gooExport)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // As the program starts.
-    HugePages::adviseThreadHeap();
+    BenchMain::startAsTheProgram();
     QGuiApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--write-stl") == 0)
         return BenchMeshes::writeStl(QString::fromLocal8Bit(argv[2]), BenchMeshes::torus()) ? 0 : 1;
@@ -196,8 +203,5 @@ int main(int argc, char** argv)
                     e.job->layerCount(), static_cast<long long>(bytes));
         return bytes < 0 ? 1 : 0;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::runBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/PcInfo.h"
 #include "formats/SliceLayerSource.h"
+#include "slicer/LayerRunImage.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -29,11 +30,39 @@ CxdlpLayerRing::CxdlpLayerRing(SliceLayerSource& source, int width, int height, 
 {
 }
 
+bool CxdlpLayerRing::codesRuns_() const
+{
+    return encodeRuns_ && source_.rendersRuns();
+}
+
+int CxdlpLayerRing::workersWanted_(int layerCount) const
+{
+    // A worker rendering pixels holds a whole picture of them.
+    const int workers = codesRuns_() ? std::max(PcInfo::threadWorkerCount(), 2)
+                                     : std::clamp(PcInfo::computeWorkerCount(), 2, 4);
+    return std::min(workers, std::max(layerCount, 1));
+}
+
+bool CxdlpLayerRing::renderAndEncode_(int worker, int layer, const Encode& encode, Bytes& out)
+{
+    if (codesRuns_()) {
+        const LayerRunImage* runs = source_.renderLayerRuns(worker, layer, width_, height_);
+        if (!runs)
+            return false;
+        encodeRuns_(layer, *runs, out);
+        return true;
+    }
+    const uint16_t* image = source_.renderLayer(worker, layer, width_, height_);
+    if (!image)
+        return false;
+    encode(layer, image, out);
+    return true;
+}
+
 CxdlpLayerRing::Outcome CxdlpLayerRing::run(int layerCount, const std::vector<int>& flips, const Encode& encode,
                                             const Store& store)
 {
-    const int wanted = std::min(std::clamp(PcInfo::computeWorkerCount(), 2, 4), std::max(layerCount, 1));
-    const int workers = source_.beginRender(wanted, flips);
+    const int workers = source_.beginRender(workersWanted_(layerCount), flips);
     if (workers <= 0) {
         source_.endRender();
         error_ = QCoreApplication::translate("CxDlp", "The layers could not be rendered.");
@@ -54,14 +83,10 @@ CxdlpLayerRing::Outcome CxdlpLayerRing::run(int layerCount, const std::vector<in
             slot.layer = first + k;
             slot.rendered = false;
             slot.task = QtConcurrent::run(QThreadPool::globalInstance(), [this, &slot, &encode, k] {
-                const uint16_t* image = source_.renderLayer(k, slot.layer, width_, height_);
-                if (!image) {
-                    slot.failure = source_.renderError(k);
-                    return;
-                }
                 slot.encoded.clear();
-                encode(slot.layer, image, slot.encoded);
-                slot.rendered = true;
+                slot.rendered = renderAndEncode_(k, slot.layer, encode, slot.encoded);
+                if (!slot.rendered)
+                    slot.failure = source_.renderError(k);
             });
         }
         for (int k = 0; k < batch; ++k)

@@ -1,5 +1,7 @@
 #include "formats/GooLayerCodec.h"
 
+#include "slicer/LayerRunImage.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -57,6 +59,32 @@ void encodeImage(const uint16_t* image, uint32_t pixelCount, Bytes& out, bool di
         previous = value;
         start = end;
     }
+}
+
+void encodeRunImage(const LayerRunImage& image, Bytes& out, bool differenceCodes)
+{
+    // Runs of one grey continue from the end of a row into the next one,
+    // as the pixels do.
+    int previous = 0;
+    int value = -1;
+    uint32_t length = 0;
+    for (int row = 0; row < image.rowCount(); ++row)
+        for (const LayerRunImage::Run* run = image.rowBegin(row); run != image.rowEnd(row); ++run) {
+            const int grey = run->grey & 0xFF;
+            const uint32_t n = uint32_t(run->last - run->first + 1);
+            if (grey == value) {
+                length += n;
+                continue;
+            }
+            if (length > 0) {
+                putRun(value, previous, length, out, differenceCodes);
+                previous = value;
+            }
+            value = grey;
+            length = n;
+        }
+    if (length > 0)
+        putRun(value, previous, length, out, differenceCodes);
 }
 
 uint32_t decodeRuns(const uint8_t* data, uint32_t length, uint8_t* image, uint32_t pixelCount)

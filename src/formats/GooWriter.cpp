@@ -214,6 +214,9 @@ int GooWriter::write(const QString& path)
     const auto encode = [pixels, goo](int, const uint16_t* image, CxdlpLayerRing::Bytes& bytes) {
         GooLayerCodec::encodeImage(image, pixels, bytes, goo);
     };
+    ring.setRunEncoder([goo](int, const LayerRunImage& runs, CxdlpLayerRing::Bytes& bytes) {
+        GooLayerCodec::encodeRunImage(runs, bytes, goo);
+    });
     const auto store = [&](int layer, const CxdlpLayerRing::Bytes& bytes) {
         QByteArray record = layerRecord(m, layer);
         appendLayerData(record, bytes.data(), uint32_t(bytes.size()));

@@ -3,6 +3,7 @@
 #include "core/DiskSpace.h"
 #include "core/ElementMesh.h"
 #include "core/HugePages.h"
+#include "core/MeshElement.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "io/LittleEndianFloat.h"
@@ -32,7 +33,7 @@ const int minimumBytesPerTriangle = 30;
 // no memory).
 const int typicalBytesPerAsciiCorner = 64;
 const char exportHeader[] = "VOLMIRAX_Engine_export";
-// Records whose corners are merged together (72 MB of corners).
+// Text records whose corners are merged together (72 MB of corners).
 const qint32 batchRecords = 1 << 21;
 // Records judged before a binary file is read: half of them at least must have
 // finite coordinates within a size no real model reaches (a thousand
@@ -40,6 +41,15 @@ const qint32 batchRecords = 1 << 21;
 // some seventy.
 const qint32 sampledRecords = 64;
 const float plausibleCoordinate = 1e9f;
+
+// Triangles that the mesh puts into one element from now: the room left in
+// the element being filled, or a new element's when it is full.
+qint64 trianglesBeforeNextElement(const ElementMesh& mesh)
+{
+    const qint64 limit = ElementMesh::elementIndexLimit;
+    const qint64 used = mesh.current ? mesh.current->indexCount() : 0;
+    return (limit - (used < limit ? used : 0) + 2) / 3;
+}
 
 } // namespace
 
@@ -220,12 +230,14 @@ int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, 
     mesh->expectedTriangles = count;
 
     // The corners of many records are merged as one batch, which the mesh
-    // spreads over every core.
+    // spreads over every core when the batch starts an element of its own:
+    // a batch running on into a partly filled element is merged corner by
+    // corner, which made large files load more slowly than their size.
     std::vector<QVector3D> corners;
     for (qint32 i = 0; i < count;) {
         if (Job::isCancelled(job))
             return errOwnMessage;
-        const qint32 wanted = std::min(batchRecords, count - i);
+        const qint32 wanted = qint32(std::min<qint64>(trianglesBeforeNextElement(*mesh), count - i));
         const qint32 whole = readCorners_(file, wanted, corners, notes);
         if (Job::isCancelled(job))
             return errOwnMessage;

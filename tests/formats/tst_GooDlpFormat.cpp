@@ -11,6 +11,7 @@
 #include "formats/GooWriter.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
+#include "slicer/LayerRunImage.h"
 #include "support/LayerSourceDouble.h"
 
 #include <memory>
@@ -47,6 +48,10 @@ private slots:
     void runCodes_data();
     void runCodes();
     void decodeRoundTrip();
+    void runImageCodesAsItsSamples_data();
+    void runImageCodesAsItsSamples();
+    void layersAsRunsGiveTheSameFile_data();
+    void layersAsRunsGiveTheSameFile();
     void decoderStaysInsideBuffers();
     void checksum();
     void flips_data();
@@ -156,6 +161,75 @@ void TestGooDlpFormat::decodeRoundTrip()
         for (size_t k = 0; k < image.size(); ++k)
             QCOMPARE(int(back[k]), int(image[k] & 0xFF));
     }
+}
+
+void TestGooDlpFormat::runImageCodesAsItsSamples_data()
+{
+    // Rows of samples, each a list of (grey, length) runs.
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QVector<QVector<int>>>("rows");
+    QTest::newRow("dark") << 4 << QVector<QVector<int>>{{0, 4}, {0, 4}};
+    QTest::newRow("grey runs on over row ends")
+        << 6 << QVector<QVector<int>>{{0, 2, 128, 4}, {128, 3, 130, 1, 255, 2}, {255, 6}, {255, 1, 0, 5}};
+    QTest::newRow("small steps")
+        << 5 << QVector<QVector<int>>{{3, 1, 5, 1, 20, 1, 18, 2}, {18, 1, 4, 1, 0, 3}};
+    QTest::newRow("high byte ignored") << 3 << QVector<QVector<int>>{{255, 1, 0x1FF, 2}, {0x100, 1, 0, 2}};
+    QTest::newRow("long rows") << 5000 << QVector<QVector<int>>{{0, 4999, 255, 1}, {255, 5000}, {7, 300, 0, 4700}};
+}
+
+void TestGooDlpFormat::runImageCodesAsItsSamples()
+{
+    QFETCH(int, width);
+    QFETCH(QVector<QVector<int>>, rows);
+    LayerRunImage runs;
+    runs.reset(width, rows.size());
+    std::vector<uint16_t> samples;
+    for (const QVector<int>& row : rows) {
+        int x = 0;
+        for (int k = 0; k + 1 < row.size(); k += 2) {
+            runs.add(x, x + row[k + 1] - 1, int16_t(row[k]));
+            samples.insert(samples.end(), size_t(row[k + 1]), uint16_t(row[k]));
+            x += row[k + 1];
+        }
+        QCOMPARE(x, width);
+        runs.endRow();
+    }
+    for (bool goo : {true, false}) {
+        Bytes fromSamples, fromRuns;
+        GooLayerCodec::encodeImage(samples.data(), uint32_t(samples.size()), fromSamples, goo);
+        GooLayerCodec::encodeRunImage(runs, fromRuns, goo);
+        QCOMPARE(fromRuns, fromSamples);
+    }
+}
+
+void TestGooDlpFormat::layersAsRunsGiveTheSameFile_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("printer");
+    QTest::newRow("goo") << "goo" << "Some Printer";
+    QTest::newRow("prz") << "prz" << "Some Printer";
+    QTest::newRow("goo mars 4 dlp") << "goo" << "ELEGOO MARS 4 DLP";
+}
+
+void TestGooDlpFormat::layersAsRunsGiveTheSameFile()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, printer);
+    CurrentMachinePara::getInstance()->machineType = printer;
+    source->noiseColumns = 5;
+    const QString fromSamples = save(QStringLiteral("samples.") + suffix);
+    QVERIFY(!fromSamples.isEmpty());
+    source->givesRuns = true;
+    const QString fromRuns = save(QStringLiteral("runs.") + suffix);
+    QVERIFY(!fromRuns.isEmpty());
+    QCOMPARE(source->runLayers.load(), 5);
+    // All but the time of writing, which may have moved on.
+    const auto undated = [](const QString& path) {
+        const int at = 4 + 8 + 32 + 24, width = 24;
+        const QByteArray bytes = contentOf(path);
+        return bytes.left(at) + bytes.mid(at + width);
+    };
+    QCOMPARE(undated(fromRuns), undated(fromSamples));
 }
 
 void TestGooDlpFormat::decoderStaysInsideBuffers()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formats/SliceLayerSource.h"
+#include "slicer/LayerRunImage.h"
 
 #include <QMatrix4x4>
 #include <QMutex>
@@ -55,6 +56,7 @@ public:
     {
         flips = f;
         buffers.assign(size_t(count), std::vector<uint16_t>());
+        runBuffers.assign(size_t(count), LayerRunImage());
         ++renderSessions;
         return count;
     }
@@ -72,6 +74,24 @@ public:
             return nullptr;
         buffers[size_t(worker)] = image(index);
         return buffers[size_t(worker)].data();
+    }
+    bool rendersRuns() const override { return givesRuns; }
+    // The layer's image cut into runs, as the slicer gives them.
+    const LayerRunImage* renderLayerRuns(int worker, int index, int w, int h) override
+    {
+        const uint16_t* samples = renderLayer(worker, index, w, h);
+        if (!samples)
+            return nullptr;
+        ++runLayers;
+        LayerRunImage& runs = runBuffers[size_t(worker)];
+        runs.reset(w, h);
+        for (int y = 0; y < h; ++y) {
+            const uint16_t* row = samples + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x)
+                runs.add(x, x, int16_t(row[x]));
+            runs.endRow();
+        }
+        return &runs;
     }
     QString renderError(int) const override { return QStringLiteral("out of memory"); }
     void endRender() override { ++endedSessions; }
@@ -96,6 +116,9 @@ public:
     // Leading columns of every row filled with changing greys, for layer
     // data of some size.
     int noiseColumns = 0;
+    // Whether writers that can take layers as runs get them so.
+    bool givesRuns = false;
+    std::atomic<int> runLayers{0};
     std::vector<IslandPixel> islands;
     QImage picture;
     double volume = 1000.0;
@@ -113,4 +136,5 @@ public:
 private:
     QMutex mutex;
     std::vector<std::vector<uint16_t>> buffers;
+    std::vector<LayerRunImage> runBuffers;
 };
