@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -39,6 +40,9 @@ private slots:
     void statusBarFollowsUndo();
     void missedPressBesideAnArrowKeepsViewAndPanel();
     void undoKeysWorkWhateverHasFocus();
+    void undoKeysWorkInAnotherField_data();
+    void undoKeysWorkInAnotherField();
+    void saveKeySavesFromThePlate();
     void menusShowTheirKeys();
     void perspectiveTickFollowsTheKeys();
     void menuEntriesKeepTheirPlaceWhileTheMenuOpens();
@@ -392,6 +396,66 @@ void TestModelPanelsWindow::undoKeysWorkWhateverHasFocus()
     QTest::keyClick(program.window(), Qt::Key_Z, Qt::ControlModifier);
     QTRY_COMPARE(qRound(model->_m_position.x() * 10), before);
     closePanels_();
+}
+
+void TestModelPanelsWindow::undoKeysWorkInAnotherField_data()
+{
+    QTest::addColumn<QString>("typedIn");
+    QTest::addColumn<QString>("thenClicked");
+    QTest::newRow("X, then Y") << "moveX" << "moveY";
+    QTest::newRow("X, then Z") << "moveX" << "moveZ";
+    QTest::newRow("Y, then X") << "moveY" << "moveX";
+}
+
+// Typed into one field of the Move panel, with the cursor then in another
+// field where nothing was typed: the keys undo and redo the move.
+void TestModelPanelsWindow::undoKeysWorkInAnotherField()
+{
+    QFETCH(QString, typedIn);
+    QFETCH(QString, thenClicked);
+    openPanel_("moveButton", typedIn);
+    Model* model = model_();
+    const int axis = typedIn == QLatin1String("moveX") ? 0 : 1;
+    const int before = qRound(model->_m_position[axis] * 10);
+    const int moved = (before / 10 + 9) * 10;
+    program.typeInto(program.input(typedIn), QString::number(moved / 10));
+    QTRY_COMPARE(qRound(model->_m_position[axis] * 10), moved);
+    QQuickItem* other = program.input(thenClicked);
+    program.click(other);
+    QTRY_VERIFY(other->hasActiveFocus());
+    QQuickWindow* window = program.window();
+    if (!window->isActive()) {
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(qRound(model->_m_position[axis] * 10), before);
+    QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+    QTRY_COMPARE(qRound(model->_m_position[axis] * 10), moved);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(qRound(model->_m_position[axis] * 10), before);
+    QVERIFY(other->hasActiveFocus());
+    program.shot(QStringLiteral("undo-in-field-%1.png").arg(thenClicked));
+    closePanels_();
+}
+
+// A click on the empty plate, then Ctrl+S: the project is written.
+void TestModelPanelsWindow::saveKeySavesFromThePlate()
+{
+    const QString path = program.homePath(QStringLiteral("saved-by-key.volmirax"));
+    QFile::remove(path);
+    ProgramUnderTest::answerFileDialogWith(path);
+    QQuickWindow* window = program.window();
+    const QPoint empty(window->width() - 60, window->height() - 80);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, empty);
+    QVERIFY(program.frames(2));
+    if (!window->isActive()) {
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 30000);
+    QVERIFY(program.waitProgressGone());
 }
 
 void TestModelPanelsWindow::menusShowTheirKeys()
