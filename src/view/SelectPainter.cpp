@@ -80,6 +80,8 @@ void SelectPainter::mousePressEvent(QMouseEvent* event)
     if (hub->getFourViewsFlag())
         hub->updateActiveView(event->localPos());
     if (event->button() == Qt::LeftButton) {
+        // Only the press that opens a rectangle may close it on its release.
+        openingPress_ = points.isEmpty();
         switch (mode) {
         case 1:
         case 5:
@@ -158,7 +160,9 @@ void SelectPainter::mouseReleaseEvent(QMouseEvent* event)
     cursorPos = event->pos();
     // A rectangle dragged open ends with the release; one opened by a click
     // follows the mouse until the double click.
-    if (mode == 6 || (mode == 1 && event->button() == Qt::LeftButton && !isSinglePoint_()))
+    const bool dragged = openingPress_ && event->button() == Qt::LeftButton && !isSinglePoint_();
+    openingPress_ = false;
+    if (mode == 6 || (mode == 1 && dragged))
         commitMask(event);
 }
 
