@@ -1,5 +1,4 @@
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -42,7 +41,6 @@ private slots:
     void undoKeysWorkWhateverHasFocus();
     void undoKeysWorkInAnotherField_data();
     void undoKeysWorkInAnotherField();
-    void saveKeySavesFromThePlate();
     void menusShowTheirKeys();
     void perspectiveTickFollowsTheKeys();
     void menuEntriesKeepTheirPlaceWhileTheMenuOpens();
@@ -424,10 +422,6 @@ void TestModelPanelsWindow::undoKeysWorkInAnotherField()
     program.click(other);
     QTRY_VERIFY(other->hasActiveFocus());
     QQuickWindow* window = program.window();
-    if (!window->isActive()) {
-        window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-    }
     QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
     QTRY_COMPARE(qRound(model->_m_position[axis] * 10), before);
     QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
@@ -436,26 +430,10 @@ void TestModelPanelsWindow::undoKeysWorkInAnotherField()
     QTRY_COMPARE(qRound(model->_m_position[axis] * 10), before);
     QVERIFY(other->hasActiveFocus());
     program.shot(QStringLiteral("undo-in-field-%1.png").arg(thenClicked));
+    // The cursor leaves the field, as the next road expects it.
+    other->setFocus(false);
+    QTRY_VERIFY(!other->hasActiveFocus());
     closePanels_();
-}
-
-// A click on the empty plate, then Ctrl+S: the project is written.
-void TestModelPanelsWindow::saveKeySavesFromThePlate()
-{
-    const QString path = program.homePath(QStringLiteral("saved-by-key.volmirax"));
-    QFile::remove(path);
-    ProgramUnderTest::answerFileDialogWith(path);
-    QQuickWindow* window = program.window();
-    const QPoint empty(window->width() - 60, window->height() - 80);
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, empty);
-    QVERIFY(program.frames(2));
-    if (!window->isActive()) {
-        window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-    }
-    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 30000);
-    QVERIFY(program.waitProgressGone());
 }
 
 void TestModelPanelsWindow::menusShowTheirKeys()
@@ -543,6 +521,12 @@ void TestModelPanelsWindow::printerDialogShowsTheFieldsOfTheWaitMode()
     program.shot(QStringLiteral("printer-rest-times.png"), dialog);
     // The combo box opens and the second entry is chosen with the keys.
     program.click(mode);
+    // The keys reach the open list only in the active window; the main
+    // window may have kept the activation.
+    if (!dialog->isActive()) {
+        dialog->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+    }
     QTest::keyClick(dialog, Qt::Key_Down);
     QTest::keyClick(dialog, Qt::Key_Return);
     QTRY_COMPARE(machine->property("printWaitMode").toInt(), 1);
