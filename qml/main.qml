@@ -42,6 +42,8 @@ Window {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: Math.floor(25 * T_r)
         window: root
+        // Its menus stay reachable over the area-selection overlay.
+        z: 3
     }
 
     Rectangle {
@@ -79,14 +81,14 @@ Window {
     }
 
     // Both overlays lie exactly over the 3D view, which fills the window:
-    // the selection mask and the measured labels use the view's pixels.
+    // the selection mask and the measured labels use the view's pixels. The
+    // selection's dimming covers the whole view, under the side panels too.
     SelectPainter {
         id: selectPainter
         objectName: "selectPainter"
         anchors.fill: parent
         z: 2
         visible: false
-        decMaskWidth: sidePanels.width
     }
 
     MeasurePainter {

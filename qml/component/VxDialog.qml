@@ -1,13 +1,14 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
 import Vexil 1.0
 
 // A floating dialog over the window: a title with a close button over its
 // rows. It takes the mouse input that lands on it, so nothing under it
-// reacts; the owner decides when it is shown and hides it on `closed`.
-// With a floatId it is one of the view's floating windows: dragged by its
-// title, kept inside the view and off the others, and found where the user
-// left it.
+// reacts; the owner decides when it is shown and hides it on `closed`,
+// which the close button and Escape send. It is dragged by its title and
+// stays inside its parent. With a floatId it is one of the view's floating
+// windows: also kept off the others, and found where the user left it.
 VxPanel {
     id: dialog
     property string title: ""
@@ -19,9 +20,36 @@ VxPanel {
         x = FloatWindowManage.getRecommendX(floatId)
         y = FloatWindowManage.getRecommendY(floatId)
     }
+    // Where the keys went before the dialog took them, and go back to.
+    property Item focusBefore: null
     onVisibleChanged: {
-        if (visible && floatId !== "" && FloatWindowManage.registerFLoatWindow(floatId, x, y, width, height))
+        if (!visible) {
+            // Only when the keys went nowhere with the dialog.
+            const now = Window.activeFocusItem
+            if (focusBefore && focusBefore.visible && (!now || !now.visible || now === Window.contentItem))
+                focusBefore.forceActiveFocus()
+            focusBefore = null
+            return
+        }
+        // For Escape; a field of the dialog passes it on.
+        focusBefore = Window.activeFocusItem
+        forceActiveFocus()
+        if (floatId !== "" && FloatWindowManage.registerFLoatWindow(floatId, x, y, width, height))
             followPlacement()
+    }
+    Keys.onEscapePressed: closed()
+
+    // A dialog placed by anchors keeps the place it was dragged to.
+    function dragTo(toX, toY) {
+        if (floatId !== "") {
+            if (FloatWindowManage.tryToMoveFloatWindow(floatId, toX, toY))
+                followPlacement()
+            return
+        }
+        anchors.centerIn = undefined
+        const area = parent
+        x = area ? Math.max(0, Math.min(toX, area.width - width)) : toX
+        y = area ? Math.max(0, Math.min(toY, area.height - height)) : toY
     }
     Connections {
         target: FloatWindowManage
@@ -37,6 +65,7 @@ VxPanel {
         anchors.fill: parent
         hoverEnabled: true
         acceptedButtons: Qt.AllButtons
+        onPressed: dialog.forceActiveFocus()
         onWheel: wheel.accepted = true
     }
 
@@ -51,15 +80,15 @@ VxPanel {
                 text: dialog.title
                 font.bold: true
                 MouseArea {
+                    objectName: dialog.objectName !== "" ? dialog.objectName + "Title" : ""
                     anchors.fill: parent
-                    enabled: dialog.floatId !== ""
+                    cursorShape: Qt.SizeAllCursor
                     property point pressedAt
-                    onPressed: pressedAt = Qt.point(mouse.x, mouse.y)
-                    onPositionChanged: {
-                        if (FloatWindowManage.tryToMoveFloatWindow(dialog.floatId, dialog.x + mouse.x - pressedAt.x,
-                                                                   dialog.y + mouse.y - pressedAt.y))
-                            dialog.followPlacement()
+                    onPressed: {
+                        dialog.forceActiveFocus()
+                        pressedAt = Qt.point(mouse.x, mouse.y)
                     }
+                    onPositionChanged: dialog.dragTo(dialog.x + mouse.x - pressedAt.x, dialog.y + mouse.y - pressedAt.y)
                 }
             }
             VxButton {

@@ -1,9 +1,12 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import Vexil 1.0
 
 // A labelled number field. It shows `value` while not being edited and
-// hands a typed number to `committed` on Enter or when focus leaves.
+// hands a typed number to `committed` on Enter or when focus leaves. Undo
+// and redo keys with nothing of the field's own typing to take back reach
+// the program's history, as they do outside a field.
 RowLayout {
     id: field
     property string label: ""
@@ -52,6 +55,16 @@ RowLayout {
             border.color: input.activeFocus ? VxStyle.accent : VxStyle.panelEdge
         }
         text: activeFocus ? text : Number(field.value).toFixed(field.decimals)
+        Keys.onPressed: {
+            if (event.matches(StandardKey.Undo) && !input.canUndo) {
+                ToolsProxy.undoOperation()
+                event.accepted = true
+            } else if ((event.matches(StandardKey.Redo) || (event.key === Qt.Key_Y && event.modifiers === Qt.ControlModifier))
+                       && !input.canRedo) {
+                ToolsProxy.redoOperation()
+                event.accepted = true
+            }
+        }
         onEditingFinished: {
             const number = Number(text)
             if (!isNaN(number) && acceptableInput)

@@ -13,7 +13,15 @@ ToolPanel {
     property int axis: 2
     readonly property bool byLine: axis === 3
 
-    onVisibleChanged: if (!visible) lineOverlay.armed = false
+    // The plane the view shows is the one the chosen axis and position give.
+    function showPlane() { DialogManage.setCutFace(panel.axis, position.value) }
+    onAxisChanged: showPlane()
+    onVisibleChanged: {
+        if (visible)
+            showPlane()
+        else
+            lineOverlay.armed = false
+    }
 
     // The axis the cutting plane stands square to.
     RowLayout {
@@ -51,7 +59,10 @@ ToolPanel {
         label: qsTr("At")
         unit: "mm"
         value: 0
-        onCommitted: position.value = value
+        onCommitted: {
+            position.value = value
+            panel.showPlane()
+        }
     }
     RowLayout {
         VxButton {
@@ -61,11 +72,11 @@ ToolPanel {
             text: qsTr("Cut")
             enabled: !panel.byLine || DialogManage.bCutReady
             onClicked: {
-                DialogManage.setCutFace(panel.axis, position.value)
+                panel.showPlane()
                 DialogManage.applyCutLine()
             }
         }
-        VxButton { vertical: false; text: qsTr("Close"); onClicked: DialogManage.dialogCutVisible = false }
+        VxButton { objectName: "cutClose"; vertical: false; text: qsTr("Close"); onClicked: DialogManage.dialogCutVisible = false }
     }
 
     CutLineOverlay {

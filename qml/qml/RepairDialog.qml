@@ -6,7 +6,7 @@ import Vexil 1.0
 import "../component"
 
 // What the repair check found on the current model, by kind; a click on a
-// finding shows it on the model.
+// finding shows it on the model, and the holes found can be closed here.
 VxDialog {
     id: dialog
     objectName: "repairDialog"
@@ -58,6 +58,19 @@ VxDialog {
                     }
                 }
             }
+        }
+    }
+    VxButton {
+        objectName: "repairCloseHoles"
+        Layout.fillWidth: true
+        vertical: false
+        accent: true
+        visible: RepairInfoModel.holeCount > 0
+        text: qsTr("Close all holes")
+        onClicked: {
+            IconContainerManage.doOperation("Repair", "CloseAllHoles")
+            // The check runs again after the repair, so the list shows what is left.
+            IconContainerManage.doOperation("Repair", "detectTriangle")
         }
     }
 }

@@ -155,7 +155,8 @@ int positionOf(const QList<IconItem>& items, const QString& itemId)
 bool actsOnSelection(const QString& iconId)
 {
     return iconId == QLatin1String("saveAs") || iconId == QLatin1String("exportParts") ||
-           iconId == QLatin1String("copy") || iconId == QLatin1String("hollow");
+           iconId == QLatin1String("copy") || iconId == QLatin1String("hollow") ||
+           iconId == QLatin1String("CloseAllHoles");
 }
 
 void showFileDialog(const char* kind)
@@ -322,6 +323,11 @@ void IconContainerManage::buildActions_()
              ToolsProxy::getInstance()->doOperation(QStringLiteral("modelRepair"), QStringLiteral("modelRepairInit"),
                                                     QString(), true);
              DialogManage::getInstance()->setDialogRepairProVisible(true);
+         }},
+        {"CloseAllHoles",
+         [] {
+             ToolsProxy::getInstance()->doOperation(QStringLiteral("autoModelRepair"), QStringLiteral("autoModelRepair"),
+                                                    QString(), true);
          }},
         {"StitchTriangle", toggle_("dialogTriangleJointVisible")},
         {"DeletePointedTriangle", toggle_("dialogDeleteSharpTrianglesVisible")},

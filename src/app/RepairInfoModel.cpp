@@ -72,6 +72,7 @@ void RepairInfoModel::rebuild_(const Findings& surface, const Findings& edge, co
     }
     setTitles_();
     endResetModel();
+    emit holeCount_Notify();
 }
 
 // The repair check keeps the analysed mesh and the finding groups and

@@ -14,6 +14,8 @@
 class RepairInfoModel : public BasicTreeModel
 {
     Q_OBJECT
+    // How many holes the last check found, for the panel's repair button.
+    Q_PROPERTY(int holeCount READ holeCount NOTIFY holeCount_Notify)
 public:
     using Findings = std::optional<QStringList>;
 
@@ -30,10 +32,15 @@ public:
     // A click on a node of the tree.
     Q_INVOKABLE void clickIndex(QModelIndex index);
 
+    int holeCount() const { return holeBranch ? int(holeBranch->children.size()) : 0; }
+
     TreeItem* surfaceBranch = nullptr;
     TreeItem* edgeBranch = nullptr;
     TreeItem* holeBranch = nullptr;
     TreeItem* shellBranch = nullptr;
+
+signals:
+    void holeCount_Notify();
 
 private:
     RepairInfoModel();

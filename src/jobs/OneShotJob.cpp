@@ -6,6 +6,10 @@
 #include <QCoreApplication>
 #include <QThread>
 
+namespace {
+const int kOutcomeShownMs = 5000;
+}
+
 OneShotJob::OneShotJob()
 {
     deleteWhenRemoved = true;
@@ -43,6 +47,8 @@ void OneShotJob::reportOutcome_()
     } else if (reportProgress) {
         // Straight to the line, past the hundredth filter: the line is reset.
         emit pogressSig(0.0f);
-        emit infoSig(QString());
+        emit infoSig(outcomeText);
+        if (!outcomeText.isEmpty())
+            emit infoSig(QStringLiteral("@@:delay:%1").arg(kOutcomeShownMs));
     }
 }

@@ -20,6 +20,11 @@ protected:
     // Applies the job's result on the GUI thread. The base does nothing.
     virtual void applyOutcome();
 
+    // What a successful run says on the progress line for a few seconds,
+    // where an empty line would leave the user guessing whether it did
+    // anything.
+    QString outcomeText;
+
 private slots:
     void doneSlot_(Job* job);
 

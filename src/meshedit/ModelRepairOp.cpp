@@ -1,13 +1,18 @@
 #include "meshedit/ModelRepairOp.h"
 
 #include <QDebug>
+#include <QMatrix4x4>
 #include <QMutexLocker>
+
+#include <algorithm>
+#include <cfloat>
 
 #include "app/RepairInfoModel.h"
 #include "core/ViewStatePort.h"
 #include "geometry/ModelStruct.h"
 #include "meshedit/ModelRepairJob.h"
 #include "view/render/BadEdgeShow.h"
+#include "view/WindowOpPara.h"
 #include "view/render/BadTriShow.h"
 
 ModelRepairOp* ModelRepairOp::getInstance()
@@ -111,5 +116,25 @@ void ModelRepairOp::showFinding(int branch, int entry)
         tris->clear();
         tris->setTriangles(points);
     }
+    frameFinding_(points);
     emit ViewStatePort::instance()->updateRequestSig();
+}
+
+// The camera goes to the finding, so that one on the far side of a large
+// model is not looked for.
+void ModelRepairOp::frameFinding_(const std::vector<QVector3D>& modelPoints) const
+{
+    if (modelPoints.empty())
+        return;
+    QMatrix4x4 placement;
+    model->getModelMatrix(placement);
+    QVector3D low(FLT_MAX, FLT_MAX, FLT_MAX), high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (const QVector3D& point : modelPoints) {
+        const QVector3D p = placement.map(point);
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], p[axis]);
+            high[axis] = std::max(high[axis], p[axis]);
+        }
+    }
+    WindowOpPara::getInstance()->frameRegion((low + high) / 2.0f, (high - low).length());
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QVector3D>
+
 #include <memory>
+#include <vector>
 
 #include "app/RepairFindingsPort.h"
 #include "meshedit/MeshEditOperation.h"
@@ -38,4 +41,5 @@ public:
 
 private:
     ModelRepairOp();
+    void frameFinding_(const std::vector<QVector3D>& modelPoints) const;
 };

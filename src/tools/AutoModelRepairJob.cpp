@@ -66,6 +66,8 @@ void AutoModelRepairJob::exec()
         repairModel_(model, from, to);
     }
     currentModel = nullptr;
+    outcomeText = closedHoles > 0 ? tr("%n hole(s) closed.", nullptr, closedHoles)
+                                  : tr("The selected models have no holes to close.");
     setProgress(1.0f);
 }
 

@@ -35,6 +35,8 @@ public:
     std::unique_ptr<MeshTopology> topology;
     std::unique_ptr<Triangulate> triangulator;
     Model* currentModel = nullptr;
+    // Holes patched over all the models.
+    int closedHoles = 0;
 
 protected:
     void applyOutcome() override;

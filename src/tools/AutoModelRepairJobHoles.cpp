@@ -174,6 +174,8 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
         };
         AutoModelRepairHoleFill filler(*triangulator, loop, taken);
         const AutoModelRepairHoleFill::Patch patch = filler.fill();
+        if (!patch.triangles.empty())
+            ++closedHoles;
         auto point = [&](int i) {
             return i < int(n) ? loop.points[size_t(i)] : patch.extraPoints[size_t(i) - n];
         };

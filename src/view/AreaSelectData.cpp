@@ -288,6 +288,20 @@ void AreaSelectData::scanMask_(const QImage& ids, Target target, quint32 triangl
     }
 }
 
+// The list takes the picked models' flags over on the GUI thread, for the
+// models still in the scene then.
+void AreaSelectData::showSelectionInList_(const std::vector<Model*>& drawn) const
+{
+    QVector<QPair<Model*, bool>> flags;
+    for (Model* model : drawn)
+        flags.append({model, model->_m_selected});
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    QMetaObject::invokeMethod(list, [list, flags] {
+        for (const auto& flag : flags)
+            list->selectModel(flag.first, flag.second);
+    });
+}
+
 void AreaSelectData::pickPass()
 {
     if (resetNearestRequest) {
@@ -376,6 +390,7 @@ void AreaSelectData::pickPass()
     }
     scanMask_(ids, target, triangleIds, pointCount, modelIdEnds, drawn);
     if (target == models) {
+        showSelectionInList_(drawn);
         emit view->updateRequestSig();
         return;
     }

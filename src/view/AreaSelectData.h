@@ -90,6 +90,7 @@ private:
     QImage readPickImage_(RenderBase* pick);
     // Draws the model's suggested points after its triangles; their number.
     int drawSupportPoints_(Model* model);
+    void showSelectionInList_(const std::vector<Model*>& drawn) const;
     void scanMask_(const QImage& ids, Target target, quint32 triangleIds, int pointCount,
                    const std::vector<quint32>& modelIdEnds, const std::vector<Model*>& drawn);
 

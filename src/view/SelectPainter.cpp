@@ -67,6 +67,8 @@ void SelectPainter::doOperation(QString cmd, QString op, QMouseEvent* event)
     points.clear();
     update();
     setVisible(true);
+    // For Escape, which leaves the selection.
+    forceActiveFocus();
     if (event)
         mousePressEvent(event);
 }
@@ -78,6 +80,8 @@ void SelectPainter::mousePressEvent(QMouseEvent* event)
     if (hub->getFourViewsFlag())
         hub->updateActiveView(event->localPos());
     if (event->button() == Qt::LeftButton) {
+        // Only the press that opens a rectangle may close it on its release.
+        openingPress_ = points.isEmpty();
         switch (mode) {
         case 1:
         case 5:
@@ -133,10 +137,15 @@ void SelectPainter::hoverMoveEvent(QHoverEvent* event)
 void SelectPainter::mouseMoveEvent(QMouseEvent* event)
 {
     cursorPos = event->pos();
-    if ((mode == 3 || mode == 4 || mode == 6) && !points.isEmpty()) {
+    if (points.isEmpty())
+        return;
+    // A rectangle, polygon edge or straight line drawn with the button held
+    // follows the mouse as it does between clicks.
+    if (mode == 1 || mode == 2 || mode == 5)
+        points.last() = event->pos();
+    else if (mode == 3 || mode == 4 || mode == 6)
         points << event->pos();
-        update();
-    }
+    update();
 }
 
 void SelectPainter::mouseDoubleClickEvent(QMouseEvent* event)
@@ -149,7 +158,11 @@ void SelectPainter::mouseDoubleClickEvent(QMouseEvent* event)
 void SelectPainter::mouseReleaseEvent(QMouseEvent* event)
 {
     cursorPos = event->pos();
-    if (mode == 6)
+    // A rectangle dragged open ends with the release; one opened by a click
+    // follows the mouse until the double click.
+    const bool dragged = openingPress_ && event->button() == Qt::LeftButton && !isSinglePoint_();
+    openingPress_ = false;
+    if (mode == 6 || (mode == 1 && dragged))
         commitMask(event);
 }
 
@@ -161,6 +174,12 @@ void SelectPainter::wheelEvent(QWheelEvent* event)
 
 void SelectPainter::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape) {
+        points.clear();
+        setVisible(false);
+        emit ViewStatePort::instance()->updateRequestSig();
+        return;
+    }
     if (event->key() == Qt::Key_Alt) {
         setCursor(deleteCursor);
         update();

@@ -70,6 +70,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    bool openingPress_ = false;
     // Every point equals the first one (or there is at most one).
     bool isSinglePoint_() const;
     void drawShape_(QPainter* painter, QPainter* shapePainter) const;

@@ -366,6 +366,10 @@ public:
     // The axis-aligned box of the visible scene models as its eight corners
     // (top four, then bottom four); empty without such a model.
     QVector<QVector3D> sceneBoxCorners() const;
+    // Turns nothing, but pans and zooms (animated) so that the scene region
+    // of the given size around centre sits in the middle of the view, about
+    // a third of its height: how a finding on a model is shown.
+    void frameRegion(const QVector3D& centre, float size);
     // Fits pan and distance so the scene box fills the view of kind "top",
     // "front" or "left"; unchanged without a visible model.
     void fitViewRecord(float& panXRef, float& panYRef, float& distance, bool perspective, float w, float h,

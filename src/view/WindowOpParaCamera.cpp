@@ -426,6 +426,28 @@ void WindowOpPara::homeFit_(CameraPose& target)
     target.panY = lowest < -1.0f ? -((lowest + 1.0f) / 3.0f) * half : 0.0f;
 }
 
+void WindowOpPara::frameRegion(const QVector3D& centre, float size)
+{
+    viewTarget = currentPose_();
+    QMatrix4x4 rotation;
+    rotation.rotate(xRot, 1.0f, 0.0f, 0.0f);
+    rotation.rotate(yRot, 0.0f, 1.0f, 0.0f);
+    rotation.rotate(zRot, 0.0f, 0.0f, 1.0f);
+    rotation.translate(rotationCentreShift_());
+    const QVector3D eye = rotation.map(centre);
+    viewTarget.panX = -eye.x();
+    viewTarget.panY = -eye.y();
+    // A finding of a single point still gets a few millimetres around it.
+    const float halfView = std::max(size, 2.0f) * 1.5f;
+    if (perspectiveFlag) {
+        const float depth = halfView / float(std::tan(22.5 * kPi / 180.0));
+        viewTarget.viewDistance = -(depth + eye.z());
+    } else {
+        viewTarget.viewDistance = -halfView;
+    }
+    startViewAnimation_(true);
+}
+
 // ---------------------------------------------------------------- four views
 
 QVector<QVector3D> WindowOpPara::sceneBoxCorners() const

@@ -30,6 +30,8 @@ private slots:
     void initTestCase();
     void arrangingSeparatesOverlappingModels();
     void layoutSettingsReachThePackers();
+    void shownPlaneFollowsTheAxis_data();
+    void shownPlaneFollowsTheAxis();
     void planeCutPanelCutsTheModel();
     void screenLineCutRunsAlongTheLine();
     void cleanupTestCase();
@@ -189,6 +191,57 @@ void TestLayoutMenu::layoutSettingsReachThePackers()
     chooseFromLayoutMenu_("layoutPackSelected");
     QVERIFY(program.waitIdle());
     QCOMPARE(AutoLayoutOp::getInstance()->params, (QStringList{"1", "2"}));
+}
+
+void TestLayoutMenu::shownPlaneFollowsTheAxis_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("axis");
+    QTest::newRow("X") << "cutAxisX" << 0;
+    QTest::newRow("Y") << "cutAxisY" << 1;
+    QTest::newRow("Z, horizontal") << "cutAxisZ" << 2;
+}
+
+// The plane the view shows while the panel is open stands square to the
+// chosen axis at the typed position: a point on it turns green, and only
+// the two upright planes reach up to the top of the view.
+void TestLayoutMenu::shownPlaneFollowsTheAxis()
+{
+    QFETCH(QString, button);
+    QFETCH(int, axis);
+    const float at = 5;
+    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const float x = float(machine->machineWidth) * 0.4f, y = float(machine->machineDepth) * 0.4f;
+    // On the plane of each axis, low and clear of the models in the middle.
+    const QVector3D onPlane[3] = {{at, -y, 20}, {x, at, 20}, {x, -y, at}};
+    auto greenness = [](const QImage& image, const QPoint& p) {
+        const qreal ratio = image.devicePixelRatio();
+        const QColor c = image.pixelColor(int(p.x() * ratio), int(p.y() * ratio));
+        return c.green() - (c.red() + c.blue()) / 2;
+    };
+    QVERIFY(program.frames(2));
+    const QImage before = program.shot(QStringLiteral("layout-cut-plane-none.png"));
+    chooseFromLayoutMenu_("layoutPlaneCut");
+    QTRY_VERIFY(DialogManage::getInstance()->getDialogCutVisible());
+    program.click(program.item(button));
+    program.typeInto(program.input("cutPosition"), QString::number(double(at)));
+    QTRY_COMPARE(DialogManage::getInstance()->getCutFaceAxis(), float(axis));
+    QVERIFY(program.frames(3));
+    const QImage shown = program.shot(QStringLiteral("layout-cut-plane-%1.png").arg(axis));
+    const QPoint onIt = program.project(onPlane[axis]);
+    const int tint = greenness(shown, onIt) - greenness(before, onIt);
+    QVERIFY2(tint > 20, qPrintable(QStringLiteral("at (%1, %2): %3").arg(onIt.x()).arg(onIt.y()).arg(tint)));
+    // Just below the bars, over the middle of the plate.
+    QQuickItem* dock = program.item("sliceButton");
+    const QPoint high(program.project(QVector3D(0, 0, 0)).x(),
+                      int(dock->mapToScene(QPointF(0, dock->height())).y()) + 20);
+    const int highTint = greenness(shown, high) - greenness(before, high);
+    if (axis == 2)
+        QVERIFY2(highTint < 5, qPrintable(QString::number(highTint)));
+    else
+        QVERIFY2(highTint > 20, qPrintable(QString::number(highTint)));
+    program.click(program.item("cutClose"));
+    QTRY_VERIFY(!DialogManage::getInstance()->getDialogCutVisible());
 }
 
 // The panel opens on the z axis; a cut square to x through the model's

@@ -39,6 +39,8 @@ private slots:
     void statusBarFollowsUndo();
     void missedPressBesideAnArrowKeepsViewAndPanel();
     void undoKeysWorkWhateverHasFocus();
+    void undoKeysWorkInAnotherField_data();
+    void undoKeysWorkInAnotherField();
     void menusShowTheirKeys();
     void perspectiveTickFollowsTheKeys();
     void menuEntriesKeepTheirPlaceWhileTheMenuOpens();
@@ -394,6 +396,46 @@ void TestModelPanelsWindow::undoKeysWorkWhateverHasFocus()
     closePanels_();
 }
 
+void TestModelPanelsWindow::undoKeysWorkInAnotherField_data()
+{
+    QTest::addColumn<QString>("typedIn");
+    QTest::addColumn<QString>("thenClicked");
+    QTest::newRow("X, then Y") << "moveX" << "moveY";
+    QTest::newRow("X, then Z") << "moveX" << "moveZ";
+    QTest::newRow("Y, then X") << "moveY" << "moveX";
+}
+
+// Typed into one field of the Move panel, with the cursor then in another
+// field where nothing was typed: the keys undo and redo the move.
+void TestModelPanelsWindow::undoKeysWorkInAnotherField()
+{
+    QFETCH(QString, typedIn);
+    QFETCH(QString, thenClicked);
+    openPanel_("moveButton", typedIn);
+    Model* model = model_();
+    const int axis = typedIn == QLatin1String("moveX") ? 0 : 1;
+    const int before = qRound(model->_m_position[axis] * 10);
+    const int moved = (before / 10 + 9) * 10;
+    program.typeInto(program.input(typedIn), QString::number(moved / 10));
+    QTRY_COMPARE(qRound(model->_m_position[axis] * 10), moved);
+    QQuickItem* other = program.input(thenClicked);
+    program.click(other);
+    QTRY_VERIFY(other->hasActiveFocus());
+    QQuickWindow* window = program.window();
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(qRound(model->_m_position[axis] * 10), before);
+    QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+    QTRY_COMPARE(qRound(model->_m_position[axis] * 10), moved);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(qRound(model->_m_position[axis] * 10), before);
+    QVERIFY(other->hasActiveFocus());
+    program.shot(QStringLiteral("undo-in-field-%1.png").arg(thenClicked));
+    // The cursor leaves the field, as the next road expects it.
+    other->setFocus(false);
+    QTRY_VERIFY(!other->hasActiveFocus());
+    closePanels_();
+}
+
 void TestModelPanelsWindow::menusShowTheirKeys()
 {
     program.click(program.item("editMenu"));
@@ -479,6 +521,12 @@ void TestModelPanelsWindow::printerDialogShowsTheFieldsOfTheWaitMode()
     program.shot(QStringLiteral("printer-rest-times.png"), dialog);
     // The combo box opens and the second entry is chosen with the keys.
     program.click(mode);
+    // The keys reach the open list only in the active window; the main
+    // window may have kept the activation.
+    if (!dialog->isActive()) {
+        dialog->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+    }
     QTest::keyClick(dialog, Qt::Key_Down);
     QTest::keyClick(dialog, Qt::Key_Return);
     QTRY_COMPARE(machine->property("printWaitMode").toInt(), 1);

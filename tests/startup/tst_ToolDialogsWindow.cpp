@@ -20,6 +20,8 @@ private slots:
     void initTestCase();
     void menuOpensTheDialog_data();
     void menuOpensTheDialog();
+    void dialogDragsByItsTitleAndClosesOnEscape_data();
+    void dialogDragsByItsTitleAndClosesOnEscape();
     void aboutShowsThisComputer();
     void slicingTimeLinkOpensTheSlicerOptions();
     void recentFilesOpenAFile();
@@ -81,6 +83,67 @@ void TestToolDialogsWindow::menuOpensTheDialog()
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("dialog-%1.png").arg(dialog));
     program.click(program.item(close));
+    QTRY_VERIFY(!shown->isVisible());
+}
+
+void TestToolDialogsWindow::dialogDragsByItsTitleAndClosesOnEscape_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("multi-profile") << "printerMenu" << "multiProfileItem" << "multiProfileDialog";
+    QTest::newRow("shortcuts") << "helpMenu" << "shortcutItem" << "shortcutDialog";
+    QTest::newRow("about") << "helpMenu" << "aboutItem" << "aboutDialog";
+    QTest::newRow("copy") << "editMenu" << "copyItem" << "copyDialog";
+    // One of the view's floating windows, placed by the window manager of the view.
+    QTest::newRow("check model") << "meshMenu" << "checkModelItem" << "repairDialog";
+}
+
+// Pressed on its title and dragged, the dialog follows the mouse; Escape
+// then closes it, with the keys where the dialog left them.
+void TestToolDialogsWindow::dialogDragsByItsTitleAndClosesOnEscape()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, entry);
+    QFETCH(QString, dialog);
+    program.chooseFromMenu(menu, entry);
+    QQuickItem* shown = program.item(dialog);
+    QVERIFY2(shown, qPrintable(dialog));
+    QTRY_VERIFY(shown->isVisible() && shown->width() > 0);
+    QVERIFY(program.frames(2));
+    QQuickItem* title = program.item(dialog + QStringLiteral("Title"));
+    QVERIFY(title);
+    QQuickWindow* window = program.window();
+    const QPointF before = shown->mapToScene(QPointF(0, 0));
+    const QPoint grip = title->mapToScene(QPointF(title->width() / 3, title->height() / 2)).toPoint();
+    // Towards the middle of the window, so that no edge stops it.
+    const QPoint middle(window->width() / 2, window->height() / 2);
+    const QPoint by(grip.x() < middle.x() ? 150 : -150, grip.y() < middle.y() ? 100 : -100);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grip);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window, grip + by * step / 10);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, grip + by);
+    // A floating window may snap to an edge or step off another one.
+    const double share = dialog == QLatin1String("repairDialog") ? 0.5 : 0.9;
+    auto followed = [&] {
+        const QPointF moved = shown->mapToScene(QPointF(0, 0)) - before;
+        return moved.x() * by.x() >= share * by.x() * by.x() && moved.y() * by.y() >= share * by.y() * by.y();
+    };
+    QTRY_VERIFY2(followed(),
+                 qPrintable(QStringLiteral("from (%1, %2) to (%3, %4)")
+                                .arg(before.x())
+                                .arg(before.y())
+                                .arg(shown->mapToScene(QPointF(0, 0)).x())
+                                .arg(shown->mapToScene(QPointF(0, 0)).y())));
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("dialog-dragged-%1.png").arg(dialog));
+    // Test programs beside this one share the display; keys reach the focus
+    // item only in the active window.
+    if (!window->isActive()) {
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    QTest::keyClick(window, Qt::Key_Escape);
     QTRY_VERIFY(!shown->isVisible());
 }
 

@@ -21,6 +21,8 @@ void BadEdgeShow::setEdges(const std::vector<QVector3D>& endPoints)
         list << p.x() << p.y() << p.z();
     QMutexLocker lock(&mutex);
     lineLists.append(list);
+    // A paint between the clear and this call has already taken the flag.
+    dirty = true;
 }
 
 void BadEdgeShow::clear()

@@ -23,6 +23,8 @@ void BadTriShow::setTriangles(const std::vector<QVector3D>& corners)
         list << p.x() << p.y() << p.z();
     QMutexLocker lock(&mutex);
     triangleLists.append(list);
+    // A paint between the clear and this call has already taken the flag.
+    dirty = true;
 }
 
 void BadTriShow::clear()
