@@ -273,7 +273,10 @@ function(volmirax_tests)
   foreach(_src ${_tests})
     get_filename_component(_name ${_src} NAME_WE)
     string(REGEX REPLACE "^tst_" "" _subject ${_name})
-    add_test(NAME ${_folder}_${_subject} COMMAND ${_target} ${_subject})
+    # Each test program gets an X display of its own: on a shared one, the
+    # windows of programs starting beside it take its window's activation.
+    add_test(NAME ${_folder}_${_subject}
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/common/run-on-own-display $<TARGET_FILE:${_target}> ${_subject})
     set_tests_properties(${_folder}_${_subject} PROPERTIES LABELS ${_folder} TIMEOUT 600)
   endforeach()
   set(VOLMIRAX_TEST_PROGRAM ${_target} PARENT_SCOPE)

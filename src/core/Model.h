@@ -6,6 +6,7 @@
 #include <QVector>
 #include <QVector3D>
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -110,7 +111,8 @@ public:
     void backToLastStatus();
 
     // --- fields -----------------------------------------------------------------
-    bool _m_deleted = false;
+    // Set on the GUI thread, read by jobs that check whether their model is gone.
+    std::atomic<bool> _m_deleted{false};
     QVector3D _m_position;
     QString _m_name = QStringLiteral("unknown");
     QString _m_displayName;

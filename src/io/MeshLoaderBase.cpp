@@ -103,7 +103,8 @@ void MeshLoaderBase::sendInfo(const QString& text)
 
 void MeshLoaderBase::exec()
 {
-    cancelRequested = false;
+    // The cancel was reset where this run was taken (the queue, or a save
+    // run at once): clearing it here would lose one that came in since.
     Request request;
     if (takeRequest_(&request)) {
         currentCallback = request.callback;

@@ -100,6 +100,7 @@ int MeshLoaderProxy::save(const QString& path, MeshHandleDoneCallBack_pf callbac
     const QString mode = loader->holdsOpenedFile ? QStringLiteral("copy") : QStringLiteral("save");
     if (runNow) {
         loader->enqueueRequest(path, mode, callback, userData, path, report);
+        loader->cancelRequested = false;
         loader->exec();
         return 0;
     }

@@ -60,6 +60,7 @@ private slots:
     void saveReportsLinkAndSavingFlag();
     void quietSaveSendsNothing();
     void cancelledSaveKeepsEarlierFile();
+    void cancelBeforeTheSaveStartsStopsIt();
     void openedFileTurnsSaveIntoCopy();
     void enterPreviewDropsQueuedRequests();
     void enterPreviewRoutesLayerQuestions();
@@ -287,6 +288,30 @@ void TestMeshLoaderProxy::cancelledSaveKeepsEarlierFile()
     MeshLoaderProxy::getInstance()->save(path, recordDone, nullptr, true, true);
     QCOMPARE(callbacks.load(), 1);
     QVERIFY(QFile::exists(path));
+}
+
+// The user cancels a queued save just as the worker takes it, before the
+// loader's own work has begun: the save still learns of the cancel and
+// reports no written file.
+void TestMeshLoaderProxy::cancelBeforeTheSaveStartsStopsIt()
+{
+    JobSequence* sequence = JobSequence::getInstance();
+    const auto onStart = connect(
+        sequence, &JobSequence::jobStartedSig, this,
+        [this, sequence](Job* job) {
+            if (job == scripted)
+                sequence->cancelCurrentJob();
+        },
+        Qt::DirectConnection);
+    QSignalSpy info(scripted, &Job::infoSig);
+    QCOMPARE(MeshLoaderProxy::getInstance()->save(dir.filePath("late-cancel.tstfmt"), recordDone, nullptr, true, false),
+             0);
+    QTRY_COMPARE(callbacks.load(), 1);
+    disconnect(onStart);
+    QVERIFY(scripted->cancelSeenBySave);
+    QTRY_COMPARE(info.size(), 2);
+    QCOMPARE(info[1][0].toString(), QString());
+    QVERIFY(waitIdle());
 }
 
 void TestMeshLoaderProxy::openedFileTurnsSaveIntoCopy()

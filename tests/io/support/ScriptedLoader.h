@@ -30,6 +30,7 @@ public:
         lastThread = QThread::currentThread();
         savingSeen = MeshLoaderProxy::getInstance()->saving;
         ++saves;
+        cancelSeenBySave = cancelRequested.load();
         if (cancelDuringSave)
             cancelRequested = true;
         return code;
@@ -63,4 +64,5 @@ public:
     std::atomic<int> saves{0};
     std::atomic<int> copies{0};
     bool savingSeen = false;
+    std::atomic<bool> cancelSeenBySave{false};
 };
