@@ -324,8 +324,10 @@ void TestPrinterCatalogueWindow::gooExportProgressMoves()
     const QString path = program.homePath(QStringLiteral("progress.goo"));
     WindowOpPara* view = WindowOpPara::getInstance();
     QList<float> shown;
+    // Every value the bar is given, not what one frame happened to show: a
+    // short export can run between two frames of a busy machine.
     const QMetaObject::Connection watch =
-        connect(program.window(), &QQuickWindow::afterAnimating, this, [&shown, view] {
+        connect(view, &WindowOpPara::progressVal_Notify, this, [&shown, view] {
             const float value = view->progressVal;
             if (view->progressText == QLatin1String("Writing file...") && value > 0.0f && value < 1.0f
                 && (shown.isEmpty() || shown.last() != value))
