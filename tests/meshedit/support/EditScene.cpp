@@ -16,12 +16,20 @@ namespace editscene {
 
 namespace {
 
+// The queue is empty once the events its finished jobs posted have run: a
+// done slot can queue a follow-up job (the layout after an edit), so idle
+// before those events is not idle yet.
+bool settled()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return JobSequence::getInstance()->isIdle();
+}
+
 // Every queued job has run and its done slot has been delivered.
 void waitIdle()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), 60000);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 60000);
 }
 
 } // namespace
@@ -42,6 +50,9 @@ Model* addModel(const TriangleList& triangles, bool makeCurrent)
 
 void clear()
 {
+    // The models are deleted here at once, not through the scene's deferred
+    // delete: a layout still reading them would read freed meshes.
+    waitIdle();
     ModelSet* models = ModelSet::getInstance();
     for (Model* model : models->models()) {
         models->removeModel(model);
