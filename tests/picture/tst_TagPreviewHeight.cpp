@@ -17,7 +17,10 @@
 #include "picture/TagMeshBuilder.h"
 
 // Freed memory reads as NaN here, so that a read of a deleted layer shows in
-// the numbers instead of passing unnoticed.
+// the numbers instead of passing unnoticed. AddressSanitizer has its own
+// operator new, which free() must not release, and catches such a read
+// itself.
+#ifndef __SANITIZE_ADDRESS__
 void operator delete(void* p) noexcept
 {
     if (!p)
@@ -30,6 +33,7 @@ void operator delete(void* p, std::size_t) noexcept
 {
     ::operator delete(p);
 }
+#endif
 
 namespace {
 
