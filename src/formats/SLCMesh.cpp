@@ -5,6 +5,7 @@
 #include "core/ModelSet.h"
 #include "core/PathUtils.h"
 #include "formats/QdtConverter.h"
+#include "formats/QdtLayout.h"
 #include "core/SliceFileOutput.h"
 #include "formats/SlcWriter.h"
 #include "slicer/LayerPreviewPort.h"
@@ -130,7 +131,10 @@ int SLCMesh::load(const QString& path, Model* given)
     table_.clear();
     if (!reopen_(path))
         return fail(errInvalid);
-    if (!SlcLayout::readLeadIn(file_, table_)) {
+    // A ".qdt" is told by its content, not its name: one written under
+    // another suffix, or SLC bytes under ".qdt", open all the same.
+    qdt_ = QdtLayout::isQdt(file_);
+    if (!(qdt_ ? QdtLayout::readLeadIn(file_, table_) : SlcLayout::readLeadIn(file_, table_))) {
         file_.close();
         return fail(errInvalid);
     }
@@ -144,7 +148,7 @@ int SLCMesh::load(const QString& path, Model* given)
             break;
         const qint64 start = file_.pos();
         float z = 0.0f;
-        if (start > INT_MAX || !SlcLayout::readLayerRecord(file_, z, &boundaries))
+        if (start > INT_MAX || !readLayerRecord_(z, &boundaries))
             break;
         index_.push_back({z, int32_t(start)});
         topZ = std::max(topZ, z);
@@ -158,6 +162,13 @@ int SLCMesh::load(const QString& path, Model* given)
     }
     lock.unlock();
     return finishPreview(model, false);
+}
+
+bool SLCMesh::readLayerRecord_(float& z, std::vector<SlcLayout::Boundary>* boundaries, int64_t maxVertices,
+                               bool* boundariesCut)
+{
+    return qdt_ ? QdtLayout::readLayerRecord(file_, z, boundaries, maxVertices, boundariesCut)
+                : SlcLayout::readLayerRecord(file_, z, boundaries, maxVertices, boundariesCut);
 }
 
 void SLCMesh::addWalls_(Model* model, const std::vector<SlcLayout::Boundary>& boundaries, float z) const
@@ -286,7 +297,7 @@ bool SLCMesh::drawLayer_(QImage& image, int layer, bool colourByOrientation)
         bool cut = false;
         if (!file_.seek(index_[size_t(layer)].offset))
             return true;
-        SlcLayout::readLayerRecord(file_, z, &boundaries, maxDrawnVertices, &cut);
+        readLayerRecord_(z, &boundaries, maxDrawnVertices, &cut);
         if (cut)
             qDebug() << "SLCMesh::paintPreviewImageNr: a boundary of layer" << layer << "has too many vertices";
     }

@@ -10,7 +10,7 @@
 struct Box3f;
 
 // SLC contour slice files (".slc"), and ".qdt" files made from them by the
-// contourpack library. A save unites each sliced layer's sections into
+// contourpack library, which open again for the preview. A save unites each sliced layer's sections into
 // closed outlines; a load indexes the layer records, builds a wall mesh of
 // the outlines for the 3D preview and keeps the file open to draw single
 // layers on demand.
@@ -51,6 +51,9 @@ public slots:
 private:
     int saveQdt_(const QString& path, const QString& slcPath, int layers, double layerHeight,
                  const QString& projectType);
+    // The record at the file's position, in the layout the file was opened in.
+    bool readLayerRecord_(float& z, std::vector<SlcLayout::Boundary>* boundaries, int64_t maxVertices = -1,
+                          bool* boundariesCut = nullptr);
     void addWalls_(Model* model, const std::vector<SlcLayout::Boundary>& boundaries, float z) const;
     void fillSummary_(const QString& path, float topZ) const;
     // Draws the outlines of a layer; false when the layer is not in the
@@ -59,4 +62,6 @@ private:
 
     std::vector<SlcSamplingEntry> table_;
     std::vector<SlcLayerIndexEntry> index_;
+    // The opened file holds contourpack's ".qdt" layout rather than SLC.
+    bool qdt_ = false;
 };

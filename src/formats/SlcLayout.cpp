@@ -122,9 +122,16 @@ bool SlcLayout::readLayerRecord(QIODevice& file, float& z, std::vector<Boundary>
     const uint32_t count = qFromLittleEndian<uint32_t>(head + 4);
     if (count == endMarker)
         return false;
+    readBoundaries(file, count, 8, f32At, boundaries, maxVertices, boundariesCut);
+    return true;
+}
+
+void SlcLayout::readBoundaries(QIODevice& file, uint32_t count, int headSize, const PointDecoder& decode,
+                               std::vector<Boundary>* boundaries, int64_t maxVertices, bool* boundariesCut)
+{
     for (uint32_t b = 0; b < count; ++b) {
         char boundaryHead[8];
-        if (!readExactly(file, boundaryHead, 8))
+        if (headSize < 4 || headSize > int(sizeof boundaryHead) || !readExactly(file, boundaryHead, headSize))
             break;
         const uint32_t vertices = qFromLittleEndian<uint32_t>(boundaryHead);
         if (vertices == 0)
@@ -151,10 +158,9 @@ bool SlcLayout::readLayerRecord(QIODevice& file, float& z, std::vector<Boundary>
         Boundary boundary;
         boundary.reserve(vertices);
         for (uint32_t v = 0; v < vertices; ++v)
-            boundary.emplace_back(f32At(data.data() + v * 8), f32At(data.data() + v * 8 + 4));
+            boundary.emplace_back(decode(data.data() + v * 8), decode(data.data() + v * 8 + 4));
         boundaries->push_back(std::move(boundary));
     }
-    return true;
 }
 
 float SlcLayout::thicknessAt(const std::vector<SlcSamplingEntry>& table, float z)

@@ -65,6 +65,15 @@ public:
     static bool readLayerRecord(QIODevice& file, float& z, std::vector<Boundary>* boundaries,
                                 int64_t maxVertices = -1, bool* boundariesCut = nullptr);
 
+    // One coordinate of a vertex from its four bytes.
+    using PointDecoder = float (*)(const char* bytes);
+    // The count boundaries at the device's position, each a head of
+    // headSize bytes (4 to 8) that starts with its vertex count, then the
+    // vertices of two coordinates each; cut-off and oversized boundaries
+    // as readLayerRecord says.
+    static void readBoundaries(QIODevice& file, uint32_t count, int headSize, const PointDecoder& decode,
+                               std::vector<Boundary>* boundaries, int64_t maxVertices, bool* boundariesCut);
+
     // The thickness that applies at a height: the last entry whose minZ is
     // not above it, 0.1 when none is.
     static float thicknessAt(const std::vector<SlcSamplingEntry>& table, float z);

@@ -4,11 +4,13 @@
 
 #include "core/SliceFileOutput.h"
 #include "formats/QdtConverter.h"
+#include "core/Model.h"
 #include "formats/SLCMesh.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/ContourSourceDouble.h"
 
+#include <cmath>
 #include <memory>
 
 // ".qdt" targets: the SLC data goes through the contour library, loaded
@@ -23,6 +25,7 @@ private slots:
     void requestFollowsTheTarget_data();
     void requestFollowsTheTarget();
     void savedSceneConvertsToQdt();
+    void savedQdtOpensWithItsLayers();
     void failingCodesAreShownWithTheirMessage_data();
     void failingCodesAreShownWithTheirMessage();
     void missingLibraryIsAnErrorAndKeepsTheOldFile();
@@ -120,6 +123,34 @@ void TestQdtConverter::savedSceneConvertsToQdt()
     QVERIFY(!qdt.startsWith("-SLCVER"));
     QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
     QVERIFY(messages.isEmpty());
+}
+
+// What the program writes it opens again: the layers, their height and
+// the outline of each, in the plate's millimetres.
+void TestQdtConverter::savedQdtOpensWithItsLayers()
+{
+    SLCMesh* slc = SLCMesh::getInstance();
+    const QString path = dir.filePath(QStringLiteral("reopen.qdt"));
+    QCOMPARE(slc->save(path), 0);
+    QCOMPARE(slc->load(path, nullptr), 0);
+    std::unique_ptr<Model> wall(static_cast<Model*>(slc->result));
+    slc->result = nullptr;
+    QVERIFY(wall);
+    int count = 0;
+    slc->paintPreviewLayerCnt(count);
+    QCOMPARE(count, 3);
+    QCOMPARE(preview->printSummary().totalLayer, 3);
+    QCOMPARE(preview->printSummary().layerHeight, double(0.05f));
+    float height = -1;
+    slc->paintPreviewGetIndexHeight(2, height);
+    QVERIFY(std::fabs(height - 0.1f) < 1e-4f);
+    // The square of 10 mm around the middle: its edge at x = -5 mm is
+    // 75 pixels in, its inside stays dark.
+    QVector<unsigned char> data;
+    slc->getLayerImageDataSlot(1, data);
+    QCOMPARE(data.size(), 200 * 120);
+    QCOMPARE(int(data[60 * 200 + 75]), 255);
+    QCOMPARE(int(data[60 * 200 + 100]), 0);
 }
 
 void TestQdtConverter::failingCodesAreShownWithTheirMessage_data()

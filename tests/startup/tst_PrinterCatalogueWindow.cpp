@@ -200,6 +200,13 @@ void TestPrinterCatalogueWindow::everyOfferedPrinterWritesItsFormats()
     QVERIFY(layers > 0);
 
     const QString filters = MyFileDialog::getInstance()->exportFilter();
+    // Every format the printer's definition names is offered, not only
+    // its first.
+    const QStringList offered = suffixesOf_(filters);
+    const QStringList named = suffixesOf_(CurrentMachinePara::getInstance()->defaultSlicerExport.join(QStringLiteral(";;")));
+    QVERIFY(!named.isEmpty());
+    for (const QString& suffix : named)
+        QVERIFY2(offered.contains(suffix), qPrintable(suffix + " is not offered in " + filters));
     QStringList written;
     for (const QString& filter : filters.split(QStringLiteral(";;"))) {
         for (const QString& suffix : suffixesOf_(filter)) {
@@ -209,10 +216,7 @@ void TestPrinterCatalogueWindow::everyOfferedPrinterWritesItsFormats()
             QVERIFY2(!MyMessageDialog::getInstance()->getVisible(),
                      qPrintable(suffix + ": " + MyMessageDialog::getInstance()->getMessage()));
             QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
-            // A ".qdt" is the contour library's own format, which the
-            // program writes for the printer but does not read.
-            if (suffix != QLatin1String("qdt"))
-                written << path;
+            written << path;
         }
     }
     QVERIFY(!written.isEmpty());
