@@ -266,7 +266,7 @@ void WindowOpPara::modelLoadDoneCallback(MeshLoaderBase* loader)
 // The steps of a finished load that touch objects of the GUI thread.
 void WindowOpPara::finishLoad_(const LoadOutcome& outcome)
 {
-    const bool tooLarge = reportModelSize_(outcome);
+    reportModelSize_(outcome);
     if (!outcome.errorText.isEmpty()) {
         if (outcome.verbose)
             showLoadFailure_(outcome.path, outcome.errorText);
@@ -285,7 +285,9 @@ void WindowOpPara::finishLoad_(const LoadOutcome& outcome)
             if (outcome.moreLoadsQueued) {
                 // A batch of loads is laid out once, after its last model.
                 JobSequence::getInstance()->removeJobs(QStringLiteral("autoLayout"), true);
-            } else if (list->rowCount() > 0 && !tooLarge) {
+            } else if (list->rowCount() > 0) {
+                // Also a model too large for the printer takes free space:
+                // left where it was loaded, it would stand on the others.
                 ToolsProxy::getInstance()->doOperation(QStringLiteral("autoLayout"), QStringLiteral("method"),
                                                        QStringLiteral("Default"), false);
             }
