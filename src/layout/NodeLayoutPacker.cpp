@@ -146,6 +146,7 @@ void NodeLayoutPacker::runLayout_()
     if (bestStrategy_ >= 0) {
         applyResult_(results, bestStrategy_);
         keepPlacedApart_(results);
+        placeInFreeSpace_();
     }
 }
 

@@ -21,8 +21,8 @@ class LayoutGrid;
 // interlock are paired first. Up to three strategies are tried (a compact
 // node, strips along x, strips along y) and the try whose first node holds
 // the most parts wins. The node is laid on the plate (centred, or against
-// its front or left edge); what did not join it is laid out in a row off
-// the plate. Pure: parts in, placements out.
+// its front or left edge); what did not join it goes into the room left
+// around the node on the plate, or else in a row off the plate. Pure: parts in, placements out.
 class NodeLayoutPacker
 {
 public:
@@ -142,6 +142,15 @@ private:
     // the plate or comes closer than the spacing to a larger one is parked.
     void keepPlacedApart_(const std::vector<LayoutResult>& results);
     void parkBehindPlate_(int part);
+
+    // --- free space ------------------------------------------------------------------------
+    // A part left beside the plate, while the plate has room for it
+    // around the node, is placed there by the hull packer.
+    void placeInFreeSpace_();
+    bool mayFitThePlate_(int part) const;
+    // Takes the place when the exact measure finds it on the plate and
+    // clear of every placed part.
+    void takeFreePlace_(int part, const LayoutPlacement& place);
 
     Settings settings_;
     const std::vector<LayoutPart>* parts_ = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "layout/NodeLayoutPacker.h"
+#include "common/ScannedMeshes.h"
 #include "layout/support/PartShapes.h"
 
 
@@ -38,6 +39,8 @@ private slots:
     void oneTryWhenTheFirstPlacesEveryPart();
     void strategiesOfTheAnchor_data();
     void strategiesOfTheAnchor();
+    void scansPackOntoThePlate_data();
+    void scansPackOntoThePlate();
 };
 
 void TestNodeLayoutPacker::partSets_data()
@@ -238,6 +241,65 @@ void TestNodeLayoutPacker::strategiesOfTheAnchor()
     NodeLayoutPacker packer(s);
     QVERIFY(packer.run(shapes::partsOf(set), out));
     QCOMPARE(packer.triedStrategies(), expected);
+}
+
+// The silhouette of a scan seen from above: its triangles with z dropped.
+static Shape silhouetteOf(const ScannedMeshes::TriangleList& t)
+{
+    Shape s;
+    s.boxMin = QVector2D(1e9f, 1e9f);
+    s.boxMax = QVector2D(-1e9f, -1e9f);
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        shapes::Triangle tri{QVector2D(t[i].x(), t[i].y()), QVector2D(t[i + 1].x(), t[i + 1].y()),
+                             QVector2D(t[i + 2].x(), t[i + 2].y())};
+        for (const QVector2D& p : tri) {
+            s.boxMin = QVector2D(std::min(s.boxMin.x(), p.x()), std::min(s.boxMin.y(), p.y()));
+            s.boxMax = QVector2D(std::max(s.boxMax.x(), p.x()), std::max(s.boxMax.y(), p.y()));
+        }
+        s.triangles.push_back(tri);
+    }
+    return s;
+}
+
+void TestNodeLayoutPacker::scansPackOntoThePlate_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::addColumn<float>("spacing");
+    QTest::addColumn<float>("margin");
+    QTest::addColumn<int>("tries");
+    // The shipped layout settings are margins of 2 mm, spacing 3 mm, one try.
+    QTest::newRow("30 mm, shipped settings") << 30.0f << 3.0f << 2.0f << 1;
+    QTest::newRow("20 mm, spacing 5, margin 2") << 20.0f << 5.0f << 2.0f << 10;
+    QTest::newRow("25 mm, spacing 2, no margin") << 25.0f << 2.0f << 0.0f << 1;
+}
+
+// Eight scans that fit the shipped printer's plate together all go on it,
+// none nearer another than the spacing, also when the node leaves some out.
+void TestNodeLayoutPacker::scansPackOntoThePlate()
+{
+    QFETCH(float, size);
+    QFETCH(float, spacing);
+    QFETCH(float, margin);
+    QFETCH(int, tries);
+    std::vector<Shape> set;
+    std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::scans();
+    scans.push_back(scans.front());
+    for (const ScannedMeshes::Scan& scan : scans) {
+        const ScannedMeshes::TriangleList t = ScannedMeshes::load(scan, size);
+        QVERIFY2(!t.empty(), scan.name);
+        set.push_back(silhouetteOf(t));
+    }
+    NodeLayoutPacker::Settings s = plateSettings(120.96f, 68.04f, spacing);
+    s.plateMinX += margin, s.plateMinY += margin, s.plateMaxX -= margin, s.plateMaxY -= margin;
+    s.tryCount = tries;
+    NodeLayoutPacker packer(s);
+    std::vector<LayoutPlacement> out;
+    QVERIFY(packer.run(shapes::partsOf(set), out));
+    const shapes::Outcome o = shapes::check(set, out, {s.plateMinX, s.plateMinY, s.plateMaxX, s.plateMaxY}, spacing);
+    QVERIFY2(o.firstProblem.isEmpty(), qPrintable(o.firstProblem));
+    QCOMPARE(o.didNotFit, 0);
+    QCOMPARE(o.placed, int(set.size()));
+    QCOMPARE(packer.didNotFitCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestNodeLayoutPacker)

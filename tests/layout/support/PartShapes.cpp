@@ -58,6 +58,10 @@ bool segmentsCross(const QVector2D& a, const QVector2D& b, const QVector2D& c, c
 
 bool insideTriangle(const Triangle& t, const QVector2D& p)
 {
+    // A triangle seen edge-on (a scan's vertical or collapsed one) covers
+    // nothing: its edges alone tell its distance.
+    if (cross(t[0], t[1], t[2]) == 0.0)
+        return false;
     const double a = cross(t[0], t[1], p), b = cross(t[1], t[2], p), c = cross(t[2], t[0], p);
     return (a >= 0 && b >= 0 && c >= 0) || (a <= 0 && b <= 0 && c <= 0);
 }
