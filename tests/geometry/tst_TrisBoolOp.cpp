@@ -14,6 +14,7 @@
 #include "geometry/TrisBoolOp.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpTri.h"
+#include "common/ScannedMeshes.h"
 #include "support/MeshChecks.h"
 #include "support/MeshGenerators.h"
 
@@ -266,6 +267,8 @@ private slots:
     void placedSpherePairsStayClosed();
     void offPlateCentreUnionStaysClosed();
     void copyMinusItselfLeavesNothing();
+    void shiftedCopiesCombineClosed_data();
+    void shiftedCopiesCombineClosed();
     void separateModels_data();
     void separateModels();
     void sameResultWhateverTheThreadCount_data();
@@ -680,6 +683,70 @@ void TestTrisBoolOp::copyMinusItselfLeavesNothing()
         op.run(a.get(), b.get(), TrisBoolOp::Difference);
         QCOMPARE(MeshChecks::liveTriangles(a->_m_mesh), 0);
     }
+}
+
+void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
+{
+    QTest::addColumn<bool>("pebble"); // the scans' pebble, 20 mm long, else a sphere of radius 10
+    QTest::addColumn<QVector3D>("shift");
+    for (bool pebble : {false, true}) {
+        const char* name = pebble ? "pebble" : "sphere";
+        QTest::addRow("%s 0.01 mm away", name) << pebble << QVector3D(0.01f, 0.007f, 0);
+        QTest::addRow("%s 0.01 mm along x", name) << pebble << QVector3D(0.01f, 0, 0);
+        QTest::addRow("%s 5 mm away", name) << pebble << QVector3D(5, 3, 0);
+    }
+}
+
+// A model and a copy of it moved a little: nearly the same surfaces. Every
+// result is closed and consistently wound, and the volumes fit together:
+// union + intersection = A + B, difference + intersection = A. A copy moved
+// by s much less than the model's features leaves s times A's shadow along s
+// in the difference.
+void TestTrisBoolOp::shiftedCopiesCombineClosed()
+{
+    QFETCH(bool, pebble);
+    QFETCH(QVector3D, shift);
+    TriangleList shape = MeshGenerators::sphere(10, 24, 48);
+    if (pebble) {
+        shape = ScannedMeshes::pebble();
+        ScannedMeshes::fit(shape, 20.0f);
+    }
+    TriangleList moved = shape;
+    for (QVector3D& p : moved)
+        p += shift;
+    double volumes[3] = {0, 0, 0};
+    double volumeA = 0;
+    for (int kind = 0; kind < 3; ++kind) {
+        auto a = makeModel(shape);
+        auto b = makeModel(moved);
+        volumeA = meshVolume(*a);
+        TrisBoolOp op;
+        op.run(a.get(), b.get(), uint8_t(kind));
+        const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a->_m_mesh);
+        // Faces that cross the copy's at a very small angle: the seam,
+        // rounded to the grid, folds over itself.
+        for (const char* row : {"sphere 0.01 mm along x", "pebble 0.01 mm away", "pebble 0.01 mm along x"})
+            QEXPECT_FAIL(row, "rounded seams of nearly coincident faces fold", Abort);
+        QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("kind %1: %2 open, %3 non-manifold, %4 misoriented")
+                                                           .arg(kind).arg(edges.border).arg(edges.nonManifold)
+                                                           .arg(edges.misoriented)));
+        volumes[kind] = meshVolume(*a);
+    }
+    QVERIFY2(std::abs(volumes[0] + volumes[2] - 2 * volumeA) < 1e-3 * volumeA,
+             qPrintable(QStringLiteral("union %1, intersection %2").arg(volumes[0]).arg(volumes[2])));
+    QVERIFY2(std::abs(volumes[1] + volumes[2] - volumeA) < 1e-3 * volumeA,
+             qPrintable(QStringLiteral("difference %1, intersection %2").arg(volumes[1]).arg(volumes[2])));
+    if (shift.length() > 1)
+        return;
+    double shadow = 0;
+    const QVector3D along = shift.normalized();
+    for (size_t i = 0; i + 2 < shape.size(); i += 3) {
+        const QVector3D n = QVector3D::crossProduct(shape[i + 1] - shape[i], shape[i + 2] - shape[i]);
+        shadow += 0.25 * std::abs(double(QVector3D::dotProduct(n, along)));
+    }
+    const double expected = shadow * double(shift.length());
+    QVERIFY2(std::abs(volumes[1] - expected) <= 0.01 * expected,
+             qPrintable(QStringLiteral("difference %1 instead of %2").arg(volumes[1]).arg(expected)));
 }
 
 void TestTrisBoolOp::separateModels_data()
