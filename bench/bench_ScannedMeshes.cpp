@@ -8,7 +8,9 @@
 // Each operation is one entry of operations(): it gets the scan's model in
 // the scene and returns the model's triangles as the operation leaves them.
 // The operations: hollowing at 2 mm, the automatic repair, the mesh boolean
-// (union and difference with a copy of the scan shifted 0.01 mm and 5 mm; the
+// (union, difference and intersection with a copy of the scan shifted
+// 0.01 mm and 5 mm, and a difference with one shifted 1e-6 mm, which rounds
+// onto the same grid points and shares every face with the scan; the
 // kernel itself, which runs on open scans too, where the boolean operation
 // refuses them), and automatic supports of the whole model lifted 5 mm, with
 // what the sliced layers leave floating (regions of 20 pixels or more by the
@@ -124,7 +126,7 @@ void countFloating(benchmark::State& state, const TriangleList& own)
 std::vector<Operation> operations()
 {
     using K = TrisBoolOp::Kind;
-    const QVector3D near(0.01f, 0.007f, 0.0f), apart(5.0f, 3.0f, 0.0f);
+    const QVector3D near(0.01f, 0.007f, 0.0f), apart(5.0f, 3.0f, 0.0f), same(1e-6f, 1e-6f, 0.0f);
     return {{"Hollow/2mm", [](Model* m, const TriangleList& t) { return hollowed(m, t, 0.0f); }, {}},
             {"Hollow/2mm fine", [](Model* m, const TriangleList& t) { return hollowed(m, t, 0.5f); }, {}},
             {"Repair", [](Model* m, const TriangleList&) { return repaired(m); }, {}},
@@ -132,6 +134,10 @@ std::vector<Operation> operations()
              [near](Model* m, const TriangleList& t) { return combined(m, t, K::Union, near); }, {}},
             {"Difference/copy 0.01 mm away",
              [near](Model* m, const TriangleList& t) { return combined(m, t, K::Difference, near); }, {}},
+            {"Intersection/copy 0.01 mm away",
+             [near](Model* m, const TriangleList& t) { return combined(m, t, K::Intersection, near); }, {}},
+            {"Difference/copy 1e-6 mm away",
+             [same](Model* m, const TriangleList& t) { return combined(m, t, K::Difference, same); }, {}},
             {"Union/copy 5 mm away",
              [apart](Model* m, const TriangleList& t) { return combined(m, t, K::Union, apart); }, {}},
             {"Difference/copy 5 mm away",

@@ -127,6 +127,7 @@ void TrisBoolOp::prepareInput_()
     grid_ = std::make_unique<QuadTreeIntBase>(xmin, xmax, ymin, ymax, boolTreeDepth);
 
     loadTriangles_();
+    refineCoplanar_();
     inputTriangleCount_ = triangles_.size();
     buildVertexTriangles_();
 }

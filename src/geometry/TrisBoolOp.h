@@ -127,6 +127,26 @@ private:
     void buildLeafTables_();
     void triangleXYRange_(const TrisBoolOpTri& tri, int* range) const;
 
+    // Faces of both meshes in one plane, cut so that their common part is
+    // the same triangles in both.
+    struct PlanarCut;
+    struct PlanarWork;
+    void refineCoplanar_();
+    void refinePlane_(const std::vector<int>& fromA, const std::vector<int>& fromB, PlanarWork& work);
+    template <typename FlatOf>
+    void cutEdgePair_(int ea, int eb, const FlatOf& flat, PlanarWork& work);
+    template <typename FlatOf>
+    void sharePart_(const TrisBoolOpTri& t, const TrisBoolOpTri& u, const FlatOf& flat, PlanarWork& work);
+    // The points of a convex part in order around it; empty for a part without area.
+    std::vector<std::pair<int, int>> convexBorder_(std::vector<int> points, const int64_t* normal) const;
+    // Triangles inside planar border segments, wound as `normal` runs.
+    std::vector<TrisBoolOpSlivers::Corners> planarTriangles_(const std::vector<std::pair<int, int>>& sides,
+                                                             const int64_t* normal);
+    std::vector<TrisBoolOpSlivers::Corners> remainingTriangles_(const TrisBoolOpTri& tri, const PlanarWork& work);
+    void rebuildTriangles_(const PlanarWork& work);
+    // A vertex where it was computed, before rounding to the grid.
+    Vec3d exactPosition_(int vertex) const;
+
     void splitEdge_(TrisBoolOpEdge& edge);
     int pointSign_(const TrisBoolOpEdge& edge, const TrisBoolOpEdgePoint& point, const Vec3i& d) const;
     int pointSide_(uint8_t otherMesh, const int32_t* firstTri, const int32_t* lastTri, const Vec3i& d) const;
@@ -158,13 +178,17 @@ private:
     void splitAcrossStrandedSlivers_();
     void splitAtMiddle_(TrisBoolOpTri& tri, int side, int middle);
     void classifyUncut_(TrisBoolOpTri& tri);
+    // Triangles that no class reached (a part of a mesh that meets the other
+    // only where both have the same faces, or not at all) get theirs by
+    // whether a point of theirs lies inside the other model.
+    void classifyUnreached_();
+    bool insideOther_(const Vec3d& point, uint8_t mesh) const;
     uint8_t tableKind_() const;
     bool mapCorners_(const Vec2i* corners, const std::map<int64_t, int>& keyToVertex, int* v) const;
     // Corner triples of planar triangles mapped back to vertices, with the
     // slivers that the planar rounding made split across (TrisBoolOpSlivers).
     std::vector<TrisBoolOpSlivers::Corners> mappedPieces_(const std::vector<Vec2i>& corners,
                                                           const std::map<int64_t, int>& keyToVertex) const;
-    bool qualifies_(const TrisBoolOpTri& tri) const;
     bool kept_(const TrisBoolOpTri& tri, bool& reversed) const;
     void removeReplacedFromA_();
     void appendFarPartOfB_();

@@ -54,8 +54,9 @@ void TrisBoolOp::execute_()
     if (overlap_) {
         findIntersections_();
         splitEdges_();
-        if (buildCutSegments_())
-            retriangulateCut_();
+        // Without a seed the classes come from where the parts lie instead.
+        buildCutSegments_();
+        retriangulateCut_();
     }
     genResult_();
     finishModel_();
@@ -94,6 +95,7 @@ void TrisBoolOp::retriangulateCut_()
         }
     }
     splitAcrossStrandedSlivers_();
+    classifyUnreached_();
 }
 
 void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
@@ -254,23 +256,6 @@ void TrisBoolOp::triangulateEdges_(const std::vector<std::pair<int, int>>& edges
     triangulate_->getTriIntPnts(TriangulateTri::Solid, corners);
 }
 
-bool TrisBoolOp::qualifies_(const TrisBoolOpTri& tri) const
-{
-    if (tri.classValue == Replaced)
-        return false;
-    if (tri.mask == BothMeshes)
-        return kind_ == Difference ? tri.orientation[0] == -tri.orientation[1]
-                                   : tri.orientation[0] == tri.orientation[1];
-    switch (kind_) {
-    case Difference:
-        return tri.classValue == (tri.mask == MeshA ? Outside : Inside);
-    case Intersection:
-        return tri.classValue == Inside;
-    default:
-        return tri.classValue == Outside;
-    }
-}
-
 bool TrisBoolOp::kept_(const TrisBoolOpTri& tri, bool& reversed) const
 {
     reversed = false;
@@ -306,17 +291,11 @@ void TrisBoolOp::genResult_()
     meshA_->switchToNewElement();
     // Every triangle of the lists has its edges registered.
     resultEdgeCounts_.assign(edges_.size(), 0);
-    bool found = false;
-    for (const auto& tri : triangles_)
-        if ((found = qualifies_(*tri)))
-            break;
-    // Sources that coincide wherever they meet keep nothing there in a
-    // difference: their shared triangles face the same way and none qualifies,
-    // yet A's part inside B must go.
-    for (const auto& tri : triangles_)
-        if (!found && kind_ == Difference && tri->mask == BothMeshes)
-            found = true;
-    if (found) {
+    // Where the boxes meet, the near part of A is written again from the
+    // classified work triangles, even when none of them is kept (A inside B
+    // in a difference, a copy minus itself). Apart, nothing is common to the
+    // models, and A stays whole in the other operations.
+    if (overlap_ || kind_ == Intersection) {
         removeReplacedFromA_();
         for (const auto& tri : triangles_) {
             bool reversed = false;

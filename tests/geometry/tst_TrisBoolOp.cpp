@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "geometry/TrisBoolOp.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpTri.h"
+#include "common/ScannedMeshes.h"
 #include "support/MeshChecks.h"
 #include "support/MeshGenerators.h"
 
@@ -265,6 +267,8 @@ private slots:
     void placedSpherePairsStayClosed();
     void offPlateCentreUnionStaysClosed();
     void copyMinusItselfLeavesNothing();
+    void shiftedCopiesCombineClosed_data();
+    void shiftedCopiesCombineClosed();
     void separateModels_data();
     void separateModels();
     void sameResultWhateverTheThreadCount_data();
@@ -449,8 +453,7 @@ void TestTrisBoolOp::boxPairsCombine_data()
     QTest::addColumn<float>("sizeB");
     QTest::addColumn<int>("kind");
     const char* kindNames[3] = {"union", "difference", "intersection"};
-    // kinds: bits of the operations to test; an empty intersection leaves A
-    // as it is and is not asked.
+    // kinds: bits of the operations to test.
     auto rows = [&](const char* name, QVector3D minA, float sizeA, QVector3D minB, float sizeB, int kinds = 7) {
         for (int kind = 0; kind < 3; ++kind)
             if (kinds & (1 << kind))
@@ -466,8 +469,11 @@ void TestTrisBoolOp::boxPairsCombine_data()
     rows("small through face", {0, 0, 0}, 30, {13, 14, 28}, 5);
     rows("small through face below origin", {-15, -15, 0}, 30, {1, 2, 28}, 5);
     // Coplanar faces.
-    rows("touching", {0, 0, 0}, 10, {10, 0, 0}, 10, 3);
-    rows("touching part of a face", {0, 0, 0}, 10, {10, 2, 3}, 4, 3);
+    rows("touching", {0, 0, 0}, 10, {10, 0, 0}, 10);
+    rows("touching part of a face", {0, 0, 0}, 10, {10, 2, 3}, 4);
+    rows("copy 0.01 mm away", {0, 0, 0}, 10, {0.01f, 0, 0}, 10);
+    rows("copy 0.01 mm away on two axes", {0, 0, 0}, 10, {0.01f, 0.01f, 0}, 10);
+    rows("sharing a corner's three planes", {0, 0, 0}, 10, {4, 0, 0}, 6);
     rows("sharing four planes", {0, 0, 0}, 10, {5, 0, 0}, 10);
     rows("standing inside on the floor", {0, 0, 0}, 10, {3, 3, 0}, 4);
 }
@@ -488,15 +494,10 @@ void TestTrisBoolOp::boxPairsCombine()
     auto b = makeModel(MeshGenerators::cube(minB, sizeB));
     TrisBoolOp op;
     op.run(a.get(), b.get(), uint8_t(kind));
-    // Faces that overlap in part in one plane: the intersection segments
-    // inside the overlap nest as extra borders, so the cut keeps pieces
-    // there.
-    for (const char* row : {"touching part of a face union", "touching part of a face difference",
-                            "sharing four planes union", "sharing four planes difference"})
-        QEXPECT_FAIL(row, "coplanar faces that overlap in part are cut wrongly", Abort);
     QCOMPARE(badEdges(*a), 0);
     const double volume = MeshChecks::signedVolume(a->_m_mesh, a->_m_position);
-    QVERIFY2(std::abs(volume - expected[kind]) < 0.005 * expected[kind],
+    // An empty intersection leaves nothing at all.
+    QVERIFY2(std::abs(volume - expected[kind]) <= 0.005 * expected[kind],
              qPrintable(QStringLiteral("%1 instead of %2").arg(volume).arg(expected[kind])));
 }
 
@@ -684,30 +685,102 @@ void TestTrisBoolOp::copyMinusItselfLeavesNothing()
     }
 }
 
+void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
+{
+    QTest::addColumn<bool>("pebble"); // the scans' pebble, 20 mm long, else a sphere of radius 10
+    QTest::addColumn<QVector3D>("shift");
+    for (bool pebble : {false, true}) {
+        const char* name = pebble ? "pebble" : "sphere";
+        QTest::addRow("%s 0.01 mm away", name) << pebble << QVector3D(0.01f, 0.007f, 0);
+        QTest::addRow("%s 0.01 mm along x", name) << pebble << QVector3D(0.01f, 0, 0);
+        QTest::addRow("%s 5 mm away", name) << pebble << QVector3D(5, 3, 0);
+    }
+}
+
+// A model and a copy of it moved a little: nearly the same surfaces. Every
+// result is closed and consistently wound, and the volumes fit together:
+// union + intersection = A + B, difference + intersection = A. A copy moved
+// by s much less than the model's features leaves s times A's shadow along s
+// in the difference.
+void TestTrisBoolOp::shiftedCopiesCombineClosed()
+{
+    QFETCH(bool, pebble);
+    QFETCH(QVector3D, shift);
+    TriangleList shape = MeshGenerators::sphere(10, 24, 48);
+    if (pebble) {
+        shape = ScannedMeshes::pebble();
+        ScannedMeshes::fit(shape, 20.0f);
+    }
+    TriangleList moved = shape;
+    for (QVector3D& p : moved)
+        p += shift;
+    double volumes[3] = {0, 0, 0};
+    double volumeA = 0;
+    for (int kind = 0; kind < 3; ++kind) {
+        auto a = makeModel(shape);
+        auto b = makeModel(moved);
+        volumeA = meshVolume(*a);
+        TrisBoolOp op;
+        op.run(a.get(), b.get(), uint8_t(kind));
+        const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a->_m_mesh);
+        // Faces that cross the copy's at a very small angle: the seam,
+        // rounded to the grid, folds over itself.
+        for (const char* row : {"sphere 0.01 mm along x", "pebble 0.01 mm away", "pebble 0.01 mm along x"})
+            QEXPECT_FAIL(row, "rounded seams of nearly coincident faces fold", Abort);
+        QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("kind %1: %2 open, %3 non-manifold, %4 misoriented")
+                                                           .arg(kind).arg(edges.border).arg(edges.nonManifold)
+                                                           .arg(edges.misoriented)));
+        volumes[kind] = meshVolume(*a);
+    }
+    QVERIFY2(std::abs(volumes[0] + volumes[2] - 2 * volumeA) < 1e-3 * volumeA,
+             qPrintable(QStringLiteral("union %1, intersection %2").arg(volumes[0]).arg(volumes[2])));
+    QVERIFY2(std::abs(volumes[1] + volumes[2] - volumeA) < 1e-3 * volumeA,
+             qPrintable(QStringLiteral("difference %1, intersection %2").arg(volumes[1]).arg(volumes[2])));
+    if (shift.length() > 1)
+        return;
+    double shadow = 0;
+    const QVector3D along = shift.normalized();
+    for (size_t i = 0; i + 2 < shape.size(); i += 3) {
+        const QVector3D n = QVector3D::crossProduct(shape[i + 1] - shape[i], shape[i + 2] - shape[i]);
+        shadow += 0.25 * std::abs(double(QVector3D::dotProduct(n, along)));
+    }
+    const double expected = shadow * double(shift.length());
+    QVERIFY2(std::abs(volumes[1] - expected) <= 0.01 * expected,
+             qPrintable(QStringLiteral("difference %1 instead of %2").arg(volumes[1]).arg(expected)));
+}
+
 void TestTrisBoolOp::separateModels_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QVector3D>("minB");
+    QTest::addColumn<int>("shapeB"); // 0 cube of 10, 1 cube of 4, 2 octahedron 3 across its centre
+    QTest::addColumn<QVector3D>("placeB"); // the cube's lowest corner, the octahedron's centre
     QTest::addColumn<double>("volume");
-    // Apart: a union holds both; the others leave A as it was.
-    QTest::newRow("apart union") << int(TrisBoolOp::Union) << QVector3D(20, 0, 0) << 2000.0;
-    QTest::newRow("apart difference") << int(TrisBoolOp::Difference) << QVector3D(20, 0, 0) << 1000.0;
-    QTest::newRow("apart intersection") << int(TrisBoolOp::Intersection) << QVector3D(20, 0, 0) << 1000.0;
-    // Boxes overlap, surfaces do not meet.
-    QTest::newRow("inside union") << int(TrisBoolOp::Union) << QVector3D(3, 3, 3) << 1000.0;
+    const char* kinds[] = {"union", "difference", "intersection"};
+    auto rows = [&](const char* name, int shape, QVector3D place, std::array<double, 3> volumes) {
+        for (int kind = 0; kind < 3; ++kind)
+            QTest::addRow("%s %s", name, kinds[kind]) << kind << shape << place << volumes[size_t(kind)];
+    };
+    // Apart: a union holds both, a difference leaves A as it was, and
+    // nothing is common to them.
+    rows("apart", 0, {20, 0, 0}, {2000, 1000, 0});
+    // Boxes overlap, surfaces do not meet: B inside A.
+    rows("inside", 1, {3, 3, 3}, {1000, 936, 64});
+    // B's box overlaps A at its corner edge, B itself stays off it.
+    rows("off the corner", 2, {12, 12, 5}, {1036, 1000, 0});
 }
 
 void TestTrisBoolOp::separateModels()
 {
     QFETCH(int, kind);
-    QFETCH(QVector3D, minB);
+    QFETCH(int, shapeB);
+    QFETCH(QVector3D, placeB);
     QFETCH(double, volume);
     auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
-    auto b = makeModel(MeshGenerators::cube(minB, minB.x() > 10 ? 10 : 4));
+    auto b = makeModel(shapeB == 2 ? octahedron(placeB, 3) : MeshGenerators::cube(placeB, shapeB == 0 ? 10 : 4));
     TrisBoolOp op;
     op.run(a.get(), b.get(), uint8_t(kind));
     QCOMPARE(borderEdges(*a), 0);
-    QVERIFY2(std::abs(meshVolume(*a) - volume) < 1e-3 * volume, qPrintable(QString::number(meshVolume(*a))));
+    QVERIFY2(std::abs(meshVolume(*a) - volume) <= 1e-3 * volume, qPrintable(QString::number(meshVolume(*a))));
 }
 
 void TestTrisBoolOp::sameResultWhateverTheThreadCount_data()

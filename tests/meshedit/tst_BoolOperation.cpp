@@ -256,7 +256,7 @@ void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused_data()
     QTest::addColumn<float>("sizeB"); // the second cube's edge
     QTest::addColumn<QVector3D>("shift"); // of the second's lowest corner from the first's
     QTest::addColumn<int>("kind"); // 0 union, 1 first minus second, 2 intersection
-    // Whether the boolean combines these; the others may also be refused.
+    // Whether the boolean combines these; the others must be refused.
     QTest::addColumn<bool>("combines");
     const char* kinds[] = {"union", "difference", "intersection"};
     auto rows = [&](const char* name, int shape, float sizeB, QVector3D shift, int kindBits, int combineBits) {
@@ -265,20 +265,24 @@ void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused_data()
                 QTest::addRow("%s, %s", name, kinds[kind])
                     << shape << sizeB << shift << kind << bool(combineBits & (1 << kind));
     };
-    rows("cubes touching", 0, 10, {10, 0, 0}, 3, 3);
-    rows("cube touching part of a face", 0, 4, {10, 2, 3}, 3, 3);
-    rows("cubes sharing four planes", 0, 10, {5, 0, 0}, 7, 4);
+    // Surfaces that only touch have nothing in common, and a copy that
+    // rounds onto the same points leaves nothing of a difference: both are
+    // refused as empty.
+    rows("cubes touching", 0, 10, {10, 0, 0}, 7, 3);
+    rows("cube touching part of a face", 0, 4, {10, 2, 3}, 7, 3);
+    rows("cubes sharing four planes", 0, 10, {5, 0, 0}, 7, 7);
     rows("cube copy 1e-6 away", 0, 10, {1e-6f, 1e-6f, 0}, 7, 5);
-    rows("cube copy 0.01 mm away", 0, 10, {0.01f, 0, 0}, 7, 4);
+    rows("cube copy 0.01 mm away", 0, 10, {0.01f, 0, 0}, 7, 7);
+    rows("cube copy 0.01 mm away on two axes", 0, 10, {0.01f, 0.01f, 0}, 7, 7);
     rows("sphere copy 0.01 mm away", 1, 0, {0.01f, 0.007f, 0}, 7, 7);
     rows("pebble copy 0.01 mm away", 2, 0, {0.01f, 0.007f, 0}, 7, 0);
     rows("pebble copy 5 mm away", 2, 0, {5, 3, 0}, 7, 7);
     rows("sphere copy 12, 8, 1 mm away", 1, 0, {12, 8, 1}, 7, 7);
 }
 
-// Surfaces that touch, share a face or nearly coincide: the boolean either
-// gives a closed, consistently oriented result with the right volume, or
-// says it cannot and leaves both models as they were.
+// Surfaces that touch, share a face or nearly coincide: the boolean gives a
+// closed, consistently oriented result with the right volume, or, where
+// nothing would be left, says so and leaves both models as they were.
 void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused()
 {
     QFETCH(int, shape);
@@ -294,7 +298,8 @@ void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused()
     Model* b = editscene::addModel(shape == 0 ? MeshGenerators::cube({0, 0, 0}, sizeB) : first);
     const double volumeA = editscene::volume(a), volumeB = editscene::volume(b);
     const Outcome outcome = combine(this, kindValue(kind), a, b, shift);
-    if (outcome.untouched && !combines) {
+    if (!combines) {
+        QVERIFY(outcome.untouched);
         QVERIFY2(!outcome.texts.filter("nothing was changed").isEmpty(), qPrintable(outcome.texts.join(" | ")));
         return;
     }
