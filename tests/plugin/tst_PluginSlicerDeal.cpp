@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QtConcurrent>
 
 #include <csignal>
+#include <functional>
 #include <sys/types.h>
 
 #include "formats/ZelDlp.h"
@@ -48,6 +50,7 @@ private slots:
     void pluginRemovedWhileConvertingLivesUntilItsEnd();
 
 private:
+    static int runOnJobThread(const std::function<int()>& conversion);
     static int saveOnJobThread(const QString& target);
     static int loadOnJobThread(const QString& source);
     static QVector<QVector<unsigned char>> openedLayers(int count);
@@ -60,6 +63,8 @@ private:
     QTemporaryDir work;
     SlicedScene scene;
     static constexpr int layers = 5;
+    static constexpr qint64 kConversionWaitMs = 5 * 60 * 1000;
+    static constexpr int kConversionStillRunning = -999;
 };
 
 void TestPluginSlicerDeal::initTestCase()
@@ -73,26 +78,38 @@ void TestPluginSlicerDeal::initTestCase()
     QDir().mkpath(ConfigSet::getInstance()->getPath(9, QString()));
 }
 
+// Runs one conversion on a pool thread while this thread runs the converter.
+// A busy machine may take minutes; one that has not ended after that is
+// cancelled and waited for, so that no conversion outlives its test (the
+// program would hang at exit waiting for the pool).
+int TestPluginSlicerDeal::runOnJobThread(const std::function<int()>& conversion)
+{
+    QFuture<int> done = QtConcurrent::run(conversion);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done.isFinished() && clock.elapsed() < kConversionWaitMs)
+        QTest::qWait(50);
+    if (done.isFinished())
+        return done.result();
+    PluginSlicerDeal::getInstance()->cancelRequested = true;
+    while (!done.isFinished())
+        QTest::qWait(50);
+    return kConversionStillRunning;
+}
+
 int TestPluginSlicerDeal::saveOnJobThread(const QString& target)
 {
     PluginSlicerDeal* deal = PluginSlicerDeal::getInstance();
     deal->cancelRequested = false;
     deal->errorText.clear();
-    QFuture<int> done = QtConcurrent::run([deal, target]() { return deal->save(target); });
-    // The converter runs on this thread meanwhile.
-    for (int i = 0; i < 1200 && !done.isFinished(); ++i)
-        QTest::qWait(50);
-    return done.isFinished() ? done.result() : -999;
+    return runOnJobThread([deal, target]() { return deal->save(target); });
 }
 
 int TestPluginSlicerDeal::loadOnJobThread(const QString& source)
 {
     PluginSlicerDeal* deal = PluginSlicerDeal::getInstance();
     deal->errorText.clear();
-    QFuture<int> done = QtConcurrent::run([deal, source]() { return deal->load(source, nullptr); });
-    for (int i = 0; i < 1200 && !done.isFinished(); ++i)
-        QTest::qWait(50);
-    return done.isFinished() ? done.result() : -999;
+    return runOnJobThread([deal, source]() { return deal->load(source, nullptr); });
 }
 
 QVector<QVector<unsigned char>> TestPluginSlicerDeal::openedLayers(int count)
