@@ -1,4 +1,5 @@
 #include "common/ProgramUnderTest.h"
+#include "common/RenderLocked.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,7 +206,7 @@ QPoint ProgramUnderTest::hoverUntil(const std::function<QPoint()>& where, const 
             QTest::mouseMove(window_, at);
             // A frame drawn meanwhile may have picked where the mouse was
             // before; only the pick made here answers.
-            return waitHoverPickAt(at) && picked();
+            return waitHoverPickAt(at) && renderLocked(picked);
         },
         timeoutMs);
     return held ? at : QPoint(-1, -1);

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "app/DialogManage.h"
+#include "common/RenderLocked.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -145,7 +146,9 @@ void TestHollowWindow::selectTheModelWithAClick()
     QTest::mouseMove(program.window(), onModel);
     WindowOpPara* view = WindowOpPara::getInstance();
     QTRY_VERIFY_WITH_TIMEOUT(
-        program.waitHoverPickAt(onModel) && view->isHoverModel && view->hoveredModel == model, 30000);
+        program.waitHoverPickAt(onModel)
+            && renderLocked([&] { return view->isHoverModel && view->hoveredModel == model; }),
+        30000);
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, onModel);
     QTRY_VERIFY(model->_m_selected);
 }
@@ -315,7 +318,9 @@ void TestHollowWindow::digHoleDrillsTheHollowedWall()
     QTest::mouseMove(program.window(), target);
     WindowOpPara* view = WindowOpPara::getInstance();
     QTRY_VERIFY_WITH_TIMEOUT(
-        program.waitHoverPickAt(target) && view->isHoverModel && view->hoveredFaceIndex >= 0, 30000);
+        program.waitHoverPickAt(target)
+            && renderLocked([&] { return view->isHoverModel && view->hoveredFaceIndex >= 0; }),
+        30000);
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, target);
     QTRY_VERIFY_WITH_TIMEOUT(plugOf(model), 30000);
     QVERIFY(waitForTheRunToEnd());
