@@ -124,8 +124,8 @@ bool ProgramUnderTest::framesOf(QQuickWindow* window, int count)
 {
     for (int i = 0; i < count; ++i) {
         // Bounded for a loaded machine, where a software-rendered frame
-        // may take seconds.
-        if (!FrameWait::nextFrame(window, 20000))
+        // of a million triangles took more than 20 s.
+        if (!FrameWait::nextFrame(window, 60000))
             return false;
     }
     return true;
