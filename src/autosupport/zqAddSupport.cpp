@@ -13,6 +13,7 @@
 #include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
 #include "geometry/QuadTreeBase.h"
+#include "tools/GuiThreadBake.h"
 #include "jobs/Job.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/AutoSupportPort.h"
@@ -106,12 +107,12 @@ bool zqAddSupport::preprocessModel(int modelId, Job* progressJob)
     SupportGroup* group = SupportSetPort::instance()->getSupportGroup(modelId);
     if (isPrepared()) {
         // The transform is baked by the test itself.
-        if (!found->applyTransform(false, nullptr, nullptr))
+        if (!bakeOnGuiThread(found))
             return false;
         ctx->determination->freeGrid();
     } else {
         ctx->determination->freeGrid();
-        found->applyTransform(false, nullptr, nullptr);
+        bakeOnGuiThread(found);
     }
     if (progressJob)
         progressJob->setProgress(0.1f);
@@ -156,7 +157,7 @@ void zqAddSupport::refresh(int modelId)
         return;
     model = found;
     ctx->model = found;
-    found->applyTransform(false, nullptr, nullptr);
+    bakeOnGuiThread(found);
     SupportGroup* group = SupportSetPort::instance()->getSupportGroup(modelId);
     if (!group)
         return;

@@ -7,6 +7,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "dental/DentalMeshEditOp.h"
+#include "tools/GuiThreadBake.h"
 
 DentalMeshEditJob::DentalMeshEditJob(DentalMeshEditOp* op, const OperationRecord& r, qint64 runKey,
                                      const QString& jobName)
@@ -33,7 +34,7 @@ void DentalMeshEditJob::editTargets()
             continue;
         if (reportProgress)
             emit infoSig(editText());
-        model->applyTransform(false, nullptr, nullptr);
+        bakeOnGuiThread(model);
         setProgress(0.1f);
         QMutexLocker lock(&model->_m_mutex);
         if (editLocked(model))

@@ -8,6 +8,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
+#include "jobs/GuiThreadCall.h"
 #include "support/AutoSupportPort.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
@@ -34,6 +35,17 @@ void forgetPreparation()
 bool isModelLive(const ModelSet* scene, Model* model)
 {
     return model && !model->_m_deleted && scene->contains(model);
+}
+
+// The window draws the model at its lift and reads its box meanwhile, so the
+// lift is set where the window runs.
+void liftOffPlatform(Model* model, SupportGroup* group, float supportLift)
+{
+    callOnGuiThread([model, group, supportLift] {
+        if (model->_m_lift == 0.0f)
+            model->_m_lift = supportLift;
+        group->platformLevel = -model->_m_position.z() - model->_m_lift;
+    });
 }
 
 } // namespace
@@ -73,9 +85,7 @@ std::vector<Model*> SwitchToSupModeJob::prepareModels_()
         }
         if (!hasParts && !(model->_m_selected && model->_m_visible))
             continue;
-        if (model->_m_lift == 0.0f)
-            model->_m_lift = supportLift;
-        group->platformLevel = -model->_m_position.z() - model->_m_lift;
+        liftOffPlatform(model, group, supportLift);
         if (group->engine) {
             const bool wasPrepared = group->engine->isPrepared();
             group->engine->preprocess(model->_m_id, this);

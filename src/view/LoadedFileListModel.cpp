@@ -368,6 +368,8 @@ void LoadedFileListModel::setCurrentIndexByName(const QString& name)
 void LoadedFileListModel::setHoverModelIndex(int index)
 {
     WindowOpPara* view = WindowOpPara::getInstance();
+    // The render pass writes the hover pick into the same fields.
+    QMutexLocker lock(&ViewStatePort::renderMutex());
     if (Model* model = ModelSet::getInstance()->modelAt(index)) {
         view->hoveredModel = model;
         return;

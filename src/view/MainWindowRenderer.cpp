@@ -62,6 +62,28 @@ int screenshotViewCode()
     return code >= 1 && code <= 3 ? code : 0;
 }
 
+// Makes the next frame's matrices from a preset view for the slicer's
+// picture and leaves the user's camera (pose, animation target, the view a
+// preset left) as it was; the synchronisation after that frame makes the
+// matrices from the user's pose again. The GUI thread waits meanwhile.
+void usePresetForOneFrame(WindowOpPara* view, const QString& preset)
+{
+    const WindowOpPara::CameraPose pose{view->xRot, view->yRot, view->zRot, view->panX, view->panY,
+                                        view->viewDistance};
+    const WindowOpPara::CameraPose target = view->viewTarget;
+    const WindowOpPara::CameraPose saved = view->savedView;
+    view->setViewAxis(preset, false);
+    view->updateViewMatrix(false);
+    view->xRot = pose.xRot;
+    view->yRot = pose.yRot;
+    view->zRot = pose.zRot;
+    view->panX = pose.panX;
+    view->panY = pose.panY;
+    view->viewDistance = pose.viewDistance;
+    view->viewTarget = target;
+    view->savedView = saved;
+}
+
 void drawLinesOnce(const QVector<float>& floats)
 {
     RenderBase* line = RenderProxy::getInstance()->getRenderByName("line");
@@ -186,6 +208,7 @@ void MainWindowRenderer::synchronize(bool itemHovered)
     WindowOpPara* view = WindowOpPara::getInstance();
     RenderViewState* state = RenderViewState::getInstance();
     itemHovered_ = itemHovered;
+    listHovered_ = LoadedFileListModel::getInstance()->getHoverIndex() >= 0;
     view->refreshXRayFlag();
     state->visibleAxialIndex = view->visibleAxialIndex;
     state->hideMinX = view->hideMinX;
@@ -199,8 +222,19 @@ void MainWindowRenderer::synchronize(bool itemHovered)
     state->bottomVisibleRatio = view->bottomVisibleHeight_Ratio;
     state->lastMovedTop = view->lastMovedTop;
     // The camera's matrices are the GUI's too: they are made here, not
-    // while the GUI thread may read them.
+    // while the GUI thread may read them; so are the axis indicator's, and
+    // the axis letters QML places by them.
+    view->updateViewMatrix(true);
+    state->axisCamera = {view->projectionMatrix, view->viewTranslateMatrix * view->viewRotateMatrix};
     view->updateViewMatrix(false);
+    // A screenshot is answered by the frame after the synchronisation that
+    // saw the request, drawn from the preset the setting names.
+    screenshotFrame_ = SlicerJob::getInstance()->screenshotRequested;
+    screenshotView_ = screenshotFrame_ ? screenshotViewCode() : 0;
+    if (screenshotView_ != 0) {
+        static const char* const presets[] = {"", "home", "front", "left"};
+        usePresetForOneFrame(view, QString::fromLatin1(presets[screenshotView_]));
+    }
 }
 
 void MainWindowRenderer::syncRenderState_()
@@ -232,9 +266,9 @@ void MainWindowRenderer::clearHover_()
     const bool overView = mainWindow && itemHovered_;
     if (overView) {
         view->hoveredModel = nullptr;
-        if (list->getHoverIndex() >= 0)
+        if (listHovered_)
             QMetaObject::invokeMethod(list, [list] { list->setHoverModel(nullptr); }, Qt::QueuedConnection);
-    } else if (list->getHoverIndex() < 0) {
+    } else if (!listHovered_) {
         view->hoveredModel = nullptr;
     }
     setHoverModel_(false);
@@ -357,13 +391,8 @@ void MainWindowRenderer::paint()
     view->firstFramePainted = true;
 
     SlicerJob* slicer = SlicerJob::getInstance();
-    const bool screenshot = slicer->screenshotRequested;
-    const int shotView = screenshot ? screenshotViewCode() : 0;
-    if (shotView != 0) {
-        static const char* const presets[] = {"", "home", "front", "left"};
-        view->setViewAxis(QString::fromLatin1(presets[shotView]), false);
-        view->updateViewMatrix(false);
-    }
+    const bool screenshot = screenshotFrame_;
+    screenshotFrame_ = false;
     AreaSelectData::getInstance()->pickPass();
 
     if (!view->isSupportMode)
@@ -414,11 +443,8 @@ void MainWindowRenderer::paint()
     paintAxisIndicator();
     paintDebugCommands();
 
-    if (shotView != 0) {
-        view->restoreViewAxia(false);
-        view->updateViewMatrix(false);
+    if (screenshot && screenshotView_ != 0)
         model->releaseFramebufferIfBound();
-    }
     OpenGLEnv::getInstance()->functions->glDisable(GL_BLEND);
     if (window)
         window->resetOpenGLState();

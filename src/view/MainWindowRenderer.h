@@ -71,4 +71,10 @@ private:
     bool environmentReady_ = false;
     // The mouse is over the view item (its hover-enter came, no leave yet).
     bool itemHovered_ = false;
+    // A row of the side list is hovered (the list is the GUI thread's).
+    bool listHovered_ = false;
+    // What the last synchronisation found: the slicer waits for a
+    // screenshot, to be taken from this view preset (0: the user's view).
+    bool screenshotFrame_ = false;
+    int screenshotView_ = 0;
 };

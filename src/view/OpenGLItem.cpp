@@ -6,6 +6,8 @@
 #include <QVector2D>
 #include <QVector>
 
+#include <utility>
+
 #include "settings/GlobalParaPort.h"
 #include "view/CubeRender.h"
 #include "view/WindowOpPara.h"
@@ -123,13 +125,16 @@ void OpenGLItem::handleWindowChanged_(QQuickWindow* win)
 }
 
 // The other pictures are decoded once the window has shown its first frame,
-// so that their decoding does not compete with the window's making.
+// so that their decoding does not compete with the window's making. The
+// connection stays until the window changes: dropped while the render thread
+// emits, it would have Qt free its functor on that thread.
 void OpenGLItem::decodeFacesAfterFirstFrame_(QQuickWindow* win)
 {
     disconnect(firstFrame_);
+    facesAwaitFirstFrame_ = true;
     firstFrame_ = connect(win, &QQuickWindow::frameSwapped, this, [this] {
-        disconnect(firstFrame_);
-        faceImages_.decodeRestInBackground();
+        if (std::exchange(facesAwaitFirstFrame_, false))
+            faceImages_.decodeRestInBackground();
     }, Qt::QueuedConnection);
 }
 

@@ -70,4 +70,5 @@ private:
 
     CubeFaceImages faceImages_;
     QMetaObject::Connection firstFrame_;
+    bool facesAwaitFirstFrame_ = false;
 };

@@ -1,4 +1,5 @@
 #include "common/ProgramUnderTest.h"
+#include "common/RenderLocked.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,8 +124,8 @@ bool ProgramUnderTest::framesOf(QQuickWindow* window, int count)
 {
     for (int i = 0; i < count; ++i) {
         // Bounded for a loaded machine, where a software-rendered frame
-        // may take seconds.
-        if (!FrameWait::nextFrame(window, 20000))
+        // of a million triangles took more than 20 s.
+        if (!FrameWait::nextFrame(window, 60000))
             return false;
     }
     return true;
@@ -205,7 +206,7 @@ QPoint ProgramUnderTest::hoverUntil(const std::function<QPoint()>& where, const 
             QTest::mouseMove(window_, at);
             // A frame drawn meanwhile may have picked where the mouse was
             // before; only the pick made here answers.
-            return waitHoverPickAt(at) && picked();
+            return waitHoverPickAt(at) && renderLocked(picked);
         },
         timeoutMs);
     return held ? at : QPoint(-1, -1);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "common/RenderLocked.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -179,7 +180,8 @@ void TestMeshEditWindow::clickExtractsThePartUnderTheMouse()
     bool hovered = false;
     for (int attempt = 0; attempt < 40 && !hovered; ++attempt) {
         QTest::mouseMove(program.window(), target + QPoint(attempt % 2, 0));
-        hovered = program.frames(1) && view->hoveredModel == source && view->hoveredFaceIndex >= 0;
+        hovered = program.frames(1)
+                  && renderLocked([&] { return view->hoveredModel == source && view->hoveredFaceIndex >= 0; });
         if (!hovered)
             QTest::qWait(250);
     }

@@ -141,11 +141,10 @@ void TestHollowWindow::selectTheModelWithAClick()
     // the mouse there, as a user's pointer comes to rest over the model
     // before the click.
     const QVector3D centre = model->_m_position + QVector3D(0, 0, model->_m_lift + model->_m_boxMax.z() * 0.5f);
-    const QPoint onModel = program.project(centre);
-    QTest::mouseMove(program.window(), onModel);
     WindowOpPara* view = WindowOpPara::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        program.waitHoverPickAt(onModel) && view->isHoverModel && view->hoveredModel == model, 30000);
+    const QPoint onModel = program.hoverUntil([&] { return program.project(centre); },
+                                              [&] { return view->isHoverModel && view->hoveredModel == model; });
+    QVERIFY2(onModel.x() >= 0, "the model was never picked under the mouse");
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, onModel);
     QTRY_VERIFY(model->_m_selected);
 }
@@ -311,11 +310,12 @@ void TestHollowWindow::digHoleDrillsTheHollowedWall()
     QVERIFY(DigHoleOp::getInstance()->digHoleAppending);
 
     const QVector3D top = model->_m_position + QVector3D(1.3f, -0.7f, model->_m_lift + model->_m_boxMax.z());
-    const QPoint target = program.project(top);
-    QTest::mouseMove(program.window(), target);
     WindowOpPara* view = WindowOpPara::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        program.waitHoverPickAt(target) && view->isHoverModel && view->hoveredFaceIndex >= 0, 30000);
+    // A single move may come before the view takes hover events again after
+    // the panel's click: the mouse goes to and fro until a pick there holds.
+    const QPoint target = program.hoverUntil([&] { return program.project(top); },
+                                             [&] { return view->isHoverModel && view->hoveredFaceIndex >= 0; });
+    QVERIFY2(target.x() >= 0, "the top face was never picked under the mouse");
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, target);
     QTRY_VERIFY_WITH_TIMEOUT(plugOf(model), 30000);
     QVERIFY(waitForTheRunToEnd());

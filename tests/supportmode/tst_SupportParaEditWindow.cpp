@@ -8,6 +8,7 @@
 #include "support/PartSnapshot.h"
 #include "support/PlainSupport.h"
 #include "common/ProgramUnderTest.h"
+#include "common/RenderLocked.h"
 #include "support/ModelScreenPoint.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -167,7 +168,9 @@ void TestSupportParaEditWindow::typedDiameterRebuildsThePickedSupport()
         return view->isHoverModel && view->hoveredFaceIndex == -1 && index >= 0 && index < group->parts.size()
                && group->parts[index]->type == Base;
     });
-    QTRY_VERIFY(group_()->selection.contains(pillar) || editor->editSelection.value(model->_m_id).contains(pillar));
+    QTRY_VERIFY(renderLocked([&] {
+        return group_()->selection.contains(pillar) || editor->editSelection.value(model->_m_id).contains(pillar);
+    }));
     program.shot(QStringLiteral("support-para-picked.png"));
     const QStringList before = PartSnapshot::of(group_());
     editor->clearUndoRedoList();

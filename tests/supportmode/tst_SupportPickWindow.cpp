@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "common/ProgramUnderTest.h"
+#include "common/RenderLocked.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "support/SupportGroup.h"
@@ -175,16 +176,19 @@ void TestSupportPickWindow::pickSupportsForEditing()
     // A tip: the tip with its contact ball, the tip page and its sizes.
     SupportPart* tip = tips.front();
     clickPart_(tip, (tip->start + tip->end) / 2.0f, Qt::NoModifier);
-    QTRY_COMPARE(editor->dragKind, 1);
-    QVERIFY(group->selection.contains(tip));
-    for (const SupportPart* part : qAsConst(group->selection))
-        QVERIFY(part->type == TopTip || part->type == TopBall);
-    QCOMPARE(para->getSupportTabIndex(), 0);
-    QCOMPARE(float(para->supportTipUpDiameter), 2.0f * tip->sizeStart);
-    QCOMPARE(float(para->supportTipDownDiameter), 2.0f * tip->sizeEnd);
-    QCOMPARE(float(para->supportTipTouchDepth), group->tipContactOffset);
-    QVERIFY(std::all_of(group->selection.begin(), group->selection.end(),
-                        [](const SupportPart* p) { return p->isHighlighted(); }));
+    QTRY_COMPARE(renderLocked([editor] { return editor->dragKind; }), 1);
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        QVERIFY(group->selection.contains(tip));
+        for (const SupportPart* part : qAsConst(group->selection))
+            QVERIFY(part->type == TopTip || part->type == TopBall);
+        QCOMPARE(para->getSupportTabIndex(), 0);
+        QCOMPARE(float(para->supportTipUpDiameter), 2.0f * tip->sizeStart);
+        QCOMPARE(float(para->supportTipDownDiameter), 2.0f * tip->sizeEnd);
+        QCOMPARE(float(para->supportTipTouchDepth), group->tipContactOffset);
+        QVERIFY(std::all_of(group->selection.begin(), group->selection.end(),
+                            [](const SupportPart* p) { return p->isHighlighted(); }));
+    }
     program.shot(QStringLiteral("pick-tip.png"));
 
     // The settings show what the click loaded.
@@ -205,12 +209,15 @@ void TestSupportPickWindow::pickSupportsForEditing()
     // Low on the pillar, away from the joint at its top, which a press near
     // it would take instead.
     clickPart_(pillar, pillar->start + 0.8f * (pillar->end - pillar->start), Qt::NoModifier);
-    QTRY_COMPARE(editor->dragKind, 3);
-    QCOMPARE(group->selection.front(), pillar);
-    QVERIFY(group->selection.size() >= 2);
-    QCOMPARE(highlightedTypes_(), QStringList{QString::number(Pillar)});
-    QCOMPARE(para->getSupportTabIndex(), 1);
-    QCOMPARE(float(para->supportMiddleDiameter), 2.0f * pillar->sizeStart);
+    QTRY_COMPARE(renderLocked([editor] { return editor->dragKind; }), 3);
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        QCOMPARE(group->selection.front(), pillar);
+        QVERIFY(group->selection.size() >= 2);
+        QCOMPARE(highlightedTypes_(), QStringList{QString::number(Pillar)});
+        QCOMPARE(para->getSupportTabIndex(), 1);
+        QCOMPARE(float(para->supportMiddleDiameter), 2.0f * pillar->sizeStart);
+    }
     program.shot(QStringLiteral("pick-pillar.png"));
 
     // The joint atop a pillar, where the tip ends: the hub, with the
@@ -226,11 +233,14 @@ void TestSupportPickWindow::pickSupportsForEditing()
     }
     QVERIFY(joint);
     clickPart_(joint, (joint->start + joint->end) / 2.0f, Qt::NoModifier);
-    QTRY_COMPARE(editor->dragKind, 6);
-    QCOMPARE(group->selection.front(), joint);
-    QVERIFY(joint->isHighlighted());
-    QVERIFY(MoveGizmoShow::getInstance()->visible);
-    QCOMPARE(editor->gizmoPart, joint);
+    QTRY_COMPARE(renderLocked([editor] { return editor->dragKind; }), 6);
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        QCOMPARE(group->selection.front(), joint);
+        QVERIFY(joint->isHighlighted());
+        QVERIFY(MoveGizmoShow::getInstance()->visible);
+        QCOMPARE(editor->gizmoPart, joint);
+    }
     program.shot(QStringLiteral("pick-joint.png"));
 
     // A plain click picks one support; Control adds a second one. (Not the
@@ -238,20 +248,23 @@ void TestSupportPickWindow::pickSupportsForEditing()
     SupportPart* first = tips[1];
     SupportPart* second = tips[2];
     clickPart_(first, (first->start + first->end) / 2.0f, Qt::NoModifier);
-    QTRY_COMPARE(editor->dragKind, 1);
-    QVERIFY(editor->editSelection.value(model->_m_id).isEmpty());
+    QTRY_COMPARE(renderLocked([editor] { return editor->dragKind; }), 1);
+    QVERIFY(renderLocked([&] { return editor->editSelection.value(model->_m_id).isEmpty(); }));
     clickPart_(second, (second->start + second->end) / 2.0f, Qt::ControlModifier);
-    QTRY_VERIFY(editor->editSelection.value(model->_m_id).contains(second));
-    QVERIFY(editor->editSelection.value(model->_m_id).contains(first));
-    QVERIFY(first->isHighlighted());
-    QVERIFY(second->isHighlighted());
-    QVERIFY(group->selection.isEmpty());
+    QTRY_VERIFY(renderLocked([&] { return editor->editSelection.value(model->_m_id).contains(second); }));
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        QVERIFY(editor->editSelection.value(model->_m_id).contains(first));
+        QVERIFY(first->isHighlighted());
+        QVERIFY(second->isHighlighted());
+        QVERIFY(group->selection.isEmpty());
+    }
     program.shot(QStringLiteral("pick-two.png"));
 
     // Back to adding: the picks go.
     program.click(program.item("supportAddButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("add"));
-    QVERIFY(editor->editSelection.isEmpty());
+    QVERIFY(renderLocked([editor] { return editor->editSelection.isEmpty(); }));
 }
 
 QTEST_MAIN(TestSupportPickWindow)

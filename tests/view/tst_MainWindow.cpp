@@ -14,12 +14,15 @@
 #include <atomic>
 #include <thread>
 
+#include "common/RenderLocked.h"
 #include "core/Model.h"
 #include "io/PrjMesh.h"
 #include "core/ModelSet.h"
 #include "core/ScreenPicking.h"
 #include "core/DistanceQueries.h"
+#include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
+#include "slicer/SlicerJob.h"
 #include "support/GlScene.h"
 #include "support/ViewWindow.h"
 #include "tools/ToolsProxy.h"
@@ -45,6 +48,7 @@ private slots:
     void hoverOverBackgroundClearsTheHover();
     void pressPicksWhereItLands();
     void hoverIsAnnouncedOnTheGuiThread();
+    void presetScreenshotLeavesTheCameraAsItWas();
     void draggingMoveArrowMovesModel_data();
     void draggingMoveArrowMovesModel();
     void cubeFaceUnderPoint_data();
@@ -197,7 +201,7 @@ void TestMainWindow::hoverOverBackgroundClearsTheHover()
     window.hover(window.toWindow({0, 0, 10}));
     QVERIFY(window.nextFrame());
     QVERIFY(window.nextFrame());
-    QCOMPARE(WindowOpPara::getInstance()->hoveredModel, box);
+    QCOMPARE(renderLocked([] { return WindowOpPara::getInstance()->hoveredModel; }), box);
     // Far outside the plate only the background is under the mouse.
     window.hover(QPointF(20, 580));
     QVERIFY(window.nextFrame());
@@ -218,14 +222,14 @@ void TestMainWindow::pressPicksWhereItLands()
     QVERIFY(window.nextFrame());
     WindowOpPara* view = WindowOpPara::getInstance();
     window.hover(window.toWindow({-40, 0, 10}));
-    QTRY_VERIFY(window.nextFrame() && view->isHoverModel && view->hoveredModel == left);
+    QTRY_VERIFY(window.nextFrame() && renderLocked([&] { return view->isHoverModel && view->hoveredModel == left; }));
     // No move of its own: the press comes straight after the pick of the
     // other box.
     const QPointF onRight = window.toWindow({20, 0, 10});
     window.press(onRight, Qt::LeftButton);
     window.release(onRight, Qt::LeftButton);
     QTRY_COMPARE(view->currentModel, right);
-    QCOMPARE(view->hoveredModel, right);
+    QCOMPARE(renderLocked([&] { return view->hoveredModel; }), right);
 }
 
 // The text beside the cursor follows the hover pick; its bindings live on
@@ -258,6 +262,46 @@ void TestMainWindow::hoverIsAnnouncedOnTheGuiThread()
     disconnect(hoverNotify);
     disconnect(positionNotify);
     QCOMPARE(elsewhere.load(), 0);
+}
+
+// The slicer's picture from a preset view (here the front) is drawn with that
+// preset's camera, and the user's camera, which the GUI thread reads and
+// moves meanwhile, stays exactly where it was.
+void TestMainWindow::presetScreenshotLeavesTheCameraAsItWas()
+{
+    windowScene::addBox(0, 0, 30, 10);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        view->xRot = -63.5f;
+        view->yRot = 0.0f;
+        view->zRot = 21.25f;
+        view->panX = 3.5f;
+        view->panY = -12.25f;
+        view->viewDistance = -301.5f;
+        view->perspectiveFlag = true;
+        view->updateViewMatrix(false);
+    }
+    QVERIFY(window.nextFrame());
+    ConfigSet::getInstance()->setGlobalConfParaF(QStringLiteral("slicerScreenshotView"), 2);
+    SlicerJob* slicer = SlicerJob::getInstance();
+    slicer->setScreenshot(QImage());
+    slicer->screenshotRequested = true;
+    QTRY_VERIFY(window.nextFrame() && !slicer->screenshotRequested);
+    ConfigSet::getInstance()->setGlobalConfParaF(QStringLiteral("slicerScreenshotView"), 0);
+    const QImage picture = slicer->screenshot();
+    QVERIFY(!picture.isNull());
+    QVERIFY(window.nextFrame());
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    QCOMPARE(view->xRot, -63.5f);
+    QCOMPARE(view->zRot, 21.25f);
+    QCOMPARE(view->panX, 3.5f);
+    QCOMPARE(view->panY, -12.25f);
+    QCOMPARE(view->viewDistance, -301.5f);
+    // The frames after the picture draw from the user's camera again.
+    const QMatrix4x4 drawn = view->viewProjectionMatrix;
+    view->updateViewMatrix(false);
+    QCOMPARE(drawn, view->viewProjectionMatrix);
 }
 
 void TestMainWindow::draggingMoveArrowMovesModel_data()

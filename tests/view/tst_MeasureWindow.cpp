@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "common/RenderLocked.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -91,7 +92,7 @@ void TestMeasureWindow::clickAt(const QPoint& at)
     QTest::mouseMove(window, at + QPoint(1, 0));
     QTest::mouseMove(window, at);
     QVERIFY(program.frames(2));
-    QTRY_VERIFY(WindowOpPara::getInstance()->isHoverModel);
+    QTRY_VERIFY(renderLocked([] { return WindowOpPara::getInstance()->isHoverModel; }));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
 }
 

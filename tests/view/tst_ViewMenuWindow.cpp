@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 
+#include "common/RenderLocked.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -161,7 +162,7 @@ void TestViewMenuWindow::rightClickAt(const QPoint& at, bool onModel)
     QTest::mouseMove(window, at);
     QVERIFY(program.frames(2));
     if (onModel)
-        QTRY_VERIFY(WindowOpPara::getInstance()->isHoverModel);
+        QTRY_VERIFY(renderLocked([] { return WindowOpPara::getInstance()->isHoverModel; }));
     QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, at);
     QTRY_VERIFY(menuOpen());
 }

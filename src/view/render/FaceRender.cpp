@@ -113,7 +113,6 @@ void FaceRender::bind(const void* argument)
         pickFramebuffer_->bind();
     if (!bindProgram_())
         return;
-    const WindowOpPara* view = WindowOpPara::getInstance();
     const QMatrix4x4 m = markerMatrix_(argument);
     gl->glDisable(GL_DEPTH_TEST);
     gl->glDepthFunc(GL_LESS);
@@ -121,7 +120,7 @@ void FaceRender::bind(const void* argument)
     gl->glDisable(GL_BLEND);
     gl->glLineWidth(6.0f);
     gl->glEnable(GL_LINE_SMOOTH);
-    program->setUniformValue(projMatrixLocation_, view->projectionMatrix);
+    program->setUniformValue(projMatrixLocation_, RenderInputs::projectionMatrix());
     program->setUniformValue(mvMatrixLocation_, RenderInputs::viewMatrix() * m);
     enableAttributes(1);
 }

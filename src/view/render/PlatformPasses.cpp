@@ -191,11 +191,11 @@ void paintShadows()
 
 void paintAxisIndicator()
 {
-    WindowOpPara* view = WindowOpPara::getInstance();
     auto* face = static_cast<FaceRender*>(RenderProxy::getInstance()->getRenderByName("face"));
     if (!face)
         return;
-    view->updateViewMatrix(true);
+    RenderViewState* state = RenderViewState::getInstance();
+    state->cameraOverride = &state->axisCamera;
     CodeGenerateModel* meshes = CodeGenerateModel::getInstance();
     if (meshes->_m_arrowVertices.isEmpty())
         meshes->genTransformModel(meshes->_m_arrowVertices);
@@ -222,7 +222,7 @@ void paintAxisIndicator()
         face->draw();
     }
     face->release();
-    view->updateViewMatrix(false);
+    state->cameraOverride = nullptr;
 }
 
 void paintCutPlane()

@@ -23,8 +23,17 @@ QVector3D byteColour(int r, int g, int b)
 
 QMatrix4x4 RenderInputs::viewMatrix()
 {
+    if (const RenderViewState::Camera* camera = RenderViewState::getInstance()->cameraOverride)
+        return camera->view;
     const WindowOpPara* view = WindowOpPara::getInstance();
     return view->viewTranslateMatrix * view->viewRotateMatrix;
+}
+
+QMatrix4x4 RenderInputs::projectionMatrix()
+{
+    if (const RenderViewState::Camera* camera = RenderViewState::getInstance()->cameraOverride)
+        return camera->projection;
+    return WindowOpPara::getInstance()->projectionMatrix;
 }
 
 QMatrix4x4 RenderInputs::modelPlacement(const Model* model)

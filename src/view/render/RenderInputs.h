@@ -12,6 +12,8 @@ class RenderInputs
 public:
     // Camera x scene rotation.
     static QMatrix4x4 viewMatrix();
+    // The camera's projection.
+    static QMatrix4x4 projectionMatrix();
     // The model's full placement: the motion offset when it is the model in
     // its load-in motion, then Model::getModelMatrix. Identity for null.
     static QMatrix4x4 modelPlacement(const Model* model);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMatrix4x4>
 #include <QtGlobal>
 
 // View inputs of the renderers that WindowOpPara does not carry: drawing
@@ -42,6 +43,17 @@ public:
     // Corners drawn so far by the current pick pass. 64 bits: a pass over
     // more than 2^32 / 3 triangles still numbers every triangle.
     quint64 pickBase = 0;
+    // The axis indicator's camera, made at the synchronisation with the
+    // scene's, and while its pass draws the camera every renderer takes
+    // instead of the scene's (null otherwise): the window's own matrices
+    // are the GUI thread's too, and are not changed for one pass.
+    struct Camera
+    {
+        QMatrix4x4 projection;
+        QMatrix4x4 view;
+    };
+    Camera axisCamera;
+    const Camera* cameraOverride = nullptr;
 
     // The triangle id the next picked element starts from: pickBase / 3.
     quint32 pickTriangleBase() const { return quint32(pickBase / 3); }
