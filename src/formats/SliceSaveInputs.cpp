@@ -1,5 +1,6 @@
 #include "formats/SliceSaveInputs.h"
 
+#include "core/ViewStatePort.h"
 #include "settings/MultiProfileSwitchPort.h"
 #include "slicer/MultiProfileWalk.h"
 #include "formats/SliceLayerSource.h"
@@ -39,8 +40,15 @@ SliceSaveInputs SliceSaveInputs::capture()
     // preview the slice result's own summary serves.
     if (LayerPreviewPort* preview = LayerPreviewPort::current()) {
         in.hasSummary = true;
+        in.previewShown = true;
         preview->updatePrintTime(0);
         in.summary = preview->printSummary();
+        if (preview->subPictureExportEnabled) {
+            const ViewStatePort* view = ViewStatePort::instance();
+            in.shownLayersOnly = true;
+            in.shownBottomRatio = view->bottomVisibleHeight_Ratio;
+            in.shownTopRatio = view->topVisibleHeight_Ratio;
+        }
     } else if (const SlicerJob* slicing = SlicerJob::existingInstance()) {
         const std::shared_ptr<const SliceResult> result = slicing->result();
         in.hasSummary = result->hasSummary;

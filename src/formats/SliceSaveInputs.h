@@ -44,6 +44,14 @@ struct SliceSaveInputs
     // The preview's print summary; absent when no preview item exists.
     bool hasSummary = false;
     PrintSummary summary;
+    // Whether a preview item existed: only its summary describes an opened
+    // slice file, which a copy rewrites.
+    bool previewShown = false;
+    // The preview's one-shot request (Ctrl+E) to write only the layers the
+    // view shows, and that range as ratios of the height.
+    bool shownLayersOnly = false;
+    double shownBottomRatio = 0.0;
+    double shownTopRatio = 1.0;
 
     // From the current printer, its current profile and the preview item
     // (whose print-time estimate is brought up to date first). GUI thread.

@@ -1,5 +1,6 @@
 #include "formats/SlicerScreenshots.h"
 
+#include "jobs/GuiThreadCall.h"
 #include "settings/ConfigSet.h"
 #include "slicer/SlicerJob.h"
 #include "core/ViewStatePort.h"
@@ -93,6 +94,21 @@ void requestOneCapture(SlicerJob& job, ViewStatePort& view)
     job.screenshotRequested = false;
 }
 
+// The settings store belongs to the GUI thread: its change announcements
+// reach the interface's listeners directly and the command recorder notes
+// them there.
+float viewSetting()
+{
+    float code = 0.0f;
+    callOnGuiThread([&code] { code = ConfigSet::getInstance()->getGlobalConfParaF(kViewSetting, 0); });
+    return code;
+}
+
+void setViewSetting(float code)
+{
+    callOnGuiThread([code] { ConfigSet::getInstance()->setGlobalConfParaF(kViewSetting, code); });
+}
+
 } // namespace
 
 void SlicerScreenshots::capture(const QString& viewsText)
@@ -100,7 +116,7 @@ void SlicerScreenshots::capture(const QString& viewsText)
     pictures.clear();
     views = viewsText.split(QLatin1Char(','));
     viewCount = views.size();
-    savedView = int(ConfigSet::getInstance()->getGlobalConfParaF(kViewSetting, 0));
+    savedView = int(viewSetting());
     grabViews();
 }
 
@@ -108,11 +124,10 @@ void SlicerScreenshots::grabViews()
 {
     SlicerJob& slicing = job ? *job : *SlicerJob::getInstance();
     ViewStatePort& view = *ViewStatePort::instance();
-    ConfigSet& config = *ConfigSet::getInstance();
     for (const QString& code : views) {
-        config.setGlobalConfParaF(kViewSetting, float(code.toInt()));
+        setViewSetting(float(code.toInt()));
         requestOneCapture(slicing, view);
         pictures.append(slicing.screenshot());
     }
-    config.setGlobalConfParaF(kViewSetting, float(savedView));
+    setViewSetting(float(savedView));
 }

@@ -12,7 +12,7 @@
 #include "formats/ZelDlpWriter.h"
 #include "slicer/LayerPreviewPort.h"
 #include "settings/ConfigSet.h"
-#include "core/ViewStatePort.h"
+#include "jobs/GuiThreadCall.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -159,18 +159,22 @@ int ZelDlp::save(const QString& path)
 int ZelDlp::copy(const QString& path)
 {
     const SliceSaveInputs inputs = saveInputsFor(path);
-    LayerPreviewPort* preview = LayerPreviewPort::current();
-    if (!preview || !inputs.hasSummary) {
+    if (!inputs.previewShown || !inputs.hasSummary) {
         qDebug() << "ZelDlp::copy: no print summary";
         return errOpen;
     }
     const ZelDlpSecrets secrets = ZelDlpSecrets::fromSettings(*ConfigSet::getInstance());
     ZelDlpCopier copier(opened, inputs.summary, secrets, &cancelRequested,
                         [this](float value) { setProgress(value); });
-    if (preview->subPictureExportEnabled) {
-        preview->subPictureExportEnabled = false;
-        const ViewStatePort* view = ViewStatePort::instance();
-        copier.setSubRange(view->bottomVisibleHeight_Ratio, view->topVisibleHeight_Ratio);
+    if (inputs.shownLayersOnly) {
+        copier.setSubRange(inputs.shownBottomRatio, inputs.shownTopRatio);
+        // The request was for this copy only; the preview is the GUI
+        // thread's, and the flag is cleared there before this save's
+        // completion arrives.
+        postToGuiThread([] {
+            if (LayerPreviewPort* preview = LayerPreviewPort::current())
+                preview->subPictureExportEnabled = false;
+        });
     }
     const int code = copier.copy(path);
     if (code == 0)

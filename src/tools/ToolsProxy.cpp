@@ -3,7 +3,6 @@
 #include "settings/CommandRecorderPort.h"
 #include "settings/CrashReportPort.h"
 #include "settings/GlobalParaPort.h"
-#include "jobs/JobSequence.h"
 #include "tools/OperationRegistry.h"
 #include "tools/ToolsBase.h"
 #include "core/SupportSetPort.h"
@@ -149,8 +148,7 @@ void ToolsProxy::forgetRecords_(const QVector<OperationRecord>& dropped, bool un
 void ToolsProxy::queueVolumeUpdate_()
 {
     VolumeJobPort* volume = VolumeJobPort::instance();
-    if (Job* volumeJob = volume->volumeJob())
-        JobSequence::getInstance()->addJob(volumeJob);
+    volume->queueMeasurement();
     SignalHubPort* proxy = SignalHubPort::instance();
     proxy->modelVolume = volume->lastModelVolume();
     emit proxy->modelVolumeChanged();

@@ -1,7 +1,5 @@
 #pragma once
 
-class Job;
-
 // The job that computes the volume of the scene's models, queued again after
 // every operation. The volume job (CalModelVolume) implements it and is
 // installed at start-up; until then no volume is computed.
@@ -15,8 +13,8 @@ public:
 
     virtual ~VolumeJobPort();
 
-    // The job to queue; null when there is none.
-    virtual Job* volumeJob() { return nullptr; }
+    // GUI thread: queues a measurement of the scene as it stands now.
+    virtual void queueMeasurement() {}
     // The models' volume found by its last run (mm^3).
     virtual float lastModelVolume() const { return 0.0f; }
 };

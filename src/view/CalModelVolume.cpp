@@ -1,10 +1,12 @@
 #include "view/CalModelVolume.h"
 #include "jobs/JobSequence.h"
 
+#include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
+#include "jobs/GuiThreadCall.h"
 #include "view/QmlSignalProxy.h"
 
 #include <QCoreApplication>
@@ -43,27 +45,69 @@ double CalModelVolume::meshVolume(const ElementMesh& mesh, const QMatrix4x4& lin
     return std::fabs(sixfold) / 6.0;
 }
 
+void CalModelVolume::queueMeasurement()
+{
+    // The scene is read on the GUI thread; a request from elsewhere (the
+    // render pass acting on a support click) is taken there.
+    postToGuiThread([this] {
+        captureScene();
+        JobSequence::getInstance()->addJob(this);
+    });
+}
+
+void CalModelVolume::captureScene()
+{
+    auto scene = std::make_shared<Scene>();
+    SupportSetPort* supportSet = SupportSetPort::instance();
+    for (Model* model : ModelSet::getInstance()->models()) {
+        if (model->_m_deleted)
+            continue;
+        auto mesh = std::make_shared<ElementMesh>();
+        QMatrix4x4 linear;
+        {
+            QMutexLocker lock(&model->_m_mutex);
+            mesh->copyFrom(model->_m_mesh);
+            model->getLinearMatrix(linear);
+        }
+        scene->models.push_back({std::move(mesh), linear});
+        supportSet->visitModelPartMeshes(model->_m_id, [&scene](const ElementMesh& part) {
+            auto copy = std::make_shared<ElementMesh>();
+            copy->copyFrom(part);
+            scene->supports.push_back(std::move(copy));
+        });
+    }
+    QMutexLocker lock(&figuresMutex_);
+    captured_ = std::move(scene);
+}
+
+std::shared_ptr<const CalModelVolume::Scene> CalModelVolume::takeScene_()
+{
+    QMutexLocker lock(&figuresMutex_);
+    // Taken, not kept: the copies would otherwise hold on to arrays the scene
+    // has since replaced.
+    return std::move(captured_);
+}
+
 void CalModelVolume::exec()
 {
     measuredWholeScene = false;
+    const std::shared_ptr<const Scene> scene = takeScene_();
+    // Queued again behind a run that took the newest capture: nothing new.
+    if (!scene) {
+        measuredWholeScene = true;
+        return;
+    }
     double models = 0.0;
     double supports = 0.0;
-    SupportSetPort* supportSet = SupportSetPort::instance();
-    for (Model* model : ModelSet::getInstance()->models()) {
+    for (const PlacedMesh& placed : scene->models) {
         if (cancelRequested)
             return;
-        if (model->_m_deleted)
-            continue;
-        {
-            QMutexLocker lock(&model->_m_mutex);
-            QMatrix4x4 linear;
-            model->getLinearMatrix(linear);
-            models += meshVolume(model->_m_mesh, linear);
-        }
-        // By id: the window may delete the group while this runs.
-        supportSet->visitModelPartMeshes(model->_m_id, [&supports](const ElementMesh& mesh) {
-            supports += meshVolume(mesh, QMatrix4x4());
-        });
+        models += meshVolume(*placed.mesh, placed.linear);
+    }
+    for (const std::shared_ptr<const ElementMesh>& part : scene->supports) {
+        if (cancelRequested)
+            return;
+        supports += meshVolume(*part, QMatrix4x4());
     }
     {
         QMutexLocker lock(&figuresMutex_);

@@ -4,6 +4,8 @@
 #include <QMutex>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include "jobs/Job.h"
 #include "tools/VolumeJobPort.h"
@@ -16,6 +18,10 @@ class ElementMesh;
 // so a run may measure while the previous run's completion announces: a run
 // hands its figures over under a lock, and the completion announces each
 // finished measurement once.
+//
+// A run measures copies of the meshes taken on the GUI thread when it was
+// queued (they share their arrays with the scene until either side writes),
+// never the live models: the window may edit or free those meanwhile.
 class CalModelVolume : public Job, public VolumeJobPort
 {
     Q_OBJECT
@@ -24,7 +30,12 @@ public:
 
     void exec() override;
 
-    Job* volumeJob() override { return this; }
+    // Takes the scene as it stands for the next run, then queues the run;
+    // on the GUI thread, where a call from another thread is handed.
+    void queueMeasurement() override;
+    // GUI thread: the scene as it stands, for the next run; a newer capture
+    // replaces one no run has taken yet.
+    void captureScene();
     float lastModelVolume() const override { return modelVolume; }
 
     // The volume a closed mesh encloses after the linear map (mm^3): the sum
@@ -52,10 +63,25 @@ public slots:
     void cancel() override;
 
 private:
+    // A mesh with the linear part of its placement.
+    struct PlacedMesh
+    {
+        std::shared_ptr<const ElementMesh> mesh;
+        QMatrix4x4 linear;
+    };
+    struct Scene
+    {
+        std::vector<PlacedMesh> models;
+        std::vector<std::shared_ptr<const ElementMesh>> supports;
+    };
+
     CalModelVolume();
     void publish_();
+    std::shared_ptr<const Scene> takeScene_();
 
+    // Guards the captured scene and the figures.
     mutable QMutex figuresMutex_;
+    std::shared_ptr<const Scene> captured_;
     Figures measured_;
     int announcedRun_ = 0;
 };

@@ -3,7 +3,6 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
-#include "jobs/JobSequence.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/LayerPreviewPort.h"
@@ -43,7 +42,9 @@ QmlSignalProxy::QmlSignalProxy()
     emit triangleLineColor_Notify();
     repairUiHidePlatformFlag = readRepairUiHidePlatformFlag_();
     emit repairUiHidePlatformFlag_Notify();
-    statusBarAllChange();
+    // The first measurement reads the scene, whose locks the code that first
+    // asked for this object may hold.
+    QMetaObject::invokeMethod(this, &QmlSignalProxy::statusBarAllChange, Qt::QueuedConnection);
     connect(store, &ConfigSet::factorySettingSig, this, &QmlSignalProxy::updateUI);
 }
 
@@ -66,7 +67,7 @@ void QmlSignalProxy::statusBarAllChange()
 {
     CalModelVolume* volume = CalModelVolume::getInstance();
     setVolumeMeasuring(true);
-    JobSequence::getInstance()->addJob(volume);
+    volume->queueMeasurement();
     // The last run's figure; the job announces the new one when it is done.
     modelVolume = volume->modelVolume;
     emit modelVolumeChanged();

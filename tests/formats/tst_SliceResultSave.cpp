@@ -13,10 +13,10 @@
 #include "view/WindowOpPara.h"
 #include "../slicer/support/BenchPrinter.h"
 #include "../slicer/support/SceneModels.h"
+#include "../common/QueuedJobEnds.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -65,7 +65,7 @@ void TestSliceResultSave::initTestCase()
 
     SceneModels::addModel(MeshGenerators::cube(QVector3D(0, 0, 0), 10));
     SlicerJob* job = SlicerJob::getInstance();
-    QSignalSpy done(job, &Job::doneSig);
+    QueuedJobEnds done(job);
     Slicer::getInstance()->startSlice(false);
     QVERIFY(done.wait(30000));
     QTRY_COMPARE(WindowOpPara::getInstance()->uiMode, QString("preview"));

@@ -7,6 +7,7 @@
 #include "view/WindowOpPara.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <thread>
@@ -81,6 +82,7 @@ private slots:
     void initTestCase();
     void captureTakesOnePicturePerViewInOrder();
     void captureDoesNotWaitForAViewThatNeverPainted();
+    void captureOffTheGuiThreadSetsTheViewOnIt();
 
 private:
     QTemporaryDir home;
@@ -186,6 +188,40 @@ void TestSlicerScreenshots::captureDoesNotWaitForAViewThatNeverPainted()
         QCOMPARE(picture, held);
     // The unanswered request is withdrawn, so a later paint does not capture.
     QVERIFY(!job.screenshotRequested);
+}
+
+// A save takes its pictures on the job thread. The settings store's change
+// announcements reach the interface's listeners on the thread that makes the
+// change, so each view setting is made on the GUI thread.
+void TestSlicerScreenshots::captureOffTheGuiThreadSetsTheViewOnIt()
+{
+    ConfigSet* config = ConfigSet::getInstance();
+    config->setGlobalConfParaF("slicerScreenshotView", 5);
+    WindowOpPara::getInstance()->firstFramePainted = true;
+    SlicerJob job(&pool);
+    FakeRenderPass view(job);
+    std::atomic<int> onGuiThread{0}, elsewhere{0};
+    QObject listener;
+    connect(config, &ConfigSet::globalConfChangedSig, &listener,
+            [&](const QString& key) {
+                if (key == QLatin1String("slicerScreenshotView"))
+                    ++(QThread::currentThread() == qApp->thread() ? onGuiThread : elsewhere);
+            },
+            Qt::DirectConnection);
+    SlicerScreenshots shots;
+    shots.job = &job;
+    std::atomic<bool> captured{false};
+    std::thread saving([&] {
+        shots.capture("1,2");
+        captured = true;
+    });
+    QTest::qWaitFor([&] { return captured.load(); }, 60000);
+    saving.join();
+    QCOMPARE(shots.pictures.size(), 2);
+    QCOMPARE(qRed(shots.pictures[1].pixel(0, 0)), 2);
+    QCOMPARE(elsewhere.load(), 0);
+    QCOMPARE(onGuiThread.load(), 3);
+    QCOMPARE(config->getGlobalConfParaF("slicerScreenshotView", 0), 5.0f);
 }
 
 QTEST_MAIN(TestSlicerScreenshots)

@@ -5,10 +5,12 @@
 #include <QTest>
 
 #include "core/Model.h"
+#include "core/ViewStatePort.h"
 #include "common/SmallDisk.h"
 #include "core/DiskSpace.h"
 #include "core/SliceFileOutput.h"
 #include "formats/FileCrc.h"
+#include "formats/SliceFileFormat.h"
 #include "formats/ZelDlp.h"
 #include "formats/ZelDlpCopier.h"
 #include "io/MeshLoaderBase.h"
@@ -73,6 +75,7 @@ private slots:
     void exposureRamp_data();
     void exposureRamp();
     void subRangeName();
+    void shownLayersAreThoseShownWhenAsked();
     void cancelLeavesNothing();
     void fullDiskIsNamed_data();
     void fullDiskIsNamed();
@@ -315,6 +318,33 @@ void TestZelDlpCopier::subRangeName()
     QCOMPARE(ZelDlpCopier::subRangeName(QStringLiteral("/a/part.vxr"), {10, 200}),
              QStringLiteral("/a/part.sublayer10-200.vxr"));
     QCOMPARE(ZelDlpCopier::subRangeName(QStringLiteral("/a/part"), {1, 2}), QStringLiteral("/a/part"));
+}
+
+// Ctrl+E asks for the layers the view shows. The copy writes the range shown
+// when the user asked for the save, even if the view moved while the save
+// waited in the queue, and the one-shot request is spent on it.
+void TestZelDlpCopier::shownLayersAreThoseShownWhenAsked()
+{
+    const QString source = saveSource(QStringLiteral("vxr"), 20, 64, 40);
+    QVERIFY(!source.isEmpty());
+    ZelDlp* format = ZelDlp::getInstance();
+    QCOMPARE(format->load(source, nullptr), 0);
+    ViewStatePort* view = ViewStatePort::instance();
+    scene.preview->subPictureExportEnabled = true;
+    view->bottomVisibleHeight_Ratio = 0.1;
+    view->topVisibleHeight_Ratio = 0.5;
+    const QString target = dir.filePath(QStringLiteral("shown.vxr"));
+    SliceFileFormat::captureForSave(target);
+    view->bottomVisibleHeight_Ratio = 0.0;
+    view->topVisibleHeight_Ratio = 1.0;
+    QCOMPARE(format->copy(target), 0);
+    SliceFileProbe p;
+    QVERIFY(p.open(dir.filePath(QStringLiteral("shown.sublayer1-10.vxr"))));
+    QCOMPARE(p.layerCount(), 9);
+    QTRY_VERIFY(!scene.preview->subPictureExportEnabled);
+    delete static_cast<Model*>(format->result);
+    format->result = nullptr;
+    format->holdsOpenedFile = false;
 }
 
 void TestZelDlpCopier::cancelLeavesNothing()

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 #include <QVector3D>
 
@@ -14,6 +13,7 @@
 #include "app/IslandInfoListModel.h"
 #include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
+#include "common/QueuedJobEnds.h"
 #include "jobs/JobSequence.h"
 #include "picture/PixelProcessSave.h"
 #include "picture/PreviewPaiter.h"
@@ -127,9 +127,9 @@ bool TestIslandPanel::exportTo_(const QString& path)
 // run itself, not for a quiet moment that may come before it has begun.
 bool TestIslandPanel::detectThrough_(const QString& buttonName)
 {
-    QSignalSpy finished(LonelyIsland::getInstance(), &Job::doneSig);
+    QueuedJobEnds finished(LonelyIsland::getInstance());
     program.click(program.item(buttonName));
-    return QTest::qWaitFor([&] { return finished.count() > 0; }, 60000) &&
+    return finished.wait(60000) &&
            QTest::qWaitFor([] { return !LonelyIsland::getInstance()->getIsRuning(); }, 60000) &&
            program.waitProgressGone();
 }

@@ -11,10 +11,10 @@
 #include "support/SupportPart.h"
 #include "view/WindowOpPara.h"
 #include "../common/JobThreadGate.h"
+#include "../common/QueuedJobEnds.h"
 #include "../settings/support/SettingsFixture.h"
 
 #include <QScopeGuard>
-#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -63,7 +63,7 @@ void tst_Slicer::startSliceRunsTheScene()
 {
     addCube(0, 0);
     SlicerJob* job = SlicerJob::getInstance();
-    QSignalSpy done(job, &Job::doneSig);
+    QueuedJobEnds done(job);
     Slicer::getInstance()->startSlice(false);
     QVERIFY(done.wait(20000));
     // The completion runs queued on this thread.
@@ -83,7 +83,7 @@ void tst_Slicer::sliceTakesTheSceneAsItWasAsked()
 {
     Model* model = addCube(0, 0);
     SlicerJob* job = SlicerJob::getInstance();
-    QSignalSpy done(job, &Job::doneSig);
+    QueuedJobEnds done(job);
     JobThreadGate gate;
     auto openGate = qScopeGuard([&gate] { gate.open(); });
     QVERIFY(gate.close());
@@ -116,7 +116,7 @@ void tst_Slicer::startSliceLeavesTheLiveModelUnbaked()
     model->updateTransformedBox();
     const QMatrix4x4 turned = model->_m_rotationMatrix;
     SlicerJob* job = SlicerJob::getInstance();
-    QSignalSpy done(job, &Job::doneSig);
+    QueuedJobEnds done(job);
     Slicer::getInstance()->startSlice(false);
     // The fit on the plate was checked on a copy.
     QCOMPARE(model->_m_rotationMatrix, turned);

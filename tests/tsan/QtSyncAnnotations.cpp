@@ -472,6 +472,22 @@ bool _ZNK20QFutureInterfaceBase10isFinishedEv(const void* self)
     return callThen([self] { acquire(futureKey(self)); }, real, self);
 }
 
+// A typed future's results are freed by whichever copy drops the last
+// reference to them (a task's own copy on its pool thread, or the caller's):
+// each copy hands its reads to that one over the count, as a shared
+// pointer's does. The count's key is apart from the future's own, so that
+// dropping a copy orders nothing else.
+bool _ZNK20QFutureInterfaceBase6derefTEv(const void* self)
+{
+    static const auto real = qtOwn(_ZNK20QFutureInterfaceBase6derefTEv, __func__);
+    const void* results = static_cast<const char*>(futureKey(self)) + 1;
+    release(results);
+    const bool stillShared = real(self);
+    if (!stillShared)
+        acquire(results);
+    return stillShared;
+}
+
 // QtConcurrent's map and filter engines: the caller hands its data over
 // when it starts the run (blocking, or taking the barrier before it queues the
 // engine), and takes the results back when a blocking run returns; the pool

@@ -4,7 +4,10 @@
 #include "view/QmlSignalProxy.h"
 #include "view/support/ViewScene.h"
 #include "../settings/support/SettingsFixture.h"
+#include "../common/JobThreadGate.h"
+#include "../common/QueuedJobEnds.h"
 
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <thread>
@@ -26,6 +29,7 @@ private slots:
     void cancelledRunAnnouncesNothing();
     void runQueuedAgainLeavesTheFinishedOneItsAnnouncement();
     void groupDeletedWhileMeasuringIsNotRead();
+    void measuresTheSceneAsItWasWhenQueued();
 
 private:
     SettingsFixture fixture;
@@ -70,6 +74,7 @@ void tst_CalModelVolume::closedMeshVolume()
     CalModelVolume* job = CalModelVolume::getInstance();
     // The scene's changes may have queued the same job on the job thread.
     QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    job->captureScene();
     job->exec();
     QVERIFY(std::abs(job->measured().modelVolume - volume) <= volume * 1e-5);
     QCOMPARE(job->measured().supportVolume, 0.0f);
@@ -83,7 +88,7 @@ void tst_CalModelVolume::jobPublishesModelsAndSupports()
     QSignalSpy models(hub, &QmlSignalProxy::modelVolumeChanged);
     QSignalSpy supports(hub, &QmlSignalProxy::supportVolumeChanged);
     QSignalSpy prices(hub, &QmlSignalProxy::supportPriceChanged);
-    JobSequence::getInstance()->addJob(CalModelVolume::getInstance());
+    CalModelVolume::getInstance()->queueMeasurement();
     // Building the scene may have queued runs of its own; the last one to
     // finish announces the whole scene.
     QTRY_VERIFY(JobSequence::getInstance()->isIdle());
@@ -103,6 +108,7 @@ void tst_CalModelVolume::cancelledRunAnnouncesNothing()
     const float shownBefore = hub->getModelVolume();
     QSignalSpy models(hub, &QmlSignalProxy::modelVolumeChanged);
     CalModelVolume* job = CalModelVolume::getInstance();
+    job->captureScene();
     job->cancelRequested = true;
     job->exec();
     emit job->doneSig(job);
@@ -112,25 +118,30 @@ void tst_CalModelVolume::cancelledRunAnnouncesNothing()
 }
 
 // The scene changes again before the completion of a run reached the GUI
-// thread: the next run measures while that completion announces. The
+// thread: the next run is under way while that completion announces. The
 // finished run's figures are announced, and the run under way stays running.
 void tst_CalModelVolume::runQueuedAgainLeavesTheFinishedOneItsAnnouncement()
 {
-    Model* model = viewscene::addBox(QVector3D(10, 20, 30));
+    viewscene::addBox(QVector3D(10, 20, 30));
     QTRY_VERIFY(JobSequence::getInstance()->isIdle());
     JobSequence* sequence = JobSequence::getInstance();
     CalModelVolume* job = CalModelVolume::getInstance();
-    QSemaphore finished, started;
+    QSemaphore finished, started, resume;
+    int starts = 0; // job thread only
     auto onFinish = connect(sequence, &JobSequence::jobFinishedSig, this, [&](Job*) { finished.release(); },
                             Qt::DirectConnection);
-    auto onStart = connect(sequence, &JobSequence::jobStartedSig, this, [&](Job*) { started.release(); },
+    // The next run is held as it starts, running, while the finished run's
+    // completion is still queued here.
+    auto onStart = connect(sequence, &JobSequence::jobStartedSig, this,
+                           [&](Job*) {
+                               started.release();
+                               if (++starts == 2)
+                                   resume.acquire();
+                           },
                            Qt::DirectConnection);
-    sequence->addJob(job);
+    job->queueMeasurement();
     QVERIFY(finished.tryAcquire(1, 10000));
-    // The next run waits for the model, which this thread holds, while the
-    // finished run's completion is still queued here.
-    model->_m_mutex.lock();
-    sequence->addJob(job);
+    job->queueMeasurement();
     QVERIFY(started.tryAcquire(2, 10000));
     QmlSignalProxy* hub = QmlSignalProxy::getInstance();
     hub->modelVolume = -1.0f;
@@ -139,7 +150,7 @@ void tst_CalModelVolume::runQueuedAgainLeavesTheFinishedOneItsAnnouncement()
     const int announcements = models.count();
     const float announced = hub->getModelVolume();
     const bool stillRunning = job->running;
-    model->_m_mutex.unlock();
+    resume.release();
     QVERIFY(finished.tryAcquire(1, 10000));
     disconnect(onFinish);
     disconnect(onStart);
@@ -150,8 +161,8 @@ void tst_CalModelVolume::runQueuedAgainLeavesTheFinishedOneItsAnnouncement()
 }
 
 // The window deletes a support group while the job measures the scene: the
-// job reads the group only while it is listed (the address checker sees a
-// read of a freed group otherwise).
+// job measures the copies taken when it was queued and reads no group (the
+// address checker sees a read of a freed group otherwise).
 void tst_CalModelVolume::groupDeletedWhileMeasuringIsNotRead()
 {
     Model* model = viewscene::addBox(QVector3D(10, 10, 10));
@@ -161,13 +172,36 @@ void tst_CalModelVolume::groupDeletedWhileMeasuringIsNotRead()
     for (int round = 0; round < 20; ++round) {
         for (int k = 0; k < 200; ++k)
             viewscene::addSupportCube(model, 1);
+        job->captureScene();
         std::thread measuring([job] { job->exec(); });
         supports->deleteSupportGroupsOf(model->_m_id);
         measuring.join();
         QVERIFY(job->measuredWholeScene);
-        const float supportVolume = job->measured().supportVolume;
-        QVERIFY(supportVolume == 0.0f || supportVolume == 200.0f);
+        QCOMPARE(job->measured().supportVolume, 200.0f);
     }
+}
+
+// The user scales a model while its measurement waits in the queue: the
+// run measures the scene as it was when the measurement was asked for, and
+// the next one, queued after the change, the scaled model.
+void tst_CalModelVolume::measuresTheSceneAsItWasWhenQueued()
+{
+    Model* model = viewscene::addBox(QVector3D(10, 10, 10));
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    CalModelVolume* job = CalModelVolume::getInstance();
+    QueuedJobEnds ends(job);
+    JobThreadGate gate;
+    auto openGate = qScopeGuard([&gate] { gate.open(); });
+    QVERIFY(gate.close());
+    job->queueMeasurement();
+    model->_m_scale = Vec3d(2, 2, 2);
+    openGate.dismiss();
+    gate.open();
+    QVERIFY(ends.wait(20000));
+    QVERIFY(std::abs(job->measured().modelVolume - 1000.0f) < 0.1f);
+    job->queueMeasurement();
+    QVERIFY(ends.wait(20000));
+    QVERIFY(std::abs(job->measured().modelVolume - 8000.0f) < 0.1f);
 }
 
 QTEST_MAIN(tst_CalModelVolume)
