@@ -105,18 +105,22 @@ double processCpuSeconds()
 // comparison with another slicer's hollowing: prints its wall and CPU time.
 int hollowFile(const QString& path, float precision)
 {
-    Model model(path);
-    if (STLMesh::getInstance()->load(path, &model) != 0) {
+    // The hollowing finds its model in the scene.
+    auto* model = new Model(path);
+    if (STLMesh::getInstance()->load(path, model) != 0) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        delete model;
         return 1;
     }
+    ModelSet::getInstance()->addModel(model);
     QElapsedTimer wall;
     wall.start();
     const double cpuBefore = processCpuSeconds();
-    const TriangleList inner = innerSurface(&model, precision);
+    const TriangleList inner = innerSurface(model, precision);
     std::printf("hollow: wall %.3f s, cpu %.3f s; %d triangles of the model, %zu of the inner surface\n",
-                wall.nsecsElapsed() / 1e9, processCpuSeconds() - cpuBefore, int(model._m_mesh.triangleCount()),
+                wall.nsecsElapsed() / 1e9, processCpuSeconds() - cpuBefore, int(model->_m_mesh.triangleCount()),
                 inner.size() / 3);
+    removeModel(model);
     return inner.empty() ? 1 : 0;
 }
 
