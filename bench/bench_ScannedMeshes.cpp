@@ -15,11 +15,21 @@
 // refuses them), and automatic supports of the whole model lifted 5 mm, with
 // what the sliced layers leave floating (regions of 20 pixels or more by the
 // walk from the plate, and the program's own islands).
+//
+//   bench_ScannedMeshes [benchmark flags]
+//   bench_ScannedMeshes --hollow MODEL.stl [PRECISION]   one 2 mm hollowing of a
+//                      file (precision 0..1, 0.1 unless given), timed
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -28,6 +38,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "geometry/TrisBoolOp.h"
+#include "io/STLMesh.h"
 #include "settings/support/SettingsFixture.h"
 #include "slicer/Hollow.h"
 #include "support/MeshChecks.h"
@@ -63,8 +74,8 @@ TriangleList liveTriangles(Model* model)
     return t;
 }
 
-// The inner surface added to the model's own, as the hollow operation adds it.
-TriangleList hollowed(Model* model, const TriangleList& own, float precision)
+// The inner surface of a 2 mm wall, as the hollow operation makes it.
+TriangleList innerSurface(Model* model, float precision)
 {
     Hollow hollow;
     hollow.reset();
@@ -73,9 +84,46 @@ TriangleList hollowed(Model* model, const TriangleList& own, float precision)
     element.mesh = &model->_m_mesh;
     element.modelId = model->_m_id;
     hollow.run(element, nullptr, false);
+    return std::move(hollow.result);
+}
+
+// The inner surface added to the model's own, as the hollow operation adds it.
+TriangleList hollowed(Model* model, const TriangleList& own, float precision)
+{
     TriangleList out = own;
-    out.insert(out.end(), hollow.result.begin(), hollow.result.end());
+    const TriangleList inner = innerSurface(model, precision);
+    out.insert(out.end(), inner.begin(), inner.end());
     return out;
+}
+
+double processCpuSeconds()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+// One hollowing of a model file, loaded as the program loads it, for the
+// comparison with another slicer's hollowing: prints its wall and CPU time.
+int hollowFile(const QString& path, float precision)
+{
+    // The hollowing finds its model in the scene.
+    auto* model = new Model(path);
+    if (STLMesh::getInstance()->load(path, model) != 0) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        delete model;
+        return 1;
+    }
+    ModelSet::getInstance()->addModel(model);
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = processCpuSeconds();
+    const TriangleList inner = innerSurface(model, precision);
+    std::printf("hollow: wall %.3f s, cpu %.3f s; %d triangles of the model, %zu of the inner surface\n",
+                wall.nsecsElapsed() / 1e9, processCpuSeconds() - cpuBefore, int(model->_m_mesh.triangleCount()),
+                inner.size() / 3);
+    removeModel(model);
+    return inner.empty() ? 1 : 0;
 }
 
 TriangleList repaired(Model* model)
@@ -198,6 +246,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--hollow") == 0)
+        return hollowFile(QString::fromLocal8Bit(argv[2]), argc == 4 ? float(std::atof(argv[3])) : 0.1f);
     // The supports run with the printer's shipped settings.
     static SettingsFixture settings;
     settings.freshStore();

@@ -1,5 +1,5 @@
-// Loading a large binary STL as the program loads a model file: the Wuson
-// scan of assimp-testmodels split five times (every triangle into four,
+// Loading a large binary or ASCII STL as the program loads a model file: the
+// Wuson scan of assimp-testmodels split five times (every triangle into four,
 // 3.8 M triangles) and laid out again beside itself where more are wanted;
 // a file of the first N triangles is written once per size and loaded once
 // per iteration. Linear loading keeps "triangles/s" the same at every size.
@@ -15,8 +15,10 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,18 +48,44 @@ MeshGenerators::TriangleList scanTriangles(qint64 triangles)
     return out;
 }
 
+// The triangles as an ASCII STL, each coordinate written so that it reads
+// back as the same float.
+bool writeAsciiStl(const QString& path, const MeshGenerators::TriangleList& t)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write("solid scan\n");
+    char line[160];
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        f.write("facet normal 0 0 0\nouter loop\n");
+        for (size_t k = i; k < i + 3; ++k) {
+            const int n = std::snprintf(line, sizeof line, "  vertex %.9g %.9g %.9g\n", double(t[k].x()),
+                                        double(t[k].y()), double(t[k].z()));
+            f.write(line, n);
+        }
+        f.write("endloop\nendfacet\n");
+    }
+    f.write("endsolid scan\n");
+    return f.commit();
+}
+
+enum class StlKind { binary, ascii };
+
 // The file of that many triangles, written on first use.
-QString stlFile(qint64 triangles)
+QString stlFile(qint64 triangles, StlKind kind = StlKind::binary)
 {
     static QTemporaryDir folder;
-    static std::map<qint64, QString> written;
-    auto it = written.find(triangles);
+    static std::map<std::pair<qint64, StlKind>, QString> written;
+    auto it = written.find({triangles, kind});
     if (it != written.end())
         return it->second;
-    const QString path = folder.filePath(QStringLiteral("scan_%1.stl").arg(triangles));
-    if (!BenchMeshes::writeStl(path, scanTriangles(triangles)))
+    const bool ascii = kind == StlKind::ascii;
+    const QString path = folder.filePath(QStringLiteral("scan_%1%2.stl").arg(triangles).arg(ascii ? "_ascii" : ""));
+    const MeshGenerators::TriangleList t = scanTriangles(triangles);
+    if (!(ascii ? writeAsciiStl(path, t) : BenchMeshes::writeStl(path, t)))
         return QString();
-    return written[triangles] = path;
+    return written[{triangles, kind}] = path;
 }
 
 void report(benchmark::State& state, qint64 triangles, const ElementMesh& mesh)
@@ -70,10 +98,11 @@ void report(benchmark::State& state, qint64 triangles, const ElementMesh& mesh)
 
 // Times `load` into a fresh model once per iteration; the model of the
 // iteration before is freed outside the timing.
-void timeLoads(benchmark::State& state, const std::function<bool(const QString&, Model&)>& load)
+void timeLoads(benchmark::State& state, const std::function<bool(const QString&, Model&)>& load,
+               StlKind kind = StlKind::binary)
 {
     const qint64 triangles = state.range(0);
-    const QString path = stlFile(triangles);
+    const QString path = stlFile(triangles, kind);
     std::unique_ptr<Model> model;
     for (auto _ : state) {
         state.PauseTiming();
@@ -101,9 +130,21 @@ void readBinaryStl(benchmark::State& state)
 
 // The whole load of a model file: the reader, then the model's own set-up
 // (bounds, normals, the tables the view and the slicer use).
+bool loadModelFile(const QString& path, Model& model)
+{
+    return STLMesh::getInstance()->load(path, &model) == 0;
+}
+
 void loadStlModel(benchmark::State& state)
 {
-    timeLoads(state, [](const QString& path, Model& model) { return STLMesh::getInstance()->load(path, &model) == 0; });
+    timeLoads(state, loadModelFile);
+}
+
+// The whole load of the same model as text, whose corners are merged in
+// batches as binary records are.
+void loadAsciiStlModel(benchmark::State& state)
+{
+    timeLoads(state, loadModelFile, StlKind::ascii);
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -114,6 +155,7 @@ void sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(readBinaryStl)->Apply(sizes);
 BENCHMARK(loadStlModel)->Apply(sizes);
+BENCHMARK(loadAsciiStlModel)->Apply(sizes);
 
 } // namespace
 

@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -62,10 +63,14 @@ struct Export
     std::unique_ptr<SlicerJobLayerSource> source;
     std::unique_ptr<PreviewPaiter> preview;
     QTemporaryDir home;
+    // Of the construction: the settings and printer set-up, then the model.
+    double settingsSeconds = 0.0;
 
     // The torus made in memory when no model file is given.
     explicit Export(const QString& modelPath = QString(), const Printer& printer = Printer())
     {
+        QElapsedTimer timer;
+        timer.start();
         const float layer = printer.layer;
         // A printer of its own in an empty settings folder: the slicing run
         // takes its layer height from the current profile.
@@ -95,6 +100,7 @@ struct Export
 
         preview = std::make_unique<PreviewPaiter>();
         preview->editPrintSummary([layer](PreviewPaiter::PrintSummary& s) { s.layerHeight = layer; });
+        settingsSeconds = timer.nsecsElapsed() / 1e9;
         // The run slices the scene's models.
         auto* model = new Model(modelPath.isEmpty() ? QStringLiteral("torus.stl") : modelPath);
         if (modelPath.isEmpty()) {
@@ -173,12 +179,31 @@ void gooExport(benchmark::State& state)
 }
 BENCHMARK(gooExport)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
+// Seconds since the launch that BENCH_LAUNCHED_AT gives (the monotonic
+// clock's seconds when the process was started), or -1 without it.
+double secondsSinceLaunch()
+{
+    bool given = false;
+    const double launched = qEnvironmentVariable("BENCH_LAUNCHED_AT").toDouble(&given);
+    timespec now{};
+    if (!given || clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+        return -1.0;
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - launched;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The process's fixed cost, phase by phase: until main (loading the
+    // libraries, their static set-up), the application object, the
+    // settings, then the model and the export themselves.
+    const double reachedMain = secondsSinceLaunch();
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     BenchMain::startAsTheProgram();
     QGuiApplication app(argc, argv);
+    const double application = sinceMain.nsecsElapsed() / 1e9;
     if (argc == 3 && std::strcmp(argv[1], "--write-stl") == 0)
         return BenchMeshes::writeStl(QString::fromLocal8Bit(argv[2]), BenchMeshes::torus()) ? 0 : 1;
     if ((argc == 3 || argc == 4 || argc == 8) && std::strcmp(argv[1], "--export") == 0) {
@@ -199,8 +224,12 @@ int main(int argc, char** argv)
         Export& e = exporter(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString(), printer);
         const double loaded = timer.elapsed() / 1000.0;
         const qint64 bytes = e.run(formatFor(path), path);
-        std::printf("export: %.2f s (model %.2f s), %d layers, %lld bytes\n", timer.elapsed() / 1000.0, loaded,
+        const double exported = timer.nsecsElapsed() / 1e9;
+        std::printf("export: %.2f s (model %.2f s), %d layers, %lld bytes\n", exported, loaded,
                     e.job->layerCount(), static_cast<long long>(bytes));
+        std::printf("phases: main %.3f s, application %.3f s, settings %.3f s, model %.3f s, export %.3f s\n",
+                    reachedMain, application, e.settingsSeconds, loaded - e.settingsSeconds, exported - loaded);
+        std::fflush(stdout);
         return bytes < 0 ? 1 : 0;
     }
     return BenchMain::runBenchmarks(argc, argv);

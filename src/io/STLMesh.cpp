@@ -33,8 +33,6 @@ const int minimumBytesPerTriangle = 30;
 // no memory).
 const int typicalBytesPerAsciiCorner = 64;
 const char exportHeader[] = "VOLMIRAX_Engine_export";
-// Text records whose corners are merged together (72 MB of corners).
-const qint32 batchRecords = 1 << 21;
 // Records judged before a binary file is read: half of them at least must have
 // finite coordinates within a size no real model reaches (a thousand
 // kilometres in millimetres). Random bytes give such a record once in
@@ -170,9 +168,10 @@ int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, M
 {
     TextLineReader lines(file, stlLineBufferSize);
     // Corners are merged a batch at a time, as binary records are: the
-    // same vertices and index words as adding each triangle in turn.
+    // same vertices and index words as adding each triangle in turn. Each
+    // batch fills what is left of the element, so it is merged on all cores.
     std::vector<QVector3D> corners;
-    const size_t batchCorners = size_t(batchRecords) * 3;
+    size_t batchCorners = size_t(trianglesBeforeNextElement(*mesh)) * 3;
     corners.reserve(std::min<size_t>(batchCorners, size_t(file.size() / typicalBytesPerAsciiCorner) + 3));
     HugePages::advise(corners.data(), corners.capacity() * sizeof(QVector3D));
     size_t triangleEnd = 0;
@@ -199,6 +198,7 @@ int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, M
                 mesh->addTriangles(corners.data(), qint64(triangleEnd / 3));
                 corners.clear();
                 triangleEnd = 0;
+                batchCorners = size_t(trianglesBeforeNextElement(*mesh)) * 3;
             }
         }
         if (job)
