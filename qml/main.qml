@@ -19,6 +19,10 @@ Window {
     flags: PcInfo.isWindows ? (Qt.Window | Qt.FramelessWindowHint | Qt.WindowMinMaxButtonsHint) : Qt.Window
 
     readonly property bool previewMode: WindowOpPara.uiMode === "preview"
+    // Where the view lies clear of the bars and the side panels, for the
+    // tool panels that open over it.
+    readonly property real viewTop: dockSeparator.y + dockSeparator.height
+    readonly property real viewLeft: sidePanels.x + sidePanels.width
     property alias screenCapture: screenCapture
     property alias measurePainter: measurePainter
     property alias selectPainter: selectPainter
@@ -58,6 +62,7 @@ Window {
 
     DockBar {
         id: dockBar
+        objectName: "dockBar"
         anchors { left: parent.left; right: parent.right; top: topSeparator.bottom }
         enabled: !root.previewMode && !WindowOpPara.isSupportMode
     }
@@ -201,7 +206,10 @@ Window {
     ToolDialogs {
         anchors.fill: parent
         z: 62
-        viewTop: dockSeparator.y + dockSeparator.height
+        viewTop: root.viewTop
+        viewLeft: root.viewLeft
+        viewControlsBottom: viewArea.controlsBottom
+        viewControlsLeft: viewArea.heightBarLeft
         selectionShown: selectPainter.visible
     }
 

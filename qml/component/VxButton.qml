@@ -10,6 +10,8 @@ AbstractButton {
     property bool accent: false
     property bool vertical: true
     property real iconSize: 22 * VxStyle.s
+    // Rows of a list start their text at the left, as lists read.
+    property int alignment: Qt.AlignHCenter
 
     implicitWidth: Math.max(vertical ? 58 * VxStyle.s : 0, content.implicitWidth + 12 * VxStyle.s)
     implicitHeight: content.implicitHeight + 10 * VxStyle.s
@@ -31,7 +33,9 @@ AbstractButton {
     contentItem: Item {
         Grid {
             id: content
-            anchors.centerIn: parent
+            objectName: "buttonContent"
+            x: button.alignment === Qt.AlignLeft ? 6 * VxStyle.s : (parent.width - width) / 2
+            anchors.verticalCenter: parent.verticalCenter
             columns: button.vertical ? 1 : 2
             spacing: 4 * VxStyle.s
             horizontalItemAlignment: Grid.AlignHCenter

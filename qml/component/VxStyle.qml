@@ -17,6 +17,7 @@ QtObject {
     readonly property color hover: Theme.getColor("hoverBackground")
     readonly property color accent: Theme.getColor("accent")
     readonly property color accentText: Theme.getColor("accentText")
+    readonly property color link: Theme.getColor("linkText")
     readonly property color warning: Theme.getColor("warning")
     readonly property real fontPixels: Theme.getFontPixel("default")
     readonly property string fontFamily: Theme.getFontFamily("default")

@@ -51,7 +51,7 @@ ToolPanel {
     }
     RowLayout {
         VxLabel { text: qsTr("Shell side:"); Layout.preferredWidth: 110 * T_r }
-        ComboBox {
+        VxComboBox {
             objectName: "hollowSide"
             Layout.fillWidth: true
             model: [qsTr("Inner"), qsTr("Outer"), qsTr("Bottom")]
@@ -69,7 +69,7 @@ ToolPanel {
     RowLayout {
         visible: GlobalPara.hollowFillEnable && panel.sideIndex() === 0
         VxLabel { text: qsTr("Infill pattern:"); Layout.preferredWidth: 110 * T_r }
-        ComboBox {
+        VxComboBox {
             objectName: "hollowPattern"
             Layout.fillWidth: true
             model: CurrentMachinePara.fillPatternModel

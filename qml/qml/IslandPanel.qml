@@ -83,6 +83,7 @@ VxPanel {
                             objectName: "islandRow_" + islandInfo
                             width: layerNode.width
                             vertical: false
+                            alignment: Qt.AlignLeft
                             text: islandInfo
                             onClicked: SpecificIslandInfoListModel.setCurrSelectIndex(
                                            SpecificIslandInfoListModel.getIndex(islandNodes.modelIndex(index)))
@@ -92,6 +93,7 @@ VxPanel {
                         objectName: "islandLayer_" + islandInfo
                         width: layerNode.width
                         vertical: false
+                        alignment: Qt.AlignLeft
                         text: (layerNode.expanded ? "▾ " : "▸ ") + qsTr("Layer %1").arg(islandInfo)
                         onClicked: layerNode.expanded = !layerNode.expanded
                     }

@@ -33,6 +33,7 @@ VxDialog {
                 objectName: "recentFile" + index
                 Layout.fillWidth: true
                 vertical: false
+                alignment: Qt.AlignLeft
                 text: fileName_abbr
                 tip: fileName
                 onClicked: dialog.open(fileName)

@@ -32,6 +32,7 @@ VxDialog {
                     objectName: "repairBranch" + index
                     Layout.fillWidth: true
                     vertical: false
+                    alignment: Qt.AlignLeft
                     text: (branch.open ? "▾ " : "▸ ") + name
                     onClicked: {
                         branch.open = !branch.open

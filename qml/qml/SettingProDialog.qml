@@ -28,7 +28,7 @@ VxDialog {
 
     RowLayout {
         VxLabel { text: qsTr("Graphics card:"); Layout.preferredWidth: 150 * T_r }
-        ComboBox {
+        VxComboBox {
             objectName: "settingGraphicsCard"
             Layout.fillWidth: true
             model: dialog.cards

@@ -20,7 +20,7 @@ VxDialog {
     }
     RowLayout {
         VxLabel { text: qsTr("Preview picture from:") }
-        ComboBox {
+        VxComboBox {
             objectName: "slicerOptionView"
             Layout.fillWidth: true
             model: [qsTr("The current view"), qsTr("Home"), qsTr("Front"), qsTr("Left")]

@@ -24,7 +24,7 @@ ColumnLayout {
         property var keys: []
         Layout.fillWidth: true
         VxLabel { text: shape.label; Layout.preferredWidth: 190 * T_r; color: VxStyle.dimText }
-        ComboBox {
+        VxComboBox {
             objectName: shape.key
             Layout.fillWidth: true
             model: shape.keys.map(function (key) { return qsTranslate("SupportPara", key) })
@@ -117,7 +117,7 @@ ColumnLayout {
             RowLayout {
                 Layout.fillWidth: true
                 VxLabel { text: qsTr("Tail contact points"); Layout.preferredWidth: 190 * T_r; color: VxStyle.dimText }
-                ComboBox {
+                VxComboBox {
                     objectName: "supportTouchTailPoint"
                     Layout.fillWidth: true
                     model: ["1", "2", "3"]

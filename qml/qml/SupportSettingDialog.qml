@@ -25,7 +25,7 @@ Window {
 
         RowLayout {
             VxLabel { text: qsTr("Profile"); Layout.preferredWidth: 120 * T_r; color: VxStyle.dimText }
-            ComboBox {
+            VxComboBox {
                 objectName: "supportProfile"
                 Layout.fillWidth: true
                 model: SupportPara.supportProfileModel

@@ -10,6 +10,14 @@ Item {
     id: host
     // The top of the view under the bars.
     property real viewTop: 0
+    // The right edge of the side panels.
+    property real viewLeft: 0
+    // The cube, the view buttons and the height bar at the view's right.
+    property real viewControlsBottom: viewTop
+    property real viewControlsLeft: width
+    // The right-hand panels open under the view buttons, left of the height bar.
+    readonly property real rightPanelY: viewControlsBottom + 10 * T_r
+    function rightPanelX(panelWidth) { return Math.min(width, viewControlsLeft) - panelWidth - 10 * T_r }
     property bool selectionShown: false
 
     PromptModelDialog { anchors.centerIn: parent }
@@ -37,10 +45,11 @@ Item {
     MultiProfileSliceDialog { anchors.centerIn: parent }
     SettingProDialog { anchors.centerIn: parent }
     LastOpenedDialog { anchors.centerIn: parent }
-    RepairDialog { floatId: "repairDialog"; x: host.width - width - 10 * T_r; y: host.viewTop + 60 * T_r }
+    RepairDialog { floatId: "repairDialog"; x: host.rightPanelX(width); y: host.rightPanelY }
     CollisionDetectDialog { anchors.centerIn: parent }
-    AutoOrientationDialog { floatId: "autoOrientationDialog"; x: host.width - width - 10 * T_r; y: host.viewTop + 60 * T_r }
-    SurfaceBlurDialog { floatId: "surfaceBlurDialog"; x: host.width - width - 10 * T_r; y: host.viewTop + 60 * T_r }
+    // Beside the model list: the right-hand spot is the model check's.
+    AutoOrientationDialog { floatId: "autoOrientationDialog"; x: host.viewLeft + 10 * T_r; y: host.viewTop + 10 * T_r }
+    SurfaceBlurDialog { floatId: "surfaceBlurDialog"; x: host.rightPanelX(width); y: host.rightPanelY }
     RepairToolDialog {
         objectName: "stitchTriangleDialog"
         anchors.centerIn: parent

@@ -269,11 +269,15 @@ Rectangle {
         }
     }
 
-    MeshEditPanel { id: meshEditPanel; y: bar.height + 4 * T_r; x: 10 * T_r; selectPainter: bar.window.selectPainter }
+    // The tool panels of the view open over it, clear of the dock bar and
+    // of the model list.
+    readonly property real toolPanelX: window ? window.viewLeft + 10 * T_r : 10 * T_r
+    readonly property real toolPanelY: (window ? window.viewTop : bar.height) + 10 * T_r
+    MeshEditPanel { id: meshEditPanel; y: bar.toolPanelY; x: bar.toolPanelX; selectPainter: bar.window.selectPainter }
     PluginPanel { y: bar.height + 4 * T_r; x: 10 * T_r }
     PluginFailureNotice { y: bar.height + 4 * T_r; x: 10 * T_r }
     TagDesignerPanel { id: tagDesignerPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
-    SculptPanel { id: sculptPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
+    SculptPanel { id: sculptPanel; y: bar.toolPanelY; x: bar.toolPanelX }
     LayoutSettingsPanel { id: layoutSettingsPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
 
     // Shown while the maker's feature switch asks for it: where the other

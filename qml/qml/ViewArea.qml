@@ -12,6 +12,9 @@ Item {
     id: area
     property real topInset: 0
     property real bottomInset: 0
+    // The view's own controls at the right, which the panels there keep clear of.
+    readonly property real controlsBottom: viewSwitch.y + viewSwitch.height
+    readonly property real heightBarLeft: heightBar.visible ? heightBar.x : width
 
     MainWindow {
         id: view
@@ -57,10 +60,13 @@ Item {
     }
 
     ViewSwitchCtrl {
+        id: viewSwitch
+        objectName: "viewSwitch"
         anchors { right: parent.right; top: parent.top; rightMargin: 10 * T_r; topMargin: area.topInset + 10 * T_r }
     }
 
     VisibleHeightBar {
+        id: heightBar
         objectName: "visibleHeightBar"
         anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 10 * T_r }
         height: Math.min(380 * T_r, parent.height - area.topInset - area.bottomInset - 220 * T_r)

@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMetaObject>
 #include <QRegularExpression>
+#include <QTreeView>
 
 #include "settings/CommandRecorderPort.h"
 #include "settings/MessagePort.h"
@@ -122,10 +124,25 @@ void MyFileDialog::setKindStartName(const QString& kind, std::function<QString()
 
 // --- dialog forms -------------------------------------------------------------
 
+void MyFileDialog::fitDetailColumns(QFileDialog& dialog)
+{
+    // Only the dialog's own widget form has the view; a native one sizes itself.
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    // Room for a readable name beside the fitted columns.
+    dialog.resize(dialog.size().expandedTo(QSize(760, 460)));
+}
+
 MyFileDialog::Answer MyFileDialog::runWidgetDialog_(const Request& request)
 {
     QFileDialog dialog(nullptr, request.title, request.start, request.filter);
     dialog.setViewMode(QFileDialog::Detail);
+    fitDetailColumns(dialog);
     switch (request.form) {
     case Form::Directory:
         dialog.setFileMode(QFileDialog::Directory);

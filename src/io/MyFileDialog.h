@@ -12,6 +12,7 @@
 #include <functional>
 
 class MeshLoaderBase;
+class QFileDialog;
 
 // The facade through which every open, save and folder dialog is shown: a
 // kind string picks form, title, filter and start path, and the chosen path
@@ -53,6 +54,10 @@ public:
     using UsageReport = std::function<void(const QString& key, const QString& value)>;
 
     static MyFileDialog* getInstance();
+    // The detail view's Size, Type and Date columns take the width their
+    // texts need, the name column what is left: the dialog's own widths cut
+    // a size to "60···iB".
+    static void fitDetailColumns(QFileDialog& dialog);
 
     // --- dialogs -------------------------------------------------------------
     // Runs the dialog of the kind; true when a known kind was accepted.

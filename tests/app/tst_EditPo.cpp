@@ -235,6 +235,22 @@ void tst_EditPo::applyWritesTheUsersCopyAndSwitches()
     QCOMPARE(model->getTranslation(), QStringLiteral("Jawohl"));
 }
 
+// A text of the ".po" as the compiler reads it: the editor keeps the
+// escapes as they stand, the compiled file holds what they stand for.
+static QString unescaped(const QString& text)
+{
+    QString plain;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
+            const QChar next = text[++i];
+            plain += next == QLatin1Char('n') ? QChar('\n') : (next == QLatin1Char('t') ? QChar('\t') : next);
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
 // The shipped ".qm" is the compiled form of the shipped ".po" beside it.
 void tst_EditPo::shippedTranslationIsCompiledFromItsSource()
 {
@@ -247,7 +263,8 @@ void tst_EditPo::shippedTranslationIsCompiledFromItsSource()
     QVERIFY(compiled.load(store->getPath(12, "de.qm")));
     for (const PoEntry& entry : qAsConst(entries)) {
         const QString context = entry.msgctxt.section('|', 0, 0);
-        QCOMPARE(compiled.translate(qPrintable(context), qPrintable(entry.msgid)), entry.msgstr);
+        QCOMPARE(compiled.translate(qPrintable(context), unescaped(entry.msgid).toUtf8().constData()),
+                 unescaped(entry.msgstr));
     }
 }
 

@@ -5,6 +5,8 @@
 #include "app/LanguageSel.h"
 #include "common/ProgramUnderTest.h"
 #include "settings/ConfigSet.h"
+#include "view/LoadedFileListModel.h"
+#include "view/WindowOpPara.h"
 
 // The Language menu of the running program lists the languages the printer
 // allows and switches the interface text at once.
@@ -15,9 +17,13 @@ private slots:
     void initTestCase();
     void languageMenuSwitchesTheInterface();
     void menuItemsDockAndStatusBarFollow();
+    void otherMenusPanelsAndMessagesFollow_data();
+    void otherMenusPanelsAndMessagesFollow();
+    void messageFromTheProgramFollows();
     void cleanupTestCase();
 
 private:
+    void chooseLanguage_(const QString& name);
     static int rowOf(const QString& name);
     ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
 };
@@ -112,6 +118,107 @@ void TestLanguageWindow::menuItemsDockAndStatusBarFollow()
                            QStringLiteral("language_%1").arg(rowOf(QStringLiteral("English"))));
     for (const Text& text : texts)
         QTRY_COMPARE(textOf(text.item), QString::fromUtf8(text.english));
+}
+
+void TestLanguageWindow::chooseLanguage_(const QString& name)
+{
+    program.chooseFromMenu(QStringLiteral("languageMenu"), QStringLiteral("language_%1").arg(rowOf(name)));
+}
+
+// The menus past File, Edit and View, and the rows of the side panels, as
+// the properties they show their text by.
+void TestLanguageWindow::otherMenusPanelsAndMessagesFollow_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("german");
+    const struct
+    {
+        const char* item;
+        const char* property;
+        const char* english;
+        const char* german;
+    } rows[] = {
+        {"layoutAlongX", "text", "Arrange along X", "Entlang X anordnen"},
+        {"layoutPackAll", "text", "Pack all into one cluster", "Alle zu einer Gruppe packen"},
+        {"hollowItem", "text", "Hollow…", "Aushöhlen…"},
+        {"meshToolsItem", "text", "Mesh tools…", "Netzwerkzeuge…"},
+        {"printerSettingsItem", "text", "Printer settings…", "Druckereinstellungen…"},
+        {"slicerOptionItem", "text", "Slicer options…", "Schneideoptionen…"},
+        {"autoSupportItem", "text", "Auto support", "Automatische Stützen"},
+        {"autoOrientItem", "text", "Orient automatically", "Automatisch ausrichten"},
+        {"collisionItem", "text", "Check collisions", "Kollisionen prüfen"},
+        {"signInItem", "text", "Sign in…", "Anmelden…"},
+        {"commandsMenu", "text", "Tools", "Werkzeuge"},
+        {"settingsItem", "text", "Settings…", "Einstellungen…"},
+        {"aboutItem", "text", "About…", "Über…"},
+        {"boolUnion", "text", "Green + Yellow", "Grün + Gelb"},
+        {"keepSources", "text", "Keep original model", "Originalmodell behalten"},
+        {"splitEdges", "text", "By shared edges", "Nach gemeinsamen Kanten"},
+        {"sculptSize", "label", "Size", "Größe"},
+        {"sculptRaise", "text", "Raise the surface", "Oberfläche anheben"},
+        {"hollowThickness", "label", "Wall thickness:", "Wandstärke:"},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.item) << QString::fromLatin1(row.item) << QByteArray(row.property)
+                                << QString::fromUtf8(row.english) << QString::fromUtf8(row.german);
+}
+
+void TestLanguageWindow::otherMenusPanelsAndMessagesFollow()
+{
+    QFETCH(QString, item);
+    QFETCH(QByteArray, property);
+    QFETCH(QString, english);
+    QFETCH(QString, german);
+    const auto textOf = [&] {
+        QQuickItem* shown = program.item(item);
+        return shown ? shown->property(property.constData()).toString() : QStringLiteral("(no item %1)").arg(item);
+    };
+    QTRY_COMPARE(textOf(), english);
+    chooseLanguage_(QStringLiteral("Deutsch/German"));
+    QTRY_COMPARE(textOf(), german);
+    if (item == QLatin1String("boolUnion")) {
+        program.chooseFromMenu(QStringLiteral("meshMenu"), QStringLiteral("meshToolsItem"));
+        QObject* panel = program.object(QStringLiteral("meshEditPanel"));
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->property("visible").toBool() && panel->property("opacity").toReal() == 1.0);
+        QVERIFY(program.frames(2));
+        program.shot(QStringLiteral("language-german-mesh-tools.png"));
+        program.click(program.item(QStringLiteral("meshEditPanelClose")));
+        QTRY_VERIFY(!panel->property("visible").toBool());
+    }
+    chooseLanguage_(QStringLiteral("English"));
+    QTRY_COMPARE(textOf(), english);
+}
+
+// A line the program writes from its own code: the repair's report on the
+// progress line, and the dock bar's Open that brings the model.
+void TestLanguageWindow::messageFromTheProgramFollows()
+{
+    chooseLanguage_(QStringLiteral("Deutsch/German"));
+    QTRY_COMPARE(program.item(QStringLiteral("fileMenu"))->property("text").toString(), QStringLiteral("Datei"));
+    ProgramUnderTest::answerFileDialogWith(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"));
+    program.click(program.item(QStringLiteral("openButton")));
+    QVERIFY(program.waitForModels(1));
+    QVERIFY(program.waitProgressGone());
+    program.chooseFromMenu(QStringLiteral("editMenu"), QStringLiteral("selectAllItem"));
+    QTRY_VERIFY(LoadedFileListModel::getInstance()->getSelectedModelNumber() == 1);
+    program.chooseFromMenu(QStringLiteral("commandsMenu"), QStringLiteral("commands_RepairEntry"));
+    QQuickItem* closeHoles = program.item(QStringLiteral("command_CloseAllHoles"));
+    QVERIFY(closeHoles);
+    QTRY_VERIFY(closeHoles->isVisible() && closeHoles->width() > 0 && closeHoles->opacity() == 1.0);
+    program.click(closeHoles);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    const QString noHoles = QStringLiteral("Die ausgewählten Modelle haben keine Löcher zum Schließen.");
+    QTRY_VERIFY2_WITH_TIMEOUT(view->getProgressText().endsWith(noHoles) ||
+                                  view->getProgressText().endsWith(QStringLiteral("geschlossen.")),
+                              qPrintable(view->getProgressText()), 60000);
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("language-german-repair-line.png"));
+    QVERIFY(program.waitProgressGone());
+    chooseLanguage_(QStringLiteral("English"));
+    QTRY_COMPARE(program.item(QStringLiteral("fileMenu"))->property("text").toString(), QStringLiteral("File"));
 }
 
 QTEST_MAIN(TestLanguageWindow)
