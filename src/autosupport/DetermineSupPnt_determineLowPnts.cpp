@@ -283,16 +283,27 @@ bool DetermineSupPnt_determineLowPnts::chainTest_(int cell, int crossing, const 
     const DetermineSupPntData& d = determination->data();
     const SupPntGrid& g = *d.grid;
     const float zq = p.z() - 0.01f;
+    // A shallow dip in a nearly flat face rises by less than 0.01 within
+    // three cells, and the cap around it is far wider than the mesh test
+    // allows. Without a point of its own, a support beyond a low ridge
+    // covers it, and the dip prints as an island in the layers below the
+    // ridge. So a direction that has not risen yet is followed on, as far
+    // as one support covers; there only a rise counts.
+    const int reach = std::max(3, int(float(d.spacingCells) * 0.75f));
     for (int dir = 0; dir < 8; ++dir) {
         int e = crossing;
         int cur = cell;
         float prev = p.z();
         bool rose = false;
         bool ended = false;
-        for (int step = 0; step < 3; ++step) {
+        for (int step = 0; step < reach && (step < 3 || !rose); ++step) {
             const int next = g.cells[size_t(cur)].crossings[size_t(e)].links[dir];
             const int n = cur + d.neighbourOffsets[dir];
             if (next == -1) {
+                // Beyond the first cells, a face that ends before it rises
+                // is a flat patch, not a dip.
+                if (step >= 3)
+                    return false;
                 if (g.containsCell(n) && !g.cells[size_t(n)].crossings.empty()) {
                     const int k = findCrossingIndex(g.cells[size_t(n)], zq, zq);
                     if (k != -1 && g.cells[size_t(n)].crossings[size_t(k)].kind != Underside)

@@ -18,11 +18,15 @@ private slots:
     void denseClustersAreThinnedOut_data();
     void denseClustersAreThinnedOut();
     void gridTestNeedsCrossings();
+    void gridTestFindsShallowDips_data();
+    void gridTestFindsShallowDips();
     void meshTestRejectsWideFlatBottoms_data();
     void meshTestRejectsWideFlatBottoms();
     void cancelledSearchStartsNoTask();
 
 private:
+    void replaceModel(const TriangleList& triangles);
+
     Model* model = nullptr;
     DetermineSupPnt det;
 };
@@ -42,6 +46,14 @@ void TestLowPointSearch::cleanup()
     det.invalidate();
     delete model;
     model = nullptr;
+}
+
+void TestLowPointSearch::replaceModel(const TriangleList& triangles)
+{
+    det.invalidate();
+    delete model;
+    model = makeModel(triangles);
+    det.setup(model, false, nullptr);
 }
 
 void TestLowPointSearch::denseClustersAreThinnedOut_data()
@@ -84,6 +96,44 @@ void TestLowPointSearch::gridTestNeedsCrossings()
     QVERIFY(search.isGridLowPoint(QVector3D(5, 5, -100)));
 }
 
+// A block 10 x 10 x 1 whose bottom sinks to its lowest point at the middle:
+// its edges lie rim higher than that point.
+static TriangleList blockWithSunkenBottom(float rim)
+{
+    const QVector3D apex(5, 5, 0);
+    const QVector3D low[4] = {{0, 0, rim}, {10, 0, rim}, {10, 10, rim}, {0, 10, rim}};
+    TriangleList t;
+    for (int i = 0; i < 4; ++i) {
+        const QVector3D& a = low[i];
+        const QVector3D& b = low[(i + 1) % 4];
+        t.insert(t.end(), {apex, b, a});
+        MeshGenerators::addQuad(t, a, b, QVector3D(b.x(), b.y(), 1), QVector3D(a.x(), a.y(), 1));
+    }
+    MeshGenerators::addQuad(t, {0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 10, 1});
+    orientOutward(t);
+    return t;
+}
+
+void TestLowPointSearch::gridTestFindsShallowDips_data()
+{
+    QTest::addColumn<float>("rim");
+    QTest::addColumn<bool>("accepted");
+    // Rises 0.024 a millimetre: under 0.01 over three cells, more within
+    // the cover of one support.
+    QTest::newRow("shallow dip") << 0.12f << true;
+    QTest::newRow("dip too shallow to tell from flat") << 0.02f << false;
+    QTest::newRow("steep dip") << 0.9f << true;
+}
+
+void TestLowPointSearch::gridTestFindsShallowDips()
+{
+    QFETCH(float, rim);
+    QFETCH(bool, accepted);
+    replaceModel(blockWithSunkenBottom(rim));
+    DetermineSupPnt_determineLowPnts search(&det);
+    QCOMPARE(search.isGridLowPoint(QVector3D(5, 5, 0)), accepted);
+}
+
 void TestLowPointSearch::meshTestRejectsWideFlatBottoms_data()
 {
     QTest::addColumn<bool>("spike");
@@ -99,10 +149,7 @@ void TestLowPointSearch::meshTestRejectsWideFlatBottoms()
     QVector3D p(0, 0, 0);
     if (spike) {
         const SpikePlate plate = spikePlate({{{6, 6}, 2.0f}});
-        det.invalidate();
-        delete model;
-        model = makeModel(plate.triangles);
-        det.setup(model, false, nullptr);
+        replaceModel(plate.triangles);
         p = plate.tips.front();
     }
     DetermineSupPnt_determineLowPnts search(&det);

@@ -14,6 +14,8 @@
 
 using namespace ScannedMeshScene;
 
+Q_DECLARE_METATYPE(ScannedMeshes::Turn)
+
 class TestScannedMeshSupports : public QObject
 {
     Q_OBJECT
@@ -98,20 +100,34 @@ void TestScannedMeshSupports::nothingLeftFloating()
 
 void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating_data()
 {
+    using ScannedMeshes::Turn;
     QTest::addColumn<int>("scan");
+    QTest::addColumn<Turn>("turn");
     const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::scans();
+    auto indexOf = [&](const char* name) {
+        for (size_t i = 0; i < scans.size(); ++i)
+            if (qstrcmp(scans[i].name, name) == 0)
+                return int(i);
+        return -1;
+    };
     for (size_t i = 0; i < scans.size(); ++i)
         if (scans[i].refinements == 0)
-            QTest::addRow("%s", scans[i].name) << int(i);
+            QTest::addRow("%s", scans[i].name) << int(i) << Turn::none;
+    // Laid over, the scans turn other faces down. Wuson about x shows a
+    // shallow dip in a nearly flat face, held only by a support beyond a
+    // low ridge.
+    QTest::newRow("wuson, turned about x") << indexOf("wuson") << Turn::quarterAboutX;
 }
 
 // The scanned meshes of the engine tests at 50 mm (the OBJ export and the
-// generated pebble too), standing as stored, lifted 5 mm, whole model: every region of the
-// sliced layers grows from the plate, a support or the layer below.
+// generated pebble too), standing as stored or laid over, lifted 5 mm, whole
+// model: every region of the sliced layers grows from the plate, a support
+// or the layer below.
 void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating()
 {
     QFETCH(int, scan);
-    const TriangleList triangles = ScannedMeshes::load(ScannedMeshes::scans()[size_t(scan)], 50.0f);
+    QFETCH(ScannedMeshes::Turn, turn);
+    const TriangleList triangles = ScannedMeshes::load(ScannedMeshes::scans()[size_t(scan)], 50.0f, turn);
     if (triangles.empty())
         QSKIP("the assimp test models (assimp-testmodels) are not installed");
     Model* model = AutoSupportScene::addModel(triangles, lift);

@@ -113,12 +113,28 @@ inline void fit(TriangleList& t, float size)
         p = (p - base) * (size / largest);
 }
 
+// How a scan stands on the plate: as stored, or laid over by a quarter turn
+// about the x or the y axis, so that other faces look down.
+enum class Turn { none, quarterAboutX, quarterAboutY };
+
+// Turns every corner; a rotation keeps the triangles' orientation.
+inline void turn(TriangleList& t, Turn how)
+{
+    for (QVector3D& p : t) {
+        if (how == Turn::quarterAboutX)
+            p = QVector3D(p.x(), -p.z(), p.y());
+        else if (how == Turn::quarterAboutY)
+            p = QVector3D(p.z(), p.y(), -p.x());
+    }
+}
+
 // The scan's triangles scaled to size; empty when the file is missing or
 // unreadable.
-inline TriangleList load(const Scan& scan, float size)
+inline TriangleList load(const Scan& scan, float size, Turn how = Turn::none)
 {
     if (!scan.file) {
         TriangleList t = pebble();
+        turn(t, how);
         fit(t, size);
         return t;
     }
@@ -134,6 +150,7 @@ inline TriangleList load(const Scan& scan, float size)
     TriangleList t = trianglesOf(mesh);
     for (int i = 0; i < scan.refinements; ++i)
         t = refined(t);
+    turn(t, how);
     fit(t, size);
     return t;
 }

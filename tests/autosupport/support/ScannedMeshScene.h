@@ -196,7 +196,11 @@ inline Floating findFloating(const TriangleList& model)
             finder.find(current, images[size_t(i)].data());
             for (const std::vector<int>& island : finder.islands())
                 if (int(island.size()) >= significantPixels)
-                    out.programIslands << QStringLiteral("%1 (%2 px)").arg(first + i).arg(island.size());
+                    out.programIslands << QStringLiteral("%1 (%2 px at pixel %3, %4)")
+                                              .arg(first + i)
+                                              .arg(island.size())
+                                              .arg(island[0] % w)
+                                              .arg(island[0] / w);
         }
         images[0].swap(images[size_t(count)]);
     }
