@@ -269,9 +269,10 @@ Rectangle {
         }
     }
 
-    // The tool panels of the view open over it, clear of the dock bar and
-    // of the model list.
-    readonly property real toolPanelX: window ? window.viewLeft + 10 * T_r : 10 * T_r
+    // The mesh tools pick and brush parts in the middle of the view, and are
+    // as wide as half of it: they open below the dock bar over the model
+    // list, which they do not need, and leave the view free.
+    readonly property real toolPanelX: 10 * T_r
     readonly property real toolPanelY: (window ? window.viewTop : bar.height) + 10 * T_r
     MeshEditPanel { id: meshEditPanel; y: bar.toolPanelY; x: bar.toolPanelX; selectPainter: bar.window.selectPainter }
     PluginPanel { y: bar.height + 4 * T_r; x: 10 * T_r }

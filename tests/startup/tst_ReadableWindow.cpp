@@ -239,11 +239,15 @@ void TestReadableWindow::listRowsStartAtTheLeft()
 void TestReadableWindow::toolPanelsLeaveTheControlsFree_data()
 {
     addPanelColumns_();
-    QTest::newRow("mesh tools") << "meshMenu" << "meshToolsItem" << "meshEditPanel" << "meshEditPanelClose";
-    QTest::newRow("sculpt") << "meshMenu" << "sculptItem" << "sculptPanel" << "sculptPanelClose";
-    QTest::newRow("check model") << "meshMenu" << "checkModelItem" << "repairDialog" << "repairDialogClose";
+    // The mesh tools work on the middle of the view: they may lie over the
+    // model list instead.
+    QTest::addColumn<bool>("overList");
+    QTest::newRow("mesh tools") << "meshMenu" << "meshToolsItem" << "meshEditPanel" << "meshEditPanelClose" << true;
+    QTest::newRow("sculpt") << "meshMenu" << "sculptItem" << "sculptPanel" << "sculptPanelClose" << true;
+    QTest::newRow("check model") << "meshMenu" << "checkModelItem" << "repairDialog" << "repairDialogClose"
+                                 << false;
     QTest::newRow("auto orientation") << "supportsMenu" << "autoOrientDialogItem" << "autoOrientationDialog"
-                                      << "autoOrientationDialogClose";
+                                      << "autoOrientationDialogClose" << false;
 }
 
 void TestReadableWindow::toolPanelsLeaveTheControlsFree()
@@ -252,11 +256,14 @@ void TestReadableWindow::toolPanelsLeaveTheControlsFree()
     QFETCH(QString, entry);
     QFETCH(QString, shown);
     QFETCH(QString, closeButton);
+    QFETCH(bool, overList);
     open_(menu, entry, shown);
     QVERIFY(program.waitProgressGone());
     const QRectF panel = rectOf(shown);
     QVERIFY(!panel.isEmpty());
     for (const char* control : {"dockBar", "sidePanels", "viewSwitch", "visibleHeightBar"}) {
+        if (overList && QLatin1String(control) == QLatin1String("sidePanels"))
+            continue;
         const QRectF taken = rectOf(QString::fromLatin1(control));
         QVERIFY2(!panel.intersects(taken),
                  qPrintable(QStringLiteral("%1 (%2, %3 %4 x %5) over %6 (%7, %8 %9 x %10)")
