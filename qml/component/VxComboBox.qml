@@ -27,10 +27,14 @@ ComboBox {
         border.color: box.activeFocus || box.popup.visible ? VxStyle.accent : VxStyle.panelEdge
     }
     delegate: ItemDelegate {
+        id: entry
         width: box.width
         highlighted: box.highlightedIndex === index
+        // On the entry itself, as a plain combo's entries have it: what reads
+        // the list (accessibility, tests) finds each entry by its text.
+        text: box.textRole ? (Array.isArray(box.model) ? modelData[box.textRole] : model[box.textRole]) : modelData
         contentItem: Text {
-            text: box.textRole ? (Array.isArray(box.model) ? modelData[box.textRole] : model[box.textRole]) : modelData
+            text: entry.text
             font: box.font
             color: VxStyle.text
             elide: Text.ElideRight
