@@ -12,6 +12,11 @@ Item {
     id: area
     property real topInset: 0
     property real bottomInset: 0
+    // The camera's framing keeps the scene out from under the bars.
+    function reportInsets() { WindowOpPara.setViewInsets(0, topInset, 0, bottomInset) }
+    onTopInsetChanged: reportInsets()
+    onBottomInsetChanged: reportInsets()
+    Component.onCompleted: reportInsets()
 
     MainWindow {
         id: view

@@ -202,6 +202,7 @@ void LoadedFileListModel::setCurrentIndex(int index)
         currentIndex = index;
         view->setCurrentModel(true, modelOfRow_(index));
     } else {
+        currentIndex = -1;
         view->setCurrentModel(true, nullptr);
     }
     emit currentIndex_Notify();
@@ -299,6 +300,26 @@ void LoadedFileListModel::setModelSelected(int index, bool selected)
         model->_m_selected = model->_m_listSelected = selected;
     announceRow_(index);
     updateSelectedCount();
+    // The panels and handles show the current model: an unselected one
+    // would be moved by them unasked.
+    if (!selected && index == currentIndex)
+        setCurrentIndex(-1);
+}
+
+void LoadedFileListModel::deselectAll()
+{
+    setSelectAll(false);
+    setCurrentIndex(-1);
+}
+
+int LoadedFileListModel::rowOfModel(const Model* model) const
+{
+    if (!model)
+        return -1;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i)->fileName == model->_m_displayName)
+            return i;
+    return -1;
 }
 
 void LoadedFileListModel::onlyCurrModelSelected(int index)
@@ -325,7 +346,7 @@ void LoadedFileListModel::invertSelection_()
 
 void LoadedFileListModel::selectModel(Model* model, bool selected)
 {
-    const int index = ModelSet::getInstance()->indexOf(model);
+    const int index = rowOfModel(model);
     if (index >= 0)
         setModelSelected(index, selected);
 }
@@ -368,7 +389,7 @@ void LoadedFileListModel::setCurrentIndexByName(const QString& name)
 void LoadedFileListModel::setHoverModelIndex(int index)
 {
     WindowOpPara* view = WindowOpPara::getInstance();
-    if (Model* model = ModelSet::getInstance()->modelAt(index)) {
+    if (Model* model = modelOfRow_(index)) {
         view->hoveredModel = model;
         return;
     }
@@ -382,7 +403,7 @@ void LoadedFileListModel::setHoverModel(Model* model)
         setHoverIndex(-1);
         return;
     }
-    const int index = ModelSet::getInstance()->indexOf(model);
+    const int index = rowOfModel(model);
     if (index < 0 || index == hoverIndex)
         return;
     setHoverIndex(index);
