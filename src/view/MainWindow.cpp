@@ -353,7 +353,12 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event)
 void MainWindow::releaseBesideModelsDeselects_(QMouseEvent* event)
 {
     WindowOpPara* view = WindowOpPara::getInstance();
-    const bool click = pressBesideModels && (event->pos() - view->pressPos).manhattanLength() <= 3;
+    // The bars lie over the view: a click on them (one that closes a menu
+    // over the status bar) is not meant for the plate.
+    const bool betweenBars = event->pos().y() > view->viewInsets.top() &&
+                             event->pos().y() < height() - view->viewInsets.bottom();
+    const bool click =
+        pressBesideModels && betweenBars && (event->pos() - view->pressPos).manhattanLength() <= 3;
     pressBesideModels = false;
     if (!click || event->modifiers() != Qt::NoModifier || view->isSupportMode ||
         view->uiMode != QLatin1String("model") || HoleMarkerPort::instance()->isHolePending() || view->bModelEditModel)
