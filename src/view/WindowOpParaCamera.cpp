@@ -57,11 +57,16 @@ QVector<QVector3D> plateCorners(float x0, float x1, float y0, float y1)
 // The part of the viewport the bars leave free, in device coordinates.
 ViewFraming::Area WindowOpPara::freeViewArea_() const
 {
-    const float w = sideOrOne(viewportWidth), h = sideOrOne(viewportHeight);
+    const float w = float(viewportWidth), h = float(viewportHeight);
     const float r = devicePixelRatio > 0.0f ? devicePixelRatio : 1.0f;
     const float left = float(viewInsets.left()) * r, right = float(viewInsets.right()) * r;
     const float top = float(viewInsets.top()) * r, bottom = float(viewInsets.bottom()) * r;
     ViewFraming::Area area;
+    // The first Home comes before the viewport has its size: bars measured
+    // against a viewport of no size would push the scene far out of the
+    // view, so until the bars fit in it the whole view is free.
+    if (left + right >= w || top + bottom >= h)
+        return area;
     area.centreX = (left - right) / w;
     area.centreY = (bottom - top) / h;
     area.halfX = std::max(0.1f, (w - left - right) / w);

@@ -70,6 +70,7 @@ private slots:
     void supportModeTurnsAboutTheModel();
     void homeFitsTheBuildArea_data();
     void homeFitsTheBuildArea();
+    void homeBeforeTheViewportIsSizedShowsThePlate();
     void fourViewsWithoutModelsKeepTheirStart();
     void fourViewsFitTheScene();
 
@@ -402,6 +403,28 @@ void TestWindowOpParaCamera::homeFitsTheBuildArea()
     // across: half of it over 0.75 is 93.92.
     if (!perspective && boxSize.isNull())
         QVERIFY2(std::fabs(view->viewDistance + 93.922f) < 0.01f, qPrintable(QString::number(view->viewDistance)));
+}
+
+// The window asks for Home as it opens, when the bars already know their
+// height but the view has no size yet: the plate still lands in the view.
+void TestWindowOpParaCamera::homeBeforeTheViewportIsSizedShowsThePlate()
+{
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->machineWidth = 100;
+    m->machineDepth = 100;
+    m->bBuildAreaOffsetEnable = false;
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->setViewport(QSize(0, 0), QSize(0, 0));
+    view->setViewInsets(0, 91, 0, 24);
+    view->setViewAxis(QStringLiteral("home"), false);
+    view->setViewInsets(0, 0, 0, 0);
+    view->setViewport(QSize(1000, 600), QSize(1000, 600));
+    view->updateViewMatrix(false);
+    for (const QVector3D& corner : {QVector3D(-50, -50, 0), QVector3D(50, 50, 0)}) {
+        const QVector3D ndc = view->viewProjectionMatrix.map(corner);
+        QVERIFY2(std::fabs(ndc.x()) < 1 && std::fabs(ndc.y()) < 1 && std::fabs(ndc.z()) < 1,
+                 qPrintable(QStringLiteral("%1, %2, %3").arg(ndc.x()).arg(ndc.y()).arg(ndc.z())));
+    }
 }
 
 void TestWindowOpParaCamera::fourViewsWithoutModelsKeepTheirStart()
