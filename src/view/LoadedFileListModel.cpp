@@ -1,5 +1,6 @@
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
+#include "view/CurrentModelPara.h"
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -202,9 +203,24 @@ void LoadedFileListModel::setCurrentIndex(int index)
         currentIndex = index;
         view->setCurrentModel(true, modelOfRow_(index));
     } else {
-        currentIndex = -1;
         view->setCurrentModel(true, nullptr);
     }
+    emit currentIndex_Notify();
+}
+
+// No row stays highlighted as the current one: the list and the view agree
+// that nothing is current.
+// The view's tools (a selection shape in the mesh tools) keep working on the
+// current model when the list only loses its row, so the model is let go
+// here alone.
+void LoadedFileListModel::forgetCurrentRow_()
+{
+    currentIndex = -1;
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->currentSelected = true;
+    view->currentModel = nullptr;
+    // The handles go with the panel's values.
+    CurrentModelPara::getInstance()->forgetShownModel();
     emit currentIndex_Notify();
 }
 
@@ -300,16 +316,12 @@ void LoadedFileListModel::setModelSelected(int index, bool selected)
         model->_m_selected = model->_m_listSelected = selected;
     announceRow_(index);
     updateSelectedCount();
-    // The panels and handles show the current model: an unselected one
-    // would be moved by them unasked.
-    if (!selected && index == currentIndex)
-        setCurrentIndex(-1);
 }
 
 void LoadedFileListModel::deselectAll()
 {
     setSelectAll(false);
-    setCurrentIndex(-1);
+    forgetCurrentRow_();
 }
 
 int LoadedFileListModel::rowOfModel(const Model* model) const

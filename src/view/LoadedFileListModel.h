@@ -184,6 +184,7 @@ private:
     LoadedFileListModel();
     void readColours_();
     Model* modelOfRow_(int row) const;
+    void forgetCurrentRow_();
     LoadedFileRow* rowAt_(int row) const { return row >= 0 && row < rows.size() ? rows.at(row) : nullptr; }
     void announceRow_(int row);
     void announceAllRows_();

@@ -435,12 +435,6 @@ void WindowOpPara::setCurrentModel(bool selected, Model* model)
         CurrentModelPara::getInstance()->updateCurrentModel(model);
         return;
     }
-    // Chosen as no model at all: the handles go with the panel's values.
-    if (selected) {
-        currentModel = nullptr;
-        CurrentModelPara::getInstance()->forgetShownModel();
-        return;
-    }
     CurrentModelPara::getInstance()->updateCurrentModel(nullptr);
 }
 
