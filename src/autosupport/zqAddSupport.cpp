@@ -327,12 +327,13 @@ void zqAddSupport::runAutoSupport()
     progress_(0.95f);
     ctx->raftTopCacheState = 0;
     buildPartsFromPlan(points, plans);
-    // For the view to mark them; they are kept relative to the model.
+    // Where they are, in the scene, for the view to mark them.
+    const QVector3D toScene = model->_m_position + QVector3D(0.0f, 0.0f, model->_m_lift);
     std::vector<QVector3D> unsupported;
     for (const AutoSupPnt& p : points)
         if (p.state == SupPntOpen) {
             ++pointsWithoutTip;
-            unsupported.push_back(p.determinedPoint);
+            unsupported.push_back(p.determinedPoint + toScene);
         }
     UnsupportedPoints::getInstance()->set(ctx->modelId, std::move(unsupported));
     progress_(0.975f);
