@@ -1,6 +1,8 @@
 // The room the node left on the plate, for the parts that did not join it.
 #include "layout/NodeLayoutPacker.h"
 
+#include <QtMath>
+
 #include <cmath>
 
 #include "core/printerHelper.h"
@@ -12,7 +14,6 @@ using printerHelper::rotate2f;
 
 namespace {
 
-constexpr double degreesPerRadian = 57.29577951308232;
 // Float positions and the double measure may differ by this much.
 constexpr double freeSpaceTolerance = 1e-4;
 
@@ -72,7 +73,7 @@ void NodeLayoutPacker::placeInFreeSpace_()
     hull.machineDepth = s.machineDepth;
     hull.spacing = s.spacing;
     hull.fixedAngle = s.fixedRotation;
-    hull.fixedAngleStep = float(double(s.rotationStep) * degreesPerRadian);
+    hull.fixedAngleStep = float(qRadiansToDegrees(double(s.rotationStep)));
     // Parking is this packer's, so the hull packer's random choice of a
     // parking place never decides anything: a seed of its own.
     LayoutRandom random;
