@@ -8,13 +8,12 @@
 
 MeshElement::MeshElement(ElementMesh* owner) : _m_owner(owner) {}
 
-MeshElement::~MeshElement()
-{
-    _m_vertexDat.clear();
-    _m_indexDat.clear();
-    _m_vertexHash.clear();
-    _m_weldHash.clear();
-}
+// The members release their arrays themselves. Clearing them first was not
+// only redundant: on an array shared with a copy on another thread (a
+// measurement's or a slice's), QVector::clear tests the sharing with a plain
+// load and may then destroy the elements in place, unordered against that
+// thread's release of its reference.
+MeshElement::~MeshElement() = default;
 
 namespace {
 // Corners from which merging on several threads pays for its set-up.
