@@ -34,10 +34,11 @@ public:
     int close_file() override { return streams_.close(); }
 
     // The first printer row updated by the text; the object is not changed.
+    // No codec is made for a printer the writer cannot read.
     generate_imageinfo get_layerimage_info(const std::string& machineJson) override
     {
         MachineLcd row = LumoraDefaults::machine();
-        row.fromJsonString(machineJson);
+        if (row.fromJsonString(machineJson).first != 0) return {};
         return {row.res_x, row.res_y, LumoraDefaults::line_bytes(row.res_x), layer_class_};
     }
 
@@ -56,14 +57,14 @@ protected:
     }
 
     // Takes the first printer row and the basic resin, each updated by its
-    // text, as the records in use.
-    void take_machine_and_resin_(const std::string& machineJson, const std::string& resinJson)
+    // text, as the records in use; false when either text cannot be read.
+    [[nodiscard]] bool take_machine_and_resin_(const std::string& machineJson, const std::string& resinJson)
     {
         machine_ = std::make_shared<MachineLcd>(LumoraDefaults::machine());
-        machine_->fromJsonString(machineJson);
         resin_ = std::make_shared<ResinPara>(LumoraDefaults::resin());
-        resin_->fromJsonString(resinJson);
+        return take_text_(*machine_, machineJson) && take_text_(*resin_, resinJson);
     }
+
 
     // The stored preview as a codec object of the format's preview class.
     std::shared_ptr<PrevImage> make_preview_(uint32_t width, uint32_t height, int pixel_order,

@@ -209,7 +209,7 @@ int lumora_file_base::get_layers_count() const
 
 int lumora_file_base::set_machine_resin_paras(const std::string& machineJson, const std::string& resinJson)
 {
-    take_machine_and_resin_(machineJson, resinJson);
+    if (!take_machine_and_resin_(machineJson, resinJson)) return 0;
 
     const MachineSlicePara& s = resin_->slicepara;
     head_.layer_height = s.zthick;
@@ -259,8 +259,8 @@ int lumora_file_base::set_preview_image_buffer(std::shared_ptr<PrevImage> previe
 int lumora_file_base::set_layers_paras(const std::string& layersJson)
 {
     layers_ = std::make_shared<MachineLayersPara>();
-    layers_->fromJsonString(layersJson);
-    head_.layer_count = layers_->count > 0 ? uint32_t(layers_->count) : 0;
+    if (!take_layers_text_(*layers_, layersJson)) return 0;
+    head_.layer_count = uint32_t(layers_->count);
     reset_tables_();
     for (auto& table : tables_) {
         float z = 0.0f;
@@ -283,7 +283,7 @@ int lumora_file_base::set_layers_paras(const std::string& layersJson)
 int lumora_file_base::set_print_info(const std::string& printJson)
 {
     MachinePrintInfo info;
-    info.fromJsonString(printJson);
+    if (!take_text_(info, printJson)) return 0;
     head_.print_time = info.print_time;
     paras_.volume = paras_.weight = info.volume;
     paras_.cost = info.cost;
