@@ -623,10 +623,11 @@ int qfs_file_base::write_file_header()
         return 1;
     if (!area_)
         return 0;
+    // The stream's state after both sections tells for both.
     out_->seek(0);
-    area_->streamOut(*out_);
+    (void)area_->streamOut(*out_);
     out_->seek(area_->get_header_addr());
-    header_->streamOut(*out_);
+    (void)header_->streamOut(*out_);
     return out_->good() ? 1 : 0;
 }
 
