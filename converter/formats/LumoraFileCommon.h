@@ -66,6 +66,18 @@ protected:
     }
 
 
+    // The layer height and exposure values, which both heads keep under the
+    // same names.
+    template <typename Head>
+    static void take_exposures_(Head& head, const MachineSlicePara& s)
+    {
+        head.layer_height = s.zthick;
+        head.exposure_time = s.exposure_time;
+        head.bott_exposure_time = s.bott_time;
+        head.off_time = s.off_time;
+        head.bott_layers = s.bott_layers;
+    }
+
     // The stored preview as a codec object of the format's preview class.
     std::shared_ptr<PrevImage> make_preview_(uint32_t width, uint32_t height, int pixel_order,
                                              const std::vector<unsigned char>& bytes) const

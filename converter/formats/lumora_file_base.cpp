@@ -212,11 +212,7 @@ int lumora_file_base::set_machine_resin_paras(const std::string& machineJson, co
     if (!take_machine_and_resin_(machineJson, resinJson)) return 0;
 
     const MachineSlicePara& s = resin_->slicepara;
-    head_.layer_height = s.zthick;
-    head_.exposure_time = s.exposure_time;
-    head_.bott_exposure_time = s.bott_time;
-    head_.off_time = s.off_time;
-    head_.bott_layers = s.bott_layers;
+    take_exposures_(head_, s);
     head_.anti_count = s.anti_count > 0 ? uint32_t(s.anti_count) : 0;
     paras_.lift_height = s.zup_height;
     paras_.lift_speed = s.zup_speed * 60.0f;

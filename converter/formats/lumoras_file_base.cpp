@@ -222,11 +222,7 @@ int lumoras_file_base::set_machine_resin_paras(const std::string& machineJson, c
 {
     if (!take_machine_and_resin_(machineJson, resinJson)) return 0;
     const MachineSlicePara& s = resin_->slicepara;
-    head_.layer_height = s.zthick;
-    head_.exposure_time = s.exposure_time;
-    head_.off_time = s.off_time;
-    head_.bott_exposure_time = s.bott_time;
-    head_.bott_layers = s.bott_layers;
+    take_exposures_(head_, s);
     // A level count of 0 would leave every pixel unlit: it means one level,
     // as it does for the reader.
     anti_count_ = s.anti_count > 0 ? uint32_t(s.anti_count) : 1;
