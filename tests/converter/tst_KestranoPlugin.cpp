@@ -141,16 +141,16 @@ ReadBack readSliceFile(const QString& path, const std::string& key)
     std::shared_ptr<sliced_file_interface> reader = CreateInstance::newSlicedFile(key);
     if (!reader || !reader->open_file(path.toStdString(), 0))
         return result;
-    reader->read_file_header();
-    reader->read_preview_image();
-    reader->read_sliced_paras();
-    reader->read_layers_paras();
+    // A file that does not read back leaves a layer count of -1.
+    if (!reader->read_file_header() || !reader->read_preview_image() || !reader->read_sliced_paras() ||
+        !reader->read_layers_paras())
+        return result;
     result.layers = reader->get_layers_count();
     result.print = nlohmann::json::parse(reader->get_print_info());
     result.machine = nlohmann::json::parse(reader->get_machine_jsonstr());
     for (int i = 0; i < result.layers; ++i)
         result.pixels.push_back(decoded(reader->get_layer_image_buffer(i)));
-    reader->close_file();
+    (void)reader->close_file(); // a reader has nothing left to report
     return result;
 }
 
