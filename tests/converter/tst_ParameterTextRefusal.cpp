@@ -150,6 +150,8 @@ class tst_ParameterTextRefusal : public QObject
 private slots:
     void everyWriterRefusesUnreadableTexts_data();
     void everyWriterRefusesUnreadableTexts();
+    void noLayerCodecForAnUnreadableMachineText_data();
+    void noLayerCodecForAnUnreadableMachineText();
 };
 
 void tst_ParameterTextRefusal::everyWriterRefusesUnreadableTexts_data()
@@ -213,6 +215,30 @@ void tst_ParameterTextRefusal::everyWriterRefusesUnreadableTexts()
                                                     expected),
              err.c_str());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"in.job"}); // nothing written, nothing left
+}
+
+void tst_ParameterTextRefusal::noLayerCodecForAnUnreadableMachineText_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("text");
+    for (const char* writer : {"gf", "qfsImg", "qf0Img", "lumora", "lumoras"}) {
+        QTest::newRow(qPrintable(QString("%1, not JSON").arg(writer))) << writer << R"({"res_x": 64,)";
+        QTest::newRow(qPrintable(QString("%1, mistyped").arg(writer))) << writer << R"({"res_x": "64"})";
+    }
+}
+
+// The layer size of a printer the writer cannot read would be its default
+// printer's: no codec at all is named instead.
+void tst_ParameterTextRefusal::noLayerCodecForAnUnreadableMachineText()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, text);
+    std::shared_ptr<sliced_file_interface> file = CreateInstance::newSlicedFile(writer.toStdString());
+    QVERIFY(file);
+    const generate_imageinfo info = file->get_layerimage_info(text.toStdString());
+    QCOMPARE(QString::fromStdString(info.class_name), QString());
+    QCOMPARE(info.width, 0);
+    QVERIFY(!CreateInstance::newSlicedImage(info));
 }
 
 QTEST_APPLESS_MAIN(tst_ParameterTextRefusal)
