@@ -20,6 +20,8 @@ private slots:
     void gridTestNeedsCrossings();
     void gridTestFindsShallowDips_data();
     void gridTestFindsShallowDips();
+    void gridTestLooksBesideOutlineVertices_data();
+    void gridTestLooksBesideOutlineVertices();
     void meshTestRejectsWideFlatBottoms_data();
     void meshTestRejectsWideFlatBottoms();
     void cancelledSearchStartsNoTask();
@@ -132,6 +134,49 @@ void TestLowPointSearch::gridTestFindsShallowDips()
     replaceModel(blockWithSunkenBottom(rim));
     DetermineSupPnt_determineLowPnts search(&det);
     QCOMPARE(search.isGridLowPoint(QVector3D(5, 5, 0)), accepted);
+}
+
+// A block 10.04 x 10 x 5 whose bottom sinks to its lowest point at the
+// middle of its left side, x = -0.04: the grid is laid out so that no sample
+// column meets the block there, the next column inward lies 0.07 away.
+static TriangleList blockSunkenAtItsSide(float rim)
+{
+    const QVector3D apex(-0.04f, 5, 0);
+    const QVector3D outline[5] = {apex, {-0.04f, 0, rim}, {10, 0, rim}, {10, 10, rim}, {-0.04f, 10, rim}};
+    TriangleList t;
+    for (int i = 0; i < 5; ++i) {
+        const QVector3D& a = outline[i];
+        const QVector3D& b = outline[(i + 1) % 5];
+        if (i > 0 && i < 4)
+            t.insert(t.end(), {apex, b, a});
+        MeshGenerators::addQuad(t, a, b, QVector3D(b.x(), b.y(), 5), QVector3D(a.x(), a.y(), 5));
+    }
+    MeshGenerators::addQuad(t, {-0.04f, 0, 5}, {10, 0, 5}, {10, 10, 5}, {-0.04f, 10, 5});
+    orientOutward(t);
+    return t;
+}
+
+void TestLowPointSearch::gridTestLooksBesideOutlineVertices_data()
+{
+    QTest::addColumn<float>("rim");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("lowest point on the outline") << 0.9f << true;
+    QTest::newRow("corner of a flat bottom") << 0.0f << false;
+}
+
+// A vertex on the outline may lie beside every sample column; it is a low
+// point when the columns next to it rise around it, as the wide cap around
+// it keeps the mesh test from accepting it.
+void TestLowPointSearch::gridTestLooksBesideOutlineVertices()
+{
+    QFETCH(float, rim);
+    QFETCH(bool, accepted);
+    replaceModel(blockSunkenAtItsSide(rim));
+    const QVector3D p(-0.04f, 5, 0);
+    const SupPntGrid& g = *det.grid();
+    QVERIFY(g.cells[size_t(g.cellIndexOf(p.x(), p.y()))].crossings.empty());
+    DetermineSupPnt_determineLowPnts search(&det);
+    QCOMPARE(search.isGridLowPoint(p), accepted);
 }
 
 void TestLowPointSearch::meshTestRejectsWideFlatBottoms_data()

@@ -115,8 +115,10 @@ void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating_data()
             QTest::addRow("%s", scans[i].name) << int(i) << Turn::none;
     // Laid over, the scans turn other faces down. Wuson about x shows a
     // shallow dip in a nearly flat face, held only by a support beyond a
-    // low ridge.
+    // low ridge; the 3ds Max export about x a low spot on the outline of its
+    // underside, between the sample columns.
     QTest::newRow("wuson, turned about x") << indexOf("wuson") << Turn::quarterAboutX;
+    QTest::newRow("3ds max export, turned about x") << indexOf("3ds max export") << Turn::quarterAboutX;
 }
 
 // The scanned meshes of the engine tests at 50 mm (the OBJ export and the
