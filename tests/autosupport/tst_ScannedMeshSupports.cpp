@@ -57,8 +57,10 @@ void TestScannedMeshSupports::nothingLeftFloating_data()
     QTest::addColumn<bool>("wholeModel");
     QTest::addColumn<int>("maxPoints");
     // The support points these runs asked for before nothing was left
-    // floating; the same settings must not ask for more.
-    const int ceilings[] = {21, 48, 44, 32};
+    // floating; the same settings must not ask for more. The 3ds Max export
+    // asks for two more since the roofs beyond the end of a lower layer are
+    // no longer taken for gaps between layers.
+    const int ceilings[] = {21, 48, 46, 32};
     int i = 0;
     for (const Mesh& mesh : meshes()) {
         const QString path = folder() + mesh.file;
