@@ -98,22 +98,32 @@ void TestLowPointSearch::gridTestNeedsCrossings()
     QVERIFY(search.isGridLowPoint(QVector3D(5, 5, -100)));
 }
 
+// A rectangular block up to z = top whose bottom is a fan from apex to its
+// outline (counter-clockwise seen from above; apex may be one of its points).
+static TriangleList blockWithFanBottom(const QVector3D& apex, const std::vector<QVector3D>& outline, float top)
+{
+    TriangleList t;
+    QVector2D lo(outline[0].x(), outline[0].y()), hi = lo;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const QVector3D& a = outline[i];
+        const QVector3D& b = outline[(i + 1) % outline.size()];
+        if (a != apex && b != apex)
+            t.insert(t.end(), {apex, b, a});
+        MeshGenerators::addQuad(t, a, b, QVector3D(b.x(), b.y(), top), QVector3D(a.x(), a.y(), top));
+        lo = QVector2D(std::min(lo.x(), a.x()), std::min(lo.y(), a.y()));
+        hi = QVector2D(std::max(hi.x(), a.x()), std::max(hi.y(), a.y()));
+    }
+    MeshGenerators::addQuad(t, {lo.x(), lo.y(), top}, {hi.x(), lo.y(), top}, {hi.x(), hi.y(), top},
+                            {lo.x(), hi.y(), top});
+    orientOutward(t);
+    return t;
+}
+
 // A block 10 x 10 x 1 whose bottom sinks to its lowest point at the middle:
 // its edges lie rim higher than that point.
 static TriangleList blockWithSunkenBottom(float rim)
 {
-    const QVector3D apex(5, 5, 0);
-    const QVector3D low[4] = {{0, 0, rim}, {10, 0, rim}, {10, 10, rim}, {0, 10, rim}};
-    TriangleList t;
-    for (int i = 0; i < 4; ++i) {
-        const QVector3D& a = low[i];
-        const QVector3D& b = low[(i + 1) % 4];
-        t.insert(t.end(), {apex, b, a});
-        MeshGenerators::addQuad(t, a, b, QVector3D(b.x(), b.y(), 1), QVector3D(a.x(), a.y(), 1));
-    }
-    MeshGenerators::addQuad(t, {0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 10, 1});
-    orientOutward(t);
-    return t;
+    return blockWithFanBottom({5, 5, 0}, {{0, 0, rim}, {10, 0, rim}, {10, 10, rim}, {0, 10, rim}}, 1);
 }
 
 void TestLowPointSearch::gridTestFindsShallowDips_data()
@@ -142,18 +152,7 @@ void TestLowPointSearch::gridTestFindsShallowDips()
 static TriangleList blockSunkenAtItsSide(float rim)
 {
     const QVector3D apex(-0.04f, 5, 0);
-    const QVector3D outline[5] = {apex, {-0.04f, 0, rim}, {10, 0, rim}, {10, 10, rim}, {-0.04f, 10, rim}};
-    TriangleList t;
-    for (int i = 0; i < 5; ++i) {
-        const QVector3D& a = outline[i];
-        const QVector3D& b = outline[(i + 1) % 5];
-        if (i > 0 && i < 4)
-            t.insert(t.end(), {apex, b, a});
-        MeshGenerators::addQuad(t, a, b, QVector3D(b.x(), b.y(), 5), QVector3D(a.x(), a.y(), 5));
-    }
-    MeshGenerators::addQuad(t, {-0.04f, 0, 5}, {10, 0, 5}, {10, 10, 5}, {-0.04f, 10, 5});
-    orientOutward(t);
-    return t;
+    return blockWithFanBottom(apex, {apex, {-0.04f, 0, rim}, {10, 0, rim}, {10, 10, rim}, {-0.04f, 10, rim}}, 5);
 }
 
 void TestLowPointSearch::gridTestLooksBesideOutlineVertices_data()
