@@ -181,12 +181,6 @@ private:
         int middle;
         uint8_t mesh;
     };
-    // A side that runs between two seam vertices and meets the other mesh
-    // nowhere else gets no class from the spreading, which stops at the seam:
-    // it belongs to the pieces whose border it closes, where both its ends
-    // would otherwise end an odd number of border segments.
-    static void closeBorder_(std::vector<std::pair<int, int>>& border,
-                             const std::vector<std::pair<int, int>>& unclassified);
     int triangleWithCorners_(const int* v) const;
     // Near a seam that runs a fraction of a grid unit from many thin
     // triangles (the fan round a pole), the pieces of two neighbours can
@@ -226,7 +220,7 @@ private:
     void fillOpenEdges_();
     void fillLoop_(int start, Graph& open, std::set<int>& visited);
     void clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal);
-    // Planar keys of vertices seen along `normal`, on a grid a hundred times finer;
+    // Planar keys of vertices seen along `normal`, on a grid ten times finer;
     // crossings where they lie in `cut`, the input triangle being cut.
     void projectVertices_(const std::vector<int>& vertices, const int64_t* normal,
                           std::map<int64_t, int>& keyToVertex, std::map<int, Vec2i>& vertexToKey,

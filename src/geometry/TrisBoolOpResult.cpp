@@ -21,10 +21,8 @@
 
 namespace {
 
-// Planar keys are a hundred times finer than the integer vertex grid: the
-// piece between a seam and a side it nearly follows can be a few hundredths
-// of a unit wide, and coarser keys fold it over.
-constexpr double planarScale = 100.0;
+// Planar keys are ten times finer than the integer vertex grid.
+constexpr double planarScale = 10.0;
 
 // Both halves as unsigned bits: a negative y must not spill into x, or
 // points left of the plane's origin would share keys.
@@ -105,7 +103,7 @@ void TrisBoolOp::retriangulateCut_()
 void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
 {
     std::vector<std::pair<int, int>> taken;
-    std::vector<std::pair<int, int>> unclassified;
+    std::vector<int> vertices;
     for (int64_t key : tri.segments) {
         int a, b;
         printerHelper::unpackIntPair(key, a, b);
@@ -113,14 +111,9 @@ void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
         if (index < 0)
             continue;
         const TrisBoolOpEdge& edge = *edges_[size_t(index)];
-        if (edge.mask == BothMeshes || edge.classBits == pieceClass)
-            taken.emplace_back(a, b);
-        else if (edge.classBits == Unclassified)
-            unclassified.emplace_back(a, b);
-    }
-    closeBorder_(taken, unclassified);
-    std::vector<int> vertices;
-    for (const auto& [a, b] : taken) {
+        if (edge.mask != BothMeshes && edge.classBits != pieceClass)
+            continue;
+        taken.emplace_back(a, b);
         vertices.push_back(a);
         vertices.push_back(b);
     }
@@ -141,22 +134,6 @@ void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
         }
         appendTriangle_(v.data(), normal, m)->classValue = pieceClass;
     }
-}
-
-void TrisBoolOp::closeBorder_(std::vector<std::pair<int, int>>& border,
-                              const std::vector<std::pair<int, int>>& unclassified)
-{
-    std::map<int, int> degree;
-    for (const auto& [a, b] : border) {
-        ++degree[a];
-        ++degree[b];
-    }
-    for (const auto& side : unclassified)
-        if (degree[side.first] % 2 == 1 && degree[side.second] % 2 == 1) {
-            border.push_back(side);
-            ++degree[side.first];
-            ++degree[side.second];
-        }
 }
 
 int TrisBoolOp::triangleWithCorners_(const int* v) const
