@@ -76,6 +76,7 @@ Window {
 
     Rectangle {
         id: dockSeparator
+        objectName: "dockSeparator"
         anchors { left: parent.left; right: parent.right; top: dockBar.bottom }
         height: 2
         z: -1
@@ -120,6 +121,7 @@ Window {
 
     StatusBarPro {
         id: statusBar
+        objectName: "statusBar"
         printPreview: root.previewMode ? previewArea.painter : null
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         z: 5

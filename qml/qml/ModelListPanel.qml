@@ -145,8 +145,8 @@ VxPanel {
                         LoadedFileListModel.reverseModelSelected(index)
                         list.anchorRow = index
                     } else {
-                        if (!model.modelSelected)
-                            LoadedFileListModel.onlyCurrModelSelected(index)
+                        // A plain click chooses this row alone, also out of "All".
+                        LoadedFileListModel.onlyCurrModelSelected(index)
                         list.anchorRow = index
                     }
                 }

@@ -15,6 +15,11 @@ Item {
     // The view's own controls at the right, which the panels there keep clear of.
     readonly property real controlsBottom: viewSwitch.y + viewSwitch.height
     readonly property real heightBarLeft: heightBar.visible ? heightBar.x : width
+    // The camera's framing keeps the scene out from under the bars.
+    function reportInsets() { WindowOpPara.setViewInsets(0, topInset, 0, bottomInset) }
+    onTopInsetChanged: reportInsets()
+    onBottomInsetChanged: reportInsets()
+    Component.onCompleted: reportInsets()
 
     MainWindow {
         id: view

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/Box2f.h"
+#include "core/BoxCoincidence.h"
 #include "core/DistanceQueries.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
@@ -120,6 +121,7 @@ bool AutoAvoidOp::buildHullLayers(const std::vector<Model*>& models)
         positions[j] = QVector2D(models[j]->_m_position.x(), models[j]->_m_position.y());
         modelSerials[j] = models[j]->_m_serial;
     }
+    spreadCoincident_();
     std::vector<int> remaining(n);
     for (size_t j = 0; j < n; ++j)
         remaining[j] = int(j);
@@ -148,8 +150,8 @@ bool AutoAvoidOp::buildHullLayers(const std::vector<Model*>& models)
             layer.push_back(remaining[w]);
         layers.push_back(layer);
         directionsOfLayer_(layer);
-        if (layer.size() <= 2)
-            break;
+        // Models in a row leave a hull of its two ends: the ones between
+        // are peeled as inner layers, not left out.
         std::sort(onHull.begin(), onHull.end());
         for (auto it = onHull.rbegin(); it != onHull.rend(); ++it) {
             working.erase(working.begin() + long(*it));
@@ -157,6 +159,27 @@ bool AutoAvoidOp::buildHullLayers(const std::vector<Model*>& models)
         }
     }
     return true;
+}
+
+// Models standing on one spot (copies pasted onto their original) give the
+// hull one point and no outward direction: they are spread on a circle far
+// smaller than any model, so each is pushed its own way.
+void AutoAvoidOp::spreadCoincident_()
+{
+    const float radius = 0.05f;
+    for (size_t j = 0; j < positions.size(); ++j) {
+        std::vector<size_t> same{j};
+        for (size_t k = j + 1; k < positions.size(); ++k)
+            if ((positions[k] - positions[j]).lengthSquared() < radius * radius)
+                same.push_back(k);
+        if (same.size() < 2)
+            continue;
+        const QVector2D centre = positions[j];
+        for (size_t i = 0; i < same.size(); ++i) {
+            const double angle = 2.0 * M_PI * double(i) / double(same.size());
+            positions[same[i]] = centre + radius * 2.0f * QVector2D(float(std::cos(angle)), float(std::sin(angle)));
+        }
+    }
 }
 
 template <typename Visit>
@@ -240,6 +263,8 @@ bool AutoAvoidOp::pairCollides(Model* first, Model* second, const QVector3D& off
     movedB.translate(offset);
     if (!boxA.intersect(movedB, overlap))
         return false;
+    if (boxesCoincide(boxA, movedB, float(crossingTolerance)))
+        return true;
     // Both ways: a thin model can pierce a face of the other with none of
     // its own faces crossed by the other's edges.
     if (edgesCross_(*buildTree_(first, boxA), boxA, second, offset))
@@ -304,23 +329,39 @@ bool AutoAvoidOp::gatherOperation(OperationRecord& record, QString type, QString
 void AutoAvoidOp::redo(OperationRecord& record)
 {
     const std::vector<Model*> models = ModelSet::getInstance()->models();
-    // A check of another scene would push the wrong models: check this one.
-    std::vector<quint64> serials;
-    for (Model* m : models)
-        serials.push_back(m->_m_serial);
-    if (serials != modelSerials)
-        run(models);
+    // The models may have moved since the last check: the directions of
+    // that check would push them the wrong way.
+    const bool colliding = run(models);
     const int step = int(record.params[0]);
     std::vector<QVector3D> before;
     for (Model* m : models) {
         placements.savePosition(step, m);
         before.push_back(m->_m_position);
     }
-    avoid(models);
+    if (colliding)
+        avoid(models);
+    int moved = 0;
     for (size_t i = 0; i < models.size(); ++i)
-        if (models[i]->_m_position != before[i])
+        if (models[i]->_m_position != before[i]) {
             models[i]->resetSlicePreprocess(true);
+            ++moved;
+        }
+    reportOutcome_(colliding, moved);
     emit ViewStatePort::instance()->updateRequestSig();
+}
+
+void AutoAvoidOp::reportOutcome_(bool colliding, int moved)
+{
+    QString text;
+    if (moved > 0)
+        text = tr("%n model(s) moved apart.", nullptr, moved);
+    else if (colliding)
+        text = tr("The colliding models could not be moved apart.");
+    else
+        text = tr("No models collide.");
+    ViewStatePort* view = ViewStatePort::instance();
+    view->setProgressText(text);
+    view->setProgressText(QStringLiteral("@@:delay:5000"));
 }
 
 void AutoAvoidOp::undo(OperationRecord& record)

@@ -66,6 +66,9 @@ private:
     template <typename Visit>
     void forEachPair_(Visit visit) const;
     void directionsOfLayer_(const std::vector<int>& layer);
+    void spreadCoincident_();
+    // Says on the progress line what the avoidance did.
+    static void reportOutcome_(bool colliding, int moved);
 
     std::unique_ptr<ConvexHull2D> hull;
     PlacementUndoStore placements;

@@ -327,13 +327,12 @@ void zqAddSupport::runAutoSupport()
     progress_(0.95f);
     ctx->raftTopCacheState = 0;
     buildPartsFromPlan(points, plans);
-    // Where they are, in the scene, for the view to mark them.
-    const QVector3D toScene = model->_m_position + QVector3D(0.0f, 0.0f, model->_m_lift);
+    // For the view to mark them; they are kept relative to the model.
     std::vector<QVector3D> unsupported;
     for (const AutoSupPnt& p : points)
         if (p.state == SupPntOpen) {
             ++pointsWithoutTip;
-            unsupported.push_back(p.determinedPoint + toScene);
+            unsupported.push_back(p.determinedPoint);
         }
     UnsupportedPoints::getInstance()->set(ctx->modelId, std::move(unsupported));
     progress_(0.975f);

@@ -22,4 +22,7 @@ struct SupportUndoRecord
     // Stored by re-applying an edited parameter: such removals cancel
     // against the addition before them.
     bool paramEdit = false;
+    // The parts of an automatic run: the points it left without a support
+    // are marked while its parts stand.
+    bool automaticRun = false;
 };

@@ -4,6 +4,7 @@
 #include <QMatrix4x4>
 
 #include "core/Box2f.h"
+#include "core/BoxCoincidence.h"
 #include "core/Box3f.h"
 #include "core/DistanceQueries.h"
 #include "core/MeshIterator.h"
@@ -96,8 +97,11 @@ void ColDetect::collect_(Model* m, int8_t side, const Box3f& overlap)
 bool ColDetect::detect(Model* a, Model* b)
 {
     Box3f overlap;
-    if (!placedBox(*a).intersect(placedBox(*b), overlap))
+    const Box3f boxA = placedBox(*a), boxB = placedBox(*b);
+    if (!boxA.intersect(boxB, overlap))
         return false;
+    if (boxesCoincide(boxA, boxB, 0.002f))
+        return true;
     clear();
     Box2f area = Box2f::fromBox3fXY(overlap);
     area.expand(0.1);

@@ -21,6 +21,7 @@
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
+#include "support/UnsupportedPoints.h"
 
 SupportGroup::SupportGroup(int id) : modelId(id)
 {
@@ -66,6 +67,8 @@ void SupportGroup::clearSupports()
         engine->markStale();
     selection.clear();
     raftBox.setEmpty();
+    // Without its supports the marks of the run mean nothing.
+    UnsupportedPoints::getInstance()->set(modelId, {});
     emit statusBatChangeSig();
 }
 

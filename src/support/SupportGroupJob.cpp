@@ -75,6 +75,7 @@ void SupportGroup::supportAddDone_Slot(Job* job)
         record.kind = SupportUndoRecord::partsAdded;
         record.modelId = modelId;
         record.parts.push_back(runAddedParts);
+        record.automaticRun = true;
         runAddedParts.clear();
         editor->pushUndoRecord(record);
     }

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "core/Model.h"
+#include "core/ModelSet.h"
+
 UnsupportedPoints* UnsupportedPoints::getInstance()
 {
     static UnsupportedPoints* points = new UnsupportedPoints;
@@ -14,13 +17,14 @@ void UnsupportedPoints::set(int modelId, std::vector<QVector3D> points)
 {
     {
         QMutexLocker lock(&mutex_);
+        // A new run makes an undone one's points meaningless.
+        withdrawn_.erase(modelId);
         if (points.empty() && byModel_.count(modelId) == 0)
             return;
         if (points.empty())
             byModel_.erase(modelId);
         else
             byModel_[modelId] = std::move(points);
-        ++revision_;
     }
     emit changed();
 }
@@ -29,40 +33,77 @@ void UnsupportedPoints::clear()
 {
     {
         QMutexLocker lock(&mutex_);
+        withdrawn_.clear();
         if (byModel_.empty())
             return;
         byModel_.clear();
-        ++revision_;
     }
     emit changed();
 }
 
 void UnsupportedPoints::keepOnly(const std::vector<int>& modelIds)
 {
+    const auto gone = [&modelIds](const PointsByModel::value_type& entry) {
+        return std::find(modelIds.begin(), modelIds.end(), entry.first) == modelIds.end();
+    };
     bool dropped = false;
     {
         QMutexLocker lock(&mutex_);
-        for (auto it = byModel_.begin(); it != byModel_.end();) {
-            if (std::find(modelIds.begin(), modelIds.end(), it->first) != modelIds.end()) {
-                ++it;
-                continue;
+        for (PointsByModel* map : {&byModel_, &withdrawn_})
+            for (auto it = map->begin(); it != map->end();) {
+                if (!gone(*it)) {
+                    ++it;
+                    continue;
+                }
+                dropped = dropped || map == &byModel_;
+                it = map->erase(it);
             }
-            it = byModel_.erase(it);
-            dropped = true;
-        }
-        if (dropped)
-            ++revision_;
     }
     if (dropped)
         emit changed();
 }
 
+void UnsupportedPoints::withdraw(int modelId)
+{
+    transfer_(modelId, byModel_, withdrawn_);
+}
+
+void UnsupportedPoints::restore(int modelId)
+{
+    transfer_(modelId, withdrawn_, byModel_);
+}
+
+void UnsupportedPoints::transfer_(int modelId, PointsByModel& from, PointsByModel& to)
+{
+    {
+        QMutexLocker lock(&mutex_);
+        const auto it = from.find(modelId);
+        if (it == from.end())
+            return;
+        to[modelId] = std::move(it->second);
+        from.erase(it);
+    }
+    emit changed();
+}
+
 std::vector<QVector3D> UnsupportedPoints::all() const
 {
-    QMutexLocker lock(&mutex_);
+    PointsByModel relative;
+    {
+        // The scene's lock is not taken under this one.
+        QMutexLocker lock(&mutex_);
+        relative = byModel_;
+    }
+    const ModelSet* scene = ModelSet::getInstance();
     std::vector<QVector3D> points;
-    for (const auto& entry : byModel_)
-        points.insert(points.end(), entry.second.begin(), entry.second.end());
+    for (const auto& entry : relative) {
+        const Model* model = scene->getModelById(entry.first);
+        if (!model || model->_m_deleted)
+            continue;
+        const QVector3D placement = model->_m_position + QVector3D(0.0f, 0.0f, model->_m_lift);
+        for (const QVector3D& p : entry.second)
+            points.push_back(p + placement);
+    }
     return points;
 }
 
@@ -73,10 +114,4 @@ int UnsupportedPoints::count() const
     for (const auto& entry : byModel_)
         n += entry.second.size();
     return int(n);
-}
-
-quint64 UnsupportedPoints::revision() const
-{
-    QMutexLocker lock(&mutex_);
-    return revision_;
 }

@@ -7,6 +7,7 @@
 #include "core/DiagnosticLines.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
+#include "support/UnsupportedPoints.h"
 #include "view/WindowOpPara.h"
 
 #include <QMutexLocker>
@@ -187,6 +188,8 @@ bool SupportSet::undoRecord_(const SupportUndoRecord& record)
         group->removeParts(flattened(record), false);
         for (const std::vector<SupportPart*>& list : record.parts)
             removeFromEditSelection(group->modelId, list);
+        if (record.automaticRun)
+            UnsupportedPoints::getInstance()->withdraw(record.modelId);
         emit group->statusBatChangeSig();
         return true;
     }
@@ -205,6 +208,8 @@ bool SupportSet::redoRecord_(const SupportUndoRecord& record)
     if (!group)
         return false;
     if (record.kind == SupportUndoRecord::partsAdded) {
+        if (record.automaticRun)
+            UnsupportedPoints::getInstance()->restore(record.modelId);
         group->reinsertParts(flattened(record));
         for (const std::vector<SupportPart*>& list : record.parts)
             addToEditSelection(group->modelId, list);

@@ -28,6 +28,12 @@ CurrentModelPara::CurrentModelPara()
     scaleLock = true;
 }
 
+void CurrentModelPara::forgetShownModel()
+{
+    m_shownModel = nullptr;
+    updateCurrentModel(nullptr);
+}
+
 void CurrentModelPara::updateCurrentModel(Model* model)
 {
     if (model)

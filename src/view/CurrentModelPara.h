@@ -49,6 +49,8 @@ public:
     // Makes model the shown one (when given), drops a shown model that left
     // the scene, and announces the values of the open panel.
     void updateCurrentModel(Model* model = nullptr) override;
+    // The panels show no model until the next one is chosen.
+    void forgetShownModel();
 
     // Placement of the shown model; 0 without one.
     double getX() const;

@@ -1,5 +1,6 @@
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
+#include "view/CurrentModelPara.h"
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -207,6 +208,22 @@ void LoadedFileListModel::setCurrentIndex(int index)
     emit currentIndex_Notify();
 }
 
+// No row stays highlighted as the current one: the list and the view agree
+// that nothing is current.
+// The view's tools (a selection shape in the mesh tools) keep working on the
+// current model when the list only loses its row, so the model is let go
+// here alone.
+void LoadedFileListModel::forgetCurrentRow_()
+{
+    currentIndex = -1;
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->currentSelected = true;
+    view->currentModel = nullptr;
+    // The handles go with the panel's values.
+    CurrentModelPara::getInstance()->forgetShownModel();
+    emit currentIndex_Notify();
+}
+
 QString LoadedFileListModel::getCurrentModelName() const
 {
     const LoadedFileRow* row = rowAt_(currentIndex);
@@ -301,6 +318,22 @@ void LoadedFileListModel::setModelSelected(int index, bool selected)
     updateSelectedCount();
 }
 
+void LoadedFileListModel::deselectAll()
+{
+    setSelectAll(false);
+    forgetCurrentRow_();
+}
+
+int LoadedFileListModel::rowOfModel(const Model* model) const
+{
+    if (!model)
+        return -1;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i)->fileName == model->_m_displayName)
+            return i;
+    return -1;
+}
+
 void LoadedFileListModel::onlyCurrModelSelected(int index)
 {
     setSelectAll(false);
@@ -325,7 +358,7 @@ void LoadedFileListModel::invertSelection_()
 
 void LoadedFileListModel::selectModel(Model* model, bool selected)
 {
-    const int index = ModelSet::getInstance()->indexOf(model);
+    const int index = rowOfModel(model);
     if (index >= 0)
         setModelSelected(index, selected);
 }
@@ -370,7 +403,7 @@ void LoadedFileListModel::setHoverModelIndex(int index)
     WindowOpPara* view = WindowOpPara::getInstance();
     // The render pass writes the hover pick into the same fields.
     QMutexLocker lock(&ViewStatePort::renderMutex());
-    if (Model* model = ModelSet::getInstance()->modelAt(index)) {
+    if (Model* model = modelOfRow_(index)) {
         view->hoveredModel = model;
         return;
     }
@@ -384,7 +417,7 @@ void LoadedFileListModel::setHoverModel(Model* model)
         setHoverIndex(-1);
         return;
     }
-    const int index = ModelSet::getInstance()->indexOf(model);
+    const int index = rowOfModel(model);
     if (index < 0 || index == hoverIndex)
         return;
     setHoverIndex(index);

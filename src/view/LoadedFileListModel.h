@@ -127,6 +127,11 @@ public:
     // the program would lose; Cancel runs nothing.
     void askToSaveWork(const QString& title, MessagePort::Handler save, MessagePort::Handler discard);
     void selectModel(Model* model, bool selected);
+    // Nothing selected and no current model.
+    void deselectAll();
+    // The row that lists the model (rows follow the live models, not the
+    // scene's list with its deleted entries); -1 for none.
+    int rowOfModel(const Model* model) const;
     // Shows the model in the colour, selected; the rows stay as they are.
     void applyModelColor(Model* model, QColor color);
     void setHoverModel(Model* model);
@@ -179,6 +184,7 @@ private:
     LoadedFileListModel();
     void readColours_();
     Model* modelOfRow_(int row) const;
+    void forgetCurrentRow_();
     LoadedFileRow* rowAt_(int row) const { return row >= 0 && row < rows.size() ? rows.at(row) : nullptr; }
     void announceRow_(int row);
     void announceAllRows_();

@@ -253,8 +253,8 @@ void MainWindow::pressSelectsInList_(QMouseEvent* event, Grab grab)
     Model* hovered = view->hoveredModel;
     if (!view->isHoverModel || !hovered)
         return;
-    const int row = ModelSet::getInstance()->indexOf(hovered);
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    const int row = list->rowOfModel(hovered);
     const bool left = event->button() == Qt::LeftButton;
     if ((event->modifiers() & Qt::ControlModifier) && left && !view->isSupportMode)
         list->reverseModelSelected(row);
@@ -282,6 +282,7 @@ void MainWindow::mousePressEvent(QMouseEvent* event)
     view->pressPickNormal = view->pickNormal;
 
     const Grab grab = grabHandle_();
+    pressBesideModels = event->button() == Qt::LeftButton && grab == Grab::none && !view->isHoverModel;
     if (grab != Grab::rotate && grab != Grab::scale)
         pressSelectsTarget_(event, grab);
     pressRunsTools_(event, grab);
@@ -340,10 +341,29 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event)
         emit view->mouseLeftRelease_Sig(Qt::LeftButton, event->modifiers());
         CursorPickRequest::getInstance()->mouseReleased();
         hub->modelPressFlag = false;
+        releaseBesideModelsDeselects_(event);
     }
     hub->setSomeToolsHideFlag(false);
     if (window())
         window()->update();
+}
+
+// A plain click on the empty view, in the model view: a drag turns or pans,
+// a modifier or a tool waiting for a click on the plate means something else.
+void MainWindow::releaseBesideModelsDeselects_(QMouseEvent* event)
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    // The bars lie over the view: a click on them (one that closes a menu
+    // over the status bar) is not meant for the plate.
+    const bool betweenBars = event->pos().y() > view->viewInsets.top() &&
+                             event->pos().y() < height() - view->viewInsets.bottom();
+    const bool click =
+        pressBesideModels && betweenBars && (event->pos() - view->pressPos).manhattanLength() <= 3;
+    pressBesideModels = false;
+    if (!click || event->modifiers() != Qt::NoModifier || view->isSupportMode ||
+        view->uiMode != QLatin1String("model") || HoleMarkerPort::instance()->isHolePending() || view->bModelEditModel)
+        return;
+    LoadedFileListModel::getInstance()->deselectAll();
 }
 
 void MainWindow::mouseDoubleClickEvent(QMouseEvent* event)

@@ -44,6 +44,9 @@ public:
     bool hovering = false;
     // From a press until its release.
     bool pressed = false;
+    // The left press fell beside every model and handle: released where it
+    // was pressed, it clears the selection.
+    bool pressBesideModels = false;
     // Cleared by the first wheel event, which first takes its position.
     bool firstWheel = true;
     // Time of day (ms) of the last 3D-mouse rotation: wheel zoom waits 30 ms.
@@ -118,6 +121,7 @@ private:
     void pressSelectsTarget_(QMouseEvent* event, Grab grab);
     void pressRunsTools_(QMouseEvent* event, Grab grab);
     void pressSelectsInList_(QMouseEvent* event, Grab grab);
+    void releaseBesideModelsDeselects_(QMouseEvent* event);
     void zoom_(const QPointF& position, int delta, bool fine);
     // Key table; false for a key the view does not consume.
     bool handleKey_(QKeyEvent* event);

@@ -126,19 +126,19 @@ void paintDebugLines()
 }
 
 // A cross over each support point that the automatic run could not
-// support, in a colour no other line of the scene has.
+// support, in a colour no other line of the scene has. The points follow
+// their models, so they are looked at every frame; there are only a few.
 void paintUnsupportedPoints()
 {
     static QVector<float> floats;
-    static quint64 builtRevision = ~quint64(0);
-    UnsupportedPoints* points = UnsupportedPoints::getInstance();
-    const quint64 revision = points->revision();
-    if (revision != builtRevision) {
-        builtRevision = revision;
+    static std::vector<QVector3D> built;
+    std::vector<QVector3D> points = UnsupportedPoints::getInstance()->all();
+    if (points != built) {
+        built = std::move(points);
         floats.clear();
         const float arm = 1.5f;
         const QVector3D axes[3] = {{arm, 0.0f, 0.0f}, {0.0f, arm, 0.0f}, {0.0f, 0.0f, arm}};
-        for (const QVector3D& p : points->all())
+        for (const QVector3D& p : built)
             for (const QVector3D& axis : axes)
                 for (const QVector3D& end : {p - axis, p + axis})
                     floats << end.x() << end.y() << end.z() << 1.0f << 0.2f << 0.8f;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QMargins>
 #include <QObject>
 #include <QRect>
 #include <QSize>
@@ -13,6 +14,7 @@
 #include <limits>
 
 #include "core/ViewStatePort.h"
+#include "view/ViewFraming.h"
 
 class MeshLoaderBase;
 class Model;
@@ -124,6 +126,9 @@ public:
     int windowWidth = 0;
     int windowHeight = 0;
     QSize viewportSize;
+    // What the bars over the view's edges cover, in logical pixels: framing
+    // keeps the scene out from under them.
+    QMarginsF viewInsets;
     QRect screenGeometry;
     QRect availableGeometry;
     int applicationX = 0;
@@ -323,6 +328,7 @@ public:
     Q_INVOKABLE void startLayerViewAnimotion(QString cmd, int layerNrEveryTime) override;
     Q_INVOKABLE void setViewAxis(QString axis, bool motion);
     Q_INVOKABLE void setViewAxis(QString axis) { setViewAxis(axis, true); }
+    Q_INVOKABLE void setViewInsets(qreal left, qreal top, qreal right, qreal bottom);
     // Turns nothing: pans (and comes closer when far) until the scene point
     // is in the middle of the view.
     void lookAt(const QVector3D& point);
@@ -493,5 +499,7 @@ private:
     CameraPose currentPose_() const;
     void setPose_(const CameraPose& pose);
     void startViewAnimation_(bool motion);
-    void homeFit_(CameraPose& target);
+    QVector<QVector3D> homeArea_() const;
+    ViewFraming::Area freeViewArea_() const;
+    void frameScene_(CameraPose& target, QVector<QVector3D> points, bool refit) const;
 };

@@ -43,71 +43,72 @@ float sideOrOne(int side)
 
 // ---------------------------------------------------------------- framing
 
-// The share of the view the framed scene may fill: the bars lie over the
-// view's edges.
+// The share of the free part of the view, between the bars, that a framed
+// scene fills.
 const float kFramedShare = 0.75f;
 
-struct ViewFrustum
+QVector<QVector3D> plateCorners(float x0, float x1, float y0, float y1)
 {
-    bool perspective;
-    float tanX, tanY; // perspective: half field tangents
-    float aspect;     // height / width
-};
-
-// Whether q (eye coordinates before the pan) is inside the view.
-bool insideView(const QVector3D& q, float panX, float panY, float distance, const ViewFrustum& f)
-{
-    const float x = std::fabs(q.x() + panX), y = std::fabs(q.y() + panY);
-    if (!f.perspective)
-        return x <= -distance && y <= -distance * f.aspect;
-    const float depth = -distance - q.z();
-    return depth > 1.0f && x <= depth * f.tanX && y <= depth * f.tanY;
+    return {QVector3D(x0, y0, 0), QVector3D(x1, y0, 0), QVector3D(x1, y1, 0), QVector3D(x0, y1, 0)};
 }
 
-// Widens a preset so that the plate and every model on it are in view; a
-// pose that already shows them stays as it is.
-void frameScene(WindowOpPara::CameraPose& target, QVector<QVector3D> points, const QVector3D& centreShift,
-                bool perspective, int viewportWidth, int viewportHeight)
+} // namespace
+
+// The part of the viewport the bars leave free, in device coordinates.
+ViewFraming::Area WindowOpPara::freeViewArea_() const
 {
-    if (points.isEmpty())
+    const float w = float(viewportWidth), h = float(viewportHeight);
+    const float r = devicePixelRatio > 0.0f ? devicePixelRatio : 1.0f;
+    const float left = float(viewInsets.left()) * r, right = float(viewInsets.right()) * r;
+    const float top = float(viewInsets.top()) * r, bottom = float(viewInsets.bottom()) * r;
+    ViewFraming::Area area;
+    // The first Home comes before the viewport has its size: bars measured
+    // against a viewport of no size would push the scene far out of the
+    // view, so until the bars fit in it the whole view is free.
+    if (left + right >= w || top + bottom >= h)
+        return area;
+    area.centreX = (left - right) / w;
+    area.centreY = (bottom - top) / h;
+    area.halfX = std::max(0.1f, (w - left - right) / w);
+    area.halfY = std::max(0.1f, (h - top - bottom) / h);
+    return area;
+}
+
+// Frames the plate and every model on it at the target's angles. Unless
+// refit, a pose that already shows them between the bars stays as it is.
+void WindowOpPara::frameScene_(CameraPose& target, QVector<QVector3D> points, bool refit) const
+{
+    if (points.isEmpty() && !refit)
         return;
     const CurrentMachinePara* m = CurrentMachinePara::getInstance();
     const float w = float(m->machineWidth) / 2, d = float(m->machineDepth) / 2;
-    points << QVector3D(-w, -d, 0) << QVector3D(w, -d, 0) << QVector3D(w, d, 0) << QVector3D(-w, d, 0);
+    points << plateCorners(-w, w, -d, d);
     QMatrix4x4 rotation;
     rotation.rotate(target.xRot, 1.0f, 0.0f, 0.0f);
     rotation.rotate(target.yRot, 0.0f, 1.0f, 0.0f);
     rotation.rotate(target.zRot, 0.0f, 0.0f, 1.0f);
-    rotation.translate(centreShift);
+    rotation.translate(rotationCentreShift_());
+    for (QVector3D& p : points)
+        p = rotation.map(p);
     const float tanY = float(std::tan(22.5 * kPi / 180.0));
     const float aspect = sideOrOne(viewportHeight) / sideOrOne(viewportWidth);
-    const ViewFrustum view{perspective, tanY / aspect, tanY, aspect};
-    float minX = FLT_MAX, maxX = -FLT_MAX, minY = FLT_MAX, maxY = -FLT_MAX;
-    bool allInside = true;
-    for (QVector3D& p : points) {
-        p = rotation.map(p);
-        allInside = allInside && insideView(p, target.panX, target.panY, target.viewDistance, view);
-        minX = std::min(minX, p.x());
-        maxX = std::max(maxX, p.x());
-        minY = std::min(minY, p.y());
-        maxY = std::max(maxY, p.y());
-    }
-    if (allInside)
+    const ViewFraming framing(perspectiveFlag, tanY / aspect, tanY, aspect);
+    const ViewFraming::Area free = freeViewArea_();
+    if (!refit && framing.shows(points, {target.panX, target.panY, target.viewDistance}, free))
         return;
-    target.panX = -(minX + maxX) / 2;
-    target.panY = -(minY + maxY) / 2;
-    float reach = 0.0f;
-    for (const QVector3D& p : qAsConst(points)) {
-        const float x = std::fabs(p.x() + target.panX) / kFramedShare;
-        const float y = std::fabs(p.y() + target.panY) / kFramedShare;
-        // In perspective every point also stays well behind the near plane.
-        reach = perspective ? std::max({reach, p.z() + x / view.tanX, p.z() + y / view.tanY, p.z() + 10.0f})
-                            : std::max({reach, x, y / aspect});
-    }
-    target.viewDistance = -reach;
+    ViewFraming::Area framed = free;
+    framed.halfX *= kFramedShare;
+    framed.halfY *= kFramedShare;
+    const ViewFraming::Fit fit = framing.fit(points, framed);
+    target.panX = fit.panX;
+    target.panY = fit.panY;
+    target.viewDistance = fit.viewDistance;
 }
 
-} // namespace
+void WindowOpPara::setViewInsets(qreal left, qreal top, qreal right, qreal bottom)
+{
+    viewInsets = QMarginsF(left, top, right, bottom);
+}
 
 // ---------------------------------------------------------------- matrices
 
@@ -273,10 +274,10 @@ void WindowOpPara::setViewAxis(QString axis, bool motion)
         viewTarget.xRot = preset.xRot;
         viewTarget.yRot = preset.yRot;
         viewTarget.zRot = preset.zRot;
-        if (name == QLatin1String("home"))
-            homeFit_(viewTarget);
-        frameScene(viewTarget, sceneBoxCorners(), rotationCentreShift_(), perspectiveFlag, viewportWidth,
-                   viewportHeight);
+        // Home always frames the plate and the models; the other presets
+        // only widen when something would be out of sight.
+        const bool home = name == QLatin1String("home");
+        frameScene_(viewTarget, home ? sceneBoxCorners() << homeArea_() : sceneBoxCorners(), home);
     }
     if (motion) {
         xRot = nearestTurn(xRot, viewTarget.xRot);
@@ -362,9 +363,9 @@ void WindowOpPara::qmlViewCtrlRightClick()
 
 // ---------------------------------------------------------------- home fit
 
-// Distance and pan of the home view: the build area fills three quarters of
-// the view when seen from the home angles.
-void WindowOpPara::homeFit_(CameraPose& target)
+// The build area the home view frames: the sliced job's plate in the
+// preview, else the current printer's, less its offsets.
+QVector<QVector3D> WindowOpPara::homeArea_() const
 {
     double width = 0.0, depth = 0.0;
     double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
@@ -388,42 +389,8 @@ void WindowOpPara::homeFit_(CameraPose& target)
             bottom = m->buildAreaOffsetBottom;
         }
     }
-    const float x0 = float(-(width / 2 - left)), x1 = float(width / 2 - right);
-    const float y0 = float(-(depth / 2 - bottom)), y1 = float(depth / 2 - top);
-    updateViewMatrix(false);
-
-    QMatrix4x4 homeRotation;
-    homeRotation.rotate(-50.0f, 1.0f, 0.0f, 0.0f);
-    homeRotation.rotate(0.0f, 0.0f, 1.0f, 0.0f);
-    homeRotation.rotate(-50.0f, 0.0f, 0.0f, 1.0f);
-    QVector3D corners[4] = {{x0, y0, 0.0f}, {x1, y0, 0.0f}, {x1, y1, 0.0f}, {x0, y1, 0.0f}};
-    float minX = FLT_MAX, maxX = -FLT_MAX, minY = FLT_MAX, maxY = -FLT_MAX;
-    for (QVector3D& corner : corners) {
-        corner = homeRotation.map(corner);
-        minX = std::min(minX, corner.x());
-        maxX = std::max(maxX, corner.x());
-        minY = std::min(minY, corner.y());
-        maxY = std::max(maxY, corner.y());
-    }
-    const float xRange = maxX - minX, yRange = maxY - minY;
-    const float half = std::max(xRange, yRange) * 0.5f / 0.75f;
-
-    if (!perspectiveFlag) {
-        target.viewDistance = -half;
-        target.panX = 0.0f;
-        target.panY = 0.0f;
-        return;
-    }
-    const float tanHalfFov = float(std::tan(22.5 * kPi / 180.0));
-    const float t = yRange > xRange ? tanHalfFov : sideOrOne(viewportWidth) / sideOrOne(viewportHeight) * tanHalfFov;
-    const float distance = half / t;
-    target.viewDistance = -distance;
-    QMatrix4x4 placed = projectionMatrix;
-    placed.translate(0.0f, 0.0f, distance);
-    float lowest = FLT_MAX;
-    for (const QVector3D& corner : corners)
-        lowest = std::min(lowest, placed.map(corner).y());
-    target.panY = lowest < -1.0f ? -((lowest + 1.0f) / 3.0f) * half : 0.0f;
+    return plateCorners(float(-(width / 2 - left)), float(width / 2 - right), float(-(depth / 2 - bottom)),
+                        float(depth / 2 - top));
 }
 
 void WindowOpPara::frameRegion(const QVector3D& centre, float size)

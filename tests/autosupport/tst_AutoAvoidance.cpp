@@ -91,6 +91,10 @@ void TestAutoAvoidance::avoidanceSeparatesAndUndoRestores_data()
     QTest::newRow("two overlapping on a slant") << QVector<QVector3D>{{50, 50, 5}, {55, 54, 5}};
     QTest::newRow("three in a triangle") << QVector<QVector3D>{{50, 50, 5}, {58, 50, 5}, {54, 57, 5}};
     QTest::newRow("four in a square") << QVector<QVector3D>{{50, 50, 5}, {58, 50, 5}, {58, 58, 5}, {50, 58, 5}};
+    QTest::newRow("three in a row") << QVector<QVector3D>{{50, 50, 5}, {56, 50, 5}, {62, 50, 5}};
+    QTest::newRow("a copy on its original") << QVector<QVector3D>{{50, 50, 5}, {50, 50, 5}};
+    QTest::newRow("three on one spot") << QVector<QVector3D>{{50, 50, 5}, {50, 50, 5}, {50, 50, 5}};
+    QTest::newRow("two on one spot, one beside") << QVector<QVector3D>{{50, 50, 5}, {50, 50, 5}, {57, 50, 5}};
 }
 
 void TestAutoAvoidance::avoidanceSeparatesAndUndoRestores()

@@ -1,4 +1,6 @@
 #include <QFile>
+#include <QMutexLocker>
+#include <QVector2D>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -6,11 +8,13 @@
 #include "common/MeshCorners.h"
 #include "autosupport/AutoAvoidOp.h"
 #include "autosupport/SymmetrySupportOp.h"
+#include "app/CollisionDetectModel.h"
 #include "app/SymmetricalSupportModel.h"
 #include "common/ProgramUnderTest.h"
 #include "core/DebugLineList.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
 #include "view/WindowOpPara.h"
 #include "support/SceneJobs.h"
 
@@ -37,10 +41,15 @@ private slots:
     void cleanupTestCase();
     void orientFromTheMenuAndUndo();
     void avoidFromTheMenuAndUndo();
+    void threeOverlappingAreMovedApartAndTold_data();
+    void threeOverlappingAreMovedApartAndTold();
     void mirrorLinesFromTheMenu();
     void suspendedRegionsFromTheMenu();
 
 private:
+    QString progressLine_() const;
+    bool apart_(const std::vector<Model*>& models) const;
+
     ProgramUnderTest program;
 };
 
@@ -105,6 +114,86 @@ void TestPlateToolsWindow::avoidFromTheMenuAndUndo()
     program.chooseFromMenu("editMenu", "undoItem");
     QTRY_COMPARE(models[1]->_m_position, second);
     QCOMPARE(models[0]->_m_position, first);
+    QVERIFY(program.waitIdle());
+}
+
+QString TestPlateToolsWindow::progressLine_() const
+{
+    QQuickItem* line = program.item(QStringLiteral("progressText"));
+    return line && line->isVisible() ? line->property("text").toString() : QString();
+}
+
+bool TestPlateToolsWindow::apart_(const std::vector<Model*>& models) const
+{
+    for (size_t i = 0; i < models.size(); ++i)
+        for (size_t j = i + 1; j < models.size(); ++j)
+            if (AutoAvoidOp::getInstance()->pairCollides(models[i], models[j], QVector3D()))
+                return false;
+    return true;
+}
+
+void TestPlateToolsWindow::threeOverlappingAreMovedApartAndTold_data()
+{
+    // Offsets from the first model, in thirds of its width.
+    QTest::addColumn<QVector2D>("second");
+    QTest::addColumn<QVector2D>("third");
+    QTest::newRow("in a triangle") << QVector2D(1, 0) << QVector2D(0.5f, 1);
+    QTest::newRow("in a row") << QVector2D(1, 0) << QVector2D(2, 0);
+    QTest::newRow("on one spot") << QVector2D() << QVector2D();
+}
+
+// All three selected, Supports ▸ Move colliding models apart: they stand
+// apart and the progress line says so; asked again, it says nothing collides.
+void TestPlateToolsWindow::threeOverlappingAreMovedApartAndTold()
+{
+    QFETCH(QVector2D, second);
+    QFETCH(QVector2D, third);
+    QVERIFY(SceneJobs::settle());
+    if (sceneModels().size() < 3) {
+        const QString path = program.homePath(QStringLiteral("third.stl"));
+        QVERIFY(QFile::copy(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"), path));
+        ViewStatePort::instance()->loadFile(path);
+        QVERIFY(program.waitForModels(3));
+        QVERIFY(program.waitProgressGone());
+    }
+    std::vector<Model*> models = sceneModels();
+    QCOMPARE(models.size(), size_t(3));
+    const float third0 = (models[0]->_m_boxMax.x() - models[0]->_m_boxMin.x()) / 3;
+    const QVector3D origin = models[0]->_m_position;
+    std::vector<QVector3D> placed{origin, origin + QVector3D(second * third0, 0), origin + QVector3D(third * third0, 0)};
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        for (size_t i = 0; i < models.size(); ++i)
+            models[i]->_m_position = placed[i];
+    }
+    QVERIFY(!apart_(models));
+    QQuickItem* all = program.item(QStringLiteral("modelListSelectAll"));
+    if (!all->property("checked").toBool())
+        program.click(all);
+    QTRY_VERIFY(all->property("checked").toBool());
+
+    // Supports ▸ Check collisions finds them and lists all three.
+    program.chooseFromMenu("supportsMenu", "collisionItem");
+    QQuickItem* dialog = program.item(QStringLiteral("collisionDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(CollisionDetectModel::getInstance()->rowCount(), 3);
+    program.click(program.item(QStringLiteral("collisionDialogClose")));
+    QTRY_VERIFY(!dialog->isVisible());
+
+    program.chooseFromMenu("supportsMenu", "autoAvoidItem");
+    QTRY_VERIFY(apart_(models));
+    QTRY_VERIFY2(progressLine_().endsWith(QStringLiteral("model(s) moved apart.")), qPrintable(progressLine_()));
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("avoided-three-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+    program.chooseFromMenu("supportsMenu", "autoAvoidItem");
+    QTRY_COMPARE(progressLine_(), QStringLiteral("No models collide."));
+
+    // Both steps go back, the one that moved nothing too.
+    program.chooseFromMenu("editMenu", "undoItem");
+    program.chooseFromMenu("editMenu", "undoItem");
+    for (size_t i = 0; i < models.size(); ++i)
+        QTRY_COMPARE(models[i]->_m_position, placed[i]);
     QVERIFY(program.waitIdle());
 }
 

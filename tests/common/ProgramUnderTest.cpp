@@ -18,6 +18,7 @@
 #include "startup/ProgramStart.h"
 #include "view/WindowOpPara.h"
 
+#include <atomic>
 #include <vector>
 
 const QSize ProgramUnderTest::kWindowSize(1400, 860);
@@ -88,18 +89,47 @@ void ProgramUnderTest::shutdown()
         program_->shutdown();
 }
 
+namespace {
+
+// Jobs finished so far, counted on the worker as each one ends: a job queued
+// and finished while the posted events were being delivered posted its done
+// signal after that delivery began, so the delivery left it waiting.
+std::atomic<quint64>& finishedJobs()
+{
+    static std::atomic<quint64> count{0};
+    static const bool counting = [] {
+        JobSequence* jobs = JobSequence::getInstance();
+        QObject::connect(jobs, &JobSequence::jobFinishedSig, jobs, [](Job*) { count.fetch_add(1); },
+                         Qt::DirectConnection);
+        return true;
+    }();
+    Q_UNUSED(counting);
+    return count;
+}
+
+} // namespace
+
 bool ProgramUnderTest::waitIdle(int timeoutMs) const
 {
+    finishedJobs();
     return QTest::qWaitFor(
         [] {
-            if (!JobSequence::getInstance()->isIdle())
-                return false;
+            JobSequence* jobs = JobSequence::getInstance();
             // A job's done signal and last progress reports (the 0 that lifts
             // the busy mask) are posted to this thread before its worker
             // counts as free: deliver them (a slot may queue the next job)
-            // before the program is called idle.
-            QCoreApplication::sendPostedEvents();
-            return JobSequence::getInstance()->isIdle();
+            // before the program is called idle, again while jobs end
+            // during a delivery.
+            for (;;) {
+                if (!jobs->isIdle())
+                    return false;
+                const quint64 before = finishedJobs().load();
+                QCoreApplication::sendPostedEvents();
+                if (!jobs->isIdle())
+                    return false;
+                if (finishedJobs().load() == before)
+                    return true;
+            }
         },
         timeoutMs);
 }

@@ -132,9 +132,12 @@ void TestMeshEditWindow::unionButtonUnitesTwoModels()
 // Where a point of the model shows in the window (logical pixels).
 QPoint TestMeshEditWindow::onScreen_(Model* model, const QVector3D& local) const
 {
-    auto* view3d = program.window()->contentItem()->findChild<MainWindow*>();
+    // Items declared in the window are the window's objects, not its
+    // content item's: looked up below the content item, the view is missed
+    // and the point would be the window's corner.
+    auto* view3d = program.window()->findChild<MainWindow*>();
     if (!view3d)
-        return {};
+        return {-1, -1};
     const WindowOpPara* view = WindowOpPara::getInstance();
     QMatrix4x4 place;
     model->getModelMatrix(place);

@@ -4,6 +4,7 @@
 
 #include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
+#include "core/Model.h"
 #include "core/ModelSet.h"
 #include "support/MeshGenerators.h"
 #include "support/StlFile.h"
@@ -23,12 +24,16 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void pointsWithoutASupportAreShownOneByOne();
+    void undoOfTheRunTakesThemAlong();
+    void theyMoveWithTheirModel();
     void newProjectTakesThemAway();
 
 private:
     static MeshGenerators::TriangleList box_(const QVector3D& min, const QVector3D& size);
     // Magenta pixels of the marks within radius of the window point.
     int markPixelsNear_(const QImage& shot, const QPoint& at, int radius) const;
+    // Brings the point to the middle of the view and counts the marks' pixels there.
+    int markPixelsAtNext_(const QVector3D& point, const QString& shotName);
 
     ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
 };
@@ -54,6 +59,14 @@ int TestUnsupportedPointsWindow::markPixelsNear_(const QImage& shot, const QPoin
             n += c.red() > 200 && c.green() < 110 && c.blue() > 150;
         }
     return n;
+}
+
+int TestUnsupportedPointsWindow::markPixelsAtNext_(const QVector3D& point, const QString& shotName)
+{
+    WindowOpPara::getInstance()->lookAt(point);
+    if (!program.waitViewAtRest())
+        return -1;
+    return markPixelsNear_(program.shot(shotName), program.project(point), 12);
 }
 
 void TestUnsupportedPointsWindow::initTestCase()
@@ -119,11 +132,57 @@ void TestUnsupportedPointsWindow::pointsWithoutASupportAreShownOneByOne()
     }
 }
 
-void TestUnsupportedPointsWindow::newProjectTakesThemAway()
+// Edit ▸ Undo takes the run's supports away and its marks with them; Redo
+// brings both back.
+void TestUnsupportedPointsWindow::undoOfTheRunTakesThemAlong()
+{
+    UnsupportedPoints* marks = UnsupportedPoints::getInstance();
+    const int count = marks->count();
+    QVERIFY(count > 0);
+    const QVector3D first = marks->all().front();
+    program.chooseFromMenu(QStringLiteral("editMenu"), QStringLiteral("undoItem"));
+    QTRY_COMPARE(marks->count(), 0);
+    QCOMPARE(markPixelsAtNext_(first, QStringLiteral("unsupported-undone.png")), 0);
+    QQuickItem* label = program.item("unsupportedPointsLabel");
+    QTRY_VERIFY(!label->isVisible());
+
+    program.chooseFromMenu(QStringLiteral("editMenu"), QStringLiteral("redoItem"));
+    QTRY_COMPARE(marks->count(), count);
+    QVERIFY(markPixelsAtNext_(first, QStringLiteral("unsupported-redone.png")) > 0);
+    QTRY_VERIFY(label->isVisible());
+}
+
+// Moved in the Move panel after the run, the model takes its supports along,
+// and the marks go with them.
+void TestUnsupportedPointsWindow::theyMoveWithTheirModel()
 {
     program.click(program.item("supportExitButton"));
     QTRY_VERIFY(!WindowOpPara::getInstance()->isSupportMode);
     QVERIFY(program.waitProgressGone());
+    UnsupportedPoints* marks = UnsupportedPoints::getInstance();
+    const std::vector<QVector3D> before = marks->all();
+    QVERIFY(!before.empty());
+    Model* model = ModelSet::getInstance()->models().front();
+    const int x = qRound(model->_m_position.x());
+    if (!program.item("moveX")->isVisible())
+        program.click(program.item("moveButton"));
+    QTRY_VERIFY(program.item("moveX")->isVisible());
+    program.typeInto(program.input("moveX"), QString::number(x + 30));
+    QTRY_COMPARE(qRound(model->_m_position.x()), x + 30);
+    QVERIFY(program.waitProgressGone());
+    const float shift = model->_m_position.x() - float(x);
+    const std::vector<QVector3D> after = marks->all();
+    QCOMPARE(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        QVERIFY2((after[i] - before[i] - QVector3D(shift, 0, 0)).length() < 1e-3f, qPrintable(QString::number(i)));
+    program.chooseFromMenu(QStringLiteral("viewMenu"), QStringLiteral("frontViewItem"));
+    QVERIFY(program.waitViewAtRest());
+    QVERIFY(markPixelsAtNext_(after.front(), QStringLiteral("unsupported-moved.png")) > 0);
+    QCOMPARE(markPixelsAtNext_(before.front(), QStringLiteral("unsupported-left-behind.png")), 0);
+}
+
+void TestUnsupportedPointsWindow::newProjectTakesThemAway()
+{
     program.chooseFromMenu(QStringLiteral("fileMenu"), QStringLiteral("newProjectItem"));
     program.answerMessageBox(QStringLiteral("Whether to save the current project?"), "messageNo");
     QTRY_COMPARE(ModelSet::getInstance()->count(), 0);

@@ -27,6 +27,12 @@ public:
     CentringSettings() { bEnableSupportModelCenter = true; }
 };
 
+// The plate's corners and those of the scene's box.
+QVector<QVector3D> withSceneBox(QVector<QVector3D> plate)
+{
+    return plate << WindowOpPara::getInstance()->sceneBoxCorners();
+}
+
 void placeCamera(WindowOpPara* view, float x, float y, float z, float panX, float panY, float distance)
 {
     view->viewAnimTimer.stop();
@@ -64,6 +70,7 @@ private slots:
     void supportModeTurnsAboutTheModel();
     void homeFitsTheBuildArea_data();
     void homeFitsTheBuildArea();
+    void homeBeforeTheViewportIsSizedShowsThePlate();
     void fourViewsWithoutModelsKeepTheirStart();
     void fourViewsFitTheScene();
 
@@ -333,32 +340,91 @@ void TestWindowOpParaCamera::supportModeTurnsAboutTheModel()
 void TestWindowOpParaCamera::homeFitsTheBuildArea_data()
 {
     QTest::addColumn<bool>("perspective");
-    QTest::addColumn<float>("distance");
-    // A 100 x 100 mm plate turned by -50 degrees about Z and then about X
-    // spans 140.88 mm across: half of it over 0.75 is 93.92.
-    QTest::newRow("orthographic") << false << -93.922f;
-    // Square view: the distance at which 93.92 mm fill half the 45 degree field.
-    QTest::newRow("perspective") << true << -226.75f;
+    QTest::addColumn<QVector3D>("boxSize");
+    // Bars over the top and the bottom of an 800 x 800 view.
+    QTest::addColumn<int>("topBar");
+    QTest::addColumn<int>("bottomBar");
+    const QVector3D none;
+    QTest::newRow("plate, orthographic") << false << none << 0 << 0;
+    QTest::newRow("plate, perspective") << true << none << 0 << 0;
+    QTest::newRow("plate under bars, perspective") << true << none << 120 << 30;
+    // Its top is much nearer the eye than its foot: in perspective it looks
+    // wider there.
+    QTest::newRow("tall box, perspective") << true << QVector3D(30, 30, 180) << 120 << 30;
+    QTest::newRow("tall box, orthographic") << false << QVector3D(30, 30, 180) << 120 << 30;
+    QTest::newRow("small cube, perspective") << true << QVector3D(10, 10, 10) << 120 << 30;
 }
 
+// The plate and the models fill three quarters of the view between the bars
+// in one direction and are centred there in both.
 void TestWindowOpParaCamera::homeFitsTheBuildArea()
 {
     QFETCH(bool, perspective);
-    QFETCH(float, distance);
+    QFETCH(QVector3D, boxSize);
+    QFETCH(int, topBar);
+    QFETCH(int, bottomBar);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->machineWidth = 100;
+    m->machineDepth = 100;
+    m->bBuildAreaOffsetEnable = false;
+    QVector<QVector3D> points = {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}};
+    if (!boxSize.isNull()) {
+        auto* model = new Model("framed.stl");
+        model->_m_boxSize = boxSize;
+        model->_m_position = QVector3D(0, 0, boxSize.z() / 2);
+        ModelSet::getInstance()->addModel(model);
+        points = withSceneBox(points);
+    }
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->setViewport(QSize(800, 800), QSize(800, 800));
+    view->setViewInsets(0, topBar, 0, bottomBar);
+    view->perspectiveFlag = perspective;
+    view->setViewAxis(QStringLiteral("home"), false);
+    view->setViewInsets(0, 0, 0, 0);
+    QCOMPARE(QVector3D(view->xRot, view->yRot, view->zRot), QVector3D(-50, 0, 40));
+    view->updateViewMatrix(false);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const QVector3D& p : qAsConst(points)) {
+        const QVector3D ndc = view->viewProjectionMatrix.map(p);
+        // Window pixels, y down.
+        const float x = (ndc.x() + 1) * 400, y = (1 - ndc.y()) * 400;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    const float freeWidth = 800, freeHeight = float(800 - topBar - bottomBar);
+    const QString seen = QStringLiteral("x %1..%2, y %3..%4").arg(minX).arg(maxX).arg(minY).arg(maxY);
+    QVERIFY2(std::fabs((minX + maxX) / 2 - freeWidth / 2) < 0.5f, qPrintable(seen));
+    QVERIFY2(std::fabs((minY + maxY) / 2 - (float(topBar) + freeHeight / 2)) < 0.5f, qPrintable(seen));
+    const float share = std::max((maxX - minX) / freeWidth, (maxY - minY) / freeHeight);
+    QVERIFY2(std::fabs(share - 0.75f) < 0.002f, qPrintable(seen));
+    // A 100 x 100 mm plate turned by 40 degrees about Z spans 140.88 mm
+    // across: half of it over 0.75 is 93.92.
+    if (!perspective && boxSize.isNull())
+        QVERIFY2(std::fabs(view->viewDistance + 93.922f) < 0.01f, qPrintable(QString::number(view->viewDistance)));
+}
+
+// The window asks for Home as it opens, when the bars already know their
+// height but the view has no size yet: the plate still lands in the view.
+void TestWindowOpParaCamera::homeBeforeTheViewportIsSizedShowsThePlate()
+{
     CurrentMachinePara* m = CurrentMachinePara::getInstance();
     m->machineWidth = 100;
     m->machineDepth = 100;
     m->bBuildAreaOffsetEnable = false;
     WindowOpPara* view = WindowOpPara::getInstance();
-    view->setViewport(QSize(800, 800), QSize(800, 800));
-    view->perspectiveFlag = perspective;
+    view->setViewport(QSize(0, 0), QSize(0, 0));
+    view->setViewInsets(0, 91, 0, 24);
     view->setViewAxis(QStringLiteral("home"), false);
-    QCOMPARE(QVector3D(view->xRot, view->yRot, view->zRot), QVector3D(-50, 0, 40));
-    QVERIFY2(std::fabs(view->viewDistance - distance) < 0.01f, qPrintable(QString::number(view->viewDistance)));
-    QCOMPARE(view->panX, 0.0f);
-    if (!perspective)
-        QCOMPARE(view->panY, 0.0f);
-    QVERIFY(std::isfinite(view->panY) && view->panY >= 0.0f);
+    view->setViewInsets(0, 0, 0, 0);
+    view->setViewport(QSize(1000, 600), QSize(1000, 600));
+    view->updateViewMatrix(false);
+    for (const QVector3D& corner : {QVector3D(-50, -50, 0), QVector3D(50, 50, 0)}) {
+        const QVector3D ndc = view->viewProjectionMatrix.map(corner);
+        QVERIFY2(std::fabs(ndc.x()) < 1 && std::fabs(ndc.y()) < 1 && std::fabs(ndc.z()) < 1,
+                 qPrintable(QStringLiteral("%1, %2, %3").arg(ndc.x()).arg(ndc.y()).arg(ndc.z())));
+    }
 }
 
 void TestWindowOpParaCamera::fourViewsWithoutModelsKeepTheirStart()

@@ -6,7 +6,13 @@
 
 QByteArray cubeStl(float s)
 {
-    const QVector3D p[8] = {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, 0, s}, {s, 0, s}, {s, s, s}, {0, s, s}};
+    return boxStl(QVector3D(s, s, s));
+}
+
+QByteArray boxStl(const QVector3D& size)
+{
+    const float x = size.x(), y = size.y(), z = size.z();
+    const QVector3D p[8] = {{0, 0, 0}, {x, 0, 0}, {x, y, 0}, {0, y, 0}, {0, 0, z}, {x, 0, z}, {x, y, z}, {0, y, z}};
     const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
     QByteArray text = "solid cube\n";
     const auto facet = [&text](const QVector3D& a, const QVector3D& b, const QVector3D& c) {
@@ -25,6 +31,11 @@ QByteArray cubeStl(float s)
 
 bool writeCubeStl(const QString& path, float size)
 {
+    return writeBoxStl(path, QVector3D(size, size, size));
+}
+
+bool writeBoxStl(const QString& path, const QVector3D& size)
+{
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(cubeStl(size)) >= 0 && file.flush();
+    return file.open(QIODevice::WriteOnly) && file.write(boxStl(size)) >= 0 && file.flush();
 }

@@ -1,0 +1,171 @@
+#include <QMatrix4x4>
+#include <QMutexLocker>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "common/ProgramUnderTest.h"
+#include "common/TestRegistry.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
+#include "support/CubeStl.h"
+#include "view/LoadedFileListModel.h"
+#include "view/WindowOpPara.h"
+
+// The selection as the view, the model list and the Move panel show it,
+// whichever of them the user clicks: they always agree.
+class TestSelectionListWindow : public QObject
+{
+    Q_OBJECT
+public:
+    TestSelectionListWindow();
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void clickInTheViewHighlightsItsRow();
+    void rowClickLeavesAll();
+    void clickOnTheEmptyViewDeselects();
+
+private:
+    // The names of the selected models, by the models' flags and by the
+    // rows the list highlights.
+    QStringList selectedModels_() const;
+    QStringList highlightedRows_() const;
+    QPoint centreOf_(const Model* model) const;
+    void clickRow_(int row);
+
+    ProgramUnderTest program;
+    std::vector<Model*> models;
+};
+
+TestSelectionListWindow::TestSelectionListWindow() : program(TestRegistry::home(), ProgramUnderTest::kShownSoon) {}
+
+void TestSelectionListWindow::initTestCase()
+{
+    QStringList files;
+    for (const char* name : {"first.stl", "second.stl", "third.stl"}) {
+        files << program.homePath(QString::fromLatin1(name));
+        QVERIFY(writeCubeStl(files.back(), 14));
+    }
+    QVERIFY(program.start(files));
+    QVERIFY(program.waitForModels(3));
+    QVERIFY(program.waitProgressGone());
+    // Laid out apart on the plate.
+    QTRY_VERIFY_WITH_TIMEOUT(ModelSet::getInstance()->models()[0]->_m_position !=
+                                 ModelSet::getInstance()->models()[1]->_m_position,
+                             20000);
+    QVERIFY(program.waitIdle());
+    models = ModelSet::getInstance()->models();
+    program.chooseFromMenu(QStringLiteral("viewMenu"), QStringLiteral("homeViewItem"));
+    QVERIFY(program.waitViewAtRest());
+}
+
+void TestSelectionListWindow::cleanupTestCase()
+{
+    program.shutdown();
+}
+
+QStringList TestSelectionListWindow::selectedModels_() const
+{
+    QStringList names;
+    for (const Model* model : models)
+        if (model->_m_selected)
+            names << model->_m_displayName;
+    names.sort();
+    return names;
+}
+
+QStringList TestSelectionListWindow::highlightedRows_() const
+{
+    const LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    QStringList names;
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (list->data(list->index(row), LoadedFileListModel::ModelSelectedRole).toBool())
+            names << list->data(list->index(row), LoadedFileListModel::FileNameRole).toString();
+    names.sort();
+    return names;
+}
+
+QPoint TestSelectionListWindow::centreOf_(const Model* model) const
+{
+    QMatrix4x4 place;
+    model->getModelMatrix(place);
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    return program.project(place.map(model->_m_boxCentre));
+}
+
+void TestSelectionListWindow::clickRow_(int row)
+{
+    QQuickItem* swatch = program.item(QStringLiteral("modelColor_%1").arg(row));
+    QVERIFY(swatch);
+    const QPoint onName = swatch->mapToScene(QPointF(swatch->width() + 40, swatch->height() / 2)).toPoint();
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, onName);
+}
+
+// A model clicked in the view is the one row the list highlights, after all
+// were selected too.
+void TestSelectionListWindow::clickInTheViewHighlightsItsRow()
+{
+    QQuickItem* all = program.item(QStringLiteral("modelListSelectAll"));
+    for (int round = 0; round < 2; ++round)
+        for (const Model* model : models) {
+            if (round == 1 && !all->property("checked").toBool())
+                program.click(all);
+            const QPoint at = program.hoverUntil([&] { return centreOf_(model); },
+                                                 [&] { return WindowOpPara::getInstance()->hoveredModel == model; });
+            QVERIFY2(at.x() >= 0, qPrintable(model->_m_displayName));
+            QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
+            QTRY_COMPARE(WindowOpPara::getInstance()->currentModel, model);
+            if (round == 0) {
+                QTRY_COMPARE(selectedModels_(), QStringList{model->_m_displayName});
+                QCOMPARE(highlightedRows_(), selectedModels_());
+            } else {
+                QCOMPARE(highlightedRows_(), selectedModels_());
+            }
+        }
+    program.shot(QStringLiteral("selection-view-click.png"));
+}
+
+// "All" ticked, then one row clicked: that row alone, and "All" unticked.
+void TestSelectionListWindow::rowClickLeavesAll()
+{
+    QQuickItem* all = program.item(QStringLiteral("modelListSelectAll"));
+    if (!all->property("checked").toBool())
+        program.click(all);
+    QTRY_COMPARE(selectedModels_().size(), 3);
+    clickRow_(1);
+    const QString second = LoadedFileListModel::getInstance()
+                               ->data(LoadedFileListModel::getInstance()->index(1), LoadedFileListModel::FileNameRole)
+                               .toString();
+    QTRY_COMPARE(selectedModels_(), QStringList{second});
+    QCOMPARE(highlightedRows_(), selectedModels_());
+    QTRY_VERIFY(!all->property("checked").toBool());
+    QCOMPARE(WindowOpPara::getInstance()->currentModel->_m_displayName, second);
+    program.shot(QStringLiteral("selection-row-click.png"));
+}
+
+// With the Move panel open on a model, a click on the empty plate: nothing is
+// selected, no row is highlighted, and the panel shows no model.
+void TestSelectionListWindow::clickOnTheEmptyViewDeselects()
+{
+    if (!program.item(QStringLiteral("moveX"))->isVisible())
+        program.click(program.item(QStringLiteral("moveButton")));
+    QTRY_VERIFY(program.item(QStringLiteral("moveX"))->isVisible());
+    QVERIFY(!selectedModels_().isEmpty());
+    // Between the plate's front edge and the status bar, right of the list.
+    const QPoint empty(program.window()->width() * 2 / 3, program.window()->height() - 60);
+    const QPoint at = program.hoverUntil([&] { return empty; },
+                                         [] { return !WindowOpPara::getInstance()->isHoverModel; });
+    QVERIFY(at.x() >= 0);
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_VERIFY(selectedModels_().isEmpty());
+    QVERIFY(highlightedRows_().isEmpty());
+    QTRY_VERIFY(!WindowOpPara::getInstance()->currentModel);
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("selection-empty-click.png"));
+}
+
+QTEST_MAIN(TestSelectionListWindow)
+#include "tst_SelectionListWindow.moc"
