@@ -153,6 +153,20 @@ void CubeRender::setViewPort(int x, int y, int w, int h)
     viewport_ = QRect(int(x * r), int(windowHeight * r - height - y * r), width, height);
 }
 
+// The GUI thread turns the camera between frames, holding the render mutex;
+// this pass runs outside the scene pass that holds it.
+QMatrix4x4 CubeRender::sceneTurn_()
+{
+    QMatrix4x4 modelView;
+    modelView.translate(0, 0, -5);
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    modelView.rotate(view->xRot, 1, 0, 0);
+    modelView.rotate(view->yRot, 0, 1, 0);
+    modelView.rotate(view->zRot, 0, 0, 1);
+    return modelView;
+}
+
 void CubeRender::render()
 {
     if (!program_ || !enabled)
@@ -174,13 +188,7 @@ void CubeRender::render()
     vertices_.bind();
     indices_.bind();
     glViewport(viewport_.x(), viewport_.y(), viewport_.width(), viewport_.height());
-    const WindowOpPara* view = WindowOpPara::getInstance();
-    QMatrix4x4 modelView;
-    modelView.translate(0, 0, -5);
-    modelView.rotate(view->xRot, 1, 0, 0);
-    modelView.rotate(view->yRot, 0, 1, 0);
-    modelView.rotate(view->zRot, 0, 0, 1);
-    program_->setUniformValue("mvp", projection_ * modelView);
+    program_->setUniformValue("mvp", projection_ * sceneTurn_());
     program_->setUniformValue("texture", 0);
     program_->enableAttributeArray(0);
     program_->enableAttributeArray(2);

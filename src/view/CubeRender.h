@@ -56,6 +56,7 @@ public slots:
 private:
     void buildProgram_();
     void enableMultisample_();
+    QMatrix4x4 sceneTurn_();
     void uploadTexture_(const QImage& image);
 
     QQuickItem* item_;
