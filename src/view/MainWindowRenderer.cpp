@@ -230,6 +230,7 @@ void MainWindowRenderer::synchronize(bool itemHovered)
     // A screenshot is answered by the frame after the synchronisation that
     // saw the request, drawn from the preset the setting names.
     screenshotFrame_ = SlicerJob::getInstance()->screenshotRequested;
+    state->screenshotFrame = screenshotFrame_;
     screenshotView_ = screenshotFrame_ ? screenshotViewCode() : 0;
     if (screenshotView_ != 0) {
         static const char* const presets[] = {"", "home", "front", "left"};
