@@ -53,8 +53,11 @@ CubeRender::CubeRender(QQuickItem* owner)
     }
 }
 
+// The item frees the renderer on the GUI thread once its window is gone;
+// the lock orders that after the last pass.
 CubeRender::~CubeRender()
 {
+    QMutexLocker lastPass(&mutex);
     delete texture_;
     delete program_;
     vertices_.destroy();
@@ -169,18 +172,18 @@ QMatrix4x4 CubeRender::sceneTurn_()
 
 void CubeRender::render()
 {
+    // Taken before the renderer's own lock, which the pass holds throughout.
+    const QMatrix4x4 turn = sceneTurn_();
+    QMutexLocker lock(&mutex);
     if (!program_ || !enabled)
         return;
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     enableMultisample_();
     glDisable(GL_DEPTH_TEST);
-    {
-        QMutexLocker lock(&mutex);
-        if (imageChanged_) {
-            uploadTexture_(image_);
-            imageChanged_ = false;
-        }
+    if (imageChanged_) {
+        uploadTexture_(image_);
+        imageChanged_ = false;
     }
     OpenGLEnv::getInstance()->bindVertexArray();
     texture_->bind(0);
@@ -188,7 +191,7 @@ void CubeRender::render()
     vertices_.bind();
     indices_.bind();
     glViewport(viewport_.x(), viewport_.y(), viewport_.width(), viewport_.height());
-    program_->setUniformValue("mvp", projection_ * sceneTurn_());
+    program_->setUniformValue("mvp", projection_ * turn);
     program_->setUniformValue("texture", 0);
     program_->enableAttributeArray(0);
     program_->enableAttributeArray(2);
