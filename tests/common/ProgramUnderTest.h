@@ -108,10 +108,11 @@ public:
     // and moves by a pixel to and fro, as a move to the same spot is not
     // delivered.
     QPoint hoverUntil(const std::function<QPoint()>& where, const std::function<bool()>& picked,
-                      int timeoutMs = 30000);
+                      int timeoutMs = kWindowWaitMs);
     // Until the view's hover pick (and the support editor's handling of
-    // it) has been done at the window point the mouse moved to.
-    bool waitHoverPickAt(const QPoint& at, int timeoutMs = 20000);
+    // it) has been done at the window point the mouse moved to. A pick
+    // waits for a frame, which on a loaded machine took more than 20 s.
+    bool waitHoverPickAt(const QPoint& at, int timeoutMs = kWindowWaitMs);
     // Opens a menu and, once the entry has faded in, chooses it; a shot name
     // takes a screenshot of the open menu first.
     void chooseFromMenu(const QString& menu, const QString& entry, const QString& shotName = QString());
