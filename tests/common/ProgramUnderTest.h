@@ -15,8 +15,9 @@
 
 // A window test waits for what it checks as a user would wait on a busy
 // machine: a menu, a panel or a click's answer can take far longer than Qt's
-// five seconds when every core is taken. A passing wait is no slower.
-constexpr int kWindowWaitMs = 60000;
+// five seconds when every core is taken, and opening a sliced file took more
+// than a minute. A passing wait is no slower.
+constexpr int kWindowWaitMs = 180000;
 #undef QTRY_VERIFY
 #define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kWindowWaitMs)
 #undef QTRY_COMPARE
