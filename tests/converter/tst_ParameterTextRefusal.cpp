@@ -177,7 +177,7 @@ void tst_ParameterTextRefusal::everyWriterRefusesUnreadableTexts()
     QFETCH(QString, writer);
     QFETCH(QString, printer);
     QFETCH(int, row);
-    const Case& damage = cases()[size_t(row)];
+    const Case damage = cases()[size_t(row)];
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString input = dir.filePath("in.job");
