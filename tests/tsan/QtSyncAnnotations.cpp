@@ -220,6 +220,42 @@ __attribute__((constructor)) void installStartUpHook()
         addPreRoutine(watchEventDelivery);
 }
 
+// A functor posted to another thread is shared by the poster and the event
+// that carries it, and freed by whichever lets it go last: often the poster,
+// right after the receiver has run it. The count lives inside Qt, so the
+// sanitizer would see the receiver's reads of the functor's captures and then
+// the poster's free, unordered. The functor is handed on wrapped: running it
+// announces that it has run, and freeing it first takes that announcement.
+class AnnouncedCall : public QtPrivate::QSlotObjectBase
+{
+public:
+    explicit AnnouncedCall(QtPrivate::QSlotObjectBase* call) : QSlotObjectBase(&impl), call_(call) {}
+
+private:
+    static void impl(int which, QSlotObjectBase* self, QObject* receiver, void** args, bool* equal)
+    {
+        auto* wrapped = static_cast<AnnouncedCall*>(self);
+        switch (which) {
+        case Destroy:
+            acquire(wrapped);
+            wrapped->call_->destroyIfLastRef();
+            delete wrapped;
+            break;
+        case Call:
+            wrapped->call_->call(receiver, args);
+            release(wrapped);
+            break;
+        case Compare:
+            *equal = wrapped->call_->compare(args);
+            break;
+        default:
+            break;
+        }
+    }
+
+    QtPrivate::QSlotObjectBase* call_;
+};
+
 // Qt's definition of the wrapper's own symbol (a wrapper is named as the
 // mangled function it stands for), the one after ours in lookup order.
 template <typename Fn>
@@ -590,12 +626,12 @@ void _ZN16QCoreApplication9postEventEP7QObjectP6QEventi(QObject* receiver, void*
 }
 
 bool _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
-    QObject* object, void* slot, Qt::ConnectionType type, void* ret)
+    QObject* object, QtPrivate::QSlotObjectBase* slot, Qt::ConnectionType type, void* ret)
 {
     static const auto real = qtOwn(
         _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv, __func__);
     release(threadKey(object));
-    return real(object, slot, type, ret);
+    return real(object, new AnnouncedCall(slot), type, ret);
 }
 
 bool _ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(
