@@ -45,9 +45,10 @@ public:
     virtual SupportGroup* restoreRaftFootprint(int modelId, const float* block) = 0;
 
     // --- working context ----------------------------------------------------
-    // Prepared for its model (either flag); set by preprocess.
-    bool prepared = false;
-    bool ready = false;
+    // Prepared for its model (either flag); set by preprocess on the job
+    // thread and asked by the GUI thread, hence atomic.
+    std::atomic<bool> prepared{false};
+    std::atomic<bool> ready{false};
     bool isPrepared() const { return prepared || ready; }
     // A generation run is under way.
     std::atomic<bool> busy{false};
