@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "net/MqttServer.h"
+#include "../common/QueuedSignalSpy.h"
 #include "net/NetSendVersionIIClient.h"
 #include "net/support/NetTestSupport.h"
 
@@ -144,7 +145,7 @@ int TestNetSendVersionIIClient::requestsWith(int command) const
 
 void TestNetSendVersionIIClient::startTransferWhilePrinting()
 {
-    QSignalSpy accepted(client.get(), &Client::requestStartTransmissionFileSig);
+    QueuedSignalSpy accepted(client.get(), &Client::requestStartTransmissionFileSig);
     client->setClientState(Client::StatePrinting);
     client->requestStartTransmissionFileSend("a.vxr", "00", 10, "http://x/a", false, true, false);
     QCOMPARE(client->getClientState(), int(Client::StatePrinting));
@@ -157,7 +158,7 @@ void TestNetSendVersionIIClient::startTransferWhilePrinting()
 
 void TestNetSendVersionIIClient::secondAcceptanceIsSilent()
 {
-    QSignalSpy accepted(client.get(), &Client::requestStartTransmissionFileSig);
+    QueuedSignalSpy accepted(client.get(), &Client::requestStartTransmissionFileSig);
     client->requestStartTransmissionFileSend("a.vxr", "00", 10, "http://x/a", false, true, false);
     QCOMPARE(client->getClientState(), int(Client::StateTransferRequested));
     printer->answer(256, {{"Ack", 0}});
@@ -170,7 +171,7 @@ void TestNetSendVersionIIClient::secondAcceptanceIsSilent()
 
 void TestNetSendVersionIIClient::stopAnswerWithoutStopCheckingIsIgnored()
 {
-    QSignalSpy stopped(client.get(), &Client::requestInterruptTransmissionFileSig);
+    QueuedSignalSpy stopped(client.get(), &Client::requestInterruptTransmissionFileSig);
     client->setClientState(Client::StateTransferring);
     client->requestInterruptTransmissionFileSend("00");
     printer->answer(257, {{"Ack", 0}});
@@ -182,8 +183,8 @@ void TestNetSendVersionIIClient::stopAnswerWithoutStopCheckingIsIgnored()
 
 void TestNetSendVersionIIClient::unselectedPrinterEndsQuietly()
 {
-    QSignalSpy done(client.get(), &Client::fileSendDoneSig);
-    QSignalSpy progress(client.get(), &Client::sendFileProgressUpdateSig);
+    QueuedSignalSpy done(client.get(), &Client::fileSendDoneSig);
+    QueuedSignalSpy progress(client.get(), &Client::sendFileProgressUpdateSig);
     client->setClientState(Client::StateTransferring);
     client->setMessageDealFlag(false);
     printer->status(transfer(2, 0, 0, 5, 0, 10));
@@ -210,7 +211,7 @@ void TestNetSendVersionIIClient::progressNeverBelowOneHundredth()
     QFETCH(int, offset);
     QFETCH(int, total);
     QFETCH(float, expected);
-    QSignalSpy progress(client.get(), &Client::sendFileProgressUpdateSig);
+    QueuedSignalSpy progress(client.get(), &Client::sendFileProgressUpdateSig);
     client->setClientState(Client::StateTransferring);
     printer->status(transfer(2, 0, 0, offset, 0, total));
     QVERIFY(pump([&] { return progress.count() == 1; }));
@@ -219,7 +220,7 @@ void TestNetSendVersionIIClient::progressNeverBelowOneHundredth()
 
 void TestNetSendVersionIIClient::foreignAnswerIsDropped()
 {
-    QSignalSpy accepted(client.get(), &Client::requestStartPrintSig);
+    QueuedSignalSpy accepted(client.get(), &Client::requestStartPrintSig);
     client->requestStartPrintSend("a.vxr", 0);
     printer->answer(128, {{"Ack", 0}}, "PRINTER-77");
     QTest::qWait(300);
@@ -233,7 +234,7 @@ void TestNetSendVersionIIClient::foreignAnswerIsDropped()
 void TestNetSendVersionIIClient::twoTimeOutsOneSignal()
 {
     client->requestTimePeriodSend(100); // answers are awaited 600 ms
-    QSignalSpy overtime(client.get(), &Client::commandOvertimeSig);
+    QueuedSignalSpy overtime(client.get(), &Client::commandOvertimeSig);
     client->requestPausePrintSend();
     client->requestStopPrintSend();
     QCOMPARE(client->pendingCommands(), QList<int>({129, 130}));

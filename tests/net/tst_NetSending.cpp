@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "app/MyMessageDialog.h"
+#include "../common/QueuedSignalSpy.h"
 #include "formats/support/SlicedScene.h"
 #include "jobs/JobSequence.h"
 #include "net/NetFileModel.h"
@@ -279,7 +280,7 @@ void TestNetSending::deleteAndStorage()
 
 void TestNetSending::printerWithoutStorage()
 {
-    QSignalSpy messages(sender, &Job::infoSig);
+    QueuedSignalSpy messages(sender, &Job::infoSig);
     printer.hasStorage = false;
     sender->startSendingFile(writeFile("nostore.bin", "x"));
     QVERIFY(waitUntil([&] { return !messages.isEmpty() && messages.last().first() == "Error, please insert memory!"; }));
@@ -294,7 +295,7 @@ void TestNetSending::printerStopsAnswering()
 {
     sender->silentPollLimit = 10;
     sender->uploadPollMs = 50;
-    QSignalSpy messages(sender, &Job::infoSig);
+    QueuedSignalSpy messages(sender, &Job::infoSig);
     printer.silentAfterPackets = printer.packetsReceived + 3;
     sender->startSendingFile(writeFile("large.bin", QByteArray(20000, 'q')));
     QVERIFY(waitUntil([&] { return !messages.isEmpty() && messages.last().first() == "Error,timeout!"; }, 20000));
