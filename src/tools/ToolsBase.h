@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 #include "jobs/OperationRecord.h"
 
 class QMouseEvent;
@@ -42,7 +44,8 @@ public:
     static bool confirmSupportRemoval(ToolsBase* op, OperationRecord& record, bool redoing);
 
     QString name;
-    bool active = false;
+    // Set on the GUI thread, read by the render pass for the tool's preview.
+    std::atomic<bool> active{false};
 
 public slots:
     virtual void onWindowsChanged(int width, int height);

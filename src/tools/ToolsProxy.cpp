@@ -227,21 +227,24 @@ void ToolsProxy::setToolsActive(QString name, bool active)
         tool->active = false;
         tool->onActiveChanged(false);
     }
-    activeTool = getTool(name);
-    if (active && activeTool) {
-        activeTool->active = true;
-        activeTool->onActiveChanged(true);
+    ToolsBase* chosen = getTool(name);
+    activeTool = chosen;
+    if (active && chosen) {
+        chosen->active = true;
+        chosen->onActiveChanged(true);
     }
 }
 
 void ToolsProxy::routeMouseEvent(QMouseEvent* event)
 {
-    if (activeTool && activeTool->active)
-        activeTool->handleMouseEvent(event);
+    ToolsBase* tool = activeTool;
+    if (tool && tool->active)
+        tool->handleMouseEvent(event);
 }
 
 void ToolsProxy::drawActiveToolPreview()
 {
-    if (activeTool && activeTool->active)
-        activeTool->drawPreview();
+    ToolsBase* tool = activeTool;
+    if (tool && tool->active)
+        tool->drawPreview();
 }

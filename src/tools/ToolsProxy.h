@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
+
 #include "jobs/OperationRecord.h"
 
 class QMouseEvent;
@@ -84,7 +86,8 @@ private:
 
     QVector<OperationRecord> records;
     int cursor = 0;
-    ToolsBase* activeTool = nullptr;
+    // Chosen on the GUI thread; the render pass draws its preview.
+    std::atomic<ToolsBase*> activeTool{nullptr};
     QHash<QString, ToolsBase*> tools;
     bool projectModified = true;
     FirstRunState firstRun;
