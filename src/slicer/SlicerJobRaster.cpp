@@ -45,6 +45,9 @@ void fillSamples(int16_t* line, int first, int last, int16_t grey)
 
 void SlicerJob::setImageFlips(const std::vector<int>& flips)
 {
+    // The render thread composes the preview's layers on this job under the
+    // layer lock while a writer sets the flips of its format.
+    QMutexLocker lock(&layerMutex_);
     imageFlips_ = flips;
 }
 
