@@ -11,19 +11,10 @@
 #include <functional>
 #include <memory>
 
-#include <QTest>
+#include "common/PatientWaits.h"
 
-// A window test waits for what it checks as a user would wait on a busy
-// machine: a menu, a panel or a click's answer can take far longer than Qt's
-// five seconds when every core is taken, and opening a sliced file took more
-// than a minute. A passing wait is no slower.
-constexpr int kWindowWaitMs = 180000;
-#undef QTRY_VERIFY
-#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kWindowWaitMs)
-#undef QTRY_COMPARE
-#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, kWindowWaitMs)
-#undef QTRY_VERIFY2
-#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, kWindowWaitMs)
+// Every wait of a window test, the QTRY_* macros' and the hover waits'.
+constexpr int kWindowWaitMs = kPatientWaitMs;
 
 class ProgramStart;
 class QQuickItem;

@@ -153,7 +153,7 @@ void TestPrinterLinkPanel::sendFromThePanel_()
     program.click(program.sceneItem("netSendButton"));
     // The panel closes once the send is accepted; the progress display
     // follows it.
-    QTRY_VERIFY_WITH_TIMEOUT(!downloads.isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!downloads.isEmpty(), kWindowWaitMs);
     QVERIFY(!program.sceneItem("netSendPanel")->isVisible());
     QCOMPARE(printer->brokerPort, control->getBrokerPort());
 }

@@ -47,7 +47,7 @@ void TestProgramEnd::terminatedProgramCleansUp()
     const auto servedFolders = [&] { return QDir(temp).entryList({"volmirax-netsend-*"}, QDir::Dirs | QDir::Hidden); };
     QVERIFY2(waitUntil([&] { return !servedFolders().isEmpty(); }, 120000), output.right(2000).constData());
     program.terminate();
-    QVERIFY(program.waitForFinished(60000));
+    QVERIFY(program.waitForFinished(180000));
     output += program.readAll();
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(servedFolders(), QStringList());

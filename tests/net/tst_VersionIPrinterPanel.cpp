@@ -81,10 +81,10 @@ void TestVersionIPrinterPanel::searchAndPick()
     QVERIFY(!program.sceneItem("netSendingSend")->isEnabled());
 
     program.click(program.sceneItem("netSendingSearch"));
-    QTRY_VERIFY_WITH_TIMEOUT(program.sceneItem("netSendingPrinter0"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.sceneItem("netSendingPrinter0"), kWindowWaitMs);
     QCOMPARE(NetSendingModel::getInstance()->deviceName(0), QString("Shelf"));
     program.click(program.sceneItem("netSendingPrinter0"));
-    QTRY_VERIFY_WITH_TIMEOUT(program.sceneItem("netSendingFile0"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.sceneItem("netSendingFile0"), kWindowWaitMs);
     QCOMPARE(NetFileModel::getInstance()->fileName(0), QString("old part.vxr"));
     QVERIFY(!program.sceneItem("netSendingFileName")->property("text").toString().isEmpty());
     program.shot(QStringLiteral("first-generation-found.png"));
@@ -96,44 +96,44 @@ void TestVersionIPrinterPanel::sendAndPrint()
     const QString name = nameField->property("text").toString();
     program.click(program.sceneItem("netSendingSend"));
     program.answerMessageBox(QStringLiteral("Slice file transfer completed, start printing?"), "messageYes");
-    QTRY_VERIFY_WITH_TIMEOUT(printer.printed.contains(name), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(printer.printed.contains(name), kWindowWaitMs);
     QVERIFY(printer.files.value(name).size() > 100);
-    QTRY_VERIFY_WITH_TIMEOUT(program.sceneItem("netSendingFile1"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.sceneItem("netSendingFile1"), kWindowWaitMs);
     program.shot(QStringLiteral("first-generation-sent.png"));
 }
 
 void TestVersionIPrinterPanel::deleteFromThePrinter()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!NetSending::getInstance()->isTransferBusy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!NetSending::getInstance()->isTransferBusy(), kWindowWaitMs);
     const int row = NetFileModel::getInstance()->fileName(0) == QLatin1String("old part.vxr") ? 0 : 1;
     program.click(program.sceneItem(QStringLiteral("netSendingFile%1").arg(row)));
     program.click(program.sceneItem("netSendingDelete"));
-    QTRY_VERIFY_WITH_TIMEOUT(!printer.files.contains("old part.vxr"), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(NetFileModel::getInstance()->rowCount(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!printer.files.contains("old part.vxr"), kWindowWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(NetFileModel::getInstance()->rowCount(), 1, kWindowWaitMs);
     QVERIFY(NetFileModel::getInstance()->fileName(0) != QLatin1String("old part.vxr"));
 }
 
 void TestVersionIPrinterPanel::renameAndFormatThePrinter()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!NetSending::getInstance()->isTransferBusy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!NetSending::getInstance()->isTransferBusy(), kWindowWaitMs);
     program.click(program.sceneItem("netSendingPrinter0"));
     QVERIFY(!program.sceneItem("netSendingRename")->isEnabled());
     program.typeInto(program.sceneItem("netSendingDeviceName"), QStringLiteral("Workbench"), false);
     program.click(program.sceneItem("netSendingRename"));
     // Found again under its new name.
-    QTRY_COMPARE_WITH_TIMEOUT(NetSendingModel::getInstance()->deviceName(0), QString("Workbench"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(NetSendingModel::getInstance()->deviceName(0), QString("Workbench"), kWindowWaitMs);
     QCOMPARE(printer.name, QString("Workbench"));
 
     QTRY_VERIFY(program.sceneItem("netSendingPrinter0"));
     program.click(program.sceneItem("netSendingPrinter0"));
-    QTRY_VERIFY_WITH_TIMEOUT(NetFileModel::getInstance()->rowCount() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(NetFileModel::getInstance()->rowCount() > 0, kWindowWaitMs);
     program.click(program.sceneItem("netSendingFormat"));
     // Nothing is erased before the user confirms.
     QTRY_VERIFY(program.sceneItem("netSendingFormatYes")->isVisible());
     QVERIFY(!printer.commands.contains("M34 P0"));
     program.shot(QStringLiteral("first-generation-format.png"));
     program.click(program.sceneItem("netSendingFormatYes"));
-    QTRY_VERIFY_WITH_TIMEOUT(printer.commands.contains("M34 P0"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(printer.commands.contains("M34 P0"), kWindowWaitMs);
     QVERIFY(printer.files.isEmpty());
     QTRY_VERIFY(program.sceneItem("netSendingFormat")->isVisible());
 }
@@ -184,20 +184,20 @@ void TestVersionIPrinterPanel::sharedFolderSettings()
 void TestVersionIPrinterPanel::stopEndsAHaltedTransfer()
 {
     NetSending* sender = NetSending::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(!sender->isTransferBusy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sender->isTransferBusy(), kWindowWaitMs);
     program.click(program.sceneItem("netSendingPrinter0"));
     QTRY_VERIFY(program.sceneItem("netSendingStop")->isEnabled());
     printer.silentAfterPackets = printer.packetsReceived + 1;
     program.typeInto(program.sceneItem("netSendingFileName"), QStringLiteral("halted.vxr"), false);
     program.click(program.sceneItem("netSendingSend"));
-    QTRY_VERIFY_WITH_TIMEOUT(printer.packetsReceived >= printer.silentAfterPackets, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(printer.packetsReceived >= printer.silentAfterPackets, kWindowWaitMs);
     QVERIFY(sender->isTransferBusy());
     QVERIFY(!printer.commands.contains("M112"));
     program.shot(QStringLiteral("first-generation-halted.png"));
 
     program.click(program.sceneItem("netSendingStop"));
-    QTRY_VERIFY_WITH_TIMEOUT(printer.commands.contains("M112"), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!sender->isTransferBusy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(printer.commands.contains("M112"), kWindowWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!sender->isTransferBusy(), kWindowWaitMs);
     QVERIFY(!printer.files.contains("halted.vxr"));
     printer.silentAfterPackets = -1;
     // Said so in the status line, where the line of the transfer stood,
@@ -212,14 +212,14 @@ void TestVersionIPrinterPanel::stopEndsAHaltedTransfer()
 void TestVersionIPrinterPanel::fileThatCouldNotBeWrittenIsNotAnnounced()
 {
     NetSending* sender = NetSending::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(!sender->isTransferBusy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sender->isTransferBusy(), kWindowWaitMs);
     printer.commands.clear();
     program.typeInto(program.sceneItem("netSendingFileName"), QStringLiteral("unwritten.cxdlp"), false);
     program.click(program.sceneItem("netSendingSend"));
     MyMessageDialog* box = MyMessageDialog::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(box->getVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(box->getVisible(), kWindowWaitMs);
     QVERIFY2(box->getMessage().contains(QStringLiteral("cxdlp")), qPrintable(box->getMessage()));
-    QTRY_VERIFY_WITH_TIMEOUT(!sender->isTransferBusy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sender->isTransferBusy(), kWindowWaitMs);
     program.shot(QStringLiteral("first-generation-unwritten.png"));
     for (const QString& command : printer.commands)
         QVERIFY2(!command.startsWith(QLatin1String("M28")), qPrintable(command));

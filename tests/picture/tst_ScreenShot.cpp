@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "jobs/Job.h"
 #include "jobs/JobSequence.h"
 #include "picture/ScreenShot.h"
@@ -70,7 +71,7 @@ void TestScreenShot::recordingTakesPlannedFramesIntoGif()
     shot.startGifAnimation(100, 500);
     QVERIFY(shot.getScreenRecordVisible());
     QCOMPARE(shot.getCountDownText(), QStringLiteral("0.5s"));
-    QVERIFY(ended.wait(5000));
+    QVERIFY(ended.wait(kPatientWaitMs));
     QVERIFY(!shot.getScreenRecordVisible());
     QVERIFY(shot.getCountDownText().isEmpty());
     QCOMPARE(shot.frameCount(), shot.plannedFrameCount());

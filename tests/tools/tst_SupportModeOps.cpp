@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include "common/PatientWaits.h"
+
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
 #include "support/AutoSupportPort.h"
