@@ -211,7 +211,10 @@ private:
     bool kept_(const TrisBoolOpTri& tri, bool& reversed) const;
     void removeReplacedFromA_();
     void appendFarPartOfB_();
-    void addResultTriangle_(const TrisBoolOpTri& tri, bool reversed);
+    // The kept work triangles, with the seam edges on which both meshes'
+    // surfaces touch opened (TrisBoolOpPinches).
+    void writeKeptPieces_();
+    void countResultEdges_(const int* v);
     QVector3D resultPosition_(int vertex) const;
     void appendResult_(int a, int b, int c);
 

@@ -723,11 +723,6 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
         TrisBoolOp op;
         op.run(a.get(), b.get(), uint8_t(kind));
         const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a->_m_mesh);
-        // Where the seam passes a grid unit or two from both poles, crossings
-        // on both sides of it round onto the same vertices, and the parts
-        // inside both surfaces come to touch along an edge there.
-        if (kind == TrisBoolOp::Intersection)
-            QEXPECT_FAIL("sphere 0.01 mm along x", "the seam's rounding pinches both insides together", Abort);
         // Faces that cross the copy's at a tiny angle along the whole seam
         // still fold it in a few places: where an edge of one mesh rounds
         // into the other surface, both its triangles can be classed on one
