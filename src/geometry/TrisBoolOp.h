@@ -222,7 +222,12 @@ private:
     using Graph = std::map<int, std::set<int>>;
     void fillOpenEdges_();
     void fillLoop_(int start, Graph& open, std::set<int>& visited);
-    void clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal);
+    // Sides (from, to) as the triangles already written run along them.
+    using DirectedSides = std::set<std::pair<int, int>>;
+    void clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal, DirectedSides& runs);
+    // Turns the pieces of a fill over when they run along its border the
+    // same way as the kept triangles there.
+    void windAgainstBorder_(std::vector<TrisBoolOpSlivers::Corners>& fill, const DirectedSides& runs) const;
     // Planar keys of vertices seen along `normal`, on a grid ten times finer;
     // crossings where they lie in `cut`, the input triangle being cut.
     void projectVertices_(const std::vector<int>& vertices, const int64_t* normal,
@@ -288,6 +293,8 @@ private:
     std::vector<int32_t> graphEdges_; // the edge of each graph link
 
     std::vector<int32_t> resultEdgeCounts_; // kept triangles on each edge
+    // +1 where the last kept triangle on an edge runs from its v0 to its v1, else -1.
+    std::vector<int8_t> resultEdgeRuns_;
 
     ClassTable table_ = unionTable;
     std::unique_ptr<Triangulate> triangulate_;

@@ -365,6 +365,7 @@ void TrisBoolOp::genResult_()
     meshA_->switchToNewElement();
     // Every triangle of the lists has its edges registered.
     resultEdgeCounts_.assign(edges_.size(), 0);
+    resultEdgeRuns_.assign(edges_.size(), 0);
     // Where the boxes meet, the near part of A is written again from the
     // classified work triangles, even when none of them is kept (A inside B
     // in a difference, a copy minus itself). Apart, nothing is common to the
@@ -462,8 +463,10 @@ void TrisBoolOp::countResultEdges_(const int* v)
         if (index < 0) {
             index = createEdge_(v[k], v[(k + 1) % 3]);
             resultEdgeCounts_.resize(edges_.size(), 0);
+            resultEdgeRuns_.resize(edges_.size(), 0);
         }
         ++resultEdgeCounts_[size_t(index)];
+        resultEdgeRuns_[size_t(index)] = edges_[size_t(index)]->v0 == v[k] ? 1 : -1;
     }
 }
 

@@ -703,7 +703,8 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
 // result is closed and consistently wound, and the volumes fit together:
 // union + intersection = A + B, difference + intersection = A. A copy moved
 // by s much less than the model's features leaves s times A's shadow along s
-// in the difference.
+// in the difference. The volumes are checked first: a result that is not
+// closed yet must still not gain or lose volume.
 void TestTrisBoolOp::shiftedCopiesCombineClosed()
 {
     QFETCH(int, shape);
@@ -716,13 +717,32 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
         p += shift;
     double volumes[3] = {0, 0, 0};
     double volumeA = 0;
+    MeshChecks::EdgeReport edges[3];
     for (int kind = 0; kind < 3; ++kind) {
         auto a = makeModel(original);
         auto b = makeModel(moved);
         volumeA = meshVolume(*a);
         TrisBoolOp op;
         op.run(a.get(), b.get(), uint8_t(kind));
-        const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a->_m_mesh);
+        edges[kind] = MeshChecks::edgeReport(a->_m_mesh);
+        volumes[kind] = meshVolume(*a);
+    }
+    QVERIFY2(std::abs(volumes[0] + volumes[2] - 2 * volumeA) < 1e-3 * volumeA,
+             qPrintable(QStringLiteral("union %1, intersection %2").arg(volumes[0]).arg(volumes[2])));
+    QVERIFY2(std::abs(volumes[1] + volumes[2] - volumeA) < 1e-3 * volumeA,
+             qPrintable(QStringLiteral("difference %1, intersection %2").arg(volumes[1]).arg(volumes[2])));
+    if (shift.length() < 1) {
+        double shadow = 0;
+        const QVector3D along = shift.normalized();
+        for (size_t i = 0; i + 2 < original.size(); i += 3) {
+            const QVector3D n = QVector3D::crossProduct(original[i + 1] - original[i], original[i + 2] - original[i]);
+            shadow += 0.25 * std::abs(double(QVector3D::dotProduct(n, along)));
+        }
+        const double expected = shadow * double(shift.length());
+        QVERIFY2(std::abs(volumes[1] - expected) <= 0.01 * expected,
+                 qPrintable(QStringLiteral("difference %1 instead of %2").arg(volumes[1]).arg(expected)));
+    }
+    for (int kind = 0; kind < 3; ++kind) {
         // Faces that cross the copy's at a tiny angle along the whole seam
         // still fold it in a few places: where an edge of one mesh rounds
         // into the other surface, both its triangles can be classed on one
@@ -730,26 +750,11 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
         for (const char* row : {"pebble 0.01 mm away", "pebble turned 0.01 mm away", "pebble turned 0.01 mm along x",
                                 "pebble turned 0.01 mm along z"})
             QEXPECT_FAIL(row, "rounded seams of nearly coincident faces fold in places", Abort);
-        QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("kind %1: %2 open, %3 non-manifold, %4 misoriented")
-                                                           .arg(kind).arg(edges.border).arg(edges.nonManifold)
-                                                           .arg(edges.misoriented)));
-        volumes[kind] = meshVolume(*a);
+        QVERIFY2(edges[kind].closedAndOriented(),
+                 qPrintable(QStringLiteral("kind %1: %2 open, %3 non-manifold, %4 misoriented")
+                                .arg(kind).arg(edges[kind].border).arg(edges[kind].nonManifold)
+                                .arg(edges[kind].misoriented)));
     }
-    QVERIFY2(std::abs(volumes[0] + volumes[2] - 2 * volumeA) < 1e-3 * volumeA,
-             qPrintable(QStringLiteral("union %1, intersection %2").arg(volumes[0]).arg(volumes[2])));
-    QVERIFY2(std::abs(volumes[1] + volumes[2] - volumeA) < 1e-3 * volumeA,
-             qPrintable(QStringLiteral("difference %1, intersection %2").arg(volumes[1]).arg(volumes[2])));
-    if (shift.length() > 1)
-        return;
-    double shadow = 0;
-    const QVector3D along = shift.normalized();
-    for (size_t i = 0; i + 2 < original.size(); i += 3) {
-        const QVector3D n = QVector3D::crossProduct(original[i + 1] - original[i], original[i + 2] - original[i]);
-        shadow += 0.25 * std::abs(double(QVector3D::dotProduct(n, along)));
-    }
-    const double expected = shadow * double(shift.length());
-    QVERIFY2(std::abs(volumes[1] - expected) <= 0.01 * expected,
-             qPrintable(QStringLiteral("difference %1 instead of %2").arg(volumes[1]).arg(expected)));
 }
 
 void TestTrisBoolOp::separateModels_data()
