@@ -372,6 +372,8 @@ void TrisBoolOp::genResult_()
     // models, and A stays whole in the other operations.
     if (overlap_ || kind_ == Intersection) {
         removeReplacedFromA_();
+        countLoadedEdges_();
+        reconcileSeamClasses_();
         writeKeptPieces_();
     }
     if (kind_ == Union && modelB_)
@@ -444,12 +446,16 @@ void TrisBoolOp::writeKeptPieces_()
     for (size_t e = 0; e < resultEdgeCounts_.size(); ++e)
         if (resultEdgeCounts_[e] == 4 && edges_[e]->mask == BothMeshes)
             pinched.emplace_back(edges_[e]->v0, edges_[e]->v1);
-    if (TrisBoolOpPinches::open(pieces, pinched, intVertices_) > 0) {
+    auto recount = [&] {
         std::fill(resultEdgeCounts_.begin(), resultEdgeCounts_.end(), 0);
         for (const TrisBoolOpPinches::Piece& piece : pieces)
             if (!piece.removed)
                 countResultEdges_(piece.v.data());
-    }
+    };
+    if (TrisBoolOpPinches::open(pieces, pinched, intVertices_) > 0)
+        recount();
+    if (splitAtSliverHoles_(pieces))
+        recount();
     for (const TrisBoolOpPinches::Piece& piece : pieces)
         if (!piece.removed)
             appendResult_(piece.v[0], piece.v[1], piece.v[2]);

@@ -10,14 +10,11 @@
 
 void TrisBoolOp::fillOpenEdges_()
 {
-    std::vector<int32_t> inputCounts(resultEdgeCounts_.size(), 0);
-    for (size_t i = 0; i < inputTriangleCount_; ++i)
-        for (int k = 0; k < 3; ++k)
-            ++inputCounts[size_t(edgeIndex(triangles_[i]->v[k], triangles_[i]->v[(k + 1) % 3]))];
+    if (loadedEdgeCounts_.empty())
+        countLoadedEdges_();
     Graph open;
     for (size_t e = 0; e < resultEdgeCounts_.size(); ++e) {
-        // Openings the loaded part already had, such as its cut-off border.
-        if (resultEdgeCounts_[e] != 1 || inputCounts[e] == 1)
+        if (!openInResult_(e))
             continue;
         const TrisBoolOpEdge& edge = *edges_[e];
         open[edge.v0].insert(edge.v1);
