@@ -222,7 +222,8 @@ private:
     // that mesh alone; empty when they are more than a few.
     std::vector<int> smallPart_(int first) const;
     std::vector<int> seamEdgesOf_(const std::vector<int>& part) const;
-    bool flipIfFewerFaults_(const std::vector<int>& part);
+    // Adds the part's sides that no longer pair up to `faulty`.
+    bool flipIfFewerFaults_(const std::vector<int>& part, std::vector<int>& faulty);
     void removeReplacedFromA_();
     void appendFarPartOfB_();
     // The kept work triangles, with the seam edges on which both meshes'

@@ -90,12 +90,12 @@ std::vector<int> TrisBoolOp::seamEdgesOf_(const std::vector<int>& part) const
     return out;
 }
 
-bool TrisBoolOp::flipIfFewerFaults_(const std::vector<int>& part)
+bool TrisBoolOp::flipIfFewerFaults_(const std::vector<int>& part, std::vector<int>& faulty)
 {
-    const std::vector<int> seam = seamEdgesOf_(part);
+    const std::vector<int> sides = seamEdgesOf_(part);
     auto faults = [&] {
         int n = 0;
-        for (int e : seam)
+        for (int e : sides)
             n += seamEdgeFaults_(*edges_[size_t(e)]);
         return n;
     };
@@ -104,8 +104,13 @@ bool TrisBoolOp::flipIfFewerFaults_(const std::vector<int>& part)
     const uint8_t flipped = original == Outside ? Inside : Outside;
     for (int t : part)
         triangles_[size_t(t)]->classValue = flipped;
-    if (faults() < before)
+    if (faults() < before) {
+        // A side that paired up before may not now; it is looked at again.
+        for (int e : sides)
+            if (seamEdgeFaults_(*edges_[size_t(e)]) > 0 && std::find(faulty.begin(), faulty.end(), e) == faulty.end())
+                faulty.push_back(e);
         return true;
+    }
     for (int t : part)
         triangles_[size_t(t)]->classValue = original;
     return false;
@@ -119,7 +124,8 @@ void TrisBoolOp::reconcileSeamClasses_()
             faulty.push_back(edge->index);
     for (int round = 0; round < reconcileRounds && !faulty.empty(); ++round) {
         bool flipped = false;
-        for (int e : faulty) {
+        for (size_t i = 0; i < faulty.size(); ++i) {
+            const int e = faulty[i];
             if (seamEdgeFaults_(*edges_[size_t(e)]) == 0)
                 continue;
             const std::vector<int32_t> around(edges_[size_t(e)]->triangles.begin(), edges_[size_t(e)]->triangles.end());
@@ -127,7 +133,7 @@ void TrisBoolOp::reconcileSeamClasses_()
                 if (!flippable_(*triangles_[size_t(t)]))
                     continue;
                 const std::vector<int> part = smallPart_(t);
-                if (!part.empty() && flipIfFewerFaults_(part)) {
+                if (!part.empty() && flipIfFewerFaults_(part, faulty)) {
                     flipped = true;
                     break;
                 }

@@ -696,7 +696,7 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
     // one side of it.
     QTest::addColumn<int>("stillFolded");
     const char* names[] = {"sphere", "pebble", "pebble turned"};
-    const int foldedAway[] = {0, 3, 3};
+    const int foldedAway[] = {0, 2, 3};
     const int foldedAlongX[] = {0, 0, 2};
     for (int shape = 0; shape < 3; ++shape) {
         QTest::addRow("%s 0.01 mm away", names[shape]) << shape << QVector3D(0.01f, 0.007f, 0) << foldedAway[shape];
