@@ -130,7 +130,7 @@ private:
             int64_t before[3], after[3];
             normal_(piece.v, before);
             normal_(moved, after);
-            if (TrisBoolOpMath::isZero(after) || TrisBoolOpMath::dotSign(before, after) <= 0)
+            if (TrisBoolOpMath::isZero(after) || TrisBoolOpMath::dotSign(before, after) < 0)
                 return false;
         }
         return true;
@@ -148,10 +148,30 @@ private:
                 continue;
             }
             std::replace(piece.v.begin(), piece.v.end(), from, into);
+            removeWithTwin_(i, target);
             target.push_back(i);
         }
         around_[from].clear();
         mergedInto_[from] = into;
+    }
+
+    // A moved piece can come to lie on another one with the same corners,
+    // wound the other way: together they cover nothing, and both go.
+    void removeWithTwin_(size_t moved, const std::vector<size_t>& candidates)
+    {
+        Piece& piece = pieces_[moved];
+        for (size_t other : candidates) {
+            Piece& twin = pieces_[other];
+            if (other == moved || twin.removed)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                if (twin.v[0] == piece.v[size_t(k)] && twin.v[1] == piece.v[size_t((k + 2) % 3)] &&
+                    twin.v[2] == piece.v[size_t((k + 1) % 3)]) {
+                    piece.removed = true;
+                    twin.removed = true;
+                    return;
+                }
+        }
     }
 
     void normal_(const std::array<int, 3>& v, int64_t* out) const

@@ -26,8 +26,10 @@ public:
 
     // Merges an end of each listed edge into the other where that edge has
     // exactly one piece each way from each mesh, and the merge neither joins
-    // other neighbours of its ends nor turns a piece over. Pieces left
-    // without area are marked removed. Returns how many edges were merged.
+    // other neighbours of its ends nor turns a piece over (a sliver a grid
+    // unit across may turn by a right angle). Pieces left without area, and
+    // pairs left on the same corners wound against each other, are marked
+    // removed. Returns how many edges were merged.
     static int open(std::vector<Piece>& pieces, const std::vector<std::pair<int, int>>& edges,
                     const std::vector<Vec3i>& points);
 

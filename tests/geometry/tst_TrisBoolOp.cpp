@@ -697,10 +697,9 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
     QTest::addColumn<int>("stillFolded");
     const char* names[] = {"sphere", "pebble", "pebble turned"};
     const int foldedAway[] = {0, 2, 3};
-    const int foldedAlongX[] = {0, 0, 2};
     for (int shape = 0; shape < 3; ++shape) {
         QTest::addRow("%s 0.01 mm away", names[shape]) << shape << QVector3D(0.01f, 0.007f, 0) << foldedAway[shape];
-        QTest::addRow("%s 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0) << foldedAlongX[shape];
+        QTest::addRow("%s 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0) << 0;
         if (shape == 2)
             QTest::addRow("%s 0.01 mm along z", names[shape]) << shape << QVector3D(0, 0, 0.01f) << 7;
         QTest::addRow("%s 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0) << 0;
