@@ -64,6 +64,7 @@ void TrisBoolOp::clear()
     workRounded_.clear();
     edgeTriangleMap_.clear();
     edgeCrossings_.clear();
+    loadedEdgeCounts_.clear();
     exactCrossings_.clear();
     crossingPlaces_.clear();
     strandedSlivers_.clear();

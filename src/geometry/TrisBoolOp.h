@@ -17,6 +17,7 @@
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpIndexHash.h"
 #include "geometry/TrisBoolOpItemList.h"
+#include "geometry/TrisBoolOpPinches.h"
 #include "geometry/TrisBoolOpSlivers.h"
 #include "geometry/TrisBoolOpTri.h"
 #include "geometry/TrisBoolOpVertexGraph.h"
@@ -209,9 +210,37 @@ private:
     std::vector<TrisBoolOpSlivers::Corners> mappedPieces_(const std::vector<Vec2i>& corners,
                                                           const std::map<int64_t, int>& keyToVertex) const;
     bool kept_(const TrisBoolOpTri& tri, bool& reversed) const;
+    // Where the seam folds, a few pieces of one mesh can be enclosed by seam
+    // edges and classed against what the other mesh keeps along them: the
+    // seam then has a kept triangle too few or too many. Such a small part
+    // takes the other class where that leaves fewer faulty seam edges.
+    void reconcileSeamClasses_();
+    bool flippable_(const TrisBoolOpTri& tri) const;
+    // 0 where the kept triangles on a seam edge pair up, else 1.
+    int seamEdgeFaults_(const TrisBoolOpEdge& edge) const;
+    // The pieces of one mesh and class joined to `first` across edges of
+    // that mesh alone; empty when they are more than a few.
+    std::vector<int> smallPart_(int first) const;
+    std::vector<int> seamEdgesOf_(const std::vector<int>& part) const;
+    // Adds the part's sides that no longer pair up to `faulty`.
+    bool flipIfFewerFaults_(const std::vector<int>& part, std::vector<int>& faulty);
     void removeReplacedFromA_();
     void appendFarPartOfB_();
-    void addResultTriangle_(const TrisBoolOpTri& tri, bool reversed);
+    // The kept work triangles, with the seam edges on which both meshes'
+    // surfaces touch opened (TrisBoolOpPinches).
+    void writeKeptPieces_();
+    // Loaded triangles on each edge: 1 on the border of the part of a mesh
+    // that was loaded near the other.
+    void countLoadedEdges_();
+    bool openInResult_(size_t edge) const;
+    // Where the kept triangles leave a hole without area (a side of one with
+    // the sides of others along it), that side is split at their corners.
+    bool splitAtSliverHoles_(std::vector<TrisBoolOpPinches::Piece>& pieces);
+    // Corners after `from` on a path of open sides from `from` to `to` whose
+    // corners lie in order on the segment between them; empty without one.
+    std::vector<int> openPathAlong_(int from, int to,
+                                    const std::unordered_map<int, std::vector<int>>& openAround) const;
+    void countResultEdges_(const int* v);
     QVector3D resultPosition_(int vertex) const;
     void appendResult_(int a, int b, int c);
 
@@ -219,7 +248,12 @@ private:
     using Graph = std::map<int, std::set<int>>;
     void fillOpenEdges_();
     void fillLoop_(int start, Graph& open, std::set<int>& visited);
-    void clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal);
+    // Sides (from, to) as the triangles already written run along them.
+    using DirectedSides = std::set<std::pair<int, int>>;
+    void clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal, DirectedSides& runs);
+    // Turns the pieces of a fill over when they run along its border the
+    // same way as the kept triangles there.
+    void windAgainstBorder_(std::vector<TrisBoolOpSlivers::Corners>& fill, const DirectedSides& runs) const;
     // Planar keys of vertices seen along `normal`, on a grid ten times finer;
     // crossings where they lie in `cut`, the input triangle being cut.
     void projectVertices_(const std::vector<int>& vertices, const int64_t* normal,
@@ -285,6 +319,9 @@ private:
     std::vector<int32_t> graphEdges_; // the edge of each graph link
 
     std::vector<int32_t> resultEdgeCounts_; // kept triangles on each edge
+    std::vector<int32_t> loadedEdgeCounts_;
+    // +1 where the last kept triangle on an edge runs from its v0 to its v1, else -1.
+    std::vector<int8_t> resultEdgeRuns_;
 
     ClassTable table_ = unionTable;
     std::unique_ptr<Triangulate> triangulate_;

@@ -16,6 +16,7 @@
 #include "geometry/Triangulate.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
+#include "geometry/TrisBoolOpPinches.h"
 #include "geometry/TrisBoolOpSlivers.h"
 #include "geometry/TrisBoolOpTri.h"
 
@@ -364,17 +365,16 @@ void TrisBoolOp::genResult_()
     meshA_->switchToNewElement();
     // Every triangle of the lists has its edges registered.
     resultEdgeCounts_.assign(edges_.size(), 0);
+    resultEdgeRuns_.assign(edges_.size(), 0);
     // Where the boxes meet, the near part of A is written again from the
     // classified work triangles, even when none of them is kept (A inside B
     // in a difference, a copy minus itself). Apart, nothing is common to the
     // models, and A stays whole in the other operations.
     if (overlap_ || kind_ == Intersection) {
         removeReplacedFromA_();
-        for (const auto& tri : triangles_) {
-            bool reversed = false;
-            if (kept_(*tri, reversed))
-                addResultTriangle_(*tri, reversed);
-        }
+        countLoadedEdges_();
+        reconcileSeamClasses_();
+        writeKeptPieces_();
     }
     if (kind_ == Union && modelB_)
         appendFarPartOfB_();
@@ -429,14 +429,51 @@ void TrisBoolOp::appendFarPartOfB_()
     }
 }
 
-void TrisBoolOp::addResultTriangle_(const TrisBoolOpTri& tri, bool reversed)
+void TrisBoolOp::writeKeptPieces_()
 {
-    for (int k = 0; k < 3; ++k)
-        ++resultEdgeCounts_[size_t(edgeIndex(tri.v[k], tri.v[(k + 1) % 3]))];
-    if (reversed)
-        appendResult_(tri.v[2], tri.v[1], tri.v[0]);
-    else
-        appendResult_(tri.v[0], tri.v[1], tri.v[2]);
+    std::vector<TrisBoolOpPinches::Piece> pieces;
+    for (const auto& tri : triangles_) {
+        bool reversed = false;
+        if (!kept_(*tri, reversed))
+            continue;
+        TrisBoolOpPinches::Piece piece{{tri->v[0], tri->v[1], tri->v[2]}, tri->mask};
+        if (reversed)
+            std::swap(piece.v[0], piece.v[2]);
+        countResultEdges_(piece.v.data());
+        pieces.push_back(piece);
+    }
+    std::vector<std::pair<int, int>> pinched;
+    for (size_t e = 0; e < resultEdgeCounts_.size(); ++e)
+        if (resultEdgeCounts_[e] == 4 && edges_[e]->mask == BothMeshes)
+            pinched.emplace_back(edges_[e]->v0, edges_[e]->v1);
+    auto recount = [&] {
+        std::fill(resultEdgeCounts_.begin(), resultEdgeCounts_.end(), 0);
+        for (const TrisBoolOpPinches::Piece& piece : pieces)
+            if (!piece.removed)
+                countResultEdges_(piece.v.data());
+    };
+    if (TrisBoolOpPinches::open(pieces, pinched, intVertices_) > 0)
+        recount();
+    if (splitAtSliverHoles_(pieces))
+        recount();
+    for (const TrisBoolOpPinches::Piece& piece : pieces)
+        if (!piece.removed)
+            appendResult_(piece.v[0], piece.v[1], piece.v[2]);
+}
+
+void TrisBoolOp::countResultEdges_(const int* v)
+{
+    for (int k = 0; k < 3; ++k) {
+        int index = edgeIndex(v[k], v[(k + 1) % 3]);
+        // A merged seam end gives its pieces sides that no work triangle had.
+        if (index < 0) {
+            index = createEdge_(v[k], v[(k + 1) % 3]);
+            resultEdgeCounts_.resize(edges_.size(), 0);
+            resultEdgeRuns_.resize(edges_.size(), 0);
+        }
+        ++resultEdgeCounts_[size_t(index)];
+        resultEdgeRuns_[size_t(index)] = edges_[size_t(index)]->v0 == v[k] ? 1 : -1;
+    }
 }
 
 QVector3D TrisBoolOp::resultPosition_(int vertex) const

@@ -10,14 +10,11 @@
 
 void TrisBoolOp::fillOpenEdges_()
 {
-    std::vector<int32_t> inputCounts(resultEdgeCounts_.size(), 0);
-    for (size_t i = 0; i < inputTriangleCount_; ++i)
-        for (int k = 0; k < 3; ++k)
-            ++inputCounts[size_t(edgeIndex(triangles_[i]->v[k], triangles_[i]->v[(k + 1) % 3]))];
+    if (loadedEdgeCounts_.empty())
+        countLoadedEdges_();
     Graph open;
     for (size_t e = 0; e < resultEdgeCounts_.size(); ++e) {
-        // Openings the loaded part already had, such as its cut-off border.
-        if (resultEdgeCounts_[e] != 1 || inputCounts[e] == 1)
+        if (!openInResult_(e))
             continue;
         const TrisBoolOpEdge& edge = *edges_[e];
         open[edge.v0].insert(edge.v1);
@@ -72,6 +69,14 @@ void TrisBoolOp::fillLoop_(int start, Graph& open, std::set<int>& visited)
         loopGraph[a].insert(b);
         loopGraph[b].insert(a);
     }
+    // How the kept triangles run along the loop: the fill runs the other way.
+    DirectedSides runs;
+    for (const auto& [a, b] : loopEdges) {
+        const int e = edgeIndex(a, b);
+        const bool fromV0 = resultEdgeRuns_[size_t(e)] > 0;
+        runs.emplace(fromV0 ? edges_[size_t(e)]->v0 : edges_[size_t(e)]->v1,
+                     fromV0 ? edges_[size_t(e)]->v1 : edges_[size_t(e)]->v0);
+    }
     std::vector<Vec2i> corners;
     std::map<int64_t, int> keyToVertex;
     if (!TrisBoolOpMath::isZero(average)) {
@@ -80,15 +85,19 @@ void TrisBoolOp::fillLoop_(int start, Graph& open, std::set<int>& visited)
         triangulateEdges_(loopEdges, vertexToKey, corners);
     }
     if (corners.empty()) {
-        clipTwoNeighbours_(loopGraph, averageNormal);
+        clipTwoNeighbours_(loopGraph, averageNormal, runs);
         return;
     }
     std::unordered_map<int64_t, int> localCounts;
     for (const auto& [a, b] : loopEdges)
         localCounts[printerHelper::edgeKey(a, b)] = 1;
-    for (const TrisBoolOpSlivers::Corners& v : mappedPieces_(corners, keyToVertex)) {
-        for (int c = 0; c < 3; ++c)
+    std::vector<TrisBoolOpSlivers::Corners> fill = mappedPieces_(corners, keyToVertex);
+    windAgainstBorder_(fill, runs);
+    for (const TrisBoolOpSlivers::Corners& v : fill) {
+        for (int c = 0; c < 3; ++c) {
             ++localCounts[printerHelper::edgeKey(v[c], v[(c + 1) % 3])];
+            runs.emplace(v[c], v[(c + 1) % 3]);
+        }
         int64_t normal[3];
         TrisBoolOpMath::triangleNormal(intVertices_[size_t(v[0])], intVertices_[size_t(v[1])],
                                        intVertices_[size_t(v[2])], normal);
@@ -104,10 +113,26 @@ void TrisBoolOp::fillLoop_(int start, Graph& open, std::set<int>& visited)
         rest[a].insert(b);
         rest[b].insert(a);
     }
-    clipTwoNeighbours_(rest, averageNormal);
+    clipTwoNeighbours_(rest, averageNormal, runs);
 }
 
-void TrisBoolOp::clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal)
+void TrisBoolOp::windAgainstBorder_(std::vector<TrisBoolOpSlivers::Corners>& fill, const DirectedSides& runs) const
+{
+    // The pieces of one planar triangulation all turn the same way, and the
+    // plane's normal, an average over triangles of both meshes on the loop,
+    // can face either way where the two surfaces nearly coincide.
+    int along = 0, against = 0;
+    for (const TrisBoolOpSlivers::Corners& v : fill)
+        for (int c = 0; c < 3; ++c) {
+            along += runs.count({v[c], v[(c + 1) % 3]}) > 0;
+            against += runs.count({v[(c + 1) % 3], v[c]}) > 0;
+        }
+    if (along > against)
+        for (TrisBoolOpSlivers::Corners& v : fill)
+            std::swap(v[0], v[2]);
+}
+
+void TrisBoolOp::clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal, DirectedSides& runs)
 {
     for (;;) {
         auto it = graph.begin();
@@ -125,11 +150,20 @@ void TrisBoolOp::clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal)
         TrisBoolOpMath::triangleNormal(intVertices_[size_t(v)], intVertices_[size_t(a)],
                                        intVertices_[size_t(b)], normal);
         if (!TrisBoolOpMath::isZero(normal)) {
-            const Vec3d n = Vec3d::cross(pa - pv, pb - pa);
-            if (Vec3d::dot(n, averageNormal) < 0)
-                appendResult_(b, a, v);
-            else
+            // Against the surface around it where that runs one way through
+            // v, else by the loop's plane.
+            bool forward = Vec3d::dot(Vec3d::cross(pa - pv, pb - pa), averageNormal) >= 0;
+            if (runs.count({a, v}) && runs.count({v, b}))
+                forward = true;
+            else if (runs.count({v, a}) && runs.count({b, v}))
+                forward = false;
+            if (forward) {
                 appendResult_(v, a, b);
+                runs.emplace(a, b);
+            } else {
+                appendResult_(b, a, v);
+                runs.emplace(b, a);
+            }
         }
         graph.erase(it);
         graph[a].erase(v);

@@ -689,13 +689,20 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
 {
     QTest::addColumn<int>("shape"); // 0 a sphere of radius 10, 1 the scans' pebble, 2 it turned about x; 20 mm long
     QTest::addColumn<QVector3D>("shift");
+    // Bit k: the result of kind k is not closed yet (union 1, difference 2,
+    // intersection 4). Faces that cross the copy's at a tiny angle along the
+    // whole seam still fold it in a few places: where an edge of one mesh
+    // rounds into the other surface, both its triangles can be classed on
+    // one side of it.
+    QTest::addColumn<int>("stillFolded");
     const char* names[] = {"sphere", "pebble", "pebble turned"};
+    const int foldedAway[] = {0, 2, 3};
     for (int shape = 0; shape < 3; ++shape) {
-        QTest::addRow("%s 0.01 mm away", names[shape]) << shape << QVector3D(0.01f, 0.007f, 0);
-        QTest::addRow("%s 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0);
+        QTest::addRow("%s 0.01 mm away", names[shape]) << shape << QVector3D(0.01f, 0.007f, 0) << foldedAway[shape];
+        QTest::addRow("%s 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0) << 0;
         if (shape == 2)
-            QTest::addRow("%s 0.01 mm along z", names[shape]) << shape << QVector3D(0, 0, 0.01f);
-        QTest::addRow("%s 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0);
+            QTest::addRow("%s 0.01 mm along z", names[shape]) << shape << QVector3D(0, 0, 0.01f) << 7;
+        QTest::addRow("%s 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0) << 0;
     }
 }
 
@@ -703,11 +710,13 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
 // result is closed and consistently wound, and the volumes fit together:
 // union + intersection = A + B, difference + intersection = A. A copy moved
 // by s much less than the model's features leaves s times A's shadow along s
-// in the difference.
+// in the difference. The volumes are checked first: a result that is not
+// closed yet must still not gain or lose volume.
 void TestTrisBoolOp::shiftedCopiesCombineClosed()
 {
     QFETCH(int, shape);
     QFETCH(QVector3D, shift);
+    QFETCH(int, stillFolded);
     const ScannedMeshes::Turn turns[] = {ScannedMeshes::Turn::none, ScannedMeshes::Turn::quarterAboutX};
     const TriangleList original = shape == 0 ? MeshGenerators::sphere(10, 24, 48)
                                              : ScannedMeshes::load({"pebble", nullptr, 0, true}, 20.0f, turns[shape - 1]);
@@ -716,45 +725,39 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
         p += shift;
     double volumes[3] = {0, 0, 0};
     double volumeA = 0;
+    MeshChecks::EdgeReport edges[3];
     for (int kind = 0; kind < 3; ++kind) {
         auto a = makeModel(original);
         auto b = makeModel(moved);
         volumeA = meshVolume(*a);
         TrisBoolOp op;
         op.run(a.get(), b.get(), uint8_t(kind));
-        const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a->_m_mesh);
-        // Where the seam passes a grid unit or two from both poles, crossings
-        // on both sides of it round onto the same vertices, and the parts
-        // inside both surfaces come to touch along an edge there.
-        if (kind == TrisBoolOp::Intersection)
-            QEXPECT_FAIL("sphere 0.01 mm along x", "the seam's rounding pinches both insides together", Abort);
-        // Faces that cross the copy's at a tiny angle along the whole seam
-        // still fold it in a few places: where an edge of one mesh rounds
-        // into the other surface, both its triangles can be classed on one
-        // side of it.
-        for (const char* row : {"pebble 0.01 mm away", "pebble turned 0.01 mm away", "pebble turned 0.01 mm along x",
-                                "pebble turned 0.01 mm along z"})
-            QEXPECT_FAIL(row, "rounded seams of nearly coincident faces fold in places", Abort);
-        QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("kind %1: %2 open, %3 non-manifold, %4 misoriented")
-                                                           .arg(kind).arg(edges.border).arg(edges.nonManifold)
-                                                           .arg(edges.misoriented)));
+        edges[kind] = MeshChecks::edgeReport(a->_m_mesh);
         volumes[kind] = meshVolume(*a);
     }
     QVERIFY2(std::abs(volumes[0] + volumes[2] - 2 * volumeA) < 1e-3 * volumeA,
              qPrintable(QStringLiteral("union %1, intersection %2").arg(volumes[0]).arg(volumes[2])));
     QVERIFY2(std::abs(volumes[1] + volumes[2] - volumeA) < 1e-3 * volumeA,
              qPrintable(QStringLiteral("difference %1, intersection %2").arg(volumes[1]).arg(volumes[2])));
-    if (shift.length() > 1)
-        return;
-    double shadow = 0;
-    const QVector3D along = shift.normalized();
-    for (size_t i = 0; i + 2 < original.size(); i += 3) {
-        const QVector3D n = QVector3D::crossProduct(original[i + 1] - original[i], original[i + 2] - original[i]);
-        shadow += 0.25 * std::abs(double(QVector3D::dotProduct(n, along)));
+    if (shift.length() < 1) {
+        double shadow = 0;
+        const QVector3D along = shift.normalized();
+        for (size_t i = 0; i + 2 < original.size(); i += 3) {
+            const QVector3D n = QVector3D::crossProduct(original[i + 1] - original[i], original[i + 2] - original[i]);
+            shadow += 0.25 * std::abs(double(QVector3D::dotProduct(n, along)));
+        }
+        const double expected = shadow * double(shift.length());
+        QVERIFY2(std::abs(volumes[1] - expected) <= 0.01 * expected,
+                 qPrintable(QStringLiteral("difference %1 instead of %2").arg(volumes[1]).arg(expected)));
     }
-    const double expected = shadow * double(shift.length());
-    QVERIFY2(std::abs(volumes[1] - expected) <= 0.01 * expected,
-             qPrintable(QStringLiteral("difference %1 instead of %2").arg(volumes[1]).arg(expected)));
+    for (int kind = 0; kind < 3; ++kind) {
+        if (stillFolded & (1 << kind))
+            QEXPECT_FAIL("", "rounded seams of nearly coincident faces fold in places", Continue);
+        QVERIFY2(edges[kind].closedAndOriented(),
+                 qPrintable(QStringLiteral("kind %1: %2 open, %3 non-manifold, %4 misoriented")
+                                .arg(kind).arg(edges[kind].border).arg(edges[kind].nonManifold)
+                                .arg(edges[kind].misoriented)));
+    }
 }
 
 void TestTrisBoolOp::separateModels_data()
@@ -793,7 +796,15 @@ void TestTrisBoolOp::separateModels()
 
 void TestTrisBoolOp::sameResultWhateverTheThreadCount_data()
 {
-    addKindRows();
+    QTest::addColumn<int>("kind");
+    // The scans' pebble and its copy moved 0.01 mm, whose seams the result
+    // mends where both surfaces nearly coincide; else two spheres.
+    QTest::addColumn<bool>("nearlyCoincident");
+    const char* kinds[] = {"union", "difference", "intersection"};
+    for (int kind = 0; kind < 3; ++kind) {
+        QTest::addRow("%s", kinds[kind]) << kind << false;
+        QTest::addRow("%s of nearly coincident surfaces", kinds[kind]) << kind << true;
+    }
 }
 
 // The searches run on the thread pool; the result must not show it: the same
@@ -801,11 +812,22 @@ void TestTrisBoolOp::sameResultWhateverTheThreadCount_data()
 void TestTrisBoolOp::sameResultWhateverTheThreadCount()
 {
     QFETCH(int, kind);
-    auto combine = [kind](int threads) {
-        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    QFETCH(bool, nearlyCoincident);
+    TriangleList first, second;
+    if (nearlyCoincident) {
+        first = ScannedMeshes::load({"pebble", nullptr, 0, true}, 20.0f, ScannedMeshes::Turn::quarterAboutX);
+        second = first;
+        for (QVector3D& p : second)
+            p += QVector3D(0.01f, 0.007f, 0);
+    } else {
         // Enough triangles for the work to be cut into many chunks.
-        auto a = makeModel(MeshGenerators::sphere(10, 70, 70));
-        auto b = makeModel(MeshGenerators::sphere(8, 60, 60, QVector3D(7, 2, 1)));
+        first = MeshGenerators::sphere(10, 70, 70);
+        second = MeshGenerators::sphere(8, 60, 60, QVector3D(7, 2, 1));
+    }
+    auto combine = [&](int threads) {
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        auto a = makeModel(first);
+        auto b = makeModel(second);
         TrisBoolOp op;
         op.run(a.get(), b.get(), uint8_t(kind));
         std::vector<QVector3D> corners;

@@ -73,9 +73,11 @@ double boxOverlap(const QVector3D& minA, float sizeA, const QVector3D& minB, flo
 }
 
 // The pebble of the scanned meshes, 20 mm long.
-MeshGenerators::TriangleList pebble()
+MeshGenerators::TriangleList pebble(bool turned = false)
 {
     MeshGenerators::TriangleList t = ScannedMeshes::pebble();
+    if (turned)
+        ScannedMeshes::turn(t, ScannedMeshes::Turn::quarterAboutX);
     ScannedMeshes::fit(t, 20.0f);
     return t;
 }
@@ -252,7 +254,7 @@ void TestBoolOperation::refusedRequestsRecordNothing()
 
 void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused_data()
 {
-    QTest::addColumn<int>("shape"); // 0 cube of 10, 1 sphere of radius 10, 2 pebble
+    QTest::addColumn<int>("shape"); // 0 cube of 10, 1 sphere of radius 10, 2 pebble, 3 it turned about x
     QTest::addColumn<float>("sizeB"); // the second cube's edge
     QTest::addColumn<QVector3D>("shift"); // of the second's lowest corner from the first's
     QTest::addColumn<int>("kind"); // 0 union, 1 first minus second, 2 intersection
@@ -275,11 +277,18 @@ void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused_data()
     rows("cube copy 0.01 mm away", 0, 10, {0.01f, 0, 0}, 7, 7);
     rows("cube copy 0.01 mm away on two axes", 0, 10, {0.01f, 0.01f, 0}, 7, 7);
     rows("sphere copy 0.01 mm away", 1, 0, {0.01f, 0.007f, 0}, 7, 7);
-    // The seam passes a grid unit from both poles: the intersection still
-    // pinches there, and only that is refused.
-    rows("sphere copy 0.01 mm along x", 1, 0, {0.01f, 0, 0}, 7, 3);
-    // Its seam still folds in a few places in the union and the difference.
-    rows("pebble copy 0.01 mm away", 2, 0, {0.01f, 0.007f, 0}, 7, 4);
+    // The seam passes a grid unit from both poles, where the two insides
+    // of the intersection come to touch along an edge.
+    rows("sphere copy 0.01 mm along x", 1, 0, {0.01f, 0, 0}, 7, 7);
+    // Its seam still folds in a few places in the difference.
+    rows("pebble copy 0.01 mm away", 2, 0, {0.01f, 0.007f, 0}, 7, 5);
+    // Laid over by a quarter turn: moved away, its union and difference
+    // still fold.
+    rows("turned pebble copy 0.01 mm away", 3, 0, {0.01f, 0.007f, 0}, 7, 4);
+    rows("turned pebble copy 0.01 mm along x", 3, 0, {0.01f, 0, 0}, 7, 7);
+    // Moved along z its faces meet the copy's at a tiny angle nearly all
+    // over: every kind still folds there and is refused.
+    rows("turned pebble copy 0.01 mm along z", 3, 0, {0, 0, 0.01f}, 7, 0);
     rows("pebble copy 0.01 mm along x", 2, 0, {0.01f, 0, 0}, 7, 7);
     rows("pebble copy 5 mm away", 2, 0, {5, 3, 0}, 7, 7);
     rows("sphere copy 12, 8, 1 mm away", 1, 0, {12, 8, 1}, 7, 7);
@@ -298,7 +307,7 @@ void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused()
     editscene::clear();
     const MeshGenerators::TriangleList first = shape == 0   ? MeshGenerators::cube({0, 0, 0}, 10)
                                                : shape == 1 ? MeshGenerators::sphere(10, 24, 48)
-                                                            : pebble();
+                                                            : pebble(shape == 3);
     Model* a = editscene::addModel(first);
     Model* b = editscene::addModel(shape == 0 ? MeshGenerators::cube({0, 0, 0}, sizeB) : first);
     const double volumeA = editscene::volume(a), volumeB = editscene::volume(b);

@@ -1,0 +1,95 @@
+// Holes without area in the kept triangles: a side of one triangle with the
+// sides of others along it, their shared corners on that side.
+#include "geometry/TrisBoolOp.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "geometry/TrisBoolOpEdge.h"
+#include "geometry/TrisBoolOpMath.h"
+#include "geometry/TrisBoolOpTri.h"
+
+void TrisBoolOp::countLoadedEdges_()
+{
+    loadedEdgeCounts_.assign(edges_.size(), 0);
+    for (size_t i = 0; i < inputTriangleCount_; ++i)
+        for (int k = 0; k < 3; ++k)
+            ++loadedEdgeCounts_[size_t(edgeIndex(triangles_[i]->v[k], triangles_[i]->v[(k + 1) % 3]))];
+}
+
+bool TrisBoolOp::openInResult_(size_t edge) const
+{
+    // Openings the loaded part already had, such as its cut-off border, stay.
+    return resultEdgeCounts_[edge] == 1 && (edge >= loadedEdgeCounts_.size() || loadedEdgeCounts_[edge] != 1);
+}
+
+std::vector<int> TrisBoolOp::openPathAlong_(int from, int to, const std::unordered_map<int, std::vector<int>>& openAround) const
+{
+    const Vec3i& a = intVertices_[size_t(from)];
+    const Vec3i& b = intVertices_[size_t(to)];
+    std::vector<int> path;
+    int at = from;
+    while (path.size() < 64) {
+        const auto found = openAround.find(at);
+        if (found == openAround.end())
+            return {};
+        int next = -1;
+        for (int n : found->second) {
+            if (at != from && n == to) {
+                path.push_back(to);
+                return path;
+            }
+            if (n != to && std::find(path.begin(), path.end(), n) == path.end() &&
+                TrisBoolOpMath::strictlyBetween(a, intVertices_[size_t(n)], b) &&
+                TrisBoolOpMath::strictlyBetween(intVertices_[size_t(at)], intVertices_[size_t(n)], b))
+                next = n;
+        }
+        if (next < 0)
+            return {};
+        path.push_back(next);
+        at = next;
+    }
+    return {};
+}
+
+bool TrisBoolOp::splitAtSliverHoles_(std::vector<TrisBoolOpPinches::Piece>& pieces)
+{
+    std::vector<std::pair<int, size_t>> openSides; // edge, piece
+    std::unordered_map<int, std::vector<int>> openAround;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].removed)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const int from = pieces[i].v[size_t(k)], to = pieces[i].v[size_t((k + 1) % 3)];
+            const int e = edgeIndex(from, to);
+            if (!openInResult_(size_t(e)))
+                continue;
+            openSides.emplace_back(e, i);
+            openAround[from].push_back(to);
+            openAround[to].push_back(from);
+        }
+    }
+    bool split = false;
+    for (const auto& [e, i] : openSides) {
+        if (pieces[i].removed)
+            continue;
+        const std::array<int, 3> v = pieces[i].v;
+        int side = 0;
+        while (edgeIndex(v[size_t(side)], v[size_t((side + 1) % 3)]) != e)
+            ++side;
+        const int from = v[size_t(side)], to = v[size_t((side + 1) % 3)], apex = v[size_t((side + 2) % 3)];
+        const std::vector<int> path = openPathAlong_(from, to, openAround);
+        if (path.empty())
+            continue;
+        // The side gets the corners of the others along it, so each of
+        // their sides has a partner.
+        pieces[i].removed = true;
+        int previous = from;
+        for (int corner : path) {
+            pieces.push_back(TrisBoolOpPinches::Piece{{previous, corner, apex}, pieces[i].mesh});
+            previous = corner;
+        }
+        split = true;
+    }
+    return split;
+}

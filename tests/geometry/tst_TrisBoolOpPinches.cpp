@@ -1,0 +1,108 @@
+#include <QTest>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "core/Vec3i.h"
+#include "geometry/TrisBoolOpPinches.h"
+
+using Piece = TrisBoolOpPinches::Piece;
+using Pieces = std::vector<Piece>;
+
+Q_DECLARE_METATYPE(Pieces)
+
+namespace {
+
+// 0 the fold's tip and 1 its base on the x axis; 2, 3, 4 round the tip in
+// the plane z = 0 (mesh A's sheet), 5, 6, 7 the same a unit below it (mesh
+// B's sheet, wound the other way); 8 a point both ends of the fold could
+// share.
+const std::vector<Vec3i> points = {Vec3i(0, 0, 0),   Vec3i(1, 0, 0),   Vec3i(0, 1, 0),
+                                   Vec3i(-1, 0, 0),  Vec3i(0, -1, 0),  Vec3i(0, 1, -1),
+                                   Vec3i(-1, 0, -1), Vec3i(0, -1, -1), Vec3i(2, 2, 0)};
+
+Piece a(int p, int q, int r)
+{
+    return Piece{{p, q, r}, 1};
+}
+
+Piece b(int p, int q, int r)
+{
+    return Piece{{p, q, r}, 2};
+}
+
+// Both sheets close round the tip and each has a piece on either side of
+// the edge 0-1.
+Pieces twoSheets()
+{
+    return {a(0, 1, 2), a(0, 2, 3), a(0, 3, 4), a(0, 4, 1), b(0, 5, 1), b(0, 6, 5), b(0, 7, 6), b(0, 1, 7)};
+}
+
+std::map<std::pair<int, int>, int> sideCounts(const Pieces& pieces)
+{
+    std::map<std::pair<int, int>, int> counts;
+    for (const Piece& piece : pieces)
+        if (!piece.removed)
+            for (int k = 0; k < 3; ++k)
+                ++counts[std::minmax(piece.v[size_t(k)], piece.v[size_t((k + 1) % 3)])];
+    return counts;
+}
+
+} // namespace
+
+class TestTrisBoolOpPinches : public QObject
+{
+    Q_OBJECT
+private slots:
+    void open_data();
+    void open();
+};
+
+void TestTrisBoolOpPinches::open_data()
+{
+    QTest::addColumn<Pieces>("pieces");
+    QTest::addColumn<int>("opened");
+    // The tip goes into the base: the four pieces on the edge go, the
+    // others keep their winding, and no side has more than two pieces.
+    QTest::newRow("two sheets touching") << twoSheets() << 1;
+    // One mesh on both sides is its own surface going on: nothing to open.
+    Pieces oneSheet = twoSheets();
+    oneSheet.resize(4);
+    QTest::newRow("one sheet") << oneSheet << 0;
+    // A seam edge with one piece of each mesh, as a seam should be.
+    QTest::newRow("plain seam") << Pieces{a(0, 1, 2), b(1, 0, 5)} << 0;
+    // Both ends already joined to 8 elsewhere: merging them would lay the
+    // pieces at 8 onto each other.
+    Pieces shared = twoSheets();
+    shared.push_back(a(0, 3, 8));
+    shared.push_back(a(1, 8, 2));
+    QTest::newRow("ends with another common neighbour") << shared << 0;
+}
+
+// Where both meshes keep their pieces on both sides of a seam edge, the
+// edge carries four pieces; it is merged away only where that leaves every
+// piece facing as before.
+void TestTrisBoolOpPinches::open()
+{
+    QFETCH(Pieces, pieces);
+    QFETCH(int, opened);
+    const Pieces before = pieces;
+    QCOMPARE(TrisBoolOpPinches::open(pieces, {{0, 1}}, points), opened);
+    if (opened == 0) {
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            QVERIFY(!pieces[i].removed);
+            QVERIFY(pieces[i].v == before[i].v);
+        }
+        return;
+    }
+    for (const Piece& piece : pieces)
+        QVERIFY(piece.removed || std::count(piece.v.begin(), piece.v.end(), 0) == 0);
+    for (const auto& [side, count] : sideCounts(pieces))
+        QVERIFY2(count <= 2, qPrintable(QStringLiteral("side %1-%2: %3").arg(side.first).arg(side.second).arg(count)));
+    const int live = int(std::count_if(pieces.begin(), pieces.end(), [](const Piece& p) { return !p.removed; }));
+    QCOMPARE(live, int(pieces.size()) - 4);
+}
+
+QTEST_MAIN(TestTrisBoolOpPinches)
+#include "tst_TrisBoolOpPinches.moc"
