@@ -54,21 +54,23 @@ prusa_command() {
     --no-supports-enable --no-pad-enable --output "$output" "$model"
 }
 
-# Prints every pair's ratio ours / theirs and the median of them, from the
-# lines measure() wrote (ours, theirs, ours, theirs ...).
+# summarize [FIRST SECOND]: prints every pair's ratio FIRST / SECOND (ours /
+# theirs unless named) and the median of them, from the lines measure() wrote
+# (FIRST, SECOND, FIRST, SECOND ...).
 summarize() {
-  python3 - "$results" <<'PY'
+  python3 - "$results" "${1:-ours}" "${2:-theirs}" <<'PY'
 import statistics, sys
-rows = [line.split() for line in open(sys.argv[1])]
-ours = [r for r in rows if r[0] == "ours"]
-theirs = [r for r in rows if r[0] == "theirs"]
+results, first, second = sys.argv[1:4]
+rows = [line.split() for line in open(results)]
+firsts = [r for r in rows if r[0] == first]
+seconds = [r for r in rows if r[0] == second]
 ratios = []
-for i, (a, b) in enumerate(zip(ours, theirs), 1):
+for i, (a, b) in enumerate(zip(firsts, seconds), 1):
     ratio = float(a[1]) / float(b[1])
     memory = float(a[2]) / float(b[2])
     ratios.append(ratio)
-    print("pair %d: wall ours / theirs %.3f, peak memory ours / theirs %.2f" % (i, ratio, memory))
+    print("pair %d: wall %s / %s %.3f, peak memory %s / %s %.2f" % (i, first, second, ratio, first, second, memory))
 if ratios:
-    print("median wall ratio ours / theirs: %.3f over %d pairs" % (statistics.median(ratios), len(ratios)))
+    print("median wall ratio %s / %s: %.3f over %d pairs" % (first, second, statistics.median(ratios), len(ratios)))
 PY
 }

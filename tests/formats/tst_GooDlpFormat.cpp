@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +64,7 @@ private slots:
     void missingLayerKeepsOlderFile();
     void damagedLayerCount();
     void copyTakesTheEditedValues();
+    void progressRisesWhileWriting();
 
 private:
     QString save(const QString& name);
@@ -446,6 +448,33 @@ void TestGooDlpFormat::copyTakesTheEditedValues()
     }
     delete static_cast<Model*>(f->result);
     f->result = nullptr;
+}
+
+// The bar follows the layers as they are written: a long export that only
+// showed its start and its end would look hung.
+void TestGooDlpFormat::progressRisesWhileWriting()
+{
+    const int layers = 48;
+    source.reset(new LayerSourceDouble(layers, 36, 20, 0.05f));
+    source->givesRuns = true;
+    SliceFileFormat::setLayerSource(source.get());
+    QSignalSpy given(GooDlpFormat::getInstance(), &Job::pogressSig);
+    QVERIFY(!save(QStringLiteral("progress.goo")).isEmpty());
+    QList<float> values;
+    for (const QList<QVariant>& signal : given)
+        values << signal.at(0).toFloat();
+    // The bar goes back to empty once the file is written.
+    QVERIFY(!values.isEmpty());
+    QCOMPARE(values.takeLast(), 0.0f);
+    int between = 0;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            QVERIFY2(values[i] >= values[i - 1], qPrintable(QStringLiteral("fell at value %1").arg(i)));
+        if (values[i] > 0.0f && values[i] < 1.0f)
+            ++between;
+    }
+    QVERIFY2(between >= 3, qPrintable(QStringLiteral("%1 values between empty and full").arg(between)));
+    QCOMPARE(source->runLayers.load(), layers);
 }
 
 QTEST_MAIN(TestGooDlpFormat)
