@@ -314,7 +314,11 @@ bool DetermineSupPnt_determineLowPnts::chainTest_(int cell, int crossing, const 
                 break;
             }
             const float h = g.cells[size_t(n)].crossings[size_t(next)].zHigh;
-            if (p.z() - 0.01f > h || prev - 0.01f > h)
+            // A scanned face may sink again behind a small ridge; while it
+            // stays above this point, the point is still the lowest around.
+            const bool sinks = prev - 0.01f > h;
+            const bool staysAbove = rose && h > p.z() + 0.01f;
+            if (p.z() - 0.01f > h || (sinks && !staysAbove))
                 return false;
             if (h > p.z() + 0.01f)
                 rose = true;

@@ -141,6 +141,8 @@ private:
     // Highest model face under p from the plate up to topZ; false when
     // there is none, it does not face up or supports may not land on it.
     bool highestSurfaceBelow_(const QVector3D& p, float topZ, float& height);
+    // Whether a small pillar from P to c stays clear of the model between.
+    bool bridgeClears_(const QVector3D& P, const QVector3D& c);
     // Hangs the chain's middle pillars on their neighbours (first pass).
     void hangMiddlePillars_(const std::vector<int>& records, std::vector<std::vector<int>>& chains, float reach,
                             float minJointZ, Plans& plans);

@@ -38,6 +38,36 @@ int crossingAt(const SupPntGrid* grid, const QVector3D& p, float z, int& cellOut
     return findCrossingIndex(grid->cells[size_t(cellOut)], z, z);
 }
 
+// The landings a small pillar from P may reach, the one whose face looks
+// most straight at P first.
+std::vector<QVector3D> bridgeLandingsByFit(const QVector3D& P, float reach,
+                                           const std::vector<std::pair<QVector3D, QVector3D>>& landings)
+{
+    std::vector<std::pair<float, QVector3D>> scored;
+    for (const auto& landing : landings) {
+        const QVector3D v = P - landing.first;
+        // Within reach and no more slanted than 45 degrees.
+        if (std::fabs(v.x()) + std::fabs(v.y()) + std::fabs(v.z()) > reach
+            || v.x() * v.x() + v.y() * v.y() > v.z() * v.z() || v.lengthSquared() > reach * reach)
+            continue;
+        const float len = v.length();
+        if (!(len > 0.0f))
+            continue;
+        scored.emplace_back(1.0f / std::max(std::fabs(QVector3D::dotProduct(v / len, landing.second)), 1e-6f),
+                            landing.first);
+    }
+    // Equal fits keep the order the search found them in.
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const std::pair<float, QVector3D>& x, const std::pair<float, QVector3D>& y) {
+                         return x.first < y.first;
+                     });
+    std::vector<QVector3D> ordered;
+    ordered.reserve(scored.size());
+    for (const auto& entry : scored)
+        ordered.push_back(entry.second);
+    return ordered;
+}
+
 } // namespace
 
 bool zqAddSupport::highestSurfaceBelow_(const QVector3D& p, float topZ, float& height)
@@ -350,40 +380,31 @@ void zqAddSupport::bridgeToModelBelow(Points& points, Plans& plans)
         const QVector3D P = point.position;
         landings.clear();
         ctx->determination->collectLandingPoints(P.toVector2D(), P.z() - a, P.z() - 0.01f, a / 1.41421356f, landings);
-        int kept = -1;
-        float bestScore = 0.0f;
-        for (int i = 0; i < int(landings.size()); ++i) {
-            const QVector3D v = P - landings[size_t(i)].first;
-            if (std::fabs(v.x()) + std::fabs(v.y()) + std::fabs(v.z()) > a || v.x() * v.x() + v.y() * v.y() > v.z() * v.z() ||
-                v.lengthSquared() > a * a)
-                continue;
-            const float len = v.length();
-            if (!(len > 0.0f))
-                continue;
-            const float score =
-                1.0f / std::max(std::fabs(QVector3D::dotProduct(v / len, landings[size_t(i)].second)), 1e-6f);
-            if (kept < 0 || score < bestScore) {
-                kept = i;
-                bestScore = score;
+        // The best facing landing is often blocked where the two faces
+        // close in on each other; one a little beside it may still take
+        // the pillar, and without one the point starts a region in mid-air.
+        for (const QVector3D& c : bridgeLandingsByFit(P, a, landings))
+            if (bridgeClears_(P, c)) {
+                SupPartPlan plan = SupPartPlan::make(SupPartPlan::SmallPillar, P, c);
+                plan.startRadius = plan.endRadius = w;
+                plan.contact = point.contact();
+                plans.push_back(plan);
+                point.state = SupPntHandled;
+                break;
             }
-        }
-        if (kept < 0)
-            continue;
-        const QVector3D c = landings[size_t(kept)].first;
-        const QVector3D v = P - c;
-        if (std::fabs(v.x()) <= 0.01f && std::fabs(v.y()) <= 0.01f && std::fabs(v.z()) <= 0.01f)
-            continue;
-        if (ctx->crossSegmentCollides(P, c, w + 0.2f))
-            continue;
-        const float len = v.length();
-        const float H = std::min(1.5f * w, len / 2.0f);
-        const QVector3D A = P - H * v / len, B = c + H * v / len;
-        if (len > 4.0f * w && ctx->segmentCollides(A, B, w, 0))
-            continue;
-        SupPartPlan plan = SupPartPlan::make(SupPartPlan::SmallPillar, P, c);
-        plan.startRadius = plan.endRadius = w;
-        plan.contact = point.contact();
-        plans.push_back(plan);
-        point.state = SupPntHandled;
     }
+}
+
+bool zqAddSupport::bridgeClears_(const QVector3D& P, const QVector3D& c)
+{
+    const float w = ctx->smallPillarRadius;
+    const QVector3D v = P - c;
+    if (std::fabs(v.x()) <= 0.01f && std::fabs(v.y()) <= 0.01f && std::fabs(v.z()) <= 0.01f)
+        return false;
+    if (ctx->crossSegmentCollides(P, c, w + 0.2f))
+        return false;
+    const float len = v.length();
+    const float H = std::min(1.5f * w, len / 2.0f);
+    const QVector3D A = P - H * v / len, B = c + H * v / len;
+    return !(len > 4.0f * w && ctx->segmentCollides(A, B, w, 0));
 }

@@ -48,6 +48,7 @@ private slots:
     void scenes_data();
     void slicedSceneHasNoUnsupportedIsland_data() { scenes_data(); }
     void slicedSceneHasNoUnsupportedIsland();
+    void lowPointJustAboveTheModelIsBridged();
     void noPartEntersTheModelBeyondItsContact_data() { scenes_data(); }
     void noPartEntersTheModelBeyondItsContact();
     void preparedOnlyWhenTheModelChanged();
@@ -71,6 +72,9 @@ private slots:
 private:
     SupportGroup* generate(const TriangleList& triangles, float lift, bool wholeModel);
     QVector<PartRecord> records() const;
+    // The determined support points above the plate (those on it rest
+    // there) that no tip touches, and how many were looked at.
+    QStringList untouchedPoints_(int& above) const;
     // Adds the T shape and runs its supports, cancelled once the tips are
     // being placed; the completion slot is left to the caller.
     void runCancelledAtTips_();
@@ -119,6 +123,28 @@ QVector<PartRecord> TestAutoSupportRun::records() const
     return out;
 }
 
+QStringList TestAutoSupportRun::untouchedPoints_(int& above) const
+{
+    const SupportPara* para = SupportPara::getInstance();
+    const float plate = -(model->_m_position.z() + model->_m_lift);
+    const float lowest = float(0.6 * para->supportMiddleDiameter + para->supportTipLength + 0.1);
+    QStringList untouched;
+    above = 0;
+    for (const SupPntRecord& point : engine()->context().determination->points()) {
+        if (point.point.z() - plate < lowest)
+            continue;
+        ++above;
+        bool touched = false;
+        for (const SupportPart* part : group->parts)
+            touched = touched || ((part->type == TopTip || part->type == SmallPillar) &&
+                                  (part->start - point.point).length() < 0.5f);
+        if (!touched)
+            untouched << QStringLiteral("no tip at (%1, %2, %3)")
+                             .arg(point.point.x()).arg(point.point.y()).arg(point.point.z());
+    }
+    return untouched;
+}
+
 void TestAutoSupportRun::scenes_data()
 {
     QTest::addColumn<MeshGenerators::TriangleList>("triangles");
@@ -149,23 +175,9 @@ void TestAutoSupportRun::slicedSceneHasNoUnsupportedIsland()
     QCOMPARE(tails > 0, landsOnModel);
     // A support standing on the model has as many legs as asked for.
     QVERIFY(tails == 0 || tails >= legs);
-    // Every support point the determination found above the plate (those on
-    // it rest there) is touched by a tip.
-    const SupportPara* para = SupportPara::getInstance();
-    const float plate = -(model->_m_position.z() + model->_m_lift);
-    const float lowest = float(0.6 * para->supportMiddleDiameter + para->supportTipLength + 0.1);
     int above = 0;
-    for (const SupPntRecord& point : engine()->context().determination->points()) {
-        if (point.point.z() - plate < lowest)
-            continue;
-        ++above;
-        bool touched = false;
-        for (const SupportPart* part : group->parts)
-            touched = touched || ((part->type == TopTip || part->type == SmallPillar) &&
-                                  (part->start - point.point).length() < 0.5f);
-        QVERIFY2(touched, qPrintable(QStringLiteral("no tip at (%1, %2, %3)")
-                                         .arg(point.point.x()).arg(point.point.y()).arg(point.point.z())));
-    }
+    const QStringList untouched = untouchedPoints_(above);
+    QVERIFY2(untouched.isEmpty(), qPrintable(untouched.join(", ")));
     QVERIFY(above > 0);
 
     WindowOpPara::getInstance()->setUiMode(QStringLiteral("preview"));
@@ -186,6 +198,52 @@ void TestAutoSupportRun::slicedSceneHasNoUnsupportedIsland()
             unsupported << QString::number(layer);
     QVERIFY2(unsupported.isEmpty(), qPrintable(QStringLiteral("islands in layers ") + unsupported.join(' ')));
     WindowOpPara::getInstance()->setUiMode(QString());
+}
+
+// A block whose underside sinks to a point 2 mm above a slope of the same
+// model, the slope 40 degrees steep with a thin fin standing on it beside
+// that point. The face that looks most straight at the point lies behind
+// the fin; a small pillar can still go straight down onto the slope.
+static TriangleList pointAboveASlopeBehindAFin()
+{
+    auto slope = [](float x) { return 3.2f + 0.839f * x; };
+    const std::vector<QVector2D> profile{{-2, 0},   {1.5f, 0},         {1.5f, slope(1.5f)}, {0.75f, slope(0.75f)},
+                                         {0.75f, 4.6f}, {0.65f, 4.6f}, {0.65f, slope(0.65f)}, {-2, slope(-2)}};
+    TriangleList t = extrudePieces(profile,
+                                   {{{-2, 0}, {1.5f, 0}, {1.5f, slope(1.5f)}, {0.75f, slope(0.75f)},
+                                     {0.65f, slope(0.65f)}, {-2, slope(-2)}},
+                                    {{0.65f, slope(0.65f)}, {0.75f, slope(0.75f)}, {0.75f, 4.6f}, {0.65f, 4.6f}}},
+                                   -4, 4);
+    TriangleList block;
+    const QVector3D apex(0, 0, slope(0) + 2.0f);
+    const float rim = apex.z() + 0.5f, top = rim + 1.5f;
+    const QVector3D corners[4] = {{-3, -3, rim}, {3, -3, rim}, {3, 3, rim}, {-3, 3, rim}};
+    for (int i = 0; i < 4; ++i) {
+        const QVector3D& a = corners[i];
+        const QVector3D& b = corners[(i + 1) % 4];
+        block.insert(block.end(), {apex, b, a});
+        MeshGenerators::addQuad(block, a, b, QVector3D(b.x(), b.y(), top), QVector3D(a.x(), a.y(), top));
+    }
+    MeshGenerators::addQuad(block, {-3, -3, top}, {3, -3, top}, {3, 3, top}, {-3, 3, top});
+    OverhangModels::orientOutward(block);
+    t.insert(t.end(), block.begin(), block.end());
+    return t;
+}
+
+// Too close above the model for a pillar of its own, the lowest point gets
+// a small pillar to the model below, and not only when the best facing
+// landing is free; left without one, it starts a region in mid-air.
+void TestAutoSupportRun::lowPointJustAboveTheModelIsBridged()
+{
+    QVERIFY(generate(pointAboveASlopeBehindAFin(), 0.0f, true));
+    int above = 0;
+    const QStringList untouched = untouchedPoints_(above);
+    QVERIFY2(untouched.isEmpty(), qPrintable(untouched.join(", ")));
+    QVERIFY(above > 0);
+    int smallPillars = 0;
+    for (const SupportPart* part : group->parts)
+        smallPillars += part->type == SmallPillar ? 1 : 0;
+    QVERIFY(smallPillars > 0);
 }
 
 void TestAutoSupportRun::noPartEntersTheModelBeyondItsContact()

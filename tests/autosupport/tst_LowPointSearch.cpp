@@ -22,6 +22,8 @@ private slots:
     void gridTestFindsShallowDips();
     void gridTestLooksBesideOutlineVertices_data();
     void gridTestLooksBesideOutlineVertices();
+    void gridTestLooksPastALowRidge_data();
+    void gridTestLooksPastALowRidge();
     void meshTestRejectsWideFlatBottoms_data();
     void meshTestRejectsWideFlatBottoms();
     void cancelledSearchStartsNoTask();
@@ -176,6 +178,60 @@ void TestLowPointSearch::gridTestLooksBesideOutlineVertices()
     QVERIFY(g.cells[size_t(g.cellIndexOf(p.x(), p.y()))].crossings.empty());
     DetermineSupPnt_determineLowPnts search(&det);
     QCOMPARE(search.isGridLowPoint(p), accepted);
+}
+
+// A block 10 x 10 x 1 whose bottom is made of square rings around its lowest
+// point (5, 5, 0), each given by its half width and height; the last ring
+// is the block's outline.
+static TriangleList blockWithRingedBottom(const std::vector<QVector2D>& rings)
+{
+    const QVector3D apex(5, 5, 0);
+    auto corners = [&](const QVector2D& ring) {
+        const float h = ring.x(), z = ring.y();
+        return std::vector<QVector3D>{{5 - h, 5 - h, z}, {5 + h, 5 - h, z}, {5 + h, 5 + h, z}, {5 - h, 5 + h, z}};
+    };
+    TriangleList t;
+    std::vector<QVector3D> inner = corners(rings.front());
+    for (size_t i = 0; i < 4; ++i)
+        t.insert(t.end(), {apex, inner[(i + 1) % 4], inner[i]});
+    for (size_t r = 1; r < rings.size(); ++r) {
+        const std::vector<QVector3D> outer = corners(rings[r]);
+        for (size_t i = 0; i < 4; ++i)
+            MeshGenerators::addQuad(t, inner[i], inner[(i + 1) % 4], outer[(i + 1) % 4], outer[i]);
+        inner = outer;
+    }
+    const float top = 1.0f;
+    for (size_t i = 0; i < 4; ++i) {
+        const QVector3D& a = inner[i];
+        const QVector3D& b = inner[(i + 1) % 4];
+        MeshGenerators::addQuad(t, a, b, QVector3D(b.x(), b.y(), top), QVector3D(a.x(), a.y(), top));
+    }
+    MeshGenerators::addQuad(t, {0, 0, top}, {10, 0, top}, {10, 10, top}, {0, 10, top});
+    orientOutward(t);
+    return t;
+}
+
+void TestLowPointSearch::gridTestLooksPastALowRidge_data()
+{
+    QTest::addColumn<float>("beyondRidge");
+    QTest::addColumn<bool>("accepted");
+    // A ridge 0.1 high 0.15 from the point, then the face sinks back to
+    // the given height 0.3 away before it rises to the outline.
+    QTest::newRow("sinks back, still above the point") << 0.05f << true;
+    QTest::newRow("sinks below the point") << -0.05f << false;
+}
+
+// A scanned underside is seldom smooth: a low point's surroundings may rise
+// to a small ridge and sink a little behind it. It is still the lowest point
+// around; without a point of its own, a support beyond the ridge covers it
+// and it starts an island.
+void TestLowPointSearch::gridTestLooksPastALowRidge()
+{
+    QFETCH(float, beyondRidge);
+    QFETCH(bool, accepted);
+    replaceModel(blockWithRingedBottom({{0.15f, 0.1f}, {0.3f, beyondRidge}, {5.0f, 0.9f}}));
+    DetermineSupPnt_determineLowPnts search(&det);
+    QCOMPARE(search.isGridLowPoint(QVector3D(5, 5, 0)), accepted);
 }
 
 void TestLowPointSearch::meshTestRejectsWideFlatBottoms_data()

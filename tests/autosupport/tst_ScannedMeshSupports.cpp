@@ -118,9 +118,11 @@ void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating_data()
     // Laid over, the scans turn other faces down. Wuson about x shows a
     // shallow dip in a nearly flat face, held only by a support beyond a
     // low ridge; the 3ds Max export about x a low spot on the outline of its
-    // underside, between the sample columns.
+    // underside, between the sample columns; about y a bumpy bowl and low
+    // points a fraction of a millimetre above faces of the model below.
     QTest::newRow("wuson, turned about x") << indexOf("wuson") << Turn::quarterAboutX;
     QTest::newRow("3ds max export, turned about x") << indexOf("3ds max export") << Turn::quarterAboutX;
+    QTest::newRow("3ds max export, turned about y") << indexOf("3ds max export") << Turn::quarterAboutY;
 }
 
 // The scanned meshes of the engine tests at 50 mm (the OBJ export and the
