@@ -228,9 +228,16 @@ void TestFreeSpaceWindow::packingKeepsEveryScanOnThePlate()
     program.answerMessageBox(QStringLiteral("Whether to save the current project?"), QStringLiteral("messageNo"));
     QTRY_VERIFY(models_().empty());
     open_(paths);
+    QQuickItem* line = program.item(QStringLiteral("progressText"));
+    QVERIFY(line);
+    const QString beforePacking = line->property("text").toString();
     program.chooseFromMenu(QStringLiteral("layoutMenuButton"), QStringLiteral("layoutPackAll"));
     QVERIFY(program.waitProgressGone());
     verifyApartOnThePlate_(QStringLiteral("packed-scans.png"));
+    // The opening's layout may have parked some beside the plate and said
+    // so; they are all on it now, and the line no longer says otherwise.
+    QVERIFY2(!line->property("text").toString().contains(QStringLiteral("did not fit")),
+             qPrintable(beforePacking + QStringLiteral(" / ") + line->property("text").toString()));
 }
 
 QTEST_MAIN(TestFreeSpaceWindow)
