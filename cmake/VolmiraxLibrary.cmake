@@ -270,6 +270,16 @@ function(volmirax_tests)
   target_link_libraries(${_target} PRIVATE ${ARG_LINK} ${_harness} ${VOLMIRAX_TEST_QT})
   target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   volmirax_test_paths(${_tests} ${_support})
+  # The time limits only catch a hang. A window test on a machine with every
+  # core taken runs many times longer than on a quiet one (a printer row of
+  # the catalogue test went past Qt's five minutes per test function), so its
+  # limits leave room for that.
+  set(_timeout 600)
+  set(_environment "")
+  if(ARG_WINDOW)
+    set(_timeout 1800)
+    set(_environment "QTEST_FUNCTION_TIMEOUT=1200000")
+  endif()
   foreach(_src ${_tests})
     get_filename_component(_name ${_src} NAME_WE)
     string(REGEX REPLACE "^tst_" "" _subject ${_name})
@@ -277,7 +287,10 @@ function(volmirax_tests)
     # windows of programs starting beside it take its window's activation.
     add_test(NAME ${_folder}_${_subject}
              COMMAND ${CMAKE_SOURCE_DIR}/tests/common/run-on-own-display $<TARGET_FILE:${_target}> ${_subject})
-    set_tests_properties(${_folder}_${_subject} PROPERTIES LABELS ${_folder} TIMEOUT 600)
+    set_tests_properties(${_folder}_${_subject} PROPERTIES LABELS ${_folder} TIMEOUT ${_timeout})
+    if(_environment)
+      set_tests_properties(${_folder}_${_subject} PROPERTIES ENVIRONMENT "${_environment}")
+    endif()
   endforeach()
   set(VOLMIRAX_TEST_PROGRAM ${_target} PARENT_SCOPE)
 endfunction()

@@ -87,12 +87,14 @@ bool ConversionPipeline::fail_(const std::string& reason)
     return false;
 }
 
+// Only after a failure: what closing says adds nothing to the failure
+// already reported, and the temporary output goes either way.
 void ConversionPipeline::closeFiles_()
 {
     if (m_reader)
-        m_reader->close_file();
+        (void)m_reader->close_file();
     if (m_writer)
-        m_writer->close_file();
+        (void)m_writer->close_file();
 }
 
 int ConversionPipeline::convert_()
@@ -105,7 +107,9 @@ int ConversionPipeline::convert_()
 
     DPRINTF("converter begin...\n");
     const bool converted = convertLayers_();
-    m_reader->close_file();
+    // Every layer has been read: closing a reader reports nothing that
+    // matters to the output.
+    (void)m_reader->close_file();
     DPRINTF("\nconverter done.\n");
     if (!converted || !writeOutput_())
         return ConverterFailed;
@@ -130,7 +134,7 @@ int ConversionPipeline::openInput_()
     std::string problem = m_paths.inputProblem();
     if (problem.empty() && m_reader->open_file(m_paths.input(), 0))
         return ConverterDone;
-    m_reader->close_file();
+    (void)m_reader->close_file(); // the failure to open is what is reported
     if (m_inputOpenError)
         DPRINTF("%s\n", m_inputOpenError);
     if (problem.empty())
@@ -148,7 +152,7 @@ int ConversionPipeline::openOutput_()
     }
     if (m_output.create() && m_writer->open_file(m_output.path(), 1))
         return ConverterDone;
-    m_writer->close_file();
+    (void)m_writer->close_file(); // the failure to open is what is reported
     if (m_outputOpenError)
         DPRINTF("%s\n", m_outputOpenError);
     const std::string why = m_output.errorCode() != 0 ? ConversionPaths::reason(m_output.errorCode())
@@ -207,8 +211,10 @@ bool ConversionPipeline::convertPreview_()
 bool ConversionPipeline::writeHead_()
 {
     if (!m_writer->set_machine_resin_paras(m_machineText, m_slicedText) || !m_writer->set_layers_paras(m_layersText) ||
-        !m_writer->set_print_info(m_printText))
-        return fail_("the output refused the print parameters");
+        !m_writer->set_print_info(m_printText)) {
+        const std::string& why = m_writer->get_last_error();
+        return fail_("the output refused the print parameters" + (why.empty() ? std::string() : ": " + why));
+    }
     if (!m_writer->write_file_header() || !m_writer->write_preview_image() || !m_writer->write_layers_paras())
         return fail_("the output file \"" + m_paths.output() + "\" cannot be written");
     return true;

@@ -20,6 +20,8 @@ Result read(const std::string& text, const std::function<void(const nlohmann::js
         nlohmann::json parsed = nlohmann::json::parse(text);
         if (parsed.is_object())
             apply(parsed);
+    } catch (const JsonFieldError& error) {
+        return {-1, error.what()};
     } catch (const nlohmann::json::exception& error) {
         return failure(error);
     }
@@ -31,8 +33,10 @@ void takeTriple(const nlohmann::json& object, const char* key, float (&field)[3]
     auto found = object.find(key);
     if (found == object.end() || !found->is_array())
         return;
-    for (int i = 0; i < 3; ++i)
-        field[i] = found->at(i).get<float>();
+    inMember(key, [&] {
+        for (int i = 0; i < 3; ++i)
+            field[i] = found->at(i).get<float>();
+    });
 }
 
 } // namespace JsonRecordText

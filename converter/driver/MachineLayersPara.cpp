@@ -1,5 +1,7 @@
 #include "driver/MachineLayersPara.h"
 
+#include <string>
+
 using nlohmann::json;
 using JsonRecordText::take;
 
@@ -38,13 +40,18 @@ void MachineLayersPara::apply_(const json& object)
     if (found == object.end())
         return;
     paras.clear();
-    if (found->is_structured()) {
-        // The elements of an array, the member values of an object.
-        for (const json& element : *found)
-            paras.push_back(layerFromJson(element));
-    } else if (!found->is_null()) {
-        paras.push_back(layerFromJson(*found));
-    }
+    JsonRecordText::inMember("paras", [&] {
+        if (found->is_array()) {
+            for (size_t i = 0; i < found->size(); ++i)
+                JsonRecordText::inMember(std::to_string(i), [&] { paras.push_back(layerFromJson(found->at(i))); });
+        } else if (found->is_object()) {
+            // The member values in key order.
+            for (const auto& member : found->items())
+                JsonRecordText::inMember(member.key(), [&] { paras.push_back(layerFromJson(member.value())); });
+        } else if (!found->is_null()) {
+            paras.push_back(layerFromJson(*found));
+        }
+    });
 }
 
 JsonRecordText::Result MachineLayersPara::fromJsonString(const std::string& text)

@@ -23,8 +23,11 @@ struct MachineLayersPara
     int32_t count = 0;
     std::vector<LayerPara> paras;
 
+    // How messages about its JSON text name the text.
+    static constexpr const char* textName = "layer-parameters text";
+
     std::string toJsonString() const;
-    JsonRecordText::Result fromJsonString(const std::string& text);
+    [[nodiscard]] JsonRecordText::Result fromJsonString(const std::string& text);
 
 private:
     void apply_(const nlohmann::json& object);

@@ -49,8 +49,10 @@ void MachineLcd::apply_(const json& object)
     JsonRecordText::takeTriple(object, "prev_supports_color", prev_supports_color);
     auto size = object.find("prev_image_size");
     if (size != object.end() && size->is_array()) {
-        prev_image_size[0] = size->at(0).get<int32_t>();
-        prev_image_size[1] = size->at(1).get<int32_t>();
+        JsonRecordText::inMember("prev_image_size", [&] {
+            prev_image_size[0] = size->at(0).get<int32_t>();
+            prev_image_size[1] = size->at(1).get<int32_t>();
+        });
     }
 }
 

@@ -33,9 +33,12 @@ struct MachineLcd
     int32_t prev_image_size[2] = {0, 0};
     PrintTimeEstimator print_time_estimator = nullptr;
 
+    // How messages about its JSON text name the text.
+    static constexpr const char* textName = "machine text";
+
     std::string toJsonString() const;
     // Members present in the text replace their fields; the estimator stays.
-    JsonRecordText::Result fromJsonString(const std::string& text);
+    [[nodiscard]] JsonRecordText::Result fromJsonString(const std::string& text);
 
 private:
     void apply_(const nlohmann::json& object);

@@ -14,8 +14,11 @@ struct MachinePrintInfo
     float cost = 0;
     std::string currency;
 
+    // How messages about its JSON text name the text.
+    static constexpr const char* textName = "print-information text";
+
     std::string toJsonString() const;
-    JsonRecordText::Result fromJsonString(const std::string& text);
+    [[nodiscard]] JsonRecordText::Result fromJsonString(const std::string& text);
 
 private:
     void apply_(const nlohmann::json& object);

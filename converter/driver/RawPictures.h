@@ -13,12 +13,12 @@ class RawPictures
 public:
     // The preview as 4 bytes a pixel in pixel order 1; description receives
     // the layout of raw. False when the preview's size is impossible.
-    static bool decodePreview(PrevImage& source, std::vector<unsigned char>& raw, PrevImage::Property& description);
+    [[nodiscard]] static bool decodePreview(PrevImage& source, std::vector<unsigned char>& raw, PrevImage::Property& description);
 
     // The layer as one grey byte a pixel, in a buffer large enough for both
     // the source's layout and the target's, so that neither codec can run
     // past its end. False when either layout is impossible.
-    static bool decodeLayer(SlicedImage& source, const SlicedImageProperty& target, std::vector<unsigned char>& raw);
+    [[nodiscard]] static bool decodeLayer(SlicedImage& source, const SlicedImageProperty& target, std::vector<unsigned char>& raw);
 
     // Whether a raw layer buffer of this layout can hold every row.
     static bool plausibleLayout(const SlicedImageProperty& property);

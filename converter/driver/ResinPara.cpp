@@ -1,5 +1,7 @@
 #include "driver/ResinPara.h"
 
+#include <utility>
+
 using nlohmann::json;
 using JsonRecordText::take;
 
@@ -83,9 +85,10 @@ void applyStage(const json& o, MultiStatePara& stage)
 {
     if (!o.is_object() || !o.contains("height"))
         return;
-    stage.height = o.at("height").get<float>();
-    stage.up_speed = o.at("up_speed").get<float>();
-    stage.down_speed = o.at("down_speed").get<float>();
+    const std::pair<const char*, float*> fields[] = {
+        {"height", &stage.height}, {"up_speed", &stage.up_speed}, {"down_speed", &stage.down_speed}};
+    for (const auto& [key, field] : fields)
+        JsonRecordText::inMember(key, [&o, key = key, field = field] { *field = o.at(key).get<float>(); });
 }
 
 void applyExtra(const json& o, MachineSliceExternPara& e)
@@ -96,11 +99,13 @@ void applyExtra(const json& o, MachineSliceExternPara& e)
     auto paras = o.find("multi_state_paras");
     if (paras == o.end() || !paras->is_object())
         return;
-    for (int i = 0; i < 4; ++i) {
-        auto stage = paras->find(stageKeys[i]);
-        if (stage != paras->end())
-            applyStage(*stage, *stages(e, i));
-    }
+    JsonRecordText::inMember("multi_state_paras", [&] {
+        for (int i = 0; i < 4; ++i) {
+            auto stage = paras->find(stageKeys[i]);
+            if (stage != paras->end())
+                JsonRecordText::inMember(stageKeys[i], [&] { applyStage(*stage, *stages(e, i)); });
+        }
+    });
 }
 
 template <typename Part>
@@ -108,7 +113,7 @@ void applyObject(const json& o, const char* key, Part& part, void (*apply)(const
 {
     auto found = o.find(key);
     if (found != o.end() && found->is_object())
-        apply(*found, part);
+        JsonRecordText::inMember(key, [&] { apply(*found, part); });
 }
 
 } // namespace

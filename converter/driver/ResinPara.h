@@ -64,8 +64,11 @@ struct ResinPara
     MachineSlicePara slicepara;
     MachineSliceExternPara slice_extpara;
 
+    // How messages about its JSON text name the text.
+    static constexpr const char* textName = "sliced-parameters text";
+
     std::string toJsonString() const;
-    JsonRecordText::Result fromJsonString(const std::string& text);
+    [[nodiscard]] JsonRecordText::Result fromJsonString(const std::string& text);
 
 private:
     void apply_(const nlohmann::json& object);

@@ -10,7 +10,7 @@ class SignalCleanup
 {
 public:
     // False when the path is too long to be held for the handler.
-    static bool removeOnSignal(const std::string& path);
+    [[nodiscard]] static bool removeOnSignal(const std::string& path);
     static void forget();
 
     // Holds SIGTERM and SIGINT back on this thread while it lives, so that a

@@ -114,7 +114,9 @@ bool TemporaryOutput::create()
         return false;
     }
     m_path = name.data();
-    SignalCleanup::removeOnSignal(m_path);
+    // A path too long for the handler only goes unremoved if a signal stops
+    // this run; the next run removes what a stopped one left.
+    (void)SignalCleanup::removeOnSignal(m_path);
     // Held while the run lasts: a later run leaves a locked file alone.
     flock(fd, LOCK_EX | LOCK_NB);
     // mkstemp makes the file private: it gets the target's permissions, or

@@ -20,10 +20,10 @@ public:
     // Creates the temporary file with the permissions of an existing target
     // (those of any new file of the user otherwise); false when the target's
     // folder is not writable, with errorCode() telling why.
-    bool create();
+    [[nodiscard]] bool create();
     const std::string& path() const { return m_path; }
     // Moves the temporary file onto the target; false when that failed.
-    bool commit();
+    [[nodiscard]] bool commit();
     int errorCode() const { return m_error; }
 
     // The name a temporary file of target has: "<target>.XXXXXX.part".

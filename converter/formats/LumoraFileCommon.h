@@ -34,10 +34,11 @@ public:
     int close_file() override { return streams_.close(); }
 
     // The first printer row updated by the text; the object is not changed.
+    // No codec is made for a printer the writer cannot read.
     generate_imageinfo get_layerimage_info(const std::string& machineJson) override
     {
         MachineLcd row = LumoraDefaults::machine();
-        row.fromJsonString(machineJson);
+        if (row.fromJsonString(machineJson).first != 0) return {};
         return {row.res_x, row.res_y, LumoraDefaults::line_bytes(row.res_x), layer_class_};
     }
 
@@ -56,13 +57,25 @@ protected:
     }
 
     // Takes the first printer row and the basic resin, each updated by its
-    // text, as the records in use.
-    void take_machine_and_resin_(const std::string& machineJson, const std::string& resinJson)
+    // text, as the records in use; false when either text cannot be read.
+    [[nodiscard]] bool take_machine_and_resin_(const std::string& machineJson, const std::string& resinJson)
     {
         machine_ = std::make_shared<MachineLcd>(LumoraDefaults::machine());
-        machine_->fromJsonString(machineJson);
         resin_ = std::make_shared<ResinPara>(LumoraDefaults::resin());
-        resin_->fromJsonString(resinJson);
+        return take_text_(*machine_, machineJson) && take_text_(*resin_, resinJson);
+    }
+
+
+    // The layer height and exposure values, which both heads keep under the
+    // same names.
+    template <typename Head>
+    static void take_exposures_(Head& head, const MachineSlicePara& s)
+    {
+        head.layer_height = s.zthick;
+        head.exposure_time = s.exposure_time;
+        head.bott_exposure_time = s.bott_time;
+        head.off_time = s.off_time;
+        head.bott_layers = s.bott_layers;
     }
 
     // The stored preview as a codec object of the format's preview class.

@@ -67,10 +67,10 @@ public:
 
     // Read or write the table at the stream's position; false when the bytes
     // ran out.
-    virtual bool streamIn(simple::file_istream<true>& in);
-    virtual bool streamIn(simple::ptr_istream<true>& in);
-    virtual bool streamOut(simple::file_ostream<true>& out);
-    virtual bool streamOut(simple::mem_ostream<true>& out);
+    [[nodiscard]] virtual bool streamIn(simple::file_istream<true>& in);
+    [[nodiscard]] virtual bool streamIn(simple::ptr_istream<true>& in);
+    [[nodiscard]] virtual bool streamOut(simple::file_ostream<true>& out);
+    [[nodiscard]] virtual bool streamOut(simple::mem_ostream<true>& out);
 
     char mark[12] = {};
     uint32_t version = 0;

@@ -1,7 +1,9 @@
 #include "formats/QfsHeader.h"
 
-
-namespace {
+// Named rather than anonymous: the lambdas of QfsHeader's member templates
+// hold a reader, and a type of internal linkage inside them draws a warning
+// whenever this file is compiled together with others.
+namespace qfs_header_io {
 
 // Reads fields from a file or memory stream until the bytes run out.
 class QfsFieldReader
@@ -68,7 +70,7 @@ void visitFields(Header& h, QfsHeader::Tail tail, Visit&& value, VisitBlock&& bl
     value(h.spare_word);
 }
 
-}  // namespace
+}  // namespace qfs_header_io
 
 QfsHeader::~QfsHeader() = default;
 
@@ -76,8 +78,8 @@ QfsHeader::~QfsHeader() = default;
 template <typename In>
 bool QfsHeader::readFrom(In& in)
 {
-    QfsFieldReader reader(in);
-    visitFields(*this, tail(), [&](auto& v) { reader.value(v); },
+    qfs_header_io::QfsFieldReader reader(in);
+    qfs_header_io::visitFields(*this, tail(), [&](auto& v) { reader.value(v); },
                 [&](char* b, uint64_t n) { reader.block(b, n); });
     return reader.ok();
 }
@@ -85,7 +87,7 @@ bool QfsHeader::readFrom(In& in)
 template <typename Out>
 void QfsHeader::writeTo(Out& out) const
 {
-    visitFields(*this, tail(), [&](const auto& v) { out.write(v); },
+    qfs_header_io::visitFields(*this, tail(), [&](const auto& v) { out.write(v); },
                 [&](const char* b, uint64_t n) { out.write(b, n); });
 }
 

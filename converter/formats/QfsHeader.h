@@ -18,10 +18,10 @@ public:
 
     // Read or write the header at the stream's position; false when the
     // bytes ran out.
-    virtual bool streamIn(simple::file_istream<true>& in);
-    virtual bool streamIn(simple::ptr_istream<true>& in);
-    virtual bool streamOut(simple::file_ostream<true>& out);
-    virtual bool streamOut(simple::mem_ostream<true>& out);
+    [[nodiscard]] virtual bool streamIn(simple::file_istream<true>& in);
+    [[nodiscard]] virtual bool streamIn(simple::ptr_istream<true>& in);
+    [[nodiscard]] virtual bool streamOut(simple::file_ostream<true>& out);
+    [[nodiscard]] virtual bool streamOut(simple::mem_ostream<true>& out);
     // Bytes of the header in the file.
     virtual uint32_t verByteSize() const = 0;
 

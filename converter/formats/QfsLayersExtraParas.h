@@ -20,7 +20,7 @@ struct QfsLayersExtraParas
 
     // Appends the steps read; false when a count does not fit the rest of the
     // stream or the bytes ran out.
-    bool streamIn(simple::file_istream<true>& in);
+    [[nodiscard]] bool streamIn(simple::file_istream<true>& in);
     void streamOut(simple::file_ostream<true>& out) const;
     uint32_t byteSize() const { return 24 + stepBytes * uint32_t(bott_steps.size() + normal_steps.size()); }
 

@@ -10,7 +10,7 @@ struct QfsMachine
 {
     static constexpr uint32_t byteSize = 156;
 
-    bool streamIn(simple::file_istream<true>& in);
+    [[nodiscard]] bool streamIn(simple::file_istream<true>& in);
     void streamOut(simple::file_ostream<true>& out) const;
 
     char mark[12] = {};

@@ -1,6 +1,7 @@
 #include "formats/SliceFileHelpers.h"
 
 #include "driver/LumoraResins.h"
+#include "driver/MachineLayersPara.h"
 
 std::string fileSuffix(const std::string& path)
 {
@@ -20,4 +21,12 @@ std::shared_ptr<ResinPara> freshResin(const std::string& machineName)
     resin->property = BasicResinProperty;
     resin->slicepara = resinDefaultsOf(machineName);
     return resin;
+}
+
+std::string layerCountProblem(int64_t count)
+{
+    if (count >= 0 && count <= kMaxLayerCount)
+        return std::string();
+    return "the " + std::string(MachineLayersPara::textName) + " cannot be used: its member \"count\" is " +
+           std::to_string(count) + ", a file holds 0 to " + std::to_string(kMaxLayerCount) + " layers";
 }

@@ -12,6 +12,10 @@
 // refused rather than allocated.
 constexpr int32_t kMaxLayerCount = 1 << 24;
 
+// Why a file cannot have the layer count of a layer-parameters text; empty
+// when it can.
+std::string layerCountProblem(int64_t count);
+
 // The text after the last '.', the whole path when it has none.
 std::string fileSuffix(const std::string& path);
 

@@ -19,7 +19,7 @@ public:
     file_ostream() = default;
 
     // Opens path for binary output, truncating it.
-    bool open(const std::string& path)
+    [[nodiscard]] bool open(const std::string& path)
     {
         stream_.reset();
         auto file = std::make_shared<std::ofstream>(path, std::ios::binary | std::ios::trunc);
@@ -29,7 +29,7 @@ public:
         return true;
     }
 
-    bool attach(std::shared_ptr<std::ostream> stream)
+    [[nodiscard]] bool attach(std::shared_ptr<std::ostream> stream)
     {
         stream_ = std::move(stream);
         return stream_ != nullptr;
@@ -75,7 +75,7 @@ public:
         return *this;
     }
 
-    bool flush()
+    [[nodiscard]] bool flush()
     {
         if (!stream_)
             return false;

@@ -106,18 +106,3 @@ int gfImg::decode_(unsigned char* raw, SlicedImageProperty* p, bool binary)
     }
     return 1;
 }
-
-int gfImg::Decoder(unsigned char* raw, SlicedImageProperty* p)
-{
-    return decode_(raw, p, false);
-}
-
-int gfImg::DecoderBinary(unsigned char* raw, SlicedImageProperty* p)
-{
-    return decode_(raw, p, true);
-}
-
-std::shared_ptr<SlicedImage> gfImg::Clone() const
-{
-    return std::make_shared<gfImg>(*this);
-}

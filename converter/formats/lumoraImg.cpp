@@ -40,16 +40,6 @@ void lumoraImg::encode_level_(const unsigned char* raw, const SlicedImagePropert
     entry.byte_count = int32_t(encoded.size()) - entry.offset;
 }
 
-int lumoraImg::Decoder(unsigned char* raw, SlicedImageProperty* property)
-{
-    return decode_(raw, property, false);
-}
-
-int lumoraImg::DecoderBinary(unsigned char* raw, SlicedImageProperty* property)
-{
-    return decode_(raw, property, true);
-}
-
 // The levels follow one another, so a pixel ends with the grey of the
 // highest level it is lit in.
 int lumoraImg::decode_(unsigned char* raw, SlicedImageProperty* p, bool binary)

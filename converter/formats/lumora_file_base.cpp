@@ -209,14 +209,10 @@ int lumora_file_base::get_layers_count() const
 
 int lumora_file_base::set_machine_resin_paras(const std::string& machineJson, const std::string& resinJson)
 {
-    take_machine_and_resin_(machineJson, resinJson);
+    if (!take_machine_and_resin_(machineJson, resinJson)) return 0;
 
     const MachineSlicePara& s = resin_->slicepara;
-    head_.layer_height = s.zthick;
-    head_.exposure_time = s.exposure_time;
-    head_.bott_exposure_time = s.bott_time;
-    head_.off_time = s.off_time;
-    head_.bott_layers = s.bott_layers;
+    take_exposures_(head_, s);
     head_.anti_count = s.anti_count > 0 ? uint32_t(s.anti_count) : 0;
     paras_.lift_height = s.zup_height;
     paras_.lift_speed = s.zup_speed * 60.0f;
@@ -259,8 +255,8 @@ int lumora_file_base::set_preview_image_buffer(std::shared_ptr<PrevImage> previe
 int lumora_file_base::set_layers_paras(const std::string& layersJson)
 {
     layers_ = std::make_shared<MachineLayersPara>();
-    layers_->fromJsonString(layersJson);
-    head_.layer_count = layers_->count > 0 ? uint32_t(layers_->count) : 0;
+    if (!take_layers_text_(*layers_, layersJson)) return 0;
+    head_.layer_count = uint32_t(layers_->count);
     reset_tables_();
     for (auto& table : tables_) {
         float z = 0.0f;
@@ -283,7 +279,7 @@ int lumora_file_base::set_layers_paras(const std::string& layersJson)
 int lumora_file_base::set_print_info(const std::string& printJson)
 {
     MachinePrintInfo info;
-    info.fromJsonString(printJson);
+    if (!take_text_(info, printJson)) return 0;
     head_.print_time = info.print_time;
     paras_.volume = paras_.weight = info.volume;
     paras_.cost = info.cost;

@@ -48,16 +48,6 @@ int lumorasImg::Encoder(const unsigned char* raw, SlicedImageProperty* p)
     return 1;
 }
 
-int lumorasImg::Decoder(unsigned char* raw, SlicedImageProperty* property)
-{
-    return decode_(raw, property, false);
-}
-
-int lumorasImg::DecoderBinary(unsigned char* raw, SlicedImageProperty* property)
-{
-    return decode_(raw, property, true);
-}
-
 // An image of another size than the caller's buffer is refused untouched.
 int lumorasImg::decode_(unsigned char* raw, SlicedImageProperty* p, bool binary)
 {

@@ -4,16 +4,13 @@
 // then one 8-bit code per run: the lit bit and the run length - 1 (1 to 128
 // pixels).
 
-#include "driver/DynamicCreate.h"
-#include "formats/SlicedImage.h"
+#include "formats/SlicedImageCodec.h"
 
 #include <cstdint>
 
-class lumorasImg : public SlicedImage, public DynamicCreate<lumorasImg> {
+class lumorasImg : public SlicedImageCodec<lumorasImg> {
 public:
     int Encoder(const unsigned char* raw, SlicedImageProperty* property) override;
-    int Decoder(unsigned char* raw, SlicedImageProperty* property) override;
-    int DecoderBinary(unsigned char* raw, SlicedImageProperty* property) override;
     std::shared_ptr<SlicedImage> Clone() const override;
     uint64_t mostPixels(uint64_t encodedBytes) const override;
 
@@ -23,6 +20,6 @@ public:
     uint32_t lit_pixels = 0; // counted by the decoders
 
 private:
-    int decode_(unsigned char* raw, SlicedImageProperty* property, bool binary);
+    int decode_(unsigned char* raw, SlicedImageProperty* property, bool binary) override;
     void put_(uint8_t value);
 };

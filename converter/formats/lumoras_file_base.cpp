@@ -220,13 +220,9 @@ int lumoras_file_base::get_layers_count() const
 
 int lumoras_file_base::set_machine_resin_paras(const std::string& machineJson, const std::string& resinJson)
 {
-    take_machine_and_resin_(machineJson, resinJson);
+    if (!take_machine_and_resin_(machineJson, resinJson)) return 0;
     const MachineSlicePara& s = resin_->slicepara;
-    head_.layer_height = s.zthick;
-    head_.exposure_time = s.exposure_time;
-    head_.off_time = s.off_time;
-    head_.bott_exposure_time = s.bott_time;
-    head_.bott_layers = s.bott_layers;
+    take_exposures_(head_, s);
     // A level count of 0 would leave every pixel unlit: it means one level,
     // as it does for the reader.
     anti_count_ = s.anti_count > 0 ? uint32_t(s.anti_count) : 1;
@@ -253,15 +249,15 @@ int lumoras_file_base::set_preview_image_buffer(std::shared_ptr<PrevImage> previ
 int lumoras_file_base::set_layers_paras(const std::string& layersJson)
 {
     layers_ = std::make_shared<MachineLayersPara>();
-    layers_->fromJsonString(layersJson);
-    records_.assign(layers_->count > 0 ? std::size_t(layers_->count) : 0, LumorasLayersDef::LayerHeader());
+    if (!take_layers_text_(*layers_, layersJson)) return 0;
+    records_.assign(std::size_t(layers_->count), LumorasLayersDef::LayerHeader());
     return 1;
 }
 
 int lumoras_file_base::set_print_info(const std::string& printJson)
 {
     MachinePrintInfo info;
-    info.fromJsonString(printJson);
+    if (!take_text_(info, printJson)) return 0;
     head_.volume = info.volume;
     print_time_ = info.print_time;
     cost_ = info.cost;

@@ -11,13 +11,13 @@ class StatusFunc;
 class CancelFunc;
 
 extern "C" {
-bool read_stl(std::FILE* f, trimesh::TriMesh* mesh, StatusFunc* status, CancelFunc* cancel);
-bool read_obj(std::FILE* f, trimesh::TriMesh* mesh, StatusFunc* status, CancelFunc* cancel);
-bool read_off(std::FILE* f, trimesh::TriMesh* mesh, StatusFunc* status, CancelFunc* cancel);
-bool read_ply(std::FILE* f, trimesh::TriMesh* mesh, StatusFunc* status, CancelFunc* cancel);
-bool write_stl(trimesh::TriMesh* mesh, std::FILE* f, StatusFunc* status, CancelFunc* cancel);
-bool write_obj(trimesh::TriMesh* mesh, std::FILE* f, bool write_norm, StatusFunc* status,
+[[nodiscard]] bool read_stl(std::FILE* f, trimesh::TriMesh* mesh, StatusFunc* status, CancelFunc* cancel);
+[[nodiscard]] bool read_obj(std::FILE* f, trimesh::TriMesh* mesh, StatusFunc* status, CancelFunc* cancel);
+[[nodiscard]] bool read_off(std::FILE* f, trimesh::TriMesh* mesh, StatusFunc* status, CancelFunc* cancel);
+[[nodiscard]] bool read_ply(std::FILE* f, trimesh::TriMesh* mesh, StatusFunc* status, CancelFunc* cancel);
+[[nodiscard]] bool write_stl(trimesh::TriMesh* mesh, std::FILE* f, StatusFunc* status, CancelFunc* cancel);
+[[nodiscard]] bool write_obj(trimesh::TriMesh* mesh, std::FILE* f, bool write_norm, StatusFunc* status,
                CancelFunc* cancel);
-bool write_off(trimesh::TriMesh* mesh, std::FILE* f, StatusFunc* status, CancelFunc* cancel);
-bool write_ply(trimesh::TriMesh* mesh, std::FILE* f, StatusFunc* status, CancelFunc* cancel);
+[[nodiscard]] bool write_off(trimesh::TriMesh* mesh, std::FILE* f, StatusFunc* status, CancelFunc* cancel);
+[[nodiscard]] bool write_ply(trimesh::TriMesh* mesh, std::FILE* f, StatusFunc* status, CancelFunc* cancel);
 }

@@ -159,21 +159,6 @@ int qf0Img::decode_(unsigned char* raw, SlicedImageProperty* p, bool binary)
     return 1;
 }
 
-int qf0Img::Decoder(unsigned char* raw, SlicedImageProperty* p)
-{
-    return decode_(raw, p, false);
-}
-
-int qf0Img::DecoderBinary(unsigned char* raw, SlicedImageProperty* p)
-{
-    return decode_(raw, p, true);
-}
-
-std::shared_ptr<SlicedImage> qf0Img::Clone() const
-{
-    return std::make_shared<qf0Img>(*this);
-}
-
 uint64_t qf0Img::mostPixels(uint64_t encodedBytes) const
 {
     // The longest run, 4095 pixels, takes two bytes.

@@ -88,21 +88,6 @@ int qfsImg::decode_(unsigned char* raw, SlicedImageProperty* p, bool binary)
     return 1;
 }
 
-int qfsImg::Decoder(unsigned char* raw, SlicedImageProperty* p)
-{
-    return decode_(raw, p, false);
-}
-
-int qfsImg::DecoderBinary(unsigned char* raw, SlicedImageProperty* p)
-{
-    return decode_(raw, p, true);
-}
-
-std::shared_ptr<SlicedImage> qfsImg::Clone() const
-{
-    return std::make_shared<qfsImg>(*this);
-}
-
 uint64_t qfsImg::mostPixels(uint64_t encodedBytes) const
 {
     // A run byte covers at most 127 pixels.

@@ -423,14 +423,15 @@ SlicedImageProperty qfs_file_base::get_slicedimage_property() const
 generate_imageinfo qfs_file_base::get_layerimage_info(const std::string& machineJson)
 {
     MachineLcd row = rowZero();
-    row.fromJsonString(machineJson);
+    // No codec is made for a printer the writer cannot read.
+    if (row.fromJsonString(machineJson).first != 0)
+        return {};
     return {row.res_x, row.res_y, roundUpTo4(row.res_x), row.key_image_format};
 }
 
-generate_imageinfo qfs_file_base::get_previmage_info(const std::string& machineJson)
+// The preview's size is the format's, whatever the printer.
+generate_imageinfo qfs_file_base::get_previmage_info(const std::string&)
 {
-    MachineLcd scratch = rowZero();
-    scratch.fromJsonString(machineJson);
     return {224, 168, 448, "qfsPrevImg"};
 }
 
@@ -439,15 +440,17 @@ generate_imageinfo qfs_file_base::get_previmage_info(const std::string& machineJ
 int qfs_file_base::set_machine_resin_paras(const std::string& machineJson, const std::string& resinJson)
 {
     machine_row_ = std::make_shared<MachineLcd>(rowZero());
-    machine_row_->fromJsonString(machineJson);
-    if (!createVersion_(machine_row_->max_file_version)) {
+    if (!take_text_(*machine_row_, machineJson) || !createVersion_(machine_row_->max_file_version)) {
         write_failed_ = true;
         return 0;
     }
     setFixedText(header_->mark, sizeof header_->mark, "HEADER");
 
     resin_ = freshResin(rowZero().name);
-    resin_->fromJsonString(resinJson);
+    if (!take_text_(*resin_, resinJson)) {
+        write_failed_ = true;
+        return 0;
+    }
     const MachineSlicePara& slice = resin_->slicepara;
     QfsHeader& h = *header_;
     h.section_length = h.verByteSize() - 16;
@@ -531,8 +534,7 @@ int qfs_file_base::set_preview_image_buffer(std::shared_ptr<PrevImage> preview)
 int qfs_file_base::set_layers_paras(const std::string& layersJson)
 {
     layers_para_ = std::make_shared<MachineLayersPara>();
-    layers_para_->fromJsonString(layersJson);
-    if (!header_ || layers_para_->count < 0 || layers_para_->count > kMaxLayerCount) {
+    if (!header_ || !take_layers_text_(*layers_para_, layersJson)) {
         write_failed_ = true;
         return 0;
     }
@@ -588,7 +590,10 @@ int qfs_file_base::set_print_info(const std::string& printJson)
     info.print_time = header_->print_time;
     info.volume = header_->volume;
     info.cost = cost_is_total_ ? header_->cost : 0;
-    info.fromJsonString(printJson);
+    if (!take_text_(info, printJson)) {
+        write_failed_ = true;
+        return 0;
+    }
     header_->volume = info.volume;
     header_->print_time = info.print_time;
     // A total cost of the source stays; without one the cost follows the
@@ -618,10 +623,11 @@ int qfs_file_base::write_file_header()
         return 1;
     if (!area_)
         return 0;
+    // The stream's state after both sections tells for both.
     out_->seek(0);
-    area_->streamOut(*out_);
+    (void)area_->streamOut(*out_);
     out_->seek(area_->get_header_addr());
-    header_->streamOut(*out_);
+    (void)header_->streamOut(*out_);
     return out_->good() ? 1 : 0;
 }
 

@@ -36,7 +36,9 @@ int qfzImg::Encoder(const unsigned char* raw, SlicedImageProperty* p)
     return encoded.empty() ? 0 : 1;
 }
 
-int qfzImg::Decoder(unsigned char* raw, SlicedImageProperty* p)
+// The block holds the raw bytes as they were: a binary decode gives them
+// unchanged as well.
+int qfzImg::decode_(unsigned char* raw, SlicedImageProperty* p, bool)
 {
     const int size = rawSize(p);
     if (size <= 0)
@@ -51,16 +53,6 @@ int qfzImg::Decoder(unsigned char* raw, SlicedImageProperty* p)
     // LZ4 may have written anywhere in the buffer, padding included.
     std::memset(raw, 0, static_cast<size_t>(size));
     return 0;
-}
-
-int qfzImg::DecoderBinary(unsigned char* raw, SlicedImageProperty* p)
-{
-    return Decoder(raw, p);
-}
-
-std::shared_ptr<SlicedImage> qfzImg::Clone() const
-{
-    return std::make_shared<qfzImg>(*this);
 }
 
 uint64_t qfzImg::mostPixels(uint64_t encodedBytes) const

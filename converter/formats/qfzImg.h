@@ -1,16 +1,15 @@
 #pragma once
 
-#include "driver/DynamicCreate.h"
-#include "formats/SlicedImage.h"
+#include "formats/SlicedImageCodec.h"
 
 // Lossless layer codec: one LZ4 block of the whole raw buffer, row padding
 // included.
-class qfzImg : public SlicedImage, public DynamicCreate<qfzImg>
+class qfzImg : public SlicedImageCodec<qfzImg>
 {
 public:
     int Encoder(const unsigned char* raw, SlicedImageProperty* property) override;
-    int Decoder(unsigned char* raw, SlicedImageProperty* property) override;
-    int DecoderBinary(unsigned char* raw, SlicedImageProperty* property) override;
-    std::shared_ptr<SlicedImage> Clone() const override;
     uint64_t mostPixels(uint64_t encodedBytes) const override;
+
+private:
+    int decode_(unsigned char* raw, SlicedImageProperty* property, bool binary) override;
 };

@@ -322,14 +322,15 @@ SlicedImageProperty vexil_gf_file::get_slicedimage_property() const
 generate_imageinfo vexil_gf_file::get_layerimage_info(const std::string& machineJson)
 {
     MachineLcd row = baseRow();
-    row.fromJsonString(machineJson);
+    // No codec is made for a printer the writer cannot read.
+    if (row.fromJsonString(machineJson).first != 0)
+        return {};
     return {row.res_x, row.res_y, roundUpTo4(row.res_x), "gfImg"};
 }
 
-generate_imageinfo vexil_gf_file::get_previmage_info(const std::string& machineJson)
+// The preview's size is the format's, whatever the printer.
+generate_imageinfo vexil_gf_file::get_previmage_info(const std::string&)
 {
-    MachineLcd scratch = baseRow();
-    scratch.fromJsonString(machineJson);
     return {224, 168, 448, "gfPrevImg"};
 }
 
@@ -338,10 +339,12 @@ generate_imageinfo vexil_gf_file::get_previmage_info(const std::string& machineJ
 int vexil_gf_file::set_machine_resin_paras(const std::string& machineJson, const std::string& resinJson)
 {
     machine_ = std::make_shared<MachineLcd>(baseRow());
-    machine_->fromJsonString(machineJson);
-    machine_->print_time_estimator = baseRow().print_time_estimator;
     resin_ = freshResin(baseRow().name);
-    resin_->fromJsonString(resinJson);
+    if (!take_text_(*machine_, machineJson) || !take_text_(*resin_, resinJson)) {
+        write_failed_ = true;
+        return 0;
+    }
+    machine_->print_time_estimator = baseRow().print_time_estimator;
 
     const MachineLcd& row = *machine_;
     const MachineSlicePara& slice = resin_->slicepara;
@@ -416,12 +419,11 @@ int vexil_gf_file::set_preview_image_buffer(std::shared_ptr<PrevImage> preview)
 int vexil_gf_file::set_layers_paras(const std::string& layersJson)
 {
     layers_para_ = std::make_shared<MachineLayersPara>();
-    layers_para_->fromJsonString(layersJson);
-    const int32_t count = layers_para_->count;
-    if (count < 0 || count > kMaxLayerCount) {
+    if (!take_layers_text_(*layers_para_, layersJson)) {
         write_failed_ = true;
         return 0;
     }
+    const int32_t count = layers_para_->count;
     head_.set<int32_t>(kLayerCount, count);
     const float offTime = head_.get<float>(kOffTime);
     // A layer without a row still gets its record, so that it never overlaps
@@ -473,7 +475,10 @@ int vexil_gf_file::set_print_info(const std::string& printJson)
     info.print_time = static_cast<uint32_t>(head_.get<int32_t>(kPrintTime));
     info.volume = head_.get<float>(kVolume);
     info.cost = head_.get<float>(kCost);
-    info.fromJsonString(printJson);
+    if (!take_text_(info, printJson)) {
+        write_failed_ = true;
+        return 0;
+    }
     head_.set<int32_t>(kPrintTime, static_cast<int32_t>(std::min<uint32_t>(info.print_time, INT32_MAX)));
     head_.set<float>(kVolume, info.volume);
     head_.set<float>(kVolumeCopy, info.volume);

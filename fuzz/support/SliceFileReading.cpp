@@ -19,7 +19,7 @@ void SliceFileReading::readAll(sliced_file_interface& reader, const uint8_t* dat
     } catch (const std::exception&) {
         // The conversion catches these too and ends with its failure status.
     }
-    reader.close_file();
+    (void)reader.close_file(); // a reader has nothing left to report
 }
 
 void SliceFileReading::readOpened_(sliced_file_interface& reader)
@@ -35,7 +35,7 @@ void SliceFileReading::readOpened_(sliced_file_interface& reader)
     std::vector<unsigned char> raw;
     if (std::shared_ptr<PrevImage> preview = reader.get_preview_image_buffer(1)) {
         PrevImage::Property description;
-        RawPictures::decodePreview(*preview, raw, description);
+        (void)RawPictures::decodePreview(*preview, raw, description); // the layers are read either way
     }
     const int count = reader.get_layers_count();
     for (int i = 0; i < count; ++i) {

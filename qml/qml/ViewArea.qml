@@ -81,7 +81,9 @@ Item {
 
     VxLabel {
         anchors { right: parent.right; bottom: parent.bottom; rightMargin: 8 * T_r; bottomMargin: area.bottomInset + 8 * T_r }
-        text: WindowOpPara.isHoverModel ? WindowOpPara.s_currPickPosition : ""
+        // Empty while no model is under the pointer: the hover flag is the
+        // render pass's, and this text reads it under the render lock.
+        text: WindowOpPara.s_currPickPosition
         color: VxStyle.dimText
     }
 }

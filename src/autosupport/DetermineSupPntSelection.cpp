@@ -133,6 +133,12 @@ void DetermineSupPnt::markSandwichedGaps()
     }
     for (const auto& gap : selected)
         markRegion(gap.first, gap.second, offsets, CrossingFlag::Sandwiched, false, false, false);
+    // The fill runs on through the links into columns where the lower layer
+    // has ended; an underside there hangs over the plate, not between two
+    // layers, and needs its supports.
+    for (SupPntCell& cell : g.cells)
+        if (!cell.crossings.empty() && cell.crossings.front().kind == Underside)
+            cell.crossings.front().flags &= ~uint32_t(CrossingFlag::Sandwiched);
 }
 
 void DetermineSupPnt::markEdgePatches()

@@ -255,9 +255,10 @@ bool DetermineSupPnt_determineLowPnts::isGridLowPoint(const QVector3D& p) const
     if (!g.containsPoint(p.x(), p.y()))
         return false;
     const int c = g.cellIndexOf(p.x(), p.y());
-    if (g.cells[size_t(c)].crossings.empty())
-        return false;
-    const int r = findCrossingIndex(g.cells[size_t(c)], zq, zq);
+    // A vertex on the outline of an underside may lie beside every sample
+    // column; the columns next to it then tell whether it is a low point.
+    const bool ownEmpty = g.cells[size_t(c)].crossings.empty();
+    const int r = ownEmpty ? -1 : findCrossingIndex(g.cells[size_t(c)], zq, zq);
     if (r != -1) {
         const SupPntCrossing& x = g.cells[size_t(c)].crossings[size_t(r)];
         if (x.kind != Underside)
@@ -275,7 +276,7 @@ bool DetermineSupPnt_determineLowPnts::isGridLowPoint(const QVector3D& p) const
             return false;
         return chainTest_(n, r2, p);
     }
-    return true;
+    return !ownEmpty;
 }
 
 bool DetermineSupPnt_determineLowPnts::chainTest_(int cell, int crossing, const QVector3D& p) const

@@ -55,15 +55,15 @@ int CWSMesh::save(const QString& path)
 
 int CWSMesh::copy(const QString& path)
 {
-    LayerPreviewPort* preview = LayerPreviewPort::current();
+    const SliceSaveInputs inputs = saveInputsFor(path);
     const OpenedFile file = openedFile();
     QFile in(QDir(file.extractDir).filePath(CwsGcode::gcodeName()));
-    if (!preview || file.extractDir.isEmpty() || !in.open(QIODevice::ReadOnly))
+    if (!inputs.describesOpenedFile() || file.extractDir.isEmpty() || !in.open(QIODevice::ReadOnly))
         return errOpen;
     const QString text = QString::fromLocal8Bit(in.readAll());
     in.close();
     const QByteArray bytes =
-        CwsGcode::rewriteForCopy(text, preview->printSummary(), double(file.layerThickness)).toLocal8Bit();
+        CwsGcode::rewriteForCopy(text, inputs.summary, double(file.layerThickness)).toLocal8Bit();
     const int code = repack_(path, CwsGcode::gcodeName(), bytes);
     if (code != 0)
         return code;

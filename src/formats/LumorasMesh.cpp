@@ -285,12 +285,12 @@ int LumorasMesh::copy(const QString& path)
     QFile source(file_.fileName());
     if (!source.open(QIODevice::ReadOnly))
         return errOpen;
-    LayerPreviewPort* preview = LayerPreviewPort::current();
-    if (!preview) {
-        qDebug() << "LumorasMesh::copy: no preview item";
+    const SliceSaveInputs inputs = saveInputsFor(path);
+    if (!inputs.describesOpenedFile()) {
+        qDebug() << "LumorasMesh::copy: no print summary";
         return errOpen;
     }
-    const LumorasHead head = LumorasWriter::headFromSummary(head_, preview->printSummary());
+    const LumorasHead head = LumorasWriter::headFromSummary(head_, inputs.summary);
     const QByteArray start = source.read(4 + version_.size());
     if (start.size() != 4 + version_.size() || out.file().write(start) != start.size() || !writeHead(out.file(), head)
         || !source.seek(out.file().pos()))

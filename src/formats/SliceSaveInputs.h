@@ -47,6 +47,8 @@ struct SliceSaveInputs
     // Whether a preview item existed: only its summary describes an opened
     // slice file, which a copy rewrites.
     bool previewShown = false;
+    // What a copy of an opened slice file rewrites: its preview's summary.
+    bool describesOpenedFile() const { return previewShown && hasSummary; }
     // The preview's one-shot request (Ctrl+E) to write only the layers the
     // view shows, and that range as ratios of the height.
     bool shownLayersOnly = false;

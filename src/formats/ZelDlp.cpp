@@ -159,7 +159,7 @@ int ZelDlp::save(const QString& path)
 int ZelDlp::copy(const QString& path)
 {
     const SliceSaveInputs inputs = saveInputsFor(path);
-    if (!inputs.previewShown || !inputs.hasSummary) {
+    if (!inputs.describesOpenedFile()) {
         qDebug() << "ZelDlp::copy: no print summary";
         return errOpen;
     }

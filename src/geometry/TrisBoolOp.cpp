@@ -65,7 +65,9 @@ void TrisBoolOp::clear()
     edgeTriangleMap_.clear();
     edgeCrossings_.clear();
     exactCrossings_.clear();
+    crossingPlaces_.clear();
     strandedSlivers_.clear();
+    piercedTriangles_.clear();
     vertexGraph_.clear();
     graphEdges_.clear();
     topologyA_->reset();

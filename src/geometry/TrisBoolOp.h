@@ -13,6 +13,7 @@
 #include "core/Vec2i.h"
 #include "core/Vec3d.h"
 #include "core/Vec3i.h"
+#include "geometry/TrisBoolOpCrossingPlaces.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpIndexHash.h"
 #include "geometry/TrisBoolOpItemList.h"
@@ -160,6 +161,12 @@ private:
     void linkGraph_(int a, int b);
     bool propagateClass_();
     bool seedAllowed_(int vertex, uint8_t mesh, int rounds) const;
+    // Triangles that the other mesh meets only inside (it pierces them, or
+    // touches them in a closed seam): their sides lie on one side of it. A
+    // nearly coincident surface can pierce from either side, so the class is
+    // the neighbours' where the spreading reached a side, else the one of a
+    // corner, found by a ray.
+    void classifyPiercedSides_();
     bool touchesOpposite_(int vertex, uint8_t mesh) const;
     void execute_();
     void finishModel_();
@@ -174,8 +181,20 @@ private:
         int middle;
         uint8_t mesh;
     };
+    int triangleWithCorners_(const int* v) const;
+    // Near a seam that runs a fraction of a grid unit from many thin
+    // triangles (the fan round a pole), the pieces of two neighbours can
+    // round onto the same three vertices, wound against each other. Of one
+    // class, together they cover nothing, and either alone would leave its
+    // edges twice on one side: the earlier piece is dropped and the new one
+    // not added. Of two classes, each borders its own class's pieces, so the
+    // new one is added beside the other instead of being taken for it.
+    // False when the piece has no such twin.
+    bool addedAgainstFoldedTwin_(const int* v, uint8_t mesh, uint8_t pieceClass);
     void keepStrandedSliver_(const TrisBoolOpSlivers::Corners& piece, uint8_t mesh);
     void splitAcrossStrandedSlivers_();
+    // False when no triangle has the sliver's long side yet.
+    bool splitAcross_(const StrandedSliver& sliver);
     void splitAtMiddle_(TrisBoolOpTri& tri, int side, int middle);
     void classifyUncut_(TrisBoolOpTri& tri);
     // Triangles that no class reached (a part of a mesh that meets the other
@@ -201,9 +220,14 @@ private:
     void fillOpenEdges_();
     void fillLoop_(int start, Graph& open, std::set<int>& visited);
     void clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal);
-    // Planar keys of vertices seen along `normal`, on a grid ten times finer.
+    // Planar keys of vertices seen along `normal`, on a grid ten times finer;
+    // crossings where they lie in `cut`, the input triangle being cut.
     void projectVertices_(const std::vector<int>& vertices, const int64_t* normal,
-                          std::map<int64_t, int>& keyToVertex, std::map<int, Vec2i>& vertexToKey) const;
+                          std::map<int64_t, int>& keyToVertex, std::map<int, Vec2i>& vertexToKey,
+                          const TrisBoolOpTri* cut = nullptr) const;
+    // Where a vertex lies in the input triangle `cut`: a corner where it is,
+    // a crossing where it was computed on a side or inside of it.
+    Vec3d placeIn_(int vertex, const TrisBoolOpTri& cut) const;
     // Constrained triangulation of planar edges; corner triples of the solid triangles.
     void triangulateEdges_(const std::vector<std::pair<int, int>>& edges,
                            const std::map<int, Vec2i>& vertexToKey, std::vector<Vec2i>& corners);
@@ -254,7 +278,9 @@ private:
     // in, and the seam in the plane of that triangle would fold over the
     // side; unrounded, the point lies in the triangle.
     std::unordered_map<int, Vec3d> exactCrossings_;
+    TrisBoolOpCrossingPlaces crossingPlaces_;
     std::vector<StrandedSliver> strandedSlivers_;
+    std::vector<int> piercedTriangles_;
     TrisBoolOpVertexGraph vertexGraph_;
     std::vector<int32_t> graphEdges_; // the edge of each graph link
 

@@ -66,6 +66,7 @@ bool TrisBoolOp::buildCutSegments_()
     const bool outsideSeeded = propagateClass_();
     table_ = intersectionTable;
     const bool insideSeeded = propagateClass_();
+    classifyPiercedSides_();
     // The graph serves the spreading only; the result's memory peak comes after.
     vertexGraph_.clear();
     releaseStorage(graphEdges_);
@@ -181,12 +182,11 @@ void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri)
             linkGraph_(side->v0, side->v1);
         return;
     } else {
-        // A body of the other mesh pierces this triangle without crossing its
-        // edges: the edges stay outside it.
-        for (TrisBoolOpEdge* side : sides) {
+        // The other mesh meets this triangle only inside it: its sides get
+        // their class from the neighbours, or from where the triangle lies.
+        for (TrisBoolOpEdge* side : sides)
             addSide(*side);
-            side->classBits |= Outside;
-        }
+        piercedTriangles_.push_back(tri.index);
     }
     for (int64_t key : tri.segments) {
         int a, b;
@@ -232,6 +232,26 @@ bool TrisBoolOp::propagateClass_()
         }
     }
     return !seeds.empty();
+}
+
+void TrisBoolOp::classifyPiercedSides_()
+{
+    for (int index : piercedTriangles_) {
+        const TrisBoolOpTri& tri = *triangles_[size_t(index)];
+        TrisBoolOpEdge* sides[3];
+        bool classified = false;
+        for (int k = 0; k < 3; ++k) {
+            sides[k] = edges_[size_t(edgeIndex(tri.v[k], tri.v[(k + 1) % 3]))];
+            classified |= sides[k]->classBits != Unclassified;
+        }
+        if (classified)
+            continue;
+        const Vec3d corner = Vec3d::fromPoint3i(intVertices_[size_t(tri.v[0])]) / scale;
+        const uint8_t value = insideOther_(corner, tri.mask) ? Inside : Outside;
+        for (TrisBoolOpEdge* side : sides)
+            side->classBits = value;
+    }
+    piercedTriangles_.clear();
 }
 
 bool TrisBoolOp::seedAllowed_(int vertex, uint8_t mesh, int rounds) const

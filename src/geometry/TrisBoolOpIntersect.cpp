@@ -212,6 +212,7 @@ void TrisBoolOp::applyEdgeWithEdge_(const EdgeEdgeContact& contact)
     const int vertex = addVertex_(contact.crossing, BothMeshes);
     if (size_t(vertex) == known)
         exactCrossings_.emplace(vertex, contact.exact);
+    crossingPlaces_.addEdgeEdge(vertex, contact.exact, s.index, j.index);
     addEdgePoint_(s, vertex, EdgePoint::OnOtherEdge, j.index);
     addEdgePoint_(j, vertex, EdgePoint::OnOtherEdge, s.index);
     edgeCrossings_[printerHelper::edgeKey(s.index, j.index)] = vertex;
@@ -279,6 +280,7 @@ void TrisBoolOp::applyEdgeWithTriangle_(const EdgeTriangleContact& contact)
     const int vertex = addVertex_(contact.crossing, BothMeshes);
     if (size_t(vertex) == known)
         exactCrossings_.emplace(vertex, contact.exact);
+    crossingPlaces_.addEdgeTriangle(vertex, contact.exact, edge.index, tri.index);
     addEdgePoint_(edge, vertex, EdgePoint::InOtherTriangle, tri.index);
     addToEdgeTriangleMap_(edge.index, tri.index, vertex);
 }

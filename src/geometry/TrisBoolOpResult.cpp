@@ -4,6 +4,8 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 #include "core/MeshElement.h"
 #include "core/MeshIterator.h"
 #include "core/MeshTopology.h"
@@ -117,12 +119,14 @@ void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
     }
     std::map<int64_t, int> keyToVertex;
     std::map<int, Vec2i> vertexToKey;
-    projectVertices_(vertices, tri.normal, keyToVertex, vertexToKey);
+    projectVertices_(vertices, tri.normal, keyToVertex, vertexToKey, &tri);
     std::vector<Vec2i> corners;
     triangulateEdges_(taken, vertexToKey, corners);
 
     const uint8_t m = tri.mask;
     for (const TrisBoolOpSlivers::Corners& v : mappedPieces_(corners, keyToVertex)) {
+        if (addedAgainstFoldedTwin_(v.data(), m, pieceClass))
+            continue;
         int64_t normal[3];
         if (!registerTriangle_(v.data(), m, normal)) {
             keepStrandedSliver_(v, m);
@@ -130,6 +134,45 @@ void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
         }
         appendTriangle_(v.data(), normal, m)->classValue = pieceClass;
     }
+}
+
+int TrisBoolOp::triangleWithCorners_(const int* v) const
+{
+    const int index = edgeIndex(v[0], v[1]);
+    if (index < 0)
+        return -1;
+    const TrisBoolOpEdge& edge = *edges_[size_t(index)];
+    for (size_t k = 0; k < edge.opposite.size(); ++k)
+        if (edge.opposite[k] == v[2])
+            return edge.triangles[k];
+    return -1;
+}
+
+bool TrisBoolOp::addedAgainstFoldedTwin_(const int* v, uint8_t mesh, uint8_t pieceClass)
+{
+    const int twin = triangleWithCorners_(v);
+    if (twin < 0 || size_t(twin) < inputTriangleCount_)
+        return false;
+    TrisBoolOpTri& other = *triangles_[size_t(twin)];
+    if (other.mask != mesh || other.classValue == Replaced)
+        return false;
+    int64_t normal[3];
+    TrisBoolOpMath::triangleNormal(intVertices_[size_t(v[0])], intVertices_[size_t(v[1])], intVertices_[size_t(v[2])],
+                                   normal);
+    if (TrisBoolOpMath::dotSign(normal, other.normal) >= 0)
+        return false;
+    if (other.classValue == pieceClass) {
+        other.classValue = Replaced;
+        return true;
+    }
+    // Pieces of both classes: each stays with its own, as a triangle of its own.
+    for (int k = 0; k < 3; ++k) {
+        TrisBoolOpEdge& edge = *edges_[size_t(edgeIndex(v[k], v[(k + 1) % 3]))];
+        edge.triangles.push_back(int32_t(triangles_.size()));
+        edge.opposite.push_back(v[(k + 2) % 3]);
+    }
+    appendTriangle_(v, normal, mesh)->classValue = pieceClass;
+    return true;
 }
 
 void TrisBoolOp::keepStrandedSliver_(const TrisBoolOpSlivers::Corners& piece, uint8_t mesh)
@@ -147,22 +190,43 @@ void TrisBoolOp::keepStrandedSliver_(const TrisBoolOpSlivers::Corners& piece, ui
 // the middle corner as a T-junction: it is split there.
 void TrisBoolOp::splitAcrossStrandedSlivers_()
 {
-    for (const StrandedSliver& sliver : strandedSlivers_) {
-        const int index = edgeIndex(sliver.from, sliver.to);
-        if (index < 0)
-            continue;
-        const SmallIntList& across = edges_[size_t(index)]->triangles;
-        const std::vector<int32_t> candidates(across.begin(), across.end());
-        for (int32_t t : candidates) {
-            TrisBoolOpTri& tri = *triangles_[size_t(t)];
-            if (tri.mask != sliver.mesh || tri.classValue == Replaced)
-                continue;
-            const int side = TrisBoolOpSlivers::sideOf(tri.v, sliver.from, sliver.to);
-            if (side >= 0)
-                splitAtMiddle_(tri, side, sliver.middle);
+    // Slivers in a row along one line of the grid: the long side of one may
+    // be a side that only the split across another makes, so those left are
+    // gone through again as long as a round splits anything.
+    bool split = true;
+    while (split && !strandedSlivers_.empty()) {
+        split = false;
+        std::vector<StrandedSliver> left;
+        for (const StrandedSliver& sliver : strandedSlivers_) {
+            if (splitAcross_(sliver))
+                split = true;
+            else
+                left.push_back(sliver);
         }
+        strandedSlivers_.swap(left);
     }
     strandedSlivers_.clear();
+}
+
+bool TrisBoolOp::splitAcross_(const StrandedSliver& sliver)
+{
+    const int index = edgeIndex(sliver.from, sliver.to);
+    if (index < 0)
+        return false;
+    const SmallIntList& across = edges_[size_t(index)]->triangles;
+    const std::vector<int32_t> candidates(across.begin(), across.end());
+    bool split = false;
+    for (int32_t t : candidates) {
+        TrisBoolOpTri& tri = *triangles_[size_t(t)];
+        if (tri.mask != sliver.mesh || tri.classValue == Replaced)
+            continue;
+        const int side = TrisBoolOpSlivers::sideOf(tri.v, sliver.from, sliver.to);
+        if (side >= 0) {
+            splitAtMiddle_(tri, side, sliver.middle);
+            split = true;
+        }
+    }
+    return split;
 }
 
 void TrisBoolOp::splitAtMiddle_(TrisBoolOpTri& tri, int side, int middle)
@@ -224,18 +288,27 @@ void TrisBoolOp::classifyUncut_(TrisBoolOpTri& tri)
 
 void TrisBoolOp::projectVertices_(const std::vector<int>& vertices, const int64_t* normal,
                                   std::map<int64_t, int>& keyToVertex,
-                                  std::map<int, Vec2i>& vertexToKey) const
+                                  std::map<int, Vec2i>& vertexToKey, const TrisBoolOpTri* cut) const
 {
     const Quatd q = Quatd::fromTwoVectors(Vec3d{double(normal[0]), double(normal[1]), double(normal[2])},
                                           Vec3d{0, 0, 1});
     for (int v : vertices) {
-        const auto exact = exactCrossings_.find(v);
-        const Vec3d p = q.rotate(exact != exactCrossings_.end() ? exact->second
-                                                                : Vec3d::fromPoint3i(intVertices_[size_t(v)]));
+        const Vec3d p = q.rotate(cut ? placeIn_(v, *cut) : exactPosition_(v));
         const Vec2i key(int32_t(p.x * planarScale), int32_t(p.y * planarScale));
         keyToVertex[planarKey(key)] = v;
         vertexToKey[v] = key;
     }
+}
+
+Vec3d TrisBoolOp::placeIn_(int vertex, const TrisBoolOpTri& cut) const
+{
+    if (std::count(cut.v, cut.v + 3, vertex) > 0)
+        return Vec3d::fromPoint3i(intVertices_[size_t(vertex)]);
+    int sides[3];
+    for (int k = 0; k < 3; ++k)
+        sides[k] = edgeIndex(cut.v[k], cut.v[(k + 1) % 3]);
+    const Vec3d* place = crossingPlaces_.placeIn(vertex, sides, cut.index);
+    return place ? *place : exactPosition_(vertex);
 }
 
 void TrisBoolOp::triangulateEdges_(const std::vector<std::pair<int, int>>& edges,

@@ -16,6 +16,7 @@
 #include "core/ViewStatePort.h"
 
 #include <QMouseEvent>
+#include <QMutexLocker>
 #include <QStringList>
 
 #include <cfloat>
@@ -184,13 +185,18 @@ void TransformOp::undo(OperationRecord& record)
     QVector<Model*> targets;
     OperationRecord::getLiveModels(record, targets);
     const int kind = record.type;
-    for (Model* m : qAsConst(targets)) {
-        if (m->_m_deleted)
-            continue;
-        if (record.model)
-            setPlacement(m, kind, record.params + 3);
-        else
-            shiftPlacement(m, kind, record.params + 3, -1.0);
+    {
+        // An undo comes from a key or a button, outside the view's mouse
+        // handlers, while the render pass may be drawing the models.
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        for (Model* m : qAsConst(targets)) {
+            if (m->_m_deleted)
+                continue;
+            if (record.model)
+                setPlacement(m, kind, record.params + 3);
+            else
+                shiftPlacement(m, kind, record.params + 3, -1.0);
+        }
     }
     refreshViewAfterTransform();
 }

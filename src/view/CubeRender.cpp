@@ -53,8 +53,11 @@ CubeRender::CubeRender(QQuickItem* owner)
     }
 }
 
+// The item frees the renderer on the GUI thread once its window is gone;
+// the lock orders that after the last pass.
 CubeRender::~CubeRender()
 {
+    QMutexLocker lastPass(&mutex);
     delete texture_;
     delete program_;
     vertices_.destroy();
@@ -153,20 +156,34 @@ void CubeRender::setViewPort(int x, int y, int w, int h)
     viewport_ = QRect(int(x * r), int(windowHeight * r - height - y * r), width, height);
 }
 
+// The GUI thread turns the camera between frames, holding the render mutex;
+// this pass runs outside the scene pass that holds it.
+QMatrix4x4 CubeRender::sceneTurn_()
+{
+    QMatrix4x4 modelView;
+    modelView.translate(0, 0, -5);
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    modelView.rotate(view->xRot, 1, 0, 0);
+    modelView.rotate(view->yRot, 0, 1, 0);
+    modelView.rotate(view->zRot, 0, 0, 1);
+    return modelView;
+}
+
 void CubeRender::render()
 {
+    // Taken before the renderer's own lock, which the pass holds throughout.
+    const QMatrix4x4 turn = sceneTurn_();
+    QMutexLocker lock(&mutex);
     if (!program_ || !enabled)
         return;
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     enableMultisample_();
     glDisable(GL_DEPTH_TEST);
-    {
-        QMutexLocker lock(&mutex);
-        if (imageChanged_) {
-            uploadTexture_(image_);
-            imageChanged_ = false;
-        }
+    if (imageChanged_) {
+        uploadTexture_(image_);
+        imageChanged_ = false;
     }
     OpenGLEnv::getInstance()->bindVertexArray();
     texture_->bind(0);
@@ -174,13 +191,7 @@ void CubeRender::render()
     vertices_.bind();
     indices_.bind();
     glViewport(viewport_.x(), viewport_.y(), viewport_.width(), viewport_.height());
-    const WindowOpPara* view = WindowOpPara::getInstance();
-    QMatrix4x4 modelView;
-    modelView.translate(0, 0, -5);
-    modelView.rotate(view->xRot, 1, 0, 0);
-    modelView.rotate(view->yRot, 0, 1, 0);
-    modelView.rotate(view->zRot, 0, 0, 1);
-    program_->setUniformValue("mvp", projection_ * modelView);
+    program_->setUniformValue("mvp", projection_ * turn);
     program_->setUniformValue("texture", 0);
     program_->enableAttributeArray(0);
     program_->enableAttributeArray(2);

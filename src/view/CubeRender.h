@@ -18,8 +18,9 @@ class QQuickWindow;
 
 // Draws the orientation cube of the 3D view with raw OpenGL into the
 // window's framebuffer, after the scene pass: a cube textured with a face
-// atlas, turned like the scene. Render thread, except the image swap, which
-// the GUI thread does under `mutex` when the hovered face changes.
+// atlas, turned like the scene. Render thread, under `mutex` for the whole
+// pass, except the image swap, which the GUI thread does under `mutex` when
+// the hovered face changes.
 class CubeRender : public QObject, protected QOpenGLFunctions
 {
     Q_OBJECT
@@ -56,6 +57,7 @@ public slots:
 private:
     void buildProgram_();
     void enableMultisample_();
+    QMatrix4x4 sceneTurn_();
     void uploadTexture_(const QImage& image);
 
     QQuickItem* item_;

@@ -439,8 +439,11 @@ void LoadedFileListModel::setModelVisible(int index, bool visible)
     if (!row)
         return;
     row->modelVisible = visible;
-    if (Model* model = ModelSet::getInstance()->getModelByName(row->fileName))
+    if (Model* model = ModelSet::getInstance()->getModelByName(row->fileName)) {
+        // The render pass draws and picks by this flag.
+        QMutexLocker lock(&ViewStatePort::renderMutex());
         model->_m_visible = visible;
+    }
     requestRedraw_();
     announceRow_(index);
 }
@@ -475,8 +478,10 @@ void LoadedFileListModel::setModelColor(int index, QColor color)
     if (!row)
         return;
     row->modelColor = color;
-    if (Model* model = ModelSet::getInstance()->getModelByName(row->fileName))
+    if (Model* model = ModelSet::getInstance()->getModelByName(row->fileName)) {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
         model->_m_colour = model->_m_baseColour = rgbOf(color);
+    }
     requestRedraw_();
     announceRow_(index);
 }

@@ -1,6 +1,7 @@
 #include "view/MainWindowRenderer.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QOpenGLContext>
@@ -50,6 +51,16 @@
 namespace {
 
 MainWindowRenderer* instance_ = nullptr;
+
+// Whoever listens to the view's notifications lives on the GUI thread. The
+// signal itself is posted, not a functor emitting it: a functor's last
+// reference may be dropped here after the GUI thread ran it, ordered only by
+// a counter inside Qt that ThreadSanitizer cannot see.
+template <typename Signal>
+void announceOnGuiThread(WindowOpPara* view, Signal signal)
+{
+    QMetaMethod::fromSignal(signal).invoke(view, Qt::QueuedConnection);
+}
 
 const char kBackgroundKey[] = "windowBGColor";
 const char kBackgroundDefault[] = "#5a5a5a";
@@ -230,6 +241,7 @@ void MainWindowRenderer::synchronize(bool itemHovered)
     // A screenshot is answered by the frame after the synchronisation that
     // saw the request, drawn from the preset the setting names.
     screenshotFrame_ = SlicerJob::getInstance()->screenshotRequested;
+    state->screenshotFrame = screenshotFrame_;
     screenshotView_ = screenshotFrame_ ? screenshotViewCode() : 0;
     if (screenshotView_ != 0) {
         static const char* const presets[] = {"", "home", "front", "left"};
@@ -280,8 +292,7 @@ void MainWindowRenderer::setHoverModel_(bool hovered)
     if (view->isHoverModel == hovered)
         return;
     view->isHoverModel = hovered;
-    // Whoever listens lives on the GUI thread.
-    QMetaObject::invokeMethod(view, [view] { emit view->isHoverModel_Notify(); }, Qt::QueuedConnection);
+    announceOnGuiThread(view, &WindowOpPara::isHoverModel_Notify);
 }
 
 void MainWindowRenderer::hoverPick_()
@@ -404,7 +415,7 @@ void MainWindowRenderer::paint()
     hoverPick_();
     reportAwaitedPick_();
     // The position's text is shown by the GUI thread.
-    QMetaObject::invokeMethod(view, [view] { emit view->s_currPickPosition_Notify(); }, Qt::QueuedConnection);
+    announceOnGuiThread(view, &WindowOpPara::s_currPickPosition_Notify);
     if (view->isSupportMode) {
         // The support editor acts on picks made where its events happened.
         SupportSetPort::instance()->processQueuedMouseEvents([this](const QPointF& at) { pickAt_(at); });

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <cmath>
 
@@ -65,6 +66,12 @@ void QmlSignalProxy::setRepairUiHidePlatformFlag(bool value)
 
 void QmlSignalProxy::statusBarAllChange()
 {
+    // The support editor asks from the render pass; the figures and their
+    // notifications are the GUI thread's, which QML reads them on.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, &QmlSignalProxy::statusBarAllChange, Qt::QueuedConnection);
+        return;
+    }
     CalModelVolume* volume = CalModelVolume::getInstance();
     setVolumeMeasuring(true);
     volume->queueMeasurement();

@@ -143,6 +143,8 @@ void WindowOpPara::factorySettingSlot()
 
 void WindowOpPara::setViewMode(QString mode)
 {
+    // The render pass reads the x-ray switch while it draws.
+    QMutexLocker lock(&renderMutex());
     if (mode.compare(QLatin1String("normal"), Qt::CaseInsensitive) == 0) {
         xRayView = false;
     } else if (mode.compare(QLatin1String("x_ray"), Qt::CaseInsensitive) == 0) {
@@ -153,6 +155,7 @@ void WindowOpPara::setViewMode(QString mode)
         xRayView = false;
     }
     viewMode = mode;
+    lock.unlock();
     emit updateRequestSig();
 }
 

@@ -256,10 +256,14 @@ void WindowOpPara::lookAt(const QVector3D& point)
     startViewAnimation_(true);
 }
 
+// The presets come from menus, keys and the cube, outside the view's mouse
+// handlers, while the render pass reads the camera.
 void WindowOpPara::setViewAxis(QString axis, bool motion)
 {
+    QMutexLocker lock(&renderMutex());
     if (axis == QLatin1String("perspect")) {
         perspectiveFlag = !perspectiveFlag;
+        lock.unlock();
         emit updateRequestSig();
         return;
     }
@@ -290,6 +294,7 @@ void WindowOpPara::setViewAxis(QString axis, bool motion)
 
 void WindowOpPara::restoreViewAxia(bool motion)
 {
+    QMutexLocker lock(&renderMutex());
     viewTarget = savedView;
     xRot = nearestTurn(xRot, viewTarget.xRot);
     yRot = nearestTurn(yRot, viewTarget.yRot);

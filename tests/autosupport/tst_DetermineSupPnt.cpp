@@ -6,6 +6,7 @@
 #include "autosupport/DetermineSupPnt.h"
 #include "core/Model.h"
 #include "jobs/Job.h"
+#include "support/AutoSupportScene.h"
 #include "support/OverhangModels.h"
 #include "support/SupportPara.h"
 
@@ -23,6 +24,7 @@ private slots:
     void pointsCoverEveryOverhang();
     void lowPointsFoundOnceEach_data();
     void lowPointsFoundOnceEach();
+    void gapsBetweenLayersStopWhereTheLowerLayerEnds();
     void repeatedRunsGiveTheSamePoints();
     void reuseKeepsOneSetOfIntervals();
     void renderReaderSkipsWhileGridIsRebuilt();
@@ -207,6 +209,42 @@ void TestDetermineSupPnt::lowPointsFoundOnceEach()
                                            [&](const SupPntRecord& r) { return (r.point - tip).length() < 0.2f; });
         QVERIFY(supported);
     }
+}
+
+// A wall 1 wide and 3 high with a shelf 0.3 long at its foot and a roof 9
+// long at its top, 6 deep: between shelf and roof lies a gap 1 high; beyond
+// the shelf the roof hangs over the plate.
+static TriangleList wallWithShelfAndRoof()
+{
+    const std::vector<QVector2D> profile{{0, 0}, {1.3f, 0}, {1.3f, 1}, {1, 1}, {1, 2}, {10, 2}, {10, 3}, {0, 3}};
+    return AutoSupportScene::extrudePieces(profile,
+                                           {{{0, 0}, {1.3f, 0}, {1.3f, 1}, {1, 1}},
+                                            {{0, 0}, {1, 1}, {1, 2}, {0, 3}},
+                                            {{1, 2}, {10, 2}, {10, 3}, {0, 3}}},
+                                           0, 6);
+}
+
+void TestDetermineSupPnt::gapsBetweenLayersStopWhereTheLowerLayerEnds()
+{
+    DetermineSupPnt det;
+    det.determine(load(wallWithShelfAndRoof()), false, nullptr, 0, 0);
+    const SupPntGrid& g = *det.grid();
+    // The gap over the shelf is marked; the roof's underside over the plate,
+    // the lowest interval of its column, never is.
+    const SupPntCell& overShelf = g.cells[size_t(g.cellIndexOf(1.15f, 3))];
+    QVERIFY(overShelf.crossings.size() > 3);
+    QCOMPARE(int(overShelf.crossings[2].kind), int(Underside));
+    QVERIFY(overShelf.crossings[2].flags & CrossingFlag::Sandwiched);
+    int floorUndersides = 0;
+    for (const SupPntCell& cell : g.cells) {
+        if (cell.crossings.empty() || cell.crossings.front().kind != Underside
+            || (cell.crossings.front().flags & CrossingFlag::CeilingGap))
+            continue;
+        ++floorUndersides;
+        QVERIFY2(!(cell.crossings.front().flags & CrossingFlag::Sandwiched),
+                 qPrintable(QString("at %1, %2").arg(cell.crossings.front().point.x()).arg(cell.crossings.front().point.y())));
+    }
+    QVERIFY(floorUndersides > 0);
 }
 
 void TestDetermineSupPnt::repeatedRunsGiveTheSamePoints()

@@ -20,6 +20,8 @@ private slots:
     void gridTestNeedsCrossings();
     void gridTestFindsShallowDips_data();
     void gridTestFindsShallowDips();
+    void gridTestLooksBesideOutlineVertices_data();
+    void gridTestLooksBesideOutlineVertices();
     void meshTestRejectsWideFlatBottoms_data();
     void meshTestRejectsWideFlatBottoms();
     void cancelledSearchStartsNoTask();
@@ -96,22 +98,32 @@ void TestLowPointSearch::gridTestNeedsCrossings()
     QVERIFY(search.isGridLowPoint(QVector3D(5, 5, -100)));
 }
 
+// A rectangular block up to z = top whose bottom is a fan from apex to its
+// outline (counter-clockwise seen from above; apex may be one of its points).
+static TriangleList blockWithFanBottom(const QVector3D& apex, const std::vector<QVector3D>& outline, float top)
+{
+    TriangleList t;
+    QVector2D lo(outline[0].x(), outline[0].y()), hi = lo;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const QVector3D& a = outline[i];
+        const QVector3D& b = outline[(i + 1) % outline.size()];
+        if (a != apex && b != apex)
+            t.insert(t.end(), {apex, b, a});
+        MeshGenerators::addQuad(t, a, b, QVector3D(b.x(), b.y(), top), QVector3D(a.x(), a.y(), top));
+        lo = QVector2D(std::min(lo.x(), a.x()), std::min(lo.y(), a.y()));
+        hi = QVector2D(std::max(hi.x(), a.x()), std::max(hi.y(), a.y()));
+    }
+    MeshGenerators::addQuad(t, {lo.x(), lo.y(), top}, {hi.x(), lo.y(), top}, {hi.x(), hi.y(), top},
+                            {lo.x(), hi.y(), top});
+    orientOutward(t);
+    return t;
+}
+
 // A block 10 x 10 x 1 whose bottom sinks to its lowest point at the middle:
 // its edges lie rim higher than that point.
 static TriangleList blockWithSunkenBottom(float rim)
 {
-    const QVector3D apex(5, 5, 0);
-    const QVector3D low[4] = {{0, 0, rim}, {10, 0, rim}, {10, 10, rim}, {0, 10, rim}};
-    TriangleList t;
-    for (int i = 0; i < 4; ++i) {
-        const QVector3D& a = low[i];
-        const QVector3D& b = low[(i + 1) % 4];
-        t.insert(t.end(), {apex, b, a});
-        MeshGenerators::addQuad(t, a, b, QVector3D(b.x(), b.y(), 1), QVector3D(a.x(), a.y(), 1));
-    }
-    MeshGenerators::addQuad(t, {0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 10, 1});
-    orientOutward(t);
-    return t;
+    return blockWithFanBottom({5, 5, 0}, {{0, 0, rim}, {10, 0, rim}, {10, 10, rim}, {0, 10, rim}}, 1);
 }
 
 void TestLowPointSearch::gridTestFindsShallowDips_data()
@@ -132,6 +144,38 @@ void TestLowPointSearch::gridTestFindsShallowDips()
     replaceModel(blockWithSunkenBottom(rim));
     DetermineSupPnt_determineLowPnts search(&det);
     QCOMPARE(search.isGridLowPoint(QVector3D(5, 5, 0)), accepted);
+}
+
+// A block 10.04 x 10 x 5 whose bottom sinks to its lowest point at the
+// middle of its left side, x = -0.04: the grid is laid out so that no sample
+// column meets the block there, the next column inward lies 0.07 away.
+static TriangleList blockSunkenAtItsSide(float rim)
+{
+    const QVector3D apex(-0.04f, 5, 0);
+    return blockWithFanBottom(apex, {apex, {-0.04f, 0, rim}, {10, 0, rim}, {10, 10, rim}, {-0.04f, 10, rim}}, 5);
+}
+
+void TestLowPointSearch::gridTestLooksBesideOutlineVertices_data()
+{
+    QTest::addColumn<float>("rim");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("lowest point on the outline") << 0.9f << true;
+    QTest::newRow("corner of a flat bottom") << 0.0f << false;
+}
+
+// A vertex on the outline may lie beside every sample column; it is a low
+// point when the columns next to it rise around it, as the wide cap around
+// it keeps the mesh test from accepting it.
+void TestLowPointSearch::gridTestLooksBesideOutlineVertices()
+{
+    QFETCH(float, rim);
+    QFETCH(bool, accepted);
+    replaceModel(blockSunkenAtItsSide(rim));
+    const QVector3D p(-0.04f, 5, 0);
+    const SupPntGrid& g = *det.grid();
+    QVERIFY(g.cells[size_t(g.cellIndexOf(p.x(), p.y()))].crossings.empty());
+    DetermineSupPnt_determineLowPnts search(&det);
+    QCOMPARE(search.isGridLowPoint(p), accepted);
 }
 
 void TestLowPointSearch::meshTestRejectsWideFlatBottoms_data()

@@ -57,8 +57,10 @@ void TestScannedMeshSupports::nothingLeftFloating_data()
     QTest::addColumn<bool>("wholeModel");
     QTest::addColumn<int>("maxPoints");
     // The support points these runs asked for before nothing was left
-    // floating; the same settings must not ask for more.
-    const int ceilings[] = {21, 48, 44, 32};
+    // floating; the same settings must not ask for more. The 3ds Max export
+    // asks for two more since the roofs beyond the end of a lower layer are
+    // no longer taken for gaps between layers.
+    const int ceilings[] = {21, 48, 46, 32};
     int i = 0;
     for (const Mesh& mesh : meshes()) {
         const QString path = folder() + mesh.file;
@@ -115,8 +117,10 @@ void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating_data()
             QTest::addRow("%s", scans[i].name) << int(i) << Turn::none;
     // Laid over, the scans turn other faces down. Wuson about x shows a
     // shallow dip in a nearly flat face, held only by a support beyond a
-    // low ridge.
+    // low ridge; the 3ds Max export about x a low spot on the outline of its
+    // underside, between the sample columns.
     QTest::newRow("wuson, turned about x") << indexOf("wuson") << Turn::quarterAboutX;
+    QTest::newRow("3ds max export, turned about x") << indexOf("3ds max export") << Turn::quarterAboutX;
 }
 
 // The scanned meshes of the engine tests at 50 mm (the OBJ export and the

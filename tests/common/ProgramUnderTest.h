@@ -15,8 +15,9 @@
 
 // A window test waits for what it checks as a user would wait on a busy
 // machine: a menu, a panel or a click's answer can take far longer than Qt's
-// five seconds when every core is taken. A passing wait is no slower.
-constexpr int kWindowWaitMs = 60000;
+// five seconds when every core is taken, and opening a sliced file took more
+// than a minute. A passing wait is no slower.
+constexpr int kWindowWaitMs = 180000;
 #undef QTRY_VERIFY
 #define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kWindowWaitMs)
 #undef QTRY_COMPARE
@@ -108,10 +109,11 @@ public:
     // and moves by a pixel to and fro, as a move to the same spot is not
     // delivered.
     QPoint hoverUntil(const std::function<QPoint()>& where, const std::function<bool()>& picked,
-                      int timeoutMs = 30000);
+                      int timeoutMs = kWindowWaitMs);
     // Until the view's hover pick (and the support editor's handling of
-    // it) has been done at the window point the mouse moved to.
-    bool waitHoverPickAt(const QPoint& at, int timeoutMs = 20000);
+    // it) has been done at the window point the mouse moved to. A pick
+    // waits for a frame, which on a loaded machine took more than 20 s.
+    bool waitHoverPickAt(const QPoint& at, int timeoutMs = kWindowWaitMs);
     // Opens a menu and, once the entry has faded in, chooses it; a shot name
     // takes a screenshot of the open menu first.
     void chooseFromMenu(const QString& menu, const QString& entry, const QString& shotName = QString());

@@ -21,7 +21,8 @@ std::string written(T value)
 {
     auto memory = std::make_shared<std::stringstream>();
     simple::file_ostream<LittleEndian> out;
-    out.attach(memory);
+    if (!out.attach(memory))
+        return std::string(); // matches no value's bytes
     out.write(value);
     return bytesOf(*memory);
 }
@@ -110,7 +111,7 @@ void TestByteStreams::seekBehindEndFillsZeros()
 {
     auto memory = std::make_shared<std::stringstream>();
     simple::file_ostream<true> out;
-    out.attach(memory);
+    QVERIFY(out.attach(memory));
     out.write(uint8_t(1));
     out.seek(4);
     out.write(uint8_t(2));

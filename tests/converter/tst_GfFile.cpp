@@ -264,7 +264,7 @@ void TestGfFile::layerHeightsAreTops()
     vexil_gf_file reader;
     QCOMPARE(readAll(reader, bytes, "gf"), (std::vector<int>{1, 1, 1, 1}));
     MachineLayersPara layers;
-    layers.fromJsonString(reader.get_layers_paras_jsonstr());
+    QCOMPARE(layers.fromJsonString(reader.get_layers_paras_jsonstr()).first, 0);
     QCOMPARE(layers.paras.size(), size_t(3));
     for (size_t i = 0; i < 3; ++i) {
         QCOMPARE(layers.paras[i].layer_minheight, job.bottoms[i]);
@@ -320,14 +320,14 @@ void TestGfFile::readsParameters()
     vexil_gf_file reader;
     QCOMPARE(readAll(reader, writeGf(job), "gf"), (std::vector<int>{1, 1, 1, 1}));
     ResinPara resin;
-    resin.fromJsonString(reader.get_sliced_paras_jsonstr());
+    QCOMPARE(resin.fromJsonString(reader.get_sliced_paras_jsonstr()).first, 0);
     QCOMPARE(resin.slicepara.zup_speed, 1.0f);
     QCOMPARE(resin.slice_extpara.multi_state_used, 1);
     QCOMPARE(resin.slice_extpara.multi_state_paras.bott_0.height, 1.0f);
     QCOMPARE(resin.slice_extpara.multi_state_paras.bott_0.down_speed, 2.0f);
     QCOMPARE(resin.slice_extpara.multi_state_paras.normal_1.down_speed, 4.0f);
     MachineLayersPara layers;
-    layers.fromJsonString(reader.get_layers_paras_jsonstr());
+    QCOMPARE(layers.fromJsonString(reader.get_layers_paras_jsonstr()).first, 0);
     QCOMPARE(layers.count, 2);
     QCOMPARE(layers.paras[0].layer_thickness, 0.05f);
     QCOMPARE(layers.paras[0].layer_minheight, 0.0f);
@@ -335,7 +335,7 @@ void TestGfFile::readsParameters()
     QCOMPARE(layers.paras[1].layer_minheight, 0.05f);
     QCOMPARE(layers.paras[1].zup_speed, 3.0f);
     MachineLcd machine;
-    machine.fromJsonString(reader.get_machine_jsonstr());
+    QCOMPARE(machine.fromJsonString(reader.get_machine_jsonstr()).first, 0);
     QCOMPARE(machine.name, job.machineName);
     QCOMPARE(machine.key_image_format, std::string("qfsImg"));
     QCOMPARE(machine.xy_pixel, 47.25f);
@@ -356,12 +356,12 @@ void TestGfFile::stagesNeedBothHeads()
     vexil_gf_file reader;
     readAll(reader, bytes, "gf");
     ResinPara resin;
-    resin.fromJsonString(reader.get_sliced_paras_jsonstr());
+    QCOMPARE(resin.fromJsonString(reader.get_sliced_paras_jsonstr()).first, 0);
     QCOMPARE(resin.slice_extpara.multi_state_used, 0);
 
     vexil_gf_file plain;
     readAll(plain, writeGf(GfJob()), "gf");
-    resin.fromJsonString(plain.get_sliced_paras_jsonstr());
+    QCOMPARE(resin.fromJsonString(plain.get_sliced_paras_jsonstr()).first, 0);
     QCOMPARE(resin.slice_extpara.multi_state_used, 0);
     QCOMPARE(resin.slice_extpara.multi_state_paras.bott_1.up_speed, 0.0f);
     QCOMPARE(resin.slice_extpara.multi_state_paras.bott_0.down_speed, 0.0f);
@@ -375,7 +375,7 @@ void TestGfFile::unknownPrinterTakesTheHead()
     vexil_gf_file reader;
     readAll(reader, writeGf(job), "gf");
     MachineLcd machine;
-    machine.fromJsonString(reader.get_machine_jsonstr());
+    QCOMPARE(machine.fromJsonString(reader.get_machine_jsonstr()).first, 0);
     QCOMPARE(machine.name, std::string("Lumora Custom"));
     QCOMPARE(machine.res_x, 12);
     QCOMPARE(machine.res_y, 2);
@@ -388,7 +388,7 @@ void TestGfFile::noLayers()
     vexil_gf_file reader;
     QCOMPARE(readAll(reader, writeGf(job), "gf"), (std::vector<int>{1, 1, 1, 1}));
     MachineLayersPara layers;
-    layers.fromJsonString(reader.get_layers_paras_jsonstr());
+    QCOMPARE(layers.fromJsonString(reader.get_layers_paras_jsonstr()).first, 0);
     QCOMPARE(layers.count, 0);
     QVERIFY(layers.paras.empty());
     QCOMPARE(reader.get_layers_count(), 0);
@@ -497,7 +497,7 @@ void TestGfFile::convertsThroughEveryQfsVersion()
     QCOMPARE(readAll(check, back, "gf"), (std::vector<int>{1, 1, 1, 1}));
     QCOMPARE(check.get_layers_count(), 2);
     MachinePrintInfo print;
-    print.fromJsonString(check.get_print_info());
+    QCOMPARE(print.fromJsonString(check.get_print_info()).first, 0);
     QCOMPARE(print.print_time, 321u);
     for (int i = 0; i < 2; ++i) {
         auto layer = check.get_layer_image_buffer(i);

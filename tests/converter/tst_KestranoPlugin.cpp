@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <limits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -140,16 +141,16 @@ ReadBack readSliceFile(const QString& path, const std::string& key)
     std::shared_ptr<sliced_file_interface> reader = CreateInstance::newSlicedFile(key);
     if (!reader || !reader->open_file(path.toStdString(), 0))
         return result;
-    reader->read_file_header();
-    reader->read_preview_image();
-    reader->read_sliced_paras();
-    reader->read_layers_paras();
+    // A file that does not read back leaves a layer count of -1.
+    if (!reader->read_file_header() || !reader->read_preview_image() || !reader->read_sliced_paras() ||
+        !reader->read_layers_paras())
+        return result;
     result.layers = reader->get_layers_count();
     result.print = nlohmann::json::parse(reader->get_print_info());
     result.machine = nlohmann::json::parse(reader->get_machine_jsonstr());
     for (int i = 0; i < result.layers; ++i)
         result.pixels.push_back(decoded(reader->get_layer_image_buffer(i)));
-    reader->close_file();
+    (void)reader->close_file(); // a reader has nothing left to report
     return result;
 }
 
@@ -228,6 +229,8 @@ private slots:
     void convertsAJobWithoutLayers();
     void failuresEndWithTheirStatus_data();
     void failuresEndWithTheirStatus();
+    void unreadableValuesRefuseTheConversion_data();
+    void unreadableValuesRefuseTheConversion();
     void extraArgumentsAreRefused();
     void writesThroughLinksAndKeepsTheMode_data();
     void writesThroughLinksAndKeepsTheMode();
@@ -400,6 +403,57 @@ void tst_KestranoPlugin::failuresEndWithTheirStatus()
     QFile target(path("out.qfs"));
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), QByteArray("old"));
+}
+
+void tst_KestranoPlugin::unreadableValuesRefuseTheConversion_data()
+{
+    // A value that is not a number (NaN in the file) reaches the writer as a
+    // JSON null; the writer once dropped the whole text and wrote its own
+    // defaults instead.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("offset"); // of the float made NaN; from "HEADER" for a qfs source
+    QTest::addColumn<QString>("message");
+    const QString notNumber = ": type must be number, but is nullid302\n";
+    QTest::newRow("gf layer height") << "job.gf" << "out.qfs" << 8
+                                     << "the sliced-parameters text cannot be read: [json.exception.type_error.302] "
+                                        "member \"slicepara.zthick\"" + notNumber;
+    QTest::newRow("gf printer width") << "job.gf" << "out.qfmb" << 84
+                                      << "the machine text cannot be read: [json.exception.type_error.302] "
+                                         "member \"print_xsize\"" + notNumber;
+    QTest::newRow("gf print volume") << "job.gf" << "out.qfs" << 100
+                                     << "the print-information text cannot be read: [json.exception.type_error.302] "
+                                        "member \"volume\"" + notNumber;
+    QTest::newRow("qfs exposure") << "job.qfs" << "out.gf" << 24
+                                  << "the sliced-parameters text cannot be read: [json.exception.type_error.302] "
+                                     "member \"slicepara.exposure_time\"" + notNumber;
+}
+
+void tst_KestranoPlugin::unreadableValuesRefuseTheConversion()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(int, offset);
+    QFETCH(QString, message);
+    writeGf(path("job.gf"), "Kestrano Lumora Tovern", 100);
+    if (source.endsWith(".qfs")) {
+        QCOMPARE(runConverter({path("job.gf"), path("job.qfs")}).status, 0);
+        QVERIFY(QFile::remove(path("job.gf")));
+        offset += int(contents(path(source)).indexOf(QByteArray("HEADER", 7)));
+    }
+    QFile file(path(source));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(offset));
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    file.write(reinterpret_cast<const char*>(&notANumber), sizeof notANumber);
+    file.close();
+
+    const Run run = runConverter({path(source), path(target)});
+    QCOMPARE(run.exit, QProcess::NormalExit);
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.endsWith("conversion failed: the output refused the print parameters: " + message),
+             qPrintable(run.err));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{source});
 }
 
 void tst_KestranoPlugin::extraArgumentsAreRefused()

@@ -322,15 +322,15 @@ private slots:
         QCOMPARE(layers.paras[0].zup_speed, 2.5f);
 
         ResinPara resin;
-        resin.fromJsonString(reader->get_sliced_paras_jsonstr());
+        QCOMPARE(resin.fromJsonString(reader->get_sliced_paras_jsonstr()).first, 0);
         QCOMPARE(resin.slicepara.anti_count, 4);
         QCOMPARE(resin.slicepara.zup_speed, 2.5f);
         MachinePrintInfo print;
-        print.fromJsonString(reader->get_print_info());
+        QCOMPARE(print.fromJsonString(reader->get_print_info()).first, 0);
         QCOMPARE(print.print_time, 1234u);
         QCOMPARE(print.cost, 0.75f);
         MachineLcd machine;
-        machine.fromJsonString(reader->get_machine_jsonstr());
+        QCOMPARE(machine.fromJsonString(reader->get_machine_jsonstr()).first, 0);
         QCOMPARE(machine.res_x, 16);
         QCOMPARE(machine.key_image_format, std::string("lumoraImg"));
         QCOMPARE(machine.key_suffix, std::string("lumora"));
@@ -388,7 +388,7 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(reader->get_slicedimage_property().anti_count, 1);
         ResinPara resin;
-        resin.fromJsonString(reader->get_sliced_paras_jsonstr());
+        QCOMPARE(resin.fromJsonString(reader->get_sliced_paras_jsonstr()).first, 0);
         QCOMPARE(resin.slicepara.zup_height, 5.0f);  // the block's default, not the 9 in the file
         QVERIFY(reader->get_layer_image_buffer(0));
     }
@@ -499,10 +499,10 @@ private slots:
         auto reader = make("lumora");
         QCOMPARE(reader->open_file("model", 0), 0);
         MachineLcd machine;
-        machine.fromJsonString(reader->get_machine_jsonstr());
+        QCOMPARE(machine.fromJsonString(reader->get_machine_jsonstr()).first, 0);
         QCOMPARE(machine.key_suffix, std::string("model"));
         reader->open_file("dir.v2/print.LUMORA", 0);
-        machine.fromJsonString(reader->get_machine_jsonstr());
+        QCOMPARE(machine.fromJsonString(reader->get_machine_jsonstr()).first, 0);
         QCOMPARE(machine.key_suffix, std::string("LUMORA"));
     }
 
@@ -549,18 +549,18 @@ private slots:
         auto reader = open_reader("lumoras", file, &ok);
         QVERIFY(ok);
         MachineLcd machine;
-        machine.fromJsonString(reader->get_machine_jsonstr());
+        QCOMPARE(machine.fromJsonString(reader->get_machine_jsonstr()).first, 0);
         QCOMPARE(machine.print_xsize, float(1440 * 47.25 * 0.001));
         QCOMPARE(reader->get_layers_count(), 3);
 
         MachinePrintInfo print;
-        print.fromJsonString(reader->get_print_info());
+        QCOMPARE(print.fromJsonString(reader->get_print_info()).first, 0);
         QCOMPARE(print.volume, float(3 * 1440 * 2560 * 0.04725 * 0.04725 * double(0.05f) * 0.001));
         QCOMPARE(print.cost, 0.0f);  // the format keeps none
         QVERIFY(print.print_time > 0);
 
         MachineLayersPara layers;
-        layers.fromJsonString(reader->get_layers_paras_jsonstr());
+        QCOMPARE(layers.fromJsonString(reader->get_layers_paras_jsonstr()).first, 0);
         QCOMPARE(layers.paras[0].exposure_time, job.resin.slicepara.bott_time);
         QCOMPARE(layers.paras[1].exposure_time, job.resin.slicepara.exposure_time);
         QCOMPARE(layers.paras[2].layer_minheight, 0.05f + 0.05f);

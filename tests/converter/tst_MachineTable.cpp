@@ -105,7 +105,7 @@ void tst_MachineTable::everyRowHasItsEstimator()
         QVERIFY2(LumoraMachineMap.at(i).print_time_estimator == expected[i], qPrintable(QString::number(i)));
     // A copy of a row keeps its estimator, and a machine text cannot change it.
     MachineLcd copy = LumoraMachineMap.at(6);
-    copy.fromJsonString(LumoraMachineMap.at(0).toJsonString());
+    QCOMPARE(copy.fromJsonString(LumoraMachineMap.at(0).toJsonString()).first, 0);
     QVERIFY(copy.print_time_estimator == calcPrintTime_halfSpeedTail);
 }
 

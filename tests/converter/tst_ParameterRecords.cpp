@@ -85,7 +85,7 @@ void tst_ParameterRecords::stageWithoutHeightStaysAsItWas()
     QCOMPARE(result.first, 0);
     QCOMPARE(resin.toJsonString(), before);
 
-    resin.fromJsonString(R"({"slice_extpara": {"multi_state_paras": {"bott_0": {"height": 2, "up_speed": 3, "down_speed": 4}}}})");
+    QCOMPARE(resin.fromJsonString(R"({"slice_extpara": {"multi_state_paras": {"bott_0": {"height": 2, "up_speed": 3, "down_speed": 4}}}})").first, 0);
     QCOMPARE(resin.slice_extpara.multi_state_paras.bott_0.height, 2.0f);
     QCOMPARE(resin.slice_extpara.multi_state_paras.bott_0.down_speed, 4.0f);
 }
@@ -126,12 +126,12 @@ void tst_ParameterRecords::layerRowsComeFromEveryKindOfElement()
     QCOMPARE(layers.paras[2].layer_index, 7);
     QCOMPARE(layers.paras[2].exposure_time, 0.0f);
 
-    layers.fromJsonString(R"({"paras": {"b": {"layer_index": 2}, "a": {"layer_index": 1}}})");
+    QCOMPARE(layers.fromJsonString(R"({"paras": {"b": {"layer_index": 2}, "a": {"layer_index": 1}}})").first, 0);
     QCOMPARE(layers.paras.size(), size_t(2));
     QCOMPARE(layers.paras[0].layer_index, 1); // object members in key order
-    layers.fromJsonString(R"({"paras": "x"})");
+    QCOMPARE(layers.fromJsonString(R"({"paras": "x"})").first, 0);
     QCOMPARE(layers.paras.size(), size_t(1));
-    layers.fromJsonString(R"({"count": 1})");
+    QCOMPARE(layers.fromJsonString(R"({"count": 1})").first, 0);
     QCOMPARE(layers.paras.size(), size_t(1)); // absent "paras" keeps the rows
 }
 
@@ -151,7 +151,7 @@ void tst_ParameterRecords::layerListWithoutRowsIsNull()
 void tst_ParameterRecords::countAndRowsAreIndependent()
 {
     MachineLayersPara layers;
-    layers.fromJsonString(R"({"count": 10, "paras": [{"layer_index": 0}, {"layer_index": 1}]})");
+    QCOMPARE(layers.fromJsonString(R"({"count": 10, "paras": [{"layer_index": 0}, {"layer_index": 1}]})").first, 0);
     QCOMPARE(layers.count, 10);
     QCOMPARE(layers.paras.size(), size_t(2));
 }
@@ -197,6 +197,11 @@ void tst_ParameterRecords::nonObjectsAndBadTextChangeNothing_data()
         << -1;
     QTest::newRow("layers mistyped") << "layers" << R"({"count": 1, "paras": [{"zup_height": []}]})" << -1;
     QTest::newRow("print mistyped") << "print" << R"({"volume": 1, "currency": 5})" << -1;
+    // A number its integer field cannot hold is refused, not cut or wrapped.
+    QTest::newRow("layers count beyond 32 bits") << "layers" << R"({"count": 4294967297})" << -1;
+    QTest::newRow("resin bottom layers below zero") << "resin" << R"({"slicepara": {"bott_layers": -1}})" << -1;
+    QTest::newRow("print time a fraction") << "print" << R"({"print_time": 1.5})" << -1;
+    QTest::newRow("layer index a fraction") << "layers" << R"({"paras": [{"layer_index": 0.5}]})" << -1;
 }
 
 void tst_ParameterRecords::nonObjectsAndBadTextChangeNothing()

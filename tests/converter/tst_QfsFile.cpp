@@ -326,11 +326,11 @@ void TestQfsFile::roundTrip()
     qfs_file_base reader;
     QCOMPARE(readAll(reader, bytes), (std::vector<int>{1, 1, 1, 1}));
     MachineLcd machine;
-    machine.fromJsonString(reader.get_machine_jsonstr());
+    QCOMPARE(machine.fromJsonString(reader.get_machine_jsonstr()).first, 0);
     QCOMPARE(machine.res_x, job.width);
     QCOMPARE(machine.res_y, job.height);
     ResinPara resin;
-    resin.fromJsonString(reader.get_sliced_paras_jsonstr());
+    QCOMPARE(resin.fromJsonString(reader.get_sliced_paras_jsonstr()).first, 0);
     QCOMPARE(resin.slicepara.exposure_time, 2.0f);
     QCOMPARE(resin.slicepara.bott_layers, 1u);
     const bool staged = version >= 0x0204;
@@ -338,11 +338,11 @@ void TestQfsFile::roundTrip()
     QCOMPARE(resin.slice_extpara.transition_layercount, staged ? 3 : 0);
     QCOMPARE(resin.slice_extpara.multi_state_paras.bott_1.height, staged ? 2.0f : 0.0f);
     MachinePrintInfo print;
-    print.fromJsonString(reader.get_print_info());
+    QCOMPARE(print.fromJsonString(reader.get_print_info()).first, 0);
     QCOMPARE(print.print_time, 77u);
     QCOMPARE(print.currency, std::string("EUR"));
     MachineLayersPara layers;
-    layers.fromJsonString(reader.get_layers_paras_jsonstr());
+    QCOMPARE(layers.fromJsonString(reader.get_layers_paras_jsonstr()).first, 0);
     QCOMPARE(layers.count, 2);
     QCOMPARE(layers.paras.size(), size_t(2));
     QCOMPARE(layers.paras[1].layer_minheight, 0.05f);
@@ -471,7 +471,7 @@ void TestQfsFile::oldVersionsTakeRowBySuffix()
     qfs_file_base lower;
     readAll(lower, bytes, "qf0");
     MachineLcd machine;
-    machine.fromJsonString(lower.get_machine_jsonstr());
+    QCOMPARE(machine.fromJsonString(lower.get_machine_jsonstr()).first, 0);
     QCOMPARE(machine.key_image_format, std::string("qf0Img"));
     QCOMPARE(machine.name, std::string("Kestrano Lumora Halvet"));
     // The layer size is the file's, not the row's.
@@ -480,7 +480,7 @@ void TestQfsFile::oldVersionsTakeRowBySuffix()
 
     qfs_file_base upper;
     readAll(upper, bytes, "QF0");
-    machine.fromJsonString(upper.get_machine_jsonstr());
+    QCOMPARE(machine.fromJsonString(upper.get_machine_jsonstr()).first, 0);
     QCOMPARE(machine.name, LumoraMachineMap.at(0).name);
 }
 

@@ -46,6 +46,7 @@ private slots:
     void packedPrintersGetPackedPictures();
     void openedFileSavesAgain();
     void copyCarriesPreviewEdits();
+    void copyWritesTheValuesAsAsked();
     void displayCorrectionReachesTheRenderer();
     void fileWithoutHeaderIsInvalid();
     void hostileArchiveIsRefused();
@@ -54,7 +55,7 @@ private slots:
 
 private:
     QString save(const QString& name, int* code = nullptr);
-    int loadFile(const QString& path);
+    int loadFile(const QString& path, CWSMesh* format = nullptr);
 
     SlicedScene scene;
     QTemporaryDir dir;
@@ -92,11 +93,13 @@ QString TestCWSMesh::save(const QString& name, int* code)
     return result == 0 ? path : QString();
 }
 
-int TestCWSMesh::loadFile(const QString& path)
+int TestCWSMesh::loadFile(const QString& path, CWSMesh* format)
 {
-    const int code = cws->load(path, nullptr);
-    delete static_cast<Model*>(cws->result);
-    cws->result = nullptr;
+    if (!format)
+        format = cws.get();
+    const int code = format->load(path, nullptr);
+    delete static_cast<Model*>(format->result);
+    format->result = nullptr;
     return code;
 }
 
@@ -254,6 +257,24 @@ void TestCWSMesh::copyCarriesPreviewEdits()
     QCOMPARE(s.bottomLayerExposureTime, 40.0);
     QCOMPARE(s.normalLayerLiftHeight, 6.0);
     QCOMPARE(s.normalLayerLiftSpeed, 90.0);
+}
+
+// A copy waits in the queue after it was asked for: it writes the preview's
+// values of that moment, not the edits made while it waited.
+void TestCWSMesh::copyWritesTheValuesAsAsked()
+{
+    const QString path = save(QStringLiteral("asked.cws"));
+    QVERIFY(!path.isEmpty());
+    // The window stages a copy's values with the format registered for the suffix.
+    CWSMesh* registered = CWSMesh::getInstance();
+    registered->stagingBase = cws->stagingBase;
+    QCOMPARE(loadFile(path, registered), 0);
+    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 3.5; });
+    const QString target = dir.filePath(QStringLiteral("asked-copy.cws"));
+    SliceFileFormat::captureForSave(target);
+    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 7; });
+    QCOMPARE(registered->copy(target), 0);
+    QVERIFY(unpackedCwsGcode(target).contains(QStringLiteral(";(Layer Time               = 3500 ms )\n")));
 }
 
 void TestCWSMesh::displayCorrectionReachesTheRenderer()

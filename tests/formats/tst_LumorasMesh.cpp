@@ -34,6 +34,7 @@ private slots:
     void savedFileOpensWithTheSameLayers();
     void singleLayerFilePreviewsItsLayer();
     void copyWritesTheEditedValues();
+    void copyWritesTheValuesAsAsked();
     void unrenderableLayerRefusesTheSave();
     void displayCorrectionReachesTheRenderer_data();
     void displayCorrectionReachesTheRenderer();
@@ -308,6 +309,21 @@ void TestLumorasMesh::copyWritesTheEditedValues()
     QCOMPARE(copied.mid(previewAt), original.mid(previewAt));
     QCOMPARE(loadPreview(target), 0);
     QCOMPARE(lumoras->head().exposureTime, 9.0);
+}
+
+// A copy waits in the queue after it was asked for: it writes the preview's
+// values of that moment, not the edits made while it waited.
+void TestLumorasMesh::copyWritesTheValuesAsAsked()
+{
+    const QString path = saveLayers(QStringLiteral("asked.lumoras"), 3);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(loadPreview(path), 0);
+    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 9; });
+    const QString target = dir.filePath(QStringLiteral("asked-copy.lumoras"));
+    SliceFileFormat::captureForSave(target);
+    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 4; });
+    QCOMPARE(LumorasMesh::getInstance()->copy(target), 0);
+    QCOMPARE(beDoubleAt(SlicedScene::bytesOf(target), headAt + 16), 9.0);
 }
 
 void TestLumorasMesh::unrenderableLayerRefusesTheSave()

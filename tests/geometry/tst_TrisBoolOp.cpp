@@ -687,13 +687,15 @@ void TestTrisBoolOp::copyMinusItselfLeavesNothing()
 
 void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
 {
-    QTest::addColumn<bool>("pebble"); // the scans' pebble, 20 mm long, else a sphere of radius 10
+    QTest::addColumn<int>("shape"); // 0 a sphere of radius 10, 1 the scans' pebble, 2 it turned about x; 20 mm long
     QTest::addColumn<QVector3D>("shift");
-    for (bool pebble : {false, true}) {
-        const char* name = pebble ? "pebble" : "sphere";
-        QTest::addRow("%s 0.01 mm away", name) << pebble << QVector3D(0.01f, 0.007f, 0);
-        QTest::addRow("%s 0.01 mm along x", name) << pebble << QVector3D(0.01f, 0, 0);
-        QTest::addRow("%s 5 mm away", name) << pebble << QVector3D(5, 3, 0);
+    const char* names[] = {"sphere", "pebble", "pebble turned"};
+    for (int shape = 0; shape < 3; ++shape) {
+        QTest::addRow("%s 0.01 mm away", names[shape]) << shape << QVector3D(0.01f, 0.007f, 0);
+        QTest::addRow("%s 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0);
+        if (shape == 2)
+            QTest::addRow("%s 0.01 mm along z", names[shape]) << shape << QVector3D(0, 0, 0.01f);
+        QTest::addRow("%s 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0);
     }
 }
 
@@ -704,29 +706,35 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
 // in the difference.
 void TestTrisBoolOp::shiftedCopiesCombineClosed()
 {
-    QFETCH(bool, pebble);
+    QFETCH(int, shape);
     QFETCH(QVector3D, shift);
-    TriangleList shape = MeshGenerators::sphere(10, 24, 48);
-    if (pebble) {
-        shape = ScannedMeshes::pebble();
-        ScannedMeshes::fit(shape, 20.0f);
-    }
-    TriangleList moved = shape;
+    const ScannedMeshes::Turn turns[] = {ScannedMeshes::Turn::none, ScannedMeshes::Turn::quarterAboutX};
+    const TriangleList original = shape == 0 ? MeshGenerators::sphere(10, 24, 48)
+                                             : ScannedMeshes::load({"pebble", nullptr, 0, true}, 20.0f, turns[shape - 1]);
+    TriangleList moved = original;
     for (QVector3D& p : moved)
         p += shift;
     double volumes[3] = {0, 0, 0};
     double volumeA = 0;
     for (int kind = 0; kind < 3; ++kind) {
-        auto a = makeModel(shape);
+        auto a = makeModel(original);
         auto b = makeModel(moved);
         volumeA = meshVolume(*a);
         TrisBoolOp op;
         op.run(a.get(), b.get(), uint8_t(kind));
         const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a->_m_mesh);
-        // Faces that cross the copy's at a very small angle: the seam,
-        // rounded to the grid, folds over itself.
-        for (const char* row : {"sphere 0.01 mm along x", "pebble 0.01 mm away", "pebble 0.01 mm along x"})
-            QEXPECT_FAIL(row, "rounded seams of nearly coincident faces fold", Abort);
+        // Where the seam passes a grid unit or two from both poles, crossings
+        // on both sides of it round onto the same vertices, and the parts
+        // inside both surfaces come to touch along an edge there.
+        if (kind == TrisBoolOp::Intersection)
+            QEXPECT_FAIL("sphere 0.01 mm along x", "the seam's rounding pinches both insides together", Abort);
+        // Faces that cross the copy's at a tiny angle along the whole seam
+        // still fold it in a few places: where an edge of one mesh rounds
+        // into the other surface, both its triangles can be classed on one
+        // side of it.
+        for (const char* row : {"pebble 0.01 mm away", "pebble turned 0.01 mm away", "pebble turned 0.01 mm along x",
+                                "pebble turned 0.01 mm along z"})
+            QEXPECT_FAIL(row, "rounded seams of nearly coincident faces fold in places", Abort);
         QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("kind %1: %2 open, %3 non-manifold, %4 misoriented")
                                                            .arg(kind).arg(edges.border).arg(edges.nonManifold)
                                                            .arg(edges.misoriented)));
@@ -740,8 +748,8 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
         return;
     double shadow = 0;
     const QVector3D along = shift.normalized();
-    for (size_t i = 0; i + 2 < shape.size(); i += 3) {
-        const QVector3D n = QVector3D::crossProduct(shape[i + 1] - shape[i], shape[i + 2] - shape[i]);
+    for (size_t i = 0; i + 2 < original.size(); i += 3) {
+        const QVector3D n = QVector3D::crossProduct(original[i + 1] - original[i], original[i + 2] - original[i]);
         shadow += 0.25 * std::abs(double(QVector3D::dotProduct(n, along)));
     }
     const double expected = shadow * double(shift.length());

@@ -275,7 +275,12 @@ void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused_data()
     rows("cube copy 0.01 mm away", 0, 10, {0.01f, 0, 0}, 7, 7);
     rows("cube copy 0.01 mm away on two axes", 0, 10, {0.01f, 0.01f, 0}, 7, 7);
     rows("sphere copy 0.01 mm away", 1, 0, {0.01f, 0.007f, 0}, 7, 7);
-    rows("pebble copy 0.01 mm away", 2, 0, {0.01f, 0.007f, 0}, 7, 0);
+    // The seam passes a grid unit from both poles: the intersection still
+    // pinches there, and only that is refused.
+    rows("sphere copy 0.01 mm along x", 1, 0, {0.01f, 0, 0}, 7, 3);
+    // Its seam still folds in a few places in the union and the difference.
+    rows("pebble copy 0.01 mm away", 2, 0, {0.01f, 0.007f, 0}, 7, 4);
+    rows("pebble copy 0.01 mm along x", 2, 0, {0.01f, 0, 0}, 7, 7);
     rows("pebble copy 5 mm away", 2, 0, {5, 3, 0}, 7, 7);
     rows("sphere copy 12, 8, 1 mm away", 1, 0, {12, 8, 1}, 7, 7);
 }

@@ -9,7 +9,9 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/prctl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "formats/ZelDlp.h"
 #include "io/MeshLoaderProxy.h"
@@ -186,6 +188,57 @@ QList<qint64> processesNaming(const QString& path)
     }
     return found;
 }
+
+// The processes of a process group that have not ended, one line each
+// ("pid state command line"), to name a survivor when a kill missed it.
+QStringList processesOfGroup(pid_t group)
+{
+    QStringList found;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile stat("/proc/" + entry + "/stat");
+        if (!number || processGone(pid) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the command's name in brackets: state, parent, group.
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (after.size() < 3 || after.at(2).toLongLong() != group)
+            continue;
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        cmdline.open(QIODevice::ReadOnly);
+        found << QString("%1 %2 %3").arg(pid).arg(QString(after.at(0)),
+                                                 QString(cmdline.readAll().replace('\0', ' ')));
+    }
+    return found;
+}
+
+// The program saving in a child process, as a user's program would, in a
+// process group of its own. A kill of the group takes along every process
+// the save forked that has not yet run its program: such a copy still holds
+// the scratch file's lock (its descriptors close only when it runs its
+// program) and the test's output pipe, and would outlive the kill.
+class SavingChild : public QProcess
+{
+public:
+    SavingChild() : parentPid(::getpid()) {}
+    void startSaving() { start(QCoreApplication::applicationFilePath(), {"childSave"}); }
+    pid_t group() const { return pid_t(processId()); }
+    void killGroup() const { ::kill(-group(), SIGKILL); }
+
+protected:
+    void setupChildProcess() override
+    {
+        // Only calls that are safe between fork and exec.
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parentPid)
+            ::_exit(127);
+    }
+
+private:
+    pid_t parentPid;
+};
 
 const char* const kChildSaveTarget = "VOLMIRAX_CHILD_SAVE_TARGET";
 } // namespace
@@ -441,10 +494,10 @@ void TestPluginSlicerDeal::killedSavesLeaveNothingAfterTheNextSave()
         environment.insert(kChildSaveTarget, target);
         for (const char* kind : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
             environment.insert(kind, home.filePath(kind));
-        QProcess child;
+        SavingChild child;
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {"childSave"});
+        child.startSaving();
         QVERIFY(child.waitForStarted());
         // Until this save's files show beside the target, then a moment more.
         QTRY_VERIFY_WITH_TIMEOUT(PluginSaveScratch::filesOf(target).size() > 1
@@ -452,8 +505,11 @@ void TestPluginSlicerDeal::killedSavesLeaveNothingAfterTheNextSave()
                                  60000);
         QThread::usleep(QRandomGenerator::global()->bounded(200000));
         killedMidway += PluginSaveScratch::filesOf(target).size() > 1 ? 1 : 0;
-        ::kill(pid_t(child.processId()), SIGKILL);
+        const pid_t group = child.group();
+        child.killGroup();
         QVERIFY(child.waitForFinished(10000));
+        QTRY_VERIFY2_WITH_TIMEOUT(processesOfGroup(group).isEmpty(),
+                                  qPrintable(processesOfGroup(group).join("; ")), 10000);
     }
     QVERIFY(killedMidway > 0);
     // No converter outlives the program.

@@ -120,7 +120,7 @@ void TestPrinterCatalogueWindow::useSlicedPrinter_(const QString& type)
         QVERIFY(program.waitIdle());
         program.slice();
     }
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle(kWindowWaitMs));
 }
 
 void TestPrinterCatalogueWindow::exportAs_(const QString& path, const QString& filter)
@@ -129,7 +129,7 @@ void TestPrinterCatalogueWindow::exportAs_(const QString& path, const QString& f
         lastRequest = request;
         return MyFileDialog::Answer{{path}, filter};
     };
-    QVERIFY(program.waitProgressGone(20000));
+    QVERIFY(program.waitProgressGone(kWindowWaitMs));
     program.click(program.item("exportButton"));
 }
 
@@ -212,7 +212,7 @@ void TestPrinterCatalogueWindow::everyOfferedPrinterWritesItsFormats()
         for (const QString& suffix : suffixesOf_(filter)) {
             const QString path = program.homePath(QStringLiteral("printer%1.%2").arg(++exportNumber).arg(suffix));
             exportAs_(path, filter);
-            QVERIFY(program.waitProgressGone(120000));
+            QVERIFY(program.waitProgressGone(kWindowWaitMs));
             QVERIFY2(!MyMessageDialog::getInstance()->getVisible(),
                      qPrintable(suffix + ": " + MyMessageDialog::getInstance()->getMessage()));
             QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
@@ -230,8 +230,8 @@ void TestPrinterCatalogueWindow::everyOfferedPrinterWritesItsFormats()
         backToThePlate_();
         ProgramUnderTest::answerFileDialogWith(path);
         program.click(program.item("openButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(WindowOpPara::getInstance()->uiMode == QLatin1String("preview"), 60000);
-        QVERIFY(program.waitIdle(60000));
+        QTRY_VERIFY(WindowOpPara::getInstance()->uiMode == QLatin1String("preview"));
+        QVERIFY(program.waitIdle(kWindowWaitMs));
         QVERIFY2(!MyMessageDialog::getInstance()->getVisible(), qPrintable(MyMessageDialog::getInstance()->getMessage()));
         QTRY_COMPARE(QmlSignalProxy::getInstance()->getModelTotalLayer(), layers);
     }
@@ -297,8 +297,8 @@ void TestPrinterCatalogueWindow::typedSuffixChoosesOrIsRefused()
     printerFormats.sort();
     QCOMPARE(offered, printerFormats);
     if (written) {
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 60000);
-        QVERIFY(program.waitIdle(60000));
+        QTRY_VERIFY(QFileInfo(path).size() > 0);
+        QVERIFY(program.waitIdle(kWindowWaitMs));
         QVERIFY(!MyMessageDialog::getInstance()->getVisible());
     } else {
         MyMessageDialog* box = MyMessageDialog::getInstance();
@@ -338,8 +338,8 @@ void TestPrinterCatalogueWindow::gooExportProgressMoves()
                 shown << value;
         });
     exportAs_(path, QStringLiteral("Elegoo slicer(*.goo)"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 120000);
-    QVERIFY(program.waitProgressGone(60000));
+    QTRY_VERIFY(QFileInfo(path).size() > 0);
+    QVERIFY(program.waitProgressGone(kWindowWaitMs));
     disconnect(watch);
     QVERIFY(!MyMessageDialog::getInstance()->getVisible());
     QString seen;

@@ -1,6 +1,7 @@
 #include <QColor>
 #include <QDir>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -222,13 +223,15 @@ void TestReadableWindow::listRowsStartAtTheLeft()
     QFETCH(QString, row);
     QTRY_VERIFY(RecentFileListModel::getInstance()->rowCount() > 0);
     open_(menu, entry, shown);
-    QQuickItem* button = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((button = program.item(row)) && button->isVisible() && button->width() > 0, 30000);
+    // The check's findings replace the tree's rows when its job ends, and the
+    // rows shown until then are destroyed: look the row up after that.
     QVERIFY(program.waitProgressGone());
-    QQuickItem* content = ProgramUnderTest::findInTree(button, QStringLiteral("buttonContent"));
+    QPointer<QQuickItem> button;
+    QTRY_VERIFY_WITH_TIMEOUT((button = program.item(row)) && button->isVisible() && button->width() > 0, 30000);
+    QPointer<QQuickItem> content = ProgramUnderTest::findInTree(button, QStringLiteral("buttonContent"));
     QVERIFY(content);
     // Narrower than its row, so where it starts tells its alignment.
-    QTRY_VERIFY(content->width() > 0 && content->width() < button->width() * 0.8);
+    QTRY_VERIFY(button && content && content->width() > 0 && content->width() < button->width() * 0.8);
     const QPointF start = content->mapToItem(button, QPointF(0, 0));
     QVERIFY2(start.x() <= 12.0, qPrintable(QStringLiteral("starts at %1 of %2").arg(start.x()).arg(button->width())));
     QVERIFY(program.frames(2));

@@ -345,7 +345,7 @@ void TestMainWindow::draggingMoveArrowMovesModel()
     QVERIFY(window.nextFrame());
     QVERIFY(window.nextFrame());
     auto* arrows = static_cast<TransformOp*>(ToolsProxy::getInstance()->getTool(QStringLiteral("transform")));
-    QCOMPARE(arrows->hoverHandle, handle);
+    QCOMPARE(renderLocked([arrows] { return arrows->hoverHandle; }), handle);
 
     const QPointF start = box->_m_position.toPointF();
     const float dragPixels = 60;
@@ -388,9 +388,12 @@ void TestMainWindow::cubeFaceUnderPoint()
     QFETCH(int, face);
     QVERIFY(window.cube);
     WindowOpPara* view = WindowOpPara::getInstance();
-    view->xRot = xRot;
-    view->yRot = 0;
-    view->zRot = zRot;
+    {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        view->xRot = xRot;
+        view->yRot = 0;
+        view->zRot = zRot;
+    }
     QCOMPARE(window.cube->faceAt(0.0f, 0.0f), face);
     // Faces turned away from the viewer never count: beside the cube, none.
     QCOMPARE(window.cube->faceAt(0.98f, 0.98f), -1);

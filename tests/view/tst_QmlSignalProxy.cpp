@@ -11,7 +11,11 @@
 #include "../settings/support/SettingsFixture.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 // The QML signal hub: the refresh counter, the status bar figures, layer
 // jumps, prices and the active view of the four-view layout.
@@ -23,6 +27,7 @@ private slots:
     void init();
     void thumbNameCounts();
     void modelCountChangeQueuesTheVolumeJob();
+    void statusRequestOffTheGuiThreadIsAnsweredOnIt();
     void countsOfModelsAndSupports();
     void jumpInTheModelView();
     void jumpToTheLayerAModelTopFallsIn();
@@ -72,6 +77,23 @@ void tst_QmlSignalProxy::modelCountChangeQueuesTheVolumeJob()
     QVERIFY(volume.count() >= 1);
     QTRY_VERIFY(queue->isIdle());
     hub->modelStatusChange(0);
+}
+
+// The support editor asks for new totals from the render pass: the figures
+// QML reads are still written and announced on the GUI thread.
+void tst_QmlSignalProxy::statusRequestOffTheGuiThreadIsAnsweredOnIt()
+{
+    JobSequence* queue = JobSequence::getInstance();
+    QTRY_VERIFY(queue->isIdle());
+    std::atomic<QThread*> announcedOn{nullptr};
+    const QMetaObject::Connection watch = connect(hub, &QmlSignalProxy::modelVolumeChanged, hub,
+        [&announcedOn] { announcedOn = QThread::currentThread(); }, Qt::DirectConnection);
+    std::thread renderPass([this] { hub->statusBarAllChange(); });
+    renderPass.join();
+    QTRY_VERIFY(announcedOn.load() != nullptr);
+    disconnect(watch);
+    QCOMPARE(announcedOn.load(), QCoreApplication::instance()->thread());
+    QTRY_VERIFY(queue->isIdle());
 }
 
 void tst_QmlSignalProxy::countsOfModelsAndSupports()

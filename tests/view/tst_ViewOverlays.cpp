@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "common/RenderLocked.h"
 #include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -45,6 +46,7 @@ private:
     // The mouse goes there, the frame picks, and the left button clicks.
     void clickOnScene(const QPointF& at);
     static int trianglesIn(const Model* model, int element);
+    static int elementCount(const Model* model);
 
     ViewWindow window;
 };
@@ -71,10 +73,18 @@ void TestViewOverlays::cleanup()
     window.clearScene();
 }
 
+// The selection's pick pass rewrites the elements on the render thread.
 int TestViewOverlays::trianglesIn(const Model* model, int element)
 {
-    const QVector<MeshElement*>& elements = model->_m_mesh.elements;
-    return element < elements.size() ? elements[element]->indexCount() / 3 : 0;
+    return renderLocked([model, element] {
+        const QVector<MeshElement*>& elements = model->_m_mesh.elements;
+        return element < elements.size() ? elements[element]->indexCount() / 3 : 0;
+    });
+}
+
+int TestViewOverlays::elementCount(const Model* model)
+{
+    return renderLocked([model] { return model->_m_mesh.elements.size(); });
 }
 
 void TestViewOverlays::drawRectangle(const QPointF& a, const QPointF& b, Qt::KeyboardModifiers modifiers)
@@ -111,7 +121,7 @@ void TestViewOverlays::rectangleSelectsTrianglesUnderIt()
     WindowOpPara::getInstance()->setCurrentModel(true, box);
     QVERIFY(window.nextFrame());
     drawRectangle(window.toWindow({-10, 10, 10}), window.toWindow({10, -10, 10}), Qt::NoModifier);
-    QCOMPARE(box->_m_mesh.elements.size(), 2);
+    QCOMPARE(elementCount(box), 2);
     QCOMPARE(trianglesIn(box, 1), 2);
     QCOMPARE(box->_m_mesh.elements[1]->_m_highlightColor, QVector3D(0.0f, 0.6f, 0.6f));
     QCOMPARE(AreaSelectData::getInstance()->currentModel, box);
@@ -129,7 +139,7 @@ void TestViewOverlays::altRectangleTakesTrianglesBack()
     QCOMPARE(trianglesIn(box, 1), 2);
     drawRectangle(a, b, Qt::AltModifier);
     // Nothing is left selected: the mesh is back to one element.
-    QCOMPARE(box->_m_mesh.elements.size(), 1);
+    QCOMPARE(elementCount(box), 1);
     QCOMPARE(trianglesIn(box, 0), 12);
 }
 
@@ -144,7 +154,7 @@ void TestViewOverlays::rectangleSelectsWholeModelsWhenAsked()
     QVERIFY(left->_m_selected);
     QVERIFY(right->_m_selected);
     QVERIFY(!outside->_m_selected);
-    QCOMPARE(left->_m_mesh.elements.size(), 1);
+    QCOMPARE(elementCount(left), 1);
 }
 
 void TestViewOverlays::rightClickDropsTheShape()
@@ -161,7 +171,7 @@ void TestViewOverlays::rightClickDropsTheShape()
     window.release(a, Qt::RightButton);
     QVERIFY(!window.selector->isVisible());
     QVERIFY(window.nextFrame());
-    QCOMPARE(box->_m_mesh.elements.size(), 1);
+    QCOMPARE(elementCount(box), 1);
     QVERIFY(!AreaSelectData::getInstance()->maskReady);
 }
 

@@ -8,7 +8,6 @@
 #include "core/Model.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
-#include "slicer/SlicerJob.h"
 #include "view/OpenGLEnv.h"
 #include "view/WindowOpPara.h"
 #include "view/render/RenderInputs.h"
@@ -319,7 +318,7 @@ void ModelShadedRender::clearView_(const QVector3D& colour, bool multisample)
 
 void ModelShadedRender::clearToBackground_()
 {
-    const bool screenshot = SlicerJob::getInstance()->screenshotRequested;
+    const bool screenshot = RenderViewState::getInstance()->screenshotFrame;
     const QString key = screenshot ? QString() : QStringLiteral("windowBGColor");
     clearView_(ConfigSet::getInstance()->getGlobalConfParaColorF(key, QStringLiteral("#5a5a5a")), false);
 }

@@ -40,6 +40,10 @@ public:
     // (wire-frame only) and triangle edges drawn over the models.
     bool wireframeOnly = false;
     bool triangleEdges = false;
+    // This frame answers the slicer's screenshot request: its passes draw on
+    // the picture's background. Taken at the synchronisation, as the request
+    // may come or be withdrawn while the frame is drawn.
+    bool screenshotFrame = false;
     // Corners drawn so far by the current pick pass. 64 bits: a pass over
     // more than 2^32 / 3 triangles still numbers every triangle.
     quint64 pickBase = 0;
