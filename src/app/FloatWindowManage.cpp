@@ -93,6 +93,11 @@ bool FloatWindowManage::registerFLoatWindow(QString id, int x, int y, int w, int
     return true;
 }
 
+void FloatWindowManage::forgetFloatWindow(QString id)
+{
+    windows.remove(id);
+}
+
 void FloatWindowManage::snapToEdges_(QRect& r) const
 {
     if (r.left() < snapDistance)

@@ -32,6 +32,9 @@ public:
 
     // Registers (or registers again) a window; false while placement is off.
     Q_INVOKABLE bool registerFLoatWindow(QString id, int x, int y, int width, int height);
+    // A window that was hidden: it no longer keeps others off its place.
+    // Where the user left it is still found when it registers again.
+    Q_INVOKABLE void forgetFloatWindow(QString id);
     // Moves a window to (x, y), snapping it to near edges and off any window
     // it would cover; false when every way off was blocked: it then stays
     // where it was dropped.

@@ -21,6 +21,7 @@ private slots:
     void snapsToNearEdges();
     void droppedOntoAnotherMovesToTheNearestFreeSide();
     void blockedOnEverySideStaysWhereDropped();
+    void hiddenWindowLeavesItsPlaceFree();
     void resizeKeepsWindowsDocked_data();
     void resizeKeepsWindowsDocked();
     void resizeRenewsTheTick();
@@ -145,6 +146,20 @@ void tst_FloatWindowManage::blockedOnEverySideStaysWhereDropped()
     QVERIFY(!windows->tryToMoveFloatWindow("moved", 300, 300));
     QCOMPARE(windows->windowRect("moved"), QRect(300, 300, 100, 100));
     QCOMPARE(saved_("floatWindow_moved"), QString("300,300"));
+}
+
+void tst_FloatWindowManage::hiddenWindowLeavesItsPlaceFree()
+{
+    windows->registerFLoatWindow("hidden", 300, 300, 100, 100);
+    QVERIFY(windows->tryToMoveFloatWindow("hidden", 200, 200));
+    windows->forgetFloatWindow("hidden");
+    windows->registerFLoatWindow("moved", 600, 500, 100, 100);
+    QVERIFY(windows->tryToMoveFloatWindow("moved", 220, 230));
+    QCOMPARE(windows->windowRect("moved"), QRect(220, 230, 100, 100));
+
+    // Shown again, it is where the user left it, and steps off the one there now.
+    windows->registerFLoatWindow("hidden", 500, 500, 100, 100);
+    QCOMPARE(windows->windowRect("hidden"), QRect(200, 130, 100, 100));
 }
 
 void tst_FloatWindowManage::resizeKeepsWindowsDocked_data()
