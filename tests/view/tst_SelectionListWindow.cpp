@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "common/ProgramUnderTest.h"
+#include "common/RenderLocked.h"
 #include "common/TestRegistry.h"
 #include "core/Model.h"
 #include "core/ModelPanelPort.h"
@@ -25,6 +26,7 @@ public:
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void pointerComingInFromTheListHoversItsModel();
     void clickInTheViewHighlightsItsRow();
     void rowClickLeavesAll();
     void clickOnTheEmptyViewDeselects();
@@ -114,6 +116,18 @@ void TestSelectionListWindow::ctrlClickInView_(const Model* model)
                                          [&] { return WindowOpPara::getInstance()->hoveredModel == model; });
     QVERIFY2(at.x() >= 0, qPrintable(model->_m_displayName));
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::ControlModifier, at);
+}
+
+// A row clicked, the pointer goes from the list straight onto a model in
+// one move and rests there: that model is the hovered one.
+void TestSelectionListWindow::pointerComingInFromTheListHoversItsModel()
+{
+    for (const Model* model : models) {
+        clickRow_(0);
+        QTest::mouseMove(program.window(), centreOf_(model));
+        QTRY_VERIFY2(renderLocked([&] { return WindowOpPara::getInstance()->hoveredModel == model; }),
+                     qPrintable(model->_m_displayName));
+    }
 }
 
 // A model clicked in the view is the one row the list highlights, after all
