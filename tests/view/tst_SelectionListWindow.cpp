@@ -212,7 +212,10 @@ void TestSelectionListWindow::ctrlClickUnselectingTheCurrentLetsItGo()
     const QString second = list->data(list->index(1), LoadedFileListModel::FileNameRole).toString();
     QTRY_COMPARE(selectedModels_(), QStringList{first});
     clickRow_(1, Qt::ControlModifier);
-    QTRY_COMPARE(selectedModels_(), (QStringList{first, second}));
+    // The rows need not stand in the order of the names.
+    QStringList both{first, second};
+    both.sort();
+    QTRY_COMPARE(selectedModels_(), both);
     Model* current = WindowOpPara::getInstance()->currentModel;
     QVERIFY(current);
     QCOMPARE(current->_m_displayName, second);
