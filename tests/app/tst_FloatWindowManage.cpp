@@ -24,6 +24,7 @@ private slots:
     void hiddenWindowLeavesItsPlaceFree();
     void resizeKeepsWindowsDocked_data();
     void resizeKeepsWindowsDocked();
+    void placesNeverDraggedAreNotKept();
     void resizeRenewsTheTick();
     void sizesAreNotRecommended();
 
@@ -181,12 +182,30 @@ void tst_FloatWindowManage::resizeKeepsWindowsDocked()
     QFETCH(QRect, before);
     QFETCH(QSize, area);
     QFETCH(QPoint, after);
-    windows->registerFLoatWindow("panel", before.x(), before.y(), before.width(), before.height());
+    windows->registerFLoatWindow("panel", 300, 300, before.width(), before.height());
+    QVERIFY(windows->tryToMoveFloatWindow("panel", before.x(), before.y()));
     QCOMPARE(windows->windowRect("panel"), before);
     windows->resize(area.width(), area.height());
     QCOMPARE(windows->windowRect("panel").topLeft(), after);
     QCOMPARE(saved_("floatWindow_panel"), QString("%1,%2").arg(after.x()).arg(after.y()));
     QCOMPARE(saved_("floatWindowSize"), QString("%1,%2").arg(area.width()).arg(area.height()));
+}
+
+// Moved by the manager alone (off another window, with the view), a window
+// opens in the next run where its view then wishes it.
+void tst_FloatWindowManage::placesNeverDraggedAreNotKept()
+{
+    windows->registerFLoatWindow("other", 300, 300, 100, 100);
+    windows->registerFLoatWindow("panel", 330, 330, 100, 100);
+    QCOMPARE(windows->windowRect("panel"), QRect(330, 400, 100, 100));
+    windows->resize(1200, 900);
+    QCOMPARE(saved_("floatWindow_panel"), QString());
+    QCOMPARE(saved_("floatWindow_other"), QString());
+
+    const auto nextRun = managerOf_("1200,900");
+    nextRun->setEnableFloatWindowManage(true);
+    nextRun->registerFLoatWindow("panel", 600, 500, 100, 100);
+    QCOMPARE(nextRun->windowRect("panel"), QRect(600, 500, 100, 100));
 }
 
 void tst_FloatWindowManage::resizeRenewsTheTick()
