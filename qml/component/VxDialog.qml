@@ -24,6 +24,8 @@ VxPanel {
     property Item focusBefore: null
     onVisibleChanged: {
         if (!visible) {
+            if (floatId !== "")
+                FloatWindowManage.forgetFloatWindow(floatId)
             // Only when the keys went nowhere with the dialog.
             const now = Window.activeFocusItem
             if (focusBefore && focusBefore.visible && (!now || !now.visible || now === Window.contentItem))

@@ -23,7 +23,7 @@ Popup {
 
         RowLayout {
             VxLabel { text: qsTr("Tag designer"); Layout.fillWidth: true }
-            VxButton { vertical: false; text: "✕"; onClicked: panel.close() }
+            VxButton { objectName: "tagDesignerClose"; vertical: false; text: "✕"; onClicked: panel.close() }
         }
 
         RowLayout {

@@ -271,15 +271,16 @@ Rectangle {
 
     // The mesh tools pick and brush parts in the middle of the view, and are
     // as wide as half of it: they open below the dock bar over the model
-    // list, which they do not need, and leave the view free.
+    // list, which they do not need, and leave the view free. The other
+    // panels of the menus open there too, so that the dock bar stays usable.
     readonly property real toolPanelX: 10 * T_r
     readonly property real toolPanelY: (window ? window.viewTop : bar.height) + 10 * T_r
     MeshEditPanel { id: meshEditPanel; y: bar.toolPanelY; x: bar.toolPanelX; selectPainter: bar.window.selectPainter }
-    PluginPanel { y: bar.height + 4 * T_r; x: 10 * T_r }
-    PluginFailureNotice { y: bar.height + 4 * T_r; x: 10 * T_r }
-    TagDesignerPanel { id: tagDesignerPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
+    PluginPanel { y: bar.toolPanelY; x: bar.toolPanelX }
+    PluginFailureNotice { y: bar.toolPanelY; x: bar.toolPanelX }
+    TagDesignerPanel { id: tagDesignerPanel; y: bar.toolPanelY; x: bar.toolPanelX }
     SculptPanel { id: sculptPanel; y: bar.toolPanelY; x: bar.toolPanelX }
-    LayoutSettingsPanel { id: layoutSettingsPanel; y: bar.height + 4 * T_r; x: 10 * T_r }
+    LayoutSettingsPanel { id: layoutSettingsPanel; y: bar.toolPanelY; x: bar.toolPanelX }
 
     // Shown while the maker's feature switch asks for it: where the other
     // edition can be had (the update panel, which offers the downloads).

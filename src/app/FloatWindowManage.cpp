@@ -84,13 +84,22 @@ bool FloatWindowManage::registerFLoatWindow(QString id, int x, int y, int w, int
 {
     if (!enableFloatWindowManage)
         return false;
-    readPair(ConfigSet::getInstance()->getGlobalConfParaS(placeKey(id)), &x, &y);
+    if (readPair(ConfigSet::getInstance()->getGlobalConfParaS(placeKey(id)), &x, &y))
+        chosen.insert(id);
     const QRect r(x, y, w, h);
     const bool conflicted = conflicts_(id, r);
     windows.insert(id, r);
-    if (conflicted)
-        tryToMoveFloatWindow(id, x, y);
+    if (!conflicted)
+        return true;
+    place_(id, x, y);
+    if (chosen.contains(id))
+        savePlace_(id, windows.value(id));
     return true;
+}
+
+void FloatWindowManage::forgetFloatWindow(QString id)
+{
+    windows.remove(id);
 }
 
 void FloatWindowManage::snapToEdges_(QRect& r) const
@@ -135,6 +144,14 @@ bool FloatWindowManage::tryToMoveFloatWindow(QString id, int x, int y)
 {
     if (!enableFloatWindowManage)
         return false;
+    const bool placed = place_(id, x, y);
+    chosen.insert(id);
+    savePlace_(id, windows.value(id));
+    return placed;
+}
+
+bool FloatWindowManage::place_(const QString& id, int x, int y)
+{
     QRect r = windows.value(id, QRect(0, 0, 0, 0));
     r.moveTopLeft(QPoint(x, y));
     const QRect requested = r;
@@ -149,14 +166,8 @@ bool FloatWindowManage::tryToMoveFloatWindow(QString id, int x, int y)
         }
         break;
     }
-    storePlace_(id, r);
-    return placed;
-}
-
-void FloatWindowManage::storePlace_(const QString& id, const QRect& r)
-{
     windows.insert(id, r);
-    savePlace_(id, r);
+    return placed;
 }
 
 void FloatWindowManage::savePlace_(const QString& id, const QRect& r)
@@ -198,7 +209,8 @@ void FloatWindowManage::resize(int newWidth, int newHeight)
             r.moveRight(newWidth);
         if (r.bottom() >= height || r.bottom() >= newHeight)
             r.moveBottom(newHeight);
-        savePlace_(it.key(), r);
+        if (chosen.contains(it.key()))
+            savePlace_(it.key(), r);
     }
     width = newWidth;
     height = newHeight;

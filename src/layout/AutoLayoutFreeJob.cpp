@@ -9,6 +9,7 @@
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
 #include "layout/AutoLayoutFreeOp.h"
+#include "layout/LayoutFitNote.h"
 #include "layout/LayoutRandom.h"
 #include "settings/CurrentMachinePara.h"
 
@@ -52,10 +53,9 @@ void AutoLayoutFreeJob::saveDone_Slot(Job* dat)
     if (wanted && laidOut) {
         applyPlacements_();
         emit ViewStatePort::instance()->updateRequestSig();
-        if (didNotFit > 0) {
-            qDebug() << "autoLayout:" << didNotFit << "models parked beside the plate";
-            emit infoSig(tr("%n model(s) did not fit on the plate and were placed beside it.", nullptr, didNotFit));
-        }
+        LayoutFitNote::report(didNotFit > 0 ? tr("%n model(s) did not fit on the plate and were placed beside it.",
+                                                  nullptr, didNotFit)
+                                              : QString());
     }
     if (reportProgress && std::fabs(progress) >= 0.01f) {
         progress = 0.0f;

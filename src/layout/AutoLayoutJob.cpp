@@ -9,6 +9,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
+#include "layout/LayoutFitNote.h"
 #include "layout/LayoutRandom.h"
 #include "settings/CurrentMachinePara.h"
 
@@ -106,10 +107,9 @@ void AutoLayoutJob::autoLayoutJobDone_Slot(Job* dat)
             }
         }
         emit ViewStatePort::instance()->updateRequestSig();
-        if (didNotFit > 0) {
-            qDebug() << "autoLayout_pro:" << didNotFit << "models parked beside the plate";
-            emit infoSig(tr("%n model(s) did not fit on the plate and were placed beside it.", nullptr, didNotFit));
-        }
+        LayoutFitNote::report(didNotFit > 0 ? tr("%n model(s) did not fit on the plate and were placed beside it.",
+                                                  nullptr, didNotFit)
+                                              : QString());
     } else {
         emit infoSig(tr("The layout margins leave no room on the plate."));
     }

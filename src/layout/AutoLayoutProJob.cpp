@@ -1,5 +1,6 @@
 #include "layout/AutoLayoutProJob.h"
 
+
 #include <QDebug>
 #include <QMutexLocker>
 
@@ -9,6 +10,7 @@
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
 #include "layout/AutoLayoutProOp.h"
+#include "layout/LayoutFitNote.h"
 #include "settings/CurrentMachinePara.h"
 
 AutoLayoutProJob::AutoLayoutProJob(const AutoLayoutProOp* owner)
@@ -62,10 +64,9 @@ void AutoLayoutProJob::saveDone_Slot(Job* dat)
             targets[i].turnAndPlace(placement.angle, placement.position);
         }
         emit ViewStatePort::instance()->updateRequestSig();
-        if (didNotFit > 0) {
-            qDebug() << "autoLayoutPro:" << didNotFit << "models placed beside the plate";
-            emit infoSig(tr("%n model(s) did not fit on the plate and were placed beside it.", nullptr, didNotFit));
-        }
+        LayoutFitNote::report(didNotFit > 0 ? tr("%n model(s) did not fit on the plate and were placed beside it.",
+                                                  nullptr, didNotFit)
+                                              : QString());
     }
     if (reportProgress && std::fabs(progress) >= 0.01f) {
         progress = 0.0f;

@@ -80,6 +80,11 @@ private:
     };
     Margins anchorMargins_(const PackGroup& group) const;
     Side roomiestSide_(const PackGroup& group) const;
+    // Where the second of the first two groups goes when one of them is
+    // anchored (Default): beside or below as before, unless the free group
+    // would leave the plate there while another side of the anchor has room.
+    QPoint besideAnchor_(const PackGroup& p, const PackGroup& q, bool sideways) const;
+    static bool fitsBeside_(Side side, const Margins& m, const PackGroup& anchor, const PackGroup& free);
 
     // --- rows of arch-shaped footprints ------------------------------------------
     void buildArchRows_();

@@ -359,18 +359,64 @@ bool SideLayoutPacker::joinFirstTwo_()
         if (!p.anchored && !q.anchored) {
             place = byProportion() ? beside : below;
         } else {
-            const Margins m = anchorMargins_(p.anchored ? p : q);
-            if (byProportion()) {
-                const bool toLeft = p.anchored ? m.left > m.right : m.left <= m.right;
-                place = toLeft ? QPoint(-qw, 0) : QPoint(pw, 0);
-            } else {
-                const bool downwards = p.anchored ? m.bottom >= m.top : m.bottom <= m.top;
-                place = downwards ? below : QPoint(0, ph);
-            }
+            place = besideAnchor_(p, q, byProportion());
         }
         break;
     }
     mergeGroups_(0, 1, place);
     const PackGroup& merged = *groups_[0];
     return merged.width() <= grid_->nx && merged.height() <= grid_->ny;
+}
+
+QPoint SideLayoutPacker::besideAnchor_(const PackGroup& p, const PackGroup& q, bool sideways) const
+{
+    const PackGroup& anchor = p.anchored ? p : q;
+    const PackGroup& free = p.anchored ? q : p;
+    const Margins m = anchorMargins_(anchor);
+    // The side of the anchor the free group goes to: towards the wider
+    // margin, along the axis the proportions chose.
+    const Side across = m.left > m.right ? left : right;
+    const bool downwards = p.anchored ? m.bottom >= m.top : m.bottom > m.top;
+    const Side along = downwards ? bottom : top;
+    static const Side opposite[4] = {right, left, top, bottom};
+    const Side first = sideways ? across : along;
+    const Side second = sideways ? along : across;
+    Side side = first;
+    for (Side tried : {first, opposite[first], second, opposite[second]}) {
+        if (fitsBeside_(tried, m, anchor, free)) {
+            side = tried;
+            break;
+        }
+    }
+    // The place is the second group's, measured from the first.
+    const int pw = p.width(), ph = p.height(), qw = q.width(), qh = q.height();
+    if (!p.anchored)
+        side = opposite[side];
+    switch (side) {
+    case left:
+        return QPoint(-qw, 0);
+    case right:
+        return QPoint(pw, 0);
+    case bottom:
+        return QPoint(0, -qh);
+    case top:
+        break;
+    }
+    return QPoint(0, ph);
+}
+
+// Set beside the anchor, the free group starts at its bottom or left edge.
+bool SideLayoutPacker::fitsBeside_(Side side, const Margins& m, const PackGroup& anchor, const PackGroup& free)
+{
+    switch (side) {
+    case left:
+        return m.left >= free.width() && free.height() <= anchor.height() + m.top;
+    case right:
+        return m.right >= free.width() && free.height() <= anchor.height() + m.top;
+    case bottom:
+        return m.bottom >= free.height() && free.width() <= anchor.width() + m.right;
+    case top:
+        break;
+    }
+    return m.top >= free.height() && free.width() <= anchor.width() + m.right;
 }

@@ -342,8 +342,16 @@ void LoadedFileListModel::onlyCurrModelSelected(int index)
 
 void LoadedFileListModel::reverseModelSelected(int index)
 {
-    if (const LoadedFileRow* row = rowAt_(index))
-        setModelSelected(index, !row->modelSelected);
+    const LoadedFileRow* row = rowAt_(index);
+    if (!row)
+        return;
+    setModelSelected(index, !row->modelSelected);
+    // The user took the current model out of the selection: the panels and
+    // handles would go on moving a model that is no longer selected. Tools
+    // that unselect rows on their way keep their model, so only this toggle
+    // lets it go.
+    if (!row->modelSelected && index == currentIndex)
+        forgetCurrentRow_();
 }
 
 void LoadedFileListModel::invertSelection_()

@@ -141,6 +141,11 @@ void MainWindow::hoverEnterEvent(QHoverEvent* event)
 {
     hovering = true;
     QQuickItem::hoverEnterEvent(event);
+    // The pointer may come in from a panel and rest on a model: the hover
+    // pick follows it in, not only once it moves again. A press waiting for
+    // its pick keeps the place it is picked at.
+    if (!pendingPresses_.holding())
+        followPointer_(event->posF());
 }
 
 void MainWindow::hoverLeaveEvent(QHoverEvent* event)
@@ -158,12 +163,16 @@ void MainWindow::hoverMoveEvent(QHoverEvent* event)
 {
     if (pendingPresses_.hold(event))
         return;
+    QQuickItem::hoverMoveEvent(event);
+    followPointer_(event->posF());
+}
+
+void MainWindow::followPointer_(const QPointF& position)
+{
     QMutexLocker lock(&ViewStatePort::renderMutex());
     WindowOpPara* view = WindowOpPara::getInstance();
-    const QPointF position = event->posF();
     if (samePosition(position.x(), view->mousePos.x()) && samePosition(position.y(), view->mousePos.y()))
         return;
-    QQuickItem::hoverMoveEvent(event);
     view->mousePos = position;
     view->lastMousePos = position.toPoint();
     if (view->isSupportMode)

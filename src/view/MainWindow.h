@@ -118,6 +118,8 @@ private:
     // Which transform handle a press grabbed.
     enum class Grab { none, rotate, scale, move };
     Grab grabHandle_();
+    // The hover pick looks where the pointer is now, in item coordinates.
+    void followPointer_(const QPointF& position);
     void pressSelectsTarget_(QMouseEvent* event, Grab grab);
     void pressRunsTools_(QMouseEvent* event, Grab grab);
     void pressSelectsInList_(QMouseEvent* event, Grab grab);

@@ -21,8 +21,10 @@ private slots:
     void snapsToNearEdges();
     void droppedOntoAnotherMovesToTheNearestFreeSide();
     void blockedOnEverySideStaysWhereDropped();
+    void hiddenWindowLeavesItsPlaceFree();
     void resizeKeepsWindowsDocked_data();
     void resizeKeepsWindowsDocked();
+    void placesNeverDraggedAreNotKept();
     void resizeRenewsTheTick();
     void sizesAreNotRecommended();
 
@@ -147,6 +149,20 @@ void tst_FloatWindowManage::blockedOnEverySideStaysWhereDropped()
     QCOMPARE(saved_("floatWindow_moved"), QString("300,300"));
 }
 
+void tst_FloatWindowManage::hiddenWindowLeavesItsPlaceFree()
+{
+    windows->registerFLoatWindow("hidden", 300, 300, 100, 100);
+    QVERIFY(windows->tryToMoveFloatWindow("hidden", 200, 200));
+    windows->forgetFloatWindow("hidden");
+    windows->registerFLoatWindow("moved", 600, 500, 100, 100);
+    QVERIFY(windows->tryToMoveFloatWindow("moved", 220, 230));
+    QCOMPARE(windows->windowRect("moved"), QRect(220, 230, 100, 100));
+
+    // Shown again, it is where the user left it, and steps off the one there now.
+    windows->registerFLoatWindow("hidden", 500, 500, 100, 100);
+    QCOMPARE(windows->windowRect("hidden"), QRect(200, 130, 100, 100));
+}
+
 void tst_FloatWindowManage::resizeKeepsWindowsDocked_data()
 {
     QTest::addColumn<QRect>("before");
@@ -166,12 +182,30 @@ void tst_FloatWindowManage::resizeKeepsWindowsDocked()
     QFETCH(QRect, before);
     QFETCH(QSize, area);
     QFETCH(QPoint, after);
-    windows->registerFLoatWindow("panel", before.x(), before.y(), before.width(), before.height());
+    windows->registerFLoatWindow("panel", 300, 300, before.width(), before.height());
+    QVERIFY(windows->tryToMoveFloatWindow("panel", before.x(), before.y()));
     QCOMPARE(windows->windowRect("panel"), before);
     windows->resize(area.width(), area.height());
     QCOMPARE(windows->windowRect("panel").topLeft(), after);
     QCOMPARE(saved_("floatWindow_panel"), QString("%1,%2").arg(after.x()).arg(after.y()));
     QCOMPARE(saved_("floatWindowSize"), QString("%1,%2").arg(area.width()).arg(area.height()));
+}
+
+// Moved by the manager alone (off another window, with the view), a window
+// opens in the next run where its view then wishes it.
+void tst_FloatWindowManage::placesNeverDraggedAreNotKept()
+{
+    windows->registerFLoatWindow("other", 300, 300, 100, 100);
+    windows->registerFLoatWindow("panel", 330, 330, 100, 100);
+    QCOMPARE(windows->windowRect("panel"), QRect(330, 400, 100, 100));
+    windows->resize(1200, 900);
+    QCOMPARE(saved_("floatWindow_panel"), QString());
+    QCOMPARE(saved_("floatWindow_other"), QString());
+
+    const auto nextRun = managerOf_("1200,900");
+    nextRun->setEnableFloatWindowManage(true);
+    nextRun->registerFLoatWindow("panel", 600, 500, 100, 100);
+    QCOMPARE(nextRun->windowRect("panel"), QRect(600, 500, 100, 100));
 }
 
 void tst_FloatWindowManage::resizeRenewsTheTick()

@@ -39,6 +39,8 @@ private slots:
     void modelDeletedWhileQueuedIsLeftAlone();
     void modelFreedWhileQueuedWaitsForTheJob();
     void tooLargeModelIsParkedAndReported();
+    void fitNoteGoesOnceAllFit_data();
+    void fitNoteGoesOnceAllFit();
     void archesAreTurnedToNest();
 
 private:
@@ -226,6 +228,35 @@ void TestAutoLayoutFreeOp::tooLargeModelIsParkedAndReported()
     QVERIFY(lo.y() >= 34);
     QVERIFY(WindowOpPara::getInstance()->getProgressText().contains("did not fit"));
     QVERIFY(modelscene::apart(a, b, 2) && modelscene::apart(a, c, 2) && modelscene::apart(b, c, 2));
+}
+
+void TestAutoLayoutFreeOp::fitNoteGoesOnceAllFit_data()
+{
+    QTest::addColumn<QString>("shownSince");
+    QTest::newRow("the note still shown") << QString();
+    QTest::newRow("another text since") << QStringLiteral("Saved.");
+}
+
+// The box too large for the plate taken away, the next layout places every
+// model: its note on a parked model goes, a text shown after it stays.
+void TestAutoLayoutFreeOp::fitNoteGoesOnceAllFit()
+{
+    QFETCH(QString, shownSince);
+    ModelSet* scene = ModelSet::getInstance();
+    modelscene::addBox(QVector3D(300, 40, 5));
+    ToolsProxy::getInstance()->doOperation("autoLayout", "method", "Centered");
+    QVERIFY(modelscene::waitForJobs());
+    WindowOpPara* view = WindowOpPara::getInstance();
+    QVERIFY(view->getProgressText().contains("did not fit"));
+    if (!shownSince.isEmpty())
+        view->setProgressText(shownSince);
+    for (Model* model : scene->models())
+        if (model->_m_boxSize.x() > 200)
+            model->markDeleted();
+    scene->deleteMarkedModels();
+    ToolsProxy::getInstance()->doOperation("autoLayout", "method", "Centered");
+    QVERIFY(modelscene::waitForJobs());
+    QCOMPARE(view->getProgressText(), shownSince);
 }
 
 void TestAutoLayoutFreeOp::archesAreTurnedToNest()

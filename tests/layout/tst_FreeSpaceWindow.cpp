@@ -37,9 +37,8 @@ private:
     void open_(const QStringList& paths);
     void selectByClick_(Model* model);
     void pasteCurrent_();
-    // Every model apart from the others, and on the plate unless
-    // parkedAllowed lets the layout park the newest beside it.
-    void verifyApartOnThePlate_(const QString& shotName, bool parkedAllowed = false);
+    // Every model apart from the others, and on the plate.
+    void verifyApartOnThePlate_(const QString& shotName);
     static std::vector<Model*> models_();
 
     ProgramUnderTest program;
@@ -145,7 +144,7 @@ void TestFreeSpaceWindow::pasteCurrent_()
 
 // Every model's outline on the plate, and no two models closer than
 // touching, measured on their triangles.
-void TestFreeSpaceWindow::verifyApartOnThePlate_(const QString& shotName, bool parkedAllowed)
+void TestFreeSpaceWindow::verifyApartOnThePlate_(const QString& shotName)
 {
     QVERIFY(program.waitIdle());
     QVERIFY(program.frames(2));
@@ -160,7 +159,7 @@ void TestFreeSpaceWindow::verifyApartOnThePlate_(const QString& shotName, bool p
         placement.position = part.position;
         parts.push_back(part);
         placements.push_back(placement);
-        QVERIFY2(plateRect().contains(outlineOnPlate(model)) || (parkedAllowed && model == models.back()),
+        QVERIFY2(plateRect().contains(outlineOnPlate(model)),
                  qPrintable(QStringLiteral("%1 leaves the plate").arg(model->_m_name)));
     }
     const LayoutClearance clearance(parts, placements);
@@ -174,22 +173,18 @@ void TestFreeSpaceWindow::newModelTakesFreeSpace_data()
 {
     QTest::addColumn<QString>("road");
     QTest::addColumn<QVector3D>("size");
-    // The side layout still parks a second tall box beside the plate
-    // while the plate has room: apart from the others, but not on it.
-    QTest::addColumn<bool>("parkedAllowed");
     // Too tall for the Default printer (150 mm), well inside its plate.
     const QVector3D tall(30, 30, 180);
-    QTest::newRow("opened cube") << "open" << QVector3D(10, 10, 10) << false;
-    QTest::newRow("pasted cube") << "paste" << QVector3D(10, 10, 10) << false;
-    QTest::newRow("opened tall box") << "open" << tall << false;
-    QTest::newRow("pasted tall box") << "paste" << tall << true;
+    QTest::newRow("opened cube") << "open" << QVector3D(10, 10, 10);
+    QTest::newRow("pasted cube") << "paste" << QVector3D(10, 10, 10);
+    QTest::newRow("opened tall box") << "open" << tall;
+    QTest::newRow("pasted tall box") << "paste" << tall;
 }
 
 void TestFreeSpaceWindow::newModelTakesFreeSpace()
 {
     QFETCH(QString, road);
     QFETCH(QVector3D, size);
-    QFETCH(bool, parkedAllowed);
     const QString name = QStringLiteral("box-%1x%2x%3.stl").arg(size.x()).arg(size.y()).arg(size.z());
     const QString path = program.homePath(name);
     if (!QFile::exists(path))
@@ -206,8 +201,7 @@ void TestFreeSpaceWindow::newModelTakesFreeSpace()
         selectByClick_(source);
         pasteCurrent_();
     }
-    verifyApartOnThePlate_(QStringLiteral("free-space-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'),
-                           parkedAllowed);
+    verifyApartOnThePlate_(QStringLiteral("free-space-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
 }
 
 void TestFreeSpaceWindow::packingKeepsEveryScanOnThePlate()
@@ -228,9 +222,16 @@ void TestFreeSpaceWindow::packingKeepsEveryScanOnThePlate()
     program.answerMessageBox(QStringLiteral("Whether to save the current project?"), QStringLiteral("messageNo"));
     QTRY_VERIFY(models_().empty());
     open_(paths);
+    QQuickItem* line = program.item(QStringLiteral("progressText"));
+    QVERIFY(line);
+    const QString beforePacking = line->property("text").toString();
     program.chooseFromMenu(QStringLiteral("layoutMenuButton"), QStringLiteral("layoutPackAll"));
     QVERIFY(program.waitProgressGone());
     verifyApartOnThePlate_(QStringLiteral("packed-scans.png"));
+    // The opening's layout may have parked some beside the plate and said
+    // so; they are all on it now, and the line no longer says otherwise.
+    QVERIFY2(!line->property("text").toString().contains(QStringLiteral("did not fit")),
+             qPrintable(beforePacking + QStringLiteral(" / ") + line->property("text").toString()));
 }
 
 QTEST_MAIN(TestFreeSpaceWindow)

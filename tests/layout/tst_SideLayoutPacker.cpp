@@ -43,6 +43,7 @@ private slots:
     void partLeftAtTheCentreIsNudged();
     void partThatWentAwayIsLeftAlone();
     void parkingFollowsTheSeed();
+    void defaultFindsTheSideWithRoom();
 };
 
 void TestSideLayoutPacker::partSets_data()
@@ -174,6 +175,26 @@ void TestSideLayoutPacker::parkingFollowsTheSeed()
         QVERIFY(first[size_t(i)].position.y() + set[size_t(i)].boxMin.y() >= 34 + 10 - 1e-3f);
     }
     QCOMPARE(first[2].status, LayoutPlacement::Placed);
+}
+
+// Two small squares and a large one placed side by side, with more room
+// to their right than below or above them: a second large square goes
+// where the plate has room, not behind it.
+void TestSideLayoutPacker::defaultFindsTheSideWithRoom()
+{
+    const std::vector<Shape> set{shapes::square(10), shapes::square(10), shapes::square(30), shapes::square(30)};
+    std::vector<LayoutPart> parts = shapes::partsOf(set);
+    parts[0].position = QVector2D(0, 0.001f);
+    parts[1].position = QVector2D(13, 0);
+    parts[2].position = QVector2D(-23, 10);
+    int parked = -1;
+    std::vector<LayoutPlacement> out = runPacker(SideLayoutPacker::byDefault, 120.96f, 68.04f, 2, parts, &parked);
+    QCOMPARE(parked, 0);
+    for (int i : {0, 1, 2})
+        QCOMPARE(out[size_t(i)].position, parts[size_t(i)].position);
+    const shapes::Outcome o = shapes::check(set, out, {-60.48f, -34.02f, 60.48f, 34.02f}, 2);
+    QVERIFY2(o.firstProblem.isEmpty(), qPrintable(o.firstProblem));
+    QCOMPARE(o.placed, 4);
 }
 
 QTEST_GUILESS_MAIN(TestSideLayoutPacker)

@@ -242,8 +242,8 @@ void TestReadableWindow::listRowsStartAtTheLeft()
 void TestReadableWindow::toolPanelsLeaveTheControlsFree_data()
 {
     addPanelColumns_();
-    // The mesh tools work on the middle of the view: they may lie over the
-    // model list instead.
+    // The mesh tools work on the middle of the view, and the menus' other
+    // panels open where they do: they may lie over the model list instead.
     QTest::addColumn<bool>("overList");
     QTest::newRow("mesh tools") << "meshMenu" << "meshToolsItem" << "meshEditPanel" << "meshEditPanelClose" << true;
     QTest::newRow("sculpt") << "meshMenu" << "sculptItem" << "sculptPanel" << "sculptPanelClose" << true;
@@ -251,6 +251,11 @@ void TestReadableWindow::toolPanelsLeaveTheControlsFree_data()
                                  << false;
     QTest::newRow("auto orientation") << "supportsMenu" << "autoOrientDialogItem" << "autoOrientationDialog"
                                       << "autoOrientationDialogClose" << false;
+    QTest::newRow("tag designer") << "meshMenu" << "tagDesignerItem" << "tagDesignerPanel" << "tagDesignerClose"
+                                  << true;
+    QTest::newRow("plugins") << "printerMenu" << "pluginsItem" << "pluginPanel" << "pluginCloseButton" << true;
+    QTest::newRow("layout settings") << "layoutMenuButton" << "layoutSettings" << "layoutSettingsPanel"
+                                     << "layoutSettingsClose" << true;
 }
 
 void TestReadableWindow::toolPanelsLeaveTheControlsFree()

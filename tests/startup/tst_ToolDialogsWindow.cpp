@@ -22,6 +22,7 @@ private slots:
     void menuOpensTheDialog();
     void dialogDragsByItsTitleAndClosesOnEscape_data();
     void dialogDragsByItsTitleAndClosesOnEscape();
+    void floatingDialogDragsOntoAClosedOnesPlace();
     void aboutShowsThisComputer();
     void slicingTimeLinkOpensTheSlicerOptions();
     void recentFilesOpenAFile();
@@ -144,6 +145,49 @@ void TestToolDialogsWindow::dialogDragsByItsTitleAndClosesOnEscape()
         QVERIFY(QTest::qWaitForWindowActive(window));
     }
     QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!shown->isVisible());
+}
+
+// The debug panel opened and closed again, the model check dragged by its
+// title to where that panel stood: it goes there, as nothing stands there now.
+void TestToolDialogsWindow::floatingDialogDragsOntoAClosedOnesPlace()
+{
+    program.chooseFromMenu(QStringLiteral("helpMenu"), QStringLiteral("debugUiItem"));
+    QQuickItem* closed = program.item(QStringLiteral("debugUi"));
+    QVERIFY(closed);
+    QTRY_VERIFY(closed->isVisible() && closed->height() > 0);
+    QVERIFY(program.frames(2));
+    const QRectF stood(closed->mapToScene(QPointF(0, 0)), QSizeF(closed->width(), closed->height()));
+    program.click(program.item(QStringLiteral("debugUiClose")));
+    QTRY_VERIFY(!closed->isVisible());
+
+    program.chooseFromMenu(QStringLiteral("meshMenu"), QStringLiteral("checkModelItem"));
+    QQuickItem* shown = program.item(QStringLiteral("repairDialog"));
+    QVERIFY(shown);
+    QTRY_VERIFY(shown->isVisible() && shown->width() > 0);
+    QVERIFY(program.frames(2));
+    QQuickItem* title = program.item(QStringLiteral("repairDialogTitle"));
+    QVERIFY(title);
+    // Well inside the closed panel's place, away from the edges a floating
+    // window snaps to.
+    const QPoint target = (stood.topLeft() + QPointF(stood.width() / 4, stood.height() / 4)).toPoint();
+    const QPoint grip = title->mapToScene(QPointF(title->width() / 3, title->height() / 2)).toPoint();
+    const QPoint by = target - shown->mapToScene(QPointF(0, 0)).toPoint();
+    QQuickWindow* window = program.window();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grip);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window, grip + by * step / 10);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, grip + by);
+    const auto at = [&] { return shown->mapToScene(QPointF(0, 0)).toPoint(); };
+    QTRY_VERIFY2((at() - target).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("at (%1, %2), not (%3, %4)")
+                                .arg(at().x())
+                                .arg(at().y())
+                                .arg(target.x())
+                                .arg(target.y())));
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("dialog-dragged-onto-closed.png"));
+    program.click(program.item(QStringLiteral("repairDialogClose")));
     QTRY_VERIFY(!shown->isVisible());
 }
 

@@ -5,8 +5,10 @@
 #include <QTest>
 
 #include "common/ProgramUnderTest.h"
+#include "common/RenderLocked.h"
 #include "common/TestRegistry.h"
 #include "core/Model.h"
+#include "core/ModelPanelPort.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
 #include "support/CubeStl.h"
@@ -24,9 +26,12 @@ public:
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void pointerComingInFromTheListHoversItsModel();
     void clickInTheViewHighlightsItsRow();
     void rowClickLeavesAll();
     void clickOnTheEmptyViewDeselects();
+    void ctrlClickUnselectingTheCurrentLetsItGo_data();
+    void ctrlClickUnselectingTheCurrentLetsItGo();
 
 private:
     // The names of the selected models, by the models' flags and by the
@@ -34,7 +39,8 @@ private:
     QStringList selectedModels_() const;
     QStringList highlightedRows_() const;
     QPoint centreOf_(const Model* model) const;
-    void clickRow_(int row);
+    void clickRow_(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void ctrlClickInView_(const Model* model);
 
     ProgramUnderTest program;
     std::vector<Model*> models;
@@ -96,12 +102,32 @@ QPoint TestSelectionListWindow::centreOf_(const Model* model) const
     return program.project(place.map(model->_m_boxCentre));
 }
 
-void TestSelectionListWindow::clickRow_(int row)
+void TestSelectionListWindow::clickRow_(int row, Qt::KeyboardModifiers modifiers)
 {
     QQuickItem* swatch = program.item(QStringLiteral("modelColor_%1").arg(row));
     QVERIFY(swatch);
     const QPoint onName = swatch->mapToScene(QPointF(swatch->width() + 40, swatch->height() / 2)).toPoint();
-    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, onName);
+    QTest::mouseClick(program.window(), Qt::LeftButton, modifiers, onName);
+}
+
+void TestSelectionListWindow::ctrlClickInView_(const Model* model)
+{
+    const QPoint at = program.hoverUntil([&] { return centreOf_(model); },
+                                         [&] { return WindowOpPara::getInstance()->hoveredModel == model; });
+    QVERIFY2(at.x() >= 0, qPrintable(model->_m_displayName));
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::ControlModifier, at);
+}
+
+// A row clicked, the pointer goes from the list straight onto a model in
+// one move and rests there: that model is the hovered one.
+void TestSelectionListWindow::pointerComingInFromTheListHoversItsModel()
+{
+    for (const Model* model : models) {
+        clickRow_(0);
+        QTest::mouseMove(program.window(), centreOf_(model));
+        QTRY_VERIFY2(renderLocked([&] { return WindowOpPara::getInstance()->hoveredModel == model; }),
+                     qPrintable(model->_m_displayName));
+    }
 }
 
 // A model clicked in the view is the one row the list highlights, after all
@@ -165,6 +191,50 @@ void TestSelectionListWindow::clickOnTheEmptyViewDeselects()
     QTRY_VERIFY(!WindowOpPara::getInstance()->currentModel);
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("selection-empty-click.png"));
+}
+
+void TestSelectionListWindow::ctrlClickUnselectingTheCurrentLetsItGo_data()
+{
+    QTest::addColumn<bool>("inTheView");
+    QTest::newRow("in the list") << false;
+    QTest::newRow("in the view") << true;
+}
+
+// Two models selected, the second current with the Move panel open; a Ctrl
+// click on it takes it out of the selection: the first stays selected, and
+// neither the panel nor the handles stay on the unselected one.
+void TestSelectionListWindow::ctrlClickUnselectingTheCurrentLetsItGo()
+{
+    QFETCH(bool, inTheView);
+    const LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    clickRow_(0);
+    const QString first = list->data(list->index(0), LoadedFileListModel::FileNameRole).toString();
+    const QString second = list->data(list->index(1), LoadedFileListModel::FileNameRole).toString();
+    QTRY_COMPARE(selectedModels_(), QStringList{first});
+    clickRow_(1, Qt::ControlModifier);
+    // The rows need not stand in the order of the names.
+    QStringList both{first, second};
+    both.sort();
+    QTRY_COMPARE(selectedModels_(), both);
+    Model* current = WindowOpPara::getInstance()->currentModel;
+    QVERIFY(current);
+    QCOMPARE(current->_m_displayName, second);
+    if (!program.item(QStringLiteral("moveX"))->isVisible())
+        program.click(program.item(QStringLiteral("moveButton")));
+    QTRY_VERIFY(program.item(QStringLiteral("moveX"))->isVisible());
+    QTRY_COMPARE(ModelPanelPort::instance()->shownModel(), current);
+
+    if (inTheView)
+        ctrlClickInView_(current);
+    else
+        clickRow_(1, Qt::ControlModifier);
+    QTRY_COMPARE(selectedModels_(), QStringList{first});
+    QCOMPARE(highlightedRows_(), selectedModels_());
+    QTRY_VERIFY(!WindowOpPara::getInstance()->currentModel);
+    QVERIFY(!ModelPanelPort::instance()->shownModel());
+    QCOMPARE(list->getCurrentModelName(), QString());
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("selection-ctrl-unselect-%1.png").arg(inTheView ? "view" : "list"));
 }
 
 QTEST_MAIN(TestSelectionListWindow)
