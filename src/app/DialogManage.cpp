@@ -1,5 +1,6 @@
 #include "app/DialogManage.h"
 
+#include <QMutexLocker>
 #include <QVector3D>
 
 #include <vector>
@@ -111,8 +112,12 @@ QString DialogManage::getCurrentCutState() const
 
 void DialogManage::setCutFace(int axial, float value)
 {
-    cutFaceAxis = float(axial);
-    cutFaceValue = value;
+    {
+        // The render pass draws the cut plane from these.
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        cutFaceAxis = float(axial);
+        cutFaceValue = value;
+    }
     emit ViewStatePort::instance()->updateRequestSig();
 }
 

@@ -1,6 +1,7 @@
 #include "autosupport/AutoAvoidOp.h"
 
 #include <QHash>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
@@ -314,6 +315,7 @@ void AutoAvoidOp::avoid(const std::vector<Model*>& models)
             else
                 hi = mid;
         }
+        QMutexLocker frame(&ViewStatePort::renderMutex());
         second->_m_position += push * hi + QVector3D(clearance * dir.x(), clearance * dir.y(), 0.0f);
         return true;
     });

@@ -71,8 +71,14 @@ QQuaternion AutoOrientJob::chooseRotation(ElementMesh& mesh, const QVector3D& bo
 void AutoOrientJob::orient()
 {
     const QQuaternion q = chooseRotation(model->_m_mesh, model->_m_boxMin, model->_m_boxMax);
+    // The render pass draws the model while it turns and settles; the
+    // choice above only reads it.
+    QMutexLocker frame(&ViewStatePort::renderMutex());
     QMutexLocker lock(&model->_m_mutex);
     model->_m_mesh.rotate(q);
+    model->recenterMeshZ();
+    model->recenterMesh(false);
+    model->setBufferDirty(true);
 }
 
 void AutoOrientJob::exec()
@@ -83,15 +89,15 @@ void AutoOrientJob::exec()
     if (current && ModelSet::getInstance()->contains(current) && !current->_m_deleted) {
         DebugLineList::getInstance()->clear();
         model = current;
-        model->applyTransform(false, nullptr, nullptr);
+        {
+            QMutexLocker frame(&ViewStatePort::renderMutex());
+            model->applyTransform(false, nullptr, nullptr);
+        }
         {
             QMutexLocker lock(&model->_m_mutex);
             operation->placements.saveMeshAndPosition(undoStep, model);
         }
         orient();
-        model->recenterMeshZ();
-        model->recenterMesh(false);
-        model->setBufferDirty(true);
         model->resetSlicePreprocess(true);
         DebugLineList::getInstance()->dirty = true;
         emit view->updateRequestSig();

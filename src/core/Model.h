@@ -169,7 +169,9 @@ public:
     float _m_supportTipUpDiameter = -1.0f;
     float _m_supportMiddleDiameter = -1.0f;
     bool _m_replacePending = false;
-    bool _m_previewDirty = true;
+    // Marked by any edit, on whichever thread makes it; cleared by the
+    // preview job once it took the model.
+    std::atomic<bool> _m_previewDirty{true};
     bool _m_forceDrop = true;
     PreviewSlot _m_previewSlots[6];
     Vec3d _m_localXAxis{1, 0, 0};

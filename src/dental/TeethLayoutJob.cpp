@@ -121,7 +121,9 @@ void TeethLayoutJob::applyLayout_()
 
     Box2f extent;
     std::set<Model*> placed;
+    // The render pass draws the models at their placements as they move.
     const auto place = [&](Model* model, const QMatrix4x4& m) {
+        QMutexLocker frame(&ViewStatePort::renderMutex());
         QMutexLocker lock(&model->_m_mutex);
         QMatrix3x3 r;
         for (int i = 0; i < 3; ++i)
@@ -180,6 +182,7 @@ void TeethLayoutJob::applyLayout_()
             shift = QVector2D(-(extent.minX + extent.maxX) / 2, -(extent.minY + extent.maxY) / 2);
     }
     for (Model* model : placed) {
+        QMutexLocker frame(&ViewStatePort::renderMutex());
         QMutexLocker lock(&model->_m_mutex);
         model->_m_position += QVector3D(shift.x(), shift.y(), 0);
         model->setBufferDirty(true);
@@ -188,6 +191,7 @@ void TeethLayoutJob::applyLayout_()
         if (placed.count(item.model))
             continue;
         Model* model = item.model;
+        QMutexLocker frame(&ViewStatePort::renderMutex());
         QMutexLocker lock(&model->_m_mutex);
         const float r = LayoutRandom::shared().nextUnit();
         if (plateWidth < plateDepth) {

@@ -67,20 +67,24 @@ void AutoLayoutFreeJob::saveDone_Slot(Job* dat)
 void AutoLayoutFreeJob::applyPlacements_()
 {
     std::vector<AutoLayoutFreeOp::ModelPlace> places;
-    for (size_t i = 0; i < targets.size() && i < placements.size(); ++i) {
-        Model* model = targets[i].live();
-        if (!model)
-            continue;
-        QMutexLocker lock(&model->_m_mutex);
-        if (keepPlaces_)
-            places.push_back({targets[i], model->_m_position, model->_m_rotationSteps});
-        const LayoutPlacement& placement = placements[i];
-        if (placement.status == LayoutPlacement::Untouched)
-            continue;
-        model->_m_position.setX(placement.position.x());
-        model->_m_position.setY(placement.position.y());
-        if (placement.angle != 0.0f)
-            model->addRotationStep(2, 180.0f);
+    {
+        // The render pass may be drawing the models being moved.
+        QMutexLocker frame(&ViewStatePort::renderMutex());
+        for (size_t i = 0; i < targets.size() && i < placements.size(); ++i) {
+            Model* model = targets[i].live();
+            if (!model)
+                continue;
+            QMutexLocker lock(&model->_m_mutex);
+            if (keepPlaces_)
+                places.push_back({targets[i], model->_m_position, model->_m_rotationSteps});
+            const LayoutPlacement& placement = placements[i];
+            if (placement.status == LayoutPlacement::Untouched)
+                continue;
+            model->_m_position.setX(placement.position.x());
+            model->_m_position.setY(placement.position.y());
+            if (placement.angle != 0.0f)
+                model->addRotationStep(2, 180.0f);
+        }
     }
     if (keepPlaces_ && op_)
         op_->keepPlaces(runKey_, std::move(places));

@@ -7,6 +7,7 @@
 
 #include "core/MeshIterator.h"
 #include "core/Model.h"
+#include "core/ViewStatePort.h"
 
 namespace {
 
@@ -150,6 +151,8 @@ bool BoolResultPlacement::restore(Model* result) const
     QVector3D shift;
     if (!findShift(result, shift))
         return false;
+    // A result that replaces a shown model is drawn meanwhile.
+    QMutexLocker frame(&ViewStatePort::renderMutex());
     QMutexLocker lock(&result->_m_mutex);
     result->_m_position.setX(result->_m_position.x() + shift.x());
     result->_m_position.setY(result->_m_position.y() + shift.y());

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 #include "core/HoleMarkerPort.h"
 #include "meshedit/MeshEditOperation.h"
 
@@ -20,7 +22,8 @@ public:
 
     // The current hole parameter text (eight comma-separated values).
     QString paramText;
-    bool digHoleAppending = false;
+    // Set and cleared by the window, read by the render pass for the marker.
+    std::atomic<bool> digHoleAppending{false};
     float size = 0.1f;
     float maxDepth = 0.0f;
     // Section shape: 0 circle, 1 hexagon, 2 square.

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QMutexLocker>
 #include <QThread>
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
 #include "jobs/GuiThreadCall.h"
 #include "jobs/MyThread.h"
 
@@ -20,8 +22,11 @@ inline bool bakeOnGuiThread(Model* model)
         return model->applyTransform(false, nullptr, nullptr);
     bool baked = false;
     callOnGuiThread([model, &baked] {
-        if (!model->_m_deleted && ModelSet::getInstance()->contains(model))
+        if (!model->_m_deleted && ModelSet::getInstance()->contains(model)) {
+            // The render pass reads the mesh and placement being rewritten.
+            QMutexLocker frame(&ViewStatePort::renderMutex());
             baked = model->applyTransform(false, nullptr, nullptr);
+        }
     });
     return baked;
 }

@@ -8,6 +8,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
+#include "core/ViewStatePort.h"
 #include "jobs/GuiThreadCall.h"
 #include "support/AutoSupportPort.h"
 #include "support/SupportEngine.h"
@@ -42,6 +43,7 @@ bool isModelLive(const ModelSet* scene, Model* model)
 void liftOffPlatform(Model* model, SupportGroup* group, float supportLift)
 {
     callOnGuiThread([model, group, supportLift] {
+        QMutexLocker frame(&ViewStatePort::renderMutex());
         if (model->_m_lift == 0.0f)
             model->_m_lift = supportLift;
         group->platformLevel = -model->_m_position.z() - model->_m_lift;

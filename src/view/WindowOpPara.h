@@ -11,6 +11,7 @@
 #include <QVector3D>
 
 #include <array>
+#include <atomic>
 #include <limits>
 
 #include "core/ViewStatePort.h"
@@ -159,8 +160,9 @@ public:
 
     // --- layer stepping -----------------------------------------------------
     bool lastMovedTop = true;
-    // Layer shown by the slice preview; -1 for none.
-    int previewLayer = -1;
+    // Layer shown by the slice preview; -1 for none. The render pass reads it
+    // while the layer buttons step it.
+    std::atomic<int> previewLayer{-1};
     QString layerStepCommand;
     int layerStepCount = 0;
 
@@ -483,6 +485,7 @@ private:
     float layerThickness_() const;
     void resyncTopLayer_();
     void resyncBottomLayer_();
+    void askShownLayer_(void (ViewStatePort::*ask)(float, int&), float height);
     void stepPlaneLayered_(const QString& cmd, int count);
     void stepPlaneFree_(const QString& cmd, int count);
     float ratioOfHeight_(float height) const;

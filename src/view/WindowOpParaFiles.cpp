@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QMutexLocker>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
@@ -252,8 +253,12 @@ void WindowOpPara::modelLoadDoneCallback(MeshLoaderBase* loader)
         // A model opened over a slice-file preview replaces the scene.
         if (outcome.uiMode == QLatin1String("preview"))
             scene->markAllDeleted();
-        view->motionModel = model;
-        view->motionOffset.setZ(view->startMotionZ);
+        {
+            // The render pass draws the model being placed at this offset.
+            QMutexLocker lock(&renderMutex());
+            view->motionModel = model;
+            view->motionOffset.setZ(view->startMotionZ);
+        }
         scene->addModel(model);
         if (view->mainWindow)
             QMetaObject::invokeMethod(view->mainWindow, "motionZChangeSig", Qt::QueuedConnection);

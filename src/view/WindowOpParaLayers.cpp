@@ -91,7 +91,7 @@ void WindowOpPara::setTopVisibleHeightRatio(float ratio, bool force, bool ignore
     if ((!ignoreUpdate && moved) || force) {
         topVisibleHeight = height;
         if (uiMode == QLatin1String("preview"))
-            emit requestPaintPreview(topVisibleHeight, previewLayer);
+            askShownLayer_(&ViewStatePort::requestPaintPreview, topVisibleHeight);
         else
             previewLayer = -1;
     }
@@ -111,7 +111,7 @@ void WindowOpPara::setBottomVisibleHeightRatio(float ratio, bool force, bool ign
     if ((!ignoreUpdate && std::fabs(bottomVisibleHeight - height) > 1e-4f) || force) {
         bottomVisibleHeight = height;
         if (uiMode == QLatin1String("preview"))
-            emit requestPaintPreview(bottomVisibleHeight, previewLayer);
+            askShownLayer_(&ViewStatePort::requestPaintPreview, bottomVisibleHeight);
         else
             previewLayer = -1;
     }
@@ -139,6 +139,15 @@ void WindowOpPara::onUiModeChanged_()
 
 // ---------------------------------------------------------------- layer steps
 
+// The preview painter answers with the layer it shows at the height; the
+// render pass reads the shown layer meanwhile, so the answer is stored whole.
+void WindowOpPara::askShownLayer_(void (ViewStatePort::*ask)(float, int&), float height)
+{
+    int layer = previewLayer;
+    emit (this->*ask)(height, layer);
+    previewLayer = layer;
+}
+
 // The shown layer is taken again from the plane when it no longer matches it.
 void WindowOpPara::resyncTopLayer_()
 {
@@ -146,7 +155,7 @@ void WindowOpPara::resyncTopLayer_()
     float layerHeight = planeHeight;
     emit requestPaintPreviewIndexHeight(previewLayer, layerHeight);
     if (std::fabs(planeHeight - layerHeight) > 0.01f)
-        emit requestPaintPreviewHeightIndex(planeHeight, previewLayer);
+        askShownLayer_(&ViewStatePort::requestPaintPreviewHeightIndex, planeHeight);
 }
 
 void WindowOpPara::resyncBottomLayer_()
@@ -155,7 +164,7 @@ void WindowOpPara::resyncBottomLayer_()
     float layerHeight = planeHeight;
     emit requestPaintPreviewIndexHeight(previewLayer, layerHeight);
     if (std::fabs(planeHeight - layerHeight) > 0.01f)
-        emit requestPaintPreviewHeightIndex(planeHeight, previewLayer);
+        askShownLayer_(&ViewStatePort::requestPaintPreviewHeightIndex, planeHeight);
 }
 
 void WindowOpPara::layerViewStep(const QString& cmd, int count)
@@ -375,7 +384,8 @@ QString WindowOpPara::planeText_(double ratio, bool top)
         int layer = 0;
         if (isLayered_()) {
             emit requestPaintPreviewHeightIndex(height, layer);
-            layer = (previewLayer >= 0 ? previewLayer : layer) + 1;
+            const int shown = previewLayer;
+            layer = (shown >= 0 ? shown : layer) + 1;
         } else {
             const float thickness = layerThickness_();
             layer = thickness > 0.0f ? int(std::ceil(height / thickness)) : 0;

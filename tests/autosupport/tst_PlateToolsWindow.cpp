@@ -100,7 +100,10 @@ void TestPlateToolsWindow::avoidFromTheMenuAndUndo()
     QCOMPARE(models.size(), size_t(2));
     // The second model dragged half onto the first.
     const QVector3D size = models[0]->_m_boxMax - models[0]->_m_boxMin;
-    models[1]->_m_position = models[0]->_m_position + QVector3D(size.x() / 3, 0, 0);
+    {
+        QMutexLocker frame(&ViewStatePort::renderMutex());
+        models[1]->_m_position = models[0]->_m_position + QVector3D(size.x() / 3, 0, 0);
+    }
     const QVector3D first = models[0]->_m_position;
     const QVector3D second = models[1]->_m_position;
     QVERIFY(AutoAvoidOp::getInstance()->run(models));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutexLocker>
 #include <QVector3D>
 
 #include <vector>
@@ -8,9 +9,11 @@
 #include "core/Model.h"
 
 // The corners of a model's live triangles, three a triangle in mesh order:
-// what a test compares before and after an operation.
+// what a test compares before and after an operation. Read under the model's
+// lock, as jobs may be rewriting the mesh meanwhile.
 inline std::vector<QVector3D> cornersInMeshOrder(Model* model)
 {
+    QMutexLocker lock(&model->_m_mutex);
     std::vector<QVector3D> out;
     MeshIterator it(&model->_m_mesh);
     QVector3D corners[3];

@@ -11,6 +11,7 @@
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
 #include "core/DebugLineList.h"
 #include "dental/DentalPanelModel.h"
 #include "dental/support/ArchModels.h"
@@ -54,6 +55,13 @@ int liveTriangles(Model* model)
     return n;
 }
 
+// The edit jobs append their undo backups under the model's lock.
+int backupCount(Model* model, QVector<SimpleVertexBackup*> Model::*backups)
+{
+    QMutexLocker lock(&model->_m_mutex);
+    return (model->*backups).size();
+}
+
 } // namespace
 
 void TestDentalPanel::initTestCase()
@@ -93,7 +101,7 @@ void TestDentalPanel::panelFillsLabelsAndArranges()
     // Closed at its flat bottom: a new cap, one fill to undo.
     // Both steps skip a model they changed already, so a repeated click is
     // harmless.
-    QVERIFY(clickUntil_(program.item("dentalStuffFull"), [model] { return model->_m_stuffFullBackups.size() == 1; }));
+    QVERIFY(clickUntil_(program.item("dentalStuffFull"), [model] { return backupCount(model, &Model::_m_stuffFullBackups) == 1; }));
     QVERIFY(program.waitIdle());
 
     // A typed label goes onto the model and into the settings.
@@ -101,19 +109,22 @@ void TestDentalPanel::panelFillsLabelsAndArranges()
     QQuickItem* text = program.item("dentalLabelText");
     QVERIFY(clickUntil_(text, [text] { return text->hasActiveFocus(); }));
     program.retype(QStringLiteral("B12"));
-    QVERIFY(clickUntil_(program.item("dentalAddLabel"), [model] { return model->_m_bridgeLabelBackups.size() == 1; }));
+    QVERIFY(clickUntil_(program.item("dentalAddLabel"), [model] { return backupCount(model, &Model::_m_bridgeLabelBackups) == 1; }));
     QVERIFY(program.waitIdle());
     QVERIFY(liveTriangles(model) > before);
     QCOMPARE(GlobalPara::getInstance()->getTeethLabel(), QStringLiteral("B12"));
 
     // Arranged: the model, far off, comes back onto the plate.
     {
+        QMutexLocker frame(&ViewStatePort::renderMutex());
         QMutexLocker lock(&model->_m_mutex);
         model->_m_position.setX(500);
     }
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
-    QVERIFY(clickUntil_(program.item("dentalArrange"),
-                        [&] { return std::abs(model->_m_position.x()) < machine->machineWidth / 2; }));
+    QVERIFY(clickUntil_(program.item("dentalArrange"), [&] {
+        QMutexLocker lock(&model->_m_mutex);
+        return std::abs(model->_m_position.x()) < machine->machineWidth / 2;
+    }));
     QVERIFY(program.waitIdle());
     program.shot(QStringLiteral("dental-panel.png"));
 

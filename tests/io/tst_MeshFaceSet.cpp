@@ -1,8 +1,8 @@
-#include <QSignalSpy>
 #include <QTest>
 
 #include <vector>
 
+#include "common/QueuedJobEnds.h"
 #include "core/Model.h"
 #include "io/MeshFaceSet.h"
 #include "view/WindowOpPara.h"
@@ -51,7 +51,7 @@ void TestMeshFaceSet::requestsAreQueuedInOrder()
 {
     MeshFaceSet* faceSet = MeshFaceSet::getInstance();
     QCOMPARE(faceSet->name, QString("MeshFaceJob"));
-    QSignalSpy done(faceSet, &Job::doneSig);
+    QueuedJobEnds done(faceSet);
     const int before = faceSet->requestRecords.size();
     OperationRecord first, second;
     first.params[0] = 1;

@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QLineF>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -9,6 +10,7 @@
 #include <cmath>
 
 #include "common/ProgramUnderTest.h"
+#include "common/RenderLocked.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "settings/CurrentMachinePara.h"
@@ -145,8 +147,11 @@ void TestTagDesignerEditing::polygonByPointsPreviewedOnTheModel()
     QPoint target;
     for (const QVector3D& place : {QVector3D(45, -30, 0), QVector3D(60, 0, 0), QVector3D(0, -50, 0),
                                    QVector3D(-40, -50, 0)}) {
-        cube->_m_position = QVector3D(place.x(), place.y(), cube->_m_position.z());
-        cube->setBufferDirty(true);
+        {
+            QMutexLocker frame(&ViewStatePort::renderMutex());
+            cube->_m_position = QVector3D(place.x(), place.y(), cube->_m_position.z());
+            cube->setBufferDirty(true);
+        }
         QVERIFY(program.frames(2));
         target = onScreen_(cube, top);
         if (program.window()->contentItem()->contains(target) && (target.x() > 860 || target.y() > 560))
@@ -157,7 +162,7 @@ void TestTagDesignerEditing::polygonByPointsPreviewedOnTheModel()
     bool hovered = false;
     for (int attempt = 0; attempt < 40 && !hovered; ++attempt) {
         QTest::mouseMove(program.window(), target + QPoint(attempt % 2, 0));
-        hovered = program.frames(1) && view->hoveredModel == cube && view->isHoverModel;
+        hovered = program.frames(1) && renderLocked([&] { return view->hoveredModel == cube && view->isHoverModel; });
         if (!hovered)
             QTest::qWait(250);
     }

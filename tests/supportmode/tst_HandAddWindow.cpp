@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "common/ProgramUnderTest.h"
+#include "common/RenderLocked.h"
 #include "support/ModelScreenPoint.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -167,7 +168,7 @@ void TestHandAddWindow::addByHandThroughTheWindow()
     const QVector3D first(centre.x() - size.x() / 4, centre.y(), bottom);
     const QVector3D second(centre.x() + size.x() / 4, centre.y() + size.y() / 4, bottom);
     clickWhenPicked_(first, [&] { return overUnderside_(); });
-    QTRY_COMPARE_WITH_TIMEOUT(int(editor->undoRecords.size()), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(renderLocked([&] { return int(editor->undoRecords.size()); }), 1, 5000);
     const std::vector<SupportPart*> firstParts = lastRecordParts_();
     QCOMPARE(partCount_(), int(firstParts.size()));
     {
@@ -235,7 +236,7 @@ void TestHandAddWindow::addByHandThroughTheWindow()
         return view->isHoverModel && view->hoveredFaceIndex == -1 && index >= 0 && index < group->parts.size()
                && (group->parts[index]->type == TopTip || group->parts[index]->type == Joint);
     }, true);
-    QTRY_VERIFY(editor->bridgeMode);
+    QTRY_VERIFY(renderLocked([&] { return editor->bridgeMode; }));
     const QVector3D bridgeEnd(centre.x() - size.x() / 4, centre.y() + size.y() / 3, bottom);
     hoverUntil_(bridgeEnd, [&] { return overUnderside_() && group_()->pendingBridgeB; });
     clickWhenPicked_(bridgeEnd, [&] { return overUnderside_() && group_()->pendingBridgeB; });

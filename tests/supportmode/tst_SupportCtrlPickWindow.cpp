@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "common/ProgramUnderTest.h"
+#include "common/RenderLocked.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "support/ModelScreenPoint.h"
@@ -151,7 +152,7 @@ void TestSupportCtrlPickWindow::ctrlPickLeavesEarlierPicksAsTheyAre()
     QTRY_VERIFY(group_()->selection.contains(left));
     QTRY_VERIFY(std::fabs(para->supportMiddleDiameter - thin) < 1e-6);
     clickWhenPicked_(right, Qt::ControlModifier);
-    QTRY_VERIFY(editor->editSelection.value(model->_m_id).contains(left));
+    QTRY_VERIFY(renderLocked([&] { return editor->editSelection.value(model->_m_id).contains(left); }));
     // The second pick shows its own sizes ...
     QTRY_VERIFY(std::fabs(para->supportMiddleDiameter - thick) < 1e-6);
     // ... once the queued loads have all been handled,

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "common/ProgramUnderTest.h"
+#include "common/RenderLocked.h"
 #include "jobs/JobSequence.h"
 #include "support/ModelScreenPoint.h"
 #include "core/Box2f.h"
@@ -162,7 +163,7 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     // Two clicks on the underside, two supports the engine's placer builds,
     // one undo step each.
     clickModelAt_(under + QVector3D(-size.x() / 6, 0, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(int(editor->undoRecords.size()), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(renderLocked([&] { return int(editor->undoRecords.size()); }), 1, 5000);
     const int firstSupport = lastRecordSize_();
     QVERIFY(firstSupport > 0);
     QCOMPARE(supportCount_(), firstSupport);
@@ -207,8 +208,8 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QVERIFY(program.hoverUntil([&] { return away; }, [&] { return previewed->pendingAdded.empty(); }, 30000).x() >= 0);
     QCOMPARE(supportCount_(), twoSupports);
     clickWhenPicked_(third, [&] { return !previewed->pendingAdded.empty(); });
-    QTRY_VERIFY(previewed->pendingAdded.empty());
-    QTRY_COMPARE(int(editor->undoRecords.size()), 3);
+    QTRY_VERIFY(renderLocked([&] { return previewed->pendingAdded.empty(); }));
+    QTRY_COMPARE(renderLocked([&] { return int(editor->undoRecords.size()); }), 3);
     QCOMPARE(supportCount_(), twoSupports + lastRecordSize_());
     program.click(program.item("supportUndoButton"));
     QTRY_COMPARE(supportCount_(), twoSupports);
@@ -233,7 +234,7 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     program.click(program.item("supportDeleteButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("delete"));
     clickSupportAt_(pillarMiddle);
-    QTRY_VERIFY(!editor->findSupportGroup(model->_m_id)->selection.isEmpty());
+    QTRY_VERIFY(renderLocked([&] { return !editor->findSupportGroup(model->_m_id)->selection.isEmpty(); }));
     const int marked = editor->findSupportGroup(model->_m_id)->selection.size();
     program.shot(QStringLiteral("support-marked.png"));
     program.click(program.item("supportDeleteButton"));
@@ -249,8 +250,8 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QVERIFY(editor->tipParamsSaved);
     clickSupportAt_(pillarMiddle);
     // The press picks the chain of the pillar under the mouse for a drag.
-    QTRY_COMPARE(editor->dragKind, 3);
-    QVERIFY(!editor->findSupportGroup(model->_m_id)->selection.isEmpty());
+    QTRY_COMPARE(renderLocked([&] { return editor->dragKind; }), 3);
+    QVERIFY(renderLocked([&] { return !editor->findSupportGroup(model->_m_id)->selection.isEmpty(); }));
     program.shot(QStringLiteral("support-edit-selected.png"));
     para->set_supportTipLength(float(tipLength + 1.0));
     QCOMPARE(float(para->supportTipLength), float(tipLength + 1.0));

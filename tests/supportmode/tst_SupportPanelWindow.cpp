@@ -9,6 +9,7 @@
 #include "app/SymmetricalSupportModel.h"
 #include "autosupport/SymmetrySupportOp.h"
 #include "common/ProgramUnderTest.h"
+#include "common/RenderLocked.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "settings/ConfigSet.h"
@@ -307,7 +308,7 @@ void TestSupportPanelWindow::deleteKeyRemovesMarkedSupports()
     QTRY_COMPARE(editor->state, QStringLiteral("delete"));
     clickWhenPicked_(middle, [&] { return view->isHoverModel && view->hoveredFaceIndex == -1 && view->hoveredSupportIndex >= 0; });
     int marked = 0;
-    QTRY_VERIFY((marked = int(group_()->selection.size())) > 0);
+    QTRY_VERIFY((marked = renderLocked([&] { return int(group_()->selection.size()); })) > 0);
     program.shot(QStringLiteral("support-marked.png"));
     key_(Qt::Key_Delete);
     QTRY_COMPARE(supportCount_(), before - marked);

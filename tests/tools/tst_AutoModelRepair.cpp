@@ -1,3 +1,4 @@
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -42,16 +43,23 @@ Model* addModel(const TriangleList& triangles)
 }
 
 // Runs the operation and waits until its job is done and applied.
+// The repair job appends its undo backup under the model's lock.
+int backupCount(Model* model)
+{
+    QMutexLocker lock(&model->_m_mutex);
+    return model->_m_autoRepairBackups.size();
+}
+
 void repair(const QVector<Model*>& models)
 {
     QVector<int> before;
     for (Model* m : models)
-        before << m->_m_autoRepairBackups.size();
+        before << backupCount(m);
     QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
     ToolsProxy::getInstance()->doOperation("autoModelRepair", "", "");
     auto allDone = [&] {
         for (int i = 0; i < models.size(); ++i)
-            if (models[i]->_m_autoRepairBackups.size() != before[i] + 1)
+            if (backupCount(models[i]) != before[i] + 1)
                 return false;
         return JobSequence::getInstance()->isIdle();
     };
@@ -261,7 +269,7 @@ void TestAutoModelRepair::undoTakesTheRepairBack()
     QVERIFY(box->_m_autoRepairBackups.isEmpty());
     QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
     ToolsProxy::getInstance()->redoOperation();
-    QTRY_VERIFY(box->_m_autoRepairBackups.size() == 1 && JobSequence::getInstance()->isIdle());
+    QTRY_VERIFY(backupCount(box) == 1 && JobSequence::getInstance()->isIdle());
     QTRY_VERIFY(!applied.isEmpty());
     QVERIFY(closedAndOneWay(box));
     QVERIFY(std::fabs(scene::volumeOf(box) - 1000.0) < 1e-3);

@@ -222,10 +222,13 @@ __attribute__((constructor)) void installStartUpHook()
 
 // A functor posted to another thread is shared by the poster and the event
 // that carries it, and freed by whichever lets it go last: often the poster,
-// right after the receiver has run it. The count lives inside Qt, so the
-// sanitizer would see the receiver's reads of the functor's captures and then
-// the poster's free, unordered. The functor is handed on wrapped: running it
-// announces that it has run, and freeing it first takes that announcement.
+// right after the receiver has run it. A connection's slot is shared the same
+// way by the connection and each queued call of it, and once disconnected it
+// is freed by whichever thread next walks the sender's connections. The count
+// lives inside Qt, so the sanitizer would see the receiver's reads of the
+// functor's captures and then the other thread's free, unordered. The functor
+// is handed on wrapped: running it announces that it has run, and freeing it
+// first takes that announcement.
 class AnnouncedCall : public QtPrivate::QSlotObjectBase
 {
 public:
@@ -301,6 +304,18 @@ bool waitOnReadWriteLock(bool (*real)(void*, void*, Time), void* condition, void
     forRead ? acquireForRead(lock) : acquireForWrite(lock);
     acquire(condition);
     return woken;
+}
+
+// Drops a future copy's hold on the shared part (see the destructors below).
+void dropFutureHold(void* self, void (*real)(void*))
+{
+    const void* shared = futureKey(self);
+    const void* holders = static_cast<const char*>(shared) + 2;
+    if (__atomic_load_n(static_cast<const int*>(shared), __ATOMIC_ACQUIRE) == 1)
+        acquire(holders);
+    else
+        release(holders);
+    real(self);
 }
 
 } // namespace
@@ -524,6 +539,23 @@ bool _ZNK20QFutureInterfaceBase6derefTEv(const void* self)
     return stillShared;
 }
 
+// The shared part itself is freed by whichever copy drops the last hold on
+// it, inside Qt's destructor; a copy's work (a task's clearing of the
+// results) is handed over that count to the copy that frees, as above. The
+// count is the shared part's first member: a copy that finds it at one holds
+// the last reference, and nobody else can take a new one.
+void _ZN20QFutureInterfaceBaseD1Ev(void* self)
+{
+    static const auto real = qtOwn(_ZN20QFutureInterfaceBaseD1Ev, __func__);
+    dropFutureHold(self, real);
+}
+
+void _ZN20QFutureInterfaceBaseD2Ev(void* self)
+{
+    static const auto real = qtOwn(_ZN20QFutureInterfaceBaseD2Ev, __func__);
+    dropFutureHold(self, real);
+}
+
 // QtConcurrent's map and filter engines: the caller hands its data over
 // when it starts the run (blocking, or taking the barrier before it queues the
 // engine), and takes the results back when a blocking run returns; the pool
@@ -632,6 +664,19 @@ bool _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN
         _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv, __func__);
     release(threadKey(object));
     return real(object, new AnnouncedCall(slot), type, ret);
+}
+
+// Connections to a function or functor (not to a named slot, which has no
+// slot object).
+QMetaObject::Connection _ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject(
+    const QObject* sender, void** signal, const QObject* receiver, void** slot, QtPrivate::QSlotObjectBase* slotObject,
+    Qt::ConnectionType type, const int* types, const QMetaObject* senderMeta)
+{
+    static const auto real = qtOwn(
+        _ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject,
+        __func__);
+    return real(sender, signal, receiver, slot, slotObject ? new AnnouncedCall(slotObject) : nullptr, type, types,
+                senderMeta);
 }
 
 bool _ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_(

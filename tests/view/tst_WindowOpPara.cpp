@@ -77,7 +77,7 @@ void TestWindowOpPara::startsFromFactoryValuesWithoutSettings()
     QCOMPARE(view->bottomVisibleHeight_Ratio, 0.0);
     QCOMPARE(view->topVisibleHeight, 5000.0f);
     QCOMPARE(view->bottomVisibleHeight, -50.0f);
-    QCOMPARE(view->previewLayer, -1);
+    QCOMPARE(view->previewLayer.load(), -1);
     QCOMPARE(view->startMotionZ, 300.0f);
     QCOMPARE(view->hangHeight, 10.0f);
     QVERIFY(view->hideMinX < -1e300 && view->hideMaxY > 1e300);

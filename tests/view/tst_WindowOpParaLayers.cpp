@@ -185,7 +185,7 @@ void TestWindowOpParaLayers::ratioSettersClampAndPlacePlanes()
     QCOMPARE(topChanged.count(), top ? 1 : 0);
     QCOMPARE(bottomChanged.count(), top ? 0 : 1);
     QCOMPARE(redraw.count(), 1);
-    QCOMPARE(view->previewLayer, -1);
+    QCOMPARE(view->previewLayer.load(), -1);
 }
 
 void TestWindowOpParaLayers::freeSteps_data()

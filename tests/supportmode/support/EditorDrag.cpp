@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "common/ProgramUnderTest.h"
+#include "common/RenderLocked.h"
 #include "supportmode/SupportSet.h"
 
 void shiftDragInEditor(ProgramUnderTest& program, const QPoint& from, const QPoint& to, int steps)
@@ -13,7 +14,7 @@ void shiftDragInEditor(ProgramUnderTest& program, const QPoint& from, const QPoi
     const SupportSet* editor = SupportSet::getInstance();
     QQuickWindow* window = program.window();
     QTest::mousePress(window, Qt::LeftButton, Qt::ShiftModifier, from);
-    QTRY_VERIFY(editor->pressActive);
+    QTRY_VERIFY(renderLocked([editor] { return editor->pressActive; }));
     for (int i = 1; i <= steps; ++i) {
         const QPoint at = from + (to - from) * i / steps;
         QMouseEvent move(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
@@ -22,5 +23,5 @@ void shiftDragInEditor(ProgramUnderTest& program, const QPoint& from, const QPoi
         QVERIFY(program.waitHoverPickAt(at));
     }
     QTest::mouseRelease(window, Qt::LeftButton, Qt::ShiftModifier, to);
-    QTRY_VERIFY(!editor->pressActive);
+    QTRY_VERIFY(renderLocked([editor] { return !editor->pressActive; }));
 }
