@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <vector>
 
 #include "settings/MessagePort.h"
@@ -143,7 +144,8 @@ public:
     // Read directly by the render pass, the support code and the operations.
     int hoverIndex = -1;
     int currentIndex = -1;
-    bool bSelectAll = false;
+    // The render pass reads it mid-frame while the GUI thread changes it.
+    std::atomic<bool> bSelectAll{false};
     int selectedModelNumber = 0;
     bool selectModelPrompt = false;
     bool fileListShowSizeFlag = false;
