@@ -136,6 +136,10 @@ public:
     // Shows the model in the colour, selected; the rows stay as they are.
     void applyModelColor(Model* model, QColor color);
     void setHoverModel(Model* model);
+    // The render pass's hover pick, posted by the model's serial: the model
+    // may be gone by the time the post is taken, and its address reused.
+    // 0 clears the hover row; a model no longer in the scene changes nothing.
+    Q_INVOKABLE void setHoverModelBySerial(quint64 serial);
     void setCurrentIndexByName(const QString& name);
     // Counts the visible rows and the visible selected ones.
     void updateSelectedCount();

@@ -39,6 +39,8 @@ private slots:
     void temporaryColours();
     void supportColour();
     void renameAndCheck();
+    void hoverPostedBySerial_data();
+    void hoverPostedBySerial();
     void renamedNameIsTakenByTheScene();
     void openOnAnEmptySceneLoadsAtOnce();
     void openWithoutChangesReplacesTheScene();
@@ -263,6 +265,40 @@ void tst_LoadedFileListModel::supportColour()
     QCOMPARE(part->color[1], float(128 / 255.0));
     QCOMPARE(part->color[2], 0.0f);
     QVERIFY(part->dirty);
+}
+
+void tst_LoadedFileListModel::hoverPostedBySerial_data()
+{
+    QTest::addColumn<QString>("posted");
+    QTest::addColumn<int>("hoverRow");
+    QTest::newRow("a listed model") << "second" << 1;
+    QTest::newRow("a model gone since the pick") << "gone" << 0;
+    QTest::newRow("no model") << "none" << -1;
+}
+
+// The render pass posts the picked model by its serial; the model may have
+// left the scene before the post is taken.
+void tst_LoadedFileListModel::hoverPostedBySerial()
+{
+    QFETCH(QString, posted);
+    QFETCH(int, hoverRow);
+    viewscene::addBox(QVector3D(10, 10, 10), "first.stl");
+    Model* second = viewscene::addBox(QVector3D(10, 10, 10), "second.stl");
+    list->doSyncWithModelset();
+    list->setHoverIndex(0);
+    quint64 serial = 0;
+    if (posted == "second") {
+        serial = second->_m_serial;
+    } else if (posted == "gone") {
+        Model* gone = viewscene::addBox(QVector3D(10, 10, 10), "gone.stl");
+        serial = gone->_m_serial;
+        ModelSet::getInstance()->removeModel(gone);
+        delete gone;
+    }
+    QMetaObject::invokeMethod(list, "setHoverModelBySerial", Qt::QueuedConnection, Q_ARG(quint64, serial));
+    QCoreApplication::processEvents();
+    QCOMPARE(list->getHoverIndex(), hoverRow);
+    list->setHoverIndex(-1);
 }
 
 void tst_LoadedFileListModel::renameAndCheck()
