@@ -445,7 +445,7 @@ void MainWindowRenderer::paint()
     BadTriShow::getInstance()->paint();
     ModelHintData::getInstance()->paint();
     paintPlatform();
-    if (view->uiMode != QLatin1String("preview"))
+    if (view->uiModeSnapshot() != QLatin1String("preview"))
         ToolsProxy::getInstance()->drawActiveToolPreview();
     paintMeasureLines();
     paintCutPlane();
