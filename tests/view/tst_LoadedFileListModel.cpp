@@ -9,12 +9,16 @@
 #include "tools/ToolsProxy.h"
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
+#include "view/render/RenderInputs.h"
 #include "view/support/ViewScene.h"
 #include "../settings/support/SettingsFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 // The loaded-model list: in step with the scene, selection and select-all,
 // visibility, colours, deletion and the project prompts.
@@ -31,6 +35,7 @@ private slots:
     void currentIndexWhileAllAreSelected();
     void selectAllIsRemembered();
     void invertSelection();
+    void selectionIsReadForTheColourWhileItChanges();
     void deletingTheLastRow();
     void deletingTheOnlyRow();
     void deleteSelectedKeepsUnlistedModels();
@@ -162,6 +167,36 @@ void tst_LoadedFileListModel::invertSelection()
     QVERIFY(!list->modelIsSelected(0) && list->modelIsSelected(1));
     QCOMPARE(list->getSelectedModelNumber(), 1);
     QVERIFY(list->judgeModelHasSelect());
+}
+
+// The render pass takes a model's colour from the selection in the middle of
+// a frame, on its own thread, while the list's select-all and the user's
+// Ctrl-clicks change it: every colour it reads is one of the two looks.
+void tst_LoadedFileListModel::selectionIsReadForTheColourWhileItChanges()
+{
+    Model* model = viewscene::addBox();
+    list->doSyncWithModelset();
+    const QVector3D plain = RenderInputs::modelColour(model);
+    list->setModelSelected(0, true);
+    const QVector3D selected = RenderInputs::modelColour(model);
+    QVERIFY(plain != selected);
+    std::atomic<bool> stop{false};
+    std::atomic<int> odd{0};
+    std::thread frames([&] {
+        while (!stop) {
+            const QVector3D colour = RenderInputs::modelColour(model);
+            if (colour != plain && colour != selected)
+                ++odd;
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        list->setSelectAll(round % 2 == 0);
+        for (int click = 0; click < 25; ++click)
+            list->reverseModelSelected(0);
+    }
+    stop = true;
+    frames.join();
+    QCOMPARE(odd.load(), 0);
 }
 
 void tst_LoadedFileListModel::deletingTheLastRow()
