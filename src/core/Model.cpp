@@ -91,7 +91,7 @@ Model::Model(const Model& source, bool copyMainMesh) : _m_serial(nextSerial())
     _m_baseColour = source._m_baseColour;
     _m_colliding = source._m_colliding;
     _m_visible = source._m_visible;
-    _m_selected = source._m_selected;
+    _m_selected = source._m_selected.load();
     _m_listSelected = source._m_listSelected;
     _m_dropRotation = source._m_dropRotation;
     _m_dropLift = source._m_dropLift;

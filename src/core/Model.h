@@ -163,7 +163,9 @@ public:
     uint32_t _m_baseColour = 0;
     bool _m_colliding = false;
     bool _m_visible = true;
-    bool _m_selected = false;
+    // The list (GUI thread) and the area selection's pick (render thread)
+    // write it; the render pass and jobs read it meanwhile.
+    std::atomic<bool> _m_selected{false};
     bool _m_listSelected = false;
     float _m_supportDensity = -1.0f;
     float _m_supportTipUpDiameter = -1.0f;

@@ -279,6 +279,12 @@ void SupportSet::switchSupportMode_Slot(bool enable)
         view->setSupportMode(false);
         return;
     }
+    {
+        // The window queues its presses whatever the mode; those of the
+        // model view before this were never the editor's to act on.
+        QMutexLocker lock(&mouseQueueMutex);
+        mouseQueue.clear();
+    }
     initUndoRedoList();
     // Its job lifts the models and prepares their support engines.
     ToolsProxy::getInstance()->doOperation(QStringLiteral("switchToSupMode"), QString(), QString(), false);

@@ -73,10 +73,11 @@ void SupportSet::processQueuedMouseEvents(const PickAt& pickAt)
     const QPointF pointer = view->mousePos;
     for (const QueuedMouseEvent& event : mouseQueue) {
         if (pickAt) {
-            const bool elsewhere = view->hoverPickedAt != event.position;
             pickAt(event.position);
-            // The window's press took "on a model" from the frame's pick.
-            if (elsewhere && event.code == Press)
+            // The window's press decided "on a model" from whatever pick was
+            // done before it came, often at the mouse's earlier place; this
+            // frame's pick looked where the press landed.
+            if (event.code == Press)
                 view->dragOnModel = view->isHoverModel;
         }
         switch (event.code) {

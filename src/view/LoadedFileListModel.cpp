@@ -431,6 +431,16 @@ void LoadedFileListModel::setHoverModel(Model* model)
     setHoverIndex(index);
 }
 
+void LoadedFileListModel::setHoverModelBySerial(quint64 serial)
+{
+    if (serial == 0) {
+        setHoverModel(nullptr);
+        return;
+    }
+    if (Model* model = ModelSet::getInstance()->getModelBySerial(serial))
+        setHoverModel(model);
+}
+
 // ---------------------------------------------------------------- visibility
 
 void LoadedFileListModel::setModelVisible(int index, bool visible)

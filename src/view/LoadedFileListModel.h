@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <vector>
 
 #include "settings/MessagePort.h"
@@ -135,6 +136,10 @@ public:
     // Shows the model in the colour, selected; the rows stay as they are.
     void applyModelColor(Model* model, QColor color);
     void setHoverModel(Model* model);
+    // The render pass's hover pick, posted by the model's serial: the model
+    // may be gone by the time the post is taken, and its address reused.
+    // 0 clears the hover row; a model no longer in the scene changes nothing.
+    Q_INVOKABLE void setHoverModelBySerial(quint64 serial);
     void setCurrentIndexByName(const QString& name);
     // Counts the visible rows and the visible selected ones.
     void updateSelectedCount();
@@ -143,7 +148,8 @@ public:
     // Read directly by the render pass, the support code and the operations.
     int hoverIndex = -1;
     int currentIndex = -1;
-    bool bSelectAll = false;
+    // The render pass reads it mid-frame while the GUI thread changes it.
+    std::atomic<bool> bSelectAll{false};
     int selectedModelNumber = 0;
     bool selectModelPrompt = false;
     bool fileListShowSizeFlag = false;

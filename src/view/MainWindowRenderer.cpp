@@ -62,6 +62,14 @@ void announceOnGuiThread(WindowOpPara* view, Signal signal)
     QMetaMethod::fromSignal(signal).invoke(view, Qt::QueuedConnection);
 }
 
+// The side list's hover row follows the pick (0: no model). The model goes
+// by its serial, looked up when the GUI thread takes the post.
+void showHoverInList(quint64 serial)
+{
+    QMetaObject::invokeMethod(LoadedFileListModel::getInstance(), "setHoverModelBySerial", Qt::QueuedConnection,
+                              Q_ARG(quint64, serial));
+}
+
 const char kBackgroundKey[] = "windowBGColor";
 const char kBackgroundDefault[] = "#5a5a5a";
 
@@ -273,13 +281,12 @@ void MainWindowRenderer::clear_()
 void MainWindowRenderer::clearHover_()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
-    LoadedFileListModel* list = LoadedFileListModel::getInstance();
     // A model hovered in the side list (the mouse elsewhere) stays hovered.
     const bool overView = mainWindow && itemHovered_;
     if (overView) {
         view->hoveredModel = nullptr;
         if (listHovered_)
-            QMetaObject::invokeMethod(list, [list] { list->setHoverModel(nullptr); }, Qt::QueuedConnection);
+            showHoverInList(0);
     } else if (!listHovered_) {
         view->hoveredModel = nullptr;
     }
@@ -327,14 +334,8 @@ void MainWindowRenderer::hoverPick_()
                        : nullptr;
     view->hoveredModel = model;
     setHoverModel_(model != nullptr);
-    LoadedFileListModel* list = LoadedFileListModel::getInstance();
-    QMetaObject::invokeMethod(
-        list,
-        [list, model] {
-            if (ModelSet::getInstance()->contains(model))
-                list->setHoverModel(model);
-        },
-        Qt::QueuedConnection);
+    if (model)
+        showHoverInList(model->_m_serial);
     computeHoverPoint(&view->pickPoint);
     QVector4D depth = view->viewProjectionMatrix * QVector4D(view->pickPoint, 1.0f);
     view->pickDepth = depth.w() != 0.0f ? depth.z() / depth.w() : depth.z();
@@ -444,7 +445,7 @@ void MainWindowRenderer::paint()
     BadTriShow::getInstance()->paint();
     ModelHintData::getInstance()->paint();
     paintPlatform();
-    if (view->uiMode != QLatin1String("preview"))
+    if (view->uiModeSnapshot() != QLatin1String("preview"))
         ToolsProxy::getInstance()->drawActiveToolPreview();
     paintMeasureLines();
     paintCutPlane();

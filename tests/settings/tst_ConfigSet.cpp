@@ -676,7 +676,7 @@ void TestConfigSet::selectAllFollowsStoredSetting()
     store->setGlobalConfParaS("bSelectAll", stored);
     store->tryToAutoSave();
     reload();
-    QCOMPARE(LoadedFileListModel::getInstance()->bSelectAll, selectAll);
+    QCOMPARE(LoadedFileListModel::getInstance()->getSelectAll(), selectAll);
 }
 
 QTEST_GUILESS_MAIN(TestConfigSet)

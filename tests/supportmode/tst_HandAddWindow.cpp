@@ -1,4 +1,6 @@
+#include <QCoreApplication>
 #include <QMatrix4x4>
+#include <QMouseEvent>
 #include <QMutexLocker>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -23,16 +25,24 @@
 // Adding supports by hand in the running program, looking at the raised
 // model from below: clicks on its underside get supports from the engine's
 // placer, a tree grows branches, and a bridge runs from a support's joint to
-// the model; each is one undo step.
+// the model; each is one undo step. A click right after a move, before the
+// window drew a frame, adds where it landed.
 class TestHandAddWindow : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
     void addByHandThroughTheWindow();
+    void clickRightAfterAMoveAddsWhereItLands();
     void cleanupTestCase();
 
 private:
+    // Selects the model, enters support mode and looks at the model from
+    // below, close enough to pick single parts.
+    void lookAtTheUndersideInSupportMode_();
+    // A mouse event straight to the window, without the round of the event
+    // loop in which the window would draw a frame.
+    void sendToWindow_(QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons);
     QPoint screenPointOf_(const QVector3D& local) const;
     // Hovers until the frame's pick says picked(), then clicks (or double
     // clicks) there.
@@ -134,18 +144,14 @@ void TestHandAddWindow::chooseAddKind_(int index)
     QTRY_COMPARE(SupportSet::getInstance()->supportTypeIndex, index);
 }
 
-void TestHandAddWindow::addByHandThroughTheWindow()
+void TestHandAddWindow::lookAtTheUndersideInSupportMode_()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
-    SupportSet* editor = SupportSet::getInstance();
     SupportPara* para = SupportPara::getInstance();
     para->raftShape = QStringLiteral("None");
     emit para->raftShape_Notify();
     const QVector3D centre = (model->_m_boxMin + model->_m_boxMax) / 2;
-    const QVector3D size = model->_m_boxMax - model->_m_boxMin;
-    const float bottom = model->_m_boxMin.z();
 
-    // Select the model, enter support mode and look at it from below.
     QVERIFY(program.waitViewAtRest());
     clickWhenPicked_(QVector3D(centre.x(), centre.y(), model->_m_boxMax.z()),
                      [&] { return view->isHoverModel && view->hoveredModel == model; });
@@ -162,6 +168,28 @@ void TestHandAddWindow::addByHandThroughTheWindow()
     QVERIFY(program.waitViewAtRest());
     // The wheel brings the model close enough to pick a single part.
     QVERIFY(zoomViewTowards(program, model, (model->_m_boxMin + model->_m_boxMax) / 2, 14));
+}
+
+void TestHandAddWindow::sendToWindow_(QEvent::Type type, const QPoint& at, Qt::MouseButton button,
+                                      Qt::MouseButtons buttons)
+{
+    QQuickWindow* window = program.window();
+    QMouseEvent event(type, QPointF(at), QPointF(at), QPointF(window->mapToGlobal(at)), button, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+void TestHandAddWindow::addByHandThroughTheWindow()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    SupportSet* editor = SupportSet::getInstance();
+    const QVector3D centre = (model->_m_boxMin + model->_m_boxMax) / 2;
+    const QVector3D size = model->_m_boxMax - model->_m_boxMin;
+    const float bottom = model->_m_boxMin.z();
+
+    lookAtTheUndersideInSupportMode_();
+    if (QTest::currentTestFailed())
+        return;
     program.shot(QStringLiteral("hand-add-from-below.png"));
 
     // Two clicks on the underside, each a support the placer built.
@@ -256,6 +284,42 @@ void TestHandAddWindow::addByHandThroughTheWindow()
     QTRY_COMPARE(partCount_(), beforeBridge);
     program.click(program.item("supportRedoButton"));
     QTRY_COMPARE(partCount_(), beforeBridge + int(bridge.size()));
+}
+
+// The last frame picked beside the model; the mouse moves onto its underside
+// and clicks before the next one: the press must not take "beside the model"
+// from that frame's pick.
+void TestHandAddWindow::clickRightAfterAMoveAddsWhereItLands()
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    SupportSet* editor = SupportSet::getInstance();
+    if (!view->isSupportMode) {
+        lookAtTheUndersideInSupportMode_();
+        if (QTest::currentTestFailed())
+            return;
+    }
+    program.click(program.item("supportAddButton"));
+    QTRY_COMPARE(editor->state, QStringLiteral("add"));
+    const QVector3D centre = (model->_m_boxMin + model->_m_boxMax) / 2;
+    const QVector3D size = model->_m_boxMax - model->_m_boxMin;
+    const float bottom = model->_m_boxMin.z();
+    // A place of the underside the other test leaves free.
+    hoverUntil_(QVector3D(centre.x() - size.x() / 4, centre.y() - size.y() / 4, bottom),
+                [&] { return overUnderside_(); });
+    const QPoint onUnderside = lastHover;
+    hoverUntil_(QVector3D(centre.x() + size.x() * 2, centre.y(), bottom), [&] { return !view->isHoverModel; });
+    auto undoSteps = [editor] {
+        std::lock_guard<std::recursive_mutex> lock(editor->undoMutex);
+        return editor->undoCursor;
+    };
+    const auto stepsBefore = undoSteps();
+    const int partsBefore = partCount_();
+    sendToWindow_(QEvent::MouseMove, onUnderside, Qt::NoButton, Qt::NoButton);
+    sendToWindow_(QEvent::MouseButtonPress, onUnderside, Qt::LeftButton, Qt::LeftButton);
+    sendToWindow_(QEvent::MouseButtonRelease, onUnderside, Qt::LeftButton, Qt::NoButton);
+    QTRY_COMPARE(undoSteps(), stepsBefore + 1);
+    QVERIFY(partCount_() > partsBefore);
+    program.shot(QStringLiteral("hand-add-right-after-a-move.png"));
 }
 
 QTEST_MAIN(TestHandAddWindow)

@@ -15,6 +15,8 @@ private slots:
     void pressKeepsButtonAndModifiers();
     void drainEmptiesTheQueue();
     void eachEventIsPickedWhereItHappened();
+    void pressIsOnAModelByThePickWhereItLanded_data();
+    void pressIsOnAModelByThePickWhereItLanded();
     void areaPointsGoOnAPressBesideTheModels_data();
     void areaPointsGoOnAPressBesideTheModels();
     void areaPointsGoWhenPointsCannotBePicked_data();
@@ -110,6 +112,46 @@ void TestSupportMouseQueue::eachEventIsPickedWhereItHappened()
     QCOMPARE(picks, (QVector<QPointF>{pressedAt, pressedAt, movedTo, movedTo}));
     QCOMPARE(view->mousePos, movedTo);
     QVERIFY(editor->mouseQueue.empty());
+}
+
+void TestSupportMouseQueue::pressIsOnAModelByThePickWhereItLanded_data()
+{
+    QTest::addColumn<bool>("pickedThereAlready");
+    QTest::addColumn<bool>("overModel");
+    // The mouse moved and pressed between two frames: the window's press
+    // saw the pick of the mouse's earlier place, and the frame's hover pick
+    // has since looked where the press landed.
+    QTest::newRow("onto a model, hover pick there") << true << true;
+    QTest::newRow("off a model, hover pick there") << true << false;
+    QTest::newRow("onto a model, picked again for the press") << false << true;
+    QTest::newRow("off a model, picked again for the press") << false << false;
+}
+
+void TestSupportMouseQueue::pressIsOnAModelByThePickWhereItLanded()
+{
+    QFETCH(bool, pickedThereAlready);
+    QFETCH(bool, overModel);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    SupportSet* editor = SupportSet::getInstance();
+    const QPointF earlier(5, 5), pressedAt(60, 70);
+    // What the window's press decided from the earlier pick.
+    view->dragOnModel = !overModel;
+    view->hoverPickedAt = pickedThereAlready ? pressedAt : earlier;
+    view->isHoverModel = pickedThereAlready ? overModel : !overModel;
+    view->mousePos = pressedAt;
+    emit view->mouseLeftPress_Sig(Qt::LeftButton, Qt::NoModifier);
+    // As the render pass: no new pick where the last one looked.
+    editor->processQueuedMouseEvents([&](const QPointF& at) {
+        if (view->hoverPickedAt == at)
+            return;
+        view->hoverPickedAt = at;
+        view->isHoverModel = overModel;
+    });
+    const bool onModel = view->dragOnModel;
+    view->dragOnModel = false;
+    view->isHoverModel = false;
+    editor->pressActive = false;
+    QCOMPARE(onModel, overModel);
 }
 
 void TestSupportMouseQueue::areaPointsGoOnAPressBesideTheModels_data()

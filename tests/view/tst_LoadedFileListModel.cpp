@@ -9,12 +9,16 @@
 #include "tools/ToolsProxy.h"
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
+#include "view/render/RenderInputs.h"
 #include "view/support/ViewScene.h"
 #include "../settings/support/SettingsFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 // The loaded-model list: in step with the scene, selection and select-all,
 // visibility, colours, deletion and the project prompts.
@@ -31,6 +35,7 @@ private slots:
     void currentIndexWhileAllAreSelected();
     void selectAllIsRemembered();
     void invertSelection();
+    void selectionIsReadForTheColourWhileItChanges();
     void deletingTheLastRow();
     void deletingTheOnlyRow();
     void deleteSelectedKeepsUnlistedModels();
@@ -39,6 +44,8 @@ private slots:
     void temporaryColours();
     void supportColour();
     void renameAndCheck();
+    void hoverPostedBySerial_data();
+    void hoverPostedBySerial();
     void renamedNameIsTakenByTheScene();
     void openOnAnEmptySceneLoadsAtOnce();
     void openWithoutChangesReplacesTheScene();
@@ -162,6 +169,36 @@ void tst_LoadedFileListModel::invertSelection()
     QVERIFY(list->judgeModelHasSelect());
 }
 
+// The render pass takes a model's colour from the selection in the middle of
+// a frame, on its own thread, while the list's select-all and the user's
+// Ctrl-clicks change it: every colour it reads is one of the two looks.
+void tst_LoadedFileListModel::selectionIsReadForTheColourWhileItChanges()
+{
+    Model* model = viewscene::addBox();
+    list->doSyncWithModelset();
+    const QVector3D plain = RenderInputs::modelColour(model);
+    list->setModelSelected(0, true);
+    const QVector3D selected = RenderInputs::modelColour(model);
+    QVERIFY(plain != selected);
+    std::atomic<bool> stop{false};
+    std::atomic<int> odd{0};
+    std::thread frames([&] {
+        while (!stop) {
+            const QVector3D colour = RenderInputs::modelColour(model);
+            if (colour != plain && colour != selected)
+                ++odd;
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        list->setSelectAll(round % 2 == 0);
+        for (int click = 0; click < 25; ++click)
+            list->reverseModelSelected(0);
+    }
+    stop = true;
+    frames.join();
+    QCOMPARE(odd.load(), 0);
+}
+
 void tst_LoadedFileListModel::deletingTheLastRow()
 {
     for (int i = 0; i < 3; ++i)
@@ -263,6 +300,40 @@ void tst_LoadedFileListModel::supportColour()
     QCOMPARE(part->color[1], float(128 / 255.0));
     QCOMPARE(part->color[2], 0.0f);
     QVERIFY(part->dirty);
+}
+
+void tst_LoadedFileListModel::hoverPostedBySerial_data()
+{
+    QTest::addColumn<QString>("posted");
+    QTest::addColumn<int>("hoverRow");
+    QTest::newRow("a listed model") << "second" << 1;
+    QTest::newRow("a model gone since the pick") << "gone" << 0;
+    QTest::newRow("no model") << "none" << -1;
+}
+
+// The render pass posts the picked model by its serial; the model may have
+// left the scene before the post is taken.
+void tst_LoadedFileListModel::hoverPostedBySerial()
+{
+    QFETCH(QString, posted);
+    QFETCH(int, hoverRow);
+    viewscene::addBox(QVector3D(10, 10, 10), "first.stl");
+    Model* second = viewscene::addBox(QVector3D(10, 10, 10), "second.stl");
+    list->doSyncWithModelset();
+    list->setHoverIndex(0);
+    quint64 serial = 0;
+    if (posted == "second") {
+        serial = second->_m_serial;
+    } else if (posted == "gone") {
+        Model* gone = viewscene::addBox(QVector3D(10, 10, 10), "gone.stl");
+        serial = gone->_m_serial;
+        ModelSet::getInstance()->removeModel(gone);
+        delete gone;
+    }
+    QMetaObject::invokeMethod(list, "setHoverModelBySerial", Qt::QueuedConnection, Q_ARG(quint64, serial));
+    QCoreApplication::processEvents();
+    QCOMPARE(list->getHoverIndex(), hoverRow);
+    list->setHoverIndex(-1);
 }
 
 void tst_LoadedFileListModel::renameAndCheck()

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@
 #include "tools/ToolsProxy.h"
 #include "tools/TransformOp.h"
 #include "view/CurrentModelPara.h"
+#include "view/LoadedFileListModel.h"
 #include "view/MainWindow.h"
 #include "view/Mouse3DInput.h"
 #include "view/OpenGLItem.h"
@@ -48,6 +50,7 @@ private slots:
     void hoverOverBackgroundClearsTheHover();
     void pressPicksWhereItLands();
     void hoverIsAnnouncedOnTheGuiThread();
+    void hoverMarksTheModelsRowInTheList();
     void presetScreenshotLeavesTheCameraAsItWas();
     void draggingMoveArrowMovesModel_data();
     void draggingMoveArrowMovesModel();
@@ -262,6 +265,29 @@ void TestMainWindow::hoverIsAnnouncedOnTheGuiThread()
     disconnect(hoverNotify);
     disconnect(positionNotify);
     QCOMPARE(elsewhere.load(), 0);
+}
+
+// The side list marks the row of the model under the mouse; the render pass
+// hands the pick over to the GUI thread by the model's serial.
+void TestMainWindow::hoverMarksTheModelsRowInTheList()
+{
+    ViewWindow::topCamera(100);
+    Model* left = windowScene::addBox(-40, 0, 30, 10);
+    Model* right = windowScene::addBox(20, 0, 30, 10);
+    left->_m_displayName = QStringLiteral("left");
+    right->_m_displayName = QStringLiteral("right");
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    list->doSyncWithModelset();
+    auto forgetRows = qScopeGuard([&] {
+        window.clearScene();
+        list->doSyncWithModelset();
+        list->setHoverIndex(-1);
+    });
+    QVERIFY(window.nextFrame());
+    window.hover(window.toWindow({20, 0, 10}));
+    QTRY_COMPARE(list->getHoverIndex(), list->rowOfModel(right));
+    window.hover(window.toWindow({-40, 0, 10}));
+    QTRY_COMPARE(list->getHoverIndex(), list->rowOfModel(left));
 }
 
 // The slicer's picture from a preset view (here the front) is drawn with that

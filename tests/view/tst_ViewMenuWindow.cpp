@@ -320,10 +320,10 @@ void TestViewMenuWindow::invertSelectionFromTheMenu()
     const bool selected = cube->_m_selected;
     rightClickAt(cubeCentre());
     chooseFromViewMenu(QStringLiteral("Selection"), QStringLiteral("ctxInvertSelection"));
-    QTRY_COMPARE(cube->_m_selected, !selected);
+    QTRY_COMPARE(cube->_m_selected.load(), !selected);
     rightClickAt(cubeCentre());
     chooseFromViewMenu(QStringLiteral("Selection"), QStringLiteral("ctxInvertSelection"));
-    QTRY_COMPARE(cube->_m_selected, selected);
+    QTRY_COMPARE(cube->_m_selected.load(), selected);
 }
 
 // The entry only raises the hub's switch: no panel reads it yet.
@@ -440,10 +440,10 @@ void TestViewMenuWindow::modelListButtons()
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
     const bool selected = cube->_m_selected;
     program.click(program.item(QStringLiteral("modelListInvert")));
-    QTRY_COMPARE(cube->_m_selected, !selected);
+    QTRY_COMPARE(cube->_m_selected.load(), !selected);
     QCOMPARE(list->data(list->index(0), 260).toBool(), !selected);
     program.click(program.item(QStringLiteral("modelListInvert")));
-    QTRY_COMPARE(cube->_m_selected, selected);
+    QTRY_COMPARE(cube->_m_selected.load(), selected);
 
     const QColor before = list->getModelColor(0);
     // A random colour may repeat the old one once in a long while.

@@ -98,7 +98,7 @@ QMatrix4x4 FaceRender::markerMatrix_(const void* argument) const
         placement->setX(0);
         placement->setY(0);
         placement->setZ(0);
-        const float width = view->uiMode == QLatin1String("preview") ? 3940.0f : 1920.0f;
+        const float width = view->uiModeSnapshot() == QLatin1String("preview") ? 3940.0f : 1920.0f;
         m.scale(width / windowWidth * 0.031f);
     } else {
         m.translate(placement->toVector3D());

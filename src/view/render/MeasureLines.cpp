@@ -63,7 +63,7 @@ void paintMeasureLines()
 {
     const WindowOpPara* view = WindowOpPara::getInstance();
     MeasurePainter* overlay = MeasurePainter::getInstance();
-    if (view->uiMode == QLatin1String("preview") || !overlay || overlay->mode == 0 || !overlay->isVisible())
+    if (view->uiModeSnapshot() == QLatin1String("preview") || !overlay || overlay->mode == 0 || !overlay->isVisible())
         return;
     QVector<QVector3D> points;
     if (overlay->mode == 1) {

@@ -46,7 +46,7 @@ Plate platformPasses::currentPlate()
         plate.bottom -= float(machine->buildAreaOffsetBottom);
     }
     const PreviewPaiter* preview = PreviewPaiter::getInstance();
-    if (WindowOpPara::getInstance()->uiMode == QLatin1String("preview") && preview) {
+    if (WindowOpPara::getInstance()->uiModeSnapshot() == QLatin1String("preview") && preview) {
         // The opened slice file's plate, where it names one.
         const PrintSummary summary = preview->printSummary();
         if (summary.plateSizeX != 0.0) {

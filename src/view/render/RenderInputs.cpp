@@ -91,7 +91,7 @@ void RenderInputs::machineCube(QVector3D* min, QVector3D* max)
     double width = machine->machineWidth;
     double depth = machine->machineDepth;
     const double height = machine->machineHeight;
-    if (WindowOpPara::getInstance()->uiMode == QLatin1String("preview")) {
+    if (WindowOpPara::getInstance()->uiModeSnapshot() == QLatin1String("preview")) {
         if (const PreviewPaiter* preview = PreviewPaiter::getInstance()) {
             const PreviewPaiter::PrintSummary summary = preview->printSummary();
             if (summary.plateSizeX > 0.0)

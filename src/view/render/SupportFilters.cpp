@@ -22,7 +22,7 @@ SupportFilters filtersOfView(bool userHideSwitch)
     const int d = SupportFilters::bottomViewDistance(view->xRot);
     filters.hideLowerParts = (userHideSwitch && settings->getHideMidAndBottomSupportFlag()) ||
                              settings->getSupportHiddenAngle() > float(d);
-    filters.tipsOnly = !view->bShowFullSupport && view->uiMode == QLatin1String("model");
+    filters.tipsOnly = !view->bShowFullSupport && view->uiModeSnapshot() == QLatin1String("model");
     filters.cameraBelow = d < 90;
     return filters;
 }

@@ -162,7 +162,7 @@ void TriangleLineRender::visibleBox_(QVector3D* min, QVector3D* max) const
     auto lower = [](double limit, double size) {
         return limit <= 0.0 ? -FLT_MAX : float(limit - size / 2);
     };
-    if (WindowOpPara::getInstance()->uiMode == QLatin1String("preview")) {
+    if (WindowOpPara::getInstance()->uiModeSnapshot() == QLatin1String("preview")) {
         *max = QVector3D(FLT_MAX, FLT_MAX, max->z());
         *min = QVector3D(-FLT_MAX, -FLT_MAX, min->z());
         return;
