@@ -15,6 +15,7 @@
 #include "settings/CurrentMachinePara.h"
 #include "support/LayerSourceDouble.h"
 #include "support/SliceFileProbe.h"
+#include "support/StoredGreys.h"
 #include "support/SlicedScene.h"
 
 #include <atomic>
@@ -24,47 +25,7 @@ using R = ZelDlpRecords;
 
 using FileBytes::contentOrMissing;
 
-namespace {
-// Greys as each generation gives them back, worked out by hand: the plain
-// generation keeps lit (above 127) or not; phz and fdg keep one of 125
-// level codes, read back as code x 255 / 124 (integer division); the
-// others keep seven bits and read back even.
-struct StoredGrey
-{
-    uint16_t grey;
-    uint8_t plain, levels, even;
-};
-constexpr StoredGrey storedGreys[] = {
-    {0, 0, 0, 0},       {1, 0, 0, 0},       {2, 0, 0, 2},       {3, 0, 2, 2},       {4, 0, 2, 4},
-    {60, 0, 59, 60},    {61, 0, 59, 60},    {62, 0, 61, 62},    {63, 0, 61, 62},    {127, 0, 125, 126},
-    {128, 1, 127, 128}, {129, 1, 127, 128}, {185, 1, 183, 184}, {200, 1, 199, 200}, {253, 1, 252, 252},
-    {254, 1, 252, 254}, {255, 1, 255, 254},
-};
-
-bool isLevel(int value)
-{
-    for (int code = 0; code <= 124; ++code)
-        if (code * 255 / 124 == value)
-            return true;
-    return false;
-}
-
-// Whether `got` is what the generation of `suffix` gives back for grey g:
-// the figure above where it has one, else what every figure must be.
-bool storedAsExpected(uint16_t g, uint8_t got, const QString& suffix)
-{
-    const bool plain = suffix == QLatin1String("zeldlp");
-    const bool levels = suffix == QLatin1String("phz") || suffix == QLatin1String("fdg");
-    for (const StoredGrey& s : storedGreys)
-        if (s.grey == g)
-            return got == (plain ? s.plain : levels ? s.levels : s.even);
-    if (plain)
-        return got == (g > 127 ? 1 : 0);
-    if (levels)
-        return got <= g && g - got <= 3 && isLevel(got);
-    return got % 2 == 0 && (got == g || got + 1 == g);
-}
-} // namespace
+using StoredGreys::storedAsExpected;
 
 // Saving a slicing result as every generation of the family: the byte
 // layout of heads, blocks, definitions and footers, and the layer images
