@@ -25,53 +25,6 @@ void main()
 }
 )";
 
-const char* const modelRender2GeometryVertexShader = R"(#version 130
-in vec4 vertex;
-out VS_OUT
-{
-    vec3 world;
-    vec4 clip;
-} vsOut;
-uniform mat4 projMatrix;
-uniform mat4 mvMatrix;
-uniform mat4 modelMatrix;
-void main()
-{
-    vec4 world = modelMatrix * vertex;
-    vsOut.world = world.xyz;
-    vsOut.clip = projMatrix * mvMatrix * world;
-    gl_Position = vsOut.clip;
-}
-)";
-
-const char* const geometryShader = R"(#version 130
-layout(triangles) in;
-layout(triangle_strip, max_vertices = 3) out;
-in VS_OUT
-{
-    vec3 world;
-    vec4 clip;
-} gsIn[];
-out vec3 vert;
-out vec3 vertNormal;
-out vec3 _vertextColor;
-void main()
-{
-    vec3 a = gsIn[0].world;
-    vec3 b = gsIn[1].world;
-    vec3 c = gsIn[2].world;
-    vec3 n = normalize(cross(b - a, c - b));
-    for (int i = 0; i < 3; ++i) {
-        vert = gsIn[i].world;
-        vertNormal = n;
-        _vertextColor = vec3(0.0);
-        gl_Position = gsIn[i].clip;
-        EmitVertex();
-    }
-    EndPrimitive();
-}
-)";
-
 const char* const modelRender2FragmentShader = R"(#version 130
 #ifdef GL_ES 
 precision mediump float;
@@ -130,7 +83,8 @@ ModelRender2::ModelRender2()
 
 ModelShadedRender::Sources ModelRender2::sources() const
 {
-    return {modelRender2PlainVertexShader, modelRender2GeometryVertexShader, geometryShader, modelRender2FragmentShader};
+    return {modelRender2PlainVertexShader, modelSources.geometryVertex, faceNormalGeometryShader(true),
+            modelRender2FragmentShader};
 }
 
 void ModelRender2::bind(const void* argument)

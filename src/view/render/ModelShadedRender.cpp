@@ -52,8 +52,9 @@ void main()
 }
 )";
 
-// Flat face normals from the world positions of each triangle.
-const char* const faceNormalGeometryShader = R"(#version 130
+// Flat face normals from the world positions of each triangle, after the
+// version line (and VERTEX_COLOUR where the fragment stage reads a colour).
+const char* const faceNormalGeometryBody = R"(
 layout(triangles) in;
 layout(triangle_strip, max_vertices = 3) out;
 in VS_OUT
@@ -63,6 +64,9 @@ in VS_OUT
 } gsIn[];
 out vec3 vert;
 out vec3 vertNormal;
+#ifdef VERTEX_COLOUR
+out vec3 _vertextColor;
+#endif
 void main()
 {
     vec3 a = gsIn[0].world;
@@ -72,6 +76,9 @@ void main()
     for (int i = 0; i < 3; ++i) {
         vert = gsIn[i].world;
         vertNormal = n;
+#ifdef VERTEX_COLOUR
+        _vertextColor = vec3(0.0);
+#endif
         gl_Position = gsIn[i].clip;
         EmitVertex();
     }
@@ -148,8 +155,16 @@ void setLocation(QOpenGLShaderProgram* program, int location, const QMatrix4x4& 
 
 } // namespace
 
-const ModelShadedRender::Sources ModelShadedRender::modelSources = {
-    modelShadedRenderPlainVertexShader, modelShadedRenderGeometryVertexShader, faceNormalGeometryShader, modelFragmentShader};
+const char* ModelShadedRender::faceNormalGeometryShader(bool vertexColour)
+{
+    static const QByteArray plain = QByteArray("#version 130") + faceNormalGeometryBody;
+    static const QByteArray coloured = QByteArray("#version 130\n#define VERTEX_COLOUR") + faceNormalGeometryBody;
+    return vertexColour ? coloured.constData() : plain.constData();
+}
+
+const ModelShadedRender::Sources ModelShadedRender::modelSources = {modelShadedRenderPlainVertexShader,
+                                                                    modelShadedRenderGeometryVertexShader,
+                                                                    faceNormalGeometryShader(false), modelFragmentShader};
 
 void ModelShadedRender::init()
 {

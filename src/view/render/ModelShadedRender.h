@@ -58,8 +58,12 @@ protected:
         const char* geometry;
         const char* fragment;
     };
-    // Shader texts shared by "model" and "modelPlatform".
+    // Shader texts shared by "model" and "modelPlatform"; "model2" shares
+    // their geometry vertex stage.
     static const Sources modelSources;
+    // The stage that gives each triangle its flat normal; with vertexColour
+    // it also hands on a zero vertex colour, for fragment stages that read one.
+    static const char* faceNormalGeometryShader(bool vertexColour);
 
     virtual Sources sources() const = 0;
     // Vertex attributes of the plain program (2: position, normal; 3: and colour).
