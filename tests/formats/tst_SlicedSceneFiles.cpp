@@ -1,5 +1,7 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -7,21 +9,18 @@
 #include "formats/CWSMesh.h"
 #include "formats/CxDlp.h"
 #include "formats/QdtConverter.h"
-#include "io/MeshLoaderProxy.h"
 #include "formats/CwsGcode.h"
 #include "formats/WowMesh.h"
 #include "formats/ZelDlp.h"
 #include "formats/ZipImageArchive.h"
 #include "formats/ZipImageGcode.h"
 #include "formats/ZipSlicerImage.h"
+#include "io/MeshLoaderProxy.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/ZipImageChecks.h"
 #include "support/SliceFileProbe.h"
 #include "support/SlicedSphere.h"
 #include "support/StoredGreys.h"
-
-#include <QFileInfo>
-#include <QSet>
 
 #include <iterator>
 
@@ -87,8 +86,13 @@ private slots:
 
 private:
     static int storedGrey(const QString& suffix, int grey);
+    // The print values every save of the sphere writes.
+    void setPrintSummary_();
     int saveForRoundTrip_(const QString& path);
     static QString layerDiffers_(Greys greys, const short* samples, const QVector<unsigned char>& got);
+    // Empty when the newest staging folder holds the print's G-code and,
+    // unless the variant draws SVG only, the slicer's layers as PNG.
+    QString rawFolderDiffers_(const QString& suffix);
 
     QTemporaryDir dir;
     SlicedSphere sphere;
@@ -103,13 +107,7 @@ void TestSlicedSceneFiles::initTestCase()
     CurrentMachinePara* m = CurrentMachinePara::getInstance();
     m->bAntiAliasing = true;
     m->antiAliasLevel = 1;
-    sphere.scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
-        s.layerHeight = 0.4;
-        s.totalLayer = 30;
-        s.normalExposureTime = 2;
-        s.bottomLayerExposureTime = 20;
-        s.bottomLayerCount = 3;
-    });
+    setPrintSummary_();
 }
 
 void TestSlicedSceneFiles::everyGenerationHoldsTheSlicedImages_data()
@@ -327,8 +325,10 @@ void TestSlicedSceneFiles::everyRegisteredFormatRoundTrips()
     MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(path);
     QVERIFY2(saved == 0, qPrintable(loader->errorText));
     if (kept->greys == Greys::Folder) {
-        // Left as the staging folder of layer pictures: nothing to open.
+        // Left as the staging folder of layer pictures: nothing at the path.
         QVERIFY(!QFileInfo::exists(path));
+        const QString wrong = rawFolderDiffers_(suffix);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         return;
     }
     sphere.scene.preview->resetPrintInfo();
@@ -364,6 +364,17 @@ void TestSlicedSceneFiles::everyRegisteredFormatRoundTrips()
     loader->result = nullptr;
 }
 
+void TestSlicedSceneFiles::setPrintSummary_()
+{
+    sphere.scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+        s.layerHeight = 0.4;
+        s.totalLayer = 30;
+        s.normalExposureTime = 2;
+        s.bottomLayerExposureTime = 20;
+        s.bottomLayerCount = 3;
+    });
+}
+
 int TestSlicedSceneFiles::saveForRoundTrip_(const QString& path)
 {
     CurrentMachinePara* m = CurrentMachinePara::getInstance();
@@ -375,16 +386,38 @@ int TestSlicedSceneFiles::saveForRoundTrip_(const QString& path)
     m->normalExposureTime = 2;
     m->bottomLayerExposureTime = 20;
     m->bottomLayerCount = 3;
-    sphere.scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
-        s.layerHeight = 0.4;
-        s.totalLayer = 30;
-        s.normalExposureTime = 2;
-        s.bottomLayerExposureTime = 20;
-        s.bottomLayerCount = 3;
-    });
+    setPrintSummary_();
     for (ZipSlicerImage* zip : {ZipSlicerImage::getInstance(), static_cast<ZipSlicerImage*>(CWSMesh::getInstance())})
         zip->stagingBase = dir.filePath(QStringLiteral("staging"));
     return MeshLoaderProxy::getInstance()->loaderForPath(path)->save(path);
+}
+
+QString TestSlicedSceneFiles::rawFolderDiffers_(const QString& suffix)
+{
+    const QFileInfoList folders =
+        QDir(dir.path()).entryInfoList({QStringLiteral("staging*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time);
+    if (folders.isEmpty())
+        return QStringLiteral("no staging folder");
+    const QDir folder(folders.front().filePath());
+    if (!folder.exists(QStringLiteral("run.gcode")))
+        return folder.path() + QStringLiteral(" holds no run.gcode");
+    if (suffix.endsWith(QLatin1String("svg")))
+        return QString();
+    for (int i = 0; i < 30; ++i) {
+        const QImage image = QImage(folder.filePath(ZipImageGcode::pngName(i, 0))).convertToFormat(QImage::Format_Grayscale8);
+        if (image.size() != QSize(200, 120))
+            return QStringLiteral("layer %1 has no picture of the print's size").arg(i);
+        short* samples = nullptr;
+        if (sphere.job->getLayerImage(i, &samples, 200, 120, 7, true) != 0)
+            return QStringLiteral("the slicer has no layer %1").arg(i);
+        QVector<unsigned char> got(200 * 120);
+        for (int k = 0; k < 200 * 120; ++k)
+            got[k] = image.constScanLine(k / 200)[k % 200];
+        const QString wrong = layerDiffers_(Greys::Exact, samples, got);
+        if (!wrong.isEmpty())
+            return QStringLiteral("layer %1: %2").arg(i).arg(wrong);
+    }
+    return QString();
 }
 
 // Empty when the layer read back is the slicer's as the format keeps it;
