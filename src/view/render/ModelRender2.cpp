@@ -25,55 +25,6 @@ void main()
 }
 )";
 
-const char* const modelRender2FragmentShader = R"(#version 130
-#ifdef GL_ES 
-precision mediump float;
-#endif
-in vec3 vert;
-in vec3 vertNormal;
-in vec3 _vertextColor;
-out vec4 fragColor;
-uniform mat3 normalMatrix;
-uniform vec3 lightPos;
-uniform float lightIntensity;
-uniform vec3 xyzVisibleMax;
-uniform vec3 xyzVisibleMin;
-uniform float cutHeight;
-uniform vec3 modelColor;
-uniform float alpha;
-uniform float layerHeight;
-void main()
-{
-    vec3 N = normalize(normalMatrix * vertNormal);
-    vec3 L = normalize(lightPos - vert);
-    float NL = max(dot(N, L), 0.0);
-    vec3 base = modelColor;
-    if (_vertextColor != vec3(0.0))
-        base = _vertextColor;
-    vec3 tint = base;
-    if (vert.z > -layerHeight / 2.0 && vert.z < layerHeight / 2.0) {
-        tint = vec3(0.2, 0.8, 0.2);
-        base = tint;
-    }
-    vec3 lit = clamp(base * 0.3 + tint * 0.7 * NL, 0.0, 1.0);
-    vec3 specular = vec3(0.0);
-    if (alpha > 0.99) {
-        if (dot(N, L) >= 0.0)
-            specular = vec3(0.3) * pow(max(0.0, dot(reflect(-L, N), L)), 10.0);
-    } else {
-        lit = base;
-    }
-    if (any(greaterThan(vert, xyzVisibleMax)) || any(lessThan(vert, xyzVisibleMin)))
-        discard;
-    vec3 colour;
-    if (vert.z > cutHeight - 0.05 && vert.z < cutHeight + 0.05)
-        colour = lit * 0.3;
-    else
-        colour = (lit + specular) * lightIntensity;
-    fragColor = vec4(colour, alpha);
-}
-)";
-
 } // namespace
 
 ModelRender2::ModelRender2()
@@ -84,7 +35,7 @@ ModelRender2::ModelRender2()
 ModelShadedRender::Sources ModelRender2::sources() const
 {
     return {modelRender2PlainVertexShader, modelSources.geometryVertex, faceNormalGeometryShader(true),
-            modelRender2FragmentShader};
+            modelFragmentShader(true)};
 }
 
 void ModelRender2::bind(const void* argument)

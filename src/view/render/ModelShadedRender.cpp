@@ -86,37 +86,49 @@ void main()
 }
 )";
 
-// Lit model colour with the warnings of the print: red-brown outside the
-// printable volume, red on overhangs (support mode), green on the first
-// layer, clipped to the visible box, darkened in the cut band.
-const char* const modelFragmentShader = R"(#version 130
+// Lit model colour, green on the first layer, clipped to the visible box,
+// darkened in the cut band; after the version line. PRINT_WARNINGS adds the
+// warnings of the print: red-brown outside the printable volume, red on
+// overhangs (support mode). VERTEX_COLOUR lets a vertex colour other than
+// black stand for the model's colour.
+const char* const modelFragmentBody = R"(
 #ifdef GL_ES 
 precision mediump float;
 #endif
 in vec3 vert;
 in vec3 vertNormal;
+#ifdef VERTEX_COLOUR
+in vec3 _vertextColor;
+#endif
 out vec4 fragColor;
 uniform mat3 normalMatrix;
 uniform vec3 lightPos;
 uniform float lightIntensity;
-uniform float minZ;
 uniform vec3 xyzVisibleMax;
 uniform vec3 xyzVisibleMin;
 uniform float cutHeight;
 uniform vec3 modelColor;
 uniform float alpha;
+uniform float layerHeight;
+#ifdef PRINT_WARNINGS
+uniform float minZ;
 uniform vec3 machineCubeMin;
 uniform vec3 machineCubeMax;
 uniform float hangZ;
-uniform float layerHeight;
+#endif
 void main()
 {
-    float nz = vertNormal.z;
     vec3 N = normalize(normalMatrix * vertNormal);
     vec3 L = normalize(lightPos - vert);
     float NL = max(dot(N, L), 0.0);
     vec3 base = modelColor;
+#ifdef VERTEX_COLOUR
+    if (_vertextColor != vec3(0.0))
+        base = _vertextColor;
+#endif
     vec3 tint = base;
+#ifdef PRINT_WARNINGS
+    float nz = vertNormal.z;
     if (vert.x < machineCubeMin.x || vert.x > machineCubeMax.x || vert.y < machineCubeMin.y
         || vert.y > machineCubeMax.y || vert.z > machineCubeMax.z || vert.z < -minZ) {
         tint = vec3(0.8, 0.2, 0.2);
@@ -124,6 +136,7 @@ void main()
         float r = (hangZ - nz) / (hangZ + 1.02);
         tint = vec3(0.8, 0.0, 0.0) * r + (1.0 - r) * base;
     }
+#endif
     if (vert.z > -layerHeight / 2.0 && vert.z < layerHeight / 2.0) {
         tint = vec3(0.2, 0.8, 0.2);
         base = tint;
@@ -155,6 +168,13 @@ void setLocation(QOpenGLShaderProgram* program, int location, const QMatrix4x4& 
 
 } // namespace
 
+const char* ModelShadedRender::modelFragmentShader(bool vertexColour)
+{
+    static const QByteArray warnings = QByteArray("#version 130\n#define PRINT_WARNINGS") + modelFragmentBody;
+    static const QByteArray coloured = QByteArray("#version 130\n#define VERTEX_COLOUR") + modelFragmentBody;
+    return vertexColour ? coloured.constData() : warnings.constData();
+}
+
 const char* ModelShadedRender::faceNormalGeometryShader(bool vertexColour)
 {
     static const QByteArray plain = QByteArray("#version 130") + faceNormalGeometryBody;
@@ -164,7 +184,8 @@ const char* ModelShadedRender::faceNormalGeometryShader(bool vertexColour)
 
 const ModelShadedRender::Sources ModelShadedRender::modelSources = {modelShadedRenderPlainVertexShader,
                                                                     modelShadedRenderGeometryVertexShader,
-                                                                    faceNormalGeometryShader(false), modelFragmentShader};
+                                                                    faceNormalGeometryShader(false),
+                                                                    modelFragmentShader(false)};
 
 void ModelShadedRender::init()
 {
