@@ -2,31 +2,6 @@
 
 #include <QOpenGLShaderProgram>
 
-namespace {
-
-const char* const modelRender2PlainVertexShader = R"(#version 130
-in vec4 vertex;
-in vec3 normal;
-in vec3 vertextColor;
-out vec3 vert;
-out vec3 vertNormal;
-out vec3 _vertextColor;
-uniform mat4 projMatrix;
-uniform mat4 mvMatrix;
-uniform mat4 modelMatrix;
-uniform mat3 modelNormalMatrix;
-void main()
-{
-    vec4 world = modelMatrix * vertex;
-    vert = world.xyz;
-    vertNormal = modelNormalMatrix * normal;
-    _vertextColor = vertextColor;
-    gl_Position = projMatrix * mvMatrix * world;
-}
-)";
-
-} // namespace
-
 ModelRender2::ModelRender2()
 {
     name = "model2";
@@ -34,7 +9,7 @@ ModelRender2::ModelRender2()
 
 ModelShadedRender::Sources ModelRender2::sources() const
 {
-    return {modelRender2PlainVertexShader, modelSources.geometryVertex, faceNormalGeometryShader(true),
+    return {plainVertexShader(true), modelSources.geometryVertex, faceNormalGeometryShader(true),
             modelFragmentShader(true)};
 }
 

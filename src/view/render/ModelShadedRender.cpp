@@ -15,9 +15,15 @@
 
 namespace {
 
-const char* const modelShadedRenderPlainVertexShader = R"(#version 130
+// The vertex stage without geometry shaders, after the version line;
+// VERTEX_COLOUR hands each vertex's colour on.
+const char* const plainVertexBody = R"(
 in vec4 vertex;
 in vec3 normal;
+#ifdef VERTEX_COLOUR
+in vec3 vertextColor;
+out vec3 _vertextColor;
+#endif
 out vec3 vert;
 out vec3 vertNormal;
 uniform mat4 projMatrix;
@@ -29,6 +35,9 @@ void main()
     vec4 world = modelMatrix * vertex;
     vert = world.xyz;
     vertNormal = modelNormalMatrix * normal;
+#ifdef VERTEX_COLOUR
+    _vertextColor = vertextColor;
+#endif
     gl_Position = projMatrix * mvMatrix * world;
 }
 )";
@@ -168,6 +177,13 @@ void setLocation(QOpenGLShaderProgram* program, int location, const QMatrix4x4& 
 
 } // namespace
 
+const char* ModelShadedRender::plainVertexShader(bool vertexColour)
+{
+    static const QByteArray plain = QByteArray("#version 130") + plainVertexBody;
+    static const QByteArray coloured = QByteArray("#version 130\n#define VERTEX_COLOUR") + plainVertexBody;
+    return vertexColour ? coloured.constData() : plain.constData();
+}
+
 const char* ModelShadedRender::modelFragmentShader(bool vertexColour)
 {
     static const QByteArray warnings = QByteArray("#version 130\n#define PRINT_WARNINGS") + modelFragmentBody;
@@ -182,7 +198,7 @@ const char* ModelShadedRender::faceNormalGeometryShader(bool vertexColour)
     return vertexColour ? coloured.constData() : plain.constData();
 }
 
-const ModelShadedRender::Sources ModelShadedRender::modelSources = {modelShadedRenderPlainVertexShader,
+const ModelShadedRender::Sources ModelShadedRender::modelSources = {plainVertexShader(false),
                                                                     modelShadedRenderGeometryVertexShader,
                                                                     faceNormalGeometryShader(false),
                                                                     modelFragmentShader(false)};

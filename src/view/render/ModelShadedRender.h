@@ -64,6 +64,9 @@ protected:
     // The stage that gives each triangle its flat normal; with vertexColour
     // it also hands on a zero vertex colour, for fragment stages that read one.
     static const char* faceNormalGeometryShader(bool vertexColour);
+    // The vertex stage where there are no geometry shaders; vertexColour
+    // hands each vertex's colour on.
+    static const char* plainVertexShader(bool vertexColour);
     // The lit colour of the model: with the print's warnings, or (with
     // vertexColour) in the vertices' own colour without them.
     static const char* modelFragmentShader(bool vertexColour);
