@@ -1,6 +1,7 @@
 #include "formats/LockedSliceFileFormat.h"
 
 #include "core/SaturatingCast.h"
+#include "core/SliceFileOutput.h"
 
 #include <cmath>
 
@@ -26,4 +27,12 @@ void LockedSliceFileFormat::releaseSource()
     QMutexLocker lock(&fileMutex_);
     if (file_.isOpen())
         file_.close();
+}
+
+int LockedSliceFileFormat::beginCopy_(SliceFileOutput& out, QFile& source) const
+{
+    if (!out.open())
+        return errWrite;
+    source.setFileName(file_.fileName());
+    return source.open(QIODevice::ReadOnly) ? 0 : errOpen;
 }

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QMutex>
 
+class SliceFileOutput;
+
 // A slice-file format whose opened file stays open after the load: the
 // layer view and the island detection read its layers from other threads,
 // so every use of the file holds the lock, and a new load or leaving the
@@ -23,6 +25,10 @@ protected:
     // cannot be read. The caller holds fileMutex_.
     bool reopen_(const QString& path);
     void releaseSource() override;
+    // The first steps of copying the opened file: `out` opened and `source`
+    // reading the opened file from its start. 0, or the result code of the
+    // step that failed.
+    int beginCopy_(SliceFileOutput& out, QFile& source) const;
 
     QFile file_;
     mutable QMutex fileMutex_;

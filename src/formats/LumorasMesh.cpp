@@ -280,11 +280,9 @@ void LumorasMesh::getLayerImageSizeSlot(QSize& size)
 int LumorasMesh::copy(const QString& path)
 {
     SliceFileOutput out(path);
-    if (!out.open())
-        return errWrite;
-    QFile source(file_.fileName());
-    if (!source.open(QIODevice::ReadOnly))
-        return errOpen;
+    QFile source;
+    if (const int failed = beginCopy_(out, source))
+        return failed;
     const SliceSaveInputs inputs = saveInputsFor(path);
     if (!inputs.describesOpenedFile()) {
         qDebug() << "LumorasMesh::copy: no print summary";

@@ -218,11 +218,9 @@ void SLCMesh::fillSummary_(const QString& path, float topZ) const
 int SLCMesh::copy(const QString& path)
 {
     SliceFileOutput out(path);
-    if (!out.open())
-        return errWrite;
-    QFile source(file_.fileName());
-    if (!source.open(QIODevice::ReadOnly))
-        return errOpen;
+    QFile source;
+    if (const int failed = beginCopy_(out, source))
+        return failed;
     const qint64 size = source.size();
     qint64 copied = 0;
     while (!source.atEnd()) {

@@ -467,11 +467,9 @@ void WowMesh::getLayerImageSizeSlot(QSize& size)
 int WowMesh::copy(const QString& path)
 {
     SliceFileOutput out(path);
-    if (!out.open())
-        return errWrite;
-    QFile source(file_.fileName());
-    if (!source.open(QIODevice::ReadOnly))
-        return errOpen;
+    QFile source;
+    if (const int failed = beginCopy_(out, source))
+        return failed;
     const SliceSaveInputs inputs = saveInputsFor(path);
     if (!inputs.hasSummary) {
         qDebug() << "WowMesh::copy: no preview item";

@@ -1,7 +1,12 @@
 #include "meshedit/MeshEditJob.h"
 
+#include <QMutexLocker>
+
+#include "core/MeshElement.h"
 #include "core/Model.h"
+#include "core/SimpleVertexBackup.h"
 #include "meshedit/MeshEditOperation.h"
+#include "meshedit/MeshSnapshot.h"
 #include "view/LoadedFileListModel.h"
 #include "tools/OperationHelpers.h"
 
@@ -29,4 +34,40 @@ void MeshEditJob::deselect(LoadedFileListModel* list, Model* model)
 {
     list->selectModel(model, false);
     model->_m_selected = model->_m_listSelected = false;
+}
+
+bool MeshEditJob::takeSelectedTriangles(Model* model, const QVector<char>& mask, std::vector<Triangle>& triangles,
+                                        std::vector<bool>& selected)
+{
+    constexpr int removed = int(MeshElement::removedFlag >> 28);
+    QMutexLocker lock(&model->_m_mutex);
+    const int slotCount = int(model->_m_mesh.triangleCount());
+    if (slotCount != mask.size())
+        return false;
+    for (int i = 0; i < slotCount; ++i) {
+        Triangle t;
+        QVector3D normal;
+        int flags = 0;
+        model->_m_mesh.triangleAt(i, t.data(), &normal, &flags);
+        if (flags == removed)
+            continue;
+        triangles.push_back(t);
+        selected.push_back(mask[i] != 0);
+    }
+    return true;
+}
+
+std::shared_ptr<MeshSnapshot> MeshEditJob::replaceWholeMesh(Model* model, const std::vector<Triangle>& triangles)
+{
+    auto before = std::make_shared<MeshSnapshot>();
+    before->take(model);
+    QMutexLocker lock(&model->_m_mutex);
+    clearBackupStack(&model->_m_areaSelectBackups);
+    model->clearMesh();
+    for (const Triangle& t : triangles)
+        model->_m_mesh.addTriangle(t[0], t[1], t[2]);
+    model->_m_mesh.finalizeVertices();
+    model->resetSlicePreprocess(true);
+    model->setBufferDirty(true);
+    return before;
 }

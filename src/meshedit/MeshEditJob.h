@@ -1,6 +1,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QVector3D>
+#include <QVector>
+
+#include <array>
+#include <memory>
+#include <vector>
 
 #include "jobs/Job.h"
 #include "jobs/OperationRecord.h"
@@ -8,6 +14,7 @@
 
 class LoadedFileListModel;
 class MeshEditOperation;
+class MeshSnapshot;
 class Model;
 
 // Base of the mesh-edit jobs. exec runs on the worker thread and may only
@@ -34,6 +41,17 @@ protected:
     // Takes a model a finished edit replaced out of the list's and the
     // scene's selection.
     static void deselect(LoadedFileListModel* list, Model* model);
+
+    using Triangle = std::array<QVector3D, 3>;
+    // The model's live triangles and, for each, whether the selection mask
+    // (one entry a triangle slot, taken with the selection) holds it; read
+    // under the model's lock. False when the mesh changed since the mask was
+    // taken.
+    static bool takeSelectedTriangles(Model* model, const QVector<char>& mask, std::vector<Triangle>& triangles,
+                                      std::vector<bool>& selected);
+    // Gives the model these triangles as its whole mesh, dropping its
+    // area-selection backups; returns the mesh it had, for the undo step.
+    static std::shared_ptr<MeshSnapshot> replaceWholeMesh(Model* model, const std::vector<Triangle>& triangles);
 
     OperationRecord record;
     QPointer<MeshEditOperation> op;

@@ -1,11 +1,7 @@
 #include "meshedit/SelTrisDigOutJob.h"
 
-#include <QMutexLocker>
-
-#include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "core/SimpleVertexBackup.h"
 #include "core/ViewStatePort.h"
 #include "geometry/PatchCutter.h"
 #include "meshedit/MeshSnapshot.h"
@@ -29,25 +25,10 @@ void SelTrisDigOutJob::exec()
 {
     if (!isLiveModel(model_))
         return;
-    constexpr int removed = int(MeshElement::removedFlag >> 28);
     std::vector<PatchCutter::Triangle> triangles;
     std::vector<bool> selected;
-    {
-        QMutexLocker lock(&model_->_m_mutex);
-        const int slotCount = int(model_->_m_mesh.triangleCount());
-        if (slotCount != mask_.size())
-            return; // the mesh changed since the selection was taken
-        for (int i = 0; i < slotCount; ++i) {
-            PatchCutter::Triangle t;
-            QVector3D normal;
-            int flags = 0;
-            model_->_m_mesh.triangleAt(i, t.data(), &normal, &flags);
-            if (flags == removed)
-                continue;
-            triangles.push_back(t);
-            selected.push_back(mask_[i] != 0);
-        }
-    }
+    if (!takeSelectedTriangles(model_, mask_, triangles, selected))
+        return; // the mesh changed since the selection was taken
     std::vector<std::vector<PatchCutter::Triangle>> pieces;
     std::vector<PatchCutter::Triangle> rest;
     PatchCutter::cut(triangles, selected, depth_, pieces, rest);
@@ -63,16 +44,7 @@ void SelTrisDigOutJob::exec()
         piece->saveLoadedSize();
         pieces_.push_back(piece);
     }
-    before_ = std::make_shared<MeshSnapshot>();
-    before_->take(model_);
-    QMutexLocker lock(&model_->_m_mutex);
-    clearBackupStack(&model_->_m_areaSelectBackups);
-    model_->clearMesh();
-    for (const auto& t : rest)
-        model_->_m_mesh.addTriangle(t[0], t[1], t[2]);
-    model_->_m_mesh.finalizeVertices();
-    model_->resetSlicePreprocess(true);
-    model_->setBufferDirty(true);
+    before_ = replaceWholeMesh(model_, rest);
 }
 
 void SelTrisDigOutJob::finish(SceneEdit& edit)

@@ -1,10 +1,6 @@
 #include "meshedit/SelTrisTessJob.h"
 
-#include <QMutexLocker>
-
-#include "core/MeshElement.h"
 #include "core/Model.h"
-#include "core/SimpleVertexBackup.h"
 #include "core/ViewStatePort.h"
 #include "geometry/SelectionRefiner.h"
 #include "meshedit/MeshSnapshot.h"
@@ -26,36 +22,12 @@ void SelTrisTessJob::exec()
 {
     if (!isLiveModel(model_))
         return;
-    constexpr int removed = int(MeshElement::removedFlag >> 28);
     std::vector<SelectionRefiner::Triangle> triangles;
     std::vector<bool> selected;
-    {
-        QMutexLocker lock(&model_->_m_mutex);
-        const int slotCount = int(model_->_m_mesh.triangleCount());
-        if (slotCount != mask_.size())
-            return; // the mesh changed since the selection was taken
-        for (int i = 0; i < slotCount; ++i) {
-            SelectionRefiner::Triangle t;
-            QVector3D normal;
-            int flags = 0;
-            model_->_m_mesh.triangleAt(i, t.data(), &normal, &flags);
-            if (flags == removed)
-                continue;
-            triangles.push_back(t);
-            selected.push_back(mask_[i] != 0);
-        }
-    }
+    if (!takeSelectedTriangles(model_, mask_, triangles, selected))
+        return; // the mesh changed since the selection was taken
     const std::vector<SelectionRefiner::Triangle> refined = SelectionRefiner::refine(triangles, selected, length_);
-    before_ = std::make_shared<MeshSnapshot>();
-    before_->take(model_);
-    QMutexLocker lock(&model_->_m_mutex);
-    clearBackupStack(&model_->_m_areaSelectBackups);
-    model_->clearMesh();
-    for (const auto& t : refined)
-        model_->_m_mesh.addTriangle(t[0], t[1], t[2]);
-    model_->_m_mesh.finalizeVertices();
-    model_->resetSlicePreprocess(true);
-    model_->setBufferDirty(true);
+    before_ = replaceWholeMesh(model_, refined);
     changed_ = true;
 }
 

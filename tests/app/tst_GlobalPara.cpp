@@ -112,6 +112,12 @@ void tst_GlobalPara::consecutiveHolesAndHiddenSupportsAreNotPersisted()
     QCOMPARE(store->getGlobalConfParaS("digHoleConsecutive"), QStringLiteral("0"));
     settings->updateUI();
     QVERIFY(!settings->getDigHoleConsecutive());
+    // What an earlier run stored is written but never read back: the value
+    // held stays, whatever the store says.
+    settings->setDigHoleConsecutive(true);
+    store->setGlobalConfParaS("digHoleConsecutive", "0");
+    settings->updateUI();
+    QVERIFY(settings->getDigHoleConsecutive());
 
     settings->setHideMidAndBottomSupportFlag(true);
     QVERIFY(settings->getHideMidAndBottomSupportFlag());

@@ -129,18 +129,30 @@ void TestTeethLayoutJob::footprintsAreRecognised_data()
 {
     QTest::addColumn<QString>("shape");
     QTest::addColumn<int>("kind");
-    QTest::newRow("horseshoe of 14 teeth") << "full" << int(ToothItemKind::FullArch);
-    QTest::newRow("wide shallow arch") << "shallow" << int(ToothItemKind::ShallowArch);
-    QTest::newRow("closed ring") << "ring" << int(ToothItemKind::Plain);
-    QTest::newRow("block") << "block" << int(ToothItemKind::Plain);
-    QTest::newRow("14.9 x 30 is not small") << "bar" << int(ToothItemKind::Plain);
-    QTest::newRow("14.9 x 14.9 is small") << "piece" << int(ToothItemKind::Small);
+    QTest::addColumn<double>("area");
+    QTest::addColumn<double>("outline");
+    // Footprint area and outline length in mm. Bands are 9 mm wide, along a
+    // half circle and two arms, an arc, or a 32-cornered ring whose hole the
+    // footprint keeps.
+    const double band = 9;
+    QTest::newRow("horseshoe of 14 teeth") << "full" << int(ToothItemKind::FullArch) << band * (M_PI * 25 + 2 * 10)
+                                           << 2 * (M_PI * 25 + 2 * 10) + 2 * band;
+    QTest::newRow("wide shallow arch") << "shallow" << int(ToothItemKind::ShallowArch) << band * 60 * 2 * M_PI / 3
+                                       << 2 * 60 * 2 * M_PI / 3 + 2 * band;
+    const double ringRadius = 22 + band / 2;
+    QTest::newRow("closed ring") << "ring" << int(ToothItemKind::Plain)
+                                 << 16 * ringRadius * ringRadius * std::sin(M_PI / 16) << 2 * M_PI * ringRadius;
+    QTest::newRow("block") << "block" << int(ToothItemKind::Plain) << 30.0 * 20 << 100.0;
+    QTest::newRow("14.9 x 30 is not small") << "bar" << int(ToothItemKind::Plain) << 14.9 * 30 << 89.8;
+    QTest::newRow("14.9 x 14.9 is small") << "piece" << int(ToothItemKind::Small) << 14.9 * 14.9 << 59.6;
 }
 
 void TestTeethLayoutJob::footprintsAreRecognised()
 {
     QFETCH(QString, shape);
     QFETCH(int, kind);
+    QFETCH(double, area);
+    QFETCH(double, outline);
     if (shape == "full")
         archmodels::addFullArch(25, 10);
     else if (shape == "shallow")
@@ -158,6 +170,13 @@ void TestTeethLayoutJob::footprintsAreRecognised()
     const ToothLayoutItem& item = job->items[0];
     QCOMPARE(int(item.kind), kind);
     QVERIFY(item.area > 0);
+    // The trace holds every cell the footprint touches and the ring of
+    // cells around them: the footprint grown by at least half a cell (a
+    // ring's corners are left out) and by at most two cells all round.
+    const double cell = job->cellSize;
+    const double traced = item.area * cell * cell;
+    QVERIFY2(traced >= area + outline * cell / 2 && traced <= area + outline * 2 * cell + 16 * cell * cell,
+             qPrintable(QString("traced %1 mm², the footprint %2 mm²").arg(traced).arg(area)));
     QVERIFY(!item.outline.empty());
     for (const ToothCells& cells : item.cells)
         QVERIFY(!cells.empty());

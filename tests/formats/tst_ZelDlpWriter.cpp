@@ -15,6 +15,7 @@
 #include "settings/CurrentMachinePara.h"
 #include "support/LayerSourceDouble.h"
 #include "support/SliceFileProbe.h"
+#include "support/StoredGreys.h"
 #include "support/SlicedScene.h"
 
 #include <atomic>
@@ -24,16 +25,7 @@ using R = ZelDlpRecords;
 
 using FileBytes::contentOrMissing;
 
-namespace {
-uint8_t expectedGrey(uint16_t g, const QString& suffix)
-{
-    if (suffix == QLatin1String("zeldlp"))
-        return g > 127 ? 1 : 0;
-    if (suffix == QLatin1String("phz") || suffix == QLatin1String("fdg"))
-        return uint8_t(std::min((((g * 124) / 255) * 255) / 124, 255));
-    return uint8_t((g >> 1) * 2);
-}
-} // namespace
+using StoredGreys::storedAsExpected;
 
 // Saving a slicing result as every generation of the family: the byte
 // layout of heads, blocks, definitions and footers, and the layer images
@@ -205,9 +197,9 @@ void TestZelDlpWriter::layersComeBackPixelForPixel()
         const std::vector<uint16_t> image = source->image(layer);
         const std::vector<uint8_t> got = p.layerImage(layer, grey);
         for (size_t i = 0; i < image.size(); ++i)
-            if (got[i] != expectedGrey(image[i], expectAs))
-                QFAIL(qPrintable(QStringLiteral("layer %1 pixel %2: %3, wanted %4")
-                                     .arg(layer).arg(i).arg(got[i]).arg(expectedGrey(image[i], expectAs))));
+            if (!storedAsExpected(image[i], got[i], expectAs))
+                QFAIL(qPrintable(QStringLiteral("layer %1 pixel %2: %3 for grey %4")
+                                     .arg(layer).arg(i).arg(got[i]).arg(image[i])));
     }
     uint32_t footer = 0;
     QVERIFY(FileCrc::readFooter(path, footer));
@@ -291,7 +283,8 @@ void TestZelDlpWriter::protectedGeneration()
         const std::vector<uint16_t> image = source->image(i);
         const std::vector<uint8_t> got = p.layerImage(i, true);
         for (size_t k = 0; k < image.size(); ++k)
-            QCOMPARE(int(got[k]), int(expectedGrey(image[k], QStringLiteral("vxr"))));
+            QVERIFY2(storedAsExpected(image[k], got[k], QStringLiteral("vxr")),
+                     qPrintable(QStringLiteral("layer %1 pixel %2: %3 for grey %4").arg(i).arg(k).arg(got[k]).arg(image[k])));
     }
     QVERIFY(windows > 0);
     QVERIFY(windows <= 10);

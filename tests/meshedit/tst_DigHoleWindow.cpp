@@ -1,16 +1,15 @@
-#include <QFile>
 #include <QColor>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QTextStream>
 
 #include "app/DialogManage.h"
+#include "common/AsciiStl.h"
+#include "common/DrilledModels.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "geometry/ModelStruct.h"
 #include "meshedit/DigHoleOp.h"
 #include "support/MeshGenerators.h"
 #include "view/WindowOpPara.h"
@@ -42,41 +41,7 @@ bool writeHollowCube(const QString& path)
     MeshGenerators::TriangleList inner = MeshGenerators::cube({2, 2, 2}, 16);
     for (size_t i = 0; i + 2 < inner.size(); i += 3)
         t.insert(t.end(), {inner[i], inner[i + 2], inner[i + 1]});
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
-    out << "solid hollow\n";
-    for (size_t i = 0; i + 2 < t.size(); i += 3) {
-        const QVector3D n = QVector3D::normal(t[i], t[i + 1], t[i + 2]);
-        out << "facet normal " << n.x() << ' ' << n.y() << ' ' << n.z() << "\nouter loop\n";
-        for (size_t k = 0; k < 3; ++k)
-            out << "vertex " << t[i + k].x() << ' ' << t[i + k].y() << ' ' << t[i + k].z() << '\n';
-        out << "endloop\nendfacet\n";
-    }
-    out << "endsolid hollow\n";
-    return true;
-}
-
-// Shells of the kernel's welded structure; -1 when an edge is not on exactly two faces.
-int shells(Model* m)
-{
-    ModelStruct s(0.002f);
-    s.model = m;
-    s.build();
-    for (const auto& e : s.edges)
-        if (e.second->tris.size() != 2)
-            return -1;
-    s.labelComponents();
-    return s.componentCount;
-}
-
-Model* livePlugOf(Model* m)
-{
-    for (Model* other : ModelSet::getInstance()->models())
-        if (other != m && !other->_m_deleted && other->_m_name == m->_m_name + QStringLiteral("_plug"))
-            return other;
-    return nullptr;
+    return writeAsciiStl(path, t, QStringLiteral("hollow"));
 }
 
 } // namespace
@@ -99,7 +64,7 @@ void TestDigHoleWindow::cleanupTestCase()
 
 void TestDigHoleWindow::clickOnTheModelDrillsTheHole()
 {
-    QCOMPARE(shells(model), 2);
+    QCOMPARE(weldedShellCount(model), 2);
     program.click(program.item("digHoleButton"));
     QTRY_VERIFY(DialogManage::getInstance()->getDialogDigHoleProVisible());
     program.typeInto(program.input("digHoleSize"), QStringLiteral("6"));
@@ -134,7 +99,7 @@ void TestDigHoleWindow::clickOnTheModelDrillsTheHole()
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, target);
     QTRY_VERIFY_WITH_TIMEOUT(livePlugOf(model), 30000);
     QVERIFY(program.waitIdle());
-    QCOMPARE(shells(model), 1);
+    QCOMPARE(weldedShellCount(model), 1);
     QVERIFY(program.frames(3));
     program.shot(QStringLiteral("dighole-drilled.png"));
 

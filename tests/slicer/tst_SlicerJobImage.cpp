@@ -1,5 +1,7 @@
 // Pins every pixel and every row run of a few composed layers by checksum,
-// so a change to the composition that alters any grey shows up here.
+// so a change to the composition that alters any grey shows up here; and
+// checks the same layers against what geometry says they must be: the greys
+// add up to the outlines' area, and a rectangle covers each pixel by its share.
 #include "slicer/SliceLayer.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJob.h"
@@ -53,40 +55,32 @@ quint64 checksum(const SlicerJob& job)
     return h;
 }
 
-} // namespace
-
-class tst_SlicerJobImage : public QObject
+// A plate-sized job, a layer and the display correction of one scene.
+struct ComposedScene
 {
-    Q_OBJECT
-private slots:
-    void everyPixelPinned_data();
-    void everyPixelPinned();
-};
-
-void tst_SlicerJobImage::everyPixelPinned_data()
-{
-    QTest::addColumn<int>("scene");
-    QTest::addColumn<quint64>("expected");
-    QTest::newRow("wobbly ring with a hole") << 0 << Q_UINT64_C(9407080422173211524);
-    QTest::newRow("overlaps, own greys, no anti-aliasing, raft") << 1 << Q_UINT64_C(12968102960064584255);
-    QTest::newRow("outlines past the image edges") << 2 << Q_UINT64_C(11445096658280167287);
-    QTest::newRow("grey range and blur") << 3 << Q_UINT64_C(11520674753716234581);
-    QTest::newRow("supports, flips and display correction") << 4 << Q_UINT64_C(18096009172301285420);
-    QTest::newRow("slivers and outlines inside one pixel") << 5 << Q_UINT64_C(6908084437337241791);
-}
-
-void tst_SlicerJobImage::everyPixelPinned()
-{
-    QFETCH(int, scene);
-    QFETCH(quint64, expected);
     SlicerJobPool pool;
-    pool.models.resize(3);
-    pool.rowRuns = true;
-    SlicerJob job(&pool);
-    job.setPlatform(plateWidth, plateDepth);
+    SlicerJob job{&pool};
     SliceLayer layer;
     QMatrix4x4 matrix;
     const QMatrix4x4* correction = nullptr;
+
+    ComposedScene()
+    {
+        pool.models.resize(3);
+        pool.rowRuns = true;
+        job.setPlatform(plateWidth, plateDepth);
+    }
+    // False when the scene could not be set up.
+    bool build(int scene);
+    void compose()
+    {
+        job.initSliceImage_(coarseImageWidth, coarseImageHeight);
+        job.composeLayerImage(&layer, correction);
+    }
+};
+
+bool ComposedScene::build(int scene)
+{
     switch (scene) {
     case 0:
         layer.modelContours = {polygon(0, {1.1f, -0.7f}, 12.3f, 97, 0.2f), polygon(0, {1.3f, -0.2f}, 5.17f, 61, 0.1f, true)};
@@ -111,8 +105,9 @@ void tst_SlicerJobImage::everyPixelPinned()
         break;
     case 4: {
         const float w = plateWidth / 2, d = plateDepth / 2;
-        QVERIFY(job.setDisplayCorrection({-w + 0.7f, d - 0.2f}, {w + 0.3f, d}, {w - 0.4f, -d + 0.5f},
-                                         {-w, -d - 0.3f}, -w, w, -d, d, &matrix));
+        if (!job.setDisplayCorrection({-w + 0.7f, d - 0.2f}, {w + 0.3f, d}, {w - 0.4f, -d + 0.5f}, {-w, -d - 0.3f}, -w,
+                                      w, -d, d, &matrix))
+            return false;
         correction = &matrix;
         job.setImageFlips({0, 1, 2, 1});
         auto* support = new SliceContour(-1, 0);
@@ -126,18 +121,181 @@ void tst_SlicerJobImage::everyPixelPinned()
                                rectangle(0, -30.0f, 0.0f, -29.9f, 20.0f), polygon(1, {12, 12}, 0.07f, 7, 0.0f)};
         break;
     }
-    job.initSliceImage_(coarseImageWidth, coarseImageHeight);
-    job.composeLayerImage(&layer, correction);
+    return true;
+}
+
+using Outline = std::vector<QPointF>;
+
+// The part of an outline on one side of a line through the plate: x (or y)
+// at most `limit` when `below`, at least `limit` otherwise.
+Outline clipped(const Outline& in, bool alongX, double limit, bool below)
+{
+    const auto inside = [&](const QPointF& p) {
+        const double v = alongX ? p.x() : p.y();
+        return below ? v <= limit : v >= limit;
+    };
+    Outline out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const QPointF& a = in[i];
+        const QPointF& b = in[(i + 1) % in.size()];
+        if (inside(a))
+            out.push_back(a);
+        if (inside(a) != inside(b)) {
+            const double t = ((alongX ? a.x() : a.y()) - limit) / ((alongX ? a.x() - b.x() : a.y() - b.y()));
+            out.push_back(a + (b - a) * t);
+        }
+    }
+    return out;
+}
+
+// Signed area (counter-clockwise positive) of the part of an outline on the
+// plate, and its length there.
+double areaOnThePlate(const SliceContour& contour, double* length)
+{
+    Outline outline;
+    for (const QVector2D& p : contour.points)
+        outline.emplace_back(p.x(), p.y());
+    const double w = plateWidth / 2, d = plateDepth / 2;
+    outline = clipped(clipped(clipped(clipped(outline, true, w, true), true, -w, false), false, d, true), false, -d, false);
+    double area = 0;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const QPointF& a = outline[i];
+        const QPointF& b = outline[(i + 1) % outline.size()];
+        area += a.x() * b.y() - b.x() * a.y();
+        *length += std::hypot(b.x() - a.x(), b.y() - a.y());
+    }
+    return area / 2;
+}
+
+} // namespace
+
+
+class tst_SlicerJobImage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyPixelPinned_data();
+    void everyPixelPinned();
+    void greysAddUpToTheSectionArea_data();
+    void greysAddUpToTheSectionArea();
+    void rectanglesCoverTheirShareOfEachPixel_data();
+    void rectanglesCoverTheirShareOfEachPixel();
+};
+
+void tst_SlicerJobImage::everyPixelPinned_data()
+{
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<quint64>("expected");
+    QTest::newRow("wobbly ring with a hole") << 0 << Q_UINT64_C(9407080422173211524);
+    QTest::newRow("overlaps, own greys, no anti-aliasing, raft") << 1 << Q_UINT64_C(12968102960064584255);
+    QTest::newRow("outlines past the image edges") << 2 << Q_UINT64_C(11445096658280167287);
+    QTest::newRow("grey range and blur") << 3 << Q_UINT64_C(11520674753716234581);
+    QTest::newRow("supports, flips and display correction") << 4 << Q_UINT64_C(18096009172301285420);
+    QTest::newRow("slivers and outlines inside one pixel") << 5 << Q_UINT64_C(6908084437337241791);
+}
+
+void tst_SlicerJobImage::everyPixelPinned()
+{
+    QFETCH(int, scene);
+    QFETCH(quint64, expected);
+    ComposedScene s;
+    QVERIFY(s.build(scene));
+    s.compose();
     int partial = 0;
-    for (int16_t v : job.image())
+    for (int16_t v : s.job.image())
         partial += v > 0 && v < 255;
     QVERIFY(partial > 0);
-    const quint64 first = checksum(job);
+    const quint64 first = checksum(s.job);
     // Composing again into the used buffers gives the same image.
-    job.initSliceImage_(coarseImageWidth, coarseImageHeight);
-    job.composeLayerImage(&layer, correction);
-    QCOMPARE(checksum(job), first);
+    s.compose();
+    QCOMPARE(checksum(s.job), first);
     QVERIFY2(first == expected, qPrintable(QString("checksum %1").arg(first)));
+}
+
+void tst_SlicerJobImage::greysAddUpToTheSectionArea_data()
+{
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<bool>("rowRuns");
+    for (const bool runs : {false, true}) {
+        const char* how = runs ? ", in row runs" : "";
+        QTest::addRow("wobbly ring with a hole%s", how) << 0 << runs;
+        QTest::addRow("outlines past the image edges%s", how) << 2 << runs;
+        QTest::addRow("slivers and outlines inside one pixel%s", how) << 5 << runs;
+    }
+}
+
+// Anti-aliased greys are each pixel's covered share: over the image they sum
+// to the area of the outlines on the plate. Rounding each pixel the outline
+// crosses to a whole grey is all they may miss it by.
+void tst_SlicerJobImage::greysAddUpToTheSectionArea()
+{
+    QFETCH(int, scene);
+    QFETCH(bool, rowRuns);
+    ComposedScene s;
+    s.pool.rowRuns = rowRuns;
+    QVERIFY(s.build(scene));
+    s.compose();
+    double area = 0, length = 0;
+    for (const SliceContour* c : s.layer.modelContours)
+        area += areaOnThePlate(*c, &length);
+    const double pixelWidth = double(plateWidth) / coarseImageWidth;
+    const double pixelArea = pixelWidth * double(plateDepth) / coarseImageHeight;
+    double grey = 0;
+    for (size_t i = 0; i < size_t(coarseImageWidth) * coarseImageHeight; ++i)
+        grey += s.job.image()[i];
+    const double crossed = 2 * length / pixelWidth + 4 * double(s.layer.modelContours.size());
+    const double composed = grey / 255 * pixelArea;
+    QVERIFY2(std::abs(composed - area) <= crossed * pixelArea / 255,
+             qPrintable(QString("greys cover %1 mm², the outlines %2 mm²").arg(composed).arg(area)));
+}
+
+void tst_SlicerJobImage::rectanglesCoverTheirShareOfEachPixel_data()
+{
+    QTest::addColumn<QRectF>("box");
+    QTest::addColumn<int>("grey");
+    QTest::addColumn<bool>("antiAliasing");
+    // Plate millimetres; pixels are 0.2 mm wide, the image's corner at (-50, 30).
+    QTest::newRow("on pixel edges") << QRectF(QPointF(-10.0, -4.0), QPointF(6.0, 8.0)) << 255 << true;
+    QTest::newRow("on pixel edges, no anti-aliasing") << QRectF(QPointF(-10.0, -4.0), QPointF(6.0, 8.0)) << 255
+                                                      << false;
+    QTest::newRow("a quarter and a half into pixels") << QRectF(QPointF(-10.05, -4.1), QPointF(6.15, 8.05)) << 255
+                                                      << true;
+    QTest::newRow("own full grey") << QRectF(QPointF(-10.05, -4.1), QPointF(6.15, 8.05)) << 180 << true;
+    QTest::newRow("inside one pixel") << QRectF(QPointF(0.02, 0.03), QPointF(0.12, 0.17)) << 255 << true;
+    // Cells on the image's border take full grey where an outline crosses them.
+    QTest::newRow("at the image corner") << QRectF(QPointF(-50.0, 25.0), QPointF(-45.0, 30.0)) << 255 << true;
+}
+
+// The grey of every pixel is the part of it the rectangle covers times the
+// model's full grey (within rounding): right place, right size, right grey.
+void tst_SlicerJobImage::rectanglesCoverTheirShareOfEachPixel()
+{
+    QFETCH(QRectF, box);
+    QFETCH(int, grey);
+    QFETCH(bool, antiAliasing);
+    ComposedScene s;
+    s.pool.rowRuns = false;
+    s.pool.models[0].fullGreyLevel = s.pool.models[0].upperGreyLevel = grey;
+    s.pool.models[0].antiAliasing = antiAliasing;
+    s.layer.modelContours = {rectangle(0, float(box.left()), float(box.top()), float(box.right()),
+                                       float(box.bottom()))};
+    s.compose();
+    const double pw = double(plateWidth) / coarseImageWidth, ph = double(plateDepth) / coarseImageHeight;
+    const auto overlap = [](double a0, double a1, double b0, double b1) {
+        return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
+    };
+    int lit = 0;
+    for (int row = 0; row < coarseImageHeight; ++row)
+        for (int col = 0; col < coarseImageWidth; ++col) {
+            const double x0 = -plateWidth / 2 + col * pw, y1 = plateDepth / 2 - row * ph;
+            const double share = overlap(x0, x0 + pw, box.left(), box.right())
+                                 * overlap(y1 - ph, y1, box.top(), box.bottom()) / (pw * ph);
+            const int got = s.job.image()[size_t(row) * coarseImageWidth + size_t(col)];
+            lit += got > 0;
+            if (std::abs(got - share * grey) > 1.0)
+                QFAIL(qPrintable(QString("pixel %1,%2: %3, covered %4").arg(col).arg(row).arg(got).arg(share)));
+        }
+    QVERIFY(lit > 0);
 }
 
 QTEST_APPLESS_MAIN(tst_SlicerJobImage)

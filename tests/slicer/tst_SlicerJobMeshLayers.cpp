@@ -2,7 +2,8 @@
 // clean-up, the composition and the resin volume of a few scenes, by one
 // checksum per scene over every bit of the contours, the images and the
 // measured figures. Reuse of a job's buffers from layer to layer is part of
-// what is pinned, so layers are rendered in turn on one job.
+// what is pinned, so layers are rendered in turn on one job. Beside the
+// checksums, sections whose area geometry gives must come out with it.
 #include "core/ElementMesh.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SlicerElement.h"
@@ -151,6 +152,8 @@ private slots:
     void runKeepsWhatAFreshCutGives();
     void runImagesAreThePixels_data();
     void runImagesAreThePixels();
+    void sectionsCoverTheirArea_data();
+    void sectionsCoverTheirArea();
 };
 
 void tst_SlicerJobMeshLayers::everyLayerPinned_data()
@@ -403,6 +406,74 @@ void tst_SlicerJobMeshLayers::runImagesAreThePixels()
             QVERIFY(std::memcmp(image, expected, bytes) == 0);
         }
     }
+}
+
+void tst_SlicerJobMeshLayers::sectionsCoverTheirArea_data()
+{
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<int>("layer");
+    QTest::addColumn<float>("fromX");
+    QTest::addColumn<float>("toX");
+    QTest::addColumn<double>("area");
+    QTest::addColumn<double>("shapeError");
+    // Layer i is cut at (i + 0.5) x 0.1 mm. The torus (R 12, r 4, centred at
+    // z 4) is cut in a ring of area 4 pi R sqrt(r^2 - h^2); its 120 x 60
+    // faces lie inside the true surface by less than 0.2 % of that here.
+    const auto torusRing = [](int layer) {
+        const double h = (layer + 0.5) * 0.1 - 4;
+        return 4 * M_PI * 12 * std::sqrt(16 - h * h);
+    };
+    for (int layer : {20, 41, 66})
+        QTest::addRow("torus, layer %d", layer) << 0 << layer << -50.0f << 50.0f << torusRing(layer) << 0.002;
+    // Two crossing cubes of 10 mm overlapping by a 5 mm square; a cube with a
+    // 4 mm cavity from z 2 to 6.
+    QTest::newRow("crossing shells") << 1 << 41 << -50.0f << -10.0f << 175.0 << 0.0;
+    QTest::newRow("cube below its cavity") << 1 << 8 << -10.0f << 10.0f << 100.0 << 0.0;
+    QTest::newRow("cube around its cavity") << 1 << 41 << -10.0f << 10.0f << 84.0 << 0.0;
+    QTest::newRow("crossing shells, top layer") << 1 << 99 << -50.0f << -10.0f << 175.0 << 0.0;
+    // The 32 mm raft reaches past the plate's right and front edges: 24 x
+    // 26 mm of it lie on the plate, its supports inside.
+    QTest::newRow("raft cut at the plate's edges") << 2 << 0 << -50.0f << 50.0f << 624.0 << 0.0;
+    // Above the raft two of the three 1.5 mm supports stand on the plate.
+    // Supports light every pixel their outline reaches, the one their far
+    // edge lands on too: 31 x 31 pixels of 0.05 mm each.
+    QTest::newRow("supports above the raft") << 2 << 5 << 30.0f << 50.0f << 2 * 31 * 31 * 0.0025 << 0.0;
+    QTest::newRow("nothing else above the raft") << 2 << 5 << -50.0f << 30.0f << 0.0 << 0.0;
+}
+
+// The greys of a section add up to its area, to within the shape's
+// faceting and a grey step on each pixel its outline crosses.
+void tst_SlicerJobMeshLayers::sectionsCoverTheirArea()
+{
+    QFETCH(int, scene);
+    QFETCH(int, layer);
+    QFETCH(float, fromX);
+    QFETCH(float, toX);
+    QFETCH(double, area);
+    QFETCH(double, shapeError);
+    ElementScene s;
+    build(scene, s);
+    SlicerJob job(&s.pool);
+    job.setPlatform(plateWidth, plateDepth);
+    job.prepareLayers(0.1f, 10.0f);
+    short* image = nullptr;
+    QCOMPARE(job.getLayerImage(layer, &image, fineImageWidth, fineImageHeight, 7, true), 0);
+    const double pixel = double(plateWidth) / fineImageWidth;
+    double grey = 0;
+    int crossed = 0;
+    for (int row = 0; row < fineImageHeight; ++row)
+        for (int col = 0; col < fineImageWidth; ++col) {
+            const double x = -plateWidth / 2 + (col + 0.5) * pixel;
+            const short g = image[size_t(row) * fineImageWidth + size_t(col)];
+            if (x < fromX || x > toX)
+                continue;
+            grey += g;
+            crossed += g > 0 && g < 255;
+        }
+    const double covered = grey / 255 * pixel * pixel;
+    const double tolerance = area * shapeError + (crossed + 4) * pixel * pixel / 255;
+    QVERIFY2(std::abs(covered - area) <= tolerance,
+             qPrintable(QString("greys cover %1 mm², the section %2 mm²").arg(covered).arg(area)));
 }
 
 QTEST_APPLESS_MAIN(tst_SlicerJobMeshLayers)

@@ -1,17 +1,16 @@
-#include <QFile>
 #include <QQuickItem>
 #include <QSemaphore>
 #include <QQuickWindow>
 #include <QTest>
-#include <QTextStream>
 
 #include <atomic>
 
 #include "app/DialogManage.h"
+#include "common/AsciiStl.h"
+#include "common/DrilledModels.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "geometry/ModelStruct.h"
 #include "jobs/JobSequence.h"
 #include "meshedit/DigHoleOp.h"
 #include "slicer/SlicerJob.h"
@@ -54,42 +53,7 @@ namespace {
 
 bool writeCube(const QString& path, float size)
 {
-    const MeshGenerators::TriangleList t = MeshGenerators::cube({0, 0, 0}, size);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
-    out << "solid cube\n";
-    for (size_t i = 0; i + 2 < t.size(); i += 3) {
-        const QVector3D n = QVector3D::normal(t[i], t[i + 1], t[i + 2]);
-        out << "facet normal " << n.x() << ' ' << n.y() << ' ' << n.z() << "\nouter loop\n";
-        for (size_t k = 0; k < 3; ++k)
-            out << "vertex " << t[i + k].x() << ' ' << t[i + k].y() << ' ' << t[i + k].z() << '\n';
-        out << "endloop\nendfacet\n";
-    }
-    out << "endsolid cube\n";
-    return true;
-}
-
-// Shells of the welded mesh; -1 when an edge is not on exactly two faces.
-int shells(Model* m)
-{
-    ModelStruct s(0.002f);
-    s.model = m;
-    s.build();
-    for (const auto& e : s.edges)
-        if (e.second->tris.size() != 2)
-            return -1;
-    s.labelComponents();
-    return s.componentCount;
-}
-
-Model* plugOf(Model* m)
-{
-    for (Model* other : ModelSet::getInstance()->models())
-        if (other != m && !other->_m_deleted && other->_m_name == m->_m_name + QStringLiteral("_plug"))
-            return other;
-    return nullptr;
+    return writeAsciiStl(path, MeshGenerators::cube({0, 0, 0}, size), QStringLiteral("cube"));
 }
 
 } // namespace
@@ -170,7 +134,7 @@ void TestHollowWindow::tooThickAWallIsReported()
     QTRY_VERIFY_WITH_TIMEOUT(view->progressText.contains(QStringLiteral("Cann't hollow")), 60000);
     QVERIFY(program.waitIdle(60000));
     QCOMPARE(int(model->_m_hollowCount), 0);
-    QCOMPARE(shells(model), 1);
+    QCOMPARE(weldedShellCount(model), 1);
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("hollow-too-thick.png"));
 
@@ -230,7 +194,7 @@ void TestHollowWindow::stopLeavesTheModelWhole()
 {
     selectTheModelWithAClick();
     openThePanelAndType();
-    QCOMPARE(shells(model), 1);
+    QCOMPARE(weldedShellCount(model), 1);
     const int backups = int(model->_m_digEmptyBackups.size());
 
     HollowRunHold hold;
@@ -249,7 +213,7 @@ void TestHollowWindow::stopLeavesTheModelWhole()
 
     QCOMPARE(int(model->_m_hollowCount), 0);
     QCOMPARE(int(model->_m_digEmptyBackups.size()), backups);
-    QCOMPARE(shells(model), 1);
+    QCOMPARE(weldedShellCount(model), 1);
     QTRY_VERIFY(!stop->isVisible());
     program.click(program.item("hollowPanelClose"));
     QTRY_VERIFY(!DialogManage::getInstance()->getDialogHollowProVisible());
@@ -262,11 +226,11 @@ void TestHollowWindow::panelHollowsTheSelectedModel()
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("hollow-panel.png"));
 
-    QCOMPARE(shells(model), 1);
+    QCOMPARE(weldedShellCount(model), 1);
     program.click(program.item("hollowApply"));
     QTRY_VERIFY_WITH_TIMEOUT(model->_m_hollowCount == 1, 60000);
     QVERIFY(waitForTheRunToEnd());
-    QCOMPARE(shells(model), 2);
+    QCOMPARE(weldedShellCount(model), 2);
     // The status bar counts the hollowed mesh, not the cube it started from.
     QQuickItem* triangles = program.item("triangleCount");
     QVERIFY(triangles);
@@ -286,12 +250,12 @@ void TestHollowWindow::undoAndRedoTheHollowing()
     program.chooseFromMenu(QStringLiteral("editMenu"), QStringLiteral("undoItem"));
     QTRY_COMPARE(int(model->_m_hollowCount), 0);
     QVERIFY(waitForTheRunToEnd());
-    QCOMPARE(shells(model), 1);
+    QCOMPARE(weldedShellCount(model), 1);
     QTRY_COMPARE(program.item("triangleCount")->property("text").toString(), QStringLiteral("Triangles: 12"));
     program.click(program.item("redoButton"));
     QTRY_VERIFY_WITH_TIMEOUT(model->_m_hollowCount == 1, 60000);
     QVERIFY(waitForTheRunToEnd());
-    QCOMPARE(shells(model), 2);
+    QCOMPARE(weldedShellCount(model), 2);
 }
 
 void TestHollowWindow::digHoleDrillsTheHollowedWall()
@@ -317,10 +281,10 @@ void TestHollowWindow::digHoleDrillsTheHollowedWall()
                                              [&] { return view->isHoverModel && view->hoveredFaceIndex >= 0; });
     QVERIFY2(target.x() >= 0, "the top face was never picked under the mouse");
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, target);
-    QTRY_VERIFY_WITH_TIMEOUT(plugOf(model), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(livePlugOf(model), 30000);
     QVERIFY(waitForTheRunToEnd());
     // The hole joins the cavity to the outside: one shell again.
-    QCOMPARE(shells(model), 1);
+    QCOMPARE(weldedShellCount(model), 1);
     QTest::keyClick(program.window(), Qt::Key_Escape);
     QTRY_VERIFY(!DigHoleOp::getInstance()->digHoleAppending);
     QVERIFY(program.frames(3));

@@ -3,15 +3,12 @@
 #include <QOpenGLBuffer>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
-#include <QVector2D>
 
 #include "core/Model.h"
 #include "view/OpenGLEnv.h"
 #include "view/WindowOpPara.h"
 #include "view/render/PickShaderText.h"
 #include "view/render/RenderInputs.h"
-#include "view/render/RenderViewState.h"
-#include "view/render/PickShaders.h"
 
 namespace {
 
@@ -79,31 +76,10 @@ AreaSelectPntsRender::AreaSelectPntsRender()
 
 void AreaSelectPntsRender::init()
 {
-    const char* vertexShader = areaSelectPntsRenderVertexIdVertexShader;
-    const char* fragmentShader = vertexIdFragmentShader;
-    if (env_->useGeometryShaders) {
-        vertexShader = areaSelectPntsRenderPrimitiveVertexShader;
-        fragmentShader = primitiveFragmentShader;
-    } else if (env_->legacyGlsl) {
-        vertexShader = areaSelectPntsRenderHalvesVertexShader;
-        fragmentShader = halvesFragmentShader;
-        vertexIdHalves_ = true;
-    }
-    program = newProgram_();
-    addShader_(program, QOpenGLShader::Vertex, vertexShader, "=====error addCacheableShader:");
-    addShader_(program, QOpenGLShader::Fragment, fragmentShader, "=====error addCacheableShader:");
-    program->bindAttributeLocation("vertex", 0);
-    if (vertexIdHalves_)
-        program->bindAttributeLocation("vertexId", 1);
-    if (!link_(program, "=====error link:"))
-        return;
-    projMatrixLocation_ = program->uniformLocation("projMatrix");
-    mvMatrixLocation_ = program->uniformLocation("mvMatrix");
-    modelMatrixLocation_ = program->uniformLocation("modelMatrix");
-    pickingVertexBaseIdLocation_ = program->uniformLocation("pickingVertexBaseID");
-    topVisibleHeightLocation_ = program->uniformLocation("topVisibleHeight");
-    bottomVisibleHeightLocation_ = program->uniformLocation("bottomVisibleHeight");
-    pointSizeLocation_ = program->uniformLocation("pointSize");
+    if (buildPickProgram_({areaSelectPntsRenderPrimitiveVertexShader, areaSelectPntsRenderVertexIdVertexShader,
+                           areaSelectPntsRenderHalvesVertexShader},
+                          {QStringLiteral("vertex")}))
+        pointSizeLocation_ = program->uniformLocation("pointSize");
 }
 
 void AreaSelectPntsRender::bind(const void* argument)
@@ -117,27 +93,10 @@ void AreaSelectPntsRender::bind(const void* argument)
         gl->glDepthFunc(GL_LESS);
         gl->glDisable(GL_BLEND);
         gl->glEnable(GL_PROGRAM_POINT_SIZE);
-        program->setUniformValue(projMatrixLocation_, view->projectionMatrix);
-        program->setUniformValue(mvMatrixLocation_, RenderInputs::viewMatrix());
-        program->setUniformValue(modelMatrixLocation_, RenderInputs::modelAttached(model));
-        uploadPickBase_();
-        const RenderViewState* state = RenderViewState::getInstance();
-        program->setUniformValue(topVisibleHeightLocation_, state->topVisibleHeight);
-        program->setUniformValue(bottomVisibleHeightLocation_, state->bottomVisibleHeight);
+        uploadPickView_(RenderInputs::modelAttached(model));
         program->setUniformValue(pointSizeLocation_, 2.0f);
     }
     enableAttributes(env_->legacyGlsl ? 2 : 1);
-}
-
-void AreaSelectPntsRender::uploadPickBase_()
-{
-    if (!active_)
-        return;
-    const quint32 base = RenderViewState::getInstance()->pickTriangleBase();
-    if (vertexIdHalves_)
-        program->setUniformValue(pickingVertexBaseIdLocation_, QVector2D(float(base >> 16), float(base & 0xFFFF)));
-    else
-        program->setUniformValue(pickingVertexBaseIdLocation_, GLint(base));
 }
 
 void AreaSelectPntsRender::setDat(int, const void* data, int count)

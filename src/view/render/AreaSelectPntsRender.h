@@ -1,7 +1,6 @@
 #pragma once
 
-#include "view/render/RenderBase.h"
-#include "view/render/VertexIdFeed.h"
+#include "view/render/PickIdRender.h"
 
 // "areaSelectPnts": the pick image of points (the suggested support points
 // of the area selection): every point's id, its index in the pass plus the
@@ -9,7 +8,7 @@
 // It draws into whichever framebuffer is bound. bind takes the Model* the
 // points belong to (null binds nothing); setDat a QOpenGLBuffer* of
 // positions; setExtraPara re-reads the pick base.
-class AreaSelectPntsRender : public RenderBase
+class AreaSelectPntsRender : public PickIdRender
 {
     Q_OBJECT
 public:
@@ -23,15 +22,5 @@ public:
     void setExtraPara(const void* para, const QString& name) override;
 
 private:
-    void uploadPickBase_();
-
-    int projMatrixLocation_ = -1;
-    int mvMatrixLocation_ = -1;
-    int modelMatrixLocation_ = -1;
-    int pickingVertexBaseIdLocation_ = -1;
-    int topVisibleHeightLocation_ = -1;
-    int bottomVisibleHeightLocation_ = -1;
     int pointSizeLocation_ = -1;
-    bool vertexIdHalves_ = false;
-    VertexIdFeed vertexIds_;
 };

@@ -3,16 +3,12 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
-#include <QVector2D>
 
 #include "core/Model.h"
-#include "view/OpenGLEnv.h"
 #include "view/WindowOpPara.h"
 #include "view/render/PickId.h"
 #include "view/render/PickShaderText.h"
 #include "view/render/RenderInputs.h"
-#include "view/render/RenderViewState.h"
-#include "view/render/PickShaders.h"
 
 namespace {
 
@@ -78,31 +74,9 @@ ModelPickRender::ModelPickRender()
 
 void ModelPickRender::init()
 {
-    const char* vertexShader = modelPickRenderVertexIdVertexShader;
-    const char* fragmentShader = vertexIdFragmentShader;
-    if (env_->useGeometryShaders) {
-        vertexShader = modelPickRenderPrimitiveVertexShader;
-        fragmentShader = primitiveFragmentShader;
-    } else if (env_->legacyGlsl) {
-        vertexShader = modelPickRenderHalvesVertexShader;
-        fragmentShader = halvesFragmentShader;
-        vertexIdHalves_ = true;
-    }
-    program = newProgram_();
-    addShader_(program, QOpenGLShader::Vertex, vertexShader, "=====error addCacheableShader:");
-    addShader_(program, QOpenGLShader::Fragment, fragmentShader, "=====error addCacheableShader:");
-    program->bindAttributeLocation("vertex", 0);
-    program->bindAttributeLocation("normal", 1);
-    if (vertexIdHalves_)
-        program->bindAttributeLocation("vertexId", 2);
-    if (!link_(program, "=====error link:"))
-        return;
-    projMatrixLocation_ = program->uniformLocation("projMatrix");
-    mvMatrixLocation_ = program->uniformLocation("mvMatrix");
-    modelMatrixLocation_ = program->uniformLocation("modelMatrix");
-    pickingVertexBaseIdLocation_ = program->uniformLocation("pickingVertexBaseID");
-    topVisibleHeightLocation_ = program->uniformLocation("topVisibleHeight");
-    bottomVisibleHeightLocation_ = program->uniformLocation("bottomVisibleHeight");
+    buildPickProgram_({modelPickRenderPrimitiveVertexShader, modelPickRenderVertexIdVertexShader,
+                       modelPickRenderHalvesVertexShader},
+                      {QStringLiteral("vertex"), QStringLiteral("normal")});
 }
 
 void ModelPickRender::bind(const void* argument)
@@ -122,25 +96,8 @@ void ModelPickRender::bind(const void* argument)
     gl->glCullFace(GL_BACK);
     gl->glEnable(GL_CULL_FACE);
     gl->glDisable(GL_BLEND);
-    program->setUniformValue(projMatrixLocation_, view->projectionMatrix);
-    program->setUniformValue(mvMatrixLocation_, RenderInputs::viewMatrix());
-    program->setUniformValue(modelMatrixLocation_, RenderInputs::modelPlacement(model));
-    uploadPickBase_();
-    const RenderViewState* state = RenderViewState::getInstance();
-    program->setUniformValue(topVisibleHeightLocation_, state->topVisibleHeight);
-    program->setUniformValue(bottomVisibleHeightLocation_, state->bottomVisibleHeight);
+    uploadPickView_(RenderInputs::modelPlacement(model));
     enableAttributes(2);
-}
-
-void ModelPickRender::uploadPickBase_()
-{
-    if (!active_)
-        return;
-    const quint32 base = RenderViewState::getInstance()->pickTriangleBase();
-    if (vertexIdHalves_)
-        program->setUniformValue(pickingVertexBaseIdLocation_, QVector2D(float(base >> 16), float(base & 0xFFFF)));
-    else
-        program->setUniformValue(pickingVertexBaseIdLocation_, GLint(base));
 }
 
 void ModelPickRender::setDat(int type, const void* data, int count)

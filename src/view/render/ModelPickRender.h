@@ -1,7 +1,6 @@
 #pragma once
 
-#include "view/render/RenderBase.h"
-#include "view/render/VertexIdFeed.h"
+#include "view/render/PickIdRender.h"
 
 // "modelPick": the triangle-id image of models and support parts, drawn
 // into the pick framebuffer: every triangle's id (its index in the pass,
@@ -9,7 +8,7 @@
 // culled. bind takes the Model* (null binds nothing); draw with drawModel or
 // drawSupportPart and the pick flag set; setExtraPara re-reads the pick base
 // (its argument is ignored).
-class ModelPickRender : public RenderBase
+class ModelPickRender : public PickIdRender
 {
     Q_OBJECT
 public:
@@ -24,17 +23,4 @@ public:
     QImage image() override;
     void setExtraPara(const void* para, const QString& name) override;
     void savePickImage(const QString& path) override;
-
-private:
-    void uploadPickBase_();
-
-    int projMatrixLocation_ = -1;
-    int mvMatrixLocation_ = -1;
-    int modelMatrixLocation_ = -1;
-    int pickingVertexBaseIdLocation_ = -1;
-    int topVisibleHeightLocation_ = -1;
-    int bottomVisibleHeightLocation_ = -1;
-    // The variant chosen at init: ids from vertexId halves.
-    bool vertexIdHalves_ = false;
-    VertexIdFeed vertexIds_;
 };

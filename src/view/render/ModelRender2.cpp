@@ -2,127 +2,6 @@
 
 #include <QOpenGLShaderProgram>
 
-namespace {
-
-const char* const modelRender2PlainVertexShader = R"(#version 130
-in vec4 vertex;
-in vec3 normal;
-in vec3 vertextColor;
-out vec3 vert;
-out vec3 vertNormal;
-out vec3 _vertextColor;
-uniform mat4 projMatrix;
-uniform mat4 mvMatrix;
-uniform mat4 modelMatrix;
-uniform mat3 modelNormalMatrix;
-void main()
-{
-    vec4 world = modelMatrix * vertex;
-    vert = world.xyz;
-    vertNormal = modelNormalMatrix * normal;
-    _vertextColor = vertextColor;
-    gl_Position = projMatrix * mvMatrix * world;
-}
-)";
-
-const char* const modelRender2GeometryVertexShader = R"(#version 130
-in vec4 vertex;
-out VS_OUT
-{
-    vec3 world;
-    vec4 clip;
-} vsOut;
-uniform mat4 projMatrix;
-uniform mat4 mvMatrix;
-uniform mat4 modelMatrix;
-void main()
-{
-    vec4 world = modelMatrix * vertex;
-    vsOut.world = world.xyz;
-    vsOut.clip = projMatrix * mvMatrix * world;
-    gl_Position = vsOut.clip;
-}
-)";
-
-const char* const geometryShader = R"(#version 130
-layout(triangles) in;
-layout(triangle_strip, max_vertices = 3) out;
-in VS_OUT
-{
-    vec3 world;
-    vec4 clip;
-} gsIn[];
-out vec3 vert;
-out vec3 vertNormal;
-out vec3 _vertextColor;
-void main()
-{
-    vec3 a = gsIn[0].world;
-    vec3 b = gsIn[1].world;
-    vec3 c = gsIn[2].world;
-    vec3 n = normalize(cross(b - a, c - b));
-    for (int i = 0; i < 3; ++i) {
-        vert = gsIn[i].world;
-        vertNormal = n;
-        _vertextColor = vec3(0.0);
-        gl_Position = gsIn[i].clip;
-        EmitVertex();
-    }
-    EndPrimitive();
-}
-)";
-
-const char* const modelRender2FragmentShader = R"(#version 130
-#ifdef GL_ES 
-precision mediump float;
-#endif
-in vec3 vert;
-in vec3 vertNormal;
-in vec3 _vertextColor;
-out vec4 fragColor;
-uniform mat3 normalMatrix;
-uniform vec3 lightPos;
-uniform float lightIntensity;
-uniform vec3 xyzVisibleMax;
-uniform vec3 xyzVisibleMin;
-uniform float cutHeight;
-uniform vec3 modelColor;
-uniform float alpha;
-uniform float layerHeight;
-void main()
-{
-    vec3 N = normalize(normalMatrix * vertNormal);
-    vec3 L = normalize(lightPos - vert);
-    float NL = max(dot(N, L), 0.0);
-    vec3 base = modelColor;
-    if (_vertextColor != vec3(0.0))
-        base = _vertextColor;
-    vec3 tint = base;
-    if (vert.z > -layerHeight / 2.0 && vert.z < layerHeight / 2.0) {
-        tint = vec3(0.2, 0.8, 0.2);
-        base = tint;
-    }
-    vec3 lit = clamp(base * 0.3 + tint * 0.7 * NL, 0.0, 1.0);
-    vec3 specular = vec3(0.0);
-    if (alpha > 0.99) {
-        if (dot(N, L) >= 0.0)
-            specular = vec3(0.3) * pow(max(0.0, dot(reflect(-L, N), L)), 10.0);
-    } else {
-        lit = base;
-    }
-    if (any(greaterThan(vert, xyzVisibleMax)) || any(lessThan(vert, xyzVisibleMin)))
-        discard;
-    vec3 colour;
-    if (vert.z > cutHeight - 0.05 && vert.z < cutHeight + 0.05)
-        colour = lit * 0.3;
-    else
-        colour = (lit + specular) * lightIntensity;
-    fragColor = vec4(colour, alpha);
-}
-)";
-
-} // namespace
-
 ModelRender2::ModelRender2()
 {
     name = "model2";
@@ -130,7 +9,8 @@ ModelRender2::ModelRender2()
 
 ModelShadedRender::Sources ModelRender2::sources() const
 {
-    return {modelRender2PlainVertexShader, modelRender2GeometryVertexShader, geometryShader, modelRender2FragmentShader};
+    return {plainVertexShader(true), modelSources.geometryVertex, faceNormalGeometryShader(true),
+            modelFragmentShader(true)};
 }
 
 void ModelRender2::bind(const void* argument)

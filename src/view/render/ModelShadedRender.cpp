@@ -15,9 +15,15 @@
 
 namespace {
 
-const char* const modelShadedRenderPlainVertexShader = R"(#version 130
+// The vertex stage without geometry shaders, after the version line;
+// VERTEX_COLOUR hands each vertex's colour on.
+const char* const plainVertexBody = R"(
 in vec4 vertex;
 in vec3 normal;
+#ifdef VERTEX_COLOUR
+in vec3 vertextColor;
+out vec3 _vertextColor;
+#endif
 out vec3 vert;
 out vec3 vertNormal;
 uniform mat4 projMatrix;
@@ -29,6 +35,9 @@ void main()
     vec4 world = modelMatrix * vertex;
     vert = world.xyz;
     vertNormal = modelNormalMatrix * normal;
+#ifdef VERTEX_COLOUR
+    _vertextColor = vertextColor;
+#endif
     gl_Position = projMatrix * mvMatrix * world;
 }
 )";
@@ -52,8 +61,9 @@ void main()
 }
 )";
 
-// Flat face normals from the world positions of each triangle.
-const char* const faceNormalGeometryShader = R"(#version 130
+// Flat face normals from the world positions of each triangle, after the
+// version line (and VERTEX_COLOUR where the fragment stage reads a colour).
+const char* const faceNormalGeometryBody = R"(
 layout(triangles) in;
 layout(triangle_strip, max_vertices = 3) out;
 in VS_OUT
@@ -63,6 +73,9 @@ in VS_OUT
 } gsIn[];
 out vec3 vert;
 out vec3 vertNormal;
+#ifdef VERTEX_COLOUR
+out vec3 _vertextColor;
+#endif
 void main()
 {
     vec3 a = gsIn[0].world;
@@ -72,6 +85,9 @@ void main()
     for (int i = 0; i < 3; ++i) {
         vert = gsIn[i].world;
         vertNormal = n;
+#ifdef VERTEX_COLOUR
+        _vertextColor = vec3(0.0);
+#endif
         gl_Position = gsIn[i].clip;
         EmitVertex();
     }
@@ -79,37 +95,49 @@ void main()
 }
 )";
 
-// Lit model colour with the warnings of the print: red-brown outside the
-// printable volume, red on overhangs (support mode), green on the first
-// layer, clipped to the visible box, darkened in the cut band.
-const char* const modelFragmentShader = R"(#version 130
+// Lit model colour, green on the first layer, clipped to the visible box,
+// darkened in the cut band; after the version line. PRINT_WARNINGS adds the
+// warnings of the print: red-brown outside the printable volume, red on
+// overhangs (support mode). VERTEX_COLOUR lets a vertex colour other than
+// black stand for the model's colour.
+const char* const modelFragmentBody = R"(
 #ifdef GL_ES 
 precision mediump float;
 #endif
 in vec3 vert;
 in vec3 vertNormal;
+#ifdef VERTEX_COLOUR
+in vec3 _vertextColor;
+#endif
 out vec4 fragColor;
 uniform mat3 normalMatrix;
 uniform vec3 lightPos;
 uniform float lightIntensity;
-uniform float minZ;
 uniform vec3 xyzVisibleMax;
 uniform vec3 xyzVisibleMin;
 uniform float cutHeight;
 uniform vec3 modelColor;
 uniform float alpha;
+uniform float layerHeight;
+#ifdef PRINT_WARNINGS
+uniform float minZ;
 uniform vec3 machineCubeMin;
 uniform vec3 machineCubeMax;
 uniform float hangZ;
-uniform float layerHeight;
+#endif
 void main()
 {
-    float nz = vertNormal.z;
     vec3 N = normalize(normalMatrix * vertNormal);
     vec3 L = normalize(lightPos - vert);
     float NL = max(dot(N, L), 0.0);
     vec3 base = modelColor;
+#ifdef VERTEX_COLOUR
+    if (_vertextColor != vec3(0.0))
+        base = _vertextColor;
+#endif
     vec3 tint = base;
+#ifdef PRINT_WARNINGS
+    float nz = vertNormal.z;
     if (vert.x < machineCubeMin.x || vert.x > machineCubeMax.x || vert.y < machineCubeMin.y
         || vert.y > machineCubeMax.y || vert.z > machineCubeMax.z || vert.z < -minZ) {
         tint = vec3(0.8, 0.2, 0.2);
@@ -117,6 +145,7 @@ void main()
         float r = (hangZ - nz) / (hangZ + 1.02);
         tint = vec3(0.8, 0.0, 0.0) * r + (1.0 - r) * base;
     }
+#endif
     if (vert.z > -layerHeight / 2.0 && vert.z < layerHeight / 2.0) {
         tint = vec3(0.2, 0.8, 0.2);
         base = tint;
@@ -148,8 +177,31 @@ void setLocation(QOpenGLShaderProgram* program, int location, const QMatrix4x4& 
 
 } // namespace
 
-const ModelShadedRender::Sources ModelShadedRender::modelSources = {
-    modelShadedRenderPlainVertexShader, modelShadedRenderGeometryVertexShader, faceNormalGeometryShader, modelFragmentShader};
+const char* ModelShadedRender::plainVertexShader(bool vertexColour)
+{
+    static const QByteArray plain = QByteArray("#version 130") + plainVertexBody;
+    static const QByteArray coloured = QByteArray("#version 130\n#define VERTEX_COLOUR") + plainVertexBody;
+    return vertexColour ? coloured.constData() : plain.constData();
+}
+
+const char* ModelShadedRender::modelFragmentShader(bool vertexColour)
+{
+    static const QByteArray warnings = QByteArray("#version 130\n#define PRINT_WARNINGS") + modelFragmentBody;
+    static const QByteArray coloured = QByteArray("#version 130\n#define VERTEX_COLOUR") + modelFragmentBody;
+    return vertexColour ? coloured.constData() : warnings.constData();
+}
+
+const char* ModelShadedRender::faceNormalGeometryShader(bool vertexColour)
+{
+    static const QByteArray plain = QByteArray("#version 130") + faceNormalGeometryBody;
+    static const QByteArray coloured = QByteArray("#version 130\n#define VERTEX_COLOUR") + faceNormalGeometryBody;
+    return vertexColour ? coloured.constData() : plain.constData();
+}
+
+const ModelShadedRender::Sources ModelShadedRender::modelSources = {plainVertexShader(false),
+                                                                    modelShadedRenderGeometryVertexShader,
+                                                                    faceNormalGeometryShader(false),
+                                                                    modelFragmentShader(false)};
 
 void ModelShadedRender::init()
 {

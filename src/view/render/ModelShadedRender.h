@@ -58,8 +58,18 @@ protected:
         const char* geometry;
         const char* fragment;
     };
-    // Shader texts shared by "model" and "modelPlatform".
+    // Shader texts shared by "model" and "modelPlatform"; "model2" shares
+    // their geometry vertex stage and draws with the variants below.
     static const Sources modelSources;
+    // The stage that gives each triangle its flat normal; with vertexColour
+    // it also hands on a zero vertex colour, for fragment stages that read one.
+    static const char* faceNormalGeometryShader(bool vertexColour);
+    // The vertex stage where there are no geometry shaders; vertexColour
+    // hands each vertex's colour on.
+    static const char* plainVertexShader(bool vertexColour);
+    // The lit colour of the model: with the print's warnings, or (with
+    // vertexColour) in the vertices' own colour without them.
+    static const char* modelFragmentShader(bool vertexColour);
 
     virtual Sources sources() const = 0;
     // Vertex attributes of the plain program (2: position, normal; 3: and colour).

@@ -74,6 +74,35 @@ Item {
         }
     }
 
+    // The window's drain-hole panel, as the program loads it: its box shows
+    // the setting and toggling it stores the setting.
+    SurfaceTest {
+        id: digHolePanelTest
+        name: "DigHolePanel"
+        target: GlobalPara
+
+        function test_continuousDrillingBox() {
+            var component = Qt.createComponent("qrc:/qml/DigHolePanel.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            var panel = createTemporaryObject(component, digHolePanelTest, {width: 300})
+            var box = findChild(panel, "digHoleContinuous")
+            verify(box !== null, "the panel has its continuous-drilling box")
+            verify(Cpp.write(target, "digHoleConsecutive", false))
+            compare(box.checked, false)
+            verify(Cpp.write(target, "digHoleConsecutive", true))
+            compare(box.checked, true)
+            // What a click does; the test's window is never shown.
+            box.toggle()
+            box.toggled()
+            compare(target.digHoleConsecutive, false)
+            compare(Cpp.setting("digHoleConsecutive"), "0")
+            box.toggle()
+            box.toggled()
+            compare(target.digHoleConsecutive, true)
+            compare(Cpp.setting("digHoleConsecutive"), "1")
+        }
+    }
+
     SurfaceTest {
         name: "Theme"
         target: T

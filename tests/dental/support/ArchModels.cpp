@@ -14,6 +14,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/ModelBuilding.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -80,12 +81,7 @@ Model* addBand(const char* name, const std::vector<QVector2D>& line, bool closed
         const QVector2D q[4] = {c - d - nrm, c + d - nrm, c + d + nrm, c - d + nrm};
         addPrism(model->_m_mesh, q, baseHeight, baseHeight + toothHeight);
     }
-    model->finishMeshUpdate(false, false);
-    model->saveLoadedSize();
-    model->_m_position.setX(x);
-    model->_m_position.setY(y);
-    ModelSet::getInstance()->addModel(model);
-    return model;
+    return scenemodels::placeInScene(model, x, y);
 }
 
 std::vector<QVector2D> horseshoe(float radius, float arm, double fromAngle, double toAngle, bool leftArm,
@@ -296,12 +292,7 @@ Model* addBlock(float sx, float sy, float sz, float x, float y)
     auto* model = new Model("block.stl");
     const QVector2D q[4] = {{-sx / 2, -sy / 2}, {sx / 2, -sy / 2}, {sx / 2, sy / 2}, {-sx / 2, sy / 2}};
     addPrism(model->_m_mesh, q, 0, sz);
-    model->finishMeshUpdate(false, false);
-    model->saveLoadedSize();
-    model->_m_position.setX(x);
-    model->_m_position.setY(y);
-    ModelSet::getInstance()->addModel(model);
-    return model;
+    return scenemodels::placeInScene(model, x, y);
 }
 
 QVector<QVector3D> liveCorners(Model* model)

@@ -10,41 +10,22 @@
 #include <map>
 #include <tuple>
 
+#include "common/SceneModels.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
-#include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
-#include "support/SupportGroup.h"
-#include "support/SupportPart.h"
-#include "supportmode/SupportSet.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 namespace modelscene {
 
 namespace {
 
-void addBoxTriangles(ElementMesh& mesh, const QVector3D& lo, const QVector3D& hi)
-{
-    const QVector3D c[8] = {{lo.x(), lo.y(), lo.z()}, {hi.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), lo.z()},
-                            {lo.x(), hi.y(), lo.z()}, {lo.x(), lo.y(), hi.z()}, {hi.x(), lo.y(), hi.z()},
-                            {hi.x(), hi.y(), hi.z()}, {lo.x(), hi.y(), hi.z()}};
-    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    for (const auto& f : faces)
-        mesh.addTriangle(c[f[0]], c[f[1]], c[f[2]]);
-}
+using scenemodels::addBoxTriangles;
 
 Model* finish(Model* model, float x, float y, bool selected)
 {
-    model->finishMeshUpdate(false, false);
-    model->saveLoadedSize();
-    model->_m_position.setX(x);
-    model->_m_position.setY(y);
     model->_m_selected = selected;
-    ModelSet::getInstance()->addModel(model);
-    return model;
+    return scenemodels::placeInScene(model, x, y);
 }
 
 using Key = std::tuple<float, float, float>;
@@ -108,30 +89,14 @@ Model* addFrame(float side, float bar, float height, float x, float y)
 
 SupportPart* addSupport(Model* model, const QVector3D& start, const QVector3D& end)
 {
-    auto* part = new SupportPart;
-    part->start = start;
-    part->end = end;
-    SupportSet::getInstance()->getSupportGroup(model->_m_id)->parts.append(part);
-    return part;
+    return scenemodels::addSupportPart(model, start, end);
 }
 
 void clear()
 {
     waitForJobs();
-    ModelSet* models = ModelSet::getInstance();
-    for (Model* model : models->models()) {
-        models->removeModel(model);
-        delete model;
-    }
-    QList<SupportGroup*>& groups = SupportSet::getInstance()->supportGroups;
-    qDeleteAll(groups);
-    groups.clear();
-    WindowOpPara* view = WindowOpPara::getInstance();
-    view->currentModel = nullptr;
-    view->hoveredModel = nullptr;
-    view->isSupportMode = false;
-    LoadedFileListModel::getInstance()->bSelectAll = false;
-    CurrentModelPara::getInstance()->updateCurrentModel(nullptr);
+    scenemodels::removeModelsAndSupports();
+    WindowOpPara::getInstance()->isSupportMode = false;
 }
 
 bool waitForJobs(int timeoutMs)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QVector3D>
+
+#include "common/ModelBuilding.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "supportmode/SupportSet.h"
+#include "view/CurrentModelPara.h"
+#include "view/LoadedFileListModel.h"
+#include "view/WindowOpPara.h"
+
+// The pieces the folders' small test scenes are built from, beside the
+// models of ModelBuilding.h: support parts, and taking it all away again.
+namespace scenemodels {
+
+// A support part of the model from start to end, without a mesh.
+inline SupportPart* addSupportPart(Model* model, const QVector3D& start, const QVector3D& end)
+{
+    auto* part = new SupportPart;
+    part->start = start;
+    part->end = end;
+    SupportSet::getInstance()->getSupportGroup(model->_m_id)->parts.append(part);
+    return part;
+}
+
+// Deletes every model and support group and forgets the view's current and
+// hovered model, the list's select-all and the current model's panel. The
+// caller first lets the jobs that read the models end.
+inline void removeModelsAndSupports()
+{
+    ModelSet* models = ModelSet::getInstance();
+    for (Model* model : models->models()) {
+        models->removeModel(model);
+        delete model;
+    }
+    QList<SupportGroup*>& groups = SupportSet::getInstance()->supportGroups;
+    qDeleteAll(groups);
+    groups.clear();
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->currentModel = nullptr;
+    view->hoveredModel = nullptr;
+    LoadedFileListModel::getInstance()->bSelectAll = false;
+    CurrentModelPara::getInstance()->updateCurrentModel(nullptr);
+}
+
+} // namespace scenemodels
