@@ -491,10 +491,23 @@ void TestMainWindow::wheelRightAfterMouse3DRotationDoesNotZoom()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
     std::vector<float> turn{0, 0, 0, 0.01f, 0, 0};
-    window.scene->onMouse3DMove(turn);
-    const float distance = view->viewDistance;
-    window.wheel(QPointF(400, 300), 120);
-    QCOMPARE(view->viewDistance, distance);
+    // The wheel is ignored for 30 ms after a turn. On a busy machine the wheel
+    // may come later than that, so the pair is tried again until one wheel
+    // lands within that time.
+    bool landedWithin = false;
+    float distance = view->viewDistance;
+    for (int attempt = 0; attempt < 100 && !landedWithin; ++attempt) {
+        QElapsedTimer clock;
+        clock.start();
+        window.scene->onMouse3DMove(turn);
+        distance = view->viewDistance;
+        window.wheel(QPointF(400, 300), 120);
+        if (clock.elapsed() >= 28)
+            continue;
+        landedWithin = true;
+        QCOMPARE(view->viewDistance, distance);
+    }
+    QVERIFY2(landedWithin, "no wheel came within 30 ms of a turn");
     QTest::qWait(40);
     window.wheel(QPointF(400, 300), 120);
     QVERIFY(view->viewDistance != distance);
