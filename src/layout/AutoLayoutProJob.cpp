@@ -1,6 +1,5 @@
 #include "layout/AutoLayoutProJob.h"
 
-
 #include <QDebug>
 #include <QMutexLocker>
 
