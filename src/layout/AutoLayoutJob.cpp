@@ -101,6 +101,7 @@ void AutoLayoutJob::autoLayoutJobDone_Slot(Job* dat)
             }
             // Parked: only moved, neither turned nor recentred.
             if (Model* model = targets[i].live()) {
+                QMutexLocker frame(&ViewStatePort::renderMutex());
                 QMutexLocker lock(&model->_m_mutex);
                 model->_m_position.setX(placement.position.x());
                 model->_m_position.setY(placement.position.y());

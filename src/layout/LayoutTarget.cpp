@@ -9,6 +9,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
+#include "core/ViewStatePort.h"
 
 LayoutTarget::LayoutTarget(Model* model) : model_(model), serial_(model ? model->_m_serial : 0) {}
 
@@ -61,6 +62,9 @@ void LayoutTarget::turnAndPlace(float angle, const QVector2D& position) const
     Model* model = live();
     if (!model)
         return;
+    // The render pass draws the model and its supports while they turn and
+    // move; the layout jobs call this from their done step on the job thread.
+    QMutexLocker frame(&ViewStatePort::renderMutex());
     if (angle != 0.0f)
         model->rotateAroundZ(double(angle));
     QVector3D shift;
