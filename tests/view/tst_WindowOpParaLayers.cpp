@@ -3,8 +3,11 @@
 
 #include <cmath>
 
+#include "../common/PatientWaits.h"
+
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/GlobalParaPort.h"
 #include "slicer/SlicerJob.h"
@@ -123,6 +126,9 @@ void TestWindowOpParaLayers::cleanup()
     view->centreOffset = QVector3D();
     view->isSupportMode = false;
     view->currentModel = nullptr;
+    // Entering support mode queues the job that prepares the models; they
+    // stay until it has let them go.
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
     ModelSet::getInstance()->markAllDeleted();
     ModelSet::getInstance()->deleteMarkedModels();
     CommandRecorderPort::install(nullptr);
