@@ -5,10 +5,12 @@
 
 #include <cmath>
 
+#include "common/PatientWaits.h"
 #include "common/RenderLocked.h"
 #include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
 #include "support/GlScene.h"
 #include "support/ViewWindow.h"
 #include "view/AreaSelectData.h"
@@ -69,6 +71,9 @@ void TestViewOverlays::cleanup()
 {
     window.measurer->switchMode(QStringLiteral("none"));
     window.selector->setVisible(false);
+    // A selection's job (the missed triangles) still works on the selection
+    // data and the meshes until it has ended.
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
     AreaSelectData::getInstance()->reset();
     window.clearScene();
 }
