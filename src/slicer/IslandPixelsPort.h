@@ -19,7 +19,7 @@ public:
     // A fresh run over `layers` layers: no layer marked, both flags off.
     // GUI thread.
     virtual void resetForRun(int layers);
-    virtual bool hasIslandLayer(int layer) const { return false; }
+    virtual bool hasIslandLayer(int /*layer*/) const { return false; }
     // Writes the recorded pixel values of a layer (their low byte) into an
     // 8-bit width x height image stored with `flips` (0 mirror X, 1 mirror
     // Y, 2 both, in order). Nothing for a layer outside the run.

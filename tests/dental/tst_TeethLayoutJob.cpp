@@ -36,11 +36,6 @@ std::vector<Triangle2> shadow(Model* model)
     return out;
 }
 
-float crossZ(const QVector2D& a, const QVector2D& b, const QVector2D& c)
-{
-    return (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
-}
-
 // Separating axes: the two triangles' interiors overlap.
 bool overlap(const Triangle2& a, const Triangle2& b)
 {

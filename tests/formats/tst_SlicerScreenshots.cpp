@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "formats/SlicerScreenshots.h"
 #include "settings/ConfigSet.h"
 #include "slicer/SlicerJob.h"
@@ -215,8 +216,9 @@ void TestSlicerScreenshots::captureOffTheGuiThreadSetsTheViewOnIt()
         shots.capture("1,2");
         captured = true;
     });
-    QTest::qWaitFor([&] { return captured.load(); }, 60000);
+    const bool done = QTest::qWaitFor([&] { return captured.load(); }, kPatientWaitMs);
     saving.join();
+    QVERIFY(done);
     QCOMPARE(shots.pictures.size(), 2);
     QCOMPARE(qRed(shots.pictures[1].pixel(0, 0)), 2);
     QCOMPARE(elsewhere.load(), 0);

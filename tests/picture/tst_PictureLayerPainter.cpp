@@ -88,7 +88,7 @@ void TestPictureLayerPainter::keyClick_(Qt::Key key, Qt::KeyboardModifiers modif
 {
     if (!window.isActive()) {
         window.requestActivate();
-        QTest::qWaitForWindowActive(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
     }
     QTest::keyClick(&window, key, modifiers);
 }

@@ -338,10 +338,10 @@ void TestPreviewPaiter::handComputedPrintTime()
     QFETCH(double, seconds);
     PreviewPaiter preview;
     preview.resetPrintInfo();
-    for (const QString& rest : {"normalRestTimeBeforeLift", "normalRestTimeAfterLift", "normalRestTimeAfterRetract",
-                                "normalLayerLiftHeight2", "normalLayerLiftSpeed2", "normalLayerDropHeight2",
-                                "normalLayerDropSpeed2", "bottomLayerLiftHeight2", "bottomLayerLiftSpeed2",
-                                "bottomLayerDropSpeed2"})
+    for (const QString rest : {"normalRestTimeBeforeLift", "normalRestTimeAfterLift", "normalRestTimeAfterRetract",
+                              "normalLayerLiftHeight2", "normalLayerLiftSpeed2", "normalLayerDropHeight2",
+                              "normalLayerDropSpeed2", "bottomLayerLiftHeight2", "bottomLayerLiftSpeed2",
+                              "bottomLayerDropSpeed2"})
         preview.setProperty(rest.toLatin1(), QStringLiteral("0"));
     const QString machine = values.take(QStringLiteral("machineType")).toString();
     preview.editPrintSummary([&](Summary& s) { s.machineType = machine; });

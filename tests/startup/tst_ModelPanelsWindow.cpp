@@ -644,7 +644,7 @@ QStringList cutTexts(QQuickItem* root)
 // With the placement panels and the dig-hole panel open, every text shows whole.
 void TestModelPanelsWindow::noTextIsCutOff()
 {
-    for (const QString& button : {"moveButton", "rotateButton", "scaleButton", "mirrorButton", "digHoleButton"}) {
+    for (const QString button : {"moveButton", "rotateButton", "scaleButton", "mirrorButton", "digHoleButton"}) {
         program.click(program.item(button));
         QVERIFY(program.frames(2));
         const QStringList cut = cutTexts(program.item("sidePanels"));

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "common/SceneModels.h"
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
@@ -25,7 +26,8 @@ void clear()
 {
     // Operations queue a volume run that reads the models on the job thread:
     // let it end before they are freed.
-    QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, 20000);
+    if (!QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kPatientWaitMs))
+        QFAIL("the jobs of the last test did not end");
     scenemodels::removeModelsAndSupports();
     WindowOpPara::getInstance()->isSupportMode = false;
 }

@@ -1,5 +1,6 @@
 #include "view/support/ViewScene.h"
 
+#include "common/PatientWaits.h"
 #include "common/SceneModels.h"
 #include "jobs/JobSequence.h"
 #include "view/LoadedFileListModel.h"
@@ -26,7 +27,8 @@ void clear()
 {
     // Jobs of the last test (a layout after a new model, a volume run) may
     // still read the models deleted here.
-    QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, 30000);
+    if (!QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kPatientWaitMs))
+        QFAIL("the jobs of the last test did not end");
     scenemodels::removeModelsAndSupports();
     WindowOpPara::getInstance()->uiMode = QStringLiteral("model");
     LoadedFileListModel::getInstance()->doSyncWithModelset();
