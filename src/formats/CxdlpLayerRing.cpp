@@ -72,8 +72,6 @@ CxdlpLayerRing::Outcome CxdlpLayerRing::run(int layerCount, const std::vector<in
     Outcome outcome = Outcome::Done;
     for (int first = 0; first < layerCount && outcome == Outcome::Done; first += workers) {
         const int batch = std::min(workers, layerCount - first);
-        if (progress_)
-            progress_(float(first) / float(layerCount));
         if (cancel_ && *cancel_) {
             outcome = Outcome::Cancelled;
             break;
@@ -101,6 +99,10 @@ CxdlpLayerRing::Outcome CxdlpLayerRing::run(int layerCount, const std::vector<in
                 outcome = Outcome::LayerMissing;
             } else if (!store(slot.layer, slot.encoded)) {
                 outcome = Outcome::StoreFailed;
+            } else if (progress_) {
+                // Layer by layer, not batch by batch: with as many workers as
+                // a large machine has, a short job is only a batch or two.
+                progress_(float(slot.layer + 1) / float(layerCount));
             }
             slot.encoded = Bytes();
         }

@@ -473,7 +473,9 @@ void TestGooDlpFormat::progressRisesWhileWriting()
         if (values[i] > 0.0f && values[i] < 1.0f)
             ++between;
     }
-    QVERIFY2(between >= 3, qPrintable(QStringLiteral("%1 values between empty and full").arg(between)));
+    // It moves with the layers written, not with the batches rendered side
+    // by side: a machine with many cores renders a short job in one or two.
+    QVERIFY2(between >= layers / 2, qPrintable(QStringLiteral("%1 values between empty and full").arg(between)));
     QCOMPARE(source->runLayers.load(), layers);
 }
 
