@@ -1,39 +1,53 @@
 #include "settings/ProfilePrintPara.h"
 
+#include <QDebug>
 #include <QMutexLocker>
 
+#include "core/NumberText.h"
 #include "settings/ConfigSet.h"
 #include "settings/MachineParameterProperties.h"
 #include "settings/MachineParameterStore.h"
 
 namespace {
 
-float convertFloat(const QString& text)
+// A stored value that is no number reads as 0, as the settings store reads
+// it; a value that is there but no number is damage worth a line in the log.
+template <typename T, typename Parse>
+T numberOrZero(const QString& key, const QString& text, Parse parse)
 {
-    return text.toFloat();
+    if (const auto value = parse(text))
+        return T(*value);
+    if (!text.isEmpty())
+        qWarning().noquote() << "print profile value ignored:" << NumberText::notANumber(key, text);
+    return T(0);
 }
 
-double convertDouble(const QString& text)
+float convertFloat(const QString& key, const QString& text)
 {
-    return text.toDouble();
+    return numberOrZero<float>(key, text, NumberText::toFloat);
 }
 
-int convertInt(const QString& text)
+double convertDouble(const QString& key, const QString& text)
 {
-    return text.toInt();
+    return numberOrZero<double>(key, text, NumberText::toDouble);
 }
 
-bool convertIntFlag(const QString& text)
+int convertInt(const QString& key, const QString& text)
 {
-    return text.toInt() != 0;
+    return numberOrZero<int>(key, text, NumberText::toInt);
 }
 
-bool convertFloatFlag(const QString& text)
+bool convertIntFlag(const QString& key, const QString& text)
 {
-    return text.toFloat() != 0;
+    return convertInt(key, text) != 0;
 }
 
-QString convertText(const QString& text)
+bool convertFloatFlag(const QString& key, const QString& text)
+{
+    return convertFloat(key, text) != 0;
+}
+
+QString convertText(const QString&, const QString& text)
 {
     return text;
 }
@@ -55,7 +69,7 @@ void ProfilePrintPara::loadFromConfig(const QString& profileName)
     // One consistent record, even when a writer runs meanwhile.
     QMutexLocker lock(&store->mutex);
 #define VOLMIRAX_LOAD_FIELD(type, name, conversion)                                                              \
-    name = convert##conversion(profileValue(store, profileName, QStringLiteral(#name)));
+    name = convert##conversion(QStringLiteral(#name), profileValue(store, profileName, QStringLiteral(#name)));
     VOLMIRAX_PROFILE_PRINT_FIELDS(VOLMIRAX_LOAD_FIELD)
 #undef VOLMIRAX_LOAD_FIELD
 }

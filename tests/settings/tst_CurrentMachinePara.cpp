@@ -45,6 +45,8 @@ private slots:
     void judgeOffersThePrintPage();
 
     void printRecordReadsProfileWithoutWriting();
+    void printRecordNamesValuesThatAreNoNumbers_data();
+    void printRecordNamesValuesThatAreNoNumbers();
 
 private:
     void selectPrinter(const QString& type);
@@ -469,6 +471,33 @@ void TestCurrentMachinePara::printRecordReadsProfileWithoutWriting()
     record.loadFromConfig("Unknown");
     QCOMPARE(record.layerHeight, 0.05);
     QCOMPARE(conf->values.size(), keys);
+}
+
+void TestCurrentMachinePara::printRecordNamesValuesThatAreNoNumbers_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("float with unit") << "normalExposureTime" << "2.5s";
+    QTest::newRow("int as fraction") << "bottomLayerCount" << "4.5";
+    QTest::newRow("double with comma") << "layerHeight" << "0,03";
+    QTest::newRow("infinite") << "layerHeight" << "inf";
+    QTest::newRow("flag as word") << "bImageMask" << "yes";
+}
+
+// The value reads as 0, as the store reads it, and the log names it.
+void TestCurrentMachinePara::printRecordNamesValuesThatAreNoNumbers()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    store->currentMachineConf->values.insert("@@Fine@@" + key, stored);
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QString(R"(print profile value ignored: "%1" is not a number ("%2"))")
+                                        .arg(key, stored)));
+    ProfilePrintPara record;
+    record.loadFromConfig("Fine");
+    QCOMPARE(record.normalExposureTime == 0, key == "normalExposureTime");
+    QCOMPARE(record.bottomLayerCount == 0, key == "bottomLayerCount");
+    QCOMPARE(record.layerHeight == 0, key == "layerHeight");
 }
 
 QTEST_MAIN(TestCurrentMachinePara)
