@@ -1,50 +1,37 @@
 #include "settings/ProfilePrintPara.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
-#include "core/NumberText.h"
 #include "settings/ConfigSet.h"
 #include "settings/MachineParameterProperties.h"
 #include "settings/MachineParameterStore.h"
+#include "settings/MachineParameterText.h"
 
 namespace {
 
-// A stored value that is no number reads as 0, as the settings store reads
-// it; a value that is there but no number is damage worth a line in the log.
-template <typename T, typename Parse>
-T numberOrZero(const QString& key, const QString& text, Parse parse)
-{
-    if (const auto value = parse(text))
-        return T(*value);
-    if (!text.isEmpty())
-        qWarning().noquote() << "print profile value ignored:" << NumberText::notANumber(key, text);
-    return T(0);
-}
-
 float convertFloat(const QString& key, const QString& text)
 {
-    return numberOrZero<float>(key, text, NumberText::toFloat);
+    return MachineParameterText::readFloat(key, text);
 }
 
 double convertDouble(const QString& key, const QString& text)
 {
-    return numberOrZero<double>(key, text, NumberText::toDouble);
+    return MachineParameterText::readDouble(key, text);
 }
 
 int convertInt(const QString& key, const QString& text)
 {
-    return numberOrZero<int>(key, text, NumberText::toInt);
+    return MachineParameterText::readInt(key, text);
 }
 
 bool convertIntFlag(const QString& key, const QString& text)
 {
-    return convertInt(key, text) != 0;
+    return MachineParameterText::readFlag(key, text);
 }
 
 bool convertFloatFlag(const QString& key, const QString& text)
 {
-    return convertFloat(key, text) != 0;
+    return MachineParameterText::readFloat(key, text) != 0;
 }
 
 QString convertText(const QString&, const QString& text)
