@@ -12,13 +12,7 @@ QString HeaderNumbers::text_(const char* key, const char* fallback) const
 template <typename T, typename Parse>
 T HeaderNumbers::parse_(const char* key, const QString& text, Parse parse)
 {
-    if (const auto value = parse(text))
-        return T(*value);
-    if (badKey_.isEmpty()) {
-        badKey_ = QLatin1String(key);
-        badText_ = text;
-    }
-    return T(0);
+    return fields_.read<T>(QLatin1String(key), text, parse);
 }
 
 float HeaderNumbers::toFloat(const char* key, const char* fallback)
@@ -44,9 +38,4 @@ uint HeaderNumbers::toUInt(const char* key, const char* fallback)
             return std::nullopt;
         return value;
     });
-}
-
-QString HeaderNumbers::firstBadValue() const
-{
-    return badKey_.isEmpty() ? QString() : NumberText::notANumber(badKey_, badText_);
 }

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include "core/NumberFields.h"
+
 // The numbers of a slice file's text header, a key map read from the file.
 // A key the file lacks gives the format's default; a key whose value is no
 // number gives 0 and is kept as the first bad key, so that the reader
@@ -18,10 +20,10 @@ public:
     int toInt(const char* key, const char* fallback = "0");
     uint toUInt(const char* key, const char* fallback = "0");
 
-    bool allNumbers() const { return badKey_.isEmpty(); }
+    bool allNumbers() const { return fields_.allNumbers(); }
     // `"layerHeight" is not a number ("abc")` for the first bad key; empty
     // while every value read was a number.
-    QString firstBadValue() const;
+    const QString& firstBadValue() const { return fields_.firstBad(); }
 
 private:
     QString text_(const char* key, const char* fallback) const;
@@ -29,6 +31,5 @@ private:
     T parse_(const char* key, const QString& text, Parse parse);
 
     const QHash<QString, QString>& header_;
-    QString badKey_;
-    QString badText_;
+    NumberFields fields_;
 };

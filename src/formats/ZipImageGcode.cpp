@@ -1,6 +1,7 @@
 #include "formats/ZipImageGcode.h"
 
 #include "core/CommonUtils.h"
+#include "core/NumberFields.h"
 #include "core/NumberText.h"
 #include "formats/ZipImageArchive.h"
 
@@ -33,17 +34,6 @@ QString resolveName(QString name, const std::function<bool(const QString&)>& exi
     for (int k = 0; k < kLeadingZeroTries && !exists(name); ++k)
         name.prepend(QLatin1Char('0'));
     return name;
-}
-
-// The height of a ";currPos" line; 0, with the first such line named in
-// the result, when it holds no number.
-float layerHeight(const QString& text, Parsed& out)
-{
-    if (const auto height = NumberText::toFloat(text))
-        return *height;
-    if (out.badNumber.isEmpty())
-        out.badNumber = NumberText::notANumber(QStringLiteral("currPos"), text);
-    return 0.0f;
 }
 
 QString canonicalKey(const QString& key)
@@ -122,6 +112,7 @@ Parsed parse(QIODevice& in, const std::function<bool(const QString&)>& exists)
     bool started = false;
     bool inLayer = false;
     float height = 0.0f;
+    NumberFields positions;
     // Line by line: the text is never held whole.
     while (!in.atEnd()) {
         QString line = QString::fromLocal8Bit(in.readLine());
@@ -146,7 +137,7 @@ Parsed parse(QIODevice& in, const std::function<bool(const QString&)>& exists)
         } else if (inLayer && line.startsWith(QLatin1String(";currPos"))) {
             const QStringList parts = line.split(QLatin1Char(':'));
             if (parts.size() == 2)
-                height = layerHeight(parts[1], out);
+                height = positions.read<float>(QStringLiteral("currPos"), parts[1], NumberText::toFloat);
         } else if (inLayer && line.startsWith(QLatin1String("M6054 "))) {
             QStringList names = unquoted(line).split(QLatin1Char(':'));
             for (QString& name : names)
@@ -155,6 +146,7 @@ Parsed parse(QIODevice& in, const std::function<bool(const QString&)>& exists)
         }
     }
     out.valid = started;
+    out.badNumber = positions.firstBad();
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "io/SvgxMesh.h"
 
 #include "core/Model.h"
+#include "core/NumberFields.h"
 #include "core/NumberText.h"
 #include "core/SaturatingCast.h"
 #include "core/SliceFileOutput.h"
@@ -232,27 +233,6 @@ int SvgxMesh::copy(const QString& path)
 
 // --- reading ------------------------------------------------------------------
 
-namespace {
-
-// Reads the values of a text that came with the file, keeping the first
-// one that is no number.
-class ValueReader
-{
-public:
-    template <typename T, typename Parse>
-    void read(const QString& name, const QString& text, T& field, Parse parse)
-    {
-        if (const auto value = parse(text))
-            field = T(*value);
-        else if (firstBad.isEmpty())
-            firstBad = NumberText::notANumber(name, text);
-    }
-
-    QString firstBad;
-};
-
-} // namespace
-
 QString SvgxMesh::parseParams(QIODevice& device, Params& p)
 {
     const qint64 back = device.pos();
@@ -261,7 +241,7 @@ QString SvgxMesh::parseParams(QIODevice& device, Params& p)
         return QString();
     }
     const QString text = QString::fromLatin1(device.read(p.end - p.start));
-    ValueReader values;
+    NumberFields values;
     const auto layerCount = [](const QString& value) -> std::optional<int> {
         if (const auto count = NumberText::toDouble(value))
             return saturatingCast<int>(*count);
@@ -275,20 +255,22 @@ QString SvgxMesh::parseParams(QIODevice& device, Params& p)
                 continue;
             const QString key = pair[0];
             const QString value = QString(pair[1]).remove('"');
+            const auto real = [&] { return values.read<float>(key, value, NumberText::toFloat); };
+            const auto whole = [&] { return values.read<int>(key, value, NumberText::toInt); };
             if (key == QLatin1String("materialname")) p.materialname = value;
-            else if (key == QLatin1String("layerheight")) values.read(key, value, p.layerheight, NumberText::toFloat);
-            else if (key == QLatin1String("volume")) values.read(key, value, p.volume, NumberText::toFloat);
-            else if (key == QLatin1String("layercount")) values.read(key, value, p.layercount, layerCount);
-            else if (key == QLatin1String("attachlayer")) values.read(key, value, p.attachlayer, NumberText::toInt);
-            else if (key == QLatin1String("buildinlayer")) values.read(key, value, p.buildinlayer, NumberText::toInt);
-            else if (key == QLatin1String("attachtime")) values.read(key, value, p.attachtime, NumberText::toFloat);
-            else if (key == QLatin1String("basetime")) values.read(key, value, p.basetime, NumberText::toFloat);
-            else if (key == QLatin1String("x")) values.read(key, value, p.x, NumberText::toFloat);
-            else if (key == QLatin1String("y")) values.read(key, value, p.y, NumberText::toFloat);
+            else if (key == QLatin1String("layerheight")) p.layerheight = real();
+            else if (key == QLatin1String("volume")) p.volume = real();
+            else if (key == QLatin1String("layercount")) p.layercount = values.read<int>(key, value, layerCount);
+            else if (key == QLatin1String("attachlayer")) p.attachlayer = whole();
+            else if (key == QLatin1String("buildinlayer")) p.buildinlayer = whole();
+            else if (key == QLatin1String("attachtime")) p.attachtime = real();
+            else if (key == QLatin1String("basetime")) p.basetime = real();
+            else if (key == QLatin1String("x")) p.x = real();
+            else if (key == QLatin1String("y")) p.y = real();
         }
     }
     device.seek(back);
-    return values.firstBad;
+    return values.firstBad();
 }
 
 QString SvgxMesh::parseLayerPaths(LayerEntry& layer, QIODevice& device, std::vector<Polygon>& out)
@@ -301,14 +283,14 @@ QString SvgxMesh::parseLayerPaths(LayerEntry& layer, QIODevice& device, std::vec
     }
     const QString text = QString::fromLatin1(device.read(layer.end - layer.start));
     device.seek(back);
-    ValueReader values;
+    NumberFields values;
     for (const QString& line : text.split('\n')) {
         if (line.startsWith(QLatin1String("<g "))) {
             const QStringList parts = line.split(QStringLiteral("layer-"));
             if (parts.size() == 2) {
                 const QStringList pieces = parts[1].split('"');
                 if (pieces.size() > 2)
-                    values.read(QStringLiteral("layer"), pieces[0], layer.index, NumberText::toInt);
+                    layer.index = values.read<int>(QStringLiteral("layer"), pieces[0], NumberText::toInt);
             }
             continue;
         }
@@ -340,19 +322,17 @@ QString SvgxMesh::parseLayerPaths(LayerEntry& layer, QIODevice& device, std::vec
             } else if (token.isEmpty() || token == QLatin1String("L")) {
                 continue;
             } else if (!haveX) {
-                values.read(QStringLiteral("path"), token, x, NumberText::toFloat);
+                x = values.read<float>(QStringLiteral("path"), token, NumberText::toFloat);
                 haveX = true;
             } else {
-                float y = 0.0f;
-                values.read(QStringLiteral("path"), token, y, NumberText::toFloat);
-                open.emplace_back(x, y);
+                open.emplace_back(x, values.read<float>(QStringLiteral("path"), token, NumberText::toFloat));
                 haveX = false;
             }
         }
         if (isOpen)
             out.push_back(open);
     }
-    return values.firstBad;
+    return values.firstBad();
 }
 
 bool SvgxMesh::indexLayers_()
