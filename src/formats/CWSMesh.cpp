@@ -4,6 +4,7 @@
 #include "core/SaturatingCast.h"
 #include "formats/CwsGcode.h"
 #include "formats/CwsWriter.h"
+#include "formats/HeaderNumbers.h"
 #include "formats/SliceLayerSource.h"
 #include "jobs/TimingLog.h"
 #include "slicer/LayerPreviewPort.h"
@@ -15,13 +16,6 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QThread>
-
-namespace {
-float settingValueOf(const QHash<QString, QString>& h, const char* key, const char* fallback)
-{
-    return h.value(QLatin1String(key), QLatin1String(fallback)).toFloat();
-}
-} // namespace
 
 CWSMesh* CWSMesh::getInstance()
 {
@@ -93,18 +87,18 @@ int CWSMesh::load(const QString& path, Model* target)
     if (h.isEmpty())
         return errInvalid;
     file.headerValues = h;
-    const float t = settingValueOf(h, "LayerThickness", "0");
+    HeaderNumbers numbers(h);
+    const float t = numbers.toFloat("LayerThickness");
     file.layerThickness = t;
-    file.resolutionX = saturatingCast<int>(settingValueOf(h, "XResolution", "100"));
-    file.resolutionY = saturatingCast<int>(settingValueOf(h, "YResolution", "100"));
-    file.platformX = settingValueOf(h, "PlatformXSize", "100");
-    file.platformY = settingValueOf(h, "PlatformYSize", "100");
-    file.platformZ = settingValueOf(h, "PlatformZSize", "100");
+    file.resolutionX = saturatingCast<int>(numbers.toFloat("XResolution", "100"));
+    file.resolutionY = saturatingCast<int>(numbers.toFloat("YResolution", "100"));
+    file.platformX = numbers.toFloat("PlatformXSize", "100");
+    file.platformY = numbers.toFloat("PlatformYSize", "100");
+    file.platformZ = numbers.toFloat("PlatformZSize", "100");
     // Pictures are stored as the printer shows them: nothing to flip back.
     file.mirrored = false;
     // A count the archive cannot hold is bounded by what it holds.
-    const int count = std::min(h.value(QStringLiteral("NumberofSlices"), QStringLiteral("0")).toInt(),
-                               int(dir.entryList(QDir::Files).size()));
+    const int count = std::min(numbers.toInt("NumberofSlices"), int(dir.entryList(QDir::Files).size()));
     for (int i = 0; i < count; ++i) {
         const QString name = CwsGcode::pictureName(i);
         // The header tells the kind of picture without decoding it.
@@ -119,30 +113,30 @@ int CWSMesh::load(const QString& path, Model* target)
         const int layers = file.layerEntries.size();
         preview->editPrintSummary([&](PrintSummary& s) {
             s.layerHeight = t;
-            s.bottomLayerCount = saturatingCast<int>(settingValueOf(h, "NumberofBottomLayers", "0"));
-            s.transitionLayerCount = saturatingCast<int>(settingValueOf(h, "transitionLayerCount", "0"));
-            s.transitionLayerType = saturatingCast<int>(settingValueOf(h, "transitionLayerType", "0"));
-            s.lightOffTime = settingValueOf(h, "lightOffTime", "0") / 1000;
-            s.bottomLightOffTime = settingValueOf(h, "bottomLightOffTime", "0") / 1000;
-            s.bottomLayerExposureTime = settingValueOf(h, "BottomLayersTime", "0") / 1000;
-            s.bottomLayerLiftHeight = settingValueOf(h, "BottomLiftDistance", "0");
-            s.bottomLayerLiftHeight2 = settingValueOf(h, "BottomLiftDistance2", "0");
-            s.normalLayerLiftHeight = settingValueOf(h, "LiftDistance", "0");
-            s.normalLayerLiftHeight2 = settingValueOf(h, "LiftDistance2", "0");
-            s.bottomLayerDropHeight2 = settingValueOf(h, "bottomLayerDropHeight2", "0");
-            s.normalLayerDropHeight2 = settingValueOf(h, "normalLayerDropHeight2", "0");
-            s.bottomLayerLiftSpeed = settingValueOf(h, "ZBottomLiftFeedRate", "0");
-            s.bottomLayerLiftSpeed2 = settingValueOf(h, "ZBottomLiftFeedRate2", "0");
-            s.normalLayerLiftSpeed = settingValueOf(h, "ZLiftFeedRate", "0");
-            s.normalLayerLiftSpeed2 = settingValueOf(h, "ZLiftFeedRate2", "0");
-            s.bottomLayerDropSpeed = settingValueOf(h, "bottomLayerDropSpeed", "0");
-            s.bottomLayerDropSpeed2 = settingValueOf(h, "bottomLayerDropSpeed2", "0");
-            s.normalLayerDropSpeed = settingValueOf(h, "normalLayerDropSpeed", "0");
-            s.normalLayerDropSpeed2 = settingValueOf(h, "normalLayerDropSpeed2", "0");
-            s.normalExposureTime = settingValueOf(h, "LayerTime", "0") / 1000;
-            s.volume = QString(h.value(QStringLiteral("volume"), QStringLiteral("0"))).remove(QLatin1String("ml")).toFloat();
-            s.weight = QString(h.value(QStringLiteral("weight"), QStringLiteral("0"))).remove(QLatin1Char('g')).toFloat();
-            s.priceValue = settingValueOf(h, "price", "0");
+            s.bottomLayerCount = saturatingCast<int>(numbers.toFloat("NumberofBottomLayers"));
+            s.transitionLayerCount = saturatingCast<int>(numbers.toFloat("transitionLayerCount"));
+            s.transitionLayerType = saturatingCast<int>(numbers.toFloat("transitionLayerType"));
+            s.lightOffTime = numbers.toFloat("lightOffTime") / 1000;
+            s.bottomLightOffTime = numbers.toFloat("bottomLightOffTime") / 1000;
+            s.bottomLayerExposureTime = numbers.toFloat("BottomLayersTime") / 1000;
+            s.bottomLayerLiftHeight = numbers.toFloat("BottomLiftDistance");
+            s.bottomLayerLiftHeight2 = numbers.toFloat("BottomLiftDistance2");
+            s.normalLayerLiftHeight = numbers.toFloat("LiftDistance");
+            s.normalLayerLiftHeight2 = numbers.toFloat("LiftDistance2");
+            s.bottomLayerDropHeight2 = numbers.toFloat("bottomLayerDropHeight2");
+            s.normalLayerDropHeight2 = numbers.toFloat("normalLayerDropHeight2");
+            s.bottomLayerLiftSpeed = numbers.toFloat("ZBottomLiftFeedRate");
+            s.bottomLayerLiftSpeed2 = numbers.toFloat("ZBottomLiftFeedRate2");
+            s.normalLayerLiftSpeed = numbers.toFloat("ZLiftFeedRate");
+            s.normalLayerLiftSpeed2 = numbers.toFloat("ZLiftFeedRate2");
+            s.bottomLayerDropSpeed = numbers.toFloat("bottomLayerDropSpeed");
+            s.bottomLayerDropSpeed2 = numbers.toFloat("bottomLayerDropSpeed2");
+            s.normalLayerDropSpeed = numbers.toFloat("normalLayerDropSpeed");
+            s.normalLayerDropSpeed2 = numbers.toFloat("normalLayerDropSpeed2");
+            s.normalExposureTime = numbers.toFloat("LayerTime") / 1000;
+            s.volume = numbers.toFloatWithUnit("volume", "ml");
+            s.weight = numbers.toFloatWithUnit("weight", "g");
+            s.priceValue = numbers.toFloat("price");
             s.priceUnit.clear();
             s.printHeight = double(layers) * t;
             s.plateSizeX = file.platformX;
@@ -150,10 +144,12 @@ int CWSMesh::load(const QString& path, Model* target)
             s.plateOffsets = {{0.0, 0.0, 0.0, 0.0}};
             s.currFileName = name;
             s.machineType = h.value(QStringLiteral("machineName"));
-            s.printWaitMode = int(h.value(QStringLiteral("printWaitMode"), QStringLiteral("0")).toUInt());
+            s.printWaitMode = int(numbers.toUInt("printWaitMode"));
             s.previewSaveFilter = LayerPreviewPort::saveFilterForFile(path);
         });
     }
+    if (!numbers.allNumbers())
+        return refuseNumber(numbers.firstBadValue());
     if (file.resolutionX < 0 || file.resolutionY < 0
         || qint64(file.resolutionX) * qint64(file.resolutionY) > maxPreviewPixels)
         return errInvalid;

@@ -1,6 +1,7 @@
 #include "formats/CxDlp.h"
 
 #include "core/Model.h"
+#include "core/NumberText.h"
 #include "core/SaturatingCast.h"
 #include "formats/CxDlpWriter.h"
 #include "formats/CxdlpCheck.h"
@@ -162,9 +163,14 @@ int CxDlp::readVersion3_()
     for (QByteArray& text : wide)
         if (!readSized(file_, text))
             return errInvalid;
-    displayWidth = L::wideTextToFloat(wide[0]);
-    displayDepth = L::wideTextToFloat(wide[1]);
-    layerHeight = L::wideTextToFloat(wide[2]);
+    const char* const names[3] = {"display width", "display depth", "layer height"};
+    float* const fields[3] = {&displayWidth, &displayDepth, &layerHeight};
+    for (int k = 0; k < 3; ++k) {
+        bool ok = false;
+        *fields[k] = L::wideTextToFloat(wide[k], &ok);
+        if (!ok)
+            return refuseNumber(NumberText::notANumber(QLatin1String(names[k]), L::wideText(wide[k])));
+    }
     char block[L::kPrintBlockV3];
     if (!readExactly(file_, block, L::kPrintBlockV3))
         return errInvalid;

@@ -1,5 +1,7 @@
 #include "formats/CxdlpLayout.h"
 
+#include "core/NumberText.h"
+
 #include <QMap>
 #include <QtEndian>
 
@@ -125,7 +127,7 @@ QByteArray CxdlpLayout::numberToWideText(double value)
     return out + wide;
 }
 
-float CxdlpLayout::wideTextToFloat(const QByteArray& wide)
+QString CxdlpLayout::wideText(const QByteArray& wide)
 {
     QString text;
     for (int i = 0; i + 1 < wide.size(); i += 2) {
@@ -134,7 +136,15 @@ float CxdlpLayout::wideTextToFloat(const QByteArray& wide)
             break;
         text.append(c);
     }
-    return text.toFloat();
+    return text;
+}
+
+float CxdlpLayout::wideTextToFloat(const QByteArray& wide, bool* ok)
+{
+    const std::optional<float> value = NumberText::toFloat(wideText(wide));
+    if (ok)
+        *ok = value.has_value();
+    return value.value_or(0.0f);
 }
 
 QByteArray CxdlpLayout::packPreviewPixels(const QImage& picture)

@@ -62,7 +62,10 @@ public:
     // count; characters other than digits and the point become zeros at
     // the end.
     static QByteArray numberToWideText(double value);
-    static float wideTextToFloat(const QByteArray& wide);
+    // The text of a UTF-16 big-endian field, up to its first zero.
+    static QString wideText(const QByteArray& wide);
+    // *ok, when given, tells whether the text was a finite number (0 when not).
+    static float wideTextToFloat(const QByteArray& wide, bool* ok = nullptr);
 
     // RGB565 words, low byte first, column after column.
     static QByteArray packPreviewPixels(const QImage& picture);

@@ -1,6 +1,8 @@
 #include "formats/ZipImageGcode.h"
 
 #include "core/CommonUtils.h"
+#include "core/NumberFields.h"
+#include "core/NumberText.h"
 #include "formats/ZipImageArchive.h"
 
 #include <QBuffer>
@@ -110,6 +112,7 @@ Parsed parse(QIODevice& in, const std::function<bool(const QString&)>& exists)
     bool started = false;
     bool inLayer = false;
     float height = 0.0f;
+    NumberFields positions;
     // Line by line: the text is never held whole.
     while (!in.atEnd()) {
         QString line = QString::fromLocal8Bit(in.readLine());
@@ -134,7 +137,7 @@ Parsed parse(QIODevice& in, const std::function<bool(const QString&)>& exists)
         } else if (inLayer && line.startsWith(QLatin1String(";currPos"))) {
             const QStringList parts = line.split(QLatin1Char(':'));
             if (parts.size() == 2)
-                height = parts[1].toFloat();
+                height = positions.read<float>(QStringLiteral("currPos"), parts[1], NumberText::toFloat);
         } else if (inLayer && line.startsWith(QLatin1String("M6054 "))) {
             QStringList names = unquoted(line).split(QLatin1Char(':'));
             for (QString& name : names)
@@ -143,6 +146,7 @@ Parsed parse(QIODevice& in, const std::function<bool(const QString&)>& exists)
         }
     }
     out.valid = started;
+    out.badNumber = positions.firstBad();
     return out;
 }
 

@@ -56,10 +56,12 @@ QString layerBlock(int index, double position, const QString& gcode);
 // spellings stored under the current ones) and the layers named by the
 // "M6054" lines. A name resolves against `exists` by trying up to seven
 // leading zeros; names that are not plain file names are dropped, so no
-// G-code line can point outside the file's own folder.
+// G-code line can point outside the file's own folder. A layer height that
+// is no number is named in badNumber: the layers after it would stand at 0.
 struct Parsed
 {
     bool valid = false;
+    QString badNumber;
     QHash<QString, QString> header;
     QVector<ZipLayerEntry> layers;
 };

@@ -5,6 +5,7 @@
 #include "core/ImageFilters.h"
 #include "core/Model.h"
 #include "core/SaturatingCast.h"
+#include "formats/HeaderNumbers.h"
 #include "formats/LayerPreviewMesh.h"
 #include "formats/SliceLayerSource.h"
 #include "formats/ZipImageSvg.h"
@@ -24,11 +25,6 @@
 namespace {
 const int kPreviewSide = 150;
 
-
-float valueOf(const QHash<QString, QString>& h, const char* key, const char* fallback)
-{
-    return h.value(QLatin1String(key), QLatin1String(fallback)).toFloat();
-}
 
 // The largest layer picture a file may hold: that of the catalogue's
 // largest screen (7680 x 4320) stored at 32 bits a pixel without
@@ -455,19 +451,22 @@ int ZipSlicerImage::load(const QString& path, Model* target)
     gcode.close();
     if (!parsed.valid)
         return errInvalid;
+    if (!parsed.badNumber.isEmpty())
+        return refuseNumber(parsed.badNumber);
     const QHash<QString, QString>& h = parsed.header;
+    HeaderNumbers numbers(h);
     file.headerValues = h;
-    file.layerThickness = valueOf(h, "layerHeight", "0");
-    file.resolutionX = saturatingCast<int>(valueOf(h, "resolutionX", "100"));
-    file.resolutionY = saturatingCast<int>(valueOf(h, "resolutionY", "100"));
-    file.platformX = valueOf(h, "machineX", "100");
-    file.platformY = valueOf(h, "machineY", "100");
-    file.mirrored = h.value(QStringLiteral("mirror"), QStringLiteral("1")).toInt() != 0;
+    file.layerThickness = numbers.toFloat("layerHeight");
+    file.resolutionX = saturatingCast<int>(numbers.toFloat("resolutionX", "100"));
+    file.resolutionY = saturatingCast<int>(numbers.toFloat("resolutionY", "100"));
+    file.platformX = numbers.toFloat("machineX", "100");
+    file.platformY = numbers.toFloat("machineY", "100");
+    file.mirrored = numbers.toInt("mirror", "1") != 0;
     file.layerEntries = parsed.layers;
     if (file.layerEntries.isEmpty()) {
         // Without layer lines the pictures are 1.png .. n.png; a count the
         // archive cannot hold is bounded by what it holds.
-        const int count = std::min(h.value(QStringLiteral("totalLayer"), QStringLiteral("0")).toInt(),
+        const int count = std::min(numbers.toInt("totalLayer"),
                                    int(dir.entryList(QDir::Files).size()));
         for (int n = 1; n <= count; ++n)
             file.layerEntries.push_back(ZipLayerEntry{float(n) * file.layerThickness, QStringLiteral("%1.png").arg(n)});
@@ -478,32 +477,34 @@ int ZipSlicerImage::load(const QString& path, Model* target)
         const QString name = QFileInfo(path).fileName();
         preview->editPrintSummary([&](PrintSummary& s) {
             s.layerHeight = file.layerThickness;
-            s.normalExposureTime = valueOf(h, "normalExposureTime", "0");
-            s.bottomLayerExposureTime = valueOf(h, "bottomLayerExposureTime", "0");
-            s.printTimeSeconds = valueOf(h, "estimatedPrintTime", "0");
-            s.normalLayerDropSpeed = valueOf(h, "normalDropSpeed", "0");
-            s.normalLayerLiftHeight = valueOf(h, "normalLayerLiftHeight", "0");
-            s.zSlowUpDistance = valueOf(h, "zSlowUpDistance", "0");
-            s.normalLayerLiftSpeed = valueOf(h, "normalLayerLiftSpeed", "0");
-            s.volume = valueOf(h, "volume", "0");
-            s.weight = valueOf(h, "weight", "0");
-            s.priceValue = valueOf(h, "price", "0");
+            s.normalExposureTime = numbers.toFloat("normalExposureTime");
+            s.bottomLayerExposureTime = numbers.toFloat("bottomLayerExposureTime");
+            s.printTimeSeconds = numbers.toFloat("estimatedPrintTime");
+            s.normalLayerDropSpeed = numbers.toFloat("normalDropSpeed");
+            s.normalLayerLiftHeight = numbers.toFloat("normalLayerLiftHeight");
+            s.zSlowUpDistance = numbers.toFloat("zSlowUpDistance");
+            s.normalLayerLiftSpeed = numbers.toFloat("normalLayerLiftSpeed");
+            s.volume = numbers.toFloat("volume");
+            s.weight = numbers.toFloat("weight");
+            s.priceValue = numbers.toFloat("price");
             s.priceUnit.clear();
             s.printHeight = double(layers) * file.layerThickness;
-            s.bottomLayerLiftHeight = valueOf(h, "bottomLayerLiftHeight", "0");
-            s.bottomLayerLiftSpeed = valueOf(h, "bottomLayerLiftSpeed", "0");
-            s.bottomLightOffTime = valueOf(h, "bottomLightOffTime", "0");
-            s.lightOffTime = valueOf(h, "lightOffTime", "0");
-            s.bottomLayerCount = saturatingCast<int>(valueOf(h, "bottomLayerCount", "0"));
-            s.totalLayer = saturatingCast<int>(valueOf(h, "totalLayer", "0"));
+            s.bottomLayerLiftHeight = numbers.toFloat("bottomLayerLiftHeight");
+            s.bottomLayerLiftSpeed = numbers.toFloat("bottomLayerLiftSpeed");
+            s.bottomLightOffTime = numbers.toFloat("bottomLightOffTime");
+            s.lightOffTime = numbers.toFloat("lightOffTime");
+            s.bottomLayerCount = saturatingCast<int>(numbers.toFloat("bottomLayerCount"));
+            s.totalLayer = saturatingCast<int>(numbers.toFloat("totalLayer"));
             s.previewSaveFilter = LayerPreviewPort::saveFilterForFile(path);
             s.machineType = h.value(QStringLiteral("machineType"), QStringLiteral("0"));
             s.currFileName = name;
-            s.plateSizeX = valueOf(h, "machineX", "10");
-            s.plateSizeY = valueOf(h, "machineY", "10");
+            s.plateSizeX = numbers.toFloat("machineX", "10");
+            s.plateSizeY = numbers.toFloat("machineY", "10");
             s.plateOffsets = {{0.0, 0.0, 0.0, 0.0}};
         });
     }
+    if (!numbers.allNumbers())
+        return refuseNumber(numbers.firstBadValue());
     if (qint64(file.resolutionX) * qint64(file.resolutionY) > maxPreviewPixels
         || file.resolutionX < 0 || file.resolutionY < 0)
         return errInvalid;

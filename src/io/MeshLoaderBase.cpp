@@ -278,6 +278,13 @@ void MeshLoaderBase::connectPreviewQuestions_()
             Qt::DirectConnection);
 }
 
+int MeshLoaderBase::refuseNumber(const QString& why)
+{
+    qWarning().noquote() << "file refused:" << why;
+    errorText = tr("The file cannot be opened: its value %1.").arg(why);
+    return errOwnMessage;
+}
+
 quint32 MeshLoaderBase::versionFromString(const QString& text)
 {
     if (!text.startsWith('v') && !text.startsWith('V'))

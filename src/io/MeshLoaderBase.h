@@ -91,6 +91,11 @@ public:
     MeshHandleDoneCallBack_pf currentCallback = nullptr;
     int resultCode = 0;
 
+protected:
+    // A load refused because the file holds text where a number belongs;
+    // why names the field and what it held. Gives errOwnMessage.
+    int refuseNumber(const QString& why);
+
 public slots:
     virtual void getLayerImageDataSlot(int layer, QVector<unsigned char>& data);
     virtual void getLayerImageSizeSlot(QSize& size);

@@ -120,9 +120,9 @@ int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshRea
         if (line[0] == 'v' && line[1] == ' ') {
             TextNumberScanner scanner(line + 2);
             scanner.skipBlanks();
-            const float x = scanner.readFloat();
-            const float y = scanner.readFloat();
-            const float z = scanner.readFloat();
+            const float x = scanner.readCoordinate();
+            const float y = scanner.readCoordinate();
+            const float z = scanner.readCoordinate();
             vertices.append(QVector3D(x, y, z));
         } else if (line[0] == 'f' && line[1] == ' ') {
             readFace_(line + 2, vertices, mesh, *notes);

@@ -183,9 +183,9 @@ int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, M
             // The word and the one character after it.
             TextNumberScanner scanner(word + 7 <= line + std::strlen(line) ? word + 7 : word + 6);
             scanner.skipBlanks();
-            const float x = scanner.readFloat();
-            const float y = scanner.readFloat();
-            const float z = scanner.readFloat();
+            const float x = scanner.readCoordinate();
+            const float y = scanner.readCoordinate();
+            const float z = scanner.readCoordinate();
             corners.emplace_back(x, y, z);
             if (corners.size() - triangleEnd == 3) {
                 const QVector3D* t = corners.data() + triangleEnd;

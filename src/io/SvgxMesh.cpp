@@ -1,6 +1,8 @@
 #include "io/SvgxMesh.h"
 
 #include "core/Model.h"
+#include "core/NumberFields.h"
+#include "core/NumberText.h"
 #include "core/SaturatingCast.h"
 #include "core/SliceFileOutput.h"
 #include "io/LayerLineImage.h"
@@ -231,14 +233,20 @@ int SvgxMesh::copy(const QString& path)
 
 // --- reading ------------------------------------------------------------------
 
-void SvgxMesh::parseParams(QIODevice& device, Params& p)
+QString SvgxMesh::parseParams(QIODevice& device, Params& p)
 {
     const qint64 back = device.pos();
     if (p.end <= p.start || !device.seek(p.start)) {
         device.seek(back);
-        return;
+        return QString();
     }
     const QString text = QString::fromLatin1(device.read(p.end - p.start));
+    NumberFields values;
+    const auto layerCount = [](const QString& value) -> std::optional<int> {
+        if (const auto count = NumberText::toDouble(value))
+            return saturatingCast<int>(*count);
+        return std::nullopt;
+    };
     for (QString line : text.split('\n')) {
         line.remove('<').remove(QStringLiteral("/>")).remove('>');
         for (const QString& piece : line.split(' ')) {
@@ -247,38 +255,42 @@ void SvgxMesh::parseParams(QIODevice& device, Params& p)
                 continue;
             const QString key = pair[0];
             const QString value = QString(pair[1]).remove('"');
+            const auto real = [&] { return values.read<float>(key, value, NumberText::toFloat); };
+            const auto whole = [&] { return values.read<int>(key, value, NumberText::toInt); };
             if (key == QLatin1String("materialname")) p.materialname = value;
-            else if (key == QLatin1String("layerheight")) p.layerheight = value.toFloat();
-            else if (key == QLatin1String("volume")) p.volume = value.toFloat();
-            else if (key == QLatin1String("layercount")) p.layercount = saturatingCast<int>(value.toDouble());
-            else if (key == QLatin1String("attachlayer")) p.attachlayer = value.toInt();
-            else if (key == QLatin1String("buildinlayer")) p.buildinlayer = value.toInt();
-            else if (key == QLatin1String("attachtime")) p.attachtime = value.toFloat();
-            else if (key == QLatin1String("basetime")) p.basetime = value.toFloat();
-            else if (key == QLatin1String("x")) p.x = value.toFloat();
-            else if (key == QLatin1String("y")) p.y = value.toFloat();
+            else if (key == QLatin1String("layerheight")) p.layerheight = real();
+            else if (key == QLatin1String("volume")) p.volume = real();
+            else if (key == QLatin1String("layercount")) p.layercount = values.read<int>(key, value, layerCount);
+            else if (key == QLatin1String("attachlayer")) p.attachlayer = whole();
+            else if (key == QLatin1String("buildinlayer")) p.buildinlayer = whole();
+            else if (key == QLatin1String("attachtime")) p.attachtime = real();
+            else if (key == QLatin1String("basetime")) p.basetime = real();
+            else if (key == QLatin1String("x")) p.x = real();
+            else if (key == QLatin1String("y")) p.y = real();
         }
     }
     device.seek(back);
+    return values.firstBad();
 }
 
-void SvgxMesh::parseLayerPaths(LayerEntry& layer, QIODevice& device, std::vector<Polygon>& out)
+QString SvgxMesh::parseLayerPaths(LayerEntry& layer, QIODevice& device, std::vector<Polygon>& out)
 {
     const qint64 back = device.pos();
     layer.index = -1;
     if (layer.end <= layer.start || !device.seek(layer.start)) {
         device.seek(back);
-        return;
+        return QString();
     }
     const QString text = QString::fromLatin1(device.read(layer.end - layer.start));
     device.seek(back);
+    NumberFields values;
     for (const QString& line : text.split('\n')) {
         if (line.startsWith(QLatin1String("<g "))) {
             const QStringList parts = line.split(QStringLiteral("layer-"));
             if (parts.size() == 2) {
                 const QStringList pieces = parts[1].split('"');
                 if (pieces.size() > 2)
-                    layer.index = pieces[0].toInt();
+                    layer.index = values.read<int>(QStringLiteral("layer"), pieces[0], NumberText::toInt);
             }
             continue;
         }
@@ -310,16 +322,17 @@ void SvgxMesh::parseLayerPaths(LayerEntry& layer, QIODevice& device, std::vector
             } else if (token.isEmpty() || token == QLatin1String("L")) {
                 continue;
             } else if (!haveX) {
-                x = token.toFloat();
+                x = values.read<float>(QStringLiteral("path"), token, NumberText::toFloat);
                 haveX = true;
             } else {
-                open.emplace_back(x, token.toFloat());
+                open.emplace_back(x, values.read<float>(QStringLiteral("path"), token, NumberText::toFloat));
                 haveX = false;
             }
         }
         if (isOpen)
             out.push_back(open);
     }
+    return values.firstBad();
 }
 
 bool SvgxMesh::indexLayers_()
@@ -364,7 +377,9 @@ int SvgxMesh::load(const QString& path, Model* target)
     if (blockStart >= 0 && findLine(file, "</printparams") >= 0) {
         params.start = blockStart;
         params.end = file.pos();
-        parseParams(file, params);
+        const QString bad = parseParams(file, params);
+        if (!bad.isEmpty())
+            return refuseLoad_(bad);
     }
     indexLayers_();
 
@@ -374,7 +389,9 @@ int SvgxMesh::load(const QString& path, Model* target)
             break;
         setProgress(float(i) / float(layers.size()));
         std::vector<Polygon> polygons;
-        parseLayerPaths(layers[i], file, polygons);
+        const QString bad = parseLayerPaths(layers[i], file, polygons);
+        if (!bad.isEmpty())
+            return refuseLoad_(bad);
         const int index = layers[i].index;
         layers[i].height = (float(index) + 1) * t;
         const float z0 = float(index) * t, z1 = (float(index) + 1) * t;
@@ -400,6 +417,13 @@ int SvgxMesh::load(const QString& path, Model* target)
     lock.unlock();
     enterPreview(false);
     return 0;
+}
+
+int SvgxMesh::refuseLoad_(const QString& why)
+{
+    file.close();
+    layers.clear();
+    return refuseNumber(why);
 }
 
 void SvgxMesh::fillPreviewSummary_(const QString& path) const
@@ -434,6 +458,7 @@ std::vector<SvgxMesh::Polygon> SvgxMesh::layerPolygons_(int layer)
     if (layer < 0 || layer >= layers.size() || !file.isOpen())
         return polygons;
     LayerEntry entry = layers[layer];
+    // Every value here was a number: the load refuses a file where one is not.
     parseLayerPaths(entry, file, polygons);
     return polygons;
 }

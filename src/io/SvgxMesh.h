@@ -70,8 +70,10 @@ public:
     static std::vector<std::vector<const SliceContour*>> groupContours(const std::vector<SliceContour*>& contours);
     static double layerArea(const SliceLayer& layer);
 
-    static void parseParams(QIODevice& device, Params& params);
-    static void parseLayerPaths(LayerEntry& layer, QIODevice& device, std::vector<Polygon>& out);
+    // Each gives the first value of the file that is no number, named;
+    // empty when every value was one.
+    static QString parseParams(QIODevice& device, Params& params);
+    static QString parseLayerPaths(LayerEntry& layer, QIODevice& device, std::vector<Polygon>& out);
 
     // The layer's outlines drawn as lines on a machine-sized image: green for
     // positive, red for negative area, or all white when mono.
@@ -88,6 +90,8 @@ public slots:
 private:
     SvgxMesh();
     bool indexLayers_();
+    // Closes the file and forgets its layers; the refusal naming why.
+    int refuseLoad_(const QString& why);
     void fillPreviewSummary_(const QString& path) const;
     std::vector<Polygon> layerPolygons_(int layer);
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 // Powers of ten that a double holds exactly.
@@ -125,6 +126,15 @@ float TextNumberScanner::readFloat()
     }
     cursor = end;
     skipBlanks();
+    return value;
+}
+
+float TextNumberScanner::readCoordinate()
+{
+    const char* before = cursor;
+    const float value = readFloat();
+    if (cursor == before && !endsToken(*cursor))
+        return std::numeric_limits<float>::quiet_NaN();
     return value;
 }
 

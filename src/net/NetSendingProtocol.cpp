@@ -1,5 +1,7 @@
 #include "net/NetSendingProtocol.h"
 
+#include "core/NumberText.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <QtEndian>
@@ -85,7 +87,12 @@ bool parseFileLine(const QString& line, QString* name, qint64* size)
     QStringList parts = line.split(QLatin1Char(' '));
     if (parts.size() < 2)
         return false;
-    *size = parts.takeLast().trimmed().toLongLong();
+    // A line whose last word is no size is no file entry: the printer's
+    // other messages come between the entries.
+    const std::optional<qint64> bytes = NumberText::toLongLong(parts.takeLast().trimmed());
+    if (!bytes || *bytes < 0)
+        return false;
+    *size = *bytes;
     *name = parts.join(QLatin1Char(' '));
     return true;
 }

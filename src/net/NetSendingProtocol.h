@@ -27,7 +27,8 @@ QByteArray packetPayload(const QByteArray& packet);
 // its check value between ampersands.
 QByteArray renameCommand(const QString& newName);
 
-// A file-list line; false for a line that names no file.
+// A file-list line "<name> <size>"; false for a line that names no file
+// or whose size is no number of bytes.
 bool parseFileLine(const QString& line, QString* name, qint64* size);
 
 // The codec a reply to the start command names, "utf-8" when it names none.

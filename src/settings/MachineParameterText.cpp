@@ -1,6 +1,21 @@
 #include "settings/MachineParameterText.h"
 
+#include "core/NumberText.h"
+
+#include <QDebug>
+
 namespace {
+
+template <typename T, typename Parse>
+T readOrZero(const QString& key, const QString& text, Parse parse)
+{
+    if (const auto value = parse(text))
+        return T(*value);
+    // An empty value is one the settings do not hold.
+    if (!text.isEmpty())
+        qWarning().noquote() << "settings value read as 0:" << NumberText::notANumber(key, text);
+    return T(0);
+}
 
 template <typename T>
 bool assignParsed(T& field, T parsed)
@@ -14,6 +29,26 @@ bool assignParsed(T& field, T parsed)
 }
 
 } // namespace
+
+double MachineParameterText::readDouble(const QString& key, const QString& text)
+{
+    return readOrZero<double>(key, text, NumberText::toDouble);
+}
+
+float MachineParameterText::readFloat(const QString& key, const QString& text)
+{
+    return readOrZero<float>(key, text, NumberText::toFloat);
+}
+
+float MachineParameterText::readDoubleAsFloat(const QString& key, const QString& text)
+{
+    return float(readDouble(key, text));
+}
+
+int MachineParameterText::readInt(const QString& key, const QString& text)
+{
+    return readOrZero<int>(key, text, NumberText::toInt);
+}
 
 QString MachineParameterText::numberText(double value)
 {

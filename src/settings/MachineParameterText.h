@@ -18,6 +18,15 @@ public:
     // A base-10 integer other than 0; "true" or "1.0" are false.
     static bool toFlag(const QString& text) { return text.toInt() != 0; }
 
+    // The same for the value stored under key in a printer's or profile's
+    // settings, which come from files: a value that is there but does not
+    // parse still reads as 0, and the log names it.
+    static double readDouble(const QString& key, const QString& text);
+    static float readFloat(const QString& key, const QString& text);
+    static float readDoubleAsFloat(const QString& key, const QString& text);
+    static int readInt(const QString& key, const QString& text);
+    static bool readFlag(const QString& key, const QString& text) { return readInt(key, text) != 0; }
+
     // Parses the text into the field; true when the field changed (NaN never equals).
     static bool assignNumber(double& field, const QString& text);
     static bool assignNumber(float& field, const QString& text);

@@ -5,35 +5,36 @@
 #include "settings/ConfigSet.h"
 #include "settings/MachineParameterProperties.h"
 #include "settings/MachineParameterStore.h"
+#include "settings/MachineParameterText.h"
 
 namespace {
 
-float convertFloat(const QString& text)
+float convertFloat(const QString& key, const QString& text)
 {
-    return text.toFloat();
+    return MachineParameterText::readFloat(key, text);
 }
 
-double convertDouble(const QString& text)
+double convertDouble(const QString& key, const QString& text)
 {
-    return text.toDouble();
+    return MachineParameterText::readDouble(key, text);
 }
 
-int convertInt(const QString& text)
+int convertInt(const QString& key, const QString& text)
 {
-    return text.toInt();
+    return MachineParameterText::readInt(key, text);
 }
 
-bool convertIntFlag(const QString& text)
+bool convertIntFlag(const QString& key, const QString& text)
 {
-    return text.toInt() != 0;
+    return MachineParameterText::readFlag(key, text);
 }
 
-bool convertFloatFlag(const QString& text)
+bool convertFloatFlag(const QString& key, const QString& text)
 {
-    return text.toFloat() != 0;
+    return MachineParameterText::readFloat(key, text) != 0;
 }
 
-QString convertText(const QString& text)
+QString convertText(const QString&, const QString& text)
 {
     return text;
 }
@@ -55,7 +56,7 @@ void ProfilePrintPara::loadFromConfig(const QString& profileName)
     // One consistent record, even when a writer runs meanwhile.
     QMutexLocker lock(&store->mutex);
 #define VOLMIRAX_LOAD_FIELD(type, name, conversion)                                                              \
-    name = convert##conversion(profileValue(store, profileName, QStringLiteral(#name)));
+    name = convert##conversion(QStringLiteral(#name), profileValue(store, profileName, QStringLiteral(#name)));
     VOLMIRAX_PROFILE_PRINT_FIELDS(VOLMIRAX_LOAD_FIELD)
 #undef VOLMIRAX_LOAD_FIELD
 }

@@ -52,6 +52,8 @@ private slots:
     void hostileArchiveIsRefused();
     void outsizedContentIsRefusedWithReason_data();
     void outsizedContentIsRefusedWithReason();
+    void textWhereANumberBelongsIsRefused_data();
+    void textWhereANumberBelongsIsRefused();
 
 private:
     QString save(const QString& name, int* code = nullptr);
@@ -347,6 +349,36 @@ void TestCWSMesh::outsizedContentIsRefusedWithReason()
     }
     QCOMPARE(loadFile(path), MeshLoaderBase::errOwnMessage);
     QCOMPARE(cws->errorText, reason);
+    QVERIFY(!cws->holdsOpenedFile);
+}
+
+void TestCWSMesh::textWhereANumberBelongsIsRefused_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("layer thickness") << ";(Layer Thickness          = thin mm )"
+                                     << R"("LayerThickness" is not a number ("thin"))";
+    QTest::newRow("resolution") << ";(X Resolution             = 4x )" << R"("XResolution" is not a number ("4x"))";
+    QTest::newRow("slices") << ";Number of Slices          = 1e99" << R"("NumberofSlices" is not a number ("1e99"))";
+    QTest::newRow("speed per minute") << ";(Z Lift Feed Rate         = 150 mm/min ) "
+                                      << R"("ZLiftFeedRate" is not a number ("150/min"))";
+    QTest::newRow("volume in litres") << ";volume                    = 1.5 l"
+                                      << R"("volume" is not a number ("1.5l"))";
+    QTest::newRow("wait mode") << ";(printWaitMode             = -1" << R"("printWaitMode" is not a number ("-1"))";
+}
+
+void TestCWSMesh::textWhereANumberBelongsIsRefused()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, message);
+    const QString path = dir.filePath(QStringLiteral("numbers.cws"));
+    const QString gcode = ";(X Resolution             = 4 )\n;(Y Resolution             = 4 )\n" + line
+                          + "\n<Slice> Blank\n";
+    QVERIFY(ZipImageArchive::write({{QStringLiteral("volmirax.gcode"), QString(), gcode.toUtf8()}}, path, 1,
+                                   nullptr));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("file refused: " + message));
+    QCOMPARE(loadFile(path), MeshLoaderBase::errOwnMessage);
+    QCOMPARE(cws->errorText, "The file cannot be opened: its value " + message + ".");
     QVERIFY(!cws->holdsOpenedFile);
 }
 

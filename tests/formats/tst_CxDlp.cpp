@@ -27,6 +27,18 @@ uint32_t le32(const QByteArray& b, int at)
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16
            | uint32_t(uint8_t(b[at + 3])) << 24;
 }
+
+// Writes the bytes of a file with its checksum dropped, then a new checksum
+// over them: a damage the check cannot see.
+bool rewriteWithChecksum(const QString& path, QByteArray bytes)
+{
+    bytes.chop(4);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return false;
+    f.close();
+    return CxdlpCheck::appendFileCrc(path) == 0;
+}
 } // namespace
 
 // The cxdlp files: their byte layouts in both versions and the layers a
@@ -56,6 +68,8 @@ private slots:
     void missingLayerRefused();
     void damagedFileRefused();
     void lineCountBeyondFileRefused();
+    void numberTextOfAnotherKindRefused_data();
+    void numberTextOfAnotherKindRefused();
     void heightsAndIndices();
     void bottomCountOfAnyStoredFloat_data();
     void bottomCountOfAnyStoredFloat();
@@ -369,13 +383,35 @@ void TestCxDlp::lineCountBeyondFileRefused()
     QVERIFY(extraEnd > 0);
     const int count = extraEnd + 3 + 2 + 4;
     b.replace(count, 4, QByteArray("\x7F\xFF\xFF\xFF", 4));
-    b.chop(4);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(b);
-    f.close();
-    QCOMPARE(CxdlpCheck::appendFileCrc(path), 0);
+    QVERIFY(rewriteWithChecksum(path, b));
     QCOMPARE(CxDlp::getInstance()->load(path, nullptr), -3);
+}
+
+void TestCxDlp::numberTextOfAnotherKindRefused_data()
+{
+    // Offsets of one character inside the three number texts of the file
+    // that version3Layout reads: "68.04", "120", "0.05".
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("display width") << 7 << R"("display width" is not a number ("6x.04"))";
+    QTest::newRow("display depth") << 14 + 7 << R"("display depth" is not a number ("1x0"))";
+    QTest::newRow("layer height") << 24 + 9 << R"("layer height" is not a number ("0.x5"))";
+}
+
+// The file's checksum holds: its number texts are what the writer refuses.
+void TestCxDlp::numberTextOfAnotherKindRefused()
+{
+    QFETCH(int, offset);
+    QFETCH(QString, message);
+    const QString path = saveFor(QStringLiteral("ZIDUV-ONE"), QStringLiteral("texts.cxdlp"));
+    QVERIFY(!path.isEmpty());
+    QByteArray b = contentOf(path);
+    const int texts = 31 + 64 + 26914 + 2 * 168202;
+    b[texts + offset] = 'x';
+    QVERIFY(rewriteWithChecksum(path, b));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("file refused: " + message));
+    QCOMPARE(CxDlp::getInstance()->load(path, nullptr), MeshLoaderBase::errOwnMessage);
+    QCOMPARE(CxDlp::getInstance()->errorText, "The file cannot be opened: its value " + message + ".");
 }
 
 void TestCxDlp::heightsAndIndices()

@@ -156,6 +156,8 @@ private slots:
     void layerIndexForHeight();
     void indexHeightQueries();
     void twoPicturesOfOneLayer();
+    void textWhereANumberBelongsIsRefused_data();
+    void textWhereANumberBelongsIsRefused();
     void previewPictures();
 
 private:
@@ -816,6 +818,52 @@ void TestZipSlicerImage::twoPicturesOfOneLayer()
     // A buffer of the size asked for; the pictures are smaller than that.
     std::vector<uint8_t> wider(10, 9);
     QCOMPARE(ZipSlicerImage::readLayerMask(folder.path(), QStringLiteral("a.png"), wider.data(), 5, 2, false), -1);
+}
+
+void TestZipSlicerImage::textWhereANumberBelongsIsRefused_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("layer");
+    QTest::addColumn<QString>("message");
+    const QString layer = QStringLiteral(";currPos:0.05\n");
+    QTest::newRow("sound") << QString() << layer << QString();
+    QTest::newRow("layer height") << ";layerHeight:0,05\n" << layer << R"("layerHeight" is not a number ("0,05"))";
+    QTest::newRow("resolution") << ";resolutionX:four\n" << layer << R"("resolutionX" is not a number ("four"))";
+    QTest::newRow("mirror") << ";mirror:yes\n" << layer << R"("mirror" is not a number ("yes"))";
+    QTest::newRow("exposure") << ";normalExposureTime:2.5s\n" << layer
+                              << R"("normalExposureTime" is not a number ("2.5s"))";
+    QTest::newRow("infinite") << ";machineX:inf\n" << layer << R"("machineX" is not a number ("inf"))";
+    QTest::newRow("empty") << ";volume:\n" << layer << R"("volume" is not a number (""))";
+    QTest::newRow("layer position") << QString() << ";currPos:0.05mm\n"
+                                    << R"("currPos" is not a number ("0.05mm"))";
+}
+
+// A value read as 0 would put every layer at 0 mm or shrink the plate to
+// nothing: the file is refused, naming the value.
+void TestZipSlicerImage::textWhereANumberBelongsIsRefused()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, layer);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    QImage picture(4, 2, QImage::Format_Grayscale8);
+    picture.fill(100);
+    QVERIFY(picture.save(folder.filePath(QStringLiteral("a.png"))));
+    QVector<ZipImageArchive::Entry> entries = ZipImageArchive::folderEntries(folder.path());
+    entries.push_back({QStringLiteral("run.gcode"), QString(),
+                       (";resolutionX:4\n;resolutionY:2\n" + header + ";START_GCODE_BEGIN\n;LAYER_START:0\n" + layer
+                           + "M6054 \"a.png\"\n;LAYER_END\n").toUtf8()});
+    const QString path = dir.filePath(QStringLiteral("numbers.zip"));
+    QString error;
+    QVERIFY(ZipImageArchive::write(entries, path, 1, &error));
+    if (message.isEmpty()) {
+        QCOMPARE(loadFile(path), 0);
+        return;
+    }
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("file refused: " + message));
+    QCOMPARE(loadFile(path), MeshLoaderBase::errOwnMessage);
+    QCOMPARE(zip->errorText, "The file cannot be opened: its value " + message + ".");
+    QVERIFY(!zip->holdsOpenedFile);
 }
 
 void TestZipSlicerImage::previewPictures()

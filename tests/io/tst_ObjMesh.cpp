@@ -58,6 +58,9 @@ void TestObjMesh::faces_data()
     QTest::newRow("huge indices") << QByteArray("f 1 2 99999999999999999999999 -99999999999999999999\n") << 0 << 1
                                   << 2 << 0;
     QTest::newRow("vertex not a number") << QByteArray("v nan 0 0\nf 1 2 5\nf 1 2 3\n") << 1 << 0 << 0 << 1;
+    QTest::newRow("vertex of words") << QByteArray("v one 0 0\nf 1 2 5\nf 1 2 3\n") << 1 << 0 << 0 << 1;
+    QTest::newRow("vertex with comma") << QByteArray("v 0 0,5 0\nf 1 2 5\nf 1 2 3\n") << 1 << 0 << 0 << 1;
+    QTest::newRow("vertex short of z") << QByteArray("v 0 0\nf 1 2 5\n") << 1 << 0 << 0 << 0;
 }
 
 void TestObjMesh::faces()

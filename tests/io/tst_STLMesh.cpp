@@ -218,6 +218,11 @@ void TestSTLMesh::nonFiniteTrianglesAreLeftOutAndCounted_data()
                                          "vertex 0 0 nan\nvertex 1 0 0\nvertex 0 1 0\n"
                                          "vertex 0 0 1\nvertex 1 0 1\nvertex 0 inf 1\nendsolid\n")
                            << 1 << 2;
+    QTest::newRow("ascii, text for a number")
+        << QByteArray("solid t\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                      "vertex 0 0 zero\nvertex 1 0 0\nvertex 0 1 0\n"
+                      "vertex 0 0 1\nvertex 1 0 1\nvertex 0 1,0 1\nendsolid\n")
+        << 1 << 2;
 }
 
 void TestSTLMesh::nonFiniteTrianglesAreLeftOutAndCounted()

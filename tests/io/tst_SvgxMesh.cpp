@@ -96,6 +96,8 @@ private slots:
     void layerParsing();
     void badHeadIsInvalid_data();
     void badHeadIsInvalid();
+    void textWhereANumberBelongsIsRefused_data();
+    void textWhereANumberBelongsIsRefused();
     void layerImagesFromTheOpenedFile();
     void copyWritesTheOpenedFile();
     void layerRendersLikeTheSlicerImage();
@@ -252,6 +254,43 @@ void TestSvgxMesh::badHeadIsInvalid()
     Model model("bad");
     QCOMPARE(SvgxMesh::getInstance()->load(path, &model), MeshLoaderBase::errInvalid);
     QCOMPARE(SvgxMesh::getInstance()->load(folder.filePath("missing.svgx"), &model), MeshLoaderBase::errInvalid);
+}
+
+void TestSvgxMesh::textWhereANumberBelongsIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("sound");
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("layer height") << QByteArray("layerheight=\"0.05\"") << QByteArray("layerheight=\"0,05\"")
+                                  << R"("layerheight" is not a number ("0,05"))";
+    QTest::newRow("layer count") << QByteArray("layercount=\"2\"") << QByteArray("layercount=\"two\"")
+                                 << R"("layercount" is not a number ("two"))";
+    QTest::newRow("bottom layers") << QByteArray("attachlayer=\"3\"") << QByteArray("attachlayer=\"3.5\"")
+                                   << R"("attachlayer" is not a number ("3.5"))";
+    QTest::newRow("layer index") << QByteArray("layer-1\"") << QByteArray("layer-1x\"")
+                                 << R"("layer" is not a number ("1x"))";
+    QTest::newRow("path point") << QByteArray("L 5.000 -5.000") << QByteArray("L 5.000 five")
+                                << R"("path" is not a number ("five"))";
+}
+
+// Read as 0, such a value would stack every layer at the plate or draw the
+// outline through its origin.
+void TestSvgxMesh::textWhereANumberBelongsIsRefused()
+{
+    QFETCH(QByteArray, sound);
+    QFETCH(QByteArray, damaged);
+    QFETCH(QString, message);
+    QByteArray svg = svgText(2);
+    QVERIFY(svg.contains(sound));
+    svg.replace(sound, damaged);
+    const QString path = folder.filePath("damaged.svgx");
+    writeFile(path, svgxFile(svg));
+    Model model("damaged");
+    SvgxMesh* loader = SvgxMesh::getInstance();
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("file refused: " + message));
+    QCOMPARE(loader->load(path, &model), MeshLoaderBase::errOwnMessage);
+    QCOMPARE(loader->errorText, "The file cannot be opened: its value " + message + ".");
+    QVERIFY(loader->layers.isEmpty());
 }
 
 void TestSvgxMesh::layerImagesFromTheOpenedFile()

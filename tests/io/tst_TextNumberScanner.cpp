@@ -4,8 +4,10 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -79,6 +81,8 @@ private slots:
     void readsAsTheConversion();
     void randomNumbersReadAsTheConversion();
     void blanksAfterANumberAreSkipped();
+    void coordinates_data();
+    void coordinates();
 };
 
 void tst_TextNumberScanner::readsAsTheConversion_data()
@@ -126,6 +130,36 @@ void tst_TextNumberScanner::blanksAfterANumberAreSkipped()
     QCOMPARE(scanner.readFloat(), -20.0f);
     QCOMPARE(scanner.readFloat(), 3.0f);
     QCOMPARE(*scanner.position(), '\r');
+}
+
+void tst_TextNumberScanner::coordinates_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<float>("first");
+    QTest::addColumn<float>("second");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("numbers") << QByteArray("1.5 -2\n") << 1.5f << -2.0f;
+    QTest::newRow("line ends early") << QByteArray("1.5\r\n") << 1.5f << 0.0f;
+    QTest::newRow("word") << QByteArray("one 2\n") << nan << nan;
+    QTest::newRow("comma") << QByteArray("1 2,5\n") << 1.0f << nan;
+}
+
+// A token that is no number reads as NaN, so that whoever reads the vertex
+// can tell it from a real 0.
+void tst_TextNumberScanner::coordinates()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(float, first);
+    QFETCH(float, second);
+    TextNumberScanner scanner(line.constData());
+    const float x = scanner.readCoordinate();
+    const float y = scanner.readCoordinate();
+    QCOMPARE(std::isnan(x), std::isnan(first));
+    QCOMPARE(std::isnan(y), std::isnan(second));
+    if (!std::isnan(first))
+        QCOMPARE(x, first);
+    if (!std::isnan(second))
+        QCOMPARE(y, second);
 }
 
 QTEST_APPLESS_MAIN(tst_TextNumberScanner)

@@ -96,6 +96,10 @@ void TestNetSendingProtocol::fileLines_data()
     QTest::newRow("name with a blank") << "my part.vxr 99" << true << "my part.vxr" << qint64(99);
     QTest::newRow("folder mark") << "->sub 0" << false << "" << qint64(0);
     QTest::newRow("one word") << "lonely" << false << "" << qint64(0);
+    QTest::newRow("size no number") << "Begin file list" << false << "" << qint64(0);
+    QTest::newRow("size with unit") << "part.vxr 12KB" << false << "" << qint64(0);
+    QTest::newRow("size negative") << "part.vxr -5" << false << "" << qint64(0);
+    QTest::newRow("size beyond 64 bits") << "part.vxr 99999999999999999999" << false << "" << qint64(0);
 }
 
 void TestNetSendingProtocol::fileLines()

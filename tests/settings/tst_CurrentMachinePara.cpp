@@ -45,6 +45,8 @@ private slots:
     void judgeOffersThePrintPage();
 
     void printRecordReadsProfileWithoutWriting();
+    void printRecordNamesValuesThatAreNoNumbers_data();
+    void printRecordNamesValuesThatAreNoNumbers();
 
 private:
     void selectPrinter(const QString& type);
@@ -124,13 +126,16 @@ void TestCurrentMachinePara::conversionsOnRead_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("negative flag is true") << "bAntiAliasing" << "-3" << "1";
-    QTest::newRow("word flag is false") << "bAntiAliasing" << "true" << "0";
-    QTest::newRow("decimal flag is false") << "bAntiAliasing" << "1.0" << "0";
-    QTest::newRow("empty flag is false") << "bAntiAliasing" << "" << "0";
-    QTest::newRow("bad int") << "bottomLayerCount" << "1.5" << "0";
-    QTest::newRow("big double") << "resinPrice" << "1234567" << "1.23457e+06";
-    QTest::newRow("small double") << "resinPrice" << "0.00001" << "1e-05";
+    QTest::addColumn<bool>("logged"); // a value that is there but no number
+    QTest::newRow("negative flag is true") << "bAntiAliasing" << "-3" << "1" << false;
+    QTest::newRow("word flag is false") << "bAntiAliasing" << "true" << "0" << true;
+    QTest::newRow("decimal flag is false") << "bAntiAliasing" << "1.0" << "0" << true;
+    QTest::newRow("empty flag is false") << "bAntiAliasing" << "" << "0" << false;
+    QTest::newRow("bad int") << "bottomLayerCount" << "1.5" << "0" << true;
+    QTest::newRow("big double") << "resinPrice" << "1234567" << "1.23457e+06" << false;
+    QTest::newRow("small double") << "resinPrice" << "0.00001" << "1e-05" << false;
+    QTest::newRow("double with unit") << "machineWidth" << "68mm" << "0" << true;
+    QTest::newRow("infinite double") << "machineWidth" << "inf" << "0" << true;
 }
 
 void TestCurrentMachinePara::conversionsOnRead()
@@ -138,7 +143,11 @@ void TestCurrentMachinePara::conversionsOnRead()
     QFETCH(QString, key);
     QFETCH(QString, stored);
     QFETCH(QString, shown);
+    QFETCH(bool, logged);
     store->currentMachineConf->values.insert("@@" + para->currProfile + "@@" + key, stored);
+    if (logged)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QString(R"(settings value read as 0: "%1" is not a number ("%2"))")
+                                                          .arg(key, stored)));
     para->updateUI();
     QCOMPARE(para->property(key.toLatin1()).toString(), shown);
 }
@@ -469,6 +478,33 @@ void TestCurrentMachinePara::printRecordReadsProfileWithoutWriting()
     record.loadFromConfig("Unknown");
     QCOMPARE(record.layerHeight, 0.05);
     QCOMPARE(conf->values.size(), keys);
+}
+
+void TestCurrentMachinePara::printRecordNamesValuesThatAreNoNumbers_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("float with unit") << "normalExposureTime" << "2.5s";
+    QTest::newRow("int as fraction") << "bottomLayerCount" << "4.5";
+    QTest::newRow("double with comma") << "layerHeight" << "0,03";
+    QTest::newRow("infinite") << "layerHeight" << "inf";
+    QTest::newRow("flag as word") << "bImageMask" << "yes";
+}
+
+// The value reads as 0, as the store reads it, and the log names it.
+void TestCurrentMachinePara::printRecordNamesValuesThatAreNoNumbers()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    store->currentMachineConf->values.insert("@@Fine@@" + key, stored);
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QString(R"(settings value read as 0: "%1" is not a number ("%2"))")
+                                        .arg(key, stored)));
+    ProfilePrintPara record;
+    record.loadFromConfig("Fine");
+    QCOMPARE(record.normalExposureTime == 0, key == "normalExposureTime");
+    QCOMPARE(record.bottomLayerCount == 0, key == "bottomLayerCount");
+    QCOMPARE(record.layerHeight == 0, key == "layerHeight");
 }
 
 QTEST_MAIN(TestCurrentMachinePara)
