@@ -267,6 +267,11 @@ void TestHollow::scannedHollowIsClosedAndRepeatable_data()
     QTest::newRow("3ds max export, 1.5 mm wall") << 3 << 0.0f << 1.5f << 3;
     QTest::newRow("spider, 3 mm wall, finest levels") << 2 << 1.0f << 3.0f << 2;
     QTest::newRow("pebble, 3 mm wall, finest levels") << 6 << 1.0f << 3.0f << 1;
+    // Meshes the program does not read itself: two closed ones, whose
+    // hollowed model is closed as a whole, and a human figure.
+    const std::vector<ScannedMeshes::Scan> all = ScannedMeshes::allScans();
+    for (size_t i = scans.size(); i < all.size(); ++i)
+        QTest::newRow(all[i].name) << int(i) << 0.0f << 2.0f << 1;
 }
 
 // Scans at 50 mm with a 2 mm wall, and thinner and thicker ones: the inner
@@ -279,10 +284,10 @@ void TestHollow::scannedHollowIsClosedAndRepeatable()
     QFETCH(float, precision);
     QFETCH(float, thickness);
     QFETCH(int, cavities);
-    const ScannedMeshes::Scan source = ScannedMeshes::scans()[size_t(scan)];
+    const ScannedMeshes::Scan source = ScannedMeshes::allScans()[size_t(scan)];
     const MeshGenerators::TriangleList triangles = ScannedMeshes::load(source, 50.0f);
     if (triangles.empty())
-        QSKIP("the assimp test models are not installed");
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
     Model* model = SceneModels::addModel(triangles);
     const MeshChecks::EdgeReport own = edges(triangles);
     QCOMPARE(own.closedAndOriented(), source.closed);

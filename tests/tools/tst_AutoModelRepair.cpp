@@ -240,7 +240,7 @@ void TestAutoModelRepair::scanHolesAreClosed()
 void TestAutoModelRepair::storedScansGainNoBadEdge_data()
 {
     QTest::addColumn<int>("scan");
-    const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::scans();
+    const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::allScans();
     for (size_t i = 0; i < scans.size(); ++i)
         QTest::newRow(scans[i].name) << int(i);
 }
@@ -251,9 +251,9 @@ void TestAutoModelRepair::storedScansGainNoBadEdge_data()
 void TestAutoModelRepair::storedScansGainNoBadEdge()
 {
     QFETCH(int, scan);
-    const TriangleList triangles = ScannedMeshes::load(ScannedMeshes::scans()[size_t(scan)], 50.0f);
+    const TriangleList triangles = ScannedMeshes::load(ScannedMeshes::allScans()[size_t(scan)], 50.0f);
     if (triangles.empty())
-        QSKIP("the assimp test models are not installed");
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
     Model* model = addModel(triangles);
     const std::set<Edge> before = badEdges(model->_m_mesh);
     repair({model});
