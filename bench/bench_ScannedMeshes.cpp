@@ -1,7 +1,7 @@
 // The engines on the scanned meshes of the tests (tests/common/ScannedMeshes.h:
-// the assimp test models, a refined copy and a generated pebble, each scaled
-// to 50 mm): per mesh and operation the time of the operation and, as
-// counters, the mesh's triangles and what the welded mesh looks like before
+// the assimp test models, some written as STL by assimp's tool first, refined
+// copies and a generated pebble, each scaled to 50 mm): per mesh and
+// operation the time of the operation and, as counters, the mesh's triangles and what the welded mesh looks like before
 // and after: open, non-manifold and misoriented edges and edge-connected
 // shells (the scans' own defects stay in the model after a hollow).
 //
@@ -253,7 +253,7 @@ int main(int argc, char** argv)
     settings.freshStore();
     SupportPara::getInstance()->updateUI();
     for (const Operation& operation : operations())
-        for (const ScannedMeshes::Scan& scan : ScannedMeshes::scans())
+        for (const ScannedMeshes::Scan& scan : ScannedMeshes::allScans())
             benchmark::RegisterBenchmark((operation.name + "/" + scan.name).c_str(), scanned, scan, operation)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)

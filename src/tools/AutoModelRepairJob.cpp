@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 
+#include <array>
 #include <cmath>
 
 #include "core/ElementMesh.h"
@@ -105,70 +106,127 @@ void AutoModelRepairJob::buildTopology_(ElementMesh& mesh)
     topology->vertexIndex = QHash<VertexKey, int>();
 }
 
+// Triangles joined by edges that only two of them share make patches whose
+// relative facing is exact: two triangles face alike when they run their
+// edge opposite ways. Only between patches, across edges where more than
+// two triangles meet and the pairing is unknown, do the normals decide; a
+// patch is never split by such a verdict. In every piece the smaller class
+// is reversed.
 std::vector<bool> AutoModelRepairJob::planReversals_() const
+{
+    OrientationPlan plan;
+    findPatches_(plan);
+    joinPatches_(plan);
+    return reversalsOf_(plan);
+}
+
+const EdgeRecord* AutoModelRepairJob::edgeOf_(int triangle, int side) const
+{
+    const int* v = topology->triangles[size_t(triangle)].v;
+    const auto found = topology->edges.find(quint64(printerHelper::edgeKey(v[side], v[(side + 1) % 3])));
+    return found == topology->edges.end() ? nullptr : found->second;
+}
+
+void AutoModelRepairJob::findPatches_(OrientationPlan& plan) const
+{
+    const size_t count = topology->triangles.size();
+    plan.patch.assign(count, -1);
+    plan.flipped.assign(count, false);
+    for (size_t seed = 0; seed < count; ++seed) {
+        if (plan.patch[seed] >= 0)
+            continue;
+        const int id = int(plan.patches.size());
+        plan.patches.emplace_back(1, int(seed));
+        plan.patch[seed] = id;
+        std::vector<int>& members = plan.patches.back();
+        for (size_t next = 0; next < members.size(); ++next) {
+            const int u = members[next];
+            const int* v = topology->triangles[size_t(u)].v;
+            for (int d = 0; d < 3; ++d) {
+                const EdgeRecord* edge = edgeOf_(u, d);
+                if (!edge || edge->triangles.size() != 2)
+                    continue;
+                const int w = edge->triangles[0] == u ? edge->triangles[1] : edge->triangles[0];
+                if (plan.patch[size_t(w)] >= 0)
+                    continue;
+                plan.patch[size_t(w)] = id;
+                // Running the edge the same way, w faces against u.
+                plan.flipped[size_t(w)] = plan.flipped[size_t(u)] != runsForward_(w, v[d], v[(d + 1) % 3]);
+                members.push_back(w);
+            }
+        }
+    }
+}
+
+void AutoModelRepairJob::joinPatches_(OrientationPlan& plan) const
 {
     const std::vector<TopologyTriangle>& tris = topology->triangles;
     const std::vector<QVector3D>& pos = topology->vertices;
-    const size_t count = tris.size();
-    std::vector<QVector3D> normals(count);
-    for (size_t t = 0; t < count; ++t)
-        normals[t] = QVector3D::normal(pos[size_t(tris[t].v[0])], pos[size_t(tris[t].v[1])],
-                                       pos[size_t(tris[t].v[2])]);
-    topology->clearEdgeMarks();
-    std::vector<bool> visited(count, false);
-    std::vector<bool> reversed(count, false);
-    std::vector<int> groups[2];
-    size_t readPos[2] = {0, 0};
-    std::vector<int> queue;
-    for (size_t seed = 0; seed < count; ++seed) {
-        if (visited[seed])
+    auto normalOf = [&](int t) {
+        const int* v = tris[size_t(t)].v;
+        return QVector3D::normal(pos[size_t(v[0])], pos[size_t(v[1])], pos[size_t(v[2])]);
+    };
+    plan.patchFlipped.assign(plan.patches.size(), false);
+    plan.piece.assign(plan.patches.size(), -1);
+    int pieces = 0;
+    for (size_t seed = 0; seed < plan.patches.size(); ++seed) {
+        if (plan.piece[seed] >= 0)
             continue;
-        visited[seed] = true;
-        for (int g = 0; g < 2; ++g) {
-            groups[g].clear();
-            readPos[g] = 0;
-        }
-        int g = 0;
-        queue.assign(1, int(seed));
-        while (!queue.empty()) {
-            groups[g].insert(groups[g].end(), queue.begin(), queue.end());
-            queue.clear();
-            for (; readPos[g] < groups[g].size(); ++readPos[g]) {
-                const int u = groups[g][readPos[g]];
-                const QVector3D& nu = normals[size_t(u)];
-                // A triangle without area has no side: it passes no verdict on.
+        std::vector<int> queue(1, int(seed));
+        plan.piece[seed] = pieces;
+        for (size_t next = 0; next < queue.size(); ++next) {
+            for (const int u : plan.patches[size_t(queue[next])]) {
+                const QVector3D nu = normalOf(u);
+                // A triangle without area has no side to judge by.
                 if (nu.isNull())
                     continue;
                 const int* v = tris[size_t(u)].v;
                 for (int d = 0; d < 3; ++d) {
-                    const auto found =
-                        topology->edges.find(quint64(printerHelper::edgeKey(v[d], v[(d + 1) % 3])));
-                    if (found == topology->edges.end() || found->second->mark)
+                    const EdgeRecord* edge = edgeOf_(u, d);
+                    if (!edge || edge->triangles.size() <= 2)
                         continue;
-                    EdgeRecord& edge = *found->second;
-                    edge.mark = true;
                     const QVector3D& p = pos[size_t(v[d])];
                     const QVector3D e = pos[size_t(v[(d + 1) % 3])] - p;
                     const QVector3D& a = pos[size_t(v[(d + 2) % 3])];
-                    for (size_t j = 0; j < edge.triangles.size(); ++j) {
-                        const int w = edge.triangles[j];
-                        if (visited[size_t(w)])
+                    // How u faces against the piece's first triangle.
+                    const bool uAgainst = plan.patchFlipped[size_t(queue[next])] != plan.flipped[size_t(u)];
+                    for (size_t j = 0; j < edge->triangles.size(); ++j) {
+                        const int w = edge->triangles[j];
+                        const int other = plan.patch[size_t(w)];
+                        if (plan.piece[size_t(other)] >= 0)
                             continue;
-                        visited[size_t(w)] = true;
-                        const QVector3D& nw = normals[size_t(w)];
-                        const QVector3D& b = pos[size_t(edge.opposite[j])];
-                        if (nw.isNull() || orientationConsistent(p, e, nu, nw, a, b))
-                            groups[g].push_back(w);
-                        else
-                            queue.push_back(w);
+                        const QVector3D nw = normalOf(w);
+                        const QVector3D& b = pos[size_t(edge->opposite[j])];
+                        const bool alike = nw.isNull() || orientationConsistent(p, e, nu, nw, a, b);
+                        const bool wAgainst = alike ? uAgainst : !uAgainst;
+                        plan.piece[size_t(other)] = pieces;
+                        plan.patchFlipped[size_t(other)] = wAgainst != plan.flipped[size_t(w)];
+                        queue.push_back(other);
                     }
                 }
             }
-            g = 1 - g;
         }
-        const std::vector<int>& flip = groups[0].size() >= groups[1].size() ? groups[1] : groups[0];
-        for (int t : flip)
-            reversed[size_t(t)] = true;
+        ++pieces;
+    }
+    plan.pieces = pieces;
+}
+
+std::vector<bool> AutoModelRepairJob::reversalsOf_(const OrientationPlan& plan) const
+{
+    const size_t count = plan.patch.size();
+    auto facesAgainstSeed = [&plan](size_t t) {
+        return plan.flipped[t] != plan.patchFlipped[size_t(plan.patch[t])];
+    };
+    // Per piece, how many triangles face with its first triangle and how
+    // many against it.
+    std::vector<std::array<size_t, 2>> classes(size_t(plan.pieces), {0, 0});
+    for (size_t t = 0; t < count; ++t)
+        ++classes[size_t(plan.piece[size_t(plan.patch[t])])][facesAgainstSeed(t) ? 1 : 0];
+    std::vector<bool> reversed(count, false);
+    for (size_t t = 0; t < count; ++t) {
+        const std::array<size_t, 2>& c = classes[size_t(plan.piece[size_t(plan.patch[t])])];
+        const bool flipAgainst = c[0] >= c[1];
+        reversed[t] = facesAgainstSeed(t) == flipAgainst;
     }
     return reversed;
 }

@@ -10,6 +10,7 @@
 #include "jobs/OperationRecord.h"
 
 class AutoModelRepairOp;
+struct EdgeRecord;
 class ElementMesh;
 class MeshTopology;
 class Model;
@@ -52,6 +53,23 @@ private:
     bool runsForward_(int triangle, int from, int to) const;
 
     // Orientation unification.
+    struct OrientationPlan
+    {
+        // Per triangle: its patch, and whether it faces against the patch's
+        // first triangle.
+        std::vector<int> patch;
+        std::vector<bool> flipped;
+        // Per patch: its triangles, its piece, and whether it faces against
+        // the piece's first patch.
+        std::vector<std::vector<int>> patches;
+        std::vector<int> piece;
+        std::vector<bool> patchFlipped;
+        int pieces = 0;
+    };
     std::vector<bool> planReversals_() const;
+    void findPatches_(OrientationPlan& plan) const;
+    void joinPatches_(OrientationPlan& plan) const;
+    std::vector<bool> reversalsOf_(const OrientationPlan& plan) const;
+    const EdgeRecord* edgeOf_(int triangle, int side) const;
     void reverseTriangles_(ElementMesh& mesh, const std::vector<bool>& reversed);
 };

@@ -1,13 +1,18 @@
 #pragma once
 
 // Scanned meshes for engine tests and benchmarks: the assimp test models of
-// Debian's assimp-testmodels package, read by the program's own loaders,
-// finer copies made by splitting every triangle into four, and a generated
-// closed pebble of scan-like size. Each is scaled so that its largest side
-// has a given length, standing on z = 0 around the plate's middle.
+// Debian's assimp-testmodels package, read by the program's own loaders
+// (those in formats the program does not read are first written as STL by
+// assimp's command-line tool), finer copies made by splitting every
+// triangle into four, and a generated closed pebble of scan-like size. Each
+// is scaled so that its largest side has a given length, standing on z = 0
+// around the plate's middle.
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 #include <QVector3D>
 
 #include <algorithm>
@@ -34,6 +39,9 @@ struct Scan
     // Whether the file's own triangles close a solid (welded by equal
     // coordinates, every edge shared by two consistently oriented triangles).
     bool closed;
+    // Whether the file is first written as STL by assimp's command-line
+    // tool.
+    bool converted = false;
 };
 
 inline QString folder()
@@ -53,6 +61,25 @@ inline std::vector<Scan> scans()
             {"sphere with hole", "STL/sphereWithHole.stl", 0, false},
             {"wuson refined", "STL/Wuson.stl", 2, false},
             {"pebble", nullptr, 0, true}};
+}
+
+// Meshes of the package in formats the program does not read, of 20,000
+// triangles and more once refined: the duck and the Ogre sample's creature
+// are closed, the human figure is open at its eyes (80 open edges).
+inline std::vector<Scan> convertedScans()
+{
+    return {{"duck refined", "Collada/duck.dae", 2, true, true},
+            {"ogre thing refined", "Ogre/TheThing/Mesh.mesh.xml", 2, true, true},
+            {"human", "Collada/human.zae", 0, false, true}};
+}
+
+// The scans the program reads itself first, in the order of scans().
+inline std::vector<Scan> allScans()
+{
+    std::vector<Scan> all = scans();
+    for (const Scan& s : convertedScans())
+        all.push_back(s);
+    return all;
 }
 
 // A closed lumpy ball of 19,800 triangles: a sphere whose radius varies
@@ -128,6 +155,28 @@ inline void turn(TriangleList& t, Turn how)
     }
 }
 
+// The file (below folder()) written as binary STL by assimp's command-line
+// tool into a folder of this process, once; empty when the tool is missing
+// or fails.
+inline QString asStl(const char* file)
+{
+    static QTemporaryDir converted;
+    const QString source = folder() + QLatin1String(file);
+    const QString target = converted.filePath(QString::fromLatin1(file).replace(QLatin1Char('/'), QLatin1Char('_')) +
+                                              QStringLiteral(".stl"));
+    if (QFile::exists(target))
+        return target;
+    if (!converted.isValid() || !QFile::exists(source) || QStandardPaths::findExecutable(QStringLiteral("assimp")).isEmpty())
+        return {};
+    QProcess tool;
+    tool.start(QStringLiteral("assimp"), {QStringLiteral("export"), source, target, QStringLiteral("-fstlb")});
+    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        QFile::remove(target);
+        return {};
+    }
+    return target;
+}
+
 // The scan's triangles scaled to size; empty when the file is missing or
 // unreadable.
 inline TriangleList load(const Scan& scan, float size, Turn how = Turn::none)
@@ -138,7 +187,9 @@ inline TriangleList load(const Scan& scan, float size, Turn how = Turn::none)
         fit(t, size);
         return t;
     }
-    const QString path = folder() + QLatin1String(scan.file);
+    const QString path = scan.converted ? asStl(scan.file) : folder() + QLatin1String(scan.file);
+    if (path.isEmpty())
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};

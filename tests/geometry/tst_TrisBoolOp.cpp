@@ -687,7 +687,7 @@ void TestTrisBoolOp::copyMinusItselfLeavesNothing()
 
 void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
 {
-    QTest::addColumn<int>("shape"); // 0 a sphere of radius 10, 1 the scans' pebble, 2 it turned about x; 20 mm long
+    QTest::addColumn<int>("shape"); // 0 a sphere of radius 10, 1 the scans' pebble, 2 it turned about x
     QTest::addColumn<QVector3D>("shift");
     // Bit k: the result of kind k is not closed yet (union 1, difference 2,
     // intersection 4). Faces that cross the copy's at a tiny angle along the
@@ -695,14 +695,23 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
     // rounds into the other surface, both its triangles can be classed on
     // one side of it.
     QTest::addColumn<int>("stillFolded");
+    QTest::addColumn<float>("size"); // of the pebble's largest side, in mm
     const char* names[] = {"sphere", "pebble", "pebble turned"};
     const int foldedAway[] = {0, 2, 3};
     for (int shape = 0; shape < 3; ++shape) {
-        QTest::addRow("%s 0.01 mm away", names[shape]) << shape << QVector3D(0.01f, 0.007f, 0) << foldedAway[shape];
-        QTest::addRow("%s 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0) << 0;
+        QTest::addRow("%s 0.01 mm away", names[shape])
+            << shape << QVector3D(0.01f, 0.007f, 0) << foldedAway[shape] << 20.0f;
+        QTest::addRow("%s 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0) << 0 << 20.0f;
         if (shape == 2)
-            QTest::addRow("%s 0.01 mm along z", names[shape]) << shape << QVector3D(0, 0, 0.01f) << 7;
-        QTest::addRow("%s 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0) << 0;
+            QTest::addRow("%s 0.01 mm along z", names[shape]) << shape << QVector3D(0, 0, 0.01f) << 7 << 20.0f;
+        QTest::addRow("%s 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0) << 0 << 20.0f;
+    }
+    // At the scans' 50 mm the faces are longer against the same shift and
+    // the union folds too, also along x alone.
+    for (int shape = 1; shape < 3; ++shape) {
+        QTest::addRow("%s at 50 mm, 0.01 mm away", names[shape]) << shape << QVector3D(0.01f, 0.007f, 0) << 3 << 50.0f;
+        QTest::addRow("%s at 50 mm, 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0) << 3 << 50.0f;
+        QTest::addRow("%s at 50 mm, 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0) << 0 << 50.0f;
     }
 }
 
@@ -717,9 +726,10 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
     QFETCH(int, shape);
     QFETCH(QVector3D, shift);
     QFETCH(int, stillFolded);
+    QFETCH(float, size);
     const ScannedMeshes::Turn turns[] = {ScannedMeshes::Turn::none, ScannedMeshes::Turn::quarterAboutX};
     const TriangleList original = shape == 0 ? MeshGenerators::sphere(10, 24, 48)
-                                             : ScannedMeshes::load({"pebble", nullptr, 0, true}, 20.0f, turns[shape - 1]);
+                                             : ScannedMeshes::load({"pebble", nullptr, 0, true}, size, turns[shape - 1]);
     TriangleList moved = original;
     for (QVector3D& p : moved)
         p += shift;

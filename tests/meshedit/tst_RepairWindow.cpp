@@ -45,6 +45,8 @@ private:
 namespace {
 
 const char* const kScanWithHole = "/usr/share/assimp/models/STL/sphereWithHole.stl";
+// A scan whose surface is torn open in 55 places.
+const char* const kScanWithManyHoles = "/usr/share/assimp/models/STL/Wuson.stl";
 
 // A 20 mm cube without its front and back faces: two holes on opposite sides.
 void writeHoledCube(const QString& path)
@@ -141,6 +143,7 @@ void TestRepairWindow::closeAllHolesClosesEveryHole_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("cube with two holes") << QString() << "2 hole(s) closed.";
     QTest::newRow("scanned sphere with a hole") << QString::fromLatin1(kScanWithHole) << "hole(s) closed.";
+    QTest::newRow("scan with many holes") << QString::fromLatin1(kScanWithManyHoles) << "55 hole(s) closed.";
 }
 
 // The holes close, the progress line says how many, and Undo opens them again.

@@ -2,8 +2,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <set>
+#include <utility>
 
+#include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
@@ -92,6 +98,27 @@ double sphereWithFlatTop(const TriangleList& sphere, int slices)
     return MeshChecks::signedVolume(closed);
 }
 
+using Edge = std::pair<MeshChecks::Point, MeshChecks::Point>;
+
+// The edges (welded by equal coordinates, smaller end first) that more than
+// two triangles share or two neighbours run the same way.
+std::set<Edge> badEdges(ElementMesh& mesh)
+{
+    std::map<std::pair<MeshChecks::Point, MeshChecks::Point>, int> directed;
+    MeshChecks::forEachTriangle(mesh, [&](const QVector3D* c) {
+        for (int k = 0; k < 3; ++k)
+            ++directed[{MeshChecks::pointOf(c[k]), MeshChecks::pointOf(c[(k + 1) % 3])}];
+    });
+    std::set<Edge> bad;
+    for (const auto& [edge, forward] : directed) {
+        const auto back = directed.find({edge.second, edge.first});
+        const int reverse = back == directed.end() ? 0 : back->second;
+        if (forward > 1 || forward + reverse > 2)
+            bad.insert(edge.first < edge.second ? edge : Edge{edge.second, edge.first});
+    }
+    return bad;
+}
+
 } // namespace
 
 class TestAutoModelRepair : public QObject
@@ -104,6 +131,8 @@ private slots:
     void sphereWithHolesIsClosed();
     void scanHolesAreClosed_data();
     void scanHolesAreClosed();
+    void storedScansGainNoBadEdge_data();
+    void storedScansGainNoBadEdge();
     void patchFollowsTheReversedBorder();
     void closedMeshIsLeftAsItIs();
     void repairedMeshNeedsNoSecondRepair();
@@ -206,6 +235,36 @@ void TestAutoModelRepair::scanHolesAreClosed()
     QVERIFY2(after.nonManifold <= before.nonManifold, qPrintable(report));
     QVERIFY2(after.misoriented <= before.misoriented, qPrintable(report));
     QVERIFY2(after.shells <= before.shells, qPrintable(report));
+}
+
+void TestAutoModelRepair::storedScansGainNoBadEdge_data()
+{
+    QTest::addColumn<int>("scan");
+    const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::allScans();
+    for (size_t i = 0; i < scans.size(); ++i)
+        QTest::newRow(scans[i].name) << int(i);
+}
+
+// The scans as they are stored, with their own holes, folds and
+// non-manifold edges: every hole is closed, and no edge is non-manifold or
+// misoriented after the repair that was sound before it.
+void TestAutoModelRepair::storedScansGainNoBadEdge()
+{
+    QFETCH(int, scan);
+    const TriangleList triangles = ScannedMeshes::load(ScannedMeshes::allScans()[size_t(scan)], 50.0f);
+    if (triangles.empty())
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
+    Model* model = addModel(triangles);
+    const std::set<Edge> before = badEdges(model->_m_mesh);
+    repair({model});
+    QCOMPARE(MeshChecks::edgeReport(model->_m_mesh).border, HoledScans::openEdgesClosingNothing(triangles));
+    const std::set<Edge> after = badEdges(model->_m_mesh);
+    std::vector<Edge> gained;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(gained));
+    QVERIFY2(gained.empty(), qPrintable(QStringLiteral("%1 bad edges before, %2 after, %3 of them new")
+                                            .arg(before.size())
+                                            .arg(after.size())
+                                            .arg(gained.size())));
 }
 
 void TestAutoModelRepair::patchFollowsTheReversedBorder()

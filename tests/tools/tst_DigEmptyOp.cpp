@@ -318,6 +318,8 @@ void TestDigEmptyOp::scannedModelStaysClosed_data()
     QTest::newRow("outer") << "2,0,1,0,0,0" << 1;
     QTest::newRow("bottom") << "2,0,2,0,0,0" << 2;
     QTest::newRow("inner with lattice") << "2,0,0,1,20,0" << -1;
+    QTest::newRow("inner with tiled infill") << "2,0,0,1,20,1" << -1;
+    QTest::newRow("inner with the other tiled infill") << "2,0,0,1,20,2" << -1;
 }
 
 void TestDigEmptyOp::scannedModelStaysClosed()
@@ -330,6 +332,13 @@ void TestDigEmptyOp::scannedModelStaysClosed()
     hollow("params", params);
     QCOMPARE(int(model->_m_hollowCount), 1);
     const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(model->_m_mesh);
+    // The copies of the cell model meet their neighbours and their caps at
+    // corners computed apart, which are not the same floats, and at corners
+    // inside each other's edges (483,565 open, 16 non-manifold and 28
+    // misoriented edges).
+    QEXPECT_FAIL("inner with tiled infill", "tiled infill copies are not welded to each other or their caps", Abort);
+    QEXPECT_FAIL("inner with the other tiled infill", "tiled infill copies are not welded to each other or their caps",
+                 Abort);
     QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
                                                        .arg(edges.border)
                                                        .arg(edges.nonManifold)
