@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "common/MeshCorners.h"
+#include "common/PatientWaits.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
@@ -26,10 +27,13 @@ bool settled()
     return JobSequence::getInstance()->isIdle();
 }
 
-// Every queued job has run and its done slot has been delivered.
+// Every queued job has run and its done slot has been delivered. Waited for
+// with qWaitFor, which stops at the first settled look: QTRY_VERIFY looks
+// again after its loop, and delivering the events once more there may
+// queue the next job and fail a wait that had come true.
 void waitIdle()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(settled(), 60000);
+    QVERIFY2(QTest::qWaitFor(settled, kPatientWaitMs), "the edit's jobs did not end");
 }
 
 } // namespace
