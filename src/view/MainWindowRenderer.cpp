@@ -240,6 +240,7 @@ void MainWindowRenderer::synchronize(bool itemHovered)
     state->topVisibleRatio = view->topVisibleHeight_Ratio;
     state->bottomVisibleRatio = view->bottomVisibleHeight_Ratio;
     state->lastMovedTop = view->lastMovedTop;
+    state->copyPrinter();
     // The camera's matrices are the GUI's too: they are made here, not
     // while the GUI thread may read them; so are the axis indicator's, and
     // the axis letters QML places by them.

@@ -50,6 +50,7 @@ void TestModelRender::initTestCase()
     machine->machineDepth = 150;
     machine->machineHeight = 200;
     machine->layerHeight = 0.05;
+    RenderViewState::getInstance()->copyPrinter();
 }
 
 void TestModelRender::cleanup()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMatrix4x4>
+#include <QString>
 #include <QtGlobal>
 
 // View inputs of the renderers that WindowOpPara does not carry: drawing
@@ -58,10 +59,27 @@ public:
     };
     Camera axisCamera;
     const Camera* cameraOverride = nullptr;
+    // The printer the frames draw: its plate, build-area offsets and layer
+    // grid. The GUI thread rewrites the printer's parameters (another
+    // printer, another profile) while a frame is drawn, so the passes read
+    // this copy, taken at the synchronisation.
+    struct Printer
+    {
+        double width = 0.0, depth = 0.0, height = 0.0;
+        bool areaOffsets = false;
+        double offsetLeft = 0.0, offsetRight = 0.0, offsetTop = 0.0, offsetBottom = 0.0;
+        double layerHeight = 0.0;
+        int resolutionX = 0, resolutionY = 0;
+        QString machineType;
+    };
+    Printer printer;
 
     // The triangle id the next picked element starts from: pickBase / 3.
     quint32 pickTriangleBase() const { return quint32(pickBase / 3); }
     int effectiveWindowWidth() const;
+    // Takes `printer` from the current printer's parameters (GUI thread, or
+    // the render thread while the GUI thread waits).
+    void copyPrinter();
 
 private:
     RenderViewState() = default;

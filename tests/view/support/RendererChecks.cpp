@@ -53,6 +53,7 @@ void startFrame(GlScene& gl)
     state->bottomVisibleHeight = -50;
     state->seeThrough = false;
     state->visibleAxialIndex = 2;
+    state->copyPrinter();
     scene::topCamera(50);
     gl.bindTarget();
     render("model")->prepareTarget();
