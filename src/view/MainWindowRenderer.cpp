@@ -241,6 +241,7 @@ void MainWindowRenderer::synchronize(bool itemHovered)
     state->bottomVisibleRatio = view->bottomVisibleHeight_Ratio;
     state->lastMovedTop = view->lastMovedTop;
     state->copyPrinter();
+    state->currentModel = view->currentModel;
     // The camera's matrices are the GUI's too: they are made here, not
     // while the GUI thread may read them; so are the axis indicator's, and
     // the axis letters QML places by them.

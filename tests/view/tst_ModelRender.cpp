@@ -57,6 +57,7 @@ void TestModelRender::cleanup()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
     view->currentModel = nullptr;
+    RenderViewState::getInstance()->currentModel = nullptr;
     view->hoveredModel = nullptr;
     view->isHoverModel = false;
     RenderViewState::getInstance()->seeThrough = false;
@@ -145,6 +146,7 @@ void TestModelRender::modelColour()
     plate->_m_selected = ownSelected;
     WindowOpPara* view = WindowOpPara::getInstance();
     view->currentModel = current ? plate.get() : nullptr;
+    RenderViewState::getInstance()->currentModel = view->currentModel;
     view->isHoverModel = hovered;
     view->hoveredModel = hovered ? plate.get() : nullptr;
     RenderViewState::getInstance()->seeThrough = true;

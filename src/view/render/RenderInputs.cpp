@@ -112,7 +112,8 @@ void RenderInputs::machineCube(QVector3D* min, QVector3D* max)
 QVector3D RenderInputs::modelColour(const Model* model)
 {
     const WindowOpPara* view = WindowOpPara::getInstance();
-    const bool selectedLook = LoadedFileListModel::getInstance()->bSelectAll || model == view->currentModel;
+    const bool selectedLook =
+        LoadedFileListModel::getInstance()->bSelectAll || model == RenderViewState::getInstance()->currentModel;
     if (model && model->_m_colour != 0) {
         const bool hovered = model == view->hoveredModel;
         const int lift = hovered ? 30 : 0;

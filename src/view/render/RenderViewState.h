@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class Model;
+
 // View inputs of the renderers that WindowOpPara does not carry: drawing
 // switches the passes flip around single draws, the cut band, the section
 // axis and hide limits of the layer view, and the running pick base.
@@ -73,6 +75,9 @@ public:
         QString machineType;
     };
     Printer printer;
+    // The model the list made current, as the synchronisation found it: the
+    // list's clicks change WindowOpPara's pointer while a frame is drawn.
+    const Model* currentModel = nullptr;
 
     // The triangle id the next picked element starts from: pickBase / 3.
     quint32 pickTriangleBase() const { return quint32(pickBase / 3); }
