@@ -242,6 +242,7 @@ void MainWindowRenderer::synchronize(bool itemHovered)
     state->lastMovedTop = view->lastMovedTop;
     state->copyPrinter();
     state->currentModel = view->currentModel;
+    state->heldKeys = {view->shiftHeld, view->ctrlHeld, view->uHeld, view->rHeld};
     // The camera's matrices are the GUI's too: they are made here, not
     // while the GUI thread may read them; so are the axis indicator's, and
     // the axis letters QML places by them.
@@ -380,7 +381,8 @@ void MainWindowRenderer::hoverPasses_()
         paintHoleMarker();
     }
     if (view->bModelEditModel) {
-        if (view->uHeld && view->ctrlHeld) {
+        const RenderViewState::HeldKeys& keys = RenderViewState::getInstance()->heldKeys;
+        if (keys.u && keys.ctrl) {
             paintHoverNormal();
             drawLinesOnce(MeshFaceSet::getInstance()->paintPickedFace());
         } else {
@@ -428,7 +430,8 @@ void MainWindowRenderer::paint()
     hoverPasses_();
     paintPickedFaceMarkers(ApointFacesShow::getInstance());
 
-    const bool contourTicks = view->uHeld && view->shiftHeld;
+    const RenderViewState::HeldKeys& keys = RenderViewState::getInstance()->heldKeys;
+    const bool contourTicks = keys.u && keys.shift;
     if (!view->xRayView) {
         if (std::abs(view->xRot) < 110.0f)
             paintShadows();

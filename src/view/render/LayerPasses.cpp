@@ -119,8 +119,8 @@ void appendVertex(QVector<float>& out, const QVector2D& p, float z, const QVecto
 
 QVector3D contourColour(const SliceContour& contour)
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
-    if (view->ctrlHeld && view->rHeld) {
+    const RenderViewState::HeldKeys& keys = RenderViewState::getInstance()->heldKeys;
+    if (keys.ctrl && keys.r) {
         QRandomGenerator* random = QRandomGenerator::global();
         return QVector3D(float(random->generateDouble()), float(random->generateDouble()),
                          float(random->generateDouble()));
@@ -262,7 +262,8 @@ void LayerWall::build(bool currentLayerOnly)
 void paintLayerImage()
 {
     const WindowOpPara* view = WindowOpPara::getInstance();
-    if (view->uHeld && view->shiftHeld)
+    const RenderViewState::HeldKeys& keys = RenderViewState::getInstance()->heldKeys;
+    if (keys.u && keys.shift)
         return;
     if (!sliceResultShown()) {
         imageHeight = -1.0f;

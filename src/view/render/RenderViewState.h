@@ -78,6 +78,14 @@ public:
     // The model the list made current, as the synchronisation found it: the
     // list's clicks change WindowOpPara's pointer while a frame is drawn.
     const Model* currentModel = nullptr;
+    // The keys held over the view that switch what a frame shows (the
+    // contour directions, random contour colours, the picked face): key
+    // events and focus changes rewrite WindowOpPara's flags meanwhile.
+    struct HeldKeys
+    {
+        bool shift = false, ctrl = false, u = false, r = false;
+    };
+    HeldKeys heldKeys;
 
     // The triangle id the next picked element starts from: pickBase / 3.
     quint32 pickTriangleBase() const { return quint32(pickBase / 3); }
