@@ -23,6 +23,7 @@
 #include "settings/ConfigSet.h"
 #include "settings/CrashReportPort.h"
 #include "slicer/SlicerJob.h"
+#include "slicer/ToolDialogsPort.h"
 #include "tools/ToolsProxy.h"
 #include "view/AreaSelectData.h"
 #include "view/LoadedFileListModel.h"
@@ -243,6 +244,8 @@ void MainWindowRenderer::synchronize(bool itemHovered)
     state->copyPrinter();
     state->currentModel = view->currentModel;
     state->heldKeys = {view->shiftHeld, view->ctrlHeld, view->uHeld, view->rHeld};
+    const ToolDialogsPort* dialogs = ToolDialogsPort::instance();
+    state->cutPlane = {dialogs->getDialogCutVisible(), int(dialogs->getCutFaceAxis()), dialogs->getCutFaceValue()};
     // The camera's matrices are the GUI's too: they are made here, not
     // while the GUI thread may read them; so are the axis indicator's, and
     // the axis letters QML places by them.

@@ -13,7 +13,6 @@
 #include "core/VertexFill.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/MultiProfileSwitchPort.h"
-#include "slicer/ToolDialogsPort.h"
 #include "view/WindowOpPara.h"
 #include "view/render/FaceRender.h"
 #include "view/render/PlatformExtents.h"
@@ -226,14 +225,14 @@ void paintAxisIndicator()
 
 void paintCutPlane()
 {
-    const ToolDialogsPort* dialogs = ToolDialogsPort::instance();
-    const int axis = dialogs->getCutFaceAxis();
-    if (!dialogs->getDialogCutVisible() || axis < 0 || axis >= 3)
+    const RenderViewState::CutPlane& cut = RenderViewState::getInstance()->cutPlane;
+    const int axis = cut.axis;
+    if (!cut.shown || axis < 0 || axis >= 3)
         return;
     const RenderViewState::Printer& printer = RenderViewState::getInstance()->printer;
     const float x = float(printer.width) / 2, y = float(printer.depth) / 2;
     const float h = float(printer.height);
-    const float value = dialogs->getCutFaceValue();
+    const float value = cut.value;
     QVector<float> plane;
     switch (axis) {
     case 0:

@@ -86,6 +86,16 @@ public:
         bool shift = false, ctrl = false, u = false, r = false;
     };
     HeldKeys heldKeys;
+    // The cut dialog's plane: shown while the dialog is open, along an axis
+    // (0 x, 1 y, 2 z, other: none) at an offset. The dialog changes them on
+    // the GUI thread.
+    struct CutPlane
+    {
+        bool shown = false;
+        int axis = -1;
+        float value = 0.0f;
+    };
+    CutPlane cutPlane;
 
     // The triangle id the next picked element starts from: pickBase / 3.
     quint32 pickTriangleBase() const { return quint32(pickBase / 3); }
