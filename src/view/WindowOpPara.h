@@ -502,6 +502,8 @@ private:
     CameraPose currentPose_() const;
     void setPose_(const CameraPose& pose);
     void startViewAnimation_(bool motion);
+    // The view cube's quarter turn about the plate's normal, animated.
+    void turnAboutZ_(float degrees);
     QVector<QVector3D> homeArea_() const;
     ViewFraming::Area freeViewArea_() const;
     void frameScene_(CameraPose& target, QVector<QVector3D> points, bool refit) const;
