@@ -241,11 +241,7 @@ void MainWindowRenderer::synchronize(bool itemHovered)
     state->topVisibleRatio = view->topVisibleHeight_Ratio;
     state->bottomVisibleRatio = view->bottomVisibleHeight_Ratio;
     state->lastMovedTop = view->lastMovedTop;
-    state->copyPrinter();
-    state->currentModel = view->currentModel;
-    state->heldKeys = {view->shiftHeld, view->ctrlHeld, view->uHeld, view->rHeld};
-    const ToolDialogsPort* dialogs = ToolDialogsPort::instance();
-    state->cutPlane = {dialogs->getDialogCutVisible(), int(dialogs->getCutFaceAxis()), dialogs->getCutFaceValue()};
+    copyGuiInputs_(*view, state);
     // The camera's matrices are the GUI's too: they are made here, not
     // while the GUI thread may read them; so are the axis indicator's, and
     // the axis letters QML places by them.
@@ -261,6 +257,15 @@ void MainWindowRenderer::synchronize(bool itemHovered)
         static const char* const presets[] = {"", "home", "front", "left"};
         usePresetForOneFrame(view, QString::fromLatin1(presets[screenshotView_]));
     }
+}
+
+void MainWindowRenderer::copyGuiInputs_(const WindowOpPara& view, RenderViewState* state)
+{
+    state->copyPrinter();
+    state->currentModel = view.currentModel;
+    state->heldKeys = {view.shiftHeld, view.ctrlHeld, view.uHeld, view.rHeld};
+    const ToolDialogsPort* dialogs = ToolDialogsPort::instance();
+    state->cutPlane = {dialogs->getDialogCutVisible(), int(dialogs->getCutFaceAxis()), dialogs->getCutFaceValue()};
 }
 
 void MainWindowRenderer::syncRenderState_()
