@@ -22,6 +22,7 @@
 #include "io/MeshFaceSet.h"
 #include "settings/ConfigSet.h"
 #include "settings/CrashReportPort.h"
+#include "settings/MultiProfileSwitchPort.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/ToolDialogsPort.h"
 #include "tools/ToolsProxy.h"
@@ -266,6 +267,8 @@ void MainWindowRenderer::copyGuiInputs_(const WindowOpPara& view, RenderViewStat
     state->heldKeys = {view.shiftHeld, view.ctrlHeld, view.uHeld, view.rHeld};
     const ToolDialogsPort* dialogs = ToolDialogsPort::instance();
     state->cutPlane = {dialogs->getDialogCutVisible(), int(dialogs->getCutFaceAxis()), dialogs->getCutFaceValue()};
+    const MultiProfileSwitchPort* profiles = MultiProfileSwitchPort::instance();
+    state->profileBandPlanes = profiles->getEnabled() && profiles->getMode() == 0;
 }
 
 void MainWindowRenderer::syncRenderState_()

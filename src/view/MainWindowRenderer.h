@@ -55,7 +55,7 @@ private:
     bool prepareEnvironment_();
     // What the passes read of objects the GUI thread goes on changing while
     // a frame is drawn: the printer, the current model, held keys, the cut
-    // plane.
+    // plane, the profile bands' switches.
     static void copyGuiInputs_(const WindowOpPara& view, RenderViewState* state);
     // Starts the frame's drawing switches from the synchronised view state.
     void syncRenderState_();

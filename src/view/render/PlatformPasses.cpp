@@ -250,17 +250,17 @@ void paintCutPlane()
 
 void paintProfilePlanes()
 {
-    const MultiProfileSwitchPort* profiles = MultiProfileSwitchPort::instance();
-    if (!profiles->getEnabled() || profiles->getMode() != 0)
+    const RenderViewState* state = RenderViewState::getInstance();
+    if (!state->profileBandPlanes)
         return;
-    const RenderViewState::Printer& printer = RenderViewState::getInstance()->printer;
+    const RenderViewState::Printer& printer = state->printer;
     const float x = float(printer.width) / 2, y = float(printer.depth) / 2;
     int turn = int(WindowOpPara::getInstance()->zRot) % 360;
     if (turn < 0)
         turn += 360;
     QVector<float> planes;
     float previous = 0.0f;
-    for (const MultiProfileSwitchPort::HeightBand& band : profiles->heightBands()) {
+    for (const MultiProfileSwitchPort::HeightBand& band : MultiProfileSwitchPort::instance()->heightBands()) {
         const float h = band.endHeight;
         const int colour = packedRgbOf(band.colour);
         appendRectSwapX(planes, {-x, -y, h}, {x, y, h}, colour);

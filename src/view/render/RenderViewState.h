@@ -96,6 +96,9 @@ public:
         float value = 0.0f;
     };
     CutPlane cutPlane;
+    // The planes between the height bands of several print profiles are
+    // drawn; the multi-profile switches change on the GUI thread.
+    bool profileBandPlanes = false;
 
     // The triangle id the next picked element starts from: pickBase / 3.
     quint32 pickTriangleBase() const { return quint32(pickBase / 3); }
