@@ -87,7 +87,7 @@ Model::Model(const Model& source, bool copyMainMesh) : _m_serial(nextSerial())
     _m_rotationMatrix = source._m_rotationMatrix;
     _m_rotationSteps = source._m_rotationSteps;
     _m_previousRotationSteps = source._m_previousRotationSteps;
-    _m_colour = source._m_colour;
+    _m_colour = source._m_colour.load();
     _m_baseColour = source._m_baseColour;
     _m_colliding = source._m_colliding;
     _m_visible = source._m_visible;

@@ -159,7 +159,9 @@ public:
     QMatrix4x4 _m_rotationMatrix;
     std::vector<RotationStep> _m_rotationSteps;
     std::vector<RotationStep> _m_previousRotationSteps;
-    uint32_t _m_colour = 0;
+    // Changed on the GUI thread (the list, collision marks) while the render
+    // pass colours the model by it.
+    std::atomic<uint32_t> _m_colour{0};
     uint32_t _m_baseColour = 0;
     bool _m_colliding = false;
     bool _m_visible = true;

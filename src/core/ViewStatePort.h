@@ -39,9 +39,10 @@ public:
 
     // The render mutex of the 3D view, one per process and not recursive:
     // the render pass holds it for a whole frame and the view's mouse
-    // handlers for a whole event; other writers of the camera and the
-    // view's flags hold it around each write. Nothing called with it held
-    // may take it again.
+    // handlers for a whole event (through GuiRenderLock, as do the tools'
+    // changes they reach); other writers of the camera and the view's flags
+    // hold it around each write. Nothing called with it held may take it
+    // again, other than through GuiRenderLock inside a GuiRenderLock.
     static QMutex& renderMutex();
 
     // Kept current by the camera code whenever the view changes: P, T, R and

@@ -47,6 +47,13 @@ bool AddBridgeLabelJob::editLocked(Model* model)
     setProgress(0.8f);
     labeler->buildLabelMesh();
     setProgress(0.9f);
-    labeler->appendToModel();
     return true;
+}
+
+void AddBridgeLabelJob::writeLocked(Model* model)
+{
+    Q_UNUSED(model);
+    // The label joins the mesh and the model is recentred on its new box,
+    // which moves it: the frames draw it either before or after.
+    labeler->appendToModel();
 }

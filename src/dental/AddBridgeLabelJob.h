@@ -23,6 +23,7 @@ public:
 protected:
     QString editText() const override;
     bool editLocked(Model* model) override;
+    void writeLocked(Model* model) override;
 
 private:
     std::unique_ptr<ToothAddBridgeLabel> labeler;

@@ -6,6 +6,7 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
 #include "dental/DentalMeshEditOp.h"
 #include "tools/GuiThreadBake.h"
 
@@ -36,11 +37,24 @@ void DentalMeshEditJob::editTargets()
             emit infoSig(editText());
         bakeOnGuiThread(model);
         setProgress(0.1f);
-        QMutexLocker lock(&model->_m_mutex);
-        if (editLocked(model))
+        if (editModel_(model))
             edited_.push_back(target);
         setProgress(1.0f);
     }
+}
+
+bool DentalMeshEditJob::editModel_(Model* model)
+{
+    {
+        QMutexLocker lock(&model->_m_mutex);
+        if (!editLocked(model))
+            return false;
+    }
+    // The render pass takes the render mutex before a model's lock.
+    QMutexLocker frame(&ViewStatePort::renderMutex());
+    QMutexLocker lock(&model->_m_mutex);
+    writeLocked(model);
+    return true;
 }
 
 void DentalMeshEditJob::jobDone_Slot(void* dat)

@@ -29,12 +29,19 @@ protected:
     virtual QString editText() const = 0;
     // Worker thread, the model's transform baked and its lock held (the view
     // and an undo on the GUI thread read the mesh under it). True when the
-    // model was changed.
+    // model was changed, or is to be by writeLocked.
     virtual bool editLocked(Model* model) = 0;
+    // Worker thread, after an editLocked that returned true, with the render
+    // mutex and then the model's lock held: the short step that writes what
+    // the render pass reads outside the model's lock, such as its placement.
+    virtual void writeLocked(Model* model) { Q_UNUSED(model); }
 
     OperationRecord record;
 
 private:
+    // The edit of one model; true when it changed the model.
+    bool editModel_(Model* model);
+
     DentalMeshEditOp* op_;
     qint64 runKey_;
     std::vector<LayoutTarget> edited_;

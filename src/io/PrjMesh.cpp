@@ -285,7 +285,7 @@ int PrjMesh::writeModel_(QFileDevice& file, Model* model, char* record, int inde
     const qint64 length = model->_m_mesh.indexCount() * vertexBytes;
     qToLittleEndian(quint32(length & 0xffffffff), record + recMeshLengthLow);
     qToLittleEndian(quint32(quint64(length) >> 32), record + recMeshLengthHigh);
-    qToLittleEndian(model->_m_colour, record + recColour);
+    qToLittleEndian(model->_m_colour.load(), record + recColour);
 
     SupportGroup* group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
     qint64 supportOffset = -1;

@@ -3,6 +3,7 @@
 #include "settings/CommandRecorderPort.h"
 #include "core/CodeGenerateModel.h"
 #include "core/DistanceQueries.h"
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ScreenPicking.h"
@@ -128,6 +129,7 @@ void RotateOp::redo(OperationRecord& record)
     if (record.type != 8 && ToolsBase::confirmSupportRemoval(this, record, true))
         return;
     turn_(record, true);
+    refreshViewAfterTransform();
 }
 
 void RotateOp::undo(OperationRecord& record)
@@ -135,10 +137,14 @@ void RotateOp::undo(OperationRecord& record)
     if (ToolsBase::confirmSupportRemoval(this, record, false))
         return;
     turn_(record, false);
+    refreshViewAfterTransform();
 }
 
 void RotateOp::turn_(OperationRecord& record, bool redoing)
 {
+    // Typed angles, the reset button and the undo keys come outside the
+    // view's mouse handlers, while the render pass may be drawing the models.
+    GuiRenderLock frame;
     QVector<Model*> targets;
     OperationRecord::getLiveModels(record, targets);
     const bool orbit = record.extraValue.flag && targets.size() >= 2;
@@ -188,7 +194,6 @@ void RotateOp::turn_(OperationRecord& record, bool redoing)
             orbit_(m, kind, centre, redoing ? record.params[0] : -record.params[3]);
         seatModelOnPlate(m);
     }
-    refreshViewAfterTransform();
 }
 
 void RotateOp::dropZeroStep_(Model* model)

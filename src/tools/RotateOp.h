@@ -47,6 +47,7 @@ public:
     QVector<float> ringMesh;
 
 private:
+    // Turns the record's models, the render mutex held.
     void turn_(OperationRecord& record, bool redoing);
     static double currentRotation_(Model* model, int axis);
     static void dropZeroStep_(Model* model);

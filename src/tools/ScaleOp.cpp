@@ -2,6 +2,7 @@
 
 #include "settings/CommandRecorderPort.h"
 #include "core/CodeGenerateModel.h"
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "tools/OperationHelpers.h"
 #include "tools/ToolsProxy.h"
@@ -126,20 +127,25 @@ void ScaleOp::redo(OperationRecord& record)
     OperationRecord::getLiveModels(record, targets);
     // The targets may start from different factors: each gets its own back.
     record.text = savePerModel(targets, [](Model* m) { return m->_m_scale; });
-    for (Model* m : qAsConst(targets)) {
-        if (m->_m_deleted)
-            continue;
-        if (record.type == 14) {
-            record.params[3] = m->_m_scale.x;
-            record.params[4] = m->_m_scale.y;
-            record.params[5] = m->_m_scale.z;
-            m->_m_scale = Vec3d(record.params[0], record.params[0], record.params[0]);
-        } else {
-            double& factor = factorOf(m->_m_scale, record.type - 11);
-            record.params[3] = factor;
-            factor = record.params[0];
+    {
+        // Typed factors and the redo keys come outside the view's mouse
+        // handlers, while the render pass may be drawing the models.
+        GuiRenderLock frame;
+        for (Model* m : qAsConst(targets)) {
+            if (m->_m_deleted)
+                continue;
+            if (record.type == 14) {
+                record.params[3] = m->_m_scale.x;
+                record.params[4] = m->_m_scale.y;
+                record.params[5] = m->_m_scale.z;
+                m->_m_scale = Vec3d(record.params[0], record.params[0], record.params[0]);
+            } else {
+                double& factor = factorOf(m->_m_scale, record.type - 11);
+                record.params[3] = factor;
+                factor = record.params[0];
+            }
+            seatModelOnPlate(m);
         }
-        seatModelOnPlate(m);
     }
     refreshViewAfterTransform();
 }
@@ -151,17 +157,21 @@ void ScaleOp::undo(OperationRecord& record)
     QVector<Model*> targets;
     OperationRecord::getLiveModels(record, targets);
     const QHash<quint64, Vec3d> saved = parseSavedPerModel(record.text);
-    for (Model* m : qAsConst(targets)) {
-        if (m->_m_deleted)
-            continue;
-        const Vec3d before = saved.value(m->_m_serial, Vec3d(record.params[3], record.params[4], record.params[5]));
-        if (record.type == 14)
-            m->_m_scale = before;
-        else if (saved.contains(m->_m_serial))
-            factorOf(m->_m_scale, record.type - 11) = factorOf(before, record.type - 11);
-        else
-            factorOf(m->_m_scale, record.type - 11) = record.params[3];
-        seatModelOnPlate(m);
+    {
+        GuiRenderLock frame;
+        for (Model* m : qAsConst(targets)) {
+            if (m->_m_deleted)
+                continue;
+            const Vec3d before =
+                saved.value(m->_m_serial, Vec3d(record.params[3], record.params[4], record.params[5]));
+            if (record.type == 14)
+                m->_m_scale = before;
+            else if (saved.contains(m->_m_serial))
+                factorOf(m->_m_scale, record.type - 11) = factorOf(before, record.type - 11);
+            else
+                factorOf(m->_m_scale, record.type - 11) = record.params[3];
+            seatModelOnPlate(m);
+        }
     }
     refreshViewAfterTransform();
 }

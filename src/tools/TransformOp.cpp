@@ -4,6 +4,7 @@
 #include "settings/GlobalParaPort.h"
 #include "core/ThemePort.h"
 #include "core/CodeGenerateModel.h"
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ScreenPicking.h"
@@ -16,7 +17,6 @@
 #include "core/ViewStatePort.h"
 
 #include <QMouseEvent>
-#include <QMutexLocker>
 #include <QStringList>
 
 #include <cfloat>
@@ -156,24 +156,31 @@ void TransformOp::redo(OperationRecord& record)
     QVector<Model*> targets;
     OperationRecord::getLiveModels(record, targets);
     const int kind = record.type;
-    if (record.model) {
-        Model* m = targets.isEmpty() ? nullptr : targets.first();
-        if (m && !m->_m_deleted) {
-            const double before[3] = {m->_m_position.x(), m->_m_position.y(), m->_m_lift};
+    bool heightChanged = false;
+    {
+        // Typed panel values and redo keys come outside the view's mouse
+        // handlers, while the render pass may be drawing the models.
+        GuiRenderLock frame;
+        if (record.model) {
+            Model* m = targets.isEmpty() ? nullptr : targets.first();
+            if (m && !m->_m_deleted) {
+                const double before[3] = {m->_m_position.x(), m->_m_position.y(), m->_m_lift};
+                for (int i = 0; i < 3; ++i)
+                    record.params[3 + i] = before[i];
+                setPlacement(m, kind, record.params);
+                heightChanged = kind == 3 || (kind == 4 && record.params[5] != record.params[2]);
+            }
+        } else {
             for (int i = 0; i < 3; ++i)
-                record.params[3 + i] = before[i];
-            setPlacement(m, kind, record.params);
-            if (kind == 3 || (kind == 4 && record.params[5] != record.params[2]))
-                ViewStatePort::instance()->updateVisibleHeights();
-        }
-    } else {
-        for (int i = 0; i < 3; ++i)
-            record.params[3 + i] = record.params[i];
-        for (Model* m : qAsConst(targets)) {
-            if (!m->_m_deleted)
-                shiftPlacement(m, kind, record.params, 1.0);
+                record.params[3 + i] = record.params[i];
+            for (Model* m : qAsConst(targets)) {
+                if (!m->_m_deleted)
+                    shiftPlacement(m, kind, record.params, 1.0);
+            }
         }
     }
+    if (heightChanged)
+        ViewStatePort::instance()->updateVisibleHeights();
     ModelPanelPort* panels = ModelPanelPort::instance();
     if (!ViewStatePort::instance()->isSupportMode && !panels->transformUiVisible)
         panels->setToolVisible(QStringLiteral("transform"));
@@ -188,7 +195,7 @@ void TransformOp::undo(OperationRecord& record)
     {
         // An undo comes from a key or a button, outside the view's mouse
         // handlers, while the render pass may be drawing the models.
-        QMutexLocker lock(&ViewStatePort::renderMutex());
+        GuiRenderLock frame;
         for (Model* m : qAsConst(targets)) {
             if (m->_m_deleted)
                 continue;

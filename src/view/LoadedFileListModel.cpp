@@ -218,7 +218,7 @@ void LoadedFileListModel::forgetCurrentRow_()
     currentIndex = -1;
     WindowOpPara* view = WindowOpPara::getInstance();
     view->currentSelected = true;
-    view->currentModel = nullptr;
+    view->clearCurrentModel();
     // The handles go with the panel's values.
     CurrentModelPara::getInstance()->forgetShownModel();
     emit currentIndex_Notify();
@@ -620,7 +620,7 @@ void LoadedFileListModel::clear()
     for (Model* model : scene->models())
         model->markDeleted();
     scene->deleteMarkedModels();
-    WindowOpPara::getInstance()->currentModel = nullptr;
+    WindowOpPara::getInstance()->clearCurrentModel();
     if (!rows.isEmpty()) {
         beginRemoveRows(QModelIndex(), 0, rows.size() - 1);
         qDeleteAll(rows);
@@ -638,7 +638,7 @@ void LoadedFileListModel::deleteAllModels()
     scene->markAllDeleted();
     scene->deleteMarkedModels();
     emit requestSyncWithModelSet();
-    WindowOpPara::getInstance()->currentModel = nullptr;
+    WindowOpPara::getInstance()->clearCurrentModel();
     currentIndex = 0;
     invalidateSlices_();
     emit currentIndex_Notify();
@@ -651,7 +651,7 @@ void LoadedFileListModel::deleteModelbyUniqueName(QString name)
         if (model->_m_displayName == name)
             model->markDeleted();
     scene->deleteMarkedModels();
-    WindowOpPara::getInstance()->currentModel = nullptr;
+    WindowOpPara::getInstance()->clearCurrentModel();
     removeRowsNamed_(name);
     fixCurrentIndex_();
     invalidateSlices_();
@@ -675,7 +675,7 @@ void LoadedFileListModel::deleteSelectedModel(bool isRightMenu)
         model->markDeleted();
     }
     ModelSet::getInstance()->deleteMarkedModels();
-    WindowOpPara::getInstance()->currentModel = nullptr;
+    WindowOpPara::getInstance()->clearCurrentModel();
     fixCurrentIndex_();
     invalidateSlices_();
     emit currentIndex_Notify();
@@ -723,7 +723,7 @@ void LoadedFileListModel::resetProject()
     scene->deleteMarkedModels();
     emit requestSyncWithModelSet();
     WindowOpPara* view = WindowOpPara::getInstance();
-    view->currentModel = nullptr;
+    view->clearCurrentModel();
     view->showFullHeight();
     currentIndex = 0;
     invalidateSlices_();

@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QMimeData>
-#include <QMutexLocker>
 #include <QQuickWindow>
 #include <QTime>
 #include <QUrl>
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/GuiRenderLock.h"
 #include "core/HoleMarkerPort.h"
 #include "core/Model.h"
 #include "core/ModelPanelPort.h"
@@ -169,7 +169,7 @@ void MainWindow::hoverMoveEvent(QHoverEvent* event)
 
 void MainWindow::followPointer_(const QPointF& position)
 {
-    QMutexLocker lock(&ViewStatePort::renderMutex());
+    GuiRenderLock lock;
     WindowOpPara* view = WindowOpPara::getInstance();
     if (samePosition(position.x(), view->mousePos.x()) && samePosition(position.y(), view->mousePos.y()))
         return;
@@ -275,7 +275,7 @@ void MainWindow::mousePressEvent(QMouseEvent* event)
 {
     if (pendingPresses_.hold(event))
         return;
-    QMutexLocker lock(&ViewStatePort::renderMutex());
+    GuiRenderLock lock;
     WindowOpPara* view = WindowOpPara::getInstance();
     QmlSignalProxy::getInstance()->setSomeToolsHideFlag(true);
     forceActiveFocus();
@@ -313,7 +313,7 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event)
 {
     if (pendingPresses_.hold(event))
         return;
-    QMutexLocker lock(&ViewStatePort::renderMutex());
+    GuiRenderLock lock;
     WindowOpPara* view = WindowOpPara::getInstance();
     const QPointF position = event->localPos();
     view->mousePos = position;
@@ -340,7 +340,7 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (pendingPresses_.hold(event))
         return;
-    QMutexLocker lock(&ViewStatePort::renderMutex());
+    GuiRenderLock lock;
     WindowOpPara* view = WindowOpPara::getInstance();
     pressed = false;
     if (!view->isSupportMode)
@@ -379,7 +379,7 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (pendingPresses_.hold(event))
         return;
-    QMutexLocker lock(&ViewStatePort::renderMutex());
+    GuiRenderLock lock;
     WindowOpPara* view = WindowOpPara::getInstance();
     // The support editor acts on the pick of the click's own position.
     view->mousePos = event->localPos();
@@ -404,7 +404,7 @@ void MainWindow::wheelEvent(QWheelEvent* event)
 {
     if (pendingPresses_.hold(event))
         return;
-    QMutexLocker lock(&ViewStatePort::renderMutex());
+    GuiRenderLock lock;
     WindowOpPara* view = WindowOpPara::getInstance();
     if (firstWheel) {
         firstWheel = false;
@@ -517,7 +517,7 @@ void MainWindow::dropEvent(QDropEvent* event)
 
 void MainWindow::underRenderLock_(const std::function<void()>& write)
 {
-    QMutexLocker lock(&ViewStatePort::renderMutex());
+    GuiRenderLock lock;
     write();
 }
 

@@ -22,7 +22,9 @@
 #include "io/MeshFaceSet.h"
 #include "settings/ConfigSet.h"
 #include "settings/CrashReportPort.h"
+#include "settings/MultiProfileSwitchPort.h"
 #include "slicer/SlicerJob.h"
+#include "slicer/ToolDialogsPort.h"
 #include "tools/ToolsProxy.h"
 #include "view/AreaSelectData.h"
 #include "view/LoadedFileListModel.h"
@@ -240,6 +242,7 @@ void MainWindowRenderer::synchronize(bool itemHovered)
     state->topVisibleRatio = view->topVisibleHeight_Ratio;
     state->bottomVisibleRatio = view->bottomVisibleHeight_Ratio;
     state->lastMovedTop = view->lastMovedTop;
+    copyGuiInputs_(*view, state);
     // The camera's matrices are the GUI's too: they are made here, not
     // while the GUI thread may read them; so are the axis indicator's, and
     // the axis letters QML places by them.
@@ -255,6 +258,17 @@ void MainWindowRenderer::synchronize(bool itemHovered)
         static const char* const presets[] = {"", "home", "front", "left"};
         usePresetForOneFrame(view, QString::fromLatin1(presets[screenshotView_]));
     }
+}
+
+void MainWindowRenderer::copyGuiInputs_(const WindowOpPara& view, RenderViewState* state)
+{
+    state->copyPrinter();
+    state->currentModel = view.currentModel;
+    state->heldKeys = {view.shiftHeld, view.ctrlHeld, view.uHeld, view.rHeld};
+    const ToolDialogsPort* dialogs = ToolDialogsPort::instance();
+    state->cutPlane = {dialogs->getDialogCutVisible(), int(dialogs->getCutFaceAxis()), dialogs->getCutFaceValue()};
+    const MultiProfileSwitchPort* profiles = MultiProfileSwitchPort::instance();
+    state->profileBandPlanes = profiles->getEnabled() && profiles->getMode() == 0;
 }
 
 void MainWindowRenderer::syncRenderState_()
@@ -378,7 +392,8 @@ void MainWindowRenderer::hoverPasses_()
         paintHoleMarker();
     }
     if (view->bModelEditModel) {
-        if (view->uHeld && view->ctrlHeld) {
+        const RenderViewState::HeldKeys& keys = RenderViewState::getInstance()->heldKeys;
+        if (keys.u && keys.ctrl) {
             paintHoverNormal();
             drawLinesOnce(MeshFaceSet::getInstance()->paintPickedFace());
         } else {
@@ -426,7 +441,8 @@ void MainWindowRenderer::paint()
     hoverPasses_();
     paintPickedFaceMarkers(ApointFacesShow::getInstance());
 
-    const bool contourTicks = view->uHeld && view->shiftHeld;
+    const RenderViewState::HeldKeys& keys = RenderViewState::getInstance()->heldKeys;
+    const bool contourTicks = keys.u && keys.shift;
     if (!view->xRayView) {
         if (std::abs(view->xRot) < 110.0f)
             paintShadows();

@@ -6,6 +6,8 @@
 
 class MainWindow;
 class QQuickWindow;
+class RenderViewState;
+class WindowOpPara;
 
 // Draws one frame of the 3D scene into the window's framebuffer, before Qt
 // Quick draws the QML on top: `paint` is connected directly to the window's
@@ -51,6 +53,10 @@ private:
     // First frame: the GL environment and the renderers, made with the
     // view's context current.
     bool prepareEnvironment_();
+    // What the passes read of objects the GUI thread goes on changing while
+    // a frame is drawn: the printer, the current model, held keys, the cut
+    // plane, the profile bands' switches.
+    static void copyGuiInputs_(const WindowOpPara& view, RenderViewState* state);
     // Starts the frame's drawing switches from the synchronised view state.
     void syncRenderState_();
     void clear_();

@@ -2,6 +2,7 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ModelSetHold.h"
 #include "core/SupportSetPort.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
@@ -129,6 +130,9 @@ bool addSupportCounts(const Model* model, qulonglong* total, qulonglong (*count)
 qulonglong sceneCount(qulonglong (*modelCount)(const ElementMesh&), qulonglong (*partCount)(const ElementMesh&))
 {
     qulonglong total = 0;
+    // The render pass frees the models marked deleted: the hold keeps every
+    // listed one allocated until the count is done.
+    const ModelSetHold hold;
     for (const Model* model : ModelSet::getInstance()->models()) {
         if (model->_m_deleted)
             continue;

@@ -353,6 +353,8 @@ public:
     // Called by the view item's synchronisation with device-pixel sizes.
     void setViewport(QSize view, QSize window);
     void setCurrentModel(bool selected, Model* model);
+    // No model is current any more (its row went, the scene was cleared).
+    void clearCurrentModel();
     // For job threads that change a model's mesh while it is shown: asks for
     // a redraw and waits until the frame took the new mesh up.
     void requestUpdateAndWait(Model* model);
@@ -502,6 +504,8 @@ private:
     CameraPose currentPose_() const;
     void setPose_(const CameraPose& pose);
     void startViewAnimation_(bool motion);
+    // The view cube's quarter turn about the plate's normal, animated.
+    void turnAboutZ_(float degrees);
     QVector<QVector3D> homeArea_() const;
     ViewFraming::Area freeViewArea_() const;
     void frameScene_(CameraPose& target, QVector<QVector3D> points, bool refit) const;

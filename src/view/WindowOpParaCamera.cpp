@@ -325,8 +325,11 @@ void WindowOpPara::switchViewer()
     emit updateRequestSig();
 }
 
+// The view cube's buttons turn the camera outside the view's mouse
+// handlers, while the render pass reads it.
 void WindowOpPara::qmlViewCtrlAngle(int angle, int axis)
 {
+    QMutexLocker lock(&renderMutex());
     viewTarget = currentPose_();
     if (axis == 1)
         viewTarget.xRot += float(angle);
@@ -338,30 +341,31 @@ void WindowOpPara::qmlViewCtrlAngle(int angle, int axis)
     yRot = nearestTurn(yRot, viewTarget.yRot);
     zRot = nearestTurn(zRot, viewTarget.zRot);
     viewSteps = kViewSteps;
+    lock.unlock();
     viewAnimTimer.start(kViewTickMs);
     emit updateRequestSig();
 }
 
 void WindowOpPara::qmlViewCtrlLeftClick()
 {
-    viewTarget = currentPose_();
-    viewTarget.zRot -= 90.0f;
-    zRot = nearestTurn(zRot, viewTarget.zRot);
-    if (viewTarget.zRot == zRot)
-        return;
-    viewSteps = kViewSteps;
-    viewAnimTimer.start(kViewTickMs);
-    emit updateRequestSig();
+    turnAboutZ_(-90.0f);
 }
 
 void WindowOpPara::qmlViewCtrlRightClick()
 {
+    turnAboutZ_(90.0f);
+}
+
+void WindowOpPara::turnAboutZ_(float degrees)
+{
+    QMutexLocker lock(&renderMutex());
     viewTarget = currentPose_();
-    viewTarget.zRot += 90.0f;
+    viewTarget.zRot += degrees;
     zRot = nearestTurn(zRot, viewTarget.zRot);
     if (viewTarget.zRot == zRot)
         return;
     viewSteps = kViewSteps;
+    lock.unlock();
     viewAnimTimer.start(kViewTickMs);
     emit updateRequestSig();
 }

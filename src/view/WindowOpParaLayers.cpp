@@ -3,6 +3,7 @@
 // centres on (both share the animation of the rotation centre).
 #include "view/WindowOpPara.h"
 
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "picture/PreviewPaiter.h"
@@ -439,13 +440,24 @@ void WindowOpPara::setCurrentModel(bool selected, Model* model)
             const QVector3D from = currentModel ? currentModel->_m_position : QVector3D();
             startCentreAnimation_(model->_m_position - from);
         }
-        currentModel = model;
+        {
+            // The render pass and the tools' handles draw at the current
+            // model while the list and the view's clicks change it.
+            GuiRenderLock frame;
+            currentModel = model;
+        }
         CommandRecorderPort::instance()->record(QStringLiteral("@selectModel"),
                                                 QString::number(ModelSet::getInstance()->indexOf(model)), true);
         CurrentModelPara::getInstance()->updateCurrentModel(model);
         return;
     }
     CurrentModelPara::getInstance()->updateCurrentModel(nullptr);
+}
+
+void WindowOpPara::clearCurrentModel()
+{
+    GuiRenderLock frame;
+    currentModel = nullptr;
 }
 
 void WindowOpPara::switchCenterModelTimer_Slot()

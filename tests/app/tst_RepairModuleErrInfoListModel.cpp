@@ -80,9 +80,9 @@ void tst_RepairModuleErrInfoListModel::intersectionSwitchColoursTheModel()
     Model* model = ModelSet::getInstance()->getModelByName(row->sceneModelName);
     row->intersect = 2;
     list->changeIntersectCheck(0, true);
-    QCOMPARE(model->_m_colour, 0xff0000u);
+    QCOMPARE(model->_m_colour.load(), 0xff0000u);
     list->changeIntersectCheck(0, false);
-    QCOMPARE(model->_m_colour, 0x123456u);
+    QCOMPARE(model->_m_colour.load(), 0x123456u);
     list->changeReverseCheck(7, true);
     QVERIFY(!row->reverseCheck);
 }

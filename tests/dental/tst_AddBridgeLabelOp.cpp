@@ -1,11 +1,17 @@
+#include <QMatrix4x4>
+#include <QMutexLocker>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <map>
+#include <thread>
 #include <tuple>
 
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
 #include "dental/ToothAddBridgeLabel.h"
 #include "dental/support/ArchModels.h"
 #include "tools/ToolsProxy.h"
@@ -44,6 +50,7 @@ private slots:
     void heightLiftsThePlate();
     void secondLabelSkipsAndUndoRemovesTheLabel();
     void labelFacesTheWidestGapOfTheRim();
+    void framesSeeTheModelBeforeOrAfterTheLabel();
 };
 
 void TestAddBridgeLabelOp::init()
@@ -153,6 +160,35 @@ void TestAddBridgeLabelOp::labelFacesTheWidestGapOfTheRim()
     labeler.findLabelDirection();
     QVERIFY(!labeler.rimPoints.empty());
     QVERIFY2(labeler.labelDir.y() < -0.95f, qPrintable(QStringLiteral("%1 %2").arg(labeler.labelDir.x()).arg(labeler.labelDir.y())));
+}
+
+// The job moves the model as it recentres it on the labelled mesh while the
+// render pass draws it: a frame, which holds the render mutex, sees one
+// placement from its start to its end.
+void TestAddBridgeLabelOp::framesSeeTheModelBeforeOrAfterTheLabel()
+{
+    Model* bridge = archmodels::addFullArch(25, 10);
+    std::atomic<bool> stop{false};
+    std::atomic<int> changedInFrame{0};
+    std::thread frames([&] {
+        while (!stop) {
+            {
+                QMutexLocker frame(&ViewStatePort::renderMutex());
+                QMatrix4x4 start, end;
+                bridge->getModelMatrix(start);
+                QThread::yieldCurrentThread();
+                bridge->getModelMatrix(end);
+                if (end != start)
+                    ++changedInFrame;
+            }
+            QThread::yieldCurrentThread();
+        }
+    });
+    addLabel(bridge, "1", "label");
+    stop = true;
+    frames.join();
+    QCOMPARE(bridge->_m_bridgeLabelBackups.size(), 1);
+    QCOMPARE(changedInFrame.load(), 0);
 }
 
 QTEST_MAIN(TestAddBridgeLabelOp)

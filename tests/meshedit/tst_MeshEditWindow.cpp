@@ -109,7 +109,8 @@ void TestMeshEditWindow::unionButtonUnitesTwoModels()
 {
     ModelSet* scene = ModelSet::getInstance();
     Model* first = scene->modelAt(0);
-    const double single = MeshChecks::signedVolume(first->_m_mesh);
+    // The render pass finishes a mesh's buffers as it draws it.
+    const double single = renderLocked([&] { return MeshChecks::signedVolume(first->_m_mesh); });
     QVERIFY(single > 0);
     auto* second = new Model(*first, true);
     const QVector3D size = first->_m_boxSize;
@@ -120,7 +121,7 @@ void TestMeshEditWindow::unionButtonUnitesTwoModels()
     program.click(program.item("boolUnion"));
     QTRY_COMPARE_WITH_TIMEOUT(scene->count(), 1, 30000);
     QVERIFY(program.waitIdle(30000));
-    const double united = MeshChecks::signedVolume(scene->modelAt(0)->_m_mesh);
+    const double united = renderLocked([&] { return MeshChecks::signedVolume(scene->modelAt(0)->_m_mesh); });
     // The united box; the volume itself is checked against exact values
     // by the boolean's own tests.
     QCOMPARE(scene->modelAt(0)->_m_boxSize, size * QVector3D(1.4f, 1.3f, 1.2f));

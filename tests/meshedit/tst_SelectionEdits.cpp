@@ -248,7 +248,7 @@ void TestSelectionEdits::extractionSplitsOffTheHoveredShell()
     QVERIFY(piece->_m_name.endsWith("_extract"));
     // The piece takes the source's own colour, not the highlight.
     QCOMPARE(piece->_m_baseColour, 0x3366aau);
-    QCOMPARE(piece->_m_colour, 0x3366aau);
+    QCOMPARE(piece->_m_colour.load(), 0x3366aau);
     QCOMPARE(editscene::corners(piece).size(), size_t(36));
     QCOMPARE(editscene::corners(source).size(), size_t(36));
 

@@ -10,6 +10,7 @@
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 #include "view/render/RenderInputs.h"
+#include "view/render/RenderViewState.h"
 #include "view/support/ViewScene.h"
 #include "../settings/support/SettingsFixture.h"
 
@@ -36,6 +37,7 @@ private slots:
     void selectAllIsRemembered();
     void invertSelection();
     void selectionIsReadForTheColourWhileItChanges();
+    void frameKeepsTheSynchronisedCurrentModel();
     void deletingTheLastRow();
     void deletingTheOnlyRow();
     void deleteSelectedKeepsUnlistedModels();
@@ -97,7 +99,7 @@ void tst_LoadedFileListModel::newModelsArriveSelectedAndColoured()
     Model* model = viewscene::addBox();
     list->doSyncWithModelset();
     QVERIFY(model->_m_selected);
-    QCOMPARE(model->_m_colour, list->selectedModelColor);
+    QCOMPARE(model->_m_colour.load(), list->selectedModelColor);
     QCOMPARE(model->_m_baseColour, list->selectedModelColor);
     QCOMPARE(list->getModelColor(0), QColor(QRgb(list->selectedModelColor)));
     QCOMPARE(list->getModelColor(-1), QColor("#ffffff"));
@@ -199,6 +201,43 @@ void tst_LoadedFileListModel::selectionIsReadForTheColourWhileItChanges()
     QCOMPARE(odd.load(), 0);
 }
 
+// A frame colours the models by the current model the view's
+// synchronisation found, while the user's clicks in the list make another
+// one current and the list puts the colours back.
+void tst_LoadedFileListModel::frameKeepsTheSynchronisedCurrentModel()
+{
+    Model* first = viewscene::addBox();
+    viewscene::addBox();
+    list->doSyncWithModelset();
+    list->setCurrentIndex(0);
+    // The look of a model without its own colour follows the current model.
+    first->_m_colour = first->_m_baseColour = 0;
+    RenderViewState* state = RenderViewState::getInstance();
+    state->currentModel = WindowOpPara::getInstance()->currentModel;
+    QCOMPARE(state->currentModel, first);
+    const QVector3D current = RenderInputs::modelColour(first);
+    std::atomic<bool> drawing{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> otherLooks{0};
+    std::thread frames([&] {
+        while (!stop) {
+            if (RenderInputs::modelColour(first) != current)
+                ++otherLooks;
+            drawing = true;
+        }
+    });
+    while (!drawing)
+        QThread::yieldCurrentThread();
+    for (int click = 0; click < 500; ++click) {
+        list->setCurrentIndex(click % 2 == 0 ? 1 : 0);
+        list->restoreModelColor(false);
+    }
+    stop = true;
+    frames.join();
+    state->currentModel = nullptr;
+    QCOMPARE(otherLooks.load(), 0);
+}
+
 void tst_LoadedFileListModel::deletingTheLastRow()
 {
     for (int i = 0; i < 3; ++i)
@@ -259,16 +298,16 @@ void tst_LoadedFileListModel::colours()
     list->doSyncWithModelset();
     QSignalSpy redraw(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
     list->setModelColor(0, QColor("#102030"));
-    QCOMPARE(ModelSet::getInstance()->modelAt(0)->_m_colour, 0x102030u);
+    QCOMPARE(ModelSet::getInstance()->modelAt(0)->_m_colour.load(), 0x102030u);
     QCOMPARE(ModelSet::getInstance()->modelAt(0)->_m_baseColour, 0x102030u);
     QCOMPARE(redraw.count(), 1);
     ConfigSet::getInstance()->setGlobalConfParaS("selectedModelColor", "aabbcc");
     list->updateSelectedModelColor();
-    QCOMPARE(ModelSet::getInstance()->modelAt(1)->_m_colour, 0xaabbccu);
+    QCOMPARE(ModelSet::getInstance()->modelAt(1)->_m_colour.load(), 0xaabbccu);
     QCOMPARE(list->getModelColor(1), QColor("#aabbcc"));
     QCOMPARE(list->getModelColor(0), QColor("#102030"));
     list->doOperation("autocolor");
-    QCOMPARE(ModelSet::getInstance()->modelAt(0)->_m_colour, list->getModelColor(0).rgb() & 0xffffffu);
+    QCOMPARE(ModelSet::getInstance()->modelAt(0)->_m_colour.load(), list->getModelColor(0).rgb() & 0xffffffu);
 }
 
 void tst_LoadedFileListModel::temporaryColours()
@@ -279,15 +318,15 @@ void tst_LoadedFileListModel::temporaryColours()
     const quint32 own = a->_m_baseColour;
     list->setModelColorTemporary(0, "#ff0000");
     list->setModelColorTemporary(1, "#00ff00", false, false);
-    QCOMPARE(a->_m_colour, 0xff0000u);
-    QCOMPARE(b->_m_colour, 0x00ff00u);
+    QCOMPARE(a->_m_colour.load(), 0xff0000u);
+    QCOMPARE(b->_m_colour.load(), 0x00ff00u);
     QVERIFY(a->_m_selected && b->_m_selected);
     QCOMPARE(list->getModelColor(0), QColor(QRgb(own)));
     list->restoreModelColor();
-    QCOMPARE(a->_m_colour, own);
+    QCOMPARE(a->_m_colour.load(), own);
     QVERIFY(!a->_m_selected);
     list->applyModelColor(b, QColor("#ffff0000"));
-    QCOMPARE(b->_m_colour, 0xff0000u);
+    QCOMPARE(b->_m_colour.load(), 0xff0000u);
 }
 
 void tst_LoadedFileListModel::supportColour()

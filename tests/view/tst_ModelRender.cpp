@@ -50,12 +50,14 @@ void TestModelRender::initTestCase()
     machine->machineDepth = 150;
     machine->machineHeight = 200;
     machine->layerHeight = 0.05;
+    RenderViewState::getInstance()->copyPrinter();
 }
 
 void TestModelRender::cleanup()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
     view->currentModel = nullptr;
+    RenderViewState::getInstance()->currentModel = nullptr;
     view->hoveredModel = nullptr;
     view->isHoverModel = false;
     RenderViewState::getInstance()->seeThrough = false;
@@ -144,6 +146,7 @@ void TestModelRender::modelColour()
     plate->_m_selected = ownSelected;
     WindowOpPara* view = WindowOpPara::getInstance();
     view->currentModel = current ? plate.get() : nullptr;
+    RenderViewState::getInstance()->currentModel = view->currentModel;
     view->isHoverModel = hovered;
     view->hoveredModel = hovered ? plate.get() : nullptr;
     RenderViewState::getInstance()->seeThrough = true;

@@ -10,6 +10,7 @@
 #include "view/render/PlatformExtents.h"
 #include "view/render/PlatformRender.h"
 #include "view/render/RenderProxy.h"
+#include "view/render/RenderViewState.h"
 
 // The build plate: drawn at the printer's size, with the border band along
 // the printable area and the grid inside.
@@ -55,6 +56,8 @@ QImage TestPlatformRender::drawPlate(double width, double depth, const QVector4D
     machine->machineWidth = width;
     machine->machineDepth = depth;
     machine->bBuildAreaOffsetEnable = !offsets.isNull();
+    // The passes draw the printer the view's synchronisation copied.
+    RenderViewState::getInstance()->copyPrinter();
     PlatformExtents& extents = PlatformExtents::current();
     extents.width = float(width);
     extents.depth = float(depth);

@@ -1,5 +1,9 @@
 #include <QApplication>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include "core/Model.h"
 #include "settings/ConfigSet.h"
@@ -13,6 +17,8 @@
 #include "view/render/LayerPasses.h"
 #include "view/render/MeasureLines.h"
 #include "view/render/PlatformPasses.h"
+#include "view/render/RenderInputs.h"
+#include "view/render/RenderViewState.h"
 #include "view/render/SupportFilters.h"
 
 // The geometry and rules of the view's passes that need no drawing.
@@ -24,6 +30,7 @@ private slots:
     void layerImageRowsBecomeRuns();
     void plateFollowsMachineAndOffsets_data();
     void plateFollowsMachineAndOffsets();
+    void frameKeepsTheSynchronisedPrinter();
     void supportFiltersFollowTheCamera_data();
     void supportFiltersFollowTheCamera();
     void dashedGuideLine_data();
@@ -79,6 +86,7 @@ void TestViewPasses::plateFollowsMachineAndOffsets()
     machine->buildAreaOffsetRight = 0;
     machine->buildAreaOffsetTop = 0;
     machine->buildAreaOffsetBottom = 0;
+    RenderViewState::getInstance()->copyPrinter();
     const platformPasses::Plate plate = platformPasses::currentPlate();
     machine->machineWidth = width;
     machine->machineDepth = depth;
@@ -89,6 +97,42 @@ void TestViewPasses::plateFollowsMachineAndOffsets()
     QCOMPARE(plate.bottom, 34.0f);
     // The front marker's tip: x at (right - left) / 2, 6 beyond the front.
     QCOMPARE((plate.right - plate.left) / 2, offsets ? 5.0f : 0.0f);
+}
+
+// Another printer or profile rewrites the printer's parameters on the GUI
+// thread while the render thread draws: a frame keeps drawing the plate it
+// was synchronised with.
+void TestViewPasses::frameKeepsTheSynchronisedPrinter()
+{
+    CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const double width = machine->machineWidth, depth = machine->machineDepth;
+    machine->machineWidth = 120;
+    machine->machineDepth = 68;
+    machine->bBuildAreaOffsetEnable = false;
+    RenderViewState::getInstance()->copyPrinter();
+    std::atomic<bool> drawing{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> otherPlates{0};
+    std::thread frames([&] {
+        while (!stop) {
+            QVector3D min, max;
+            RenderInputs::machineCube(&min, &max);
+            if (max.x() != 60.0f || platformPasses::currentPlate().width != 120.0f)
+                ++otherPlates;
+            drawing = true;
+        }
+    });
+    while (!drawing)
+        QThread::yieldCurrentThread();
+    for (int round = 0; round < 2000; ++round) {
+        machine->machineWidth = round % 2 == 0 ? 200 : 120;
+        QThread::yieldCurrentThread();
+    }
+    stop = true;
+    frames.join();
+    machine->machineWidth = width;
+    machine->machineDepth = depth;
+    QCOMPARE(otherPlates.load(), 0);
 }
 
 void TestViewPasses::supportFiltersFollowTheCamera_data()

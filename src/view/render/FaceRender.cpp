@@ -90,7 +90,7 @@ QMatrix4x4 FaceRender::markerMatrix_(const void* argument) const
     // The placement is the caller's: w = 0 also resets its position to 0.
     auto* placement = static_cast<QVector4D*>(const_cast<void*>(argument));
     if (!placement) {
-        if (const Model* model = view->currentModel; model && followCurrentModel) {
+        if (const Model* model = RenderViewState::getInstance()->currentModel; model && followCurrentModel) {
             m.translate(model->_m_position + QVector3D(0, 0, model->_m_lift));
             m.scale(1920.0f / (primaryScreenWidth() * ratio) * distance * 0.15f * 0.5f);
         }

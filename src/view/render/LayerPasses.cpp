@@ -15,7 +15,6 @@
 #include "core/RenderFeatures.h"
 #include "core/VertexFill.h"
 #include "io/MeshLoaderBase.h"
-#include "settings/CurrentMachinePara.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/LonelyIslandTools.h"
 #include "slicer/SliceContour.h"
@@ -109,7 +108,7 @@ int shownLayerIndex()
 
 float layerLift(float extra)
 {
-    const float thickness = float(CurrentMachinePara::getInstance()->layerHeight) + extra;
+    const float thickness = float(RenderViewState::getInstance()->printer.layerHeight) + extra;
     return RenderViewState::getInstance()->lastMovedTop ? thickness : -thickness;
 }
 
@@ -120,8 +119,8 @@ void appendVertex(QVector<float>& out, const QVector2D& p, float z, const QVecto
 
 QVector3D contourColour(const SliceContour& contour)
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
-    if (view->ctrlHeld && view->rHeld) {
+    const RenderViewState::HeldKeys& keys = RenderViewState::getInstance()->heldKeys;
+    if (keys.ctrl && keys.r) {
         QRandomGenerator* random = QRandomGenerator::global();
         return QVector3D(float(random->generateDouble()), float(random->generateDouble()),
                          float(random->generateDouble()));
@@ -198,9 +197,9 @@ void markIslands(int layer, short* pixels, int width, int height)
 void buildImage(int index, float planeHeight)
 {
     SlicerJob* slicer = SlicerJob::getInstance();
-    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
-    const int resX = machine->resolutionX;
-    const int resY = machine->resolutionY;
+    const RenderViewState::Printer& printer = RenderViewState::getInstance()->printer;
+    const int resX = printer.resolutionX;
+    const int resY = printer.resolutionY;
     if (index < 0 || index >= slicer->layerCount() || resX <= 0 || resY <= 0)
         return;
     Q_UNUSED(planeHeight);
@@ -213,7 +212,7 @@ void buildImage(int index, float planeHeight)
         return;
     const float lift = layerLift(0.2f);
     markIslands(index, image.data(), resX, resY);
-    const double sizeX = machine->machineWidth, sizeY = machine->machineDepth;
+    const double sizeX = printer.width, sizeY = printer.depth;
     const float z = layerZ + lift;
     const bool topLast = RenderViewState::getInstance()->lastMovedTop;
     for (int i = 0; i < resY; ++i) {
@@ -263,7 +262,8 @@ void LayerWall::build(bool currentLayerOnly)
 void paintLayerImage()
 {
     const WindowOpPara* view = WindowOpPara::getInstance();
-    if (view->uHeld && view->shiftHeld)
+    const RenderViewState::HeldKeys& keys = RenderViewState::getInstance()->heldKeys;
+    if (keys.u && keys.shift)
         return;
     if (!sliceResultShown()) {
         imageHeight = -1.0f;
@@ -304,7 +304,7 @@ void paintContourDirections(bool currentLayerOnly)
         if (index < 0)
             return;
         directionCache.clear();
-        const float thickness = float(CurrentMachinePara::getInstance()->layerHeight);
+        const float thickness = float(RenderViewState::getInstance()->printer.layerHeight);
         const int start = currentLayerOnly ? index : 0;
         const float offset = currentLayerOnly ? layerLift(0.1f) : 0.0f;
         for (int i = start; i <= index && i < slicer->layerCount(); ++i) {

@@ -7,6 +7,7 @@
 #include "core/Model.h"
 #include "view/WindowOpPara.h"
 #include "view/render/RenderInputs.h"
+#include "view/render/RenderViewState.h"
 
 LinePickRender::LinePickRender()
     : LineRender(-1)
@@ -28,7 +29,7 @@ void LinePickRender::bind(const void* argument)
     const auto* width = static_cast<const float*>(argument);
     const WindowOpPara* view = WindowOpPara::getInstance();
     QMatrix4x4 m;
-    if (const Model* model = view->currentModel) {
+    if (const Model* model = RenderViewState::getInstance()->currentModel) {
         m.translate(model->_m_position);
         m.scale(-view->viewDistance * 0.15f * 0.6f);
     }

@@ -7,7 +7,6 @@
 
 #include "core/Model.h"
 #include "settings/ConfigSet.h"
-#include "settings/CurrentMachinePara.h"
 #include "view/OpenGLEnv.h"
 #include "view/WindowOpPara.h"
 #include "view/render/RenderInputs.h"
@@ -286,7 +285,6 @@ void ModelShadedRender::uploadShadedUniforms_(const Model* model)
 {
     const WindowOpPara* view = WindowOpPara::getInstance();
     const RenderViewState* state = RenderViewState::getInstance();
-    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
 
     gl->glEnable(GL_DEPTH_TEST);
     gl->glDepthFunc(GL_LESS);
@@ -324,7 +322,7 @@ void ModelShadedRender::uploadShadedUniforms_(const Model* model)
         hangZ_ = -float(qCos(qDegreesToRadians(double(angle))));
     }
     program->setUniformValue(locations.hangZ, hangZ_);
-    program->setUniformValue(locations.layerHeight, float(machine->layerHeight));
+    program->setUniformValue(locations.layerHeight, float(state->printer.layerHeight));
 }
 
 void ModelShadedRender::setColourUniform_(const QVector3D* colour)

@@ -12,9 +12,7 @@
 #include "core/RenderFeatures.h"
 #include "core/VertexFill.h"
 #include "picture/PreviewPaiter.h"
-#include "settings/CurrentMachinePara.h"
 #include "settings/MultiProfileSwitchPort.h"
-#include "slicer/ToolDialogsPort.h"
 #include "view/WindowOpPara.h"
 #include "view/render/FaceRender.h"
 #include "view/render/PlatformExtents.h"
@@ -32,18 +30,18 @@ bool Plate::operator==(const Plate& o) const
 
 Plate platformPasses::currentPlate()
 {
-    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const RenderViewState::Printer& printer = RenderViewState::getInstance()->printer;
     Plate plate;
-    plate.width = float(machine->machineWidth);
-    plate.depth = float(machine->machineDepth);
-    plate.height = float(machine->machineHeight);
+    plate.width = float(printer.width);
+    plate.depth = float(printer.depth);
+    plate.height = float(printer.height);
     plate.left = plate.right = plate.width / 2;
     plate.top = plate.bottom = plate.depth / 2;
-    if (machine->bBuildAreaOffsetEnable) {
-        plate.left -= float(machine->buildAreaOffsetLeft);
-        plate.right -= float(machine->buildAreaOffsetRight);
-        plate.top -= float(machine->buildAreaOffsetTop);
-        plate.bottom -= float(machine->buildAreaOffsetBottom);
+    if (printer.areaOffsets) {
+        plate.left -= float(printer.offsetLeft);
+        plate.right -= float(printer.offsetRight);
+        plate.top -= float(printer.offsetTop);
+        plate.bottom -= float(printer.offsetBottom);
     }
     const PreviewPaiter* preview = PreviewPaiter::getInstance();
     if (WindowOpPara::getInstance()->uiModeSnapshot() == QLatin1String("preview") && preview) {
@@ -227,14 +225,14 @@ void paintAxisIndicator()
 
 void paintCutPlane()
 {
-    const ToolDialogsPort* dialogs = ToolDialogsPort::instance();
-    const int axis = dialogs->getCutFaceAxis();
-    if (!dialogs->getDialogCutVisible() || axis < 0 || axis >= 3)
+    const RenderViewState::CutPlane& cut = RenderViewState::getInstance()->cutPlane;
+    const int axis = cut.axis;
+    if (!cut.shown || axis < 0 || axis >= 3)
         return;
-    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
-    const float x = float(machine->machineWidth) / 2, y = float(machine->machineDepth) / 2;
-    const float h = float(machine->machineHeight);
-    const float value = dialogs->getCutFaceValue();
+    const RenderViewState::Printer& printer = RenderViewState::getInstance()->printer;
+    const float x = float(printer.width) / 2, y = float(printer.depth) / 2;
+    const float h = float(printer.height);
+    const float value = cut.value;
     QVector<float> plane;
     switch (axis) {
     case 0:
@@ -252,17 +250,17 @@ void paintCutPlane()
 
 void paintProfilePlanes()
 {
-    const MultiProfileSwitchPort* profiles = MultiProfileSwitchPort::instance();
-    if (!profiles->getEnabled() || profiles->getMode() != 0)
+    const RenderViewState* state = RenderViewState::getInstance();
+    if (!state->profileBandPlanes)
         return;
-    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
-    const float x = float(machine->machineWidth) / 2, y = float(machine->machineDepth) / 2;
+    const RenderViewState::Printer& printer = state->printer;
+    const float x = float(printer.width) / 2, y = float(printer.depth) / 2;
     int turn = int(WindowOpPara::getInstance()->zRot) % 360;
     if (turn < 0)
         turn += 360;
     QVector<float> planes;
     float previous = 0.0f;
-    for (const MultiProfileSwitchPort::HeightBand& band : profiles->heightBands()) {
+    for (const MultiProfileSwitchPort::HeightBand& band : MultiProfileSwitchPort::instance()->heightBands()) {
         const float h = band.endHeight;
         const int colour = packedRgbOf(band.colour);
         appendRectSwapX(planes, {-x, -y, h}, {x, y, h}, colour);

@@ -4,10 +4,10 @@
 #include <QOpenGLShaderProgram>
 
 #include "settings/ConfigSet.h"
-#include "settings/CurrentMachinePara.h"
 #include "view/WindowOpPara.h"
 #include "view/render/PlatformExtents.h"
 #include "view/render/RenderInputs.h"
+#include "view/render/RenderViewState.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ void PlatformRender::bind(const void*)
     gl->glEnable(GL_BLEND);
     gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     QMatrix4x4 m;
-    if (isPlateTurned(CurrentMachinePara::getInstance()->machineType))
+    if (isPlateTurned(RenderViewState::getInstance()->printer.machineType))
         m.rotate(180.0f, 0, 0, 1);
     const Locations& l = locations_;
     program->setUniformValue(l.projMatrix, view->projectionMatrix);

@@ -5,7 +5,6 @@
 #include "core/Model.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/ConfigSet.h"
-#include "settings/CurrentMachinePara.h"
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 #include "view/render/RenderViewState.h"
@@ -68,15 +67,15 @@ void RenderInputs::visibleBox(bool withModel, QVector3D* min, QVector3D* max)
     if (!withModel)
         return;
     const RenderViewState* state = RenderViewState::getInstance();
-    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const RenderViewState::Printer& printer = state->printer;
     switch (state->visibleAxialIndex) {
     case 0:
-        max->setX(float((state->topVisibleRatio - 0.5) * machine->machineWidth));
-        min->setX(float((state->bottomVisibleRatio - 0.5) * machine->machineWidth));
+        max->setX(float((state->topVisibleRatio - 0.5) * printer.width));
+        min->setX(float((state->bottomVisibleRatio - 0.5) * printer.width));
         break;
     case 1:
-        max->setY(float((state->topVisibleRatio - 0.5) * machine->machineDepth));
-        min->setY(float((state->bottomVisibleRatio - 0.5) * machine->machineDepth));
+        max->setY(float((state->topVisibleRatio - 0.5) * printer.depth));
+        min->setY(float((state->bottomVisibleRatio - 0.5) * printer.depth));
         break;
     default:
         max->setZ(state->topVisibleHeight);
@@ -87,10 +86,10 @@ void RenderInputs::visibleBox(bool withModel, QVector3D* min, QVector3D* max)
 
 void RenderInputs::machineCube(QVector3D* min, QVector3D* max)
 {
-    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
-    double width = machine->machineWidth;
-    double depth = machine->machineDepth;
-    const double height = machine->machineHeight;
+    const RenderViewState::Printer& printer = RenderViewState::getInstance()->printer;
+    double width = printer.width;
+    double depth = printer.depth;
+    const double height = printer.height;
     if (WindowOpPara::getInstance()->uiModeSnapshot() == QLatin1String("preview")) {
         if (const PreviewPaiter* preview = PreviewPaiter::getInstance()) {
             const PreviewPaiter::PrintSummary summary = preview->printSummary();
@@ -100,11 +99,10 @@ void RenderInputs::machineCube(QVector3D* min, QVector3D* max)
                 depth = summary.plateSizeY;
         }
     }
-    if (machine->bBuildAreaOffsetEnable) {
-        *max = QVector3D(float(width / 2 - machine->buildAreaOffsetRight),
-                         float(depth / 2 - machine->buildAreaOffsetTop), float(height));
-        *min = QVector3D(float(machine->buildAreaOffsetLeft - width / 2),
-                         float(machine->buildAreaOffsetBottom - depth / 2), 0.0f);
+    if (printer.areaOffsets) {
+        *max = QVector3D(float(width / 2 - printer.offsetRight), float(depth / 2 - printer.offsetTop),
+                         float(height));
+        *min = QVector3D(float(printer.offsetLeft - width / 2), float(printer.offsetBottom - depth / 2), 0.0f);
     } else {
         *max = QVector3D(float(width / 2), float(depth / 2), float(height));
         *min = QVector3D(float(-width / 2), float(-depth / 2), 0.0f);
@@ -114,7 +112,8 @@ void RenderInputs::machineCube(QVector3D* min, QVector3D* max)
 QVector3D RenderInputs::modelColour(const Model* model)
 {
     const WindowOpPara* view = WindowOpPara::getInstance();
-    const bool selectedLook = LoadedFileListModel::getInstance()->bSelectAll || model == view->currentModel;
+    const bool selectedLook =
+        LoadedFileListModel::getInstance()->bSelectAll || model == RenderViewState::getInstance()->currentModel;
     if (model && model->_m_colour != 0) {
         const bool hovered = model == view->hoveredModel;
         const int lift = hovered ? 30 : 0;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QMatrix4x4>
+#include <QString>
 #include <QtGlobal>
+
+class Model;
 
 // View inputs of the renderers that WindowOpPara does not carry: drawing
 // switches the passes flip around single draws, the cut band, the section
@@ -58,10 +61,51 @@ public:
     };
     Camera axisCamera;
     const Camera* cameraOverride = nullptr;
+    // The printer the frames draw: its plate, build-area offsets and layer
+    // grid. The GUI thread rewrites the printer's parameters (another
+    // printer, another profile) while a frame is drawn, so the passes read
+    // this copy, taken at the synchronisation.
+    struct Printer
+    {
+        double width = 0.0, depth = 0.0, height = 0.0;
+        bool areaOffsets = false;
+        double offsetLeft = 0.0, offsetRight = 0.0, offsetTop = 0.0, offsetBottom = 0.0;
+        double layerHeight = 0.0;
+        int resolutionX = 0, resolutionY = 0;
+        QString machineType;
+    };
+    Printer printer;
+    // The model the list made current, as the synchronisation found it: the
+    // list's clicks change WindowOpPara's pointer while a frame is drawn.
+    const Model* currentModel = nullptr;
+    // The keys held over the view that switch what a frame shows (the
+    // contour directions, random contour colours, the picked face): key
+    // events and focus changes rewrite WindowOpPara's flags meanwhile.
+    struct HeldKeys
+    {
+        bool shift = false, ctrl = false, u = false, r = false;
+    };
+    HeldKeys heldKeys;
+    // The cut dialog's plane: shown while the dialog is open, along an axis
+    // (0 x, 1 y, 2 z, other: none) at an offset. The dialog changes them on
+    // the GUI thread.
+    struct CutPlane
+    {
+        bool shown = false;
+        int axis = -1;
+        float value = 0.0f;
+    };
+    CutPlane cutPlane;
+    // The planes between the height bands of several print profiles are
+    // drawn; the multi-profile switches change on the GUI thread.
+    bool profileBandPlanes = false;
 
     // The triangle id the next picked element starts from: pickBase / 3.
     quint32 pickTriangleBase() const { return quint32(pickBase / 3); }
     int effectiveWindowWidth() const;
+    // Takes `printer` from the current printer's parameters (GUI thread, or
+    // the render thread while the GUI thread waits).
+    void copyPrinter();
 
 private:
     RenderViewState() = default;

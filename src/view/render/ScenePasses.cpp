@@ -38,6 +38,9 @@ void forgetModel(const Model* model)
     WindowOpPara* view = WindowOpPara::getInstance();
     if (view->currentModel == model)
         view->currentModel = nullptr;
+    RenderViewState* state = RenderViewState::getInstance();
+    if (state->currentModel == model)
+        state->currentModel = nullptr;
     if (view->hoveredModel == model) {
         view->hoveredModel = nullptr;
         view->isHoverModel = false;

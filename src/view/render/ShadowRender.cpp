@@ -8,6 +8,7 @@
 #include "core/Model.h"
 #include "view/WindowOpPara.h"
 #include "view/render/RenderInputs.h"
+#include "view/render/RenderViewState.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void ShadowRender::bind(const void* argument)
     program->setUniformValue(modelMatrixLocation_, RenderInputs::modelPlacement(model));
     program->setUniformValue(normalMatrixLocation_,
                              (view->viewRotateMatrix * model->_m_rotationMatrix).normalMatrix());
-    const float alpha = model == view->currentModel ? 0.4f : 0.2f;
+    const float alpha = model == RenderViewState::getInstance()->currentModel ? 0.4f : 0.2f;
     program->setUniformValue(shadowColorLocation_, QVector4D(0.2f, 0.2f, 0.2f, alpha));
     enableAttributes(2);
 }

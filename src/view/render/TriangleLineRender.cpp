@@ -7,7 +7,6 @@
 #include <cfloat>
 
 #include "core/Model.h"
-#include "settings/CurrentMachinePara.h"
 #include "view/OpenGLEnv.h"
 #include "view/WindowOpPara.h"
 #include "view/render/RenderInputs.h"
@@ -153,9 +152,8 @@ void TriangleLineRender::visibleBox_(QVector3D* min, QVector3D* max) const
     const RenderViewState* state = RenderViewState::getInstance();
     if (!model || state->visibleAxialIndex == 0 || state->visibleAxialIndex == 1)
         return;
-    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
-    const double width = machine->machineWidth;
-    const double depth = machine->machineDepth;
+    const double width = state->printer.width;
+    const double depth = state->printer.depth;
     auto upper = [](double limit, double size) {
         return limit <= 0.0 || limit >= size ? FLT_MAX : float(limit - size / 2);
     };

@@ -47,12 +47,14 @@ void startFrame(GlScene& gl)
     machine->layerHeight = 0.05;
     WindowOpPara* view = WindowOpPara::getInstance();
     view->currentModel = nullptr;
-    // The renderers read the range the view item's synchronisation copied.
+    // The renderers read what the view item's synchronisation copied.
     RenderViewState* state = RenderViewState::getInstance();
+    state->currentModel = nullptr;
     state->topVisibleHeight = 5000;
     state->bottomVisibleHeight = -50;
     state->seeThrough = false;
     state->visibleAxialIndex = 2;
+    state->copyPrinter();
     scene::topCamera(50);
     gl.bindTarget();
     render("model")->prepareTarget();
@@ -370,12 +372,14 @@ QString shadowOnPlatform(GlScene& gl)
     for (int current = 0; current < 2; ++current) {
         startFrame(gl);
         WindowOpPara::getInstance()->currentModel = current ? box.get() : nullptr;
+        RenderViewState::getInstance()->currentModel = WindowOpPara::getInstance()->currentModel;
         shadow->bind(box.get());
         shadow->drawModel(box.get(), false);
         shadow->release();
         levels[current] = QColor(pixel(gl.grab(), {5, 5, 0})).green();
     }
     WindowOpPara::getInstance()->currentModel = nullptr;
+    RenderViewState::getInstance()->currentModel = nullptr;
     const int bg = QColor(background()).green();
     if (!(levels[0] < bg && levels[1] < levels[0]))
         return QString("shadow levels %1 and %2 over %3").arg(levels[0]).arg(levels[1]).arg(bg);
