@@ -8,6 +8,7 @@
 #include "core/PathUtils.h"
 #include "core/ProgressSink.h"
 #include "core/printerHelper.h"
+#include "layout/LayoutFreeSpace.h"
 #include "layout/LayoutGrid.h"
 #include "layout/LayoutRandom.h"
 
@@ -66,7 +67,25 @@ bool HullLayoutPacker::run(const std::vector<LayoutPart>& parts, std::vector<Lay
     if (!order_.empty())
         packRows_();
     applyPlacements_();
+    placeByBoxes_();
     return true;
+}
+
+void HullLayoutPacker::placeByBoxes_()
+{
+    const Settings& s = settings_;
+    LayoutFreeSpace::Settings room;
+    room.plateMinX = s.plateMinX, room.plateMinY = s.plateMinY;
+    room.plateMaxX = s.plateMaxX, room.plateMaxY = s.plateMaxY;
+    room.machineWidth = s.machineWidth, room.machineDepth = s.machineDepth;
+    room.spacing = s.spacing;
+    room.fixedAngle = s.fixedAngle;
+    room.fixedAngleStep = s.fixedAngleStep;
+    const float w = s.plateMaxX - s.plateMinX, d = s.plateMaxY - s.plateMinY;
+    const auto mayFit = [this, w, d](int part) {
+        return LayoutFreeSpace::boxFits((*parts_)[size_t(part)], w, d, true);
+    };
+    didNotFit_ -= LayoutFreeSpace::fillByBoxes(*parts_, *out_, room, mayFit);
 }
 
 bool HullLayoutPacker::readSettings_()

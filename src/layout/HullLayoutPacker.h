@@ -136,6 +136,8 @@ private:
     // --- applying ----------------------------------------------------------------------
     void applyPlacements_();
     void parkOffPlate_(int part);
+    // Parts the rows left parked go where their boxes still find room.
+    void placeByBoxes_();
 
     // Profile lookups that answer "empty" outside the grid.
     int rowMaxAt_(int y) const;

@@ -69,7 +69,7 @@ bool NodeLayoutPacker::run(const std::vector<LayoutPart>& parts, std::vector<Lay
     if (parts.empty())
         return true;
     runLayout_();
-    return bestStrategy_ >= 0 || parts.empty();
+    return bestStrategy_ >= 0 || didNotFit_ > 0;
 }
 
 void NodeLayoutPacker::runLayout_()
@@ -147,7 +147,14 @@ void NodeLayoutPacker::runLayout_()
         applyResult_(results, bestStrategy_);
         keepPlacedApart_(results);
         placeInFreeSpace_();
+        return;
     }
+    // No part found room in a node: each is parked and counted rather than
+    // left where it stood, over the others.
+    for (const LayoutItem& item : items_)
+        if (item.root == -1)
+            parkTooLarge_(item.part);
+    placeInFreeSpace_();
 }
 
 void NodeLayoutPacker::clearTry_()
@@ -180,13 +187,7 @@ void NodeLayoutPacker::applyResult_(const std::vector<LayoutResult>& results, in
     for (int i = 0; i < int(results.size()); ++i) {
         const LayoutResult& rec = results[size_t(i)];
         if (rec.root == -1) {
-            // Too large for the plate: just beyond its back edge.
-            const LayoutPart& p = (*parts_)[size_t(rec.part)];
-            LayoutPlacement& placement = out[size_t(rec.part)];
-            placement.status = LayoutPlacement::DidNotFit;
-            placement.angle = 0.0f;
-            placement.position = QVector2D(0.0f, s.machineDepth / 2 - p.boxMin.y());
-            ++didNotFit_;
+            parkTooLarge_(rec.part);
             continue;
         }
         if (rec.root != i)
@@ -311,6 +312,17 @@ void NodeLayoutPacker::keepPlacedApart_(const std::vector<LayoutResult>& results
         else
             parkBehindPlate_(part);
     }
+}
+
+void NodeLayoutPacker::parkTooLarge_(int part)
+{
+    // Just beyond the platform's back edge, not turned.
+    const LayoutPart& p = (*parts_)[size_t(part)];
+    LayoutPlacement& placement = (*out_)[size_t(part)];
+    placement.status = LayoutPlacement::DidNotFit;
+    placement.angle = 0.0f;
+    placement.position = QVector2D(0.0f, settings_.machineDepth / 2 - p.boxMin.y());
+    ++didNotFit_;
 }
 
 void NodeLayoutPacker::parkBehindPlate_(int part)

@@ -142,15 +142,14 @@ private:
     // the plate or comes closer than the spacing to a larger one is parked.
     void keepPlacedApart_(const std::vector<LayoutResult>& results);
     void parkBehindPlate_(int part);
+    // A part too large for a node of the plate.
+    void parkTooLarge_(int part);
 
     // --- free space ------------------------------------------------------------------------
     // A part left beside the plate, while the plate has room for it
-    // around the node, is placed there by the hull packer.
+    // around the node, is placed there (LayoutFreeSpace).
     void placeInFreeSpace_();
     bool mayFitThePlate_(int part) const;
-    // Takes the place when the exact measure finds it on the plate and
-    // clear of every placed part.
-    void takeFreePlace_(int part, const LayoutPlacement& place);
 
     Settings settings_;
     const std::vector<LayoutPart>* parts_ = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "layout/LayoutFreeSpace.h"
 #include "layout/LayoutGrid.h"
 #include "layout/LayoutRandom.h"
 
@@ -61,6 +62,7 @@ bool SideLayoutPacker::run(const std::vector<LayoutPart>& parts, std::vector<Lay
         packingPass_();
     if (groups_.size() == 1)
         finishGroup_(0);
+    placeInFreeSpace_();
     return true;
 }
 
@@ -324,4 +326,23 @@ bool SideLayoutPacker::insidePlate_(int part) const
     const QVector2D hi = placement.position + (turned ? -p.boxMin : p.boxMax);
     const float hw = settings_.plateWidth * 0.5f + sidePlateTolerance, hd = settings_.plateDepth * 0.5f + sidePlateTolerance;
     return lo.x() >= -hw && hi.x() <= hw && lo.y() >= -hd && hi.y() <= hd;
+}
+
+void SideLayoutPacker::placeInFreeSpace_()
+{
+    const float w = settings_.plateWidth, d = settings_.plateDepth;
+    LayoutFreeSpace::Settings room;
+    room.plateMinX = -w * 0.5f, room.plateMinY = -d * 0.5f;
+    room.plateMaxX = w * 0.5f, room.plateMaxY = d * 0.5f;
+    room.machineWidth = w, room.machineDepth = d;
+    room.spacing = spacing_;
+    // This layout places models by their boxes and turns none of them
+    // here: what it parked keeps the turn it stands in.
+    room.boxMode = true;
+    room.fixedAngle = true;
+    room.fixedAngleStep = 360.0f;
+    const auto mayFit = [this, w, d](int part) {
+        return LayoutFreeSpace::boxFits((*parts_)[size_t(part)], w, d, false);
+    };
+    didNotFit_ -= LayoutFreeSpace::fillByBoxes(*parts_, *placements_, room, mayFit);
 }

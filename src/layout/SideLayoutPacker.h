@@ -99,6 +99,9 @@ private:
     void placeGroupModels_(PackGroup& group);
     void parkOffPlate_(const PackGroup& group);
     bool insidePlate_(int part) const;
+    // A part parked while the plate has room for it beside the placed ones
+    // is placed there, as it stands.
+    void placeInFreeSpace_();
 
     Settings settings_;
     LayoutRandom& random_;
