@@ -22,6 +22,7 @@
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
 #include "settings/VendorListModel.h"
+#include "slicer/SliceResult.h"
 #include "slicer/SlicerJob.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
@@ -95,7 +96,9 @@ private:
 // was given. A printer that cannot load leaves the current one in place,
 // and a typed suffix decides the format or is refused, whatever the printer.
 // Typed into the program's own save dialog, a name is written as typed, with
-// the chosen filter's suffix where it has none.
+// the chosen filter's suffix where it has none. Another printer taken after
+// slicing, or the same one added again, is sliced for before anything is
+// written.
 class TestPrinterCatalogueWindow : public QObject
 {
     Q_OBJECT
@@ -113,6 +116,8 @@ private slots:
     void typedNameIsWrittenAsTyped();
     void typedNameOfAnUntouchableFile_data();
     void typedNameOfAnUntouchableFile();
+    void changedPrinterIsSlicedAgain_data();
+    void changedPrinterIsSlicedAgain();
 
 private:
     void addThroughDialog_(const QString& name);
@@ -120,6 +125,7 @@ private:
     void exportAs_(const QString& path, const QString& filter);
     void exportThroughDialog_(const std::shared_ptr<DialogUse>& use);
     void backToThePlate_();
+    void choosePrinterInTheCombo_(const QString& name);
     void closeErrorBox_(const QString& shotName);
     static QStringList suffixesOf_(const QString& filters);
 
@@ -301,6 +307,37 @@ void TestPrinterCatalogueWindow::backToThePlate_()
     QVERIFY(program.waitProgressGone());
     program.click(program.item("backButton"));
     QTRY_COMPARE(WindowOpPara::getInstance()->uiMode, QStringLiteral("model"));
+}
+
+// Opens the printer list of the plate's bar and clicks the printer's entry.
+void TestPrinterCatalogueWindow::choosePrinterInTheCombo_(const QString& name)
+{
+    QQuickItem* combo = program.item("printerCombo");
+    QVERIFY(combo);
+    QTRY_VERIFY(combo->isEnabled());
+    program.click(combo);
+    auto* popup = combo->property("popup").value<QObject*>();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto* list = popup->property("contentItem").value<QQuickItem*>();
+    QVERIFY(list);
+    int row = -1;
+    const QList<MachineListItem>& printers = MachineListModel::getInstance()->items();
+    for (int i = 0; i < printers.size() && row < 0; ++i)
+        if (printers.at(i).machineName == name)
+            row = i;
+    QVERIFY2(row >= 0, qPrintable(name));
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* ListView.Center */));
+    QQuickItem* entry = nullptr;
+    QTRY_VERIFY(program.frames(1) && (entry = [&]() -> QQuickItem* {
+                    auto* content = list->property("contentItem").value<QQuickItem*>();
+                    for (QQuickItem* child : content ? content->childItems() : QList<QQuickItem*>())
+                        if (child->property("text").toString() == name && child->isVisible())
+                            return child;
+                    return nullptr;
+                }()));
+    program.click(entry);
+    QTRY_COMPARE(MachineListModel::getInstance()->getCurrentMachineName(), name);
 }
 
 void TestPrinterCatalogueWindow::closeErrorBox_(const QString& shotName)
@@ -574,6 +611,11 @@ void TestPrinterCatalogueWindow::typedNameIsWrittenAsTyped()
     for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
         files << QDir(folder).relativeFilePath(it.next());
     QCOMPARE(files, QStringList{written});
+    // The format just written is the one proposed next, however its suffix
+    // was typed.
+    MyFileDialog::Request next;
+    QVERIFY(MyFileDialog::getInstance()->requestForKind(QStringLiteral("save_slicer"), &next));
+    QCOMPARE(QFileInfo(next.start).suffix(), QFileInfo(written).suffix().toLower());
 }
 
 void TestPrinterCatalogueWindow::typedNameOfAnUntouchableFile_data()
@@ -649,6 +691,68 @@ void TestPrinterCatalogueWindow::typedNameOfAnUntouchableFile()
         QVERIFY(!file.exists());
     }
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TestPrinterCatalogueWindow::changedPrinterIsSlicedAgain_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("another printer, from the list") << "ZIDUV-ONE" << false;
+    QTest::newRow("the same printer, added again") << "ELEGOO MARS 3" << true;
+}
+
+// After another printer is taken, the slice of the one before is never
+// written: the preview is left, and what is written next was sliced for the
+// printer now current.
+void TestPrinterCatalogueWindow::changedPrinterIsSlicedAgain()
+{
+    QFETCH(QString, next);
+    QFETCH(bool, added);
+    MachineListModel* printers = MachineListModel::getInstance();
+    CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    if (!added) {
+        // In the list to be chosen.
+        useSlicedPrinter_(next);
+        QVERIFY(program.waitIdle());
+    }
+    useSlicedPrinter_(QStringLiteral("ELEGOO MARS 3"));
+    const QString before = printers->getCurrentMachineName();
+    const int count = printers->rowCount();
+    backToThePlate_();
+    QVERIFY(SlicerJob::getInstance()->sliceDataValid);
+    if (added) {
+        addThroughDialog_(next);
+        QTRY_COMPARE(printers->rowCount(), count + 1);
+        QVERIFY(printers->getCurrentMachineName() != before);
+    } else {
+        QString name;
+        for (const MachineListItem& printer : printers->items())
+            if (printer.machineType == next)
+                name = printer.machineName;
+        choosePrinterInTheCombo_(name);
+    }
+    QTRY_COMPARE(machine->machineType, next);
+    QVERIFY(program.waitIdle());
+    QVERIFY(!SlicerJob::getInstance()->sliceDataValid);
+    QCOMPARE(WindowOpPara::getInstance()->uiMode, QStringLiteral("model"));
+    QVERIFY(!program.item("exportButton") || !program.item("exportButton")->isVisible());
+
+    program.slice();
+    QVERIFY(program.waitIdle(kWindowWaitMs));
+    const std::shared_ptr<const SliceResult> result = SlicerJob::getInstance()->result();
+    QCOMPARE(result->resolutionX, machine->resolutionX);
+    QCOMPARE(result->resolutionY, machine->resolutionY);
+    const QString path = program.homePath(QStringLiteral("changed%1.zip").arg(++exportNumber));
+    exportAs_(path, QStringLiteral("Zip image(*.zip)"));
+    QVERIFY(program.waitProgressGone(kWindowWaitMs));
+    QVERIFY2(!MyMessageDialog::getInstance()->getVisible(), qPrintable(MyMessageDialog::getInstance()->getMessage()));
+    QVERIFY(QFileInfo(path).size() > 0);
+    // Both printers stay in the list under names of their own.
+    QStringList names;
+    for (const MachineListItem& printer : printers->items())
+        names << printer.machineName;
+    QCOMPARE(names.count(before), 1);
+    QCOMPARE(names.removeDuplicates(), 0);
 }
 
 QTEST_MAIN(TestPrinterCatalogueWindow)
