@@ -295,6 +295,7 @@ void TestPrinterCatalogueWindow::exportThroughDialog_(const std::shared_ptr<Dial
         return useSaveDialog(request, use.get());
     };
     QVERIFY(program.waitProgressGone(kWindowWaitMs));
+    QVERIFY2(!MyMessageDialog::getInstance()->getVisible(), qPrintable(MyMessageDialog::getInstance()->getMessage()));
     program.click(program.item("exportButton"));
     QVERIFY2(use->filterFound, qPrintable(use->filter + " is not among " + lastRequest.filter));
     QVERIFY2(!use->stayedOpen, qPrintable(use->entries.join(' ')));
@@ -667,7 +668,8 @@ void TestPrinterCatalogueWindow::typedNameOfAnUntouchableFile()
         QVERIFY(boxWindow);
         QVERIFY(QTest::qWaitForWindowExposed(boxWindow));
         program.click(ProgramUnderTest::findInTree(boxWindow->contentItem(), answer));
-        QTRY_VERIFY(!box->getVisible());
+        // A save refused at once shows its error in the same box.
+        QTRY_VERIFY(!box->getVisible() || !box->getMessage().contains(QStringLiteral("already exists")));
     }
     QVERIFY(program.waitProgressGone(kWindowWaitMs));
     if (outcome == QLatin1String("refused")) {
