@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMetaObject>
+#include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QTreeView>
 
@@ -56,6 +57,23 @@ QStringList offeredSuffixes(const QString& filters)
     return suffixes;
 }
 
+// Whether the name ends in a suffix that names a file type, known to the
+// system's type database or to one of the program's formats, rather than in
+// a piece of the name itself ("my.part.v2", "scan 2024.05.01").
+bool endsInTypeSuffix(const QString& fileName)
+{
+    static const QMimeDatabase types;
+    return !types.suffixForFileName(fileName).isEmpty() || MeshLoaderProxy::getInstance()->loaderForPath(fileName);
+}
+
+// Blanks typed after a name are no part of it.
+QString withoutTrailingBlanks(QString text)
+{
+    while (text.endsWith(' '))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 MyFileDialog* MyFileDialog::getInstance()
@@ -66,7 +84,7 @@ MyFileDialog* MyFileDialog::getInstance()
 
 MyFileDialog::MyFileDialog()
 {
-    dialogRunner = &MyFileDialog::runWidgetDialog_;
+    dialogRunner = &MyFileDialog::runWidgetDialog;
 }
 
 QString MyFileDialog::cleanName_(QString text)
@@ -138,7 +156,7 @@ void MyFileDialog::fitDetailColumns(QFileDialog& dialog)
     dialog.resize(dialog.size().expandedTo(QSize(760, 460)));
 }
 
-MyFileDialog::Answer MyFileDialog::runWidgetDialog_(const Request& request)
+MyFileDialog::Answer MyFileDialog::runWidgetDialog(const Request& request)
 {
     QFileDialog dialog(nullptr, request.title, request.start, request.filter);
     dialog.setViewMode(QFileDialog::Detail);
@@ -236,16 +254,16 @@ QString MyFileDialog::fixSaveName_(const QString& chosen, const QString& selecte
                     break;
                 parts.removeAt(at);
             }
-            if (parts.size() == 1)
+            // A foreign suffix is replaced; a name whose last dot only
+            // parts the name keeps it whole and gets the suffix after it.
+            if (parts.size() == 1 || !endsInTypeSuffix(withoutTrailingBlanks(parts.join('.'))))
                 parts.append(patterns.first());
             else if (!patterns.contains(parts.last()))
                 parts.last() = patterns.first();
             path = QFileInfo(chosen).absolutePath() + '/' + parts.join('.');
         }
     }
-    while (path.endsWith(' '))
-        path.chop(1);
-    return path;
+    return withoutTrailingBlanks(path);
 }
 
 QStringList MyFileDialog::runForm_(const Request& request)

@@ -54,6 +54,9 @@ public:
     using UsageReport = std::function<void(const QString& key, const QString& value)>;
 
     static MyFileDialog* getInstance();
+    // The program's own dialog, the runner in place unless a test put
+    // another: a test that types into the dialog as a user does runs it.
+    static Answer runWidgetDialog(const Request& request);
     // The detail view's Size, Type and Date columns take the width their
     // texts need, the name column what is left: the dialog's own widths cut
     // a size to "60···iB".
@@ -132,7 +135,6 @@ signals:
 
 private:
     MyFileDialog();
-    static Answer runWidgetDialog_(const Request& request);
     QString defaultBaseName_() const;
     QString chooseDirectory_(const Request& request);
     QString chooseOpenFile_(const Request& request);

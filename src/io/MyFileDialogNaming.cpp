@@ -215,7 +215,8 @@ bool MyFileDialog::isValidDir(QString s) const
 
 void MyFileDialog::rememberExportSuffix_(const QString& path)
 {
-    const QString suffix = suffixOf(path);
+    // NAME.ZIP is a zip file like any other: the next export proposes zip.
+    const QString suffix = suffixOf(path).toLower();
     if (usageReport)
         usageReport(QStringLiteral("suffix"), suffix);
     ConfigSet::getInstance()->setGlobalConfParaS(QLatin1String(kLastExportSuffix), suffix);

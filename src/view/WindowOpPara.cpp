@@ -215,6 +215,9 @@ void WindowOpPara::setViewport(QSize view, QSize window)
     if (!changed)
         return;
     viewportSize = view;
+    // Called while the frame is synchronised; the framing reads the scene on
+    // the GUI thread.
+    QMetaObject::invokeMethod(this, &WindowOpPara::refitUnmovedHome_, Qt::QueuedConnection);
     emit windowsSizeChangeSig(viewportWidth, viewportHeight);
     emit updateRequestSig();
 }

@@ -374,8 +374,9 @@ public:
     // what an animated rotation starts from so it takes the short way.
     static float nearestTurn(float angle, float target);
     // The axis-aligned box of the visible scene models as its eight corners
-    // (top four, then bottom four); empty without such a model.
-    QVector<QVector3D> sceneBoxCorners() const;
+    // (top four, then bottom four); empty without such a model. A model
+    // dropping onto the plate counts where it is now, or where it lands.
+    QVector<QVector3D> sceneBoxCorners(bool whereModelsLand = false) const;
     // Turns nothing, but pans and zooms (animated) so that the scene region
     // of the given size around centre sits in the middle of the view, about
     // a third of its height: how a finding on a model is shown.
@@ -509,4 +510,12 @@ private:
     QVector<QVector3D> homeArea_() const;
     ViewFraming::Area freeViewArea_() const;
     void frameScene_(CameraPose& target, QVector<QVector3D> points, bool refit) const;
+    // Home again with the view's new size or bars, while the camera still
+    // stands where Home put it: the first Home comes before the view has
+    // its size.
+    void refitUnmovedHome_();
+
+    // The pose the last Home framed, while nothing has moved the camera since.
+    CameraPose homePose_;
+    bool homeFramed_ = false;
 };

@@ -107,7 +107,27 @@ void WindowOpPara::frameScene_(CameraPose& target, QVector<QVector3D> points, bo
 
 void WindowOpPara::setViewInsets(qreal left, qreal top, qreal right, qreal bottom)
 {
-    viewInsets = QMarginsF(left, top, right, bottom);
+    const QMarginsF insets(left, top, right, bottom);
+    if (insets == viewInsets)
+        return;
+    viewInsets = insets;
+    refitUnmovedHome_();
+}
+
+void WindowOpPara::refitUnmovedHome_()
+{
+    QMutexLocker lock(&renderMutex());
+    // A turn, a zoom or another preset since (or one under way) is the
+    // user's view: it stays.
+    if (!homeFramed_ || viewSteps > 0 || !(currentPose_() == homePose_))
+        return;
+    // The window takes its size while the first models still drop in.
+    frameScene_(homePose_, sceneBoxCorners(true) << homeArea_(), true);
+    viewTarget = homePose_;
+    savedView = homePose_;
+    setPose_(homePose_);
+    lock.unlock();
+    emit updateRequestSig();
 }
 
 // ---------------------------------------------------------------- matrices
@@ -282,6 +302,8 @@ void WindowOpPara::setViewAxis(QString axis, bool motion)
         // only widen when something would be out of sight.
         const bool home = name == QLatin1String("home");
         frameScene_(viewTarget, home ? sceneBoxCorners() << homeArea_() : sceneBoxCorners(), home);
+        homeFramed_ = home;
+        homePose_ = viewTarget;
     }
     if (motion) {
         xRot = nearestTurn(xRot, viewTarget.xRot);
@@ -426,7 +448,7 @@ void WindowOpPara::frameRegion(const QVector3D& centre, float size)
 
 // ---------------------------------------------------------------- four views
 
-QVector<QVector3D> WindowOpPara::sceneBoxCorners() const
+QVector<QVector3D> WindowOpPara::sceneBoxCorners(bool whereModelsLand) const
 {
     float minX = FLT_MAX, minY = FLT_MAX, minZ = FLT_MAX;
     float maxX = -FLT_MAX, maxY = -FLT_MAX, maxZ = -FLT_MAX;
@@ -436,7 +458,7 @@ QVector<QVector3D> WindowOpPara::sceneBoxCorners() const
             continue;
         any = true;
         QMatrix4x4 matrix;
-        if (model == motionModel)
+        if (model == motionModel && !whereModelsLand)
             matrix.translate(motionOffset);
         model->getModelMatrix(matrix);
         const QVector3D half = model->_m_boxSize / 2.0f;

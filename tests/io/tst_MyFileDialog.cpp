@@ -182,6 +182,9 @@ void TestMyFileDialog::saveNameTakesTheFilterSuffix_data()
     QTest::newRow("no suffix") << "model" << "Name(*.vxr)" << "model.vxr";
     QTest::newRow("trailing blanks") << "model.vxr  " << "Name(*.vxr)" << "model.vxr";
     QTest::newRow("inner suffix kept") << "model.rcd.txt" << "Name(*.vxr)" << "model.rcd.vxr";
+    QTest::newRow("dotted name") << "my.part.v2" << "Name(*.vxr)" << "my.part.v2.vxr";
+    QTest::newRow("date in the name") << "scan 2024.05.01" << "Name(*.vxr)" << "scan 2024.05.01.vxr";
+    QTest::newRow("foreign format suffix") << "model.stl" << "Name(*.vxr)" << "model.vxr";
     QTest::newRow("all files") << "model.txt " << "All files (*)" << "model.txt";
 }
 

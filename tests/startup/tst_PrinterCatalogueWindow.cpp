@@ -1,10 +1,19 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
@@ -13,17 +22,83 @@
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
 #include "settings/VendorListModel.h"
+#include "slicer/SliceResult.h"
 #include "slicer/SlicerJob.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 
 #include <algorithm>
+#include <memory>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace {
+// A user at the program's own save dialog: picks the filter, types each
+// entry over the name field's text and confirms it with Return or with the
+// Save button. An entry that names a folder takes the dialog there.
+struct DialogUse
+{
+    QString filter;
+    QStringList entries;
+    bool withReturn = true;
+    // What happened, for the test to check.
+    bool filterFound = false;
+    bool stayedOpen = false;
+};
+
+// A folder holding one file, into which nothing can be written, not even by
+// root: a file system of its own mounted read-only, or, where mounting is not
+// allowed, a folder without write permission.
+class ReadOnlyFolder
+{
+public:
+    ReadOnlyFolder(const QString& fileName, const QByteArray& content)
+    {
+        const QByteArray at = QFile::encodeName(folder_.path());
+        mounted_ = ::mount("tmpfs", at.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m") == 0;
+        QFile file(filePath(fileName));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return;
+        file.close();
+        if (mounted_)
+            ::mount("tmpfs", at.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr);
+        else
+            ::chmod(at.constData(), 0555);
+        QFile probe(filePath(QStringLiteral("probe")));
+        ready_ = !probe.open(QIODevice::WriteOnly);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (mounted_)
+            ::umount2(QFile::encodeName(folder_.path()).constData(), MNT_DETACH);
+        else
+            ::chmod(QFile::encodeName(folder_.path()).constData(), 0755);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool ready() const { return ready_; }
+    QString path() const { return folder_.path(); }
+    QString filePath(const QString& name) const { return folder_.filePath(name); }
+
+private:
+    QTemporaryDir folder_;
+    bool mounted_ = false;
+    bool ready_ = false;
+};
+
+} // namespace
 
 // The printers of the catalogue as a user takes them: Add… offers only
 // printers that load, each of them is added, sliced and exported in every
 // format its dialog offers, and each file opens again with the layers it
 // was given. A printer that cannot load leaves the current one in place,
 // and a typed suffix decides the format or is refused, whatever the printer.
+// Typed into the program's own save dialog, a name is written as typed, with
+// the chosen filter's suffix where it has none. Another printer taken after
+// slicing, or the same one added again, is sliced for before anything is
+// written.
 class TestPrinterCatalogueWindow : public QObject
 {
     Q_OBJECT
@@ -37,12 +112,20 @@ private slots:
     void typedSuffixChoosesOrIsRefused_data();
     void typedSuffixChoosesOrIsRefused();
     void gooExportProgressMoves();
+    void typedNameIsWrittenAsTyped_data();
+    void typedNameIsWrittenAsTyped();
+    void typedNameOfAnUntouchableFile_data();
+    void typedNameOfAnUntouchableFile();
+    void changedPrinterIsSlicedAgain_data();
+    void changedPrinterIsSlicedAgain();
 
 private:
     void addThroughDialog_(const QString& name);
     void useSlicedPrinter_(const QString& type);
     void exportAs_(const QString& path, const QString& filter);
+    void exportThroughDialog_(const std::shared_ptr<DialogUse>& use);
     void backToThePlate_();
+    void choosePrinterInTheCombo_(const QString& name);
     void closeErrorBox_(const QString& shotName);
     static QStringList suffixesOf_(const QString& filters);
 
@@ -50,6 +133,78 @@ private:
     MyFileDialog::Request lastRequest;
     int exportNumber = 0;
 };
+
+namespace {
+
+QAbstractButton* acceptButtonOf(QFileDialog* dialog)
+{
+    auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (!box)
+        return nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            return button;
+    return nullptr;
+}
+
+void actInDialog(QFileDialog* dialog, DialogUse* use)
+{
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QAbstractButton* save = acceptButtonOf(dialog);
+    const int wanted = types ? types->findText(use->filter) : -1;
+    use->filterFound = wanted >= 0;
+    if (name && save && use->filterFound) {
+        // From the top of the list, a key press a row.
+        QTest::keyClick(types, Qt::Key_Home);
+        for (int i = 0; i < wanted; ++i)
+            QTest::keyClick(types, Qt::Key_Down);
+        for (const QString& entry : qAsConst(use->entries)) {
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, entry);
+            if (use->withReturn)
+                QTest::keyClick(name, Qt::Key_Return);
+            else
+                QTest::mouseClick(save, Qt::LeftButton);
+        }
+    }
+    // A dialog that did not take the last entry would hold the test for good.
+    if (dialog->isVisible()) {
+        use->stayedOpen = true;
+        dialog->reject();
+    }
+}
+
+MyFileDialog::Answer useSaveDialog(const MyFileDialog::Request& request, DialogUse* use)
+{
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, use] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        actInDialog(dialog, use);
+    });
+    poll.start();
+    return MyFileDialog::runWidgetDialog(request);
+}
+
+// The format a written file is in, by its first bytes.
+QString formatOfContent(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray head = file.read(16);
+    if (head.startsWith("PK\x03\x04"))
+        return QStringLiteral("zip");
+    if (head.startsWith("V3.0"))
+        return QStringLiteral("goo");
+    return QStringLiteral("other");
+}
+
+} // namespace
 
 void TestPrinterCatalogueWindow::initTestCase()
 {
@@ -133,6 +288,19 @@ void TestPrinterCatalogueWindow::exportAs_(const QString& path, const QString& f
     program.click(program.item("exportButton"));
 }
 
+void TestPrinterCatalogueWindow::exportThroughDialog_(const std::shared_ptr<DialogUse>& use)
+{
+    MyFileDialog::getInstance()->dialogRunner = [this, use](const MyFileDialog::Request& request) {
+        lastRequest = request;
+        return useSaveDialog(request, use.get());
+    };
+    QVERIFY(program.waitProgressGone(kWindowWaitMs));
+    QVERIFY2(!MyMessageDialog::getInstance()->getVisible(), qPrintable(MyMessageDialog::getInstance()->getMessage()));
+    program.click(program.item("exportButton"));
+    QVERIFY2(use->filterFound, qPrintable(use->filter + " is not among " + lastRequest.filter));
+    QVERIFY2(!use->stayedOpen, qPrintable(use->entries.join(' ')));
+}
+
 void TestPrinterCatalogueWindow::backToThePlate_()
 {
     if (WindowOpPara::getInstance()->uiMode != QLatin1String("preview"))
@@ -140,6 +308,37 @@ void TestPrinterCatalogueWindow::backToThePlate_()
     QVERIFY(program.waitProgressGone());
     program.click(program.item("backButton"));
     QTRY_COMPARE(WindowOpPara::getInstance()->uiMode, QStringLiteral("model"));
+}
+
+// Opens the printer list of the plate's bar and clicks the printer's entry.
+void TestPrinterCatalogueWindow::choosePrinterInTheCombo_(const QString& name)
+{
+    QQuickItem* combo = program.item("printerCombo");
+    QVERIFY(combo);
+    QTRY_VERIFY(combo->isEnabled());
+    program.click(combo);
+    auto* popup = combo->property("popup").value<QObject*>();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto* list = popup->property("contentItem").value<QQuickItem*>();
+    QVERIFY(list);
+    int row = -1;
+    const QList<MachineListItem>& printers = MachineListModel::getInstance()->items();
+    for (int i = 0; i < printers.size() && row < 0; ++i)
+        if (printers.at(i).machineName == name)
+            row = i;
+    QVERIFY2(row >= 0, qPrintable(name));
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* ListView.Center */));
+    QQuickItem* entry = nullptr;
+    QTRY_VERIFY(program.frames(1) && (entry = [&]() -> QQuickItem* {
+                    auto* content = list->property("contentItem").value<QQuickItem*>();
+                    for (QQuickItem* child : content ? content->childItems() : QList<QQuickItem*>())
+                        if (child->property("text").toString() == name && child->isVisible())
+                            return child;
+                    return nullptr;
+                }()));
+    program.click(entry);
+    QTRY_COMPARE(MachineListModel::getInstance()->getCurrentMachineName(), name);
 }
 
 void TestPrinterCatalogueWindow::closeErrorBox_(const QString& shotName)
@@ -347,6 +546,215 @@ void TestPrinterCatalogueWindow::gooExportProgressMoves()
         seen += QString::number(double(value), 'f', 3) + ' ';
     QVERIFY2(shown.size() >= 2, qPrintable(seen));
     QVERIFY2(std::is_sorted(shown.begin(), shown.end()), qPrintable(seen));
+}
+
+void TestPrinterCatalogueWindow::typedNameIsWrittenAsTyped_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("withReturn");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("format");
+    const QString goo = QStringLiteral("Elegoo slicer(*.goo)");
+    const QString cxdlp = QStringLiteral("Creality slicer(*.cxdlp)");
+    const QString vxr = QStringLiteral("VOLMIRAX slicer(*.vxr)");
+    const QString zip = QStringLiteral("Zip image(*.zip)");
+    const QString mars = QStringLiteral("ELEGOO MARS 3");
+    const QString one = QStringLiteral("ZIDUV-ONE");
+    QTest::newRow("upper-case suffix") << mars << zip << QStringList{"NAME.GOO"} << true << "NAME.GOO" << "goo";
+    QTest::newRow("no suffix") << mars << goo << QStringList{"NAME"} << true << "NAME.goo" << "goo";
+    QTest::newRow("no suffix, Save") << mars << zip << QStringList{"NAME"} << false << "NAME.zip" << "zip";
+    QTest::newRow("dotted name") << mars << goo << QStringList{"my.part.v2"} << true << "my.part.v2.goo" << "goo";
+    QTest::newRow("dotted name, suffix") << mars << zip << QStringList{"my.part.v2.goo"} << true << "my.part.v2.goo"
+                                         << "goo";
+    QTest::newRow("zip after goo") << mars << goo << QStringList{"model.goo.zip"} << true << "model.goo.zip" << "zip";
+    QTest::newRow("goo after zip") << mars << zip << QStringList{"model.zip.goo"} << false << "model.zip.goo"
+                                   << "goo";
+    QTest::newRow("folder, then name") << mars << goo << QStringList{"inner", "NAME"} << true << "inner/NAME.goo"
+                                       << "goo";
+    QTest::newRow("cxdlp printer, upper-case") << one << zip << QStringList{"NAME.CXDLP"} << true << "NAME.CXDLP"
+                                               << "other";
+    QTest::newRow("cxdlp printer, no suffix") << one << cxdlp << QStringList{"NAME"} << true << "NAME.cxdlp"
+                                              << "other";
+    QTest::newRow("cxdlp printer, dotted, Save") << one << cxdlp << QStringList{"my.part.v2"} << false
+                                                 << "my.part.v2.cxdlp" << "other";
+    QTest::newRow("Default, no suffix") << "Default" << vxr << QStringList{"NAME"} << true << "NAME.vxr" << "other";
+    QTest::newRow("Default, upper-case zip") << "Default" << vxr << QStringList{"NAME.ZIP"} << true << "NAME.ZIP"
+                                             << "zip";
+}
+
+void TestPrinterCatalogueWindow::typedNameIsWrittenAsTyped()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, entries);
+    QFETCH(bool, withReturn);
+    QFETCH(QString, written);
+    QFETCH(QString, format);
+    useSlicedPrinter_(type);
+    // A folder of its own: what else is written there shows.
+    const QString folder = program.homePath(QStringLiteral("typed-name-%1").arg(++exportNumber));
+    QVERIFY(QDir().mkpath(folder + "/inner"));
+    WindowOpPara::getInstance()->setLastFileFolder(folder + "/proposed");
+    auto use = std::make_shared<DialogUse>();
+    use->filter = filter;
+    use->entries = entries;
+    use->withReturn = withReturn;
+    exportThroughDialog_(use);
+    // The save was queued before the dialog's click returned.
+    QVERIFY(program.waitProgressGone(kWindowWaitMs));
+    const QString path = QDir(folder).filePath(written);
+    QVERIFY2(!MyMessageDialog::getInstance()->getVisible(), qPrintable(MyMessageDialog::getInstance()->getMessage()));
+    QCOMPARE(formatOfContent(path), format);
+    // Never a file under another name.
+    QStringList files;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        files << QDir(folder).relativeFilePath(it.next());
+    QCOMPARE(files, QStringList{written});
+    // The format just written is the one proposed next, however its suffix
+    // was typed.
+    MyFileDialog::Request next;
+    QVERIFY(MyFileDialog::getInstance()->requestForKind(QStringLiteral("save_slicer"), &next));
+    QCOMPARE(QFileInfo(next.start).suffix(), QFileInfo(written).suffix().toLower());
+}
+
+void TestPrinterCatalogueWindow::typedNameOfAnUntouchableFile_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("existing, no") << false << "kept" << "messageNo" << "kept";
+    QTest::newRow("existing, yes") << false << "kept" << "messageYes" << "replaced";
+    QTest::newRow("read-only folder, existing, yes") << true << "kept" << "messageYes" << "refused";
+    QTest::newRow("read-only folder, new") << true << "fresh" << QString() << "refused";
+}
+
+// A file that is there is replaced only after a yes, and a folder that
+// takes no file says so and loses nothing: the file in it, the slice.
+void TestPrinterCatalogueWindow::typedNameOfAnUntouchableFile()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QFETCH(QString, outcome);
+    useSlicedPrinter_(QStringLiteral("ELEGOO MARS 3"));
+    const QByteArray kept("kept");
+    ReadOnlyFolder untouchable(QStringLiteral("kept.goo"), kept);
+    const QString writable = program.homePath(QStringLiteral("existing-%1").arg(++exportNumber));
+    QVERIFY(QDir().mkpath(writable));
+    {
+        QFile file(writable + "/kept.goo");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kept);
+    }
+    if (readOnly && !untouchable.ready())
+        QSKIP("no folder here refuses files");
+    const QString folder = readOnly ? untouchable.path() : writable;
+    const QString path = folder + '/' + typed + ".goo";
+    WindowOpPara::getInstance()->setLastFileFolder(folder + "/proposed");
+    auto use = std::make_shared<DialogUse>();
+    use->filter = QStringLiteral("Elegoo slicer(*.goo)");
+    use->entries = QStringList{typed};
+    exportThroughDialog_(use);
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    if (!answer.isEmpty()) {
+        QTRY_VERIFY(box->getVisible());
+        QVERIFY2(box->getMessage().contains(QStringLiteral("already exists"))
+                     && box->getMessage().contains(QFileInfo(path).fileName()),
+                 qPrintable(box->getMessage()));
+        auto* boxWindow = program.window()->findChild<QQuickWindow*>(QStringLiteral("messageBox"));
+        QVERIFY(boxWindow);
+        QVERIFY(QTest::qWaitForWindowExposed(boxWindow));
+        program.click(ProgramUnderTest::findInTree(boxWindow->contentItem(), answer));
+        // A save refused at once shows its error in the same box.
+        QTRY_VERIFY(!box->getVisible() || !box->getMessage().contains(QStringLiteral("already exists")));
+    }
+    QVERIFY(program.waitProgressGone(kWindowWaitMs));
+    if (outcome == QLatin1String("refused")) {
+        QTRY_VERIFY(box->getVisible());
+        const QString message = box->getMessage();
+        QVERIFY2(message.contains(QFileInfo(path).fileName()) && message.contains(QStringLiteral("could not be saved")),
+                 qPrintable(message));
+        closeErrorBox_(QStringLiteral("export-refused-%1.png").arg(exportNumber));
+        // The slice is still there to be written elsewhere.
+        QVERIFY(SlicerJob::getInstance()->sliceDataValid);
+    } else {
+        QVERIFY2(!box->getVisible(), qPrintable(box->getMessage()));
+    }
+    QFile file(path);
+    if (outcome == QLatin1String("replaced")) {
+        QCOMPARE(formatOfContent(path), QStringLiteral("goo"));
+    } else if (typed == QLatin1String("kept")) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), kept);
+    } else {
+        QVERIFY(!file.exists());
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TestPrinterCatalogueWindow::changedPrinterIsSlicedAgain_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("another printer, from the list") << "ZIDUV-ONE" << false;
+    QTest::newRow("the same printer, added again") << "ELEGOO MARS 3" << true;
+}
+
+// After another printer is taken, the slice of the one before is never
+// written: the preview is left, and what is written next was sliced for the
+// printer now current.
+void TestPrinterCatalogueWindow::changedPrinterIsSlicedAgain()
+{
+    QFETCH(QString, next);
+    QFETCH(bool, added);
+    MachineListModel* printers = MachineListModel::getInstance();
+    CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    if (!added) {
+        // In the list to be chosen.
+        useSlicedPrinter_(next);
+        QVERIFY(program.waitIdle());
+    }
+    useSlicedPrinter_(QStringLiteral("ELEGOO MARS 3"));
+    const QString before = printers->getCurrentMachineName();
+    const int count = printers->rowCount();
+    backToThePlate_();
+    QVERIFY(SlicerJob::getInstance()->sliceDataValid);
+    if (added) {
+        addThroughDialog_(next);
+        QTRY_COMPARE(printers->rowCount(), count + 1);
+        QVERIFY(printers->getCurrentMachineName() != before);
+    } else {
+        QString name;
+        for (const MachineListItem& printer : printers->items())
+            if (printer.machineType == next)
+                name = printer.machineName;
+        choosePrinterInTheCombo_(name);
+    }
+    QTRY_COMPARE(machine->machineType, next);
+    QVERIFY(program.waitIdle());
+    QVERIFY(!SlicerJob::getInstance()->sliceDataValid);
+    QCOMPARE(WindowOpPara::getInstance()->uiMode, QStringLiteral("model"));
+    QVERIFY(!program.item("exportButton") || !program.item("exportButton")->isVisible());
+
+    program.slice();
+    QVERIFY(program.waitIdle(kWindowWaitMs));
+    const std::shared_ptr<const SliceResult> result = SlicerJob::getInstance()->result();
+    QCOMPARE(result->resolutionX, machine->resolutionX);
+    QCOMPARE(result->resolutionY, machine->resolutionY);
+    const QString path = program.homePath(QStringLiteral("changed%1.zip").arg(++exportNumber));
+    exportAs_(path, QStringLiteral("Zip image(*.zip)"));
+    QVERIFY(program.waitProgressGone(kWindowWaitMs));
+    QVERIFY2(!MyMessageDialog::getInstance()->getVisible(), qPrintable(MyMessageDialog::getInstance()->getMessage()));
+    QVERIFY(QFileInfo(path).size() > 0);
+    // Both printers stay in the list under names of their own.
+    QStringList names;
+    for (const MachineListItem& printer : printers->items())
+        names << printer.machineName;
+    QCOMPARE(names.count(before), 1);
+    QCOMPARE(names.removeDuplicates(), 0);
 }
 
 QTEST_MAIN(TestPrinterCatalogueWindow)

@@ -166,8 +166,9 @@ void TestHandAddWindow::lookAtTheUndersideInSupportMode_()
     view->qmlViewCtrlAngle(40, 1);
     // Zooming during the turn would zoom about a point the turn then moves.
     QVERIFY(program.waitViewAtRest());
-    // The wheel brings the model close enough to pick a single part.
-    QVERIFY(zoomViewTowards(program, model, (model->_m_boxMin + model->_m_boxMax) / 2, 14));
+    // The wheel brings the model close enough to pick a single part,
+    // however far off the view started.
+    QVERIFY(zoomViewUntilMillimetreSpans(program, model, (model->_m_boxMin + model->_m_boxMax) / 2, 18));
 }
 
 void TestHandAddWindow::sendToWindow_(QEvent::Type type, const QPoint& at, Qt::MouseButton button,

@@ -186,8 +186,9 @@ void TestSupportDragWindow::dragSupportsThroughTheWindow()
     QCOMPARE(int(shapes_().size()), 3);
     program.click(program.item("supportEditButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("edit"));
-    // Close enough that the support's parts are a good many pixels wide.
-    QVERIFY(zoomViewTowards(program, model, QVector3D(front.x(), front.y(), model->_m_boxMin.z()), 14));
+    // Close enough that the support's parts are a good many pixels wide,
+    // however far off the view started.
+    QVERIFY(zoomViewUntilMillimetreSpans(program, model, QVector3D(front.x(), front.y(), model->_m_boxMin.z()), 18));
     program.shot(QStringLiteral("drag-before.png"));
 
     // Sideways by the pillar: the tip keeps its contact, the pillar follows.

@@ -157,8 +157,9 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     view->setViewAxis(QStringLiteral("bottom_"), false);
     view->qmlViewCtrlAngle(40, 1);
     QVERIFY(program.waitViewAtRest());
-    // The wheel brings the model close enough to pick a single part.
-    QVERIFY(zoomViewTowards(program, model, (model->_m_boxMin + model->_m_boxMax) / 2, 14));
+    // The wheel brings the model close enough to pick a single part,
+    // however far off the view started.
+    QVERIFY(zoomViewUntilMillimetreSpans(program, model, (model->_m_boxMin + model->_m_boxMax) / 2, 18));
 
     // Two clicks on the underside, two supports the engine's placer builds,
     // one undo step each.

@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/ProgramUnderTest.h"
 #include "common/TestRegistry.h"
@@ -29,6 +30,7 @@ public:
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void startShowsTheHomeView();
     void homeFramesThePlateAndTheModel_data();
     void homeFramesThePlateAndTheModel();
 
@@ -55,6 +57,27 @@ void TestHomeFramingWindow::initTestCase()
 void TestHomeFramingWindow::cleanupTestCase()
 {
     program.shutdown();
+}
+
+// The program opens on the view Home gives, though its first Home came
+// before the view had its size and its bars.
+void TestHomeFramingWindow::startShowsTheHomeView()
+{
+    QVERIFY(program.waitViewAtRest());
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    const auto pose = [view] {
+        QMutexLocker lock(&ViewStatePort::renderMutex());
+        return QVector3D(view->panX, view->panY, view->viewDistance);
+    };
+    const QVector3D atStart = pose();
+    program.shot(QStringLiteral("home-at-start.png"));
+    program.chooseFromMenu(QStringLiteral("viewMenu"), QStringLiteral("homeViewItem"));
+    QVERIFY(program.waitViewAtRest());
+    const QVector3D home = pose();
+    const QString seen = QStringLiteral("pan %1, %2, distance %3 at start; %4, %5, %6 after Home")
+                             .arg(atStart.x()).arg(atStart.y()).arg(atStart.z())
+                             .arg(home.x()).arg(home.y()).arg(home.z());
+    QVERIFY2((atStart - home).length() <= 0.01f * std::fabs(home.z()), qPrintable(seen));
 }
 
 void TestHomeFramingWindow::placeOnlyModel_(const QVector3D& size)

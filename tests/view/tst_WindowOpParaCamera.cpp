@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -71,6 +72,8 @@ private slots:
     void homeFitsTheBuildArea_data();
     void homeFitsTheBuildArea();
     void homeBeforeTheViewportIsSizedShowsThePlate();
+    void unmovedHomeFramesAgainWhenTheViewChanges_data();
+    void unmovedHomeFramesAgainWhenTheViewChanges();
     void fourViewsWithoutModelsKeepTheirStart();
     void fourViewsFitTheScene();
 
@@ -92,6 +95,7 @@ void TestWindowOpParaCamera::cleanup()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
     view->viewAnimTimer.stop();
+    view->setViewInsets(0, 0, 0, 0);
     view->isSupportMode = false;
     view->currentModel = nullptr;
     view->setUiMode(QStringLiteral("model"));
@@ -380,7 +384,6 @@ void TestWindowOpParaCamera::homeFitsTheBuildArea()
     view->setViewInsets(0, topBar, 0, bottomBar);
     view->perspectiveFlag = perspective;
     view->setViewAxis(QStringLiteral("home"), false);
-    view->setViewInsets(0, 0, 0, 0);
     QCOMPARE(QVector3D(view->xRot, view->yRot, view->zRot), QVector3D(-50, 0, 40));
     view->updateViewMatrix(false);
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
@@ -425,6 +428,51 @@ void TestWindowOpParaCamera::homeBeforeTheViewportIsSizedShowsThePlate()
         QVERIFY2(std::fabs(ndc.x()) < 1 && std::fabs(ndc.y()) < 1 && std::fabs(ndc.z()) < 1,
                  qPrintable(QStringLiteral("%1, %2, %3").arg(ndc.x()).arg(ndc.y()).arg(ndc.z())));
     }
+}
+
+void TestWindowOpParaCamera::unmovedHomeFramesAgainWhenTheViewChanges_data()
+{
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("camera where Home left it") << false;
+    QTest::newRow("camera moved since") << true;
+}
+
+// The first Home comes before the view has its size and its bars: while
+// the camera stands where Home put it, the view's new size or bars frame
+// the scene again, as a Home then would; a camera the user moved stays.
+void TestWindowOpParaCamera::unmovedHomeFramesAgainWhenTheViewChanges()
+{
+    QFETCH(bool, moved);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->machineWidth = 100;
+    m->machineDepth = 100;
+    m->bBuildAreaOffsetEnable = false;
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->setViewport(QSize(1000, 600), QSize(1000, 600));
+    view->setViewInsets(0, 91, 0, 24);
+    view->setViewAxis(QStringLiteral("home"), false);
+    const WindowOpPara::CameraPose wanted = view->viewTarget;
+
+    view->setViewport(QSize(0, 0), QSize(0, 0));
+    view->setViewInsets(0, 0, 0, 0);
+    view->setViewAxis(QStringLiteral("home"), false);
+    if (moved)
+        view->viewDistance -= 5;
+    const WindowOpPara::CameraPose left{view->xRot, view->yRot, view->zRot, view->panX, view->panY,
+                                        view->viewDistance};
+    view->setViewport(QSize(1000, 600), QSize(1000, 600));
+    view->setViewInsets(0, 91, 0, 24);
+    // The new size reaches the framing on the GUI thread's next turn.
+    QCoreApplication::processEvents();
+    const WindowOpPara::CameraPose now{view->xRot, view->yRot, view->zRot, view->panX, view->panY,
+                                       view->viewDistance};
+    const WindowOpPara::CameraPose& expected = moved ? left : wanted;
+    const QString seen = QStringLiteral("distance %1, pan %2, %3; expected %4, %5, %6")
+                             .arg(now.viewDistance).arg(now.panX).arg(now.panY)
+                             .arg(expected.viewDistance).arg(expected.panX).arg(expected.panY);
+    QVERIFY2(std::fabs(now.viewDistance - expected.viewDistance) < 0.01f
+                 && std::fabs(now.panX - expected.panX) < 0.01f && std::fabs(now.panY - expected.panY) < 0.01f,
+             qPrintable(seen));
 }
 
 void TestWindowOpParaCamera::fourViewsWithoutModelsKeepTheirStart()

@@ -11,6 +11,9 @@
 #include "core/Model.h"
 #include "view/WindowOpPara.h"
 
+#include <algorithm>
+#include <cmath>
+
 QPoint modelScreenPoint(const ProgramUnderTest& program, Model* model, const QVector3D& local)
 {
     QMatrix4x4 placement;
@@ -39,4 +42,32 @@ bool zoomViewTowards(ProgramUnderTest& program, Model* model, const QVector3D& l
             return false;
     }
     return program.waitViewAtRest();
+}
+
+namespace {
+// The longest a model millimetre at the point shows on screen, along the
+// three axes.
+double millimetreOnScreen(const ProgramUnderTest& program, Model* model, const QVector3D& local)
+{
+    const QPoint at = modelScreenPoint(program, model, local);
+    double longest = 0.0;
+    for (const QVector3D& step : {QVector3D(1, 0, 0), QVector3D(0, 1, 0), QVector3D(0, 0, 1)}) {
+        const QPoint to = modelScreenPoint(program, model, local + step);
+        longest = std::max(longest, std::hypot(double(to.x() - at.x()), double(to.y() - at.y())));
+    }
+    return longest;
+}
+} // namespace
+
+bool zoomViewUntilMillimetreSpans(ProgramUnderTest& program, Model* model, const QVector3D& local, int pixels)
+{
+    // A notch moves the camera by a fixed step, so the distance shrinks by
+    // whole steps: a bound on the tries ends a zoom that never gets there.
+    for (int notch = 0; notch < 60; ++notch) {
+        if (millimetreOnScreen(program, model, local) >= pixels)
+            return true;
+        if (!zoomViewTowards(program, model, local, 1))
+            return false;
+    }
+    return false;
 }

@@ -14,3 +14,8 @@ QPoint modelScreenPoint(const ProgramUnderTest& program, Model* model, const QVe
 // about it (the view zooms about where the mouse last moved), until the view
 // has come to rest; false when it does not.
 bool zoomViewTowards(ProgramUnderTest& program, Model* model, const QVector3D& local, int notches);
+
+// Zooms in about the point a notch at a time until a millimetre there spans
+// at least the given pixels on screen, from wherever the camera stood; false
+// when it does not get there.
+bool zoomViewUntilMillimetreSpans(ProgramUnderTest& program, Model* model, const QVector3D& local, int pixels);
