@@ -31,6 +31,7 @@ private slots:
 private:
     QString text_(const char* name) const { return program.item(name)->property("text").toString(); }
     void openModel_(const QString& path);
+    void awaitMeasuredModel_();
     void emptyPlate_();
 
     ProgramUnderTest program;
@@ -61,6 +62,15 @@ void TestStatusBarFiguresWindow::openModel_(const QString& path)
     program.click(program.item("openButton"));
     QVERIFY(program.waitForModels(before + 1, 120000));
     QVERIFY(program.waitProgressGone(120000));
+}
+
+// Until the bar shows the opened model's measured volume. The window takes
+// the model in a frame after its load: until then no measurement of it runs.
+void TestStatusBarFiguresWindow::awaitMeasuredModel_()
+{
+    const QmlSignalProxy* figures = QmlSignalProxy::getInstance();
+    QTRY_VERIFY(figures->getModelVolume() > 0 && !figures->getVolumeMeasuring());
+    QTRY_COMPARE(text_("modelVolume"), volumeText(figures->getModelVolume()));
 }
 
 void TestStatusBarFiguresWindow::emptyPlate_()
@@ -131,10 +141,7 @@ void TestStatusBarFiguresWindow::arrivingModelShowsNoFigure()
         QCOMPARE(text_("modelVolume"), QStringLiteral("Volume: …"));
     }
     QVERIFY(program.waitProgressGone(120000));
-    const QmlSignalProxy* figures = QmlSignalProxy::getInstance();
-    QTRY_VERIFY(!figures->getVolumeMeasuring());
-    QTRY_COMPARE(text_("modelVolume"), volumeText(figures->getModelVolume()));
-    QVERIFY(figures->getModelVolume() > 0);
+    awaitMeasuredModel_();
 }
 
 // What the bar shows at each frame from the model's arrival on the plate
@@ -154,9 +161,8 @@ void TestStatusBarFiguresWindow::openedModelShowsNoZeroVolume()
                 shown << text;
         });
     openModel_(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"));
+    awaitMeasuredModel_();
     const QmlSignalProxy* figures = QmlSignalProxy::getInstance();
-    QTRY_VERIFY(!figures->getVolumeMeasuring());
-    QTRY_COMPARE(text_("modelVolume"), volumeText(figures->getModelVolume()));
     QVERIFY(program.frames(2));
     disconnect(watch);
     program.shot(QStringLiteral("status-volume-after-open.png"));
