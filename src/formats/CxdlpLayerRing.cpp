@@ -79,6 +79,11 @@ CxdlpLayerRing::Outcome CxdlpLayerRing::run(int layerCount, const std::vector<in
         for (int k = 0; k < batch; ++k) {
             Slot& slot = ring[size_t(k)];
             slot.layer = first + k;
+            // Each layer taken moves the bar: with as many workers as a
+            // small print has layers, a report per batch would leave it
+            // standing until the end.
+            if (progress_)
+                progress_(float(slot.layer) / float(layerCount));
             slot.rendered = false;
             slot.task = QtConcurrent::run(QThreadPool::globalInstance(), [this, &slot, &encode, k] {
                 slot.encoded.clear();

@@ -86,10 +86,18 @@ void QmlSignalProxy::statusBarAllChange()
 
 void QmlSignalProxy::setVolumeMeasuring(bool measuring)
 {
-    if (volumeMeasuring == measuring)
-        return;
+    const bool shown = getVolumeMeasuring();
     volumeMeasuring = measuring;
-    emit volumeMeasuringChanged();
+    if (getVolumeMeasuring() != shown)
+        emit volumeMeasuringChanged();
+}
+
+void QmlSignalProxy::setModelsArriving(bool arriving)
+{
+    const bool shown = getVolumeMeasuring();
+    modelsArriving = arriving;
+    if (getVolumeMeasuring() != shown)
+        emit volumeMeasuringChanged();
 }
 
 void QmlSignalProxy::qmlStatusBarAllChange()

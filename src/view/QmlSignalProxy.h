@@ -98,8 +98,12 @@ public:
     // A write takes the volume of the volume job's last run (mm^3).
     void setModelVolume(float ignored);
     void setSupportVolume(float ignored);
-    bool getVolumeMeasuring() const { return volumeMeasuring; }
+    // Also while queued loads may still put a model on the plate: a load
+    // adds it from the job thread, before the window takes it in and has
+    // the scene measured, and the last figure would stand beside it.
+    bool getVolumeMeasuring() const { return volumeMeasuring || modelsArriving; }
     void setVolumeMeasuring(bool measuring);
+    void setModelsArriving(bool arriving);
     // Resin price of models and supports, and of the supports alone,
     // computed on every read from the volumes and the printer's resin price.
     float getPrice();
@@ -151,4 +155,5 @@ private:
     float cachedPrice = 0.0f;
     float cachedSupportPrice = 0.0f;
     bool volumeMeasuring = false;
+    bool modelsArriving = false;
 };

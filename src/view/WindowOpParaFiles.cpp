@@ -23,6 +23,7 @@
 #include "slicer/ToolDialogsPort.h"
 #include "tools/ToolsProxy.h"
 #include "view/LoadedFileListModel.h"
+#include "view/QmlSignalProxy.h"
 
 #include <QDebug>
 #include <QDir>
@@ -207,6 +208,8 @@ void WindowOpPara::loadModelFile_(const QString& path)
         MyFileDialog::getInstance()->setLastRecordSaveName(QFileInfo(path).baseName());
     JobSequence::getInstance()->removeJobs(QStringLiteral("autoLayoutFreeJob"), true);
     const int code = MeshLoaderProxy::getInstance()->load(path, &WindowOpPara::modelLoadDoneCallback, nullptr);
+    if (code >= 0)
+        QmlSignalProxy::getInstance()->setModelsArriving(true);
     // An unknown suffix has had its message from the registry already.
     if (code >= 0 || code == MeshLoaderBase::errInvalid)
         return;
@@ -299,6 +302,10 @@ void WindowOpPara::finishLoad_(const LoadOutcome& outcome)
         }
         list->requestSyncWithModelSet();
     }
+    // The list has the models now, and its count change has the scene
+    // measured; a load queued meanwhile may still bring one.
+    if (JobSequence::getInstance()->countJobs(QString::fromLatin1(kLoaderJobName), false) == 0)
+        QmlSignalProxy::getInstance()->setModelsArriving(false);
     // A new model is seen whole, not cut at the height the last ones were.
     if (outcome.modelSerial != 0)
         showFullHeight();

@@ -76,6 +76,13 @@ void TestHollowWindow::cleanupTestCase()
 
 void TestHollowWindow::hollowButtonAsksForAModelFirst()
 {
+    // The list view takes a loaded model in when the window next draws, and
+    // selects a lone model then: deselected earlier, the cube would be
+    // selected again during the frame the click waits for. The list shows
+    // once it has taken a row.
+    QQuickItem* shownList = program.item("modelList");
+    QVERIFY(shownList);
+    QTRY_VERIFY(shownList->isVisible());
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
     list->setSelectAll(false);
     QTRY_COMPARE(list->getSelectedModelNumber(), 0);

@@ -1,6 +1,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 
 #include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
@@ -22,12 +24,14 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void aMillionTrianglesAreWrittenInFull();
+    void arrivingModelShowsNoFigure();
     void openedModelShowsNoZeroVolume();
     void supportsCountInTheOneVolume();
 
 private:
     QString text_(const char* name) const { return program.item(name)->property("text").toString(); }
     void openModel_(const QString& path);
+    void awaitMeasuredModel_();
     void emptyPlate_();
 
     ProgramUnderTest program;
@@ -60,6 +64,15 @@ void TestStatusBarFiguresWindow::openModel_(const QString& path)
     QVERIFY(program.waitProgressGone(120000));
 }
 
+// Until the bar shows the opened model's measured volume. The window takes
+// the model in a frame after its load: until then no measurement of it runs.
+void TestStatusBarFiguresWindow::awaitMeasuredModel_()
+{
+    const QmlSignalProxy* figures = QmlSignalProxy::getInstance();
+    QTRY_VERIFY(figures->getModelVolume() > 0 && !figures->getVolumeMeasuring());
+    QTRY_COMPARE(text_("modelVolume"), volumeText(figures->getModelVolume()));
+}
+
 void TestStatusBarFiguresWindow::emptyPlate_()
 {
     QVERIFY(program.waitProgressGone());
@@ -83,6 +96,54 @@ void TestStatusBarFiguresWindow::aMillionTrianglesAreWrittenInFull()
     program.shot(QStringLiteral("status-million-triangles.png"));
 }
 
+namespace {
+
+// Holds the load on the job thread just after it put its model on the plate,
+// before the window has taken the model in, until released. Going out of
+// scope releases it, so a failed check cannot leave the job thread held.
+struct ModelArrivalHold : QObject
+{
+    QSemaphore arrived, release;
+    bool onJobThread = false;
+
+    ModelArrivalHold()
+    {
+        connect(WindowOpPara::getInstance(), &WindowOpPara::modelLoaded_Sig, this, [this](Model*) {
+            onJobThread = QThread::currentThread() != qApp->thread();
+            arrived.release();
+            if (onJobThread)
+                release.acquire();
+        }, Qt::DirectConnection);
+    }
+    ~ModelArrivalHold() override
+    {
+        disconnect(WindowOpPara::getInstance(), nullptr, this, nullptr);
+        release.release();
+    }
+};
+
+} // namespace
+
+// The frames drawn while a loaded model stands on the plate and the window
+// has not taken it in yet: the empty plate's figure would sit beside it.
+void TestStatusBarFiguresWindow::arrivingModelShowsNoFigure()
+{
+    emptyPlate_();
+    QTRY_COMPARE(text_("modelVolume"), QStringLiteral("Volume: 0.00 ml"));
+    {
+        ModelArrivalHold hold;
+        ProgramUnderTest::answerFileDialogWith(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"));
+        program.click(program.item("openButton"));
+        QVERIFY(QTest::qWaitFor([&hold] { return hold.arrived.tryAcquire(); }, kWindowWaitMs));
+        QVERIFY(hold.onJobThread);
+        QCOMPARE(ModelSet::getInstance()->count(), 1);
+        QVERIFY(program.frames(2));
+        QCOMPARE(text_("modelVolume"), QStringLiteral("Volume: …"));
+    }
+    QVERIFY(program.waitProgressGone(120000));
+    awaitMeasuredModel_();
+}
+
 // What the bar shows at each frame from the model's arrival on the plate
 // until its volume is measured.
 void TestStatusBarFiguresWindow::openedModelShowsNoZeroVolume()
@@ -100,9 +161,8 @@ void TestStatusBarFiguresWindow::openedModelShowsNoZeroVolume()
                 shown << text;
         });
     openModel_(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"));
+    awaitMeasuredModel_();
     const QmlSignalProxy* figures = QmlSignalProxy::getInstance();
-    QTRY_VERIFY(!figures->getVolumeMeasuring());
-    QTRY_COMPARE(text_("modelVolume"), volumeText(figures->getModelVolume()));
     QVERIFY(program.frames(2));
     disconnect(watch);
     program.shot(QStringLiteral("status-volume-after-open.png"));
