@@ -104,10 +104,6 @@ CxdlpLayerRing::Outcome CxdlpLayerRing::run(int layerCount, const std::vector<in
                 outcome = Outcome::LayerMissing;
             } else if (!store(slot.layer, slot.encoded)) {
                 outcome = Outcome::StoreFailed;
-            } else if (progress_) {
-                // Layer by layer, not batch by batch: with as many workers as
-                // a large machine has, a short job is only a batch or two.
-                progress_(float(slot.layer + 1) / float(layerCount));
             }
             slot.encoded = Bytes();
         }
