@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
+
 class Model;
 
 // The transform panels beside the 3D view as the model code and the user
@@ -32,8 +34,9 @@ public:
     virtual void duplicateCurrentModel(int count, bool rightMenuTri, QVector<Model*> pointVec);
 
     bool specifyNoSupportFaceFlag = false;
-    // The next left press on a face lays that face on the plate.
-    bool bSetAsBottom = false;
+    // The next left press on a face lays that face on the plate. Atomic: the
+    // render pass reads it to paint the face under the pointer.
+    std::atomic<bool> bSetAsBottom{false};
     bool bRotateByCombinationCenter = false;
     bool bMirrorKeepModel = false;
     bool scaleLock = false;

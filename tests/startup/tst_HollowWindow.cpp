@@ -1,3 +1,4 @@
+#include <QMutexLocker>
 #include <QQuickItem>
 #include <QSemaphore>
 #include <QQuickWindow>
@@ -235,7 +236,12 @@ void TestHollowWindow::panelHollowsTheSelectedModel()
 
     QCOMPARE(weldedShellCount(model), 1);
     program.click(program.item("hollowApply"));
-    QTRY_VERIFY_WITH_TIMEOUT(model->_m_hollowCount == 1, 60000);
+    // The job counts the hollowing under the model's lock.
+    const auto hollowedOnce = [this] {
+        QMutexLocker lock(&model->_m_mutex);
+        return model->_m_hollowCount == 1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(hollowedOnce(), 60000);
     QVERIFY(waitForTheRunToEnd());
     QCOMPARE(weldedShellCount(model), 2);
     // The status bar counts the hollowed mesh, not the cube it started from.

@@ -212,7 +212,7 @@ void TestHandAddWindow::addByHandThroughTheWindow()
         }));
     }
     clickWhenPicked_(second, [&] { return overUnderside_(); });
-    QTRY_COMPARE_WITH_TIMEOUT(int(editor->undoRecords.size()), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(renderLocked([&] { return int(editor->undoRecords.size()); }), 2, 5000);
     const int bothCount = partCount_();
     QCOMPARE(bothCount, int(firstParts.size() + lastRecordParts_().size()));
     program.shot(QStringLiteral("hand-add-two.png"));
@@ -246,7 +246,7 @@ void TestHandAddWindow::addByHandThroughTheWindow()
     // A press beside the model ends the tree.
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier,
                       screenPointOf_(QVector3D(centre.x() + size.x() * 2, centre.y(), bottom)));
-    QTRY_VERIFY(!editor->treeAddActive);
+    QTRY_VERIFY(renderLocked([&] { return !editor->treeAddActive; }));
     QCOMPARE(partCount_(), withTrunk + int(branch.size()));
     chooseAddKind_(0);
 
@@ -279,7 +279,7 @@ void TestHandAddWindow::addByHandThroughTheWindow()
     // A press beside the model ends the bridge; undo takes it away.
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier,
                       screenPointOf_(QVector3D(centre.x() + size.x() * 2, centre.y(), bottom)));
-    QTRY_VERIFY(!editor->bridgeMode);
+    QTRY_VERIFY(renderLocked([&] { return !editor->bridgeMode; }));
     QCOMPARE(partCount_(), beforeBridge + int(bridge.size()));
     program.click(program.item("supportUndoButton"));
     QTRY_COMPARE(partCount_(), beforeBridge);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/ProgramUnderTest.h"
+#include "common/RenderLocked.h"
 #include "support/EditorDrag.h"
 #include "support/ModelScreenPoint.h"
 #include "support/PlainSupport.h"
@@ -258,7 +259,7 @@ void TestSupportDragWindow::dragSupportsThroughTheWindow()
     const QPoint onJoint = hoverUntil_(hub, [&] { return editor->hintPart != nullptr; });
     QVERIFY2(editor->hintPart, "the joint is not ringed");
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, onJoint);
-    QTRY_VERIFY(editor->editTargetActive);
+    QTRY_VERIFY(renderLocked([&] { return bool(editor->editTargetActive); }));
     program.shot(QStringLiteral("drag-gizmo-shown.png"));
     // The vertical arrow starts at the joint and points up.
     const QPoint arrow = hoverUntil_(hub + QVector3D(0, 0, 3),
