@@ -45,6 +45,8 @@ private:
     void selectTheModelWithAClick();
     void openThePanelAndType(const QString& thickness = QStringLiteral("2"));
     bool waitForTheRunToEnd();
+    // The hollow job counts its run under the model's lock.
+    int hollowCount_() const;
 
     ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
     Model* model = nullptr;
@@ -99,6 +101,12 @@ void TestHollowWindow::hollowButtonAsksForAModelFirst()
     QVERIFY(!list->getSelectModelPrompt());
 }
 
+int TestHollowWindow::hollowCount_() const
+{
+    QMutexLocker lock(&model->_m_mutex);
+    return model->_m_hollowCount;
+}
+
 // The job thread is done before the window has taken the end of the run;
 // until then the progress still runs and the busy mask takes the clicks.
 // A user waits for the progress to go away.
@@ -141,7 +149,7 @@ void TestHollowWindow::tooThickAWallIsReported()
     WindowOpPara* view = WindowOpPara::getInstance();
     QTRY_VERIFY_WITH_TIMEOUT(view->progressText.contains(QStringLiteral("Cann't hollow")), 60000);
     QVERIFY(program.waitIdle(60000));
-    QCOMPARE(int(model->_m_hollowCount), 0);
+    QCOMPARE(hollowCount_(), 0);
     QCOMPARE(weldedShellCount(model), 1);
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("hollow-too-thick.png"));
@@ -219,7 +227,7 @@ void TestHollowWindow::stopLeavesTheModelWhole()
     QVERIFY(hold.cancelled);
     QVERIFY(waitForTheRunToEnd());
 
-    QCOMPARE(int(model->_m_hollowCount), 0);
+    QCOMPARE(hollowCount_(), 0);
     QCOMPARE(int(model->_m_digEmptyBackups.size()), backups);
     QCOMPARE(weldedShellCount(model), 1);
     QTRY_VERIFY(!stop->isVisible());
@@ -237,11 +245,7 @@ void TestHollowWindow::panelHollowsTheSelectedModel()
     QCOMPARE(weldedShellCount(model), 1);
     program.click(program.item("hollowApply"));
     // The job counts the hollowing under the model's lock.
-    const auto hollowedOnce = [this] {
-        QMutexLocker lock(&model->_m_mutex);
-        return model->_m_hollowCount == 1;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(hollowedOnce(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(hollowCount_() == 1, 60000);
     QVERIFY(waitForTheRunToEnd());
     QCOMPARE(weldedShellCount(model), 2);
     // The status bar counts the hollowed mesh, not the cube it started from.
@@ -261,12 +265,12 @@ void TestHollowWindow::panelHollowsTheSelectedModel()
 void TestHollowWindow::undoAndRedoTheHollowing()
 {
     program.chooseFromMenu(QStringLiteral("editMenu"), QStringLiteral("undoItem"));
-    QTRY_COMPARE(int(model->_m_hollowCount), 0);
+    QTRY_COMPARE(hollowCount_(), 0);
     QVERIFY(waitForTheRunToEnd());
     QCOMPARE(weldedShellCount(model), 1);
     QTRY_COMPARE(program.item("triangleCount")->property("text").toString(), QStringLiteral("Triangles: 12"));
     program.click(program.item("redoButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(model->_m_hollowCount == 1, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(hollowCount_() == 1, 60000);
     QVERIFY(waitForTheRunToEnd());
     QCOMPARE(weldedShellCount(model), 2);
 }

@@ -229,19 +229,19 @@ void TestHandAddWindow::addByHandThroughTheWindow()
     chooseAddKind_(8);
     const QVector3D trunkAt(centre.x() + size.x() / 4, centre.y() - size.y() / 4, bottom);
     clickWhenPicked_(trunkAt, [&] { return overUnderside_(); });
-    QTRY_COMPARE_WITH_TIMEOUT(int(editor->undoRecords.size()), 3, 5000);
-    QTRY_VERIFY(editor->treeAddActive);
+    QTRY_COMPARE_WITH_TIMEOUT(renderLocked([&] { return int(editor->undoRecords.size()); }), 3, 5000);
+    QTRY_VERIFY(renderLocked([&] { return bool(editor->treeAddActive); }));
     const QVector3D anchor = editor->treeAnchor;
     const int withTrunk = partCount_();
     const QVector3D branchAt(centre.x(), centre.y() - size.y() / 3, bottom);
     hoverUntil_(branchAt, [&] { return overUnderside_() && !editor->highlightParts.empty(); });
     clickWhenPicked_(branchAt, [&] { return overUnderside_() && !editor->highlightParts.empty(); });
-    QTRY_COMPARE_WITH_TIMEOUT(int(editor->undoRecords.size()), 4, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(renderLocked([&] { return int(editor->undoRecords.size()); }), 4, 5000);
     const std::vector<SupportPart*> branch = lastRecordParts_();
     QCOMPARE(partCount_(), withTrunk + int(branch.size()));
     QVERIFY(std::any_of(branch.begin(), branch.end(),
                         [&](SupportPart* p) { return p->type == Pillar && (p->end - anchor).length() < 1e-3f; }));
-    QVERIFY(editor->treeAddActive);
+    QVERIFY(renderLocked([&] { return bool(editor->treeAddActive); }));
     program.shot(QStringLiteral("hand-add-tree.png"));
     // A press beside the model ends the tree.
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier,
@@ -258,7 +258,7 @@ void TestHandAddWindow::addByHandThroughTheWindow()
         if (p->type == TopTip)
             tipMiddle = (p->start + p->end) / 2;
     const int beforeBridge = partCount_();
-    const size_t recordsBefore = editor->undoRecords.size();
+    const size_t recordsBefore = renderLocked([&] { return editor->undoRecords.size(); });
     clickWhenPicked_(tipMiddle, [&] {
         SupportGroup* group = group_();
         const int index = view->hoveredSupportIndex;
@@ -269,7 +269,7 @@ void TestHandAddWindow::addByHandThroughTheWindow()
     const QVector3D bridgeEnd(centre.x() - size.x() / 4, centre.y() + size.y() / 3, bottom);
     hoverUntil_(bridgeEnd, [&] { return overUnderside_() && group_()->pendingBridgeB; });
     clickWhenPicked_(bridgeEnd, [&] { return overUnderside_() && group_()->pendingBridgeB; });
-    QTRY_COMPARE_WITH_TIMEOUT(editor->undoRecords.size(), recordsBefore + 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(renderLocked([&] { return editor->undoRecords.size(); }), recordsBefore + 1, 5000);
     const std::vector<SupportPart*> bridge = lastRecordParts_();
     QVERIFY(std::any_of(bridge.begin(), bridge.end(), [&](SupportPart* p) {
         return p->type == TopTip && (p->end - editor->bridgeAnchor).length() < 1e-3f;
