@@ -109,7 +109,7 @@ std::atomic<quint64>& finishedJobs()
 
 } // namespace
 
-bool ProgramUnderTest::waitIdle(int timeoutMs) const
+bool ProgramUnderTest::waitIdle(int timeoutMs)
 {
     finishedJobs();
     return QTest::qWaitFor(

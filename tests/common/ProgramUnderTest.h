@@ -64,7 +64,7 @@ public:
 
     // Until no job runs or waits and the window has taken in what the
     // finished ones reported.
-    bool waitIdle(int timeoutMs = 20000) const;
+    static bool waitIdle(int timeoutMs = 20000);
     // Until the program is idle and its progress, and the busy mask over
     // the window with it, is gone: what a user waits for before the next
     // click after running work.

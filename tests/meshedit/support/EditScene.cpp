@@ -4,9 +4,9 @@
 
 #include "common/MeshCorners.h"
 #include "common/PatientWaits.h"
+#include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "jobs/JobSequence.h"
 #include "support/MeshChecks.h"
 #include "tools/ToolsProxy.h"
 #include "view/CurrentModelPara.h"
@@ -17,23 +17,12 @@ namespace editscene {
 
 namespace {
 
-// The queue is empty once the events its finished jobs posted have run: a
-// done slot can queue a follow-up job (the layout after an edit), so idle
-// before those events is not idle yet.
-bool settled()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    return JobSequence::getInstance()->isIdle();
-}
-
-// Every queued job has run and its done slot has been delivered. Waited for
-// with qWaitFor, which stops at the first settled look: QTRY_VERIFY looks
-// again after its loop, and delivering the events once more there may
-// queue the next job and fail a wait that had come true.
+// Every queued job has run and its done slot has been delivered. A worker
+// counts as free only after it posted its done signal, so idle alone can be
+// seen before the slot that applies the job's result has run.
 void waitIdle()
 {
-    QVERIFY2(QTest::qWaitFor(settled, kPatientWaitMs), "the edit's jobs did not end");
+    QVERIFY2(ProgramUnderTest::waitIdle(kPatientWaitMs), "the edit's jobs did not end");
 }
 
 } // namespace
