@@ -10,7 +10,7 @@ import "../component"
 Rectangle {
     id: bar
     property Window window
-    color: "#3d3d3d"
+    color: VxStyle.topBar
 
     function openFiles() { MyFileDialog.show("load_mesh") }
     function exportSliceFile() { MyFileDialog.show("save_slicer") }
@@ -296,7 +296,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         text: WindowOpPara.softwareVersion
-        color: "#c8c8c8"
+        color: VxStyle.topBarText
         font.pixelSize: 12 * T_r
     }
 
