@@ -16,7 +16,7 @@ MenuItem {
             anchors { left: parent.left; leftMargin: item.indicatorPadding; verticalCenter: parent.verticalCenter }
             text: item.text
             font: item.font
-            color: item.palette.windowText
+            color: item.highlighted || item.down ? item.palette.highlightedText : item.palette.windowText
             opacity: item.enabled ? 1.0 : 0.4
         }
         Text {
@@ -25,7 +25,7 @@ MenuItem {
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             text: item.shortcutText
             font: item.font
-            color: item.palette.windowText
+            color: label.color
             opacity: item.enabled ? 0.6 : 0.3
         }
     }

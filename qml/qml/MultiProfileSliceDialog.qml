@@ -16,7 +16,7 @@ VxDialog {
     visible: DialogManage.dialogMultiProfileSliceVisible
     onClosed: DialogManage.dialogMultiProfileSliceVisible = false
 
-    CheckBox {
+    VxCheckBox {
         objectName: "multiProfileEnable"
         text: qsTr("Slice with several profiles")
         checked: MultiProfileModel.bMultiProfileEnable

@@ -166,7 +166,7 @@ VxPanel {
                 onCommitted: GlobalPara.netSendTimeoutCount = Math.round(value)
             }
         }
-        CheckBox {
+        VxCheckBox {
             id: checkFileBox
             objectName: "netSendCheckFile"
             text: qsTr("The printer checks the file it receives")
