@@ -77,6 +77,11 @@ ToolPanel {
             target: SectionPreview
             function onPreviewChanged() { drawing.requestPaint() }
         }
+        // Drawn with the theme's colours, so drawn again when they change.
+        Connections {
+            target: VxStyle
+            function onRevisionChanged() { drawing.requestPaint() }
+        }
     }
     VxLabel {
         objectName: "sectionSummary"
