@@ -10,7 +10,7 @@ import "./component"
 Window {
     id: root
     visible: true
-    color: Qt.rgba(0.4, 0.4, 0.4, 1.0)
+    color: VxStyle.mainWindow
     title: WindowOpPara.softwareVersion
     width: Math.min(1440 * T_r, Screen.desktopAvailableWidth)
     height: Math.min(900 * T_r, Screen.desktopAvailableHeight)
@@ -55,8 +55,8 @@ Window {
         anchors { left: parent.left; right: parent.right; top: topBar.bottom }
         height: 2
         gradient: Gradient {
-            GradientStop { position: 0; color: "#5c5c5c" }
-            GradientStop { position: 1; color: "#242424" }
+            GradientStop { position: 0; color: VxStyle.topSeparatorLight }
+            GradientStop { position: 1; color: VxStyle.topSeparatorDark }
         }
     }
 
@@ -81,8 +81,8 @@ Window {
         height: 2
         z: -1
         gradient: Gradient {
-            GradientStop { position: 0; color: "#3d3d3d" }
-            GradientStop { position: 1; color: "#0b0b0c" }
+            GradientStop { position: 0; color: VxStyle.dockSeparatorLight }
+            GradientStop { position: 1; color: VxStyle.dockSeparatorDark }
         }
     }
 

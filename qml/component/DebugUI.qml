@@ -10,7 +10,7 @@ VxDialog {
     id: panel
     objectName: "debugUi"
     title: qsTr("Debug UI")
-    width: 520 * VxStyle.s
+    width: 520 * T_r
     visible: DebugInfoModel.uiVisible
     onClosed: DebugInfoModel.uiVisible = false
 
@@ -18,16 +18,16 @@ VxDialog {
         id: entries
         objectName: "debugUiList"
         Layout.fillWidth: true
-        Layout.preferredHeight: 200 * VxStyle.s
+        Layout.preferredHeight: 200 * T_r
         clip: true
         model: DebugInfoModel
         ScrollBar.vertical: ScrollBar {}
         delegate: Rectangle {
             width: entries.width
-            height: 20 * VxStyle.s
+            height: 20 * T_r
             color: DebugInfoModel.currentIndex === -1 || DebugInfoModel.currentIndex === index ? VxStyle.hover : "transparent"
             VxLabel {
-                anchors { fill: parent; leftMargin: 4 * VxStyle.s }
+                anchors { fill: parent; leftMargin: 4 * T_r }
                 verticalAlignment: Text.AlignVCenter
                 text: (index + 1) + "." + name
             }

@@ -9,12 +9,12 @@ AbstractButton {
     property string tip: ""
     property bool accent: false
     property bool vertical: true
-    property real iconSize: 22 * VxStyle.s
+    property real iconSize: 22 * T_r
     // Rows of a list start their text at the left, as lists read.
     property int alignment: Qt.AlignHCenter
 
-    implicitWidth: Math.max(vertical ? 58 * VxStyle.s : 0, content.implicitWidth + 12 * VxStyle.s)
-    implicitHeight: content.implicitHeight + 10 * VxStyle.s
+    implicitWidth: Math.max(vertical ? 58 * T_r : 0, content.implicitWidth + 12 * T_r)
+    implicitHeight: content.implicitHeight + 10 * T_r
     hoverEnabled: true
     opacity: enabled ? 1.0 : 0.4
 
@@ -23,10 +23,10 @@ AbstractButton {
     ToolTip.text: tip
 
     background: Rectangle {
-        radius: 4 * VxStyle.s
+        radius: 4 * T_r
         color: button.accent ? (button.down ? Qt.darker(VxStyle.accent, 1.2) : VxStyle.accent)
                              : (button.checked || button.down ? VxStyle.hover
-                                                              : (button.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"))
+                                                              : (button.hovered ? VxStyle.hoverTint : "transparent"))
         border.color: button.checked && !button.accent ? VxStyle.accent : "transparent"
     }
 
@@ -34,10 +34,10 @@ AbstractButton {
         Grid {
             id: content
             objectName: "buttonContent"
-            x: button.alignment === Qt.AlignLeft ? 6 * VxStyle.s : (parent.width - width) / 2
+            x: button.alignment === Qt.AlignLeft ? 6 * T_r : (parent.width - width) / 2
             anchors.verticalCenter: parent.verticalCenter
             columns: button.vertical ? 1 : 2
-            spacing: 4 * VxStyle.s
+            spacing: 4 * T_r
             horizontalItemAlignment: Grid.AlignHCenter
             verticalItemAlignment: Grid.AlignVCenter
             Image {

@@ -10,7 +10,7 @@ ComboBox {
 
     contentItem: Text {
         // The box's own right padding already leaves room for the arrow.
-        leftPadding: 8 * VxStyle.s
+        leftPadding: 8 * T_r
         rightPadding: 1
         text: box.displayText
         font: box.font
@@ -19,11 +19,35 @@ ComboBox {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
+    // The style's own arrow is dark on the dark field: the box read as a
+    // text field, or as switched off.
+    indicator: Canvas {
+        objectName: "comboArrow"
+        property color color: VxStyle.text
+        x: box.mirrored ? box.padding : box.width - width - box.padding
+        y: box.topPadding + (box.availableHeight - height) / 2
+        width: 20 * T_r
+        height: 10 * T_r
+        opacity: box.enabled ? 1.0 : 0.5
+        onColorChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d")
+            const half = height / 2
+            ctx.reset()
+            ctx.fillStyle = String(color)
+            ctx.beginPath()
+            ctx.moveTo(width / 2 - half, half / 2)
+            ctx.lineTo(width / 2 + half, half / 2)
+            ctx.lineTo(width / 2, half * 1.5)
+            ctx.closePath()
+            ctx.fill()
+        }
+    }
     background: Rectangle {
-        implicitWidth: 120 * VxStyle.s
-        implicitHeight: 28 * VxStyle.s
+        implicitWidth: 120 * T_r
+        implicitHeight: 28 * T_r
         color: VxStyle.field
-        radius: 3 * VxStyle.s
+        radius: 3 * T_r
         border.color: box.activeFocus || box.popup.visible ? VxStyle.accent : VxStyle.panelEdge
     }
     delegate: ItemDelegate {
@@ -45,7 +69,7 @@ ComboBox {
     popup: Popup {
         y: box.height
         width: box.width
-        implicitHeight: Math.min(contentItem.implicitHeight + 2, 320 * VxStyle.s)
+        implicitHeight: Math.min(contentItem.implicitHeight + 2, 320 * T_r)
         padding: 1
         contentItem: ListView {
             clip: true
@@ -54,6 +78,6 @@ ComboBox {
             currentIndex: box.highlightedIndex
             ScrollIndicator.vertical: ScrollIndicator {}
         }
-        background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: 3 * VxStyle.s }
+        background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: 3 * T_r }
     }
 }

@@ -17,10 +17,10 @@ RowLayout {
     property real to: 100000
     property bool readOnly: false
     // Panels with longer labels widen this so that they are not cut.
-    property real labelWidth: 18 * VxStyle.s
+    property real labelWidth: 18 * T_r
     signal committed(real value)
 
-    spacing: 6 * VxStyle.s
+    spacing: 6 * T_r
 
     Text {
         id: labelText
@@ -36,7 +36,7 @@ RowLayout {
         id: input
         objectName: "input"
         Layout.fillWidth: true
-        Layout.preferredWidth: 90 * VxStyle.s
+        Layout.preferredWidth: 90 * T_r
         readOnly: field.readOnly
         selectByMouse: true
         color: VxStyle.text
@@ -51,7 +51,7 @@ RowLayout {
         }
         background: Rectangle {
             color: VxStyle.field
-            radius: 3 * VxStyle.s
+            radius: 3 * T_r
             border.color: input.activeFocus ? VxStyle.accent : VxStyle.panelEdge
         }
         text: activeFocus ? text : Number(field.value).toFixed(field.decimals)
@@ -77,7 +77,7 @@ RowLayout {
         text: field.unit
         color: VxStyle.dimText
         font.pixelSize: VxStyle.fontPixels
-        Layout.preferredWidth: Math.max(24 * VxStyle.s, unitText.implicitWidth)
+        Layout.preferredWidth: Math.max(24 * T_r, unitText.implicitWidth)
         Layout.minimumWidth: unitText.implicitWidth
         visible: field.unit !== ""
     }

@@ -9,14 +9,14 @@ MenuItem {
 
     contentItem: Item {
         implicitWidth: item.indicatorPadding + label.implicitWidth
-                       + (keys.text !== "" ? keys.implicitWidth + 32 * VxStyle.s : 0)
+                       + (keys.text !== "" ? keys.implicitWidth + 32 * T_r : 0)
         implicitHeight: Math.max(label.implicitHeight, keys.implicitHeight)
         Text {
             id: label
             anchors { left: parent.left; leftMargin: item.indicatorPadding; verticalCenter: parent.verticalCenter }
             text: item.text
             font: item.font
-            color: item.palette.windowText
+            color: item.highlighted || item.down ? item.palette.highlightedText : item.palette.windowText
             opacity: item.enabled ? 1.0 : 0.4
         }
         Text {
@@ -25,7 +25,7 @@ MenuItem {
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             text: item.shortcutText
             font: item.font
-            color: item.palette.windowText
+            color: label.color
             opacity: item.enabled ? 0.6 : 0.3
         }
     }

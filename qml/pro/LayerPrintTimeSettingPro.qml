@@ -27,7 +27,7 @@ VxDialog {
         CurrentMachinePara.layerPrintTime = (actual - forecast) / layers
     }
 
-    CheckBox {
+    VxCheckBox {
         objectName: "printTimeEnable"
         text: qsTr("Add a time to every layer")
         checked: CurrentMachinePara.bPrintTimeCompensationEnable

@@ -15,7 +15,7 @@ VxDialog {
     VxLabel { text: qsTr("Some models collide. Mark the chosen ones:"); wrapMode: Text.WordWrap; Layout.fillWidth: true }
     Repeater {
         model: CollisionDetectModel
-        CheckBox {
+        VxCheckBox {
             objectName: "collisionModel" + index
             text: name
             checked: enable_

@@ -59,7 +59,7 @@ ToolPanel {
             onActivated: GlobalPara.digEmptyShellOuter = index
         }
     }
-    CheckBox {
+    VxCheckBox {
         objectName: "hollowFill"
         text: qsTr("Fill the inside")
         enabled: panel.sideIndex() === 0

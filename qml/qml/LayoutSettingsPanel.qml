@@ -53,7 +53,7 @@ Popup {
             onCommitted: CurrentMachinePara.autoLayoutMinDistance = String(Math.round(value * 2) / 2)
         }
 
-        CheckBox {
+        VxCheckBox {
             objectName: "layoutOneMargin"
             text: qsTr("One margin on all sides")
             checked: GlobalPara.bLayoutPlatformPlacement
@@ -107,7 +107,7 @@ Popup {
             onCommitted: GlobalPara.layoutPlatformOffsetBottom = value
         }
 
-        CheckBox {
+        VxCheckBox {
             objectName: "layoutFixedRotation"
             text: qsTr("Turn only in fixed steps")
             checked: GlobalPara.bLayoutFixRotationAngle
@@ -126,7 +126,7 @@ Popup {
             onCommitted: GlobalPara.layoutFixRotationAngle = value
         }
 
-        CheckBox {
+        VxCheckBox {
             objectName: "layoutSeveralStrategies"
             text: qsTr("Cluster: try several strategies")
             checked: GlobalPara.layoutStrategy !== 0
@@ -146,7 +146,7 @@ Popup {
         }
 
         VxLabel { text: qsTr("Packing"); font.bold: true }
-        CheckBox {
+        VxCheckBox {
             objectName: "layoutBoxMode"
             text: qsTr("Box mode (rectangles, quarter turns)")
             checked: panel.boxMode

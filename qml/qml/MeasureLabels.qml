@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../component"
 
 // The lengths the measuring overlay found, each in a white box at the middle
 // of its segment; the overlay moves them as the view turns.
@@ -16,8 +17,8 @@ Item {
             y: startY - height + border.width
             width: valueText.implicitWidth + 6 + 2 * border.width
             height: valueText.implicitHeight + 6
-            color: "white"
-            border.color: Qt.rgba(78 / 255, 174 / 255, 238 / 255, 1)
+            color: VxStyle.measureLabelBackground
+            border.color: VxStyle.measureLabelText
             border.width: 2
             Text {
                 id: valueText

@@ -19,7 +19,7 @@ ToolPanel {
             }
         }
     }
-    CheckBox {
+    VxCheckBox {
         id: keep
         objectName: "mirrorKeepModel"
         text: qsTr("Keep The Original Model")

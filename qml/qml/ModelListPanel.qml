@@ -68,7 +68,7 @@ VxPanel {
             width: list.width
             height: 26 * T_r
             radius: 3 * T_r
-            color: model.modelSelected ? VxStyle.hover : (rowMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
+            color: model.modelSelected ? VxStyle.hover : (rowMouse.containsMouse ? VxStyle.rowHoverTint : "transparent")
             Rectangle {
                 id: swatch
                 objectName: "modelColor_" + index
@@ -179,8 +179,7 @@ VxPanel {
             columns: 6
             spacing: 4 * T_r
             Repeater {
-                model: ["#e0e0e0", "#c0504d", "#f79646", "#ffd966", "#9bbb59", "#4bacc6",
-                        "#4f81bd", "#8064a2", "#f28cb1", "#7f6000", "#595959", "#1f1f1f"]
+                model: VxStyle.modelColours
                 delegate: Rectangle {
                     objectName: "paletteColor_" + index
                     width: 20 * T_r

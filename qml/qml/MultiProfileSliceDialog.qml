@@ -16,7 +16,7 @@ VxDialog {
     visible: DialogManage.dialogMultiProfileSliceVisible
     onClosed: DialogManage.dialogMultiProfileSliceVisible = false
 
-    CheckBox {
+    VxCheckBox {
         objectName: "multiProfileEnable"
         text: qsTr("Slice with several profiles")
         checked: MultiProfileModel.bMultiProfileEnable
@@ -110,7 +110,7 @@ VxDialog {
                     anchors.fill: parent
                     visible: modelNameValid
                     color: "transparent"
-                    border.color: "#e04040"
+                    border.color: VxStyle.error
                     radius: 4 * T_r
                 }
                 Popup {

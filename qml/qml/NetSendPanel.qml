@@ -166,7 +166,7 @@ VxPanel {
                 onCommitted: GlobalPara.netSendTimeoutCount = Math.round(value)
             }
         }
-        CheckBox {
+        VxCheckBox {
             id: checkFileBox
             objectName: "netSendCheckFile"
             text: qsTr("The printer checks the file it receives")
@@ -210,7 +210,7 @@ VxPanel {
                     height: 52 * T_r
                     radius: 4 * T_r
                     color: index === panel.printers.currentIndex ? VxStyle.hover
-                           : index === panel.printers.hoverIndex ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+                           : index === panel.printers.hoverIndex ? VxStyle.rowHoverTint : "transparent"
                     border.color: index === panel.printers.currentIndex ? VxStyle.accent : "transparent"
 
                     RowLayout {
@@ -251,7 +251,7 @@ VxPanel {
             Rectangle {
                 anchors.fill: parent
                 visible: panel.control.connectClientFlag
-                color: Qt.rgba(0, 0, 0, 0.6)
+                color: VxStyle.busyShade
                 radius: 4 * T_r
                 MouseArea { anchors.fill: parent }
                 Column {

@@ -270,7 +270,7 @@ VxPanel {
                 RowLayout {
                     anchors { fill: parent; leftMargin: 2 * T_r; rightMargin: 6 * T_r }
                     spacing: 6 * T_r
-                    CheckBox {
+                    VxCheckBox {
                         objectName: "previewMachineMark" + index
                         Layout.preferredHeight: 24 * T_r
                         onToggled: PreviewMachineListModel.indexSelect(index, checked)
@@ -351,7 +351,7 @@ VxPanel {
                 background: Rectangle { color: VxStyle.field; radius: 3 * T_r; border.color: VxStyle.panelEdge }
                 onTextEdited: SmabaSharedFolder.userName = text
             }
-            CheckBox {
+            VxCheckBox {
                 id: rememberShareBox
                 objectName: "sharedFolderRemember"
                 Layout.minimumWidth: implicitWidth

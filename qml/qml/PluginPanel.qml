@@ -68,7 +68,7 @@ Popup {
                             width: 110 * T_r
                             elide: Text.ElideRight
                             text: modelData
-                            color: usable ? VxStyle.text : "#e05050"
+                            color: usable ? VxStyle.text : VxStyle.error
                             font.pixelSize: VxStyle.fontPixels
                         }
                     }

@@ -8,7 +8,7 @@ import "../component"
 // summary of the print.
 Rectangle {
     id: area
-    color: "#202020"
+    color: VxStyle.previewBackground
     readonly property alias painter: painter
 
     PreviewPaiter {

@@ -9,8 +9,6 @@ Row {
     id: control
     objectName: "preViewColor"
     spacing: 12 * T_r
-    readonly property var choices: ["#000000", "#202020", "#404040", "#808080", "#c0c0c0", "#ffffff",
-                                    "#ffd24a", "#ff8a3d", "#e04040", "#40c060", "#3da0ff", "#aa00ff"]
 
     Repeater {
         model: [{ "key": "bgColor", "label": qsTr("Background") }, { "key": "fgColor", "label": qsTr("Foreground") }]
@@ -25,24 +23,24 @@ Row {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 24 * T_r
                 height: 24 * T_r
-                background: Rectangle { radius: 3 * T_r; color: WindowOpPara[entry.key]; border.color: "#c8c8c8" }
+                background: Rectangle { radius: 3 * T_r; color: WindowOpPara[entry.key]; border.color: VxStyle.swatchEdge }
                 onClicked: choicePopup.open()
                 Popup {
                     id: choicePopup
                     objectName: "preViewColorChoices_" + entry.key
                     y: swatch.height + 4 * T_r
                     padding: 6 * T_r
-                    background: Rectangle { color: VxStyle.panel; border.color: "#5c5c5c"; radius: 3 * T_r }
+                    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: 3 * T_r }
                     contentItem: Grid {
                         columns: 6
                         spacing: 4 * T_r
                         Repeater {
-                            model: control.choices
+                            model: VxStyle.previewChoices
                             delegate: AbstractButton {
                                 objectName: "preViewColor_" + entry.key + "_" + index
                                 width: 22 * T_r
                                 height: 22 * T_r
-                                background: Rectangle { radius: 2 * T_r; color: modelData; border.color: "#5c5c5c" }
+                                background: Rectangle { radius: 2 * T_r; color: modelData; border.color: VxStyle.panelEdge }
                                 onClicked: {
                                     WindowOpPara[entry.key] = modelData
                                     choicePopup.close()

@@ -46,7 +46,7 @@ ToolPanel {
             onClicked: CurrentModelPara.bSetAsBottom = !CurrentModelPara.bSetAsBottom
         }
     }
-    CheckBox {
+    VxCheckBox {
         id: combined
         objectName: "rotateCombinationCenter"
         text: qsTr("Combination Center")

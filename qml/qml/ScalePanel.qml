@@ -27,7 +27,7 @@ ToolPanel {
             }
         }
     }
-    CheckBox {
+    VxCheckBox {
         id: lock
         objectName: "scaleLock"
         text: qsTr("Keep proportions")

@@ -40,7 +40,7 @@ Item {
             source: selection.visible ? ScreenShot.imagePath : ""
             cache: false
         }
-        Rectangle { anchors.fill: parent; color: "#80000000" }
+        Rectangle { anchors.fill: parent; color: VxStyle.captureShade }
         Rectangle {
             x: selection.area.x; y: selection.area.y
             width: selection.area.width; height: selection.area.height
@@ -120,7 +120,7 @@ Item {
                 delegate: VxButton { vertical: false; text: modelData + "px"; onClicked: annotation.setPenSize(modelData) }
             }
             Repeater {
-                model: ["#ff0000", "#ffd000", "#20c040", "#4eaeee", "#ffffff"]
+                model: VxStyle.penColours
                 delegate: Rectangle {
                     width: 18 * T_r; height: width; radius: 3 * T_r; color: modelData
                     MouseArea { anchors.fill: parent; onClicked: annotation.setColor(modelData) }
@@ -197,7 +197,7 @@ Item {
             id: recordRow
             anchors.centerIn: parent
             spacing: 8 * T_r
-            Rectangle { width: 12 * T_r; height: width; radius: width / 2; color: ScreenShot.bRecordIndicator ? "#e03030" : "#602020" }
+            Rectangle { width: 12 * T_r; height: width; radius: width / 2; color: ScreenShot.bRecordIndicator ? VxStyle.recordOn : VxStyle.recordOff }
             VxLabel { objectName: "recordCountDown"; text: ScreenShot.countDownText }
             VxButton { objectName: "recordStop"; vertical: false; text: qsTr("Stop"); onClicked: ScreenShot.stopGifAnimation() }
         }

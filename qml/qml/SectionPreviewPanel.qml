@@ -44,7 +44,7 @@ ToolPanel {
         onPaint: {
             var ctx = getContext("2d")
             ctx.reset()
-            ctx.fillStyle = "#20242a"
+            ctx.fillStyle = String(VxStyle.sectionBackground)
             ctx.fillRect(0, 0, width, height)
             var hatch = SectionPreview.hatchSegments()
             var edges = SectionPreview.outlineSegments()
@@ -70,13 +70,17 @@ ToolPanel {
                 }
                 ctx.stroke()
             }
-            var colours = ["#e33f1e", "#4eeeae", "#4eaeee"]
-            stroke(hatch, colours[panel.axis])
-            stroke(edges, "#ffffff")
+            stroke(hatch, String(VxStyle.axes[panel.axis]))
+            stroke(edges, String(VxStyle.sectionOutline))
         }
         Connections {
             target: SectionPreview
             function onPreviewChanged() { drawing.requestPaint() }
+        }
+        // Drawn with the theme's colours, so drawn again when they change.
+        Connections {
+            target: VxStyle
+            function onRevisionChanged() { drawing.requestPaint() }
         }
     }
     VxLabel {

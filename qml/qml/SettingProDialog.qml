@@ -108,13 +108,13 @@ VxDialog {
             onClicked: MyFileDialog.show("autosave_path")
         }
     }
-    CheckBox {
+    VxCheckBox {
         objectName: "settingSupportModelCenter"
         text: qsTr("In support mode, turn the view about the selected model")
         checked: GlobalPara.bEnableSupportModelCenter
         onToggled: GlobalPara.bEnableSupportModelCenter = checked
     }
-    CheckBox {
+    VxCheckBox {
         text: qsTr("Graphics compatibility mode (after a restart)")
         checked: GlobalPara.bForceGraphicsCompatibility
         onToggled: GlobalPara.bForceGraphicsCompatibility = checked

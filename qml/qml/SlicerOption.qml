@@ -12,7 +12,7 @@ VxDialog {
     visible: DialogManage.dialogSlicerOptionVisible
     onClosed: DialogManage.dialogSlicerOptionVisible = false
 
-    CheckBox {
+    VxCheckBox {
         objectName: "slicerOptionVolume"
         text: qsTr("Calculate the volume while slicing (slower)")
         checked: GlobalPara.caculateVolumeWhenSlicing

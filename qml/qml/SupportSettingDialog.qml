@@ -85,7 +85,7 @@ Window {
         SupportSizeField { label: qsTr("Density"); key: "supportDensity"; unit: "%" }
         SupportSizeField { label: qsTr("Overhang angle"); key: "autoSupportAngle"; unit: "°" }
         SupportSizeField { label: qsTr("Lift in support mode"); key: "zLiftHeightInSupportMode" }
-        CheckBox {
+        VxCheckBox {
             objectName: "supportEnhancedAutomaticEnable"
             text: qsTr("Reinforce tall pillars")
             checked: SupportPara.supportEnhancedAutomaticEnable

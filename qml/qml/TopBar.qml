@@ -10,7 +10,7 @@ import "../component"
 Rectangle {
     id: bar
     property Window window
-    color: "#3d3d3d"
+    color: VxStyle.topBar
 
     function openFiles() { MyFileDialog.show("load_mesh") }
     function exportSliceFile() { MyFileDialog.show("save_slicer") }
@@ -46,19 +46,19 @@ Rectangle {
             text: qsTr("File")
             menu: VxMenu {
                 VxMenuItem { text: qsTr("Open…"); shortcutText: "Ctrl+O"; onTriggered: bar.openFiles() }
-                MenuItem { objectName: "newProjectItem"; text: qsTr("New project"); onTriggered: LoadedFileListModel.newProject() }
-                MenuItem { objectName: "openProjectItem"; text: qsTr("Open project…"); onTriggered: LoadedFileListModel.openProject() }
-                MenuItem { objectName: "recentItem"; text: qsTr("Recently opened…"); onTriggered: IconContainerManage.doOperation("Start", "lastOpen") }
+                VxMenuItem { objectName: "newProjectItem"; text: qsTr("New project"); onTriggered: LoadedFileListModel.newProject() }
+                VxMenuItem { objectName: "openProjectItem"; text: qsTr("Open project…"); onTriggered: LoadedFileListModel.openProject() }
+                VxMenuItem { objectName: "recentItem"; text: qsTr("Recently opened…"); onTriggered: IconContainerManage.doOperation("Start", "lastOpen") }
                 MenuSeparator {}
                 VxMenuItem { objectName: "saveProjectItem"; text: qsTr("Save project…"); shortcutText: "Ctrl+S"; onTriggered: MyFileDialog.show("save_proj") }
                 VxMenuItem { text: qsTr("Export models…"); shortcutText: "Ctrl+Shift+S"; onTriggered: MyFileDialog.show("save_as") }
-                MenuItem {
+                VxMenuItem {
                     text: qsTr("Export slice file…")
                     enabled: WindowOpPara.uiMode === "preview"
                     onTriggered: bar.exportSliceFile()
                 }
                 MenuSeparator {}
-                MenuItem { objectName: "quitItem"; text: qsTr("Quit"); onTriggered: WindowOpPara.tryToClose() }
+                VxMenuItem { objectName: "quitItem"; text: qsTr("Quit"); onTriggered: WindowOpPara.tryToClose() }
             }
         }
         TopMenuButton {
@@ -69,10 +69,10 @@ Rectangle {
                 VxMenuItem { objectName: "redoItem"; text: qsTr("Redo"); shortcutText: "Ctrl+Y"; onTriggered: ToolsProxy.redoOperation() }
                 MenuSeparator {}
                 VxMenuItem { objectName: "selectAllItem"; text: qsTr("Select all"); shortcutText: "Ctrl+A"; onTriggered: LoadedFileListModel.bSelectAll = true }
-                MenuItem { objectName: "selectModelsByAreaItem"; text: qsTr("Select models by area"); onTriggered: { QmlSignalProxy.selectModelOnly(true); bar.window.selectPainter.doOperation("start", "selectByRect") } }
+                VxMenuItem { objectName: "selectModelsByAreaItem"; text: qsTr("Select models by area"); onTriggered: { QmlSignalProxy.selectModelOnly(true); bar.window.selectPainter.doOperation("start", "selectByRect") } }
                 VxMenuItem { text: qsTr("Delete selected"); shortcutText: "Del"; onTriggered: LoadedFileListModel.deleteSelectedModel() }
-                MenuItem { objectName: "copyItem"; text: qsTr("Copy…"); onTriggered: IconContainerManage.doOperation("Prepare", "copy") }
-                MenuItem { text: qsTr("Clear plate"); onTriggered: LoadedFileListModel.deleteAllModels() }
+                VxMenuItem { objectName: "copyItem"; text: qsTr("Copy…"); onTriggered: IconContainerManage.doOperation("Prepare", "copy") }
+                VxMenuItem { text: qsTr("Clear plate"); onTriggered: LoadedFileListModel.deleteAllModels() }
             }
         }
         TopMenuButton {
@@ -83,36 +83,36 @@ Rectangle {
                 // button: the tick is read again each time the menu opens.
                 onAboutToShow: perspectiveItem.checked = WindowOpPara.get_perspective()
                 VxMenuItem { objectName: "homeViewItem"; text: qsTr("Home"); shortcutText: "Shift+H"; onTriggered: WindowOpPara.setViewAxis("home") }
-                MenuItem { objectName: "frontViewItem"; text: qsTr("Front"); onTriggered: WindowOpPara.setViewAxis("front") }
-                MenuItem { text: qsTr("Top"); onTriggered: WindowOpPara.setViewAxis("top") }
-                MenuItem { text: qsTr("Left"); onTriggered: WindowOpPara.setViewAxis("left") }
-                MenuItem { objectName: "backViewItem"; text: qsTr("Back"); onTriggered: WindowOpPara.setViewAxis("back") }
-                MenuItem { objectName: "rightViewItem"; text: qsTr("Right"); onTriggered: WindowOpPara.setViewAxis("right") }
-                MenuItem { objectName: "bottomViewItem"; text: qsTr("Bottom"); onTriggered: WindowOpPara.setViewAxis("bottom") }
+                VxMenuItem { objectName: "frontViewItem"; text: qsTr("Front"); onTriggered: WindowOpPara.setViewAxis("front") }
+                VxMenuItem { text: qsTr("Top"); onTriggered: WindowOpPara.setViewAxis("top") }
+                VxMenuItem { text: qsTr("Left"); onTriggered: WindowOpPara.setViewAxis("left") }
+                VxMenuItem { objectName: "backViewItem"; text: qsTr("Back"); onTriggered: WindowOpPara.setViewAxis("back") }
+                VxMenuItem { objectName: "rightViewItem"; text: qsTr("Right"); onTriggered: WindowOpPara.setViewAxis("right") }
+                VxMenuItem { objectName: "bottomViewItem"; text: qsTr("Bottom"); onTriggered: WindowOpPara.setViewAxis("bottom") }
                 MenuSeparator {}
-                MenuItem {
+                VxMenuItem {
                     id: perspectiveItem
                     objectName: "perspectiveItem"
                     text: qsTr("Perspective")
                     checkable: true
                     onTriggered: WindowOpPara.switchPerspective()
                 }
-                MenuItem {
+                VxMenuItem {
                     objectName: "machineOutlineItem"
                     text: qsTr("Printer outline")
                     checkable: true
                     onTriggered: WindowOpPara.set_bShowMachineOutline(checked)
                 }
                 MenuSeparator {}
-                MenuItem { objectName: "screenShotMenu"; text: qsTr("Screenshot"); onTriggered: ScreenShot.grabToImage() }
-                MenuItem { objectName: "recordMenu"; text: qsTr("Record animation…"); onTriggered: bar.window.screenCapture.recordPanelOpen = true }
+                VxMenuItem { objectName: "screenShotMenu"; text: qsTr("Screenshot"); onTriggered: ScreenShot.grabToImage() }
+                VxMenuItem { objectName: "recordMenu"; text: qsTr("Record animation…"); onTriggered: bar.window.screenCapture.recordPanelOpen = true }
                 MenuSeparator {}
-                MenuItem { objectName: "measureSizeItem"; text: qsTr("Measure model size"); onTriggered: bar.window.measurePainter.switchMode("displaySize") }
-                MenuItem { objectName: "measureTwoPointsItem"; text: qsTr("Measure between two points"); onTriggered: bar.window.measurePainter.switchMode("twoPointDistance") }
-                MenuItem { objectName: "measurePointPlaneItem"; text: qsTr("Measure from point to plane"); onTriggered: bar.window.measurePainter.switchMode("pointToPlaneDistance") }
-                MenuItem { objectName: "measurePlanesItem"; text: qsTr("Measure between parallel planes"); onTriggered: bar.window.measurePainter.switchMode("parallelPlaneDistance") }
+                VxMenuItem { objectName: "measureSizeItem"; text: qsTr("Measure model size"); onTriggered: bar.window.measurePainter.switchMode("displaySize") }
+                VxMenuItem { objectName: "measureTwoPointsItem"; text: qsTr("Measure between two points"); onTriggered: bar.window.measurePainter.switchMode("twoPointDistance") }
+                VxMenuItem { objectName: "measurePointPlaneItem"; text: qsTr("Measure from point to plane"); onTriggered: bar.window.measurePainter.switchMode("pointToPlaneDistance") }
+                VxMenuItem { objectName: "measurePlanesItem"; text: qsTr("Measure between parallel planes"); onTriggered: bar.window.measurePainter.switchMode("parallelPlaneDistance") }
                 MenuSeparator {}
-                MenuItem { objectName: "visibilityItem"; text: qsTr("Visibility options…"); onTriggered: DialogManage.dialogVisibilityOptionVisible = true }
+                VxMenuItem { objectName: "visibilityItem"; text: qsTr("Visibility options…"); onTriggered: DialogManage.dialogVisibilityOptionVisible = true }
             }
         }
         TopMenuButton {
@@ -123,11 +123,11 @@ Rectangle {
         TopMenuButton {
             objectName: "meshMenu"
             text: qsTr("Mesh")
-            menu: Menu {
+            menu: VxMenu {
                 // The repair command runs the check and lists its findings in
                 // the repair dialog. The maker's feature switch may withdraw
                 // the repair module while the web services are on.
-                MenuItem {
+                VxMenuItem {
                     objectName: "checkModelItem"
                     // Not the item's own visibility, which follows the menu's
                     // opening: the entries below would move under the pointer.
@@ -138,42 +138,42 @@ Rectangle {
                     height: offered ? implicitHeight : 0
                     onTriggered: IconContainerManage.doOperation("Repair", "detectTriangle")
                 }
-                MenuItem { objectName: "hollowItem"; text: qsTr("Hollow…"); onTriggered: IconContainerManage.doOperation("Prepare", "hollow") }
-                MenuItem { objectName: "meshToolsItem"; text: qsTr("Mesh tools…"); onTriggered: meshEditPanel.open() }
-                MenuItem { objectName: "surfaceBlurItem"; text: qsTr("Surface blur…"); onTriggered: IconContainerManage.doOperation("Prepare", "surfaceBlur") }
-                MenuItem { objectName: "tagDesignerItem"; text: qsTr("Tag designer…"); onTriggered: tagDesignerPanel.open() }
-                MenuItem { objectName: "sculptItem"; text: qsTr("Sculpt…"); onTriggered: sculptPanel.open() }
+                VxMenuItem { objectName: "hollowItem"; text: qsTr("Hollow…"); onTriggered: IconContainerManage.doOperation("Prepare", "hollow") }
+                VxMenuItem { objectName: "meshToolsItem"; text: qsTr("Mesh tools…"); onTriggered: meshEditPanel.open() }
+                VxMenuItem { objectName: "surfaceBlurItem"; text: qsTr("Surface blur…"); onTriggered: IconContainerManage.doOperation("Prepare", "surfaceBlur") }
+                VxMenuItem { objectName: "tagDesignerItem"; text: qsTr("Tag designer…"); onTriggered: tagDesignerPanel.open() }
+                VxMenuItem { objectName: "sculptItem"; text: qsTr("Sculpt…"); onTriggered: sculptPanel.open() }
             }
         }
         TopMenuButton {
             objectName: "printerMenu"
             text: qsTr("Printer")
-            menu: Menu {
-                MenuItem { objectName: "printerSettingsItem"; text: qsTr("Printer settings…"); onTriggered: CurrentMachinePara.dialogVisible = true }
-                MenuItem { text: qsTr("Import printer settings…"); onTriggered: MyFileDialog.show("import_machine_cfg") }
-                MenuItem { objectName: "pluginsItem"; text: qsTr("Plugins…"); onTriggered: PluginManager.pluginUiVisible = true }
+            menu: VxMenu {
+                VxMenuItem { objectName: "printerSettingsItem"; text: qsTr("Printer settings…"); onTriggered: CurrentMachinePara.dialogVisible = true }
+                VxMenuItem { text: qsTr("Import printer settings…"); onTriggered: MyFileDialog.show("import_machine_cfg") }
+                VxMenuItem { objectName: "pluginsItem"; text: qsTr("Plugins…"); onTriggered: PluginManager.pluginUiVisible = true }
                 MenuSeparator {}
-                MenuItem { objectName: "multiProfileItem"; text: qsTr("Multi-profile slicing…"); onTriggered: DialogManage.dialogMultiProfileSliceVisible = true }
-                MenuItem { objectName: "printTimeItem"; text: qsTr("Print time compensation…"); onTriggered: DialogManage.printTimeSettingDialogVisible = true }
-                MenuItem { objectName: "slicerOptionItem"; text: qsTr("Slicer options…"); onTriggered: DialogManage.dialogSlicerOptionVisible = true }
-                MenuItem { objectName: "maskPictureItem"; text: qsTr("LCD mask picture…"); onTriggered: DialogManage.maskSettingDialogVisible = true }
+                VxMenuItem { objectName: "multiProfileItem"; text: qsTr("Multi-profile slicing…"); onTriggered: DialogManage.dialogMultiProfileSliceVisible = true }
+                VxMenuItem { objectName: "printTimeItem"; text: qsTr("Print time compensation…"); onTriggered: DialogManage.printTimeSettingDialogVisible = true }
+                VxMenuItem { objectName: "slicerOptionItem"; text: qsTr("Slicer options…"); onTriggered: DialogManage.dialogSlicerOptionVisible = true }
+                VxMenuItem { objectName: "maskPictureItem"; text: qsTr("LCD mask picture…"); onTriggered: DialogManage.maskSettingDialogVisible = true }
             }
         }
         TopMenuButton {
             objectName: "supportsMenu"
             text: qsTr("Supports")
-            menu: Menu {
-                MenuItem {
+            menu: VxMenu {
+                VxMenuItem {
                     objectName: "supportSettingsItem"
                     text: qsTr("Support settings…")
                     onTriggered: SupportPara.showSupportParaWinVisibleCtrl = true
                 }
-                MenuItem {
+                VxMenuItem {
                     objectName: "supportModeItem"
                     text: WindowOpPara.isSupportMode ? qsTr("Leave support mode") : qsTr("Support mode")
                     onTriggered: WindowOpPara.setSupportMode(!WindowOpPara.isSupportMode)
                 }
-                MenuItem {
+                VxMenuItem {
                     objectName: "autoSupportItem"
                     text: qsTr("Auto support")
                     // The models are prepared on entering support mode; the
@@ -184,14 +184,14 @@ Rectangle {
                         SupportSet.tryToAutoSupport(true)
                     }
                 }
-                MenuItem { objectName: "autoOrientItem"; text: qsTr("Orient automatically"); onTriggered: DialogManage.applyAutoOrientation(0) }
-                MenuItem { objectName: "autoOrientDialogItem"; text: qsTr("Orientation options…"); onTriggered: IconContainerManage.doOperation("Prepare", "autoOrientation") }
-                MenuItem { objectName: "suspendedSupportItem"; text: qsTr("Support suspended regions…"); onTriggered: IconContainerManage.doOperation("Support", "SuspendedSupport") }
-                MenuItem { objectName: "detectSuspendItem"; text: qsTr("Show suspended regions"); onTriggered: DialogManage.applyDetectSuspend() }
-                MenuItem { objectName: "autoAvoidItem"; text: qsTr("Move colliding models apart"); onTriggered: ToolsProxy.doOperation("autoAvoid", "", "") }
-                MenuItem { objectName: "symmetrySearchItem"; text: qsTr("Find mirror lines"); onTriggered: ToolsProxy.doOperation("symmetrySupport", "auto", "") }
-                MenuItem { objectName: "collisionItem"; text: qsTr("Check collisions"); onTriggered: IconContainerManage.doOperation("Analyze/Measure", "collisionDetection") }
-                MenuItem {
+                VxMenuItem { objectName: "autoOrientItem"; text: qsTr("Orient automatically"); onTriggered: DialogManage.applyAutoOrientation(0) }
+                VxMenuItem { objectName: "autoOrientDialogItem"; text: qsTr("Orientation options…"); onTriggered: IconContainerManage.doOperation("Prepare", "autoOrientation") }
+                VxMenuItem { objectName: "suspendedSupportItem"; text: qsTr("Support suspended regions…"); onTriggered: IconContainerManage.doOperation("Support", "SuspendedSupport") }
+                VxMenuItem { objectName: "detectSuspendItem"; text: qsTr("Show suspended regions"); onTriggered: DialogManage.applyDetectSuspend() }
+                VxMenuItem { objectName: "autoAvoidItem"; text: qsTr("Move colliding models apart"); onTriggered: ToolsProxy.doOperation("autoAvoid", "", "") }
+                VxMenuItem { objectName: "symmetrySearchItem"; text: qsTr("Find mirror lines"); onTriggered: ToolsProxy.doOperation("symmetrySupport", "auto", "") }
+                VxMenuItem { objectName: "collisionItem"; text: qsTr("Check collisions"); onTriggered: IconContainerManage.doOperation("Analyze/Measure", "collisionDetection") }
+                VxMenuItem {
                     objectName: "supportKeysItem"
                     text: qsTr("Support mode keys")
                     checkable: true
@@ -206,23 +206,23 @@ Rectangle {
         TopMenuButton {
             objectName: "accountMenu"
             text: qsTr("Account")
-            menu: Menu {
-                MenuItem {
+            menu: VxMenu {
+                VxMenuItem {
                     objectName: "webServicesItem"
                     text: qsTr("Use the web services")
                     checkable: true
                     checked: ConfigSet.getGlobalConfParaS("webServicesEnabled", "0") === "1"
                     onToggled: ConfigSet.setGlobalConfParaS("webServicesEnabled", checked ? "1" : "0")
                 }
-                MenuItem {
+                VxMenuItem {
                     objectName: "feedbackItem"
                     text: qsTr("Send usage reports")
                     checkable: true
                     checked: GlobalPara.enableFeedBack
                     onToggled: GlobalPara.enableFeedBack = checked
                 }
-                MenuItem { objectName: "signInItem"; text: qsTr("Sign in…"); onTriggered: UserLogin.visible = true }
-                MenuItem {
+                VxMenuItem { objectName: "signInItem"; text: qsTr("Sign in…"); onTriggered: UserLogin.visible = true }
+                VxMenuItem {
                     objectName: "checkUpdateItem"
                     text: qsTr("Check for updates…")
                     onTriggered: { CheckUpdate.uiVisible = true; CheckUpdate.doOperation("", "") }
@@ -232,7 +232,7 @@ Rectangle {
         TopMenuButton {
             objectName: "languageMenu"
             text: qsTr("Language")
-            menu: Menu {
+            menu: VxMenu {
                 id: languageMenu
                 Instantiator {
                     model: LanguageSel
@@ -247,7 +247,7 @@ Rectangle {
                     onObjectRemoved: languageMenu.removeItem(object)
                 }
                 MenuSeparator {}
-                MenuItem {
+                VxMenuItem {
                     objectName: "fixTranslationItem"
                     text: qsTr("Fix Translation")
                     onTriggered: { EditPo.initFromPo(); DialogManage.dialogEditPoVisible = true }
@@ -258,13 +258,13 @@ Rectangle {
         TopMenuButton {
             objectName: "helpMenu"
             text: qsTr("Help")
-            menu: Menu {
-                MenuItem { objectName: "settingsItem"; text: qsTr("Settings…"); onTriggered: IconContainerManage.doOperation("Setting/Help", "setting") }
-                MenuItem { objectName: "shortcutItem"; text: qsTr("Shortcuts…"); onTriggered: DialogManage.dialogShortcutVisible = true }
-                MenuItem { objectName: "debugUiItem"; text: qsTr("Debug UI"); onTriggered: DebugInfoModel.uiVisible = true }
-                MenuItem { objectName: "openLogItem"; text: qsTr("Open the log folder"); onTriggered: IconContainerManage.doOperation("Setting/Help", "openLog") }
+            menu: VxMenu {
+                VxMenuItem { objectName: "settingsItem"; text: qsTr("Settings…"); onTriggered: IconContainerManage.doOperation("Setting/Help", "setting") }
+                VxMenuItem { objectName: "shortcutItem"; text: qsTr("Shortcuts…"); onTriggered: DialogManage.dialogShortcutVisible = true }
+                VxMenuItem { objectName: "debugUiItem"; text: qsTr("Debug UI"); onTriggered: DebugInfoModel.uiVisible = true }
+                VxMenuItem { objectName: "openLogItem"; text: qsTr("Open the log folder"); onTriggered: IconContainerManage.doOperation("Setting/Help", "openLog") }
                 MenuSeparator {}
-                MenuItem { objectName: "aboutItem"; text: qsTr("About…"); onTriggered: IconContainerManage.doOperation("Setting/Help", "aboutVexilPro") }
+                VxMenuItem { objectName: "aboutItem"; text: qsTr("About…"); onTriggered: IconContainerManage.doOperation("Setting/Help", "aboutVexilPro") }
             }
         }
     }
@@ -296,7 +296,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         text: WindowOpPara.softwareVersion
-        color: "#c8c8c8"
+        color: VxStyle.topBarText
         font.pixelSize: 12 * T_r
     }
 

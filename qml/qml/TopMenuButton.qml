@@ -11,12 +11,12 @@ AbstractButton {
     implicitHeight: 22 * T_r
     background: Rectangle {
         radius: 3 * T_r
-        color: title.hovered || (title.menu && title.menu.visible) ? "#555555" : "transparent"
+        color: title.hovered || (title.menu && title.menu.visible) ? VxStyle.menuTitleHover : "transparent"
     }
     contentItem: Text {
         id: label
         text: title.text
-        color: "#e0e0e0"
+        color: VxStyle.menuTitleText
         font.pixelSize: 12 * T_r
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

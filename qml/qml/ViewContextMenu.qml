@@ -14,7 +14,7 @@ VxMenu {
 
     VxMenuItem { objectName: "ctxSelect"; text: qsTr("Select"); onTriggered: menu.scene.rightMenuSelModelSlot() }
     VxMenuItem { objectName: "ctxUnselect"; text: qsTr("Unselect"); onTriggered: menu.scene.rightMenuUnSelModelSlot() }
-    Menu {
+    VxMenu {
         objectName: "ctxSelectionMenu"
         title: qsTr("Selection")
         VxMenuItem { objectName: "ctxInvertSelection"; text: qsTr("Invert selection"); onTriggered: menu.scene.rightMenuReverseSlot() }
@@ -30,7 +30,7 @@ VxMenu {
     VxMenuItem { objectName: "ctxHideOthers"; text: qsTr("Hide the others"); onTriggered: menu.scene.rightMenuHideOtherSlot() }
     VxMenuItem { objectName: "ctxShowAll"; text: qsTr("Show all"); onTriggered: menu.scene.rightMenuShowAllSlot() }
     MenuSeparator {}
-    Menu {
+    VxMenu {
         objectName: "ctxDisplayMenu"
         title: qsTr("Display")
         VxMenuItem { objectName: "ctxSolid"; text: qsTr("Solid"); onTriggered: menu.scene.rightMenuShowEntitySlot() }
@@ -38,7 +38,7 @@ VxMenu {
         VxMenuItem { objectName: "ctxTriangles"; text: qsTr("Triangle edges"); onTriggered: menu.scene.rightMenuShowTriangleSlot() }
         VxMenuItem { objectName: "ctxWireframe"; text: qsTr("Wireframe"); onTriggered: menu.scene.rightMenuShowWireSlot() }
     }
-    Menu {
+    VxMenu {
         objectName: "ctxToolsMenu"
         title: qsTr("Tools")
         VxMenuItem { objectName: "ctxMove"; text: qsTr("Move"); onTriggered: menu.scene.rightMenuMoveSlot() }
@@ -46,7 +46,7 @@ VxMenu {
         VxMenuItem { objectName: "ctxScale"; text: qsTr("Scale"); onTriggered: menu.scene.rightMenuScaleSlot() }
         VxMenuItem { objectName: "ctxMirror"; text: qsTr("Mirror"); onTriggered: menu.scene.rightMenuMirrorSlot() }
     }
-    Menu {
+    VxMenu {
         objectName: "ctxViewMenu"
         title: qsTr("View")
         VxMenuItem { objectName: "ctxHomeView"; text: qsTr("Home"); shortcutText: "Shift+H"; onTriggered: menu.scene.rightMenuMainViewSlot() }

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import Vexil 1.0
+import "../component"
 
 // The texts over the top left of the view while the window is recorded:
 // the program's name and the user's own lines (date, author, free text,
@@ -20,7 +21,7 @@ Item {
     Text {
         objectName: "watermarkName"
         y: 15 * T_r
-        color: "white"
+        color: VxStyle.watermarkText
         font.family: "Microsoft Yahei"
         font.pixelSize: 1.3 * 10 * T_r
         text: "Powered by VOLMIRAX"
@@ -28,7 +29,7 @@ Item {
     Text {
         objectName: "watermarkLines"
         y: 45 * T_r
-        color: "white"
+        color: VxStyle.watermarkText
         font.family: "Microsoft Yahei"
         font.pixelSize: 1.3 * 12 * T_r
         text: mark.userLines

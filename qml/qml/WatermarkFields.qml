@@ -12,7 +12,7 @@ ColumnLayout {
     Repeater {
         model: [["dateOn", "dateText", qsTr("Date")], ["authorOn", "authorText", qsTr("Author")], ["freeOn", "freeText", qsTr("Text")]]
         RowLayout {
-            CheckBox {
+            VxCheckBox {
                 objectName: "watermark_" + modelData[0]
                 text: modelData[2]
                 Layout.preferredWidth: 100 * T_r

@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/MyMessageDialog.h"
@@ -156,7 +157,19 @@ void TestReadableWindow::combosAreReadable()
     const QColor ink = colorOf(text, "color");
     const QColor paper = colorOf(field, "color");
     QVERIFY2(contrast(ink, paper) >= 4.5, qPrintable(describe(ink, paper)));
-    program.shot(QStringLiteral("readable-%1.png").arg(combo));
+    // Its arrow tells a user it opens: drawn as plainly as a graphic must be.
+    const QImage shot = program.shot(QStringLiteral("readable-%1.png").arg(combo));
+    auto* arrow = box->property("indicator").value<QQuickItem*>();
+    QVERIFY(arrow && arrow->isVisible());
+    const qreal ratio = shot.devicePixelRatio();
+    const QRectF inScene = arrow->mapRectToScene(QRectF(0, 0, arrow->width(), arrow->height()));
+    const QRect where = QRectF(inScene.topLeft() * ratio, inScene.size() * ratio).toAlignedRect() & shot.rect();
+    QVERIFY(!where.isEmpty());
+    double strongest = 0.0;
+    for (int y = where.top(); y <= where.bottom(); ++y)
+        for (int x = where.left(); x <= where.right(); ++x)
+            strongest = std::max(strongest, contrast(shot.pixelColor(x, y), paper));
+    QVERIFY2(strongest >= 3.0, qPrintable(QStringLiteral("arrow at most %1 against its field").arg(strongest)));
     close_(shown, closeButton);
 }
 
