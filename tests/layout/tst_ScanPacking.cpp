@@ -82,6 +82,24 @@ void TestScanPacking::scansFindRoomOrAreReported_data()
             const Scene scene{p, s.printer, s.margins, s.spacing, s.sizes, s.turned, s.laidOver};
             QTest::newRow(qPrintable(nameOf(scene))) << scene;
         }
+    // Each of these, from the sweep benchmark (bench_ScanPackingSweep),
+    // parked models whose boxes a shelf packing held: the packer's grid saw
+    // no room between the models it had placed.
+    const Scene parkedWithRoom[] = {
+        {Packing::alongX, squarish, {0, 0, 0, 0}, 3, {30, 60}, false, false},
+        {Packing::alongX, mars3, {0, 0, 0, 0}, 10, {20, 32}, false, false},
+        {Packing::alongY, mars3, {0, 0, 0, 0}, 3, {30, 45}, true, false},
+        {Packing::alongY, mars3, {0, 0, 0, 0}, 10, {20, 32}, true, false},
+        {Packing::centred, squarish, {0, 0, 0, 0}, 3, {30, 60}, false, false},
+        {Packing::cluster, squarish, {0, 0, 0, 0}, 3, {30, 60}, false, false},
+        {Packing::cluster, squarish, {2, 2, 2, 2}, 3, {30, 60}, false, false},
+        {Packing::cluster, squarish, {2, 2, 2, 2}, 10, {20, 32}, true, false},
+        {Packing::cluster, mars3, {2, 2, 2, 2}, 3, {30, 45}, false, false},
+        {Packing::cluster, mars3, {2, 2, 2, 2}, 3, {30, 45}, true, false},
+        {Packing::cluster, mars3, {15, 15, 10, 10}, 3, {20, 32}, true, false},
+    };
+    for (const Scene& scene : parkedWithRoom)
+        QTest::newRow(qPrintable(nameOf(scene))) << scene;
 }
 
 void TestScanPacking::scansFindRoomOrAreReported()
