@@ -1,7 +1,8 @@
 // Every packing of the Layout menu over a grid of scenes of eight scanned
 // models (tests/layout/support/ScanPackingScene.h): four printers of the
 // catalogue, three sets of margins, three spacings, six size ranges, the
-// scans as loaded and turned about z. Per packing, the time of the whole
+// scans as loaded and turned about z (the two smallest ranges, turned,
+// also laid over on a side). Per packing, the time of the whole
 // grid and, as counters, how many scenes it has and how many of them the
 // layout test's checks find fault with (room left unused, overlaps, a
 // wrong note). Each faulty scene is written to stderr by its row name, to
