@@ -86,6 +86,8 @@ void HullLayoutPacker::placeByBoxes_()
         return LayoutFreeSpace::boxFits((*parts_)[size_t(part)], w, d, true);
     };
     didNotFit_ -= LayoutFreeSpace::fillByBoxes(*parts_, *out_, room, mayFit);
+    const auto mayMove = [this](int part) { return !(*parts_)[size_t(part)].fixed; };
+    didNotFit_ -= LayoutFreeSpace::shelveAll(*parts_, *out_, room, mayFit, mayMove);
 }
 
 bool HullLayoutPacker::readSettings_()

@@ -82,59 +82,147 @@ std::vector<float> quarterTurnsAllowed(const LayoutFreeSpace::Settings& s)
 
 } // namespace
 
+std::vector<LayoutFreeSpace::Box> LayoutFreeSpace::takenBoxes_(const std::vector<LayoutPart>& parts,
+                                                                const std::vector<LayoutPlacement>& placements)
+{
+    std::vector<Box> taken;
+    for (size_t i = 0; i < placements.size(); ++i) {
+        const LayoutPlacement& placement = placements[i];
+        if (placement.status == LayoutPlacement::Placed)
+            taken.push_back(placedBox(parts[i], placement.angle, placement.position));
+        else if (placement.status == LayoutPlacement::Untouched && parts[i].fixed)
+            taken.push_back(placedBox(parts[i], 0.0f, parts[i].position));
+    }
+    return taken;
+}
+
 int LayoutFreeSpace::fillByBoxes(const std::vector<LayoutPart>& parts, std::vector<LayoutPlacement>& placements,
                                  const Settings& s, const std::function<bool(int part)>& mayFit)
 {
-    std::vector<Box> taken;
     std::vector<int> waiting;
-    for (int i = 0; i < int(placements.size()); ++i) {
-        const LayoutPlacement& placement = placements[size_t(i)];
-        const LayoutPart& part = parts[size_t(i)];
-        if (placement.status == LayoutPlacement::Placed)
-            taken.push_back(placedBox(part, placement.angle, placement.position));
-        else if (placement.status == LayoutPlacement::Untouched && part.fixed)
-            taken.push_back(placedBox(part, 0.0f, part.position));
-        else if (placement.status == LayoutPlacement::DidNotFit && mayFit(i))
+    for (int i = 0; i < int(placements.size()); ++i)
+        if (placements[size_t(i)].status == LayoutPlacement::DidNotFit && mayFit(i))
             waiting.push_back(i);
-    }
-    // Rows half a millimetre apart: room the grids' cells would not show.
-    const float step = 0.5f;
-    const std::vector<float> turns = quarterTurnsAllowed(s);
+    std::vector<Box> taken = takenBoxes_(parts, placements);
     int placedCount = 0;
-    for (int part : waiting) {
-        bool found = false;
-        for (float angle : turns) {
-            // The turned box at the origin, then slid along the rows.
-            const Box own = placedBox(parts[size_t(part)], angle, QVector2D());
-            if (!(own.x0 <= own.x1))
-                break;
-            const float w = own.x1 - own.x0, d = own.y1 - own.y0;
-            for (float top = s.plateMaxY; !found && top - d >= s.plateMinY; top -= step)
-                for (float left = s.plateMinX; !found && left + w <= s.plateMaxX;) {
-                    const Box at{left, top - d, left + w, top};
-                    const Box* blocking = nullptr;
-                    for (size_t k = 0; !blocking && k < taken.size(); ++k)
-                        if (!apart(at, taken[k], s.spacing))
-                            blocking = &taken[k];
-                    if (blocking) {
-                        // Nothing left of the blocking box's far side plus the spacing can clear it.
-                        left = std::max(left + step, blocking->x1 + s.spacing);
-                        continue;
-                    }
-                    LayoutPlacement& placement = placements[size_t(part)];
-                    placement.status = LayoutPlacement::Placed;
-                    placement.angle = angle;
-                    placement.position = QVector2D(left - own.x0, top - own.y1);
-                    taken.push_back(at);
-                    found = true;
-                }
-            if (found)
-                break;
-        }
-        if (found)
-            ++placedCount;
-    }
+    for (int part : waiting)
+        placedCount += placeBox_(parts[size_t(part)], placements[size_t(part)], s, quarterTurnsAllowed(s), taken);
     return placedCount;
+}
+
+bool LayoutFreeSpace::placeBox_(const LayoutPart& part, LayoutPlacement& placement, const Settings& s,
+                                const std::vector<float>& turns, std::vector<Box>& taken)
+{
+    // Rows half a millimetre apart, and the rows just clear of each taken
+    // box's front: room the grids' cells would not show.
+    const float step = 0.5f;
+    for (float angle : turns) {
+        // The turned box at the origin, then slid along the rows.
+        const Box own = placedBox(part, angle, QVector2D());
+        if (!(own.x0 <= own.x1))
+            return false;
+        const float w = own.x1 - own.x0, d = own.y1 - own.y0;
+        std::vector<float> tops;
+        for (float top = s.plateMaxY; top - d >= s.plateMinY; top -= step)
+            tops.push_back(top);
+        for (const Box& t : taken)
+            if (t.y0 - s.spacing <= s.plateMaxY && t.y0 - s.spacing - d >= s.plateMinY)
+                tops.push_back(t.y0 - s.spacing);
+        std::sort(tops.begin(), tops.end(), std::greater<float>());
+        for (float top : tops)
+            for (float left = s.plateMinX; left + w <= s.plateMaxX;) {
+                const Box at{left, top - d, left + w, top};
+                const Box* blocking = nullptr;
+                for (size_t k = 0; !blocking && k < taken.size(); ++k)
+                    if (!apart(at, taken[k], s.spacing))
+                        blocking = &taken[k];
+                if (blocking) {
+                    // Nothing left of the blocking box's far side plus the spacing can clear it.
+                    left = std::max(left + step, blocking->x1 + s.spacing);
+                    continue;
+                }
+                placement.status = LayoutPlacement::Placed;
+                placement.angle = angle;
+                placement.position = QVector2D(left - own.x0, top - own.y1);
+                taken.push_back(at);
+                return true;
+            }
+    }
+    return false;
+}
+
+int LayoutFreeSpace::shelveAll(const std::vector<LayoutPart>& parts, std::vector<LayoutPlacement>& placements,
+                               const Settings& s, const std::function<bool(int part)>& mayFit,
+                               const std::function<bool(int part)>& mayMove)
+{
+    int parked = 0;
+    std::vector<int> moving;
+    for (int i = 0; i < int(placements.size()); ++i) {
+        const LayoutPlacement::Status status = placements[size_t(i)].status;
+        const bool waiting = status == LayoutPlacement::DidNotFit && mayFit(i);
+        parked += waiting ? 1 : 0;
+        // What is parked moves anyway.
+        if (waiting || (status == LayoutPlacement::Placed && mayMove(i)))
+            moving.push_back(i);
+    }
+    if (parked == 0)
+        return 0;
+    // All as they stand, then all quarter-turned where turns are allowed.
+    std::vector<float> ways{0.0f};
+    if (quarterTurnsAllowed(s).size() > 1)
+        ways.push_back(quarterTurnsAllowed(s)[1]);
+    if (!mayHoldAll_(parts, placements, s, moving))
+        return 0;
+    for (float angle : ways) {
+        std::vector<LayoutPlacement> trial = placements;
+        for (int part : moving)
+            trial[size_t(part)].status = LayoutPlacement::DidNotFit;
+        std::vector<Box> taken = takenBoxes_(parts, trial);
+        // Deepest first, as shelves are filled.
+        std::vector<std::pair<float, int>> order;
+        for (int part : moving) {
+            const Box b = placedBox(parts[size_t(part)], angle, QVector2D());
+            order.emplace_back(b.y1 - b.y0, part);
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return a.first > b.first; });
+        bool everyOne = true;
+        for (size_t k = 0; everyOne && k < order.size(); ++k)
+            everyOne = placeBox_(parts[size_t(order[k].second)], trial[size_t(order[k].second)], s, {angle}, taken);
+        if (everyOne) {
+            placements.swap(trial);
+            return parked;
+        }
+    }
+    return 0;
+}
+
+bool LayoutFreeSpace::mayHoldAll_(const std::vector<LayoutPart>& parts, const std::vector<LayoutPlacement>& placements,
+                                  const Settings& s, const std::vector<int>& moving)
+{
+    // Boxes grown by half the spacing on every side do not overlap and stay
+    // within the plate grown the same: their areas bound what can fit.
+    const double half = double(s.spacing) / 2;
+    // Of a part that stands, only the share on the plate takes room.
+    const auto grownArea = [&s, half](const Box& b) {
+        const double x0 = std::max(double(b.x0) - half, double(s.plateMinX) - half);
+        const double x1 = std::min(double(b.x1) + half, double(s.plateMaxX) + half);
+        const double y0 = std::max(double(b.y0) - half, double(s.plateMinY) - half);
+        const double y1 = std::min(double(b.y1) + half, double(s.plateMaxY) + half);
+        return std::max(0.0, x1 - x0) * std::max(0.0, y1 - y0);
+    };
+    double room = (double(s.plateMaxX) - s.plateMinX + s.spacing) * (double(s.plateMaxY) - s.plateMinY + s.spacing);
+    std::vector<LayoutPlacement> standing = placements;
+    for (int part : moving)
+        standing[size_t(part)].status = LayoutPlacement::DidNotFit;
+    for (const Box& b : takenBoxes_(parts, standing))
+        room -= grownArea(b);
+    for (int part : moving) {
+        const Box b = placedBox(parts[size_t(part)], 0.0f, QVector2D());
+        if (b.x0 <= b.x1)
+            room -= (double(b.x1) - b.x0 + s.spacing) * (double(b.y1) - b.y0 + s.spacing);
+    }
+    return room >= 0.0;
 }
 
 bool LayoutFreeSpace::boxFits(const LayoutPart& part, float width, float depth, bool mayTurn)

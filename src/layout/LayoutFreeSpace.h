@@ -46,11 +46,32 @@ public:
     static int fillByBoxes(const std::vector<LayoutPart>& parts, std::vector<LayoutPlacement>& placements,
                            const Settings& settings, const std::function<bool(int part)>& mayFit);
 
+    // When parts that may fit are still parked: each of them and every
+    // placed part that mayMove allows to move is set again by its box, deepest
+    // first, in rows from the plate's back edge into the room the others
+    // leave, all as they stand or, where the turns allow it, all a quarter
+    // turned. Taken only when it puts every one of them on the plate; returns
+    // how many parked parts that placed.
+    static int shelveAll(const std::vector<LayoutPart>& parts, std::vector<LayoutPlacement>& placements,
+                         const Settings& settings, const std::function<bool(int part)>& mayFit,
+                         const std::function<bool(int part)>& mayMove);
+
     // Whether the part's own box fits width by depth, as it stands or, when
     // it may turn, a quarter turned.
     static bool boxFits(const LayoutPart& part, float width, float depth, bool mayTurn);
 
 private:
+    // The boxes of the placed parts and of the fixed ones left standing.
+    static std::vector<Box> takenBoxes_(const std::vector<LayoutPart>& parts,
+                                        const std::vector<LayoutPlacement>& placements);
+    // Whether the moving parts' boxes, with the spacing, are not larger
+    // together than the room the others leave: else no shelves hold them.
+    static bool mayHoldAll_(const std::vector<LayoutPart>& parts, const std::vector<LayoutPlacement>& placements,
+                            const Settings& settings, const std::vector<int>& moving);
+    // Places the part's box, turned by the first of turns that finds room,
+    // where it keeps the spacing from every taken box, and takes that room.
+    static bool placeBox_(const LayoutPart& part, LayoutPlacement& placement, const Settings& settings,
+                          const std::vector<float>& turns, std::vector<Box>& taken);
     static int packAroundPlaced_(const std::vector<LayoutPart>& parts, std::vector<LayoutPlacement>& placements,
                                  const Settings& settings, const std::function<bool(int part)>& mayFit);
     static bool takePlace_(const std::vector<LayoutPart>& parts, std::vector<LayoutPlacement>& placements,

@@ -19,7 +19,10 @@ void NodeLayoutPacker::placeInFreeSpace_()
     room.spacing = s.spacing;
     room.fixedAngle = s.fixedRotation;
     room.fixedAngleStep = float(qRadiansToDegrees(double(s.rotationStep)));
-    didNotFit_ -= LayoutFreeSpace::fill(*parts_, *out_, room, [this](int part) { return mayFitThePlate_(part); });
+    const auto mayFit = [this](int part) { return mayFitThePlate_(part); };
+    didNotFit_ -= LayoutFreeSpace::fill(*parts_, *out_, room, mayFit);
+    // Rows of boxes in place of a cluster that left parts out.
+    didNotFit_ -= LayoutFreeSpace::shelveAll(*parts_, *out_, room, mayFit, [](int) { return true; });
 }
 
 bool NodeLayoutPacker::mayFitThePlate_(int part) const

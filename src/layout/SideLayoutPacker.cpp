@@ -345,4 +345,13 @@ void SideLayoutPacker::placeInFreeSpace_()
         return LayoutFreeSpace::boxFits((*parts_)[size_t(part)], w, d, false);
     };
     didNotFit_ -= LayoutFreeSpace::fillByBoxes(*parts_, *placements_, room, mayFit);
+    // Default keeps the models placed before where they stand.
+    const auto mayMove = [this](int part) { return settings_.method != byDefault || !wasPlacedBefore_(part); };
+    didNotFit_ -= LayoutFreeSpace::shelveAll(*parts_, *placements_, room, mayFit, mayMove);
+}
+
+bool SideLayoutPacker::wasPlacedBefore_(int part) const
+{
+    const QVector2D pos = (*parts_)[size_t(part)].position;
+    return std::fabs(double(pos.x())) >= 1e-5 || std::fabs(double(pos.y())) >= 1e-5;
 }

@@ -102,6 +102,8 @@ private:
     // A part parked while the plate has room for it beside the placed ones
     // is placed there, as it stands.
     void placeInFreeSpace_();
+    // Default's models placed before: those not standing at the plate's middle.
+    bool wasPlacedBefore_(int part) const;
 
     Settings settings_;
     LayoutRandom& random_;

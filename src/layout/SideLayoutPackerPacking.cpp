@@ -78,11 +78,9 @@ void SideLayoutPacker::mergeGroups_(int target, int source, QPoint place)
 bool SideLayoutPacker::anchorPlacedModels_()
 {
     std::vector<int> listed;
-    for (int i = 0; i < int(groups_.size()); ++i) {
-        const QVector2D pos = (*parts_)[size_t(groups_[size_t(i)]->parts[0])].position;
-        if (std::fabs(double(pos.x())) >= 1e-5 || std::fabs(double(pos.y())) >= 1e-5)
+    for (int i = 0; i < int(groups_.size()); ++i)
+        if (wasPlacedBefore_(groups_[size_t(i)]->parts[0]))
             listed.push_back(i);
-    }
     if (listed.empty()) {
         if (groups_.empty())
             return false;

@@ -32,11 +32,21 @@ private slots:
     void newModelTakesFreeSpace_data();
     void newModelTakesFreeSpace();
     void packingKeepsEveryScanOnThePlate();
+    void openedScansGoBesideThePlacedOnes();
+    void pastingTwiceKeepsEveryCopyApart();
+    void aModelWithNoRoomLeftIsReported_data();
+    void aModelWithNoRoomLeftIsReported();
 
 private:
     void open_(const QStringList& paths);
     void selectByClick_(Model* model);
     void pasteCurrent_();
+    // A new project with nothing on the plate.
+    void clearPlate_();
+    // A closed box of the given size, written once into the home folder.
+    QString boxFile_(const QVector3D& size);
+    // The progress line's text.
+    QString note_();
     // Every model apart from the others, and on the plate.
     void verifyApartOnThePlate_(const QString& shotName);
     static std::vector<Model*> models_();
@@ -181,14 +191,35 @@ void TestFreeSpaceWindow::newModelTakesFreeSpace_data()
     QTest::newRow("pasted tall box") << "paste" << tall;
 }
 
+void TestFreeSpaceWindow::clearPlate_()
+{
+    program.chooseFromMenu(QStringLiteral("fileMenu"), QStringLiteral("newProjectItem"));
+    program.answerMessageBox(QStringLiteral("Whether to save the current project?"), QStringLiteral("messageNo"));
+    QTRY_VERIFY(models_().empty());
+}
+
+QString TestFreeSpaceWindow::boxFile_(const QVector3D& size)
+{
+    const QString name = QStringLiteral("box-%1x%2x%3.stl").arg(size.x()).arg(size.y()).arg(size.z());
+    const QString path = program.homePath(name);
+    if (!QFile::exists(path) && !writeBinaryStl(path, boxTriangles(size)))
+        return QString();
+    return path;
+}
+
+QString TestFreeSpaceWindow::note_()
+{
+    QQuickItem* line = program.item(QStringLiteral("progressText"));
+    return line ? line->property("text").toString() : QString();
+}
+
 void TestFreeSpaceWindow::newModelTakesFreeSpace()
 {
     QFETCH(QString, road);
     QFETCH(QVector3D, size);
     const QString name = QStringLiteral("box-%1x%2x%3.stl").arg(size.x()).arg(size.y()).arg(size.z());
-    const QString path = program.homePath(name);
-    if (!QFile::exists(path))
-        QVERIFY(writeBinaryStl(path, boxTriangles(size)));
+    const QString path = boxFile_(size);
+    QVERIFY(!path.isEmpty());
     if (road == QLatin1String("open")) {
         open_({path});
     } else {
@@ -232,6 +263,97 @@ void TestFreeSpaceWindow::packingKeepsEveryScanOnThePlate()
     // so; they are all on it now, and the line no longer says otherwise.
     QVERIFY2(!line->property("text").toString().contains(QStringLiteral("did not fit")),
              qPrintable(beforePacking + QStringLiteral(" / ") + line->property("text").toString()));
+}
+
+void TestFreeSpaceWindow::openedScansGoBesideThePlacedOnes()
+{
+    // One scan placed, then a second and a third opened one by one, each
+    // of a size that leaves room for the others.
+    clearPlate_();
+    const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::scans();
+    for (int i = 0; i < 3; ++i) {
+        const TriangleList t = ScannedMeshes::load(scans[size_t(i + 2) % scans.size()], 25.0f + 5.0f * float(i));
+        QVERIFY2(!t.empty(), scans[size_t(i + 2) % scans.size()].name);
+        const QString path = program.homePath(QStringLiteral("opened-scan%1.stl").arg(i));
+        QVERIFY(writeBinaryStl(path, t));
+        open_({path});
+        verifyApartOnThePlate_(QStringLiteral("opened-scan-%1.png").arg(i + 1));
+        QVERIFY2(!note_().contains(QStringLiteral("did not fit")), qPrintable(note_()));
+    }
+}
+
+void TestFreeSpaceWindow::pastingTwiceKeepsEveryCopyApart()
+{
+    // Ctrl+V twice in a row on one model: the second copy keeps clear of
+    // the first and of the original.
+    clearPlate_();
+    const QString path = boxFile_(QVector3D(20, 15, 10));
+    QVERIFY(!path.isEmpty());
+    open_({path});
+    Model* source = models_().front();
+    selectByClick_(source);
+    pasteCurrent_();
+    verifyApartOnThePlate_(QStringLiteral("pasted-once.png"));
+    if (WindowOpPara::getInstance()->currentModel != source)
+        selectByClick_(source);
+    pasteCurrent_();
+    verifyApartOnThePlate_(QStringLiteral("pasted-twice.png"));
+    QCOMPARE(int(models_().size()), 3);
+    QVERIFY2(!note_().contains(QStringLiteral("too large")), qPrintable(note_()));
+}
+
+void TestFreeSpaceWindow::aModelWithNoRoomLeftIsReported_data()
+{
+    QTest::addColumn<QString>("road");
+    // How many boxes fill the plate, of what share of its width and depth.
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QVector2D>("share");
+    QTest::newRow("one large box, pasted") << "paste" << 1 << QVector2D(0.6f, 0.6f);
+    QTest::newRow("one large box, another opened") << "open" << 1 << QVector2D(0.6f, 0.6f);
+    QTest::newRow("four boxes, one pasted") << "paste" << 4 << QVector2D(0.42f, 0.42f);
+    QTest::newRow("four boxes, another opened") << "open" << 4 << QVector2D(0.42f, 0.42f);
+}
+
+void TestFreeSpaceWindow::aModelWithNoRoomLeftIsReported()
+{
+    // Boxes that fill the plate, then one more opened or pasted: it cannot
+    // stand on the plate beside them. It must not stand over any of them,
+    // and the user is told that it did not fit; it is not too large for
+    // the plate.
+    QFETCH(QString, road);
+    QFETCH(int, boxes);
+    QFETCH(QVector2D, share);
+    clearPlate_();
+    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    const QVector3D size(float(machine->machineWidth) * share.x(), float(machine->machineDepth) * share.y(), 10);
+    const QString path = boxFile_(size);
+    QVERIFY(!path.isEmpty());
+    QStringList paths;
+    for (int i = 0; i < boxes; ++i)
+        paths << path;
+    open_(paths);
+    verifyApartOnThePlate_(QStringLiteral("filled-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
+    if (road == QLatin1String("open")) {
+        open_({path});
+    } else {
+        selectByClick_(models_().front());
+        pasteCurrent_();
+    }
+    QVERIFY(program.waitIdle());
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("no-room-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
+    const std::vector<Model*> models = models_();
+    QCOMPARE(int(models.size()), boxes + 1);
+    int onThePlate = 0;
+    for (size_t a = 0; a < models.size(); ++a) {
+        onThePlate += plateRect().contains(outlineOnPlate(models[a])) ? 1 : 0;
+        for (size_t b = a + 1; b < models.size(); ++b)
+            QVERIFY2(!outlineOnPlate(models[a]).intersects(outlineOnPlate(models[b])),
+                     qPrintable(QStringLiteral("models %1 and %2 overlap").arg(a).arg(b)));
+    }
+    QCOMPARE(onThePlate, boxes);
+    QVERIFY2(note_().contains(QStringLiteral("1 model(s) did not fit")), qPrintable(note_()));
+    QVERIFY2(!note_().contains(QStringLiteral("too large")), qPrintable(note_()));
 }
 
 QTEST_MAIN(TestFreeSpaceWindow)

@@ -43,6 +43,9 @@ private slots:
     void parkedPartTakesTheRoomBesideThePlacedOnes();
     void partTurnsOnlyWhereTurnsAreAllowed();
     void partWithoutTrianglesStaysParked();
+    void rowJustClearOfAPlacedBoxIsFound();
+    void shelvesTakeOverWhenTheyHoldEveryPart_data();
+    void shelvesTakeOverWhenTheyHoldEveryPart();
 };
 
 void TestLayoutFreeSpace::parkedPartTakesTheRoomBesideThePlacedOnes_data()
@@ -108,6 +111,69 @@ void TestLayoutFreeSpace::partWithoutTrianglesStaysParked()
     std::vector<LayoutPlacement> out{parked()};
     QCOMPARE(LayoutFreeSpace::fillByBoxes(parts, out, plate(), [](int) { return true; }), 0);
     QCOMPARE(out[0].status, LayoutPlacement::DidNotFit);
+}
+
+// A 60 x 22.25 bar along the back of a plate 50 deep leaves, with the
+// spacing of 5, a row exactly 22.75 deep in front of it, which no row on
+// the half-millimetre steps from the back edge reaches.
+void TestLayoutFreeSpace::rowJustClearOfAPlacedBoxIsFound()
+{
+    using namespace freespace;
+    const std::vector<shapes::Shape> set{shapes::lShape(60, 22.25f, 22.25f), shapes::lShape(40, 22.75f, 22.75f)};
+    const std::vector<LayoutPart> parts = shapes::partsOf(set);
+    std::vector<LayoutPlacement> out{placedAt(-50 - set[0].boxMin.x(), 25 - set[0].boxMax.y()), parked()};
+    LayoutFreeSpace::Settings s = plate();
+    s.fixedAngle = true;
+    s.fixedAngleStep = 360;
+    QCOMPARE(LayoutFreeSpace::fillByBoxes(parts, out, s, [](int) { return true; }), 1);
+    const shapes::Outcome o = shapes::check(set, out, {-50, -25, 50, 25}, 5);
+    QCOMPARE(o.placed, 2);
+    QVERIFY2(o.offPlate == 0 && o.tooClose == 0, qPrintable(o.firstProblem));
+}
+
+void TestLayoutFreeSpace::shelvesTakeOverWhenTheyHoldEveryPart_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("mayMove");
+    QTest::addColumn<int>("taken");
+    // 40 x 20 boxes that may not turn, the first placed in the middle of
+    // the plate 100 x 50, which leaves no box-sized room around it; two
+    // rows of two hold four.
+    QTest::newRow("the placed one stays") << 4 << false << 0;
+    QTest::newRow("the placed one moves") << 4 << true << 3;
+    QTest::newRow("two rows of two hold not five") << 5 << true << 0;
+}
+
+// Shelves replace the layout only when they put every parked part on the
+// plate; otherwise nothing moves.
+void TestLayoutFreeSpace::shelvesTakeOverWhenTheyHoldEveryPart()
+{
+    using namespace freespace;
+    QFETCH(int, count);
+    QFETCH(bool, mayMove);
+    QFETCH(int, taken);
+    const std::vector<shapes::Shape> set(size_t(count), shapes::lShape(40, 20, 20));
+    const std::vector<LayoutPart> parts = shapes::partsOf(set);
+    const QVector2D middle = -(set[0].boxMin + set[0].boxMax) / 2;
+    std::vector<LayoutPlacement> out(size_t(count), parked());
+    out[0] = placedAt(middle.x(), middle.y());
+    LayoutFreeSpace::Settings s = plate();
+    s.fixedAngle = true;
+    s.fixedAngleStep = 360;
+    const auto always = [](int) { return true; };
+    QCOMPARE(LayoutFreeSpace::fillByBoxes(parts, out, s, always), 0);
+    const std::vector<LayoutPlacement> before = out;
+    QCOMPARE(LayoutFreeSpace::shelveAll(parts, out, s, always, [mayMove](int) { return mayMove; }), taken);
+    if (taken == 0) {
+        for (size_t i = 0; i < out.size(); ++i) {
+            QCOMPARE(out[i].status, before[i].status);
+            QCOMPARE(out[i].position, before[i].position);
+        }
+        return;
+    }
+    const shapes::Outcome o = shapes::check(set, out, {-50, -25, 50, 25}, 5);
+    QCOMPARE(o.placed, count);
+    QVERIFY2(o.offPlate == 0 && o.tooClose == 0, qPrintable(o.firstProblem));
 }
 
 QTEST_GUILESS_MAIN(TestLayoutFreeSpace)

@@ -11,7 +11,7 @@ using shapes::Shape;
 
 namespace {
 
-NodeLayoutPacker::Settings plateSettings(float w, float d, float spacing)
+NodeLayoutPacker::Settings nodePlateSettings(float w, float d, float spacing)
 {
     NodeLayoutPacker::Settings s;
     s.plateMinX = -w / 2;
@@ -77,7 +77,7 @@ void TestNodeLayoutPacker::partSets()
     QFETCH(int, tries);
     const float spacing = 2.0f;
     const std::vector<Shape> set = shapes::makeSet(kind, count);
-    NodeLayoutPacker::Settings s = plateSettings(width, depth, spacing);
+    NodeLayoutPacker::Settings s = nodePlateSettings(width, depth, spacing);
     s.packRectangles = rectangles;
     s.anchor = anchor;
     s.tryCount = tries;
@@ -139,7 +139,7 @@ void TestNodeLayoutPacker::placedPartsKeepSpacingAndPlate()
             set[i] = shapes::shifted(set[i], QVector2D(float(int(i % 3) * 7 - 5), float(int(i % 2) * 4 + 3)));
     // The shipped printer's plate.
     const float width = 120.96f, depth = 68.04f;
-    NodeLayoutPacker::Settings s = plateSettings(width, depth, spacing);
+    NodeLayoutPacker::Settings s = nodePlateSettings(width, depth, spacing);
     s.plateMinX += margin, s.plateMinY += margin, s.plateMaxX -= margin, s.plateMaxY -= margin;
     s.anchor = anchor;
     s.tryCount = tries;
@@ -159,11 +159,11 @@ void TestNodeLayoutPacker::placedPartsKeepSpacingAndPlate()
 void TestNodeLayoutPacker::nothingToLayOut()
 {
     std::vector<LayoutPlacement> out;
-    NodeLayoutPacker packer(plateSettings(100, 100, 2));
+    NodeLayoutPacker packer(nodePlateSettings(100, 100, 2));
     QVERIFY(packer.run({}, out));
     QVERIFY(out.empty());
     QVERIFY(packer.triedStrategies().empty());
-    NodeLayoutPacker::Settings s = plateSettings(100, 100, 2);
+    NodeLayoutPacker::Settings s = nodePlateSettings(100, 100, 2);
     s.plateMaxY = s.plateMinY;
     const std::vector<Shape> set = shapes::makeSet("squares", 2);
     QVERIFY(!NodeLayoutPacker(s).run(shapes::partsOf(set), out));
@@ -174,7 +174,7 @@ void TestNodeLayoutPacker::singlePartLiesCentredAlongTheWiderSide()
     // Long along y as it stands, on a plate wider than deep.
     const std::vector<Shape> set{shapes::lShape(10, 30, 10)};
     std::vector<LayoutPlacement> out;
-    NodeLayoutPacker packer(plateSettings(120, 68, 2));
+    NodeLayoutPacker packer(nodePlateSettings(120, 68, 2));
     QVERIFY(packer.run(shapes::partsOf(set), out));
     QCOMPARE(out[0].status, LayoutPlacement::Placed);
     // Turned a quarter: its long side along x, centred within a cell.
@@ -193,7 +193,7 @@ void TestNodeLayoutPacker::partLargerThanThePlateIsParkedBehindIt()
 {
     const std::vector<Shape> set{shapes::square(10), shapes::square(150), shapes::square(12)};
     std::vector<LayoutPlacement> out;
-    NodeLayoutPacker packer(plateSettings(120, 68, 2));
+    NodeLayoutPacker packer(nodePlateSettings(120, 68, 2));
     QVERIFY(packer.run(shapes::partsOf(set), out));
     QCOMPARE(out[1].status, LayoutPlacement::DidNotFit);
     QCOMPARE(out[1].position, QVector2D(0, 34 + 75));
@@ -205,7 +205,7 @@ void TestNodeLayoutPacker::partLargerThanThePlateIsParkedBehindIt()
 void TestNodeLayoutPacker::oneTryWhenTheFirstPlacesEveryPart()
 {
     const std::vector<Shape> set = shapes::makeSet("squares", 4);
-    NodeLayoutPacker::Settings s = plateSettings(120, 68, 2);
+    NodeLayoutPacker::Settings s = nodePlateSettings(120, 68, 2);
     s.tryCount = 3;
     std::vector<LayoutPlacement> out;
     NodeLayoutPacker packer(s);
@@ -234,7 +234,7 @@ void TestNodeLayoutPacker::strategiesOfTheAnchor()
     QFETCH(std::vector<int>, expected);
     // More parts than one plate holds, so that every try runs.
     const std::vector<Shape> set = shapes::makeSet("squares", 200);
-    NodeLayoutPacker::Settings s = plateSettings(120, depth, 2);
+    NodeLayoutPacker::Settings s = nodePlateSettings(120, depth, 2);
     s.anchor = anchor;
     s.tryCount = tries;
     std::vector<LayoutPlacement> out;
@@ -289,7 +289,7 @@ void TestNodeLayoutPacker::scansPackOntoThePlate()
         QVERIFY2(!t.empty(), scan.name);
         set.push_back(silhouetteOf(t));
     }
-    NodeLayoutPacker::Settings s = plateSettings(120.96f, 68.04f, spacing);
+    NodeLayoutPacker::Settings s = nodePlateSettings(120.96f, 68.04f, spacing);
     s.plateMinX += margin, s.plateMinY += margin, s.plateMaxX -= margin, s.plateMaxY -= margin;
     s.tryCount = tries;
     NodeLayoutPacker packer(s);

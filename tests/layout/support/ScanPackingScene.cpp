@@ -1,0 +1,310 @@
+#include "layout/support/ScanPackingScene.h"
+
+#include <QMatrix4x4>
+#include <QtMath>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <unordered_set>
+
+#include "app/GlobalPara.h"
+#include "common/SceneModels.h"
+#include "core/MeshIterator.h"
+#include "core/Model.h"
+#include "layout/support/ModelScene.h"
+#include "settings/CurrentMachinePara.h"
+#include "tools/ToolsProxy.h"
+#include "view/WindowOpPara.h"
+
+namespace scanpacking {
+
+const char* nameOf(Packing p)
+{
+    switch (p) {
+    case Packing::alongX:
+        return "along X";
+    case Packing::alongY:
+        return "along Y";
+    case Packing::centred:
+        return "centred";
+    case Packing::outline:
+        return "outline";
+    case Packing::cluster:
+        return "cluster";
+    }
+    return "";
+}
+
+namespace {
+
+struct Area
+{
+    float minX, minY, maxX, maxY;
+};
+
+struct Box
+{
+    float w, d;
+};
+
+struct Footprint
+{
+    std::vector<QVector2D> corners; // three per triangle
+    QVector2D lo{FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX};
+};
+
+// The arrange entries work on the whole plate with the printer's minimum
+// distance; the packers keep the layout margins and spacing.
+bool usesMargins(Packing p)
+{
+    return p == Packing::outline || p == Packing::cluster;
+}
+
+void runPacking(Packing p)
+{
+    ToolsProxy* tools = ToolsProxy::getInstance();
+    switch (p) {
+    case Packing::alongX:
+        tools->doOperation("autoLayout", "method", "X-Side");
+        break;
+    case Packing::alongY:
+        tools->doOperation("autoLayout", "method", "Y-Side");
+        break;
+    case Packing::centred:
+        tools->doOperation("autoLayout", "method", "Centered");
+        break;
+    case Packing::outline:
+        tools->doOperation("autoLayout_pro", "params", "0,0", false);
+        break;
+    case Packing::cluster:
+        tools->doOperation("autoLayoutPro", "params", "0,0", false);
+        break;
+    }
+}
+
+Footprint footprintOf(Model* model)
+{
+    QMatrix4x4 m;
+    model->getModelMatrix(m);
+    Footprint f;
+    MeshIterator it(&model->_m_mesh);
+    QVector3D v[3];
+    while (it.nextLiveTriangle(v))
+        for (const QVector3D& p : v) {
+            const QVector3D q = m.map(p);
+            const QVector2D c(q.x(), q.y());
+            f.corners.push_back(c);
+            f.lo = QVector2D(std::min(f.lo.x(), c.x()), std::min(f.lo.y(), c.y()));
+            f.hi = QVector2D(std::max(f.hi.x(), c.x()), std::max(f.hi.y(), c.y()));
+        }
+    return f;
+}
+
+bool inside(const Footprint& f, const Area& a)
+{
+    const float slack = 0.05f;
+    return f.lo.x() >= a.minX - slack && f.lo.y() >= a.minY - slack && f.hi.x() <= a.maxX + slack &&
+           f.hi.y() <= a.maxY + slack;
+}
+
+// Cells of half a millimetre whose centre some triangle of the footprint
+// covers: two footprints that share one overlap.
+std::unordered_set<qint64> cellsOf(const Footprint& f)
+{
+    const float cell = 0.5f;
+    std::unordered_set<qint64> cells;
+    const auto cross = [](QVector2D a, QVector2D b, QVector2D p) {
+        return (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
+    };
+    for (size_t i = 0; i + 2 < f.corners.size(); i += 3) {
+        const QVector2D a = f.corners[i], b = f.corners[i + 1], c = f.corners[i + 2];
+        const int x0 = int(std::floor(std::min({a.x(), b.x(), c.x()}) / cell));
+        const int x1 = int(std::floor(std::max({a.x(), b.x(), c.x()}) / cell));
+        const int y0 = int(std::floor(std::min({a.y(), b.y(), c.y()}) / cell));
+        const int y1 = int(std::floor(std::max({a.y(), b.y(), c.y()}) / cell));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const QVector2D p((x + 0.5f) * cell, (y + 0.5f) * cell);
+                const float e0 = cross(a, b, p), e1 = cross(b, c, p), e2 = cross(c, a, p);
+                if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
+                    cells.insert(qint64(y) * 1000003 + x);
+            }
+    }
+    return cells;
+}
+
+bool overlap(const std::unordered_set<qint64>& a, const std::unordered_set<qint64>& b)
+{
+    const auto& small = a.size() < b.size() ? a : b;
+    const auto& large = a.size() < b.size() ? b : a;
+    for (qint64 c : small)
+        if (large.count(c))
+            return true;
+    return false;
+}
+
+// Rows of boxes, deepest first, left to right, spacing between boxes and
+// between rows: the oracle of whether the models have room.
+bool shelvesFit(std::vector<Box> boxes, float width, float depth, float spacing)
+{
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.d > b.d; });
+    float rowX = 0, rowY = 0, rowDepth = 0;
+    for (const Box& b : boxes) {
+        if (b.w > width)
+            return false;
+        if (rowX > 0 && rowX + b.w > width) {
+            rowY += rowDepth + spacing;
+            rowX = 0;
+            rowDepth = 0;
+        }
+        rowDepth = std::max(rowDepth, b.d);
+        if (rowY + rowDepth > depth)
+            return false;
+        rowX += b.w + spacing;
+    }
+    return true;
+}
+
+// The packers keep the spacing from the plate's edges too.
+bool shelvesFitEitherWay(const std::vector<Box>& boxes, const Area& a, float spacing)
+{
+    std::vector<Box> turned;
+    for (const Box& b : boxes)
+        turned.push_back({b.d, b.w});
+    const float w = a.maxX - a.minX - 2 * spacing, d = a.maxY - a.minY - 2 * spacing;
+    return shelvesFit(boxes, w, d, spacing) || shelvesFit(turned, w, d, spacing);
+}
+
+ScannedMeshes::TriangleList turnedAboutZ(ScannedMeshes::TriangleList t, float degrees)
+{
+    const float a = qDegreesToRadians(degrees), c = std::cos(a), s = std::sin(a);
+    for (QVector3D& p : t)
+        p = QVector3D(c * p.x() - s * p.y(), s * p.x() + c * p.y(), p.z());
+    return t;
+}
+
+Model* addScan(const ScannedMeshes::TriangleList& t, float x, float y)
+{
+    auto* model = new Model("scan.stl");
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+        model->_m_mesh.addTriangle(t[i], t[i + 1], t[i + 2]);
+    model->_m_selected = true;
+    return scenemodels::placeInScene(model, x, y);
+}
+
+// The printer's plate and minimum distance (the arrange entries) and the
+// layout margins and spacing (the packers).
+void applySettings(float plateWidth, float plateDepth, const QVector4D& margins, float spacing)
+{
+    CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    machine->machineWidth = plateWidth;
+    machine->machineDepth = plateDepth;
+    machine->autoLayoutMinDistance = spacing;
+    GlobalPara* g = GlobalPara::getInstance();
+    g->setBLayoutPlatformPlacement(false);
+    g->setLayoutPlatformOffsetLeft(margins.x());
+    g->setLayoutPlatformOffsetRight(margins.y());
+    g->setLayoutPlatformOffsetTop(margins.z());
+    g->setLayoutPlatformOffsetBottom(margins.w());
+    g->setLayoutSpacing(spacing);
+}
+
+QString describe(int index, const Footprint& f)
+{
+    return QStringLiteral("#%1 at (%2, %3)-(%4, %5)")
+        .arg(index)
+        .arg(double(f.lo.x()), 0, 'f', 1)
+        .arg(double(f.lo.y()), 0, 'f', 1)
+        .arg(double(f.hi.x()), 0, 'f', 1)
+        .arg(double(f.hi.y()), 0, 'f', 1);
+}
+
+// Every problem of the models as the packing left them, at once: which
+// models, and where they went.
+QStringList problemsOf(const std::vector<Model*>& models, const Area& area, bool room, const QString& note)
+{
+    std::vector<Footprint> placed;
+    QStringList off;
+    for (size_t i = 0; i < models.size(); ++i) {
+        placed.push_back(footprintOf(models[i]));
+        if (!inside(placed.back(), area))
+            off << describe(int(i), placed.back());
+    }
+    QStringList problems;
+    if (room && !off.isEmpty())
+        problems << QStringLiteral("off the plate though a shelf packing fits: ") + off.join(QStringLiteral(", "));
+    if (!off.isEmpty() && !note.startsWith(QStringLiteral("%1 model(s) did not fit").arg(off.size())))
+        problems << QStringLiteral("%1 off the plate (%2), the note says \"%3\"")
+                        .arg(off.size())
+                        .arg(off.join(QStringLiteral(", ")), note);
+    if (off.isEmpty() && note.contains(QStringLiteral("did not fit")))
+        problems << QStringLiteral("all on the plate, the note says \"%1\"").arg(note);
+    std::vector<std::unordered_set<qint64>> cells;
+    for (const Footprint& f : placed)
+        cells.push_back(cellsOf(f));
+    for (size_t i = 0; i < placed.size(); ++i)
+        for (size_t k = i + 1; k < placed.size(); ++k)
+            if ((inside(placed[i], area) || inside(placed[k], area)) && overlap(cells[i], cells[k]))
+                problems << QStringLiteral("#%1 overlaps #%2").arg(i).arg(k);
+    return problems;
+}
+} // namespace
+
+const Printer defaultPrinter{"Default", 120.96f, 68.04f};
+const Printer saturn{"Saturn 2", 219.46f, 123.12f};
+const Printer squarish{"One Pro", 130.0f, 122.0f};
+const Printer mars3{"Mars 3", 143.43f, 89.6f};
+
+QString nameOf(const Scene& s)
+{
+    return QString::asprintf("%s, %s, margins %g/%g/%g/%g, spacing %g, %g-%g mm%s%s", nameOf(s.packing),
+                             s.printer.name, double(s.margins.x()), double(s.margins.y()), double(s.margins.z()),
+                             double(s.margins.w()), double(s.spacing), double(s.sizes.x()), double(s.sizes.y()),
+                             s.turned ? ", turned" : "", s.laidOver ? ", laid over" : "");
+}
+
+const ScannedMeshes::TriangleList& ScanShelf::scan(int index, float size, bool laidOver)
+{
+    const auto key = std::make_tuple(index, size, laidOver);
+    auto it = loaded_.find(key);
+    if (it == loaded_.end()) {
+        const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::scans();
+        const ScannedMeshes::Turn how = laidOver ? ScannedMeshes::Turn::quarterAboutX : ScannedMeshes::Turn::none;
+        it = loaded_.emplace(key, ScannedMeshes::load(scans[size_t(index) % scans.size()], size, how)).first;
+    }
+    return it->second;
+}
+
+QStringList packAndCheck(const Scene& s, ScanShelf& scans)
+{
+    const QVector4D& margins = s.margins;
+    const float plateWidth = s.printer.width, plateDepth = s.printer.depth;
+    applySettings(plateWidth, plateDepth, margins, s.spacing);
+    const Area area = usesMargins(s.packing) ? Area{margins.x() - plateWidth / 2, margins.w() - plateDepth / 2,
+                                                    plateWidth / 2 - margins.y(), plateDepth / 2 - margins.z()}
+                                             : Area{-plateWidth / 2, -plateDepth / 2, plateWidth / 2, plateDepth / 2};
+
+    const int count = 8;
+    std::vector<Model*> models;
+    std::vector<Box> boxes;
+    for (int i = 0; i < count; ++i) {
+        const float size = s.sizes.x() + (s.sizes.y() - s.sizes.x()) * float(i) / float(count - 1);
+        ScannedMeshes::TriangleList t = scans.scan(i, size, s.laidOver);
+        if (s.turned)
+            t = turnedAboutZ(t, 25.0f + 40.0f * float(i));
+        // Piled up around the middle, as pasted or opened models stand.
+        models.push_back(addScan(t, float(i % 3) * 4 - 4, float(i % 2) * 4 - 2));
+        const Footprint f = footprintOf(models.back());
+        boxes.push_back({f.hi.x() - f.lo.x(), f.hi.y() - f.lo.y()});
+    }
+    const bool room = shelvesFitEitherWay(boxes, area, s.spacing);
+
+    WindowOpPara::getInstance()->setProgressText(QString());
+    runPacking(s.packing);
+    if (!modelscene::waitForJobs())
+        return {QStringLiteral("the packing did not end")};
+    return problemsOf(models, area, room, WindowOpPara::getInstance()->getProgressText());
+}
+
+} // namespace scanpacking

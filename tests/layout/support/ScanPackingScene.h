@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector2D>
+#include <QVector4D>
+
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "common/ScannedMeshes.h"
+
+// A packing of the Layout menu run over eight scanned models on a printer
+// of the catalogue, with the layout's margins and spacing varied, and what
+// is wrong with where it left them: where a plain shelf packing of the
+// models' boxes fits, so must the packer; what it does place must not
+// overlap; what it parks it must own up to. The layout tests run chosen
+// scenes, the sweep benchmark a grid of them.
+namespace scanpacking {
+
+enum class Packing { alongX, alongY, centred, outline, cluster };
+
+const char* nameOf(Packing p);
+
+struct Printer
+{
+    const char* name;
+    float width, depth;
+};
+
+extern const Printer defaultPrinter;
+extern const Printer saturn;
+extern const Printer squarish;
+extern const Printer mars3;
+
+struct Scene
+{
+    Packing packing;
+    Printer printer;
+    // Left, right, top, bottom.
+    QVector4D margins;
+    float spacing;
+    // Sizes of the eight scans, in turn.
+    QVector2D sizes;
+    // Turned about z (outlines, not boxes) and laid over on a side.
+    bool turned, laidOver;
+};
+
+QString nameOf(const Scene& scene);
+
+// The scans, each loaded once per size and side.
+class ScanShelf
+{
+public:
+    const ScannedMeshes::TriangleList& scan(int index, float size, bool laidOver);
+
+private:
+    std::map<std::tuple<int, float, bool>, ScannedMeshes::TriangleList> loaded_;
+};
+
+// Sets the scene's printer and layout settings, puts the eight scans piled
+// up around the plate's middle, runs the packing and waits for it; the
+// problems found, none when all is well. The scene's models stay until
+// modelscene::clear().
+QStringList packAndCheck(const Scene& scene, ScanShelf& scans);
+
+} // namespace scanpacking
