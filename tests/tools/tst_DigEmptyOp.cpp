@@ -332,13 +332,8 @@ void TestDigEmptyOp::scannedModelStaysClosed()
     hollow("params", params);
     QCOMPARE(int(model->_m_hollowCount), 1);
     const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(model->_m_mesh);
-    // The copies of the cell model meet their neighbours and their caps at
-    // corners computed apart, which are not the same floats, and at corners
-    // inside each other's edges (483,565 open, 16 non-manifold and 28
-    // misoriented edges).
-    QEXPECT_FAIL("inner with tiled infill", "tiled infill copies are not welded to each other or their caps", Abort);
-    QEXPECT_FAIL("inner with the other tiled infill", "tiled infill copies are not welded to each other or their caps",
-                 Abort);
+    // The tiled copies of the cell model meet each other and their caps at
+    // the same floats, corner to corner.
     QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
                                                        .arg(edges.border)
                                                        .arg(edges.nonManifold)
