@@ -96,13 +96,16 @@ void ParalCutTris::cutBucketAtPlane_(int j)
                 splitIt = true;
             else if (e != 0)
                 KernelLog::errorLine(361, paralCutLogFile, "ParalCutTris::cut_");
-        } else if (k == 1) {
+        } else if (k == 1 || k == 2) {
+            // Touching the plane with a corner or an edge, the triangle
+            // belongs to the side its middle is on: corners on the plane
+            // may stand a rounding below it.
             if (e == 0) {
                 if (midHeight(t) > m) {
                     triFlags[size_t(index)] = 2;
                     addTri_(t, j + 1);
                 }
-            } else if (e == 1) {
+            } else if (e == 1 && k == 1) {
                 splitIt = true;
             } else {
                 KernelLog::errorLine(389, paralCutLogFile, "ParalCutTris::cut_");

@@ -4,6 +4,7 @@
 #include "core/PathUtils.h"
 #include "geometry/EarClipTriangulator.h"
 #include "geometry/GridCutModel.h"
+#include "geometry/TriangleCutClassifier.h"
 #include "slicer/HollowCellGrid.h"
 
 #include <polyclipping/clipper.hpp>
@@ -38,11 +39,19 @@ struct TiledInfill::Tiling
     const std::vector<std::pair<QVector3D, QVector3D>>& upperFaceEdges(int axis, const int c[3]) const;
 
     int count(int axis) const { return axis == 0 ? grid.nx : axis == 1 ? grid.ny : grid.nz; }
+    // The plane between grid cells k - 1 and k along axis, computed one way
+    // for every copy and cap that meets there.
+    float gridPlane(int axis, int k) const { return float(double(origin[axis]) + double(k) * double(cell[axis])); }
+    // Within this of a unit cell's face, a point of the cell model is on it:
+    // the tolerance the cut took it to be on the face by.
+    static float faceTolerance() { return TriangleCutClassifier::onPlaneTol; }
     const GridCutModel::Corners& piece(const int c[3]) const
     {
         return unit.cells[size_t(c[0] % period)][size_t(c[1] % period)][size_t(c[2] % period)];
     }
     // A point of the unit cell that grid cell c copies, in the grid's frame.
+    // A point on the unit cell's face lands exactly on the grid plane, so
+    // that neighbouring copies and caps share their corners to the bit.
     QVector3D place(const QVector3D& v, const int c[3]) const
     {
         QVector3D index, unitIndex;
@@ -51,7 +60,34 @@ struct TiledInfill::Tiling
             unitIndex[a] = float(c[a] % period);
         }
         const QVector3D half(0.5f, 0.5f, 0.5f);
-        return (v - ((unitIndex + half) * h + lo)) * scale + (index + half) * cell + origin;
+        QVector3D placed = (v - ((unitIndex + half) * h + lo)) * scale + (index + half) * cell + origin;
+        for (int a = 0; a < 3; ++a) {
+            const int u = c[a] % period;
+            if (std::fabs(v[a] - (lo[a] + float(u) * h[a])) <= faceTolerance())
+                placed[a] = gridPlane(a, c[a]);
+            else if (std::fabs(v[a] - (lo[a] + float(u + 1) * h[a])) <= faceTolerance())
+                placed[a] = gridPlane(a, c[a] + 1);
+        }
+        return placed;
+    }
+    // A triangle of unit cell c lying in a face of the cell model's box:
+    // the tiling puts the next copy's face against it, or a cap closes it,
+    // so it is no part of the tiled surface.
+    bool onModelBox(const QVector3D* corners, const int c[3]) const
+    {
+        for (int a = 0; a < 3; ++a) {
+            const int u = c[a] % period;
+            if (u != 0 && u != period - 1)
+                continue;
+            for (const float at : {lo[a], lo[a] + float(period) * h[a]}) {
+                int on = 0;
+                for (int k = 0; k < 3; ++k)
+                    on += std::fabs(corners[k][a] - at) <= faceTolerance();
+                if (on == 3)
+                    return true;
+            }
+        }
+        return false;
     }
 };
 
@@ -65,7 +101,7 @@ const std::vector<std::pair<QVector3D, QVector3D>>& TiledInfill::Tiling::upperFa
     face.made = true;
     const GridCutModel::Corners& piece = this->piece(c);
     const float at = lo[axis] + float(u[axis] + 1) * h[axis];
-    const float tolerance = 1e-3f * h[axis];
+    const float tolerance = faceTolerance();
     // A triangle with two corners on the face leaves an edge there; one
     // lying in the face is part of the surface, not a cut end.
     for (size_t k = 0; k + 2 < piece.size(); k += 3) {
@@ -95,6 +131,40 @@ int innerNeighbour(const HollowCellGrid& grid, int ix, int iy, int iz, int direc
         if (c[a] < 1 || c[a] > n[a] - 2)
             return -1;
     return grid.index(c[0], c[1], c[2]);
+}
+
+// Two filled cells that meet only along an edge, the other two around it
+// empty, would give copies whose caps meet four to an edge. A filled wall
+// cell among them only holds the infill to the wall, so it is let go until
+// no such pair is left.
+void separateEdgeContacts(const HollowCellGrid& grid, std::vector<bool>& filled)
+{
+    const auto letGo = [&](int a, int b) {
+        for (const int i : {a, b})
+            if (grid.cells[size_t(i)] == HollowCellGrid::wall) {
+                filled[size_t(i)] = false;
+                return true;
+            }
+        return false;
+    };
+    const int step[3] = {grid.stride, grid.nz, 1};
+    const int n[3] = {grid.nx, grid.ny, grid.nz};
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = 0; i < int(grid.cells.size()); ++i) {
+            int c[3];
+            grid.coordinatesOf(i, c[0], c[1], c[2]);
+            for (int a = 0; a < 3; ++a) {
+                const int b = (a + 1) % 3;
+                if (c[a] + 1 >= n[a] || c[b] + 1 >= n[b])
+                    continue;
+                const int p = i, q = i + step[a], r = i + step[b], d = i + step[a] + step[b];
+                if (filled[size_t(p)] == filled[size_t(d)] && filled[size_t(q)] == filled[size_t(r)] &&
+                    filled[size_t(p)] != filled[size_t(q)])
+                    changed |= filled[size_t(p)] ? letGo(p, d) : letGo(q, r);
+            }
+        }
+    }
 }
 
 struct Edge
@@ -179,6 +249,7 @@ std::vector<bool> TiledInfill::filledCells(const HollowCellGrid& grid)
                 filled[size_t(j)] = true;
         }
     }
+    separateEdgeContacts(grid, filled);
     return filled;
 }
 
@@ -197,29 +268,184 @@ std::vector<std::vector<QVector3D>> TiledInfill::sectionOutlines_(const Tiling& 
         for (c[v] = 0; c[v] < wholeTiles(t.count(v)); ++c[v])
             for (const auto& e : t.upperFaceEdges(axis, c))
                 edges.push_back({t.place(e.first, c), t.place(e.second, c)});
-    return outlinesOf(edges, 1e-3f * t.cell[axis]);
+    // The copies meet the plane at the same floats; corners of the pattern
+    // may stand a thousandth of a cell apart.
+    return outlinesOf(edges, 1e-6f * t.cell[axis]);
 }
+
+namespace {
+
+// The section of the tiled pattern on one grid plane, in the integer plane
+// coordinates the clipping works in (1/10000 of a cell), with the exact
+// corners of the copies each integer point stands for.
+struct CapPlane
+{
+    int axis = 0, u = 0, v = 0;
+    float at = 0;
+    double su = 0, sv = 0;
+    ClipperLib::Paths section;
+    std::vector<ClipperLib::IntRect> bounds;
+    std::unordered_map<qint64, std::pair<float, float>> exact;
+    std::vector<std::vector<QVector3D>> outlines;
+    // The orientation of the outer outlines, that of the largest.
+    bool sense = true;
+
+    static qint64 keyOf(const ClipperLib::IntPoint& p) { return (p.X << 32) ^ (p.Y & 0xffffffff); }
+    ClipperLib::IntPoint toInt(float a, float b) const
+    {
+        return {ClipperLib::cInt(std::llround(double(a) * su)), ClipperLib::cInt(std::llround(double(b) * sv))};
+    }
+    // Remembers where the integer point came from.
+    ClipperLib::IntPoint remembered(float a, float b)
+    {
+        const ClipperLib::IntPoint p = toInt(a, b);
+        exact.emplace(keyOf(p), std::make_pair(a, b));
+        return p;
+    }
+    // A corner of the cap: the copies' own corner where the clipping kept
+    // one, so that the cap meets them edge to edge.
+    QVector3D pointOf(const ClipperLib::IntPoint& ip) const
+    {
+        QVector3D p;
+        p[axis] = at;
+        const auto it = exact.find(keyOf(ip));
+        p[u] = it != exact.end() ? it->second.first : float(double(ip.X) / su);
+        p[v] = it != exact.end() ? it->second.second : float(double(ip.Y) / sv);
+        return p;
+    }
+    // Where the cap runs along a side of its face, the clipping keeps only
+    // the ends of a straight run there; the outline's corners between them
+    // (where the copies' edges end) go back in, in order from a to b.
+    void addCornersOnSide(const std::vector<size_t>& meeting, const QVector3D& a, const QVector3D& b,
+                          std::vector<QVector3D>& out) const
+    {
+        for (int along : {u, v}) {
+            const int across = along == u ? v : u;
+            if (a[across] != b[across] || a[along] == b[along])
+                continue;
+            std::vector<QVector3D> between;
+            const float low = std::min(a[along], b[along]), high = std::max(a[along], b[along]);
+            for (const size_t k : meeting)
+                for (const QVector3D& p : outlines[k])
+                    if (p[across] == a[across] && p[along] > low && p[along] < high)
+                        between.push_back(p);
+            const bool rising = b[along] > a[along];
+            std::sort(between.begin(), between.end(), [along, rising](const QVector3D& p, const QVector3D& q) {
+                return rising ? p[along] < q[along] : p[along] > q[along];
+            });
+            for (QVector3D& p : between) {
+                p[axis] = at;
+                if (out.back() != p)
+                    out.push_back(p);
+            }
+        }
+    }
+    void takeSense()
+    {
+        double largest = 0;
+        for (const ClipperLib::Path& path : section) {
+            const double area = ClipperLib::Area(path);
+            if (std::fabs(area) > std::fabs(largest))
+                largest = area;
+        }
+        sense = largest >= 0;
+    }
+    void addOutline(const std::vector<QVector3D>& outline)
+    {
+        outlines.push_back(outline);
+        ClipperLib::Path path;
+        for (const QVector3D& p : outline)
+            path.push_back(remembered(p[u], p[v]));
+        ClipperLib::IntRect r{path[0].X, path[0].Y, path[0].X, path[0].Y};
+        for (const ClipperLib::IntPoint& p : path) {
+            r.left = std::min(r.left, p.X);
+            r.right = std::max(r.right, p.X);
+            r.top = std::min(r.top, p.Y);
+            r.bottom = std::max(r.bottom, p.Y);
+        }
+        section.push_back(std::move(path));
+        bounds.push_back(r);
+    }
+};
+
+// Caps the face [u0, u1] x [v0, v1] of the plane between a filled and an
+// empty cell.
+void capFace(CapPlane& plane, float u0, float u1, float v0, float v1, bool filledBefore,
+             EarClipTriangulator& triangulator, std::vector<InfillTriangle>& out)
+{
+    using namespace ClipperLib;
+    const IntPoint p0 = plane.remembered(u0, v0), p1 = plane.remembered(u1, v1);
+    const Path face{p0, plane.remembered(u1, v0), p1, plane.remembered(u0, v1)};
+    // The cell model is one closed surface, so its outlines on the plane
+    // nest: the region they enclose together is capped, holes left open.
+    Clipper clipper;
+    // A corner in the middle of a straight run is where a neighbour's
+    // edge ends: dropping it would leave that edge unmatched.
+    clipper.PreserveCollinear(true);
+    std::vector<size_t> meeting;
+    for (size_t k = 0; k < plane.section.size(); ++k) {
+        const IntRect& r = plane.bounds[k];
+        if (r.right <= p0.X || r.left >= p1.X || r.bottom <= p0.Y || r.top >= p1.Y)
+            continue;
+        clipper.AddPath(plane.section[k], ptSubject, true);
+        meeting.push_back(k);
+    }
+    if (meeting.empty())
+        return;
+    clipper.AddPath(face, ptClip, true);
+    Paths pieces;
+    if (!clipper.Execute(ctIntersection, pieces, pftNonZero, pftNonZero))
+        return;
+    for (Path& piece : pieces) {
+        // Outer boundaries come out counter-clockwise; the outlines run the
+        // way the surface before the plane ends.
+        if (Orientation(piece) != plane.sense)
+            ReversePath(piece);
+        std::vector<QVector3D> polygon;
+        for (size_t i = 0; i < piece.size(); ++i) {
+            polygon.push_back(plane.pointOf(piece[i]));
+            plane.addCornersOnSide(meeting, polygon.back(), plane.pointOf(piece[(i + 1) % piece.size()]), polygon);
+        }
+        // The cap runs against the surface it closes: the outlines are the
+        // ends of the surface before the plane.
+        if (filledBefore)
+            std::reverse(polygon.begin(), polygon.end());
+        const QVector3D normal = printerHelper::polygonNormal3f(polygon).normalized();
+        std::vector<QVector3D> positions, normals;
+        triangulator.triangulate(polygon, normal, positions, normals);
+        for (size_t n = 0; n + 2 < positions.size(); n += 3) {
+            InfillTriangle tri;
+            tri.v[0] = positions[n];
+            tri.v[1] = positions[n + 1];
+            tri.v[2] = positions[n + 2];
+            tri.normal = normal;
+            out.push_back(tri);
+        }
+    }
+}
+
+} // namespace
 
 void TiledInfill::addCaps_(const Tiling& t, const std::vector<bool>& filled, std::vector<InfillTriangle>& out)
 {
-    using namespace ClipperLib;
     EarClipTriangulator triangulator;
     for (int axis = 0; axis < 3; ++axis) {
-        int u, v;
-        acrossAxes(axis, u, v);
-        // Integer plane coordinates for the clipping, 1/10000 of a cell.
-        const double su = 1e4 / t.cell[u], sv = 1e4 / t.cell[v];
-        const auto toInt = [&](const QVector3D& p) {
-            return IntPoint(cInt(std::llround(p[u] * su)), cInt(std::llround(p[v] * sv)));
-        };
-        for (int plane = 1; plane < t.count(axis); ++plane) {
-            const float at = t.origin[axis] + float(plane) * t.cell[axis];
-            Paths section;
-            std::vector<IntRect> bounds;
+        CapPlane plane;
+        plane.axis = axis;
+        acrossAxes(axis, plane.u, plane.v);
+        const int u = plane.u, v = plane.v;
+        plane.su = 1e4 / double(t.cell[u]);
+        plane.sv = 1e4 / double(t.cell[v]);
+        for (int k = 1; k < t.count(axis); ++k) {
+            plane.at = t.gridPlane(axis, k);
+            plane.section.clear();
+            plane.bounds.clear();
+            plane.exact.clear();
+            plane.outlines.clear();
             bool sectionMade = false;
             int before[3], after[3];
-            before[axis] = plane - 1;
-            after[axis] = plane;
+            before[axis] = k - 1;
+            after[axis] = k;
             for (before[u] = 0; before[u] < t.count(u); ++before[u])
                 for (before[v] = 0; before[v] < t.count(v); ++before[v]) {
                     after[u] = before[u];
@@ -229,72 +455,13 @@ void TiledInfill::addCaps_(const Tiling& t, const std::vector<bool>& filled, std
                         continue;
                     if (!sectionMade) {
                         sectionMade = true;
-                        for (const std::vector<QVector3D>& outline : sectionOutlines_(t, axis, plane)) {
-                            Path path;
-                            for (const QVector3D& p : outline)
-                                path.push_back(toInt(p));
-                            section.push_back(path);
-                            IntRect r{path[0].X, path[0].Y, path[0].X, path[0].Y};
-                            for (const IntPoint& p : path) {
-                                r.left = std::min(r.left, p.X);
-                                r.right = std::max(r.right, p.X);
-                                r.top = std::min(r.top, p.Y);
-                                r.bottom = std::max(r.bottom, p.Y);
-                            }
-                            bounds.push_back(r);
-                        }
+                        for (const std::vector<QVector3D>& outline : sectionOutlines_(t, axis, k))
+                            plane.addOutline(outline);
+                        plane.takeSense();
                     }
-                    // The face between the two cells.
-                    QVector3D corner = t.origin;
-                    corner[u] += float(before[u]) * t.cell[u];
-                    corner[v] += float(before[v]) * t.cell[v];
-                    const IntPoint p0 = toInt(corner);
-                    const cInt du = cInt(std::llround(t.cell[u] * su)), dv = cInt(std::llround(t.cell[v] * sv));
-                    const Path face{p0, IntPoint(p0.X + du, p0.Y), IntPoint(p0.X + du, p0.Y + dv),
-                                    IntPoint(p0.X, p0.Y + dv)};
-                    // Each outline closes its own shell, so that crossing
-                    // shells stay closed one by one (and holes take back
-                    // what their shell's outline gave).
-                    for (size_t k = 0; k < section.size(); ++k) {
-                        const IntRect& r = bounds[k];
-                        if (r.right <= p0.X || r.left >= p0.X + du || r.bottom <= p0.Y || r.top >= p0.Y + dv)
-                            continue;
-                        Clipper clipper;
-                        clipper.AddPath(section[k], ptSubject, true);
-                        clipper.AddPath(face, ptClip, true);
-                        Paths pieces;
-                        if (!clipper.Execute(ctIntersection, pieces, pftNonZero, pftNonZero))
-                            continue;
-                        const bool sense = Orientation(section[k]);
-                        for (Path& piece : pieces) {
-                            if (Orientation(piece) != sense)
-                                ReversePath(piece);
-                            std::vector<QVector3D> polygon;
-                            for (const IntPoint& ip : piece) {
-                                QVector3D p;
-                                p[axis] = at;
-                                p[u] = float(double(ip.X) / su);
-                                p[v] = float(double(ip.Y) / sv);
-                                polygon.push_back(p);
-                            }
-                            // The cap runs against the surface it closes: the
-                            // outlines are the ends of the surface before the
-                            // plane.
-                            if (filledBefore)
-                                std::reverse(polygon.begin(), polygon.end());
-                            const QVector3D normal = printerHelper::polygonNormal3f(polygon).normalized();
-                            std::vector<QVector3D> positions, normals;
-                            triangulator.triangulate(polygon, normal, positions, normals);
-                            for (size_t n = 0; n + 2 < positions.size(); n += 3) {
-                                InfillTriangle tri;
-                                tri.v[0] = positions[n];
-                                tri.v[1] = positions[n + 1];
-                                tri.v[2] = positions[n + 2];
-                                tri.normal = normal;
-                                out.push_back(tri);
-                            }
-                        }
-                    }
+                    capFace(plane, t.gridPlane(u, before[u]), t.gridPlane(u, before[u] + 1),
+                             t.gridPlane(v, before[v]), t.gridPlane(v, before[v] + 1), filledBefore, triangulator,
+                             out);
                 }
         }
     }
@@ -321,9 +488,15 @@ bool TiledInfill::build(const HollowCellGrid& grid, Model* cellModel, std::vecto
         grid.coordinatesOf(i, c[0], c[1], c[2]);
         const GridCutModel::Corners& piece = t.piece(c);
         for (size_t k = 0; k + 2 < piece.size(); k += 3) {
+            if (t.onModelBox(&piece[k], c))
+                continue;
             InfillTriangle tri;
             for (int corner = 0; corner < 3; ++corner)
                 tri.v[corner] = t.place(piece[k + size_t(corner)], c);
+            // A sliver the snap to the grid plane closed up carries no
+            // surface; its edges pair with each other.
+            if (tri.v[0] == tri.v[1] || tri.v[1] == tri.v[2] || tri.v[2] == tri.v[0])
+                continue;
             tri.normal = QVector3D::normal(tri.v[0], tri.v[1], tri.v[2]);
             out.push_back(tri);
         }

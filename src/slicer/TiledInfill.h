@@ -17,8 +17,9 @@ class Model;
 //
 // The copies reach one cell into the wall band, so that the infill holds on
 // to the wall, and where the filled cells end, the cut ends of the pattern
-// are capped, since the slicer needs a closed surface. The cell model's
-// sections are taken as solid outlines (struts, not tubes).
+// are capped, since the slicer needs a closed surface. The cell model must be
+// one closed surface (the union of its struts), whose sections on a plane
+// nest; copies and caps meet corner to corner, so the infill is closed.
 class TiledInfill
 {
 public:
@@ -29,7 +30,9 @@ public:
     static bool build(const HollowCellGrid& grid, Model* cellModel, std::vector<InfillTriangle>& out);
 
     // The grid cells that receive a unit cell: the open interior, its front
-    // and the wall cells next to the front (none on the grid's border).
+    // and the wall cells next to the front (none on the grid's border),
+    // less wall cells that would touch another filled cell only along an
+    // edge.
     static std::vector<bool> filledCells(const HollowCellGrid& grid);
 
 private:

@@ -65,8 +65,12 @@ void TestParalCutTris::slabMembership_data()
         << std::vector<QVector3D>{{0, 0, 5}, {1, 0, 6}, {0, 1, 7}} << 0 << 1;
     QTest::newRow("corner touching from below moves up whole")
         << std::vector<QVector3D>{{0, 0, 4.9995f}, {1, 0, 6}, {0, 1, 7}} << 0 << 1;
-    QTest::newRow("edge within tolerance stays below")
-        << std::vector<QVector3D>{{0, 0, 4.9995f}, {1, 0, 4.9995f}, {0, 1, 8}} << 1 << 0;
+    // An edge within the tolerance of the plane counts as on it: the
+    // triangle lies on the side of its third corner.
+    QTest::newRow("edge touching from below moves up whole")
+        << std::vector<QVector3D>{{0, 0, 4.9995f}, {1, 0, 4.9995f}, {0, 1, 8}} << 0 << 1;
+    QTest::newRow("edge touching from above stays below whole")
+        << std::vector<QVector3D>{{0, 0, 5.0005f}, {1, 0, 5.0005f}, {0, 1, 2}} << 1 << 0;
     QTest::newRow("crossing splits into three")
         << std::vector<QVector3D>{{0, 0, 4}, {1, 0, 4}, {0, 1, 8}} << 2 << 1;
     QTest::newRow("corner on the plane splits into two")

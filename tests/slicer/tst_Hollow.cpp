@@ -5,6 +5,7 @@
 
 #include "core/ElementMesh.h"
 #include "core/Model.h"
+#include "common/PoolThreads.h"
 #include "common/ScannedMeshes.h"
 #include "slicer/Hollow.h"
 #include "support/MeshChecks.h"
@@ -35,20 +36,6 @@ MeshChecks::EdgeReport edges(const std::vector<QVector3D>& triangles)
         mesh.addTriangle(triangles[i], triangles[i + 1], triangles[i + 2]);
     return MeshChecks::edgeReport(mesh);
 }
-
-// The global pool's thread count for one block, given back after it.
-class PoolThreads
-{
-public:
-    explicit PoolThreads(int count) : saved_(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        QThreadPool::globalInstance()->setMaxThreadCount(count);
-    }
-    ~PoolThreads() { QThreadPool::globalInstance()->setMaxThreadCount(saved_); }
-
-private:
-    int saved_;
-};
 
 QString describe(const MeshChecks::EdgeReport& r)
 {

@@ -5,6 +5,7 @@
 #include "core/Model.h"
 #include "slicer/HollowCellGrid.h"
 #include "slicer/TiledInfill.h"
+#include "support/MeshChecks.h"
 #include "support/MeshGenerators.h"
 
 class TestTiledInfill : public QObject
@@ -72,14 +73,15 @@ void TestTiledInfill::emptyCellModelTilesNothing()
 
 void TestTiledInfill::tiledBlockIsClosed()
 {
-    // Three rods crossing in a cell model of 61 units (unit cells of 1),
-    // each of its own width so that no two share a face, and none on the
-    // planes the unit cells are cut at.
+    // Three rods in a cell model of 61 units (unit cells of 1), one along
+    // each axis, apart from each other, each of its own width and none on
+    // the planes the unit cells are cut at.
     Model cellModel("rods");
-    const float halfWidth[3] = {10.0f, 10.3f, 9.7f};
+    const float halfWidth[3] = {2.1f, 2.3f, 1.7f};
+    const QVector3D centre[3] = {{0, 14.5f, 14.5f}, {22.5f, 0, 22.5f}, {14.5f, 22.5f, 0}};
     for (int axis = 0; axis < 3; ++axis) {
-        const float w = halfWidth[axis];
-        QVector3D lo(30.5f - w, 30.5f - w, 30.5f - w), hi(30.5f + w, 30.5f + w, 30.5f + w);
+        const QVector3D w(halfWidth[axis], halfWidth[axis], halfWidth[axis]);
+        QVector3D lo = centre[axis] - w, hi = centre[axis] + w;
         lo[axis] = 0;
         hi[axis] = 61;
         MeshGenerators::addTo(cellModel._m_mesh, block(lo, hi));
@@ -95,10 +97,20 @@ void TestTiledInfill::tiledBlockIsClosed()
                 g.cells[size_t(g.index(ix, iy, iz))] = HollowCellGrid::open;
     std::vector<InfillTriangle> out;
     QVERIFY(TiledInfill::build(g, &cellModel, out));
+    // The copies and their caps meet corner to corner.
+    ElementMesh welded;
+    for (const InfillTriangle& t : out)
+        welded.addTriangle(t.v[0], t.v[1], t.v[2]);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(welded);
+    QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
+                                                       .arg(edges.border)
+                                                       .arg(edges.nonManifold)
+                                                       .arg(edges.misoriented)));
+    QCOMPARE(edges.shells, 3);
     // Closed shells enclose the same volume wherever the origin is; each rod
-    // keeps 16 cells of its length, its section up to cell 26.
+    // keeps 16 cells of its length.
     const double v = infillVolume(out, QVector3D());
-    const double kept = (5.5 * 5.5 + 5.8 * 5.8 + 5.2 * 5.2) * 16;
+    const double kept = (4.2 * 4.2 + 4.6 * 4.6 + 3.4 * 3.4) * 16;
     QVERIFY2(std::fabs(v - kept) < 1e-3 * kept, qPrintable(QString::number(v)));
     QVERIFY2(std::fabs(infillVolume(out, QVector3D(100, -60, 35)) - v) < 1e-3 * v,
              qPrintable(QString::number(infillVolume(out, QVector3D(100, -60, 35)))));

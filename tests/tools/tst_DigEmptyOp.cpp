@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "common/PoolThreads.h"
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "core/MeshIterator.h"
@@ -122,6 +123,7 @@ private slots:
     void undoWhileQueuedTakesBackTheRun();
     void scannedModelStaysClosed_data();
     void scannedModelStaysClosed();
+    void tiledInfillIsTheSameOnEveryRun();
     void parametersOutOfRangeAreRefused_data();
     void parametersOutOfRangeAreRefused();
 };
@@ -332,13 +334,8 @@ void TestDigEmptyOp::scannedModelStaysClosed()
     hollow("params", params);
     QCOMPARE(int(model->_m_hollowCount), 1);
     const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(model->_m_mesh);
-    // The copies of the cell model meet their neighbours and their caps at
-    // corners computed apart, which are not the same floats, and at corners
-    // inside each other's edges (483,565 open, 16 non-manifold and 28
-    // misoriented edges).
-    QEXPECT_FAIL("inner with tiled infill", "tiled infill copies are not welded to each other or their caps", Abort);
-    QEXPECT_FAIL("inner with the other tiled infill", "tiled infill copies are not welded to each other or their caps",
-                 Abort);
+    // The tiled copies of the cell model meet each other and their caps at
+    // the same floats, corner to corner.
     QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
                                                        .arg(edges.border)
                                                        .arg(edges.nonManifold)
@@ -346,6 +343,30 @@ void TestDigEmptyOp::scannedModelStaysClosed()
     if (shells >= 0)
         QCOMPARE(edges.shells, shells);
     QVERIFY(scene::volumeOf(model) > 0);
+}
+
+void TestDigEmptyOp::tiledInfillIsTheSameOnEveryRun()
+{
+    const ScannedMeshes::Scan pebble = ScannedMeshes::scans().back();
+    std::vector<QVector3D> first;
+    for (int threads : {8, 1, 4}) {
+        PoolThreads pool(threads);
+        scene::clear();
+        Model* model = addSelected(ScannedMeshes::load(pebble, 50.0f));
+        hollow("params", "2,0,0,1,20,1");
+        QCOMPARE(int(model->_m_hollowCount), 1);
+        std::vector<QVector3D> triangles;
+        MeshChecks::forEachTriangle(model->_m_mesh,
+                                    [&](const QVector3D* c) { triangles.insert(triangles.end(), c, c + 3); });
+        if (first.empty()) {
+            first = triangles;
+            continue;
+        }
+        QVERIFY2(triangles == first, qPrintable(QStringLiteral("%1 threads: %2 triangles, first run %3")
+                                                    .arg(threads)
+                                                    .arg(triangles.size() / 3)
+                                                    .arg(first.size() / 3)));
+    }
 }
 
 void TestDigEmptyOp::parametersOutOfRangeAreRefused_data()
