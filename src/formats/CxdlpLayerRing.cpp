@@ -22,19 +22,18 @@ namespace {
 // coded layers waiting for it stay a few megabytes.
 const int kLayersAheadPerWorker = 16;
 
-struct Coded
-{
-    bool rendered = false;
-    QString failure;
-    CxdlpLayerRing::Bytes bytes;
-};
-
 } // namespace
 
 // What the workers share: the next layer to take and the coded layers
 // waiting for the job thread, by layer.
 struct CxdlpLayerRing::Queue
 {
+    struct Coded
+    {
+        bool rendered = false;
+        QString failure;
+        Bytes bytes;
+    };
     QMutex mutex;
     // Workers wait for room ahead of the job thread, the job thread for the
     // next layer in order: each is woken only by what it waits for.
@@ -104,7 +103,7 @@ void CxdlpLayerRing::work_(Queue& queue, int worker, const Encode& encode)
 {
     int layer = 0;
     while (takeNext_(queue, layer)) {
-        Coded done;
+        Queue::Coded done;
         done.rendered = renderAndEncode_(worker, layer, encode, done.bytes);
         if (!done.rendered)
             done.failure = source_.renderError(worker);
@@ -124,7 +123,7 @@ CxdlpLayerRing::Outcome CxdlpLayerRing::storeInOrder_(Queue& queue, const Store&
     for (int layer = 0; layer < queue.layerCount; ++layer) {
         if (cancel_ && *cancel_)
             return Outcome::Cancelled;
-        Coded done;
+        Queue::Coded done;
         {
             QMutexLocker lock(&queue.mutex);
             auto it = queue.coded.find(layer);
