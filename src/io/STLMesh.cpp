@@ -234,7 +234,7 @@ int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, 
     // spreads over every core when the batch starts an element of its own:
     // a batch running on into a partly filled element is merged corner by
     // corner, which made large files load more slowly than their size.
-    StlRecordReader records(file, qint64(count) * recordSize);
+    StlRecordReader records(file);
     for (qint32 i = 0; i < count;) {
         if (Job::isCancelled(job))
             return errOwnMessage;

@@ -5,7 +5,7 @@
 #include "io/LittleEndianFloat.h"
 #include "io/MeshReadNotes.h"
 
-#include <QFileDevice>
+#include <QIODevice>
 
 #include <algorithm>
 #include <cstring>
@@ -16,8 +16,9 @@ namespace {
 
 // Records a decoding thread is worth starting for.
 const long long kRecordsPerPart = 1 << 15;
-// Records read at once where the file cannot be mapped.
-const qint32 kRecordsPerRead = 1 << 16;
+// Records read at once: enough for every decoding thread to have its
+// share, few enough that the buffer stays some megabytes.
+const qint32 kRecordsPerRead = 1 << 18;
 
 } // namespace
 
@@ -33,56 +34,18 @@ StlRecordReader::CornerRoom::~CornerRoom()
     std::allocator<QVector3D>().deallocate(data_, capacity_);
 }
 
-StlRecordReader::StlRecordReader(QIODevice& device, qint64 bytes) : device_(device)
-{
-    auto* file = qobject_cast<QFileDevice*>(&device);
-    if (!file || device.isSequential())
-        return;
-    const qint64 start = device.pos();
-    const qint64 present = std::min(bytes, device.size() - start);
-    if (present <= 0)
-        return;
-    mapped_ = file->map(start, present);
-    if (mapped_) {
-        mappedFile_ = file;
-        mappedBytes_ = present;
-    }
-}
-
-StlRecordReader::~StlRecordReader()
-{
-    if (mapped_) {
-        mappedFile_->unmap(mapped_);
-        // What was decoded from the mapping counts as read.
-        device_.seek(device_.pos() + taken_);
-    }
-}
-
-qint32 StlRecordReader::nextStretch_(qint32 records, const char** at)
-{
-    if (mapped_) {
-        const qint32 whole = qint32(std::min<qint64>(records, (mappedBytes_ - taken_) / recordSize));
-        *at = reinterpret_cast<const char*>(mapped_) + taken_;
-        taken_ += qint64(whole) * recordSize;
-        return whole;
-    }
-    buffer_.resize(size_t(records) * recordSize);
-    const qint64 got = std::max<qint64>(device_.read(buffer_.data(), qint64(buffer_.size())), 0);
-    *at = buffer_.data();
-    return qint32(got / recordSize);
-}
-
 qint32 StlRecordReader::readCorners(qint32 records, QVector3D* out, qint64* corners, qint64* nonFinite)
 {
     *corners = 0;
     qint32 whole = 0;
     while (whole < records) {
-        const qint32 wanted = mapped_ ? records - whole : std::min(kRecordsPerRead, records - whole);
-        const char* at = nullptr;
-        const qint32 got = nextStretch_(wanted, &at);
-        *corners += decodeRecords(at, got, out + *corners, nonFinite);
-        whole += got;
-        if (got < wanted)
+        const qint32 wanted = std::min(kRecordsPerRead, records - whole);
+        buffer_.resize(size_t(wanted) * recordSize);
+        const qint64 got = std::max<qint64>(device_.read(buffer_.data(), qint64(buffer_.size())), 0);
+        const qint32 read = qint32(got / recordSize);
+        *corners += decodeRecords(buffer_.data(), read, out + *corners, nonFinite);
+        whole += read;
+        if (read < wanted)
             break;
     }
     return whole;

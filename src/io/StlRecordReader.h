@@ -5,14 +5,14 @@
 
 #include <vector>
 
-class QFileDevice;
 class QIODevice;
 
 // The 50-byte triangle records of a binary STL file, from the device's
-// position on, taken a stretch at a time and decoded into corners on every
-// core. Stretches come straight from the mapped file where the device can
-// be mapped, and are read into a buffer where it cannot: decoding a large
-// file record after record on one thread made its load wait for one core.
+// position on, read a stretch at a time and decoded into corners on every
+// core: decoding a large file record after record on one thread made its
+// load wait for one core. Read, not mapped: a mapped file that shrinks or
+// goes away while it is read (a removed stick, a rewrite) ends the program
+// where a read only comes up short.
 class StlRecordReader
 {
 public:
@@ -34,12 +34,7 @@ public:
         size_t capacity_;
     };
 
-    // `bytes`: what the records take after the position, as the count says;
-    // fewer may be there.
-    StlRecordReader(QIODevice& device, qint64 bytes);
-    ~StlRecordReader();
-    StlRecordReader(const StlRecordReader&) = delete;
-    StlRecordReader& operator=(const StlRecordReader&) = delete;
+    explicit StlRecordReader(QIODevice& device) : device_(device) {}
 
     // Decodes the next `records` records into out[0 ..], leaving out the
     // triangles with a corner that is not finite (counted in *nonFinite)
@@ -53,13 +48,6 @@ public:
     static qint64 decodeRecords(const char* bytes, qint32 count, QVector3D* out, qint64* nonFinite);
 
 private:
-    // Up to `records` whole records from where the last stretch ended.
-    qint32 nextStretch_(qint32 records, const char** at);
-
     QIODevice& device_;
-    QFileDevice* mappedFile_ = nullptr;
-    uchar* mapped_ = nullptr;
-    qint64 mappedBytes_ = 0;
-    qint64 taken_ = 0;
     std::vector<char> buffer_;
 };

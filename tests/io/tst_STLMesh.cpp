@@ -90,7 +90,7 @@ void compareWithOneByOneAdds(const ElementMesh& loaded, const std::vector<QVecto
     }
 }
 
-// Through a file on disk, which the reader maps, where a buffer is read.
+// Through a file on disk, as the program reads a model file.
 int readStlFile(const QByteArray& bytes, ElementMesh* mesh)
 {
     QTemporaryDir dir;
@@ -295,8 +295,8 @@ void TestSTLMesh::binaryMeshEqualsOneByOneAdds_data()
     QTest::newRow("file shorter than its count") << 24000 << 20000 << false;
     // Decoded by several threads, NaN records in the stretch of each.
     QTest::newRow("many stretches") << 300000 << 300000 << false;
-    QTest::newRow("many stretches, mapped") << 300000 << 300000 << true;
-    QTest::newRow("mapped file shorter than its count") << 360000 << 300000 << true;
+    QTest::newRow("many stretches, from disk") << 300000 << 300000 << true;
+    QTest::newRow("file on disk shorter than its count") << 360000 << 300000 << true;
 }
 
 // A grid whose corners are shared by up to six triangles, in an order that
