@@ -5,12 +5,13 @@
 
 #include <vector>
 
+class QFileDevice;
 class QIODevice;
 
 // The 50-byte triangle records of a binary STL file, from the device's
-// position on, read a stretch at a time and decoded into corners on every
-// core: decoding a large file record after record on one thread made its
-// load wait for one core. Read, not mapped: a mapped file that shrinks or
+// position on, read and decoded into corners on every core: reading and
+// decoding a large file record after record on one thread made its load
+// wait for one core. Read, not mapped: a mapped file that shrinks or
 // goes away while it is read (a removed stick, a rewrite) ends the program
 // where a read only comes up short.
 class StlRecordReader
@@ -48,6 +49,10 @@ public:
     static qint64 decodeRecords(const char* bytes, qint32 count, QVector3D* out, qint64* nonFinite);
 
 private:
+    // From a file: every thread reads and decodes its own stretch, at its
+    // place in the file.
+    qint32 readInParallel_(QFileDevice& file, qint32 records, QVector3D* out, qint64* corners, qint64* nonFinite);
+
     QIODevice& device_;
     std::vector<char> buffer_;
 };
