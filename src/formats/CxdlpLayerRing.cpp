@@ -6,23 +6,47 @@
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QMutex>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
-struct Slot
-{
-    int layer = -1;
-    bool rendered = false;
-    QString failure;
-    CxdlpLayerRing::Bytes encoded;
-    QFuture<void> task;
-};
+// How far the workers may run ahead of the job thread, per worker: far
+// enough that a worker held up for a moment (its core lent to another
+// program, a slow layer) does not stop the others, near enough that the
+// coded layers waiting for it stay a few megabytes.
+const int kLayersAheadPerWorker = 16;
 
 } // namespace
+
+// What the workers share: the next layer to take and the coded layers
+// waiting for the job thread, by layer.
+struct CxdlpLayerRing::Queue
+{
+    struct Coded
+    {
+        bool rendered = false;
+        QString failure;
+        Bytes bytes;
+    };
+    QMutex mutex;
+    // Workers wait for room ahead of the job thread, the job thread for the
+    // next layer in order: each is woken only by what it waits for.
+    QWaitCondition roomFreed;
+    QWaitCondition nextCoded;
+    int layerCount = 0;
+    int taken = 0;
+    int stored = 0;
+    int ahead = 0;
+    int running = 0;
+    bool stop = false;
+    std::map<int, Coded> coded;
+};
 
 CxdlpLayerRing::CxdlpLayerRing(SliceLayerSource& source, int width, int height, const std::atomic<bool>* cancelFlag,
                                Progress progress)
@@ -59,6 +83,78 @@ bool CxdlpLayerRing::renderAndEncode_(int worker, int layer, const Encode& encod
     return true;
 }
 
+bool CxdlpLayerRing::takeNext_(Queue& queue, int& layer) const
+{
+    QMutexLocker lock(&queue.mutex);
+    while (!queue.stop && queue.taken - queue.stored >= queue.ahead)
+        queue.roomFreed.wait(&queue.mutex);
+    if (queue.stop || (cancel_ && *cancel_) || queue.taken >= queue.layerCount) {
+        queue.stop = true;
+        queue.roomFreed.wakeAll();
+        return false;
+    }
+    layer = queue.taken++;
+    return true;
+}
+
+// One worker: takes the next layer as soon as it is free, so no worker
+// waits for a slower one while layers are left.
+void CxdlpLayerRing::work_(Queue& queue, int worker, const Encode& encode)
+{
+    int layer = 0;
+    while (takeNext_(queue, layer)) {
+        Queue::Coded done;
+        done.rendered = renderAndEncode_(worker, layer, encode, done.bytes);
+        if (!done.rendered)
+            done.failure = source_.renderError(worker);
+        QMutexLocker lock(&queue.mutex);
+        queue.coded.emplace(layer, std::move(done));
+        if (layer == queue.stored)
+            queue.nextCoded.wakeOne();
+    }
+    source_.endRenderOn(worker);
+    QMutexLocker lock(&queue.mutex);
+    if (--queue.running == 0)
+        queue.nextCoded.wakeOne();
+}
+
+CxdlpLayerRing::Outcome CxdlpLayerRing::storeInOrder_(Queue& queue, const Store& store)
+{
+    for (int layer = 0; layer < queue.layerCount; ++layer) {
+        if (cancel_ && *cancel_)
+            return Outcome::Cancelled;
+        Queue::Coded done;
+        {
+            QMutexLocker lock(&queue.mutex);
+            auto it = queue.coded.find(layer);
+            while (it == queue.coded.end() && queue.running > 0) {
+                queue.nextCoded.wait(&queue.mutex);
+                it = queue.coded.find(layer);
+            }
+            if (it == queue.coded.end())
+                return Outcome::Cancelled; // the workers stopped at a cancel
+            done = std::move(it->second);
+            queue.coded.erase(it);
+            ++queue.stored;
+            queue.roomFreed.wakeOne();
+        }
+        // Each layer moves the bar: a report per handful of layers would
+        // leave it standing on a small print until the end.
+        if (progress_)
+            progress_(float(layer) / float(queue.layerCount));
+        if (!done.rendered) {
+            // A missing layer would print as nothing at its height: refuse.
+            error_ = QCoreApplication::translate("CxDlp", "Layer %1 could not be rendered, nothing was saved. %2")
+                         .arg(layer + 1)
+                         .arg(done.failure);
+            return Outcome::LayerMissing;
+        }
+        if (!store(layer, done.bytes))
+            return Outcome::StoreFailed;
+    }
+    return Outcome::Done;
+}
+
 CxdlpLayerRing::Outcome CxdlpLayerRing::run(int layerCount, const std::vector<int>& flips, const Encode& encode,
                                             const Store& store)
 {
@@ -68,46 +164,27 @@ CxdlpLayerRing::Outcome CxdlpLayerRing::run(int layerCount, const std::vector<in
         error_ = QCoreApplication::translate("CxDlp", "The layers could not be rendered.");
         return Outcome::LayerMissing;
     }
-    std::vector<Slot> ring(static_cast<size_t>(workers));
-    Outcome outcome = Outcome::Done;
-    for (int first = 0; first < layerCount && outcome == Outcome::Done; first += workers) {
-        const int batch = std::min(workers, layerCount - first);
-        if (cancel_ && *cancel_) {
-            outcome = Outcome::Cancelled;
-            break;
-        }
-        for (int k = 0; k < batch; ++k) {
-            Slot& slot = ring[size_t(k)];
-            slot.layer = first + k;
-            // Each layer taken moves the bar: with as many workers as a
-            // small print has layers, a report per batch would leave it
-            // standing until the end.
-            if (progress_)
-                progress_(float(slot.layer) / float(layerCount));
-            slot.rendered = false;
-            slot.task = QtConcurrent::run(QThreadPool::globalInstance(), [this, &slot, &encode, k] {
-                slot.encoded.clear();
-                slot.rendered = renderAndEncode_(k, slot.layer, encode, slot.encoded);
-                if (!slot.rendered)
-                    slot.failure = source_.renderError(k);
-            });
-        }
-        for (int k = 0; k < batch; ++k)
-            ring[size_t(k)].task.waitForFinished();
-        for (int k = 0; k < batch && outcome == Outcome::Done; ++k) {
-            Slot& slot = ring[size_t(k)];
-            if (!slot.rendered) {
-                // A missing layer would print as nothing at its height: refuse.
-                error_ = QCoreApplication::translate("CxDlp", "Layer %1 could not be rendered, nothing was saved. %2")
-                             .arg(slot.layer + 1)
-                             .arg(slot.failure);
-                outcome = Outcome::LayerMissing;
-            } else if (!store(slot.layer, slot.encoded)) {
-                outcome = Outcome::StoreFailed;
-            }
-            slot.encoded = Bytes();
-        }
+    if (cancel_ && *cancel_) {
+        source_.endRender();
+        return Outcome::Cancelled;
     }
+    Queue queue;
+    queue.layerCount = layerCount;
+    queue.running = workers;
+    queue.ahead = kLayersAheadPerWorker * workers;
+    std::vector<QFuture<void>> tasks;
+    for (int k = 0; k < workers; ++k)
+        tasks.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [this, &queue, &encode, k] {
+            work_(queue, k, encode);
+        }));
+    const Outcome outcome = storeInOrder_(queue, store);
+    {
+        QMutexLocker lock(&queue.mutex);
+        queue.stop = true;
+        queue.roomFreed.wakeAll();
+    }
+    for (QFuture<void>& task : tasks)
+        task.waitForFinished();
     source_.endRender();
     return outcome;
 }

@@ -10,10 +10,10 @@
 class LayerRunImage;
 class SliceLayerSource;
 
-// Renders the layers of a save on a few workers at once, encodes each on
-// the thread pool and hands the results to the job thread in layer order.
-// Used by the cxdlp and goo writers, whose layers are independent of each
-// other.
+// Renders the layers of a save on a few workers at once, each worker
+// rendering and encoding the next layer as soon as it is free, and hands the
+// results to the job thread in layer order. Used by the cxdlp and goo
+// writers, whose layers are independent of each other.
 class CxdlpLayerRing
 {
 public:
@@ -42,7 +42,11 @@ public:
     QString error() const { return error_; }
 
 private:
+    struct Queue;
     bool codesRuns_() const;
+    bool takeNext_(Queue& queue, int& layer) const;
+    void work_(Queue& queue, int worker, const Encode& encode);
+    Outcome storeInOrder_(Queue& queue, const Store& store);
     int workersWanted_(int layerCount) const;
     bool renderAndEncode_(int worker, int layer, const Encode& encode, Bytes& out);
 

@@ -10,21 +10,31 @@ namespace GooLayerCodec {
 namespace {
 
 constexpr uint32_t kMaxRun = 0x0FFFFFFF; // what three length bytes can say
+// The most bytes one code takes: its kind, a grey and three length bytes.
+constexpr size_t kLongestCode = 5;
 
-void putPlainRun(int value, uint32_t c, Bytes& out)
+// The codes a run of `length` pixels is cut into.
+size_t codesFor(uint32_t length)
+{
+    return (size_t(length) + kMaxRun - 1) / kMaxRun;
+}
+
+uint8_t* putPlainRun(uint8_t* at, int value, uint32_t c)
 {
     const uint8_t kind = value == 0 ? 0x00 : value == 255 ? 0xC0 : 0x40;
     const int extra = c < 16 ? 0 : c < 4096 ? 1 : c < 1048576 ? 2 : 3;
-    out.push_back(uint8_t(kind | (extra << 4) | (c & 0x0F)));
+    *at++ = uint8_t(kind | (extra << 4) | (c & 0x0F));
     if (kind == 0x40)
-        out.push_back(uint8_t(value));
+        *at++ = uint8_t(value);
     for (int k = extra; k >= 1; --k)
-        out.push_back(uint8_t(c >> (4 + 8 * (k - 1))));
+        *at++ = uint8_t(c >> (4 + 8 * (k - 1)));
+    return at;
 }
 
-} // namespace
-
-void putRun(int value, int previous, uint32_t length, Bytes& out, bool differenceCodes)
+// Writes the codes of one run at `at`, where there is room for them;
+// returns their end. Written in place: a layer is tens of thousands of
+// runs, and a capacity check per byte cost more than the coding.
+uint8_t* putRunAt(uint8_t* at, int value, int previous, uint32_t length, bool differenceCodes)
 {
     while (length > 0) {
         const uint32_t c = std::min(length, kMaxRun);
@@ -33,17 +43,28 @@ void putRun(int value, int previous, uint32_t length, Bytes& out, bool differenc
             const uint8_t base = d > 0 ? 0x80 : 0xA0;
             const uint8_t step = uint8_t(std::abs(d));
             if (c == 1) {
-                out.push_back(uint8_t(base | step));
+                *at++ = uint8_t(base | step);
             } else {
-                out.push_back(uint8_t(base | 0x10 | step));
-                out.push_back(uint8_t(c));
+                *at++ = uint8_t(base | 0x10 | step);
+                *at++ = uint8_t(c);
             }
         } else {
-            putPlainRun(value, c, out);
+            at = putPlainRun(at, value, c);
         }
         length -= c;
         previous = value;
     }
+    return at;
+}
+
+} // namespace
+
+void putRun(int value, int previous, uint32_t length, Bytes& out, bool differenceCodes)
+{
+    const size_t start = out.size();
+    out.resize(start + kLongestCode * codesFor(length));
+    uint8_t* end = putRunAt(out.data() + start, value, previous, length, differenceCodes);
+    out.resize(size_t(end - out.data()));
 }
 
 void encodeImage(const uint16_t* image, uint32_t pixelCount, Bytes& out, bool differenceCodes)
@@ -63,6 +84,12 @@ void encodeImage(const uint16_t* image, uint32_t pixelCount, Bytes& out, bool di
 
 void encodeRunImage(const LayerRunImage& image, Bytes& out, bool differenceCodes)
 {
+    // Every run of the image takes one code at most, and a run longer than
+    // a code can say one more per kMaxRun pixels.
+    const size_t pixels = size_t(image.width()) * size_t(image.height());
+    const size_t start = out.size();
+    out.resize(start + kLongestCode * (image.runCount() + pixels / kMaxRun + 1));
+    uint8_t* at = out.data() + start;
     // Runs of one grey continue from the end of a row into the next one,
     // as the pixels do.
     int previous = 0;
@@ -77,14 +104,15 @@ void encodeRunImage(const LayerRunImage& image, Bytes& out, bool differenceCodes
                 continue;
             }
             if (length > 0) {
-                putRun(value, previous, length, out, differenceCodes);
+                at = putRunAt(at, value, previous, length, differenceCodes);
                 previous = value;
             }
             value = grey;
             length = n;
         }
     if (length > 0)
-        putRun(value, previous, length, out, differenceCodes);
+        at = putRunAt(at, value, previous, length, differenceCodes);
+    out.resize(size_t(at - out.data()));
 }
 
 uint32_t decodeRuns(const uint8_t* data, uint32_t length, uint8_t* image, uint32_t pixelCount)

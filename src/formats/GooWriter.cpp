@@ -188,10 +188,35 @@ QByteArray GooWriter::layerRecord(const SliceSaveInputs& in, int i)
     return out + kDelimiter;
 }
 
+void GooWriter::frameCodes(Bytes& out, size_t codesAt)
+{
+    const uint32_t size = uint32_t(out.size() - codesAt);
+    uint8_t* lead = out.data() + codesAt - kCodesLead;
+    qToBigEndian(size + 2, lead);
+    lead[4] = kStartByte;
+    const uint8_t checksum = GooLayerCodec::gooChecksum(out.data() + codesAt, size);
+    out.push_back(checksum);
+    out.insert(out.end(), kDelimiter.constBegin(), kDelimiter.constEnd());
+}
+
+void GooWriter::storedLayer(const SliceSaveInputs& in, int layer, Bytes& out, const std::function<void(Bytes&)>& code)
+{
+    const QByteArray record = layerRecord(in, layer);
+    out.assign(record.constBegin(), record.constEnd());
+    out.resize(out.size() + kCodesLead);
+    const size_t codesAt = out.size();
+    code(out);
+    frameCodes(out, codesAt);
+}
+
 int GooWriter::write(const QString& path)
 {
     const SliceSaveInputs& m = in_.save;
-    const int layerCount = source_.ensureSliced() ? source_.layerCount() : 0;
+    // The file carries no wall thickness: the run need not measure it.
+    source_.setWallThicknessWanted(false);
+    const bool sliced = source_.ensureSliced();
+    source_.setWallThicknessWanted(true);
+    const int layerCount = sliced ? source_.layerCount() : 0;
     if (layerCount <= 0 || m.resolutionX <= 0 || m.resolutionY <= 0) {
         error_ = QCoreApplication::translate("GooDlpFormat", "There are no sliced layers to save.");
         return MeshLoaderBase::errOwnMessage;
@@ -211,16 +236,16 @@ int GooWriter::write(const QString& path)
     const bool goo = isGooPath(path);
     const uint32_t pixels = uint32_t(m.resolutionX) * uint32_t(m.resolutionY);
     CxdlpLayerRing ring(source_, m.resolutionX, m.resolutionY, cancel_, progress_);
-    const auto encode = [pixels, goo](int, const uint16_t* image, CxdlpLayerRing::Bytes& bytes) {
-        GooLayerCodec::encodeImage(image, pixels, bytes, goo);
+    // The workers make each layer as it is stored, record and framing too:
+    // the job thread only writes them out.
+    const auto encode = [&m, pixels, goo](int layer, const uint16_t* image, Bytes& bytes) {
+        storedLayer(m, layer, bytes, [&](Bytes& codes) { GooLayerCodec::encodeImage(image, pixels, codes, goo); });
     };
-    ring.setRunEncoder([goo](int, const LayerRunImage& runs, CxdlpLayerRing::Bytes& bytes) {
-        GooLayerCodec::encodeRunImage(runs, bytes, goo);
+    ring.setRunEncoder([&m, goo](int layer, const LayerRunImage& runs, Bytes& bytes) {
+        storedLayer(m, layer, bytes, [&](Bytes& codes) { GooLayerCodec::encodeRunImage(runs, codes, goo); });
     });
-    const auto store = [&](int layer, const CxdlpLayerRing::Bytes& bytes) {
-        QByteArray record = layerRecord(m, layer);
-        appendLayerData(record, bytes.data(), uint32_t(bytes.size()));
-        return f.write(record) == record.size();
+    const auto store = [&f](int, const Bytes& bytes) {
+        return f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
     };
     const std::vector<int> flips = flipsFor(m.machineType, goo, m.projectType == QLatin1String("LCD_mirror"));
     switch (ring.run(layerCount, flips, encode, store)) {

@@ -33,6 +33,7 @@ public:
         QString writtenAt;
     };
     using Progress = std::function<void(float)>;
+    using Bytes = std::vector<uint8_t>;
 
     GooWriter(SliceLayerSource& source, Inputs inputs, const std::atomic<bool>* cancelFlag, Progress progress);
 
@@ -51,6 +52,15 @@ public:
     // Appends the framing of a layer's coded bytes: their size + 2, the start
     // byte, the bytes, their checksum and the delimiter.
     static void appendLayerData(QByteArray& out, const uint8_t* bytes, uint32_t size);
+    // Bytes a layer's framing puts before its codes: their size + 2 and the
+    // start byte.
+    static constexpr int kCodesLead = 5;
+    // Frames the codes at out[codesAt ..], with kCodesLead bytes of room
+    // before them, as appendLayerData does.
+    static void frameCodes(Bytes& out, size_t codesAt);
+    // A layer as the file stores it: its record, then the framing of the
+    // codes `code` appends.
+    static void storedLayer(const SliceSaveInputs& in, int layer, Bytes& out, const std::function<void(Bytes&)>& code);
     static void appendText(QByteArray& out, const QString& text, int width);
     static void appendBeF32(QByteArray& out, float value);
 

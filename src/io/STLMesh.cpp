@@ -9,6 +9,7 @@
 #include "io/LittleEndianFloat.h"
 #include "io/MeshReadNotes.h"
 #include "io/ModelFileHelper.h"
+#include "io/StlRecordReader.h"
 #include "io/TextLineReader.h"
 #include "io/TextNumberScanner.h"
 #include "slicer/SignalHubPort.h"
@@ -233,15 +234,17 @@ int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, 
     // spreads over every core when the batch starts an element of its own:
     // a batch running on into a partly filled element is merged corner by
     // corner, which made large files load more slowly than their size.
-    std::vector<QVector3D> corners;
+    StlRecordReader records(file);
     for (qint32 i = 0; i < count;) {
         if (Job::isCancelled(job))
             return errOwnMessage;
         const qint32 wanted = qint32(std::min<qint64>(trianglesBeforeNextElement(*mesh), count - i));
-        const qint32 whole = readCorners_(file, wanted, corners, notes);
+        StlRecordReader::CornerRoom corners(size_t(wanted) * 3);
+        qint64 kept = 0;
+        const qint32 whole = records.readCorners(wanted, corners.data(), &kept, &notes.nonFiniteTriangles);
         if (Job::isCancelled(job))
             return errOwnMessage;
-        mesh->addTriangles(corners.data(), qint64(corners.size() / 3));
+        mesh->addTriangles(corners.data(), kept / 3);
         i += whole;
         if (job)
             job->setProgress(float(i) / float(count));
@@ -268,36 +271,6 @@ bool STLMesh::plausibleRecords_(const QByteArray& records)
         plausible += fits ? 1 : 0;
     }
     return count > 0 && plausible * 2 >= count;
-}
-
-qint32 STLMesh::readCorners_(QIODevice& file, qint32 records, std::vector<QVector3D>& corners, MeshReadNotes& notes)
-{
-    corners.clear();
-    corners.reserve(size_t(records) * 3);
-    HugePages::advise(corners.data(), size_t(records) * 3 * sizeof(QVector3D));
-    // One read call per triangle would cost more than decoding it.
-    const qint32 blockRecords = 4096;
-    std::vector<char> block(size_t(blockRecords) * recordSize);
-    qint32 whole = 0;
-    while (whole < records) {
-        const qint32 wanted = std::min(blockRecords, records - whole);
-        const qint64 got = std::max<qint64>(file.read(block.data(), qint64(wanted) * recordSize), 0);
-        const qint32 read = qint32(got / recordSize);
-        for (qint32 r = 0; r < read; ++r) {
-            const char* record = block.data() + size_t(r) * recordSize;
-            QVector3D t[3];
-            for (int k = 0; k < 3; ++k) {
-                const char* v = record + 12 + 12 * k; // after the normal
-                t[k] = QVector3D(floatAt(v), floatAt(v + 4), floatAt(v + 8));
-            }
-            if (notes.takeTriangle(t[0], t[1], t[2]))
-                corners.insert(corners.end(), t, t + 3);
-        }
-        whole += read;
-        if (read < wanted)
-            break;
-    }
-    return whole;
 }
 
 bool STLMesh::writeHeader(QIODevice& device, quint32 count)

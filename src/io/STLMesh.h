@@ -46,11 +46,6 @@ private:
     // True when half of the binary records at least have finite coordinates
     // of a size a model can have.
     static bool plausibleRecords_(const QByteArray& records);
-    // The corners of up to `records` records from the file's position on,
-    // but those of triangles that are not finite (counted in notes);
-    // returns the number of whole records read.
-    static qint32 readCorners_(QIODevice& file, qint32 records, std::vector<QVector3D>& corners,
-                               MeshReadNotes& notes);
     int writeScene_(const QString& path);
     static int writeModelFile_(const QString& path, Model* model);
     static bool patchCount_(QIODevice& file, qint64 count);

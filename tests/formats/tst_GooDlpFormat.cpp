@@ -15,6 +15,7 @@
 #include "slicer/LayerRunImage.h"
 #include "support/LayerSourceDouble.h"
 
+#include <algorithm>
 #include <memory>
 
 using GooLayerCodec::Bytes;
@@ -65,6 +66,8 @@ private slots:
     void damagedLayerCount();
     void copyTakesTheEditedValues();
     void progressRisesWhileWriting();
+    void slicedWithoutWallThickness();
+    void largeJobRoundTrip();
 
 private:
     QString save(const QString& name);
@@ -477,6 +480,48 @@ void TestGooDlpFormat::progressRisesWhileWriting()
     // by side: a machine with many cores renders a short job in one or two.
     QVERIFY2(between >= layers / 2, qPrintable(QStringLiteral("%1 values between empty and full").arg(between)));
     QCOMPARE(source->runLayers.load(), layers);
+}
+
+// The file carries no wall thickness: measuring it made the slicing run of
+// a goo export cost more than the zip's of the same job.
+void TestGooDlpFormat::slicedWithoutWallThickness()
+{
+    QVERIFY(!save(QStringLiteral("thin.goo")).isEmpty());
+    QVERIFY(!source->slicedWithWallThickness);
+    // Writers after it get the figures again.
+    QVERIFY(source->wallThicknessWanted);
+}
+
+// A printer's full screen, coded from runs on every worker: runs longer
+// than the shorter length codes, rows of many runs, and layers finished out
+// of order all come back as they were rendered.
+void TestGooDlpFormat::largeJobRoundTrip()
+{
+    const int layers = 24, w = 4098, h = 2560;
+    source.reset(new LayerSourceDouble(layers, w, h, 0.05f));
+    source->givesRuns = true;
+    source->noiseColumns = 300;
+    SliceFileFormat::setLayerSource(source.get());
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->resolutionX = w;
+    m->resolutionY = h;
+    const QString path = save(QStringLiteral("large.goo"));
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(source->runLayers.load(), layers);
+    GooDlpFormat* f = GooDlpFormat::getInstance();
+    QCOMPARE(f->load(path, nullptr), 0);
+    QCOMPARE(f->layerCount, layers);
+    std::vector<uint8_t> got(size_t(w) * size_t(h));
+    for (int i = 0; i < layers; ++i) {
+        std::fill(got.begin(), got.end(), uint8_t(1));
+        QCOMPARE(f->readLayerImage(got.data(), i), 0);
+        const std::vector<uint16_t> want = source->image(i);
+        QVERIFY2(std::equal(got.begin(), got.end(), want.begin(),
+                            [](uint8_t a, uint16_t b) { return a == uint8_t(b & 0xFF); }),
+                 qPrintable(QStringLiteral("layer %1 differs").arg(i)));
+    }
+    delete static_cast<Model*>(f->result);
+    f->result = nullptr;
 }
 
 QTEST_MAIN(TestGooDlpFormat)

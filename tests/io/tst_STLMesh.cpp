@@ -90,6 +90,19 @@ void compareWithOneByOneAdds(const ElementMesh& loaded, const std::vector<QVecto
     }
 }
 
+// Through a file on disk, as the program reads a model file.
+int readStlFile(const QByteArray& bytes, ElementMesh* mesh)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("mesh.stl")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return -1;
+    file.close();
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return STLMesh::readTriangles(file, mesh, nullptr);
+}
+
 int readStl(const QByteArray& bytes, ElementMesh* mesh, Job* job = nullptr, MeshReadNotes* notes = nullptr)
 {
     QBuffer buffer;
@@ -277,8 +290,13 @@ void TestSTLMesh::binaryMeshEqualsOneByOneAdds_data()
 {
     QTest::addColumn<int>("declared");
     QTest::addColumn<int>("records");
-    QTest::newRow("whole file") << 20000 << 20000;
-    QTest::newRow("file shorter than its count") << 24000 << 20000;
+    QTest::addColumn<bool>("onDisk");
+    QTest::newRow("whole file") << 20000 << 20000 << false;
+    QTest::newRow("file shorter than its count") << 24000 << 20000 << false;
+    // Decoded by several threads, NaN records in the stretch of each.
+    QTest::newRow("many stretches") << 300000 << 300000 << false;
+    QTest::newRow("many stretches, from disk") << 300000 << 300000 << true;
+    QTest::newRow("file on disk shorter than its count") << 360000 << 300000 << true;
 }
 
 // A grid whose corners are shared by up to six triangles, in an order that
@@ -289,6 +307,7 @@ void TestSTLMesh::binaryMeshEqualsOneByOneAdds()
 {
     QFETCH(int, declared);
     QFETCH(int, records);
+    QFETCH(bool, onDisk);
     const std::vector<QVector3D> grid = gridCorners(records);
     QByteArray bytes = binaryStl("bin", declared, 0);
     std::vector<QVector3D> corners;
@@ -309,7 +328,7 @@ void TestSTLMesh::binaryMeshEqualsOneByOneAdds()
     bytes.resize(84 + 50 * records); // the repeats take the place of the last records
 
     ElementMesh loaded;
-    QCOMPARE(readStl(bytes, &loaded), 0);
+    QCOMPARE(onDisk ? readStlFile(bytes, &loaded) : readStl(bytes, &loaded), 0);
     compareWithOneByOneAdds(loaded, corners, records);
 }
 

@@ -51,10 +51,16 @@ public:
         return sameHeightAfter >= 0 && index > sameHeightAfter ? float(index) * layerHeight
                                                                : float(index + 1) * layerHeight;
     }
-    bool ensureSliced() override { return layers > 0; }
+    bool ensureSliced() override
+    {
+        slicedWithWallThickness = wallThicknessWanted;
+        return layers > 0;
+    }
+    void setWallThicknessWanted(bool wanted) override { wallThicknessWanted = wanted; }
     int beginRender(int count, const std::vector<int>& f) override
     {
         flips = f;
+        renderWorkers = count;
         buffers.assign(size_t(count), std::vector<uint16_t>());
         runBuffers.assign(size_t(count), LayerRunImage());
         ++renderSessions;
@@ -126,6 +132,11 @@ public:
     std::vector<int> flips;
     std::vector<int> rendered;
     int renderSessions = 0;
+    // Workers made by the last beginRender.
+    int renderWorkers = 0;
+    // What the writer asked for when it had the layers sliced last.
+    bool wallThicknessWanted = true;
+    bool slicedWithWallThickness = true;
     int endedSessions = 0;
     // The display correction handed over last, and how often one was.
     std::optional<QMatrix4x4> correction;
