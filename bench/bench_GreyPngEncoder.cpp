@@ -5,52 +5,21 @@
 // and the size of its file.
 #include <benchmark/benchmark.h>
 
+#include "BenchLayers.h"
 #include "BenchMeshes.h"
-#include "core/ElementMesh.h"
 #include "formats/GreyPngEncoder.h"
-#include "slicer/LayerRunImage.h"
-#include "slicer/SlicerElement.h"
-#include "slicer/SlicerJob.h"
-#include "slicer/SlicerJobPool.h"
 
-#include <memory>
 #include <vector>
 
 namespace {
 
-const int kWidth = 3840, kHeight = 2400;
-const float kPixel = 0.05f, kLayer = 0.05f;
-// Layers taken from the model, spread over its height.
+// Layers taken from the model, spread over its height, from the torus's
+// thin top and bottom rings to its widest middle.
 const int kSampledLayers = 24;
-
-// Run images of layers spread over the torus, from its thin top and bottom
-// rings to its widest middle.
-std::vector<LayerRunImage> torusLayers()
-{
-    ElementMesh mesh;
-    MeshGenerators::addTo(mesh, BenchMeshes::torus());
-    mesh.preProcessSlicer(2, kLayer);
-    SlicerJobPool pool;
-    SlicerElement e;
-    e.mesh = &mesh;
-    mesh.boundingBox(&e.boxMin, &e.boxMax);
-    pool.models.push_back(e);
-    SlicerJob job(&pool);
-    job.setPlatform(kWidth * kPixel, kHeight * kPixel);
-    job.prepareLayers(kLayer, e.boxMax.z());
-    std::vector<LayerRunImage> layers;
-    for (int k = 0; k < kSampledLayers; ++k) {
-        const int index = (2 * k + 1) * job.layerCount() / (2 * kSampledLayers);
-        const LayerRunImage* runs = job.getLayerRunImage(index, kWidth, kHeight, SlicerJob::composeEverything);
-        if (runs)
-            layers.push_back(*runs);
-    }
-    return layers;
-}
 
 const std::vector<LayerRunImage>& layers()
 {
-    static const std::vector<LayerRunImage> l = torusLayers();
+    static const std::vector<LayerRunImage> l = BenchLayers::spread(BenchMeshes::torus(), kSampledLayers);
     return l;
 }
 

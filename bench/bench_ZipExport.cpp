@@ -222,7 +222,7 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         Export& e = exporter(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString(), printer);
-        const double loaded = timer.elapsed() / 1000.0;
+        const double loaded = timer.nsecsElapsed() / 1e9;
         const qint64 bytes = e.run(formatFor(path), path);
         const double exported = timer.nsecsElapsed() / 1e9;
         std::printf("export: %.2f s (model %.2f s), %d layers, %lld bytes\n", exported, loaded,

@@ -9,7 +9,6 @@ find_package(OpenSSL REQUIRED)
 find_package(QuaZip-Qt5 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
-pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(LIBISAL REQUIRED IMPORTED_TARGET libisal)
 pkg_check_modules(GIFLIB IMPORTED_TARGET libgif)
 # Qt Test hands every test source the build folder's absolute path, which

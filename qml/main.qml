@@ -150,11 +150,13 @@ Window {
         }
     }
 
-    SettingDialog {
-        visible: CurrentMachinePara.dialogVisible
+    VxOpenedOnce {
+        wanted: CurrentMachinePara.dialogVisible
+        sourceComponent: SettingDialog { visible: CurrentMachinePara.dialogVisible }
     }
-    SupportSettingDialog {
-        visible: SupportPara.showSupportParaWinVisibleCtrl
+    VxOpenedOnce {
+        wanted: SupportPara.showSupportParaWinVisibleCtrl
+        sourceComponent: SupportSettingDialog { visible: SupportPara.showSupportParaWinVisibleCtrl }
     }
     SupportModePanel {
         anchors { right: parent.right; top: dockSeparator.bottom; margins: 8 * T_r }

@@ -5,7 +5,7 @@
 
 #include <QtEndian>
 
-#include <libdeflate.h>
+#include <isa-l/crc.h>
 
 #include <algorithm>
 #include <array>
@@ -507,7 +507,7 @@ char* closeChunk(char* chunk, const char* type, size_t dataSize)
 {
     putBe32(chunk, uint32_t(dataSize));
     std::memcpy(chunk + 4, type, 4);
-    putBe32(chunk + 8 + dataSize, libdeflate_crc32(0, chunk + 4, dataSize + 4));
+    putBe32(chunk + 8 + dataSize, crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(chunk + 4), dataSize + 4));
     return chunk + 12 + dataSize;
 }
 

@@ -12,8 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -25,35 +25,30 @@ namespace {
 
 // Unix regular file, rw-r--r--, in the high half of the external attributes.
 const quint32 kRegularFileAttributes = (0100000u | 0644u) << 16;
-const int kLargestLevel = 12;
 // How much the archive grows between two hints to start writing it to the
 // disk.
 const qint64 kWritebackBytes = qint64(4) << 20;
 
-struct CompressorDeleter
+// Entries are packed whole, so ISA-L's one-shot deflater serves: on layer
+// pictures, themselves deflate streams, its fastest level takes under half
+// the CPU of libdeflate's and a sixth of zlib's for about the same size.
+// Its levels stop at 3: the finer ones of zlib's scale get its best. Each
+// thread keeps a working buffer per level.
+std::vector<uint8_t>& levelBuffer(int level)
 {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-
-// Entries are packed whole, so a one-shot deflater serves: on layer
-// pictures it takes under half the CPU of zlib's fastest level for about the
-// same size. Each thread keeps one per level, as making one costs more than
-// packing a small picture.
-libdeflate_compressor* compressorFor(int level)
-{
-    thread_local std::array<std::unique_ptr<libdeflate_compressor, CompressorDeleter>, kLargestLevel + 1> kept;
-    auto& compressor = kept[size_t(level)];
-    if (!compressor)
-        compressor.reset(libdeflate_alloc_compressor(level));
-    return compressor.get();
+    static const std::array<size_t, ISAL_DEF_MAX_LEVEL + 1> sizes = {
+        ISAL_DEF_LVL0_DEFAULT, ISAL_DEF_LVL1_DEFAULT, ISAL_DEF_LVL2_DEFAULT, ISAL_DEF_LVL3_DEFAULT};
+    thread_local std::array<std::vector<uint8_t>, ISAL_DEF_MAX_LEVEL + 1> kept;
+    std::vector<uint8_t>& buffer = kept[size_t(level)];
+    if (buffer.empty())
+        buffer.resize(sizes[size_t(level)]);
+    return buffer;
 }
 
-// At the fastest level the entries go through ISA-L's deflater instead: on
-// layer pictures, themselves deflate streams, it takes a third of the CPU
-// for 2 % more bytes. Each thread keeps its working buffer.
-bool deflateFastest(const QByteArray& data, QByteArray& out)
+bool deflateRaw(const QByteArray& data, int level, QByteArray& out)
 {
-    thread_local std::vector<uint8_t> levelBuffer(ISAL_DEF_LVL1_DEFAULT);
+    const int isalLevel = std::clamp(level, 1, ISAL_DEF_MAX_LEVEL);
+    std::vector<uint8_t>& buffer = levelBuffer(isalLevel);
     const size_t size = size_t(data.size());
     // A stored block's headers at the most beyond the data.
     const size_t room = size + 5 * (size / 65535 + 1) + ISAL_DEF_MAX_HDR_SIZE;
@@ -62,9 +57,9 @@ bool deflateFastest(const QByteArray& data, QByteArray& out)
     out.resize(int(room));
     isal_zstream stream;
     isal_deflate_stateless_init(&stream);
-    stream.level = 1;
-    stream.level_buf = levelBuffer.data();
-    stream.level_buf_size = uint32_t(levelBuffer.size());
+    stream.level = uint32_t(isalLevel);
+    stream.level_buf = buffer.data();
+    stream.level_buf_size = uint32_t(buffer.size());
     stream.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(data.constData()));
     stream.avail_in = uint32_t(size);
     stream.next_out = reinterpret_cast<uint8_t*>(out.data());
@@ -77,27 +72,13 @@ bool deflateFastest(const QByteArray& data, QByteArray& out)
     return true;
 }
 
-bool deflateRaw(const QByteArray& data, int level, QByteArray& out)
-{
-    if (level <= 1 && deflateFastest(data, out))
-        return true;
-    libdeflate_compressor* compressor = compressorFor(std::clamp(level, 1, kLargestLevel));
-    if (!compressor)
-        return false;
-    const size_t size = size_t(data.size());
-    out.resize(int(libdeflate_deflate_compress_bound(compressor, size)));
-    const size_t written = libdeflate_deflate_compress(compressor, data.constData(), size, out.data(), size_t(out.size()));
-    out.resize(int(written));
-    return written > 0;
-}
-
 } // namespace
 
 ZipArchiveStream::Packed ZipArchiveStream::pack(const QByteArray& data, int level)
 {
     Packed packed;
     packed.size = data.size();
-    packed.crc = quint32(libdeflate_crc32(0, data.constData(), size_t(data.size())));
+    packed.crc = quint32(crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(data.constData()), uint64_t(data.size())));
     packed.deflated = level > 0;
     packed.level = packed.deflated ? level : 0;
     if (!packed.deflated)
