@@ -3,15 +3,13 @@
 // Small helpers shared by the support tests: a message box that records what
 // it was asked to show, and a clean scene.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QString>
 #include <QStringList>
 
+#include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "jobs/JobSequence.h"
 #include "settings/MessagePort.h"
 #include "support/SupportGroup.h"
 #include "supportmode/SupportSet.h"
@@ -39,16 +37,11 @@ public:
 };
 
 // Lets the job queue finish what a test started (a volume measure queued by
-// the status bar, say); its completions arrive as events on this thread.
+// the status bar, say), its completions, which arrive as events on this
+// thread, included: the scene is cleared only after they have run.
 inline void waitForIdleJobs(int timeoutMs = 60000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!JobSequence::getInstance()->isIdle()) {
-        if (clock.elapsed() > timeoutMs)
-            return;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    ProgramUnderTest::waitIdle(timeoutMs);
 }
 
 // Removes every model and support group from the scene.
