@@ -150,6 +150,20 @@ function(_st_read_expression type key default out)
   set(${out} "${_e}" PARENT_SCOPE)
 endfunction()
 
+# The declaration of a row's field with its initial value: the default, or
+# the type's zero for a lateDefault row.
+function(_st_field_declaration type name default flags out)
+  set(_init "${default}")
+  if("lateDefault" IN_LIST flags)
+    _st_zero(${type} _init)
+  endif()
+  if(_init STREQUAL "")
+    set(${out} "    ${type} ${name};\n" PARENT_SCOPE)
+  else()
+    set(${out} "    ${type} ${name} = ${_init};\n" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Field declarations and getters of the table's rows.
 function(_st_value_members rows out_getters out_fields)
   set(_getters "")
@@ -164,15 +178,8 @@ function(_st_value_members rows out_getters out_fields)
       set(_override " override")
     endif()
     string(APPEND _getters "    ${_type} get${_cap}() const${_override} { return ${_name}; }\n")
-    set(_init "${_default}")
-    if("lateDefault" IN_LIST _flags)
-      _st_zero(${_type} _init)
-    endif()
-    if(_init STREQUAL "")
-      string(APPEND _fields "    ${_type} ${_name};\n")
-    else()
-      string(APPEND _fields "    ${_type} ${_name} = ${_init};\n")
-    endif()
+    _st_field_declaration(${_type} ${_name} "${_default}" "${_flags}" _field)
+    string(APPEND _fields "${_field}")
   endforeach()
   set(${out_getters} "${_getters}" PARENT_SCOPE)
   set(${out_fields} "${_fields}" PARENT_SCOPE)
@@ -321,4 +328,171 @@ ${_read_decl}${_field_block}};
 ${_store_include}
 ${_defs}${_read_def}")
   set(${_class}_SOURCES ${_h} ${_cpp} PARENT_SCOPE)
+endfunction()
+
+# volmirax_generate_support_values(TABLE <file> OUT_DIR <include root>)
+#
+# The support parameters' table has the same columns; its key column is "-"
+# (a value is stored under its name, after its scope's prefix) and its flags
+# are
+#   global, preset or profile   where the value is kept: under its own name,
+#                               under "<weight>_<name>" of the current weight
+#                               preset, under "&@<profile>&@<name>"
+#   read, readWrite             a QML property, read only or with set_<name>
+#                               as its WRITE (else only the set_ method)
+#   shape                       a shape name, shown in the interface language
+#   handSetter                  set_<name> is written by hand in SupportPara
+#   notInFile                   kept out of the automatic-support file
+#   lateDefault                 as for the other tables
+# Writes support/SupportParaValues.h and .cpp: the fields, their notify
+# signals, getters and QML properties, the set_ methods, which hand the value
+# to SupportPara's setter of its family, and the list of fields in table
+# order, which SupportPara reads the settings by.
+function(volmirax_generate_support_values)
+  cmake_parse_arguments(ARG "" "TABLE;OUT_DIR" "" ${ARGN})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
+  _st_read_rows(${ARG_TABLE} _rows)
+  get_filename_component(_table_name ${ARG_TABLE} NAME)
+  set(_banner "// Generated from ${_table_name} by cmake/SettingsTables.cmake. Do not edit.")
+  set(_class SupportParaValues)
+  set(_props "")
+  set(_getters "")
+  set(_setters "")
+  set(_signals "")
+  set(_fields "")
+  set(_entries "")
+  set(_defs "")
+  set(_index 0)
+  foreach(_row IN LISTS _rows)
+    _st_row("${_row}")
+    set(_scope "")
+    foreach(_s global preset profile)
+      if(_s IN_LIST _flags)
+        set(_scope ${_s})
+      endif()
+    endforeach()
+    if(_scope STREQUAL "")
+      message(FATAL_ERROR "${_table_name}: ${_name} has no scope")
+    endif()
+    if("read" IN_LIST _flags)
+      string(APPEND _props "    Q_PROPERTY(${_type} ${_name} READ get${_cap} NOTIFY ${_name}_Notify)\n")
+    elseif("readWrite" IN_LIST _flags)
+      string(APPEND _props "    Q_PROPERTY(${_type} ${_name} READ get${_cap} WRITE set_${_name} NOTIFY ${_name}_Notify)\n")
+    endif()
+    string(APPEND _signals "    void ${_name}_Notify();\n")
+    if("shape" IN_LIST _flags)
+      string(APPEND _getters "    QString get${_cap}() const { return shownShape_(${_name}); }\n")
+    else()
+      string(APPEND _getters "    ${_type} get${_cap}() const { return ${_name}; }\n")
+    endif()
+    _st_field_declaration(${_type} ${_name} "${_default}" "${_flags}" _field)
+    string(APPEND _fields "${_field}")
+
+    # The field's entry in the list: one member pointer of its type.
+    set(_number "nullptr")
+    set(_flag "nullptr")
+    set(_text "nullptr")
+    set(_count "nullptr")
+    set(_number_default "${_default}")
+    if(_type STREQUAL "double")
+      set(_number "&${_class}::${_name}")
+      set(_family "setNumber_")
+      set(_arg "float value")
+    elseif(_type STREQUAL "bool")
+      set(_flag "&${_class}::${_name}")
+      set(_family "setFlag_")
+      set(_arg "bool value")
+      set(_number_default "0")
+    elseif(_type STREQUAL "QString")
+      set(_text "&${_class}::${_name}")
+      set(_family "setShape_")
+      set(_arg "QString shownName")
+      set(_number_default "0")
+    elseif(_type STREQUAL "int")
+      set(_count "&${_class}::${_name}")
+      set(_arg "int value")
+    else()
+      message(FATAL_ERROR "${_table_name}: ${_name}: support values are double, bool, int or QString")
+    endif()
+    set(_in_file "true")
+    if("notInFile" IN_LIST _flags)
+      set(_in_file "false")
+    endif()
+    string(APPEND _entries "        {\"${_name}\", Field::Scope::${_scope}, ${_number_default}, ${_number}, ${_flag}, ${_text}, ${_count},\n         &${_class}::${_name}_Notify, ${_in_file}},\n")
+    if("handSetter" IN_LIST _flags)
+      string(APPEND _setters "    Q_INVOKABLE virtual void set_${_name}(${_arg}) = 0;\n")
+    else()
+      string(APPEND _setters "    Q_INVOKABLE void set_${_name}(${_arg});\n")
+      string(REGEX REPLACE "^.* " "" _argname "${_arg}")
+      string(APPEND _defs "void ${_class}::set_${_name}(${_arg})\n{\n    ${_family}(fields()[${_index}], ${_argname});\n}\n\n")
+    endif()
+    math(EXPR _index "${_index} + 1")
+  endforeach()
+
+  volmirax_write_generated(${ARG_OUT_DIR}/support/${_class}.h "${_banner}
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+#include \"core/SupportParaPort.h\"
+
+// The values of the support parameters, one per table row, with their QML
+// properties and set_ methods; SupportPara derives from it and supplies the
+// setter of each family and the shown names of the shapes.
+class ${_class} : public QObject, public SupportParaPort
+{
+    Q_OBJECT
+${_props}
+public:
+    // One value: its name (the settings key after its scope's prefix),
+    // where it is kept, the default read when nothing is stored, its member
+    // (one pointer of the four is set) and its notify signal.
+    struct Field
+    {
+        enum class Scope { global, preset, profile };
+        const char* name;
+        Scope scope;
+        double defaultValue;
+        double ${_class}::*number;
+        bool ${_class}::*flag;
+        QString ${_class}::*shape;
+        int ${_class}::*count;
+        void (${_class}::*notify)();
+        // Part of the parameter file of its scope.
+        bool inFile;
+    };
+    // Every value in table order, the order in which they are read.
+    static const std::vector<Field>& fields();
+
+${_getters}
+${_setters}
+${_fields}
+signals:
+${_signals}
+protected:
+    ${_class}() = default;
+
+    // The setters of the families: a number, a flag and a shape given by
+    // its shown name.
+    virtual void setNumber_(const Field& field, float value) = 0;
+    virtual void setFlag_(const Field& field, bool value) = 0;
+    virtual void setShape_(const Field& field, const QString& shownName) = 0;
+    virtual QString shownShape_(const QString& canonical) const = 0;
+};
+")
+  volmirax_write_generated(${ARG_OUT_DIR}/support/${_class}.cpp "${_banner}
+#include \"support/${_class}.h\"
+
+const std::vector<${_class}::Field>& ${_class}::fields()
+{
+    static const std::vector<Field> list{
+${_entries}    };
+    return list;
+}
+
+${_defs}")
+  set(${_class}_SOURCES ${ARG_OUT_DIR}/support/${_class}.h ${ARG_OUT_DIR}/support/${_class}.cpp PARENT_SCOPE)
 endfunction()
