@@ -40,7 +40,7 @@ public:
     static SupportPara* getInstance();
     ~SupportPara() override;
 
-    // --- members, in the order of the parameter tables ---------------------
+    // --- interface state, shape names and profiles --------------------------
     bool showSupportParaWinVisibleCtrl = false;
     bool lastSupportModelCenterFlag = false;
     QHash<QString, QString> shapeTrHash;   // canonical shape name -> shown name
