@@ -1,16 +1,13 @@
-# Writes the class MachineParameterProperties from MachineParameters.table.
+# Writes the class MachineParameterProperties from MachineParameters.table,
+# with the helpers of the other settings tables (cmake/SettingsTables.cmake);
+# its rows carry the parsing and storing rules of the printer parameters.
 #
 # The QML properties must be real Q_PROPERTY lines that moc reads, so the
 # header is generated as a file of its own at configure time; editing the
 # table re-runs CMake. Files are replaced only when their text changes, so
 # an unchanged table rebuilds nothing.
 
-function(_mp_capitalized name out)
-  string(SUBSTRING "${name}" 0 1 _first)
-  string(SUBSTRING "${name}" 1 -1 _rest)
-  string(TOUPPER "${_first}" _first)
-  set(${out} "${_first}${_rest}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/SettingsTables.cmake)
 
 # C++ type of the field for a table type.
 function(_mp_field_type type out)
@@ -83,7 +80,7 @@ function(volmirax_generate_machine_parameters table out_dir)
     if(_key STREQUAL "-")
       set(_key "${_name}")
     endif()
-    _mp_capitalized(${_name} _cap)
+    volmirax_capitalized(${_name} _cap)
     _mp_field_type(${_type} _ctype)
     set(_key_text "QStringLiteral(\"${_key}\")")
     if(_scope STREQUAL "P")
@@ -221,13 +218,6 @@ ${_reads}}
 
 ${_defs}")
 
-  file(MAKE_DIRECTORY ${out_dir}/settings)
-  foreach(_pair "h;_header" "cpp;_source")
-    list(GET _pair 0 _ext)
-    list(GET _pair 1 _var)
-    set(_target ${out_dir}/settings/MachineParameterProperties.${_ext})
-    file(WRITE ${_target}.new "${${_var}}")
-    configure_file(${_target}.new ${_target} COPYONLY)
-    file(REMOVE ${_target}.new)
-  endforeach()
+  volmirax_write_generated(${out_dir}/settings/MachineParameterProperties.h "${_header}")
+  volmirax_write_generated(${out_dir}/settings/MachineParameterProperties.cpp "${_source}")
 endfunction()

@@ -24,179 +24,9 @@ const char* const kShapeNames[] = {
     QT_TRANSLATE_NOOP("SupportPara", "None"),
 };
 
-using Notify = void (SupportPara::*)();
-
-struct NumberField
-{
-    const char* name;
-    double SupportPara::*member;
-    Notify notify;
-};
-
-struct FlagField
-{
-    const char* name;
-    bool SupportPara::*member;
-    Notify notify;
-};
-
-struct ShapeField
-{
-    const char* name;
-    QString SupportPara::*member;
-    Notify notify;
-};
-
-// Global values read before the two cross flags, and after them.
-const NumberField kGlobalNumbersFirst[] = {
-    {"supportDensity", &SupportPara::supportDensity, &SupportPara::supportDensity_Notify},
-    {"supportLengthMin", &SupportPara::supportLengthMin, &SupportPara::supportLengthMin_Notify},
-    {"autoSupportAngle", &SupportPara::autoSupportAngle, &SupportPara::autoSupportAngle_Notify},
-    {"touchTipDistance", &SupportPara::touchTipDistance, &SupportPara::touchTipDistance_Notify},
-    {"middleSupportDistance", &SupportPara::middleSupportDistance, &SupportPara::middleSupportDistance_Notify},
-    {"zLiftHeightInSupportMode", &SupportPara::zLiftHeightInSupportMode,
-     &SupportPara::zLiftHeightInSupportMode_Notify},
-    {"supportConnMinHeight", &SupportPara::supportConnMinHeight, &SupportPara::supportConnMinHeight_Notify},
-    {"supportCrossWidth", &SupportPara::supportCrossWidth, &SupportPara::supportCrossWidth_Notify},
-};
-
-const FlagField kCrossFlags[] = {
-    {"supportCrossEnable", &SupportPara::supportCrossEnable, &SupportPara::supportCrossEnable_Notify},
-    {"supportInShellEnable", &SupportPara::supportInShellEnable, &SupportPara::supportInShellEnable_Notify},
-};
-
-const NumberField kGlobalNumbersSecond[] = {
-    {"minimalSupportCrossSpacingZ", &SupportPara::minimalSupportCrossSpacingZ,
-     &SupportPara::minimalSupportCrossSpacingZ_Notify},
-    {"maximalSupportCrossSpacingXY", &SupportPara::maximalSupportCrossSpacingXY,
-     &SupportPara::maximalSupportCrossSpacingXY_Notify},
-    {"supportMarginFromEdge", &SupportPara::supportMarginFromEdge, &SupportPara::supportMarginFromEdge_Notify},
-    {"supportSpacingFromModel", &SupportPara::supportSpacingFromModel,
-     &SupportPara::supportSpacingFromModel_Notify},
-    {"supportMaxSmallPillarLength", &SupportPara::supportMaxSmallPillarLength,
-     &SupportPara::supportMaxSmallPillarLength_Notify},
-    {"supportMaxOffsetFromContact", &SupportPara::supportMaxOffsetFromContact,
-     &SupportPara::supportMaxOffsetFromContact_Notify},
-};
-
-const FlagField kEnhancedFlag = {"supportEnhancedAutomaticEnable", &SupportPara::supportEnhancedAutomaticEnable,
-                                 &SupportPara::supportEnhancedAutomaticEnable_Notify};
-
-const ShapeField kPresetShapes[] = {
-    {"supportTouchTipShape", &SupportPara::supportTouchTipShape, &SupportPara::supportTouchTipShape_Notify},
-    {"supportTipShape", &SupportPara::supportTipShape, &SupportPara::supportTipShape_Notify},
-    {"supportMiddleShape", &SupportPara::supportMiddleShape, &SupportPara::supportMiddleShape_Notify},
-    {"supportMiddleSmallPillarShape", &SupportPara::supportMiddleSmallPillarShape,
-     &SupportPara::supportMiddleSmallPillarShape_Notify},
-    {"supportBottomShape", &SupportPara::supportBottomShape, &SupportPara::supportBottomShape_Notify},
-    {"supportTouchTailShape", &SupportPara::supportTouchTailShape, &SupportPara::supportTouchTailShape_Notify},
-    {"raftShape", &SupportPara::raftShape, &SupportPara::raftShape_Notify},
-};
-
-// The preset numbers before the tail point count, and after it.
-const NumberField kPresetNumbersFirst[] = {
-    {"supportTouchTipDiameter", &SupportPara::supportTouchTipDiameter,
-     &SupportPara::supportTouchTipDiameter_Notify},
-    {"supportTipUpDiameter", &SupportPara::supportTipUpDiameter, &SupportPara::supportTipUpDiameter_Notify},
-    {"supportTipDownDiameter", &SupportPara::supportTipDownDiameter, &SupportPara::supportTipDownDiameter_Notify},
-    {"supportTipLength", &SupportPara::supportTipLength, &SupportPara::supportTipLength_Notify},
-    {"supportTipTouchDepth", &SupportPara::supportTipTouchDepth, &SupportPara::supportTipTouchDepth_Notify},
-    {"supportMiddleDiameter", &SupportPara::supportMiddleDiameter, &SupportPara::supportMiddleDiameter_Notify},
-    {"supportMiddleDiameter2", &SupportPara::supportMiddleDiameter2, &SupportPara::supportMiddleDiameter2_Notify},
-    {"supportMiddleMaxConnectAngle", &SupportPara::supportMiddleMaxConnectAngle,
-     &SupportPara::supportMiddleMaxConnectAngle_Notify},
-    {"supportMiddleSmallPillarDiameter", &SupportPara::supportMiddleSmallPillarDiameter,
-     &SupportPara::supportMiddleSmallPillarDiameter_Notify},
-    {"supportMiddleSmallPillarUpperContactDepth", &SupportPara::supportMiddleSmallPillarUpperContactDepth,
-     &SupportPara::supportMiddleSmallPillarUpperContactDepth_Notify},
-    {"supportMiddleSmallPillarLowerContactDepth", &SupportPara::supportMiddleSmallPillarLowerContactDepth,
-     &SupportPara::supportMiddleSmallPillarLowerContactDepth_Notify},
-    {"supportBottomDiameter", &SupportPara::supportBottomDiameter, &SupportPara::supportBottomDiameter_Notify},
-    {"supportBottomThickness", &SupportPara::supportBottomThickness, &SupportPara::supportBottomThickness_Notify},
-    {"supportTouchTailDiameter", &SupportPara::supportTouchTailDiameter,
-     &SupportPara::supportTouchTailDiameter_Notify},
-    {"supportTailTouchDepth", &SupportPara::supportTailTouchDepth, &SupportPara::supportTailTouchDepth_Notify},
-};
-
-const NumberField kPresetNumbersSecond[] = {
-    {"raftAngle", &SupportPara::raftAngle, &SupportPara::raftAngle_Notify},
-    {"raftHeight", &SupportPara::raftHeight, &SupportPara::raftHeight_Notify},
-    {"raftThickness", &SupportPara::raftThickness, &SupportPara::raftThickness_Notify},
-    {"raftAreaRatio", &SupportPara::raftAreaRatio, &SupportPara::raftAreaRatio_Notify},
-};
-
-struct ProfileField
-{
-    NumberField field;
-    double defaultValue;
-};
-
-const ProfileField kProfileNumbers[] = {
-    {{"supportCrossDiameter", &SupportPara::supportCrossDiameter, &SupportPara::supportCrossDiameter_Notify}, 0.8},
-    {{"heightOfBoss", &SupportPara::heightOfBoss, &SupportPara::heightOfBoss_Notify}, 0.5},
-    {{"diameterOfBossBottom", &SupportPara::diameterOfBossBottom, &SupportPara::diameterOfBossBottom_Notify}, 1.5},
-    {{"raftGridPolyLen", &SupportPara::raftGridPolyLen, &SupportPara::raftGridPolyLen_Notify}, 2.0},
-    {{"raftGridWidth", &SupportPara::raftGridWidth, &SupportPara::raftGridWidth_Notify}, 1.0},
-    {{"distForkToHornEnd", &SupportPara::distForkToHornEnd, &SupportPara::distForkToHornEnd_Notify}, 2.0},
-    {{"triggerHeightOfLowMidSupDiam", &SupportPara::triggerHeightOfLowMidSupDiam,
-      &SupportPara::triggerHeightOfLowMidSupDiam_Notify},
-     10.0},
-    {{"modelBottomSupportDensity", &SupportPara::modelBottomSupportDensity,
-      &SupportPara::modelBottomSupportDensity_Notify},
-     50.0},
-};
+using Notify = void (SupportParaValues::*)();
 
 const char* const kWeightPrefixes[] = {"light_", "middle_", "heavy_"};
-
-// The 27 preset names in the order of the weight-preset key set.
-const char* const kPresetKeyNames[] = {
-    "supportTouchTipShape",
-    "supportTouchTipDiameter",
-    "supportTipShape",
-    "supportTipUpDiameter",
-    "supportTipDownDiameter",
-    "supportTipLength",
-    "supportTipTouchDepth",
-    "supportMiddleShape",
-    "supportMiddleSmallPillarShape",
-    "supportMiddleDiameter",
-    "supportMiddleDiameter2",
-    "supportMiddleMaxConnectAngle",
-    "supportMiddleSmallPillarDiameter",
-    "supportMiddleSmallPillarUpperContactDepth",
-    "supportMiddleSmallPillarLowerContactDepth",
-    "supportBottomShape",
-    "supportBottomDiameter",
-    "supportBottomThickness",
-    "supportTouchTailShape",
-    "supportTouchTailDiameter",
-    "supportTailTouchDepth",
-    "supportTouchTailPoint",
-    "raftShape",
-    "raftHeight",
-    "raftAngle",
-    "raftThickness",
-    "raftAreaRatio",
-};
-
-const char* const kAutoSupportKeyNames[] = {
-    "supportLengthMin",
-    "supportDensity",
-    "autoSupportAngle",
-    "touchTipDistance",
-    "middleSupportDistance",
-    "supportConnMinHeight",
-    "supportCrossWidth",
-    "supportCrossEnable",
-    "supportInShellEnable",
-    "minimalSupportCrossSpacingZ",
-    "maximalSupportCrossSpacingXY",
-    "supportMarginFromEdge",
-    "supportSpacingFromModel",
-    "supportMaxSmallPillarLength",
-    "supportMaxOffsetFromContact",
-    "supportEnhancedAutomaticEnable",
-};
 
 // The text stored for a number: six significant digits.
 QString valueText(double value)
@@ -219,7 +49,7 @@ SupportPara* SupportPara::getInstance()
     return instance;
 }
 
-SupportPara::SupportPara() : QObject(nullptr), store(ConfigSet::getInstance())
+SupportPara::SupportPara() : store(ConfigSet::getInstance())
 {
     ViewStatePort::instance();
     // Shapes read in the source language until a translation is installed.
@@ -237,14 +67,18 @@ SupportPara::~SupportPara() = default;
 void SupportPara::fillKeySets_()
 {
     weightConfKeys.insert(QStringLiteral("supportWeight"), 1);
-    for (const char* prefix : kWeightPrefixes)
-        for (const char* name : kPresetKeyNames)
-            weightConfKeys.insert(QLatin1String(prefix) + QLatin1String(name), 1);
-    for (const char* name : kAutoSupportKeyNames)
-        autoSupportConfKeys.insert(QLatin1String(name), 1);
-    // A profile carries the per-profile values.
-    for (const ProfileField& entry : kProfileNumbers)
-        supportProfileKeys.insert(QLatin1String(entry.field.name), 1);
+    for (const Field& f : fields()) {
+        const QLatin1String name(f.name);
+        if (f.scope == Scope::preset) {
+            for (const char* prefix : kWeightPrefixes)
+                weightConfKeys.insert(QLatin1String(prefix) + name, 1);
+        } else if (f.scope == Scope::global && f.inFile) {
+            autoSupportConfKeys.insert(name, 1);
+        } else if (f.scope == Scope::profile) {
+            // A profile carries the per-profile values.
+            supportProfileKeys.insert(name, 1);
+        }
+    }
 }
 
 // ------------------------------------------------------------------ reloading
@@ -259,22 +93,7 @@ void SupportPara::updateUI()
 {
     supportWeight = store->getMachineConfParaS(QStringLiteral("supportWeight"));
     emit supportWeight_Notify();
-    auto readNumbers = [this](const auto& fields) {
-        for (const NumberField& f : fields) {
-            this->*f.member = store->getMachineConfParaF(QLatin1String(f.name), 10.0f);
-            emit(this->*f.notify)();
-        }
-    };
-    // Flags are read as numbers, so "1.0" is on as well as "1".
-    auto readFlag = [this](const FlagField& f) {
-        this->*f.member = store->getMachineConfParaF(QLatin1String(f.name), 0.0f) != 0.0f;
-        emit(this->*f.notify)();
-    };
-    readNumbers(kGlobalNumbersFirst);
-    for (const FlagField& f : kCrossFlags)
-        readFlag(f);
-    readNumbers(kGlobalNumbersSecond);
-    readFlag(kEnhancedFlag);
+    readScope_(Scope::global, QString());
     loadProfileValues_();
     loadWeightPreset();
     emit supportParaChanged_Notify();
@@ -282,32 +101,39 @@ void SupportPara::updateUI()
 
 void SupportPara::loadWeightPreset()
 {
-    const QString prefix = supportWeight + '_';
-    for (const ShapeField& f : kPresetShapes) {
-        this->*f.member = store->getMachineConfParaS(prefix + QLatin1String(f.name));
-        emit(this->*f.notify)();
-    }
-    for (const NumberField& f : kPresetNumbersFirst) {
-        this->*f.member = store->getMachineConfParaF(prefix + QLatin1String(f.name), 10.0f);
-        emit(this->*f.notify)();
-    }
-    supportTouchTailPoint = int(store->getMachineConfParaF(prefix + QStringLiteral("supportTouchTailPoint"), 10.0f));
-    emit supportTouchTailPoint_Notify();
-    for (const NumberField& f : kPresetNumbersSecond) {
-        this->*f.member = store->getMachineConfParaF(prefix + QLatin1String(f.name), 10.0f);
-        emit(this->*f.notify)();
-    }
+    readScope_(Scope::preset, supportWeight + '_');
     emit supportWeight_Notify();
     emit supportParaChanged_Notify();
+}
+
+void SupportPara::readScope_(Scope scope, const QString& prefix)
+{
+    for (const Field& f : fields()) {
+        if (f.scope != scope)
+            continue;
+        const QString key = prefix + QLatin1String(f.name);
+        const float byDefault = float(f.defaultValue);
+        if (f.number)
+            this->*f.number = store->getMachineConfParaF(key, byDefault);
+        else if (f.flag) // read as a number, so "1.0" is on as well as "1"
+            this->*f.flag = store->getMachineConfParaF(key, byDefault) != 0.0f;
+        else if (f.shape)
+            this->*f.shape = store->getMachineConfParaS(key);
+        else
+            this->*f.count = int(store->getMachineConfParaF(key, byDefault));
+        emit(this->*f.notify)();
+    }
 }
 
 // The current profile's own text, else the printer's value of the plain
 // name; a value the builders could not use falls back to the default.
 void SupportPara::loadProfileValues_()
 {
-    for (const ProfileField& entry : kProfileNumbers) {
-        const QString name = QLatin1String(entry.field.name);
-        double value = entry.defaultValue;
+    for (const Field& f : fields()) {
+        if (f.scope != Scope::profile)
+            continue;
+        const QString name = QLatin1String(f.name);
+        double value = f.defaultValue;
         for (const QString& key : {keyOf_(Scope::profile, name), name}) {
             bool ok = false;
             const double stored = store->getMachineConfParaS(key).toDouble(&ok);
@@ -317,11 +143,11 @@ void SupportPara::loadProfileValues_()
                 value = stored;
             else
                 qWarning() << "SupportPara: the stored" << key << stored << "is not usable; the default"
-                           << entry.defaultValue << "is used";
+                           << f.defaultValue << "is used";
             break;
         }
-        this->*entry.field.member = value;
-        emit(this->*entry.field.notify)();
+        this->*f.number = value;
+        emit(this->*f.notify)();
     }
 }
 
@@ -417,41 +243,44 @@ bool SupportPara::accept_(const char* name, double value, Notify notify)
     return false;
 }
 
-void SupportPara::setNumber_(Scope scope, const char* name, double& member, Notify notify, float value)
+void SupportPara::setNumber_(const Field& field, float value)
 {
+    double& member = this->*field.number;
     const double widened = value;
     if (widened == member)
         return;
-    if (!accept_(name, widened, notify))
+    if (!accept_(field.name, widened, field.notify))
         return;
     member = widened;
-    const QString key = keyOf_(scope, QLatin1String(name));
-    if (scope == Scope::profile)
+    const QString key = keyOf_(field.scope, QLatin1String(field.name));
+    if (field.scope == Scope::profile)
         store->setSupportConfParaS(key, valueText(widened), true);
     else
         store->setSupportConfParaF(key, value);
-    emit(this->*notify)();
+    emit(this->*field.notify)();
     emit supportParaChanged_Notify();
 }
 
-void SupportPara::setFlag_(const char* name, bool& member, Notify notify, bool value)
+void SupportPara::setFlag_(const Field& field, bool value)
 {
+    bool& member = this->*field.flag;
     if (value == member)
         return;
     member = value;
-    store->setSupportConfParaF(QLatin1String(name), value ? 1.0f : 0.0f);
-    emit(this->*notify)();
+    store->setSupportConfParaF(QLatin1String(field.name), value ? 1.0f : 0.0f);
+    emit(this->*field.notify)();
     emit supportParaChanged_Notify();
 }
 
-void SupportPara::setShape_(const char* name, QString& member, Notify notify, const QString& shownName)
+void SupportPara::setShape_(const Field& field, const QString& shownName)
 {
+    QString& member = this->*field.shape;
     const QString canonical = shapeUnTrHash.value(shownName);
     if (canonical.isEmpty() || canonical == member || retranslating)
         return;
     member = canonical;
-    store->setSupportConfParaS(keyOf_(Scope::preset, QLatin1String(name)), canonical, true);
-    emit(this->*notify)();
+    store->setSupportConfParaS(keyOf_(Scope::preset, QLatin1String(field.name)), canonical, true);
+    emit(this->*field.notify)();
     emit supportParaChanged_Notify();
 }
 
@@ -467,58 +296,6 @@ void SupportPara::set_supportWeight(QString weight)
     emit supportParaChanged_Notify();
 }
 
-#define SUPPORT_NUMBER_SETTER(scope, name)                                                                   \
-    void SupportPara::set_##name(float value)                                                                \
-    {                                                                                                        \
-        setNumber_(Scope::scope, #name, name, &SupportPara::name##_Notify, value);                          \
-    }
-
-SUPPORT_NUMBER_SETTER(global, supportDensity)
-SUPPORT_NUMBER_SETTER(global, supportLengthMin)
-SUPPORT_NUMBER_SETTER(global, autoSupportAngle)
-SUPPORT_NUMBER_SETTER(global, touchTipDistance)
-SUPPORT_NUMBER_SETTER(global, middleSupportDistance)
-SUPPORT_NUMBER_SETTER(global, supportConnMinHeight)
-SUPPORT_NUMBER_SETTER(global, supportCrossWidth)
-SUPPORT_NUMBER_SETTER(global, minimalSupportCrossSpacingZ)
-SUPPORT_NUMBER_SETTER(global, maximalSupportCrossSpacingXY)
-SUPPORT_NUMBER_SETTER(global, supportMarginFromEdge)
-SUPPORT_NUMBER_SETTER(global, supportSpacingFromModel)
-SUPPORT_NUMBER_SETTER(global, supportMaxSmallPillarLength)
-SUPPORT_NUMBER_SETTER(global, supportMaxOffsetFromContact)
-
-SUPPORT_NUMBER_SETTER(profile, supportCrossDiameter)
-SUPPORT_NUMBER_SETTER(profile, heightOfBoss)
-SUPPORT_NUMBER_SETTER(profile, diameterOfBossBottom)
-SUPPORT_NUMBER_SETTER(profile, raftGridPolyLen)
-SUPPORT_NUMBER_SETTER(profile, raftGridWidth)
-SUPPORT_NUMBER_SETTER(profile, distForkToHornEnd)
-SUPPORT_NUMBER_SETTER(profile, triggerHeightOfLowMidSupDiam)
-SUPPORT_NUMBER_SETTER(profile, modelBottomSupportDensity)
-
-SUPPORT_NUMBER_SETTER(preset, supportMiddleDiameter2)
-SUPPORT_NUMBER_SETTER(preset, supportTouchTipDiameter)
-SUPPORT_NUMBER_SETTER(preset, supportTipUpDiameter)
-SUPPORT_NUMBER_SETTER(preset, supportTipDownDiameter)
-SUPPORT_NUMBER_SETTER(preset, supportTipLength)
-SUPPORT_NUMBER_SETTER(preset, supportTipTouchDepth)
-SUPPORT_NUMBER_SETTER(preset, supportMiddleDiameter)
-SUPPORT_NUMBER_SETTER(preset, supportMiddleMaxConnectAngle)
-SUPPORT_NUMBER_SETTER(preset, supportMiddleSmallPillarDiameter)
-SUPPORT_NUMBER_SETTER(preset, supportMiddleSmallPillarUpperContactDepth)
-SUPPORT_NUMBER_SETTER(preset, supportMiddleSmallPillarLowerContactDepth)
-SUPPORT_NUMBER_SETTER(preset, supportBottomDiameter)
-SUPPORT_NUMBER_SETTER(preset, supportBottomThickness)
-SUPPORT_NUMBER_SETTER(preset, supportTouchTailDiameter)
-SUPPORT_NUMBER_SETTER(preset, supportTailTouchDepth)
-SUPPORT_NUMBER_SETTER(preset, raftAngle)
-SUPPORT_NUMBER_SETTER(preset, raftHeight)
-SUPPORT_NUMBER_SETTER(preset, raftThickness)
-SUPPORT_NUMBER_SETTER(preset, raftAreaRatio)
-
-#undef SUPPORT_NUMBER_SETTER
-
-// The lift announces its value instead of its notify signal.
 void SupportPara::set_zLiftHeightInSupportMode(float value)
 {
     const double widened = value;
@@ -539,35 +316,3 @@ void SupportPara::set_supportTouchTailPoint(int value)
     emit supportTouchTailPoint_Notify();
     emit supportParaChanged_Notify();
 }
-
-void SupportPara::set_supportCrossEnable(bool value)
-{
-    setFlag_("supportCrossEnable", supportCrossEnable, &SupportPara::supportCrossEnable_Notify, value);
-}
-
-void SupportPara::set_supportInShellEnable(bool value)
-{
-    setFlag_("supportInShellEnable", supportInShellEnable, &SupportPara::supportInShellEnable_Notify, value);
-}
-
-void SupportPara::set_supportEnhancedAutomaticEnable(bool value)
-{
-    setFlag_("supportEnhancedAutomaticEnable", supportEnhancedAutomaticEnable,
-             &SupportPara::supportEnhancedAutomaticEnable_Notify, value);
-}
-
-#define SUPPORT_SHAPE_SETTER(name)                                                                           \
-    void SupportPara::set_##name(QString shownName)                                                          \
-    {                                                                                                        \
-        setShape_(#name, name, &SupportPara::name##_Notify, shownName);                                      \
-    }
-
-SUPPORT_SHAPE_SETTER(supportTouchTipShape)
-SUPPORT_SHAPE_SETTER(supportTipShape)
-SUPPORT_SHAPE_SETTER(supportMiddleShape)
-SUPPORT_SHAPE_SETTER(supportMiddleSmallPillarShape)
-SUPPORT_SHAPE_SETTER(supportBottomShape)
-SUPPORT_SHAPE_SETTER(supportTouchTailShape)
-SUPPORT_SHAPE_SETTER(raftShape)
-
-#undef SUPPORT_SHAPE_SETTER

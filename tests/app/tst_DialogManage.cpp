@@ -102,7 +102,8 @@ void tst_DialogManage::everyWriteNotifies_data()
     QTest::addColumn<int>("index");
     const QMetaObject* meta = &DialogManage::staticMetaObject;
     int own = 0;
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i, ++own)
+    // Every property above QObject's: the flags come from a generated base.
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i, ++own)
         QTest::newRow(meta->property(i).name()) << i;
     QCOMPARE(own, 46);
 }
