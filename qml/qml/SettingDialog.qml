@@ -27,6 +27,7 @@ Window {
         Layout.fillWidth: true
         VxLabel { text: label; Layout.preferredWidth: 230 * T_r; color: VxStyle.dimText }
         TextField {
+            objectName: "settingField:" + key
             Layout.fillWidth: true
             selectByMouse: true
             color: VxStyle.text

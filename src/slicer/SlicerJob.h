@@ -219,6 +219,8 @@ public slots:
     void supportModeSwitch_Slot(bool enable);
     void uiMode_Slot();
     void changedMachineSlot();
+    // A print setting of the current printer was edited.
+    void changedPrintSettingsSlot();
     void doOperation_Slot(int op);
 
 public:

@@ -79,6 +79,20 @@ void SlicerJob::changedMachineSlot()
     ViewStatePort::instance()->setUiMode(QStringLiteral("model"));
 }
 
+// The layers and the summary of a slice were made from the print settings:
+// one edited since (a layer height, an exposure, the profile) makes the slice
+// stale, as another printer does. A slice file opened for its layers was not
+// made from them and stays.
+void SlicerJob::changedPrintSettingsSlot()
+{
+    if (!sliceDataValid && !running)
+        return;
+    setSlicerDatInvalid();
+    ViewStatePort* view = ViewStatePort::instance();
+    if (view->uiMode == QLatin1String("preview"))
+        view->setUiMode(QStringLiteral("model"));
+}
+
 void SlicerJob::doOperation_Slot(int /*op*/)
 {
     sliceDataValid = false;

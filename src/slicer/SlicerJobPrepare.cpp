@@ -9,6 +9,7 @@
 #include "core/HoleMarkerPort.h"
 #include "slicer/OperationSignalPort.h"
 #include "settings/ConfigSet.h"
+#include "settings/CurrentMachinePara.h"
 #include "slicer/SliceScene.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
@@ -79,6 +80,8 @@ SlicerJob* SlicerJob::getInstance()
     static SlicerJob* instance = [] {
         auto* job = new SlicerJob(SlicerJobPool::getInstance());
         connect(ConfigSet::getInstance(), &ConfigSet::changeMachineSig, job, &SlicerJob::changedMachineSlot);
+        connect(CurrentMachinePara::getInstance(), &CurrentMachinePara::currentMachineParaChange_Notify, job,
+                &SlicerJob::changedPrintSettingsSlot);
         connect(OperationSignalPort::instance(), &OperationSignalPort::doOperationSig, job, &SlicerJob::doOperation_Slot);
         connect(ViewStatePort::instance(), &ViewStatePort::uiMode_Notify, job, &SlicerJob::uiMode_Slot);
         // A finished run is what the layer view shows from now on.

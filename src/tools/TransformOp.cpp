@@ -138,12 +138,15 @@ void TransformOp::centreKind_(OperationRecord& record, bool several)
     float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX;
     const std::vector<Model*> scene = ModelSet::getInstance()->models();
     for (Model* m : scene) {
-        const float halfW = float(m->_m_scale.x) * m->_m_boxSize.x() / 2;
-        const float halfD = float(m->_m_scale.y) * m->_m_boxSize.y() / 2;
-        minX = std::min(minX, m->_m_position.x() - halfW);
-        maxX = std::max(maxX, m->_m_position.x() + halfW);
-        minY = std::min(minY, m->_m_position.y() - halfD);
-        maxY = std::max(maxY, m->_m_position.y() + halfD);
+        // The box is kept as the model stands, turned and scaled already.
+        const float centreX = m->_m_position.x() + m->_m_boxCentre.x();
+        const float centreY = m->_m_position.y() + m->_m_boxCentre.y();
+        const float halfW = m->_m_boxSize.x() / 2;
+        const float halfD = m->_m_boxSize.y() / 2;
+        minX = std::min(minX, centreX - halfW);
+        maxX = std::max(maxX, centreX + halfW);
+        minY = std::min(minY, centreY - halfD);
+        maxY = std::max(maxY, centreY + halfD);
     }
     if (!scene.empty()) {
         record.params[0] = -(double(minX) + maxX) / 2;

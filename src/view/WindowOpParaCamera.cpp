@@ -457,15 +457,16 @@ QVector<QVector3D> WindowOpPara::sceneBoxCorners(bool whereModelsLand) const
         if (!model->_m_visible || model->_m_deleted)
             continue;
         any = true;
-        QMatrix4x4 matrix;
+        // The box is kept in scene axes, turned and scaled already (it is
+        // renewed with every turn and scale): only the placement moves it.
+        QVector3D centre = model->_m_position + QVector3D(0.0f, 0.0f, model->_m_lift) + model->_m_boxCentre;
         if (model == motionModel && !whereModelsLand)
-            matrix.translate(motionOffset);
-        model->getModelMatrix(matrix);
+            centre += motionOffset;
         const QVector3D half = model->_m_boxSize / 2.0f;
         for (int corner = 0; corner < 8; ++corner) {
             const QVector3D local((corner & 1) ? half.x() : -half.x(), (corner & 2) ? half.y() : -half.y(),
                                   (corner & 4) ? half.z() : -half.z());
-            const QVector3D p = matrix.map(local);
+            const QVector3D p = centre + local;
             minX = std::min(minX, p.x());
             minY = std::min(minY, p.y());
             minZ = std::min(minZ, p.z());

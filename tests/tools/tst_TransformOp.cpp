@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "core/Model.h"
+#include "tools/OperationHelpers.h"
 #include "tools/ToolsProxy.h"
 #include "tools/TransformOp.h"
 #include "tools/support/Scene.h"
@@ -54,6 +55,7 @@ private slots:
     void xyzNeedsThreeParts_data();
     void xyzNeedsThreeParts();
     void centreOneAndSeveral();
+    void centreSeveralTakesTheScaledBoxes();
     void mergeWithinWindow();
     void stepsFarApartDoNotMerge();
     void grabbedArrowMovesAlongItsAxisOnly();
@@ -157,6 +159,22 @@ void TestTransformOp::centreOneAndSeveral()
     QCOMPARE(other->_m_position.x(), 12.5f);
     QCOMPARE(box->_m_position.y(), -5.0f);
     QCOMPARE(other->_m_position.y(), 5.0f);
+}
+
+// A scaled model's box is kept as it stands on the plate, scaled already.
+void TestTransformOp::centreSeveralTakesTheScaledBoxes()
+{
+    box->_m_position.setX(0);
+    Model* other = scene::addBox(QVector3D(20, 10, 10), 30, 10);
+    other->_m_scale = Vec3d(2, 2, 2);
+    seatModelOnPlate(other);
+    box->_m_selected = other->_m_selected = true;
+    // X: -5 .. 50, Y: -5 .. 20.
+    ToolsProxy::getInstance()->doOperation("transform", "center", "0");
+    QCOMPARE(box->_m_position.x(), -22.5f);
+    QCOMPARE(other->_m_position.x(), 7.5f);
+    QCOMPARE(box->_m_position.y(), -7.5f);
+    QCOMPARE(other->_m_position.y(), 2.5f);
 }
 
 void TestTransformOp::mergeWithinWindow()

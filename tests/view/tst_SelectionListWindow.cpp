@@ -4,6 +4,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
+
 #include "common/ProgramUnderTest.h"
 #include "common/RenderLocked.h"
 #include "common/TestRegistry.h"
@@ -32,6 +34,7 @@ private slots:
     void clickOnTheEmptyViewDeselects();
     void ctrlClickUnselectingTheCurrentLetsItGo_data();
     void ctrlClickUnselectingTheCurrentLetsItGo();
+    void copyAndPasteCopiesTheHighlightedRow();
 
 private:
     // The names of the selected models, by the models' flags and by the
@@ -235,6 +238,50 @@ void TestSelectionListWindow::ctrlClickUnselectingTheCurrentLetsItGo()
     QCOMPARE(list->getCurrentModelName(), QString());
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("selection-ctrl-unselect-%1.png").arg(inTheView ? "view" : "list"));
+}
+
+// A row clicked, then right-click on its model in the view ▸ Copy and paste:
+// the copy is of the model the list highlights, which is the selected one.
+void TestSelectionListWindow::copyAndPasteCopiesTheHighlightedRow()
+{
+    const LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    clickRow_(2);
+    const QString third = list->data(list->index(2), LoadedFileListModel::FileNameRole).toString();
+    QTRY_COMPARE(selectedModels_(), QStringList{third});
+    QCOMPARE(highlightedRows_(), selectedModels_());
+    const auto chosen = std::find_if(models.begin(), models.end(),
+                                     [&third](const Model* m) { return m->_m_displayName == third; });
+    QVERIFY(chosen != models.end());
+    const Model* source = *chosen;
+
+    const QPoint at = program.hoverUntil([&] { return centreOf_(source); },
+                                         [&] { return WindowOpPara::getInstance()->hoveredModel == source; });
+    QVERIFY2(at.x() >= 0, qPrintable(third));
+    QTest::mouseClick(program.window(), Qt::RightButton, Qt::NoModifier, at);
+    QObject* menu = program.object(QStringLiteral("viewContextMenu"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QQuickItem* copy = program.item(QStringLiteral("ctxCopy"));
+    QVERIFY(copy);
+    QTRY_VERIFY(copy->isVisible() && copy->width() > 0 && copy->opacity() == 1.0);
+    program.click(copy);
+    QVERIFY(program.waitForModels(int(models.size()) + 1));
+    QVERIFY(program.waitIdle());
+
+    const Model* added = nullptr;
+    for (const Model* m : ModelSet::getInstance()->models())
+        if (std::find(models.begin(), models.end(), m) == models.end())
+            added = m;
+    QVERIFY(added);
+    QCOMPARE(added->_m_name, source->_m_name);
+    // The list and the view agree on the selection after the paste too.
+    QStringList selected;
+    for (const Model* m : ModelSet::getInstance()->models())
+        if (m->_m_selected)
+            selected << m->_m_displayName;
+    selected.sort();
+    QCOMPARE(highlightedRows_(), selected);
+    program.shot(QStringLiteral("selection-copy-paste.png"));
 }
 
 QTEST_MAIN(TestSelectionListWindow)

@@ -1,0 +1,193 @@
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <cmath>
+
+#include "app/MyMessageDialog.h"
+#include "common/ProgramUnderTest.h"
+#include "settings/CurrentMachinePara.h"
+#include "slicer/LayerPreviewPort.h"
+#include "slicer/PrintSummary.h"
+#include "slicer/SlicerJob.h"
+#include "view/QmlSignalProxy.h"
+#include "view/WindowOpPara.h"
+
+// Printer ▸ Printer settings after a slice, as a user goes: a layer height
+// edited there is never written with the slice made before it, whether the
+// dialog was opened in the preview or back on the plate; a slice file opened
+// for its layers is not made from the settings and stays as it is.
+class TestPrintSettingsWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void editedLayerHeightIsSlicedAgain_data();
+    void editedLayerHeightIsSlicedAgain();
+    void openedSliceFileStaysWhenASettingChanges();
+
+private:
+    // Types the value into the dialog's field of the key, as a user does.
+    void editInPrinterSettings_(const QString& key, const QString& value);
+    void exportZip_(const QString& path);
+    void openSliceFile_(const QString& path);
+    void backToThePlate_();
+
+    ProgramUnderTest program;
+    QString lastExport;
+    int exportNumber = 0;
+};
+
+namespace {
+
+const QString zipFilter = QStringLiteral("Zip image(*.zip)");
+
+int previewLayers()
+{
+    return QmlSignalProxy::getInstance()->getModelTotalLayer();
+}
+
+double previewLayerHeight()
+{
+    const LayerPreviewPort* preview = LayerPreviewPort::current();
+    return preview ? preview->printSummary().layerHeight : 0.0;
+}
+
+} // namespace
+
+void TestPrintSettingsWindow::initTestCase()
+{
+    // A 10 mm cube.
+    QVERIFY(program.start({QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl")}));
+    QVERIFY(program.waitForModels(1));
+    QVERIFY(program.waitIdle());
+}
+
+void TestPrintSettingsWindow::cleanupTestCase()
+{
+    program.shutdown();
+}
+
+void TestPrintSettingsWindow::editInPrinterSettings_(const QString& key, const QString& value)
+{
+    program.chooseFromMenu(QStringLiteral("printerMenu"), QStringLiteral("printerSettingsItem"));
+    auto* dialog = program.window()->findChild<QQuickWindow*>(QStringLiteral("settingDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    if (!dialog->isActive()) {
+        dialog->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+    }
+    QQuickItem* field = ProgramUnderTest::findInTree(dialog->contentItem(), QStringLiteral("settingField:") + key);
+    QVERIFY(field);
+    program.typeInto(field, value);
+    QTRY_COMPARE(CurrentMachinePara::getInstance()->property(qPrintable(key)).toString(), value);
+    program.shot(QStringLiteral("print-settings-%1.png").arg(key), dialog);
+    dialog->close();
+    QTRY_VERIFY(!dialog->isVisible());
+}
+
+void TestPrintSettingsWindow::exportZip_(const QString& path)
+{
+    ProgramUnderTest::answerFileDialogWith(path, zipFilter);
+    QVERIFY(program.waitProgressGone(kWindowWaitMs));
+    program.click(program.item(QStringLiteral("exportButton")));
+    QVERIFY(program.waitProgressGone(kWindowWaitMs));
+    QVERIFY2(!MyMessageDialog::getInstance()->getVisible(), qPrintable(MyMessageDialog::getInstance()->getMessage()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, kWindowWaitMs);
+    QVERIFY(program.waitIdle(kWindowWaitMs));
+    lastExport = path;
+}
+
+void TestPrintSettingsWindow::openSliceFile_(const QString& path)
+{
+    backToThePlate_();
+    ProgramUnderTest::answerFileDialogWith(path);
+    program.click(program.item(QStringLiteral("openButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(WindowOpPara::getInstance()->uiMode == QLatin1String("preview"), kWindowWaitMs);
+    QVERIFY(program.waitIdle(kWindowWaitMs));
+    QVERIFY2(!MyMessageDialog::getInstance()->getVisible(), qPrintable(MyMessageDialog::getInstance()->getMessage()));
+}
+
+void TestPrintSettingsWindow::backToThePlate_()
+{
+    if (WindowOpPara::getInstance()->uiMode != QLatin1String("preview"))
+        return;
+    QVERIFY(program.waitProgressGone());
+    program.click(program.item(QStringLiteral("backButton")));
+    QTRY_COMPARE(WindowOpPara::getInstance()->uiMode, QStringLiteral("model"));
+}
+
+void TestPrintSettingsWindow::editedLayerHeightIsSlicedAgain_data()
+{
+    QTest::addColumn<bool>("inPreview");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("edited in the preview") << true << "0.05" << "0.1";
+    QTest::newRow("edited on the plate after Back") << false << "0.1" << "0.025";
+}
+
+void TestPrintSettingsWindow::editedLayerHeightIsSlicedAgain()
+{
+    QFETCH(bool, inPreview);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    backToThePlate_();
+    editInPrinterSettings_(QStringLiteral("layerHeight"), before);
+    program.slice();
+    QVERIFY(program.waitIdle(kWindowWaitMs));
+    const int slicedBefore = SlicerJob::getInstance()->layerCount();
+    QVERIFY(slicedBefore > 0);
+    if (!inPreview)
+        backToThePlate_();
+
+    editInPrinterSettings_(QStringLiteral("layerHeight"), after);
+    QVERIFY(program.waitIdle());
+    // The slice of the old height can be neither shown nor written.
+    QTRY_COMPARE(WindowOpPara::getInstance()->uiMode, QStringLiteral("model"));
+    QVERIFY(!SlicerJob::getInstance()->sliceDataValid);
+    program.slice();
+    QVERIFY(program.waitIdle(kWindowWaitMs));
+    const int slicedAfter = SlicerJob::getInstance()->layerCount();
+    const double ratio = before.toDouble() / after.toDouble();
+    const QString seen = QStringLiteral("%1 layers of %2 mm, then %3 of %4 mm")
+                             .arg(slicedBefore).arg(before).arg(slicedAfter).arg(after);
+    QVERIFY2(std::abs(slicedAfter - slicedBefore * ratio) <= 2, qPrintable(seen));
+    QCOMPARE(previewLayerHeight(), after.toDouble());
+    program.shot(QStringLiteral("resliced-%1.png").arg(after));
+
+    // The written file, read back through the program, has the new layers.
+    const QString path = program.homePath(QStringLiteral("layers%1.zip").arg(++exportNumber));
+    exportZip_(path);
+    openSliceFile_(path);
+    QTRY_COMPARE(previewLayers(), slicedAfter);
+    // The file keeps it as a float.
+    QCOMPARE(float(previewLayerHeight()), after.toFloat());
+}
+
+// The layer height the opened file brings is its own: editing the printer's
+// settings leaves the opened layers in the preview, to be written again.
+void TestPrintSettingsWindow::openedSliceFileStaysWhenASettingChanges()
+{
+    QVERIFY(!lastExport.isEmpty());
+    openSliceFile_(lastExport);
+    const int layers = previewLayers();
+    const double height = previewLayerHeight();
+    QVERIFY(layers > 0);
+    editInPrinterSettings_(QStringLiteral("normalExposureTime"), QStringLiteral("3.5"));
+    QVERIFY(program.waitIdle());
+    QCOMPARE(WindowOpPara::getInstance()->uiMode, QStringLiteral("preview"));
+    QCOMPARE(previewLayers(), layers);
+
+    const QString copy = program.homePath(QStringLiteral("copy%1.zip").arg(++exportNumber));
+    exportZip_(copy);
+    openSliceFile_(copy);
+    QTRY_COMPARE(previewLayers(), layers);
+    QCOMPARE(previewLayerHeight(), height);
+}
+
+QTEST_MAIN(TestPrintSettingsWindow)
+#include "tst_PrintSettingsWindow.moc"
