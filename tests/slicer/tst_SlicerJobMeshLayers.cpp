@@ -408,6 +408,26 @@ void tst_SlicerJobMeshLayers::runImagesAreThePixels()
     }
 }
 
+// The section at height h over its centre of a torus of n x m flat faces
+// (MeshGenerators::torus): a face between two tube angles is a trapezoid,
+// so the cut runs at one radius across each of the two bands it crosses,
+// giving a ring between two regular n-gons.
+static double facetedTorusRing(double R, double r, int n, int m, double h)
+{
+    double inner = r, outer = -r;
+    for (int j = 0; j < m; ++j) {
+        const double v0 = 2 * M_PI * j / m, v1 = 2 * M_PI * (j + 1) / m;
+        const double y0 = r * std::sin(v0), y1 = r * std::sin(v1);
+        if (y0 == y1 || (h - y0) * (h - y1) > 0)
+            continue;
+        const double x = r * std::cos(v0) + r * (std::cos(v1) - std::cos(v0)) * (h - y0) / (y1 - y0);
+        inner = std::min(inner, x);
+        outer = std::max(outer, x);
+    }
+    const double ngonPerSquare = n / 2.0 * std::sin(2 * M_PI / n);
+    return ngonPerSquare * ((R + outer) * (R + outer) - (R + inner) * (R + inner));
+}
+
 void tst_SlicerJobMeshLayers::sectionsCoverTheirArea_data()
 {
     QTest::addColumn<int>("scene");
@@ -425,6 +445,10 @@ void tst_SlicerJobMeshLayers::sectionsCoverTheirArea_data()
     };
     for (int layer : {20, 41, 66})
         QTest::addRow("torus, layer %d", layer) << 0 << layer << -50.0f << 50.0f << torusRing(layer) << 0.002;
+    // The faceted torus itself: only the outline's pixels may miss it.
+    for (int layer : {20, 41, 66})
+        QTest::addRow("faceted torus, layer %d", layer)
+            << 0 << layer << -50.0f << 50.0f << facetedTorusRing(12, 4, 120, 60, (layer + 0.5) * 0.1 - 4) << 0.0;
     // Two crossing cubes of 10 mm overlapping by a 5 mm square; a cube with a
     // 4 mm cavity from z 2 to 6.
     QTest::newRow("crossing shells") << 1 << 41 << -50.0f << -10.0f << 175.0 << 0.0;
