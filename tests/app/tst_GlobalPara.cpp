@@ -118,9 +118,19 @@ void tst_GlobalPara::consecutiveHolesAndHiddenSupportsAreNotPersisted()
     store->setGlobalConfParaS("digHoleConsecutive", "0");
     settings->updateUI();
     QVERIFY(settings->getDigHoleConsecutive());
+    // And the reverse: off is held against a stored on.
+    settings->setDigHoleConsecutive(false);
+    QCOMPARE(store->getGlobalConfParaS("digHoleConsecutive"), QStringLiteral("0"));
+    store->setGlobalConfParaS("digHoleConsecutive", "1");
+    settings->updateUI();
+    QVERIFY(!settings->getDigHoleConsecutive());
 
+    // Off by default: on reads back on, and off again off, with nothing stored.
+    QVERIFY(!settings->getHideMidAndBottomSupportFlag());
     settings->setHideMidAndBottomSupportFlag(true);
     QVERIFY(settings->getHideMidAndBottomSupportFlag());
+    settings->setHideMidAndBottomSupportFlag(false);
+    QVERIFY(!settings->getHideMidAndBottomSupportFlag());
     QCOMPARE(store->getGlobalConfParaS("hideMidAndBottomSupportFlag", "absent"), QStringLiteral("absent"));
 }
 

@@ -108,6 +108,8 @@ public slots:
         registerQmlSingletons();
         QQmlContext* context = engine->rootContext();
         context->setContextProperty("Cpp", &cpp);
+        // The display scale the program's panels size themselves by.
+        context->setContextProperty("T_r", 1.0);
         // Not QML singletons of the program; the tests reach them by name.
         context->setContextProperty("RepairCounts", RepairModuleErrInfoListModel::getInstance());
         context->setContextProperty("IslandTree", SpecificIslandInfoListModel::getInstance());

@@ -2,6 +2,7 @@
 #include <QRectF>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "dental/TeethLayoutJob.h"
 #include "dental/support/ArchModels.h"
 #include "settings/CurrentMachinePara.h"
+#include "settings/GlobalParaPort.h"
 #include "tools/ToolsProxy.h"
 
 
@@ -62,6 +64,30 @@ bool shadowsOverlap(const std::vector<Triangle2>& a, const std::vector<Triangle2
             if (overlap(s, t))
                 return true;
     return false;
+}
+
+float pointToSegment(QVector2D p, QVector2D a, QVector2D b)
+{
+    const QVector2D ab = b - a;
+    const float along = ab.lengthSquared() > 0 ? QVector2D::dotProduct(p - a, ab) / ab.lengthSquared() : 0.0f;
+    return (p - (a + ab * std::clamp(along, 0.0f, 1.0f))).length();
+}
+
+// The least distance between two shadows that do not overlap: from a
+// corner of one to an edge of the other.
+float gapBetween(const std::vector<Triangle2>& a, const std::vector<Triangle2>& b)
+{
+    float least = 1e30f;
+    for (const auto* pair : {&a, &b}) {
+        const auto& corners = *pair;
+        const auto& edges = pair == &a ? b : a;
+        for (const Triangle2& c : corners)
+            for (const QVector2D& p : c)
+                for (const Triangle2& e : edges)
+                    for (size_t i = 0; i < 3; ++i)
+                        least = std::min(least, pointToSegment(p, e[i], e[(i + 1) % 3]));
+    }
+    return least;
 }
 
 QRectF boxOf(const std::vector<Triangle2>& triangles)
@@ -300,6 +326,22 @@ void TestTeethLayoutJob::archesAreLaidOutApartOnThePlate()
     for (size_t i = 0; i < shadows.size(); ++i)
         for (size_t j = i + 1; j < shadows.size(); ++j)
             QVERIFY2(!shadowsOverlap(shadows[i], shadows[j]), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+    // They keep the spacing wanted between models, to within the layout
+    // raster's cell of 0.45 x spacing.
+    const float spacing = GlobalParaPort::instance()->getLayoutSpacing();
+    QVERIFY(spacing > 0);
+    const float leastGap = spacing - 0.45f * spacing;
+    for (size_t i = 0; i < shadows.size(); ++i)
+        for (size_t j = i + 1; j < shadows.size(); ++j) {
+            const QRectF a = boxOf(shadows[i]), b = boxOf(shadows[j]);
+            const double apartX = std::max({0.0, a.left() - b.right(), b.left() - a.right()});
+            const double apartY = std::max({0.0, a.top() - b.bottom(), b.top() - a.bottom()});
+            if (std::hypot(apartX, apartY) >= leastGap)
+                continue;
+            const float gap = gapBetween(shadows[i], shadows[j]);
+            QVERIFY2(gap >= leastGap, qPrintable(QStringLiteral("%1 and %2 are %3 mm apart, %4 mm wanted")
+                                                     .arg(i).arg(j).arg(gap).arg(spacing)));
+        }
 }
 
 QTEST_MAIN(TestTeethLayoutJob)

@@ -14,6 +14,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -154,6 +155,8 @@ private slots:
     void runImagesAreThePixels();
     void sectionsCoverTheirArea_data();
     void sectionsCoverTheirArea();
+    void boxSectionsLightTheirRectangles_data();
+    void boxSectionsLightTheirRectangles();
 };
 
 void tst_SlicerJobMeshLayers::everyLayerPinned_data()
@@ -408,6 +411,43 @@ void tst_SlicerJobMeshLayers::runImagesAreThePixels()
     }
 }
 
+// One layer of a scene sliced at 0.1 mm, composed on the fine image.
+struct FineLayer
+{
+    ElementScene scene;
+    std::unique_ptr<SlicerJob> job;
+    short* image = nullptr;
+
+    bool cut(int sceneIndex, int layer)
+    {
+        build(sceneIndex, scene);
+        job = std::make_unique<SlicerJob>(&scene.pool);
+        job->setPlatform(plateWidth, plateDepth);
+        job->prepareLayers(0.1f, 10.0f);
+        return job->getLayerImage(layer, &image, fineImageWidth, fineImageHeight, 7, true) == 0;
+    }
+};
+
+// The section at height h over its centre of a torus of n x m flat faces
+// (MeshGenerators::torus): a face between two tube angles is a trapezoid,
+// so the cut runs at one radius across each of the two bands it crosses,
+// giving a ring between two regular n-gons.
+static double facetedTorusRing(double R, double r, int n, int m, double h)
+{
+    double inner = r, outer = -r;
+    for (int j = 0; j < m; ++j) {
+        const double v0 = 2 * M_PI * j / m, v1 = 2 * M_PI * (j + 1) / m;
+        const double y0 = r * std::sin(v0), y1 = r * std::sin(v1);
+        if (y0 == y1 || (h - y0) * (h - y1) > 0)
+            continue;
+        const double x = r * std::cos(v0) + r * (std::cos(v1) - std::cos(v0)) * (h - y0) / (y1 - y0);
+        inner = std::min(inner, x);
+        outer = std::max(outer, x);
+    }
+    const double ngonPerSquare = n / 2.0 * std::sin(2 * M_PI / n);
+    return ngonPerSquare * ((R + outer) * (R + outer) - (R + inner) * (R + inner));
+}
+
 void tst_SlicerJobMeshLayers::sectionsCoverTheirArea_data()
 {
     QTest::addColumn<int>("scene");
@@ -425,6 +465,10 @@ void tst_SlicerJobMeshLayers::sectionsCoverTheirArea_data()
     };
     for (int layer : {20, 41, 66})
         QTest::addRow("torus, layer %d", layer) << 0 << layer << -50.0f << 50.0f << torusRing(layer) << 0.002;
+    // The faceted torus itself: only the outline's pixels may miss it.
+    for (int layer : {20, 41, 66})
+        QTest::addRow("faceted torus, layer %d", layer)
+            << 0 << layer << -50.0f << 50.0f << facetedTorusRing(12, 4, 120, 60, (layer + 0.5) * 0.1 - 4) << 0.0;
     // Two crossing cubes of 10 mm overlapping by a 5 mm square; a cube with a
     // 4 mm cavity from z 2 to 6.
     QTest::newRow("crossing shells") << 1 << 41 << -50.0f << -10.0f << 175.0 << 0.0;
@@ -451,13 +495,9 @@ void tst_SlicerJobMeshLayers::sectionsCoverTheirArea()
     QFETCH(float, toX);
     QFETCH(double, area);
     QFETCH(double, shapeError);
-    ElementScene s;
-    build(scene, s);
-    SlicerJob job(&s.pool);
-    job.setPlatform(plateWidth, plateDepth);
-    job.prepareLayers(0.1f, 10.0f);
-    short* image = nullptr;
-    QCOMPARE(job.getLayerImage(layer, &image, fineImageWidth, fineImageHeight, 7, true), 0);
+    FineLayer sliced;
+    QVERIFY(sliced.cut(scene, layer));
+    const short* image = sliced.image;
     const double pixel = double(plateWidth) / fineImageWidth;
     double grey = 0;
     int crossed = 0;
@@ -474,6 +514,55 @@ void tst_SlicerJobMeshLayers::sectionsCoverTheirArea()
     const double tolerance = area * shapeError + (crossed + 4) * pixel * pixel / 255;
     QVERIFY2(std::abs(covered - area) <= tolerance,
              qPrintable(QString("greys cover %1 mm², the section %2 mm²").arg(covered).arg(area)));
+}
+
+void tst_SlicerJobMeshLayers::boxSectionsLightTheirRectangles_data()
+{
+    QTest::addColumn<int>("layer");
+    QTest::addColumn<float>("fromX");
+    QTest::addColumn<float>("toX");
+    QTest::addColumn<QVector<QRectF>>("solids");
+    QTest::addColumn<QVector<QRectF>>("holes");
+    // Scene 1 in plate millimetres; its cube sides lie on pixel edges.
+    const QRectF cube(-5, -5, 10, 10);
+    QTest::newRow("cube below its cavity") << 8 << -10.0f << 10.0f << QVector<QRectF>{cube} << QVector<QRectF>{};
+    QTest::newRow("cube around its cavity")
+        << 41 << -10.0f << 10.0f << QVector<QRectF>{cube} << QVector<QRectF>{QRectF(-2, -2, 4, 4)};
+    QTest::newRow("crossing shells") << 41 << -50.0f << -10.0f
+                                     << QVector<QRectF>{cube.translated(-25, 0), QRectF(-25, 0, 10, 10)}
+                                     << QVector<QRectF>{};
+}
+
+// Sections of boxes whose sides lie on pixel edges: each pixel whose centre
+// lies in the section is lit in full, every other one is dark.
+void tst_SlicerJobMeshLayers::boxSectionsLightTheirRectangles()
+{
+    QFETCH(int, layer);
+    QFETCH(float, fromX);
+    QFETCH(float, toX);
+    QFETCH(QVector<QRectF>, solids);
+    QFETCH(QVector<QRectF>, holes);
+    FineLayer sliced;
+    QVERIFY(sliced.cut(1, layer));
+    const short* image = sliced.image;
+    const double pixel = double(plateWidth) / fineImageWidth;
+    const auto within = [](const QVector<QRectF>& rects, QPointF p) {
+        return std::any_of(rects.begin(), rects.end(), [p](const QRectF& r) { return r.contains(p); });
+    };
+    int lit = 0;
+    for (int row = 0; row < fineImageHeight; ++row)
+        for (int col = 0; col < fineImageWidth; ++col) {
+            const QPointF centre(-plateWidth / 2 + (col + 0.5) * pixel, plateDepth / 2 - (row + 0.5) * pixel);
+            if (centre.x() < fromX || centre.x() > toX)
+                continue;
+            const int wanted = within(solids, centre) && !within(holes, centre) ? 255 : 0;
+            const short got = image[size_t(row) * fineImageWidth + size_t(col)];
+            lit += got > 0;
+            if (got != wanted)
+                QFAIL(qPrintable(QString("pixel %1,%2 at %3,%4 mm: %5, wanted %6")
+                                     .arg(col).arg(row).arg(centre.x()).arg(centre.y()).arg(got).arg(wanted)));
+        }
+    QVERIFY(lit > 0);
 }
 
 QTEST_APPLESS_MAIN(tst_SlicerJobMeshLayers)

@@ -89,6 +89,8 @@ public slots:
     {
         registerQmlSingletons();
         engine->rootContext()->setContextProperty("Cpp", &cpp);
+        // The display scale the program's panels size themselves by.
+        engine->rootContext()->setContextProperty("T_r", 1.0);
     }
 
 private:

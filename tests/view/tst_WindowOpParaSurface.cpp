@@ -33,8 +33,12 @@ public:
 
 public slots:
     // Called by Qt Quick Test for each engine it makes: the QML sees this
-    // object as "cpp".
-    void qmlEngineAvailable(QQmlEngine* engine) { engine->rootContext()->setContextProperty("cpp", this); }
+    // object as "cpp", and the program's panels their display scale.
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->rootContext()->setContextProperty("cpp", this);
+        engine->rootContext()->setContextProperty("T_r", 1.0);
+    }
 
 private:
     QHash<QString, std::function<QVariant()>> readers;

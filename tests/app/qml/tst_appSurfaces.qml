@@ -103,6 +103,65 @@ Item {
         }
     }
 
+    // The window's hollowing panel, as the program loads it: its fields show
+    // the settings, and what the user enters is stored.
+    SurfaceTest {
+        id: hollowPanelTest
+        name: "HollowPanel"
+        target: GlobalPara
+
+        function panel() {
+            var component = Qt.createComponent("qrc:/qml/HollowPanel.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            return createTemporaryObject(component, hollowPanelTest, {width: 300})
+        }
+        function input(panel, name) {
+            var field = findChild(panel, name)
+            verify(field !== null, "the panel has its field " + name)
+            return findChild(field, "input")
+        }
+
+        function test_fieldsShowAndStoreTheShell() {
+            var p = panel()
+            verify(Cpp.write(target, "digEmptyShellWidth", 2.5))
+            verify(Cpp.write(target, "digEmptyShellAccuracy", 40))
+            compare(Number(input(p, "hollowThickness").text), 2.5)
+            compare(Number(input(p, "hollowPrecision").text), 40)
+            // What typing a figure and leaving the field does.
+            var thickness = input(p, "hollowThickness")
+            thickness.text = "3.75"
+            thickness.editingFinished()
+            compare(target.digEmptyShellWidth, 3.75)
+            compare(Cpp.setting("digEmptyShellWidth"), "3.75")
+            // A figure out of the field's range is not taken.
+            thickness.text = "80"
+            thickness.editingFinished()
+            compare(target.digEmptyShellWidth, 3.75)
+        }
+
+        // A side never chosen shows as the inner one; only the inner side
+        // can be filled, and the box shows and stores the fill setting.
+        function test_sideAndFill() {
+            var p = panel()
+            var side = findChild(p, "hollowSide")
+            var fill = findChild(p, "hollowFill")
+            verify(side !== null && fill !== null, "the panel has its side list and fill box")
+            verify(Cpp.write(target, "digEmptyShellOuter", 7))
+            compare(side.currentIndex, 0)
+            verify(fill.enabled, "the inner side can be filled")
+            verify(Cpp.write(target, "digEmptyShellOuter", 1))
+            compare(side.currentIndex, 1)
+            verify(!fill.enabled, "the outer side cannot be filled")
+            verify(Cpp.write(target, "digEmptyShellOuter", 0))
+            verify(Cpp.write(target, "hollowFillEnable", false))
+            compare(fill.checked, false)
+            fill.toggle()
+            fill.toggled()
+            compare(target.hollowFillEnable, true)
+            compare(Cpp.setting("hollowFillEnable"), "1")
+        }
+    }
+
     SurfaceTest {
         name: "Theme"
         target: T

@@ -5,6 +5,7 @@ import "../../../common/qml"
 
 Item {
     SurfaceTest {
+        id: modelPanelsTest
         name: "CurrentModelPara"
         target: CurrentModelPara
 
@@ -24,6 +25,59 @@ Item {
                     {tag: "rotateX", value: 0}, {tag: "rotateY", value: 30}, {tag: "rotateZ", value: 0}]
         }
         function test_placement(row) { checkChangeFromCpp(row.tag, "showPlacedModel", row.value) }
+
+        // A tool panel of the window, as the program loads it.
+        function toolPanel(file) {
+            var component = Qt.createComponent("qrc:/qml/" + file)
+            compare(component.status, Component.Ready, component.errorString())
+            return createTemporaryObject(component, modelPanelsTest, {width: 300})
+        }
+
+        // The number a field of the panel shows.
+        function shown(panel, fieldName) {
+            var field = findChild(panel, fieldName)
+            verify(field !== null, "the panel has its field " + fieldName)
+            return Number(findChild(field, "input").text)
+        }
+
+        // The fields show the selected model's placement, scale and turn:
+        // nothing before a model is chosen, its figures once it is.
+        function test_panelFieldsShowTheModel_data() {
+            return [{tag: "moveX", file: "MovePanel.qml", value: 3},
+                    {tag: "moveY", file: "MovePanel.qml", value: 4},
+                    {tag: "moveZ", file: "MovePanel.qml", value: 2},
+                    {tag: "scaleRatioX", file: "ScalePanel.qml", value: 150},
+                    {tag: "scaleRatioY", file: "ScalePanel.qml", value: 200},
+                    {tag: "scaleRatioZ", file: "ScalePanel.qml", value: 50},
+                    {tag: "scaleSizeX", file: "ScalePanel.qml", value: 15},
+                    {tag: "scaleSizeY", file: "ScalePanel.qml", value: 40},
+                    {tag: "scaleSizeZ", file: "ScalePanel.qml", value: 15},
+                    {tag: "rotateY", file: "RotatePanel.qml", value: 30}]
+        }
+        function test_panelFieldsShowTheModel(row) {
+            var panel = toolPanel(row.file)
+            var before = shown(panel, row.tag)
+            verify(before !== row.value, row.tag + " shows " + before + " with no model chosen")
+            Cpp.act("showPlacedModel")
+            compare(shown(panel, row.tag), row.value)
+        }
+
+        // The mirror panel's box shows the setting and a click on it sets it.
+        function test_mirrorKeepsTheOriginal() {
+            var box = findChild(toolPanel("MirrorPanel.qml"), "mirrorKeepModel")
+            verify(box !== null, "the panel has its keep-the-original box")
+            verify(Cpp.write(target, "bMirrorKeepModel", true))
+            compare(box.checked, true)
+            verify(Cpp.write(target, "bMirrorKeepModel", false))
+            compare(box.checked, false)
+            // What a click does; the test's window is never shown.
+            box.toggle()
+            box.toggled()
+            compare(target.bMirrorKeepModel, true)
+            box.toggle()
+            box.toggled()
+            compare(target.bMirrorKeepModel, false)
+        }
 
         function test_toolPanels() {
             target.setToolVisible("scale")

@@ -163,6 +163,37 @@ TestCase {
             verify(same(bound[data.tag].value, shown), "binding after the C++ change: " + bound[data.tag].value)
     }
 
+    // The progress box of the window, as the program loads it, shows the
+    // running work with its stop button, a message with its close button,
+    // and nothing once both are gone.
+    function test_progressBoxShowsTheWork() {
+        var component = Qt.createComponent("qrc:/qml/ProgressBox.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        // Without a parent item: a test case is never visible itself.
+        var box = createTemporaryObject(component, null)
+        var text = findChild(box, "progressText")
+        var stop = findChild(box, "cancelButton")
+        var close = findChild(box, "progressClose")
+        verify(text !== null && stop !== null && close !== null, "the box has its text and buttons")
+
+        cpp.change("progressVal", 0.5)
+        cpp.change("progressText", "Slicing")
+        verify(box.visible && box.working, "the box shows running work")
+        compare(text.text, "Slicing")
+        verify(stop.visible, "running work can be stopped")
+        verify(!close.visible, "running work is not closed")
+
+        cpp.change("progressVal", 0)
+        cpp.change("progressText", "Scale the model to fit")
+        verify(box.visible && !box.working, "the box shows a message")
+        compare(text.text, "Scale the model to fit")
+        verify(!stop.visible, "a message has nothing to stop")
+        verify(close.visible, "a message is closed by the user")
+
+        cpp.change("progressText", "")
+        verify(!box.visible, "no work and no message: no box")
+    }
+
     function test_methods_data() {
         var signatures = [
             "windowsSizeChangeSig(int,int)", "updateRequestSig()", "mouseDoubleClick_Sig()",
