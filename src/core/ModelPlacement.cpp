@@ -304,7 +304,11 @@ void Model::mirror(unsigned axis)
     if (axis > 2)
         return;
     applyTransform(false, nullptr, nullptr);
-    _m_mesh.mirror(int(axis));
+    {
+        // Jobs read the mesh under the model's lock.
+        QMutexLocker lock(&_m_mutex);
+        _m_mesh.mirror(int(axis));
+    }
     if (axis < 2)
         mirrorSupports_(axis);
     setBufferDirty(true);

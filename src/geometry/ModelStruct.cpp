@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QMutexLocker>
+
 #include "core/Box2f.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
@@ -66,18 +68,30 @@ void ModelStruct::build()
     clear();
     if (!model)
         return;
-    model->applyTransform(false, nullptr, nullptr);
+    struct Triangle
+    {
+        QVector3D corners[3];
+        QVector3D normal;
+        int flags = 0;
+    };
+    // Copied under the model's lock, which the GUI thread holds while it
+    // rewrites the mesh; the indexing runs on the copy.
+    std::vector<Triangle> soup;
     Box2f rect;
-    rect.extend(model->_m_boxMax.x(), model->_m_boxMax.y());
-    rect.extend(model->_m_boxMin.x(), model->_m_boxMin.y());
+    {
+        QMutexLocker lock(&model->_m_mutex);
+        rect.extend(model->_m_boxMax.x(), model->_m_boxMax.y());
+        rect.extend(model->_m_boxMin.x(), model->_m_boxMin.y());
+        soup.reserve(size_t(model->_m_mesh.triangleCount()));
+        MeshIterator it(&model->_m_mesh);
+        Triangle t;
+        while (it.nextLiveTriangle(t.corners, &t.normal, &t.flags))
+            soup.push_back(t);
+    }
     vertexTree = std::make_unique<ModelStructPntQuadTree>(rect, &vertices, weldTolerance);
-    MeshIterator it(&model->_m_mesh);
-    QVector3D c[3];
-    QVector3D normal;
-    int flags = 0;
-    while (it.nextLiveTriangle(c, &normal, &flags)) {
-        const int32_t idx[3] = {addVertex(c[0]), addVertex(c[1]), addVertex(c[2])};
-        addTriangle(c, normal, idx, flags);
+    for (const Triangle& t : soup) {
+        const int32_t idx[3] = {addVertex(t.corners[0]), addVertex(t.corners[1]), addVertex(t.corners[2])};
+        addTriangle(t.corners, t.normal, idx, t.flags);
     }
 }
 

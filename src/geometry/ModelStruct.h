@@ -55,7 +55,8 @@ protected:
 // The triangle soup of a model's main mesh as an indexed structure: corners
 // within the weld tolerance become one vertex, collapsed triangles are
 // dropped, every edge knows its triangles, and triangles can be labelled by
-// edge-connected component. Building bakes the model's pending transform.
+// edge-connected component. Building reads the mesh as it stands: the caller
+// bakes a pending transform first, on the thread the model belongs to.
 class ModelStruct
 {
 public:

@@ -3,6 +3,7 @@
 #include "core/Model.h"
 #include "geometry/ModelStruct.h"
 #include "meshedit/ModelRepairOp.h"
+#include "tools/GuiThreadBake.h"
 #include "tools/OperationHelpers.h"
 
 namespace {
@@ -25,6 +26,11 @@ void ModelRepairJob::exec()
     if (autoRepairMode_ || !isLiveModel(model_))
         return;
     emit infoSig(tr("Detecting ..."));
+    // The check reads the mesh as placed; the window reads the model while
+    // the bake rewrites it, so the bake is the GUI thread's.
+    bakeOnGuiThread(model_);
+    if (!isLiveModel(model_))
+        return;
     setProgress(0.1f);
     structure_ = std::make_unique<ModelStruct>(weldTolerance);
     structure_->model = model_;

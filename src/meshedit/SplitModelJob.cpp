@@ -11,6 +11,7 @@
 #include "geometry/ModelStruct.h"
 #include "meshedit/MeshSnapshot.h"
 #include "meshedit/SplitModelOp.h"
+#include "tools/GuiThreadBake.h"
 #include "tools/OperationHelpers.h"
 #include "view/LoadedFileListModel.h"
 
@@ -75,6 +76,9 @@ void SplitModelJob::finishPiece_(Model* piece)
 
 void SplitModelJob::splitByEdges_(Split& split, int index, int count)
 {
+    // The pieces keep the placed shape; the bake is the GUI thread's, where
+    // the window reads the model.
+    bakeOnGuiThread(split.source);
     ModelStruct mesh(splitWeldTolerance);
     mesh.model = split.source;
     mesh.build();
@@ -94,7 +98,7 @@ void SplitModelJob::splitByEdges_(Split& split, int index, int count)
 void SplitModelJob::splitByGrid_(Split& split)
 {
     Model* source = split.source;
-    source->applyTransform(false, nullptr, nullptr);
+    bakeOnGuiThread(source);
     std::vector<MeshPieceFinder::Triangle> triangles;
     {
         QMutexLocker lock(&source->_m_mutex);

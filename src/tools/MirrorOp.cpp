@@ -1,6 +1,7 @@
 #include "tools/MirrorOp.h"
 
 #include "settings/CommandRecorderPort.h"
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "tools/OperationHelpers.h"
@@ -28,6 +29,9 @@ bool MirrorOp::gatherOperation(OperationRecord& record, QString type, QString)
 
 void MirrorOp::mirrorModel_(Model* model, int kind)
 {
+    // The buttons and the undo keys come outside the view's mouse handlers,
+    // while the render pass may be drawing the model.
+    GuiRenderLock frame;
     model->mirror(unsigned(kind - 15));
     model->resetSlicePreprocess(true);
 }

@@ -1,5 +1,6 @@
 #include "tools/SetAsBottomOp.h"
 
+#include "core/GuiRenderLock.h"
 #include "slicer/ToolDialogsPort.h"
 #include "core/Model.h"
 #include "tools/OperationHelpers.h"
@@ -58,6 +59,9 @@ void SetAsBottomOp::redo(OperationRecord& record)
     if (ToolsBase::confirmSupportRemoval(this, record, true))
         return;
     if (Model* m = record.liveModel()) {
+        // The face click comes inside the view's mouse handlers, the redo key
+        // outside them, while the render pass may be drawing the model.
+        GuiRenderLock frame;
         m->applyTransform(false, nullptr, nullptr);
         const std::vector<RotationStep> stepsNow = m->_m_rotationSteps;
         m->_m_liftStack.push_back(m->_m_lift);
@@ -74,6 +78,7 @@ void SetAsBottomOp::undo(OperationRecord& record)
     if (Model* m = record.liveModel()) {
         if (ToolsBase::confirmSupportRemoval(this, record, false))
             return;
+        GuiRenderLock frame;
         if (!m->_m_liftStack.empty()) {
             m->_m_lift = m->_m_liftStack.back();
             m->_m_liftStack.pop_back();

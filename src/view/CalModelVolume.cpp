@@ -88,10 +88,30 @@ std::shared_ptr<const CalModelVolume::Scene> CalModelVolume::takeScene_()
     return std::move(captured_);
 }
 
+namespace {
+
+// The captured meshes share their arrays with the models. The last share is
+// let go on the GUI thread, where the models' arrays are written: a write
+// there finds the array unshared, and writes it in place, only once the
+// measurement's reads are over.
+template <typename Shared>
+struct LetGoOnGuiThread
+{
+    Shared shared;
+    ~LetGoOnGuiThread()
+    {
+        if (shared)
+            postToGuiThread([spent = std::move(shared)] {});
+    }
+};
+
+} // namespace
+
 void CalModelVolume::exec()
 {
     measuredWholeScene = false;
-    const std::shared_ptr<const Scene> scene = takeScene_();
+    const LetGoOnGuiThread<std::shared_ptr<const Scene>> held{takeScene_()};
+    const std::shared_ptr<const Scene>& scene = held.shared;
     // Queued again behind a run that took the newest capture: nothing new.
     if (!scene) {
         measuredWholeScene = true;

@@ -64,13 +64,13 @@ public:
 
     // Until no job runs or waits and the window has taken in what the
     // finished ones reported.
-    static bool waitIdle(int timeoutMs = 20000);
+    static bool waitIdle(int timeoutMs = kWindowWaitMs);
     // Until the program is idle and its progress, and the busy mask over
     // the window with it, is gone: what a user waits for before the next
     // click after running work.
-    bool waitProgressGone(int timeoutMs = 60000) const;
+    bool waitProgressGone(int timeoutMs = kWindowWaitMs) const;
     // Until the plate holds count models.
-    bool waitForModels(int count, int timeoutMs = 20000) const;
+    bool waitForModels(int count, int timeoutMs = kWindowWaitMs) const;
     bool frames(int count);
     // Until the given window (the main one when null) has drawn count new frames.
     static bool framesOf(QQuickWindow* window, int count);
@@ -78,7 +78,7 @@ public:
     // a model) have ended and the window has drawn the pose they left. An
     // animation steps once a frame at most, and on a loaded machine a frame
     // may take the better part of a second.
-    bool waitViewAtRest(int timeoutMs = 60000);
+    bool waitViewAtRest(int timeoutMs = kWindowWaitMs);
 
     // By object name: among the window's objects, then among the items of
     // its scene (a Repeater's or a list's items have a visual parent only).
@@ -118,7 +118,7 @@ public:
     // Types over the whole text of the field that has the keys.
     void retype(const QString& text, bool pressReturn = true);
     // Slices the plate with the slice button and waits for its preview.
-    void slice(int timeoutMs = 60000);
+    void slice(int timeoutMs = kWindowWaitMs);
     // Starts the program on files, slices them once the slice button shows
     // and waits until the layer preview is up.
     bool startAndSlice(const QStringList& files);

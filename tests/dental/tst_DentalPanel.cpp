@@ -1,5 +1,4 @@
 #include <QImage>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QMutexLocker>
@@ -81,13 +80,11 @@ bool TestDentalPanel::clickUntil_(QQuickItem* item, const std::function<bool()>&
     for (int attempt = 0; attempt < 3; ++attempt) {
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         program.click(item);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 5000) {
-            if (done())
-                return true;
-            QTest::qWait(20);
-        }
+        // A click the window took starts a job, whose result is there once
+        // the program is idle again, however long the job takes; a click
+        // that got lost leaves it idle and is given again.
+        if (QTest::qWaitFor(done, 1000) || (program.waitIdle() && done()))
+            return true;
     }
     return done();
 }

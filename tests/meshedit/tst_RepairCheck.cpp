@@ -3,7 +3,9 @@
 
 #include "app/RepairInfoModel.h"
 #include "core/Model.h"
+#include "common/PatientWaits.h"
 #include "geometry/ModelStruct.h"
+#include "jobs/JobSequence.h"
 #include "meshedit/ModelRepairOp.h"
 #include "meshedit/RepairFindings.h"
 #include "meshedit/support/EditScene.h"
@@ -44,6 +46,7 @@ private slots:
     void findings_data();
     void findings();
     void checkThroughOperation();
+    void checkOfATurnedModelBakesItWhereTheWindowReadsIt();
     void loseFocusClearsAndRecordsNothing();
 };
 
@@ -92,6 +95,34 @@ void TestRepairCheck::findings()
     QCOMPARE(int(found.holeGroups.size()), holes);
     for (uint8_t status : found.triangleStatus)
         QVERIFY(status == RepairFindings::Intact || status == RepairFindings::Duplicate);
+}
+
+// The check reads the model as placed, so a pending turn is baked first.
+// The window reads the placement all the while (here: the wait's poll, which
+// reads before it delivers the job's events), so the bake must not run on
+// the job thread; under ThreadSanitizer a bake there is a race with the poll.
+void TestRepairCheck::checkOfATurnedModelBakesItWhereTheWindowReadsIt()
+{
+    editscene::clear();
+    Model* model = editscene::addModel(withoutTriangles(cube(), {0, 1, 2, 3}));
+    model->addRotationStep(2, 45);
+    model->rebuildRotationMatrix();
+    QVERIFY(!model->_m_rotationMatrix.isIdentity());
+    ToolsProxy::getInstance()->doOperation("modelRepair", "modelRepairInit", "");
+    const bool ended = QTest::qWaitFor(
+        [model] {
+            const bool turned = !model->_m_rotationMatrix.isIdentity();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            return JobSequence::getInstance()->isIdle() && !turned;
+        },
+        kPatientWaitMs);
+    QVERIFY(ended);
+    QVERIFY(model->_m_rotationMatrix.isIdentity());
+    ModelRepairOp* op = ModelRepairOp::getInstance();
+    QCOMPARE(op->model, model);
+    QCOMPARE(op->findings.edgeItems, QStringList({"0", "1"}));
+    QVERIFY(op->modelStruct);
 }
 
 void TestRepairCheck::checkThroughOperation()

@@ -161,8 +161,8 @@ void TestSliceFilesWindow::typedSuffixOfAnOfferedFormatWins()
         QSKIP("the printer takes only zip files");
     exported = program.homePath("typed." + other);
     exportAs_(exported, QStringLiteral("Zip image(*.zip)"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(exported), 60000);
-    QVERIFY(program.waitIdle(60000));
+    QTRY_VERIFY(QFile::exists(exported));
+    QVERIFY(program.waitIdle(kPatientWaitMs));
     QVERIFY(!QFile::exists(program.homePath("typed.zip")));
 }
 
@@ -181,8 +181,8 @@ void TestSliceFilesWindow::existingFileIsReplacedOnlyAfterAYes()
 
     exportAs_(path, QStringLiteral("Zip image(*.zip)"));
     answerReplaceQuestion_(path, "messageYes");
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 4, 60000);
-    QVERIFY(program.waitIdle(60000));
+    QTRY_VERIFY(QFileInfo(path).size() > 4);
+    QVERIFY(program.waitIdle(kPatientWaitMs));
 }
 
 // The "open the folder" link of a written file shows that file.
@@ -195,7 +195,7 @@ void TestSliceFilesWindow::pathLinkShowsTheWrittenFile()
     };
     const QString path = program.homePath("linked.zip");
     exportAs_(path, QStringLiteral("Zip image(*.zip)"));
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle(kPatientWaitMs));
     QQuickItem* text = program.item("progressText");
     QVERIFY(text);
     QTRY_VERIFY_WITH_TIMEOUT(textOf(text).contains(QStringLiteral("<a href")), 20000);
@@ -245,8 +245,10 @@ void TestSliceFilesWindow::openedSliceFileShowsItsLayers()
 
     ProgramUnderTest::answerFileDialogWith(exported);
     program.click(program.item("openButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(WindowOpPara::getInstance()->uiMode == QLatin1String("preview"), 60000);
-    QVERIFY(program.waitIdle(60000));
+    // Opening builds the 3D preview from every layer, which under a
+    // sanitizer on a loaded machine takes minutes.
+    QTRY_VERIFY(WindowOpPara::getInstance()->uiMode == QLatin1String("preview"));
+    QVERIFY(program.waitIdle(kPatientWaitMs));
     QTRY_COMPARE(QmlSignalProxy::getInstance()->getModelTotalLayer(), layers);
     QVERIFY(program.frames(3));
     program.shot(QStringLiteral("opened-slice-file.png"));

@@ -7,10 +7,12 @@
 #include <thread>
 
 #include "core/GuiRenderLock.h"
+#include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "tools/ToolsProxy.h"
 #include "tools/support/Scene.h"
+#include "view/CurrentModelPara.h"
 
 namespace {
 
@@ -19,6 +21,44 @@ QMatrix4x4 placementOf(const Model* model)
     QMatrix4x4 m;
     model->getModelMatrix(m);
     return m;
+}
+
+// What a frame draws of the model: its placement and, read under the
+// model's lock as the render pass and the jobs read the mesh, its corners.
+struct Drawn
+{
+    QMatrix4x4 placement;
+    QVector<QVector3D> corners;
+    bool operator!=(const Drawn& other) const { return placement != other.placement || corners != other.corners; }
+};
+
+// The caller holds the model's lock.
+QVector<QVector3D> cornersOf(const Model* model)
+{
+    // Copied corner by corner: a shared copy of the list would make the
+    // reader a party to the writer's detach.
+    QVector<QVector3D> corners;
+    for (const MeshElement* element : model->_m_mesh.elements)
+        for (const QVector3D& v : element->_m_vertexDat)
+            corners.append(v);
+    return corners;
+}
+
+Drawn drawnOf(const Model* model)
+{
+    QMutexLocker lock(&model->_m_mutex);
+    return {placementOf(model), cornersOf(model)};
+}
+
+// Runs the tool's two values in turn, with an undo now and then.
+void alternate(const QString& tool, const QString& type, const QString& first, const QString& second)
+{
+    ToolsProxy* tools = ToolsProxy::getInstance();
+    for (int round = 0; round < 1000; ++round) {
+        tools->doOperation(tool, type, round % 2 == 0 ? first : second);
+        if (round % 4 == 3)
+            tools->undoOperation();
+    }
 }
 
 } // namespace
@@ -34,6 +74,8 @@ private slots:
     void init();
     void frameSeesOnePlacement_data();
     void frameSeesOnePlacement();
+    void jobSeesOneMesh_data();
+    void jobSeesOneMesh();
     void changeInsideTheViewsMouseHandler();
 
 private:
@@ -45,6 +87,7 @@ void TestPlacementWhileDrawing::init()
     scene::clear();
     box = scene::addBox(QVector3D(10, 10, 10), 4, 0);
     scene::makeCurrent(box);
+    CurrentModelPara::getInstance()->bSetAsBottom = false;
 }
 
 void TestPlacementWhileDrawing::frameSeesOnePlacement_data()
@@ -56,6 +99,9 @@ void TestPlacementWhileDrawing::frameSeesOnePlacement_data()
     QTest::newRow("typed x") << "transform" << "x" << "12" << "-12";
     QTest::newRow("typed scale") << "scale" << "xratio" << "150" << "50";
     QTest::newRow("typed turn") << "rotate" << "zRotate" << "30" << "60";
+    QTest::newRow("mirror") << "mirror" << "x" << "" << "";
+    // Two faces of the box, by index position.
+    QTest::newRow("lay on a face") << "setAsBottom" << "" << "0" << "6";
 }
 
 void TestPlacementWhileDrawing::frameSeesOnePlacement()
@@ -64,6 +110,7 @@ void TestPlacementWhileDrawing::frameSeesOnePlacement()
     QFETCH(QString, type);
     QFETCH(QString, first);
     QFETCH(QString, second);
+    CurrentModelPara::getInstance()->bSetAsBottom = tool == QLatin1String("setAsBottom");
     std::atomic<bool> drawing{false};
     std::atomic<bool> stop{false};
     std::atomic<int> changedInFrame{0};
@@ -71,9 +118,9 @@ void TestPlacementWhileDrawing::frameSeesOnePlacement()
         while (!stop) {
             {
                 QMutexLocker frame(&ViewStatePort::renderMutex());
-                const QMatrix4x4 start = placementOf(box);
+                const Drawn start = drawnOf(box);
                 QThread::yieldCurrentThread();
-                if (placementOf(box) != start)
+                if (drawnOf(box) != start)
                     ++changedInFrame;
             }
             drawing = true;
@@ -82,15 +129,46 @@ void TestPlacementWhileDrawing::frameSeesOnePlacement()
     });
     while (!drawing)
         QThread::yieldCurrentThread();
-    ToolsProxy* tools = ToolsProxy::getInstance();
-    for (int round = 0; round < 1000; ++round) {
-        tools->doOperation(tool, type, round % 2 == 0 ? first : second);
-        if (round % 4 == 3)
-            tools->undoOperation();
-    }
+    alternate(tool, type, first, second);
     stop = true;
     frames.join();
     QCOMPARE(changedInFrame.load(), 0);
+}
+
+// A job reads a model's mesh under the model's lock only, while the GUI
+// thread changes the mesh.
+void TestPlacementWhileDrawing::jobSeesOneMesh_data()
+{
+    QTest::addColumn<QString>("axis");
+    QTest::newRow("mirror x") << "x";
+    QTest::newRow("mirror z") << "z";
+}
+
+void TestPlacementWhileDrawing::jobSeesOneMesh()
+{
+    QFETCH(QString, axis);
+    std::atomic<bool> reading{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> changedWhileRead{0};
+    std::thread job([&] {
+        while (!stop) {
+            {
+                QMutexLocker lock(&box->_m_mutex);
+                const QVector<QVector3D> start = cornersOf(box);
+                QThread::yieldCurrentThread();
+                if (cornersOf(box) != start)
+                    ++changedWhileRead;
+            }
+            reading = true;
+            QThread::yieldCurrentThread();
+        }
+    });
+    while (!reading)
+        QThread::yieldCurrentThread();
+    alternate("mirror", axis, "", "");
+    stop = true;
+    job.join();
+    QCOMPARE(changedWhileRead.load(), 0);
 }
 
 void TestPlacementWhileDrawing::changeInsideTheViewsMouseHandler()

@@ -627,6 +627,41 @@ bool _ZN7QThread4waitEm(void* self, unsigned long time)
     return callThen([self] { awaitThreadEnd(self); }, real, self, time);
 }
 
+// X events: libxcb allocates each one on Qt's event reader thread, and Qt's
+// xcb plug-in hands it to the GUI thread through a lock-free queue of its
+// own, where native event filters (ours among them) read it.
+void* xcb_wait_for_event(void* connection)
+{
+    static const auto real = qtOwn(xcb_wait_for_event, __func__);
+    void* event = real(connection);
+    release(event);
+    return event;
+}
+
+void* xcb_poll_for_event(void* connection)
+{
+    static const auto real = qtOwn(xcb_poll_for_event, __func__);
+    void* event = real(connection);
+    release(event);
+    return event;
+}
+
+void* xcb_poll_for_queued_event(void* connection)
+{
+    static const auto real = qtOwn(xcb_poll_for_queued_event, __func__);
+    void* event = real(connection);
+    release(event);
+    return event;
+}
+
+bool _ZN24QAbstractEventDispatcher17filterNativeEventERK10QByteArrayPvPl(void* self, const void* type,
+                                                                         void* message, long* result)
+{
+    static const auto real = qtOwn(_ZN24QAbstractEventDispatcher17filterNativeEventERK10QByteArrayPvPl, __func__);
+    acquire(message);
+    return real(self, type, message, result);
+}
+
 // Signals our code emits (moc's code calls these).
 void _ZN11QMetaObject8activateEP7QObjectPKS_iPPv(QObject* sender, const QMetaObject* meta, int index, void** argv)
 {
