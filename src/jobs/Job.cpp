@@ -1,5 +1,7 @@
 #include "jobs/Job.h"
 
+#include <QThread>
+
 #include <cmath>
 
 namespace {
@@ -8,7 +10,14 @@ const int jobMetaTypeId = qRegisterMetaType<Job*>("Job*");
 
 Job::Job() = default;
 
-Job::~Job() = default;
+Job::~Job()
+{
+    // Only the few instructions of the signal emission are waited for; a
+    // slot on the worker itself that frees the job does not wait for itself.
+    for (QThread* worker = signallingDone.load(std::memory_order_acquire);
+         worker && worker != QThread::currentThread(); worker = signallingDone.load(std::memory_order_acquire))
+        QThread::yieldCurrentThread();
+}
 
 void Job::exec() {}
 

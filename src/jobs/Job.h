@@ -7,6 +7,8 @@
 
 #include "core/ProgressSink.h"
 
+class QThread;
+
 // Base of every piece of long work. A job runs on the job queue's worker
 // thread; the thread that queued it learns of progress and completion only
 // through the signals below, which reach it as queued calls.
@@ -36,6 +38,10 @@ public:
     // Written by the worker, read from any thread.
     std::atomic<bool> running{false};
     std::atomic<bool> finished{false};
+    // The worker thread while it sends the job's completion signals: a done
+    // slot that frees the job on another thread may run before the sending
+    // returns, so the destructor waits for it there.
+    std::atomic<QThread*> signallingDone{nullptr};
     std::atomic<float> progress{-1.0f};
     QString extra;
     void* userData = nullptr;

@@ -38,6 +38,9 @@ void MyThread::runJob_(Job* job)
     sequence->endCancellable_(this);
     job->running = false;
     job->finished = true;
+    job->signallingDone.store(this, std::memory_order_release);
     emit job->doneSig(job);
     emit sequence->jobFinishedSig(job);
+    // The last touch of the job: from here its done slot may free it.
+    job->signallingDone.store(nullptr, std::memory_order_release);
 }

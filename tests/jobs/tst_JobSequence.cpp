@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QThread>
 #include <QTest>
 
 #include "jobs/JobSequence.h"
@@ -31,6 +32,7 @@ private slots:
     void runStateAndError();
     void finishedStaysSet();
     void jobOutOfMemoryFailsAlone();
+    void doneSlotMayFreeTheJobAtOnce();
 
 private:
     static bool waitIdle() { return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, 5000); }
@@ -249,6 +251,30 @@ void TestJobSequence::jobOutOfMemoryFailsAlone()
     QCOMPARE(said.at(0).at(0).toString(), failing.errorText);
     QCOMPARE(after.runs.load(), 1);
 }
+
+// A job's usual done slot, on the thread that queued it, frees the job at
+// once, while the worker may still be sending the completion to its other
+// receivers: the job is gone only once that sending is over.
+void TestJobSequence::doneSlotMayFreeTheJobAtOnce()
+{
+    JobSequence* seq = JobSequence::getInstance();
+    std::atomic<bool> gone{false};
+    std::atomic<bool> goneWhileSignalling{false};
+    auto* job = new GateJob("freed by its done slot");
+    connect(job, &QObject::destroyed, this, [&] { gone = true; }, Qt::DirectConnection);
+    connect(job, &Job::doneSig, this, [job] { delete job; }, Qt::QueuedConnection);
+    // A later receiver on the worker takes its time, so that the slot above
+    // would run meanwhile.
+    connect(job, &Job::doneSig, job, [&] {
+        QThread::msleep(300);
+        goneWhileSignalling = gone.load();
+    }, Qt::DirectConnection);
+    seq->addJob(job);
+    QVERIFY(QTest::qWaitFor([&] { return gone.load(); }, 10000));
+    QVERIFY(waitIdle());
+    QVERIFY(!goneWhileSignalling.load());
+}
+
 
 QTEST_GUILESS_MAIN(TestJobSequence)
 #include "tst_JobSequence.moc"
