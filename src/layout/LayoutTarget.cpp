@@ -10,6 +10,7 @@
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
+#include "tools/GuiThreadBake.h"
 
 LayoutTarget::LayoutTarget(Model* model) : model_(model), serial_(model ? model->_m_serial : 0) {}
 
@@ -25,9 +26,13 @@ void LayoutTarget::bake() const
     Model* model = live();
     if (!model)
         return;
-    const bool replacePending = model->_m_replacePending;
-    model->applyTransform(false, nullptr, nullptr);
-    model->_m_replacePending = replacePending;
+    // The bake leaves the model's pending replacement as it was.
+    changeOnGuiThread(model, [](Model* m) {
+        const bool replacePending = m->_m_replacePending;
+        m->applyTransform(false, nullptr, nullptr);
+        m->_m_replacePending = replacePending;
+        return true;
+    });
 }
 
 LayoutPart LayoutTarget::part() const

@@ -9,24 +9,31 @@
 #include "jobs/GuiThreadCall.h"
 #include "jobs/MyThread.h"
 
-// Bakes a live model's rotation and scale into its mesh and returns what
-// Model::applyTransform returned. From the job queue's worker the bake is
-// done on the GUI thread, where the window reads the model's box and
-// vertices, and the worker waits for it (false for a model the user removed
-// meanwhile); the GUI thread never waits for a running job. Elsewhere (the
-// GUI thread, the support editor inside the render pass, which the GUI thread
-// may be waiting for) it is done in place.
-inline bool bakeOnGuiThread(Model* model)
+// Rewrites a live model where the window reads it: from the job queue's
+// worker the change is made on the GUI thread under the render mutex, and the
+// worker waits for it (false for a model the user removed meanwhile); the GUI
+// thread never waits for a running job. Elsewhere (the GUI thread, the
+// support editor inside the render pass, which the GUI thread may be waiting
+// for) it is made in place. change(model) returns what the caller is told.
+template <typename Change>
+bool changeOnGuiThread(Model* model, Change change)
 {
     if (!qobject_cast<MyThread*>(QThread::currentThread()))
-        return model->applyTransform(false, nullptr, nullptr);
-    bool baked = false;
-    callOnGuiThread([model, &baked] {
+        return change(model);
+    bool result = false;
+    callOnGuiThread([model, &change, &result] {
         if (!model->_m_deleted && ModelSet::getInstance()->contains(model)) {
             // The render pass reads the mesh and placement being rewritten.
             QMutexLocker frame(&ViewStatePort::renderMutex());
-            baked = model->applyTransform(false, nullptr, nullptr);
+            result = change(model);
         }
     });
-    return baked;
+    return result;
+}
+
+// Bakes a live model's rotation and scale into its mesh and returns what
+// Model::applyTransform returned, on the GUI thread as above.
+inline bool bakeOnGuiThread(Model* model)
+{
+    return changeOnGuiThread(model, [](Model* m) { return m->applyTransform(false, nullptr, nullptr); });
 }
