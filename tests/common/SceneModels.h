@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QList>
+#include <QThread>
 #include <QVector3D>
 
 #include "common/ModelBuilding.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "supportmode/SupportSet.h"
@@ -45,6 +49,29 @@ inline void removeModelsAndSupports()
     view->hoveredModel = nullptr;
     LoadedFileListModel::getInstance()->bSelectAll = false;
     CurrentModelPara::getInstance()->updateCurrentModel(nullptr);
+}
+
+// Waits until the job queue is idle and the jobs' done slots have run; false
+// when the queue is still busy after timeoutMs.
+inline bool waitForJobsAndDoneSlots(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (JobSequence::getInstance()->isIdle()) {
+            // The done slots arrive as queued calls after the queue is idle.
+            for (int i = 0; i < 5; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                QThread::msleep(2);
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return true;
+        }
+        QThread::msleep(2);
+    }
+    return false;
 }
 
 } // namespace scenemodels

@@ -1,10 +1,7 @@
 #include "dental/support/ArchModels.h"
 
-#include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QVector2D>
 #include <QVector3D>
 
@@ -15,10 +12,10 @@
 #include <vector>
 
 #include "common/ModelBuilding.h"
+#include "common/SceneModels.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "jobs/JobSequence.h"
 
 namespace archmodels {
 
@@ -330,21 +327,7 @@ int liveTriangles(Model* model)
 
 bool waitForJobs(int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (JobSequence::getInstance()->isIdle()) {
-            for (int i = 0; i < 5; ++i) {
-                QCoreApplication::sendPostedEvents();
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                QThread::msleep(2);
-            }
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return true;
-        }
-    }
-    return false;
+    return scenemodels::waitForJobsAndDoneSlots(timeoutMs);
 }
 
 void clear()
