@@ -15,7 +15,7 @@
 #include "settings/ConfigSet.h"
 #include "support/MeshGenerators.h"
 #include "support/ModelScreenPoint.h"
-#include "support/StlFile.h"
+#include "common/BinaryStl.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
