@@ -5,6 +5,7 @@
 
 #include "common/BinaryStl.h"
 #include "common/ProgramUnderTest.h"
+#include "common/SceneModels.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "support/OverhangModels.h"
@@ -49,14 +50,7 @@ void TestAutoSupportWindow::cleanupTestCase()
 
 int TestAutoSupportWindow::supportCount_() const
 {
-    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
-    if (!group)
-        return 0;
-    QMutexLocker lock(&group->mutex);
-    int count = 0;
-    for (const SupportPart* part : group->parts)
-        count += part->type != RaftPiece ? 1 : 0;
-    return count;
+    return scenemodels::supportCountBesideRaft(model);
 }
 
 void TestAutoSupportWindow::menuCommandSupportsTheModel()

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
+#include <QMutexLocker>
 #include <QThread>
 #include <QVector3D>
 
@@ -12,6 +13,7 @@
 #include "jobs/JobSequence.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
+#include "support/SupportPartType.h"
 #include "supportmode/SupportSet.h"
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
@@ -29,6 +31,20 @@ inline SupportPart* addSupportPart(Model* model, const QVector3D& start, const Q
     part->end = end;
     SupportSet::getInstance()->getSupportGroup(model->_m_id)->parts.append(part);
     return part;
+}
+
+// The model's support parts other than raft pieces, counted under the
+// group's lock (the support jobs write the parts); 0 without a group.
+inline int supportCountBesideRaft(const Model* model)
+{
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
+    if (!group)
+        return 0;
+    QMutexLocker lock(&group->mutex);
+    int count = 0;
+    for (const SupportPart* part : group->parts)
+        count += part->type != RaftPiece ? 1 : 0;
+    return count;
 }
 
 // Deletes every model and support group and forgets the view's current and
