@@ -50,7 +50,7 @@ void TestAutoSupportWindow::cleanupTestCase()
 
 int TestAutoSupportWindow::supportCount_() const
 {
-    return scenemodels::supportCountBesideRaft(model);
+    return scenemodels::supportPartCount(model, false);
 }
 
 void TestAutoSupportWindow::menuCommandSupportsTheModel()

@@ -33,9 +33,10 @@ inline SupportPart* addSupportPart(Model* model, const QVector3D& start, const Q
     return part;
 }
 
-// The model's support parts other than raft pieces, counted under the
-// group's lock (the support jobs write the parts); 0 without a group.
-inline int supportCountBesideRaft(const Model* model)
+// How many of the model's support parts are raft pieces (raftPieces) or are
+// not, counted under the group's lock (the support jobs write the parts); 0
+// without a group.
+inline int supportPartCount(const Model* model, bool raftPieces)
 {
     SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
     if (!group)
@@ -43,7 +44,7 @@ inline int supportCountBesideRaft(const Model* model)
     QMutexLocker lock(&group->mutex);
     int count = 0;
     for (const SupportPart* part : group->parts)
-        count += part->type != RaftPiece ? 1 : 0;
+        count += (part->type == RaftPiece) == raftPieces ? 1 : 0;
     return count;
 }
 

@@ -135,7 +135,7 @@ void TestSupportPanelWindow::key_(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 int TestSupportPanelWindow::supportCount_() const
 {
-    return scenemodels::supportCountBesideRaft(model);
+    return scenemodels::supportPartCount(model, false);
 }
 
 void TestSupportPanelWindow::keysSwitchTheEditorState()
