@@ -12,6 +12,7 @@
 #include "app/IslandInfoListModel.h"
 #include "app/MyMessageDialog.h"
 #include "common/BinaryStl.h"
+#include "common/LitPixels.h"
 #include "common/ProgramUnderTest.h"
 #include "common/QueuedJobEnds.h"
 #include "jobs/JobSequence.h"
@@ -64,14 +65,6 @@ void appendBox(QVector<QVector3D>& triangles, QVector3D lo, QVector3D hi)
             triangles.append(c[v]);
 }
 
-int litCount(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += qGray(image.pixel(x, y)) > 0;
-    return n;
-}
 } // namespace
 
 void TestIslandPanel::initTestCase()
@@ -264,7 +257,7 @@ void TestIslandPanel::deletingRemovesExactlyItsPixelsFromTheSavedFile()
         QCOMPARE(otherwise, 0);
         QCOMPARE(removed, layer == islandLayer ? islandPoints.size() : 0);
         if (layer == islandLayer)
-            QVERIFY(litCount(b) > 0); // the block on the plate is still there
+            QVERIFY(litPixelCount(b) > 0); // the block on the plate is still there
     }
 }
 
