@@ -1,5 +1,7 @@
 #include "formats/qf0Img.h"
 
+#include "formats/LayerRuns.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -93,27 +95,12 @@ int qf0Img::Encoder(const unsigned char* raw, SlicedImageProperty* p)
     encoded.clear();
     anti_headers.assign(1, SlicedAntiHeader());
     int64_t lit = 0;
-    if (p->width > 0 && p->height > 0) {
-        int steps[256];
-        for (int v = 0; v < 256; ++v)
-            steps[v] = greyStep(static_cast<unsigned char>(v), p->anti_count);
-        int current = steps[raw[0]];
-        int64_t length = 0;
-        for (int32_t y = 0; y < p->height; ++y) {
-            const unsigned char* row = raw + int64_t(y) * p->line_bytes;
-            for (int32_t x = 0; x < p->width; ++x) {
-                const int step = steps[row[x]];
-                if (step == current) {
-                    ++length;
-                } else {
-                    emitRun(encoded, current, length, lit);
-                    current = step;
-                    length = 1;
-                }
-            }
-        }
-        emitRun(encoded, current, length, lit);
-    }
+    int steps[256];
+    for (int v = 0; v < 256; ++v)
+        steps[v] = greyStep(static_cast<unsigned char>(v), p->anti_count);
+    // emitRun splits a run longer than its codes hold.
+    for_each_run(raw, *p, INT64_MAX, [&](unsigned char v) { return steps[v]; },
+                 [&](int step, int64_t length) { emitRun(encoded, step, length, lit); });
     anti_headers[0] = {0, 0, static_cast<int32_t>(encoded.size()), static_cast<int32_t>(lit)};
     p->lit_count = static_cast<int32_t>(lit);
     return 1;

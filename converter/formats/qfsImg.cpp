@@ -1,5 +1,7 @@
 #include "formats/qfsImg.h"
 
+#include "formats/LayerRuns.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,22 +35,12 @@ int qfsImg::Encoder(const unsigned char* raw, SlicedImageProperty* p)
         header.level = level;
         header.offset = static_cast<int32_t>(encoded.size());
         int64_t lit = 0;
-        bool state = hasPixels && litLevels[raw[0]] >= level + 1;
-        int run = 0;
-        for (int32_t y = 0; hasPixels && y < p->height; ++y) {
-            const unsigned char* row = raw + int64_t(y) * p->line_bytes;
-            for (int32_t x = 0; x < p->width; ++x) {
-                const bool pixelLit = litLevels[row[x]] >= level + 1;
-                if (pixelLit == state && run < kQfsMaxRun) {
-                    ++run;
-                } else {
-                    appendRun(encoded, state, run, lit);
-                    state = pixelLit;
-                    run = 1;
-                }
-            }
-        }
-        appendRun(encoded, state, run, lit);
+        auto litInLevel = [&](unsigned char v) { return litLevels[v] >= level + 1; };
+        auto emitRun = [&](bool state, int64_t run) { appendRun(encoded, state, int(run), lit); };
+        // An image without pixels still gives its level one (empty) run byte.
+        if (!hasPixels)
+            emitRun(false, 0);
+        for_each_run(raw, *p, kQfsMaxRun, litInLevel, emitRun);
         header.byte_count = static_cast<int32_t>(encoded.size()) - header.offset;
         header.lit_count = static_cast<int32_t>(lit);
     }

@@ -402,12 +402,6 @@ void CxDlp::showVersion4Summary_(const QString& path)
 
 // --- preview queries -------------------------------------------------------
 
-void CxDlp::paintPreviewImage(float height, int& layer)
-{
-    layer = heightToIndex(height);
-    paintPreviewImageNr(layer);
-}
-
 void CxDlp::paintPreviewImageNr(int layer)
 {
     LayerPreviewPort* preview = LayerPreviewPort::current();

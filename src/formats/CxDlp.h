@@ -23,7 +23,6 @@ public:
     int save(const QString& path) override;
     int load(const QString& path, Model* target) override;
 
-    void paintPreviewImage(float height, int& layer) override;
     void paintPreviewImageNr(int layer) override;
     void paintPreviewLayerCnt(int& count) override;
     void paintPreviewGetIndexHeight(int index, float& height) override;

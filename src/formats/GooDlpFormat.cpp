@@ -305,12 +305,6 @@ void GooDlpFormat::undoFlips_(uint8_t* image) const
         reverseEachRow(image, width, height);
 }
 
-void GooDlpFormat::paintPreviewImage(float z, int& layer)
-{
-    layer = uniformHeightToIndex(layerCount, layerHeight, z);
-    paintPreviewImageNr(layer);
-}
-
 void GooDlpFormat::paintPreviewImageNr(int layer)
 {
     LayerPreviewPort* preview = LayerPreviewPort::current();

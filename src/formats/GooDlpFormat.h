@@ -28,7 +28,6 @@ public:
     // print values and the pixels recorded in the preview.
     int copy(const QString& path) override;
 
-    void paintPreviewImage(float height, int& layer) override;
     void paintPreviewImageNr(int layer) override;
     void paintPreviewLayerCnt(int& count) override;
     void paintPreviewGetIndexHeight(int index, float& height) override;

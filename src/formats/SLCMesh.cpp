@@ -255,12 +255,6 @@ int SLCMesh::heightToLayerIndex(float height) const
     return int(index_.size()) - 1;
 }
 
-void SLCMesh::paintPreviewImage(float height, int& layer)
-{
-    layer = heightToLayerIndex(height);
-    paintPreviewImageNr(layer);
-}
-
 void SLCMesh::paintPreviewLayerCnt(int& count)
 {
     QMutexLocker lock(&fileMutex_);

@@ -25,7 +25,6 @@ public:
     int load(const QString& path, Model* model) override;
     int copy(const QString& path) override;
 
-    void paintPreviewImage(float height, int& layer) override;
     void paintPreviewImageNr(int layer) override;
     void paintPreviewLayerCnt(int& count) override;
     void paintPreviewGetIndexHeight(int index, float& height) override;

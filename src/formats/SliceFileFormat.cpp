@@ -42,6 +42,12 @@ SliceLayerSource* SliceFileFormat::layerSource()
     return currentLayerSource.load();
 }
 
+void SliceFileFormat::paintPreviewImage(float height, int& layer)
+{
+    paintPreviewGetHeightIndex(height, layer);
+    paintPreviewImageNr(layer);
+}
+
 void SliceFileFormat::onUiModeChanged()
 {
     if (ViewStatePort::instance()->uiMode == QLatin1String("preview"))

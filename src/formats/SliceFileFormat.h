@@ -31,6 +31,10 @@ public:
 
     SliceFileFormat();
 
+    // Shows the layer paintPreviewGetHeightIndex names for the height, and
+    // gives its index.
+    void paintPreviewImage(float height, int& layer) override;
+
     // The slicing result that saves write; set once by the application (or
     // a test). Null until then: saves then fail.
     static void setLayerSource(SliceLayerSource* source);

@@ -236,12 +236,6 @@ int ZelDlp::buildPreviewMesh_(Model* model)
                       [this](float value) { setProgress(value); });
 }
 
-void ZelDlp::paintPreviewImage(float height, int& layer)
-{
-    paintPreviewGetHeightIndex(height, layer);
-    paintPreviewImageNr(layer);
-}
-
 void ZelDlp::paintPreviewImageNr(int layer)
 {
     LayerPreviewPort* preview = LayerPreviewPort::current();

@@ -6,13 +6,28 @@
 #include "jobs/Job.h"
 #include "jobs/JobSequence.h"
 #include "meshedit/MeshEditJob.h"
+#include "tools/OperationHelpers.h"
 #include "tools/ToolsProxy.h"
+#include "view/AreaSelectData.h"
 #include "view/LoadedFileListModel.h"
 
 MeshEditOperation::MeshEditOperation(const QString& name) : ToolsBase(name)
 {
     connect(ViewStatePort::instance(), &ViewStatePort::windowsSizeChangeSig, this,
             &ToolsBase::onWindowsChanged);
+}
+
+AreaSelectData* MeshEditOperation::selectionOfNewRun(OperationRecord& record)
+{
+    if (!isFirstRun()) {
+        replayRun(record);
+        return nullptr;
+    }
+    AreaSelectData* selection = AreaSelectData::getInstance();
+    if (!isLiveModel(record.model) || selection->currentModel != record.model)
+        return nullptr;
+    selection->updateFaceMask(false);
+    return selection;
 }
 
 bool MeshEditOperation::isFirstRun()

@@ -5,6 +5,7 @@
 #include "meshedit/SceneEdit.h"
 #include "tools/ToolsBase.h"
 
+class AreaSelectData;
 class Job;
 
 // Base of the mesh-edit operations whose work runs as a job on the worker
@@ -49,6 +50,12 @@ protected:
     void replayRun(const OperationRecord& record);
     // Connects the job to its done slot and the progress display, and queues it.
     void queueJob(Job* job);
+    // The redo of an operation on the selected triangles. From the history it
+    // replays the run and gives null; for a new request it gives the area
+    // selection, its mask naming the selected slots of the mesh (the
+    // highlighted triangles back in their elements), or null when the
+    // record's model is gone or is no longer the selected one.
+    AreaSelectData* selectionOfNewRun(OperationRecord& record);
 
 private:
     struct Run

@@ -6,7 +6,6 @@
 #include "core/Model.h"
 #include "geometry/PatchCutter.h"
 #include "meshedit/SelTrisDigOutJob.h"
-#include "tools/OperationHelpers.h"
 #include "view/AreaSelectData.h"
 
 SelTrisDigOutOp* SelTrisDigOutOp::getInstance()
@@ -31,18 +30,13 @@ bool SelTrisDigOutOp::gatherOperation(OperationRecord& record, QString type, QSt
 
 void SelTrisDigOutOp::redo(OperationRecord& record)
 {
-    if (!isFirstRun()) {
-        replayRun(record);
-        return;
-    }
-    AreaSelectData* selection = AreaSelectData::getInstance();
-    if (!isLiveModel(record.model) || selection->currentModel != record.model)
+    AreaSelectData* selection = selectionOfNewRun(record);
+    if (!selection)
         return;
     const QStringList fields = record.text.split(QLatin1Char(','));
     depth = fields[0].toFloat();
     keepOriginalModel = fields[1].toInt() != 0;
     keepPosition = fields[2].toInt() != 0;
-    selection->updateFaceMask(false);
     openRun(record);
     queueJob(new SelTrisDigOutJob(this, record, selection->faceMask));
 }

@@ -5,7 +5,6 @@
 #include "core/Model.h"
 #include "geometry/SelectionRefiner.h"
 #include "meshedit/SelTrisTessJob.h"
-#include "tools/OperationHelpers.h"
 #include "view/AreaSelectData.h"
 
 SelTrisTessOp* SelTrisTessOp::getInstance()
@@ -30,17 +29,10 @@ bool SelTrisTessOp::gatherOperation(OperationRecord& record, QString type, QStri
 
 void SelTrisTessOp::redo(OperationRecord& record)
 {
-    if (!isFirstRun()) {
-        replayRun(record);
-        return;
-    }
-    AreaSelectData* selection = AreaSelectData::getInstance();
-    if (!isLiveModel(record.model) || selection->currentModel != record.model)
+    AreaSelectData* selection = selectionOfNewRun(record);
+    if (!selection)
         return;
     edgeLength = float(record.params[0]);
-    // The highlighted triangles go back to their elements; the mask then
-    // names the selected slots of the mesh.
-    selection->updateFaceMask(false);
     openRun(record);
     queueJob(new SelTrisTessJob(this, record, selection->faceMask));
 }

@@ -1,10 +1,11 @@
-#include <QFile>
 #include <QMutexLocker>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
+#include "common/BinaryStl.h"
 #include "common/ProgramUnderTest.h"
+#include "common/SceneModels.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "support/OverhangModels.h"
@@ -27,36 +28,15 @@ private slots:
 
 private:
     int supportCount_() const;
-    static bool writeStl_(const QString& path, const MeshGenerators::TriangleList& triangles);
 
     ProgramUnderTest program{ProgramUnderTest::kShownSoon | ProgramUnderTest::Opaque};
     Model* model = nullptr;
 };
 
-bool TestAutoSupportWindow::writeStl_(const QString& path, const MeshGenerators::TriangleList& triangles)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    out.writeRawData(QByteArray(80, ' ').constData(), 80);
-    out << quint32(triangles.size() / 3);
-    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
-        const QVector3D n = QVector3D::normal(triangles[i], triangles[i + 1], triangles[i + 2]);
-        out << n.x() << n.y() << n.z();
-        for (int k = 0; k < 3; ++k)
-            out << triangles[i + k].x() << triangles[i + k].y() << triangles[i + k].z();
-        out << quint16(0);
-    }
-    return out.status() == QDataStream::Ok;
-}
-
 void TestAutoSupportWindow::initTestCase()
 {
     const QString path = program.homePath(QStringLiteral("t-shape.stl"));
-    QVERIFY(writeStl_(path, OverhangModels::tShape()));
+    QVERIFY(writeBinaryStl(path, OverhangModels::tShape()));
     QVERIFY(program.start({path}));
     QVERIFY(program.waitForModels(1));
     QVERIFY(program.waitIdle());
@@ -70,14 +50,7 @@ void TestAutoSupportWindow::cleanupTestCase()
 
 int TestAutoSupportWindow::supportCount_() const
 {
-    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
-    if (!group)
-        return 0;
-    QMutexLocker lock(&group->mutex);
-    int count = 0;
-    for (const SupportPart* part : group->parts)
-        count += part->type != RaftPiece ? 1 : 0;
-    return count;
+    return scenemodels::supportPartCount(model, false);
 }
 
 void TestAutoSupportWindow::menuCommandSupportsTheModel()

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QList>
+#include <QMutexLocker>
+#include <QThread>
 #include <QVector3D>
 
 #include "common/ModelBuilding.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
+#include "support/SupportPartType.h"
 #include "supportmode/SupportSet.h"
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
@@ -25,6 +31,21 @@ inline SupportPart* addSupportPart(Model* model, const QVector3D& start, const Q
     part->end = end;
     SupportSet::getInstance()->getSupportGroup(model->_m_id)->parts.append(part);
     return part;
+}
+
+// How many of the model's support parts are raft pieces (raftPieces) or are
+// not, counted under the group's lock (the support jobs write the parts); 0
+// without a group.
+inline int supportPartCount(const Model* model, bool raftPieces)
+{
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
+    if (!group)
+        return 0;
+    QMutexLocker lock(&group->mutex);
+    int count = 0;
+    for (const SupportPart* part : group->parts)
+        count += (part->type == RaftPiece) == raftPieces ? 1 : 0;
+    return count;
 }
 
 // Deletes every model and support group and forgets the view's current and
@@ -45,6 +66,29 @@ inline void removeModelsAndSupports()
     view->hoveredModel = nullptr;
     LoadedFileListModel::getInstance()->bSelectAll = false;
     CurrentModelPara::getInstance()->updateCurrentModel(nullptr);
+}
+
+// Waits until the job queue is idle and the jobs' done slots have run; false
+// when the queue is still busy after timeoutMs.
+inline bool waitForJobsAndDoneSlots(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (JobSequence::getInstance()->isIdle()) {
+            // The done slots arrive as queued calls after the queue is idle.
+            for (int i = 0; i < 5; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                QThread::msleep(2);
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return true;
+        }
+        QThread::msleep(2);
+    }
+    return false;
 }
 
 } // namespace scenemodels

@@ -20,16 +20,6 @@
 
 namespace {
 
-int liveTriangles(Model* model)
-{
-    int n = 0;
-    MeshIterator it(&model->_m_mesh);
-    QVector3D t[3];
-    while (it.nextLiveTriangle(t))
-        ++n;
-    return n;
-}
-
 void addLabel(Model* current, const QString& height, const QString& text)
 {
     WindowOpPara::getInstance()->currentModel = current;
@@ -117,11 +107,11 @@ void TestAddBridgeLabelOp::heightLiftsThePlate()
     QFETCH(QString, height);
     QFETCH(float, lift);
     Model* bridge = archmodels::addFullArch(25, 10);
-    const int before = liveTriangles(bridge);
+    const int before = archmodels::liveTriangles(bridge);
     const float lowest = bridge->_m_position.z() + bridge->_m_boxMin.z();
     addLabel(bridge, height, QStringLiteral("label"));
     QCOMPARE(bridge->_m_bridgeLabelBackups.size(), 1);
-    QVERIFY(liveTriangles(bridge) > before);
+    QVERIFY(archmodels::liveTriangles(bridge) > before);
     // The lowest label vertex: the first added ones lie on the plate's underside.
     float labelLow = 1e30f;
     MeshIterator it(&bridge->_m_mesh);
@@ -137,16 +127,16 @@ void TestAddBridgeLabelOp::heightLiftsThePlate()
 void TestAddBridgeLabelOp::secondLabelSkipsAndUndoRemovesTheLabel()
 {
     Model* bridge = archmodels::addFullArch(25, 10);
-    const int before = liveTriangles(bridge);
+    const int before = archmodels::liveTriangles(bridge);
     addLabel(bridge, "1", "label");
-    const int labelled = liveTriangles(bridge);
+    const int labelled = archmodels::liveTriangles(bridge);
     addLabel(bridge, "1", "label");
-    QCOMPARE(liveTriangles(bridge), labelled);
+    QCOMPARE(archmodels::liveTriangles(bridge), labelled);
     // Undoing the second request (which labelled nothing) keeps the label.
     ToolsProxy::getInstance()->undoOperation();
-    QCOMPARE(liveTriangles(bridge), labelled);
+    QCOMPARE(archmodels::liveTriangles(bridge), labelled);
     ToolsProxy::getInstance()->undoOperation();
-    QCOMPARE(liveTriangles(bridge), before);
+    QCOMPARE(archmodels::liveTriangles(bridge), before);
     QCOMPARE(bridge->_m_bridgeLabelBackups.size(), 0);
 }
 

@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "app/GlobalPara.h"
+#include "common/MeshCorners.h"
 #include "common/ProgramUnderTest.h"
-#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
@@ -43,15 +43,10 @@ private:
 
 namespace {
 
+// Read under the model's lock: the window's jobs may be rewriting the mesh.
 int liveTriangles(Model* model)
 {
-    QMutexLocker lock(&model->_m_mutex);
-    int n = 0;
-    MeshIterator it(&model->_m_mesh);
-    QVector3D t[3];
-    while (it.nextLiveTriangle(t))
-        ++n;
-    return n;
+    return int(cornersInMeshOrder(model).size() / 3);
 }
 
 // The edit jobs append their undo backups under the model's lock.

@@ -13,7 +13,7 @@
 #include "layout/LayoutClearance.h"
 #include "layout/LayoutTarget.h"
 #include "settings/CurrentMachinePara.h"
-#include "supportmode/support/StlFile.h"
+#include "common/BinaryStl.h"
 #include "view/WindowOpPara.h"
 
 #include <algorithm>

@@ -1,4 +1,3 @@
-#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -12,6 +11,8 @@
 
 #include "app/IslandInfoListModel.h"
 #include "app/MyMessageDialog.h"
+#include "common/BinaryStl.h"
+#include "common/LitPixels.h"
 #include "common/ProgramUnderTest.h"
 #include "common/QueuedJobEnds.h"
 #include "jobs/JobSequence.h"
@@ -64,34 +65,6 @@ void appendBox(QVector<QVector3D>& triangles, QVector3D lo, QVector3D hi)
             triangles.append(c[v]);
 }
 
-bool writeBinaryStl(const QString& path, const QVector<QVector3D>& triangles)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    out.writeRawData(QByteArray(80, ' ').constData(), 80);
-    out << quint32(triangles.size() / 3);
-    for (int t = 0; t < triangles.size(); t += 3) {
-        const QVector3D n = QVector3D::normal(triangles[t], triangles[t + 1], triangles[t + 2]);
-        out << n.x() << n.y() << n.z();
-        for (int v = 0; v < 3; ++v)
-            out << triangles[t + v].x() << triangles[t + v].y() << triangles[t + v].z();
-        out << quint16(0);
-    }
-    return out.status() == QDataStream::Ok;
-}
-
-int litCount(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += qGray(image.pixel(x, y)) > 0;
-    return n;
-}
 } // namespace
 
 void TestIslandPanel::initTestCase()
@@ -102,7 +75,7 @@ void TestIslandPanel::initTestCase()
     appendBox(triangles, {0, 0, 0}, {10, 10, 6});
     appendBox(triangles, {14, 3, 3}, {18, 7, 5});
     const QString modelPath = program.homePath(QStringLiteral("floating.stl"));
-    QVERIFY(writeBinaryStl(modelPath, triangles));
+    QVERIFY(writeBinaryStl(modelPath, std::vector<QVector3D>(triangles.begin(), triangles.end())));
 
     QVERIFY(program.startAndSlice({modelPath}));
     painter = qobject_cast<PreviewPaiter*>(program.item("layerPreview"));
@@ -284,7 +257,7 @@ void TestIslandPanel::deletingRemovesExactlyItsPixelsFromTheSavedFile()
         QCOMPARE(otherwise, 0);
         QCOMPARE(removed, layer == islandLayer ? islandPoints.size() : 0);
         if (layer == islandLayer)
-            QVERIFY(litCount(b) > 0); // the block on the plate is still there
+            QVERIFY(litPixelCount(b) > 0); // the block on the plate is still there
     }
 }
 

@@ -1,4 +1,5 @@
 // The layer view served from a slicing result, and layer patterns in it.
+#include "common/LitPixels.h"
 #include "picture/PreviewPaiter.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/LonelyIslandTools.h"
@@ -13,19 +14,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-int litPixels(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += qGray(image.pixel(x, y)) > 0;
-    return n;
-}
-
-} // namespace
 
 class tst_SlicerLayerPreview : public QObject
 {
@@ -88,9 +76,9 @@ void tst_SlicerLayerPreview::layersOutsideTheResultPaintBlack()
     QFETCH(int, layer);
     QCOMPARE(job->layerCount(), 40);
     preview->paintInto(painter.get(), 10);
-    QVERIFY(litPixels(painter->layerImage) > 0);
+    QVERIFY(litPixelCount(painter->layerImage) > 0);
     preview->paintInto(painter.get(), layer);
-    QCOMPARE(litPixels(painter->layerImage), 0);
+    QCOMPARE(litPixelCount(painter->layerImage), 0);
     QCOMPARE(painter->layerImage.pixel(0, 0), QRgb(0xff000000));
 }
 
@@ -101,7 +89,7 @@ void tst_SlicerLayerPreview::slicedLayerShowsTheModel()
     QCOMPARE(image.size(), QSize(200, 60));
     // 200 x 60 pixels over 20 x 12 mm: 0.1 mm wide, 0.2 mm high.
     QCOMPARE(painter->pixelAspect, 2.0);
-    const int lit = litPixels(image);
+    const int lit = litPixelCount(image);
     QVERIFY2(lit >= 38 * 18 && lit <= 42 * 22, qPrintable(QString::number(lit)));
     QCOMPARE(qGray(image.pixel(100, 30)), 255);
 }
@@ -110,7 +98,7 @@ void tst_SlicerLayerPreview::invalidResultPaintsBlack()
 {
     job->setSlicerDatInvalid();
     preview->paintInto(painter.get(), 5);
-    QCOMPARE(litPixels(painter->layerImage), 0);
+    QCOMPARE(litPixelCount(painter->layerImage), 0);
     QCOMPARE(job->layerCount(), 40);
     job->sliceDataValid = true;
     job->cancelRequested = false;
@@ -149,7 +137,7 @@ void tst_SlicerLayerPreview::patternReplacesTheLayers()
     QVERIFY(preview->loadLayerPattern(path));
     // Every layer shows the pattern instead of the model.
     preview->paintInto(painter.get(), 39);
-    QCOMPARE(litPixels(painter->layerImage), 50 * 60);
+    QCOMPARE(litPixelCount(painter->layerImage), 50 * 60);
     QCOMPARE(qGray(painter->layerImage.pixel(75, 59)), 128);
     // Without a pattern the model is back.
     QVERIFY(!preview->loadLayerPattern(dir.filePath("stripes.gif")));

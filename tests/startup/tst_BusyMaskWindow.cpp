@@ -1,5 +1,3 @@
-#include <QDataStream>
-#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSemaphore>
@@ -8,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "common/BinaryStl.h"
 #include "common/ProgramUnderTest.h"
 #include "core/ModelSet.h"
 #include "jobs/Job.h"
@@ -64,26 +63,6 @@ QQuickItem* mouseTargetAt(QQuickItem* item, const QPointF& scenePoint)
     if (item->acceptedMouseButtons() != Qt::NoButton && item->contains(local))
         return item;
     return nullptr;
-}
-
-bool writeBinaryStl(const QString& path, const MeshGenerators::TriangleList& triangles)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    out.writeRawData(QByteArray(80, ' ').constData(), 80);
-    out << quint32(triangles.size() / 3);
-    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
-        const QVector3D n = QVector3D::normal(triangles[i], triangles[i + 1], triangles[i + 2]);
-        out << n.x() << n.y() << n.z();
-        for (int k = 0; k < 3; ++k)
-            out << triangles[i + k].x() << triangles[i + k].y() << triangles[i + k].z();
-        out << quint16(0);
-    }
-    return out.status() == QDataStream::Ok;
 }
 
 bool isInside(QQuickItem* item, QQuickItem* ancestor)

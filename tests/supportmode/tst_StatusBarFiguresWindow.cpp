@@ -8,7 +8,7 @@
 #include "common/ProgramUnderTest.h"
 #include "core/ModelSet.h"
 #include "support/MeshGenerators.h"
-#include "support/StlFile.h"
+#include "common/BinaryStl.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 

@@ -6,6 +6,7 @@
 
 #include "common/ProgramUnderTest.h"
 #include "common/RenderLocked.h"
+#include "common/SceneModels.h"
 #include "jobs/JobSequence.h"
 #include "support/ModelScreenPoint.h"
 #include "core/Box2f.h"
@@ -95,14 +96,7 @@ void TestSupportModeWindow::clickSupportAt_(const QVector3D& local)
 
 int TestSupportModeWindow::partCount_(bool raft) const
 {
-    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);
-    if (!group)
-        return 0;
-    QMutexLocker lock(&group->mutex);
-    int count = 0;
-    for (const SupportPart* part : group->parts)
-        count += (part->type == RaftPiece) == raft ? 1 : 0;
-    return count;
+    return scenemodels::supportPartCount(model, raft);
 }
 
 int TestSupportModeWindow::lastRecordSize_() const

@@ -8,14 +8,15 @@
 #include "app/SuspendDetectModel.h"
 #include "app/SymmetricalSupportModel.h"
 #include "autosupport/SymmetrySupportOp.h"
+#include "common/BinaryStl.h"
 #include "common/ProgramUnderTest.h"
 #include "common/RenderLocked.h"
+#include "common/SceneModels.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "settings/ConfigSet.h"
 #include "support/MeshGenerators.h"
 #include "support/ModelScreenPoint.h"
-#include "support/StlFile.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
@@ -134,14 +135,7 @@ void TestSupportPanelWindow::key_(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 int TestSupportPanelWindow::supportCount_() const
 {
-    SupportGroup* group = group_();
-    if (!group)
-        return 0;
-    QMutexLocker lock(&group->mutex);
-    int count = 0;
-    for (const SupportPart* part : group->parts)
-        count += part->type != RaftPiece ? 1 : 0;
-    return count;
+    return scenemodels::supportPartCount(model, false);
 }
 
 void TestSupportPanelWindow::keysSwitchTheEditorState()

@@ -7,7 +7,7 @@
 #include "core/DebugLineList.h"
 #include "core/ModelSet.h"
 #include "support/MeshGenerators.h"
-#include "support/StlFile.h"
+#include "common/BinaryStl.h"
 
 // The outlines of suspended regions that Supports ▸ Orient automatically
 // and Show suspended regions draw in the view, as a user leaves them: Undo

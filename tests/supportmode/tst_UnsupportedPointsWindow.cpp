@@ -7,7 +7,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "support/MeshGenerators.h"
-#include "support/StlFile.h"
+#include "common/BinaryStl.h"
 #include "support/UnsupportedPoints.h"
 #include "view/WindowOpPara.h"
 

@@ -14,57 +14,40 @@ namespace {
 
 // Every variant writes the point size: with program point size on, a
 // shader that leaves it unwritten draws points of undefined size.
-const char* const areaSelectPntsRenderPrimitiveVertexShader = R"(#version 130
-in vec4 vertex;
-out vec3 vert;
-uniform mat4 projMatrix;
-uniform mat4 mvMatrix;
-uniform mat4 modelMatrix;
-uniform float pointSize;
-void main()
-{
-    vec4 world = modelMatrix * vertex;
-    vert = world.xyz;
-    gl_Position = projMatrix * mvMatrix * world;
-    gl_PointSize = pointSize;
-}
-)";
+#define AREA_SELECT_PNTS_SIZE_GLSL "    gl_PointSize = pointSize;\n"
+
+const char* const areaSelectPntsRenderPrimitiveVertexShader = "#version 130\n"
+                                                              "in vec4 vertex;\n"
+                                                              "out vec3 vert;\n" VOLMIRAX_PICK_VIEW_UNIFORMS_GLSL
+                                                              "uniform float pointSize;\n"
+                                                              "void main()\n"
+                                                              "{\n" VOLMIRAX_PICK_PLACE_CORNER_GLSL
+                                                              VOLMIRAX_PICK_PROJECT_CORNER_GLSL AREA_SELECT_PNTS_SIZE_GLSL
+                                                              "}\n";
 
 const char* const areaSelectPntsRenderVertexIdVertexShader = "#version 130\n"
                                                              "in vec4 vertex;\n"
                                                              "out vec3 vert;\n"
-                                                             "flat out vec4 pass_Color;\n"
-                                                             "uniform mat4 projMatrix;\n"
-                                                             "uniform mat4 mvMatrix;\n"
-                                                             "uniform mat4 modelMatrix;\n"
+                                                             "flat out vec4 pass_Color;\n" VOLMIRAX_PICK_VIEW_UNIFORMS_GLSL
                                                              "uniform float pointSize;\n"
                                                              "uniform int pickingVertexBaseID;\n" VOLMIRAX_PICK_COLOUR_GLSL
                                                              "void main()\n"
-                                                             "{\n"
-                                                             "    vec4 world = modelMatrix * vertex;\n"
-                                                             "    vert = world.xyz;\n"
+                                                             "{\n" VOLMIRAX_PICK_PLACE_CORNER_GLSL
                                                              "    pass_Color = pickColour(gl_VertexID + pickingVertexBaseID);\n"
-                                                             "    gl_Position = projMatrix * mvMatrix * world;\n"
-                                                             "    gl_PointSize = pointSize;\n"
+                                                             VOLMIRAX_PICK_PROJECT_CORNER_GLSL AREA_SELECT_PNTS_SIZE_GLSL
                                                              "}\n";
 
 const char* const areaSelectPntsRenderHalvesVertexShader = "#version 130\n"
                                                            "in vec4 vertex;\n"
                                                            "in vec2 vertexId;\n"
                                                            "out vec3 vert;\n"
-                                                           "out vec4 pass_Color;\n"
-                                                           "uniform mat4 projMatrix;\n"
-                                                           "uniform mat4 mvMatrix;\n"
-                                                           "uniform mat4 modelMatrix;\n"
+                                                           "out vec4 pass_Color;\n" VOLMIRAX_PICK_VIEW_UNIFORMS_GLSL
                                                            "uniform float pointSize;\n"
                                                            "uniform vec2 pickingVertexBaseID;\n" VOLMIRAX_PICK_HALVES_GLSL
                                                            "void main()\n"
-                                                           "{\n"
-                                                           "    vec4 world = modelMatrix * vertex;\n"
-                                                           "    vert = world.xyz;\n"
+                                                           "{\n" VOLMIRAX_PICK_PLACE_CORNER_GLSL
                                                            "    pass_Color = pickColourHalves(addHalves(vertexId, pickingVertexBaseID));\n"
-                                                           "    gl_Position = projMatrix * mvMatrix * world;\n"
-                                                           "    gl_PointSize = pointSize;\n"
+                                                           VOLMIRAX_PICK_PROJECT_CORNER_GLSL AREA_SELECT_PNTS_SIZE_GLSL
                                                            "}\n";
 
 } // namespace

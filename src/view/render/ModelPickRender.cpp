@@ -13,36 +13,24 @@
 namespace {
 
 // Geometry-capable drivers: the triangle is the rasterised primitive.
-const char* const modelPickRenderPrimitiveVertexShader = R"(#version 130
-in vec4 vertex;
-out vec3 vert;
-uniform mat4 projMatrix;
-uniform mat4 mvMatrix;
-uniform mat4 modelMatrix;
-void main()
-{
-    vec4 world = modelMatrix * vertex;
-    vert = world.xyz;
-    gl_Position = projMatrix * mvMatrix * world;
-}
-)";
+const char* const modelPickRenderPrimitiveVertexShader = "#version 130\n"
+                                                         "in vec4 vertex;\n"
+                                                         "out vec3 vert;\n" VOLMIRAX_PICK_VIEW_UNIFORMS_GLSL
+                                                         "void main()\n"
+                                                         "{\n" VOLMIRAX_PICK_PLACE_CORNER_GLSL VOLMIRAX_PICK_PROJECT_CORNER_GLSL
+                                                         "}\n";
 
 // Per-corner drawing: three consecutive vertices are one triangle.
 const char* const modelPickRenderVertexIdVertexShader = "#version 130\n"
                                                         "in vec4 vertex;\n"
                                                         "in vec3 normal;\n"
                                                         "out vec3 vert;\n"
-                                                        "flat out vec4 pass_Color;\n"
-                                                        "uniform mat4 projMatrix;\n"
-                                                        "uniform mat4 mvMatrix;\n"
-                                                        "uniform mat4 modelMatrix;\n"
+                                                        "flat out vec4 pass_Color;\n" VOLMIRAX_PICK_VIEW_UNIFORMS_GLSL
                                                         "uniform int pickingVertexBaseID;\n" VOLMIRAX_PICK_COLOUR_GLSL
                                                         "void main()\n"
-                                                        "{\n"
-                                                        "    vec4 world = modelMatrix * vertex;\n"
-                                                        "    vert = world.xyz;\n"
+                                                        "{\n" VOLMIRAX_PICK_PLACE_CORNER_GLSL
                                                         "    pass_Color = pickColour(gl_VertexID / 3 + pickingVertexBaseID);\n"
-                                                        "    gl_Position = projMatrix * mvMatrix * world;\n"
+                                                        VOLMIRAX_PICK_PROJECT_CORNER_GLSL
                                                         "}\n";
 
 // No integers in the shaders: the corner index comes as the vertexId halves
@@ -52,17 +40,12 @@ const char* const modelPickRenderHalvesVertexShader = "#version 130\n"
                                                       "in vec3 normal;\n"
                                                       "in vec2 vertexId;\n"
                                                       "out vec3 vert;\n"
-                                                      "out vec4 pass_Color;\n"
-                                                      "uniform mat4 projMatrix;\n"
-                                                      "uniform mat4 mvMatrix;\n"
-                                                      "uniform mat4 modelMatrix;\n"
+                                                      "out vec4 pass_Color;\n" VOLMIRAX_PICK_VIEW_UNIFORMS_GLSL
                                                       "uniform vec2 pickingVertexBaseID;\n" VOLMIRAX_PICK_HALVES_GLSL
                                                       "void main()\n"
-                                                      "{\n"
-                                                      "    vec4 world = modelMatrix * vertex;\n"
-                                                      "    vert = world.xyz;\n"
+                                                      "{\n" VOLMIRAX_PICK_PLACE_CORNER_GLSL
                                                       "    pass_Color = pickColourHalves(addHalves(thirdOfHalves(vertexId), pickingVertexBaseID));\n"
-                                                      "    gl_Position = projMatrix * mvMatrix * world;\n"
+                                                      VOLMIRAX_PICK_PROJECT_CORNER_GLSL
                                                       "}\n";
 
 } // namespace

@@ -31,3 +31,17 @@
     "    return vec4(mod(id.y, 256.0), floor(id.y / 256.0), mod(id.x, 256.0),\n"              \
     "                floor(id.x / 256.0)) / 255.0;\n"                                          \
     "}\n"
+
+// The vertex stage every pick program shares: the corner placed in the world
+// (vert, for the visible-height clip) and projected. A pick shader pastes the
+// uniforms among its declarations and the two statements around its own.
+#define VOLMIRAX_PICK_VIEW_UNIFORMS_GLSL                                                       \
+    "uniform mat4 projMatrix;\n"                                                               \
+    "uniform mat4 mvMatrix;\n"                                                                 \
+    "uniform mat4 modelMatrix;\n"
+
+#define VOLMIRAX_PICK_PLACE_CORNER_GLSL                                                        \
+    "    vec4 world = modelMatrix * vertex;\n"                                                 \
+    "    vert = world.xyz;\n"
+
+#define VOLMIRAX_PICK_PROJECT_CORNER_GLSL "    gl_Position = projMatrix * mvMatrix * world;\n"

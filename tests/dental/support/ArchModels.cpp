@@ -1,10 +1,5 @@
 #include "dental/support/ArchModels.h"
 
-#include <QCoreApplication>
-#include <QDataStream>
-#include <QFile>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QVector2D>
 #include <QVector3D>
 
@@ -14,11 +9,12 @@
 #include <cmath>
 #include <vector>
 
+#include "common/BinaryStl.h"
 #include "common/ModelBuilding.h"
+#include "common/SceneModels.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "jobs/JobSequence.h"
 
 namespace archmodels {
 
@@ -246,24 +242,10 @@ Model* addToothedArch(float radius, float arm, int teeth)
 
 bool writeToothedArchStl(const QString& path, float radius, float arm, int teeth)
 {
-    const std::vector<std::array<QVector3D, 3>> tris = outward(toothedArchTriangles(radius, arm, teeth), SIZE_MAX);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    const QByteArray header(80, ' ');
-    out.writeRawData(header.constData(), header.size());
-    out << quint32(tris.size());
-    for (const auto& t : tris) {
-        const QVector3D n = QVector3D::normal(t[0], t[1], t[2]);
-        out << n.x() << n.y() << n.z();
-        for (const QVector3D& v : t)
-            out << v.x() << v.y() << v.z();
-        out << quint16(0);
-    }
-    return out.status() == QDataStream::Ok;
+    std::vector<QVector3D> corners;
+    for (const auto& t : outward(toothedArchTriangles(radius, arm, teeth), SIZE_MAX))
+        corners.insert(corners.end(), t.begin(), t.end());
+    return writeBinaryStl(path, corners);
 }
 
 float distanceFromArchMiddle(float radius, float arm, const QVector2D& p)
@@ -330,21 +312,7 @@ int liveTriangles(Model* model)
 
 bool waitForJobs(int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (JobSequence::getInstance()->isIdle()) {
-            for (int i = 0; i < 5; ++i) {
-                QCoreApplication::sendPostedEvents();
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                QThread::msleep(2);
-            }
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return true;
-        }
-    }
-    return false;
+    return scenemodels::waitForJobsAndDoneSlots(timeoutMs);
 }
 
 void clear()

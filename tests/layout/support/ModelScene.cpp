@@ -1,9 +1,6 @@
 #include "layout/support/ModelScene.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMatrix4x4>
-#include <QThread>
 
 #include <cfloat>
 #include <cmath>
@@ -13,7 +10,6 @@
 #include "common/SceneModels.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
-#include "jobs/JobSequence.h"
 #include "view/WindowOpPara.h"
 
 namespace modelscene {
@@ -101,23 +97,7 @@ void clear()
 
 bool waitForJobs(int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (JobSequence::getInstance()->isIdle()) {
-            // The done slots arrive as queued calls after the queue is idle.
-            for (int i = 0; i < 5; ++i) {
-                QCoreApplication::sendPostedEvents();
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                QThread::msleep(2);
-            }
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return true;
-        }
-        QThread::msleep(2);
-    }
-    return false;
+    return scenemodels::waitForJobsAndDoneSlots(timeoutMs);
 }
 
 double volume(Model* model)

@@ -1,10 +1,17 @@
-#include "StlFile.h"
+#pragma once
 
 #include <QByteArray>
 #include <QDataStream>
 #include <QFile>
+#include <QString>
+#include <QVector3D>
 
-bool writeBinaryStl(const QString& path, const std::vector<QVector3D>& triangles)
+#include <vector>
+
+// Writes triangles (three corners each, in order) as a binary STL file, the
+// normals from the winding, for the tests that open a model of their own;
+// false when the file cannot be written.
+inline bool writeBinaryStl(const QString& path, const std::vector<QVector3D>& triangles)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
