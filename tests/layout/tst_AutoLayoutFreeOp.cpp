@@ -1,9 +1,18 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cmath>
+#include <QMatrix4x4>
+#include <QMutexLocker>
+#include <QThread>
 
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "core/GuiRenderLock.h"
+#include "core/MeshElement.h"
 #include "core/Model.h"
+#include "core/ViewStatePort.h"
 #include "core/ModelSet.h"
 #include "common/JobThreadGate.h"
 #include "layout/AutoLayoutFreeOp.h"
@@ -19,7 +28,19 @@ QVector3D pos(Model* m)
     return m->_m_position;
 }
 
-// Placed footprints of two models are apart by at least gap.
+// What a frame draws of a model: its placement, and its vertices as the
+// render pass reads them, under the model's lock.
+QVector<float> drawnOf(const Model* m)
+{
+    QMatrix4x4 placement;
+    m->getModelMatrix(placement);
+    QVector<float> drawn(placement.constData(), placement.constData() + 16);
+    QMutexLocker lock(&m->_m_mutex);
+    for (const MeshElement* element : m->_m_mesh.elements)
+        for (const QVector3D& v : element->_m_vertexDat)
+            drawn << v.x() << v.y() << v.z();
+    return drawn;
+}
 } // namespace
 
 class TestAutoLayoutFreeOp : public QObject
@@ -42,6 +63,7 @@ private slots:
     void fitNoteGoesOnceAllFit_data();
     void fitNoteGoesOnceAllFit();
     void archesAreTurnedToNest();
+    void frameNeverSeesTheBakeHalfDone();
 
 private:
     Model* a = nullptr;
@@ -275,6 +297,41 @@ void TestAutoLayoutFreeOp::archesAreTurnedToNest()
     QVERIFY(lo1.y() < hi2.y() && lo2.y() < hi1.y());
     ToolsProxy::getInstance()->undoOperation();
     QVERIFY(u1->_m_rotationMatrix.isIdentity() && u2->_m_rotationMatrix.isIdentity());
+}
+
+// A layout bakes a scaled model into its mesh on the way: a frame, which
+// holds the render mutex, sees the model before or after the bake, never a
+// mesh already scaled under a placement that still scales it.
+void TestAutoLayoutFreeOp::frameNeverSeesTheBakeHalfDone()
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> framesDrawn{0};
+    std::atomic<int> changedInFrame{0};
+    std::thread frames([&] {
+        while (!stop) {
+            {
+                QMutexLocker frame(&ViewStatePort::renderMutex());
+                const QVector<float> start = drawnOf(a);
+                QThread::yieldCurrentThread();
+                if (drawnOf(a) != start)
+                    ++changedInFrame;
+            }
+            ++framesDrawn;
+            QThread::yieldCurrentThread();
+        }
+    });
+    for (int round = 0; round < 40; ++round) {
+        {
+            GuiRenderLock lock;
+            a->_m_scale = round % 2 == 0 ? Vec3d(1.5, 1.5, 1.5) : Vec3d(1 / 1.5, 1 / 1.5, 1 / 1.5);
+        }
+        ToolsProxy::getInstance()->doOperation("autoLayout", "method", "Centered");
+        QVERIFY(modelscene::waitForJobs());
+    }
+    stop = true;
+    frames.join();
+    QVERIFY(framesDrawn.load() > 0);
+    QCOMPARE(changedInFrame.load(), 0);
 }
 
 QTEST_MAIN(TestAutoLayoutFreeOp)
