@@ -142,6 +142,8 @@ private:
     int dedupReserveSize_() const;
     void restoreElement_(int element, const SimpleVertexBackup& record);
     void deleteAddedElements_(const SimpleVertexBackup& record);
-    template <typename Visit>
-    void forEachUsedVertex_(Visit visit) const;
+    // The fold of every used vertex of every element, joined in element
+    // order (see UsedVertexFold).
+    template <typename State, typename Visit, typename Join>
+    State foldUsedVertices_(const State& start, Visit visit, Join join) const;
 };

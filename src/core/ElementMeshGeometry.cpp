@@ -5,7 +5,9 @@
 #include "core/Hash.h"
 #include "core/MeshElement.h"
 #include "core/MeshIterator.h"
+#include "core/ParallelParts.h"
 #include "core/SliceTri.h"
+#include "core/UsedVertexFold.h"
 
 #include <QMatrix4x4>
 #include <QQuaternion>
@@ -13,6 +15,9 @@
 #include <cmath>
 
 namespace {
+
+// Vertices a thread is worth starting for.
+const long long kVerticesPerPart = 1 << 17;
 
 void swapLastTwoCorners(MeshElement* element)
 {
@@ -29,17 +34,13 @@ bool isOrigin(const QVector3D& t)
 
 } // namespace
 
-template <typename Visit>
-void ElementMesh::forEachUsedVertex_(Visit visit) const
+template <typename State, typename Visit, typename Join>
+State ElementMesh::foldUsedVertices_(const State& start, Visit visit, Join join) const
 {
-    QVector<char> used;
-    for (const MeshElement* element : elements) {
-        element->markUsedVertices(&used);
-        const QVector3D* v = element->_m_vertexDat.constData();
-        for (int i = 0; i < used.size(); ++i)
-            if (used[i])
-                visit(v[i]);
-    }
+    State result = start;
+    for (const MeshElement* element : elements)
+        join(result, UsedVertexFold(*element).fold(start, visit, join));
+    return result;
 }
 
 void ElementMesh::transform(const QMatrix4x4& m, ElementMesh* target)
@@ -99,9 +100,17 @@ void ElementMesh::rotateZ(double angle)
 
 void ElementMesh::translate(const QVector3D& d)
 {
-    for (MeshElement* element : elements)
-        for (QVector3D& v : element->_m_vertexDat)
-            v += d;
+    for (MeshElement* element : elements) {
+        QVector3D* v = element->_m_vertexDat.data();
+        const int n = element->_m_vertexDat.size();
+        const int parts = ParallelParts::partsFor(n, kVerticesPerPart);
+        ParallelParts::run(parts, [&](int part) {
+            for (int i = int(ParallelParts::partBegin(n, parts, part)),
+                     end = int(ParallelParts::partBegin(n, parts, part + 1));
+                 i < end; ++i)
+                v[i] += d;
+        });
+    }
 }
 
 void ElementMesh::translateZ(float dz)
@@ -132,50 +141,74 @@ void ElementMesh::reverseNormals()
         swapLastTwoCorners(element);
 }
 
-QVector3D ElementMesh::boundingBox(QVector3D* min, QVector3D* max) const
+namespace {
+
+struct Bounds
 {
-    QVector3D lo(FLT_MAX, FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX, -FLT_MAX);
-    forEachUsedVertex_([&](const QVector3D& v) {
+    QVector3D lo{FLT_MAX, FLT_MAX, FLT_MAX};
+    QVector3D hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+
+    void add(const QVector3D& v)
+    {
         for (int a = 0; a < 3; ++a) {
             lo[a] = std::min(lo[a], v[a]);
             hi[a] = std::max(hi[a], v[a]);
         }
-    });
-    if (min)
-        *min = lo;
-    if (max)
-        *max = hi;
-    return hi - lo;
+    }
+    void join(const Bounds& later)
+    {
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], later.lo[a]);
+            hi[a] = std::max(hi[a], later.hi[a]);
+        }
+    }
+    QVector3D size(QVector3D* min, QVector3D* max) const
+    {
+        if (min)
+            *min = lo;
+        if (max)
+            *max = hi;
+        return hi - lo;
+    }
+};
+
+void joinBounds(Bounds& into, const Bounds& later)
+{
+    into.join(later);
+}
+
+} // namespace
+
+QVector3D ElementMesh::boundingBox(QVector3D* min, QVector3D* max) const
+{
+    const Bounds bounds =
+        foldUsedVertices_(Bounds(), [](Bounds& b, const QVector3D& v) { b.add(v); }, joinBounds);
+    return bounds.size(min, max);
 }
 
 QVector3D ElementMesh::boundingBoxTransformed(const QMatrix4x4& m, QVector3D* min, QVector3D* max) const
 {
     if (m.isIdentity())
         return boundingBox(min, max);
-    QVector3D lo(FLT_MAX, FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX, -FLT_MAX);
-    forEachUsedVertex_([&](const QVector3D& v) {
+    const auto visit = [&m](Bounds& b, const QVector3D& v) {
         for (int a = 0; a < 3; ++a) {
             const float mapped = m(a, 0) * v.x() + m(a, 1) * v.y() + m(a, 2) * v.z();
-            lo[a] = std::min(lo[a], mapped);
-            hi[a] = std::max(hi[a], mapped);
+            b.lo[a] = std::min(b.lo[a], mapped);
+            b.hi[a] = std::max(b.hi[a], mapped);
         }
-    });
-    if (min)
-        *min = lo;
-    if (max)
-        *max = hi;
-    return hi - lo;
+    };
+    return foldUsedVertices_(Bounds(), visit, joinBounds).size(min, max);
 }
 
 float ElementMesh::minZTransformed(const QMatrix4x4& m) const
 {
-    float lowest = FLT_MAX;
-    forEachUsedVertex_([&](const QVector3D& v) {
+    const auto visit = [&m](float& lowest, const QVector3D& v) {
         const float z = m(2, 0) * v.x() + m(2, 1) * v.y() + m(2, 2) * v.z() + m(2, 3);
         const float w = m(3, 0) * v.x() + m(3, 1) * v.y() + m(3, 2) * v.z() + m(3, 3);
         lowest = std::min(lowest, z / w);
-    });
-    return lowest;
+    };
+    const auto join = [](float& lowest, float later) { lowest = std::min(lowest, later); };
+    return foldUsedVertices_(FLT_MAX, visit, join);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,13 +94,16 @@ std::unique_ptr<int[]> dealToShards(const QVector3D* corners, const Split& split
     return order;
 }
 
-// words[i] := the first corner with the position of corner i.
-void findFirstCorners(const QVector3D* corners, const Split& split, const int* order,
-                      const std::vector<int>& shardStart, uint32_t* words)
+// words[i] := the first corner with the position of corner i. Returns the
+// number of distinct positions.
+int findFirstCorners(const QVector3D* corners, const Split& split, const int* order,
+                     const std::vector<int>& shardStart, uint32_t* words)
 {
     std::atomic<int> nextShard{0};
+    std::atomic<int> distinct{0};
     ParallelParts::run(split.parts, [&](int) {
         VertexIndexTable firsts;
+        int mine = 0;
         for (int s = nextShard++; s < kShards; s = nextShard++) {
             const int begin = shardStart[size_t(s)], end = shardStart[size_t(s) + 1];
             firsts.removeAll();
@@ -112,9 +116,25 @@ void findFirstCorners(const QVector3D* corners, const Split& split, const int* o
                 __builtin_prefetch(words + ahead, 1);
                 const int i = order[k];
                 words[i] = uint32_t(firsts.findOrInsert(VertexKey::ofPosition(corners[i]), i));
+                mine += words[i] == uint32_t(i);
             }
         }
+        distinct += mine;
     });
+    return distinct;
+}
+
+// Runs `work` with `fill` beside it on a thread of its own where the job is
+// split at all: zero-filling a large array is serial, and hidden so behind
+// work that needs no part of it.
+void besideFilling(const Split& split, const std::function<void()>& work, const std::function<void()>& fill)
+{
+    if (split.parts == 1) {
+        fill();
+        work();
+        return;
+    }
+    ParallelParts::run(2, [&](int part) { part == 0 ? work() : fill(); });
 }
 
 } // namespace
@@ -124,23 +144,28 @@ void ExactVertexMerge::merge(const QVector3D* corners, int count, QVector<QVecto
 {
     const Split split{count, ParallelParts::partsFor(count, kCornersPerPart)};
     std::vector<int> shardStart;
-    std::unique_ptr<int[]> order = dealToShards(corners, split, shardStart);
-    resizeOnLargePages(words, count);
+    std::unique_ptr<int[]> order;
+    besideFilling(split, [&] { order = dealToShards(corners, split, shardStart); },
+                  [&] { resizeOnLargePages(words, count); });
     uint32_t* word = words.data();
-    findFirstCorners(corners, split, order.get(), shardStart, word);
+    const int distinct = findFirstCorners(corners, split, order.get(), shardStart, word);
 
     // A corner that is its own first corner brings a new vertex; `order`
     // is free now and holds the vertex number of each such corner.
     std::vector<int> fresh(size_t(split.parts) + 1, 0);
-    ParallelParts::run(split.parts, [&](int part) {
-        int n = 0;
-        for (int i = split.begin(part), end = split.begin(part + 1); i < end; ++i)
-            n += word[i] == uint32_t(i);
-        fresh[size_t(part) + 1] = n;
-    });
+    besideFilling(
+        split,
+        [&] {
+            ParallelParts::run(split.parts, [&](int part) {
+                int n = 0;
+                for (int i = split.begin(part), end = split.begin(part + 1); i < end; ++i)
+                    n += word[i] == uint32_t(i);
+                fresh[size_t(part) + 1] = n;
+            });
+        },
+        [&] { resizeOnLargePages(vertices, distinct); });
     for (int part = 0; part < split.parts; ++part)
         fresh[size_t(part) + 1] += fresh[size_t(part)];
-    resizeOnLargePages(vertices, fresh[size_t(split.parts)]);
     QVector3D* vertex = vertices.data();
     ParallelParts::run(split.parts, [&](int part) {
         int v = fresh[size_t(part)];

@@ -38,6 +38,7 @@ private slots:
     void reverseNormals();
     void boundingBoxOfUsedVertices();
     void transformedBounds();
+    void largeElementBoundsAsOneByOne();
     void lowestVertices_data();
     void lowestVertices();
     void lowestVerticesAcrossElements();
@@ -178,6 +179,43 @@ void TestMeshGeometry::transformedBounds()
     QCOMPARE(mesh.minZTransformed(p), 0.0f);
     ElementMesh empty;
     QCOMPARE(empty.minZTransformed(m), FLT_MAX);
+}
+
+// Bounds of an element large enough to be folded on several threads are
+// those of folding its used vertices one by one, to the bit: the first of
+// equal values stays (here a +0 before many -0, a -0 before many +0) and
+// vertices no word names play no part wherever they lie.
+void TestMeshGeometry::largeElementBoundsAsOneByOne()
+{
+    const int triangles = 200000;
+    MeshGenerators::TriangleList list;
+    list.reserve(size_t(triangles) * 3);
+    for (int t = 0; t < triangles; ++t) {
+        const float z = t == 0 ? 0.0f : -0.0f;
+        const float y = t == 0 ? -0.0f : 0.0f;
+        const float x = float(t);
+        list.insert(list.end(), {QVector3D(x, y, z), QVector3D(x + 0.5f, y - 1.0f, z + 1.0f),
+                                 QVector3D(x, y - 2.0f, z + 2.0f)});
+    }
+    ElementMesh mesh;
+    MeshGenerators::addTo(mesh, list);
+    QCOMPARE(mesh.elements.size(), 1);
+    QVector<QVector3D>& vertices = mesh.elements[0]->_m_vertexDat;
+    const int used = vertices.size();
+    vertices.insert(used / 2, QVector3D(-1e9f, 1e9f, -1e9f)); // named by no index word
+    for (uint32_t& word : mesh.elements[0]->_m_indexDat)
+        if ((word & MeshElement::vertexMask) >= uint32_t(used / 2))
+            ++word;
+    vertices.append(QVector3D(1e9f, -1e9f, 1e9f));
+
+    QVector3D lo, hi;
+    mesh.boundingBox(&lo, &hi);
+    const QVector3D expectedLo(0.0f, -2.0f, 0.0f), expectedHi(float(triangles - 1) + 0.5f, -0.0f, 2.0f);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(&lo), sizeof lo),
+             QByteArray(reinterpret_cast<const char*>(&expectedLo), sizeof expectedLo));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(&hi), sizeof hi),
+             QByteArray(reinterpret_cast<const char*>(&expectedHi), sizeof expectedHi));
+    QVERIFY(!std::signbit(mesh.minZTransformed(QMatrix4x4())));
 }
 
 void TestMeshGeometry::lowestVertices_data()
