@@ -92,6 +92,10 @@ void TestFileManagerReveal::initTestCase()
 
 void TestFileManagerReveal::cleanupTestCase()
 {
+    // The bus thread closes a connection later and then still touches the
+    // objects registered on it; the stand-in dies with this test object, so
+    // it leaves the bus here first.
+    QDBusConnection(kFileManagerBus).unregisterObject(FileManagerReveal::objectPath);
     QDBusConnection::disconnectFromBus(kRevealBus);
     QDBusConnection::disconnectFromBus(kFileManagerBus);
     if (bus.state() != QProcess::NotRunning) {

@@ -149,7 +149,7 @@ void TestSupportCtrlPickWindow::ctrlPickLeavesEarlierPicksAsTheyAre()
     program.click(program.item("supportEditButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("edit"));
     clickWhenPicked_(left, Qt::NoModifier);
-    QTRY_VERIFY(group_()->selection.contains(left));
+    QTRY_VERIFY(renderLocked([&] { return group_()->selection.contains(left); }));
     QTRY_VERIFY(std::fabs(para->supportMiddleDiameter - thin) < 1e-6);
     clickWhenPicked_(right, Qt::ControlModifier);
     QTRY_VERIFY(renderLocked([&] { return editor->editSelection.value(model->_m_id).contains(left); }));
