@@ -86,7 +86,8 @@ void TestSupportCtrlPickWindow::clickWhenPicked_(const SupportPart* pillar, Qt::
     };
     // The pick made where the mouse moved answers, not one of the other support.
     const QPoint at = program.hoverUntil([&] { return modelScreenPoint(program, model, local); }, picked);
-    QVERIFY2(at.x() >= 0, qPrintable(QString("part %1 face %2").arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex)));
+    const QString pick = renderLocked([&] { return QString("part %1 face %2").arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex); });
+    QVERIFY2(at.x() >= 0, qPrintable(pick));
     QTest::mouseClick(program.window(), Qt::LeftButton, keys, at);
 }
 

@@ -79,8 +79,12 @@ void TestSupportModeWindow::clickWhenPicked_(const QVector3D& local, const std::
 {
     const QPoint at = program.hoverUntil([&] { return screenPointOf_(local); }, picked, 30000);
     const WindowOpPara* view = WindowOpPara::getInstance();
-    QVERIFY2(at.x() >= 0, qPrintable(QString("hover %1 model %2 part %3 face %4 at %5,%6").arg(view->isHoverModel)
-        .arg(view->hoveredModelIndex).arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex).arg(at.x()).arg(at.y())));
+    // The render pass writes the hover pick: the message reads it under its lock.
+    const QString pick = renderLocked([&] {
+        return QString("hover %1 model %2 part %3 face %4 at %5,%6").arg(view->isHoverModel)
+            .arg(view->hoveredModelIndex).arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex).arg(at.x()).arg(at.y());
+    });
+    QVERIFY2(at.x() >= 0, qPrintable(pick));
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
