@@ -92,6 +92,11 @@ void TestFileManagerReveal::initTestCase()
 
 void TestFileManagerReveal::cleanupTestCase()
 {
+    // The bus thread closes a connection later and then still reads the
+    // objects connected to it; the stand-in dies with this test object, so
+    // it leaves the bus and drops its connections here first.
+    QDBusConnection(kFileManagerBus).unregisterObject(FileManagerReveal::objectPath);
+    fileManager.disconnect();
     QDBusConnection::disconnectFromBus(kRevealBus);
     QDBusConnection::disconnectFromBus(kFileManagerBus);
     if (bus.state() != QProcess::NotRunning) {

@@ -83,8 +83,11 @@ void TestHandAddWindow::hoverUntil_(const QVector3D& local, const std::function<
 {
     lastHover = program.hoverUntil([&] { return screenPointOf_(local); }, picked);
     const WindowOpPara* view = WindowOpPara::getInstance();
-    QVERIFY2(lastHover.x() >= 0, qPrintable(QString("hover %1 model %2 part %3 face %4").arg(view->isHoverModel)
-        .arg(view->hoveredModelIndex).arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex)));
+    const QString pick = renderLocked([&] {
+        return QString("hover %1 model %2 part %3 face %4").arg(view->isHoverModel)
+            .arg(view->hoveredModelIndex).arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex);
+    });
+    QVERIFY2(lastHover.x() >= 0, qPrintable(pick));
 }
 
 void TestHandAddWindow::clickWhenPicked_(const QVector3D& local, const std::function<bool()>& picked, bool twice)

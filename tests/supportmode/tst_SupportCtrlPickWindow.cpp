@@ -86,7 +86,8 @@ void TestSupportCtrlPickWindow::clickWhenPicked_(const SupportPart* pillar, Qt::
     };
     // The pick made where the mouse moved answers, not one of the other support.
     const QPoint at = program.hoverUntil([&] { return modelScreenPoint(program, model, local); }, picked);
-    QVERIFY2(at.x() >= 0, qPrintable(QString("part %1 face %2").arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex)));
+    const QString pick = renderLocked([&] { return QString("part %1 face %2").arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex); });
+    QVERIFY2(at.x() >= 0, qPrintable(pick));
     QTest::mouseClick(program.window(), Qt::LeftButton, keys, at);
 }
 
@@ -149,7 +150,7 @@ void TestSupportCtrlPickWindow::ctrlPickLeavesEarlierPicksAsTheyAre()
     program.click(program.item("supportEditButton"));
     QTRY_COMPARE(editor->state, QStringLiteral("edit"));
     clickWhenPicked_(left, Qt::NoModifier);
-    QTRY_VERIFY(group_()->selection.contains(left));
+    QTRY_VERIFY(renderLocked([&] { return group_()->selection.contains(left); }));
     QTRY_VERIFY(std::fabs(para->supportMiddleDiameter - thin) < 1e-6);
     clickWhenPicked_(right, Qt::ControlModifier);
     QTRY_VERIFY(renderLocked([&] { return editor->editSelection.value(model->_m_id).contains(left); }));

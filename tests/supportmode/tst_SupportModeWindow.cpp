@@ -47,6 +47,8 @@ private:
     int partCount_(bool raft) const;
     int supportCount_() const { return partCount_(false); }
     int raftCount_() const { return partCount_(true); }
+    // Undo steps the editor holds, read under its undo lock.
+    int recordCount_() const;
     // Parts of the last undo step that is done.
     int lastRecordSize_() const;
     int countOfType_(int type) const;
@@ -77,8 +79,12 @@ void TestSupportModeWindow::clickWhenPicked_(const QVector3D& local, const std::
 {
     const QPoint at = program.hoverUntil([&] { return screenPointOf_(local); }, picked, 30000);
     const WindowOpPara* view = WindowOpPara::getInstance();
-    QVERIFY2(at.x() >= 0, qPrintable(QString("hover %1 model %2 part %3 face %4 at %5,%6").arg(view->isHoverModel)
-        .arg(view->hoveredModelIndex).arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex).arg(at.x()).arg(at.y())));
+    // The render pass writes the hover pick: the message reads it under its lock.
+    const QString pick = renderLocked([&] {
+        return QString("hover %1 model %2 part %3 face %4 at %5,%6").arg(view->isHoverModel)
+            .arg(view->hoveredModelIndex).arg(view->hoveredSupportIndex).arg(view->hoveredFaceIndex).arg(at.x()).arg(at.y());
+    });
+    QVERIFY2(at.x() >= 0, qPrintable(pick));
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
@@ -97,6 +103,13 @@ void TestSupportModeWindow::clickSupportAt_(const QVector3D& local)
 int TestSupportModeWindow::partCount_(bool raft) const
 {
     return scenemodels::supportPartCount(model, raft);
+}
+
+int TestSupportModeWindow::recordCount_() const
+{
+    SupportSet* editor = SupportSet::getInstance();
+    std::lock_guard<std::recursive_mutex> lock(editor->undoMutex);
+    return int(editor->undoRecords.size());
 }
 
 int TestSupportModeWindow::lastRecordSize_() const
@@ -158,12 +171,12 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     // Two clicks on the underside, two supports the engine's placer builds,
     // one undo step each.
     clickModelAt_(under + QVector3D(-size.x() / 6, 0, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(renderLocked([&] { return int(editor->undoRecords.size()); }), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(recordCount_(), 1, 5000);
     const int firstSupport = lastRecordSize_();
     QVERIFY(firstSupport > 0);
     QCOMPARE(supportCount_(), firstSupport);
     clickModelAt_(under + QVector3D(size.x() / 6, size.y() / 6, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(int(editor->undoRecords.size()), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(recordCount_(), 2, 5000);
     const int twoSupports = firstSupport + lastRecordSize_();
     QCOMPARE(supportCount_(), twoSupports);
     QTRY_COMPARE(program.item("supportCountLabel")->property("text").toString(),
@@ -204,7 +217,7 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QCOMPARE(supportCount_(), twoSupports);
     clickWhenPicked_(third, [&] { return !previewed->pendingAdded.empty(); });
     QTRY_VERIFY(renderLocked([&] { return previewed->pendingAdded.empty(); }));
-    QTRY_COMPARE(renderLocked([&] { return int(editor->undoRecords.size()); }), 3);
+    QTRY_COMPARE(recordCount_(), 3);
     QCOMPARE(supportCount_(), twoSupports + lastRecordSize_());
     program.click(program.item("supportUndoButton"));
     QTRY_COMPARE(supportCount_(), twoSupports);
@@ -230,7 +243,7 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QTRY_COMPARE(editor->state, QStringLiteral("delete"));
     clickSupportAt_(pillarMiddle);
     QTRY_VERIFY(renderLocked([&] { return !editor->findSupportGroup(model->_m_id)->selection.isEmpty(); }));
-    const int marked = editor->findSupportGroup(model->_m_id)->selection.size();
+    const int marked = renderLocked([&] { return editor->findSupportGroup(model->_m_id)->selection.size(); });
     program.shot(QStringLiteral("support-marked.png"));
     program.click(program.item("supportDeleteButton"));
     QTRY_COMPARE(supportCount_(), twoSupports - marked);
@@ -288,7 +301,7 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QTRY_VERIFY(!program.item("supportModePanel")->isVisible());
     QCOMPARE(supportCount_(), twoSupports - bases);
     QCOMPARE(raftCount_(), 1);
-    QVERIFY(editor->undoRecords.empty());
+    QCOMPARE(recordCount_(), 0);
     program.shot(QStringLiteral("support-left.png"));
 }
 

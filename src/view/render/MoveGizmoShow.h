@@ -5,6 +5,8 @@
 #include <QVector3D>
 #include <QVector>
 
+#include <atomic>
+
 // The three-axis move gizmo of the support editor: up to three arrows (X
 // red, Y green, Z blue) from a point, drawn every frame into a pick picture
 // and on screen, so that a press can tell which arrow it hit. One per
@@ -27,10 +29,11 @@ public:
     // The arrow at that pixel of the last pick picture (device pixels).
     int axisAt(float x, float y);
 
-    // Guards everything but visible.
+    // Guards everything but visible, which the GUI thread sets and clears
+    // while the render thread reads it.
     QMutex mutex;
     QVector3D centre;
-    bool visible = false;
+    std::atomic<bool> visible{false};
     // One arrow along +X, three floats per corner.
     QVector<float> arrowMesh;
     QImage pickImage;
