@@ -1,8 +1,8 @@
 import QtQuick 2.15
 
 // Makes its window the first time `wanted` turns true and keeps it from
-// then on, as it was left: a window that most runs never open is not built
-// while the program starts.
+// then on, as it was left, so that start-up does not pay for a window the
+// user may never open.
 Loader {
     property bool wanted: false
     property bool opened: false
