@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QList>
 #include <QMutexLocker>
 #include <QThread>
 #include <QVector3D>
 
 #include "common/ModelBuilding.h"
+#include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
@@ -68,27 +68,15 @@ inline void removeModelsAndSupports()
     CurrentModelPara::getInstance()->updateCurrentModel(nullptr);
 }
 
-// Waits until the job queue is idle and the jobs' done slots have run; false
-// when the queue is still busy after timeoutMs.
+// Waits until the job queue is idle and the jobs' done slots have run, then
+// frees the jobs those slots let go; false when the queue is still busy
+// after timeoutMs.
 inline bool waitForJobsAndDoneSlots(int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (JobSequence::getInstance()->isIdle()) {
-            // The done slots arrive as queued calls after the queue is idle.
-            for (int i = 0; i < 5; ++i) {
-                QCoreApplication::sendPostedEvents();
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                QThread::msleep(2);
-            }
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return true;
-        }
-        QThread::msleep(2);
-    }
-    return false;
+    if (!ProgramUnderTest::waitIdle(timeoutMs))
+        return false;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
 }
 
 } // namespace scenemodels
