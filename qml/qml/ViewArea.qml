@@ -49,6 +49,15 @@ Item {
             onTapped: contextMenu.popup(eventPoint.position.x, eventPoint.position.y)
         }
     }
+    // The file keys of the view's table answer wherever the focus is, as the
+    // menus show them; keys a text field uses itself (Ctrl+A, Ctrl+V) stay
+    // with the field. The preview has keys of its own.
+    Shortcut { sequence: "Ctrl+S"; context: Qt.ApplicationShortcut; enabled: area.visible
+               onActivated: view.pressKey(Qt.Key_S, Qt.ControlModifier) }
+    Shortcut { sequence: "Ctrl+Shift+S"; context: Qt.ApplicationShortcut; enabled: area.visible
+               onActivated: view.pressKey(Qt.Key_S, Qt.ControlModifier | Qt.ShiftModifier) }
+    Shortcut { sequence: "Ctrl+O"; context: Qt.ApplicationShortcut; enabled: area.visible
+               onActivated: view.pressKey(Qt.Key_O, Qt.ControlModifier) }
     ViewContextMenu {
         id: contextMenu
         scene: view

@@ -67,6 +67,9 @@ public slots:
     void updateCursor() {}
     void handleWindowChanged(QQuickWindow* win);
 
+    // A key of the view's table pressed while another item has the focus
+    // (a text field, the model list): the window's shortcuts pass it on.
+    void pressKey(int key, int modifiers);
     void rightMenuSaveSlot();
     void rightMenuSaveAsSlot();
     void rightMenuSelModelSlot();

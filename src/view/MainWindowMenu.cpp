@@ -30,12 +30,17 @@ void setDisplaySwitches(bool wireframeOnly, bool triangleEdges)
 
 } // namespace
 
+void MainWindow::pressKey(int key, int modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    keyPressEvent(&press);
+}
+
 // Through the key table: Ctrl+S saves the project, with Shift as a new file.
 void MainWindow::sendSaveShortcut_(Qt::KeyboardModifiers modifiers)
 {
     MyFileDialog::getInstance()->saveSelectedOnly = true;
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_S, modifiers);
-    keyPressEvent(&press);
+    pressKey(Qt::Key_S, int(modifiers));
 }
 
 void MainWindow::rightMenuSaveSlot()

@@ -77,7 +77,7 @@ bool ProgramUnderTest::showWindow(const QSize& size)
     QQuickItem* notes = item(QStringLiteral("checkUpdatePanel"));
     if (notes && notes->isVisible()) {
         click(item(QStringLiteral("checkUpdateClose")));
-        if (!QTest::qWaitFor([notes] { return !notes->isVisible(); }, 5000))
+        if (!QTest::qWaitFor([notes] { return !notes->isVisible(); }, kWindowWaitMs))
             return false;
     }
     return true;
@@ -153,9 +153,9 @@ bool ProgramUnderTest::frames(int count)
 bool ProgramUnderTest::framesOf(QQuickWindow* window, int count)
 {
     for (int i = 0; i < count; ++i) {
-        // Bounded for a loaded machine, where a software-rendered frame
-        // of a million triangles took more than 20 s.
-        if (!FrameWait::nextFrame(window, 60000))
+        // Bounded as every window wait: on a loaded machine a
+        // software-rendered frame of a million triangles took more than 20 s.
+        if (!FrameWait::nextFrame(window, kWindowWaitMs))
             return false;
     }
     return true;
@@ -311,17 +311,17 @@ bool ProgramUnderTest::startAndSlice(const QStringList& files)
         QQuickItem* found = item(QLatin1String(name));
         return found && found->isVisible();
     };
-    if (!QTest::qWaitFor([&] { return shown("sliceButton"); }, 20000))
+    if (!QTest::qWaitFor([&] { return shown("sliceButton"); }, kWindowWaitMs))
         return false;
     // The button shows before the plate has settled its first layout (a
     // job) and the models have dropped onto it.
     const WindowOpPara* view = WindowOpPara::getInstance();
-    if (!waitIdle() || !QTest::qWaitFor([view] { return view->motionOffset.z() == 0.0f; }, 20000) || !frames(1))
+    if (!waitIdle() || !QTest::qWaitFor([view] { return view->motionOffset.z() == 0.0f; }, kWindowWaitMs) || !frames(1))
         return false;
     slice();
-    if (QTest::currentTestFailed() || !waitIdle(60000))
+    if (QTest::currentTestFailed() || !waitIdle())
         return false;
-    return QTest::qWaitFor([&] { return shown("layerPreview"); }, 5000);
+    return QTest::qWaitFor([&] { return shown("layerPreview"); }, kWindowWaitMs);
 }
 
 void ProgramUnderTest::answerFileDialogWith(const QString& path, const QString& filter)

@@ -1,5 +1,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include "common/PatientWaits.h"
 #include <QTest>
 
 #include "app/MyMessageDialog.h"
@@ -27,7 +28,7 @@ void recordDone(MeshLoaderBase* loader)
 
 bool waitIdle()
 {
-    return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, 5000);
+    return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kPatientWaitMs);
 }
 
 QString touch(const QTemporaryDir& dir, const QString& name)

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include "common/PatientWaits.h"
 #include <QTest>
 
 #include "core/Model.h"
@@ -28,7 +29,7 @@ QString writeStl(const QTemporaryDir& dir, const QString& name)
 
 bool accuracyJobsDone()
 {
-    return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, 10000);
+    return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kPatientWaitMs);
 }
 } // namespace
 

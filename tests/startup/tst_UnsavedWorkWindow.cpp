@@ -1,10 +1,13 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "app/MyMessageDialog.h"
+#include "core/Model.h"
+#include "view/CurrentModelPara.h"
 #include "common/ProgramUnderTest.h"
 #include "core/ModelSet.h"
 #include "view/WindowOpPara.h"
@@ -24,6 +27,8 @@ private slots:
     void newProjectAsksOnlyAboutWorkSinceTheSave_data();
     void newProjectAsksOnlyAboutWorkSinceTheSave();
     void closingSavedWorkAsksNoSaveQuestion();
+    void fileKeysWorkWhereverTheUserLastClicked_data();
+    void fileKeysWorkWhereverTheUserLastClicked();
     // Last: the program ends.
     void saveOnClosingWritesTheProjectThenEnds();
 
@@ -31,6 +36,7 @@ private:
     void openModel_();
     void saveProject_(const QString& name);
     void askToClose_(const QString& how);
+    QQuickItem* clickAsTheUserLastDid_(const QString& where);
     QQuickWindow* messageBoxWindow_() const;
     QString buttonText_(const char* button) const;
 
@@ -73,6 +79,96 @@ void TestUnsavedWorkWindow::saveProject_(const QString& name)
     program.chooseFromMenu(QStringLiteral("fileMenu"), QStringLiteral("saveProjectItem"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 30000);
     QVERIFY(program.waitProgressGone());
+}
+
+void TestUnsavedWorkWindow::fileKeysWorkWhereverTheUserLastClicked_data()
+{
+    QTest::addColumn<QString>("lastClicked");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("Ctrl+S, the empty plate") << "plate" << "Ctrl+S";
+    QTest::newRow("Ctrl+S, the model") << "model" << "Ctrl+S";
+    QTest::newRow("Ctrl+S, a field of the Move panel") << "moveX" << "Ctrl+S";
+    QTest::newRow("Ctrl+S, a row of the model list") << "modelRename_0" << "Ctrl+S";
+    QTest::newRow("Ctrl+Shift+S, the empty plate") << "plate" << "Ctrl+Shift+S";
+    QTest::newRow("Ctrl+Shift+S, a field of the Move panel") << "moveX" << "Ctrl+Shift+S";
+    QTest::newRow("Ctrl+O, a field of the Move panel") << "moveX" << "Ctrl+O";
+    QTest::newRow("Ctrl+O, a row of the model list") << "modelRename_0" << "Ctrl+O";
+}
+
+// The file keys the menus show — Ctrl+S saves the project, Ctrl+Shift+S
+// exports the models, Ctrl+O opens models — work whatever the user clicked
+// last: the view, a field with the cursor in it, the model list.
+void TestUnsavedWorkWindow::fileKeysWorkWhereverTheUserLastClicked()
+{
+    QFETCH(QString, lastClicked);
+    QFETCH(QString, keys);
+    QQuickItem* field = clickAsTheUserLastDid_(lastClicked);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(program.frames(2));
+    const QKeySequence sequence(keys);
+    const int models = ModelSet::getInstance()->count();
+    QString path;
+    if (keys == QLatin1String("Ctrl+O")) {
+        ProgramUnderTest::answerFileDialogWith(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"));
+    } else {
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+        path = program.homePath(tag + (keys == QLatin1String("Ctrl+S") ? ".volmirax" : ".stl"));
+        QFile::remove(path);
+        ProgramUnderTest::answerFileDialogWith(path);
+    }
+    QTest::keySequence(program.window(), sequence);
+    if (path.isEmpty())
+        QVERIFY(program.waitForModels(models + 1));
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 30000);
+    QVERIFY(program.waitProgressGone());
+    if (field) {
+        field->setFocus(false);
+        QTRY_VERIFY(!field->hasActiveFocus());
+        CurrentModelPara::getInstance()->setToolVisible(QStringLiteral("none"));
+    }
+}
+
+// A click on the plate beside the model, on the model, into a field of the
+// Move panel or on a row of the model list; the field clicked, if any.
+QQuickItem* TestUnsavedWorkWindow::clickAsTheUserLastDid_(const QString& where)
+{
+    QQuickWindow* window = program.window();
+    if (where == QLatin1String("plate") || where == QLatin1String("model")) {
+        const std::vector<Model*> models = ModelSet::getInstance()->models();
+        if (models.empty()) {
+            QTest::qFail("no model on the plate", __FILE__, __LINE__);
+            return nullptr;
+        }
+        const QVector3D centre = models.front()->_m_position;
+        const QVector3D at = where == QLatin1String("plate") ? QVector3D(centre.x() - 40, centre.y(), 0)
+                                                             : centre + QVector3D(0, 0, 1);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, program.project(at));
+        return nullptr;
+    }
+    if (where == QLatin1String("moveX")) {
+        if (!program.item(where)->isVisible())
+            program.click(program.item("moveButton"));
+        QQuickItem* field = program.input(where);
+        if (!QTest::qWaitFor([field] { return field && field->isVisible(); }, kWindowWaitMs)) {
+            QTest::qFail("the Move panel did not open", __FILE__, __LINE__);
+            return nullptr;
+        }
+        program.click(field);
+        if (!QTest::qWaitFor([field] { return field->hasActiveFocus(); }, kWindowWaitMs))
+            QTest::qFail("the field did not take the cursor", __FILE__, __LINE__);
+        return field;
+    }
+    // The row's name field shows only while renaming: the click lands on
+    // the row where it stands.
+    QQuickItem* row = program.item(where);
+    if (!row) {
+        QTest::qFail(qPrintable(where + QStringLiteral(" not found")), __FILE__, __LINE__);
+        return nullptr;
+    }
+    const QPointF at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    return nullptr;
 }
 
 // The ways a user ends the program: the window system's close (the title

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSemaphore>
+#include "common/PatientWaits.h"
 #include <QTest>
 
 #include <atomic>
@@ -117,7 +118,7 @@ struct PendingPreparation
     bool finish()
     {
         gate.open.release();
-        return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, 10000);
+        return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kPatientWaitMs);
     }
     Model* model = new Model(QString());
     SupportGroup* group = nullptr;

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QTemporaryDir>
+#include "common/PatientWaits.h"
 #include <QTest>
 #include <QThread>
 #include <QVector4D>
@@ -72,7 +73,7 @@ private:
     // The plate point under a window point, on the plane z = height.
     QVector3D planePoint(const QPointF& at, float height) const;
     // Bounded for a loaded machine, where the view animates a frame at a time.
-    bool waitFor(const std::function<bool()>& condition, int ms = 30000);
+    bool waitFor(const std::function<bool()>& condition, int ms = kPatientWaitMs);
 
     ViewWindow window;
 };
@@ -588,7 +589,7 @@ void TestMainWindow::projectFileStoresCaptureOfTheView()
         code = PrjMesh::getInstance()->save(path);
         done = true;
     });
-    QVERIFY(waitFor([&done] { return done.load(); }, 15000));
+    QVERIFY(waitFor([&done] { return done.load(); }));
     saver.join();
     QCOMPARE(code, 0);
     QFile file(path);

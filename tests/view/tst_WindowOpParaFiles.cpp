@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include "common/PatientWaits.h"
 #include <QTest>
 
 #include "common/FileSizeLimit.h"
@@ -71,7 +72,7 @@ int liveModelCount()
 
 bool loadsFinished()
 {
-    return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, 10000);
+    return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kPatientWaitMs);
 }
 
 // Holds the job queue until opened, so that requests queue up behind it.

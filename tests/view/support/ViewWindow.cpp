@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include "common/FrameWait.h"
+#include "common/PatientWaits.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVector4D>
@@ -119,14 +120,15 @@ bool ViewWindow::open(const QSize& size)
         return false;
     QElapsedTimer clock;
     clock.start();
-    while (!WindowOpPara::getInstance()->firstFramePainted && clock.elapsed() < 10000)
+    while (!WindowOpPara::getInstance()->firstFramePainted && clock.elapsed() < kPatientWaitMs)
         QTest::qWait(20);
     return scene && WindowOpPara::getInstance()->firstFramePainted && nextFrame();
 }
 
 bool ViewWindow::nextFrame()
 {
-    return FrameWait::nextFrame(&view, 5000);
+    // A software-rendered frame on a loaded machine can take many seconds.
+    return FrameWait::nextFrame(&view, kPatientWaitMs);
 }
 
 QImage ViewWindow::grab()
