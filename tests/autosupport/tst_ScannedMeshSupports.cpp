@@ -150,11 +150,6 @@ void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating()
     QStringList regions;
     for (const FloatingRegion& r : floating.regions)
         regions << describe(r);
-    // Beside the figure's head a thin flap on each side (0.4 mm thick at
-    // this size) ends in a tip whose surface runs on down into the crease
-    // by the head: no low point is found there, and the tip starts in
-    // mid-air (20 px at layer 175 on each side).
-    QEXPECT_FAIL("human", "the tip of a thin flap that runs down into a crease gets no support", Abort);
     QVERIFY2(floating.programIslands.isEmpty(), qPrintable(floating.programIslands.join(", ")));
     QVERIFY2(regions.isEmpty(), qPrintable(regions.join("; ")));
 }
