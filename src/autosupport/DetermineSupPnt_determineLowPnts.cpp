@@ -1,6 +1,7 @@
 #include "autosupport/DetermineSupPnt_determineLowPnts.h"
 
 #include "autosupport/DetermineSupPnt.h"
+#include "autosupport/LowPointCap.h"
 #include "core/Box2f.h"
 #include "core/Box3f.h"
 #include "core/MeshIterator.h"
@@ -16,9 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <set>
-#include <unordered_map>
 
 namespace {
 
@@ -53,20 +51,9 @@ struct LowPointBucketGrid
     std::vector<std::vector<QVector3D>> buckets;
 };
 
-struct ExactPointHash
-{
-    size_t operator()(const QVector3D& p) const
-    {
-        uint32_t w[3];
-        std::memcpy(w, &p, sizeof w);
-        return size_t(w[0]) * 73856093u ^ size_t(w[1]) * 19349663u ^ size_t(w[2]) * 83492791u;
-    }
-};
-
-struct ExactPointEqual
-{
-    bool operator()(const QVector3D& a, const QVector3D& b) const { return std::memcmp(&a, &b, sizeof a) == 0; }
-};
+// How far above a low point a ridge must rise to part it from a lower face
+// beyond: two layers of a fine print.
+constexpr float separatingRidge = 0.1f;
 
 bool near01(const QVector3D& a, const QVector3D& b)
 {
@@ -175,75 +162,22 @@ bool DetermineSupPnt_determineLowPnts::meshTestAccepts(const QVector3D& p, QVect
         it.nextTriangleInColumn(column, tri, &n, &buffer);
     }
 
-    std::unordered_map<QVector3D, int, ExactPointHash, ExactPointEqual> index;
-    std::vector<QVector3D> vertices{p};
-    index.emplace(p, 0);
-    std::vector<std::set<int>> adjacent(1);
-    auto localIndex = [&](const QVector3D& v) {
-        auto found = index.find(v);
-        if (found != index.end())
-            return found->second;
-        const int k = int(vertices.size());
-        index.emplace(v, k);
-        vertices.push_back(v);
-        adjacent.emplace_back();
-        return k;
-    };
-    for (int t = 0; t + 2 < buffer.size(); t += 3) {
-        const QVector3D* tri = buffer.constData() + t;
-        if (!b.contains(tri[0]) && !b.contains(tri[1]) && !b.contains(tri[2]))
-            continue;
-        const int k[3] = {localIndex(tri[0]), localIndex(tri[1]), localIndex(tri[2])};
-        for (int e = 0; e < 3; ++e) {
-            adjacent[size_t(k[e])].insert(k[(e + 1) % 3]);
-            adjacent[size_t(k[(e + 1) % 3])].insert(k[e]);
-        }
-    }
-    if (adjacent[0].empty()) {
+    const LowPointCap cap(p, buffer, b);
+    if (!cap.touchesCandidate()) {
         qWarning() << "ERROR! determ low pnts " << p;
         return false;
     }
-
-    // Walk the surface up to 0.15 above p: it must never dip below p and
-    // its part below that height must fit in 1 x 1.
-    const float top = p.z() + 0.15f;
-    std::vector<int> queue{0};
-    std::vector<char> visited(vertices.size(), 0);
-    visited[0] = 1;
-    std::set<std::pair<int, int>> seenEdges;
-    Box2f extent;
-    for (size_t at = 0; at < queue.size(); ++at) {
-        const int u = queue[at];
-        const QVector3D& pu = vertices[size_t(u)];
-        for (int v : adjacent[size_t(u)]) {
-            const QVector3D& pv = vertices[size_t(v)];
-            if (pv.z() < p.z())
-                return false;
-            if (!seenEdges.insert({std::min(u, v), std::max(u, v)}).second)
-                continue;
-            if (pv.z() >= top) {
-                bool addedU = false;
-                if (top - pu.z() < 0.01f) {
-                    extent.extend(pu.x(), pu.y());
-                    addedU = true;
-                }
-                if (pv.z() - top < 0.01f) {
-                    extent.extend(pv.x(), pv.y());
-                } else if (!addedU) {
-                    const QVector3D x = pu + (pv - pu) * ((top - pu.z()) / (pv.z() - pu.z()));
-                    extent.extend(x.x(), x.y());
-                }
-            } else {
-                extent.extend(pv.x(), pv.y());
-                if (!visited[size_t(v)]) {
-                    visited[size_t(v)] = 1;
-                    queue.push_back(v);
-                }
-            }
-            if (extent.maxY - extent.minY > 1.0f || extent.maxX - extent.minX > 1.0f)
-                return false;
-        }
-    }
+    // Up to 0.15 above p the surface must never dip below p, and its part
+    // below that height must fit in 1 x 1.
+    LowPointCap::Shape shape = cap.walk(0.15f);
+    // The end of a thin flap beside a crease: the surface climbs from the
+    // tip over the crease's roof and runs on down the wall beyond. Up to
+    // the roof the layers cut the tip apart from the wall, so it starts in
+    // mid-air unless it gets a point of its own.
+    if (shape == LowPointCap::Shape::dipsBelow)
+        shape = cap.walk(separatingRidge);
+    if (shape != LowPointCap::Shape::fits)
+        return false;
     return !determination->isInsideModel(p, buffer, true);
 }
 

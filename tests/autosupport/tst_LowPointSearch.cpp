@@ -26,6 +26,8 @@ private slots:
     void gridTestLooksPastALowRidge();
     void meshTestRejectsWideFlatBottoms_data();
     void meshTestRejectsWideFlatBottoms();
+    void meshTestKeepsTipsBehindARidge_data();
+    void meshTestKeepsTipsBehindARidge();
     void cancelledSearchStartsNoTask();
 
 private:
@@ -255,6 +257,30 @@ void TestLowPointSearch::meshTestRejectsWideFlatBottoms()
     DetermineSupPnt_determineLowPnts search(&det);
     QVector<QVector3D> buffer;
     QCOMPARE(search.meshTestAccepts(p, buffer), accepted);
+}
+
+void TestLowPointSearch::meshTestKeepsTipsBehindARidge_data()
+{
+    QTest::addColumn<float>("ridge");
+    QTest::addColumn<bool>("accepted");
+    // The tip's surroundings rise to the ridge 0.15 from it, then sink
+    // 0.05 below it 0.3 away.
+    QTest::newRow("ridge 0.12 high") << 0.12f << true;
+    QTest::newRow("ridge 0.05 high") << 0.05f << false;
+}
+
+// The end of a thin flap beside a crease: from the tip the surface climbs
+// over the crease's roof and runs on down the wall beyond. Up to the roof
+// the layers hold the tip apart from the wall, so it is a low point of its
+// own; behind a ridge lower than two layers it is not.
+void TestLowPointSearch::meshTestKeepsTipsBehindARidge()
+{
+    QFETCH(float, ridge);
+    QFETCH(bool, accepted);
+    replaceModel(blockWithRingedBottom({{0.15f, ridge}, {0.3f, -0.05f}, {5.0f, 0.9f}}));
+    DetermineSupPnt_determineLowPnts search(&det);
+    QVector<QVector3D> buffer;
+    QCOMPARE(search.meshTestAccepts(QVector3D(5, 5, 0), buffer), accepted);
 }
 
 void TestLowPointSearch::cancelledSearchStartsNoTask()

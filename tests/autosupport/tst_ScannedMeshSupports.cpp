@@ -117,10 +117,12 @@ void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating_data()
             QTest::addRow("%s", scans[i].name) << int(i) << Turn::none;
     // Laid over, the scans turn other faces down. Wuson about x shows a
     // shallow dip in a nearly flat face, held only by a support beyond a
-    // low ridge; the 3ds Max export about x a low spot on the outline of its
+    // low ridge, about y the open seam between its mirror halves lying
+    // level; the 3ds Max export about x a low spot on the outline of its
     // underside, between the sample columns; about y a bumpy bowl and low
     // points a fraction of a millimetre above faces of the model below.
     QTest::newRow("wuson, turned about x") << indexOf("wuson") << Turn::quarterAboutX;
+    QTest::newRow("wuson, turned about y") << indexOf("wuson") << Turn::quarterAboutY;
     QTest::newRow("3ds max export, turned about x") << indexOf("3ds max export") << Turn::quarterAboutX;
     QTest::newRow("3ds max export, turned about y") << indexOf("3ds max export") << Turn::quarterAboutY;
     // Meshes the program does not read itself, written as STL first.
@@ -150,11 +152,16 @@ void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating()
     QStringList regions;
     for (const FloatingRegion& r : floating.regions)
         regions << describe(r);
-    // Beside the figure's head a thin flap on each side (0.4 mm thick at
-    // this size) ends in a tip whose surface runs on down into the crease
-    // by the head: no low point is found there, and the tip starts in
-    // mid-air (20 px at layer 175 on each side).
-    QEXPECT_FAIL("human", "the tip of a thin flap that runs down into a crease gets no support", Abort);
+    // Wuson's two mirror halves are not joined: along the mirror plane the
+    // file has open slits and doubled faces (298 of its 412 open edges lie
+    // within 0.6 of it). Laid over about y that plane lies level, 7.1 above the bottom, and
+    // the layers across it (6.6 to 7.5) cut the slits into slivers: at one
+    // place a streak a few pixels wide that moves on with every layer and
+    // floats for one layer each time (16 islands of 22 to 136 px), at
+    // another a wedge that starts as a line one pixel wide on an open edge
+    // and joins the body five layers up (43 to 159 px). No support holds a
+    // sliver that lasts one layer; the mesh needs closing first.
+    QEXPECT_FAIL("wuson, turned about y", "the open mirror seam of the file is sliced into loose slivers", Abort);
     QVERIFY2(floating.programIslands.isEmpty(), qPrintable(floating.programIslands.join(", ")));
     QVERIFY2(regions.isEmpty(), qPrintable(regions.join("; ")));
 }
