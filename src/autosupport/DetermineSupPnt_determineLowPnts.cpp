@@ -1,5 +1,6 @@
 #include "autosupport/DetermineSupPnt_determineLowPnts.h"
 
+#include "autosupport/AutoSupportLog.h"
 #include "autosupport/DetermineSupPnt.h"
 #include "core/Box2f.h"
 #include "core/Box3f.h"
@@ -8,7 +9,6 @@
 #include "jobs/Job.h"
 #include "platform/PcInfo.h"
 
-#include <QDebug>
 #include <QFuture>
 #include <QMutexLocker>
 #include <QThreadPool>
@@ -200,7 +200,7 @@ bool DetermineSupPnt_determineLowPnts::meshTestAccepts(const QVector3D& p, QVect
         }
     }
     if (adjacent[0].empty()) {
-        qWarning() << "ERROR! determ low pnts " << p;
+        qCWarning(autoSupportLog) << "ERROR! determ low pnts " << p;
         return false;
     }
 
