@@ -1,6 +1,6 @@
 #include "app/CmdOptionParser.h"
 
-#include <QDebug>
+#include "app/AppLog.h"
 
 #include <cstdlib>
 
@@ -46,7 +46,7 @@ QStringList CmdOptionParser::splitCommandLine(const QString& commandLine)
             start = i;
         }
     }
-    qDebug() << tokens;
+    qCDebug(appLog) << tokens;
     return tokens;
 }
 
@@ -63,14 +63,14 @@ QString CmdOptionParser::resolveName_(const QString& typed) const
         return typed;
     const QString withAt = QLatin1Char('@') + typed;
     if (options.contains(withAt)) {
-        qDebug() << "Do you mean @" << typed << "?";
+        qCWarning(appLog) << "Do you mean @" << typed << "?";
         return withAt;
     }
     if (typed.startsWith(QLatin1Char('@')) && options.contains(typed.mid(1))) {
-        qDebug() << "Do you mean " << typed.mid(1) << "?";
+        qCWarning(appLog) << "Do you mean " << typed.mid(1) << "?";
         return typed.mid(1);
     }
-    qDebug() << "#####################Error!Unknow option:" << typed;
+    qCWarning(appLog) << "#####################Error!Unknow option:" << typed;
     return QString();
 }
 
@@ -81,7 +81,7 @@ void CmdOptionParser::parse(const QStringList& tokens)
         const QString& token = tokens.at(k);
         if (!token.startsWith(QLatin1String("--"))) {
             if (!token.isEmpty())
-                qDebug() << "#####################Error!Expect option here:" << token;
+                qCWarning(appLog) << "#####################Error!Expect option here:" << token;
             continue;
         }
         const QString name = resolveName_(token.mid(2));
@@ -96,7 +96,7 @@ void CmdOptionParser::parse(const QStringList& tokens)
             else if (!option.defaultValue.isEmpty())
                 value = option.defaultValue;
             else
-                qDebug() << "#####################Error!Expect parameter for option:" << name;
+                qCWarning(appLog) << "#####################Error!Expect parameter for option:" << name;
         }
         parsedOptions.append({name, value});
     }
@@ -116,5 +116,5 @@ void CmdOptionParser::printHelp(const QString& filter) const
     const QString wanted = filter.toLower();
     for (const CmdOption& option : optionOrder)
         if (wanted == QLatin1String("all") || option.name.toLower().contains(wanted))
-            qDebug() << helpLine(option);
+            qCInfo(appLog) << helpLine(option);
 }

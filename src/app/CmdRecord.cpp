@@ -1,9 +1,9 @@
 #include "app/CmdRecord.h"
 
+#include "app/AppLog.h"
 #include "app/CmdOptionParser.h"
 #include "settings/FileDialogPort.h"
 
-#include <QDebug>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -90,13 +90,13 @@ bool CmdRecord::saveRecordings_(const QString& path, const QList<CmdRecording>& 
     // leaves an older file as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning() << "cannot write the record file" << path << file.errorString();
+        qCWarning(appLog) << "cannot write the record file" << path << file.errorString();
         return false;
     }
     for (const CmdRecording& one : which)
         writeRecording(&file, one);
     if (!file.commit()) {
-        qWarning() << "cannot write the record file" << path << file.errorString();
+        qCWarning(appLog) << "cannot write the record file" << path << file.errorString();
         return false;
     }
     return true;

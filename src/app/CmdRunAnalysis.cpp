@@ -1,6 +1,7 @@
 #include "app/CmdRunAnalysis.h"
 
-#include <QDebug>
+#include "app/AppLog.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -45,7 +46,7 @@ QString CmdRunAnalysis::runSystemQuery(const QString& command) const
         return QString();
     // A query that hangs must not hang its caller with it.
     if (!process.waitForFinished(queryTimeoutMs)) {
-        qWarning() << "system query did not finish within" << queryTimeoutMs << "ms and was stopped:" << command;
+        qCWarning(appLog) << "system query did not finish within" << queryTimeoutMs << "ms and was stopped:" << command;
         process.kill();
         process.waitForFinished();
         return QString();

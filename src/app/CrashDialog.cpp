@@ -1,6 +1,7 @@
 #include "app/CrashDialog.h"
 
-#include <QDebug>
+#include "app/AppLog.h"
+
 #include <cstdlib>
 
 CrashDialog* CrashDialog::getInstance()
@@ -14,7 +15,7 @@ void CrashDialog::show(const QString& text, int newKind)
     crashInfo = text;
     kind = newKind;
     crashVisible = true;
-    qDebug() << QString("!!!!!!!!Crash show:%1").arg(text);
+    qCWarning(appLog) << QString("!!!!!!!!Crash show:%1").arg(text);
     emit crashInfoSig();
     emit crashVisibleSig();
 }

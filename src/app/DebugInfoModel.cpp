@@ -1,8 +1,8 @@
 #include "app/DebugInfoModel.h"
 
-#include <QDebug>
 #include <QThread>
 
+#include "app/AppLog.h"
 #include "geometry/SectionDebugDump.h"
 
 DebugInfoModel* DebugInfoModel::getInstance()
@@ -46,7 +46,7 @@ void DebugInfoModel::setCurrSelectIndex(int index)
     chosenCommand = entries[index];
     currentIndex = index;
     emit currentIndex_Notify();
-    qDebug() << "current index" << index << chosenCommand;
+    qCDebug(appLog) << "current index" << index << chosenCommand;
 }
 
 void DebugInfoModel::setCurrDebugCmd(QString cmd)

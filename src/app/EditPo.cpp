@@ -1,12 +1,12 @@
 #include "app/EditPo.h"
 
+#include "app/AppLog.h"
 #include "app/EditPoModel.h"
 #include "app/GlobalPara.h"
 #include "app/PoFile.h"
 #include "app/TranslationFolders.h"
 #include "settings/MessagePort.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QHash>
 #include <QLibraryInfo>
@@ -64,18 +64,18 @@ void EditPo::compile_(const QString& poPath)
 {
     const QString compiler = compilerPath();
     if (!QFileInfo(compiler).isFile())
-        qDebug() << "exePath not existed:" << compiler;
+        qCWarning(appLog) << "exePath not existed:" << compiler;
     QProcess process;
     // The path goes as one argument; no shell sees it.
     process.start(compiler, {poPath});
     if (!process.waitForStarted(30000))
-        qDebug() << "error waitForStarted()";
+        qCWarning(appLog) << "error waitForStarted()";
     if (!process.waitForFinished(30000)) {
-        qDebug() << "error waitForFinished()";
+        qCWarning(appLog) << "error waitForFinished()";
         process.kill();
         process.waitForFinished(1000);
     }
-    qDebug() << "process out:" << process.readAllStandardOutput() << process.readAllStandardError();
+    qCDebug(appLog) << "process out:" << process.readAllStandardOutput() << process.readAllStandardError();
 }
 
 void EditPo::applyChange()
@@ -85,7 +85,7 @@ void EditPo::applyChange()
     const QString path = TranslationFolders::userFile(language + QStringLiteral(".po"));
     if (!writePoFile(path))
         return;
-    qDebug() << "po path:" << path;
+    qCDebug(appLog) << "po path:" << path;
     compile_(path);
     GlobalPara::getInstance()->switchLanguage(language);
 }

@@ -1,5 +1,6 @@
 #include "app/GlobalPara.h"
 
+#include "app/AppLog.h"
 #include "app/TranslationFolders.h"
 #include "platform/PcInfo.h"
 #include "platform/ProcessList.h"
@@ -9,7 +10,6 @@
 #include "view/WindowOpPara.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -140,13 +140,13 @@ QString GlobalPara::orphanBackupIn_(const QString& folder) const
     if (!listed)
         return QString();
     for (const QString& id : running)
-        qDebug() << "process " << program << id;
+        qCDebug(appLog) << "process " << program << id;
     const QString prefix = QLatin1String(kBackupPrefix);
     for (const QString& name : names) {
         if (!name.startsWith(prefix))
             continue;
         const QString id = name.mid(prefix.size()).section(QLatin1Char('.'), 0, 0);
-        qDebug() << "id " << id;
+        qCDebug(appLog) << "id " << id;
         if (!running.contains(id))
             return folder + QLatin1Char('/') + name;
     }
@@ -163,7 +163,7 @@ bool GlobalPara::isAutosaveDialogVisible() const
 
 void GlobalPara::switchLanguage(const QString& code)
 {
-    qDebug() << "===========================" << code << TranslationFolders::resourceFolder();
+    qCDebug(appLog) << "===========================" << code << TranslationFolders::resourceFolder();
     const bool wasInstalled = translator && QCoreApplication::removeTranslator(translator);
     if (!translator)
         translator = new QTranslator(this);

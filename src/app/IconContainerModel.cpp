@@ -1,7 +1,6 @@
 #include "app/IconContainerModel.h"
 
-#include <QDebug>
-
+#include "app/AppLog.h"
 #include "app/IconContainerManage.h"
 #include "core/DiagnosticLines.h"
 
@@ -59,7 +58,7 @@ void IconContainerModel::set_uniqueId(const QString& id)
     const QList<IconItem>* attached = IconContainerManage::getInstance()->container(id);
     if (!attached) {
         VOLMIRAX_ERROR_LINE("IconContainerModel::set_uniqueId");
-        qDebug() << "unknow uniqueId:" << id;
+        qCWarning(appLog) << "unknow uniqueId:" << id;
     }
     // The rows change with the container: views must read them afresh.
     beginResetModel();

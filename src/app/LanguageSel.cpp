@@ -1,10 +1,10 @@
 #include "app/LanguageSel.h"
 
+#include "app/AppLog.h"
 #include "app/GlobalPara.h"
 #include "app/TranslationFolders.h"
 #include "settings/ConfigSet.h"
 
-#include <QDebug>
 #include <QLocale>
 
 #include <algorithm>
@@ -111,7 +111,7 @@ void LanguageSel::announceRow_(int row)
 void LanguageSel::updateLangSel()
 {
     const QStringList parts = supportedParts_();
-    qDebug() << "updateLangSel:" << parts;
+    qCDebug(appLog) << "updateLangSel:" << parts;
     const QString inUse = GlobalPara::getInstance()->getLanguageName();
     supportedCodes = QSet<QString>(parts.begin(), parts.end());
     codeOfName.clear();
@@ -159,8 +159,9 @@ QString LanguageSel::defaultLanguage()
     const QStringList parts = supportedParts_();
     if (!parts.contains(code))
         code = QStringLiteral("en");
-    qDebug() << "@@@@" << QLocale::languageToString(locale.language()) << QLocale::countryToString(locale.country())
-             << QLocale::scriptToString(locale.script()) << code;
-    qDebug() << QLocale::countryToString(locale.country()) << parts.size();
+    qCDebug(appLog) << "@@@@" << QLocale::languageToString(locale.language())
+                    << QLocale::countryToString(locale.country())
+                    << QLocale::scriptToString(locale.script()) << code;
+    qCDebug(appLog) << QLocale::countryToString(locale.country()) << parts.size();
     return code;
 }

@@ -1,6 +1,7 @@
 #include "app/PoFile.h"
 
-#include <QDebug>
+#include "app/AppLog.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -55,7 +56,7 @@ void readEntryLine(const QString& line, ReadState& state, QList<PoEntry>* entrie
         else if (state.lastKeyword == QLatin1String("msgstr"))
             state.current.msgstr += PoFile::quotedText(line);
         else
-            qDebug() << "warn initFromPo:" << state.lastKeyword << line;
+            qCWarning(appLog) << "warn initFromPo:" << state.lastKeyword << line;
     }
 }
 } // namespace
@@ -64,7 +65,7 @@ bool PoFile::read(const QString& path, QList<PoEntry>* entries, QStringList* hea
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "Cannot open po file:" << path;
+        qCWarning(appLog) << "Cannot open po file:" << path;
         return false;
     }
     ReadState state;
@@ -87,7 +88,7 @@ bool PoFile::write(const QString& path, const QStringList& header, const QList<c
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qDebug() << "Cannot open po file:" << path;
+        qCWarning(appLog) << "Cannot open po file:" << path;
         return false;
     }
     QByteArray text;
@@ -100,7 +101,7 @@ bool PoFile::write(const QString& path, const QStringList& header, const QList<c
         text += "msgstr \"" + entry->msgstr.toUtf8() + "\"\n\n";
     }
     if (file.write(text) != text.size() || !file.commit()) {
-        qDebug() << "Cannot open po file:" << path;
+        qCWarning(appLog) << "Cannot open po file:" << path;
         return false;
     }
     return true;

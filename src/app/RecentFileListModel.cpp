@@ -1,8 +1,8 @@
 #include "app/RecentFileListModel.h"
 
+#include "app/AppLog.h"
 #include "settings/ConfigSet.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -108,7 +108,7 @@ bool RecentFileListModel::save() const
 {
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qWarning() << "cannot write the recent-file list" << filePath << file.errorString();
+        qCWarning(appLog) << "cannot write the recent-file list" << filePath << file.errorString();
         return false;
     }
     QTextStream out(&file);
@@ -117,7 +117,7 @@ bool RecentFileListModel::save() const
         out << path << "\n";
     out.flush();
     if (!file.commit()) {
-        qWarning() << "cannot write the recent-file list" << filePath << file.errorString();
+        qCWarning(appLog) << "cannot write the recent-file list" << filePath << file.errorString();
         return false;
     }
     return true;

@@ -1,9 +1,8 @@
 #include "app/SuspendedAreaSupportListModel.h"
 
-#include <QDebug>
-
 #include <algorithm>
 
+#include "app/AppLog.h"
 #include "settings/ConfigSet.h"
 
 namespace {
@@ -120,7 +119,7 @@ void SuspendedAreaSupportListModel::setCurrSelectIndex(int index, bool multi, in
         for (int i = std::max(0, std::min(index, startIndex)); i <= last; ++i)
             selected.append(areas[i].modelName);
     }
-    qDebug() << "select " << index << multi << startIndex;
+    qCDebug(appLog) << "select " << index << multi << startIndex;
     if (ConfigSet::getInstance()->getGlobalConfParaS(QStringLiteral("suspendedSupportSwitchViewMode")) !=
         QLatin1String("1"))
         return;

@@ -1,10 +1,10 @@
 #include "app/Theme.h"
 
+#include "app/AppLog.h"
 #include "settings/ConfigSet.h"
 #include "settings/Configuration.h"
 #include "view/WindowOpPara.h"
 
-#include <QDebug>
 #include <QDir>
 
 #include <algorithm>
@@ -107,7 +107,7 @@ float Theme::getSize(QString name) const
 {
     const auto it = sizes.constFind(name);
     if (it == sizes.constEnd()) {
-        qDebug() << "######Theme Error: unknown size:" << name;
+        qCWarning(appLog) << "######Theme Error: unknown size:" << name;
         return 100.0f;
     }
     return float(double(it.value()) * r);
@@ -117,7 +117,7 @@ QString Theme::getFontFamily(QString name) const
 {
     const auto it = fontFamilies.constFind(name);
     if (it == fontFamilies.constEnd()) {
-        qDebug() << "######Theme Error: unknown font family:" << name;
+        qCWarning(appLog) << "######Theme Error: unknown font family:" << name;
         return QStringLiteral("None");
     }
     return it.value();
@@ -127,7 +127,7 @@ float Theme::getFontPixel(QString name) const
 {
     const auto it = fontPixels.constFind(name);
     if (it == fontPixels.constEnd()) {
-        qDebug() << "######Theme Error: unknown font pixel:" << name;
+        qCWarning(appLog) << "######Theme Error: unknown font pixel:" << name;
         return 100.0f;
     }
     return float(double(it.value()) * r);
@@ -137,7 +137,7 @@ QColor Theme::getColor(QString name) const
 {
     const auto it = colors.constFind(name);
     if (it == colors.constEnd()) {
-        qDebug() << "######Theme Error: unknown color:" << name;
+        qCWarning(appLog) << "######Theme Error: unknown color:" << name;
         return QColor(255, 0, 0, 255);
     }
     return it.value();

@@ -1,10 +1,10 @@
 // The program's entry point: the application object, start-up, the event
 // loop and shutdown.
+#include "app/AppLog.h"
 #include "core/HugePages.h"
 #include "startup/ProgramStart.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QScreen>
 
 #include <exception>
@@ -24,7 +24,7 @@ int runProgram(int argc, char** argv)
     static int qtArgc = 1;
     QApplication application(qtArgc, qtArgv);
     const float devicePixelRatio = float(QGuiApplication::primaryScreen()->devicePixelRatio());
-    qDebug() << "main" << 556;
+    qCDebug(appLog) << "main" << 556;
 
     ProgramStart program;
     if (!program.start(argc, argv, devicePixelRatio))

@@ -2,11 +2,11 @@
 
 #include <QMetaObject>
 #include <QMutexLocker>
-#include <QtDebug>
 
 #include <array>
 
 #include "autosupport/AutoOrientOp.h"
+#include "autosupport/AutoSupportLog.h"
 #include "core/DebugLineList.h"
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
@@ -83,7 +83,7 @@ void AutoOrientJob::orient()
 
 void AutoOrientJob::exec()
 {
-    qDebug() << "auto orient run";
+    qCDebug(autoSupportLog) << "auto orient run";
     ViewStatePort* view = ViewStatePort::instance();
     Model* current = view->currentModel;
     if (current && ModelSet::getInstance()->contains(current) && !current->_m_deleted) {

@@ -1,5 +1,6 @@
 #include "autosupport/DetermineSupPnt_determineLowPnts.h"
 
+#include "autosupport/AutoSupportLog.h"
 #include "autosupport/DetermineSupPnt.h"
 #include "autosupport/LowPointCap.h"
 #include "core/Box2f.h"
@@ -9,7 +10,6 @@
 #include "jobs/Job.h"
 #include "platform/PcInfo.h"
 
-#include <QDebug>
 #include <QFuture>
 #include <QMutexLocker>
 #include <QThreadPool>
@@ -164,7 +164,7 @@ bool DetermineSupPnt_determineLowPnts::meshTestAccepts(const QVector3D& p, QVect
 
     const LowPointCap cap(p, buffer, b);
     if (!cap.touchesCandidate()) {
-        qWarning() << "ERROR! determ low pnts " << p;
+        qCWarning(autoSupportLog) << "ERROR! determ low pnts " << p;
         return false;
     }
     // Up to 0.15 above p the surface must never dip below p, and its part

@@ -1,6 +1,7 @@
 // An automatic run over the area selection: only the suggested points the
 // user picked get supports; supports elsewhere stay, those whose tips touch
 // inside the area are replaced.
+#include "autosupport/AutoSupportLog.h"
 #include "autosupport/zqAddSupport.h"
 
 #include "autosupport/AddSupportCtx.h"
@@ -14,7 +15,6 @@
 #include "supportmode/SupportSet.h"
 #include "view/AreaSelectData.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -74,7 +74,7 @@ void zqAddSupport::removeSupportsInArea_(const AreaRun& area)
             int cell = -1;
             int record = -1;
             if (!part->contactPoint(contact, model, cell, record)) {
-                qDebug() << "sup pnt interval not found";
+                qCWarning(autoSupportLog) << "sup pnt interval not found";
                 continue;
             }
             const QVector3D& p = contact.point;

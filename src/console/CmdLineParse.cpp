@@ -3,6 +3,7 @@
 #include "console/CmdLineParse.h"
 
 #include "app/MyMessageDialog.h"
+#include "console/ConsoleLog.h"
 #include "jobs/JobSequence.h"
 #include "settings/ConfigSet.h"
 
@@ -116,9 +117,10 @@ void CmdLineParse::runTokens_(const QStringList& tokens)
     parser.parse(tokens);
     // A copy: a script run by one of the commands parses lines of its own.
     const QList<CmdOptionParser::ParsedOption> commands = parser.parsedOptions;
-    qDebug() << "argvList" << tokens;
+    // Info, not trace: the console's client hears which commands it ran.
+    qCInfo(consoleLog) << "argvList" << tokens;
     for (const CmdOptionParser::ParsedOption& command : commands) {
-        qDebug() << "exec " << command.first << command.second;
+        qCInfo(consoleLog) << "exec " << command.first << command.second;
         const Handler handler = handlers.value(command.first);
         if (handler)
             handler(command.second);
@@ -131,12 +133,13 @@ void CmdLineParse::runScriptFile(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.isFile()) {
-        qDebug() << QStringLiteral("Error:%1 file is not existed!").arg(path);
+        qCWarning(consoleLog) << QStringLiteral("Error:%1 file is not existed!").arg(path);
         return;
     }
     const QString key = info.canonicalFilePath();
     if (runningScripts.contains(key)) {
-        qDebug() << "   Error: the script" << path << "is already running; it is not run again from itself";
+        qCWarning(consoleLog) << "   Error: the script" << path
+                              << "is already running; it is not run again from itself";
         return;
     }
     QFile file(path);
@@ -197,9 +200,10 @@ bool CmdLineParse::waitForJobs_(const QString& what)
     loop.exec();
     if (!timedOut)
         return true;
-    qDebug() << QStringLiteral("   Error: %1 did not finish within %2 s; the rest of the command line is skipped")
-                    .arg(what)
-                    .arg(waitTimeoutMs / 1000.0);
+    qCWarning(consoleLog)
+        << QStringLiteral("   Error: %1 did not finish within %2 s; the rest of the command line is skipped")
+               .arg(what)
+               .arg(waitTimeoutMs / 1000.0);
     lineAborted = true;
     return false;
 }
@@ -220,7 +224,7 @@ void CmdLineParse::openSocket_(const QString& port)
     connect(&server, &QTcpServer::acceptError, this, &CmdLineParse::displayServerError);
     // Only programs of this machine, and only those that know the token.
     if (!server.listen(QHostAddress::LocalHost, quint16(port.toInt()))) {
-        qDebug() << "listen() error";
+        qCWarning(consoleLog) << "listen() error";
     } else {
         token = newToken();
         // Shown to the user only: never through the log, which is kept in a
@@ -241,15 +245,15 @@ void CmdLineParse::newConnection()
     while (server.hasPendingConnections()) {
         QTcpSocket* socket = server.nextPendingConnection();
         if (!socket->peerAddress().isLoopback()) {
-            qDebug() << "   Error: console client refused";
+            qCWarning(consoleLog) << "   Error: console client refused";
             socket->abort();
             socket->deleteLater();
             continue;
         }
         makeRoomForWaiting_();
-        qDebug() << " receive new connection";
-        qDebug() << "Remote Address:" << socket->peerAddress().toString();
-        qDebug() << "Remote Port:" << socket->peerPort();
+        qCDebug(consoleLog) << " receive new connection";
+        qCDebug(consoleLog) << "Remote Address:" << socket->peerAddress().toString();
+        qCDebug(consoleLog) << "Remote Port:" << socket->peerPort();
         Connection connection;
         connection.arrival = ++arrivals;
         connections.insert(socket, connection);
@@ -265,7 +269,7 @@ void CmdLineParse::closeIfNoToken_(QTcpSocket* socket)
     const auto found = connections.constFind(socket);
     if (found == connections.constEnd() || found->authenticated)
         return;
-    qDebug() << "   Error: console client closed: no token";
+    qCWarning(consoleLog) << "   Error: console client closed: no token";
     connections.remove(socket);
     socket->abort();
 }
@@ -283,7 +287,7 @@ void CmdLineParse::makeRoomForWaiting_()
         }
     if (!oldest)
         return;
-    qDebug() << "   Error: console client closed: too many connections wait for a token";
+    qCWarning(consoleLog) << "   Error: console client closed: too many connections wait for a token";
     connections.remove(oldest);
     oldest->abort();
 }
@@ -338,7 +342,7 @@ void CmdLineParse::readyRead()
         receiveLine_(socket, line);
     }
     if (lineTooLong_(socket)) {
-        qDebug() << "   Error: console client sent an overlong line; connection closed";
+        qCWarning(consoleLog) << "   Error: console client sent an overlong line; connection closed";
         connections.remove(socket);
         socket->abort();
     }
@@ -349,13 +353,13 @@ void CmdLineParse::receiveLine_(QTcpSocket* socket, const QByteArray& line)
     Connection& connection = connections[socket];
     if (!connection.authenticated) {
         if (token.isEmpty() || !sameSecret(line, token.toLatin1())) {
-            qDebug() << "   Error: console client refused: wrong token";
+            qCWarning(consoleLog) << "   Error: console client refused: wrong token";
             connections.remove(socket);
             socket->abort();
             return;
         }
         if (countConnections_(true) >= kMaxConnections) {
-            qDebug() << "   Error: console client refused: too many clients";
+            qCWarning(consoleLog) << "   Error: console client refused: too many clients";
             connections.remove(socket);
             socket->abort();
             return;
@@ -372,16 +376,16 @@ void CmdLineParse::clientconnected()
     auto* socket = qobject_cast<QTcpSocket*>(sender());
     if (!socket)
         return;
-    qDebug() << "onServerDisconnected";
-    qDebug() << "Local Address:" << socket->peerAddress().toString();
-    qDebug() << "Local Port:" << socket->peerPort();
+    qCDebug(consoleLog) << "onServerDisconnected";
+    qCDebug(consoleLog) << "Local Address:" << socket->peerAddress().toString();
+    qCDebug(consoleLog) << "Local Port:" << socket->peerPort();
 }
 
 void CmdLineParse::clientDisconnected()
 {
     if (!client)
         return;
-    qDebug() << "disconnect";
+    qCDebug(consoleLog) << "disconnect";
     QTcpSocket* socket = client;
     setClient_(nullptr);
     connections.remove(socket);
@@ -391,7 +395,7 @@ void CmdLineParse::clientDisconnected()
 
 void CmdLineParse::displayServerError(QAbstractSocket::SocketError error)
 {
-    qDebug() << "SimpleTcpSocketServerDemo::displayError " << error;
+    qCWarning(consoleLog) << "SimpleTcpSocketServerDemo::displayError " << error;
 }
 
 void CmdLineParse::sendToClient_(const QString& line)

@@ -1,6 +1,7 @@
 // The console's command table, in help order, and the commands that are a
 // call or two.
 #include "console/CmdLineParse.h"
+#include "console/ConsoleLog.h"
 
 #include "core/Model.h"
 #include "jobs/TimingLog.h"
@@ -13,8 +14,6 @@
 #include "tools/ToolsProxy.h"
 #include "view/CurrentModelPara.h"
 #include "view/WindowOpPara.h"
-
-#include <QDebug>
 
 void CmdLineParse::registerCommands_()
 {
@@ -50,7 +49,7 @@ void CmdLineParse::registerSettingsCommands_()
     addCommand(QStringLiteral("@setSupportWeight"), [this](const QString& value) {
         static const QStringList weights{QStringLiteral("light"), QStringLiteral("middle"), QStringLiteral("heavy")};
         if (!weights.contains(value)) {
-            qDebug() << "   Error:" << "support weight:middle,light,heavy";
+            qCWarning(consoleLog) << "   Error:" << "support weight:middle,light,heavy";
             return;
         }
         SupportPara::getInstance()->set_supportWeight(value);
@@ -72,7 +71,7 @@ void CmdLineParse::registerSettingsCommands_()
     addCommand(QStringLiteral("@exportMachinePara"), [](const QString& value) {
         const Configuration* printer = ConfigSet::getInstance()->currentMachineConf;
         if (printer && !printer->save(value, true, &CurrentMachinePara::getInstance()->profileParaKeys, true))
-            qDebug() << "   Error: cannot write" << value;
+            qCWarning(consoleLog) << "   Error: cannot write" << value;
     }, QStringLiteral("confName"), QStringLiteral("导出机器参数"));
     addCommand(QStringLiteral("@loadMachinePara"), [](const QString& value) {
         WindowOpPara::getInstance()->importMachineConfig(value, &CurrentMachinePara::getInstance()->profileParaKeys,
@@ -136,14 +135,14 @@ void CmdLineParse::registerOperationCommands_()
     }, QString(), QStringLiteral("开始切片"));
     addCommand(QStringLiteral("getSliceVolume"), [](const QString&) {
         if (const PreviewPaiter* preview = PreviewPaiter::getInstance())
-            qDebug() << "getSliceVolume" << preview->printSummary().volume << "ml";
+            qCInfo(consoleLog) << "getSliceVolume" << preview->printSummary().volume << "ml";
     }, QString(), QStringLiteral("获取切片后的体积"));
     addCommand(QStringLiteral("getPrintTime"), [](const QString&) {
         if (const PreviewPaiter* preview = PreviewPaiter::getInstance()) {
             const double t = preview->printSummary().printTimeSeconds;
             const qint64 rest = qint64(t) % 3600;
-            qDebug() << "getPrintTime"
-                     << QStringLiteral("%1h%2m%3s").arg(qint64(t / 3600)).arg(rest / 60).arg(rest % 60);
+            qCInfo(consoleLog) << "getPrintTime"
+                               << QStringLiteral("%1h%2m%3s").arg(qint64(t / 3600)).arg(rest / 60).arg(rest % 60);
         }
     }, QString(), QStringLiteral("获取切片后的打印时间"));
     addCommand(QStringLiteral("@saveFile"), [this](const QString& value) {
@@ -161,7 +160,7 @@ void CmdLineParse::registerOperationCommands_()
             y = model->_m_position.y();
             z = model->_m_lift;
         }
-        qDebug() << "current Model transform:" << x << y << z;
+        qCInfo(consoleLog) << "current Model transform:" << x << y << z;
     }, QString(), QStringLiteral("获取模型坐标"));
 
     struct AxisCommand

@@ -1,5 +1,6 @@
 // The console's commands on the scene's models and supports.
 #include "console/CmdLineParse.h"
+#include "console/ConsoleLog.h"
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -11,7 +12,6 @@
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
 namespace {
@@ -33,13 +33,14 @@ bool CmdLineParse::expectParts_(const QString& command, const QString& value, in
     const int parts = value.isEmpty() ? 0 : value.split(QLatin1Char(',')).size();
     if (parts == count || (orMore && parts > count))
         return true;
-    qDebug() << QStringLiteral("   Error: %1 expects %2%3 comma-separated value(s) (%4) but got %5: \"%6\"; not run")
-                    .arg(command)
-                    .arg(orMore ? QStringLiteral("at least ") : QString())
-                    .arg(count)
-                    .arg(form)
-                    .arg(parts)
-                    .arg(value);
+    qCWarning(consoleLog)
+        << QStringLiteral("   Error: %1 expects %2%3 comma-separated value(s) (%4) but got %5: \"%6\"; not run")
+               .arg(command)
+               .arg(orMore ? QStringLiteral("at least ") : QString())
+               .arg(count)
+               .arg(form)
+               .arg(parts)
+               .arg(value);
     return false;
 }
 
@@ -56,16 +57,16 @@ void CmdLineParse::showOpenedFileName_(const QString& value)
 {
     const std::vector<Model*> models = ModelSet::getInstance()->models();
     if (value == QLatin1String("all")) {
-        qDebug() << "=======loaded file name";
+        qCInfo(consoleLog) << "=======loaded file name";
         for (size_t i = 0; i < models.size(); ++i)
-            qDebug() << int(i) << models[i]->_m_name;
+            qCInfo(consoleLog) << int(i) << models[i]->_m_name;
         return;
     }
     int index = 0;
     if (const Model* model = modelAtIndexText(value, models, &index))
-        qDebug() << "model name:" << model->_m_name;
+        qCInfo(consoleLog) << "model name:" << model->_m_name;
     else
-        qDebug() << "invalid index" << index << "  current model number" << int(models.size());
+        qCWarning(consoleLog) << "invalid index" << index << "  current model number" << int(models.size());
 }
 
 void CmdLineParse::selectModel_(const QString& value)
@@ -83,7 +84,7 @@ void CmdLineParse::logSupportCount_(const char* label, int partType)
         for (const SupportPart* part : group->parts)
             count += partType < 0 || part->type == partType ? 1 : 0;
     }
-    qDebug() << label << count;
+    qCInfo(consoleLog) << label << count;
 }
 
 // The value is the recorder's form: the drain-hole parameters (at least
@@ -106,7 +107,7 @@ void CmdLineParse::digHole_(const QString& value)
     view->hoveredFaceIndex = parts.at(first).toInt();
     Model* model = modelAtIndexText(parts.at(first), ModelSet::getInstance()->models(), &index);
     if (!model) {
-        qDebug() << "Error!   digHole,invalid index";
+        qCWarning(consoleLog) << "Error!   digHole,invalid index";
         return;
     }
     view->currentModel = model;

@@ -1,5 +1,6 @@
 // The console's settings commands.
 #include "console/CmdLineParse.h"
+#include "console/ConsoleLog.h"
 
 #include "app/GlobalPara.h"
 #include "settings/ConfigSet.h"
@@ -8,7 +9,6 @@
 #include "settings/MachineListModel.h"
 #include "support/SupportPara.h"
 
-#include <QDebug>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -33,13 +33,13 @@ void listKeys(QStringList keys)
 {
     std::sort(keys.begin(), keys.end());
     for (const QString& key : qAsConst(keys))
-        qDebug() << QString(17, QLatin1Char(' ')) + key;
+        qCInfo(consoleLog) << QString(17, QLatin1Char(' ')) + key;
 }
 
 void listEntries(const QMap<QString, QString>& entries)
 {
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
-        qDebug() << QStringLiteral("      %1:%2").arg(it.key(), it.value());
+        qCInfo(consoleLog) << QStringLiteral("      %1:%2").arg(it.key(), it.value());
 }
 
 // The parameter a stored support key names, empty for any other key:
@@ -98,7 +98,7 @@ void CmdLineParse::setMachineCfg_(const QString& value)
         machine->updateUI();
         return;
     }
-    qDebug() << "      available machine parameter key:";
+    qCInfo(consoleLog) << "      available machine parameter key:";
     listKeys(machine->profileParaKeys.keys());
 }
 
@@ -110,13 +110,14 @@ void CmdLineParse::setSupportCfg_(const QString& value)
     for (const KeyValue& part : parts) {
         const QString name = supportParameterOf(para, part.first);
         if (name.isEmpty()) {
-            qDebug() << "   Error: @setSupportCfg:" << part.first << "is not a support parameter key; not changed";
+            qCWarning(consoleLog) << "   Error: @setSupportCfg:" << part.first
+                                  << "is not a support parameter key; not changed";
             continue;
         }
         const QString problem = supportValueProblem(para, name, part.second);
         if (!problem.isEmpty()) {
-            qDebug() << "   Error: @setSupportCfg:" << part.first << "=" << part.second << ":" << problem
-                     << "; not changed";
+            qCWarning(consoleLog) << "   Error: @setSupportCfg:" << part.first << "=" << part.second << ":" << problem
+                                  << "; not changed";
             continue;
         }
         if (store->getMachineConfParaS(part.first, QString()) == part.second)
@@ -132,7 +133,7 @@ void CmdLineParse::setSupportCfg_(const QString& value)
     }
     if (!parts.isEmpty())
         return;
-    qDebug() << "      support parameter key: a global name, <weight>_<name> or &@<profile>&@<name>:";
+    qCInfo(consoleLog) << "      support parameter key: a global name, <weight>_<name> or &@<profile>&@<name>:";
     QStringList keys = para->autoSupportConfKeys.keys() + para->weightConfKeys.keys();
     keys << QStringLiteral("zLiftHeightInSupportMode");
     for (const QString& name : para->supportProfileKeys.keys())
@@ -152,7 +153,7 @@ void CmdLineParse::setGlobalCfg_(const QString& value)
         GlobalPara::getInstance()->updateUI();
         return;
     }
-    qDebug() << "      global parameter key:";
+    qCInfo(consoleLog) << "      global parameter key:";
     listKeys(store->globalConf.values.keys());
 }
 
@@ -161,19 +162,19 @@ void CmdLineParse::getCfg_(const QString& key)
     ConfigSet* store = ConfigSet::getInstance();
     const QString machineValue = store->getMachineConfParaS(key, QString());
     if (!machineValue.isEmpty()) {
-        qDebug() << "   device configuration:" << key << ":" << machineValue;
+        qCInfo(consoleLog) << "   device configuration:" << key << ":" << machineValue;
         return;
     }
     const QString globalValue = store->getGlobalConfParaS(key, QString());
     if (!globalValue.isEmpty()) {
-        qDebug() << "   global configuration:" << key << ":" << globalValue;
+        qCInfo(consoleLog) << "   global configuration:" << key << ":" << globalValue;
         return;
     }
     if (const Configuration* printer = store->currentMachineConf) {
-        qDebug() << "  ==========all device configuration:";
+        qCInfo(consoleLog) << "  ==========all device configuration:";
         listEntries(printer->values);
     }
-    qDebug() << "  ==========all global configuration:";
+    qCInfo(consoleLog) << "  ==========all global configuration:";
     listEntries(store->globalConf.values);
 }
 

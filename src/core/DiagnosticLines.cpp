@@ -1,16 +1,17 @@
 #include "core/DiagnosticLines.h"
 
-#include <QDebug>
+#include "core/CoreLog.h"
+
 #include <QString>
 
 namespace {
 
 void logLine(const char* head, int line, const char* file, const char* function)
 {
-    qDebug().noquote() << QStringLiteral("%1%2 FILE %3  FUNC: %4")
-                              .arg(QLatin1String(head))
-                              .arg(line)
-                              .arg(QLatin1String(file), QLatin1String(function));
+    qCWarning(coreLog).noquote() << QStringLiteral("%1%2 FILE %3  FUNC: %4")
+                                        .arg(QLatin1String(head))
+                                        .arg(line)
+                                        .arg(QLatin1String(file), QLatin1String(function));
 }
 
 } // namespace

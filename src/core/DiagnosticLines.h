@@ -1,6 +1,6 @@
 #pragma once
 
-// The program's fixed-form error and warning lines on Qt's debug channel:
+// The program's fixed-form error and warning lines, as warnings of the core's log:
 // "#!!!!Error LINE <line> FILE <file>  FUNC: <function>" and the same with
 // "###!!!WARN LINE " for warnings.
 void logErrorLine(int line, const char* file, const char* function);

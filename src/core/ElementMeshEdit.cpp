@@ -1,12 +1,12 @@
 // The in-place edit protocol of ElementMesh: edits flag removed triangles and
 // add triangles only to elements they open themselves, so an undo record needs
 // just the removed corners and the range of added elements.
+#include "core/CoreLog.h"
 #include "core/ElementMesh.h"
 
 #include "core/MeshElement.h"
 #include "core/SimpleVertexBackup.h"
 
-#include <QDebug>
 #include <stdexcept>
 
 void ElementMesh::switchToNewElement()
@@ -52,7 +52,7 @@ void ElementMesh::restoreElement_(int c, const SimpleVertexBackup& record)
         for (int k = 0; k < 3; ++k) {
             const int v = corners[t + k];
             if (v < 0 || v >= vertexCount) {
-                qDebug() << "Error!restoreFromSimpleVertex" << vertexCount << v;
+                qCWarning(coreLog) << "Error!restoreFromSimpleVertex" << vertexCount << v;
                 valid = false;
             }
         }
@@ -78,7 +78,7 @@ void ElementMesh::deleteAddedElements_(const SimpleVertexBackup& record)
 {
     const int first = record.firstAddedElement;
     if (first < 0 || first >= record.elementCount || first >= elements.size()) {
-        qDebug() << "Error!!!! Do you forget switchToNewElement() before backupToSimpleVertex()?";
+        qCWarning(coreLog) << "Error!!!! Do you forget switchToNewElement() before backupToSimpleVertex()?";
         return;
     }
     const int end = std::min(record.elementCount, elements.size());

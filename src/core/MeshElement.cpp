@@ -1,10 +1,9 @@
 #include "core/MeshElement.h"
 
+#include "core/CoreLog.h"
 #include "core/ElementMesh.h"
 #include "core/ExactVertexMerge.h"
 #include "core/GridMath.h"
-
-#include <QDebug>
 
 MeshElement::MeshElement(ElementMesh* owner) : _m_owner(owner) {}
 
@@ -203,7 +202,7 @@ void MeshElement::restoreWeldedOrientation_()
 {
     const int words = _m_indexDat.size();
     if (_m_origVertexDat.size() != words)
-        qDebug() << "######Error:  _m_origVertexDat size diffrent " << _m_origVertexDat.size() << words;
+        qCWarning(coreLog) << "######Error:  _m_origVertexDat size diffrent " << _m_origVertexDat.size() << words;
     const int triangles = std::min(_m_origVertexDat.size(), words) / 3;
     for (int t = 0; t < triangles; ++t) {
         const int w = 3 * t;

@@ -1,11 +1,10 @@
 // Plane bins of a mesh element: every triangle filed into one bin of a
 // 32-level binning along one axis, and the cursor of the plane query.
+#include "core/CoreLog.h"
 #include "core/MeshElement.h"
 
 #include "core/GridMath.h"
 #include "core/ParallelParts.h"
-
-#include <QDebug>
 
 #include <algorithm>
 #include <limits>
@@ -227,7 +226,7 @@ bool MeshElement::nextTriangleOnPlane(int* word, QVector3D corners[3], QVector3D
             }
         }
         if (_m_axisBins.empty()) {
-            qDebug() << "Error! Do you forget preProcessSlicer() 0 ?";
+            qCWarning(coreLog) << "Error! Do you forget preProcessSlicer() 0 ?";
             return false;
         }
         bool found = false;

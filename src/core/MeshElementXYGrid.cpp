@@ -1,13 +1,13 @@
 // XY grid of a mesh element: every triangle filed into one cell of a
 // 32-level grid by the centre of its XY box, per-level and per-column boxes
 // for early rejection, and the cursor of the column and box queries.
+#include "core/CoreLog.h"
 #include "core/MeshElement.h"
 
 #include "core/Box2f.h"
 #include "core/Box3f.h"
 #include "core/GridMath.h"
 
-#include <QDebug>
 #include <QVector2D>
 
 namespace {
@@ -278,7 +278,7 @@ bool MeshElement::nextTriangleInBox(int* word, QVector3D corners[3], QVector3D* 
             collect->append(p[2]);
         }
         if (_m_gridCells.empty()) {
-            qDebug() << "Error! Do you forget preProcessSliceXY() 1 ?";
+            qCWarning(coreLog) << "Error! Do you forget preProcessSliceXY() 1 ?";
             return false;
         }
         bool found = false;

@@ -2,6 +2,7 @@
 
 #include "core/Box2f.h"
 #include "core/Box3f.h"
+#include "core/CoreLog.h"
 #include "core/ElementMesh.h"
 #include "core/MeshElement.h"
 
@@ -27,8 +28,8 @@ bool MeshIterator::setElementInvalid(int start, int count)
     // A range beyond the walk's elements is a caller's mistake; the walk
     // stays as it was rather than ending the program with the user's work.
     if (start < 0 || count <= 0 || qint64(start) + qint64(count) > qint64(elements.size())) {
-        qWarning("MeshIterator::setElementInvalid: %d elements from %d of %d refused", count, start,
-                 int(elements.size()));
+        qCWarning(coreLog, "MeshIterator::setElementInvalid: %d elements from %d of %d refused", count, start,
+                           int(elements.size()));
         return false;
     }
     if (valid.isEmpty())

@@ -1,12 +1,12 @@
 #include "core/PathContainment.h"
 
-#include <QDebug>
 #include <QHash>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "core/CoreLog.h"
 #include "core/DiagnosticLines.h"
 #include "core/PathUtils.h"
 #include "core/printerHelper.h"
@@ -107,7 +107,7 @@ public:
     bool run(int64_t outerArea, bool& answer)
     {
         if (m_out[0].empty()) {
-            qDebug() << "ERROR PCP 1";
+            qCWarning(coreLog) << "ERROR PCP 1";
             return false;
         }
         m_path = {0, m_out[0][0]};
@@ -135,7 +135,7 @@ public:
                     return true;
                 }
                 if (next < 0) {
-                    qDebug() << "ERROR PCP 1";
+                    qCWarning(coreLog) << "ERROR PCP 1";
                     return false;
                 }
             }

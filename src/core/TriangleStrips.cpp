@@ -1,7 +1,6 @@
 #include "core/TriangleStrips.h"
 
-#include <QDebug>
-
+#include "core/CoreLog.h"
 #include "core/printerHelper.h"
 
 namespace printerHelper {
@@ -102,7 +101,7 @@ void triangulateBetweenLoops(const std::vector<QVector3D>& a, const std::vector<
                              int extra)
 {
     if (a.size() < 2 || b.size() < 2)
-        qDebug() << "tri bad path";
+        qCWarning(coreLog) << "tri bad path";
     const long long count = (a.empty() || b.empty()) ? 0 : extra + (long long)(a.size() + b.size()) - 2;
     const bool usable = (a.size() >= 2 || b.size() >= 2) && count > 0;
     StripWriter writer(vertices, normals, usable ? size_t(count) : 0);

@@ -1,8 +1,8 @@
-#include <QDebug>
 
 #include <cfloat>
 
 #include "core/DiagnosticLines.h"
+#include "dental/DentalLog.h"
 #include "dental/GenTeethLineJob.h"
 
 namespace {
@@ -17,7 +17,7 @@ void GenTeethLineJob::extendTeethLine_()
 {
     std::vector<GenTeethLinePath>& front = regionPaths[0];
     if (front.empty()) {
-        qDebug() << "ERROR, teeth line no start!";
+        qCWarning(dentalLog) << "ERROR, teeth line no start!";
         return;
     }
     // The start: the front path with the most valleys, else the longest.

@@ -1,6 +1,5 @@
 #include "dental/ToothAddBridgeLabel.h"
 
-#include <QDebug>
 #include <QPolygonF>
 #include <QTransform>
 
@@ -10,6 +9,7 @@
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/printerHelper.h"
+#include "dental/DentalLog.h"
 #include "geometry/BoardBuilder.h"
 #include "geometry/GridCoordinate.h"
 #include "io/PictureItem.h"
@@ -112,7 +112,7 @@ void ToothAddBridgeLabel::collectBottomRimPoints()
 void ToothAddBridgeLabel::findLabelDirection()
 {
     if (rimPoints.empty()) {
-        qDebug() << "ERROR ToothAddBridgeLabel 0.";
+        qCWarning(dentalLog) << "ERROR ToothAddBridgeLabel 0.";
         return;
     }
     const size_t n = rimPoints.size();

@@ -1,6 +1,7 @@
 #include "formats/CwsWriter.h"
 
 #include "core/DiskSpace.h"
+#include "formats/FormatsLog.h"
 
 #include "core/CommonUtils.h"
 #include "formats/CWSMesh.h"
@@ -16,7 +17,6 @@
 #include "platform/PcInfo.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QSaveFile>
 #include <QTextStream>
@@ -54,7 +54,7 @@ int CwsWriter::failArchive_(const ZipArchiveStream& archive, const QString& fold
 int CwsWriter::write(const QString& path)
 {
     printTimeCost("cws cost time", true);
-    qDebug() << "machineType " << in_.machineType;
+    qCDebug(formatsLog) << "machineType " << in_.machineType;
     const CwsGcode::PictureForm form = CwsGcode::pictureFormFor(in_.machineType);
     const ZipImageStaging::Folder staging =
         ZipImageStaging::acquire(stagingBase_.isEmpty() ? ZipImageStaging::defaultBase() : stagingBase_);
@@ -64,7 +64,7 @@ int CwsWriter::write(const QString& path)
     if (progress_)
         progress_(0.02f);
     if (!in_.hasSummary) {
-        qDebug() << "CWSMesh::save: no print summary";
+        qCWarning(formatsLog) << "CWSMesh::save: no print summary";
         return MeshLoaderBase::errOpen;
     }
     if (!source_.ensureSliced() || in_.resolutionX <= 0 || in_.resolutionY <= 0) {

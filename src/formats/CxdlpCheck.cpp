@@ -2,9 +2,9 @@
 
 #include "formats/CxdlpByteOrder.h"
 #include "formats/FileCrc.h"
+#include "formats/FormatsLog.h"
 
 #include <QFile>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -114,8 +114,7 @@ int CxdlpCheck::checkFileIntegrity(const QString& path)
     int kind = NoTrailer;
     const int ret = getFileVersionInfo(path, magic, version, kind);
     if (ret != 0) {
-        std::printf("getFileVersionInfo failed, ret:%d\n", ret);
-        std::fflush(stdout);
+        qCWarning(formatsLog, "getFileVersionInfo failed, ret:%d", ret);
         return -1;
     }
     if (kind == XorTrailer)

@@ -2,6 +2,7 @@
 
 #include "core/Model.h"
 #include "formats/CxdlpLayout.h"
+#include "formats/FormatsLog.h"
 #include "formats/GooLayerCodec.h"
 #include "formats/GooWriter.h"
 #include "formats/LayerPreviewMesh.h"
@@ -11,7 +12,6 @@
 #include "slicer/LonelyIslandTools.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -291,7 +291,7 @@ int GooDlpFormat::readLayerImage(uint8_t* image, int layer)
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(coded.constData());
     GooLayerCodec::decodeRuns(bytes, uint32_t(coded.size()), image, uint32_t(width) * uint32_t(height));
     if (uint8_t(checksum) != GooLayerCodec::gooChecksum(bytes, uint32_t(coded.size())))
-        qDebug() << "goo layer " << layer << "checkSum failed";
+        qCWarning(formatsLog) << "goo layer " << layer << "checkSum failed";
     undoFlips_(image);
     return 0;
 }

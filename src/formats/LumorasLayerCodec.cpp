@@ -1,8 +1,7 @@
 #include "formats/LumorasLayerCodec.h"
 
 #include "formats/CxdlpByteOrder.h"
-
-#include <QDebug>
+#include "formats/FormatsLog.h"
 
 #include <algorithm>
 
@@ -45,7 +44,8 @@ bool LumorasLayerCodec::decodeLumorasLayer(const char* runs, int64_t byteCount, 
 {
     const int64_t count = int64_t(width) * int64_t(height);
     if (byteCount < 0 || byteCount > count) {
-        qDebug() << "LumorasLayerCodec: a layer of" << count << "pixels cannot hold" << byteCount << "runs";
+        qCWarning(formatsLog) << "LumorasLayerCodec: a layer of" << count << "pixels cannot hold" << byteCount
+                              << "runs";
         return false;
     }
     int64_t at = 0;

@@ -2,6 +2,7 @@
 
 #include "core/Model.h"
 #include "core/SaturatingCast.h"
+#include "formats/FormatsLog.h"
 #include "formats/LayerPreviewMesh.h"
 #include "formats/LumorasLayerCodec.h"
 #include "formats/LumorasWriter.h"
@@ -10,7 +11,6 @@
 #include "slicer/LayerPreviewPort.h"
 #include "slicer/LonelyIslandTools.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -53,7 +53,7 @@ int LumorasMesh::save(const QString& path)
     if (code == errOwnMessage)
         return failWithText(writer.errorText());
     if (code == errOpen)
-        qDebug() << "LumorasMesh::save: no preview item";
+        qCWarning(formatsLog) << "LumorasMesh::save: no preview item";
     else if (code == 0)
         sendInfo(QString());
     return code;
@@ -65,7 +65,7 @@ int LumorasMesh::readStart_()
 {
     int32_t versionLength = 0;
     if (!readBe32(file_, versionLength) || versionLength <= 0 || versionLength > file_.size() - file_.pos()) {
-        qDebug() << "LumorasMesh::load: bad version block length" << versionLength;
+        qCWarning(formatsLog) << "LumorasMesh::load: bad version block length" << versionLength;
         return errInvalid;
     }
     version_ = file_.read(versionLength);
@@ -78,7 +78,7 @@ int LumorasMesh::readStart_()
     int32_t layers = 0;
     if (!readBe32(file_, layers))
         return errInvalid;
-    qDebug() << "lumorasHead.layerNumber:" << layers;
+    qCDebug(formatsLog) << "lumorasHead.layerNumber:" << layers;
     // Every layer takes at least its head.
     if (layers < 0 || layers > (file_.size() - file_.pos()) / LumorasLayout::layerHeadSize)
         return errInvalid;
@@ -285,7 +285,7 @@ int LumorasMesh::copy(const QString& path)
         return failed;
     const SliceSaveInputs inputs = saveInputsFor(path);
     if (!inputs.describesOpenedFile()) {
-        qDebug() << "LumorasMesh::copy: no print summary";
+        qCWarning(formatsLog) << "LumorasMesh::copy: no print summary";
         return errOpen;
     }
     const LumorasHead head = LumorasWriter::headFromSummary(head_, inputs.summary);

@@ -1,6 +1,7 @@
 #include "formats/LumorasWriter.h"
 
 #include "core/ImageFilters.h"
+#include "formats/FormatsLog.h"
 #include "formats/LumorasLayerCodec.h"
 #include "formats/LumorasMesh.h"
 #include "formats/SerialLayerRenderer.h"
@@ -8,7 +9,6 @@
 #include "formats/SliceLayerSource.h"
 #include "io/MeshLoaderBase.h"
 
-#include <QDebug>
 #include <QtEndian>
 
 #include <vector>
@@ -56,8 +56,8 @@ QByteArray LumorasWriter::writeLumorasPreview(const QImage& outline, const QImag
     QImage fitted;
     const QRect r = outline.isNull() ? QRect() : contentBoundingRect(outline, false);
     if (r.right() < r.left() || r.bottom() < r.top()) {
-        qDebug() << "left:" << r.left() << r.right() << r.top() << r.bottom();
-        qDebug() << "LumorasWriter: the scene picture shows no objects";
+        qCDebug(formatsLog) << "left:" << r.left() << r.right() << r.top() << r.bottom();
+        qCWarning(formatsLog) << "LumorasWriter: the scene picture shows no objects";
         if (!outline.isNull())
             fitted = outline.scaled(pw, ph, Qt::KeepAspectRatio, Qt::FastTransformation);
     } else {

@@ -1,9 +1,9 @@
 #include "formats/QdtConverter.h"
 
+#include "formats/FormatsLog.h"
 #include "settings/MessagePort.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -127,8 +127,8 @@ int QdtConverter::convert(const Request& request, const std::atomic<bool>* cance
     }
     const auto slcToData = reinterpret_cast<SlcToDataFn>(library.resolve("SlcToData"));
     const auto result = reinterpret_cast<ResultFn>(library.resolve("Result"));
-    qDebug() << "SlcToData ptr1" << reinterpret_cast<void*>(slcToData) << "rotate =" << request.rotate;
-    qDebug() << "Result ptr2" << reinterpret_cast<void*>(result);
+    qCDebug(formatsLog) << "SlcToData ptr1" << reinterpret_cast<void*>(slcToData) << "rotate =" << request.rotate;
+    qCDebug(formatsLog) << "Result ptr2" << reinterpret_cast<void*>(result);
     if (!slcToData || !result) {
         error_ = QCoreApplication::translate("SLCMesh", "The conversion library at %1 lacks its functions.").arg(path);
         library.unload();
@@ -150,13 +150,13 @@ int QdtConverter::convert(const Request& request, const std::atomic<bool>* cance
         if (cancelFlag && *cancelFlag) {
             cancelAsked = true;
             if (result("0") != cancelAccepted)
-                qDebug() << "cancel task fail";
+                qCWarning(formatsLog) << "cancel task fail";
         }
         QThread::msleep(pollMilliseconds);
     }
     const int code = task.result();
     library.unload();
-    qDebug() << "qdt conversion ended with" << code;
+    qCDebug(formatsLog) << "qdt conversion ended with" << code;
 
     if (code != success && !(cancelAsked && code == cancelAccepted)) {
         error_ = QCoreApplication::translate("SLCMesh", "%1, code: %2").arg(messageFor(code)).arg(code);

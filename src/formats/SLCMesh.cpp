@@ -4,6 +4,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/PathUtils.h"
+#include "formats/FormatsLog.h"
 #include "formats/QdtConverter.h"
 #include "formats/QdtLayout.h"
 #include "core/SliceFileOutput.h"
@@ -13,7 +14,6 @@
 #include "settings/CurrentMachinePara.h"
 #include "settings/VendorListModel.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -71,7 +71,7 @@ int SLCMesh::save(const QString& path)
     if (!out.open())
         return errWrite;
     if (!inputs.hasSummary) {
-        qDebug() << "SLCMesh::save: no preview item";
+        qCWarning(formatsLog) << "SLCMesh::save: no preview item";
         return errOpen;
     }
     const double layerHeight = inputs.profile.layerHeight;
@@ -291,7 +291,8 @@ bool SLCMesh::drawLayer_(QImage& image, int layer, bool colourByOrientation)
             return true;
         readLayerRecord_(z, &boundaries, maxDrawnVertices, &cut);
         if (cut)
-            qDebug() << "SLCMesh::paintPreviewImageNr: a boundary of layer" << layer << "has too many vertices";
+            qCWarning(formatsLog) << "SLCMesh::paintPreviewImageNr: a boundary of layer" << layer
+                                  << "has too many vertices";
     }
     if (width <= 0 || depth <= 0)
         return true;

@@ -2,8 +2,7 @@
 
 #include "core/PathUtils.h"
 #include "core/printerHelper.h"
-
-#include <QDebug>
+#include "formats/FormatsLog.h"
 
 #include <cmath>
 
@@ -59,12 +58,12 @@ SlcSectionUnion::IntPaths SlcSectionUnion::unitePaths(const IntPaths& subject, c
         clipper_.AddPaths(toClipper(clip), ClipperLib::ptClip, true);
         ok = clipper_.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
     } catch (const ClipperLib::clipperException& e) {
-        qDebug() << "SLC outline union failed:" << e.what();
+        qCWarning(formatsLog) << "SLC outline union failed:" << e.what();
     }
     clipper_.Clear();
     if (ok)
         return fromClipper(solution);
-    qDebug() << "SLC outline union failed in the" << step << "step; the outlines are kept as they are";
+    qCWarning(formatsLog) << "SLC outline union failed in the" << step << "step; the outlines are kept as they are";
     IntPaths both = subject;
     append(both, clip);
     return both;
@@ -73,7 +72,7 @@ SlcSectionUnion::IntPaths SlcSectionUnion::unitePaths(const IntPaths& subject, c
 void SlcSectionUnion::queueBoxes_(const std::vector<std::vector<QVector2D>>& paths, const std::vector<int>& indices)
 {
     if (!pending_.empty()) {
-        qDebug() << "SLC outline union: stale pending outlines dropped";
+        qCWarning(formatsLog) << "SLC outline union: stale pending outlines dropped";
         pending_.clear();
     }
     for (int i : indices)

@@ -3,6 +3,7 @@
 #include "core/CommonUtils.h"
 #include "core/Model.h"
 #include "core/SaturatingCast.h"
+#include "formats/FormatsLog.h"
 #include "formats/LayerPreviewMesh.h"
 #include "core/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
@@ -12,7 +13,6 @@
 #include "settings/CurrentMachinePara.h"
 #include "slicer/LonelyIslandTools.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QImage>
 
@@ -80,7 +80,7 @@ int WowMesh::save(const QString& path)
     if (code == errOwnMessage)
         return failWithText(writer.errorText());
     if (code == errOpen)
-        qDebug() << "WowMesh::save: no preview item";
+        qCWarning(formatsLog) << "WowMesh::save: no preview item";
     return code;
 }
 
@@ -335,7 +335,7 @@ void WowMesh::fillSummary_(const QString& path, const LoadState& s) const
     LayerPreviewPort* preview = LayerPreviewPort::current();
     if (!preview)
         return;
-    qDebug() << "bottomExposureTime/exposureTime" << s.bottomExposure << s.normalExposure;
+    qCDebug(formatsLog) << "bottomExposureTime/exposureTime" << s.bottomExposure << s.normalExposure;
     const int layers = int(index_.size());
     const double t = thickness_;
     preview->editPrintSummary([&](PrintSummary& m) {
@@ -413,7 +413,7 @@ QImage WowMesh::layerPicture_(int layer)
         return QImage();
     if (bits) {
         if (data.size() != qint64(WowLayout::bytesPerRow(width_)) * height_) {
-            qDebug() << "WowMesh: layer" << layer << "has" << data.size() << "bytes, not one image";
+            qCWarning(formatsLog) << "WowMesh: layer" << layer << "has" << data.size() << "bytes, not one image";
             return QImage();
         }
         const std::vector<uint8_t> lit = decodeLayerImage(data, width_, height_, false);
@@ -472,7 +472,7 @@ int WowMesh::copy(const QString& path)
         return failed;
     const SliceSaveInputs inputs = saveInputsFor(path);
     if (!inputs.hasSummary) {
-        qDebug() << "WowMesh::copy: no preview item";
+        qCWarning(formatsLog) << "WowMesh::copy: no preview item";
         return errOpen;
     }
     const PrintSummary& s = inputs.summary;

@@ -2,6 +2,7 @@
 
 #include "core/ImageFilters.h"
 #include "core/Model.h"
+#include "formats/FormatsLog.h"
 
 #include "formats/SliceLayerSource.h"
 #include "formats/LayerPreviewMesh.h"
@@ -14,7 +15,6 @@
 #include "settings/ConfigSet.h"
 #include "jobs/GuiThreadCall.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
 #include <QIODevice>
@@ -160,7 +160,7 @@ int ZelDlp::copy(const QString& path)
 {
     const SliceSaveInputs inputs = saveInputsFor(path);
     if (!inputs.describesOpenedFile()) {
-        qDebug() << "ZelDlp::copy: no print summary";
+        qCWarning(formatsLog) << "ZelDlp::copy: no print summary";
         return errOpen;
     }
     const ZelDlpSecrets secrets = ZelDlpSecrets::fromSettings(*ConfigSet::getInstance());
@@ -244,7 +244,8 @@ void ZelDlp::paintPreviewImageNr(int layer)
     std::vector<uint8_t> grey;
     const bool shown = holdsOpenedFile && ZelDlpLayerReader(opened).mergedLayer(layer, grey);
     if (shown && layer < opened.definitions.size())
-        qDebug() << "currZ : " << opened.definitions[layer].f32(ZelDlpRecords::DefHeight) << "layer" << layer;
+        qCDebug(formatsLog) << "currZ : " << opened.definitions[layer].f32(ZelDlpRecords::DefHeight) << "layer"
+                            << layer;
     const ZelDlpRecord& head = opened.records.head;
     const double platformWidth = head.f32(ZelDlpRecords::HeadPlatformWidth);
     const double platformDepth = head.f32(ZelDlpRecords::HeadPlatformDepth);

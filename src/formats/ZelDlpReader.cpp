@@ -1,13 +1,13 @@
 #include "formats/ZelDlpReader.h"
 
 #include "formats/FileCrc.h"
+#include "formats/FormatsLog.h"
 #include "formats/SettingsCipher.h"
 #include "formats/ZelDlpOpenFile.h"
 #include "formats/ZelDlpSignature.h"
 #include "io/MeshLoaderBase.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -107,7 +107,7 @@ int ZelDlpReader::open(const QString& path)
     if (code == 0 && (!readDefinitions_() || !layerDataInFile_()))
         code = MeshLoaderBase::errInvalid;
     if (code != 0) {
-        qDebug() << "file Magic Num" << Qt::hex << magic;
+        qCDebug(formatsLog) << "file Magic Num" << Qt::hex << magic;
         f_.file.close();
         return code;
     }
@@ -201,7 +201,7 @@ int ZelDlpReader::openProtected_()
         return MeshLoaderBase::errInvalid;
     const SettingsCipher cipher(f_.secrets.cipherKey, f_.secrets.cipherIv);
     if (!ZelDlpSignature::verify(file, cipher)) {
-        qDebug() << 2284;
+        qCDebug(formatsLog) << 2284;
         return MeshLoaderBase::errInvalid;
     }
     const uint64_t settingsAt = f_.protectedHead.u64(8);
@@ -284,9 +284,9 @@ void ZelDlpReader::readMachineName_()
 void ZelDlpReader::logCreation_() const
 {
     const qint64 minutes = f_.records.slicer.u32(R::SlicerMinutes);
-    qDebug() << "currentDataMin"
-             << QDateTime::fromSecsSinceEpoch(minutes * 60).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    qDebug() << "slicer version" << MeshLoaderBase::versionToString(f_.records.slicer.u32(R::SlicerVersion));
+    qCDebug(formatsLog) << "currentDataMin"
+                        << QDateTime::fromSecsSinceEpoch(minutes * 60).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    qCDebug(formatsLog) << "slicer version" << MeshLoaderBase::versionToString(f_.records.slicer.u32(R::SlicerVersion));
 }
 
 void ZelDlpReader::fillSummary(const ZelDlpOpenFile& file, PrintSummary& s)

@@ -1,5 +1,6 @@
 #include "formats/ZelDlpWriter.h"
 
+#include "formats/FormatsLog.h"
 #include "slicer/MultiProfileWalk.h"
 #include "platform/PcInfo.h"
 #include "core/LayerMask.h"
@@ -17,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDebug>
 #include <QRandomGenerator>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -330,7 +330,7 @@ int ZelDlpWriter::write(const QString& path)
     if (!out.open())
         return MeshLoaderBase::errWrite;
     if (!in_.hasSummary) {
-        qDebug() << "ZelDlp: no print summary to save";
+        qCWarning(formatsLog) << "ZelDlp: no print summary to save";
         return MeshLoaderBase::errOpen;
     }
     if (!source_.ensureSliced()) {
@@ -397,7 +397,7 @@ bool ZelDlpWriter::writeLeadIn_(SliceFileOutput& out)
     r.head.setF32(R::HeadExposure, float(s.normalExposureTime));
     r.head.setF32(R::HeadBottomExposure, float(s.bottomLayerExposureTime));
     fillParameterBlocks(r, s);
-    qDebug() << "==slicer version" << MeshLoaderBase::versionToString(r.slicer.u32(R::SlicerVersion));
+    qCDebug(formatsLog) << "==slicer version" << MeshLoaderBase::versionToString(r.slicer.u32(R::SlicerVersion));
     r.head.setF32(R::HeadLightOff, p.printWaitMode != 0 ? float(s.lightOffTime) : 0.0f);
     r.head.setU32(R::HeadBottomCount, uint32_t(s.bottomLayerCount));
     r.head.setU32(R::HeadResolutionX, uint32_t(in_.resolutionX));
@@ -670,7 +670,7 @@ bool ZelDlpWriter::writeLeadOut_(SliceFileOutput& out)
     const qint64 end = f.pos();
     if (kind_ == Kind::Protected) {
         buildProtectedHead(protectedHead_, settings_, r);
-        qDebug() << "save head offset " << r.head.u32(R::HeadDefinitions);
+        qCDebug(formatsLog) << "save head offset " << r.head.u32(R::HeadDefinitions);
         return sealProtectedFile(f, protectedHead_, settings_, table_, secrets_);
     }
     bool ok = f.seek(0);

@@ -1,6 +1,7 @@
 #include "formats/ZipImageWriter.h"
 
 #include "core/DiskSpace.h"
+#include "formats/FormatsLog.h"
 
 #include "platform/PcInfo.h"
 #include "core/CommonUtils.h"
@@ -173,7 +174,7 @@ int ZipImageWriter::write(const QString& path)
     if (progress_)
         progress_(0.02f);
     if (!in_.hasSummary) {
-        qDebug() << "ZipSlicerImage::save: no print summary";
+        qCWarning(formatsLog) << "ZipSlicerImage::save: no print summary";
         return MeshLoaderBase::errOpen;
     }
     // The file carries no wall thickness: the run need not measure it.

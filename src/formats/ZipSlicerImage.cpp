@@ -1,6 +1,7 @@
 #include "formats/ZipSlicerImage.h"
 
 #include "core/DiskSpace.h"
+#include "formats/FormatsLog.h"
 
 #include "core/ImageFilters.h"
 #include "core/Model.h"
@@ -13,7 +14,6 @@
 #include "slicer/LayerPreviewPort.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,8 +72,9 @@ bool forEachPicturePixel(const QString& folder, const QString& names, int width,
         QImage picture = layerPicture(dir, name, width, height);
         if (picture.width() != width || picture.height() != height) {
             if (caller)
-                qDebug().noquote() << "#!!!!Error LINE" << __LINE__ << "FILE ..\\formats\\ZipSlicerImage  FUNC:"
-                                   << caller << "picture" << name << "has another size";
+                qCWarning(formatsLog).noquote() << "#!!!!Error LINE" << __LINE__
+                                                << "FILE ..\\formats\\ZipSlicerImage  FUNC:"
+                                                << caller << "picture" << name << "has another size";
             continue;
         }
         any = true;
@@ -407,7 +408,7 @@ std::unique_ptr<QTemporaryDir> ZipSlicerImage::unpack_(const QString& path, int&
     }
     QString why;
     if (!ZipImageArchive::extract(path, folder->path(), unpackLimits, &why)) {
-        qDebug() << "ZipSlicerImage: archive refused:" << path << why;
+        qCWarning(formatsLog) << "ZipSlicerImage: archive refused:" << path << why;
         code = failWithText(ZipSlicerImage::tr("The file cannot be opened: %1.").arg(why));
         return nullptr;
     }

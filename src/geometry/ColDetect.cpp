@@ -1,6 +1,5 @@
 #include "geometry/ColDetect.h"
 
-#include <QDebug>
 #include <QMatrix4x4>
 
 #include "core/Box2f.h"
@@ -9,6 +8,7 @@
 #include "core/DistanceQueries.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
+#include "geometry/GeometryLog.h"
 
 namespace {
 
@@ -59,17 +59,17 @@ void ColDetect::detectAll(const std::vector<Model*>& models)
     bool any = false;
     for (size_t i = 0; i < models.size(); ++i) {
         for (size_t k = i + 1; k < models.size(); ++k) {
-            qDebug() << "detect ";
+            qCDebug(geometryLog) << "detect ";
             if (!detect(models[i], models[k]))
                 continue;
             models[i]->_m_colliding = true;
             models[k]->_m_colliding = true;
             any = true;
-            qDebug() << models[i]->_m_displayName << " Collides With " << models[k]->_m_displayName;
+            qCDebug(geometryLog) << models[i]->_m_displayName << " Collides With " << models[k]->_m_displayName;
         }
     }
     if (!any)
-        qDebug() << "No Collision !";
+        qCDebug(geometryLog) << "No Collision !";
 }
 
 void ColDetect::collect_(Model* m, int8_t side, const Box3f& overlap)

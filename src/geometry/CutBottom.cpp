@@ -1,6 +1,5 @@
 #include "geometry/CutBottom.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
+#include "geometry/GeometryLog.h"
 #include "geometry/KernelLog.h"
 #include "geometry/PlaneCutSeg.h"
 #include "geometry/TriangleCutClassifier.h"
@@ -80,7 +80,7 @@ void CutBottom::cut(ElementMesh& mesh, float height, std::vector<std::vector<QVe
                     splitIt = true;
                 } else {
                     KernelLog::errorLine(221, cutBottomLogFile, cutBottomLogFunction);
-                    qDebug() << e;
+                    qCWarning(geometryLog) << e;
                 }
             } else if (k == 2) {
                 if (midHeight(c) < height)

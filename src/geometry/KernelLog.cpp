@@ -1,20 +1,21 @@
 #include "geometry/KernelLog.h"
 
-#include <QDebug>
+#include "geometry/GeometryLog.h"
+
 #include <QString>
 
 namespace KernelLog {
 
 void errorLine(int line, const char* file, const char* function)
 {
-    qDebug().noquote() << QStringLiteral("#!!!!Error LINE %1 FILE %2  FUNC: %3")
-                              .arg(line)
-                              .arg(QString::fromLatin1(file), QString::fromLatin1(function));
+    qCWarning(geometryLog).noquote() << QStringLiteral("#!!!!Error LINE %1 FILE %2  FUNC: %3")
+                                            .arg(line)
+                                            .arg(QString::fromLatin1(file), QString::fromLatin1(function));
 }
 
 void message(const char* text)
 {
-    qDebug().noquote() << QString::fromLatin1(text);
+    qCWarning(geometryLog).noquote() << QString::fromLatin1(text);
 }
 
 } // namespace KernelLog

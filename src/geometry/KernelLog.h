@@ -1,6 +1,6 @@
 #pragma once
 
-// Debug-level failure lines of the geometry kernel. Kernel routines never
+// Warning lines of the geometry kernel's failures. Kernel routines never
 // return errors to their callers; they skip or stop and leave this trace.
 namespace KernelLog {
 

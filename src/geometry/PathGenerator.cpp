@@ -1,6 +1,5 @@
 #include "geometry/PathGenerator.h"
 
-#include <QDebug>
 #include <QHash>
 #include <QVector3D>
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "core/ElementMesh.h"
+#include "geometry/GeometryLog.h"
 #include "geometry/SectionDebugDump.h"
 #include "geometry/SectionDebugPort.h"
 #include "geometry/SectionTriangleSource.h"
@@ -174,8 +174,8 @@ bool PathGenerator::segsToPath(const QVector<SectionSeg>& segs, QList<QVector<QV
                                const QVector2D& offset, bool join, const SectionTriangleSource* source)
 {
     if (segs.isEmpty()) {
-        qDebug() << "           !!!!PathGenerator<T>::segsToPath:"
-                 << "empty segs";
+        qCWarning(geometryLog) << "           !!!!PathGenerator<T>::segsToPath:"
+                               << "empty segs";
         return false;
     }
     Walker w{segs, {}, {}, std::vector<bool>(size_t(segs.size()), false)};

@@ -1,6 +1,5 @@
 #include "geometry/PlaneCutModel.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "core/printerHelper.h"
 #include "core/TriangleStrips.h"
 #include "geometry/ContourNesting.h"
+#include "geometry/GeometryLog.h"
 #include "geometry/GridCoordinate.h"
 #include "geometry/KernelLog.h"
 #include "geometry/PlaneCutSeg.h"
@@ -122,7 +122,7 @@ void PlaneCutModel::cut(const QVector<Model*>& models, const QVector3D& p0, cons
         Vec3d::cross(Vec3d::fromQVector3D(p1 - p0), Vec3d::fromQVector3D(p2 - p0)).normalized();
     if (normal.squaredLength() == 0.0) {
         // Points on one line span no plane: there is nothing to cut by.
-        qDebug() << "PlaneCutModel: the three points do not span a plane";
+        qCWarning(geometryLog) << "PlaneCutModel: the three points do not span a plane";
         return;
     }
     Frame frame;
@@ -283,7 +283,7 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
                 splitIt = true;
             } else {
                 KernelLog::errorLine(358, planeCutLogFile, planeCutLogFunction);
-                qDebug() << newPoints;
+                qCDebug(geometryLog) << newPoints;
             }
         } else if (onPlane == 2) {
             sendWhole(sideOfMid(lo, hi));

@@ -1,7 +1,6 @@
 #include "geometry/PlaneSection.h"
 
-#include <QDebug>
-
+#include "geometry/GeometryLog.h"
 #include "geometry/PathGenerator.h"
 
 namespace PlaneSection {
@@ -20,7 +19,7 @@ QVector2D cutEdgeZ(const QVector3D& v, const QVector3D& w, float h)
     const double vz = v.z();
     const double wz = w.z();
     if (vz == wz) {
-        qDebug() << "   ERROR!_segSlice!!!!!!!!" << v << w;
+        qCWarning(geometryLog) << "   ERROR!_segSlice!!!!!!!!" << v << w;
         return QVector2D(float((double(v.x()) + w.x()) / 2), float((double(v.y()) + w.y()) / 2));
     }
     if (double(h) == vz)

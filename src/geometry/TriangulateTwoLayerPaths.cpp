@@ -1,7 +1,5 @@
 #include "geometry/TriangulateTwoLayerPaths.h"
 
-#include <QDebug>
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -9,6 +7,7 @@
 #include "core/PathUtils.h"
 #include "core/printerHelper.h"
 #include "geometry/DelaunayTriangulate.h"
+#include "geometry/GeometryLog.h"
 #include "geometry/KernelLog.h"
 #include "geometry/PolygonOffsetter.h"
 #include "geometry/Triangulate.h"
@@ -554,7 +553,7 @@ bool TriangulateTwoLayerPaths::fanLoop_(const std::vector<int>& loop, int o)
         }
     }
     if (w < 0) {
-        qDebug().noquote() << QStringLiteral("Error TriangulateTwoLayerPaths 5") << n;
+        qCWarning(geometryLog).noquote() << QStringLiteral("Error TriangulateTwoLayerPaths 5") << n;
         return false;
     }
     const QVector3D reference = defaultReference_();

@@ -1,9 +1,9 @@
 #include "io/CADFormatMesh.h"
 
+#include "io/IoLog.h"
 #include "settings/MessagePort.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFileInfo>
 #include <QMetaObject>
 
@@ -23,17 +23,17 @@ CADFormatMesh::CADFormatMesh()
 int CADFormatMesh::load(const QString& path, Model* target)
 {
     Q_UNUSED(target);
-    qDebug() << "CADFormatMesh::load";
+    qCDebug(ioLog) << "CADFormatMesh::load";
     refuse_(path);
-    qDebug() << "CADFormatMesh::load end";
+    qCDebug(ioLog) << "CADFormatMesh::load end";
     return errInvalid;
 }
 
 int CADFormatMesh::save(const QString& path)
 {
-    qDebug() << "CADFormatMesh::save";
+    qCDebug(ioLog) << "CADFormatMesh::save";
     refuse_(path);
-    qDebug() << "CADFormatMesh::save end";
+    qCDebug(ioLog) << "CADFormatMesh::save end";
     return errWrite;
 }
 

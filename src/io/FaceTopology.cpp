@@ -1,8 +1,7 @@
 #include "io/FaceTopology.h"
 
 #include "io/FaceSetMesh.h"
-
-#include <QDebug>
+#include "io/IoLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,8 +53,8 @@ void FaceTopology::build(FaceSetMesh& source)
     }
 
     const double corners = std::max(1, source.cornerCount);
-    qDebug() << "edges/face:" << edges.size() << faces.size();
-    qDebug() << "e/v-f/v" << double(edges.size()) / corners << double(faces.size()) / corners;
+    qCDebug(ioLog) << "edges/face:" << edges.size() << faces.size();
+    qCDebug(ioLog) << "e/v-f/v" << double(edges.size()) / corners << double(faces.size()) / corners;
 }
 
 void FaceTopology::addEdge_(qint32 from, qint32 to, qint32 face, quint32 tag)

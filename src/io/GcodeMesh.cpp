@@ -3,6 +3,7 @@
 #include "core/Model.h"
 #include "core/SliceFileOutput.h"
 #include "io/GcodeLine.h"
+#include "io/IoLog.h"
 #include "io/LayerLineImage.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/ToolpathGcodeWriter.h"
@@ -14,7 +15,6 @@
 #include "core/ViewStatePort.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPainter>
@@ -298,7 +298,7 @@ QImage GcodeMesh::drawLayer(int layer, bool mono) const
     if (layer < 0 || layer >= pathData.heights.size() || canvas.plateWidth <= 0 || canvas.plateDepth <= 0)
         return image;
     const std::vector<int> indices = pathData.pointsByHeight.value(pathData.heights[layer]);
-    qDebug() << "GcodeMesh layer" << pathData.heights.size() << pathData.heights[layer] << indices.size();
+    qCDebug(ioLog) << "GcodeMesh layer" << pathData.heights.size() << pathData.heights[layer] << indices.size();
     QPainter painter(&image);
     const QPen extruding(mono ? QColor(255, 255, 255) : QColor(0, 255, 0, 255));
     const QPen travelling(mono ? QColor(255, 255, 255) : QColor(255, 0, 0, 255));

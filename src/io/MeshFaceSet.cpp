@@ -2,10 +2,10 @@
 
 #include "core/DistanceQueries.h"
 #include "core/Model.h"
+#include "io/IoLog.h"
 #include "jobs/JobSequence.h"
 #include "core/ViewStatePort.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
 namespace {
@@ -115,7 +115,7 @@ QVector<float> MeshFaceSet::pickedFaceLines(FaceSetRecord& record, int faceIndex
     const int from = edge;
     const int to = (edge + 1) % kCornersPerFace;
     QVector3D middle = mesh.edgeMidpoint(stored[from], stored[to]);
-    qDebug() << "centerP:" << middle;
+    qCDebug(ioLog) << "centerP:" << middle;
     middle.setZ(middle.z() + dz);
 
     const QVector3D red(1, 0, 0), green(0, 1, 0), blue(0, 0, 1);

@@ -1,5 +1,6 @@
 #include "io/MeshLoaderBase.h"
 
+#include "io/IoLog.h"
 #include "settings/MessagePort.h"
 #include "io/MeshLoaderProxy.h"
 #include "jobs/JobSequence.h"
@@ -11,7 +12,6 @@
 #include "core/ViewStatePort.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFileInfo>
 #include <QMatrix4x4>
 #include <QMetaObject>
@@ -280,7 +280,7 @@ void MeshLoaderBase::connectPreviewQuestions_()
 
 int MeshLoaderBase::refuseNumber(const QString& why)
 {
-    qWarning().noquote() << "file refused:" << why;
+    qCWarning(ioLog).noquote() << "file refused:" << why;
     errorText = tr("The file cannot be opened: its value %1.").arg(why);
     return errOwnMessage;
 }
@@ -308,47 +308,47 @@ QString MeshLoaderBase::versionToString(quint32 version)
 void MeshLoaderBase::paintPreviewImage(float height, int& layer)
 {
     Q_UNUSED(layer);
-    qDebug() << "MeshLoaderBase::paintPreviewImage" << height;
+    qCDebug(ioLog) << "MeshLoaderBase::paintPreviewImage" << height;
 }
 
 void MeshLoaderBase::paintPreviewImageNr(int layer)
 {
-    qDebug() << "MeshLoaderBase::paintPreviewImageNr" << layer;
+    qCDebug(ioLog) << "MeshLoaderBase::paintPreviewImageNr" << layer;
 }
 
 void MeshLoaderBase::paintPreviewLayerCnt(int& count)
 {
-    qDebug() << "MeshLoaderBase::paintPreviewLayerCnt" << count;
+    qCDebug(ioLog) << "MeshLoaderBase::paintPreviewLayerCnt" << count;
 }
 
 void MeshLoaderBase::paintPreviewGetIndexHeight(int index, float& height)
 {
     Q_UNUSED(height);
-    qDebug() << "MeshLoaderBase::paintPreviewGetIndexHeight" << index;
+    qCDebug(ioLog) << "MeshLoaderBase::paintPreviewGetIndexHeight" << index;
 }
 
 void MeshLoaderBase::paintPreviewGetHeightIndex(float height, int& index)
 {
     Q_UNUSED(index);
-    qDebug() << "MeshLoaderBase::paintPreviewGetHeightIndex" << height;
+    qCDebug(ioLog) << "MeshLoaderBase::paintPreviewGetHeightIndex" << height;
 }
 
 int MeshLoaderBase::load(const QString& path, Model* target)
 {
     Q_UNUSED(target);
-    qDebug() << "MeshLoaderBase::load" << path;
+    qCDebug(ioLog) << "MeshLoaderBase::load" << path;
     return 0;
 }
 
 int MeshLoaderBase::save(const QString& path)
 {
-    qDebug() << "MeshLoaderBase::save" << path;
+    qCDebug(ioLog) << "MeshLoaderBase::save" << path;
     return 0;
 }
 
 int MeshLoaderBase::copy(const QString& path)
 {
-    qDebug() << "MeshLoaderBase::copy" << path;
+    qCDebug(ioLog) << "MeshLoaderBase::copy" << path;
     return 0;
 }
 

@@ -1,10 +1,10 @@
 #include "io/MeshLoaderProxy.h"
 
+#include "io/IoLog.h"
 #include "settings/MessagePort.h"
 #include "jobs/JobSequence.h"
 #include "slicer/SlicerJob.h"
 
-#include <QDebug>
 #include <QFileInfo>
 
 namespace {
@@ -84,7 +84,7 @@ int MeshLoaderProxy::load(const QString& path, MeshHandleDoneCallBack_pf callbac
 
     QMutexLocker lock(&MeshLoaderBase::requestMutex());
     loader->enqueueRequest(path, QStringLiteral("load"), callback, nullptr, path);
-    qDebug() << "ready to load:" << path;
+    qCDebug(ioLog) << "ready to load:" << path;
     JobSequence::getInstance()->addJob(loader);
     return 0;
 }

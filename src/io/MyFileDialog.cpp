@@ -1,9 +1,9 @@
 #include "io/MyFileDialog.h"
+#include "io/IoLog.h"
 #include "io/ScreenCapturePort.h"
 #include "io/TranslationEditorPort.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -116,18 +116,18 @@ void MyFileDialog::setLastRecordSaveName(QString name)
 
 QStringList MyFileDialog::getDefaultExportFileSuffixList() const
 {
-    qDebug() << "defaultExportFileSuffixList:" << defaultExportFileSuffixList;
+    qCDebug(ioLog) << "defaultExportFileSuffixList:" << defaultExportFileSuffixList;
     return defaultExportFileSuffixList;
 }
 
 void MyFileDialog::onFilterSelected(QString str)
 {
-    qDebug() << "onFilterSelected:" << str;
+    qCDebug(ioLog) << "onFilterSelected:" << str;
 }
 
 void MyFileDialog::onFileSelected(QString str)
 {
-    qDebug() << "onFurrentChanged:" << str;
+    qCDebug(ioLog) << "onFurrentChanged:" << str;
 }
 
 void MyFileDialog::setKindAction(const QString& kind, KindAction action)
@@ -205,7 +205,7 @@ QStringList MyFileDialog::chooseOpenFiles_(const Request& request)
 {
     const Answer answer = dialogRunner(request);
     if (!answer.paths.isEmpty())
-        qDebug() << "selectedNameFilter" << answer.selectedFilter;
+        qCDebug(ioLog) << "selectedNameFilter" << answer.selectedFilter;
     return answer.paths;
 }
 
@@ -215,7 +215,7 @@ QString MyFileDialog::chooseSaveFile_(const Request& request)
     if (answer.paths.isEmpty() || refusesFormatOf_(answer.paths.first(), request))
         return QString();
     const QString path = fixSaveName_(answer.paths.first(), answer.selectedFilter, request.filter);
-    qDebug() << "save File name " << path;
+    qCDebug(ioLog) << "save File name " << path;
     return path;
 }
 
@@ -575,19 +575,19 @@ bool MyFileDialog::actOnSettings_(const QString& type, const QString& path)
         settings->setGlobalConfParaS(QStringLiteral("autosavePath"), path);
         return true;
     }
-    qWarning() << "MyFileDialog: nothing handles the kind" << type << "yet; ignored" << path;
+    qCWarning(ioLog) << "MyFileDialog: nothing handles the kind" << type << "yet; ignored" << path;
     return false;
 }
 
 void MyFileDialog::loadFileFromArgument()
 {
-    qDebug() << "loadFileFromArgument ";
+    qCDebug(ioLog) << "loadFileFromArgument ";
     for (const QString& file : qAsConst(argumentFiles)) {
         const QString lower = file.toLower();
         const bool candidate = lower.endsWith(QLatin1String(".stl")) || lower.endsWith(QLatin1String(".obj"))
                                || argumentFileGiven;
         if (!file.isEmpty() && candidate && QFileInfo(file).isFile())
             loadUserFile_(file);
-        qDebug() << "loadFileName:" << file;
+        qCDebug(ioLog) << "loadFileName:" << file;
     }
 }

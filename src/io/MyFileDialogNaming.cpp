@@ -1,8 +1,8 @@
 // Names and folders proposed for exported slice files.
+#include "io/IoLog.h"
 #include "io/MyFileDialog.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -58,7 +58,7 @@ QString MyFileDialog::getDefaultExportFileSuffix() const
     if (CurrentMachinePara::getInstance()->isTwoPartParaInUse())
         filter = QLatin1String(kExtendedFilter);
     const QString last = ConfigSet::getInstance()->getGlobalConfParaS(QLatin1String(kLastExportSuffix));
-    qDebug() << "suffix:" << filter << last;
+    qCDebug(ioLog) << "suffix:" << filter << last;
     QString result;
     if (!last.isEmpty() && (filter.contains("*." + last + ')') || filter.contains("*." + last + ' '))) {
         result = last;
@@ -70,7 +70,7 @@ QString MyFileDialog::getDefaultExportFileSuffix() const
         // A first group of several patterns proposes its first suffix.
         result = result.section(' ', 0, 0);
     }
-    qDebug() << "defaultSuffix:" << result;
+    qCDebug(ioLog) << "defaultSuffix:" << result;
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "core/MeshElement.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
+#include "io/IoLog.h"
 #include "io/LittleEndianFloat.h"
 #include "io/MeshReadNotes.h"
 #include "io/ModelFileHelper.h"
@@ -14,7 +15,6 @@
 #include "io/TextNumberScanner.h"
 #include "slicer/SignalHubPort.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
@@ -249,8 +249,8 @@ int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, 
         if (job)
             job->setProgress(float(i) / float(count));
         if (whole < wanted) {
-            qWarning().noquote() << "###!!!WARN LINE " << __LINE__ << " FILE " << __FILE__ << "  FUNC: "
-                                 << "STLMesh::load";
+            qCWarning(ioLog).noquote() << "###!!!WARN LINE " << __LINE__ << " FILE " << __FILE__ << "  FUNC: "
+                                       << "STLMesh::load";
             break;
         }
     }

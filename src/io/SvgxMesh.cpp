@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "core/SaturatingCast.h"
 #include "core/SliceFileOutput.h"
+#include "io/IoLog.h"
 #include "io/LayerLineImage.h"
 #include "io/MeshLoaderProxy.h"
 #include "slicer/LayerPreviewPort.h"
@@ -14,7 +15,6 @@
 #include "slicer/SlicerJob.h"
 #include "core/ViewStatePort.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QPainter>
 #include <QtEndian>
@@ -171,8 +171,8 @@ int SvgxMesh::save(const QString& path)
     QFile& out = output.file();
     LayerPreviewPort* painter = LayerPreviewPort::current();
     if (!painter) {
-        qWarning().noquote() << "#!!!!Error LINE " << __LINE__ << " FILE " << __FILE__ << "  FUNC: "
-                             << "SvgxMesh::save";
+        qCWarning(ioLog).noquote() << "#!!!!Error LINE " << __LINE__ << " FILE " << __FILE__ << "  FUNC: "
+                                   << "SvgxMesh::save";
         return errOpen;
     }
     // Values read once, so a save never sees the interface editing them.

@@ -1,10 +1,8 @@
 #include "jobs/TimingLog.h"
 
-#include <QDebug>
+#include "jobs/JobsLog.h"
 
 #include <chrono>
-#include <cstdio>
-#include <iostream>
 
 namespace {
 
@@ -50,7 +48,7 @@ int printTimeCost(const char* name, bool restart)
         return 0;
     }
     const float elapsedMs = float(microsecondsNow() - last) / 1000.0f;
-    std::cout << name << "::(" << elapsedMs << "ms)" << std::endl;
+    qCDebug(jobsLog).nospace().noquote() << name << "::(" << elapsedMs << "ms)";
     last = microsecondsNow();
     return int(elapsedMs);
 }
@@ -62,11 +60,11 @@ void printInterval(const QString& name, bool init, bool restart)
         state.unit = name;
         state.start = state.read();
     } else if (state.start == -1) {
-        qDebug().noquote() << "   Error!!!printInterval(),Do you forget to init?";
+        qCWarning(jobsLog).noquote() << "   Error!!!printInterval(),Do you forget to init?";
     } else {
         const qint64 interval = state.read() - state.start;
         const QString unit = state.unit == QLatin1String("ms") ? QStringLiteral("ms") : QString();
-        qDebug().noquote() << QStringLiteral("   ::::interval:(%1 %2) :%3").arg(interval).arg(unit, name);
+        qCDebug(jobsLog).noquote() << QStringLiteral("   ::::interval:(%1 %2) :%3").arg(interval).arg(unit, name);
     }
     if (restart)
         state.start = state.read();

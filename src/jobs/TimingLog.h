@@ -5,7 +5,7 @@
 // Development helpers that log the time between calls. Each keeps its
 // reference time in process-wide storage shared by all callers.
 
-// Prints "<name>::(<ms>ms)" to standard output with the time since the last
+// Logs "<name>::(<ms>ms)" as the job queue's trace with the time since the last
 // call (or restart) and returns it in whole milliseconds; restart only resets.
 int printTimeCost(const char* name, bool restart = false);
 

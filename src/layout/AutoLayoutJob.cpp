@@ -1,6 +1,5 @@
 #include "layout/AutoLayoutJob.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
 #include "layout/LayoutFitNote.h"
+#include "layout/LayoutLog.h"
 #include "layout/LayoutRandom.h"
 #include "settings/CurrentMachinePara.h"
 
@@ -59,7 +59,7 @@ void AutoLayoutJob::readSettings_()
 
 void AutoLayoutJob::exec()
 {
-    qDebug() << "autolayout_pro";
+    qCDebug(layoutLog) << "autolayout_pro";
     std::vector<LayoutPart> parts;
     const float x0 = settings.plateMinX, y0 = settings.plateMinY, x1 = settings.plateMaxX, y1 = settings.plateMaxY;
     for (Model* model : ModelSet::getInstance()->models()) {
@@ -85,7 +85,7 @@ void AutoLayoutJob::exec()
     laidOut = packer.run(parts, placements);
     didNotFit = packer.didNotFitCount();
     if (!laidOut)
-        qDebug() << "autoLayout_pro: the layout margins leave no room on the plate";
+        qCWarning(layoutLog) << "autoLayout_pro: the layout margins leave no room on the plate";
 }
 
 void AutoLayoutJob::autoLayoutJobDone_Slot(Job* dat)

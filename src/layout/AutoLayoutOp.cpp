@@ -1,10 +1,9 @@
 #include "layout/AutoLayoutOp.h"
 
-#include <QDebug>
-
 #include "core/ViewStatePort.h"
 #include "jobs/JobSequence.h"
 #include "layout/AutoLayoutJob.h"
+#include "layout/LayoutLog.h"
 
 AutoLayoutOp* AutoLayoutOp::getInstance()
 {
@@ -20,7 +19,7 @@ bool AutoLayoutOp::gatherOperation(OperationRecord& record, QString type, QStrin
         return false;
     const QStringList parts = value.split(QLatin1Char(','));
     if (parts.size() < 2) {
-        qDebug() << "autoLayout_pro: the value needs the box mode and the alignment:" << value;
+        qCWarning(layoutLog) << "autoLayout_pro: the value needs the box mode and the alignment:" << value;
         return false;
     }
     record.type = operationType;

@@ -1,6 +1,5 @@
 #include "layout/AutoLayoutProJob.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "core/ViewStatePort.h"
 #include "layout/AutoLayoutProOp.h"
 #include "layout/LayoutFitNote.h"
+#include "layout/LayoutLog.h"
 #include "settings/CurrentMachinePara.h"
 
 AutoLayoutProJob::AutoLayoutProJob(const AutoLayoutProOp* owner)
@@ -31,7 +31,7 @@ AutoLayoutProJob::AutoLayoutProJob(const AutoLayoutProOp* owner)
 
 void AutoLayoutProJob::exec()
 {
-    qDebug() << "auto layout pro";
+    qCDebug(layoutLog) << "auto layout pro";
     std::vector<LayoutPart> parts;
     for (Model* model : ModelSet::getInstance()->models()) {
         const LayoutTarget target(model);
@@ -50,7 +50,7 @@ void AutoLayoutProJob::exec()
     NodeLayoutPacker packer(settings);
     laidOut = packer.run(parts, placements);
     didNotFit = packer.didNotFitCount();
-    qDebug() << "put end !";
+    qCDebug(layoutLog) << "put end !";
 }
 
 void AutoLayoutProJob::saveDone_Slot(Job* dat)

@@ -1,12 +1,12 @@
 #include "layout/AutoLayoutProOp.h"
 
-#include <QDebug>
 #include <QStringList>
 
 #include "app/GlobalPara.h"
 #include "core/ViewStatePort.h"
 #include "jobs/JobSequence.h"
 #include "layout/AutoLayoutProJob.h"
+#include "layout/LayoutLog.h"
 #include "settings/CurrentMachinePara.h"
 
 AutoLayoutProOp* AutoLayoutProOp::getInstance()
@@ -23,7 +23,7 @@ bool AutoLayoutProOp::gatherOperation(OperationRecord&, QString type, QString va
         return false;
     const QStringList fields = value.split(QLatin1Char(','));
     if (fields.size() < 2) {
-        qDebug() << "autoLayoutPro: the value needs the rectangle flag and the anchor:" << value;
+        qCWarning(layoutLog) << "autoLayoutPro: the value needs the rectangle flag and the anchor:" << value;
         return false;
     }
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
@@ -41,7 +41,7 @@ bool AutoLayoutProOp::gatherOperation(OperationRecord&, QString type, QString va
     }
     // Margins as wide as the plate leave nothing to lay out on.
     if (!(area.minX < area.maxX) || !(area.minY < area.maxY)) {
-        qDebug() << "autoLayoutPro: the layout margins leave no room on the plate";
+        qCWarning(layoutLog) << "autoLayoutPro: the layout margins leave no room on the plate";
         return false;
     }
     packRectangles = fields.at(0).toInt(nullptr, 10) != 0;

@@ -1,6 +1,5 @@
 #include "layout/AutoScaleOp.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 #include <QStringList>
 
@@ -10,6 +9,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
+#include "layout/LayoutLog.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/SupportPara.h"
 #include "tools/OperationHelpers.h"
@@ -106,7 +106,7 @@ void AutoScaleOp::redo(OperationRecord& record)
     const BuildArea area = usableArea();
     if (!(area.width > 0.0f) || !(area.depth > 0.0f) || !(area.height > 0.0f)) {
         // Margins or a support lift that leave no volume: nothing to fit to.
-        qDebug() << "autoScale: the build area leaves no room" << area.width << area.depth << area.height;
+        qCWarning(layoutLog) << "autoScale: the build area leaves no room" << area.width << area.depth << area.height;
         ViewStatePort::instance()->setProgressText(tr("The build area's margins leave no room to scale the model to."));
         return;
     }

@@ -1,6 +1,5 @@
 #include "meshedit/BoolOperationJob.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 #include <QStringList>
 
@@ -15,6 +14,7 @@
 #include "geometry/TrisBoolOp.h"
 #include "meshedit/BoolOperationOp.h"
 #include "meshedit/BoolResultPlacement.h"
+#include "meshedit/MeshEditLog.h"
 #include "meshedit/MeshSnapshot.h"
 #include "view/LoadedFileListModel.h"
 
@@ -49,8 +49,8 @@ void BoolOperationJob::exec()
     const std::vector<Model*> models = ModelSet::getInstance()->models();
     const int n = int(models.size());
     if (srcIndex_ >= n || destIndex_ >= n) {
-        qDebug().noquote() << "#!!!!Error LINE " << __LINE__ << " FILE " << __FILE__ << "  FUNC: "
-                           << "BoolOperationJob::exec";
+        qCWarning(meshEditLog).noquote() << "#!!!!Error LINE " << __LINE__ << " FILE " << __FILE__ << "  FUNC: "
+                                         << "BoolOperationJob::exec";
         return;
     }
     if (n <= 1)
@@ -123,7 +123,7 @@ void BoolOperationJob::combine_()
         placement.takeSources(result_, second_);
     boolOp_->run(result_, second_, kind_);
     if (keepPosition_ && !placement.restore(result_))
-        qWarning("boolean: the result's place over the plate could not be found; it stays centred");
+        qCWarning(meshEditLog, "boolean: the result's place over the plate could not be found; it stays centred");
 }
 
 bool BoolOperationJob::resultHolds_()

@@ -1,6 +1,5 @@
 #include "meshedit/DigHoleOp.h"
 
-#include <QDebug>
 #include <QStringList>
 #include <QVector3D>
 
@@ -14,6 +13,7 @@
 #include "core/ScreenPicking.h"
 #include "geometry/DigHoleCutter.h"
 #include "meshedit/DigHoleJob.h"
+#include "meshedit/MeshEditLog.h"
 #include "settings/CommandRecorderPort.h"
 #include "tools/OperationHelpers.h"
 #include "view/WindowOpPara.h"
@@ -155,7 +155,7 @@ bool DigHoleOp::gatherOperation(OperationRecord& record, QString kind, QString v
             paramText = value;
             parseParams(paramText);
         } else {
-            qDebug() << "Error !!!dig hole para size:" << fields.size();
+            qCWarning(meshEditLog) << "Error !!!dig hole para size:" << fields.size();
         }
         return false;
     }

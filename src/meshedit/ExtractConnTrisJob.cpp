@@ -1,6 +1,5 @@
 #include "meshedit/ExtractConnTrisJob.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
 #include "core/MeshElement.h"
@@ -9,6 +8,7 @@
 #include "core/ViewStatePort.h"
 #include "geometry/TriangleAdjacency.h"
 #include "meshedit/ExtractConnTrisOp.h"
+#include "meshedit/MeshEditLog.h"
 #include "meshedit/MeshSnapshot.h"
 #include "tools/OperationHelpers.h"
 
@@ -74,7 +74,7 @@ void ExtractConnTrisJob::prepare_()
     readTriangles(model_->_m_mesh, triangles, placeOfSlot);
     TriangleAdjacency adjacency;
     adjacency.build(triangles);
-    qDebug() << "sszz " << triangles.size();
+    qCDebug(meshEditLog) << "sszz " << triangles.size();
     if (adjacency.liveCount() == int(triangles.size()))
         return;
     lock.unlock();
@@ -93,7 +93,7 @@ void ExtractConnTrisJob::extract_()
     ViewStatePort* view = ViewStatePort::instance();
     Model* hovered = view->hoveredModel;
     const int slot = view->hoveredFaceIndex;
-    qDebug() << "bbb " << (hovered ? hovered->_m_id : -1) << slot;
+    qCDebug(meshEditLog) << "bbb " << (hovered ? hovered->_m_id : -1) << slot;
     // Only the hovered model's own triangle index means anything here.
     if (hovered != model_ || slot < 0)
         return;
@@ -108,9 +108,9 @@ void ExtractConnTrisJob::extract_()
     TriangleAdjacency adjacency;
     adjacency.build(triangles);
     const int start = placeOfSlot[size_t(slot)];
-    qDebug() << "pick oriFaceIdx " << start;
+    qCDebug(meshEditLog) << "pick oriFaceIdx " << start;
     const std::vector<int> piece = adjacency.connectedFrom(start);
-    qDebug() << "bfsList.size() " << piece.size();
+    qCDebug(meshEditLog) << "bfsList.size() " << piece.size();
     if (piece.empty() || int(piece.size()) == adjacency.liveCount())
         return;
     std::vector<bool> keep(triangles.size(), true);

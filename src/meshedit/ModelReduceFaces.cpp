@@ -1,12 +1,12 @@
 #include "meshedit/ModelReduceFaces.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "geometry/VertexClusterReducer.h"
+#include "meshedit/MeshEditLog.h"
 #include "meshedit/MeshSnapshot.h"
 #include "meshedit/ModelReduceFacesOp.h"
 #include "tools/OperationHelpers.h"
@@ -37,7 +37,7 @@ void ModelReduceFaces::exec()
     }
     VertexClusterReducer reducer;
     reducer.run(triangles, this);
-    qDebug() << "old new " << reducer.oldCount << reducer.faces.size() << reducer.vertices.size();
+    qCDebug(meshEditLog) << "old new " << reducer.oldCount << reducer.faces.size() << reducer.vertices.size();
     if (double(reducer.oldCount) * keptShareLimit > double(reducer.faces.size())) {
         before_ = std::make_shared<MeshSnapshot>();
         before_->take(model);
@@ -51,7 +51,10 @@ void ModelReduceFaces::exec()
         model->setBufferDirty(true);
         replaced_ = true;
     }
-    qDebug() << (replaced_ ? "succ" : "fail");
+    if (replaced_)
+        qCDebug(meshEditLog) << "succ";
+    else
+        qCWarning(meshEditLog) << "fail";
     setProgress(1.0f);
 }
 

@@ -1,8 +1,7 @@
 #include "meshedit/ModelReduceFacesOp.h"
 
-#include <QDebug>
-
 #include "core/ViewStatePort.h"
+#include "meshedit/MeshEditLog.h"
 #include "meshedit/ModelReduceFaces.h"
 
 ModelReduceFacesOp* ModelReduceFacesOp::getInstance()
@@ -15,7 +14,7 @@ ModelReduceFacesOp::ModelReduceFacesOp() : MeshEditOperation(QStringLiteral("red
 
 bool ModelReduceFacesOp::gatherOperation(OperationRecord& record, QString type, QString value)
 {
-    qDebug() << "reduce faces param : " << type << value;
+    qCDebug(meshEditLog) << "reduce faces param : " << type << value;
     Model* current = ViewStatePort::instance()->currentModel;
     if (!current)
         return false;

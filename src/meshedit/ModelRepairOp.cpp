@@ -1,6 +1,5 @@
 #include "meshedit/ModelRepairOp.h"
 
-#include <QDebug>
 #include <QMatrix4x4>
 #include <QMutexLocker>
 
@@ -8,8 +7,10 @@
 #include <cfloat>
 
 #include "app/RepairInfoModel.h"
+#include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "geometry/ModelStruct.h"
+#include "meshedit/MeshEditLog.h"
 #include "meshedit/ModelRepairJob.h"
 #include "view/render/BadEdgeShow.h"
 #include "view/WindowOpPara.h"
@@ -27,7 +28,7 @@ ModelRepairOp::~ModelRepairOp() = default;
 
 bool ModelRepairOp::gatherOperation(OperationRecord& record, QString type, QString)
 {
-    qDebug() << "type " << type;
+    qCDebug(meshEditLog) << "type " << type;
     Model* current = ViewStatePort::instance()->currentModel;
     if (!current)
         return false;

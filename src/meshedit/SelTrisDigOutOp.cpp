@@ -1,10 +1,10 @@
 #include "meshedit/SelTrisDigOutOp.h"
 
-#include <QDebug>
 #include <QStringList>
 
 #include "core/Model.h"
 #include "geometry/PatchCutter.h"
+#include "meshedit/MeshEditLog.h"
 #include "meshedit/SelTrisDigOutJob.h"
 #include "view/AreaSelectData.h"
 
@@ -20,7 +20,7 @@ bool SelTrisDigOutOp::gatherOperation(OperationRecord& record, QString type, QSt
 {
     const QStringList fields = type.split(QLatin1Char(','));
     if (fields.size() < 3 || !PatchCutter::validDepth(fields[0].toFloat())) {
-        qWarning() << "selTrisDigOut: needs a depth above 0 and two flags:" << type;
+        qCWarning(meshEditLog) << "selTrisDigOut: needs a depth above 0 and two flags:" << type;
         return false;
     }
     record.model = AreaSelectData::getInstance()->currentModel;

@@ -1,9 +1,8 @@
 #include "meshedit/SelTrisTessOp.h"
 
-#include <QDebug>
-
 #include "core/Model.h"
 #include "geometry/SelectionRefiner.h"
+#include "meshedit/MeshEditLog.h"
 #include "meshedit/SelTrisTessJob.h"
 #include "view/AreaSelectData.h"
 
@@ -19,7 +18,7 @@ bool SelTrisTessOp::gatherOperation(OperationRecord& record, QString type, QStri
 {
     const float length = type.toFloat();
     if (!SelectionRefiner::validLength(length)) {
-        qWarning() << "selTrisTess: the edge length must be above 0:" << type;
+        qCWarning(meshEditLog) << "selTrisTess: the edge length must be above 0:" << type;
         return false;
     }
     record.model = AreaSelectData::getInstance()->currentModel;

@@ -1,6 +1,5 @@
 #include "meshedit/SplitModelJob.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
 #include "core/MeshIterator.h"
@@ -9,6 +8,7 @@
 #include "core/ViewStatePort.h"
 #include "geometry/MeshPieceFinder.h"
 #include "geometry/ModelStruct.h"
+#include "meshedit/MeshEditLog.h"
 #include "meshedit/MeshSnapshot.h"
 #include "meshedit/SplitModelOp.h"
 #include "tools/GuiThreadBake.h"
@@ -46,7 +46,7 @@ SplitModelJob::~SplitModelJob() = default;
 
 void SplitModelJob::exec()
 {
-    qDebug() << "split model run";
+    qCDebug(meshEditLog) << "split model run";
     QVector<Model*> targets;
     collectTargetModels(model_, targets);
     for (int i = 0; i < targets.size(); ++i) {

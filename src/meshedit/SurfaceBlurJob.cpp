@@ -1,12 +1,12 @@
 #include "meshedit/SurfaceBlurJob.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "geometry/SurfaceBlur.h"
+#include "meshedit/MeshEditLog.h"
 #include "meshedit/MeshSnapshot.h"
 #include "meshedit/SurfaceBlurOp.h"
 #include "tools/OperationHelpers.h"
@@ -25,7 +25,7 @@ SurfaceBlurJob::~SurfaceBlurJob() = default;
 
 void SurfaceBlurJob::exec()
 {
-    qDebug() << "surface blur run";
+    qCDebug(meshEditLog) << "surface blur run";
     for (Model* model : models_)
         if (isLiveModel(model))
             blur_(model);

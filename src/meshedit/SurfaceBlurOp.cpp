@@ -1,9 +1,9 @@
 #include "meshedit/SurfaceBlurOp.h"
 
-#include <QDebug>
 #include <QStringList>
 
 #include "geometry/SurfaceBlur.h"
+#include "meshedit/MeshEditLog.h"
 #include "meshedit/SurfaceBlurJob.h"
 #include "tools/OperationHelpers.h"
 
@@ -17,15 +17,15 @@ SurfaceBlurOp::SurfaceBlurOp() : MeshEditOperation(QStringLiteral("surfaceBlur")
 
 bool SurfaceBlurOp::gatherOperation(OperationRecord& record, QString type, QString value)
 {
-    qDebug() << "gather" << type << value;
+    qCDebug(meshEditLog) << "gather" << type << value;
     const QStringList parts = value.split(QLatin1Char(','));
     if (parts.size() != 3)
         return false;
     for (int i = 0; i < 3; ++i)
         record.params[i] = double(parts[i].toFloat());
-    qDebug() << "params " << record.params[0] << record.params[1] << record.params[2];
+    qCDebug(meshEditLog) << "params " << record.params[0] << record.params[1] << record.params[2];
     if (!SurfaceBlur::validStep(float(record.params[0]))) {
-        qWarning() << "surfaceBlur: the step length must be above 0:" << value;
+        qCWarning(meshEditLog) << "surfaceBlur: the step length must be above 0:" << value;
         return false;
     }
     selectedModelIdsText(record.text);

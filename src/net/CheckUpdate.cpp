@@ -1,11 +1,11 @@
 #include "net/CheckUpdate.h"
 
 #include "app/GlobalPara.h"
+#include "net/NetLog.h"
 #include "net/WebServiceJson.h"
 #include "net/WebServiceSettings.h"
 #include "settings/ConfigSet.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 
@@ -105,5 +105,5 @@ void CheckUpdate::handleRecveDat(QJsonObject reply, QByteArray, QString, QString
 void CheckUpdate::handleFail(QString error)
 {
     setCurrVersionInfo_(error);
-    qDebug() << "errorInfo:" << error;
+    qCWarning(netLog) << "errorInfo:" << error;
 }

@@ -1,10 +1,10 @@
 #include "net/FunctionSwitch.h"
 
+#include "net/NetLog.h"
 #include "net/WebServiceSettings.h"
 #include "platform/PcInfo.h"
 #include "settings/ConfigSet.h"
 
-#include <QDebug>
 #include <cmath>
 
 FunctionSwitch* FunctionSwitch::getInstance()
@@ -55,5 +55,5 @@ void FunctionSwitch::handleRecveDat(QJsonObject reply, QByteArray, QString metho
 
 void FunctionSwitch::handleFail(QString error)
 {
-    qDebug() << "FunctionSwitch::handleFail" << error;
+    qCWarning(netLog) << "FunctionSwitch::handleFail" << error;
 }

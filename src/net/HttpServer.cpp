@@ -1,12 +1,12 @@
 #include "net/HttpServer.h"
 
 #include "net/HttpGuardedServer.h"
+#include "net/NetLog.h"
 
 #include <QFileInfo>
 
 #include <sys/socket.h>
 
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -18,16 +18,14 @@ void logRequest(const httplib::Request& request, const httplib::Response& respon
 {
     const std::string length =
         response.has_header("Content-Length") ? response.get_header_value("Content-Length") : std::string("?");
-    std::printf("%s %s %d %s\n", request.method.c_str(), request.path.c_str(), response.status, length.c_str());
-    std::fflush(stdout);
+    qCDebug(netLog, "%s %s %d %s", request.method.c_str(), request.path.c_str(), response.status, length.c_str());
 }
 } // namespace
 
 HttpServer::HttpServer(const QString& host, int port, const QString& root)
     : listenHost(host), listenPort(port), root(root)
 {
-    std::printf("init %s:%d\n", host.toUtf8().constData(), port);
-    std::fflush(stdout);
+    qCDebug(netLog, "init %s:%d", host.toUtf8().constData(), port);
     if (bind_())
         serverState = ServerInit;
 }
@@ -93,10 +91,8 @@ void HttpServer::installHandlers_()
 void HttpServer::start(bool blocking)
 {
     if (serverState != ServerInit) {
-        if (serverState == ServerRunning) {
-            std::printf("server have been running\n");
-            std::fflush(stdout);
-        }
+        if (serverState == ServerRunning)
+            qCDebug(netLog, "server have been running");
         return;
     }
     // A stopped server closed its socket: join its ended thread and listen

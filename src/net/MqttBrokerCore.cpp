@@ -1,10 +1,10 @@
 #include "net/MqttBrokerCore.h"
 
 #include "net/MqttTopicFilter.h"
+#include "net/NetLog.h"
 #include "net/NetSendVersionIIProtocol.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QTcpSocket>
 
 using Codec = MqttCodec;
@@ -113,7 +113,7 @@ void MqttBrokerCore::acceptConnections_()
 {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
         if (sessions.size() >= maxConnections) {
-            qDebug() << "\nmqtt server refuses connection: too many connections";
+            qCWarning(netLog) << "\nmqtt server refuses connection: too many connections";
             socket->abort();
             socket->deleteLater();
             continue;
@@ -153,7 +153,7 @@ void MqttBrokerCore::readSocket_()
             return;
         }
         session.lastPacketMs = nowMs();
-        qDebug() << "\ncmd" << packet.type << "qos" << ((packet.flags >> 1) & 3);
+        qCDebug(netLog) << "\ncmd" << packet.type << "qos" << ((packet.flags >> 1) & 3);
         if (!handlePacket_(socket, session, packet))
             return;
     }
@@ -190,8 +190,8 @@ bool MqttBrokerCore::handlePacket_(QTcpSocket* socket, Session& session, const C
         return false;
     }
     case Codec::Disconnect:
-        qDebug() << "\nmqtt server client disconnect address : " << socket->localAddress().toString()
-                 << socket->peerAddress().toString() << session.connectionId;
+        qCDebug(netLog) << "\nmqtt server client disconnect address : " << socket->localAddress().toString()
+                        << socket->peerAddress().toString() << session.connectionId;
         reportGone_(session);
         socket->disconnectFromHost();
         return false;
@@ -213,7 +213,7 @@ bool MqttBrokerCore::handleConnect_(QTcpSocket* socket, Session& session, const 
         drop_(socket, "Malformed MQTT frame");
         return false;
     case Codec::ConnectCheck::UnsupportedLevel:
-        qDebug() << "\nUnsupported MQTT version" << connectPacket.level;
+        qCWarning(netLog) << "\nUnsupported MQTT version" << connectPacket.level;
         send_(socket, Codec::encodeConnack(false, Codec::BadProtocolLevel));
         socket->disconnectFromHost();
         return false;
@@ -222,8 +222,9 @@ bool MqttBrokerCore::handleConnect_(QTcpSocket* socket, Session& session, const 
     }
     const int code = admissionCode_(connectPacket.clientId, socket->peerAddress());
     if (code != Codec::Accepted) {
-        qDebug() << "\nmqtt server client refused : " << connectPacket.clientId << socket->peerAddress().toString()
-                 << code;
+        qCWarning(netLog) << "\nmqtt server client refused : " << connectPacket.clientId
+                          << socket->peerAddress().toString()
+                          << code;
         send_(socket, Codec::encodeConnack(false, code));
         socket->disconnectFromHost();
         return false;
@@ -234,9 +235,9 @@ bool MqttBrokerCore::handleConnect_(QTcpSocket* socket, Session& session, const 
     session.keepAlive = connectPacket.keepAlive;
     if (connectPacket.cleanSession)
         recentPacketIds.remove(session.clientId);
-    qDebug() << "\nmqtt server client connect address : " << socket->localAddress().toString()
-             << socket->peerAddress().toString() << session.connectionId;
-    qDebug() << "\nmqtt mainboard client connect " << session.clientId;
+    qCDebug(netLog) << "\nmqtt server client connect address : " << socket->localAddress().toString()
+                    << socket->peerAddress().toString() << session.connectionId;
+    qCDebug(netLog) << "\nmqtt mainboard client connect " << session.clientId;
     {
         QMutexLocker lock(&accessMutex);
         connectedIds.insert(session.connectionId, session.clientId);
@@ -260,11 +261,11 @@ bool MqttBrokerCore::handlePublish_(QTcpSocket* socket, Session& session, const 
     if (publish.qos == 1)
         send_(socket, Codec::encodeAck(Codec::Puback, publish.packetId));
     if (!topicAllowed_(publish.topic)) {
-        qDebug() << "\nmqtt server topic not allowed : " << publish.topic;
+        qCWarning(netLog) << "\nmqtt server topic not allowed : " << publish.topic;
         return true;
     }
     if (isRepeat_(session.clientId, publish)) {
-        qDebug() << "\nrepeat message : " << publish.topic << publish.packetId;
+        qCDebug(netLog) << "\nrepeat message : " << publish.topic << publish.packetId;
         return true;
     }
     if (publish.retain) {
@@ -273,7 +274,7 @@ bool MqttBrokerCore::handlePublish_(QTcpSocket* socket, Session& session, const 
         else
             retained.insert(publish.topic, Retained{publish.payload, publish.qos});
     }
-    qDebug() << "\nPUB" << session.clientId << publish.topic;
+    qCDebug(netLog) << "\nPUB" << session.clientId << publish.topic;
     route_(publish);
     return true;
 }
@@ -335,7 +336,7 @@ bool MqttBrokerCore::handleSubscribe_(QTcpSocket* socket, Session& session, cons
     QList<Codec::Subscription> granted;
     for (Codec::Subscription entry : entries) {
         if (!MqttTopicFilter::isValidFilter(entry.filter) || !topicAllowed_(entry.filter)) {
-            qDebug() << "\nSUB refused" << session.clientId << entry.filter;
+            qCWarning(netLog) << "\nSUB refused" << session.clientId << entry.filter;
             codes.append(char(Codec::subscribeFailure));
             continue;
         }
@@ -347,7 +348,7 @@ bool MqttBrokerCore::handleSubscribe_(QTcpSocket* socket, Session& session, cons
         mine.append(entry);
         granted.append(entry);
         codes.append(char(entry.qos));
-        qDebug() << "\nSUB" << session.clientId << entry.filter;
+        qCDebug(netLog) << "\nSUB" << session.clientId << entry.filter;
     }
     send_(socket, Codec::encodeSuback(packetId, codes));
     for (const Codec::Subscription& entry : granted) {
@@ -377,7 +378,7 @@ bool MqttBrokerCore::handleUnsubscribe_(QTcpSocket* socket, Session& session, co
         mine.erase(std::remove_if(mine.begin(), mine.end(),
                                   [&](const Codec::Subscription& s) { return s.filter == filter; }),
                    mine.end());
-        qDebug() << "\nUNSUB" << session.clientId << filter;
+        qCDebug(netLog) << "\nUNSUB" << session.clientId << filter;
     }
     send_(socket, Codec::encodeAck(Codec::Unsuback, packetId));
     return true;
@@ -394,7 +395,7 @@ void MqttBrokerCore::send_(QTcpSocket* socket, const QByteArray& bytes)
 
 void MqttBrokerCore::drop_(QTcpSocket* socket, const char* reason)
 {
-    qDebug() << "\nmqtt server drops connection:" << reason;
+    qCWarning(netLog) << "\nmqtt server drops connection:" << reason;
     const auto at = sessions.find(socket);
     if (at != sessions.end())
         reportGone_(at.value());

@@ -1,7 +1,8 @@
 #include "net/MqttClient.h"
 
+#include "net/NetLog.h"
+
 #include <QDateTime>
-#include <QDebug>
 
 #include <mosquitto.h>
 #include <poll.h>
@@ -47,7 +48,7 @@ int MqttClient::connect(const QString& host, int port, uint16_t keepAliveSeconds
         return -1;
     const int rc = mosquitto_connect_async(handle, host.toUtf8().constData(), port, keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
-        qDebug() << "\nmqtt connect refused" << host << port << mosquitto_strerror(rc);
+        qCWarning(netLog) << "\nmqtt connect refused" << host << port << mosquitto_strerror(rc);
         return -1;
     }
     connectionOpen = true;

@@ -1,8 +1,8 @@
 #include "net/MqttServer.h"
 
 #include "net/MqttBrokerCore.h"
+#include "net/NetLog.h"
 
-#include <QDebug>
 #include <QNetworkInterface>
 
 MqttServer::MqttServer(int port, const QHostAddress& host) : listenPort(port), listenHost(host)
@@ -14,7 +14,7 @@ MqttServer::MqttServer(int port, const QHostAddress& host) : listenPort(port), l
     listening = core->listen(host, quint16(port));
     if (!listening) {
         error = core->listenError();
-        qDebug() << "\nmqtt server cannot listen on" << host.toString() << port << error;
+        qCWarning(netLog) << "\nmqtt server cannot listen on" << host.toString() << port << error;
     }
 }
 
@@ -22,7 +22,7 @@ MqttServer::~MqttServer()
 {
     stop();
     delete core;
-    qDebug() << "\nmqtt server end";
+    qCDebug(netLog) << "\nmqtt server end";
 }
 
 void MqttServer::start()

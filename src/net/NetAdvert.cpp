@@ -1,10 +1,10 @@
 #include "net/NetAdvert.h"
 
+#include "net/NetLog.h"
 #include "net/WebServiceJson.h"
 #include "net/WebServiceSettings.h"
 #include "settings/ConfigSet.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -85,5 +85,5 @@ void NetAdvert::handleRecveDat(QJsonObject reply, QByteArray, QString, QString)
 
 void NetAdvert::handleFail(QString error)
 {
-    qDebug() << "errorInfo:" << error;
+    qCWarning(netLog) << "errorInfo:" << error;
 }

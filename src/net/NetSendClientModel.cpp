@@ -1,10 +1,9 @@
 #include "net/NetSendClientModel.h"
 
+#include "net/NetLog.h"
 #include "net/NetSendClientModelItem.h"
 #include "net/NetSendVersionIClient.h"
 #include "net/NetSendVersionIIClient.h"
-
-#include <QDebug>
 
 NetSendClientModel::NetSendClientModel(QObject* parent) : QuickListModel(parent)
 {
@@ -79,7 +78,7 @@ void NetSendClientModel::removeAllClients()
         if (client->generation() != NetSendClientBase::VersionII)
             continue;
         auto* printer = static_cast<NetSendVersionIIClient*>(client.data());
-        qDebug() << "\n~NetSendVersionIIClient " << printer << printer->isRunning();
+        qCDebug(netLog) << "\n~NetSendVersionIIClient " << printer << printer->isRunning();
         printer->stop();
     }
     clear();

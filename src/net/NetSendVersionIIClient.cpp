@@ -1,9 +1,9 @@
 #include "net/NetSendVersionIIClient.h"
 
+#include "net/NetLog.h"
 #include "net/NetSendVersionIIProtocol.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QJsonObject>
 #include <QUuid>
 
@@ -71,7 +71,7 @@ void NetSendVersionIIClient::stop()
     if (!pollThread.joinable())
         return;
     if (pollThread.get_id() == std::this_thread::get_id()) {
-        qWarning() << "\nNetSendVersionIIClient stopped from its own thread";
+        qCWarning(netLog) << "\nNetSendVersionIIClient stopped from its own thread";
         return;
     }
     pollThread.join();
@@ -79,7 +79,7 @@ void NetSendVersionIIClient::stop()
 
 void NetSendVersionIIClient::pollLoop_()
 {
-    qDebug() << "\nNetSendVersionIIClient " << this;
+    qCDebug(netLog) << "\nNetSendVersionIIClient " << this;
     try {
         while (!stopRequested) {
             if (hasConnection()) {
@@ -94,15 +94,15 @@ void NetSendVersionIIClient::pollLoop_()
                 connectToBroker_();
         }
     } catch (const std::exception& e) {
-        qDebug() << "\nmqtt loop error " << e.what();
+        qCWarning(netLog) << "\nmqtt loop error " << e.what();
     } catch (...) {
     }
-    qDebug() << "\nmqtt loop end";
+    qCDebug(netLog) << "\nmqtt loop end";
 }
 
 void NetSendVersionIIClient::connectToBroker_()
 {
-    qDebug() << "\nmqtt server ip " << brokerHost << brokerPort;
+    qCDebug(netLog) << "\nmqtt server ip " << brokerHost << brokerPort;
     if (MqttClient::connect(brokerHost, brokerPort, kKeepAliveSeconds) != 0)
         scheduleReconnect_();
 }
@@ -119,10 +119,10 @@ void NetSendVersionIIClient::scheduleReconnect_()
 
 void NetSendVersionIIClient::onMqttOpen(int code)
 {
-    qDebug() << "\nmqtt connect " << code;
+    qCDebug(netLog) << "\nmqtt connect " << code;
     if (code != 0)
         return; // refused: the close follows and a later attempt tries again
-    qDebug() << "\nmqttConnectMapInit begin";
+    qCDebug(netLog) << "\nmqttConnectMapInit begin";
     topicHandlers.clear();
     if (!subscribeTopics_()) {
         // Without the subscriptions nothing would arrive: drop the connection
@@ -133,7 +133,7 @@ void NetSendVersionIIClient::onMqttOpen(int code)
     topicHandlers.insert(P::topic(P::responsePrefix, mainboard), &NetSendVersionIIClient::handleResponse_);
     topicHandlers.insert(P::topic(P::statusPrefix, mainboard), &NetSendVersionIIClient::handleStatus_);
     topicHandlers.insert(P::topic(P::attributesPrefix, mainboard), &NetSendVersionIIClient::handleAttributes_);
-    qDebug() << "\nmqttConnectMapInit end";
+    qCDebug(netLog) << "\nmqttConnectMapInit end";
     installResponseHandlers_();
     reconnectDelayMs = 0;
 }
@@ -149,7 +149,7 @@ bool NetSendVersionIIClient::subscribeTopics_()
                   {P::attributesPrefix, "mqtt attributes subscribe error"}};
     for (const auto& t : topics) {
         if (subscribe(P::topic(t.prefix, mainboard), 1) != 0) {
-            qDebug() << "\n" << t.error;
+            qCWarning(netLog) << "\n" << t.error;
             return false;
         }
     }
@@ -158,7 +158,7 @@ bool NetSendVersionIIClient::subscribeTopics_()
 
 void NetSendVersionIIClient::onMqttClose(int code)
 {
-    qDebug() << "\ndisconnect " << code << this;
+    qCDebug(netLog) << "\ndisconnect " << code << this;
     if (!stopRequested)
         scheduleReconnect_();
 }
@@ -170,9 +170,9 @@ void NetSendVersionIIClient::onMqttMessage(const message* msg)
     lastMessageTime = clockMs();
     const QByteArray topic(msg->topic);
     const auto handler = topicHandlers.constFind(topic);
-    qDebug() << "\nget message time : " << lastMessageTime.load() << mainboard << topic
-             << (handler != topicHandlers.constEnd());
-    qDebug() << "\nkeys " << topicHandlers.keys();
+    qCDebug(netLog) << "\nget message time : " << lastMessageTime.load() << mainboard << topic
+                    << (handler != topicHandlers.constEnd());
+    qCDebug(netLog) << "\nkeys " << topicHandlers.keys();
     if (handler != topicHandlers.constEnd())
         (this->*handler.value())(QByteArray(msg->payload, int(msg->length)));
 }
@@ -186,13 +186,15 @@ void NetSendVersionIIClient::sendRequest_(int command, const QJsonValue& data, b
         pendingCommands_.insert(command, clockMs());
     const QByteArray text = P::buildRequest(command, data, mainboard, discovery, localNetwork);
     if (!mainboardConnected) {
-        qDebug() << "\nmainboard not connect : " << text;
+        qCWarning(netLog) << "\nmainboard not connect : " << text;
         return;
     }
     const QByteArray topic = P::topic(P::requestPrefix, mainboard);
-    qDebug() << "\nsend message target " << topic;
-    qDebug() << "\nmessage " << text;
-    qDebug() << "\nsend message result " << publish(topic, text, 1, false);
+    qCDebug(netLog) << "\nsend message target " << topic;
+    qCDebug(netLog) << "\nmessage " << text;
+    // Sent outside the log line: a trace that is off must not drop the request.
+    const int result = publish(topic, text, 1, false);
+    qCDebug(netLog) << "\nsend message result " << result;
 }
 
 void NetSendVersionIIClient::requestStatusUpdateSend(bool track)
@@ -323,14 +325,14 @@ void NetSendVersionIIClient::commandTimerTimeoutSlot()
     if (transferring && lastProgressTime != 0 && selected && now - lastProgressTime > kSilenceLimitMs) {
         if (now - lastMessageTime > kSilenceLimitMs)
             mainboardConnected = false;
-        qDebug() << "\nnet send progress timeout";
+        qCWarning(netLog) << "\nnet send progress timeout";
         emit progressTimeoutSig();
     }
     if (transferring && now - lastMessageTime > commandTimeout) {
-        qDebug() << "\ntime out check " << now << lastMessageTime.load() << commandTimeout.load();
+        qCWarning(netLog) << "\ntime out check " << now << lastMessageTime.load() << commandTimeout.load();
         if (selected) {
             overtime = true;
-            qDebug() << "\nsend file command time out";
+            qCWarning(netLog) << "\nsend file command time out";
         }
     }
     QList<int> expired;
@@ -346,7 +348,7 @@ void NetSendVersionIIClient::commandTimerTimeoutSlot()
         }
     }
     if (!expired.isEmpty()) {
-        qDebug() << "\ncommand time out : " << expired;
+        qCWarning(netLog) << "\ncommand time out : " << expired;
         if (selected) {
             overtime = true;
             code = expired.last();
@@ -371,27 +373,27 @@ void NetSendVersionIIClient::handleResponse_(const QByteArray& payload)
 {
     const QJsonObject message = P::parse(payload);
     if (message.isEmpty()) {
-        qDebug() << "\nresponse object empty";
+        qCWarning(netLog) << "\nresponse object empty";
         return;
     }
     const QJsonObject response = P::unwrap(message, discovery);
     if (!response.contains(QLatin1String("Cmd"))) {
-        qDebug() << "\nresponse object not cmd key";
+        qCWarning(netLog) << "\nresponse object not cmd key";
         return;
     }
     const int command = P::intOf(response.value(QLatin1String("Cmd")));
-    qDebug() << "\nremove cmd " << command;
+    qCDebug(netLog) << "\nremove cmd " << command;
     const bool awaited = pendingCommands_.remove(command) > 0;
-    qDebug() << "\ncontains " << pendingCommands_.contains(command);
+    qCDebug(netLog) << "\ncontains " << pendingCommands_.contains(command);
     // Commands that are always tracked were answered already, or timed out:
     // a late answer (one the printer sends again after it reconnects) must
     // not act on the send that runs now.
     if (!awaited && command >= P::CmdStartPrint && command <= P::CmdStopTransfer) {
-        qDebug() << "\nresponse without request " << command;
+        qCWarning(netLog) << "\nresponse without request " << command;
         return;
     }
     if (!messageDealFlag) {
-        qDebug() << "\nresponse object message not deal";
+        qCWarning(netLog) << "\nresponse object message not deal";
         return;
     }
     const auto handler = responseHandlers.constFind(command);
@@ -518,15 +520,15 @@ void NetSendVersionIIClient::handleStatusProgress_(const NetSendVersionIIStatus&
         return;
     const bool selected = messageDealFlag;
     if (s.fileTransferInfo.status == S::TransferDownloading) {
-        qDebug() << "\nclient current State " << clientState.load() << mainboard;
+        qCDebug(netLog) << "\nclient current State " << clientState.load() << mainboard;
         if (clientState != StateTransferring)
             return;
-        qDebug() << "\nclient messageDealFlag " << selected << mainboard;
+        qCDebug(netLog) << "\nclient messageDealFlag " << selected << mainboard;
         if (!selected)
             return;
         const float progress = progressOf_(s.fileTransferInfo.downloadOffset, s.fileTransferInfo.fileTotalSize);
         lastProgressTime = clockMs();
-        qDebug() << "\nclient progress " << progress << mainboard;
+        qCDebug(netLog) << "\nclient progress " << progress << mainboard;
         emit sendFileProgressUpdateSig(progress);
     } else if (s.fileTransferInfo.status == S::TransferChecking && clientState == StateTransferring && selected) {
         lastProgressTime = clockMs();

@@ -1,11 +1,11 @@
 #include "net/NetSendVersionIIControl.h"
 
 #include "app/MyMessageDialog.h"
+#include "net/NetLog.h"
 #include "net/NetSendClientModelItem.h"
 #include "net/NetSendNetworkScope.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QNetworkProxy>
 #include <QQmlEngine>
@@ -46,7 +46,7 @@ NetSendVersionIIControl::NetSendVersionIIControl() : loopTimeout(new EventLoopTi
 
 NetSendVersionIIControl::~NetSendVersionIIControl()
 {
-    qDebug() << "\ncontrol delete ";
+    qCDebug(netLog) << "\ncontrol delete ";
     shutdown();
 }
 
@@ -85,7 +85,7 @@ bool NetSendVersionIIControl::listenOn_(const QHostAddress& host)
         disableLink_(QStringLiteral("mqtt-server : not found idle port"));
         return false;
     }
-    qDebug() << "\nmqtt-server port : " << brokerPort;
+    qCDebug(netLog) << "\nmqtt-server port : " << brokerPort;
     mqttServer.reset(new MqttServer(brokerPort, host));
     if (!mqttServer->isListening()) {
         disableLink_(QStringLiteral("mqtt-server : ") + mqttServer->errorString());
@@ -101,7 +101,7 @@ bool NetSendVersionIIControl::listenOn_(const QHostAddress& host)
         disableLink_(QStringLiteral("http-server : not found idle port"));
         return false;
     }
-    qDebug() << "\nhttp-server port : " << httpPort;
+    qCDebug(netLog) << "\nhttp-server port : " << httpPort;
     httpInstaller.host = host.toString();
     httpInstaller.port = httpPort;
     if (!linkAvailable) {
@@ -167,7 +167,7 @@ bool NetSendVersionIIControl::ensureListening_()
 
 void NetSendVersionIIControl::disableLink_(const QString& reason)
 {
-    qDebug() << "\nprinter link disabled: " << reason;
+    qCWarning(netLog) << "\nprinter link disabled: " << reason;
     linkErrorText = reason;
     if (linkAvailable) {
         linkAvailable = false;

@@ -1,11 +1,11 @@
 // Discovery of the printer link: the search request, the printers' replies
 // and the printer clients made for second-generation printers.
+#include "net/NetLog.h"
 #include "net/NetSendVersionIIControl.h"
 
 #include "net/NetSendClientModelItem.h"
 #include "net/NetSendNetworkScope.h"
 
-#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -48,17 +48,17 @@ void NetSendVersionIIControl::sendDiscoveryBroadcast_()
         broadcastScanRecvSlot();
         return;
     }
-    qDebug() << "\nstart broadcast";
+    qCDebug(netLog) << "\nstart broadcast";
     const QHostAddress target = NetSendNetworkScope::discoveryAddress();
     if (target.isNull())
         return;
     if (discoverySocket.writeDatagram(QByteArray(kDiscoveryRequest), target, NetSendNetworkScope::printerPort()) <= 0)
-        qDebug() << "\nbroadcast size 0";
+        qCWarning(netLog) << "\nbroadcast size 0";
 }
 
 void NetSendVersionIIControl::broadcastScanRecvSlot()
 {
-    qDebug() << "\nbroadcast recv";
+    qCDebug(netLog) << "\nbroadcast recv";
     if (loopTimeout->isTimedOut()) {
         while (discoverySocket.hasPendingDatagrams())
             discoverySocket.receiveDatagram();
@@ -72,16 +72,17 @@ void NetSendVersionIIControl::broadcastScanRecvSlot()
     while (discoverySocket.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = discoverySocket.receiveDatagram();
         if (!NetSendNetworkScope::coversSender(asked, datagram.senderAddress())) {
-            qDebug() << "\nbroadcast reply from outside the search ignored" << datagram.senderAddress().toString();
+            qCWarning(netLog) << "\nbroadcast reply from outside the search ignored"
+                              << datagram.senderAddress().toString();
             continue;
         }
         if (!answered)
             loopTimeout->stop();
         answered = true;
         const QByteArray bytes = datagram.data();
-        qDebug() << "\nrecv " << withoutPassword(bytes).toHex();
-        qDebug() << "\nrecv string " << withoutPassword(bytes);
-        qDebug() << "\naddress " << datagram.senderAddress().toString();
+        qCDebug(netLog) << "\nrecv " << withoutPassword(bytes).toHex();
+        qCDebug(netLog) << "\nrecv string " << withoutPassword(bytes);
+        qCDebug(netLog) << "\naddress " << datagram.senderAddress().toString();
         readDiscoveryReply_(bytes, datagram.senderAddress());
     }
     if (!answered)
@@ -108,7 +109,7 @@ void NetSendVersionIIControl::readDiscoveryReply_(const QByteArray& datagram, co
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(datagram, &error);
     if (error.error != QJsonParseError::NoError) {
-        qDebug() << "\nbroadcast json parse error 1" << error.errorString();
+        qCWarning(netLog) << "\nbroadcast json parse error 1" << error.errorString();
         return;
     }
     const QJsonObject reply = document.object();
@@ -132,7 +133,7 @@ void NetSendVersionIIControl::addVersionIIPrinter_(const QJsonObject& reply, con
     const QString id = reply.value(QLatin1String("Id")).toString();
     const QJsonObject data = reply.value(QLatin1String("Data")).toObject();
     if (!data.contains(QLatin1String("Status")) || !data.contains(QLatin1String("Attributes"))) {
-        qDebug() << "\nbroadcast json parse error 2";
+        qCWarning(netLog) << "\nbroadcast json parse error 2";
         return;
     }
     NetSendVersionIIStatus status;
@@ -174,7 +175,7 @@ NetSendVersionIIClient::ptr NetSendVersionIIControl::createVersionIIClient_(
         client->requestTimePeriodSend(networkTimeout);
         return client;
     } catch (const std::exception& e) {
-        qDebug() << "\nmqtt client generate error:" << e.what();
+        qCWarning(netLog) << "\nmqtt client generate error:" << e.what();
         return NetSendVersionIIClient::ptr();
     }
 }

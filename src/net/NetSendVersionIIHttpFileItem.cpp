@@ -1,7 +1,8 @@
 #include "net/NetSendVersionIIHttpFileItem.h"
 
+#include "net/NetLog.h"
+
 #include <QCryptographicHash>
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,7 +14,7 @@ NetSendVersionIIHttpFileItem::NetSendVersionIIHttpFileItem(const QString& served
 
 NetSendVersionIIHttpFileItem::~NetSendVersionIIHttpFileItem()
 {
-    qDebug() << "\ndelete file : " << servedPath;
+    qCDebug(netLog) << "\ndelete file : " << servedPath;
     QFile::remove(servedPath);
 }
 

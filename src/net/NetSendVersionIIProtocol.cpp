@@ -1,7 +1,8 @@
 #include "net/NetSendVersionIIProtocol.h"
 
+#include "net/NetLog.h"
+
 #include <QDateTime>
-#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QUuid>
@@ -40,7 +41,7 @@ QJsonObject NetSendVersionIIProtocol::parse(const QByteArray& payload)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
     if (error.error != QJsonParseError::NoError) {
-        qDebug() << "\nmessage json parse error : " << error.errorString();
+        qCWarning(netLog) << "\nmessage json parse error : " << error.errorString();
         return QJsonObject();
     }
     return document.object();

@@ -1,6 +1,7 @@
 // Sending a slice file to a second-generation printer: connecting it to the
 // broker, writing and announcing the served copy, following the download
 // and the check, and starting the print.
+#include "net/NetLog.h"
 #include "net/NetSendVersionIIControl.h"
 
 #include "app/MyMessageDialog.h"
@@ -9,7 +10,6 @@
 #include "io/MeshLoaderProxy.h"
 #include "net/NetSendClientModelItem.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QMetaMethod>
 #include <QTimer>
@@ -73,7 +73,7 @@ void NetSendVersionIIControl::startConnectRun_(const QString& runName, const QSt
 
 void NetSendVersionIIControl::mqttClientConnectSlot(QByteArray clientID)
 {
-    qDebug() << "\nclient connect " << clientID;
+    qCDebug(netLog) << "\nclient connect " << clientID;
     if (const NetSendVersionIIClient::ptr printer = findVersionIIClient(clientID)) {
         printer->setMainboardConnected(true);
         printer->requestTimePeriodSend(networkTimeout);
@@ -100,7 +100,7 @@ void NetSendVersionIIControl::continueAfterConnect_(const QByteArray& clientID)
 
 void NetSendVersionIIControl::mqttClientDisConnectSlot(QByteArray clientID)
 {
-    qDebug() << "\nclient disconnect " << clientID;
+    qCDebug(netLog) << "\nclient disconnect " << clientID;
     if (const NetSendVersionIIClient::ptr printer = findVersionIIClient(clientID))
         printer->leftBroker();
 }
@@ -144,7 +144,7 @@ bool NetSendVersionIIControl::checkPrinterReady_()
         return false;
     }
     const QString machineType = emit getMachineModelSig();
-    qDebug() << "\nmachine model " << machineType;
+    qCDebug(netLog) << "\nmachine model " << machineType;
     if (!attributes.machineName.isEmpty() && attributes.machineName != machineType) {
         mainboardIllegalMachineSlot(5);
         return false;
@@ -174,7 +174,7 @@ void NetSendVersionIIControl::servedFileWritten_(MeshLoaderBase* writer)
 {
     std::unique_ptr<ServedFileRequest> request(static_cast<ServedFileRequest*>(writer->userData));
     const bool interrupted = request->item->interrupted.exchange(false);
-    qDebug() << "\nsave result " << writer->resultCode << interrupted;
+    qCDebug(netLog) << "\nsave result " << writer->resultCode << interrupted;
     const int result = interrupted || writer->cancelRequested || writer->resultCode < 0 ? -1 : 0;
     emit request->control->fileSaveOverSig(result, request->item);
 }
@@ -214,7 +214,7 @@ void NetSendVersionIIControl::fileSaveOverSlot(int result, NetSendVersionIIHttpF
 void NetSendVersionIIControl::hashServedFile_()
 {
     if (!currentItem->hash())
-        qDebug() << "\nserved copy unreadable: " << currentItem->servedPath;
+        qCWarning(netLog) << "\nserved copy unreadable: " << currentItem->servedPath;
 }
 
 // Only now may the copy be downloaded, and only by its name.
@@ -259,7 +259,7 @@ void NetSendVersionIIControl::requestStartTransmissionFileSlot(int code)
 
 void NetSendVersionIIControl::sendFileProgressUpdateSlot(float progress)
 {
-    qDebug() << "\ncontrol progress update : " << progress;
+    qCDebug(netLog) << "\ncontrol progress update : " << progress;
     if (!currentItem)
         return;
     emit progressInfoUpdateSig(tr("Send file to the printer") + QStringLiteral("..."));
@@ -277,7 +277,7 @@ void NetSendVersionIIControl::checkFileProgressUpdateSlot(float progress)
 void NetSendVersionIIControl::fileSendDoneSlot(QString fileName)
 {
     releaseCurrentItem_();
-    qDebug() << "\nclear progress";
+    qCDebug(netLog) << "\nclear progress";
     emit closeProgressSig();
     MyMessageDialog::getInstance()->showYesNo(
         QStringLiteral("Question"), tr("Slice file transfer completed, start printing?"),
@@ -292,7 +292,7 @@ void NetSendVersionIIControl::requestStartPrintSlot(int code)
 {
     if (code == 0)
         showTip_(tr("The current file has successfully started printing!"));
-    qDebug() << "\ndis connect" << "NetSendVersionIIControl::requestStartPrintSlot";
+    qCDebug(netLog) << "\ndis connect" << "NetSendVersionIIControl::requestStartPrintSlot";
     disconnectCurrentPrinter_();
 }
 
@@ -312,7 +312,7 @@ void NetSendVersionIIControl::interruptSendFile()
         return;
     const NetSendVersionIIClient::ptr client = currentVersionIIClient();
     if (currentItem->size != -1 && client) {
-        qDebug() << "\ninterrupt send file : " << currentItem->servedPath;
+        qCDebug(netLog) << "\ninterrupt send file : " << currentItem->servedPath;
         client->requestInterruptTransmissionFileSend(currentItem->md5);
     }
     currentFileCancel_();
@@ -337,7 +337,7 @@ void NetSendVersionIIControl::requestInterruptTransmissionFileSlot(int code, boo
     if (code != 0)
         return;
     currentFileCancel_();
-    qDebug() << "\ndis connect" << "NetSendVersionIIControl::requestInterruptTransmissionFileSlot";
+    qCDebug(netLog) << "\ndis connect" << "NetSendVersionIIControl::requestInterruptTransmissionFileSlot";
     disconnectCurrentPrinter_();
 }
 
@@ -407,7 +407,7 @@ void NetSendVersionIIControl::currentFileCancel_()
     }
     releaseCurrentItem_();
     emit closeProgressSig();
-    qDebug() << "\ndis connect" << "NetSendVersionIIControl::currentFileCancel";
+    qCDebug(netLog) << "\ndis connect" << "NetSendVersionIIControl::currentFileCancel";
     disconnectCurrentPrinter_();
 }
 
@@ -429,7 +429,7 @@ void NetSendVersionIIControl::disconnectCurrentPrinter_()
 
 void NetSendVersionIIControl::fileCancelSendSlot()
 {
-    qDebug() << "\nclear progress";
+    qCDebug(netLog) << "\nclear progress";
     currentFileCancel_();
     emit progressInfoUpdateSig(QString());
     emit closeProgressSig();

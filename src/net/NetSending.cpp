@@ -3,6 +3,7 @@
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
 #include "net/NetFileModel.h"
+#include "net/NetLog.h"
 #include "net/NetSendNetworkScope.h"
 #include "net/NetSendingModel.h"
 #include "net/NetSendingPreview.h"
@@ -11,7 +12,6 @@
 #include "settings/CurrentMachinePara.h"
 #include "view/WindowOpPara.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QTextCodec>
@@ -125,7 +125,7 @@ void NetSending::bindToScope_()
         return;
     socket.close();
     if (!socket.bind(local, 0))
-        qDebug() << "\nNetSending bind error" << local.toString() << socket.errorString();
+        qCWarning(netLog) << "\nNetSending bind error" << local.toString() << socket.errorString();
 }
 
 bool NetSending::wasAsked_(const QHostAddress& source) const
@@ -143,7 +143,7 @@ void NetSending::writeDatagram_(const QByteArray& bytes, const QHostAddress& add
     for (int attempt = 0; attempt < 3; ++attempt)
         if (socket.writeDatagram(bytes, address, NetSendNetworkScope::printerPort()) > 0)
             return;
-    qDebug() << "\n" << failure;
+    qCWarning(netLog) << "\n" << failure;
 }
 
 void NetSending::sendingCmd(const QByteArray& bytes, const QString& nextStep)
@@ -300,14 +300,14 @@ void NetSending::setSelectFileIndex(int index)
         return;
     setOperation_(QStringLiteral("getFilePreview"));
     queueTransfer_(false);
-    qDebug() << "\ngetPreview";
+    qCDebug(netLog) << "\ngetPreview";
 }
 
 void NetSending::renameDevice(QString newName)
 {
     setOperation_(QStringLiteral("other"));
     const QByteArray command = NetSendingProtocol::renameCommand(newName);
-    qDebug() << "\nip:" << printerAddress.toString() << "name:" << command;
+    qCDebug(netLog) << "\nip:" << printerAddress.toString() << "name:" << command;
     sendingCmd(command, QStringLiteral("Rename"));
     scan();
 }

@@ -1,3 +1,4 @@
+#include "net/NetLog.h"
 #include "net/NetSending.h"
 
 #include "net/NetFileModel.h"
@@ -7,7 +8,6 @@
 #include "net/NetSendingProtocol.h"
 #include "view/WindowOpPara.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QNetworkDatagram>
 #include <QTextCodec>
@@ -119,8 +119,8 @@ void NetSending::sendNextPacket_()
     const QByteArray payload = uploadFile.read(qint64(packageSize));
     readPosition = uploadFile.pos();
     if (payload.isEmpty()) {
-        qDebug() << "\nFailed to send file while reading file : " << payload.size() << " currSendLen "
-                 << lastPacketLength;
+        qCWarning(netLog) << "\nFailed to send file while reading file : " << payload.size() << " currSendLen "
+                          << lastPacketLength;
         if (lastPacketLength > 0)
             sendingCmd(QByteArray::number(uploadFile.size()).prepend("M4012 I1 T"), QStringLiteral("Test"));
         return;
@@ -147,7 +147,7 @@ void NetSending::handleScanReply_(const QString& reply, const QHostAddress& sour
     printer.sambaPassword = record.sharePassword();
     printer.packageSize = packageSizeFromReply(reply);
     NetSendingModel::getInstance()->addPrinter(printer);
-    qDebug() << "\nip : " << printer.ip << "\npackage size : " << printer.packageSize;
+    qCDebug(netLog) << "\nip : " << printer.ip << "\npackage size : " << printer.packageSize;
 }
 
 void NetSending::handleListReply_(const QString& reply)
@@ -217,7 +217,7 @@ void NetSending::handleTransferDatagram_(const QByteArray& datagram)
         const bool checkOk = packetCheckMatches(datagram);
         if (!checkOk || position > expectedPosition) {
             if (!checkOk)
-                qDebug() << "\nreceive data checksum error";
+                qCWarning(netLog) << "\nreceive data checksum error";
             sendingCmd(QByteArray::number(expectedPosition).prepend("M3001 I"), QStringLiteral("Resend"));
         } else if (position == expectedPosition) {
             acceptPayload_(packetPayload(datagram));
@@ -238,7 +238,7 @@ void NetSending::handleTransferDatagram_(const QByteArray& datagram)
     } else if (now == QLatin1String("SelectReadFile")) {
         if (reply.startsWith(QLatin1String("ok"))) {
             totalSize = numberAfter(reply, QStringLiteral("ok L:"), -1);
-            qDebug() << "\nSelectReadFile" << now << reply << qint64(totalSize);
+            qCDebug(netLog) << "\nSelectReadFile" << now << reply << qint64(totalSize);
             previewBytes.clear();
             if (totalSize < 0) {
                 cancel();

@@ -1,9 +1,9 @@
 #include "net/NetworkBase.h"
 
 #include "app/GlobalPara.h"
+#include "net/NetLog.h"
 #include "net/WebServiceSettings.h"
 
-#include <QDebug>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -46,17 +46,17 @@ void NetworkBase::setNetworkStatus(int status)
 
 void NetworkBase::doOperation(QString operation, QString extra)
 {
-    qDebug() << "!!!!!!!!!!!!!!! not init doOperation" << operation << extra;
+    qCWarning(netLog) << "!!!!!!!!!!!!!!! not init doOperation" << operation << extra;
 }
 
 void NetworkBase::handleRecveDat(QJsonObject, QByteArray, QString, QString)
 {
-    qDebug() << "!!!!!!!!!!!!!!! not init handleRecveDat";
+    qCWarning(netLog) << "!!!!!!!!!!!!!!! not init handleRecveDat";
 }
 
 void NetworkBase::handleFail(QString error)
 {
-    qDebug() << "!!!!!!!!!!!!!!! not init handleFail" << error;
+    qCWarning(netLog) << "!!!!!!!!!!!!!!! not init handleFail" << error;
 }
 
 bool NetworkBase::sendRequest(const QString& url, const QJsonObject& body, const QString& download,
@@ -123,7 +123,7 @@ void NetworkBase::onFinished(QNetworkReply* reply)
 void NetworkBase::finish_(QNetworkReply* reply)
 {
     if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "ErrorStatus =" << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        qCWarning(netLog) << "ErrorStatus =" << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         handleFail(reply->errorString());
         return;
     }

@@ -1,13 +1,13 @@
 #include "net/PostUserInfo.h"
 
 #include "app/GlobalPara.h"
+#include "net/NetLog.h"
 #include "net/WebServiceJson.h"
 #include "net/WebServiceSettings.h"
 #include "platform/PcInfo.h"
 #include "settings/CurrentMachinePara.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QLocale>
 
 PostUserInfo* PostUserInfo::getInstance()
@@ -45,10 +45,10 @@ void PostUserInfo::doOperation(QString key, QString value)
 void PostUserInfo::handleRecveDat(QJsonObject reply, QByteArray, QString, QString)
 {
     if (WebServiceJson::lookupJsonPath(reply, QStringLiteral("code")) != QLatin1String("000000"))
-        qDebug() << "error:" << WebServiceJson::lookupJsonPath(reply, QStringLiteral("messages.message"));
+        qCWarning(netLog) << "error:" << WebServiceJson::lookupJsonPath(reply, QStringLiteral("messages.message"));
 }
 
 void PostUserInfo::handleFail(QString error)
 {
-    qDebug() << "PostUserInfo::handleFail" << error;
+    qCWarning(netLog) << "PostUserInfo::handleFail" << error;
 }

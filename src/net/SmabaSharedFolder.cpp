@@ -3,12 +3,12 @@
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
 #include "net/ConfigLineFile.h"
+#include "net/NetLog.h"
 #include "net/NetSending.h"
 #include "settings/ConfigSet.h"
 #include "settings/MessagePort.h"
 #include "view/WindowOpPara.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,7 +83,7 @@ void SmabaSharedFolder::set_ip(QVariantList data)
     QStringList parts;
     for (const QVariant& part : data)
         parts << part.toString();
-    qDebug() << "\nset_ipAddress: " << parts << ipAddress;
+    qCDebug(netLog) << "\nset_ipAddress: " << parts << ipAddress;
     setIpAddress(parts);
 }
 
@@ -103,7 +103,7 @@ void SmabaSharedFolder::readPrinterAddress_()
 
 void SmabaSharedFolder::writePrinterAddress()
 {
-    qDebug() << "\nrememberMe: " << rememberMe;
+    qCDebug(netLog) << "\nrememberMe: " << rememberMe;
     ConfigLineFile::write(addressFilePath,
                           {{QStringLiteral("userName"), rememberMe ? userName : QString()},
                            {QStringLiteral("address"), rememberMe ? ipAddress.join(QLatin1Char('.')) : "0.0.0.0"},
@@ -116,12 +116,12 @@ void SmabaSharedFolder::startTransferFile(QString fileName)
     if (sendFileName.isEmpty())
         return;
     localFilePath = ConfigSet::getInstance()->getPath(ConfigSet::configFolderKind, sendFileName);
-    qDebug() << "\nsamba fileName: " << localFilePath;
+    qCDebug(netLog) << "\nsamba fileName: " << localFilePath;
     MyFileDialog::getInstance()->exportSlicedFile(localFilePath);
     target->connectShare(ipAddress.join(QLatin1Char('.')), userName, passWord,
                          [this](bool ok, const QString& root, const QString& error) {
                              if (!ok) {
-                                 qDebug() << "\nshare:" << error;
+                                 qCWarning(netLog) << "\nshare:" << error;
                                  // A folder that is not set or not there says so.
                                  const QString text = error.isEmpty() ? tr("Parameter information does not match.")
                                                                       : error;
@@ -153,18 +153,18 @@ void SmabaSharedFolder::exec()
 bool SmabaSharedFolder::copyFile_(const QString& source, const QString& targetFolder)
 {
     if (source.isEmpty() || targetFolder.isEmpty()) {
-        qWarning() << "source or destination paths are empty!";
+        qCWarning(netLog) << "source or destination paths are empty!";
         return false;
     }
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly)) {
-        qWarning() << QStringLiteral("failed to open %1 (error:%2)").arg(source, input.errorString());
+        qCWarning(netLog) << QStringLiteral("failed to open %1 (error:%2)").arg(source, input.errorString());
         return false;
     }
     const QString partial = copiedPath + QStringLiteral(".part");
     QFile output(partial);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning() << QStringLiteral("failed to open %1 (error:%2)").arg(partial, output.errorString());
+        qCWarning(netLog) << QStringLiteral("failed to open %1 (error:%2)").arg(partial, output.errorString());
         return false;
     }
     const qint64 size = input.size();
@@ -173,7 +173,7 @@ bool SmabaSharedFolder::copyFile_(const QString& source, const QString& targetFo
         const QByteArray chunk = input.read(kCopyChunk);
         const qint64 written = output.write(chunk);
         if (cancelRequested || chunk.isEmpty() || written < chunk.size()) {
-            qWarning() << QStringLiteral("failed to write to %1 (error:%2)").arg(partial, output.errorString());
+            qCWarning(netLog) << QStringLiteral("failed to write to %1 (error:%2)").arg(partial, output.errorString());
             output.close();
             QFile::remove(partial);
             return false;
@@ -183,14 +183,14 @@ bool SmabaSharedFolder::copyFile_(const QString& source, const QString& targetFo
     }
     output.close();
     if (QFileInfo::exists(copiedPath)) {
-        qInfo() << QStringLiteral("file %1 alreasy exists, overwriting...").arg(copiedPath);
+        qCInfo(netLog) << QStringLiteral("file %1 alreasy exists, overwriting...").arg(copiedPath);
         QFile::remove(copiedPath);
     }
     if (!QFile::rename(partial, copiedPath)) {
         QFile::remove(partial);
         return false;
     }
-    qInfo() << QStringLiteral("progress finished, %1 bytes of %2 has been written").arg(total).arg(size);
+    qCInfo(netLog) << QStringLiteral("progress finished, %1 bytes of %2 has been written").arg(total).arg(size);
     return true;
 }
 
@@ -198,7 +198,7 @@ void SmabaSharedFolder::SmabaSharedFolderDone(Job*)
 {
     if (QFileInfo::exists(localFilePath)) {
         QFile::remove(localFilePath);
-        qDebug() << "\nremove file!!!";
+        qCDebug(netLog) << "\nremove file!!!";
     }
     target->disconnectShare();
     setProgressValue(0);

@@ -3,8 +3,7 @@
 #include "picture/FontGlyphPath.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PictureLayerPainter.h"
-
-#include <QDebug>
+#include "picture/PictureLog.h"
 
 #include <algorithm>
 #include <limits>
@@ -225,7 +224,7 @@ void DynGenerateAddTagItemListModel::applyAllText()
             savedBold = font->isBold;
             savedItalic = font->isItalic;
             savedPixelSize = font->pixelSize;
-            qDebug() << "font " << savedFontName;
+            qCDebug(pictureLog) << "font " << savedFontName;
             drawn = true;
         }
         font->setFontName(tag->fontFamily);

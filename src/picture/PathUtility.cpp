@@ -7,8 +7,7 @@
 #include "geometry/PolygonOffsetter.h"
 #include "geometry/Triangulate.h"
 #include "geometry/TriangulateTwoLayerPaths.h"
-
-#include <QDebug>
+#include "picture/PictureLog.h"
 
 #include <cmath>
 #include <vector>
@@ -111,7 +110,7 @@ void PathUtility::genMeshSimple(Model* model, QVector<QVector<QVector2D>> outlin
         ContourNesting nesting;
         nesting.build(cur, false, false, {});
         if (cur.empty()) {
-            qDebug() << "Error genMeshSimple 0";
+            qCWarning(pictureLog) << "Error genMeshSimple 0";
             continue;
         }
         Loops next = cur;

@@ -6,9 +6,9 @@
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PictureLayerPainter.h"
+#include "picture/PictureLog.h"
 #include "picture/SkeletonLines.h"
 
-#include <QDebug>
 #include <QPainter>
 
 #include <algorithm>
@@ -100,7 +100,7 @@ void PictureItemConversions::filterPictures_(PictureLayerPainter& editor, int va
         if (source->kind != PictureItem::image)
             continue;
         PictureLayer* target = derivedTarget_(editor);
-        qDebug() << "currClickLayer:" << editor.currClickLayer << target;
+        qCDebug(pictureLog) << "currClickLayer:" << editor.currClickLayer << target;
         if (!target->items.isEmpty() && target->items.last()->kind == PictureItem::image &&
             target->items.last()->sourceItem == source) {
             PictureItem* derived = target->items.last();

@@ -7,11 +7,11 @@
 #include "picture/PictureItemConversions.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerPainter.h"
+#include "picture/PictureLog.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 
 #include <QBuffer>
-#include <QDebug>
 
 #include <cmath>
 
@@ -738,7 +738,7 @@ void PictureLayerListModel::setItemOffset(double value)
         return;
     std::vector<std::vector<QVector2D>> paths;
     for (std::vector<QVector2D>& points : selectedPathPoints_(*editor)) {
-        qDebug() << "path.size():" << points.size();
+        qCDebug(pictureLog) << "path.size():" << points.size();
         if (!points.empty())
             paths.push_back(std::move(points));
     }
@@ -756,7 +756,7 @@ PictureItem* PictureLayerListModel::pathItemFromPoints(const std::vector<QVector
     if (points.size() < 3 || !PictureLayerPainter::getInstance())
         return nullptr;
     const std::vector<QVector2D> copied(points);
-    qDebug() << "orig/now:" << points.size() << copied.size();
+    qCDebug(pictureLog) << "orig/now:" << points.size() << copied.size();
     PictureItem* item = new PictureItem(PictureItem::bezier);
     const QPointF first = copied.front().toPointF();
     item->nodes.append(PathNode::figureStart(first));

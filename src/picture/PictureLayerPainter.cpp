@@ -7,13 +7,13 @@
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PathUtility.h"
+#include "picture/PictureLog.h"
 #include "picture/TagMeshBuilder.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "settings/ModelListPort.h"
 #include "settings/CurrentMachinePara.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
@@ -240,7 +240,7 @@ void PictureLayerPainter::applyAllLayer()
             continue;
         Model* tag = new Model(QStringLiteral("Tag"));
         PathUtility::genMeshSimple(tag, own, 0.0f, float(layer->height), float(layer->offset));
-        qDebug() << "PathUtility::genMeshSimple :" << layer->height << layer->offset;
+        qCDebug(pictureLog) << "PathUtility::genMeshSimple :" << layer->height << layer->offset;
         tag->_m_mesh.finishBuilding();
         tag->finishMeshUpdate(false, false);
         tag->_m_lift = float(layer->z);

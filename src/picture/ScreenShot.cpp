@@ -3,6 +3,7 @@
 #include "core/CommonUtils.h"
 #include "core/ViewStatePort.h"
 #include "jobs/JobSequence.h"
+#include "picture/PictureLog.h"
 #include "picture/SaveGifJob.h"
 #include "picture/ScreenShotPainter.h"
 #include "platform/GlobalShortcut.h"
@@ -10,7 +11,6 @@
 
 #include <QClipboard>
 #include <QCursor>
-#include <QDebug>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -120,7 +120,7 @@ void ScreenShot::grabToImage()
     const QPixmap screen = grabScreen_();
     auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/screenShot-XXXXXX.png"));
     if (!file->open() || !screen.save(file.get(), "PNG") || !file->flush()) {
-        qWarning() << "The screenshot could not be kept:" << file->errorString();
+        qCWarning(pictureLog) << "The screenshot could not be kept:" << file->errorString();
         ViewStatePort::instance()->setProgressText(tr("The screenshot could not be taken."));
         return;
     }
@@ -179,7 +179,7 @@ void ScreenShot::setGifAnimationPara(float interval_ms, float totalTime_ms)
     captureIntervalMs = int(interval_ms);
     captureThreshold = int(totalTime_ms - float(int(interval_ms) * recordFps) * (totalTime_ms / 1000.0f));
     recordTotalMs = int(totalTime_ms);
-    qDebug() << "captureOnePic " << totalTime_ms << interval_ms << captureThreshold;
+    qCDebug(pictureLog) << "captureOnePic " << totalTime_ms << interval_ms << captureThreshold;
 }
 
 int ScreenShot::plannedFrameCount() const
@@ -250,8 +250,8 @@ void ScreenShot::takeFrame_()
                                                         int(window.width() * s), int(window.height() * s))
                                                 .toImage();
     gifFrames.append(frame);
-    qDebug() << "capture screen Image" << gifFrames.size() << recordRemainingMs << captureIntervalMs
-             << captureThreshold;
+    qCDebug(pictureLog) << "capture screen Image" << gifFrames.size() << recordRemainingMs << captureIntervalMs
+                        << captureThreshold;
 }
 
 void ScreenShot::finishRecording_()

@@ -1,12 +1,12 @@
 #include "picture/SkeletonLines.h"
 
-#include <QDebug>
 #include <QHash>
 #include <QSet>
 
 #include <cmath>
 
 #include "core/ImageFilters.h"
+#include "picture/PictureLog.h"
 
 namespace {
 // Directions clockwise from up-left: 0 up-left, 1 up, 2 up-right, 3 right,
@@ -213,7 +213,7 @@ void imageToSkeletonLines(const QImage& image, QVector<TracedContour>& lines, in
                     }
                 }
         }
-    qDebug() << "==group.size()" << seeds.size();
+    qCDebug(pictureLog) << "==group.size()" << seeds.size();
     for (int seed : qAsConst(seeds))
         thinAndTraceGroup(cells, width, seed % width, seed / width, keep, lines, offset - QPointF(1, 1));
 }

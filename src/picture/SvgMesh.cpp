@@ -5,9 +5,9 @@
 #include "io/PictureItem.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
+#include "picture/PictureLog.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDomDocument>
 #include <QFile>
 #include <QThread>
@@ -344,7 +344,7 @@ void SvgMesh::arc2Line(const QPointF& from, const QPointF& to, const QPointF& ra
     const double denominator = rx2 * yp * yp + ry2 * xp * xp;
     const double q = denominator != 0.0 ? (rx2 * ry2 - rx2 * yp * yp - ry2 * xp * xp) / denominator : 0.0;
     if (!(q > 0.0)) {
-        qWarning() << "arc2Line: the radii are too small for the arc's chord";
+        qCWarning(pictureLog) << "arc2Line: the radii are too small for the arc's chord";
         return;
     }
     const double k = (largeArc == sweep ? -1.0 : 1.0) * std::sqrt(q);

@@ -1,7 +1,8 @@
 #include "platform/GlobalShortcut.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QGuiApplication>
 #include <QX11Info>
 
@@ -25,8 +26,8 @@ bool onX11()
 GlobalShortcut::GlobalShortcut(const QKeySequence& key, QObject* parent) : QObject(parent), key_(key)
 {
     if (!onX11()) {
-        qWarning().noquote() << "Global shortcut" << key.toString()
-                             << "is not available: system-wide keys need an X11 display";
+        qCWarning(platformLog).noquote() << "Global shortcut" << key.toString()
+                                         << "is not available: system-wide keys need an X11 display";
         return;
     }
     registered_ = grab_();
@@ -70,7 +71,7 @@ bool GlobalShortcut::grab_()
     uint32_t keysym = 0;
     if (!toX11(combined & ~Qt::KeyboardModifierMask, Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask),
                &keysym, &mask_)) {
-        qWarning().noquote() << "Global shortcut" << key_.toString() << "has no X11 key";
+        qCWarning(platformLog).noquote() << "Global shortcut" << key_.toString() << "has no X11 key";
         return false;
     }
     xcb_connection_t* connection = QX11Info::connection();
@@ -83,7 +84,7 @@ bool GlobalShortcut::grab_()
     std::free(codes);
     xcb_key_symbols_free(symbols);
     if (keycodes_.isEmpty()) {
-        qWarning().noquote() << "Global shortcut" << key_.toString() << "is on no key of this keyboard";
+        qCWarning(platformLog).noquote() << "Global shortcut" << key_.toString() << "is on no key of this keyboard";
         return false;
     }
 
@@ -99,7 +100,8 @@ bool GlobalShortcut::grab_()
             }
         }
     if (taken) {
-        qWarning().noquote() << "Global shortcut" << key_.toString() << "is already taken by another program";
+        qCWarning(platformLog).noquote() << "Global shortcut" << key_.toString()
+                                         << "is already taken by another program";
         ungrab_();
         return false;
     }

@@ -1,8 +1,8 @@
 #include "plugin/AddMachinePlugin.h"
 
+#include "plugin/PluginLog.h"
 #include "plugin/PluginManifest.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +17,8 @@ QHash<QString, QString> typedPaths(const QStringList& entries, const char* what,
     for (const QString& entry : entries) {
         const QStringList parts = entry.split(':');
         if (parts.size() != 2) {
-            qDebug() << "AddMachinePlugin::addMachineInit" << __LINE__ << "error : machine" << what << entry;
+            qCWarning(pluginLog) << "AddMachinePlugin::addMachineInit" << __LINE__ << "error : machine" << what
+                                 << entry;
             continue;
         }
         paths.insert(parts.at(0), parts.at(1));
@@ -86,8 +87,9 @@ bool AddMachinePlugin::machineFilesInside(const QJsonObject& manifest) const
     for (const QString& entry : entries + pictureEntries) {
         const QStringList parts = entry.split(':');
         if (parts.size() == 2 && inFolder_(parts.at(1)).isEmpty()) {
-            qDebug() << "AddMachinePlugin::machineFilesInside" << __LINE__ << "error : outside the plugin folder"
-                     << entry;
+            qCWarning(pluginLog) << "AddMachinePlugin::machineFilesInside" << __LINE__
+                                 << "error : outside the plugin folder"
+                                 << entry;
             return false;
         }
     }
@@ -106,15 +108,17 @@ void AddMachinePlugin::addMachineInit(const QJsonObject& manifest)
     machines.clear();
     for (auto it = cfgs.constBegin(); it != cfgs.constEnd(); ++it) {
         if (!pictures.contains(it.key())) {
-            qDebug() << "AddMachinePlugin::addMachineInit" << __LINE__ << "error : machine picture is missing "
-                     << it.key();
+            qCWarning(pluginLog) << "AddMachinePlugin::addMachineInit" << __LINE__
+                                 << "error : machine picture is missing "
+                                 << it.key();
             continue;
         }
         const QString picture = inFolder_(pictures.value(it.key()));
         const QString cfg = inFolder_(it.value());
         if (picture.isEmpty() || cfg.isEmpty()) {
-            qDebug() << "AddMachinePlugin::addMachineInit" << __LINE__ << "error : outside the plugin folder "
-                     << it.key();
+            qCWarning(pluginLog) << "AddMachinePlugin::addMachineInit" << __LINE__
+                                 << "error : outside the plugin folder "
+                                 << it.key();
             continue;
         }
         machines.append({it.key(), picture, cfg});

@@ -1,9 +1,9 @@
 #include "plugin/ExecutablePlugin.h"
 
 #include "plugin/ConverterProcess.h"
+#include "plugin/PluginLog.h"
 #include "plugin/PluginManifest.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -105,8 +105,9 @@ void ExecutablePlugin::resolveExecPath(const QJsonObject& manifest)
     // Only a program inside the plug-in's own folder is ever run.
     fullExecPath = converterInside(pluginPath, ExecPath);
     if (fullExecPath.isEmpty())
-        qDebug() << "ExecutablePlugin::resolveExecPath" << __LINE__ << "converter outside the plug-in folder"
-                 << ExecPath;
+        qCWarning(pluginLog) << "ExecutablePlugin::resolveExecPath" << __LINE__
+                             << "converter outside the plug-in folder"
+                             << ExecPath;
 }
 
 bool ExecutablePlugin::loadFolder(const QString& pluginFolder)
@@ -175,7 +176,7 @@ void ExecutablePlugin::processStart(QVariantList arguments, int run)
     if (processCallback)
         processCallback(1.1f, tr("Converting format") + QStringLiteral("..."));
     else
-        qDebug() << "ExecutablePlugin::processStart" << __LINE__ << "Process CallBackFunction Is Null";
+        qCWarning(pluginLog) << "ExecutablePlugin::processStart" << __LINE__ << "Process CallBackFunction Is Null";
     process->setReadChannel(QProcess::StandardOutput);
     process->start(fullExecPath, texts, QIODevice::ReadWrite);
 }
@@ -193,11 +194,11 @@ void ExecutablePlugin::processMessageParse()
         } else if (line.startsWith(QLatin1String("error:"))) {
             text = line.mid(6);
         } else {
-            qDebug() << "plugin printf : " << line;
+            qCDebug(pluginLog) << "plugin printf : " << line;
         }
-        qDebug() << "processMessage " << value << text;
+        qCDebug(pluginLog) << "processMessage " << value << text;
         if (!processCallback)
-            qDebug() << "ExecutablePlugin::processMessageParse" << __LINE__ << "callBackFunction is null";
+            qCWarning(pluginLog) << "ExecutablePlugin::processMessageParse" << __LINE__ << "callBackFunction is null";
         else if (value != 0.0f)
             processCallback(value, text);
     }
@@ -229,6 +230,6 @@ void ExecutablePlugin::reportEnd_(int exitCode, QProcess::ExitStatus exitStatus)
     }
     endedRun = activeRun;
     emit processFinishNotifyOutSideSig(this, exitCode, exitStatus);
-    qDebug() << "ExecutablePlugin::processFinishSlot" << __LINE__ << "process is finish" << exitCode
-             << (exitStatus == QProcess::NormalExit ? "NormalExit" : "CrashExit");
+    qCDebug(pluginLog) << "ExecutablePlugin::processFinishSlot" << __LINE__ << "process is finish" << exitCode
+                       << (exitStatus == QProcess::NormalExit ? "NormalExit" : "CrashExit");
 }

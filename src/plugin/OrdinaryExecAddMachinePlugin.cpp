@@ -1,8 +1,8 @@
 #include "plugin/OrdinaryExecAddMachinePlugin.h"
 
+#include "plugin/PluginLog.h"
 #include "plugin/PluginManifest.h"
 
-#include <QDebug>
 #include <QFileInfo>
 
 OrdinaryExecAddMachinePlugin::OrdinaryExecAddMachinePlugin()
@@ -25,8 +25,8 @@ bool OrdinaryExecAddMachinePlugin::preInit(const QString& manifestPath)
 {
     const QJsonObject m = readManifest(manifestPath);
     if (m.isEmpty()) {
-        qDebug() << "OrdinaryExecAddMachinePlugin::preInit" << __LINE__ << "error jsonObject is empty"
-                 << manifestPath;
+        qCWarning(pluginLog) << "OrdinaryExecAddMachinePlugin::preInit" << __LINE__ << "error jsonObject is empty"
+                             << manifestPath;
         return false;
     }
     pluginPath = QFileInfo(manifestPath).absolutePath();

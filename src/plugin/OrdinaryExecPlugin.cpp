@@ -1,8 +1,8 @@
 #include "plugin/OrdinaryExecPlugin.h"
 
+#include "plugin/PluginLog.h"
 #include "plugin/PluginManifest.h"
 
-#include <QDebug>
 #include <QFileInfo>
 
 OrdinaryExecPlugin::OrdinaryExecPlugin()
@@ -19,7 +19,8 @@ bool OrdinaryExecPlugin::preInit(const QString& manifestPath)
 {
     const QJsonObject m = readManifest(manifestPath);
     if (m.isEmpty()) {
-        qDebug() << "OrdinaryExecPlugin::preInit" << __LINE__ << "error jsonObject is empty" << manifestPath;
+        qCWarning(pluginLog) << "OrdinaryExecPlugin::preInit" << __LINE__ << "error jsonObject is empty"
+                             << manifestPath;
         return false;
     }
     pluginPath = QFileInfo(manifestPath).absolutePath();

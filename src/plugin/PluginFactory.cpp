@@ -2,6 +2,7 @@
 
 #include "plugin/OrdinaryExecAddMachinePlugin.h"
 #include "plugin/OrdinaryExecPlugin.h"
+#include "plugin/PluginLog.h"
 #include "plugin/PluginManifest.h"
 #include "plugin/PluginSlicerDeal.h"
 #include "plugin/PluginUnpackFolder.h"
@@ -9,7 +10,6 @@
 #include "settings/ConfigSet.h"
 #include "settings/VendorListModel.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +20,7 @@ namespace {
 PluginBase* fail(QString& error, const QString& text, int line)
 {
     error = text;
-    qDebug() << "@#Debug#@" << "PluginFactory::getPluginInstace" << line << error;
+    qCWarning(pluginLog) << "@#Debug#@" << "PluginFactory::getPluginInstace" << line << error;
     return nullptr;
 }
 

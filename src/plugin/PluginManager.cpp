@@ -3,6 +3,7 @@
 #include "app/VenderMessage.h"
 #include "plugin/PluginBase.h"
 #include "plugin/PluginFactory.h"
+#include "plugin/PluginLog.h"
 #include "plugin/PluginManifest.h"
 #include "plugin/PluginSlicerDeal.h"
 #include "settings/ConfigSet.h"
@@ -11,7 +12,6 @@
 #include "settings/MessagePort.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,7 +131,7 @@ bool PluginManager::loadPlugin(const QString& path, const ExecutablePlugin::Prog
         own_(PluginFactory::getPluginInstace(path, callback ? callback : defaultCallback, error));
     if (!plugin) {
         const QString failure = QStringLiteral("plugin create failure ") + path + QStringLiteral(" errInfo ") + error;
-        qDebug() << failure;
+        qCWarning(pluginLog) << failure;
         emit applyPluginFailureSig(failure);
         return false;
     }
@@ -222,7 +222,7 @@ void PluginManager::applyPluginSlot(PluginBase* given)
     if (!plugin->isBuiltIn() && plugin->pluginPath == installed)
         plugin->markForRemoval();
     owner.reset();
-    qDebug() << "@#Debug#@" << "PluginManager::applyPluginSlot" << __LINE__ << failure;
+    qCWarning(pluginLog) << "@#Debug#@" << "PluginManager::applyPluginSlot" << __LINE__ << failure;
     emit applyPluginFailureSig(failure);
 }
 

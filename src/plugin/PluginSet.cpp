@@ -3,12 +3,12 @@
 #include "io/MeshLoaderBase.h"
 #include "jobs/JobSequence.h"
 #include "plugin/AddMachinePlugin.h"
+#include "plugin/PluginLog.h"
 #include "plugin/PluginManifest.h"
 #include "settings/ConfigSet.h"
 #include "settings/VendorListModel.h"
 #include "view/WindowOpPara.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,7 +99,7 @@ bool PluginSet::readRecord(const QString& folder, PluginRecord* record)
     QString parseError;
     const QJsonObject m = readManifest(folder + QStringLiteral("/plugin.json"), &parseError);
     if (m.isEmpty()) {
-        qDebug() << "PluginSet::readRecord" << __LINE__ << "error:" << parseError;
+        qCWarning(pluginLog) << "PluginSet::readRecord" << __LINE__ << "error:" << parseError;
         return false;
     }
     PluginRecord r;
@@ -129,12 +129,13 @@ bool PluginSet::readRecord(const QString& folder, PluginRecord* record)
     if (!named.isEmpty()) {
         r.execPath = converterInside(folder, named);
         if (r.execPath.isEmpty()) {
-            qDebug() << "PluginSet::readRecord" << __LINE__ << "plugin exec not exist:" << folder + '/' + named;
+            qCWarning(pluginLog) << "PluginSet::readRecord" << __LINE__ << "plugin exec not exist:"
+                                 << folder + '/' + named;
             return false;
         }
     }
-    qDebug() << "PluginSet::readRecord" << __LINE__ << "load plugin:" << r.name
-             << r.author + '/' + r.email + '/' + r.detail;
+    qCDebug(pluginLog) << "PluginSet::readRecord" << __LINE__ << "load plugin:" << r.name
+                       << r.author + '/' + r.email + '/' + r.detail;
     *record = r;
     return true;
 }
@@ -147,7 +148,7 @@ void PluginSet::addDevicesToCatalogue_()
             continue;
         const QString type = AddMachinePlugin::readMachineType(r.folder + QStringLiteral("/device.cfg"));
         if (type.isEmpty()) {
-            qDebug() << "PluginSet::addDevicesToCatalogue_" << __LINE__ << "no machineType in" << r.folder;
+            qCWarning(pluginLog) << "PluginSet::addDevicesToCatalogue_" << __LINE__ << "no machineType in" << r.folder;
             continue;
         }
         machines.append(VendorListModel::PluginMachine(
@@ -242,10 +243,10 @@ bool PluginSet::prepareRun(const QString& type, const QString& input, const QStr
 void PluginSet::startProcessSlot()
 {
     if (isRunning() || execPath.isEmpty()) {
-        qDebug() << "PluginSet::startProcessSlot" << __LINE__ << "no converter chosen or one still runs";
+        qCWarning(pluginLog) << "PluginSet::startProcessSlot" << __LINE__ << "no converter chosen or one still runs";
         return;
     }
-    qDebug() << "PluginSet::startProcessSlot" << __LINE__ << "execPath:" << execPath;
+    qCDebug(pluginLog) << "PluginSet::startProcessSlot" << __LINE__ << "execPath:" << execPath;
     WindowOpPara* view = WindowOpPara::getInstance();
     view->setProgressText(tr("Converting format ..."));
     view->setProgressValue(1.1f);
@@ -277,7 +278,7 @@ void PluginSet::readLineSlot()
             errorText = lineRest(line, 6);
             view->setProgressText(errorText);
         } else {
-            qDebug() << "====" << line;
+            qCDebug(pluginLog) << "====" << line;
         }
     }
 }
@@ -296,8 +297,8 @@ void PluginSet::processFinishedSlot(int exitCode, QProcess::ExitStatus exitStatu
     if (!isRunning())
         return;
     readLineSlot();
-    qDebug() << "PluginSet::processFinishedSlot" << __LINE__ << "execType" << execType << "outputPath:"
-             << outputPath << " inputPath:" << inputPath;
+    qCDebug(pluginLog) << "PluginSet::processFinishedSlot" << __LINE__ << "execType" << execType << "outputPath:"
+                       << outputPath << " inputPath:" << inputPath;
     // A crash, an exit code or an error line each mean the output is not to
     // be trusted, whatever the converter left behind.
     const bool converterSucceeded = exitStatus == QProcess::NormalExit && exitCode == 0 && errorText.isEmpty();

@@ -4,12 +4,12 @@
 #include "core/Model.h"
 #include "io/MeshLoaderProxy.h"
 #include "plugin/ExecutablePlugin.h"
+#include "plugin/PluginLog.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PluginManifest.h"
 #include "plugin/PluginSaveScratch.h"
 #include "view/WindowOpPara.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -167,7 +167,7 @@ bool PluginSlicerDeal::runAndWait_(int command, QVariantList& arguments, PluginB
         }
         const bool overdue = clock.elapsed() > converterTimeoutMs.load();
         if ((overdue || cancelRequested) && stopAskedAt < 0) {
-            qDebug() << "PluginSlicerDeal: stopping the converter" << (overdue ? "(time-out)" : "(cancel)");
+            qCDebug(pluginLog) << "PluginSlicerDeal: stopping the converter" << (overdue ? "(time-out)" : "(cancel)");
             stopAskedAt = clock.elapsed();
             stoppedForTime = overdue && !cancelRequested;
             QMetaObject::invokeMethod(exec, "deRun", Qt::QueuedConnection);
@@ -274,7 +274,8 @@ int PluginSlicerDeal::load(const QString& source, Model* model)
     if (!plugin || !manager->runCommand(PluginManager::CommandMiddleSuffix, arguments, plugin))
         return errInvalid;
     if (ownsSuffix_(arguments.value(0).toString())) {
-        qDebug() << "plugin load error : plugin middle suffix " << arguments.value(0).toString() << __LINE__;
+        qCWarning(pluginLog) << "plugin load error : plugin middle suffix " << arguments.value(0).toString()
+                             << __LINE__;
         return errInvalid;
     }
     // The middle file goes to a folder of our own, never beside the user's file.

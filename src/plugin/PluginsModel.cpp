@@ -2,13 +2,13 @@
 
 #include "io/MyFileDialog.h"
 #include "plugin/PluginBase.h"
+#include "plugin/PluginLog.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PluginSlicerDeal.h"
 #include "settings/MessagePort.h"
 #include "view/WindowOpPara.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFileInfo>
 
 namespace {
@@ -66,7 +66,7 @@ void PluginsModel::registerDialogKinds_()
         if (paths.isEmpty())
             return;
         const QString folder = paths.first();
-        qDebug() << "build_plugin:" << folder;
+        qCDebug(pluginLog) << "build_plugin:" << folder;
         if (!QFileInfo(folder + QStringLiteral("/plugin.json")).isFile()) {
             MessagePort::instance()->showNoPluginInFolder();
             return;

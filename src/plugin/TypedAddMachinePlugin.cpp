@@ -1,8 +1,8 @@
 #include "plugin/TypedAddMachinePlugin.h"
 
+#include "plugin/PluginLog.h"
 #include "plugin/PluginManifest.h"
 
-#include <QDebug>
 #include <QFileInfo>
 
 TypedAddMachinePlugin::TypedAddMachinePlugin()
@@ -24,7 +24,7 @@ bool TypedAddMachinePlugin::preInitTyped_(const QString& manifestPath, const cha
 {
     manifest = readManifest(manifestPath);
     if (manifest.isEmpty()) {
-        qDebug() << who << __LINE__ << "error jsonObject is empty" << manifestPath;
+        qCWarning(pluginLog) << who << __LINE__ << "error jsonObject is empty" << manifestPath;
         return false;
     }
     pluginPath = QFileInfo(manifestPath).absolutePath();

@@ -1,7 +1,6 @@
 #include "settings/ConfigSet.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -16,6 +15,7 @@
 #include "settings/CurrentMachinePara.h"
 #include "settings/IgnoreInfo.h"
 #include "settings/MachineListModel.h"
+#include "settings/SettingsLog.h"
 #include "settings/SoftControl.h"
 #include "settings/ModelListPort.h"
 
@@ -179,10 +179,10 @@ void ConfigSet::discoverFolders_()
         config.truncate(slash);
     ensureConfigDir(config + "/Volmirax");
 
-    qDebug() << "resource path:" << resourceDir;
-    qDebug() << "applicationDirPath():" << QCoreApplication::applicationDirPath();
-    qDebug() << "currentPath():" << QDir::currentPath();
-    qDebug() << "config path:" << configDir;
+    qCDebug(settingsLog) << "resource path:" << resourceDir;
+    qCDebug(settingsLog) << "applicationDirPath():" << QCoreApplication::applicationDirPath();
+    qCDebug(settingsLog) << "currentPath():" << QDir::currentPath();
+    qCDebug(settingsLog) << "config path:" << configDir;
 }
 
 QTextStream* ConfigSet::getDebugOut(const QString& path)
@@ -680,7 +680,7 @@ int ConfigSet::nextMachineFileNumber_() const
 
 Configuration* ConfigSet::createMachineConfig(const QString& name, const QString& machineType)
 {
-    qDebug() << "add new machine:" << name << machineType;
+    qCDebug(settingsLog) << "add new machine:" << name << machineType;
     auto* conf = new Configuration();
     if (Configuration* factory = findMachineConfByType(machineType)) {
         conf->mergeFrom(factory, false, nullptr, true, false);

@@ -1,11 +1,11 @@
 #include "settings/Configuration.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
 
 #include "settings/ConfigSet.h"
+#include "settings/SettingsLog.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ bool Configuration::load(const QString& path, const QList<Configuration*>* candi
     filePath = path;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "Cann't load file:" << path;
+        qCWarning(settingsLog) << "Cann't load file:" << path;
         return false;
     }
     // Whole lines: a long value must not spill over into a second entry.
@@ -284,14 +284,14 @@ bool Configuration::save(const QString& path, bool writeAll, const QHash<QString
                          bool onlyCurrentProfile) const
 {
     const QString target = path.isEmpty() ? filePath : path;
-    qDebug() << "save to file:" << target;
+    qCDebug(settingsLog) << "save to file:" << target;
     const QByteArray content = formatEntries_(writeAll, includeKeys, onlyCurrentProfile);
     QSaveFile file(target);
     // commit() does not see a failure of its own last flush (a full disk
     // would leave a cut file at the target): flush first.
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush()
         || !file.commit()) {
-        qDebug() << "Cann't write config :######" << target;
+        qCWarning(settingsLog) << "Cann't write config :######" << target;
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "settings/CrashReportPort.h"
 
 #include "platform/PortSlot.h"
+#include "settings/SettingsLog.h"
 
 namespace {
 PortSlot<CrashReportPort> crashReportPortSlot;
@@ -11,9 +12,8 @@ void CrashReportPort::install(CrashReportPort* port) { crashReportPortSlot.insta
 void CrashReportPort::installMaker(CrashReportPort* (*maker)()) { crashReportPortSlot.installMaker(maker); }
 CrashReportPort::~CrashReportPort() { crashReportPortSlot.uninstall(this); }
 
-#include <QDebug>
 
 void CrashReportPort::show(const QString& text, int kind)
 {
-    qCritical().noquote() << "fatal condition (kind" << kind << "):" << text;
+    qCCritical(settingsLog).noquote() << "fatal condition (kind" << kind << "):" << text;
 }

@@ -1,6 +1,5 @@
 #include "settings/CurrentMachinePara.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 #include <QSet>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "settings/MachineCapabilityTable.h"
 #include "settings/MachineParameterStore.h"
 #include "core/ViewStatePort.h"
+#include "settings/SettingsLog.h"
 
 namespace {
 
@@ -264,7 +264,7 @@ bool CurrentMachinePara::parameterRationalityJudge()
     const QString problem = checkMotionParameters();
     if (problem.isEmpty())
         return true;
-    qDebug().noquote() << "parameterRationalityJudge : " + problem;
+    qCWarning(settingsLog).noquote() << "parameterRationalityJudge : " + problem;
     MessagePort* dialog = MessagePort::instance();
     dialog->setBtn1Text(tr("correcting"));
     dialog->showYesNo(tr("Inconsistent print parameters"),

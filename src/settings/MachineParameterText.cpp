@@ -1,8 +1,7 @@
 #include "settings/MachineParameterText.h"
 
 #include "core/NumberText.h"
-
-#include <QDebug>
+#include "settings/SettingsLog.h"
 
 namespace {
 
@@ -13,7 +12,7 @@ T readOrZero(const QString& key, const QString& text, Parse parse)
         return T(*value);
     // An empty value is one the settings do not hold.
     if (!text.isEmpty())
-        qWarning().noquote() << "settings value read as 0:" << NumberText::notANumber(key, text);
+        qCWarning(settingsLog).noquote() << "settings value read as 0:" << NumberText::notANumber(key, text);
     return T(0);
 }
 

@@ -1,6 +1,5 @@
 #include "settings/MaskSettingListModel.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -14,6 +13,7 @@
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
 #include "settings/NameSanitizer.h"
+#include "settings/SettingsLog.h"
 
 namespace {
 
@@ -204,7 +204,7 @@ bool MaskSettingListModel::generateMaskImage()
     const QImage image =
         drawMaskImage(machine->resolutionX, machine->resolutionY, machine->machineWidth, machine->machineDepth);
     if (image.isNull()) {
-        qWarning() << "mask picture: the settings describe no picture";
+        qCWarning(settingsLog) << "mask picture: the settings describe no picture";
         return false;
     }
     const QString path = nextMaskImagePath();
@@ -212,7 +212,7 @@ bool MaskSettingListModel::generateMaskImage()
     QSaveFile file(path);
     // commit() does not see a failure of its own last flush: flush first.
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.flush() || !file.commit()) {
-        qWarning() << "mask picture: cannot write" << path;
+        qCWarning(settingsLog) << "mask picture: cannot write" << path;
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "settings/MessagePort.h"
 
 #include "platform/PortSlot.h"
+#include "settings/SettingsLog.h"
 
 namespace {
 PortSlot<MessagePort> messagePortSlot;
@@ -11,51 +12,50 @@ void MessagePort::install(MessagePort* port) { messagePortSlot.install(port); }
 void MessagePort::installMaker(MessagePort* (*maker)()) { messagePortSlot.installMaker(maker); }
 MessagePort::~MessagePort() { messagePortSlot.uninstall(this); }
 
-#include <QDebug>
 
 bool MessagePort::showError(const QString& title, const QString& message)
 {
-    qWarning().noquote() << title + ":" << message;
+    qCWarning(settingsLog).noquote() << title + ":" << message;
     return false;
 }
 
 void MessagePort::showUnsupportedSuffix(const QString& suffix)
 {
-    qWarning().noquote() << "unsupported file suffix:" << suffix;
+    qCWarning(settingsLog).noquote() << "unsupported file suffix:" << suffix;
 }
 
 void MessagePort::showNoPluginInFolder()
 {
-    qWarning().noquote() << "the folder does not contain plugins";
+    qCWarning(settingsLog).noquote() << "the folder does not contain plugins";
 }
 
 bool MessagePort::showQuestion(const QString& title, const QString& message, Handler, void*)
 {
-    qWarning().noquote() << title + " (unanswered):" << message;
+    qCWarning(settingsLog).noquote() << title + " (unanswered):" << message;
     return false;
 }
 
 bool MessagePort::showYesNo(const QString& title, const QString& message, Handler, Handler, void*)
 {
-    qWarning().noquote() << title + " (unanswered):" << message;
+    qCWarning(settingsLog).noquote() << title + " (unanswered):" << message;
     return false;
 }
 
 bool MessagePort::showYesNo(const QString& title, const QString& message, Handler, Handler, Handler, void*)
 {
-    qWarning().noquote() << title + " (unanswered):" << message;
+    qCWarning(settingsLog).noquote() << title + " (unanswered):" << message;
     return false;
 }
 
 bool MessagePort::showYesNoCancel(const QString& title, const QString& message, Handler, Handler, void*)
 {
-    qWarning().noquote() << title + " (unanswered):" << message;
+    qCWarning(settingsLog).noquote() << title + " (unanswered):" << message;
     return false;
 }
 
 bool MessagePort::showInfo(const QString& title, const QString& message, Handler, void*)
 {
-    qInfo().noquote() << title + ":" << message;
+    qCInfo(settingsLog).noquote() << title + ":" << message;
     return false;
 }
 

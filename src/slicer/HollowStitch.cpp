@@ -4,8 +4,7 @@
 // contour edges into one consistently oriented surface.
 
 #include "slicer/Hollow.h"
-
-#include <QDebug>
+#include "slicer/SlicerLog.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -209,7 +208,7 @@ void Hollow::stitch_(int s, const std::vector<Path>& previous, float previousZ, 
         }
         if (sharedCount == 3) {
             if (!laterPass)
-                qDebug() << "WARN : 3 == belNum[3]";
+                qCWarning(slicerLog) << "WARN : 3 == belNum[3]";
             return false;
         }
         if (sharedCount == 2) {
@@ -253,7 +252,7 @@ void Hollow::stitch_(int s, const std::vector<Path>& previous, float previousZ, 
         for (int k = 0; k < 3; ++k)
             sharedCount += stitcher.kind(c[k]) == onBoth;
         if (sharedCount == 3) {
-            qDebug() << "WARN : 3 == belNum[3]";
+            qCWarning(slicerLog) << "WARN : 3 == belNum[3]";
             continue;
         }
         if (!place(c, false, ends) || !stitcher.attach(ends[0], ends[1], ends[2]))

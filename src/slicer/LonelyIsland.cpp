@@ -1,5 +1,6 @@
 #include "slicer/LonelyIsland.h"
 
+#include "slicer/SlicerLog.h"
 #include "slicer/ToolDialogsPort.h"
 #include "platform/PcInfo.h"
 #include "slicer/IslandListPort.h"
@@ -11,7 +12,6 @@
 #include "core/ViewStatePort.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QSet>
@@ -106,7 +106,7 @@ void LonelyIsland::setRunning_(bool value)
 
 void LonelyIsland::start()
 {
-    qDebug() << "add job lonelyIsland ";
+    qCDebug(slicerLog) << "add job lonelyIsland ";
     disconnect(this, &Job::doneSig, this, &LonelyIsland::done_Slot);
     connect(this, &Job::doneSig, this, &LonelyIsland::done_Slot);
     JobSequence::getInstance()->addJob(this);
@@ -118,7 +118,7 @@ void LonelyIsland::exec()
     QElapsedTimer timer;
     timer.start();
     detect_();
-    qDebug() << "detect island use time : " << timer.elapsed();
+    qCDebug(slicerLog) << "detect island use time : " << timer.elapsed();
 }
 
 void LonelyIsland::detect_()
@@ -224,7 +224,7 @@ bool LonelyIsland::prepareBuffers_()
         if (!slicedScene_)
             raw_.assign(size_t(m), std::vector<unsigned char>());
     } catch (const std::bad_alloc&) {
-        qWarning() << "LonelyIsland: not enough memory for" << width_ << "x" << height_ << "layers";
+        qCWarning(slicerLog) << "LonelyIsland: not enough memory for" << width_ << "x" << height_ << "layers";
         releaseBuffers_();
         return false;
     }
@@ -267,7 +267,7 @@ bool LonelyIsland::getWhichLayerImageDat_(int slot, int layer)
 {
     slots_[size_t(slot)] = nullptr;
     if (mainJob_ && mainJob_->running) {
-        qDebug() << "SlicerJob is running";
+        qCWarning(slicerLog) << "SlicerJob is running";
         return false;
     }
     return slicedScene_ ? loadFromSlicedScene_(slot, layer) : loadFromOpenedFile_(slot, layer);
@@ -284,7 +284,7 @@ bool LonelyIsland::loadFromOpenedFile_(int slot, int layer)
         emit getLayerImageSig(layer, data);
     }
     if (data.isEmpty()) {
-        qDebug() << "LonelyIsland::getWhichLayerImageDat" << 407 << "cannot get image dat";
+        qCWarning(slicerLog) << "LonelyIsland::getWhichLayerImageDat" << 407 << "cannot get image dat";
         return false;
     }
     raw.assign(data.begin(), data.end());
@@ -301,7 +301,7 @@ bool LonelyIsland::loadFromSlicedScene_(int slot, int layer)
     short* image = nullptr;
     SlicerJob* worker = owners_[size_t(slot)].worker.get();
     if (!worker || worker->getLayerImage(layer, &image, width_, height_, SlicerJob::composeEverything, true) < 0 || !image) {
-        qDebug() << "get image data error 2";
+        qCWarning(slicerLog) << "get image data error 2";
         return false;
     }
     // Erased islands read as unlit, so they are not found again.

@@ -1,6 +1,6 @@
 #include "slicer/MultiProfileWalk.h"
 
-#include <QDebug>
+#include "slicer/SlicerLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,7 +186,7 @@ void MultiProfileWalk::initAreaRows_(LayerParaContext& ctx)
     for (int i = 0; i < in.rows.size(); ++i) {
         LayerPara entry;
         entry.config = in.profile(in.rows[i].profileName);
-        qDebug() << "init : " << entry.config.layerHeight;
+        qCDebug(slicerLog) << "init : " << entry.config.layerHeight;
         ctx.areaEntries[i] = entry;
         // The thinnest layers step the walk; on equal heights the later row.
         if (entry.config.layerHeight <= ctx.areaEntries[start].config.layerHeight)

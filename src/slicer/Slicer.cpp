@@ -7,11 +7,11 @@
 #include "slicer/SavingStatePort.h"
 #include "jobs/JobSequence.h"
 #include "settings/CurrentMachinePara.h"
+#include "slicer/SlicerLog.h"
 #include "slicer/SliceRunSettings.h"
 #include "slicer/SliceScene.h"
 #include "slicer/SlicerJob.h"
 #include "core/ViewStatePort.h"
-
 
 #include <algorithm>
 #include <cfloat>
@@ -46,7 +46,7 @@ Slicer::Slicer()
 void Slicer::startSlice(bool bForce)
 {
     if (!CurrentMachinePara::getInstance()->parameterRationalityJudge()) {
-        qDebug() << "Slicer::startSlice" << 139 << "inconsistent print parameters";
+        qCWarning(slicerLog) << "Slicer::startSlice" << 139 << "inconsistent print parameters";
         return;
     }
     // The run reads only these copies, never the live scene or settings.

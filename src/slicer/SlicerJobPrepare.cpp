@@ -1,6 +1,7 @@
 // Scene entry of a slicing run: the models, supports and rafts of the scene
 // become the pool's element lists, each with the profile that applies to it.
 #include "slicer/SlicerJob.h"
+#include "slicer/SlicerLog.h"
 
 #include "slicer/MultiProfileWalk.h"
 #include "slicer/LayerWalkInputs.h"
@@ -17,7 +18,6 @@
 #include "core/ViewStatePort.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QMutexLocker>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
@@ -165,7 +165,7 @@ ProfilePrintPara SlicerJob::modelProfile_(int modelId, const QString& name, cons
         // layer: the current profile is the sound choice, and the user hears of it.
         const QString text = tr("%1: its multi-profile row has no profile stored, sliced with the current profile %2")
                                  .arg(name, in.currentProfile);
-        qWarning().noquote() << text;
+        qCWarning(slicerLog).noquote() << text;
         runWarnings.append(text);
         return settings_.current;
     }

@@ -2,8 +2,8 @@
 
 #include "io/MyFileDialog.h"
 #include "settings/ConfigSet.h"
+#include "startup/StartupLog.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -16,7 +16,7 @@ CommandLineFiles::CommandLineFiles(int argc, char** argv)
         const QByteArray bytes(argv[i]);
         if (bytes.isEmpty())
             continue;
-        qDebug().noquote() << "argvName: " + QFile::decodeName(bytes);
+        qCDebug(startupLog).noquote() << "argvName: " + QFile::decodeName(bytes);
         decodings_ << QFile::decodeName(bytes) << QString::fromUtf8(bytes) << QString::fromLocal8Bit(bytes);
         decodings_ << (gbk ? gbk->toUnicode(bytes) : QString::fromLocal8Bit(bytes));
     }
@@ -31,7 +31,7 @@ QStringList CommandLineFiles::texts() const
 void CommandLineFiles::handTo(MyFileDialog* dialogs) const
 {
     const QStringList list = texts();
-    qDebug() << "name:" << list << list.size();
+    qCDebug(startupLog) << "name:" << list << list.size();
     dialogs->argumentFiles = list;
     for (auto it = list.crbegin(); it != list.crend(); ++it) {
         if (QFileInfo(*it).isFile()) {

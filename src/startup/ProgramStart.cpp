@@ -28,13 +28,13 @@
 #include "startup/PortWiring.h"
 #include "startup/QmlSingletons.h"
 #include "startup/SplashScreen.h"
+#include "startup/StartupLog.h"
 #include "startup/TerminationSignals.h"
 #include "view/OpenGLEnv.h"
 #include "view/WindowOpPara.h"
 #include "view/render/TemplateSpheres.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
@@ -143,9 +143,9 @@ void ProgramStart::wireProgram_()
 
 void ProgramStart::logIdentity_() const
 {
-    qDebug() << "Software Version:" << kVersionText;
-    qDebug() << "Operation system" << PcInfo::getDeviceType();
-    qDebug() << "applicationFilePath():" << QCoreApplication::applicationFilePath();
+    qCDebug(startupLog) << "Software Version:" << kVersionText;
+    qCDebug(startupLog) << "Operation system" << PcInfo::getDeviceType();
+    qCDebug(startupLog) << "applicationFilePath():" << QCoreApplication::applicationFilePath();
 }
 
 // Stored before the theme is first used: its display scale follows the screen.
@@ -157,7 +157,7 @@ void ProgramStart::storeScreenGeometry_() const
     WindowOpPara* view = WindowOpPara::getInstance();
     view->screenGeometry = screen->geometry();
     view->availableGeometry = screen->availableGeometry();
-    qDebug() << "screenRect" << view->screenGeometry << "available:" << view->availableGeometry;
+    qCDebug(startupLog) << "screenRect" << view->screenGeometry << "available:" << view->availableGeometry;
 }
 
 void ProgramStart::showSplash_(double displayScale)
@@ -188,8 +188,8 @@ void ProgramStart::setApplicationFont_(double displayScale) const
     QFont font(family);
     font.setPixelSize(int(12 * displayScale));
     QGuiApplication::setFont(font);
-    qDebug() << "current font:" << QGuiApplication::font().family();
-    qDebug() << "default font:" << QGuiApplication::font().defaultFamily();
+    qCDebug(startupLog) << "current font:" << QGuiApplication::font().family();
+    qCDebug(startupLog) << "default font:" << QGuiApplication::font().defaultFamily();
 }
 
 void ProgramStart::switchLanguage_()
@@ -285,5 +285,6 @@ void ProgramStart::stopRunningWork_() const
         QThread::msleep(10);
     }
     if (!jobs->isIdle())
-        qWarning() << "The running work did not stop within" << kJobStopTimeoutMs << "ms; the program ends anyway.";
+        qCWarning(startupLog) << "The running work did not stop within" << kJobStopTimeoutMs
+                              << "ms; the program ends anyway.";
 }

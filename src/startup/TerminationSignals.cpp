@@ -1,7 +1,8 @@
 #include "startup/TerminationSignals.h"
 
+#include "startup/StartupLog.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -25,7 +26,7 @@ void TerminationSignals::install()
 TerminationSignals::TerminationSignals() : QObject(QCoreApplication::instance())
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
-        qWarning() << "TerminationSignals: no socket pair; signals keep their default action";
+        qCWarning(startupLog) << "TerminationSignals: no socket pair; signals keep their default action";
         return;
     }
     ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
@@ -50,7 +51,7 @@ void TerminationSignals::quitApplication_()
 {
     char byte = 0;
     if (::read(signalPipe[0], &byte, 1) == 1)
-        qInfo() << "Signal" << int(byte) << "received: the program ends";
+        qCInfo(startupLog) << "Signal" << int(byte) << "received: the program ends";
     // Each handler was reset by its first signal; the others go too, so
     // that any further signal ends the program at once.
     for (int signal : kSignals)

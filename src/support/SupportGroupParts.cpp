@@ -1,7 +1,7 @@
 // Building a support part from its template mesh.
 #include "support/SupportGroup.h"
+#include "support/SupportLog.h"
 
-#include <QDebug>
 #include <QMatrix4x4>
 #include <QMutexLocker>
 #include <QQuaternion>
@@ -135,7 +135,7 @@ SupportPart* SupportGroup::addPart(int type, const QVector3D& start, const QVect
 {
     const PartShape shape = shapeOf(type, start, end);
     if (shape.shape.isEmpty()) {
-        qDebug() << "ERROR: undefined support type ..." << type;
+        qCWarning(supportLog) << "ERROR: undefined support type ..." << type;
         return nullptr;
     }
     if (!sizesGiven) {
@@ -153,7 +153,8 @@ SupportPart* SupportGroup::addPart(int type, const QVector3D& start, const QVect
     // The taper divides by the end radius; unusable radii build nothing.
     if (!usableRadius(rs) || !usableRadius(re) || (tapered && !(re > 0.0f)) || !std::isfinite(start.x() + start.y()
         + start.z() + end.x() + end.y() + end.z())) {
-        qWarning() << "SupportGroup::addPart: radii" << sizeStart << sizeEnd << "or end points cannot be built";
+        qCWarning(supportLog) << "SupportGroup::addPart: radii" << sizeStart << sizeEnd
+                              << "or end points cannot be built";
         return nullptr;
     }
     float length = std::max(float(start.distanceToPoint(end)), 0.001f);

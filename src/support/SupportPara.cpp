@@ -1,7 +1,6 @@
 #include "support/SupportPara.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 #include <cmath>
 
@@ -9,6 +8,7 @@
 #include "settings/CommandRecorderPort.h"
 #include "settings/ConfigSet.h"
 #include "settings/MessagePort.h"
+#include "support/SupportLog.h"
 
 namespace {
 
@@ -142,8 +142,8 @@ void SupportPara::loadProfileValues_()
             if (acceptableValue(name, stored, nullptr))
                 value = stored;
             else
-                qWarning() << "SupportPara: the stored" << key << stored << "is not usable; the default"
-                           << f.defaultValue << "is used";
+                qCWarning(supportLog) << "SupportPara: the stored" << key << stored << "is not usable; the default"
+                                      << f.defaultValue << "is used";
             break;
         }
         this->*f.number = value;
@@ -235,7 +235,7 @@ bool SupportPara::accept_(const char* name, double value, Notify notify)
     QString problem;
     if (acceptableValue(QLatin1String(name), value, &problem))
         return true;
-    qWarning() << "SupportPara:" << problem;
+    qCWarning(supportLog) << "SupportPara:" << problem;
     MessagePort::instance()->showError(tr("Support parameters"), problem);
     // Bound views show the value that stays.
     if (notify)

@@ -1,6 +1,7 @@
 // The "edit" state of the support editor: the tip parameters it remembers,
 // the joint under the move gizmo and the guard against editing while the
 // supports are being supplemented.
+#include "supportmode/SupportModeLog.h"
 #include "supportmode/SupportSet.h"
 
 #include "core/Model.h"
@@ -17,7 +18,6 @@
 #include "view/render/ModelHintData.h"
 #include "view/render/MoveGizmoShow.h"
 
-#include <QDebug>
 #include <QMatrix4x4>
 #include <QQuaternion>
 
@@ -179,8 +179,8 @@ QVector3D SupportSet::getCurrNearPntAxis() const
     const QVector3D centre = editTargetCentre_();
     const QVector3D direction = axisDirection(gizmoAxis);
     if (direction.isNull())
-        qWarning() << "#!!!!Error LINE" << __LINE__ << "supportmode/SupportSetEdit"
-                   << "SupportSet::getCurrNearPntAxis: no axis grabbed";
+        qCWarning(supportModeLog) << "#!!!!Error LINE" << __LINE__ << "supportmode/SupportSetEdit"
+                                  << "SupportSet::getCurrNearPntAxis: no axis grabbed";
     QVector3D origin, ray;
     mouseRay(origin, ray);
     QVector3D onAxis, onRay;

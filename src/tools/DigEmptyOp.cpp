@@ -1,6 +1,5 @@
 #include "tools/DigEmptyOp.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 #include <QStringList>
 
@@ -13,6 +12,7 @@
 #include "tools/DigEmptyJob.h"
 #include "settings/ConfigSet.h"
 #include "core/ViewStatePort.h"
+#include "tools/ToolsLog.h"
 
 namespace {
 
@@ -85,12 +85,12 @@ bool DigEmptyOp::gatherOperation(OperationRecord& record, QString type, QString 
     int side = inner;
     if (type == QLatin1String("params")) {
         if (!parseSixFields_(value, thickness, side)) {
-            qWarning() << "digEmpty: hollow parameters out of range:" << value;
+            qCWarning(toolsLog) << "digEmpty: hollow parameters out of range:" << value;
             return false;
         }
     } else {
         if (!readSide(type, side) || !readNumber(value, thickness) || !thicknessInRange(thickness)) {
-            qWarning() << "digEmpty: hollow parameters out of range:" << type << value;
+            qCWarning(toolsLog) << "digEmpty: hollow parameters out of range:" << type << value;
             return false;
         }
         infillKind = -1;
@@ -176,7 +176,7 @@ void DigEmptyOp::revert_(const OperationRecord& record, const QVector<ModelEdit>
                 model->backToLastStatus();
             --model->_m_hollowCount;
             if (model->_m_hollowCount < 0) {
-                qWarning() << "DigEmptyOp::undo: hollow count below zero";
+                qCWarning(toolsLog) << "DigEmptyOp::undo: hollow count below zero";
                 model->_m_hollowCount = 0;
             } else if (side == inner) {
                 model->_m_innerShellLast = model->_m_mesh.elements.size() - 1;

@@ -6,8 +6,7 @@
 #include "tools/OperationHelpers.h"
 #include "core/ModelPanelPort.h"
 #include "core/ViewStatePort.h"
-
-#include <QDebug>
+#include "tools/ToolsLog.h"
 
 #include <cmath>
 
@@ -36,8 +35,9 @@ bool SetAsBottomOp::gatherOperation(OperationRecord& record, QString, QString va
         return false;
     const int position = value.toInt();
     if (position >= current->_m_mesh.indexCount())
-        qWarning().nospace().noquote() << "###!!!WARN LINE " << 21 << " FILE " << "..\\core\\operation\\SetAsBottomOp"
-                                       << "  FUNC: " << "SetAsBottomOp::gatherOperation";
+        qCWarning(toolsLog).nospace().noquote() << "###!!!WARN LINE " << 21 << " FILE "
+                                                << "..\\core\\operation\\SetAsBottomOp"
+                                                << "  FUNC: " << "SetAsBottomOp::gatherOperation";
     const std::optional<QVector3D> normal = current->_m_mesh.faceNormalAt(position);
     if (!normal)
         return false;

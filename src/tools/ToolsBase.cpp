@@ -2,8 +2,8 @@
 
 #include "tools/SupportRemovalQuestion.h"
 #include "core/ViewStatePort.h"
+#include "tools/ToolsLog.h"
 
-#include <QDebug>
 #include <QMouseEvent>
 
 ToolsBase::ToolsBase(const QString& operationName)
@@ -16,23 +16,23 @@ void ToolsBase::onActiveChanged(bool) {}
 
 void ToolsBase::handleMouseEvent(QMouseEvent* event)
 {
-    qDebug() << "!!!!!!!!!!!!!!! not init handleMouseEvent" << event;
+    qCWarning(toolsLog) << "!!!!!!!!!!!!!!! not init handleMouseEvent" << event;
 }
 
 bool ToolsBase::gatherOperation(OperationRecord& record, QString type, QString value)
 {
-    qDebug() << "!!!!!!!!!!!!!!! not init gatherOperation" << record.params[0] << type << value;
+    qCWarning(toolsLog) << "!!!!!!!!!!!!!!! not init gatherOperation" << record.params[0] << type << value;
     return false;
 }
 
 void ToolsBase::redo(OperationRecord& record)
 {
-    qDebug() << "!!!!!!!!!!!!!!! not init redo" << record.params[0];
+    qCWarning(toolsLog) << "!!!!!!!!!!!!!!! not init redo" << record.params[0];
 }
 
 void ToolsBase::undo(OperationRecord& record)
 {
-    qDebug() << "!!!!!!!!!!!!!!! not init undo" << record.params[0];
+    qCWarning(toolsLog) << "!!!!!!!!!!!!!!! not init undo" << record.params[0];
 }
 
 void ToolsBase::drawPreview() {}

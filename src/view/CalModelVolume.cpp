@@ -1,5 +1,6 @@
 #include "view/CalModelVolume.h"
 #include "jobs/JobSequence.h"
+#include "view/ViewLog.h"
 
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
@@ -10,7 +11,6 @@
 #include "view/QmlSignalProxy.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QMutexLocker>
 
 #include <cmath>
@@ -147,7 +147,7 @@ CalModelVolume::Figures CalModelVolume::measured() const
 void CalModelVolume::cancel()
 {
     cancelRequested = true;
-    qDebug() << "calVolume Cancel" << 346 << "CalModelVolume::cancel";
+    qCDebug(viewLog) << "calVolume Cancel" << 346 << "CalModelVolume::cancel";
 }
 
 void CalModelVolume::publish_()

@@ -1,6 +1,5 @@
 #include "view/CubeRender.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
@@ -11,6 +10,7 @@
 #include <cmath>
 
 #include "view/OpenGLEnv.h"
+#include "view/ViewLog.h"
 #include "view/WindowOpPara.h"
 
 namespace {
@@ -82,13 +82,13 @@ void CubeRender::buildProgram_()
     // A stage that fails is logged; the cube is then drawn as far as the
     // program allows.
     if (!program_->addShaderFromSourceFile(QOpenGLShader::Vertex, vertex))
-        qWarning() << "orientation cube:" << program_->log();
+        qCWarning(viewLog) << "orientation cube:" << program_->log();
     if (!program_->addShaderFromSourceFile(QOpenGLShader::Fragment, fragment))
-        qWarning() << "orientation cube:" << program_->log();
+        qCWarning(viewLog) << "orientation cube:" << program_->log();
     if (!program_->link())
-        qWarning() << "orientation cube:" << program_->log();
+        qCWarning(viewLog) << "orientation cube:" << program_->log();
     if (!program_->bind())
-        qWarning() << "orientation cube:" << program_->log();
+        qCWarning(viewLog) << "orientation cube:" << program_->log();
     program_->release();
 }
 

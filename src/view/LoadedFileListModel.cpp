@@ -1,6 +1,7 @@
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
 #include "view/CurrentModelPara.h"
+#include "view/ViewLog.h"
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -20,7 +21,6 @@
 #include "view/WindowOpPara.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QMutexLocker>
 #include <QRandomGenerator64>
 
@@ -252,7 +252,7 @@ void LoadedFileListModel::setSelectAll(bool value)
         model->_m_selected = model->_m_listSelected = value;
     for (LoadedFileRow* row : qAsConst(rows))
         row->modelSelected = value;
-    qDebug() << "bSelectAll";
+    qCDebug(viewLog) << "bSelectAll";
     ConfigSet::getInstance()->setGlobalConfParaF(QStringLiteral("bSelectAll"), value ? 1.0f : 0.0f);
     announceAllRows_();
     emit bSelectAll_Notify();

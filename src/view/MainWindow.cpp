@@ -1,6 +1,5 @@
 #include "view/MainWindow.h"
 
-#include <QDebug>
 #include <QMimeData>
 #include <QQuickWindow>
 #include <QTime>
@@ -27,6 +26,7 @@
 #include "view/QmlSignalProxy.h"
 #include "view/Mouse3DInput.h"
 #include "view/SelectPainter.h"
+#include "view/ViewLog.h"
 #include "view/WindowOpPara.h"
 #include "view/render/CursorPickRequest.h"
 #include "view/render/MoveGizmoShow.h"
@@ -64,8 +64,8 @@ MainWindow::MainWindow(QQuickItem* parent)
     setFlag(ItemAcceptsDrops, true);
     WindowOpPara::getInstance()->mainWindow = this;
     const ConfigSet* settings = ConfigSet::getInstance();
-    qDebug() << "currConfigRoot:" << settings->getPath(1, QString());
-    qDebug() << "currResouceRoot:" << settings->getPath(0, QString());
+    qCDebug(viewLog) << "currConfigRoot:" << settings->getPath(1, QString());
+    qCDebug(viewLog) << "currResouceRoot:" << settings->getPath(0, QString());
     connect(this, &QQuickItem::windowChanged, this, &MainWindow::handleWindowChanged);
 }
 
@@ -506,7 +506,7 @@ void MainWindow::dropEvent(QDropEvent* event)
     WindowOpPara* view = WindowOpPara::getInstance();
     for (const QUrl& url : event->mimeData()->urls()) {
         const QString path = url.toLocalFile();
-        qDebug() << "dropEvent url:" << path;
+        qCDebug(viewLog) << "dropEvent url:" << path;
         view->loadFile(path);
         const bool sliceFile = std::any_of(std::begin(sliceSuffixes), std::end(sliceSuffixes),
                                            [&path](const char* suffix) { return path.endsWith(QLatin1String(suffix)); });

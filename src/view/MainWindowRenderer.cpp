@@ -1,6 +1,5 @@
 #include "view/MainWindowRenderer.h"
 
-#include <QDebug>
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -30,6 +29,7 @@
 #include "view/LoadedFileListModel.h"
 #include "view/MainWindow.h"
 #include "view/OpenGLEnv.h"
+#include "view/ViewLog.h"
 #include "view/WindowOpPara.h"
 #include "view/render/ApointFacesShow.h"
 #include "view/render/AreaSelectPnts.h"
@@ -212,7 +212,7 @@ bool MainWindowRenderer::prepareEnvironment_()
             GlReleaseQueue::setRenderGroup(context->shareGroup());
         const QStringList errors = RenderProxy::getInstance()->shaderErrors();
         if (!errors.isEmpty()) {
-            qWarning().noquote() << "renderers that cannot draw:" << errors.join(QLatin1Char('\n'));
+            qCWarning(viewLog).noquote() << "renderers that cannot draw:" << errors.join(QLatin1Char('\n'));
             const QString text = errors.join(QLatin1Char('\n'));
             QMetaObject::invokeMethod(
                 WindowOpPara::getInstance(), [text] { CrashReportPort::instance()->show(text, 0); },

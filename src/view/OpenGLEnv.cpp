@@ -1,6 +1,5 @@
 #include "view/OpenGLEnv.h"
 
-#include <QDebug>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
@@ -9,12 +8,13 @@
 #include "core/DiagnosticLines.h"
 #include "settings/ConfigSet.h"
 #include "view/render/OpenGlHelper.h"
+#include "view/ViewLog.h"
 
 namespace {
 
 void logFatalMessage(const QString& text)
 {
-    qCritical().noquote() << text;
+    qCCritical(viewLog).noquote() << text;
 }
 
 OpenGLEnv::FatalMessageHandler fatalMessageHandler = &logFatalMessage;
@@ -73,12 +73,12 @@ OpenGLEnv::OpenGLEnv()
     gpuVendor = glText(functions, GL_VENDOR);
     gpuVersion = glText(functions, GL_VERSION);
     gpuRenderer = glText(functions, GL_RENDERER);
-    qDebug() << "           GPU vendor:" << gpuVendor;
-    qDebug() << "           GPU version:" << gpuVersion;
-    qDebug() << "           GPU render:" << gpuRenderer;
-    qDebug() << "           core:" << shaderVersions->glslCore();
-    qDebug().noquote() << "           validVersion:" << QString::number(glVersion, 16);
-    qDebug() << "           hasFrameBufferObjects:" << hasFramebufferObjects;
+    qCDebug(viewLog) << "           GPU vendor:" << gpuVendor;
+    qCDebug(viewLog) << "           GPU version:" << gpuVersion;
+    qCDebug(viewLog) << "           GPU render:" << gpuRenderer;
+    qCDebug(viewLog) << "           core:" << shaderVersions->glslCore();
+    qCDebug(viewLog).noquote() << "           validVersion:" << QString::number(glVersion, 16);
+    qCDebug(viewLog) << "           hasFrameBufferObjects:" << hasFramebufferObjects;
 }
 
 void OpenGLEnv::reportMissingContext_()
@@ -88,8 +88,8 @@ void OpenGLEnv::reportMissingContext_()
         "########Could not initialize OpenGL !!!!!! \nOpenGL 2.0 or higher is needed. Please update "
         "your graphics card drivers or try your integrated graphics card instead of integrated "
         "graphics card."));
-    qDebug() << "########Could not initialize OpenGL !!!!!! OpenGL 2.0 or higher is needed. Please "
-                "update your graphics card drivers or try your integrated graphics card.";
+    qCWarning(viewLog) << "########Could not initialize OpenGL !!!!!! OpenGL 2.0 or higher is needed. Please "
+                          "update your graphics card drivers or try your integrated graphics card.";
 }
 
 QString OpenGLEnv::mapShader(const char* source, bool vertex) const

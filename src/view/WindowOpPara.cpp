@@ -10,8 +10,8 @@
 #include "settings/ConfigSet.h"
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
+#include "view/ViewLog.h"
 
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QThread>
@@ -150,8 +150,9 @@ void WindowOpPara::setViewMode(QString mode)
     } else if (mode.compare(QLatin1String("x_ray"), Qt::CaseInsensitive) == 0) {
         xRayView = true;
     } else {
-        qWarning().noquote() << "#!!!!Error LINE" << __LINE__ << "FILE" << __FILE__ << "WindowOpPara::setViewMode"
-                             << mode;
+        qCWarning(viewLog).noquote() << "#!!!!Error LINE" << __LINE__ << "FILE" << __FILE__
+                                     << "WindowOpPara::setViewMode"
+                                     << mode;
         xRayView = false;
     }
     viewMode = mode;

@@ -1,5 +1,6 @@
 // The file side of the view state: opening and saving user files, the
 // progress line, the commands behind message links and closing the program.
+#include "view/ViewLog.h"
 #include "view/WindowOpPara.h"
 
 #include "core/CommonUtils.h"
@@ -25,7 +26,6 @@
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -484,7 +484,7 @@ void WindowOpPara::tryToClose()
     }
     auto closeNow = [this](void*) {
         JobSequence::getInstance()->cancelCurrentJob();
-        qDebug() << "s_close()";
+        qCDebug(viewLog) << "s_close()";
         closeApplication_();
     };
     if (!ToolsProxy::getInstance()->isProjectModified()) {

@@ -102,7 +102,7 @@ void tst_CmdOptionParser::messages()
     QFETCH(QStringList, tokens);
     QFETCH(QString, message);
     CmdOptionParser parser = sampleParser();
-    QTest::ignoreMessage(QtDebugMsg, qPrintable(message));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
     parser.parse(tokens);
 }
 
@@ -137,7 +137,7 @@ void tst_CmdOptionParser::helpFilter()
             lines << CmdOptionParser::helpLine(option);
     QCOMPARE(lines.size(), 3); // a name added twice is listed twice
     for (const QString& line : lines)
-        QTest::ignoreMessage(QtDebugMsg, qPrintable('"' + line + '"'));
+        QTest::ignoreMessage(QtInfoMsg, qPrintable('"' + line + '"'));
     parser.printHelp("DO");
     QCOMPARE(parser.options.value("undo").description, QString("again"));
 }

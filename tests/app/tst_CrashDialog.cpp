@@ -47,7 +47,7 @@ void tst_CrashDialog::showSetsTextKindAndVisibility()
     CrashDialog* dialog = CrashDialog::getInstance();
     QSignalSpy info(dialog, &CrashDialog::crashInfoSig);
     QSignalSpy visible(dialog, &CrashDialog::crashVisibleSig);
-    QTest::ignoreMessage(QtDebugMsg, "\"!!!!!!!!Crash show:disk gone\"");
+    QTest::ignoreMessage(QtWarningMsg, "\"!!!!!!!!Crash show:disk gone\"");
     dialog->show("disk gone", 0);
     QCOMPARE(dialog->getCrashInfo(), QString("disk gone"));
     QVERIFY(dialog->getCrashVisible());

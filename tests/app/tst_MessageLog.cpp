@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -19,6 +20,9 @@ QString logPathUnder(const QString& configHome)
 
 int childMain(const QString& mode)
 {
+    // The settings store's start-up lines are its debug trace; the tests
+    // below follow them.
+    QLoggingCategory::setFilterRules(QStringLiteral("volmirax.settings.debug=true"));
     qInstallMessageHandler(messageHandler);
     if (mode == "first") {
         qDebug() << "first message";

@@ -94,14 +94,14 @@ void tst_Theme::lookups()
     QCOMPARE(theme->getFontFamily(), QStringLiteral("Sans"));
     QCOMPARE(theme->getColor("link"), QColor(255, 0, 0, 255));
     // Unknown names: logged, and the fallback is not scaled.
-    QTest::ignoreMessage(QtDebugMsg, "######Theme Error: unknown size: \"nothing\"");
+    QTest::ignoreMessage(QtWarningMsg, "######Theme Error: unknown size: \"nothing\"");
     QCOMPARE(theme->getSize("nothing"), 100.0f);
-    QTest::ignoreMessage(QtDebugMsg, "######Theme Error: unknown font pixel: \"nothing\"");
+    QTest::ignoreMessage(QtWarningMsg, "######Theme Error: unknown font pixel: \"nothing\"");
     QCOMPARE(theme->getFontPixel("nothing"), 100.0f);
-    QTest::ignoreMessage(QtDebugMsg, "######Theme Error: unknown font family: \"nothing\"");
+    QTest::ignoreMessage(QtWarningMsg, "######Theme Error: unknown font family: \"nothing\"");
     QCOMPARE(theme->getFontFamily("nothing"), QStringLiteral("None"));
     // A colour that is neither three numbers nor an earlier colour makes no entry.
-    QTest::ignoreMessage(QtDebugMsg, "######Theme Error: unknown color: \"word\"");
+    QTest::ignoreMessage(QtWarningMsg, "######Theme Error: unknown color: \"word\"");
     QCOMPARE(theme->getColor("word"), QColor(255, 0, 0, 255));
 }
 

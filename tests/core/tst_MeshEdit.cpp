@@ -146,7 +146,7 @@ void TestMeshEdit::recordWithoutSwitchIsReported()
     mesh.removeTriangle(TriangleRef(0, 2));
     mesh.backupToSimpleVertex(&stack); // no switchToNewElement: no added range
     mesh.finalizeVertices();
-    QTest::ignoreMessage(QtDebugMsg,
+    QTest::ignoreMessage(QtWarningMsg,
                          "Error!!!! Do you forget switchToNewElement() before backupToSimpleVertex()?");
     QVERIFY(mesh.restoreFromSimpleVertex(&stack));
     QVERIFY(stack.isEmpty());
@@ -238,7 +238,7 @@ void TestMeshEdit::restoredIndexOutOfRangeStaysOut()
     mesh.backupToSimpleVertex(&stack);
     (*stack[0]->vertexIndices[0])[1] = 500;
     mesh.finalizeVertices();
-    QTest::ignoreMessage(QtDebugMsg, "Error!restoreFromSimpleVertex 8 500");
+    QTest::ignoreMessage(QtWarningMsg, "Error!restoreFromSimpleVertex 8 500");
     QVERIFY(mesh.restoreFromSimpleVertex(&stack));
     QCOMPARE(mesh.triangleCount(), qint64(11));
 }

@@ -320,14 +320,14 @@ void TestMeshQueries::queriesWithoutTablesFindNothing()
     QVector3D v[3];
     {
         MeshIterator it(&mesh);
-        QTest::ignoreMessage(QtDebugMsg, "Error! Do you forget preProcessSlicer() 0 ?");
+        QTest::ignoreMessage(QtWarningMsg, "Error! Do you forget preProcessSlicer() 0 ?");
         QVERIFY(!it.nextTriangleOnPlane(0.5, v));
     }
     mesh.preProcessSlicer(2, 0.1);
     {
         MeshIterator it(&mesh);
         const QVector3D box[2] = {QVector3D(0, 0, 0), QVector3D(1, 1, 1)};
-        QTest::ignoreMessage(QtDebugMsg, "Error! Do you forget preProcessSliceXY() 1 ?");
+        QTest::ignoreMessage(QtWarningMsg, "Error! Do you forget preProcessSliceXY() 1 ?");
         QVERIFY(!it.nextTriangleInBox(box, v));
     }
 }

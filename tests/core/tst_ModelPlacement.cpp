@@ -261,7 +261,7 @@ void TestModelPlacement::emptyHistoryStillReplaces()
 {
     Model* model = boxModel({-1, -1, 0}, {1, 1, 6});
     model->_m_position.setZ(0);
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^#!!!!Error LINE \\d+ FILE .*  FUNC: "
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^#!!!!Error LINE \\d+ FILE .*  FUNC: "
                                                         "Model::backToLastStatus$"));
     model->backToLastStatus();
     QCOMPARE(model->_m_position.z(), 3.0f);

@@ -98,7 +98,7 @@ void TestPathContainment::containPathInt()
 
 void TestPathContainment::containPathIntReportsZeroArea()
 {
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^#!!!!Error LINE \\d+ FILE .*  FUNC: "
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^#!!!!Error LINE \\d+ FILE .*  FUNC: "
                                                         "pathContainPathInt$"));
     QVERIFY(!pathContainPathInt(kSquare, {{0, 0}, {10, 0}, {0, 0}}));
 }

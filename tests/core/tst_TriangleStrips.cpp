@@ -91,10 +91,10 @@ void TestTriangleStrips::loopWithOnePoint()
 {
     const Path3 b{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     Path3 v, n;
-    QTest::ignoreMessage(QtDebugMsg, "tri bad path");
+    QTest::ignoreMessage(QtWarningMsg, "tri bad path");
     triangulateBetweenLoops({{0.5f, 0.5f, 2}}, b, v, n, 2);
     QCOMPARE(v.size(), size_t(3 * 5));
-    QTest::ignoreMessage(QtDebugMsg, "tri bad path");
+    QTest::ignoreMessage(QtWarningMsg, "tri bad path");
     triangulateBetweenLoops({{0, 0, 0}}, {{1, 1, 1}}, v, n, 2);
     QVERIFY(v.empty());
 }

@@ -41,7 +41,7 @@ void TestUnProject::singularMatrixKeepsOutAndCache()
     QMatrix4x4 zero;
     zero.fill(0.0f);
     out = QVector3D(7, 7, 7);
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^###!!!WARN LINE \\d+ FILE .*UnProject"
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^###!!!WARN LINE \\d+ FILE .*UnProject"
                                                         "\\.cpp  FUNC: UnProject::unProject$"));
     UnProject::unProject(1, 1, 1, zero, &out);
     QCOMPARE(out, QVector3D(7, 7, 7));

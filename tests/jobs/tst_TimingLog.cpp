@@ -1,3 +1,4 @@
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
@@ -8,6 +9,7 @@ class TestTimingLog : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void intervalBeforeInitLogsError();
     void intervalInMilliseconds();
     void otherUnitUsesTicks();
@@ -15,9 +17,15 @@ private slots:
     void timeCostRestart();
 };
 
+// The intervals are the job queue's debug trace, off unless asked for.
+void TestTimingLog::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("volmirax.jobs.debug=true"));
+}
+
 void TestTimingLog::intervalBeforeInitLogsError()
 {
-    QTest::ignoreMessage(QtDebugMsg, "   Error!!!printInterval(),Do you forget to init?");
+    QTest::ignoreMessage(QtWarningMsg, "   Error!!!printInterval(),Do you forget to init?");
     printInterval("step");
 }
 

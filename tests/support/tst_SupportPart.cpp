@@ -268,9 +268,9 @@ void TestSupportPart::uprightFlatBarsTurnByKind()
 
 void TestSupportPart::unknownTypesBuildNothing()
 {
-    QTest::ignoreMessage(QtDebugMsg, "ERROR: undefined support type ... 6");
+    QTest::ignoreMessage(QtWarningMsg, "ERROR: undefined support type ... 6");
     QVERIFY(!group->addPart(RaftPiece, {0, 0, 1}, {0, 0, 0}));
-    QTest::ignoreMessage(QtDebugMsg, "ERROR: undefined support type ... 13");
+    QTest::ignoreMessage(QtWarningMsg, "ERROR: undefined support type ... 13");
     QVERIFY(!group->addPart(13, {0, 0, 1}, {0, 0, 0}));
     QVERIFY(group->parts.isEmpty());
 }

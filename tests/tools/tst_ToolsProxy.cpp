@@ -93,8 +93,8 @@ void TestToolsProxy::unknownNameIsReportedAndNothingRuns()
     proxy->setProjectModified(false);
     const int before = proxy->history().size();
     QSignalSpy done(proxy, &ToolsProxy::doOperationSig);
-    QTest::ignoreMessage(QtDebugMsg, "\"!!!!!!!!Crash show:Unknow tool name noSuchTool\"");
-    QTest::ignoreMessage(QtDebugMsg, "\"!!!!!!!!Crash show:Unknow tool name alsoUnknown\"");
+    QTest::ignoreMessage(QtWarningMsg, "\"!!!!!!!!Crash show:Unknow tool name noSuchTool\"");
+    QTest::ignoreMessage(QtWarningMsg, "\"!!!!!!!!Crash show:Unknow tool name alsoUnknown\"");
     proxy->doOperation("noSuchTool", "x", "1");
     CrashDialog* dialog = CrashDialog::getInstance();
     QCOMPARE(dialog->getCrashInfo(), QString("Unknow tool name noSuchTool"));
@@ -115,7 +115,7 @@ void TestToolsProxy::unbuiltOperationRefuses()
     proxy->registerTool(new ToolsBase(QStringLiteral("unbuiltProbe")));
     const int before = proxy->history().size();
     QSignalSpy done(proxy, &ToolsProxy::doOperationSig);
-    QTest::ignoreMessage(QtDebugMsg, R"(!!!!!!!!!!!!!!! not init gatherOperation 0 "method" "Default")");
+    QTest::ignoreMessage(QtWarningMsg, R"(!!!!!!!!!!!!!!! not init gatherOperation 0 "method" "Default")");
     proxy->doOperation("unbuiltProbe", "method", "Default");
     QCOMPARE(proxy->history().size(), before);
     QCOMPARE(done.count(), 0);

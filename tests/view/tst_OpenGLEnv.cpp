@@ -30,7 +30,7 @@ void TestOpenGLEnv::withoutAContextNothingDraws()
     QCOMPARE(fatalMessages.size(), 1);
     QVERIFY(fatalMessages.first().contains("OpenGL 2.0 or higher is needed"));
     QVERIFY(RenderProxy::getInstance()->renders.empty());
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("RenderProxy::getRenderByName"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("RenderProxy::getRenderByName"));
     QVERIFY(!RenderProxy::getInstance()->getRenderByName("model"));
 }
 

@@ -105,7 +105,7 @@ void TestRenderProxy::lookupIsExact()
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, found);
     if (found.isEmpty())
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("RenderProxy::getRenderByName"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("RenderProxy::getRenderByName"));
     RenderBase* render = RenderProxy::getInstance()->getRenderByName(name.constData());
     if (found.isEmpty())
         QVERIFY(!render);

@@ -1,10 +1,10 @@
 #include "view/render/ApointFacesShow.h"
 
-#include <QDebug>
 #include <QMatrix4x4>
 #include <QMutexLocker>
 
 #include "core/Model.h"
+#include "view/ViewLog.h"
 
 ApointFacesShow* ApointFacesShow::getInstance()
 {
@@ -32,7 +32,7 @@ void ApointFacesShow::removeLastFace()
 {
     QMutexLocker lock(&mutex);
     if (models.isEmpty()) {
-        qWarning() << "ApointFacesShow::removeLastFace: no face to remove";
+        qCWarning(viewLog) << "ApointFacesShow::removeLastFace: no face to remove";
         return;
     }
     models.removeLast();

@@ -1,6 +1,5 @@
 #include "view/render/HighlightPasses.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 #include <QStringList>
 #include <QVector3D>
@@ -11,6 +10,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/VertexFill.h"
+#include "view/ViewLog.h"
 #include "view/WindowOpPara.h"
 #include "view/render/ApointFacesShow.h"
 #include "view/render/ModelEditBall.h"
@@ -69,7 +69,7 @@ void drawPolyline(const std::vector<QVector2D>& points)
 
 void drawPrimitive(const QString& primitive, DebugInfoPort* debug)
 {
-    qDebug() << " info:" << primitive;
+    qCDebug(viewLog) << " info:" << primitive;
     const QStringList tokens = primitive.split(QLatin1Char(' '));
     const QString& kind = tokens.first();
     if (kind == QLatin1String("P") && tokens.size() == 4) {

@@ -1,6 +1,5 @@
 #include "view/render/LayerPasses.h"
 
-#include <QDebug>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QOpenGLBuffer>
@@ -20,6 +19,7 @@
 #include "slicer/SliceContour.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SlicerJob.h"
+#include "view/ViewLog.h"
 #include "view/WindowOpPara.h"
 #include "view/render/RenderBase.h"
 #include "view/render/RenderProxy.h"
@@ -251,9 +251,9 @@ void LayerWall::build(bool currentLayerOnly)
         try {
             rebuildContours(index, layerZ, currentLayerOnly);
         } catch (const std::out_of_range&) {
-            qDebug() << "LayerWall::build" << 141 << "out_of_range";
+            qCWarning(viewLog) << "LayerWall::build" << 141 << "out_of_range";
         } catch (...) {
-            qDebug() << "LayerWall::build" << 144 << "... exception";
+            qCWarning(viewLog) << "LayerWall::build" << 144 << "... exception";
         }
     }
     contourCache.draw(lineWidth);

@@ -1,10 +1,10 @@
 #include "view/render/ModelEditBall.h"
 
-#include <QDebug>
 #include <QVector3D>
 
 #include "core/Model.h"
 #include "settings/GlobalParaPort.h"
+#include "view/ViewLog.h"
 #include "view/WindowOpPara.h"
 #include "view/render/RenderBase.h"
 #include "view/render/RenderProxy.h"
@@ -18,8 +18,8 @@ void ModelEditBall::build(float size, const QVector3D* centre, float zOffset, in
     if (!model)
         return;
     if (!sphere) {
-        qDebug().noquote() << "#!!!!Error LINE " << __LINE__ << " FILE " << __FILE__ << "  FUNC: "
-                           << "ModelEditBall::build";
+        qCWarning(viewLog).noquote() << "#!!!!Error LINE " << __LINE__ << " FILE " << __FILE__ << "  FUNC: "
+                                     << "ModelEditBall::build";
         return;
     }
     WindowOpPara* view = WindowOpPara::getInstance();

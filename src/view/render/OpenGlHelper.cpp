@@ -1,11 +1,11 @@
 #include "view/render/OpenGlHelper.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
 #include "core/DiagnosticLines.h"
+#include "view/ViewLog.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void OpenGlHelper::init()
         if (contextCode < row.code)
             continue;
         const bool valid = compiles(gl, QByteArray("#version ") + row.text + "\nvoid main(){}");
-        qDebug() << "=======Version:" << row.text << "valid:" << valid;
+        qCDebug(viewLog) << "=======Version:" << row.text << "valid:" << valid;
         if (valid) {
             core = row.code >= 0x30;
             code = row.code;
@@ -78,7 +78,7 @@ void OpenGlHelper::init()
     if (!core && !version.isEmpty())
         extension = compiles(gl, "#version " + version.toLatin1() +
                                      "\n#extension GL_EXT_gpu_shader4:require\nvoid main(){}");
-    qDebug() << "==bSupport_GL_EXT:" << extension;
+    qCDebug(viewLog) << "==bSupport_GL_EXT:" << extension;
 
     QMutexLocker lock(&mutex_);
     glslCore_ = core;

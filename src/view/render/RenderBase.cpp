@@ -1,6 +1,5 @@
 #include "view/render/RenderBase.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 #include <QOpenGLBuffer>
 #include <QOpenGLFramebufferObject>
@@ -11,6 +10,7 @@
 #include "core/Model.h"
 #include "support/SupportPart.h"
 #include "view/OpenGLEnv.h"
+#include "view/ViewLog.h"
 #include "view/WindowOpPara.h"
 #include "view/render/PickId.h"
 #include "view/render/RenderViewState.h"
@@ -34,12 +34,12 @@ void RenderBase::init() {}
 
 void RenderBase::bind(const void* argument)
 {
-    qDebug() << "!!!!!!!!!!!!!!! not init bind " << argument;
+    qCWarning(viewLog) << "!!!!!!!!!!!!!!! not init bind " << argument;
 }
 
 void RenderBase::setDat(int type, const void* data, int count)
 {
-    qDebug() << "!!!!!!!!!!!!!!! not init setDat " << type << data << count;
+    qCWarning(viewLog) << "!!!!!!!!!!!!!!! not init setDat " << type << data << count;
 }
 
 void RenderBase::draw() {}
@@ -55,7 +55,7 @@ QImage RenderBase::image()
 
 void RenderBase::setExtraPara(const void* para, const QString&)
 {
-    qDebug() << "!!!!!!!!!!!!!!! not init setExtraPara " << para << name;
+    qCWarning(viewLog) << "!!!!!!!!!!!!!!! not init setExtraPara " << para << name;
 }
 
 void RenderBase::savePickImage(const QString&) {}
@@ -294,9 +294,9 @@ void RenderBase::reportBuildFailure_(const char* failText, const QString& log, b
     const QString message = QStringLiteral("%1 %2 %3").arg(QLatin1String(failText), QLatin1String(name), log.trimmed());
     if (fatal) {
         buildErrors_ << message;
-        qCritical().noquote() << message;
+        qCCritical(viewLog).noquote() << message;
     } else {
-        qWarning().noquote() << message;
+        qCWarning(viewLog).noquote() << message;
     }
 }
 

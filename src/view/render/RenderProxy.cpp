@@ -1,7 +1,5 @@
 #include "view/render/RenderProxy.h"
 
-#include <QDebug>
-
 #include <cstring>
 
 #include "core/DiagnosticLines.h"
@@ -24,6 +22,7 @@
 #include "view/render/SupportPntPickRender.h"
 #include "view/render/SupportPntRender.h"
 #include "view/render/TriangleLineRender.h"
+#include "view/ViewLog.h"
 
 RenderProxy* RenderProxy::getInstance()
 {
@@ -62,7 +61,7 @@ void RenderProxy::createRenderers(std::vector<RenderBase*>& out)
 RenderProxy::RenderProxy()
 {
     if (!OpenGLEnv::getInstance()->isUsable()) {
-        qCritical() << "No renderers: the 3D view has no OpenGL context.";
+        qCCritical(viewLog) << "No renderers: the 3D view has no OpenGL context.";
         return;
     }
     createRenderers(renders);
@@ -70,7 +69,7 @@ RenderProxy::RenderProxy()
         render->init();
     const QStringList errors = shaderErrors();
     if (!errors.isEmpty())
-        qCritical().noquote() << "Renderers that cannot draw:\n" + errors.join(QLatin1Char('\n'));
+        qCCritical(viewLog).noquote() << "Renderers that cannot draw:\n" + errors.join(QLatin1Char('\n'));
 }
 
 RenderBase* RenderProxy::getRenderByName(const char* name) const
@@ -80,7 +79,7 @@ RenderBase* RenderProxy::getRenderByName(const char* name) const
             return render;
     }
     VOLMIRAX_ERROR_LINE("RenderProxy::getRenderByName");
-    qDebug() << "unknow render" << name;
+    qCWarning(viewLog) << "unknow render" << name;
     return nullptr;
 }
 

@@ -1,6 +1,5 @@
 #include "view/render/SupportPntRender.h"
 
-#include <QDebug>
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -11,6 +10,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "view/OpenGLEnv.h"
+#include "view/ViewLog.h"
 #include "view/WindowOpPara.h"
 #include "view/render/CursorPickRequest.h"
 #include "view/render/RenderInputs.h"
@@ -100,7 +100,7 @@ void SupportPntRender::init()
 void SupportPntRender::uploadSprite_()
 {
     if (!QOpenGLContext::currentContext()) {
-        qDebug() << "!! " << gl;
+        qCWarning(viewLog) << "!! " << gl;
         return;
     }
     GLuint id = 0;

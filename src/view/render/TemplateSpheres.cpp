@@ -1,10 +1,9 @@
 #include "view/render/TemplateSpheres.h"
 
-#include <QDebug>
-
 #include "core/Model.h"
 #include "io/MeshLoaderProxy.h"
 #include "settings/ConfigSet.h"
+#include "view/ViewLog.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ Model* loadSphere(const QString& fileName)
     const QString path = ConfigSet::getInstance()->getPath(11, fileName);
     auto* sphere = new Model(QString());
     if (MeshLoaderProxy::getInstance()->load(path, nullptr, sphere) < 0 || sphere->_m_mesh.triangleCount() == 0) {
-        qWarning() << "template sphere not loaded:" << path;
+        qCWarning(viewLog) << "template sphere not loaded:" << path;
         delete sphere;
         return nullptr;
     }

@@ -1,5 +1,7 @@
 #include "LogCapture.h"
 
+#include <QLoggingCategory>
+
 static QStringList capturedLines;
 
 static void captureMessage(QtMsgType, const QMessageLogContext&, const QString& text)
@@ -10,12 +12,15 @@ static void captureMessage(QtMsgType, const QMessageLogContext&, const QString& 
 LogCapture::LogCapture()
 {
     capturedLines.clear();
+    // The kernel's trace as well as its warnings: some tests read its lines.
+    QLoggingCategory::setFilterRules(QStringLiteral("volmirax.geometry.debug=true"));
     previous_ = qInstallMessageHandler(captureMessage);
 }
 
 LogCapture::~LogCapture()
 {
     qInstallMessageHandler(previous_);
+    QLoggingCategory::setFilterRules(QString());
 }
 
 const QStringList& LogCapture::lines() const

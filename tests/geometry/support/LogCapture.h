@@ -4,7 +4,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
-// Collects the debug lines written while it lives.
+// Collects the lines written while it lives, the geometry kernel's debug
+// trace among them.
 class LogCapture
 {
 public:
