@@ -238,7 +238,8 @@ private:
     void removeReplacedFromA_();
     void appendFarPartOfB_();
     // The kept work triangles, with the seam edges on which both meshes'
-    // surfaces touch opened (TrisBoolOpPinches).
+    // surfaces touch opened, and crossings whose detour folds the seam over
+    // a long side merged into the corner beside them (TrisBoolOpPinches).
     void writeKeptPieces_();
     // Loaded triangles on each edge: 1 on the border of the part of a mesh
     // that was loaded near the other.

@@ -462,6 +462,10 @@ void TrisBoolOp::writeKeptPieces_()
         recount();
     if (splitAtSliverHoles_(pieces))
         recount();
+    const std::vector<std::pair<int, int>> faulty = TrisBoolOpPinches::faultySides(pieces);
+    const auto madeByTheRun = [this](int vertex) { return inputWorkVertex_[size_t(vertex)] < 0; };
+    if (!faulty.empty() && TrisBoolOpPinches::snapCrossings(pieces, faulty, intVertices_, madeByTheRun) > 0)
+        recount();
     for (const TrisBoolOpPinches::Piece& piece : pieces)
         if (!piece.removed)
             appendResult_(piece.v[0], piece.v[1], piece.v[2]);
