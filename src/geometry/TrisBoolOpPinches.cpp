@@ -9,6 +9,9 @@
 
 namespace {
 
+// Crossings near one corner are a few at most.
+constexpr int snapRounds = 4;
+
 bool hasCorner(const TrisBoolOpPinches::Piece& piece, int vertex)
 {
     return std::find(piece.v.begin(), piece.v.end(), vertex) != piece.v.end();
@@ -261,15 +264,28 @@ int TrisBoolOpPinches::snapCrossings(std::vector<Piece>& pieces, const std::vect
                     near.emplace(crossing, corner);
             }
     }
+    // Two crossings a unit apart on a faulty side: the later made goes into
+    // the earlier.
+    for (const auto& [a, b] : faulty)
+        if (madeByTheRun(a) && madeByTheRun(b) && withinAUnit(points[size_t(a)], points[size_t(b)]))
+            near.emplace(std::max(a, b), std::min(a, b));
     if (near.empty())
         return 0;
     const std::vector<std::pair<int, int>> pairs(near.begin(), near.end());
     Work work(pieces, pairs, points);
+    // A merge that would turn a piece a unit across over can become possible
+    // once a crossing of that piece went first: the pairs are tried again
+    // while that happens.
     int merged = 0;
-    for (const auto& [crossing, corner] : pairs) {
-        const int from = work.current(crossing), into = work.current(corner);
-        if (from != into && from == crossing && work.mergeInto(from, into))
-            ++merged;
+    for (int round = 0; round < snapRounds; ++round) {
+        const int before = merged;
+        for (const auto& [crossing, corner] : pairs) {
+            const int from = work.current(crossing), into = work.current(corner);
+            if (from != into && from == crossing && work.mergeInto(from, into))
+                ++merged;
+        }
+        if (merged == before)
+            break;
     }
     return merged;
 }

@@ -42,8 +42,9 @@ public:
     // corner's pieces, so the pieces on either side of that detour overlap
     // and the long side gets kept too often. At the ends of the listed
     // faulty sides such crossings (`madeByTheRun`) are merged into the
-    // corner, as if they had been rounded onto it, where open() would allow
-    // the merge. Returns how many were merged.
+    // corner, as if they had been rounded onto it, and of two crossings a
+    // unit apart on a faulty side the later into the earlier, where open()
+    // would allow the merge. Returns how many were merged.
     static int snapCrossings(std::vector<Piece>& pieces, const std::vector<std::pair<int, int>>& faulty,
                              const std::vector<Vec3i>& points, const std::function<bool(int)>& madeByTheRun);
 

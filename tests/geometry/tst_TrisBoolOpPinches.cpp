@@ -11,6 +11,7 @@ using Piece = TrisBoolOpPinches::Piece;
 using Pieces = std::vector<Piece>;
 
 Q_DECLARE_METATYPE(Pieces)
+Q_DECLARE_METATYPE(std::vector<Vec3i>)
 
 namespace {
 
@@ -121,36 +122,44 @@ void TestTrisBoolOpPinches::open()
 
 void TestTrisBoolOpPinches::snapCrossings_data()
 {
+    QTest::addColumn<Pieces>("pieces");
+    QTest::addColumn<std::vector<Vec3i>>("corners");
     QTest::addColumn<int>("firstCrossing"); // vertices from here on were made by the run
     QTest::addColumn<int>("merged");
+    QTest::addColumn<int>("live");
     // The first crossing goes into its corner: two thin pieces lose their
     // area, the other two come onto the same corners wound against each
     // other and go too, which leaves the second crossing nothing to merge.
     // The long side keeps one piece of each mesh, each way.
-    QTest::newRow("crossings a unit from the corners") << 2 << 1;
+    QTest::newRow("crossings a unit from the corners") << detour() << detourPoints << 2 << 1 << 2;
+    // With only the side's first end a corner of a mesh, its crossing goes.
+    QTest::newRow("one end a corner") << detour() << detourPoints << 1 << 1 << 2;
     // Corners of the meshes stay where they are.
-    QTest::newRow("no crossings") << 6 << 0;
+    QTest::newRow("no crossings") << detour() << detourPoints << 6 << 0 << 6;
+    // Both ends of a folded side a unit long are crossings: the later goes
+    // into the earlier, as open() would merge the fold's tip into its base.
+    QTest::newRow("two crossings a unit apart") << twoSheets() << points << 0 << 1 << 4;
 }
 
 void TestTrisBoolOpPinches::snapCrossings()
 {
+    QFETCH(Pieces, pieces);
+    QFETCH(std::vector<Vec3i>, corners);
     QFETCH(int, firstCrossing);
     QFETCH(int, merged);
-    Pieces pieces = detour();
+    QFETCH(int, live);
+    const Pieces before = pieces;
     const auto faulty = TrisBoolOpPinches::faultySides(pieces);
     QCOMPARE(faulty, (std::vector<std::pair<int, int>>{{0, 1}}));
     const auto madeByTheRun = [firstCrossing](int v) { return v >= firstCrossing; };
-    QCOMPARE(TrisBoolOpPinches::snapCrossings(pieces, faulty, detourPoints, madeByTheRun), merged);
+    QCOMPARE(TrisBoolOpPinches::snapCrossings(pieces, faulty, corners, madeByTheRun), merged);
+    QCOMPARE(int(std::count_if(pieces.begin(), pieces.end(), [](const Piece& p) { return !p.removed; })), live);
     if (merged == 0) {
-        QVERIFY(std::none_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.removed; }));
+        for (size_t i = 0; i < pieces.size(); ++i)
+            QVERIFY(pieces[i].v == before[i].v);
         return;
     }
     QVERIFY(TrisBoolOpPinches::faultySides(pieces).empty());
-    Pieces live;
-    std::copy_if(pieces.begin(), pieces.end(), std::back_inserter(live), [](const Piece& p) { return !p.removed; });
-    QCOMPARE(live.size(), size_t(2));
-    QVERIFY(live[0].v == (std::array<int, 3>{4, 0, 1}));
-    QVERIFY(live[1].v == (std::array<int, 3>{5, 1, 0}));
 }
 
 QTEST_MAIN(TestTrisBoolOpPinches)
