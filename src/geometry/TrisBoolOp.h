@@ -246,12 +246,17 @@ private:
     void countLoadedEdges_();
     bool openInResult_(size_t edge) const;
     // Where the kept triangles leave a hole without area (a side of one with
-    // the sides of others along it), that side is split at their corners.
+    // the sides of others along it), or a spike (an open side running back
+    // along one), that side is split at their corners.
     bool splitAtSliverHoles_(std::vector<TrisBoolOpPinches::Piece>& pieces);
     // Corners after `from` on a path of open sides from `from` to `to` whose
     // corners lie in order on the segment between them; empty without one.
     std::vector<int> openPathAlong_(int from, int to,
                                     const std::unordered_map<int, std::vector<int>>& openAround) const;
+    // An open side from `from` or `to` that runs back along the segment
+    // between them, to a corner inside it: a spike no fill can close, as
+    // its triangle has no area. That corner, or -1.
+    int openSpikeAlong_(int from, int to, const std::unordered_map<int, std::vector<int>>& openAround) const;
     void countResultEdges_(const int* v);
     QVector3D resultPosition_(int vertex) const;
     void appendResult_(int a, int b, int c);

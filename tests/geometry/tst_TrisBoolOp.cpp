@@ -726,12 +726,10 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
         QTest::addRow("%s 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0) << 0 << 20.0f;
     }
     // At the scans' 50 mm the faces are longer against the same shift and
-    // the union folds too, also along x alone.
-    const int foldedAlongX[] = {0, 0, 1};
+    // the union folds too.
     for (int shape = 1; shape < 3; ++shape) {
         QTest::addRow("%s at 50 mm, 0.01 mm away", names[shape]) << shape << QVector3D(0.01f, 0.007f, 0) << 3 << 50.0f;
-        QTest::addRow("%s at 50 mm, 0.01 mm along x", names[shape])
-            << shape << QVector3D(0.01f, 0, 0) << foldedAlongX[shape] << 50.0f;
+        QTest::addRow("%s at 50 mm, 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0) << 0 << 50.0f;
         QTest::addRow("%s at 50 mm, 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0) << 0 << 50.0f;
     }
 }
