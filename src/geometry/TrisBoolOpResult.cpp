@@ -460,12 +460,11 @@ void TrisBoolOp::writeKeptPieces_()
     };
     if (TrisBoolOpPinches::open(pieces, pinched, intVertices_) > 0)
         recount();
-    // Snapped first: a merge can leave a spike or a hole without area.
+    if (splitAtSliverHoles_(pieces))
+        recount();
     const std::vector<std::pair<int, int>> faulty = TrisBoolOpPinches::faultySides(pieces);
     const auto madeByTheRun = [this](int vertex) { return inputWorkVertex_[size_t(vertex)] < 0; };
     if (!faulty.empty() && TrisBoolOpPinches::snapCrossings(pieces, faulty, intVertices_, madeByTheRun) > 0)
-        recount();
-    if (splitAtSliverHoles_(pieces))
         recount();
     for (const TrisBoolOpPinches::Piece& piece : pieces)
         if (!piece.removed)

@@ -153,7 +153,8 @@ size_t TrisBoolOp::clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal, 
         int64_t normal[3];
         TrisBoolOpMath::triangleNormal(intVertices_[size_t(v)], intVertices_[size_t(a)],
                                        intVertices_[size_t(b)], normal);
-        if (!TrisBoolOpMath::isZero(normal)) {
+        const bool hasArea = !TrisBoolOpMath::isZero(normal);
+        if (hasArea) {
             // Against the surface around it where that runs one way through
             // v, else by the loop's plane.
             bool forward = Vec3d::dot(Vec3d::cross(pa - pv, pb - pa), averageNormal) >= 0;
@@ -172,7 +173,8 @@ size_t TrisBoolOp::clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal, 
         graph.erase(it);
         graph[a].erase(v);
         graph[b].erase(v);
-        if (graph[a].count(b))
+        // Three corners in a line leave a hole without area, not a cover.
+        if (hasArea && graph[a].count(b))
             coveredSides.insert(std::minmax(a, b));
         graph[a].insert(b);
         graph[b].insert(a);
