@@ -76,7 +76,7 @@ void booleanUnion(benchmark::State& state)
         b.finishMeshUpdate(false, true);
         state.ResumeTiming();
         TrisBoolOp op;
-        op.run(&a, &b, TrisBoolOp::Union);
+        (void)op.run(&a, &b, TrisBoolOp::Union); // timed only
         benchmark::DoNotOptimize(a._m_mesh.triangleCount());
     }
 }
@@ -149,7 +149,7 @@ int unionOfFiles(const char* pathA, const char* pathB, int runs)
         wall.start();
         {
             TrisBoolOp op;
-            op.run(&a, &b, TrisBoolOp::Union);
+            (void)op.run(&a, &b, TrisBoolOp::Union); // timed only
         }
         const double seconds = wall.nsecsElapsed() / 1e9, used = cpuSeconds() - cpu;
         // The result is recentred on its model's position: volume and edges

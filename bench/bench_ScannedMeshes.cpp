@@ -143,7 +143,8 @@ TriangleList combined(Model* model, const TriangleList& own, uint8_t kind, const
     Model* copy = addModel(own);
     copy->_m_position = model->_m_position + shift;
     TrisBoolOp boolean;
-    boolean.run(model, copy, kind);
+    // The edges of what it left are counted by the caller, whatever the run says.
+    (void)boolean.run(model, copy, kind);
     removeModel(copy);
     return liveTriangles(model);
 }

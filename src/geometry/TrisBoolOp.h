@@ -44,6 +44,13 @@ public:
     enum Class : uint8_t { Unclassified = 0, Outside = 1, Inside = 2, Replaced = 4, SeamMark = 8 };
     enum Mesh : uint8_t { MeshA = 1, MeshB = 2, BothMeshes = 3 };
 
+    // What a run did to model A's mesh.
+    enum class Outcome : uint8_t {
+        Combined,     // A holds the result
+        MissingModel, // a model was not given: nothing was changed
+        SeamLeftOpen  // the seam filling left sides open: A holds a result that is not closed
+    };
+
     static constexpr double scale = 500.0;
     // Grows the common box before the mesh triangles near it are taken.
     static constexpr float nearBoxGrowth = 0.0001f;
@@ -54,8 +61,9 @@ public:
     TrisBoolOp& operator=(const TrisBoolOp&) = delete;
 
     // Combines the main meshes of a and b by `kind` into a's mesh; b's mesh
-    // only has its pending transform baked (unless secondPlaced).
-    void run(Model* a, Model* b, uint8_t kind);
+    // only has its pending transform baked (unless secondPlaced). A caller
+    // that gets other than Combined takes the result back and says so.
+    [[nodiscard]] Outcome run(Model* a, Model* b, uint8_t kind);
     void clear();
 
     // Model B's mesh is already in placed coordinates: its transform is not baked.
@@ -88,9 +96,12 @@ protected:
     void prepareInput_();
     void findIntersections_();
     void splitEdges_();
+    // True when the spreading found a seed; without one the classes come
+    // from where the parts lie (classifyUnreached_), which is no failure.
     bool buildCutSegments_();
     void retriangulateCut_();
-    void genResult_();
+    // The count of seam sides the filling could not close.
+    [[nodiscard]] size_t genResult_();
 
 private:
     void loadTriangles_();
@@ -169,7 +180,7 @@ private:
     // corner, found by a ray.
     void classifyPiercedSides_();
     bool touchesOpposite_(int vertex, uint8_t mesh) const;
-    void execute_();
+    [[nodiscard]] Outcome execute_();
     void finishModel_();
 
     void cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass);
@@ -227,30 +238,37 @@ private:
     void removeReplacedFromA_();
     void appendFarPartOfB_();
     // The kept work triangles, with the seam edges on which both meshes'
-    // surfaces touch opened (TrisBoolOpPinches).
+    // surfaces touch opened, and crossings whose detour folds the seam over
+    // a long side merged into the corner beside them (TrisBoolOpPinches).
     void writeKeptPieces_();
     // Loaded triangles on each edge: 1 on the border of the part of a mesh
     // that was loaded near the other.
     void countLoadedEdges_();
     bool openInResult_(size_t edge) const;
     // Where the kept triangles leave a hole without area (a side of one with
-    // the sides of others along it), that side is split at their corners.
+    // the sides of others along it), or a spike (an open side running back
+    // along one), that side is split at their corners.
     bool splitAtSliverHoles_(std::vector<TrisBoolOpPinches::Piece>& pieces);
     // Corners after `from` on a path of open sides from `from` to `to` whose
     // corners lie in order on the segment between them; empty without one.
     std::vector<int> openPathAlong_(int from, int to,
                                     const std::unordered_map<int, std::vector<int>>& openAround) const;
+    // An open side from `from` or `to` that runs back along the segment
+    // between them, to a corner inside it: a spike no fill can close, as
+    // its triangle has no area. That corner, or -1.
+    int openSpikeAlong_(int from, int to, const std::unordered_map<int, std::vector<int>>& openAround) const;
     void countResultEdges_(const int* v);
     QVector3D resultPosition_(int vertex) const;
     void appendResult_(int a, int b, int c);
 
     // Seam filling.
     using Graph = std::map<int, std::set<int>>;
-    void fillOpenEdges_();
-    void fillLoop_(int start, Graph& open, std::set<int>& visited);
+    // These return the count of open sides left.
+    [[nodiscard]] size_t fillOpenEdges_();
+    [[nodiscard]] size_t fillLoop_(int start, Graph& open, std::set<int>& visited);
     // Sides (from, to) as the triangles already written run along them.
     using DirectedSides = std::set<std::pair<int, int>>;
-    void clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal, DirectedSides& runs);
+    [[nodiscard]] size_t clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal, DirectedSides& runs);
     // Turns the pieces of a fill over when they run along its border the
     // same way as the kept triangles there.
     void windAgainstBorder_(std::vector<TrisBoolOpSlivers::Corners>& fill, const DirectedSides& runs) const;

@@ -1,12 +1,16 @@
 #include "geometry/TrisBoolOpPinches.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <unordered_map>
 
 #include "geometry/TrisBoolOpMath.h"
 
 namespace {
+
+// Crossings near one corner are a few at most.
+constexpr int snapRounds = 4;
 
 bool hasCorner(const TrisBoolOpPinches::Piece& piece, int vertex)
 {
@@ -20,6 +24,12 @@ bool runsAlong(const TrisBoolOpPinches::Piece& piece, int from, int to)
         if (piece.v[size_t(k)] == from && piece.v[size_t((k + 1) % 3)] == to)
             return true;
     return false;
+}
+
+// Each coordinate at most a grid unit apart.
+bool withinAUnit(const Vec3i& a, const Vec3i& b)
+{
+    return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1 && std::abs(a.z - b.z) <= 1;
 }
 
 int thirdCorner(const TrisBoolOpPinches::Piece& piece, int a, int b)
@@ -75,6 +85,19 @@ public:
                 return true;
             }
         return false;
+    }
+
+    // Merges `from` into `into` where they share pieces and canMerge_ allows it.
+    bool mergeInto(int from, int into)
+    {
+        std::vector<size_t> onEdge;
+        for (size_t i : around_[from])
+            if (!pieces_[i].removed && hasCorner(pieces_[i], from) && hasCorner(pieces_[i], into))
+                onEdge.push_back(i);
+        if (onEdge.empty() || !canMerge_(from, into, onEdge))
+            return false;
+        merge_(from, into);
+        return true;
     }
 
 private:
@@ -198,4 +221,71 @@ int TrisBoolOpPinches::open(std::vector<Piece>& pieces, const std::vector<std::p
             ++opened;
     }
     return opened;
+}
+
+std::vector<std::pair<int, int>> TrisBoolOpPinches::faultySides(const std::vector<Piece>& pieces)
+{
+    // Pieces running from the smaller corner to the larger one, and back.
+    std::map<std::pair<int, int>, std::pair<int, int>> runs;
+    for (const Piece& piece : pieces) {
+        if (piece.removed)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const int from = piece.v[size_t(k)], to = piece.v[size_t((k + 1) % 3)];
+            auto& [up, down] = runs[std::minmax(from, to)];
+            ++(from < to ? up : down);
+        }
+    }
+    std::vector<std::pair<int, int>> faulty;
+    for (const auto& [side, count] : runs)
+        if (count.first + count.second > 2 || count.first == 2 || count.second == 2)
+            faulty.push_back(side);
+    return faulty;
+}
+
+int TrisBoolOpPinches::snapCrossings(std::vector<Piece>& pieces, const std::vector<std::pair<int, int>>& faulty,
+                                     const std::vector<Vec3i>& points, const std::function<bool(int)>& madeByTheRun)
+{
+    std::set<int> ends;
+    for (const auto& [a, b] : faulty)
+        for (int end : {a, b})
+            if (!madeByTheRun(end))
+                ends.insert(end);
+    // (crossing, corner) pairs of pieces' sides a unit long.
+    std::set<std::pair<int, int>> near;
+    for (const Piece& piece : pieces) {
+        if (piece.removed)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            for (int step : {1, 2}) {
+                const int corner = piece.v[size_t(k)], crossing = piece.v[size_t((k + step) % 3)];
+                if (ends.count(corner) && madeByTheRun(crossing) &&
+                    withinAUnit(points[size_t(corner)], points[size_t(crossing)]))
+                    near.emplace(crossing, corner);
+            }
+    }
+    // Two crossings a unit apart on a faulty side: the later made goes into
+    // the earlier.
+    for (const auto& [a, b] : faulty)
+        if (madeByTheRun(a) && madeByTheRun(b) && withinAUnit(points[size_t(a)], points[size_t(b)]))
+            near.emplace(std::max(a, b), std::min(a, b));
+    if (near.empty())
+        return 0;
+    const std::vector<std::pair<int, int>> pairs(near.begin(), near.end());
+    Work work(pieces, pairs, points);
+    // A merge that would turn a piece a unit across over can become possible
+    // once a crossing of that piece went first: the pairs are tried again
+    // while that happens.
+    int merged = 0;
+    for (int round = 0; round < snapRounds; ++round) {
+        const int before = merged;
+        for (const auto& [crossing, corner] : pairs) {
+            const int from = work.current(crossing), into = work.current(corner);
+            if (from != into && from == crossing && work.mergeInto(from, into))
+                ++merged;
+        }
+        if (merged == before)
+            break;
+    }
+    return merged;
 }

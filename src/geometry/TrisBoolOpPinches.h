@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,20 @@ public:
     // removed. Returns how many edges were merged.
     static int open(std::vector<Piece>& pieces, const std::vector<std::pair<int, int>>& edges,
                     const std::vector<Vec3i>& points);
+
+    // Sides that more than two pieces share, or two running the same way.
+    static std::vector<std::pair<int, int>> faultySides(const std::vector<Piece>& pieces);
+
+    // A crossing rounded within a grid unit of a corner next to it can make
+    // the seam detour by sides a unit long that cross a long side of the
+    // corner's pieces, so the pieces on either side of that detour overlap
+    // and the long side gets kept too often. At the ends of the listed
+    // faulty sides such crossings (`madeByTheRun`) are merged into the
+    // corner, as if they had been rounded onto it, and of two crossings a
+    // unit apart on a faulty side the later into the earlier, where open()
+    // would allow the merge. Returns how many were merged.
+    static int snapCrossings(std::vector<Piece>& pieces, const std::vector<std::pair<int, int>>& faulty,
+                             const std::vector<Vec3i>& points, const std::function<bool(int)>& madeByTheRun);
 
 private:
     class Work;

@@ -40,18 +40,23 @@ bool isRemoved(int flags)
 
 } // namespace
 
-void TrisBoolOp::run(Model* a, Model* b, uint8_t kind)
+TrisBoolOp::Outcome TrisBoolOp::run(Model* a, Model* b, uint8_t kind)
 {
     clear();
     setInputs_(a, b, kind);
-    execute_();
+    return execute_();
 }
 
-void TrisBoolOp::execute_()
+TrisBoolOp::Outcome TrisBoolOp::execute_()
 {
-    if (modelA_)
-        modelA_->applyTransform(false, nullptr, nullptr);
-    if (modelB_ && !secondPlaced)
+    // Without both models there is nothing to combine: an intersection with
+    // a missing model would empty A.
+    if (!modelA_ || !modelB_) {
+        KernelLog::errorLine(2131, __FILE__, "TrisBoolOp::genResult_");
+        return Outcome::MissingModel;
+    }
+    modelA_->applyTransform(false, nullptr, nullptr);
+    if (!secondPlaced)
         modelB_->applyTransform(false, nullptr, nullptr);
     prepareInput_();
     if (overlap_) {
@@ -61,8 +66,9 @@ void TrisBoolOp::execute_()
         buildCutSegments_();
         retriangulateCut_();
     }
-    genResult_();
+    const size_t leftOpen = genResult_();
     finishModel_();
+    return leftOpen == 0 ? Outcome::Combined : Outcome::SeamLeftOpen;
 }
 
 void TrisBoolOp::finishModel_()
@@ -355,11 +361,11 @@ bool TrisBoolOp::kept_(const TrisBoolOpTri& tri, bool& reversed) const
     }
 }
 
-void TrisBoolOp::genResult_()
+size_t TrisBoolOp::genResult_()
 {
     if (!modelA_) {
         KernelLog::errorLine(2131, __FILE__, "TrisBoolOp::genResult_");
-        return;
+        return 0;
     }
     QMutexLocker lock(&modelA_->_m_mutex);
     meshA_->switchToNewElement();
@@ -378,7 +384,7 @@ void TrisBoolOp::genResult_()
     }
     if (kind_ == Union && modelB_)
         appendFarPartOfB_();
-    fillOpenEdges_();
+    return fillOpenEdges_();
 }
 
 void TrisBoolOp::removeReplacedFromA_()
@@ -455,6 +461,10 @@ void TrisBoolOp::writeKeptPieces_()
     if (TrisBoolOpPinches::open(pieces, pinched, intVertices_) > 0)
         recount();
     if (splitAtSliverHoles_(pieces))
+        recount();
+    const std::vector<std::pair<int, int>> faulty = TrisBoolOpPinches::faultySides(pieces);
+    const auto madeByTheRun = [this](int vertex) { return inputWorkVertex_[size_t(vertex)] < 0; };
+    if (!faulty.empty() && TrisBoolOpPinches::snapCrossings(pieces, faulty, intVertices_, madeByTheRun) > 0)
         recount();
     for (const TrisBoolOpPinches::Piece& piece : pieces)
         if (!piece.removed)

@@ -1,6 +1,7 @@
 // Closing of open edge loops that the kept triangles leave along the seams.
 #include "geometry/TrisBoolOp.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "core/printerHelper.h"
@@ -8,7 +9,7 @@
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpTri.h"
 
-void TrisBoolOp::fillOpenEdges_()
+size_t TrisBoolOp::fillOpenEdges_()
 {
     if (loadedEdgeCounts_.empty())
         countLoadedEdges_();
@@ -21,12 +22,14 @@ void TrisBoolOp::fillOpenEdges_()
         open[edge.v1].insert(edge.v0);
     }
     std::set<int> visited;
+    size_t leftOpen = 0;
     for (const auto& entry : open)
         if (!visited.count(entry.first))
-            fillLoop_(entry.first, open, visited);
+            leftOpen += fillLoop_(entry.first, open, visited);
+    return leftOpen;
 }
 
-void TrisBoolOp::fillLoop_(int start, Graph& open, std::set<int>& visited)
+size_t TrisBoolOp::fillLoop_(int start, Graph& open, std::set<int>& visited)
 {
     std::vector<int> loop{start};
     std::vector<std::pair<int, int>> loopEdges;
@@ -84,10 +87,8 @@ void TrisBoolOp::fillLoop_(int start, Graph& open, std::set<int>& visited)
         projectVertices_(loop, average, keyToVertex, vertexToKey);
         triangulateEdges_(loopEdges, vertexToKey, corners);
     }
-    if (corners.empty()) {
-        clipTwoNeighbours_(loopGraph, averageNormal, runs);
-        return;
-    }
+    if (corners.empty())
+        return clipTwoNeighbours_(loopGraph, averageNormal, runs);
     std::unordered_map<int64_t, int> localCounts;
     for (const auto& [a, b] : loopEdges)
         localCounts[printerHelper::edgeKey(a, b)] = 1;
@@ -113,7 +114,7 @@ void TrisBoolOp::fillLoop_(int start, Graph& open, std::set<int>& visited)
         rest[a].insert(b);
         rest[b].insert(a);
     }
-    clipTwoNeighbours_(rest, averageNormal, runs);
+    return clipTwoNeighbours_(rest, averageNormal, runs);
 }
 
 void TrisBoolOp::windAgainstBorder_(std::vector<TrisBoolOpSlivers::Corners>& fill, const DirectedSides& runs) const
@@ -132,14 +133,17 @@ void TrisBoolOp::windAgainstBorder_(std::vector<TrisBoolOpSlivers::Corners>& fil
             std::swap(v[0], v[2]);
 }
 
-void TrisBoolOp::clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal, DirectedSides& runs)
+size_t TrisBoolOp::clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal, DirectedSides& runs)
 {
+    // Sides of the graph that a clipped triangle's third side lies on: the
+    // last two corners of a loop stay joined by one, and it is closed.
+    std::set<std::pair<int, int>> coveredSides;
     for (;;) {
         auto it = graph.begin();
         while (it != graph.end() && it->second.size() != 2)
             ++it;
         if (it == graph.end())
-            return;
+            break;
         const int v = it->first;
         const int a = *it->second.begin();
         const int b = *std::next(it->second.begin());
@@ -149,7 +153,8 @@ void TrisBoolOp::clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal, Di
         int64_t normal[3];
         TrisBoolOpMath::triangleNormal(intVertices_[size_t(v)], intVertices_[size_t(a)],
                                        intVertices_[size_t(b)], normal);
-        if (!TrisBoolOpMath::isZero(normal)) {
+        const bool hasArea = !TrisBoolOpMath::isZero(normal);
+        if (hasArea) {
             // Against the surface around it where that runs one way through
             // v, else by the loop's plane.
             bool forward = Vec3d::dot(Vec3d::cross(pa - pv, pb - pa), averageNormal) >= 0;
@@ -168,7 +173,15 @@ void TrisBoolOp::clipTwoNeighbours_(Graph& graph, const Vec3d& averageNormal, Di
         graph.erase(it);
         graph[a].erase(v);
         graph[b].erase(v);
+        // Three corners in a line leave a hole without area, not a cover.
+        if (hasArea && graph[a].count(b))
+            coveredSides.insert(std::minmax(a, b));
         graph[a].insert(b);
         graph[b].insert(a);
     }
+    size_t leftOpen = 0;
+    for (const auto& [vertex, neighbours] : graph)
+        for (int other : neighbours)
+            leftOpen += vertex < other && !coveredSides.count({vertex, other});
+    return leftOpen;
 }

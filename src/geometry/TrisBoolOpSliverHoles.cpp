@@ -52,6 +52,21 @@ std::vector<int> TrisBoolOp::openPathAlong_(int from, int to, const std::unorder
     return {};
 }
 
+int TrisBoolOp::openSpikeAlong_(int from, int to, const std::unordered_map<int, std::vector<int>>& openAround) const
+{
+    const Vec3i& a = intVertices_[size_t(from)];
+    const Vec3i& b = intVertices_[size_t(to)];
+    for (int end : {from, to}) {
+        const auto found = openAround.find(end);
+        if (found == openAround.end())
+            continue;
+        for (int n : found->second)
+            if (n != from && n != to && TrisBoolOpMath::strictlyBetween(a, intVertices_[size_t(n)], b))
+                return n;
+    }
+    return -1;
+}
+
 bool TrisBoolOp::splitAtSliverHoles_(std::vector<TrisBoolOpPinches::Piece>& pieces)
 {
     std::vector<std::pair<int, size_t>> openSides; // edge, piece
@@ -78,9 +93,13 @@ bool TrisBoolOp::splitAtSliverHoles_(std::vector<TrisBoolOpPinches::Piece>& piec
         while (edgeIndex(v[size_t(side)], v[size_t((side + 1) % 3)]) != e)
             ++side;
         const int from = v[size_t(side)], to = v[size_t((side + 1) % 3)], apex = v[size_t((side + 2) % 3)];
-        const std::vector<int> path = openPathAlong_(from, to, openAround);
-        if (path.empty())
-            continue;
+        std::vector<int> path = openPathAlong_(from, to, openAround);
+        if (path.empty()) {
+            const int spike = openSpikeAlong_(from, to, openAround);
+            if (spike < 0)
+                continue;
+            path = {spike, to};
+        }
         // The side gets the corners of the others along it, so each of
         // their sides has a partner.
         pieces[i].removed = true;

@@ -72,7 +72,14 @@ void AddTagOp::redo(OperationRecord& record)
     before->take(model);
     TrisBoolOp boolean;
     boolean.secondPlaced = true;
-    boolean.run(model, &tag, record.extraFlag ? TrisBoolOp::Union : TrisBoolOp::Difference);
+    const TrisBoolOp::Outcome outcome =
+        boolean.run(model, &tag, record.extraFlag ? TrisBoolOp::Union : TrisBoolOp::Difference);
+    if (outcome != TrisBoolOp::Outcome::Combined) {
+        // An unclosed result is not handed over: the model stays as it was.
+        before->restoreInto(model);
+        ViewStatePort::instance()->setProgressText(
+            tr("The tag could not be joined to the model with a closed surface: nothing was changed."));
+    }
     {
         QMutexLocker lock(&model->_m_mutex);
         // Undo goes through the snapshot, which also brings back the placement.

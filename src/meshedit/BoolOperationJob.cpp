@@ -65,8 +65,7 @@ void BoolOperationJob::exec()
     firstBefore_->take(first_);
     secondBefore_ = std::make_shared<MeshSnapshot>();
     secondBefore_->take(second_);
-    combine_();
-    if (!resultHolds_()) {
+    if (!combine_() || !resultHolds_()) {
         takeBack_();
         return;
     }
@@ -109,7 +108,7 @@ bool BoolOperationJob::inputsAreSolid_()
     return true;
 }
 
-void BoolOperationJob::combine_()
+bool BoolOperationJob::combine_()
 {
     result_ = keepSources_ ? new Model(*first_, true) : first_;
     // Baked here as the boolean would, so that the sources are taken as it
@@ -121,9 +120,20 @@ void BoolOperationJob::combine_()
     BoolResultPlacement placement;
     if (keepPosition_)
         placement.takeSources(result_, second_);
-    boolOp_->run(result_, second_, kind_);
+    if (boolOp_->run(result_, second_, kind_) != TrisBoolOp::Outcome::Combined) {
+        errorText = notClosedText_();
+        return false;
+    }
     if (keepPosition_ && !placement.restore(result_))
         qCWarning(meshEditLog, "boolean: the result's place over the plate could not be found; it stays centred");
+    return true;
+}
+
+QString BoolOperationJob::notClosedText_()
+{
+    return tr("The boolean of these models would not give a closed surface (surfaces that touch or "
+              "nearly coincide can do this): nothing was changed. Move one of them a little and try "
+              "again.");
 }
 
 bool BoolOperationJob::resultHolds_()
@@ -140,9 +150,7 @@ bool BoolOperationJob::resultHolds_()
     // Surfaces that touch or nearly coincide can leave seams the kernel does
     // not close, or pieces kept twice: such a mesh is not handed over.
     if (!seal.sealed() || !volumeFits_(seal.volume)) {
-        errorText = tr("The boolean of these models would not give a closed surface (surfaces that touch or "
-                       "nearly coincide can do this): nothing was changed. Move one of them a little and try "
-                       "again.");
+        errorText = notClosedText_();
         return false;
     }
     return true;

@@ -27,8 +27,10 @@ protected:
 private:
     // A refused run sets the job's error text and leaves the models as they were.
     bool inputsAreSolid_();
-    void combine_();
+    // False when the kernel could not finish the result.
+    bool combine_();
     bool resultHolds_();
+    static QString notClosedText_();
     bool volumeFits_(double volume) const;
     void takeBack_();
 

@@ -147,11 +147,13 @@ bool DigHoleJob::drillWithBoolean_(const std::vector<DigHoleTriTreeData*>& nearb
     if (keepHole_) {
         plug_ = new Model(*model_, true);
         plug_->_m_name = model_->_m_name + QStringLiteral("_plug");
-        TrisBoolOp().run(plug_, cutterModel.get(), TrisBoolOp::Intersection);
+        if (TrisBoolOp().run(plug_, cutterModel.get(), TrisBoolOp::Intersection) != TrisBoolOp::Outcome::Combined)
+            return takeBackDrilling_();
         moveBy_(plug_, -QVector3D(shift.x(), shift.y(), 0));
     }
     setProgress(0.95f);
-    TrisBoolOp().run(model_, cutterModel.get(), TrisBoolOp::Difference);
+    if (TrisBoolOp().run(model_, cutterModel.get(), TrisBoolOp::Difference) != TrisBoolOp::Outcome::Combined)
+        return takeBackDrilling_();
     moveBy_(model_, -QVector3D(shift.x(), shift.y(), 0));
     QMutexLocker lock(&model_->_m_mutex);
     // Undo goes through the run's snapshot; the kernel's own records are not needed.
@@ -161,6 +163,19 @@ bool DigHoleJob::drillWithBoolean_(const std::vector<DigHoleTriTreeData*>& nearb
     model_->resetSlicePreprocess(true);
     model_->setBufferDirty(true);
     return true;
+}
+
+bool DigHoleJob::takeBackDrilling_()
+{
+    delete plug_;
+    plug_ = nullptr;
+    before_->restoreInto(model_);
+    {
+        QMutexLocker lock(&model_->_m_mutex);
+        clearBackupStack(&model_->_m_boolBackups);
+    }
+    errorText = failureText();
+    return false;
 }
 
 QVector3D DigHoleJob::positiveShift_() const

@@ -41,6 +41,9 @@ private:
     // Where the surface cut would leave a seam open: the kernel boolean cuts
     // the cutter's solid out of the model (and keeps the overlap as the plug).
     bool drillWithBoolean_(const std::vector<DigHoleTriTreeData*>& nearby);
+    // A boolean that could not close its result: the model goes back to how
+    // it was and the job says it failed.
+    bool takeBackDrilling_();
     void refineNearHole_();
     QVector3D positiveShift_() const;
     static void moveBy_(Model* model, const QVector3D& offset);

@@ -267,6 +267,8 @@ private slots:
     void placedSpherePairsStayClosed();
     void offPlateCentreUnionStaysClosed();
     void copyMinusItselfLeavesNothing();
+    void missingModelChangesNothing_data();
+    void missingModelChangesNothing();
     void shiftedCopiesCombineClosed_data();
     void shiftedCopiesCombineClosed();
     void separateModels_data();
@@ -437,7 +439,7 @@ void TestTrisBoolOp::cubesCombine()
     auto a = makeModel(MeshGenerators::cube({0, 0, 0}, size));
     auto b = makeModel(MeshGenerators::cube(QVector3D(5, 4, 3) * unit, size));
     TrisBoolOp op;
-    op.run(a.get(), b.get(), uint8_t(kind));
+    QVERIFY(op.run(a.get(), b.get(), uint8_t(kind)) == TrisBoolOp::Outcome::Combined);
     QCOMPARE(borderEdges(*a), 0);
     const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a->_m_mesh);
     QCOMPARE(edges.border, 0);
@@ -493,7 +495,7 @@ void TestTrisBoolOp::boxPairsCombine()
     auto a = makeModel(MeshGenerators::cube(minA, sizeA));
     auto b = makeModel(MeshGenerators::cube(minB, sizeB));
     TrisBoolOp op;
-    op.run(a.get(), b.get(), uint8_t(kind));
+    QVERIFY(op.run(a.get(), b.get(), uint8_t(kind)) == TrisBoolOp::Outcome::Combined);
     QCOMPARE(badEdges(*a), 0);
     const double volume = MeshChecks::signedVolume(a->_m_mesh, a->_m_position);
     // An empty intersection leaves nothing at all.
@@ -527,7 +529,7 @@ void TestTrisBoolOp::prismThroughHollowWall()
     auto a = makeModel(shell);
     auto b = makeModel(prism(place + QVector3D(1.3f, -0.7f, 0), radius, sides, 15, 25));
     TrisBoolOp op;
-    op.run(a.get(), b.get(), uint8_t(kind));
+    QVERIFY(op.run(a.get(), b.get(), uint8_t(kind)) == TrisBoolOp::Outcome::Combined);
     QCOMPARE(badEdges(*a), 0);
     const double volume = MeshChecks::signedVolume(a->_m_mesh, a->_m_position);
     QVERIFY2(std::abs(volume - expected) < 0.005 * expected,
@@ -550,7 +552,7 @@ void TestTrisBoolOp::cubeAndSphereCombine()
     const double common = volumeBelow(sphere, 10);
     const double expected[3] = {1000 + sphereVolume - common, 1000 - common, common};
     TrisBoolOp op;
-    op.run(a.get(), b.get(), uint8_t(kind));
+    QVERIFY(op.run(a.get(), b.get(), uint8_t(kind)) == TrisBoolOp::Outcome::Combined);
     QCOMPARE(borderEdges(*a), 0);
     QCOMPARE(MeshChecks::edgeReport(a->_m_mesh).border, 0);
     const double volume = meshVolume(*a);
@@ -573,7 +575,7 @@ void TestTrisBoolOp::roundedSeamPointsStayJoined()
     auto a = makeModel(MeshGenerators::sphere(20, 30, 30));
     auto b = makeModel(MeshGenerators::sphere(16, 30, 30, QVector3D(7, 2, 1)));
     TrisBoolOp op;
-    op.run(a.get(), b.get(), uint8_t(kind));
+    QVERIFY(op.run(a.get(), b.get(), uint8_t(kind)) == TrisBoolOp::Outcome::Combined);
     const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a->_m_mesh);
     QCOMPARE(edges.border, 0);
     QCOMPARE(edges.misoriented, 0);
@@ -592,7 +594,7 @@ void TestTrisBoolOp::placedUnionJoinsFarPartOfB()
     b.finishMeshUpdate(false, true);
     QVERIFY(a._m_position != b._m_position);
     TrisBoolOp op;
-    op.run(&a, &b, TrisBoolOp::Union);
+    QVERIFY(op.run(&a, &b, TrisBoolOp::Union) == TrisBoolOp::Outcome::Combined);
     const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a._m_mesh);
     QCOMPARE(edges.border, 0);
     QCOMPARE(edges.misoriented, 0);
@@ -640,7 +642,7 @@ void TestTrisBoolOp::placedSpherePairsStayClosed()
         volumeA = meshVolume(a);
         volumeB = meshVolume(b);
         TrisBoolOp op;
-        op.run(&a, &b, uint8_t(kind));
+        QVERIFY(op.run(&a, &b, uint8_t(kind)) == TrisBoolOp::Outcome::Combined);
         const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a._m_mesh);
         QCOMPARE(edges.border, 0);
         QCOMPARE(edges.misoriented, 0);
@@ -665,7 +667,7 @@ void TestTrisBoolOp::offPlateCentreUnionStaysClosed()
     b->_m_position = QVector3D(42, -12, 10);
     const double volumeA = meshVolume(*a);
     TrisBoolOp op;
-    op.run(a.get(), b.get(), TrisBoolOp::Union);
+    QVERIFY(op.run(a.get(), b.get(), TrisBoolOp::Union) == TrisBoolOp::Outcome::Combined);
     const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a->_m_mesh);
     QCOMPARE(edges.border, 0);
     QCOMPARE(edges.misoriented, 0);
@@ -680,9 +682,26 @@ void TestTrisBoolOp::copyMinusItselfLeavesNothing()
         auto a = makeModel(shape);
         auto b = makeModel(shape);
         TrisBoolOp op;
-        op.run(a.get(), b.get(), TrisBoolOp::Difference);
+        QVERIFY(op.run(a.get(), b.get(), TrisBoolOp::Difference) == TrisBoolOp::Outcome::Combined);
         QCOMPARE(MeshChecks::liveTriangles(a->_m_mesh), 0);
     }
+}
+
+void TestTrisBoolOp::missingModelChangesNothing_data()
+{
+    addKindRows();
+}
+
+// Without a second model there is nothing to combine: the run says so and
+// A stays as it was (an intersection used to empty it).
+void TestTrisBoolOp::missingModelChangesNothing()
+{
+    QFETCH(int, kind);
+    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
+    TrisBoolOp op;
+    QVERIFY(op.run(a.get(), nullptr, uint8_t(kind)) == TrisBoolOp::Outcome::MissingModel);
+    QCOMPARE(MeshChecks::liveTriangles(a->_m_mesh), 12);
+    QVERIFY(std::abs(meshVolume(*a) - 1000) < 1e-3);
 }
 
 void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
@@ -707,10 +726,10 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
         QTest::addRow("%s 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0) << 0 << 20.0f;
     }
     // At the scans' 50 mm the faces are longer against the same shift and
-    // the union folds too, also along x alone.
+    // the union folds too.
     for (int shape = 1; shape < 3; ++shape) {
         QTest::addRow("%s at 50 mm, 0.01 mm away", names[shape]) << shape << QVector3D(0.01f, 0.007f, 0) << 3 << 50.0f;
-        QTest::addRow("%s at 50 mm, 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0) << 3 << 50.0f;
+        QTest::addRow("%s at 50 mm, 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0) << 0 << 50.0f;
         QTest::addRow("%s at 50 mm, 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0) << 0 << 50.0f;
     }
 }
@@ -736,12 +755,13 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
     double volumes[3] = {0, 0, 0};
     double volumeA = 0;
     MeshChecks::EdgeReport edges[3];
+    TrisBoolOp::Outcome outcomes[3];
     for (int kind = 0; kind < 3; ++kind) {
         auto a = makeModel(original);
         auto b = makeModel(moved);
         volumeA = meshVolume(*a);
         TrisBoolOp op;
-        op.run(a.get(), b.get(), uint8_t(kind));
+        outcomes[kind] = op.run(a.get(), b.get(), uint8_t(kind));
         edges[kind] = MeshChecks::edgeReport(a->_m_mesh);
         volumes[kind] = meshVolume(*a);
     }
@@ -761,6 +781,9 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
                  qPrintable(QStringLiteral("difference %1 instead of %2").arg(volumes[1]).arg(expected)));
     }
     for (int kind = 0; kind < 3; ++kind) {
+        // A closed result is never reported as a failure.
+        if (edges[kind].closedAndOriented())
+            QVERIFY(outcomes[kind] == TrisBoolOp::Outcome::Combined);
         if (stillFolded & (1 << kind))
             QEXPECT_FAIL("", "rounded seams of nearly coincident faces fold in places", Continue);
         QVERIFY2(edges[kind].closedAndOriented(),
@@ -799,7 +822,7 @@ void TestTrisBoolOp::separateModels()
     auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
     auto b = makeModel(shapeB == 2 ? octahedron(placeB, 3) : MeshGenerators::cube(placeB, shapeB == 0 ? 10 : 4));
     TrisBoolOp op;
-    op.run(a.get(), b.get(), uint8_t(kind));
+    QVERIFY(op.run(a.get(), b.get(), uint8_t(kind)) == TrisBoolOp::Outcome::Combined);
     QCOMPARE(borderEdges(*a), 0);
     QVERIFY2(std::abs(meshVolume(*a) - volume) <= 1e-3 * volume, qPrintable(QString::number(meshVolume(*a))));
 }
@@ -839,16 +862,16 @@ void TestTrisBoolOp::sameResultWhateverTheThreadCount()
         auto a = makeModel(first);
         auto b = makeModel(second);
         TrisBoolOp op;
-        op.run(a.get(), b.get(), uint8_t(kind));
+        const TrisBoolOp::Outcome outcome = op.run(a.get(), b.get(), uint8_t(kind));
         std::vector<QVector3D> corners;
         MeshChecks::forEachTriangle(a->_m_mesh, [&corners](const QVector3D* c) { corners.insert(corners.end(), c, c + 3); });
-        return corners;
+        return std::make_pair(outcome, corners);
     };
     const int threads = QThreadPool::globalInstance()->maxThreadCount();
-    const std::vector<QVector3D> one = combine(1);
-    const std::vector<QVector3D> many = combine(8);
+    const auto one = combine(1);
+    const auto many = combine(8);
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
-    QVERIFY(one.size() > 3000);
+    QVERIFY(one.second.size() > 3000);
     QVERIFY(one == many);
 }
 

@@ -11,6 +11,7 @@ using Piece = TrisBoolOpPinches::Piece;
 using Pieces = std::vector<Piece>;
 
 Q_DECLARE_METATYPE(Pieces)
+Q_DECLARE_METATYPE(std::vector<Vec3i>)
 
 namespace {
 
@@ -39,6 +40,19 @@ Pieces twoSheets()
     return {a(0, 1, 2), a(0, 2, 3), a(0, 3, 4), a(0, 4, 1), b(0, 5, 1), b(0, 6, 5), b(0, 7, 6), b(0, 1, 7)};
 }
 
+// A seam that rounds to a detour round a long side: the corners 0 and 1
+// (one of each mesh) end the side, 2 and 3 are crossings a unit from them,
+// the path 1-2-3-0 runs across the side, and 4 and 5 are the far corners
+// of the pieces beside it. Both meshes keep the thin pieces between the
+// side and the detour, so the side has four pieces, two each way.
+const std::vector<Vec3i> detourPoints = {Vec3i(0, 0, 0),  Vec3i(391, 39, 0), Vec3i(390, 39, 0),
+                                         Vec3i(1, 0, 0),  Vec3i(-5, 0, 0),   Vec3i(396, 39, 0)};
+
+Pieces detour()
+{
+    return {a(0, 3, 1), a(3, 2, 1), a(4, 0, 1), b(1, 2, 0), b(2, 3, 0), b(5, 1, 0)};
+}
+
 std::map<std::pair<int, int>, int> sideCounts(const Pieces& pieces)
 {
     std::map<std::pair<int, int>, int> counts;
@@ -57,6 +71,8 @@ class TestTrisBoolOpPinches : public QObject
 private slots:
     void open_data();
     void open();
+    void snapCrossings_data();
+    void snapCrossings();
 };
 
 void TestTrisBoolOpPinches::open_data()
@@ -102,6 +118,48 @@ void TestTrisBoolOpPinches::open()
         QVERIFY2(count <= 2, qPrintable(QStringLiteral("side %1-%2: %3").arg(side.first).arg(side.second).arg(count)));
     const int live = int(std::count_if(pieces.begin(), pieces.end(), [](const Piece& p) { return !p.removed; }));
     QCOMPARE(live, int(pieces.size()) - 4);
+}
+
+void TestTrisBoolOpPinches::snapCrossings_data()
+{
+    QTest::addColumn<Pieces>("pieces");
+    QTest::addColumn<std::vector<Vec3i>>("corners");
+    QTest::addColumn<int>("firstCrossing"); // vertices from here on were made by the run
+    QTest::addColumn<int>("merged");
+    QTest::addColumn<int>("live");
+    // The first crossing goes into its corner: two thin pieces lose their
+    // area, the other two come onto the same corners wound against each
+    // other and go too, which leaves the second crossing nothing to merge.
+    // The long side keeps one piece of each mesh, each way.
+    QTest::newRow("crossings a unit from the corners") << detour() << detourPoints << 2 << 1 << 2;
+    // With only the side's first end a corner of a mesh, its crossing goes.
+    QTest::newRow("one end a corner") << detour() << detourPoints << 1 << 1 << 2;
+    // Corners of the meshes stay where they are.
+    QTest::newRow("no crossings") << detour() << detourPoints << 6 << 0 << 6;
+    // Both ends of a folded side a unit long are crossings: the later goes
+    // into the earlier, as open() would merge the fold's tip into its base.
+    QTest::newRow("two crossings a unit apart") << twoSheets() << points << 0 << 1 << 4;
+}
+
+void TestTrisBoolOpPinches::snapCrossings()
+{
+    QFETCH(Pieces, pieces);
+    QFETCH(std::vector<Vec3i>, corners);
+    QFETCH(int, firstCrossing);
+    QFETCH(int, merged);
+    QFETCH(int, live);
+    const Pieces before = pieces;
+    const auto faulty = TrisBoolOpPinches::faultySides(pieces);
+    QCOMPARE(faulty, (std::vector<std::pair<int, int>>{{0, 1}}));
+    const auto madeByTheRun = [firstCrossing](int v) { return v >= firstCrossing; };
+    QCOMPARE(TrisBoolOpPinches::snapCrossings(pieces, faulty, corners, madeByTheRun), merged);
+    QCOMPARE(int(std::count_if(pieces.begin(), pieces.end(), [](const Piece& p) { return !p.removed; })), live);
+    if (merged == 0) {
+        for (size_t i = 0; i < pieces.size(); ++i)
+            QVERIFY(pieces[i].v == before[i].v);
+        return;
+    }
+    QVERIFY(TrisBoolOpPinches::faultySides(pieces).empty());
 }
 
 QTEST_MAIN(TestTrisBoolOpPinches)
