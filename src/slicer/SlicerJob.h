@@ -1,6 +1,5 @@
 #pragma once
 
-#include "geometry/PointKeyTable.h"
 #include "jobs/Job.h"
 #include "platform/ZeroPageAllocator.h"
 #include "slicer/AppendBuffer.h"
@@ -9,6 +8,7 @@
 #include "slicer/EdgeCell.h"
 #include "slicer/LayerRunImage.h"
 #include "slicer/RoundHalfAway.h"
+#include "slicer/SectionContourTracer.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SliceResult.h"
 #include "slicer/SliceRunSettings.h"
@@ -57,7 +57,7 @@ public:
     using Path = std::vector<QVector2D>;
     using PathList = std::vector<Path>;
 
-    static constexpr int intScale = 500;
+    static constexpr int intScale = SectionContourTracer::intScale;
     static constexpr int noCachedLayer = -1000000000;
 
     SlicerJob(SlicerJobPool* pool, int workerIndex = -1, SlicerJob* mainJob = nullptr);
@@ -230,16 +230,9 @@ public:
     bool layerSlice_(const std::vector<SlicerElement>& inputs, float z, int layerIndex,
                      PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag,
                      std::vector<int>* owners = nullptr);
-    void traceSectionContours(const std::vector<QVector2D>& points,
-                              const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency,
-                              const QVector2D& boxMin, const QVector2D& boxMax, PathList& outContours);
     void compensateContour(const Path& contour, bool isOuter, PathList& outContours, float value);
     // Nesting numbers of the contours the last trace gave, one per contour.
     const std::vector<int32_t>& tracedNumbers() const { return tracedNumbers_; }
-    // Joins open polylines into closed contours: tolerant mutual-nearest
-    // passes while many remain, then greedy nearest-gap joining.
-    void closeOpenContours_(PathList& open, PathList& outContours);
-    void joinOpenEnds_(PathList& open, float tolerance, PathList& outContours);
     // The points where the triangle's edges meet height h, appended to out:
     // a vertex at h once for each edge ending in it, a flat edge at h by
     // both of its ends.
@@ -378,7 +371,6 @@ private:
     void compensateLayer_(const SlicerElement& element, int elementIndex, int layerIndex,
                           PathList& traced, PathList& finals, std::vector<bool>& outerFlags,
                           std::vector<int32_t>& finalNumbers);
-    void regularizeContours_(PathList& contours);
     // Edge greys spread over the profile's range, so thin edges still cure.
     struct GreyRange
     {
@@ -545,8 +537,7 @@ private:
     // layer so workers never share one.
     std::vector<std::shared_ptr<const LayerCut>> runCuts_;
     std::unique_ptr<SectionGraph> sectionGraph_;
-    // Traced point of every grid point of the outlines being cleaned.
-    PointKeyTable<QVector2D> tracedPoints_;
+    SectionContourTracer tracer_;
 
     // Raster state
     float platformWidth_ = 0.0f, platformDepth_ = 0.0f;

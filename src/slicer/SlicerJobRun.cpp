@@ -257,7 +257,7 @@ void SlicerJob::releaseCutScratch_()
 {
     offsetter_ = std::make_unique<PolygonOffsetter>(double(intScale));
     sectionGraph_ = std::make_unique<SectionGraph>();
-    tracedPoints_ = PointKeyTable<QVector2D>();
+    tracer_.releaseScratch();
     releaseStorage(crossingScratch_);
     for (SliceLayer* layer : layers_)
         delete layer;

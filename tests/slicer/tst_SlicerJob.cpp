@@ -104,7 +104,6 @@ private slots:
     void layerRowRunsPackTheCurrentImage();
     void takeLayerLeavesHeaderAndFreshImage();
     void layerHeights();
-    void openEndsJoined();
     void finCancels();
     void shellsOfOneMeshCountOnce_data();
     void shellsOfOneMeshCountOnce();
@@ -547,31 +546,6 @@ void tst_SlicerJob::layerHeights()
     QCOMPARE(job.layerIndexToHeight(7), 2.5f);
     QCOMPARE(job.layerIndexToHeight(-1), 0.0f);
     QVERIFY(!job.getLayer(5));
-}
-
-void tst_SlicerJob::openEndsJoined()
-{
-    SlicerJobPool pool;
-    SlicerJob job(&pool);
-    SlicerJob::PathList open = {{{0, 0}, {1, 0}, {1, 1}}, {{1.01f, 1.0f}, {0, 1}, {0, 0.01f}}, {{5, 5}, {6, 6}}};
-    SlicerJob::PathList closed;
-    job.closeOpenContours_(open, closed);
-    QVERIFY(open.empty());
-    QCOMPARE(int(closed.size()), 1); // the lone two-point piece is dropped
-    QCOMPARE(int(closed[0].size()), 7);
-    QCOMPARE(closed[0].front(), closed[0].back());
-
-    // Many pieces: the tolerant pass joins mutual nearest ends.
-    SlicerJob::PathList ring;
-    const int pieces = 150;
-    for (int i = 0; i < pieces; ++i) {
-        auto at = [](double t) { return QVector2D(float(10 * std::cos(t)), float(10 * std::sin(t))); };
-        ring.push_back({at(2 * M_PI * i / pieces), at(2 * M_PI * (i + 0.99) / pieces)});
-    }
-    closed.clear();
-    job.closeOpenContours_(ring, closed);
-    QCOMPARE(int(closed.size()), 1);
-    QVERIFY(std::fabs(printerHelper::polygonArea(closed[0]) - M_PI * 100) < 1.0);
 }
 
 void tst_SlicerJob::finCancels()
