@@ -1,6 +1,9 @@
 #include "slicer/SlicerJob.h"
 
+#include "core/DiagnosticLines.h"
+#include "core/PathUtils.h"
 #include "core/ScreenPicking.h"
+#include "geometry/ContourNesting.h"
 #include "geometry/PolygonOffsetter.h"
 #include "slicer/LayerCut.h"
 #include "slicer/SectionGraph.h"
@@ -21,32 +24,10 @@ SlicerJob::SlicerJob(SlicerJobPool* pool, int workerIndex, SlicerJob* mainJob)
       mainJob_(mainJob),
       offsetter_(std::make_unique<PolygonOffsetter>(double(intScale))),
       sectionGraph_(std::make_unique<SectionGraph>()),
+      raster_(pool, *this),
       wallThickness_(new LayerWallThickness)
 {
     name = "slicerJob";
-    buildCaseTable();
-}
-
-void SlicerJob::buildCaseTable()
-{
-    // The border positions met walking once round the pixel counter-clockwise.
-    static const int walk[8] = {0, 4 + 0, 2, 4 + 2, 1, 4 + 3, 3, 4 + 1};
-    const auto positionOf = [](int code) { return int(std::find(walk, walk + 8, code) - walk); };
-    caseTable_.clear();
-    for (int entry = 0; entry < 8; ++entry)
-        for (int exit = 0; exit < 8; ++exit) {
-            // From the exit on to the entry, ends excluded; once round when
-            // they are the same position.
-            std::vector<int32_t>& corners = caseTable_[{uint8_t(entry), uint8_t(exit)}];
-            const int from = positionOf(exit), to = positionOf(entry);
-            for (int step = 1; step < 8; ++step) {
-                const int at = (from + step) % 8;
-                if (at == to)
-                    break;
-                if (walk[at] >= 4)
-                    corners.push_back(walk[at] - 4);
-            }
-        }
 }
 
 SlicerJob::~SlicerJob()
@@ -57,9 +38,21 @@ SlicerJob::~SlicerJob()
 
 void SlicerJob::setPlatform(float width, float depth)
 {
-    platformWidth_ = width;
-    platformDepth_ = depth;
-    imageBuffersStale = true;
+    raster_.setPlatform(width, depth);
+}
+
+void SlicerJob::releaseImageBuffers()
+{
+    raster_.releaseBuffers();
+    cacheLayer_ = nullptr;
+}
+
+void SlicerJob::setImageFlips(const std::vector<int>& flips)
+{
+    // The render thread composes the preview's layers on this job under the
+    // layer lock while a writer sets the flips of its format.
+    QMutexLocker lock(&layerMutex_);
+    raster_.setImageFlips(flips);
 }
 
 std::vector<SliceLayer*> SlicerJob::buildLayers_(float height, float top) const
@@ -96,7 +89,7 @@ void SlicerJob::prepareLayers(float height, float top)
             pool_->layerStats[i].height = layers_[i]->cutHeight;
     }
     ++runCounter_;
-    imageBuffersStale = true;
+    raster_.markBuffersStale();
     sliceDataValid = true;
     // Plain layers have no figures that a run could have left out.
     wallThicknessMeasured_ = true;
@@ -126,17 +119,17 @@ void SlicerJob::cutLayerInto_(SliceLayer* layer, int index)
     PathList contours;
     std::vector<int32_t> numbers;
     if (layer->modelIds.isEmpty()) {
-        layerSlice_(pool_->models, layer->cutHeight, index, contours, numbers, true);
-        layerSlice_(pool_->supports, layer->cutHeight, index, contours, numbers, true);
-        layerSlice_(pool_->rafts, layer->cutHeight, index, contours, numbers, true);
+        layerSlice(pool_->models, layer->cutHeight, index, contours, numbers, true);
+        layerSlice(pool_->supports, layer->cutHeight, index, contours, numbers, true);
+        layerSlice(pool_->rafts, layer->cutHeight, index, contours, numbers, true);
         return;
     }
     // A layer image of per-model profiles lights only its own parts.
-    layerSlice_(litElements_(pool_->models, layer->modelIds, bodyPartBit), layer->cutHeight, index, contours,
+    layerSlice(litElements_(pool_->models, layer->modelIds, bodyPartBit), layer->cutHeight, index, contours,
                 numbers, true);
-    layerSlice_(litElements_(pool_->supports, layer->modelIds, supportPartBit), layer->cutHeight, index,
+    layerSlice(litElements_(pool_->supports, layer->modelIds, supportPartBit), layer->cutHeight, index,
                 contours, numbers, true);
-    layerSlice_(litElements_(pool_->rafts, layer->modelIds, supportPartBit), layer->cutHeight, index, contours,
+    layerSlice(litElements_(pool_->rafts, layer->modelIds, supportPartBit), layer->cutHeight, index, contours,
                 numbers, true);
 }
 
@@ -187,8 +180,8 @@ bool SlicerJob::composeCachedImage_(int index, int width, int height, int compos
     SliceLayer* layer = getLayer(index);
     if (!layer)
         return false;
-    drawFlags = composeFlags;
-    return (!force && pixelsCurrent_ && cacheLayer_ == layer && cacheWidth_ == width && cacheHeight_ == height
+    raster_.setDrawFlags(composeFlags);
+    return (!force && raster_.pixelsCurrent() && cacheLayer_ == layer && cacheWidth_ == width && cacheHeight_ == height
             && cacheRunCounter_ == runCounter_ && cachePattern_ == patternFor_(width, height))
            || compose_(layer, width, height, correction);
 }
@@ -199,7 +192,7 @@ int SlicerJob::getLayerImage(int index, short** out, int width, int height, int 
     QMutexLocker lock(&layerMutex_);
     if (!composeCachedImage_(index, width, height, composeFlags, force, correction))
         return -1;
-    *out = reinterpret_cast<short*>(image_.data());
+    *out = reinterpret_cast<short*>(raster_.samples());
     return 0;
 }
 
@@ -209,7 +202,9 @@ int SlicerJob::copyLayerImage(int index, std::vector<int16_t>& out, int width, i
     QMutexLocker lock(&layerMutex_);
     if (!composeCachedImage_(index, width, height, composeFlags, force, correction))
         return -1;
-    out.assign(image_.begin(), image_.begin() + ptrdiff_t(size_t(width_) * size_t(height_)));
+    const LayerRaster::Image& image = raster_.image();
+    out.assign(image.begin(),
+               image.begin() + ptrdiff_t(size_t(raster_.imageWidth()) * size_t(raster_.imageHeight())));
     return 0;
 }
 
@@ -220,12 +215,10 @@ const LayerRunImage* SlicerJob::getLayerRunImage(int index, int width, int heigh
     if (!layer)
         return nullptr;
     QMutexLocker lock(&layerMutex_);
-    drawFlags = composeFlags;
+    raster_.setDrawFlags(composeFlags);
     if (!compose_(layer, width, height, correction, false))
         return nullptr;
-    if (!runImageCurrent_)
-        packRunImageFromPixels_();
-    return &runImage_;
+    return &raster_.runImage();
 }
 
 int SlicerJob::getLayerImageOf(SliceLayer* layer, short** out, int width, int height,
@@ -237,7 +230,7 @@ int SlicerJob::getLayerImageOf(SliceLayer* layer, short** out, int width, int he
     // The record belongs to the caller, who frees it: its address may come
     // back as a later layer record, so the cache never names it.
     cacheLayer_ = nullptr;
-    *out = reinterpret_cast<short*>(image_.data());
+    *out = reinterpret_cast<short*>(raster_.samples());
     return 0;
 }
 
@@ -247,29 +240,11 @@ bool SlicerJob::compose_(SliceLayer* layer, int width, int height, const QMatrix
     // pool thread: the layer fails and the caller sees it.
     const std::shared_ptr<const LayerPattern> pattern = patternFor_(width, height);
     try {
-        initSliceImage_(width, height);
-        pixelsCurrent_ = true;
-        runImageCurrent_ = false;
-        if (pattern) {
-            composePattern_(*pattern);
-        } else if (layerNeedsPixels_()) {
-            composeLayerImage(layer, correction);
-        } else {
-            composeLayerRuns_(layer, correction);
-            runImageCurrent_ = true;
-            if (pixels)
-                expandRowSegments_();
-            else
-                keepImageAsStale_();
-            pixelsCurrent_ = pixels;
-            if (rowRunMode_)
-                fillRowRunsFromSegments_();
-        }
+        raster_.compose(layer, width, height, correction, pattern.get(), pixelComposition, pixels);
     } catch (const std::exception& e) {
         errorText = tr("Layer image failed: %1").arg(QString::fromLocal8Bit(e.what()));
         cacheLayer_ = nullptr;
-        imageBuffersStale = true;
-        pixelsCurrent_ = runImageCurrent_ = false;
+        raster_.forgetImage();
         return false;
     }
     cacheLayer_ = layer;
@@ -368,4 +343,45 @@ void SlicerJob::publishResult_()
         r.hasSummary = false;
         r.summary = PrintSummary();
     });
+}
+
+void SlicerJob::setLayerData(SliceLayer& layer, const PathList& supports, const PathList& secondSet,
+                             const std::vector<int32_t>& values, const std::vector<int32_t>& extra)
+{
+    layer.extra = extra;
+    const auto add = [](std::vector<SliceContour*>& list, const Path& path, int32_t group, int32_t value) {
+        auto* contour = new SliceContour(group, value);
+        contour->points = path;
+        contour->outer = printerHelper::polygonArea(path) > 0.0;
+        list.push_back(contour);
+    };
+    for (const Path& path : supports)
+        add(layer.supportContours, path, -1, 0);
+    // One value per path; the paths are kept even when the values fall short.
+    if (values.size() != secondSet.size())
+        logErrorLine(4412, "..\\slicer\\SlicerJob", "SlicerJob::setLayerData_");
+    for (size_t i = 0; i < secondSet.size(); ++i)
+        add(layer.raftContours, secondSet[i], -2, i < values.size() ? values[i] : 0);
+}
+
+void SlicerJob::groupContoursForExport(const std::vector<SliceContour*>& contours,
+                                       std::vector<std::vector<const SliceContour*>>& groups)
+{
+    std::vector<std::vector<QVector2D>> points;
+    std::vector<bool> outer;
+    for (const SliceContour* contour : contours) {
+        points.push_back(contour->points);
+        outer.push_back(contour->outer);
+    }
+    ContourNesting nesting;
+    nesting.build(points, true, true, outer);
+    for (size_t i = 0; i < contours.size(); ++i) {
+        if (!nesting.positive[i])
+            continue;
+        std::vector<const SliceContour*> group{contours[i]};
+        for (int child : nesting.children[i])
+            if (!nesting.positive[size_t(child)])
+                group.push_back(contours[size_t(child)]);
+        groups.push_back(std::move(group));
+    }
 }

@@ -112,9 +112,9 @@ float SlicerJob::layerThickness_(int layerIndex) const
     return layerHeight;
 }
 
-bool SlicerJob::layerSlice_(const std::vector<SlicerElement>& inputs, float z, int layerIndex,
-                            PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag,
-                            std::vector<int>* owners)
+bool SlicerJob::layerSlice(const std::vector<SlicerElement>& inputs, float z, int layerIndex,
+                           PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag,
+                           std::vector<int>* owners)
 {
     outNumbers.clear();
     if (!imageFlag && !volumeWhenSlicing)

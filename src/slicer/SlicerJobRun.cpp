@@ -148,7 +148,7 @@ void SlicerJob::exec()
     cachedIndex_ = noCachedLayer;
     cacheLayer_ = nullptr;
     ++runCounter_;
-    imageBuffersStale = true;
+    raster_.markBuffersStale();
     sliceDataValid = true;
     wallThicknessMeasured_ = measureWallThickness;
     publishResult_();
@@ -281,9 +281,7 @@ void SlicerJob::attachLayerCuts_()
 
 void SlicerJob::syncWorkerFromMain(SlicerJob& worker) const
 {
-    worker.imageBuffersStale = true;
-    worker.platformWidth_ = platformWidth_;
-    worker.platformDepth_ = platformDepth_;
+    worker.raster_.setPlatform(platformWidth(), platformDepth());
     worker.layerHeight = layerHeight;
     worker.machineHeight_ = machineHeight_;
     worker.resolutionX_ = resolutionX_;
@@ -312,7 +310,7 @@ bool SlicerJob::measureLayer_(int /*workerIndex*/, int layerIndex)
     // Collisions and supports are measured whatever the volume switch says.
     const bool saved = volumeWhenSlicing;
     volumeWhenSlicing = true;
-    layerSlice_(pool_->models, z, layerIndex, models, numbers, false, &owners);
+    layerSlice(pool_->models, z, layerIndex, models, numbers, false, &owners);
     if (checkCollision_(models, owners, pool_->models)) {
         volumeWhenSlicing = saved;
         keptCut_ = nullptr;
@@ -321,18 +319,18 @@ bool SlicerJob::measureLayer_(int /*workerIndex*/, int layerIndex)
     }
     // Supports count by their pixel runs, as they are printed.
     keptList_ = LayerCut::supports;
-    layerSlice_(pool_->supports, z, layerIndex, supports, numbers, false);
+    layerSlice(pool_->supports, z, layerIndex, supports, numbers, false);
     volumeWhenSlicing = saved;
     if (!supports.empty() && resolutionX_ > 2 && resolutionY_ > 2) {
         PixelRunRasterizer raster;
-        const double area = raster.contourArea(supports, QVector2D(-platformWidth_ / 2, platformDepth_ / 2),
-                                               double(platformWidth_) / resolutionX_,
-                                               double(platformDepth_) / resolutionY_, resolutionX_, resolutionY_);
+        const float width = platformWidth(), depth = platformDepth();
+        const double area = raster.contourArea(supports, QVector2D(-width / 2, depth / 2), double(width) / resolutionX_,
+                                               double(depth) / resolutionY_, resolutionX_, resolutionY_);
         addResinVolume_(double(layerThickness_(layerIndex)) * area);
     }
     // Unmeasured rafts are still cut, for the render.
     keptList_ = LayerCut::rafts;
-    layerSlice_(pool_->rafts, z, layerIndex, rafts, numbers, !volumeWhenSlicing);
+    layerSlice(pool_->rafts, z, layerIndex, rafts, numbers, !volumeWhenSlicing);
     keptCut_ = nullptr;
     cut->shrink();
     keepLayerCut_(layerIndex, std::move(cut));
