@@ -30,11 +30,7 @@ SlicerJob::SlicerJob(SlicerJobPool* pool, int workerIndex, SlicerJob* mainJob)
     name = "slicerJob";
 }
 
-SlicerJob::~SlicerJob()
-{
-    for (SliceLayer* layer : layers_)
-        delete layer;
-}
+SlicerJob::~SlicerJob() = default;
 
 void SlicerJob::setPlatform(float width, float depth)
 {
@@ -51,7 +47,7 @@ void SlicerJob::setImageFlips(const std::vector<int>& flips)
 {
     // The render thread composes the preview's layers on this job under the
     // layer lock while a writer sets the flips of its format.
-    QMutexLocker lock(&layerMutex_);
+    QMutexLocker lock(&layers_.mutex());
     raster_.setImageFlips(flips);
 }
 
@@ -75,18 +71,16 @@ std::vector<SliceLayer*> SlicerJob::buildLayers_(float height, float top) const
 
 void SlicerJob::prepareLayers(float height, float top)
 {
-    QMutexLocker lock(&layerMutex_);
-    for (SliceLayer* layer : layers_)
-        delete layer;
-    layers_ = buildLayers_(height, top);
-    cachedIndex_ = noCachedLayer;
+    QMutexLocker lock(&layers_.mutex());
+    layers_.replace(buildLayers_(height, top));
     cacheLayer_ = nullptr;
     layerHeight = height;
     resinVolume_ = 0.0;
     if (pool_) {
-        pool_->layerStats.assign(layers_.size(), LayerStats());
-        for (size_t i = 0; i < layers_.size(); ++i)
-            pool_->layerStats[i].height = layers_[i]->cutHeight;
+        const SliceLayerStore::Records& layers = layers_.records();
+        pool_->layerStats.assign(layers.size(), LayerStats());
+        for (size_t i = 0; i < layers.size(); ++i)
+            pool_->layerStats[i].height = layers[i]->cutHeight;
     }
     ++runCounter_;
     raster_.markBuffersStale();
@@ -147,25 +141,20 @@ std::vector<SlicerElement> SlicerJob::litElements_(const std::vector<SlicerEleme
 
 SliceLayer* SlicerJob::getLayer(int index)
 {
-    QMutexLocker lock(&layerMutex_);
-    if (index < 0 || size_t(index) >= layers_.size() || !pool_)
+    if (!pool_)
         return nullptr;
-    if (cachedIndex_ != noCachedLayer && cachedIndex_ != index && size_t(cachedIndex_) < layers_.size())
-        layers_[size_t(cachedIndex_)]->releaseModelContours();
-    if (index != cachedIndex_) {
-        cutLayerInto_(layers_[size_t(index)], index);
-        cachedIndex_ = index;
-    }
-    return layers_[size_t(index)];
+    return layers_.get(index, [this](SliceLayer* layer, int at) { cutLayerInto_(layer, at); });
 }
 
 SliceLayer* SlicerJob::takeLayer(int index)
 {
+    // One lock over the cut and the hand-over: no other caller gets the
+    // record between them.
+    QMutexLocker lock(&layers_.mutex());
     SliceLayer* layer = getLayer(index);
     if (!layer)
         return nullptr;
-    QMutexLocker lock(&layerMutex_);
-    layers_[size_t(index)] = layer->headerCopy();
+    layers_.handOver(index);
     // The composed image belonged to the record just handed over.
     if (cacheLayer_ == layer)
         cacheLayer_ = nullptr;
@@ -189,7 +178,7 @@ bool SlicerJob::composeCachedImage_(int index, int width, int height, int compos
 int SlicerJob::getLayerImage(int index, short** out, int width, int height, int composeFlags, bool force,
                              const QMatrix4x4* correction)
 {
-    QMutexLocker lock(&layerMutex_);
+    QMutexLocker lock(&layers_.mutex());
     if (!composeCachedImage_(index, width, height, composeFlags, force, correction))
         return -1;
     *out = reinterpret_cast<short*>(raster_.samples());
@@ -199,7 +188,7 @@ int SlicerJob::getLayerImage(int index, short** out, int width, int height, int 
 int SlicerJob::copyLayerImage(int index, std::vector<int16_t>& out, int width, int height, int composeFlags,
                               bool force, const QMatrix4x4* correction)
 {
-    QMutexLocker lock(&layerMutex_);
+    QMutexLocker lock(&layers_.mutex());
     if (!composeCachedImage_(index, width, height, composeFlags, force, correction))
         return -1;
     const LayerRaster::Image& image = raster_.image();
@@ -214,7 +203,7 @@ const LayerRunImage* SlicerJob::getLayerRunImage(int index, int width, int heigh
     SliceLayer* layer = getLayer(index);
     if (!layer)
         return nullptr;
-    QMutexLocker lock(&layerMutex_);
+    QMutexLocker lock(&layers_.mutex());
     raster_.setDrawFlags(composeFlags);
     if (!compose_(layer, width, height, correction, false))
         return nullptr;
@@ -224,7 +213,7 @@ const LayerRunImage* SlicerJob::getLayerRunImage(int index, int width, int heigh
 int SlicerJob::getLayerImageOf(SliceLayer* layer, short** out, int width, int height,
                                const QMatrix4x4* correction)
 {
-    QMutexLocker lock(&layerMutex_);
+    QMutexLocker lock(&layers_.mutex());
     if (!compose_(layer, width, height, correction))
         return -1;
     // The record belongs to the caller, who frees it: its address may come
@@ -257,8 +246,7 @@ bool SlicerJob::compose_(SliceLayer* layer, int width, int height, const QMatrix
 
 int SlicerJob::layerCount() const
 {
-    QMutexLocker lock(&layerMutex_);
-    return int(layers_.size());
+    return layers_.count();
 }
 
 // Display correction: a display that draws a slightly distorted quadrilateral
@@ -330,7 +318,7 @@ void SlicerJob::publishResult_()
     replaceResult_([&](SliceResult& r) {
         r.runGeneration = runCounter_;
         r.layerTops.clear();
-        for (const SliceLayer* layer : layers_)
+        for (const SliceLayer* layer : layers_.records())
             r.layerTops.push_back(layer->topHeight);
         r.machineWidth = settings_.machineWidth;
         r.machineDepth = settings_.machineDepth;

@@ -5,6 +5,7 @@
 #include "slicer/PlateMapping.h"
 #include "slicer/SectionContourTracer.h"
 #include "slicer/SliceLayer.h"
+#include "slicer/SliceLayerStore.h"
 #include "slicer/SliceResult.h"
 #include "slicer/SliceRunSettings.h"
 #include "slicer/SliceScene.h"
@@ -49,7 +50,6 @@ public:
     using PathList = std::vector<Path>;
 
     static constexpr int intScale = SectionContourTracer::intScale;
-    static constexpr int noCachedLayer = -1000000000;
 
     SlicerJob(SlicerJobPool* pool, int workerIndex = -1, SlicerJob* mainJob = nullptr);
     ~SlicerJob() override;
@@ -164,7 +164,7 @@ public:
     int layerCount() const;
     // Held while a layer's contours are read (getLayer hands out the record);
     // the layer queries above may be asked while it is held.
-    QRecursiveMutex& layerMutex() { return layerMutex_; }
+    QRecursiveMutex& layerMutex() { return layers_.mutex(); }
     // What the layer walk of the last scene run went through; null otherwise.
     std::shared_ptr<const LayerWalkInputs> walkInputs() const { return sceneRun_ ? walkInputs_ : nullptr; }
 
@@ -315,9 +315,7 @@ private:
     SlicerJobPool* pool_;
     int workerIndex_;
     SlicerJob* mainJob_;
-    std::vector<SliceLayer*> layers_;
-    int cachedIndex_ = noCachedLayer;
-    mutable QRecursiveMutex layerMutex_;
+    SliceLayerStore layers_;
     QMutex resultMutex_;
     double resinVolume_ = 0.0;
     float cutHeight_ = 0.0f;

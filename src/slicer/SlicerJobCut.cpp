@@ -98,17 +98,18 @@ void SlicerJob::compensateContour(const Path& contour, bool isOuter, PathList& o
 
 float SlicerJob::layerThickness_(int layerIndex) const
 {
-    const int count = int(layers_.size());
+    const SliceLayerStore::Records& layers = layers_.records();
+    const int count = int(layers.size());
     if (count < 2 || layerIndex < 0 || layerIndex >= count)
         return layerHeight;
-    const float cut = layers_[size_t(layerIndex)]->cutHeight;
+    const float cut = layers[size_t(layerIndex)]->cutHeight;
     // Several images of one layer (per-model exposures) share its cut
     // height: only the last of them counts the layer.
     if (layerIndex + 1 < count)
-        return layers_[size_t(layerIndex) + 1]->cutHeight - cut;
+        return layers[size_t(layerIndex) + 1]->cutHeight - cut;
     for (int i = count - 2; i >= 0; --i)
-        if (layers_[size_t(i)]->cutHeight < cut)
-            return cut - layers_[size_t(i)]->cutHeight;
+        if (layers[size_t(i)]->cutHeight < cut)
+            return cut - layers[size_t(i)]->cutHeight;
     return layerHeight;
 }
 
@@ -212,11 +213,11 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
             // The slicing pass keeps the contour for the render instead.
             keptCut_->add(LayerCut::List(keptList_), elementIndex, element.kind, marker, numbers[i], outerFlags[i],
                           finals[i]);
-        } else if (imageFlag && layerIndex >= 0 && size_t(layerIndex) < layers_.size()) {
+        } else if (imageFlag && layerIndex >= 0 && size_t(layerIndex) < layers_.records().size()) {
             auto* contour = new SliceContour(marker, numbers[i]);
             contour->points = finals[i];
             contour->outer = outerFlags[i];
-            SliceLayer* layer = layers_[size_t(layerIndex)];
+            SliceLayer* layer = layers_.records()[size_t(layerIndex)];
             auto& list = element.kind == SlicerElement::model   ? layer->modelContours
                          : element.kind == SlicerElement::support ? layer->supportContours
                                                                   : layer->raftContours;
