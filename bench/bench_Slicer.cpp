@@ -101,7 +101,7 @@ void statisticsPass(benchmark::State& state)
     int index = 0;
     for (auto _ : state) {
         contours.clear();
-        s.job->layerSlice_(s.pool.models, s.job->getLayer(index)->cutHeight, index, contours, numbers, false);
+        s.job->layerSlice(s.pool.models, s.job->getLayer(index)->cutHeight, index, contours, numbers, false);
         index = (index + 1) % s.job->layerCount();
     }
 }

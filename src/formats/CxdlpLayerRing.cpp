@@ -1,18 +1,16 @@
 #include "formats/CxdlpLayerRing.h"
 
 #include "platform/PcInfo.h"
+#include "formats/OrderedWorkQueue.h"
 #include "formats/SliceLayerSource.h"
 #include "slicer/LayerRunImage.h"
 
 #include <QCoreApplication>
 #include <QFuture>
-#include <QMutex>
 #include <QThreadPool>
-#include <QWaitCondition>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <map>
 
 namespace {
 
@@ -24,28 +22,12 @@ const int kLayersAheadPerWorker = 16;
 
 } // namespace
 
-// What the workers share: the next layer to take and the coded layers
-// waiting for the job thread, by layer.
-struct CxdlpLayerRing::Queue
+// A coded layer waiting for the job thread.
+struct CxdlpLayerRing::Coded
 {
-    struct Coded
-    {
-        bool rendered = false;
-        QString failure;
-        Bytes bytes;
-    };
-    QMutex mutex;
-    // Workers wait for room ahead of the job thread, the job thread for the
-    // next layer in order: each is woken only by what it waits for.
-    QWaitCondition roomFreed;
-    QWaitCondition nextCoded;
-    int layerCount = 0;
-    int taken = 0;
-    int stored = 0;
-    int ahead = 0;
-    int running = 0;
-    bool stop = false;
-    std::map<int, Coded> coded;
+    bool rendered = false;
+    QString failure;
+    Bytes bytes;
 };
 
 CxdlpLayerRing::CxdlpLayerRing(SliceLayerSource& source, int width, int height, const std::atomic<bool>* cancelFlag,
@@ -83,65 +65,34 @@ bool CxdlpLayerRing::renderAndEncode_(int worker, int layer, const Encode& encod
     return true;
 }
 
-bool CxdlpLayerRing::takeNext_(Queue& queue, int& layer) const
-{
-    QMutexLocker lock(&queue.mutex);
-    while (!queue.stop && queue.taken - queue.stored >= queue.ahead)
-        queue.roomFreed.wait(&queue.mutex);
-    if (queue.stop || (cancel_ && *cancel_) || queue.taken >= queue.layerCount) {
-        queue.stop = true;
-        queue.roomFreed.wakeAll();
-        return false;
-    }
-    layer = queue.taken++;
-    return true;
-}
-
 // One worker: takes the next layer as soon as it is free, so no worker
 // waits for a slower one while layers are left.
-void CxdlpLayerRing::work_(Queue& queue, int worker, const Encode& encode)
+void CxdlpLayerRing::work_(Queue& queue, int layerCount, int worker, const Encode& encode)
 {
     int layer = 0;
-    while (takeNext_(queue, layer)) {
-        Queue::Coded done;
+    while (queue.take(layer, [&](int next) { return !(cancel_ && *cancel_) && next < layerCount; })) {
+        Coded done;
         done.rendered = renderAndEncode_(worker, layer, encode, done.bytes);
         if (!done.rendered)
             done.failure = source_.renderError(worker);
-        QMutexLocker lock(&queue.mutex);
-        queue.coded.emplace(layer, std::move(done));
-        if (layer == queue.stored)
-            queue.nextCoded.wakeOne();
+        queue.finish(layer, std::move(done));
     }
     source_.endRenderOn(worker);
-    QMutexLocker lock(&queue.mutex);
-    if (--queue.running == 0)
-        queue.nextCoded.wakeOne();
+    queue.leave();
 }
 
-CxdlpLayerRing::Outcome CxdlpLayerRing::storeInOrder_(Queue& queue, const Store& store)
+CxdlpLayerRing::Outcome CxdlpLayerRing::storeInOrder_(Queue& queue, int layerCount, const Store& store)
 {
-    for (int layer = 0; layer < queue.layerCount; ++layer) {
+    for (int layer = 0; layer < layerCount; ++layer) {
         if (cancel_ && *cancel_)
             return Outcome::Cancelled;
-        Queue::Coded done;
-        {
-            QMutexLocker lock(&queue.mutex);
-            auto it = queue.coded.find(layer);
-            while (it == queue.coded.end() && queue.running > 0) {
-                queue.nextCoded.wait(&queue.mutex);
-                it = queue.coded.find(layer);
-            }
-            if (it == queue.coded.end())
-                return Outcome::Cancelled; // the workers stopped at a cancel
-            done = std::move(it->second);
-            queue.coded.erase(it);
-            ++queue.stored;
-            queue.roomFreed.wakeOne();
-        }
+        Coded done;
+        if (!queue.next(layer, done))
+            return Outcome::Cancelled; // the workers stopped at a cancel
         // Each layer moves the bar: a report per handful of layers would
         // leave it standing on a small print until the end.
         if (progress_)
-            progress_(float(layer) / float(queue.layerCount));
+            progress_(float(layer) / float(layerCount));
         if (!done.rendered) {
             // A missing layer would print as nothing at its height: refuse.
             error_ = QCoreApplication::translate("CxDlp", "Layer %1 could not be rendered, nothing was saved. %2")
@@ -168,21 +119,14 @@ CxdlpLayerRing::Outcome CxdlpLayerRing::run(int layerCount, const std::vector<in
         source_.endRender();
         return Outcome::Cancelled;
     }
-    Queue queue;
-    queue.layerCount = layerCount;
-    queue.running = workers;
-    queue.ahead = kLayersAheadPerWorker * workers;
+    Queue queue(kLayersAheadPerWorker * workers, workers);
     std::vector<QFuture<void>> tasks;
     for (int k = 0; k < workers; ++k)
-        tasks.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [this, &queue, &encode, k] {
-            work_(queue, k, encode);
+        tasks.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [this, &queue, layerCount, &encode, k] {
+            work_(queue, layerCount, k, encode);
         }));
-    const Outcome outcome = storeInOrder_(queue, store);
-    {
-        QMutexLocker lock(&queue.mutex);
-        queue.stop = true;
-        queue.roomFreed.wakeAll();
-    }
+    const Outcome outcome = storeInOrder_(queue, layerCount, store);
+    queue.stop();
     for (QFuture<void>& task : tasks)
         task.waitForFinished();
     source_.endRender();

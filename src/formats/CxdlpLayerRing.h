@@ -9,6 +9,8 @@
 
 class LayerRunImage;
 class SliceLayerSource;
+template <typename Result>
+class OrderedWorkQueue;
 
 // Renders the layers of a save on a few workers at once, each worker
 // rendering and encoding the next layer as soon as it is free, and hands the
@@ -42,11 +44,11 @@ public:
     QString error() const { return error_; }
 
 private:
-    struct Queue;
+    struct Coded;
+    using Queue = OrderedWorkQueue<Coded>;
     bool codesRuns_() const;
-    bool takeNext_(Queue& queue, int& layer) const;
-    void work_(Queue& queue, int worker, const Encode& encode);
-    Outcome storeInOrder_(Queue& queue, const Store& store);
+    void work_(Queue& queue, int layerCount, int worker, const Encode& encode);
+    Outcome storeInOrder_(Queue& queue, int layerCount, const Store& store);
     int workersWanted_(int layerCount) const;
     bool renderAndEncode_(int worker, int layer, const Encode& encode, Bytes& out);
 

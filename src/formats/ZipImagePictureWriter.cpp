@@ -6,6 +6,7 @@
 #include "slicer/MultiProfileWalk.h"
 #include "core/LayerMask.h"
 #include "formats/IslandPixelOverlay.h"
+#include "formats/OrderedWorkQueue.h"
 #include "formats/SliceLayerSource.h"
 
 #include <QBuffer>
@@ -13,34 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFuture>
-#include <QMutex>
-#include <QWaitCondition>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <map>
-
-// What the workers share: the walk they take layers from in turn, and the
-// finished layers waiting for the caller, by their place in the walk.
-struct ZipImagePictureWriter::Queue
-{
-    QMutex mutex;
-    // Workers wait for room ahead of the caller, the caller for the next
-    // layer in order: each is woken only by what it waits for, not by
-    // every layer that any worker finishes.
-    QWaitCondition roomFreed;
-    QWaitCondition nextFinished;
-    LayerParaContext walk;
-    int layerCount = 0;
-    int taken = 0;
-    // Layers handed to the caller; workers stay at most `ahead` layers in
-    // front of it, so finished pictures waiting for a slow layer stay few.
-    int delivered = 0;
-    int ahead = 0;
-    int running = 0;
-    bool stop = false;
-    std::map<int, Finished> finished;
-};
 
 ZipImagePictureWriter::ZipImagePictureWriter(SliceLayerSource& source, const SliceSaveInputs& inputs,
                                              std::vector<int> flips, const std::atomic<bool>* cancelFlag,
@@ -81,20 +56,14 @@ void ZipImagePictureWriter::setDisplayCorrection(const QMatrix4x4* correction)
 
 bool ZipImagePictureWriter::takeNext_(Queue& queue, Layer& layer, int& place)
 {
-    QMutexLocker lock(&queue.mutex);
-    while (!queue.stop && queue.taken - queue.delivered >= queue.ahead)
-        queue.roomFreed.wait(&queue.mutex);
-    if (queue.stop || (cancel_ && *cancel_) || !MultiProfileWalk::next(queue.walk, -1)
-        || queue.walk.layerIndex >= queue.layerCount) {
-        // The walk is over for everyone once one worker has seen its end.
-        queue.stop = true;
-        queue.roomFreed.wakeAll();
-        return false;
-    }
-    layer = Layer();
-    layer.walk = queue.walk;
-    place = queue.taken++;
-    return true;
+    // The walk is over for everyone once one worker has seen its end.
+    return queue.take(place, [&](int) {
+        if ((cancel_ && *cancel_) || !MultiProfileWalk::next(walk_, -1) || walk_.layerIndex >= layerCount_)
+            return false;
+        layer = Layer();
+        layer.walk = walk_;
+        return true;
+    });
 }
 
 // One worker: takes the next layer of the walk until there is none, so a
@@ -113,16 +82,11 @@ void ZipImagePictureWriter::work_(Queue& queue, int worker, const QString& folde
             done.layer.rendered = true;
             done.saved = true;
         }
-        QMutexLocker lock(&queue.mutex);
-        queue.finished.emplace(place, std::move(done));
-        if (place == queue.delivered)
-            queue.nextFinished.wakeOne();
+        queue.finish(place, std::move(done));
     }
     if (renderPictures_)
         source_.endRenderOn(worker);
-    QMutexLocker lock(&queue.mutex);
-    if (--queue.running == 0)
-        queue.nextFinished.wakeOne();
+    queue.leave();
 }
 
 bool ZipImagePictureWriter::writeLayer_(Layer& layer, int worker, const QString& folder, const Encode& encode)
@@ -169,26 +133,6 @@ bool ZipImagePictureWriter::keepPicture_(Layer& layer, const QString& folder, co
     return layer.picture.error.isEmpty();
 }
 
-// The next finished layer in walk order; false once the walk is over and
-// every layer taken has been handed out.
-bool ZipImagePictureWriter::waitForPlace_(Queue& queue, int place, Finished& out)
-{
-    QMutexLocker lock(&queue.mutex);
-    while (true) {
-        const auto it = queue.finished.find(place);
-        if (it != queue.finished.end()) {
-            out = std::move(it->second);
-            queue.finished.erase(it);
-            ++queue.delivered;
-            queue.roomFreed.wakeOne();
-            return true;
-        }
-        if (queue.running == 0)
-            return false;
-        queue.nextFinished.wait(&queue.mutex);
-    }
-}
-
 int ZipImagePictureWriter::run(const QString& folder, int workers, const FileName& fileName, const Encode& encode,
                                const Done& done)
 {
@@ -197,9 +141,8 @@ int ZipImagePictureWriter::run(const QString& folder, int workers, const FileNam
                && loadMaskImage(mask_, in_.profile.imageMaskFile, in_.resolutionX, in_.resolutionY,
                                 in_.profile.maskGrayScaleUnit)
                       != nullptr;
-    Queue queue;
-    queue.walk = in_.layerWalk(source_);
-    queue.layerCount = layerCount;
+    walk_ = in_.layerWalk(source_);
+    layerCount_ = layerCount;
 
     workers = std::max(1, std::min(workers, std::max(layerCount, 1)));
     if (renderPictures_) {
@@ -211,15 +154,14 @@ int ZipImagePictureWriter::run(const QString& folder, int workers, const FileNam
         error_ = QCoreApplication::translate("ZipSlicerImage", "The layers could not be rendered.");
         return -2;
     }
-    queue.running = workers;
-    queue.ahead = layersAheadPerWorker * workers;
+    Queue queue(layersAheadPerWorker * workers, workers);
     std::vector<QFuture<void>> tasks;
     for (int k = 0; k < workers; ++k)
         tasks.push_back(QtConcurrent::run(QThreadPool::globalInstance(),
                                           [&, k] { work_(queue, k, folder, fileName, encode); }));
     bool failed = false;
     Finished layer;
-    for (int place = 0; !failed && waitForPlace_(queue, place, layer); ++place) {
+    for (int place = 0; !failed && queue.next(place, layer); ++place) {
         if (progress_ && layerCount > 0)
             progress_(0.02f + 0.98f * float(layer.layer.walk.layerIndex) / float(layerCount));
         if (layer.layer.rendered && !layer.saved) {
@@ -230,11 +172,7 @@ int ZipImagePictureWriter::run(const QString& folder, int workers, const FileNam
             failed = true;
         }
     }
-    {
-        QMutexLocker lock(&queue.mutex);
-        queue.stop = true;
-        queue.roomFreed.wakeAll();
-    }
+    queue.stop();
     for (QFuture<void>& task : tasks)
         task.waitForFinished();
     if (renderPictures_)

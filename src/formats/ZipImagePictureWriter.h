@@ -17,6 +17,8 @@
 
 class LayerRunImage;
 class SliceLayerSource;
+template <typename Result>
+class OrderedWorkQueue;
 
 // Writes the layers of a slicing result as one PNG picture each into a
 // folder, or hands them to the caller packed for an archive. Layers are
@@ -90,12 +92,11 @@ private:
         Layer layer;
         bool saved = false;
     };
-    struct Queue;
+    using Queue = OrderedWorkQueue<Finished>;
     bool takeNext_(Queue& queue, Layer& layer, int& place);
     void work_(Queue& queue, int worker, const QString& folder, const FileName& fileName, const Encode& encode);
     bool writeLayer_(Layer& layer, int worker, const QString& folder, const Encode& encode);
     bool keepPicture_(Layer& layer, const QString& folder, const QByteArray& picture) const;
-    bool waitForPlace_(Queue& queue, int place, Finished& out);
 
     SliceLayerSource& source_;
     SliceSaveInputs in_;
@@ -107,6 +108,10 @@ private:
     std::optional<QMatrix4x4> correction_;
     EncodeRuns encodeRuns_;
     std::optional<int> archiveLevel_;
+    // The walk the workers take layers from in turn, advanced only under the
+    // queue's lock.
+    LayerParaContext walk_;
+    int layerCount_ = 0;
     QVector<int> mask_;
     bool hasMask_ = false;
     QString error_;

@@ -1,6 +1,9 @@
 #include "slicer/SlicerJob.h"
 
+#include "core/DiagnosticLines.h"
+#include "core/PathUtils.h"
 #include "core/ScreenPicking.h"
+#include "geometry/ContourNesting.h"
 #include "geometry/PolygonOffsetter.h"
 #include "slicer/LayerCut.h"
 #include "slicer/SectionGraph.h"
@@ -21,45 +24,31 @@ SlicerJob::SlicerJob(SlicerJobPool* pool, int workerIndex, SlicerJob* mainJob)
       mainJob_(mainJob),
       offsetter_(std::make_unique<PolygonOffsetter>(double(intScale))),
       sectionGraph_(std::make_unique<SectionGraph>()),
+      raster_(pool, *this),
       wallThickness_(new LayerWallThickness)
 {
     name = "slicerJob";
-    buildCaseTable();
 }
 
-void SlicerJob::buildCaseTable()
-{
-    // The border positions met walking once round the pixel counter-clockwise.
-    static const int walk[8] = {0, 4 + 0, 2, 4 + 2, 1, 4 + 3, 3, 4 + 1};
-    const auto positionOf = [](int code) { return int(std::find(walk, walk + 8, code) - walk); };
-    caseTable_.clear();
-    for (int entry = 0; entry < 8; ++entry)
-        for (int exit = 0; exit < 8; ++exit) {
-            // From the exit on to the entry, ends excluded; once round when
-            // they are the same position.
-            std::vector<int32_t>& corners = caseTable_[{uint8_t(entry), uint8_t(exit)}];
-            const int from = positionOf(exit), to = positionOf(entry);
-            for (int step = 1; step < 8; ++step) {
-                const int at = (from + step) % 8;
-                if (at == to)
-                    break;
-                if (walk[at] >= 4)
-                    corners.push_back(walk[at] - 4);
-            }
-        }
-}
-
-SlicerJob::~SlicerJob()
-{
-    for (SliceLayer* layer : layers_)
-        delete layer;
-}
+SlicerJob::~SlicerJob() = default;
 
 void SlicerJob::setPlatform(float width, float depth)
 {
-    platformWidth_ = width;
-    platformDepth_ = depth;
-    imageBuffersStale = true;
+    raster_.setPlatform(width, depth);
+}
+
+void SlicerJob::releaseImageBuffers()
+{
+    raster_.releaseBuffers();
+    cacheLayer_ = nullptr;
+}
+
+void SlicerJob::setImageFlips(const std::vector<int>& flips)
+{
+    // The render thread composes the preview's layers on this job under the
+    // layer lock while a writer sets the flips of its format.
+    QMutexLocker lock(&layers_.mutex());
+    raster_.setImageFlips(flips);
 }
 
 std::vector<SliceLayer*> SlicerJob::buildLayers_(float height, float top) const
@@ -82,21 +71,19 @@ std::vector<SliceLayer*> SlicerJob::buildLayers_(float height, float top) const
 
 void SlicerJob::prepareLayers(float height, float top)
 {
-    QMutexLocker lock(&layerMutex_);
-    for (SliceLayer* layer : layers_)
-        delete layer;
-    layers_ = buildLayers_(height, top);
-    cachedIndex_ = noCachedLayer;
+    QMutexLocker lock(&layers_.mutex());
+    layers_.replace(buildLayers_(height, top));
     cacheLayer_ = nullptr;
     layerHeight = height;
     resinVolume_ = 0.0;
     if (pool_) {
-        pool_->layerStats.assign(layers_.size(), LayerStats());
-        for (size_t i = 0; i < layers_.size(); ++i)
-            pool_->layerStats[i].height = layers_[i]->cutHeight;
+        const SliceLayerStore::Records& layers = layers_.records();
+        pool_->layerStats.assign(layers.size(), LayerStats());
+        for (size_t i = 0; i < layers.size(); ++i)
+            pool_->layerStats[i].height = layers[i]->cutHeight;
     }
     ++runCounter_;
-    imageBuffersStale = true;
+    raster_.markBuffersStale();
     sliceDataValid = true;
     // Plain layers have no figures that a run could have left out.
     wallThicknessMeasured_ = true;
@@ -126,17 +113,17 @@ void SlicerJob::cutLayerInto_(SliceLayer* layer, int index)
     PathList contours;
     std::vector<int32_t> numbers;
     if (layer->modelIds.isEmpty()) {
-        layerSlice_(pool_->models, layer->cutHeight, index, contours, numbers, true);
-        layerSlice_(pool_->supports, layer->cutHeight, index, contours, numbers, true);
-        layerSlice_(pool_->rafts, layer->cutHeight, index, contours, numbers, true);
+        layerSlice(pool_->models, layer->cutHeight, index, contours, numbers, true);
+        layerSlice(pool_->supports, layer->cutHeight, index, contours, numbers, true);
+        layerSlice(pool_->rafts, layer->cutHeight, index, contours, numbers, true);
         return;
     }
     // A layer image of per-model profiles lights only its own parts.
-    layerSlice_(litElements_(pool_->models, layer->modelIds, bodyPartBit), layer->cutHeight, index, contours,
+    layerSlice(litElements_(pool_->models, layer->modelIds, bodyPartBit), layer->cutHeight, index, contours,
                 numbers, true);
-    layerSlice_(litElements_(pool_->supports, layer->modelIds, supportPartBit), layer->cutHeight, index,
+    layerSlice(litElements_(pool_->supports, layer->modelIds, supportPartBit), layer->cutHeight, index,
                 contours, numbers, true);
-    layerSlice_(litElements_(pool_->rafts, layer->modelIds, supportPartBit), layer->cutHeight, index, contours,
+    layerSlice(litElements_(pool_->rafts, layer->modelIds, supportPartBit), layer->cutHeight, index, contours,
                 numbers, true);
 }
 
@@ -154,25 +141,20 @@ std::vector<SlicerElement> SlicerJob::litElements_(const std::vector<SlicerEleme
 
 SliceLayer* SlicerJob::getLayer(int index)
 {
-    QMutexLocker lock(&layerMutex_);
-    if (index < 0 || size_t(index) >= layers_.size() || !pool_)
+    if (!pool_)
         return nullptr;
-    if (cachedIndex_ != noCachedLayer && cachedIndex_ != index && size_t(cachedIndex_) < layers_.size())
-        layers_[size_t(cachedIndex_)]->releaseModelContours();
-    if (index != cachedIndex_) {
-        cutLayerInto_(layers_[size_t(index)], index);
-        cachedIndex_ = index;
-    }
-    return layers_[size_t(index)];
+    return layers_.get(index, [this](SliceLayer* layer, int at) { cutLayerInto_(layer, at); });
 }
 
 SliceLayer* SlicerJob::takeLayer(int index)
 {
+    // One lock over the cut and the hand-over: no other caller gets the
+    // record between them.
+    QMutexLocker lock(&layers_.mutex());
     SliceLayer* layer = getLayer(index);
     if (!layer)
         return nullptr;
-    QMutexLocker lock(&layerMutex_);
-    layers_[size_t(index)] = layer->headerCopy();
+    layers_.handOver(index);
     // The composed image belonged to the record just handed over.
     if (cacheLayer_ == layer)
         cacheLayer_ = nullptr;
@@ -187,8 +169,8 @@ bool SlicerJob::composeCachedImage_(int index, int width, int height, int compos
     SliceLayer* layer = getLayer(index);
     if (!layer)
         return false;
-    drawFlags = composeFlags;
-    return (!force && pixelsCurrent_ && cacheLayer_ == layer && cacheWidth_ == width && cacheHeight_ == height
+    raster_.setDrawFlags(composeFlags);
+    return (!force && raster_.pixelsCurrent() && cacheLayer_ == layer && cacheWidth_ == width && cacheHeight_ == height
             && cacheRunCounter_ == runCounter_ && cachePattern_ == patternFor_(width, height))
            || compose_(layer, width, height, correction);
 }
@@ -196,20 +178,22 @@ bool SlicerJob::composeCachedImage_(int index, int width, int height, int compos
 int SlicerJob::getLayerImage(int index, short** out, int width, int height, int composeFlags, bool force,
                              const QMatrix4x4* correction)
 {
-    QMutexLocker lock(&layerMutex_);
+    QMutexLocker lock(&layers_.mutex());
     if (!composeCachedImage_(index, width, height, composeFlags, force, correction))
         return -1;
-    *out = reinterpret_cast<short*>(image_.data());
+    *out = reinterpret_cast<short*>(raster_.samples());
     return 0;
 }
 
 int SlicerJob::copyLayerImage(int index, std::vector<int16_t>& out, int width, int height, int composeFlags,
                               bool force, const QMatrix4x4* correction)
 {
-    QMutexLocker lock(&layerMutex_);
+    QMutexLocker lock(&layers_.mutex());
     if (!composeCachedImage_(index, width, height, composeFlags, force, correction))
         return -1;
-    out.assign(image_.begin(), image_.begin() + ptrdiff_t(size_t(width_) * size_t(height_)));
+    const LayerRaster::Image& image = raster_.image();
+    out.assign(image.begin(),
+               image.begin() + ptrdiff_t(size_t(raster_.imageWidth()) * size_t(raster_.imageHeight())));
     return 0;
 }
 
@@ -219,25 +203,23 @@ const LayerRunImage* SlicerJob::getLayerRunImage(int index, int width, int heigh
     SliceLayer* layer = getLayer(index);
     if (!layer)
         return nullptr;
-    QMutexLocker lock(&layerMutex_);
-    drawFlags = composeFlags;
+    QMutexLocker lock(&layers_.mutex());
+    raster_.setDrawFlags(composeFlags);
     if (!compose_(layer, width, height, correction, false))
         return nullptr;
-    if (!runImageCurrent_)
-        packRunImageFromPixels_();
-    return &runImage_;
+    return &raster_.runImage();
 }
 
 int SlicerJob::getLayerImageOf(SliceLayer* layer, short** out, int width, int height,
                                const QMatrix4x4* correction)
 {
-    QMutexLocker lock(&layerMutex_);
+    QMutexLocker lock(&layers_.mutex());
     if (!compose_(layer, width, height, correction))
         return -1;
     // The record belongs to the caller, who frees it: its address may come
     // back as a later layer record, so the cache never names it.
     cacheLayer_ = nullptr;
-    *out = reinterpret_cast<short*>(image_.data());
+    *out = reinterpret_cast<short*>(raster_.samples());
     return 0;
 }
 
@@ -247,29 +229,11 @@ bool SlicerJob::compose_(SliceLayer* layer, int width, int height, const QMatrix
     // pool thread: the layer fails and the caller sees it.
     const std::shared_ptr<const LayerPattern> pattern = patternFor_(width, height);
     try {
-        initSliceImage_(width, height);
-        pixelsCurrent_ = true;
-        runImageCurrent_ = false;
-        if (pattern) {
-            composePattern_(*pattern);
-        } else if (layerNeedsPixels_()) {
-            composeLayerImage(layer, correction);
-        } else {
-            composeLayerRuns_(layer, correction);
-            runImageCurrent_ = true;
-            if (pixels)
-                expandRowSegments_();
-            else
-                keepImageAsStale_();
-            pixelsCurrent_ = pixels;
-            if (rowRunMode_)
-                fillRowRunsFromSegments_();
-        }
+        raster_.compose(layer, width, height, correction, pattern.get(), pixelComposition, pixels);
     } catch (const std::exception& e) {
         errorText = tr("Layer image failed: %1").arg(QString::fromLocal8Bit(e.what()));
         cacheLayer_ = nullptr;
-        imageBuffersStale = true;
-        pixelsCurrent_ = runImageCurrent_ = false;
+        raster_.forgetImage();
         return false;
     }
     cacheLayer_ = layer;
@@ -282,8 +246,7 @@ bool SlicerJob::compose_(SliceLayer* layer, int width, int height, const QMatrix
 
 int SlicerJob::layerCount() const
 {
-    QMutexLocker lock(&layerMutex_);
-    return int(layers_.size());
+    return layers_.count();
 }
 
 // Display correction: a display that draws a slightly distorted quadrilateral
@@ -355,7 +318,7 @@ void SlicerJob::publishResult_()
     replaceResult_([&](SliceResult& r) {
         r.runGeneration = runCounter_;
         r.layerTops.clear();
-        for (const SliceLayer* layer : layers_)
+        for (const SliceLayer* layer : layers_.records())
             r.layerTops.push_back(layer->topHeight);
         r.machineWidth = settings_.machineWidth;
         r.machineDepth = settings_.machineDepth;
@@ -368,4 +331,45 @@ void SlicerJob::publishResult_()
         r.hasSummary = false;
         r.summary = PrintSummary();
     });
+}
+
+void SlicerJob::setLayerData(SliceLayer& layer, const PathList& supports, const PathList& secondSet,
+                             const std::vector<int32_t>& values, const std::vector<int32_t>& extra)
+{
+    layer.extra = extra;
+    const auto add = [](std::vector<SliceContour*>& list, const Path& path, int32_t group, int32_t value) {
+        auto* contour = new SliceContour(group, value);
+        contour->points = path;
+        contour->outer = printerHelper::polygonArea(path) > 0.0;
+        list.push_back(contour);
+    };
+    for (const Path& path : supports)
+        add(layer.supportContours, path, -1, 0);
+    // One value per path; the paths are kept even when the values fall short.
+    if (values.size() != secondSet.size())
+        logErrorLine(4412, "..\\slicer\\SlicerJob", "SlicerJob::setLayerData_");
+    for (size_t i = 0; i < secondSet.size(); ++i)
+        add(layer.raftContours, secondSet[i], -2, i < values.size() ? values[i] : 0);
+}
+
+void SlicerJob::groupContoursForExport(const std::vector<SliceContour*>& contours,
+                                       std::vector<std::vector<const SliceContour*>>& groups)
+{
+    std::vector<std::vector<QVector2D>> points;
+    std::vector<bool> outer;
+    for (const SliceContour* contour : contours) {
+        points.push_back(contour->points);
+        outer.push_back(contour->outer);
+    }
+    ContourNesting nesting;
+    nesting.build(points, true, true, outer);
+    for (size_t i = 0; i < contours.size(); ++i) {
+        if (!nesting.positive[i])
+            continue;
+        std::vector<const SliceContour*> group{contours[i]};
+        for (int child : nesting.children[i])
+            if (!nesting.positive[size_t(child)])
+                group.push_back(contours[size_t(child)]);
+        groups.push_back(std::move(group));
+    }
 }

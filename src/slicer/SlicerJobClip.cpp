@@ -98,7 +98,7 @@ bool SlicerJob::platformClipRect_(float& x0, float& x1, float& y0, float& y1) co
     const SlicerJob* owner = mainJob_ ? mainJob_ : this;
     const CorrectionRect& r = owner->correctionRect_;
     const bool corrected = r.width > 0.0f && r.depth > 0.0f;
-    const float halfWidth = owner->platformWidth_ / 2, halfDepth = owner->platformDepth_ / 2;
+    const float halfWidth = owner->platformWidth() / 2, halfDepth = owner->platformDepth() / 2;
     x0 = corrected ? r.clipX0 : -halfWidth;
     x1 = corrected ? r.clipX1 : halfWidth;
     y0 = corrected ? r.clipY0 : -halfDepth;

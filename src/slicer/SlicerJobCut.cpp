@@ -7,6 +7,7 @@
 #include "geometry/PolygonOffsetter.h"
 #include "slicer/LayerCut.h"
 #include "slicer/LayerWallThickness.h"
+#include "slicer/SectionContourTracer.h"
 #include "slicer/SectionGraph.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
@@ -22,9 +23,6 @@
 #include <unordered_map>
 
 namespace {
-
-// Faces this close to horizontal add nothing to a section.
-constexpr float horizontalNormalZ = 0.99999887f;
 
 // Points where the triangle's edges meet height z; a vertex on the plane is
 // reported by both of its edges.
@@ -48,147 +46,6 @@ int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
     return n;
 }
 
-// Point indices by y, equal heights by index: a stable radix sort on the
-// heights' bits, mapped so that unsigned order is the floats' order (minus
-// zero taken as zero, as the comparison takes it).
-void orderByHeight(const std::vector<QVector2D>& points, std::vector<int>& order)
-{
-    const size_t n = points.size();
-    std::vector<uint32_t> keys(n);
-    for (size_t i = 0; i < n; ++i) {
-        const float y = points[i].y() + 0.0f;
-        uint32_t bits = 0;
-        std::memcpy(&bits, &y, sizeof bits);
-        keys[i] = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
-    }
-    order.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        order[i] = int(i);
-    std::vector<int> moved(n);
-    for (int shift = 0; shift < 32; shift += 8) {
-        size_t count[257] = {};
-        for (const uint32_t k : keys)
-            ++count[((k >> shift) & 0xFFu) + 1];
-        // A digit all keys share leaves the order as it is.
-        if (std::find(std::begin(count) + 1, std::end(count), n) != std::end(count))
-            continue;
-        for (int d = 0; d < 256; ++d)
-            count[d + 1] += count[d];
-        for (const int i : order)
-            moved[count[(keys[size_t(i)] >> shift) & 0xFFu]++] = i;
-        order.swap(moved);
-    }
-}
-
-// One walk over the graph from `start`, choosing at each point the sharpest
-// turn to one side (right when forward, left when backward) and keeping the
-// side of the face normals fixed by the first edge.
-class SectionWalk
-{
-public:
-    SectionWalk(const std::vector<QVector2D>& points,
-                const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency,
-                std::vector<char>& visited)
-        : points_(points), adjacency_(adjacency), visited_(visited)
-    {
-    }
-
-    // Appends (forward) or prepends (backward) to seq/normals.
-    void walk(std::vector<int>& seq, std::vector<QVector3D>& normals, bool forward, int current, int previous,
-              QVector2D incoming, int fixedSign)
-    {
-        int sign = fixedSign;
-        for (;;) {
-            visited_[size_t(current)] = 1;
-            int best = -1;
-            QVector3D bestNormal;
-            float bestCross = 0, bestDot = 0;
-            for (const auto& [n, normal] : adjacency_[size_t(current)]) {
-                if (n == previous)
-                    continue;
-                const QVector2D d = points_[size_t(n)] - points_[size_t(current)];
-                const float side = SectionGraph::crossZ(d, normal);
-                if (sign != 0 && side != 0 && (side > 0) != (sign > 0))
-                    continue;
-                const QVector2D u = d.length() > 0 ? d.normalized() : d;
-                float cross = incoming.x() * u.y() - incoming.y() * u.x();
-                const float dot = incoming.x() * u.x() + incoming.y() * u.y();
-                if (!forward)
-                    cross = -cross;
-                if (best < 0 || better_(cross, dot, bestCross, bestDot)) {
-                    best = n;
-                    bestNormal = normal;
-                    bestCross = cross;
-                    bestDot = dot;
-                }
-            }
-            if (best < 0)
-                return;
-            if (sign == 0) {
-                const QVector2D d = points_[size_t(best)] - points_[size_t(current)];
-                sign = SectionGraph::crossZ(d, bestNormal) > 0 ? 1 : -1;
-            }
-            if (forward) {
-                seq.push_back(best);
-                normals.push_back(bestNormal);
-            } else {
-                seq.insert(seq.begin(), best);
-                normals.insert(normals.begin(), bestNormal);
-            }
-            incoming = points_[size_t(best)] - points_[size_t(current)];
-            previous = current;
-            current = best;
-            if (visited_[size_t(current)])
-                return;
-        }
-    }
-
-private:
-    // Turns to the walking side (cross <= 0 after mirroring) beat the others;
-    // among them the sharpest wins, among the others the gentlest.
-    static bool better_(float cross, float dot, float bestCross, float bestDot)
-    {
-        const bool turn = cross <= 0, bestTurn = bestCross <= 0;
-        if (turn != bestTurn)
-            return turn;
-        return turn ? dot < bestDot : dot > bestDot;
-    }
-
-    const std::vector<QVector2D>& points_;
-    const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency_;
-    std::vector<char>& visited_;
-};
-
-// Face normals must point to the right of travel: material on the left.
-bool needsReversal(const std::vector<QVector2D>& points, const std::vector<int>& seq,
-                   const std::vector<QVector3D>& normals)
-{
-    int edges = 0, left = 0;
-    for (size_t i = 0; i + 1 < seq.size(); ++i) {
-        if (std::fabs(normals[i].z()) >= horizontalNormalZ)
-            continue;
-        ++edges;
-        if (SectionGraph::crossZ(points[size_t(seq[i + 1])] - points[size_t(seq[i])], normals[i]) > 0)
-            ++left;
-    }
-    return left > edges / 2;
-}
-
-SlicerJob::Path pathOf(const std::vector<QVector2D>& points, const std::vector<int>& seq, size_t from,
-                       size_t to, bool reverse)
-{
-    // The closing point is appended later: room for it now saves a copy.
-    SlicerJob::Path out;
-    out.reserve(to - from + 2);
-    if (reverse)
-        for (size_t i = to + 1; i-- > from;)
-            out.push_back(points[size_t(seq[i])]);
-    else
-        for (size_t i = from; i <= to; ++i)
-            out.push_back(points[size_t(seq[i])]);
-    return out;
-}
-
 void closePath(SlicerJob::Path& path)
 {
     if (!path.empty() && path.back() != path.front())
@@ -210,113 +67,6 @@ void dropNearPoints(std::vector<P>& path, Near near)
 }
 
 } // namespace
-
-void SlicerJob::traceSectionContours(const std::vector<QVector2D>& points,
-                                     const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency,
-                                     const QVector2D& /*boxMin*/, const QVector2D& /*boxMax*/,
-                                     PathList& outContours)
-{
-    // Walks start from the lowest point not yet visited, the first of equal
-    // ones by index.
-    std::vector<int> order;
-    orderByHeight(points, order);
-    std::vector<char> visited(points.size(), 0);
-    SectionWalk walker(points, adjacency, visited);
-    PathList open;
-    // One walk's lists, kept for the next walk.
-    std::vector<int> seq;
-    std::vector<QVector3D> normals;
-    for (const int s : order) {
-        if (visited[size_t(s)])
-            continue;
-        seq.assign(1, s);
-        normals.clear();
-        walker.walk(seq, normals, true, s, -1, QVector2D(-1, 0), 0);
-        if (seq.size() == 1)
-            continue;
-        if (seq.back() != s) {
-            visited[size_t(s)] = 0;
-            const QVector2D back = points[size_t(s)] - points[size_t(seq[1])];
-            const int sign = SectionGraph::crossZ(back, normals[0]) > 0 ? 1 : -1;
-            walker.walk(seq, normals, false, s, seq[1], back, sign);
-            visited[size_t(s)] = 1;
-        }
-        if (seq.size() <= 2)
-            continue;
-        const bool reverse = needsReversal(points, seq, normals);
-        const size_t last = seq.size() - 1;
-        long n = -1;
-        for (size_t i = 1; i <= last; ++i)
-            if (seq[i] == seq[0]) {
-                n = long(i);
-                break;
-            }
-        long m = -1;
-        for (long i = long(last) - 1; i > n && i >= 0; --i)
-            if (seq[size_t(i)] == seq[last]) {
-                m = i;
-                break;
-            }
-        if (n >= 1)
-            outContours.push_back(pathOf(points, seq, 0, size_t(n), reverse));
-        if (m > n && m >= 0)
-            outContours.push_back(pathOf(points, seq, size_t(m), last, reverse));
-        const size_t start = size_t(std::max(n, 0L));
-        const size_t end = m > n && m >= 0 ? size_t(m) : last;
-        if (start + 1 < end)
-            open.push_back(pathOf(points, seq, start, end, reverse));
-    }
-    if (!open.empty())
-        closeOpenContours_(open, outContours);
-}
-
-// Traced contours may cross, overlap (two shells of one mesh meeting) or
-// lie inside out; on the integer grid their arrangement is rebuilt and only
-// the contours that bound material by their nesting stay. Points that were
-// traced keep their exact float value.
-void SlicerJob::regularizeContours_(PathList& contours)
-{
-    tracedNumbers_.clear();
-    if (contours.empty())
-        return;
-    PointKeyTable<QVector2D>& source = tracedPoints_;
-    source.clear();
-    std::vector<PolygonOffsetter::IntPath> grid;
-    grid.reserve(contours.size());
-    bool anyClockwise = false;
-    for (const Path& contour : contours) {
-        PolygonOffsetter::IntPath loop;
-        loop.reserve(contour.size());
-        for (const QVector2D& p : contour) {
-            const Vec2i q(int(std::trunc(double(p.x()) * intScale)), int(std::trunc(double(p.y()) * intScale)));
-            source.set(printerHelper::intPointKey(q), p);
-            loop.push_back(q);
-        }
-        if (loop.size() > 1 && loop.back() == loop.front())
-            loop.pop_back();
-        anyClockwise = anyClockwise || printerHelper::polygonArea2Int(loop) < 0;
-        grid.push_back(std::move(loop));
-    }
-    // Low layers without holes count windings down the nesting; the rest
-    // compare each contour with its container.
-    const int mode = cutHeight_ < 2.0f && !anyClockwise ? 2 : 0;
-    offsetter_->regularizeIntPaths(grid, mode, false, 0.05);
-    contours.clear();
-    for (size_t i = 0; i < offsetter_->results.size(); ++i) {
-        const PolygonOffsetter::IntPath& loop = offsetter_->results[i];
-        if (loop.size() < 3)
-            continue;
-        Path path;
-        path.reserve(loop.size() + 1);
-        for (const Vec2i& q : loop) {
-            const QVector2D* traced = source.find(printerHelper::intPointKey(q));
-            path.push_back(traced ? *traced : QVector2D(float(double(q.x) / intScale), float(double(q.y) / intScale)));
-        }
-        path.push_back(path.front());
-        contours.push_back(std::move(path));
-        tracedNumbers_.push_back(offsetter_->resultNumbers[i]);
-    }
-}
 
 void SlicerJob::compensateContour(const Path& contour, bool isOuter, PathList& outContours, float value)
 {
@@ -348,23 +98,24 @@ void SlicerJob::compensateContour(const Path& contour, bool isOuter, PathList& o
 
 float SlicerJob::layerThickness_(int layerIndex) const
 {
-    const int count = int(layers_.size());
+    const SliceLayerStore::Records& layers = layers_.records();
+    const int count = int(layers.size());
     if (count < 2 || layerIndex < 0 || layerIndex >= count)
         return layerHeight;
-    const float cut = layers_[size_t(layerIndex)]->cutHeight;
+    const float cut = layers[size_t(layerIndex)]->cutHeight;
     // Several images of one layer (per-model exposures) share its cut
     // height: only the last of them counts the layer.
     if (layerIndex + 1 < count)
-        return layers_[size_t(layerIndex) + 1]->cutHeight - cut;
+        return layers[size_t(layerIndex) + 1]->cutHeight - cut;
     for (int i = count - 2; i >= 0; --i)
-        if (layers_[size_t(i)]->cutHeight < cut)
-            return cut - layers_[size_t(i)]->cutHeight;
+        if (layers[size_t(i)]->cutHeight < cut)
+            return cut - layers[size_t(i)]->cutHeight;
     return layerHeight;
 }
 
-bool SlicerJob::layerSlice_(const std::vector<SlicerElement>& inputs, float z, int layerIndex,
-                            PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag,
-                            std::vector<int>* owners)
+bool SlicerJob::layerSlice(const std::vector<SlicerElement>& inputs, float z, int layerIndex,
+                           PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag,
+                           std::vector<int>* owners)
 {
     outNumbers.clear();
     if (!imageFlag && !volumeWhenSlicing)
@@ -403,7 +154,7 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
     graph.clear();
     // Four vectors a triangle: its corners, then its normal.
     for (size_t t = 0; t + 3 < crossing.size(); t += 4) {
-        if (!(std::fabs(crossing[t + 3].z()) <= horizontalNormalZ))
+        if (!(std::fabs(crossing[t + 3].z()) <= SectionContourTracer::horizontalNormalZ))
             continue;
         QVector3D* v = &crossing[t];
         for (int k = 0; k < 3; ++k)
@@ -416,14 +167,11 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
             graph.addTriangle(cut, n, crossing[t + 3]);
     }
     cutHeight_ = z;
-    const QVector2D grow(0.1f, 0.1f);
-    const QVector2D boxMin = QVector2D(element.boxMin.x() + pos.x(), element.boxMin.y() + pos.y()) - grow;
-    const QVector2D boxMax = QVector2D(element.boxMax.x() + pos.x(), element.boxMax.y() + pos.y()) + grow;
     PathList traced;
-    traceSectionContours(graph.points, graph.adjacency, boxMin, boxMax, traced);
+    tracer_.traceSectionContours(graph.points, graph.adjacency, traced);
     // Support parts are plain solids: their sections need no nesting.
     if (element.kind != SlicerElement::support)
-        regularizeContours_(traced);
+        tracer_.regularizeContours(traced, cutHeight_, tracedNumbers_);
     else
         tracedNumbers_.assign(traced.size(), 0);
     if (!imageFlag && element.kind == SlicerElement::model)
@@ -465,11 +213,11 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
             // The slicing pass keeps the contour for the render instead.
             keptCut_->add(LayerCut::List(keptList_), elementIndex, element.kind, marker, numbers[i], outerFlags[i],
                           finals[i]);
-        } else if (imageFlag && layerIndex >= 0 && size_t(layerIndex) < layers_.size()) {
+        } else if (imageFlag && layerIndex >= 0 && size_t(layerIndex) < layers_.records().size()) {
             auto* contour = new SliceContour(marker, numbers[i]);
             contour->points = finals[i];
             contour->outer = outerFlags[i];
-            SliceLayer* layer = layers_[size_t(layerIndex)];
+            SliceLayer* layer = layers_.records()[size_t(layerIndex)];
             auto& list = element.kind == SlicerElement::model   ? layer->modelContours
                          : element.kind == SlicerElement::support ? layer->supportContours
                                                                   : layer->raftContours;

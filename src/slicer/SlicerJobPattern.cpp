@@ -54,26 +54,3 @@ std::shared_ptr<const LayerPattern> SlicerJob::patternFor_(int width, int height
         return nullptr;
     return pattern;
 }
-
-void SlicerJob::composePattern_(const LayerPattern& pattern)
-{
-    clearAllStale_();
-    if (rowRunMode_)
-        rowRuns_.resize(size_t(height_));
-    const auto& rows = pattern.rows();
-    for (int row = 0; row < height_ && size_t(row) < rows.size(); ++row) {
-        int16_t* line = image_.data() + size_t(row) * size_t(width_);
-        if (rowRunMode_)
-            rowRuns_[size_t(row)].clear();
-        for (const LayerPattern::Run& run : rows[size_t(row)]) {
-            if (rowRunMode_)
-                rowRuns_[size_t(row)].push_back({run.first, run.last, int16_t(run.grey)});
-            if (run.grey == 0)
-                continue;
-            std::fill(line + run.first, line + run.last + 1, int16_t(run.grey));
-            markWritten_(row, run.first, run.last);
-            touch_(run.first, row);
-            touch_(run.last, row);
-        }
-    }
-}

@@ -98,9 +98,8 @@ void SlicerJob::exec()
     const double previousVolume = resinVolume();
     const bool previousValid = sliceDataValid;
     {
-        QMutexLocker lock(&layerMutex_);
-        previous.swap(layers_);
-        cachedIndex_ = noCachedLayer;
+        QMutexLocker lock(&layers_.mutex());
+        layers_.swap(previous);
         cacheLayer_ = nullptr;
     }
     if (sceneRun_)
@@ -114,25 +113,21 @@ void SlicerJob::exec()
     const bool prepared = !sceneRun_ || prepare();
     if (prepared) {
         std::vector<SliceLayer*> layers = walkLayers_();
-        QMutexLocker lock(&layerMutex_);
         layers_.swap(layers);
     }
-    pool_->layerStats.assign(layers_.size(), LayerStats());
-    for (size_t i = 0; i < layers_.size(); ++i)
-        pool_->layerStats[i].height = layers_[i]->cutHeight;
+    const SliceLayerStore::Records& layers = layers_.records();
+    pool_->layerStats.assign(layers.size(), LayerStats());
+    for (size_t i = 0; i < layers.size(); ++i)
+        pool_->layerStats[i].height = layers[i]->cutHeight;
 
     runLayerWorkers();
 
     collided = !collidedModelIds().isEmpty();
-    const bool failed = cancelRequested || layersStopped_ || layers_.empty();
-    QMutexLocker lock(&layerMutex_);
-    std::vector<SliceLayer*>& discard = failed ? layers_ : previous;
-    for (SliceLayer* layer : discard)
-        delete layer;
-    discard.clear();
+    const bool failed = cancelRequested || layersStopped_ || layers.empty();
+    QMutexLocker lock(&layers_.mutex());
     if (failed) {
         releaseStorage(runCuts_);
-        layers_.swap(previous);
+        layers_.replace(std::move(previous));
         if (sceneRun_)
             pool_->restoreInputs(std::move(previousInputs));
         else
@@ -144,11 +139,13 @@ void SlicerJob::exec()
             cancelRequested = true;
         return;
     }
+    for (SliceLayer* layer : previous)
+        delete layer;
+    previous.clear();
     attachLayerCuts_();
-    cachedIndex_ = noCachedLayer;
     cacheLayer_ = nullptr;
     ++runCounter_;
-    imageBuffersStale = true;
+    raster_.markBuffersStale();
     sliceDataValid = true;
     wallThicknessMeasured_ = measureWallThickness;
     publishResult_();
@@ -159,7 +156,7 @@ void SlicerJob::exec()
 
 void SlicerJob::runLayerWorkers()
 {
-    const int count = int(layers_.size());
+    const int count = int(layers_.records().size());
     if (count == 0 || cancelRequested)
         return;
     // The output does not depend on how many workers share the layers, so
@@ -181,7 +178,7 @@ void SlicerJob::runLayerWorkers()
 // stops the others from taking more. This thread reports the progress.
 void SlicerJob::dispatchLayers_(int n)
 {
-    const int count = int(layers_.size());
+    const int count = int(layers_.records().size());
     std::atomic<int> next{0};
     std::atomic<bool> stop{false};
     QMutex mutex;
@@ -257,11 +254,9 @@ void SlicerJob::releaseCutScratch_()
 {
     offsetter_ = std::make_unique<PolygonOffsetter>(double(intScale));
     sectionGraph_ = std::make_unique<SectionGraph>();
-    tracedPoints_ = PointKeyTable<QVector2D>();
+    tracer_.releaseScratch();
     releaseStorage(crossingScratch_);
-    for (SliceLayer* layer : layers_)
-        delete layer;
-    layers_.clear();
+    layers_.replace({});
 }
 
 void SlicerJob::keepLayerCut_(int layerIndex, std::shared_ptr<const LayerCut> cut)
@@ -274,35 +269,29 @@ void SlicerJob::keepLayerCut_(int layerIndex, std::shared_ptr<const LayerCut> cu
 // Layer records of a successful run take the cuts its pass kept.
 void SlicerJob::attachLayerCuts_()
 {
-    for (size_t i = 0; i < layers_.size() && i < runCuts_.size(); ++i)
-        layers_[i]->cut = std::move(runCuts_[i]);
+    const SliceLayerStore::Records& layers = layers_.records();
+    for (size_t i = 0; i < layers.size() && i < runCuts_.size(); ++i)
+        layers[i]->cut = std::move(runCuts_[i]);
     releaseStorage(runCuts_);
 }
 
 void SlicerJob::syncWorkerFromMain(SlicerJob& worker) const
 {
-    worker.imageBuffersStale = true;
-    worker.platformWidth_ = platformWidth_;
-    worker.platformDepth_ = platformDepth_;
+    worker.raster_.setPlatform(platformWidth(), platformDepth());
     worker.layerHeight = layerHeight;
     worker.machineHeight_ = machineHeight_;
     worker.resolutionX_ = resolutionX_;
     worker.resolutionY_ = resolutionY_;
     worker.volumeWhenSlicing = volumeWhenSlicing;
-    worker.cachedIndex_ = noCachedLayer;
     worker.resinVolume_ = 0.0;
     worker.wallThickness_->setupLike(*wallThickness_);
-    for (SliceLayer* layer : worker.layers_)
-        delete layer;
-    worker.layers_.clear();
-    for (const SliceLayer* layer : layers_)
-        worker.layers_.push_back(layer->headerCopy());
+    worker.layers_.replace(layers_.headerCopies());
 }
 
 bool SlicerJob::measureLayer_(int /*workerIndex*/, int layerIndex)
 {
     collided = false;
-    const float z = layers_[size_t(layerIndex)]->cutHeight;
+    const float z = layers_.records()[size_t(layerIndex)]->cutHeight;
     PathList models, supports, rafts;
     std::vector<int32_t> numbers;
     std::vector<int> owners;
@@ -312,7 +301,7 @@ bool SlicerJob::measureLayer_(int /*workerIndex*/, int layerIndex)
     // Collisions and supports are measured whatever the volume switch says.
     const bool saved = volumeWhenSlicing;
     volumeWhenSlicing = true;
-    layerSlice_(pool_->models, z, layerIndex, models, numbers, false, &owners);
+    layerSlice(pool_->models, z, layerIndex, models, numbers, false, &owners);
     if (checkCollision_(models, owners, pool_->models)) {
         volumeWhenSlicing = saved;
         keptCut_ = nullptr;
@@ -321,18 +310,18 @@ bool SlicerJob::measureLayer_(int /*workerIndex*/, int layerIndex)
     }
     // Supports count by their pixel runs, as they are printed.
     keptList_ = LayerCut::supports;
-    layerSlice_(pool_->supports, z, layerIndex, supports, numbers, false);
+    layerSlice(pool_->supports, z, layerIndex, supports, numbers, false);
     volumeWhenSlicing = saved;
     if (!supports.empty() && resolutionX_ > 2 && resolutionY_ > 2) {
         PixelRunRasterizer raster;
-        const double area = raster.contourArea(supports, QVector2D(-platformWidth_ / 2, platformDepth_ / 2),
-                                               double(platformWidth_) / resolutionX_,
-                                               double(platformDepth_) / resolutionY_, resolutionX_, resolutionY_);
+        const float width = platformWidth(), depth = platformDepth();
+        const double area = raster.contourArea(supports, QVector2D(-width / 2, depth / 2), double(width) / resolutionX_,
+                                               double(depth) / resolutionY_, resolutionX_, resolutionY_);
         addResinVolume_(double(layerThickness_(layerIndex)) * area);
     }
     // Unmeasured rafts are still cut, for the render.
     keptList_ = LayerCut::rafts;
-    layerSlice_(pool_->rafts, z, layerIndex, rafts, numbers, !volumeWhenSlicing);
+    layerSlice(pool_->rafts, z, layerIndex, rafts, numbers, !volumeWhenSlicing);
     keptCut_ = nullptr;
     cut->shrink();
     keepLayerCut_(layerIndex, std::move(cut));

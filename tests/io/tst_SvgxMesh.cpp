@@ -348,9 +348,9 @@ void TestSvgxMesh::layerRendersLikeTheSlicerImage()
     pool.models.resize(1);
     SlicerJob job(&pool);
     job.setPlatform(plate, plate);
-    job.initSliceImage_(size, size);
-    job.composeLayerImage(layers[0].get());
-    const short* grey = reinterpret_cast<const short*>(job.image().data());
+    job.raster().initSliceImage(size, size);
+    job.raster().composeLayerImage(layers[0].get());
+    const short* grey = reinterpret_cast<const short*>(job.raster().image().data());
 
     QStringList paths = QString::fromLatin1(svgText(1)).split('\n').filter(QRegularExpression("^<path "));
     QCOMPARE(paths.size(), 2);

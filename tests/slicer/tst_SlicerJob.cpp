@@ -76,7 +76,7 @@ double sliceVolume(OneMeshJob& scene)
     SlicerJob::PathList contours;
     std::vector<int32_t> numbers;
     for (int i = 0; i < scene.job->layerCount(); ++i)
-        scene.job->layerSlice_(scene.pool.models, scene.job->getLayer(i)->cutHeight, i, contours, numbers, false);
+        scene.job->layerSlice(scene.pool.models, scene.job->getLayer(i)->cutHeight, i, contours, numbers, false);
     return scene.job->resinVolume();
 }
 
@@ -104,7 +104,6 @@ private slots:
     void layerRowRunsPackTheCurrentImage();
     void takeLayerLeavesHeaderAndFreshImage();
     void layerHeights();
-    void openEndsJoined();
     void finCancels();
     void shellsOfOneMeshCountOnce_data();
     void shellsOfOneMeshCountOnce();
@@ -150,7 +149,7 @@ void tst_SlicerJob::closedMeshResinVolume()
         std::vector<int32_t> numbers;
         for (int i = 0; i < scene.job->layerCount(); ++i) {
             SliceLayer* layer = scene.job->getLayer(i);
-            scene.job->layerSlice_(scene.pool.models, layer->cutHeight, i, contours, numbers, false);
+            scene.job->layerSlice(scene.pool.models, layer->cutHeight, i, contours, numbers, false);
         }
         const double expected = TriangleListMeasures::signedVolume(tris);
         QVERIFY2(std::fabs(scene.job->resinVolume() - expected) / expected < 0.005,
@@ -188,9 +187,9 @@ void tst_SlicerJob::holesOverlapsAndGreyLevels()
     layer.modelContours = {squareContour(-10, -10, 10, 0), squareContour(-7, -7, 4, 0, true), squareContour(-5.025f, -5, 10, 1),
                            squareContour(10, 10, 5, 2)};
     layer.raftContours = {squareContour(20, -20, 5, -2)};
-    job.initSliceImage_(fineImageWidth, fineImageHeight);
-    job.composeLayerImage(&layer);
-    const short* image = reinterpret_cast<const short*>(job.image().data());
+    job.raster().initSliceImage(fineImageWidth, fineImageHeight);
+    job.raster().composeLayerImage(&layer);
+    const short* image = reinterpret_cast<const short*>(job.raster().image().data());
     QCOMPARE(pixelAt(image, -5, -5), short(0));       // inside the hole
     QCOMPARE(pixelAt(image, -9, -9), short(255));     // ring around it
     QCOMPARE(pixelAt(image, -1, -1), short(255));     // overlap clamped
@@ -210,9 +209,9 @@ void tst_SlicerJob::supportRowsFilledSolid()
     // A U shape open at the top.
     c->points = {{0, 0}, {4, 0}, {4, 4}, {3, 4}, {3, 1}, {1, 1}, {1, 4}, {0, 4}, {0, 0}};
     layer.supportContours = {c};
-    job.initSliceImage_(fineImageWidth, fineImageHeight);
-    job.composeLayerImage(&layer);
-    const short* image = reinterpret_cast<const short*>(job.image().data());
+    job.raster().initSliceImage(fineImageWidth, fineImageHeight);
+    job.raster().composeLayerImage(&layer);
+    const short* image = reinterpret_cast<const short*>(job.raster().image().data());
     QCOMPARE(pixelAt(image, 2.0f, 2.5f), short(255)); // across the opening
     QCOMPARE(pixelAt(image, 4.5f, 2.5f), short(0));
     QCOMPARE(pixelAt(image, 2.0f, 4.5f), short(0));
@@ -227,15 +226,15 @@ void tst_SlicerJob::mirroredImage()
     layer.modelContours = {squareContour(3.3f, 1.1f, 7.77f, 0)};
     for (SlicerJob* job : {&plain, &mirrored}) {
         job->setPlatform(plateWidth, plateDepth);
-        job->initSliceImage_(fineImageWidth, fineImageHeight);
+        job->raster().initSliceImage(fineImageWidth, fineImageHeight);
     }
     mirrored.setImageFlips({0});
-    plain.composeLayerImage(&layer);
-    mirrored.composeLayerImage(&layer);
+    plain.raster().composeLayerImage(&layer);
+    mirrored.raster().composeLayerImage(&layer);
     for (int row = 0; row < fineImageHeight; row += 7)
         for (int col = 0; col < fineImageWidth; ++col)
-            QCOMPARE(mirrored.image()[size_t(row * fineImageWidth + fineImageWidth - 1 - col)],
-                     plain.image()[size_t(row * fineImageWidth + col)]);
+            QCOMPARE(mirrored.raster().image()[size_t(row * fineImageWidth + fineImageWidth - 1 - col)],
+                     plain.raster().image()[size_t(row * fineImageWidth + col)]);
 }
 
 void tst_SlicerJob::displayCorrectionMovesTheImage()
@@ -253,9 +252,9 @@ void tst_SlicerJob::displayCorrectionMovesTheImage()
     auto* support = new SliceContour(-1, 0);
     support->points = {{20, 0}, {22, 0}, {22, 2}, {20, 2}, {20, 0}};
     layer.supportContours = {support};
-    job.initSliceImage_(fineImageWidth, fineImageHeight);
-    job.composeLayerImage(&layer, &matrix);
-    const short* image = reinterpret_cast<const short*>(job.image().data());
+    job.raster().initSliceImage(fineImageWidth, fineImageHeight);
+    job.raster().composeLayerImage(&layer, &matrix);
+    const short* image = reinterpret_cast<const short*>(job.raster().image().data());
     QCOMPARE(pixelAt(image, -0.5f, 5), short(255));
     QCOMPARE(pixelAt(image, 9.5f, 5), short(0));
     QCOMPARE(pixelAt(image, 8.5f, 5), short(255));
@@ -270,8 +269,8 @@ void tst_SlicerJob::displayCorrectionMovesTheImage()
                                      &matrix));
     SliceLayer overhang;
     overhang.modelContours = {squareContour(-52, 0, 10, 0)};
-    job.initSliceImage_(fineImageWidth, fineImageHeight);
-    job.composeLayerImage(&overhang, &matrix);
+    job.raster().initSliceImage(fineImageWidth, fineImageHeight);
+    job.raster().composeLayerImage(&overhang, &matrix);
     QCOMPARE(pixelAt(image, -49.0f, 5), short(0));
     QCOMPARE(pixelAt(image, -47.0f, 5), short(255));
 }
@@ -285,9 +284,9 @@ void tst_SlicerJob::greyRangeLiftsEdges()
     job.setPlatform(plateWidth, plateDepth);
     SliceLayer layer;
     layer.modelContours = {squareContour(-5.025f, -5, 10, 0)};
-    job.initSliceImage_(fineImageWidth, fineImageHeight);
-    job.composeLayerImage(&layer);
-    const short* image = reinterpret_cast<const short*>(job.image().data());
+    job.raster().initSliceImage(fineImageWidth, fineImageHeight);
+    job.raster().composeLayerImage(&layer);
+    const short* image = reinterpret_cast<const short*>(job.raster().image().data());
     // Half covered: 128 spread over 60 .. 255.
     QVERIFY(std::abs(pixelAt(image, -5.03f, 3) - 158) <= 1);
     QCOMPARE(pixelAt(image, 0, 0), short(255));
@@ -305,18 +304,18 @@ void tst_SlicerJob::blurSpreadsEdges()
     // The left edge covers 80 % of its pixel column, which blurs outwards.
     layer.modelContours = {squareContour(0.01f, 0.0f, 10, 0)};
     blurred.setPlatform(plateWidth, plateDepth);
-    blurred.initSliceImage_(fineImageWidth, fineImageHeight);
-    blurred.composeLayerImage(&layer);
-    const short* image = reinterpret_cast<const short*>(blurred.image().data());
+    blurred.raster().initSliceImage(fineImageWidth, fineImageHeight);
+    blurred.raster().composeLayerImage(&layer);
+    const short* image = reinterpret_cast<const short*>(blurred.raster().image().data());
     QVERIFY(std::abs(pixelAt(image, -0.025f, 5) - 68) <= 1); // (3 x 204) / 9
     QVERIFY(std::abs(pixelAt(image, 0.025f, 5) - 153) <= 1); // (3 x 204 + 3 x 255) / 9
     QCOMPARE(pixelAt(image, -0.075f, 5), short(0));
     QCOMPARE(pixelAt(image, 5, 5), short(255));
     pool.models[0].imageBlur = false;
     plain.setPlatform(plateWidth, plateDepth);
-    plain.initSliceImage_(fineImageWidth, fineImageHeight);
-    plain.composeLayerImage(&layer);
-    QCOMPARE(pixelAt(reinterpret_cast<const short*>(plain.image().data()), -0.025f, 5), short(0));
+    plain.raster().initSliceImage(fineImageWidth, fineImageHeight);
+    plain.raster().composeLayerImage(&layer);
+    QCOMPARE(pixelAt(reinterpret_cast<const short*>(plain.raster().image().data()), -0.025f, 5), short(0));
 }
 
 void tst_SlicerJob::rowRunsCoverEveryRow()
@@ -330,15 +329,15 @@ void tst_SlicerJob::rowRunsCoverEveryRow()
     layer.modelContours = {squareContour(-3.33f, -2.2f, 7.7f, 0), squareContour(10, 10, 3, 0)};
     for (int pass = 0; pass < 2; ++pass) { // the second pass reuses the buffers
         job.setImageFlips(pass ? std::vector<int>{0} : std::vector<int>{});
-        job.initSliceImage_(fineImageWidth, fineImageHeight);
-        job.composeLayerImage(&layer);
+        job.raster().initSliceImage(fineImageWidth, fineImageHeight);
+        job.raster().composeLayerImage(&layer);
         int16_t* image = nullptr;
-        job.packRowRuns(image);
-        const SlicerJob::RowRuns& rows = job.getLayerRuns();
+        job.raster().packRowRuns(image);
+        const LayerRaster::RowRuns& rows = job.raster().getLayerRuns();
         QCOMPARE(int(rows.size()), fineImageHeight);
         for (int row = 0; row < fineImageHeight; ++row) {
             int next = 0;
-            for (const SlicerJob::GreyRun& run : rows[size_t(row)]) {
+            for (const LayerRaster::GreyRun& run : rows[size_t(row)]) {
                 QCOMPARE(run.first, next);
                 QVERIFY(run.last >= run.first);
                 for (int col = run.first; col <= run.last; ++col)
@@ -362,9 +361,9 @@ void tst_SlicerJob::supportsSpareTheImageBorder()
     const float w = plateWidth / 2, d = plateDepth / 2;
     c->points = {{-w, d - 1}, {-w + 1, d - 1}, {-w + 1, d}, {-w, d}, {-w, d - 1}};
     layer.supportContours = {c};
-    job.initSliceImage_(fineImageWidth, fineImageHeight);
-    job.composeLayerImage(&layer);
-    const SlicerJob::Image& image = job.image();
+    job.raster().initSliceImage(fineImageWidth, fineImageHeight);
+    job.raster().composeLayerImage(&layer);
+    const LayerRaster::Image& image = job.raster().image();
     QCOMPARE(image[size_t(5 * fineImageWidth)], int16_t(0));       // column 0
     QCOMPARE(image[size_t(5 * fineImageWidth + 1)], int16_t(255)); // column 1
     QCOMPARE(image[5], int16_t(0));                             // row 0
@@ -423,9 +422,9 @@ void tst_SlicerJob::borderCellsTakeFullGrey()
         layer.modelContours.back()->points = p;
         layer.modelContours.back()->outer = false;
     }
-    job.initSliceImage_(fineImageWidth, fineImageHeight);
-    job.composeLayerImage(&layer);
-    const SlicerJob::Image& image = job.image();
+    job.raster().initSliceImage(fineImageWidth, fineImageHeight);
+    job.raster().composeLayerImage(&layer);
+    const LayerRaster::Image& image = job.raster().image();
     int insideEdges = 0;
     for (int row = 0; row < fineImageHeight; ++row)
         for (int col = 0; col < fineImageWidth; ++col) {
@@ -477,9 +476,9 @@ void tst_SlicerJob::caseTableClosesEveryCrossing()
     QFETCH(QVector<int>, corners);
     SlicerJobPool pool;
     SlicerJob job(&pool);
-    QCOMPARE(int(job.caseTable().size()), 64);
-    const auto it = job.caseTable().find({uint8_t(entry), uint8_t(exit)});
-    QVERIFY(it != job.caseTable().end());
+    QCOMPARE(int(job.raster().caseTable().size()), 64);
+    const auto it = job.raster().caseTable().find({uint8_t(entry), uint8_t(exit)});
+    QVERIFY(it != job.raster().caseTable().end());
     QCOMPARE(QVector<int>(it->second.begin(), it->second.end()), corners);
 }
 
@@ -491,15 +490,15 @@ void tst_SlicerJob::layerRowRunsPackTheCurrentImage()
     job.setPlatform(plateWidth, plateDepth);
     SliceLayer layer;
     layer.modelContours = {squareContour(-3.33f, -2.2f, 7.7f, 0)};
-    job.initSliceImage_(fineImageWidth, fineImageHeight);
-    job.composeLayerImage(&layer);
+    job.raster().initSliceImage(fineImageWidth, fineImageHeight);
+    job.raster().composeLayerImage(&layer);
     // Out of row-run mode too: the runs of the image just composed.
-    const SlicerJob::RowRuns& rows = job.layerRowRuns();
+    const LayerRaster::RowRuns& rows = job.raster().layerRowRuns();
     QCOMPARE(int(rows.size()), fineImageHeight);
-    const SlicerJob::Image& image = job.image();
+    const LayerRaster::Image& image = job.raster().image();
     for (int row = 0; row < fineImageHeight; ++row) {
         int next = 0;
-        for (const SlicerJob::GreyRun& run : rows[size_t(row)]) {
+        for (const LayerRaster::GreyRun& run : rows[size_t(row)]) {
             QCOMPARE(run.first, next);
             for (int col = run.first; col <= run.last; ++col)
                 QCOMPARE(image[size_t(row * fineImageWidth + col)], run.grey);
@@ -547,31 +546,6 @@ void tst_SlicerJob::layerHeights()
     QCOMPARE(job.layerIndexToHeight(7), 2.5f);
     QCOMPARE(job.layerIndexToHeight(-1), 0.0f);
     QVERIFY(!job.getLayer(5));
-}
-
-void tst_SlicerJob::openEndsJoined()
-{
-    SlicerJobPool pool;
-    SlicerJob job(&pool);
-    SlicerJob::PathList open = {{{0, 0}, {1, 0}, {1, 1}}, {{1.01f, 1.0f}, {0, 1}, {0, 0.01f}}, {{5, 5}, {6, 6}}};
-    SlicerJob::PathList closed;
-    job.closeOpenContours_(open, closed);
-    QVERIFY(open.empty());
-    QCOMPARE(int(closed.size()), 1); // the lone two-point piece is dropped
-    QCOMPARE(int(closed[0].size()), 7);
-    QCOMPARE(closed[0].front(), closed[0].back());
-
-    // Many pieces: the tolerant pass joins mutual nearest ends.
-    SlicerJob::PathList ring;
-    const int pieces = 150;
-    for (int i = 0; i < pieces; ++i) {
-        auto at = [](double t) { return QVector2D(float(10 * std::cos(t)), float(10 * std::sin(t))); };
-        ring.push_back({at(2 * M_PI * i / pieces), at(2 * M_PI * (i + 0.99) / pieces)});
-    }
-    closed.clear();
-    job.closeOpenContours_(ring, closed);
-    QCOMPARE(int(closed.size()), 1);
-    QVERIFY(std::fabs(printerHelper::polygonArea(closed[0]) - M_PI * 100) < 1.0);
 }
 
 void tst_SlicerJob::finCancels()
@@ -638,7 +612,7 @@ void tst_SlicerJob::contoursNumberedByNesting()
     scene.pool.rafts[0].kind = SlicerElement::raft;
     SlicerJob::PathList contours;
     std::vector<int32_t> numbers;
-    scene.job->layerSlice_(scene.pool.rafts, layer->cutHeight, 40, contours, numbers, true);
+    scene.job->layerSlice(scene.pool.rafts, layer->cutHeight, 40, contours, numbers, true);
     QCOMPARE(int(numbers.size()), 2);
     QCOMPARE(numbers[0] + numbers[1], 1);
     QCOMPARE(int(layer->raftContours.size()), 2);
@@ -693,8 +667,8 @@ void tst_SlicerJob::layerPatternServedToEveryCaller()
     file.write("200/10,abc,100/5");
     file.close();
     QVERIFY(job.loadLayerPattern(file.fileName()));
-    const std::vector<SlicerJob::GreyRun> expected{{0, 9, 200}, {10, 14, 100}, {15, 19, 0}};
-    const auto sameRuns = [&](const std::vector<SlicerJob::GreyRun>& runs) {
+    const std::vector<LayerRaster::GreyRun> expected{{0, 9, 200}, {10, 14, 100}, {15, 19, 0}};
+    const auto sameRuns = [&](const std::vector<LayerRaster::GreyRun>& runs) {
         if (runs.size() != expected.size())
             return false;
         for (size_t i = 0; i < runs.size(); ++i)
@@ -713,8 +687,8 @@ void tst_SlicerJob::layerPatternServedToEveryCaller()
     scene.pool.rowRuns = true;
     SlicerJob* worker = scene.pool.workers[0];
     QCOMPARE(worker->getLayerImage(3, &image, 20, 4, 7, true), 0);
-    QCOMPARE(int(worker->getLayerRuns().size()), 4);
-    for (const auto& row : worker->getLayerRuns())
+    QCOMPARE(int(worker->raster().getLayerRuns().size()), 4);
+    for (const auto& row : worker->raster().getLayerRuns())
         QVERIFY(sameRuns(row));
     // Another image size gets the layer itself; so does the next run.
     QCOMPARE(job.getLayerImage(3, &image, 2000, 1200, 7, false), 0);

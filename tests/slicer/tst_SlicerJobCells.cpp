@@ -47,7 +47,7 @@ struct Fixture
     {
         pool.models.resize(1);
         job.setPlatform(plateWidth, plateDepth);
-        job.initSliceImage_(coarseImageWidth, coarseImageHeight);
+        job.raster().initSliceImage(coarseImageWidth, coarseImageHeight);
     }
     // The scanline composition's grey of every pixel for these outlines.
     std::vector<int16_t> composed(const std::vector<std::pair<Path, bool>>& outlines)
@@ -59,14 +59,14 @@ struct Fixture
             c->outer = outer;
             layer.modelContours.push_back(c);
         }
-        job.initSliceImage_(coarseImageWidth, coarseImageHeight);
-        job.composeLayerImage(&layer);
-        return std::vector<int16_t>(job.image().begin(), job.image().end());
+        job.raster().initSliceImage(coarseImageWidth, coarseImageHeight);
+        job.raster().composeLayerImage(&layer);
+        return std::vector<int16_t>(job.raster().image().begin(), job.raster().image().end());
     }
     void cells(const Path& contour, bool outer)
     {
-        job.walkBoundaryPixels(contour);
-        job.computeBoundaryCoverage(outer, contour);
+        job.raster().walkBoundaryPixels(contour);
+        job.raster().computeBoundaryCoverage(outer, contour);
     }
 };
 
@@ -96,13 +96,13 @@ void tst_SlicerJobCells::walkListsEveryPixelOnce()
     Fixture f;
     // 3.1 mm square: its outline crosses 16 pixels a side, corners shared.
     const Path square = closedRectangle(1.05f, 1.05f, 4.15f, 4.15f);
-    f.job.walkBoundaryPixels(square);
-    const auto& list = f.job.edgeCellList();
+    f.job.raster().walkBoundaryPixels(square);
+    const auto& list = f.job.raster().edgeCellList();
     QSet<int> seen;
     for (const auto& [column, row] : list) {
         QVERIFY2(!seen.contains(pixelOf(column, row)), "a pixel listed twice");
         seen.insert(pixelOf(column, row));
-        const EdgeCell& cell = f.job.edgeCells().at(pixelOf(column, row));
+        const EdgeCell& cell = f.job.raster().edgeCells().at(pixelOf(column, row));
         QVERIFY(cell.listed);
         QVERIFY(!cell.segments.empty());
     }
@@ -110,13 +110,13 @@ void tst_SlicerJobCells::walkListsEveryPixelOnce()
     // In order of first contact along the contour.
     int last = -1;
     for (const auto& [column, row] : list) {
-        const int order = f.job.edgeCells().at(pixelOf(column, row)).order;
+        const int order = f.job.raster().edgeCells().at(pixelOf(column, row)).order;
         QVERIFY(order > last);
         last = order;
     }
     // The first pixel's edges follow the contour: the closing edge first.
     const auto [c0, r0] = list.front();
-    const EdgeCell& first = f.job.edgeCells().at(pixelOf(c0, r0));
+    const EdgeCell& first = f.job.raster().edgeCells().at(pixelOf(c0, r0));
     QVERIFY(first.firstCell);
     QCOMPARE(first.segments, (std::vector<int32_t>{3, 0}));
 }
@@ -126,13 +126,13 @@ void tst_SlicerJobCells::contourInsideOnePixel()
     Fixture f;
     const Path tiny = closedRectangle(0.03f, 0.03f, 0.13f, 0.11f);
     f.cells(tiny, true);
-    QCOMPARE(int(f.job.edgeCellList().size()), 1);
-    const auto [column, row] = f.job.edgeCellList().front();
-    const EdgeCell& cell = f.job.edgeCells().at(pixelOf(column, row));
+    QCOMPARE(int(f.job.raster().edgeCellList().size()), 1);
+    const auto [column, row] = f.job.raster().edgeCellList().front();
+    const EdgeCell& cell = f.job.raster().edgeCells().at(pixelOf(column, row));
     const double area = 0.1 * 0.08;
     QCOMPARE(int(cell.value), int(area / pixelArea * 255 + 0.5));
     QCOMPARE(int(cell.kind), int(EdgeCell::finished));
-    QCOMPARE(f.job.finishedCells().size(), size_t(1));
+    QCOMPARE(f.job.raster().finishedCells().size(), size_t(1));
 }
 
 void tst_SlicerJobCells::coverageMatchesTheScanlines_data()
@@ -156,8 +156,8 @@ void tst_SlicerJobCells::coverageMatchesTheScanlines()
     const std::vector<int16_t> image = f.composed({{outline, true}});
     f.cells(outline, true);
     int compared = 0;
-    for (int32_t index : f.job.finishedCells()) {
-        const EdgeCell& cell = f.job.edgeCells().at(index);
+    for (int32_t index : f.job.raster().finishedCells()) {
+        const EdgeCell& cell = f.job.raster().edgeCells().at(index);
         // A pixel the contour passes twice (a sharp corner) closes two
         // pieces at once; the scanlines are the measure there.
         if (cell.segments.size() > 2 || cell.kind == EdgeCell::ambiguous)
@@ -166,7 +166,7 @@ void tst_SlicerJobCells::coverageMatchesTheScanlines()
                  qPrintable(QString("pixel %1: cells %2, scanlines %3").arg(index).arg(cell.value).arg(image[size_t(index)])));
         ++compared;
     }
-    QVERIFY(compared > int(f.job.finishedCells().size()) / 2);
+    QVERIFY(compared > int(f.job.raster().finishedCells().size()) / 2);
 }
 
 void tst_SlicerJobCells::holeTakesItsShareAway()
@@ -177,8 +177,8 @@ void tst_SlicerJobCells::holeTakesItsShareAway()
     const std::vector<int16_t> image = f.composed({{outer, true}, {hole, false}});
     f.cells(hole, false);
     int compared = 0;
-    for (int32_t index : f.job.finishedCells()) {
-        const EdgeCell& cell = f.job.edgeCells().at(index);
+    for (int32_t index : f.job.raster().finishedCells()) {
+        const EdgeCell& cell = f.job.raster().edgeCells().at(index);
         QVERIFY(cell.value <= 0);
         if (cell.segments.size() > 2 || cell.kind == EdgeCell::ambiguous)
             continue;
@@ -196,16 +196,16 @@ void tst_SlicerJobCells::borderPixelsTakeFullGrey()
     const Path outline = closedRectangle(-60.0f, -5.03f, -45.01f, 5.07f);
     f.cells(outline, true);
     int border = 0;
-    for (int32_t index : f.job.finishedCells())
+    for (int32_t index : f.job.raster().finishedCells())
         if (index % coarseImageWidth == 1) {
-            QCOMPARE(int(f.job.edgeCells().at(index).value), 255);
+            QCOMPARE(int(f.job.raster().edgeCells().at(index).value), 255);
             ++border;
         }
     QVERIFY(border > 40);
     f.cells(outline, false);
-    for (int32_t index : f.job.finishedCells())
+    for (int32_t index : f.job.raster().finishedCells())
         if (index % coarseImageWidth == 1)
-            QCOMPARE(int(f.job.edgeCells().at(index).value), -255);
+            QCOMPARE(int(f.job.raster().edgeCells().at(index).value), -255);
 }
 
 void tst_SlicerJobCells::distantPartsMeetingAreMarked()
@@ -216,19 +216,19 @@ void tst_SlicerJobCells::distantPartsMeetingAreMarked()
     const Path u = {{0.01f, 0.01f}, {0.61f, 0.01f}, {0.61f, 4.01f}, {0.41f, 4.01f}, {0.41f, 0.21f},
                     {0.21f, 0.21f}, {0.21f, 4.01f}, {0.01f, 4.01f}, {0.01f, 0.01f}};
     f.cells(u, true);
-    f.job.markRevisitedCells();
+    f.job.raster().markRevisitedCells();
     int ambiguous = 0;
-    for (const auto& [column, row] : f.job.edgeCellList()) {
-        const EdgeCell& cell = f.job.edgeCells().at(pixelOf(column, row));
+    for (const auto& [column, row] : f.job.raster().edgeCellList()) {
+        const EdgeCell& cell = f.job.raster().edgeCells().at(pixelOf(column, row));
         ambiguous += cell.kind == EdgeCell::ambiguous;
     }
     QVERIFY(ambiguous > 30);
     // A plain square has no such pixels but round its first one.
     f.cells(closedRectangle(1.05f, 1.05f, 4.15f, 4.15f), true);
-    f.job.markRevisitedCells();
+    f.job.raster().markRevisitedCells();
     int far = 0;
-    for (const auto& [column, row] : f.job.edgeCellList()) {
-        const EdgeCell& cell = f.job.edgeCells().at(pixelOf(column, row));
+    for (const auto& [column, row] : f.job.raster().edgeCellList()) {
+        const EdgeCell& cell = f.job.raster().edgeCells().at(pixelOf(column, row));
         far += cell.kind == EdgeCell::ambiguous && !cell.firstCell;
     }
     QVERIFY(far <= 3);
@@ -239,14 +239,14 @@ void tst_SlicerJobCells::colourRecordsWriteTheImage()
     Fixture f;
     const int row = 100 * coarseImageWidth;
     // Out of order: they are applied by pixel.
-    f.job.colourSpans() = {{row + 20, ColourSpan::spanStart, 0, 0},
+    f.job.raster().colourSpans() = {{row + 20, ColourSpan::spanStart, 0, 0},
                            {row + 10, ColourSpan::onePixel, 100, 0},
                            {row + 11, ColourSpan::spanStart, 255, 0},
                            {row + 10, ColourSpan::onePixel, 50, 0},
                            {row + 30, ColourSpan::nothing, 77, 0},
                            {row + 40, ColourSpan::spanStart, 9, 1}};
-    f.job.setFinalColors_();
-    const auto& image = f.job.image();
+    f.job.raster().setFinalColors();
+    const auto& image = f.job.raster().image();
     // Of two records for one pixel only the first (the smaller grey) counts.
     QCOMPARE(int(image[size_t(row + 10)]), 50);
     for (int col = 11; col < 20; ++col)
@@ -263,7 +263,7 @@ void tst_SlicerJobCells::layerDataKeepsGroupsAndValues()
     const Path ccw = closedRectangle(0, 0, 2, 2);
     Path cw = ccw;
     std::reverse(cw.begin(), cw.end());
-    SlicerJob::setLayerData_(layer, {ccw, cw}, {cw, ccw, ccw}, {7, 8, 9}, {1, 2});
+    SlicerJob::setLayerData(layer, {ccw, cw}, {cw, ccw, ccw}, {7, 8, 9}, {1, 2});
     QCOMPARE(layer.extra, (std::vector<int32_t>{1, 2}));
     QCOMPARE(int(layer.supportContours.size()), 2);
     QCOMPARE(layer.supportContours[0]->kindMarker, -1);
@@ -276,7 +276,7 @@ void tst_SlicerJobCells::layerDataKeepsGroupsAndValues()
     QCOMPARE(layer.raftContours[2]->value, 9);
     // Too few values: every path is kept, the missing value is 0.
     SliceLayer short_;
-    SlicerJob::setLayerData_(short_, {}, {ccw, ccw}, {5}, {});
+    SlicerJob::setLayerData(short_, {}, {ccw, ccw}, {5}, {});
     QCOMPARE(int(short_.raftContours.size()), 2);
     QCOMPARE(short_.raftContours[0]->value, 5);
     QCOMPARE(short_.raftContours[1]->value, 0);
@@ -313,9 +313,9 @@ void tst_SlicerJobCells::supportSpansKeepOffTheBorder()
     // Across the whole width, from the top row down.
     support->points = closedRectangle(-plateWidth, 29.91f, plateWidth, 40.0f);
     layer.supportContours = {support};
-    f.job.initSliceImage_(coarseImageWidth, coarseImageHeight);
-    f.job.composeLayerImage(&layer);
-    const auto& image = f.job.image();
+    f.job.raster().initSliceImage(coarseImageWidth, coarseImageHeight);
+    f.job.raster().composeLayerImage(&layer);
+    const auto& image = f.job.raster().image();
     QCOMPARE(int(image[size_t(pixelOf(0, 0))]), 0);
     QCOMPARE(int(image[size_t(pixelOf(0, 1))]), 0);
     QCOMPARE(int(image[size_t(pixelOf(1, 1))]), 0);
@@ -324,8 +324,8 @@ void tst_SlicerJobCells::supportSpansKeepOffTheBorder()
     auto* lower = new SliceContour(-1, 0);
     lower->points = closedRectangle(-plateWidth, 29.5f, plateWidth, 29.7f);
     layer.supportContours = {lower};
-    f.job.initSliceImage_(coarseImageWidth, coarseImageHeight);
-    f.job.composeLayerImage(&layer);
+    f.job.raster().initSliceImage(coarseImageWidth, coarseImageHeight);
+    f.job.raster().composeLayerImage(&layer);
     QCOMPARE(int(image[size_t(pixelOf(0, 2))]), 0);
     QCOMPARE(int(image[size_t(pixelOf(1, 2))]), 255);
     QCOMPARE(int(image[size_t(pixelOf(coarseImageWidth - 2, 2))]), 255);
@@ -336,8 +336,8 @@ void tst_SlicerJobCells::rowRunsCoverEveryRow()
 {
     Fixture f;
     f.composed({{closedRectangle(-1.0f, -1.0f, 1.0f, 1.0f), true}});
-    f.job.buildRowRuns();
-    const SlicerJob::RowRuns& runs = f.job.getLayerRuns();
+    f.job.raster().buildRowRuns();
+    const LayerRaster::RowRuns& runs = f.job.raster().getLayerRuns();
     QCOMPARE(int(runs.size()), coarseImageHeight);
     // An empty row is one black run.
     QCOMPARE(int(runs[0].size()), 1);
@@ -346,7 +346,7 @@ void tst_SlicerJobCells::rowRunsCoverEveryRow()
     QCOMPARE(int(runs[0][0].grey), 0);
     for (const auto& row : runs) {
         int next = 0;
-        for (const SlicerJob::GreyRun& run : row) {
+        for (const LayerRaster::GreyRun& run : row) {
             QCOMPARE(run.first, next);
             next = run.last + 1;
         }
@@ -364,11 +364,11 @@ void tst_SlicerJobCells::clipToPlatformCutsWhatHangsOver()
     Fixture f;
     SlicerJob::PathList out;
     const Path inside = closedRectangle(-5, -5, 5, 5);
-    QVERIFY(!f.job.clipToPlatform(true, inside, out));
+    QVERIFY(!f.job.clipContourToPlatform(true, inside, out));
     QCOMPARE(int(out.size()), 1);
     QCOMPARE(out[0], inside);
     const Path over = closedRectangle(40, -5, 60, 5);
-    QVERIFY(f.job.clipToPlatform(true, over, out));
+    QVERIFY(f.job.clipContourToPlatform(true, over, out));
     QCOMPARE(int(out.size()), 1);
     for (const QVector2D& p : out[0])
         QVERIFY(p.x() <= plateWidth / 2 + 1e-3f);

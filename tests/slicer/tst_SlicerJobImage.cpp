@@ -46,9 +46,9 @@ quint64 fnv(quint64 h, const void* data, size_t size)
 
 quint64 checksum(const SlicerJob& job)
 {
-    quint64 h = fnv(14695981039346656037ull, job.image().data(), size_t(coarseImageWidth) * coarseImageHeight * 2);
-    for (const auto& row : job.getLayerRuns())
-        for (const SlicerJob::GreyRun& run : row) {
+    quint64 h = fnv(14695981039346656037ull, job.raster().image().data(), size_t(coarseImageWidth) * coarseImageHeight * 2);
+    for (const auto& row : job.raster().getLayerRuns())
+        for (const LayerRaster::GreyRun& run : row) {
             const qint64 fields[3] = {run.first, run.last, run.grey};
             h = fnv(h, fields, sizeof fields);
         }
@@ -74,8 +74,8 @@ struct ComposedScene
     bool build(int scene);
     void compose()
     {
-        job.initSliceImage_(coarseImageWidth, coarseImageHeight);
-        job.composeLayerImage(&layer, correction);
+        job.raster().initSliceImage(coarseImageWidth, coarseImageHeight);
+        job.raster().composeLayerImage(&layer, correction);
     }
 };
 
@@ -202,7 +202,7 @@ void tst_SlicerJobImage::everyPixelPinned()
     QVERIFY(s.build(scene));
     s.compose();
     int partial = 0;
-    for (int16_t v : s.job.image())
+    for (int16_t v : s.job.raster().image())
         partial += v > 0 && v < 255;
     QVERIFY(partial > 0);
     const quint64 first = checksum(s.job);
@@ -242,7 +242,7 @@ void tst_SlicerJobImage::greysAddUpToTheSectionArea()
     const double pixelArea = pixelWidth * double(plateDepth) / coarseImageHeight;
     double grey = 0;
     for (size_t i = 0; i < size_t(coarseImageWidth) * coarseImageHeight; ++i)
-        grey += s.job.image()[i];
+        grey += s.job.raster().image()[i];
     const double crossed = 2 * length / pixelWidth + 4 * double(s.layer.modelContours.size());
     const double composed = grey / 255 * pixelArea;
     QVERIFY2(std::abs(composed - area) <= crossed * pixelArea / 255,
@@ -290,7 +290,7 @@ void tst_SlicerJobImage::rectanglesCoverTheirShareOfEachPixel()
             const double x0 = -plateWidth / 2 + col * pw, y1 = plateDepth / 2 - row * ph;
             const double share = overlap(x0, x0 + pw, box.left(), box.right())
                                  * overlap(y1 - ph, y1, box.top(), box.bottom()) / (pw * ph);
-            const int got = s.job.image()[size_t(row) * coarseImageWidth + size_t(col)];
+            const int got = s.job.raster().image()[size_t(row) * coarseImageWidth + size_t(col)];
             lit += got > 0;
             if (std::abs(got - share * grey) > 1.0)
                 QFAIL(qPrintable(QString("pixel %1,%2: %3, covered %4").arg(col).arg(row).arg(got).arg(share)));

@@ -201,8 +201,8 @@ void tst_SlicerJobMeshLayers::everyLayerPinned()
         sum.addContours(layer->supportContours);
         sum.addContours(layer->raftContours);
         sum.add(image, size_t(fineImageWidth) * fineImageHeight * sizeof(short));
-        for (const auto& row : job.getLayerRuns())
-            for (const SlicerJob::GreyRun& run : row) {
+        for (const auto& row : job.raster().getLayerRuns())
+            for (const LayerRaster::GreyRun& run : row) {
                 sum.addValue(run.first);
                 sum.addValue(run.last);
                 sum.addValue(run.grey);
@@ -215,7 +215,7 @@ void tst_SlicerJobMeshLayers::everyLayerPinned()
         const float z = job.getLayer(i)->cutHeight;
         for (const std::vector<SlicerElement>* list : {&s.pool.models, &s.pool.supports, &s.pool.rafts}) {
             contours.clear();
-            job.layerSlice_(*list, z, i, contours, numbers, false);
+            job.layerSlice(*list, z, i, contours, numbers, false);
             for (const SlicerJob::Path& p : contours) {
                 sum.addValue(quint64(p.size()));
                 sum.add(p.data(), p.size() * sizeof(QVector2D));

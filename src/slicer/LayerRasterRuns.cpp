@@ -1,13 +1,14 @@
 // Layer composition in runs: the coverage runs of every raster group are
 // added row by row to segments of one grey instead of to pixels, so that a
 // layer costs its runs, not its pixels. The segments give the same image as
-// the pixel composition (SlicerJobRaster.cpp): the same greys are added,
+// the pixel composition (LayerRaster.cpp): the same greys are added,
 // clamped and mapped in the same order, and pixels are written from them
 // only when a caller asks for pixels.
-#include "slicer/SlicerJob.h"
+#include "slicer/LayerRaster.h"
 
 #include "core/ReleaseStorage.h"
 #include "slicer/SlicerElement.h"
+#include "slicer/SliceLayer.h"
 #include "slicer/SlicerJobPool.h"
 
 #include <algorithm>
@@ -134,7 +135,7 @@ void plainCoverageGreys(const double* coverage, size_t count, double fill, doubl
 
 } // namespace
 
-bool SlicerJob::layerNeedsPixels_() const
+bool LayerRaster::layerNeedsPixels_(bool pixelComposition) const
 {
     if (pixelComposition || !pool_)
         return pixelComposition;
@@ -144,7 +145,7 @@ bool SlicerJob::layerNeedsPixels_() const
     return false;
 }
 
-void SlicerJob::composeLayerRuns_(SliceLayer* layer, const QMatrix4x4* correction)
+void LayerRaster::composeLayerRuns_(SliceLayer* layer, const QMatrix4x4* correction)
 {
     rowSegments_.resize(size_t(height_));
     for (std::vector<Segment>& row : rowSegments_)
@@ -155,12 +156,7 @@ void SlicerJob::composeLayerRuns_(SliceLayer* layer, const QMatrix4x4* correctio
     if (runsStraightToImage_)
         runImage_.reset(width_, height_);
     if (layer) {
-        if (drawFlags & 1)
-            rasterizeContours(layer->modelContours, correction);
-        if (drawFlags & 2) {
-            rasterizeContours(layer->supportContours, correction);
-            rasterizeContours(layer->raftContours, correction);
-        }
+        rasterizeDrawnContours_(*layer, correction);
         applySupportRunsToRows_();
     }
     composingRuns_ = false;
@@ -175,7 +171,7 @@ void SlicerJob::composeLayerRuns_(SliceLayer* layer, const QMatrix4x4* correctio
     finishRowSegments_();
 }
 
-int32_t SlicerJob::bandRunGrey_(double coverage, int grey) const
+int32_t LayerRaster::bandRunGrey_(double coverage, int grey) const
 {
     if (grey == 0)
         return 0;
@@ -187,7 +183,7 @@ int32_t SlicerJob::bandRunGrey_(double coverage, int grey) const
 }
 
 template <typename TakeRun>
-void SlicerJob::forEachBandRun_(int row, int lastPixel, TakeRun takeRun)
+void LayerRaster::forEachBandRun_(int row, int lastPixel, TakeRun takeRun)
 {
     const size_t count = coverageRow_.sweep(lastPixel);
     const int32_t* columns = coverageRow_.columns();
@@ -212,7 +208,7 @@ void SlicerJob::forEachBandRun_(int row, int lastPixel, TakeRun takeRun)
 // only one), what mergePendingRuns_ makes of the band's runs is each run's
 // grey from its first column and none after the last one: they go straight
 // into the row's segments.
-void SlicerJob::composeBandRowRuns_(int row, int lastPixel)
+void LayerRaster::composeBandRowRuns_(int row, int lastPixel)
 {
     std::vector<Segment>& segments = rowSegments_[size_t(row)];
     if (!segments.empty()) {
@@ -228,7 +224,7 @@ void SlicerJob::composeBandRowRuns_(int row, int lastPixel)
 // Nothing else lies on the layer: each run's grey is final once held to
 // 0 .. 255, as finishRowSegments_ holds the segments, and the image's own
 // joining of equal neighbours leaves the same runs.
-void SlicerJob::composeBandRowIntoRunImage_(int row, size_t cells, int lastPixel)
+void LayerRaster::composeBandRowIntoRunImage_(int row, size_t cells, int lastPixel)
 {
     endRunImageRowsBefore_(row);
     const bool startsDark = coverageRow_.firstColumn() > 0;
@@ -297,17 +293,17 @@ void SlicerJob::composeBandRowIntoRunImage_(int row, size_t cells, int lastPixel
     }
 }
 
-void SlicerJob::endRunImageRowsBefore_(int row)
+void LayerRaster::endRunImageRowsBefore_(int row)
 {
     while (runImage_.rowCount() < row)
         runImage_.endRow();
 }
 
-bool SlicerJob::composesStraightToRunImage_(const SliceLayer& layer) const
+bool LayerRaster::composesStraightToRunImage_(const SliceLayer& layer) const
 {
-    if (!imageFlips_.empty() || !(drawFlags & 1) || layer.modelContours.empty())
+    if (!imageFlips_.empty() || !(drawFlags_ & 1) || layer.modelContours.empty())
         return false;
-    if ((drawFlags & 2) && (!layer.supportContours.empty() || !layer.raftContours.empty()))
+    if ((drawFlags_ & 2) && (!layer.supportContours.empty() || !layer.raftContours.empty()))
         return false;
     const int32_t group = layer.modelContours.front()->kindMarker;
     if (group < 0)
@@ -320,7 +316,7 @@ bool SlicerJob::composesStraightToRunImage_(const SliceLayer& layer) const
 
 // The segments finishRowSegments_ would have left: a segment where the grey
 // changes, the first of them lit, and one of grey 0 where the lit part ends.
-void SlicerJob::segmentsFromRunImage_()
+void LayerRaster::segmentsFromRunImage_()
 {
     for (int row = 0; row < height_; ++row) {
         std::vector<Segment>& segments = rowSegments_[size_t(row)];
@@ -334,7 +330,7 @@ void SlicerJob::segmentsFromRunImage_()
 // The group's runs of one row go onto the row: their grey is added to what
 // lies under them, held to the range the pixels hold, and the partly
 // covered ones take the group's grey range after that.
-void SlicerJob::mergePendingRuns_(int row)
+void LayerRaster::mergePendingRuns_(int row)
 {
     if (pendingRuns_.empty())
         return;
@@ -351,7 +347,7 @@ void SlicerJob::mergePendingRuns_(int row)
 
 // Support outlines light whole pixel runs at full grey over everything
 // else, never in the image's outermost rows and columns.
-void SlicerJob::applySupportRunsToRows_()
+void LayerRaster::applySupportRunsToRows_()
 {
     std::vector<SupportRun> runs;
     runs.reserve(supportRuns_.size());
@@ -384,7 +380,7 @@ void SlicerJob::applySupportRunsToRows_()
 }
 
 // The image flips, in list order, as applyImageFlips_ makes them on pixels.
-void SlicerJob::flipRowSegments_()
+void LayerRaster::flipRowSegments_()
 {
     if (imageFlips_.empty() || firstRow_ > lastRow_)
         return;
@@ -418,7 +414,7 @@ void SlicerJob::flipRowSegments_()
 
 // Greys held to 0 .. 255 as the finished pixels are, then the runs of every
 // row for the writers.
-void SlicerJob::finishRowSegments_()
+void LayerRaster::finishRowSegments_()
 {
     runImage_.reset(width_, height_);
     for (int row = 0; row < height_; ++row) {
@@ -443,7 +439,7 @@ void SlicerJob::finishRowSegments_()
 
 // In place, as appendSegment would build the row anew from the held greys:
 // a segment is never written past the one being read.
-void SlicerJob::holdSegmentGreys_(std::vector<Segment>& segments)
+void LayerRaster::holdSegmentGreys_(std::vector<Segment>& segments)
 {
     size_t kept = 0;
     for (size_t k = 0; k < segments.size(); ++k) {
@@ -460,7 +456,7 @@ void SlicerJob::holdSegmentGreys_(std::vector<Segment>& segments)
 
 // Pixels from the segments, over what the last image left: only the columns
 // this one lights are written, and what the last one lit elsewhere cleared.
-void SlicerJob::expandRowSegments_()
+void LayerRaster::expandRowSegments_()
 {
     if (segmentsInRunImage_) {
         segmentsInRunImage_ = false;
@@ -494,13 +490,13 @@ void SlicerJob::expandRowSegments_()
 
 // No pixel was written: the image still holds the last one, and its spans
 // say so again for the next composition.
-void SlicerJob::keepImageAsStale_()
+void LayerRaster::keepImageAsStale_()
 {
     for (RowSpan& span : rowSpans_)
         span = {span.staleBegin, span.staleEnd, INT_MAX, INT_MIN, INT_MAX, 0};
 }
 
-void SlicerJob::fillRowRunsFromSegments_()
+void LayerRaster::fillRowRunsFromSegments_()
 {
     rowRuns_.resize(size_t(height_));
     for (int row = 0; row < height_; ++row) {
@@ -511,7 +507,7 @@ void SlicerJob::fillRowRunsFromSegments_()
     }
 }
 
-void SlicerJob::releaseImageBuffers()
+void LayerRaster::releaseBuffers()
 {
     releaseStorage(image_);
     releaseStorage(bandRows_);
@@ -524,13 +520,12 @@ void SlicerJob::releaseImageBuffers()
     releaseStorage(pendingRuns_);
     releaseStorage(rowRuns_);
     runImage_ = LayerRunImage();
-    cacheLayer_ = nullptr;
     pixelsCurrent_ = runImageCurrent_ = false;
-    imageBuffersStale = true;
+    buffersStale_ = true;
 }
 
 // Layers composed in pixels (patterns, blurred edges) are packed from them.
-void SlicerJob::packRunImageFromPixels_()
+void LayerRaster::packRunImageFromPixels_()
 {
     runImage_.reset(width_, height_);
     const RowRuns& rows = layerRowRuns();

@@ -1,10 +1,13 @@
 // Layer composition: contours become a signed 16-bit grey image. Model and
 // raft outlines are filled with exact area coverage at their edges; support
 // outlines are filled as solid runs.
-#include "slicer/SlicerJob.h"
+#include "slicer/LayerRaster.h"
 
 #include "core/PathUtils.h"
 #include "slicer/SlicerElement.h"
+#include "slicer/LayerPattern.h"
+#include "slicer/PlateMapping.h"
+#include "slicer/SliceLayer.h"
 #include "slicer/SlicerJobPool.h"
 
 #include <algorithm>
@@ -43,18 +46,80 @@ void fillSamples(int16_t* line, int first, int last, int16_t grey)
 
 } // namespace
 
-void SlicerJob::setImageFlips(const std::vector<int>& flips)
+LayerRaster::LayerRaster(const SlicerJobPool* pool, PlateMapping& plate) : pool_(pool), plate_(plate)
 {
-    // The render thread composes the preview's layers on this job under the
-    // layer lock while a writer sets the flips of its format.
-    QMutexLocker lock(&layerMutex_);
-    imageFlips_ = flips;
+    buildCaseTable();
 }
 
-void SlicerJob::initSliceImage_(int width, int height)
+void LayerRaster::setPlatform(float width, float depth)
 {
-    if (imageBuffersStale || width != width_ || height != height_) {
-        imageBuffersStale = false;
+    platformWidth_ = width;
+    platformDepth_ = depth;
+    buffersStale_ = true;
+}
+
+void LayerRaster::compose(SliceLayer* layer, int width, int height, const QMatrix4x4* correction,
+                          const LayerPattern* pattern, bool pixelComposition, bool pixels)
+{
+    initSliceImage(width, height);
+    pixelsCurrent_ = true;
+    runImageCurrent_ = false;
+    if (pattern) {
+        composePattern_(*pattern);
+    } else if (layerNeedsPixels_(pixelComposition)) {
+        composeLayerImage(layer, correction);
+    } else {
+        composeLayerRuns_(layer, correction);
+        runImageCurrent_ = true;
+        if (pixels)
+            expandRowSegments_();
+        else
+            keepImageAsStale_();
+        pixelsCurrent_ = pixels;
+        if (rowRunMode_)
+            fillRowRunsFromSegments_();
+    }
+}
+
+void LayerRaster::forgetImage()
+{
+    buffersStale_ = true;
+    pixelsCurrent_ = runImageCurrent_ = false;
+}
+
+const LayerRunImage& LayerRaster::runImage()
+{
+    if (!runImageCurrent_)
+        packRunImageFromPixels_();
+    return runImage_;
+}
+
+void LayerRaster::buildCaseTable()
+{
+    // The border positions met walking once round the pixel counter-clockwise.
+    static const int walk[8] = {0, 4 + 0, 2, 4 + 2, 1, 4 + 3, 3, 4 + 1};
+    const auto positionOf = [](int code) { return int(std::find(walk, walk + 8, code) - walk); };
+    caseTable_.clear();
+    for (int entry = 0; entry < 8; ++entry)
+        for (int exit = 0; exit < 8; ++exit) {
+            // From the exit on to the entry, ends excluded; once round when
+            // they are the same position.
+            std::vector<int32_t>& corners = caseTable_[{uint8_t(entry), uint8_t(exit)}];
+            const int from = positionOf(exit), to = positionOf(entry);
+            for (int step = 1; step < 8; ++step) {
+                const int at = (from + step) % 8;
+                if (at == to)
+                    break;
+                if (walk[at] >= 4)
+                    corners.push_back(walk[at] - 4);
+            }
+        }
+}
+
+void LayerRaster::initSliceImage(int width, int height)
+{
+    if (buffersStale_ || width != width_ || height != height_) {
+        buffersStale_ = false;
         width_ = std::max(width, 1);
         height_ = std::max(height, 1);
         pixelWidth_ = double(platformWidth_) / width_;
@@ -77,7 +142,7 @@ void SlicerJob::initSliceImage_(int width, int height)
     lastColumn_ = lastRow_ = INT_MIN;
 }
 
-QRect SlicerJob::touchedBox() const
+QRect LayerRaster::touchedBox() const
 {
     if (firstRow_ > lastRow_ || firstColumn_ > lastColumn_)
         return QRect();
@@ -87,7 +152,7 @@ QRect SlicerJob::touchedBox() const
 // Columns first .. last were just written: the span grows over them, and
 // over the gap between them and what was written before, which is cleared
 // of the last image's pixels.
-void SlicerJob::markWritten_(int row, int first, int last)
+void LayerRaster::markWritten_(int row, int first, int last)
 {
     RowSpan& span = rowSpans_[size_t(row)];
     if (span.begin < span.end) {
@@ -100,7 +165,7 @@ void SlicerJob::markWritten_(int row, int first, int last)
     span.end = std::max(span.end, last + 1);
 }
 
-void SlicerJob::clearStale_(int row, int first, int last)
+void LayerRaster::clearStale_(int row, int first, int last)
 {
     const RowSpan& span = rowSpans_[size_t(row)];
     const int from = std::max(first, span.staleBegin), to = std::min(last, span.staleEnd - 1);
@@ -109,7 +174,7 @@ void SlicerJob::clearStale_(int row, int first, int last)
 }
 
 // Clears what is left of the last image outside what this one wrote.
-void SlicerJob::clearAllStale_()
+void LayerRaster::clearAllStale_()
 {
     for (int row = 0; row < height_; ++row) {
         RowSpan& span = rowSpans_[size_t(row)];
@@ -126,14 +191,14 @@ void SlicerJob::clearAllStale_()
     }
 }
 
-void SlicerJob::markForClamp_(int row, int first, int last)
+void LayerRaster::markForClamp_(int row, int first, int last)
 {
     RowSpan& span = rowSpans_[size_t(row)];
     span.clampFirst = std::min(span.clampFirst, first);
     span.clampLast = std::max(span.clampLast, last);
 }
 
-void SlicerJob::composeLayerImage(SliceLayer* layer, const QMatrix4x4* correction)
+void LayerRaster::composeLayerImage(SliceLayer* layer, const QMatrix4x4* correction)
 {
     // Not left over from a run composition a failure cut short.
     composingRuns_ = runsStraightToImage_ = false;
@@ -142,21 +207,26 @@ void SlicerJob::composeLayerImage(SliceLayer* layer, const QMatrix4x4* correctio
         clearAllStale_();
         return;
     }
-    if (drawFlags & 1)
-        rasterizeContours(layer->modelContours, correction);
-    if (drawFlags & 2) {
-        rasterizeContours(layer->supportContours, correction);
-        rasterizeContours(layer->raftContours, correction);
-    }
+    rasterizeDrawnContours_(*layer, correction);
     fillSupportRuns();
     clearAllStale_();
     applyImageFlips_();
     finishRows_(rowRunMode_);
 }
 
+void LayerRaster::rasterizeDrawnContours_(const SliceLayer& layer, const QMatrix4x4* correction)
+{
+    if (drawFlags_ & 1)
+        rasterizeContours(layer.modelContours, correction);
+    if (drawFlags_ & 2) {
+        rasterizeContours(layer.supportContours, correction);
+        rasterizeContours(layer.raftContours, correction);
+    }
+}
+
 // Clamps every pixel that may lie outside 0..255 and, when packing, turns
 // each row into its runs while the row is still in the cache.
-void SlicerJob::finishRows_(bool pack)
+void LayerRaster::finishRows_(bool pack)
 {
     if (pack)
         rowRuns_.resize(size_t(height_));
@@ -171,7 +241,7 @@ void SlicerJob::finishRows_(bool pack)
     }
 }
 
-void SlicerJob::clampRow_(int16_t* line, int first, int last)
+void LayerRaster::clampRow_(int16_t* line, int first, int last)
 {
     // Eight samples at a time: this runs over every touched pixel of every
     // layer a file is written from.
@@ -190,7 +260,7 @@ void SlicerJob::clampRow_(int16_t* line, int first, int last)
         line[col] = line[col] > 254 ? int16_t(255) : line[col] <= 0 ? int16_t(0) : line[col];
 }
 
-void SlicerJob::rasterizeContours(const std::vector<SliceContour*>& contours, const QMatrix4x4* correction)
+void LayerRaster::rasterizeContours(const std::vector<SliceContour*>& contours, const QMatrix4x4* correction)
 {
     if (contours.empty())
         return;
@@ -206,7 +276,7 @@ void SlicerJob::rasterizeContours(const std::vector<SliceContour*>& contours, co
             // Supports are corrected too, or they would part from their models.
             const Path* points = &contour->points;
             if (correction) {
-                mapPntsToPixels(contour->points, correction, correctedScratch_);
+                plate_.mapPntsToPixels(contour->points, correction, correctedScratch_);
                 points = &correctedScratch_;
             }
             collectSupportRuns(*points);
@@ -218,16 +288,16 @@ void SlicerJob::rasterizeContours(const std::vector<SliceContour*>& contours, co
         }
         // Cut to the plate before the mapping: a display that draws larger
         // than the plate would otherwise show what hangs over its edges.
-        clipToPlatform(contour->outer, contour->points, clippedScratch_);
+        plate_.clipContourToPlatform(contour->outer, contour->points, clippedScratch_);
         for (const Path& piece : clippedScratch_) {
-            mapPntsToPixels(piece, correction, correctedScratch_);
+            plate_.mapPntsToPixels(piece, correction, correctedScratch_);
             accumulateContour_(correctedScratch_);
         }
     }
     finishRasterGroup();
 }
 
-void SlicerJob::accumulateContour_(const Path& p)
+void LayerRaster::accumulateContour_(const Path& p)
 {
     borderShares_.clear();
     // Each point once, not once for each of its two edges.
@@ -242,7 +312,7 @@ void SlicerJob::accumulateContour_(const Path& p)
         fillBorderCells_(printerHelper::polygonArea(p) < 0 ? -1.0 : 1.0);
 }
 
-void SlicerJob::keepBorderShare_(int row, int column, float share)
+void LayerRaster::keepBorderShare_(int row, int column, float share)
 {
     if (row == 0 || row == height_ - 1 || column == 0 || column >= width_)
         borderShares_.push_back({row, column, share});
@@ -256,7 +326,7 @@ void SlicerJob::keepBorderShare_(int row, int column, float share)
 // and in the last column the pieces past it with the sign turned (every
 // row of a closed contour sums to nothing). The difference to full grey
 // goes in as two more pieces, so the row is still composed as runs.
-void SlicerJob::fillBorderCells_(double sign)
+void LayerRaster::fillBorderCells_(double sign)
 {
     std::stable_sort(borderShares_.begin(), borderShares_.end(), [](const BorderShare& a, const BorderShare& b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
@@ -295,7 +365,7 @@ void SlicerJob::fillBorderCells_(double sign)
     borderShares_.clear();
 }
 
-void SlicerJob::beginRasterGroup()
+void LayerRaster::beginRasterGroup()
 {
     groupBoundary_.clear();
     groupFirstRow_ = groupFirstColumn_ = INT_MAX;
@@ -320,7 +390,7 @@ void SlicerJob::beginRasterGroup()
 // pixel adds its signed height, split between that pixel and the next by
 // where it lies, so a running sum along the row gives the covered fraction
 // of every pixel (counter-clockwise outlines positive, holes negative).
-void SlicerJob::accumulateEdge_(PixelPoint a, PixelPoint b)
+void LayerRaster::accumulateEdge_(PixelPoint a, PixelPoint b)
 {
     double ax = a.x, ay = a.y, bx = b.x, by = b.y;
     if (ay == by)
@@ -402,7 +472,7 @@ void SlicerJob::accumulateEdge_(PixelPoint a, PixelPoint b)
     groupLastColumn_ = std::max(groupLastColumn_, lastColumn);
 }
 
-void SlicerJob::finishRasterGroup()
+void LayerRaster::finishRasterGroup()
 {
     if (groupFirstRow_ > groupLastRow_)
         return;
@@ -430,14 +500,14 @@ void SlicerJob::finishRasterGroup()
     groupFirstRow_ = INT_MAX;
     groupLastRow_ = INT_MIN;
     if (!composingRuns_)
-        applyGreyProfile_();
+        applyGreyProfile();
     groupBoundary_.clear();
 }
 
 // The running sum of the shares changes only at the band's columns: from
 // each of them up to the next one every pixel has the same coverage, so the
 // row is written as runs.
-void SlicerJob::composeBandRow_(int row, int lastPixel)
+void LayerRaster::composeBandRow_(int row, int lastPixel)
 {
     const size_t count = coverageRow_.sweep(lastPixel);
     const int32_t* columns = coverageRow_.columns();
@@ -446,7 +516,7 @@ void SlicerJob::composeBandRow_(int row, int lastPixel)
         addCoverageRun_(row, columns[k], k + 1 < count ? columns[k + 1] - 1 : lastPixel, coverage[k]);
 }
 
-void SlicerJob::addCoverageRun_(int row, int first, int last, double coverage)
+void LayerRaster::addCoverageRun_(int row, int first, int last, double coverage)
 {
     const int grey = first > last ? 0 : coverageGrey_(coverage);
     if (grey == 0)
@@ -504,7 +574,7 @@ void SlicerJob::addCoverageRun_(int row, int first, int last, double coverage)
             groupBoundary_.push_back(row * width_ + col);
 }
 
-void SlicerJob::collectSupportRuns(const Path& contour)
+void LayerRaster::collectSupportRuns(const Path& contour)
 {
     std::vector<QVector2D> samples;
     printerHelper::resamplePath(contour, 0.99 * pixelWidth_, 0.99 * pixelHeight_, samples);
@@ -524,7 +594,7 @@ void SlicerJob::collectSupportRuns(const Path& contour)
     }
 }
 
-void SlicerJob::fillSpans_()
+void LayerRaster::fillSupportRuns()
 {
     // The image's outermost rows and columns are never lit by supports.
     for (const SupportRun& run : supportRuns_) {
@@ -540,7 +610,7 @@ void SlicerJob::fillSpans_()
     supportRuns_.clear();
 }
 
-void SlicerJob::applyImageFlips_()
+void LayerRaster::applyImageFlips_()
 {
     if (imageFlips_.empty() || firstRow_ > lastRow_)
         return;
@@ -578,7 +648,7 @@ void SlicerJob::applyImageFlips_()
 
 // Finishing: the grey range and blur of a model's edge pixels, and the image
 // packed into runs of equal grey per row for the writers.
-void SlicerJob::applyGreyProfile_()
+void LayerRaster::applyGreyProfile()
 {
     if (currentGroup_ < 0 || !pool_ || size_t(currentGroup_) >= pool_->models.size()
         || groupBoundary_.empty())
@@ -603,7 +673,7 @@ void SlicerJob::applyGreyProfile_()
 // Box blur of size a over the edge pixels and their neighbours: every pixel
 // within a/2 before and a - a/2 - 1 after an edge pixel takes the mean of its
 // own box, read from the image before any of them changed.
-void SlicerJob::blurEdges_(int a, const GreyRange* range)
+void LayerRaster::blurEdges_(int a, const GreyRange* range)
 {
     const int before = a / 2, after = a - a / 2 - 1;
     if (width_ <= a || height_ <= a)
@@ -648,27 +718,27 @@ void SlicerJob::blurEdges_(int a, const GreyRange* range)
     }
 }
 
-void SlicerJob::packRowRuns(int16_t*& image)
+void LayerRaster::packRowRuns(int16_t*& image)
 {
     image = image_.data();
     if (rowRunMode_)
         buildRowRuns();
 }
 
-const SlicerJob::RowRuns& SlicerJob::layerRowRuns()
+const LayerRaster::RowRuns& LayerRaster::layerRowRuns()
 {
     buildRowRuns();
     return rowRuns_;
 }
 
-void SlicerJob::buildRowRuns()
+void LayerRaster::buildRowRuns()
 {
     rowRuns_.resize(size_t(height_));
     for (int row = 0; row < height_; ++row)
         packRow_(row, false);
 }
 
-void SlicerJob::packRow_(int row, bool clamp)
+void LayerRaster::packRow_(int row, bool clamp)
 {
     std::vector<GreyRun>& runs = rowRuns_[size_t(row)];
     runs.clear();
@@ -706,4 +776,27 @@ void SlicerJob::packRow_(int row, bool clamp)
     runs.push_back({start, last, grey});
     if (last < width_ - 1)
         runs.push_back({last + 1, width_ - 1, 0});
+}
+
+void LayerRaster::composePattern_(const LayerPattern& pattern)
+{
+    clearAllStale_();
+    if (rowRunMode_)
+        rowRuns_.resize(size_t(height_));
+    const auto& rows = pattern.rows();
+    for (int row = 0; row < height_ && size_t(row) < rows.size(); ++row) {
+        int16_t* line = image_.data() + size_t(row) * size_t(width_);
+        if (rowRunMode_)
+            rowRuns_[size_t(row)].clear();
+        for (const LayerPattern::Run& run : rows[size_t(row)]) {
+            if (rowRunMode_)
+                rowRuns_[size_t(row)].push_back({run.first, run.last, int16_t(run.grey)});
+            if (run.grey == 0)
+                continue;
+            std::fill(line + run.first, line + run.last + 1, int16_t(run.grey));
+            markWritten_(row, run.first, run.last);
+            touch_(run.first, row);
+            touch_(run.last, row);
+        }
+    }
 }

@@ -1,11 +1,10 @@
 // The pixel-cell steps of the layer composition: the pixels a contour passes
 // through, the share of each that lies on the contour's left, and the colour
 // records that write them into the image.
-#include "slicer/SlicerJob.h"
+#include "slicer/LayerRaster.h"
 
 #include "core/DiagnosticLines.h"
 #include "core/PathUtils.h"
-#include "geometry/ContourNesting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +83,7 @@ bool clipSegment(const PixelRect& r, QVector2D& a, QVector2D& b)
 
 } // namespace
 
-void SlicerJob::clearEdgeCells_()
+void LayerRaster::clearEdgeCells()
 {
     edgeCells_.clear();
     edgeCellList_.clear();
@@ -93,9 +92,9 @@ void SlicerJob::clearEdgeCells_()
     contourSteps_ = 0;
 }
 
-void SlicerJob::markEdgeCells_(const Path& contour)
+void LayerRaster::walkBoundaryPixels(const Path& contour)
 {
-    clearEdgeCells_();
+    clearEdgeCells();
     if (contour.size() < 2 || width_ < 3 || height_ < 3)
         return;
     int32_t lastColumn = -1, lastRow = -1, lastEdge = -1, firstIndex = -1;
@@ -169,7 +168,7 @@ void SlicerJob::markEdgeCells_(const Path& contour)
     }
 }
 
-void SlicerJob::computeEdgeCellCoverage_(bool outer, const Path& contour)
+void LayerRaster::computeBoundaryCoverage(bool outer, const Path& contour)
 {
     const int full = groupGrey_;
     const int sign = outer ? 1 : -1;
@@ -222,7 +221,7 @@ void SlicerJob::computeEdgeCellCoverage_(bool outer, const Path& contour)
     }
 }
 
-void SlicerJob::markJaggedCells_()
+void LayerRaster::markRevisitedCells()
 {
     const int32_t offsets[8] = {-1, 1, -width_, width_, -width_ - 1, -width_ + 1, width_ - 1, width_ + 1};
     for (int32_t index : finishedCells_) {
@@ -238,7 +237,7 @@ void SlicerJob::markJaggedCells_()
     }
 }
 
-void SlicerJob::setFinalColors_()
+void LayerRaster::setFinalColors()
 {
     if (currentGroup_ == -1 || colourSpans_.empty())
         return;
@@ -265,46 +264,5 @@ void SlicerJob::setFinalColors_()
                 image_[size_t(p)] = int16_t(image_[size_t(p)] + span.value);
         }
         i = next - 1;
-    }
-}
-
-void SlicerJob::setLayerData_(SliceLayer& layer, const PathList& supports, const PathList& secondSet,
-                              const std::vector<int32_t>& values, const std::vector<int32_t>& extra)
-{
-    layer.extra = extra;
-    const auto add = [](std::vector<SliceContour*>& list, const Path& path, int32_t group, int32_t value) {
-        auto* contour = new SliceContour(group, value);
-        contour->points = path;
-        contour->outer = printerHelper::polygonArea(path) > 0.0;
-        list.push_back(contour);
-    };
-    for (const Path& path : supports)
-        add(layer.supportContours, path, -1, 0);
-    // One value per path; the paths are kept even when the values fall short.
-    if (values.size() != secondSet.size())
-        logErrorLine(4412, "..\\slicer\\SlicerJob", "SlicerJob::setLayerData_");
-    for (size_t i = 0; i < secondSet.size(); ++i)
-        add(layer.raftContours, secondSet[i], -2, i < values.size() ? values[i] : 0);
-}
-
-void SlicerJob::groupContoursForExport(const std::vector<SliceContour*>& contours,
-                                       std::vector<std::vector<const SliceContour*>>& groups)
-{
-    std::vector<std::vector<QVector2D>> points;
-    std::vector<bool> outer;
-    for (const SliceContour* contour : contours) {
-        points.push_back(contour->points);
-        outer.push_back(contour->outer);
-    }
-    ContourNesting nesting;
-    nesting.build(points, true, true, outer);
-    for (size_t i = 0; i < contours.size(); ++i) {
-        if (!nesting.positive[i])
-            continue;
-        std::vector<const SliceContour*> group{contours[i]};
-        for (int child : nesting.children[i])
-            if (!nesting.positive[size_t(child)])
-                group.push_back(contours[size_t(child)]);
-        groups.push_back(std::move(group));
     }
 }

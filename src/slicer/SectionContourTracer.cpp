@@ -1,0 +1,400 @@
+// Section contours: the points where a layer's plane cuts the triangles,
+// linked by the faces they share, walked into closed contours; open
+// polylines (meshes with holes or defects) joined; crossing contours
+// rebuilt on the integer grid.
+#include "slicer/SectionContourTracer.h"
+
+#include "core/PathUtils.h"
+#include "core/printerHelper.h"
+#include "geometry/PolygonOffsetter.h"
+#include "slicer/SectionGraph.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// Point indices by y, equal heights by index: a stable radix sort on the
+// heights' bits, mapped so that unsigned order is the floats' order (minus
+// zero taken as zero, as the comparison takes it).
+void orderByHeight(const std::vector<QVector2D>& points, std::vector<int>& order)
+{
+    const size_t n = points.size();
+    std::vector<uint32_t> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        const float y = points[i].y() + 0.0f;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &y, sizeof bits);
+        keys[i] = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+    }
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = int(i);
+    std::vector<int> moved(n);
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t count[257] = {};
+        for (const uint32_t k : keys)
+            ++count[((k >> shift) & 0xFFu) + 1];
+        // A digit all keys share leaves the order as it is.
+        if (std::find(std::begin(count) + 1, std::end(count), n) != std::end(count))
+            continue;
+        for (int d = 0; d < 256; ++d)
+            count[d + 1] += count[d];
+        for (const int i : order)
+            moved[count[(keys[size_t(i)] >> shift) & 0xFFu]++] = i;
+        order.swap(moved);
+    }
+}
+
+// One walk over the graph from `start`, choosing at each point the sharpest
+// turn to one side (right when forward, left when backward) and keeping the
+// side of the face normals fixed by the first edge.
+class SectionWalk
+{
+public:
+    SectionWalk(const std::vector<QVector2D>& points,
+                const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency,
+                std::vector<char>& visited)
+        : points_(points), adjacency_(adjacency), visited_(visited)
+    {
+    }
+
+    // Appends (forward) or prepends (backward) to seq/normals.
+    void walk(std::vector<int>& seq, std::vector<QVector3D>& normals, bool forward, int current, int previous,
+              QVector2D incoming, int fixedSign)
+    {
+        int sign = fixedSign;
+        for (;;) {
+            visited_[size_t(current)] = 1;
+            int best = -1;
+            QVector3D bestNormal;
+            float bestCross = 0, bestDot = 0;
+            for (const auto& [n, normal] : adjacency_[size_t(current)]) {
+                if (n == previous)
+                    continue;
+                const QVector2D d = points_[size_t(n)] - points_[size_t(current)];
+                const float side = SectionGraph::crossZ(d, normal);
+                if (sign != 0 && side != 0 && (side > 0) != (sign > 0))
+                    continue;
+                const QVector2D u = d.length() > 0 ? d.normalized() : d;
+                float cross = incoming.x() * u.y() - incoming.y() * u.x();
+                const float dot = incoming.x() * u.x() + incoming.y() * u.y();
+                if (!forward)
+                    cross = -cross;
+                if (best < 0 || better_(cross, dot, bestCross, bestDot)) {
+                    best = n;
+                    bestNormal = normal;
+                    bestCross = cross;
+                    bestDot = dot;
+                }
+            }
+            if (best < 0)
+                return;
+            if (sign == 0) {
+                const QVector2D d = points_[size_t(best)] - points_[size_t(current)];
+                sign = SectionGraph::crossZ(d, bestNormal) > 0 ? 1 : -1;
+            }
+            if (forward) {
+                seq.push_back(best);
+                normals.push_back(bestNormal);
+            } else {
+                seq.insert(seq.begin(), best);
+                normals.insert(normals.begin(), bestNormal);
+            }
+            incoming = points_[size_t(best)] - points_[size_t(current)];
+            previous = current;
+            current = best;
+            if (visited_[size_t(current)])
+                return;
+        }
+    }
+
+private:
+    // Turns to the walking side (cross <= 0 after mirroring) beat the others;
+    // among them the sharpest wins, among the others the gentlest.
+    static bool better_(float cross, float dot, float bestCross, float bestDot)
+    {
+        const bool turn = cross <= 0, bestTurn = bestCross <= 0;
+        if (turn != bestTurn)
+            return turn;
+        return turn ? dot < bestDot : dot > bestDot;
+    }
+
+    const std::vector<QVector2D>& points_;
+    const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency_;
+    std::vector<char>& visited_;
+};
+
+// Face normals must point to the right of travel: material on the left.
+bool needsReversal(const std::vector<QVector2D>& points, const std::vector<int>& seq,
+                   const std::vector<QVector3D>& normals)
+{
+    int edges = 0, left = 0;
+    for (size_t i = 0; i + 1 < seq.size(); ++i) {
+        if (std::fabs(normals[i].z()) >= SectionContourTracer::horizontalNormalZ)
+            continue;
+        ++edges;
+        if (SectionGraph::crossZ(points[size_t(seq[i + 1])] - points[size_t(seq[i])], normals[i]) > 0)
+            ++left;
+    }
+    return left > edges / 2;
+}
+
+SectionContourTracer::Path pathOf(const std::vector<QVector2D>& points, const std::vector<int>& seq, size_t from,
+                       size_t to, bool reverse)
+{
+    // The closing point is appended later: room for it now saves a copy.
+    SectionContourTracer::Path out;
+    out.reserve(to - from + 2);
+    if (reverse)
+        for (size_t i = to + 1; i-- > from;)
+            out.push_back(points[size_t(seq[i])]);
+    else
+        for (size_t i = from; i <= to; ++i)
+            out.push_back(points[size_t(seq[i])]);
+    return out;
+}
+
+void appendPath(SectionContourTracer::Path& to, const SectionContourTracer::Path& from)
+{
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+float manhattan(const QVector2D& a, const QVector2D& b)
+{
+    return std::fabs(a.x() - b.x()) + std::fabs(a.y() - b.y());
+}
+
+} // namespace
+
+SectionContourTracer::SectionContourTracer() : offsetter_(std::make_unique<PolygonOffsetter>(double(intScale))) {}
+
+SectionContourTracer::~SectionContourTracer() = default;
+
+void SectionContourTracer::releaseScratch()
+{
+    offsetter_ = std::make_unique<PolygonOffsetter>(double(intScale));
+    tracedPoints_ = PointKeyTable<QVector2D>();
+}
+
+void SectionContourTracer::traceSectionContours(const std::vector<QVector2D>& points,
+                                                const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency,
+                                                PathList& outContours)
+{
+    // Walks start from the lowest point not yet visited, the first of equal
+    // ones by index.
+    std::vector<int> order;
+    orderByHeight(points, order);
+    std::vector<char> visited(points.size(), 0);
+    SectionWalk walker(points, adjacency, visited);
+    PathList open;
+    // One walk's lists, kept for the next walk.
+    std::vector<int> seq;
+    std::vector<QVector3D> normals;
+    for (const int s : order) {
+        if (visited[size_t(s)])
+            continue;
+        seq.assign(1, s);
+        normals.clear();
+        walker.walk(seq, normals, true, s, -1, QVector2D(-1, 0), 0);
+        if (seq.size() == 1)
+            continue;
+        if (seq.back() != s) {
+            visited[size_t(s)] = 0;
+            const QVector2D back = points[size_t(s)] - points[size_t(seq[1])];
+            const int sign = SectionGraph::crossZ(back, normals[0]) > 0 ? 1 : -1;
+            walker.walk(seq, normals, false, s, seq[1], back, sign);
+            visited[size_t(s)] = 1;
+        }
+        if (seq.size() <= 2)
+            continue;
+        const bool reverse = needsReversal(points, seq, normals);
+        const size_t last = seq.size() - 1;
+        long n = -1;
+        for (size_t i = 1; i <= last; ++i)
+            if (seq[i] == seq[0]) {
+                n = long(i);
+                break;
+            }
+        long m = -1;
+        for (long i = long(last) - 1; i > n && i >= 0; --i)
+            if (seq[size_t(i)] == seq[last]) {
+                m = i;
+                break;
+            }
+        if (n >= 1)
+            outContours.push_back(pathOf(points, seq, 0, size_t(n), reverse));
+        if (m > n && m >= 0)
+            outContours.push_back(pathOf(points, seq, size_t(m), last, reverse));
+        const size_t start = size_t(std::max(n, 0L));
+        const size_t end = m > n && m >= 0 ? size_t(m) : last;
+        if (start + 1 < end)
+            open.push_back(pathOf(points, seq, start, end, reverse));
+    }
+    if (!open.empty())
+        closeOpenContours(open, outContours);
+}
+
+// Traced contours may cross, overlap (two shells of one mesh meeting) or
+// lie inside out; on the integer grid their arrangement is rebuilt and only
+// the contours that bound material by their nesting stay. Points that were
+// traced keep their exact float value.
+void SectionContourTracer::regularizeContours(PathList& contours, float cutHeight, std::vector<int32_t>& numbers)
+{
+    numbers.clear();
+    if (contours.empty())
+        return;
+    PointKeyTable<QVector2D>& source = tracedPoints_;
+    source.clear();
+    std::vector<PolygonOffsetter::IntPath> grid;
+    grid.reserve(contours.size());
+    bool anyClockwise = false;
+    for (const Path& contour : contours) {
+        PolygonOffsetter::IntPath loop;
+        loop.reserve(contour.size());
+        for (const QVector2D& p : contour) {
+            const Vec2i q(int(std::trunc(double(p.x()) * intScale)), int(std::trunc(double(p.y()) * intScale)));
+            source.set(printerHelper::intPointKey(q), p);
+            loop.push_back(q);
+        }
+        if (loop.size() > 1 && loop.back() == loop.front())
+            loop.pop_back();
+        anyClockwise = anyClockwise || printerHelper::polygonArea2Int(loop) < 0;
+        grid.push_back(std::move(loop));
+    }
+    // Low layers without holes count windings down the nesting; the rest
+    // compare each contour with its container.
+    const int mode = cutHeight < 2.0f && !anyClockwise ? 2 : 0;
+    offsetter_->regularizeIntPaths(grid, mode, false, 0.05);
+    contours.clear();
+    for (size_t i = 0; i < offsetter_->results.size(); ++i) {
+        const PolygonOffsetter::IntPath& loop = offsetter_->results[i];
+        if (loop.size() < 3)
+            continue;
+        Path path;
+        path.reserve(loop.size() + 1);
+        for (const Vec2i& q : loop) {
+            const QVector2D* traced = source.find(printerHelper::intPointKey(q));
+            path.push_back(traced ? *traced : QVector2D(float(double(q.x) / intScale), float(double(q.y) / intScale)));
+        }
+        path.push_back(path.front());
+        contours.push_back(std::move(path));
+        numbers.push_back(offsetter_->resultNumbers[i]);
+    }
+}
+
+void SectionContourTracer::closeOpenContours(PathList& open, PathList& outContours)
+{
+    for (float tolerance : {0.2f, 1.0f, 3.0f, 8.0f, 20.0f}) {
+        if (open.size() <= 100)
+            break;
+        joinOpenEnds(open, tolerance, outContours);
+    }
+    while (!open.empty()) {
+        float best = FLT_MAX;
+        size_t s = 0, t = 0;
+        bool selfClose = true, tThenS = false;
+        for (size_t i = 0; i < open.size(); ++i) {
+            const Path& a = open[i];
+            const float self = manhattan(a.front(), a.back());
+            if (self < best) {
+                best = self;
+                s = i;
+                selfClose = true;
+            }
+            for (size_t j = i + 1; j < open.size(); ++j) {
+                const float before = manhattan(a.front(), open[j].back());
+                if (before < best) {
+                    best = before;
+                    s = i, t = j, selfClose = false, tThenS = true;
+                }
+                const float after = manhattan(a.back(), open[j].front());
+                if (after < best) {
+                    best = after;
+                    s = i, t = j, selfClose = false, tThenS = false;
+                }
+            }
+        }
+        if (selfClose) {
+            Path closed = std::move(open[s]);
+            open.erase(open.begin() + long(s));
+            if (closed.size() != 2) {
+                closed.push_back(closed.front());
+                outContours.push_back(std::move(closed));
+            }
+            continue;
+        }
+        Path joined = tThenS ? open[t] : open[s];
+        appendPath(joined, tThenS ? open[s] : open[t]);
+        open.erase(open.begin() + long(t));
+        open.erase(open.begin() + long(s));
+        open.push_back(std::move(joined));
+    }
+}
+
+void SectionContourTracer::joinOpenEnds(PathList& open, float tolerance, PathList& outContours)
+{
+    // End point 2i is the start of polyline i, 2i + 1 its end.
+    const size_t count = open.size() * 2;
+    auto at = [&](size_t e) { return e % 2 == 0 ? open[e / 2].front() : open[e / 2].back(); };
+    std::vector<size_t> link(count);
+    for (size_t q = 0; q < count; ++q) {
+        link[q] = q;
+        float best = tolerance * tolerance;
+        for (size_t o = (q + 1) % 2; o < count; o += 2) {
+            const QVector2D d = at(o) - at(q);
+            if (std::fabs(d.x()) > tolerance || std::fabs(d.y()) > tolerance)
+                continue;
+            const float dist = d.lengthSquared();
+            if (dist < best) {
+                best = dist;
+                link[q] = o;
+            }
+        }
+    }
+    auto mutual = [&](size_t e) { return link[e] != e && link[link[e]] == e; };
+    std::vector<char> visited(count, 0);
+    PathList merged;
+    for (size_t m = 0; m < count; m += 2) {
+        if (visited[m])
+            continue;
+        visited[m] = visited[m + 1] = 1;
+        std::vector<size_t> chain{m / 2};
+        bool loop = false;
+        size_t start = m;
+        while (mutual(start)) {
+            const size_t e = link[start];
+            if (e == chain.back() * 2 + 1) {
+                loop = true;
+                break;
+            }
+            if (visited[e])
+                break;
+            chain.insert(chain.begin(), e / 2);
+            visited[e] = visited[e - 1] = 1;
+            start = e - 1;
+        }
+        if (!loop) {
+            size_t end = chain.back() * 2 + 1;
+            while (mutual(end) && !visited[link[end]]) {
+                const size_t next = link[end];
+                chain.push_back(next / 2);
+                visited[next] = visited[next + 1] = 1;
+                end = next + 1;
+            }
+        }
+        Path joined;
+        for (size_t i : chain)
+            appendPath(joined, open[i]);
+        if (loop) {
+            if (joined.back() != joined.front())
+                joined.push_back(joined.front());
+            outContours.push_back(std::move(joined));
+        } else
+            merged.push_back(std::move(joined));
+    }
+    open.swap(merged);
+}
