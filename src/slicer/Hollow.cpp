@@ -429,9 +429,9 @@ void Hollow::collectGroup_(int s, int contour)
     }
 }
 
-void Hollow::erodeGroup_(int s, std::vector<Path>& out) const
+void Hollow::erodeGroup_(int s, std::vector<Path>& out)
 {
-    const Sweep& sweep = sweeps_[s];
+    Sweep& sweep = sweeps_[s];
     auto listed = [&](int k) {
         std::vector<Path> paths;
         const HollowLayer& layer = *sweep.window[size_t(k)];
@@ -439,21 +439,29 @@ void Hollow::erodeGroup_(int s, std::vector<Path>& out) const
             paths.push_back(layer.contours[size_t(c)]);
         return toClipper(paths);
     };
-    auto offset = [&](int k) {
+    auto offset = [&](int k) -> const ClipperLib::Paths& {
+        HollowLayer& layer = *sweep.window[size_t(k)];
+        const std::vector<int>& group = sweep.groupLists[size_t(k)];
+        const float width = profile_[size_t(k)];
+        if (const ClipperLib::Paths* known = layer.erosionOf(group, width))
+            return *known;
         ClipperLib::ClipperOffset offsetter(2.0, 0.25);
         offsetter.AddPaths(listed(k), ClipperLib::jtSquare, ClipperLib::etClosedPolygon);
         ClipperLib::Paths eroded;
-        offsetter.Execute(eroded, -double(profile_[size_t(k)]) * scale);
-        return eroded;
+        offsetter.Execute(eroded, -double(width) * scale);
+        layer.erosions.push_back({width, group, std::move(eroded)});
+        return layer.erosions.back().paths;
     };
     ClipperLib::Paths subject = offset(n_);
     for (int k = 0; k <= 2 * n_ && !subject.empty(); ++k) {
         if (k == n_)
             continue;
-        const ClipperLib::Paths clip = (k == 0 || k == 2 * n_) ? listed(k) : offset(k);
         ClipperLib::Clipper clipper;
         clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-        clipper.AddPaths(clip, ClipperLib::ptClip, true);
+        if (k == 0 || k == 2 * n_)
+            clipper.AddPaths(listed(k), ClipperLib::ptClip, true);
+        else
+            clipper.AddPaths(offset(k), ClipperLib::ptClip, true);
         ClipperLib::Paths next;
         clipper.Execute(ClipperLib::ctIntersection, next, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
         subject.swap(next);

@@ -105,7 +105,7 @@ private:
     void processMiddle_(int s);
     bool continues_(int s, int contour) const;
     void collectGroup_(int s, int contour);
-    void erodeGroup_(int s, std::vector<Path>& out) const;
+    void erodeGroup_(int s, std::vector<Path>& out);
     void previousInner_(int s, std::vector<Path>& out);
     void capUntaken_(int s, const HollowLayer& previous);
     bool cancelled_() const;
