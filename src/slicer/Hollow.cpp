@@ -471,12 +471,36 @@ ClipperLib::Paths Hollow::groupPaths_(int s, int k) const
     return toClipper(paths);
 }
 
+namespace {
+
+ClipperLib::Paths eroded(const ClipperLib::Paths& paths, float width)
+{
+    ClipperLib::ClipperOffset offsetter(2.0, 0.25);
+    offsetter.AddPaths(paths, ClipperLib::jtSquare, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths out;
+    offsetter.Execute(out, -double(width) * Hollow::scale);
+    return out;
+}
+
+} // namespace
+
 // The erosions of the group's levels that no earlier middle made, made side
 // by side; each is kept by its level, so the order they finish in does not
-// matter.
+// matter. The middle's own comes first: where the group is too thin to hold
+// a cavity it is empty, and the others are not needed.
 void Hollow::makeErosions_(int s)
 {
     Sweep& sweep = sweeps_[s];
+    HollowLayer& middle = *sweep.window[size_t(n_)];
+    const std::vector<int>& middleGroup = sweep.groupLists[size_t(n_)];
+    const float thickness = profile_[size_t(n_)];
+    const ClipperLib::Paths* own = middle.erosionOf(middleGroup, thickness);
+    if (!own) {
+        middle.erosions.push_back({thickness, middleGroup, eroded(groupPaths_(s, n_), thickness)});
+        own = &middle.erosions.back().paths;
+    }
+    if (own->empty())
+        return;
     struct Missing
     {
         int k;
@@ -494,13 +518,7 @@ void Hollow::makeErosions_(int s)
     // the pool's only thread still gets its erosions made.
     std::vector<QFuture<void>> eroding;
     for (Missing& m : missing)
-        eroding.push_back(QtConcurrent::run([&m] {
-            ClipperLib::ClipperOffset offsetter(2.0, 0.25);
-            offsetter.AddPaths(m.paths, ClipperLib::jtSquare, ClipperLib::etClosedPolygon);
-            ClipperLib::Paths eroded;
-            offsetter.Execute(eroded, -double(m.width) * scale);
-            m.paths.swap(eroded);
-        }));
+        eroding.push_back(QtConcurrent::run([&m] { m.paths = eroded(m.paths, m.width); }));
     for (QFuture<void>& erosion : eroding)
         erosion.waitForFinished();
     for (Missing& m : missing)
