@@ -19,6 +19,10 @@
 //   bench_ScannedMeshes [benchmark flags]
 //   bench_ScannedMeshes --hollow MODEL.stl [PRECISION]   one 2 mm hollowing of a
 //                      file (precision 0..1, 0.1 unless given), timed
+//   bench_ScannedMeshes --write-scan NAME REFINEMENTS OUT.stl   the scan of
+//                      that name at 50 mm, every triangle split into four
+//                      REFINEMENTS more times, as binary STL (the pebble
+//                      twice: 316,800 triangles)
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +37,7 @@
 #include <functional>
 #include <string>
 
+#include "BenchMeshes.h"
 #include "autosupport/support/ScannedMeshScene.h"
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
@@ -119,11 +124,43 @@ int hollowFile(const QString& path, float precision)
     wall.start();
     const double cpuBefore = processCpuSeconds();
     const TriangleList inner = innerSurface(model, precision);
-    std::printf("hollow: wall %.3f s, cpu %.3f s; %d triangles of the model, %zu of the inner surface\n",
-                wall.nsecsElapsed() / 1e9, processCpuSeconds() - cpuBefore, int(model->_m_mesh.triangleCount()),
-                inner.size() / 3);
+    const double seconds = wall.nsecsElapsed() / 1e9, cpu = processCpuSeconds() - cpuBefore;
+    // A change that keeps the inner surface keeps this fingerprint.
+    quint64 fingerprint = 14695981039346656037ull;
+    for (const QVector3D& corner : inner)
+        for (int k = 0; k < 3; ++k) {
+            quint32 bits;
+            const float value = corner[k];
+            std::memcpy(&bits, &value, sizeof bits);
+            fingerprint = (fingerprint ^ bits) * 1099511628211ull;
+        }
+    std::printf("hollow: wall %.3f s, cpu %.3f s; %d triangles of the model, %zu of the inner surface, "
+                "fingerprint %016llx\n",
+                seconds, cpu, int(model->_m_mesh.triangleCount()), inner.size() / 3,
+                static_cast<unsigned long long>(fingerprint));
     removeModel(model);
     return inner.empty() ? 1 : 0;
+}
+
+// The named scan, refined further, as binary STL for the whole-process
+// comparisons.
+int writeScan(const char* name, int refinements, const QString& path)
+{
+    for (const ScannedMeshes::Scan& scan : ScannedMeshes::allScans()) {
+        if (std::strcmp(scan.name, name) != 0)
+            continue;
+        TriangleList triangles = ScannedMeshes::load(scan, scanSize);
+        for (int i = 0; i < refinements; ++i)
+            triangles = ScannedMeshes::refined(triangles);
+        if (triangles.empty() || !BenchMeshes::writeStl(path, triangles)) {
+            std::fprintf(stderr, "cannot write %s as %s\n", name, qPrintable(path));
+            return 1;
+        }
+        std::printf("%s: %zu triangles\n", qPrintable(path), triangles.size() / 3);
+        return 0;
+    }
+    std::fprintf(stderr, "no scan named %s\n", name);
+    return 1;
 }
 
 TriangleList repaired(Model* model)
@@ -249,6 +286,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--hollow") == 0)
         return hollowFile(QString::fromLocal8Bit(argv[2]), argc == 4 ? float(std::atof(argv[3])) : 0.1f);
+    if (argc == 5 && std::strcmp(argv[1], "--write-scan") == 0)
+        return writeScan(argv[2], std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
     // The supports run with the printer's shipped settings.
     static SettingsFixture settings;
     settings.freshStore();

@@ -1,8 +1,7 @@
 #include "geometry/DelaunayTriangulate.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <limits>
 
 #include "core/printerHelper.h"
 #include "geometry/GridCoordinate.h"
@@ -54,6 +53,8 @@ void DelaunayTriangulate::clear()
     points.clear();
     pointMap.clear();
     triangles_.clear();
+    boxes_.clear();
+    removed_ = 0;
 }
 
 void DelaunayTriangulate::triangulatePnts(const std::vector<QVector2D>& input, std::vector<int>& indices)
@@ -139,8 +140,46 @@ void DelaunayTriangulate::addBoundSquare_()
         pointMap.set(intPointKey(corner), int(points.size()));
         points.push_back(corner);
     }
-    triangles_.emplace_back(points, c0, c0 + 3, c0 + 1);
-    triangles_.emplace_back(points, c0, c0 + 2, c0 + 3);
+    addTriangle_(c0, c0 + 3, c0 + 1);
+    addTriangle_(c0, c0 + 2, c0 + 3);
+}
+
+void DelaunayTriangulate::addTriangle_(int a, int b, int c)
+{
+    triangles_.emplace_back(points, a, b, c);
+    const DelaunayTriangulateTri& t = triangles_.back();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    if (t.hasCircle())
+        boxes_.push_back({t.cx - t.r, t.cx + t.r, t.cy - t.r, t.cy + t.r});
+    else
+        boxes_.push_back({-infinity, infinity, -infinity, infinity});
+}
+
+void DelaunayTriangulate::removeTriangle_(size_t slot)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    boxes_[slot] = {infinity, -infinity, infinity, -infinity};
+    ++removed_;
+}
+
+// Drops the removed triangles, the others keeping their order.
+void DelaunayTriangulate::pack_()
+{
+    if (removed_ == 0)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < triangles_.size(); ++i) {
+        if (boxes_[i].xMin > boxes_[i].xMax)
+            continue;
+        if (kept != i) {
+            triangles_[kept] = triangles_[i];
+            boxes_[kept] = boxes_[i];
+        }
+        ++kept;
+    }
+    triangles_.erase(triangles_.begin() + std::ptrdiff_t(kept), triangles_.end());
+    boxes_.resize(kept);
+    removed_ = 0;
 }
 
 void DelaunayTriangulate::insertPnts_()
@@ -154,18 +193,23 @@ void DelaunayTriangulate::insertPnts_()
         if (!insertPnt_(g))
             KernelLog::errorLine(387, "..\\vexilUtils\\DelaunayTriangulate",
                                  "DelaunayTriangulate::insertPnts_");
+        // Gaps are packed once they outnumber the triangles, so that the
+        // search reads mostly live ones.
+        if (removed_ > 256 && removed_ * 2 > triangles_.size())
+            pack_();
     }
+    pack_();
 }
 
 bool DelaunayTriangulate::insertPnt_(int g)
 {
     const double px = points[size_t(g)].x;
     const double py = points[size_t(g)].y;
-    std::vector<std::pair<int, int>> border;
-    collectHoleBorder_(px, py, border);
-    if (border.empty())
+    holeBorder_.clear();
+    collectHoleBorder_(px, py, holeBorder_);
+    if (holeBorder_.empty())
         return false;
-    fillHole_(g, border);
+    fillHole_(g, holeBorder_);
     return true;
 }
 
@@ -174,57 +218,86 @@ bool DelaunayTriangulate::insertPnt_(int g)
 void DelaunayTriangulate::collectHoleBorder_(double px, double py,
                                              std::vector<std::pair<int, int>>& border)
 {
-    std::unordered_map<int64_t, int> edgeCounts;
-    bool anyBad = false;
-    for (auto it = triangles_.begin(); it != triangles_.end();) {
-        if (!it->circleContains(px, py)) {
-            ++it;
+    holeSlots_.clear();
+    const size_t count = boxes_.size();
+    for (size_t i = 0; i < count; ++i) {
+        const CircleBox& b = boxes_[i];
+        if (b.xMin > px || px > b.xMax || b.yMin > py || py > b.yMax)
             continue;
-        }
-        anyBad = true;
-        ++edgeCounts[edgeKey(it->i0, it->i1)];
-        ++edgeCounts[edgeKey(it->i1, it->i2)];
-        ++edgeCounts[edgeKey(it->i2, it->i0)];
-        it = triangles_.erase(it);
+        if (triangles_[i].circleContains(px, py))
+            holeSlots_.push_back(i);
     }
-    if (!anyBad)
+    if (holeSlots_.empty())
         return;
-    for (const auto& entry : edgeCounts) {
-        if (entry.second != 1)
-            continue;
-        int a = 0;
-        int b = 0;
-        unpackIntPair(entry.first, a, b);
-        border.emplace_back(a, b);
+    holeEdges_.clear();
+    for (const size_t slot : holeSlots_) {
+        const DelaunayTriangulateTri& t = triangles_[slot];
+        holeEdges_.push_back(edgeKey(t.i0, t.i1));
+        holeEdges_.push_back(edgeKey(t.i1, t.i2));
+        holeEdges_.push_back(edgeKey(t.i2, t.i0));
+        removeTriangle_(slot);
     }
+    std::sort(holeEdges_.begin(), holeEdges_.end());
+    for (size_t i = 0; i < holeEdges_.size();) {
+        size_t j = i + 1;
+        while (j < holeEdges_.size() && holeEdges_[j] == holeEdges_[i])
+            ++j;
+        if (j - i == 1) {
+            int a = 0;
+            int b = 0;
+            unpackIntPair(holeEdges_[i], a, b);
+            border.emplace_back(a, b);
+        }
+        i = j;
+    }
+}
+
+// The smallest neighbour of last along the border that closes the loop or
+// is new to it; -1 when there is none.
+int DelaunayTriangulate::nextOnBorder_(int last, int start, int previous, size_t loopSize, bool& closed) const
+{
+    closed = false;
+    auto it = std::lower_bound(borderLinks_.begin(), borderLinks_.end(), std::make_pair(last, std::numeric_limits<int>::min()));
+    for (; it != borderLinks_.end() && it->first == last; ++it) {
+        const int nb = it->second;
+        if (nb == start && loopSize >= 3) {
+            closed = true;
+            return -1;
+        }
+        if (nb == previous || visitedMark_[size_t(nb)] == visitStamp_)
+            continue;
+        return nb;
+    }
+    return -1;
 }
 
 // Walks the border edges into one loop and fans it from point g.
 void DelaunayTriangulate::fillHole_(int g, const std::vector<std::pair<int, int>>& border)
 {
-    std::map<int, std::set<int>> neighbours;
+    // Both directions of every border edge, sorted: a point's neighbours
+    // lie side by side, smallest first.
+    borderLinks_.clear();
     for (const auto& edge : border) {
-        neighbours[edge.first].insert(edge.second);
-        neighbours[edge.second].insert(edge.first);
+        borderLinks_.emplace_back(edge.first, edge.second);
+        borderLinks_.emplace_back(edge.second, edge.first);
     }
-    const int start = neighbours.begin()->first;
-    std::vector<int> loop{start};
-    std::set<int> visited{start};
+    std::sort(borderLinks_.begin(), borderLinks_.end());
+    borderLinks_.erase(std::unique(borderLinks_.begin(), borderLinks_.end()), borderLinks_.end());
+    if (visitedMark_.size() < points.size())
+        visitedMark_.resize(points.size(), 0);
+    if (++visitStamp_ == std::numeric_limits<int>::max()) {
+        std::fill(visitedMark_.begin(), visitedMark_.end(), 0);
+        visitStamp_ = 1;
+    }
+    const int start = borderLinks_.front().first;
+    std::vector<int>& loop = borderLoop_;
+    loop.assign(1, start);
+    visitedMark_[size_t(start)] = visitStamp_;
     int previous = -1;
     for (;;) {
         const int last = loop.back();
-        int nextPoint = -1;
         bool closed = false;
-        for (int nb : neighbours[last]) {
-            if (nb == start && loop.size() >= 3) {
-                closed = true;
-                break;
-            }
-            if (nb == previous || visited.count(nb))
-                continue;
-            nextPoint = nb;
-            break;
-        }
+        const int nextPoint = nextOnBorder_(last, start, previous, loop.size(), closed);
         if (closed) {
             loop.push_back(start);
             break;
@@ -232,7 +305,7 @@ void DelaunayTriangulate::fillHole_(int g, const std::vector<std::pair<int, int>
         if (nextPoint < 0)
             break;
         loop.push_back(nextPoint);
-        visited.insert(nextPoint);
+        visitedMark_[size_t(nextPoint)] = visitStamp_;
         previous = last;
     }
     if (loop.size() < 2)
@@ -246,5 +319,5 @@ void DelaunayTriangulate::fillHole_(int g, const std::vector<std::pair<int, int>
     if (twiceArea < 0)
         std::reverse(loop.begin(), loop.end());
     for (size_t k = 1; k < loop.size(); ++k)
-        triangles_.emplace_back(points, g, loop[k - 1], loop[k]);
+        addTriangle_(g, loop[k - 1], loop[k]);
 }

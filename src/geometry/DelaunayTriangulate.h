@@ -3,8 +3,6 @@
 #include <QVector2D>
 
 #include <cstdint>
-#include <list>
-#include <unordered_map>
 #include <vector>
 
 #include "core/Vec2i.h"
@@ -15,6 +13,8 @@
 // triangle whose circumcircle holds the new point is removed and the hole is
 // refilled by a fan from it. The four corners of an enclosing square are
 // always part of the result and are the last four points after triangulate.
+// Triangles keep the order they were made in: new ones go to the end, and a
+// removed one leaves a gap until the list is packed.
 class DelaunayTriangulate
 {
 public:
@@ -44,7 +44,8 @@ public:
     // Edge keys of the enclosing square's sides; valid right after triangulate.
     void getBoundSquareEdges(std::vector<int64_t>& keys) const;
 
-    const std::list<DelaunayTriangulateTri>& triangles() const { return triangles_; }
+    // Valid after triangulate.
+    const std::vector<DelaunayTriangulateTri>& triangles() const { return triangles_; }
     int pointIndexOf(const Vec2i& p) const;
 
     float scale;
@@ -57,11 +58,34 @@ public:
     int32_t squareYmax = 0;
 
 private:
+    // A triangle's circle box as the circle test rejects by it; a removed
+    // triangle's box holds no point, one without a circle every point.
+    struct CircleBox
+    {
+        double xMin, xMax, yMin, yMax;
+    };
+
     void addBoundSquare_();
     void insertPnts_();
     bool insertPnt_(int g);
+    void addTriangle_(int a, int b, int c);
+    void removeTriangle_(size_t slot);
+    void pack_();
     void collectHoleBorder_(double px, double py, std::vector<std::pair<int, int>>& border);
     void fillHole_(int g, const std::vector<std::pair<int, int>>& border);
+    int nextOnBorder_(int last, int start, int previous, size_t loopSize, bool& closed) const;
 
-    std::list<DelaunayTriangulateTri> triangles_;
+    std::vector<DelaunayTriangulateTri> triangles_;
+    // One per triangle, side by side so that the search for the circles
+    // holding a point reads one small array.
+    std::vector<CircleBox> boxes_;
+    size_t removed_ = 0;
+    // Scratch of one insertion, kept to spare allocations.
+    std::vector<size_t> holeSlots_;
+    std::vector<int64_t> holeEdges_;
+    std::vector<std::pair<int, int>> holeBorder_;
+    std::vector<std::pair<int, int>> borderLinks_;
+    std::vector<int> borderLoop_;
+    std::vector<int> visitedMark_;
+    int visitStamp_ = 0;
 };

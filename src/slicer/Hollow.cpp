@@ -104,8 +104,10 @@ void Hollow::setWallProfile(float precision, float thickness)
 void Hollow::run(const SlicerElement& element, Job* job, bool openBottom)
 {
     result.clear();
-    for (Sweep& sweep : sweeps_)
+    for (Sweep& sweep : sweeps_) {
         sweep.triangles.clear();
+        sweep.pieces.clear();
+    }
     meetingLevel_ = -1;
     job_ = job;
     openBottom_ = openBottom;
@@ -130,6 +132,8 @@ void Hollow::run(const SlicerElement& element, Job* job, bool openBottom)
     QFuture<void> down = QtConcurrent::run([this, element] { runSweep_(1, element); });
     down.waitForFinished();
     up.waitForFinished();
+    joinPieces_(0);
+    joinPieces_(1);
     if (cancelled_())
         return;
     std::vector<QVector3D> seam;
@@ -167,7 +171,35 @@ void Hollow::stitchMeeting_(std::vector<QVector3D>& out)
     const Sweep& down = sweeps_[1];
     const HollowLayer& below = *up.window[size_t(up.middle)];
     const HollowLayer& above = *down.window[size_t(down.middle)];
-    stitch_(0, below.innerContours, below.z, above.innerContours, above.z, out);
+    stitch_(0, *up.prepro, *up.triangulate, below.innerContours, below.z, above.innerContours, above.z, out);
+}
+
+// The wall is stitched on the sweep's lane while the sweep goes on, into a
+// piece of its own: where it lies in the sweep's triangles does not depend
+// on when it is done.
+void Hollow::stitchOnLane_(int s, std::vector<Path> previous, float previousZ, std::vector<Path> current,
+                           float currentZ)
+{
+    Sweep& sweep = sweeps_[s];
+    sweep.pieces.emplace_back();
+    std::vector<QVector3D>* piece = &sweep.pieces.back();
+    sweep.lane.post([&sweep, s, previous = std::move(previous), previousZ, current = std::move(current), currentZ,
+                     piece] {
+        stitch_(s, *sweep.prepro, *sweep.triangulate, previous, previousZ, current, currentZ, *piece);
+    });
+}
+
+void Hollow::joinPieces_(int s)
+{
+    Sweep& sweep = sweeps_[s];
+    sweep.lane.finish();
+    size_t count = 0;
+    for (const std::vector<QVector3D>& piece : sweep.pieces)
+        count += piece.size();
+    sweep.triangles.reserve(count);
+    for (const std::vector<QVector3D>& piece : sweep.pieces)
+        sweep.triangles.insert(sweep.triangles.end(), piece.begin(), piece.end());
+    sweep.pieces.clear();
 }
 
 void Hollow::buildLevels_(float zmin, float zmax)
@@ -362,7 +394,7 @@ void Hollow::processMiddle_(int s)
         // closed there by a flat cap, the rebuilt floor lying just below.
         if (openStart)
             previous.clear();
-        stitch_(s, previous, p.z, inner, m.z, sweep.triangles);
+        stitchOnLane_(s, std::move(previous), p.z, inner, m.z);
         for (int c : sweep.groupLists[size_t(n_)]) {
             m.done[size_t(c)] = true;
             for (int k = firstInner; k < int(m.innerContours.size()); ++k)
@@ -429,31 +461,87 @@ void Hollow::collectGroup_(int s, int contour)
     }
 }
 
-void Hollow::erodeGroup_(int s, std::vector<Path>& out) const
+ClipperLib::Paths Hollow::groupPaths_(int s, int k) const
 {
     const Sweep& sweep = sweeps_[s];
-    auto listed = [&](int k) {
-        std::vector<Path> paths;
-        const HollowLayer& layer = *sweep.window[size_t(k)];
-        for (int c : sweep.groupLists[size_t(k)])
-            paths.push_back(layer.contours[size_t(c)]);
-        return toClipper(paths);
+    std::vector<Path> paths;
+    const HollowLayer& layer = *sweep.window[size_t(k)];
+    for (int c : sweep.groupLists[size_t(k)])
+        paths.push_back(layer.contours[size_t(c)]);
+    return toClipper(paths);
+}
+
+namespace {
+
+ClipperLib::Paths eroded(const ClipperLib::Paths& paths, float width)
+{
+    ClipperLib::ClipperOffset offsetter(2.0, 0.25);
+    offsetter.AddPaths(paths, ClipperLib::jtSquare, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths out;
+    offsetter.Execute(out, -double(width) * Hollow::scale);
+    return out;
+}
+
+} // namespace
+
+// The erosions of the group's levels that no earlier middle made, made side
+// by side; each is kept by its level, so the order they finish in does not
+// matter. The middle's own comes first: where the group is too thin to hold
+// a cavity it is empty, and the others are not needed.
+void Hollow::makeErosions_(int s)
+{
+    Sweep& sweep = sweeps_[s];
+    HollowLayer& middle = *sweep.window[size_t(n_)];
+    const std::vector<int>& middleGroup = sweep.groupLists[size_t(n_)];
+    const float thickness = profile_[size_t(n_)];
+    const ClipperLib::Paths* own = middle.erosionOf(middleGroup, thickness);
+    if (!own) {
+        middle.erosions.push_back({thickness, middleGroup, eroded(groupPaths_(s, n_), thickness)});
+        own = &middle.erosions.back().paths;
+    }
+    if (own->empty())
+        return;
+    struct Missing
+    {
+        int k;
+        float width;
+        ClipperLib::Paths paths;
     };
-    auto offset = [&](int k) {
-        ClipperLib::ClipperOffset offsetter(2.0, 0.25);
-        offsetter.AddPaths(listed(k), ClipperLib::jtSquare, ClipperLib::etClosedPolygon);
-        ClipperLib::Paths eroded;
-        offsetter.Execute(eroded, -double(profile_[size_t(k)]) * scale);
-        return eroded;
+    std::vector<Missing> missing;
+    for (int k = 1; k < 2 * n_; ++k) {
+        const float width = profile_[size_t(k)];
+        if (!sweep.window[size_t(k)]->erosionOf(sweep.groupLists[size_t(k)], width))
+            missing.push_back({k, width, groupPaths_(s, k)});
+    }
+    // Tasks of their own rather than a blocking map: a wait for a task that
+    // has not started runs it on the waiting thread, so a sweep that holds
+    // the pool's only thread still gets its erosions made.
+    std::vector<QFuture<void>> eroding;
+    for (Missing& m : missing)
+        eroding.push_back(QtConcurrent::run([&m] { m.paths = eroded(m.paths, m.width); }));
+    for (QFuture<void>& erosion : eroding)
+        erosion.waitForFinished();
+    for (Missing& m : missing)
+        sweep.window[size_t(m.k)]->erosions.push_back({m.width, sweep.groupLists[size_t(m.k)], std::move(m.paths)});
+}
+
+void Hollow::erodeGroup_(int s, std::vector<Path>& out)
+{
+    makeErosions_(s);
+    const Sweep& sweep = sweeps_[s];
+    auto offset = [&](int k) -> const ClipperLib::Paths& {
+        return *sweep.window[size_t(k)]->erosionOf(sweep.groupLists[size_t(k)], profile_[size_t(k)]);
     };
     ClipperLib::Paths subject = offset(n_);
     for (int k = 0; k <= 2 * n_ && !subject.empty(); ++k) {
         if (k == n_)
             continue;
-        const ClipperLib::Paths clip = (k == 0 || k == 2 * n_) ? listed(k) : offset(k);
         ClipperLib::Clipper clipper;
         clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-        clipper.AddPaths(clip, ClipperLib::ptClip, true);
+        if (k == 0 || k == 2 * n_)
+            clipper.AddPaths(groupPaths_(s, k), ClipperLib::ptClip, true);
+        else
+            clipper.AddPaths(offset(k), ClipperLib::ptClip, true);
         ClipperLib::Paths next;
         clipper.Execute(ClipperLib::ctIntersection, next, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
         subject.swap(next);
@@ -493,15 +581,19 @@ void Hollow::capUntaken_(int s, const HollowLayer& previous)
             ends.push_back(previous.innerContours[k]);
     if (ends.empty())
         return;
-    sweep.triangulate->triangulatePaths(ends, true);
-    std::vector<QVector2D> corners;
-    sweep.triangulate->getTriPnts(TriangulateTri::Solid, corners);
+    sweep.pieces.emplace_back();
+    std::vector<QVector3D>* cap = &sweep.pieces.back();
     const float z = previous.z;
-    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
-        const QVector3D a(corners[i], z), b(corners[i + 1], z), c(corners[i + 2], z);
-        if (s == 0)
-            sweep.triangles.insert(sweep.triangles.end(), {c, b, a});
-        else
-            sweep.triangles.insert(sweep.triangles.end(), {a, b, c});
-    }
+    sweep.lane.post([&sweep, s, ends = std::move(ends), z, cap] {
+        sweep.triangulate->triangulatePaths(ends, true);
+        std::vector<QVector2D> corners;
+        sweep.triangulate->getTriPnts(TriangulateTri::Solid, corners);
+        for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+            const QVector3D a(corners[i], z), b(corners[i + 1], z), c(corners[i + 2], z);
+            if (s == 0)
+                cap->insert(cap->end(), {c, b, a});
+            else
+                cap->insert(cap->end(), {a, b, c});
+        }
+    });
 }

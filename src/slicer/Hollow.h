@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "jobs/SerialTaskLane.h"
 #include "slicer/HollowLayer.h"
 #include "slicer/SlicerElement.h"
 
@@ -78,8 +79,13 @@ private:
         // Only the climbing sweep: its first middle is still to come.
         bool firstStep = false;
         QMutex mutex;
-        // This sweep's triangles, in the order it made them.
+        // This sweep's triangles, in the order it made them: pieces, each a
+        // wall or a cap, joined once the walls stitched in the pool are done.
         std::vector<QVector3D> triangles;
+        std::deque<std::vector<QVector3D>> pieces;
+        // Stitches and caps, in the order the sweep makes them: they share
+        // the sweep's triangulator.
+        SerialTaskLane lane;
         std::vector<std::vector<int>> groupLists;
         std::vector<bool> taken;
         std::unique_ptr<PolygonOffsetter> offsetter;
@@ -100,12 +106,18 @@ private:
     bool continueSweep_(int s);
     void planMeeting_();
     void stitchMeeting_(std::vector<QVector3D>& out);
-    void stitch_(int s, const std::vector<Path>& previous, float previousZ, const std::vector<Path>& current,
-                 float currentZ, std::vector<QVector3D>& out);
+    static void stitch_(int s, TwoLayerSegsPrepro& prepro, Triangulate& tri, const std::vector<Path>& previous,
+                        float previousZ, const std::vector<Path>& current, float currentZ,
+                        std::vector<QVector3D>& out);
+    void stitchOnLane_(int s, std::vector<Path> previous, float previousZ, std::vector<Path> current,
+                       float currentZ);
+    void joinPieces_(int s);
     void processMiddle_(int s);
     bool continues_(int s, int contour) const;
     void collectGroup_(int s, int contour);
-    void erodeGroup_(int s, std::vector<Path>& out) const;
+    ClipperLib::Paths groupPaths_(int s, int k) const;
+    void makeErosions_(int s);
+    void erodeGroup_(int s, std::vector<Path>& out);
     void previousInner_(int s, std::vector<Path>& out);
     void capUntaken_(int s, const HollowLayer& previous);
     bool cancelled_() const;

@@ -2,6 +2,8 @@
 
 #include <QVector2D>
 
+#include <polyclipping/clipper.hpp>
+
 #include <vector>
 
 // One section level held in a hollowing sweep's window: its contours, how
@@ -25,6 +27,27 @@ struct HollowLayer
     std::vector<bool> done;
     std::vector<Path> innerContours;
     std::vector<std::vector<int>> innerIndex;
+
+    // A group of this level's contours eroded by a width, kept because the
+    // level is eroded by the same widths again as it passes through the
+    // window: once below the middle and once above it.
+    struct Erosion
+    {
+        float width;
+        std::vector<int> contours;
+        ClipperLib::Paths paths;
+    };
+    std::vector<Erosion> erosions;
+
+    // The erosion made before of these contours by this width; null when
+    // there is none.
+    const ClipperLib::Paths* erosionOf(const std::vector<int>& group, float width) const
+    {
+        for (const Erosion& e : erosions)
+            if (e.width == width && e.contours == group)
+                return &e.paths;
+        return nullptr;
+    }
 
     // Root of a contour's group, compressing the path on the way.
     int findGroup(int i)

@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "geometry/PointKeyTable.h"
+
 namespace {
 
 using Triangle = std::array<int, 3>;
@@ -94,11 +96,11 @@ public:
     // One round of splits; false when no corner lay inside another edge.
     bool splitPass()
     {
-        std::unordered_map<uint64_t, int> uses;
-        for (const Triangle& t : triangles_)
-            for (int k = 0; k < 3; ++k)
-                ++uses[edgeKey(t[size_t(k)], t[size_t((k + 1) % 3)])];
-        auto border = [&](int a, int b) { return uses[edgeKey(a, b)] == 1; };
+        const PointKeyTable<int>& uses = countEdgeUses_();
+        auto border = [&](int a, int b) {
+            const int* count = uses.find(edgeKey(a, b));
+            return count && *count == 1;
+        };
         LevelBuckets buckets;
         std::unordered_set<int> added;
         for (const Triangle& t : triangles_)
@@ -178,15 +180,16 @@ public:
     // filled after.
     bool dropTangles(bool widen)
     {
-        std::unordered_map<uint64_t, int> uses, sameWay;
+        const PointKeyTable<int>& uses = countEdgeUses_();
+        PointKeyTable<int>& sameWay = sameWayUses_;
+        sameWay.clear();
         for (const Triangle& t : triangles_)
             for (int k = 0; k < 3; ++k) {
                 const int a = t[size_t(k)], b = t[size_t((k + 1) % 3)];
-                ++uses[edgeKey(a, b)];
-                ++sameWay[(uint64_t(uint32_t(a)) << 32) | uint32_t(b)];
+                ++*sameWay.emplace((uint64_t(uint32_t(a)) << 32) | uint32_t(b), 0).first;
             }
         const auto tangledEdge = [&](int a, int b) {
-            return uses[edgeKey(a, b)] > 2 || sameWay[(uint64_t(uint32_t(a)) << 32) | uint32_t(b)] > 1;
+            return *uses.find(edgeKey(a, b)) > 2 || *sameWay.find((uint64_t(uint32_t(a)) << 32) | uint32_t(b)) > 1;
         };
         std::unordered_set<int> corners;
         for (const Triangle& t : triangles_)
@@ -220,12 +223,13 @@ public:
                 i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
             return i;
         };
-        std::unordered_map<uint64_t, int> firstOnEdge;
+        PointKeyTable<int>& firstOnEdge = firstOnEdge_;
+        firstOnEdge.clear();
         for (size_t i = 0; i < triangles_.size(); ++i)
             for (int k = 0; k < 3; ++k) {
                 const auto found = firstOnEdge.emplace(edgeKey(triangles_[i][size_t(k)], triangles_[i][size_t((k + 1) % 3)]), int(i));
                 if (!found.second)
-                    parent[size_t(root(int(i)))] = root(found.first->second);
+                    parent[size_t(root(int(i)))] = root(*found.first);
             }
         std::unordered_map<int, double> volume;
         for (size_t i = 0; i < triangles_.size(); ++i) {
@@ -246,16 +250,13 @@ public:
     // triangles around it.
     bool fillHoles()
     {
-        std::unordered_map<uint64_t, int> uses;
-        for (const Triangle& t : triangles_)
-            for (int k = 0; k < 3; ++k)
-                ++uses[edgeKey(t[size_t(k)], t[size_t((k + 1) % 3)])];
+        const PointKeyTable<int>& uses = countEdgeUses_();
         // Fill direction: against the open edge of its triangle.
         std::map<int, std::vector<int>> next;
         for (const Triangle& t : triangles_)
             for (int k = 0; k < 3; ++k) {
                 const int a = t[size_t(k)], b = t[size_t((k + 1) % 3)];
-                if (uses[edgeKey(a, b)] == 1)
+                if (*uses.find(edgeKey(a, b)) == 1)
                     next[b].push_back(a);
             }
         bool any = false;
@@ -294,6 +295,16 @@ public:
     }
 
 private:
+    // How many triangles have each edge, either way round.
+    const PointKeyTable<int>& countEdgeUses_()
+    {
+        edgeUses_.clear();
+        for (const Triangle& t : triangles_)
+            for (int k = 0; k < 3; ++k)
+                ++*edgeUses_.emplace(edgeKey(t[size_t(k)], t[size_t((k + 1) % 3)]), 0).first;
+        return edgeUses_;
+    }
+
     static CornerKey sortedKey_(Triangle t)
     {
         std::sort(t.begin(), t.end());
@@ -386,6 +397,10 @@ private:
 
     std::vector<QVector3D> vertices_;
     std::vector<Triangle> triangles_;
+    // Tables of the passes, kept so that their memory serves the next one.
+    PointKeyTable<int> edgeUses_;
+    PointKeyTable<int> sameWayUses_;
+    PointKeyTable<int> firstOnEdge_;
 };
 
 } // namespace

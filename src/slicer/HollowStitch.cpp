@@ -7,10 +7,10 @@
 #include "slicer/SlicerLog.h"
 
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/DiagnosticLines.h"
 #include "core/printerHelper.h"
+#include "geometry/PointKeyTable.h"
 #include "geometry/Triangulate.h"
 #include "geometry/TwoLayerSegsPrepro.h"
 
@@ -81,12 +81,12 @@ public:
         const End k0{k, 0}, k1{k, 1};
         if (passes_(k0, o) && passes_(o, k1)) {
             emit_(k0, o, k1);
-            ++uses_[useKey_(k0, o)];
-            ++uses_[useKey_(o, k1)];
+            use_(useKey_(k0, o));
+            use_(useKey_(o, k1));
         } else if (passes_(k1, o) && passes_(o, k0)) {
             emit_(k1, o, k0);
-            ++uses_[useKey_(k1, o)];
-            ++uses_[useKey_(o, k0)];
+            use_(useKey_(k1, o));
+            use_(useKey_(o, k0));
         }
     }
 
@@ -103,17 +103,18 @@ private:
             return halfEdge_(b, a);
         return halfEdge_(a, b);
     }
+    void use_(uint64_t key) { ++*uses_.emplace(key, 0).first; }
     void open_(const End& a, const End& b)
     {
-        openEdges_.insert(halfEdge_(a, b));
-        ++uses_[useKey_(a, b)];
+        openEdges_.emplace(halfEdge_(a, b), true);
+        use_(useKey_(a, b));
     }
     bool passes_(const End& a, const End& b) const
     {
-        if (!openEdges_.count(halfEdge_(a, b)))
+        if (!openEdges_.find(halfEdge_(a, b)))
             return false;
-        const auto it = uses_.find(useKey_(a, b));
-        return it != uses_.end() && it->second == 1;
+        const int* uses = uses_.find(useKey_(a, b));
+        return uses && *uses == 1;
     }
     void emit_(const End& x, const End& y, const End& z)
     {
@@ -135,8 +136,8 @@ private:
     const TwoLayerSegsPrepro& prepro_;
     int sweep_;
     float z_[2];
-    std::unordered_set<uint64_t> openEdges_;
-    std::unordered_map<uint64_t, int> uses_;
+    PointKeyTable<bool> openEdges_;
+    PointKeyTable<int> uses_;
 };
 
 float squaredPlaneDistance(const TwoLayerSegsPreproPnt& a, const TwoLayerSegsPreproPnt& b)
@@ -151,20 +152,18 @@ void Hollow::triangulateTwoLayerPaths_(const SlicerElement& element, int s, cons
                                        float previousZ, const std::vector<Path>& current, float currentZ)
 {
     Q_UNUSED(element)
-    stitch_(s, previous, previousZ, current, currentZ, result);
+    Sweep& sweep = sweeps_[s];
+    stitch_(s, *sweep.prepro, *sweep.triangulate, previous, previousZ, current, currentZ, result);
 }
 
-void Hollow::stitch_(int s, const std::vector<Path>& previous, float previousZ, const std::vector<Path>& current,
-                     float currentZ, std::vector<QVector3D>& out)
+void Hollow::stitch_(int s, TwoLayerSegsPrepro& prepro, Triangulate& tri, const std::vector<Path>& previous,
+                     float previousZ, const std::vector<Path>& current, float currentZ, std::vector<QVector3D>& out)
 {
-    Sweep& sweep = sweeps_[s];
-    TwoLayerSegsPrepro& prepro = *sweep.prepro;
     prepro.clear();
     prepro.run(previous, current);
     if (prepro.points.size() < 2)
         return;
 
-    Triangulate& tri = *sweep.triangulate;
     tri.clear();
     for (size_t i = 0; i < prepro.points.size(); ++i)
         tri.delaunay->addPnt(Vec2i(prepro.points[i]->x, prepro.points[i]->y));
