@@ -1,6 +1,6 @@
 #include "app/CmdRecord.h"
 
-#include "app/CmdOptionParser.h"
+#include "console/CmdOptionParser.h"
 #include "settings/FileDialogPort.h"
 
 #include <QDebug>

@@ -8,8 +8,6 @@
 
 #include <vector>
 
-#include "app/CollisionDetectModel.h"
-#include "app/DialogManage.h"
 #include "app/UpdateDialogPort.h"
 #include "core/DiagnosticLines.h"
 #include "core/ModelSet.h"
@@ -18,6 +16,8 @@
 #include "settings/ConfigSet.h"
 #include "settings/PluginCatalogPort.h"
 #include "tools/ToolsProxy.h"
+#include "ui/CollisionDetectModel.h"
+#include "ui/DialogManage.h"
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
 #include "view/MeasurePainter.h"
@@ -181,7 +181,7 @@ IconContainerManage* IconContainerManage::getInstance()
     return instance;
 }
 
-IconContainerManage::IconContainerManage(QObject* parent) : QObject(parent)
+IconContainerManage::IconContainerManage(QObject* parent) : CommandContainerPort(parent)
 {
     buildContainers_();
     buildActions_();

@@ -2,12 +2,12 @@
 
 #include <QStringList>
 
-#include "app/SymmetricalSupportModel.h"
 #include "autosupport/AddSupportCtx.h"
 #include "autosupport/SymmetrySupportJob.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
+#include "ui/SymmetricalSupportModel.h"
 #include "view/render/SymmetryPreviewData.h"
 
 SymmetrySupportOp::SymmetrySupportOp() : ToolsBase(QStringLiteral("symmetrySupport"))

@@ -1,7 +1,6 @@
 #include "autosupport/zqAddSupport.h"
 #include "support/UnsupportedPoints.h"
 
-#include "app/SuspendDetectModel.h"
 #include "autosupport/AddSupportCtx.h"
 #include "autosupport/DetermineSupPnt.h"
 #include "autosupport/MainSupTreeData.h"
@@ -13,7 +12,6 @@
 #include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
 #include "geometry/QuadTreeBase.h"
-#include "tools/GuiThreadBake.h"
 #include "jobs/Job.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/AutoSupportPort.h"
@@ -22,6 +20,8 @@
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
+#include "tools/GuiThreadBake.h"
+#include "ui/SuspendDetectModel.h"
 #include "view/render/ModelHintData.h"
 
 #include <QMutexLocker>

@@ -1,10 +1,10 @@
 // The console's settings commands.
 #include "console/CmdLineParse.h"
 
-#include "app/GlobalPara.h"
 #include "settings/ConfigSet.h"
 #include "settings/Configuration.h"
 #include "settings/CurrentMachinePara.h"
+#include "settings/GlobalParaPort.h"
 #include "settings/MachineListModel.h"
 #include "support/SupportPara.h"
 
@@ -149,7 +149,7 @@ void CmdLineParse::setGlobalCfg_(const QString& value)
         ++written;
     }
     if (written > 0) {
-        GlobalPara::getInstance()->updateUI();
+        GlobalParaPort::instance()->updateUI();
         return;
     }
     qDebug() << "      global parameter key:";

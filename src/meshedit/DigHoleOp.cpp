@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/DialogManage.h"
-#include "app/IconContainerManage.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ScreenPicking.h"
@@ -16,6 +14,8 @@
 #include "meshedit/DigHoleJob.h"
 #include "settings/CommandRecorderPort.h"
 #include "tools/OperationHelpers.h"
+#include "ui/CommandContainerPort.h"
+#include "ui/DialogManage.h"
 #include "view/WindowOpPara.h"
 
 namespace {
@@ -52,7 +52,7 @@ DigHoleOp::DigHoleOp() : MeshEditOperation(QStringLiteral("digHole"))
 {
     connect(WindowOpPara::getInstance(), &ViewStatePort::supportModeSwitch_Sig, this,
             &DigHoleOp::supportModeSwitchSlot);
-    connect(IconContainerManage::getInstance(), &IconContainerManage::doOperation_Notify, this,
+    connect(CommandContainerPort::instance(), &CommandContainerPort::doOperation_Notify, this,
             &DigHoleOp::doOperationSlot);
 }
 

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "app/RepairInfoModel.h"
 #include "core/ViewStatePort.h"
 #include "geometry/ModelStruct.h"
 #include "meshedit/ModelRepairJob.h"
+#include "ui/RepairInfoModel.h"
 #include "view/render/BadEdgeShow.h"
-#include "view/WindowOpPara.h"
 #include "view/render/BadTriShow.h"
+#include "view/WindowOpPara.h"
 
 ModelRepairOp* ModelRepairOp::getInstance()
 {

@@ -1,8 +1,8 @@
 #include "net/NetSendVersionIIControl.h"
 
-#include "app/MyMessageDialog.h"
 #include "net/NetSendClientModelItem.h"
 #include "net/NetSendNetworkScope.h"
+#include "ui/MyMessageDialog.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -3,11 +3,11 @@
 // and the check, and starting the print.
 #include "net/NetSendVersionIIControl.h"
 
-#include "app/MyMessageDialog.h"
 #include "formats/SliceFileFormat.h"
 #include "io/MeshLoaderBase.h"
 #include "io/MeshLoaderProxy.h"
 #include "net/NetSendClientModelItem.h"
+#include "ui/MyMessageDialog.h"
 
 #include <QDebug>
 #include <QDir>

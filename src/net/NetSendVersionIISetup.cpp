@@ -1,13 +1,13 @@
 #include "net/NetSendVersionIISetup.h"
 
-#include "app/GlobalPara.h"
 #include "io/MyFileDialog.h"
 #include "net/NetFileModel.h"
-#include "net/NetSendVersionIIControl.h"
 #include "net/NetSending.h"
 #include "net/NetSendingProtocol.h"
+#include "net/NetSendVersionIIControl.h"
 #include "net/SmabaSharedFolder.h"
 #include "settings/CurrentMachinePara.h"
+#include "settings/GlobalParaPort.h"
 #include "settings/VendorListModel.h"
 #include "view/WindowOpPara.h"
 
@@ -52,8 +52,8 @@ void sendToVersionIPrinter(const QString& fileName, NetSendVersionIClient::ptr c
 void setupNetSendVersionII(QObject* station)
 {
     NetSendVersionIIControl::ptr control = NetSendVersionIIControl::getInstance();
-    control->checkFileFlagGetter = [] { return GlobalPara::getInstance()->getNetSendCheckFileFlag(); };
-    control->retryCountGetter = [] { return GlobalPara::getInstance()->getNetSendTimeoutCount(); };
+    control->checkFileFlagGetter = [] { return GlobalParaPort::instance()->getNetSendCheckFileFlag(); };
+    control->retryCountGetter = [] { return GlobalParaPort::instance()->getNetSendTimeoutCount(); };
     control->imageUrlForName = [](const QString& name) {
         return VendorListModel::getInstance()->machineImageUrl(name);
     };

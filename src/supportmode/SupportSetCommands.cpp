@@ -1,8 +1,7 @@
 // Commands that change many supports or the whole support mode at once.
-#include "supportmode/SupportSet.h"
 #include "support/UnsupportedPoints.h"
+#include "supportmode/SupportSet.h"
 
-#include "app/SuspendDetectModel.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
@@ -15,13 +14,14 @@
 #include "support/SupportPartType.h"
 #include "tools/SwitchToSupModeOp.h"
 #include "tools/ToolsProxy.h"
+#include "ui/SuspendDetectModel.h"
 #include "view/AreaSelectData.h"
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
-#include "view/WindowOpPara.h"
 #include "view/render/AreaSelectPnts.h"
 #include "view/render/ModelHintData.h"
 #include "view/render/MoveGizmoShow.h"
+#include "view/WindowOpPara.h"
 
 #include <QMutexLocker>
 #include <QThread>

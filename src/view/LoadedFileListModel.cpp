@@ -2,6 +2,7 @@
 #include "view/QmlSignalProxy.h"
 #include "view/CurrentModelPara.h"
 
+#include "core/DebugLineList.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
@@ -12,11 +13,10 @@
 #include "slicer/SlicerJob.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
+#include "support/UnsupportedPoints.h"
 #include "tools/OperationHelpers.h"
 #include "tools/ToolsProxy.h"
-#include "core/DebugLineList.h"
-#include "support/UnsupportedPoints.h"
-#include "view/CommandContainerPort.h"
+#include "ui/CommandContainerPort.h"
 #include "view/WindowOpPara.h"
 
 #include <QCoreApplication>

@@ -1,18 +1,18 @@
-#include "app/CollisionDetectModel.h"
-#include "app/DialogManage.h"
+#include "../settings/support/SettingsFixture.h"
 #include "app/IconContainerManage.h"
-#include "app/UpdateDialogPort.h"
 #include "app/support/ShellScene.h"
+#include "app/UpdateDialogPort.h"
 #include "io/MyFileDialog.h"
 #include "settings/ConfigSet.h"
 #include "settings/PluginCatalogPort.h"
 #include "tools/ToolsProxy.h"
+#include "ui/CollisionDetectModel.h"
+#include "ui/DialogManage.h"
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
 #include "view/MeasurePainter.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
-#include "../settings/support/SettingsFixture.h"
 
 #include <QDesktopServices>
 #include <QDir>

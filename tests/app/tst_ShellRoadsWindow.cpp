@@ -8,11 +8,10 @@
 
 #include <functional>
 
-#include "common/MeshCorners.h"
-#include "app/DialogManage.h"
 #include "app/GlobalPara.h"
 #include "app/IconContainerManage.h"
 #include "app/MultiProfileModel.h"
+#include "common/MeshCorners.h"
 #include "common/ProgramUnderTest.h"
 #include "core/DebugLineList.h"
 #include "core/Model.h"
@@ -21,6 +20,7 @@
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MaskSettingListModel.h"
+#include "ui/DialogManage.h"
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"

@@ -2,7 +2,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/MyMessageDialog.h"
 #include "io/CADFormatMesh.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/ObjMesh.h"
@@ -12,6 +11,7 @@
 #include "jobs/JobSequence.h"
 #include "picture/PreviewPaiter.h"
 #include "slicer/LonelyIsland.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 #include <QFile>

@@ -1,15 +1,15 @@
 #include <QMutexLocker>
 #include <QTest>
 
-#include "app/RepairInfoModel.h"
-#include "core/Model.h"
 #include "common/PatientWaits.h"
+#include "core/Model.h"
 #include "geometry/ModelStruct.h"
 #include "jobs/JobSequence.h"
 #include "meshedit/ModelRepairOp.h"
 #include "meshedit/RepairFindings.h"
 #include "meshedit/support/EditScene.h"
 #include "tools/ToolsProxy.h"
+#include "ui/RepairInfoModel.h"
 #include "view/render/BadEdgeShow.h"
 
 using editscene::TriangleList;

@@ -6,7 +6,6 @@
 
 #include <atomic>
 
-#include "app/DialogManage.h"
 #include "common/AsciiStl.h"
 #include "common/DrilledModels.h"
 #include "common/ProgramUnderTest.h"
@@ -18,6 +17,7 @@
 #include "support/MeshGenerators.h"
 #include "tools/DigEmptyOp.h"
 #include "tools/ToolsProxy.h"
+#include "ui/DialogManage.h"
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 

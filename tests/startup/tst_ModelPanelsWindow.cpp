@@ -9,11 +9,11 @@
 
 #include <cmath>
 
-#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "settings/CurrentMachinePara.h"
+#include "ui/MyMessageDialog.h"
 #include "view/CurrentModelPara.h"
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"

@@ -5,12 +5,12 @@
 
 #include <cmath>
 
-#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/LayerPreviewPort.h"
 #include "slicer/PrintSummary.h"
 #include "slicer/SlicerJob.h"
+#include "ui/MyMessageDialog.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 

@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "io/MyFileDialog.h"
 #include "settings/ConfigSet.h"
@@ -24,6 +23,7 @@
 #include "settings/VendorListModel.h"
 #include "slicer/SliceResult.h"
 #include "slicer/SlicerJob.h"
+#include "ui/MyMessageDialog.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 

@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include "app/CrashDialog.h"
-#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -19,6 +18,7 @@
 #include "slicer/SlicerJob.h"
 #include "startup/ProgramStart.h"
 #include "tools/ToolsProxy.h"
+#include "ui/MyMessageDialog.h"
 #include "view/CurrentModelPara.h"
 #include "view/WindowOpPara.h"
 

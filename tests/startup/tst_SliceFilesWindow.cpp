@@ -9,7 +9,6 @@
 
 #include <cmath>
 
-#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -17,6 +16,7 @@
 #include "platform/FileManagerReveal.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/SlicerJob.h"
+#include "ui/MyMessageDialog.h"
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"

@@ -2,11 +2,11 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/DialogManage.h"
 #include "app/RecentFileListModel.h"
 #include "common/ProgramUnderTest.h"
 #include "core/ModelSet.h"
 #include "platform/PcInfo.h"
+#include "ui/DialogManage.h"
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 

@@ -4,9 +4,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "core/ModelSet.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 // Work on the plate as a user leaves it: closing the window or starting a

@@ -4,11 +4,11 @@
 #include <QTest>
 #include <QThread>
 
-#include "app/MyMessageDialog.h"
+#include "common/BinaryStl.h"
 #include "common/ProgramUnderTest.h"
 #include "core/ModelSet.h"
 #include "support/MeshGenerators.h"
-#include "common/BinaryStl.h"
+#include "ui/MyMessageDialog.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 

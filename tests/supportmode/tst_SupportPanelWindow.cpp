@@ -5,8 +5,6 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/SuspendDetectModel.h"
-#include "app/SymmetricalSupportModel.h"
 #include "autosupport/SymmetrySupportOp.h"
 #include "common/BinaryStl.h"
 #include "common/ProgramUnderTest.h"
@@ -23,6 +21,8 @@
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 #include "supportmode/SupportSet.h"
+#include "ui/SuspendDetectModel.h"
+#include "ui/SymmetricalSupportModel.h"
 #include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 

@@ -1,13 +1,13 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "app/MyMessageDialog.h"
 #include "core/Model.h"
-#include "tools/RotateOp.h"
-#include "tools/ToolsProxy.h"
-#include "tools/support/Scene.h"
 #include "support/SupportGroup.h"
 #include "supportmode/SupportSet.h"
+#include "tools/RotateOp.h"
+#include "tools/support/Scene.h"
+#include "tools/ToolsProxy.h"
+#include "ui/MyMessageDialog.h"
 #include "view/CurrentModelPara.h"
 #include "view/WindowOpPara.h"
 

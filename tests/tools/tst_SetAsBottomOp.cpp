@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "app/DialogManage.h"
 #include "core/Model.h"
 #include "tools/SetAsBottomOp.h"
-#include "tools/ToolsProxy.h"
 #include "tools/support/Scene.h"
+#include "tools/ToolsProxy.h"
+#include "ui/DialogManage.h"
 #include "view/CurrentModelPara.h"
 
 namespace {

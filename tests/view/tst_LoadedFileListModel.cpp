@@ -1,4 +1,4 @@
-#include "app/MyMessageDialog.h"
+#include "../settings/support/SettingsFixture.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
@@ -7,12 +7,12 @@
 #include "support/SupportPart.h"
 #include "supportmode/SupportSet.h"
 #include "tools/ToolsProxy.h"
+#include "ui/MyMessageDialog.h"
 #include "view/LoadedFileListModel.h"
-#include "view/WindowOpPara.h"
 #include "view/render/RenderInputs.h"
 #include "view/render/RenderViewState.h"
 #include "view/support/ViewScene.h"
-#include "../settings/support/SettingsFixture.h"
+#include "view/WindowOpPara.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
-#include "app/SymmetricalSupportModel.h"
+#include "ui/SymmetricalSupportModel.h"
 
 #include <algorithm>
 
-#include "app/DialogManage.h"
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
+#include "ui/DialogManage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/SuspendDetectModel.h"
+#include "ui/SuspendDetectModel.h"
 
 SuspendDetectModel* SuspendDetectModel::getInstance()
 {

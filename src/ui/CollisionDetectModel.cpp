@@ -1,4 +1,4 @@
-#include "app/CollisionDetectModel.h"
+#include "ui/CollisionDetectModel.h"
 
 CollisionDetectModel* CollisionDetectModel::getInstance()
 {

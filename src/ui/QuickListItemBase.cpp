@@ -1,4 +1,4 @@
-#include "app/QuickListItemBase.h"
+#include "ui/QuickListItemBase.h"
 
 #include <QQmlEngine>
 

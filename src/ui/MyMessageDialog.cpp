@@ -1,4 +1,4 @@
-#include "app/MyMessageDialog.h"
+#include "ui/MyMessageDialog.h"
 
 #include <QMetaObject>
 

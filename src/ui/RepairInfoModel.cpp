@@ -1,6 +1,6 @@
-#include "app/RepairInfoModel.h"
+#include "ui/RepairInfoModel.h"
 
-#include "app/RepairFindingsPort.h"
+#include "ui/RepairFindingsPort.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "app/VenderMessage.h"
+#include "ui/VenderMessage.h"
 
-#include "app/MyMessageDialog.h"
+#include "ui/MyMessageDialog.h"
 
 bool VenderMessage::askPluginRepeat(Handler keep, Handler useNew, Handler close, void* userValue)
 {

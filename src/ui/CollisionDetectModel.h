@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ModelFlagListModel.h"
+#include "ui/ModelFlagListModel.h"
 
 // The scene's models, each with a flag saying whether the collision marking
 // of the dialog facade includes it. Rebuilt from the scene before a

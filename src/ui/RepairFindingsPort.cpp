@@ -1,4 +1,4 @@
-#include "app/RepairFindingsPort.h"
+#include "ui/RepairFindingsPort.h"
 
 #include "platform/PortSlot.h"
 

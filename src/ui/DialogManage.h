@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "app/DialogManageFlags.h"
+#include "ui/DialogManageFlags.h"
 
 // Open or closed state of the tool dialogs and side pages over the main
 // window, the cut tool's line and plane, the about text, and the apply

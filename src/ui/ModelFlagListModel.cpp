@@ -1,4 +1,4 @@
-#include "app/ModelFlagListModel.h"
+#include "ui/ModelFlagListModel.h"
 
 #include "core/Model.h"
 #include "core/ModelSet.h"

@@ -1,11 +1,10 @@
-#include "app/DialogManage.h"
+#include "ui/DialogManage.h"
 
 #include <QMutexLocker>
 #include <QVector3D>
 
 #include <vector>
 
-#include "app/CollisionDetectModel.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ScreenPicking.h"
@@ -15,6 +14,7 @@
 #include "settings/ConfigSet.h"
 #include "settings/MaskSettingListModel.h"
 #include "tools/ToolsProxy.h"
+#include "ui/CollisionDetectModel.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "view/CommandContainerPort.h"
+#include "ui/CommandContainerPort.h"
 
 #include "platform/PortSlot.h"
 

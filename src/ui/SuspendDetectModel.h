@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ModelFlagListModel.h"
+#include "ui/ModelFlagListModel.h"
 
 // The models that go through automatic supports, each with a flag saying
 // whether suspended-area detection treats it. The support preparation

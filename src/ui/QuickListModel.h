@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "app/QuickListItemBase.h"
-#include "app/QuickModelBase.h"
+#include "ui/QuickListItemBase.h"
+#include "ui/QuickModelBase.h"
 
 // A QML list of checkable, selectable items: check-all, selection by click,
 // Shift and Ctrl, search with a filter, sorting by a named role, and the
