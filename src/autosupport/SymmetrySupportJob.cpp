@@ -13,8 +13,8 @@
 #include "core/Model.h"
 #include "core/Vec2i.h"
 #include "geometry/ConvexHull2D.h"
+#include "scene/SymmetryPreviewData.h"
 #include "ui/SymmetricalSupportModel.h"
-#include "view/render/SymmetryPreviewData.h"
 
 namespace {
 

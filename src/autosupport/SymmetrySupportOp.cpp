@@ -7,8 +7,8 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
+#include "scene/SymmetryPreviewData.h"
 #include "ui/SymmetricalSupportModel.h"
-#include "view/render/SymmetryPreviewData.h"
 
 SymmetrySupportOp::SymmetrySupportOp() : ToolsBase(QStringLiteral("symmetrySupport"))
 {

@@ -13,6 +13,7 @@
 #include "core/ViewStatePort.h"
 #include "geometry/QuadTreeBase.h"
 #include "jobs/Job.h"
+#include "scene/ModelHintData.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/AutoSupportPort.h"
 #include "support/RaftBuilder.h"
@@ -22,7 +23,6 @@
 #include "support/SupportPartType.h"
 #include "tools/GuiThreadBake.h"
 #include "ui/SuspendDetectModel.h"
-#include "view/render/ModelHintData.h"
 
 #include <QMutexLocker>
 

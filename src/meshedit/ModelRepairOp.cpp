@@ -10,9 +10,9 @@
 #include "core/ViewStatePort.h"
 #include "geometry/ModelStruct.h"
 #include "meshedit/ModelRepairJob.h"
+#include "scene/BadEdgeShow.h"
+#include "scene/BadTriShow.h"
 #include "ui/RepairInfoModel.h"
-#include "view/render/BadEdgeShow.h"
-#include "view/render/BadTriShow.h"
 #include "view/WindowOpPara.h"
 
 ModelRepairOp* ModelRepairOp::getInstance()

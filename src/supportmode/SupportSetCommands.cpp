@@ -5,6 +5,8 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
+#include "scene/ModelHintData.h"
+#include "scene/MoveGizmoShow.h"
 #include "settings/CommandRecorderPort.h"
 #include "settings/MessagePort.h"
 #include "support/SupportEngine.h"
@@ -19,8 +21,6 @@
 #include "view/LoadedFileListModel.h"
 #include "view/QmlSignalProxy.h"
 #include "view/render/AreaSelectPnts.h"
-#include "view/render/ModelHintData.h"
-#include "view/render/MoveGizmoShow.h"
 #include "view/WindowOpPara.h"
 
 #include <QMutexLocker>

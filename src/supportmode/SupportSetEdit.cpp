@@ -3,19 +3,19 @@
 // supports are being supplemented.
 #include "supportmode/SupportSet.h"
 
+#include "core/DistanceQueries.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "core/DistanceQueries.h"
 #include "core/ScreenPicking.h"
 #include "core/ViewStatePort.h"
+#include "scene/ModelHintData.h"
+#include "scene/MoveGizmoShow.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "tools/AutoSupplementOp.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
-#include "view/render/ModelHintData.h"
-#include "view/render/MoveGizmoShow.h"
 
 #include <QDebug>
 #include <QMatrix4x4>

@@ -5,14 +5,14 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "scene/ModelHintData.h"
+#include "scene/MoveGizmoShow.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 #include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
-#include "view/render/ModelHintData.h"
-#include "view/render/MoveGizmoShow.h"
 
 #include <QMutexLocker>
 

@@ -2,11 +2,11 @@
 #include "supportmode/SupportSet.h"
 
 #include "core/Model.h"
+#include "scene/MoveGizmoShow.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "view/WindowOpPara.h"
-#include "view/render/MoveGizmoShow.h"
 
 #include <QMutexLocker>
 

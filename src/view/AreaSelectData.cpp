@@ -10,15 +10,15 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
+#include "scene/PickId.h"
 #include "tools/ToolsProxy.h"
 #include "view/LoadedFileListModel.h"
-#include "view/SupportPointsPort.h"
-#include "view/WindowOpPara.h"
 #include "view/render/AreaSelectPnts.h"
-#include "view/render/PickId.h"
 #include "view/render/RenderBase.h"
 #include "view/render/RenderProxy.h"
 #include "view/render/RenderViewState.h"
+#include "view/SupportPointsPort.h"
+#include "view/WindowOpPara.h"
 
 AreaSelectData* AreaSelectData::getInstance()
 {

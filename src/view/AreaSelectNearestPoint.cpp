@@ -14,13 +14,13 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/RenderFeatures.h"
-#include "view/SupportPointsPort.h"
-#include "view/WindowOpPara.h"
-#include "view/render/ModelHintData.h"
+#include "scene/ModelHintData.h"
+#include "scene/PickId.h"
 #include "view/render/ModelHintRender.h"
-#include "view/render/PickId.h"
 #include "view/render/RenderProxy.h"
 #include "view/render/RenderViewState.h"
+#include "view/SupportPointsPort.h"
+#include "view/WindowOpPara.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "core/ModelSet.h"
 #include "core/ThemePort.h"
 #include "core/UnProject.h"
+#include "scene/MoveGizmoShow.h"
 #include "settings/ConfigSet.h"
 #include "settings/GlobalParaPort.h"
 #include "tools/ToolsBase.h"
@@ -24,12 +25,11 @@
 #include "view/LoadedFileListModel.h"
 #include "view/MainWindowRenderer.h"
 #include "view/ModelMoveRuler.h"
-#include "view/QmlSignalProxy.h"
 #include "view/Mouse3DInput.h"
+#include "view/QmlSignalProxy.h"
+#include "view/render/CursorPickRequest.h"
 #include "view/SelectPainter.h"
 #include "view/WindowOpPara.h"
-#include "view/render/CursorPickRequest.h"
-#include "view/render/MoveGizmoShow.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "meshedit/ModelRepairOp.h"
 #include "meshedit/RepairFindings.h"
 #include "meshedit/support/EditScene.h"
+#include "scene/BadEdgeShow.h"
 #include "tools/ToolsProxy.h"
 #include "ui/RepairInfoModel.h"
-#include "view/render/BadEdgeShow.h"
 
 using editscene::TriangleList;
 

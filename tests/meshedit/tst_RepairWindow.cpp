@@ -13,9 +13,9 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "meshedit/support/EditScene.h"
+#include "scene/BadEdgeShow.h"
 #include "ui/RepairInfoModel.h"
 #include "view/LoadedFileListModel.h"
-#include "view/render/BadEdgeShow.h"
 #include "view/WindowOpPara.h"
 
 // The hole repair as a user reaches it: Tools ▸ Repair ▸ Close All Holes

@@ -7,6 +7,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
+#include "scene/ModelHintData.h"
 #include "support/AutoSupportPort.h"
 #include "support/EditorDrag.h"
 #include "support/ModelScreenPoint.h"
@@ -19,7 +20,6 @@
 #include "supportmode/SupportSet.h"
 #include "view/AreaSelectData.h"
 #include "view/WindowOpPara.h"
-#include "view/render/ModelHintData.h"
 
 #include <cmath>
 #include <functional>

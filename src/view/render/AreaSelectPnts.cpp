@@ -4,13 +4,13 @@
 #include <QOpenGLBuffer>
 
 #include "core/GlReleaseQueue.h"
-#include "core/RenderFeatures.h"
 #include "core/Model.h"
+#include "core/RenderFeatures.h"
 #include "core/SupportSetPort.h"
 #include "view/AreaSelectData.h"
-#include "view/SupportPointsPort.h"
 #include "view/render/RenderBase.h"
 #include "view/render/RenderProxy.h"
+#include "view/SupportPointsPort.h"
 
 AreaSelectPnts* AreaSelectPnts::getInstance()
 {
@@ -65,26 +65,4 @@ void AreaSelectPnts::rebuild()
         points << coordinates[3 * c] << coordinates[3 * c + 1] << coordinates[3 * c + 2];
     }
     dirty = true;
-}
-
-void AreaSelectPnts::draw()
-{
-    QMutexLocker lock(&mutex);
-    if (dirty) {
-        dirty = false;
-        GlReleaseQueue::release(buffer);
-        bufferCount = points.size();
-        buffer = points.isEmpty() ? nullptr
-                                  : createVertexBuffer(points.constData(), bufferCount * int(sizeof(float)),
-                                                       QOpenGLBuffer::VertexBuffer);
-    }
-    if (!buffer)
-        return;
-    RenderBase* render = RenderProxy::getInstance()->getRenderByName("pointsSimple");
-    if (!render)
-        return;
-    render->bind(model);
-    render->setDat(3, buffer, bufferCount);
-    render->draw();
-    render->release();
 }

@@ -7,8 +7,9 @@ class Model;
 class QOpenGLBuffer;
 
 // The suggested support points an area selection picked, as a point cloud
-// in the model's frame, and their draw pass. One per process; every member
-// is guarded by `mutex` (the support job may clear it from its thread).
+// in the model's frame; the highlight passes draw them. One per process;
+// every member is guarded by `mutex` (the support job may clear it from its
+// thread).
 class AreaSelectPnts
 {
 public:
@@ -19,8 +20,6 @@ public:
     // Refills the points from the current point set of AreaSelectData when
     // its size changed; any thread.
     void rebuild();
-    // Render thread, support mode: draws the points with "pointsSimple".
-    void draw();
 
     QMutex mutex;
     Model* model = nullptr; // borrowed

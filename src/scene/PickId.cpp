@@ -1,4 +1,4 @@
-#include "view/render/PickId.h"
+#include "scene/PickId.h"
 
 #include <QImage>
 

@@ -45,6 +45,3 @@ public:
 private:
     MoveGizmoShow();
 };
-
-// The gizmo's pass: pick picture first, then on screen. Render thread.
-void paintMoveGizmo(MoveGizmoShow* gizmo);

@@ -23,9 +23,6 @@ public:
     void setEdges(const std::vector<QVector3D>& endPoints);
     // Empties the lists; the buffers go with the next paint.
     void clear();
-    // The highlight pass (render thread): rebuilds the buffers when dirty
-    // and draws them with "badEdge" at the model.
-    void paint();
 
     QMutex mutex;
     bool dirty = false;

@@ -1,16 +1,11 @@
-#include "view/render/ModelHintData.h"
+#include "scene/ModelHintData.h"
 
 #include <QMutexLocker>
 #include <QOpenGLBuffer>
 
-#include "core/ModelSet.h"
-#include "core/RenderFeatures.h"
-#include "view/render/ModelHintRender.h"
-#include "view/render/RenderProxy.h"
-
 #include "core/Model.h"
-#include "view/WindowOpPara.h"
-#include "view/render/PickId.h"
+#include "core/ViewStatePort.h"
+#include "scene/PickId.h"
 
 ModelHintData* ModelHintData::getInstance()
 {
@@ -48,7 +43,7 @@ void ModelHintData::setHint(int kind, int modelId, const std::vector<QVector3D>&
 void ModelHintData::refreshModel(const Model* model, const std::vector<QVector3D>& supportPoints,
                                  bool guideLinesShown)
 {
-    if (!model || !WindowOpPara::getInstance()->isSupportMode || !guideLinesShown)
+    if (!model || !ViewStatePort::instance()->isSupportMode || !guideLinesShown)
         return;
     const int id = model->_m_id;
     removeModel(id, false);
@@ -127,72 +122,4 @@ std::vector<QOpenGLBuffer*> ModelHintData::takeRetiredBuffers()
     std::vector<QOpenGLBuffer*> buffers;
     buffers.swap(retiredBuffers_);
     return buffers;
-}
-
-namespace {
-
-void uploadSlot(HintSlot& slot)
-{
-    if (slot.buffer) {
-        slot.buffer->destroy();
-        delete slot.buffer;
-        slot.buffer = nullptr;
-    }
-    const bool coloured = !slot.colours.empty();
-    QVector<float> floats;
-    floats.reserve(int(slot.vertices.size()) * (coloured ? 6 : 3));
-    for (size_t k = 0; k < slot.vertices.size(); ++k) {
-        const QVector3D& v = slot.vertices[k];
-        floats << v.x() << v.y() << v.z();
-        if (coloured) {
-            const int c = k < slot.colours.size() ? slot.colours[k] : 0;
-            floats << ((c >> 16) & 0xFF) / 255.0f << ((c >> 8) & 0xFF) / 255.0f << (c & 0xFF) / 255.0f;
-        }
-    }
-    if (!floats.isEmpty())
-        slot.buffer = createVertexBuffer(floats.constData(), floats.size() * int(sizeof(float)),
-                                         QOpenGLBuffer::VertexBuffer);
-    slot.floatCount = floats.size();
-    slot.dirty = false;
-}
-
-} // namespace
-
-void ModelHintData::paint()
-{
-    for (QOpenGLBuffer* buffer : takeRetiredBuffers()) {
-        buffer->destroy();
-        delete buffer;
-    }
-    if ((maps[0].empty() && maps[1].empty()) || !WindowOpPara::getInstance()->isSupportMode)
-        return;
-    auto* render = static_cast<ModelHintRender*>(RenderProxy::getInstance()->getRenderByName("modelHint"));
-    if (!render)
-        return;
-    QMutexLocker lock(&mutex);
-    render->bindProgram();
-    ModelSet* scene = ModelSet::getInstance();
-    for (int map = 0; map < 2; ++map) {
-        render->setOverlay(map == 1);
-        for (auto& entry : maps[map]) {
-            Model* model = scene->getModelById(entry.first);
-            if (!model)
-                continue;
-            for (int kind = 1; kind <= 3; ++kind) {
-                render->setPrimitive(kind);
-                for (HintSlot* slot : {&entry.second[size_t(kind)].slotA, &entry.second[size_t(kind)].slotB}) {
-                    render->setHasColour(!slot->colours.empty());
-                    if (slot->dirty)
-                        uploadSlot(*slot);
-                    if (!slot->buffer)
-                        continue;
-                    render->bind(model);
-                    render->setDat(7, slot->buffer, slot->floatCount);
-                    render->draw();
-                    render->release();
-                }
-            }
-        }
-    }
-    render->releaseProgram();
 }

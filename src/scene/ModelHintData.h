@@ -67,9 +67,6 @@ public:
     // Buffers of removed slots, freed by the hint pass where the GL context
     // is current (the removals may run on other threads).
     std::vector<QOpenGLBuffer*> takeRetiredBuffers();
-    // The hint pass (render thread, support mode only): uploads dirty slots
-    // and draws both maps, map 1 over everything.
-    void paint();
 
     QMutex mutex;
     // The area selection numbers the pickable marks down from this id.

@@ -23,10 +23,6 @@ public:
     void setTriangles(const std::vector<QVector3D>& corners);
     // Empties the lists; the buffers go with the next paint.
     void clear();
-    // The highlight pass (render thread): rebuilds the buffers when dirty
-    // and draws them with "badTri" in translucent red at the model; while
-    // triangles are shown the view keeps painting frames.
-    void paint();
 
     QMutex mutex;
     bool dirty = false;

@@ -1,4 +1,4 @@
-#include "view/render/SymmetryPreviewData.h"
+#include "scene/SymmetryPreviewData.h"
 
 #include <QMutexLocker>
 
