@@ -13,15 +13,15 @@
 #include "core/ModelSet.h"
 #include "geometry/ColDetect.h"
 #include "io/MyFileDialog.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/QmlSignalProxy.h"
 #include "settings/ConfigSet.h"
 #include "settings/PluginCatalogPort.h"
 #include "tools/ToolsProxy.h"
 #include "ui/CollisionDetectModel.h"
 #include "ui/DialogManage.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
 #include "view/MeasurePainter.h"
-#include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "meshedit/BoolOperationOp.h"
 #include "meshedit/BoolResultPlacement.h"
 #include "meshedit/MeshSnapshot.h"
-#include "view/LoadedFileListModel.h"
+#include "scene/LoadedFileListModel.h"
 
 namespace {
 

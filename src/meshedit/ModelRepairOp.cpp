@@ -12,8 +12,8 @@
 #include "meshedit/ModelRepairJob.h"
 #include "scene/BadEdgeShow.h"
 #include "scene/BadTriShow.h"
+#include "scene/WindowOpHub.h"
 #include "ui/RepairInfoModel.h"
-#include "view/WindowOpPara.h"
 
 ModelRepairOp* ModelRepairOp::getInstance()
 {
@@ -136,5 +136,5 @@ void ModelRepairOp::frameFinding_(const std::vector<QVector3D>& modelPoints) con
             high[axis] = std::max(high[axis], p[axis]);
         }
     }
-    WindowOpPara::getInstance()->frameRegion((low + high) / 2.0f, (high - low).length());
+    WindowOpHub::getInstance()->frameRegion((low + high) / 2.0f, (high - low).length());
 }

@@ -5,7 +5,7 @@
 #include "core/Model.h"
 #include "geometry/SelectionRefiner.h"
 #include "meshedit/SelTrisTessJob.h"
-#include "view/AreaSelectData.h"
+#include "scene/AreaSelectData.h"
 
 SelTrisTessOp* SelTrisTessOp::getInstance()
 {

@@ -4,9 +4,9 @@
 #include "jobs/JobSequence.h"
 #include "plugin/AddMachinePlugin.h"
 #include "plugin/PluginManifest.h"
+#include "scene/WindowOpHub.h"
 #include "settings/ConfigSet.h"
 #include "settings/VendorListModel.h"
-#include "view/WindowOpPara.h"
 
 #include <QDebug>
 #include <QDir>
@@ -246,7 +246,7 @@ void PluginSet::startProcessSlot()
         return;
     }
     qDebug() << "PluginSet::startProcessSlot" << __LINE__ << "execPath:" << execPath;
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     view->setProgressText(tr("Converting format ..."));
     view->setProgressValue(1.1f);
     errorText.clear();
@@ -266,7 +266,7 @@ void PluginSet::startProcessSlot()
 
 void PluginSet::readLineSlot()
 {
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     while (process.canReadLine()) {
         const QString line = QString::fromUtf8(process.readLine(kLineLimit));
         if (line.startsWith(QLatin1String("progress:"))) {
@@ -340,7 +340,7 @@ void PluginSet::removeIntermediate_()
 
 void PluginSet::endRun_(bool succeeded, const QString& failureText)
 {
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     if (!succeeded) {
         view->setProgressText(QString());
         view->setDisappearProgressText(failureText, kFailureShownMs);

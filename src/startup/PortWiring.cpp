@@ -24,6 +24,12 @@
 #include "picture/PixelProcessSave.h"
 #include "picture/ScreenShot.h"
 #include "plugin/PluginManager.h"
+#include "scene/AreaSelectData.h"
+#include "scene/CalModelVolume.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/QmlSignalProxy.h"
+#include "scene/WindowOpHub.h"
 #include "settings/ConfigSet.h"
 #include "support/SupportPara.h"
 #include "supportmode/SupportSet.h"
@@ -31,11 +37,7 @@
 #include "ui/CommandContainerPort.h"
 #include "ui/DialogManage.h"
 #include "ui/MyMessageDialog.h"
-#include "view/AreaSelectData.h"
-#include "view/CalModelVolume.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
-#include "view/QmlSignalProxy.h"
+#include "view/render/AreaSelectPick.h"
 #include "view/render/ToolHandleRender.h"
 #include "view/WindowOpPara.h"
 
@@ -62,12 +64,15 @@ PluginCatalogPort* madePluginManager()
 void installWindowPorts()
 {
     ViewStatePort::installMaker(&made<ViewStatePort, WindowOpPara>);
+    WindowOpHub::installMaker(&made<WindowOpHub, WindowOpPara>);
     MessagePort::installMaker(&made<MessagePort, MyMessageDialog>);
     CrashReportPort::installMaker(&made<CrashReportPort, CrashDialog>);
     CommandRecorderPort::installMaker(&made<CommandRecorderPort, CmdRecord>);
     RecentFilesPort::installMaker(&made<RecentFilesPort, RecentFileListModel>);
     SignalHubPort::installMaker(&made<SignalHubPort, QmlSignalProxy>);
     ToolDialogsPort::installMaker(&made<ToolDialogsPort, DialogManage>);
+    // The selection's one instance is the view's pick pass.
+    AreaSelectData::setMaker(&AreaSelectPick::make);
     AreaSelectionPort::installMaker(&made<AreaSelectionPort, AreaSelectData>);
     ThemePort::installMaker(&made<ThemePort, Theme>);
     ModelPanelPort::installMaker(&made<ModelPanelPort, CurrentModelPara>);

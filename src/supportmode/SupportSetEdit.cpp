@@ -10,12 +10,12 @@
 #include "core/ViewStatePort.h"
 #include "scene/ModelHintData.h"
 #include "scene/MoveGizmoShow.h"
+#include "scene/WindowOpHub.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "tools/AutoSupplementOp.h"
 #include "tools/ToolsProxy.h"
-#include "view/WindowOpPara.h"
 
 #include <QDebug>
 #include <QMatrix4x4>
@@ -215,7 +215,7 @@ void SupportSet::showHoverRing(SupportPart* joint)
         clearHoverHint();
         return;
     }
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const WindowOpHub* view = WindowOpHub::getInstance();
     QMatrix4x4 placement;
     model->getModelMatrix(placement);
     bool translateInvertible = false;

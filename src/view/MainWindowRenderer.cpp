@@ -19,8 +19,11 @@
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
 #include "io/MeshFaceSet.h"
+#include "scene/AreaSelectData.h"
+#include "scene/AreaSelectPnts.h"
 #include "scene/BadEdgeShow.h"
 #include "scene/BadTriShow.h"
+#include "scene/LoadedFileListModel.h"
 #include "scene/ModelHintData.h"
 #include "scene/MoveGizmoShow.h"
 #include "scene/SymmetryPreviewData.h"
@@ -31,12 +34,10 @@
 #include "slicer/ToolDialogsPort.h"
 #include "support/UnsupportedPoints.h"
 #include "tools/ToolsProxy.h"
-#include "view/AreaSelectData.h"
-#include "view/LoadedFileListModel.h"
 #include "view/MainWindow.h"
 #include "view/OpenGLEnv.h"
 #include "view/render/ApointFacesShow.h"
-#include "view/render/AreaSelectPnts.h"
+#include "view/render/AreaSelectPick.h"
 #include "view/render/HighlightPasses.h"
 #include "view/render/HoverPick.h"
 #include "view/render/LayerPasses.h"
@@ -420,7 +421,8 @@ void MainWindowRenderer::paint()
     SlicerJob* slicer = SlicerJob::getInstance();
     const bool screenshot = screenshotFrame_;
     screenshotFrame_ = false;
-    AreaSelectData::getInstance()->pickPass();
+    if (AreaSelectPick* selection = AreaSelectPick::getInstance())
+        selection->pickPass();
 
     if (!view->isSupportMode)
         paintModelsAndSupports();

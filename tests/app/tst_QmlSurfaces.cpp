@@ -10,10 +10,10 @@
 #include "app/TranslationFolders.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/ConfigSet.h"
 #include "startup/QmlSingletons.h"
 #include "ui/QuickListModel.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 #include <QMetaProperty>

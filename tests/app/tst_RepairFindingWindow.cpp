@@ -9,7 +9,7 @@
 #include "common/ProgramUnderTest.h"
 #include "meshedit/ModelRepairOp.h"
 #include "scene/BadEdgeShow.h"
-#include "view/LoadedFileListModel.h"
+#include "scene/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 // A box without its lid: the check finds one open edge loop, and choosing

@@ -17,12 +17,12 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "platform/FileManagerReveal.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MaskSettingListModel.h"
 #include "ui/DialogManage.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 // Takes the addresses the program hands to the desktop, so that no test

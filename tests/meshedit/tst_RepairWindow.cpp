@@ -14,8 +14,8 @@
 #include "core/ModelSet.h"
 #include "meshedit/support/EditScene.h"
 #include "scene/BadEdgeShow.h"
+#include "scene/LoadedFileListModel.h"
 #include "ui/RepairInfoModel.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 // The hole repair as a user reaches it: Tools ▸ Repair ▸ Close All Holes

@@ -6,13 +6,13 @@
 #include "app/CrashDialog.h"
 #include "app/GlobalPara.h"
 #include "plugin/PluginManager.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
 #include "settings/SoftControl.h"
 #include "support/SettingsFixture.h"
 #include "ui/MyMessageDialog.h"
-#include "view/LoadedFileListModel.h"
 
 class TestConfigSet : public QObject
 {

@@ -13,12 +13,12 @@
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
 #include "meshedit/DigHoleOp.h"
+#include "scene/LoadedFileListModel.h"
 #include "slicer/SlicerJob.h"
 #include "support/MeshGenerators.h"
 #include "tools/DigEmptyOp.h"
 #include "tools/ToolsProxy.h"
 #include "ui/DialogManage.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 // Hollowing as a user does it in the running program: the dock bar's

@@ -12,10 +12,10 @@
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/CurrentMachinePara.h"
 #include "ui/MyMessageDialog.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 // The side panels of a model as a user works with them in the running

@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "common/ProgramUnderTest.h"
+#include "scene/QmlSignalProxy.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/LayerPreviewPort.h"
 #include "slicer/PrintSummary.h"
 #include "slicer/SlicerJob.h"
 #include "ui/MyMessageDialog.h"
-#include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 
 // Printer ▸ Printer settings after a slice, as a user goes: a layer height

@@ -17,6 +17,7 @@
 
 #include "common/ProgramUnderTest.h"
 #include "io/MyFileDialog.h"
+#include "scene/QmlSignalProxy.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
@@ -24,7 +25,6 @@
 #include "slicer/SliceResult.h"
 #include "slicer/SlicerJob.h"
 #include "ui/MyMessageDialog.h"
-#include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 
 #include <algorithm>

@@ -13,13 +13,13 @@
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
+#include "scene/CurrentModelPara.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/SlicerJob.h"
 #include "startup/ProgramStart.h"
 #include "tools/ToolsProxy.h"
 #include "ui/MyMessageDialog.h"
-#include "view/CurrentModelPara.h"
 #include "view/WindowOpPara.h"
 
 

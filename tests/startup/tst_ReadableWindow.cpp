@@ -12,8 +12,8 @@
 
 #include "app/RecentFileListModel.h"
 #include "common/ProgramUnderTest.h"
+#include "scene/LoadedFileListModel.h"
 #include "ui/MyMessageDialog.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 // What a user reads in the window, in the running program: the choice a

@@ -6,8 +6,8 @@
 #include "common/ProgramUnderTest.h"
 #include "core/ModelSet.h"
 #include "platform/PcInfo.h"
+#include "scene/LoadedFileListModel.h"
 #include "ui/DialogManage.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 // Every dialog of the main window as a user opens it: from its menu entry

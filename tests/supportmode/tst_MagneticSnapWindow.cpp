@@ -7,6 +7,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
+#include "scene/AreaSelectData.h"
 #include "scene/ModelHintData.h"
 #include "support/AutoSupportPort.h"
 #include "support/EditorDrag.h"
@@ -18,7 +19,6 @@
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 #include "supportmode/SupportSet.h"
-#include "view/AreaSelectData.h"
 #include "view/WindowOpPara.h"
 
 #include <cmath>

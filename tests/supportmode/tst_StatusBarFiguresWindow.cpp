@@ -7,9 +7,9 @@
 #include "common/BinaryStl.h"
 #include "common/ProgramUnderTest.h"
 #include "core/ModelSet.h"
+#include "scene/QmlSignalProxy.h"
 #include "support/MeshGenerators.h"
 #include "ui/MyMessageDialog.h"
-#include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 
 

@@ -12,6 +12,7 @@
 #include "common/SceneModels.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/ConfigSet.h"
 #include "support/MeshGenerators.h"
 #include "support/ModelScreenPoint.h"
@@ -23,7 +24,6 @@
 #include "supportmode/SupportSet.h"
 #include "ui/SuspendDetectModel.h"
 #include "ui/SymmetricalSupportModel.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 #include <algorithm>

@@ -2,14 +2,14 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
 #include "support/SupportGroup.h"
 #include "supportmode/SupportSet.h"
 #include "tools/MirrorOp.h"
 #include "tools/support/Scene.h"
 #include "tools/ToolsProxy.h"
 #include "ui/MyMessageDialog.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 #include <QTest>
 
 #include "core/Model.h"
+#include "scene/CurrentModelPara.h"
 #include "support/SupportGroup.h"
 #include "supportmode/SupportSet.h"
 #include "tools/RotateOp.h"
 #include "tools/support/Scene.h"
 #include "tools/ToolsProxy.h"
 #include "ui/MyMessageDialog.h"
-#include "view/CurrentModelPara.h"
 #include "view/WindowOpPara.h"
 
 namespace {

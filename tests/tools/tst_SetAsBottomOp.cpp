@@ -1,11 +1,11 @@
 #include <QTest>
 
 #include "core/Model.h"
+#include "scene/CurrentModelPara.h"
 #include "tools/SetAsBottomOp.h"
 #include "tools/support/Scene.h"
 #include "tools/ToolsProxy.h"
 #include "ui/DialogManage.h"
-#include "view/CurrentModelPara.h"
 
 namespace {
 

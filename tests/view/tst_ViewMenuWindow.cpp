@@ -18,11 +18,11 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/QmlSignalProxy.h"
 #include "support/CubeStl.h"
 #include "ui/CollisionDetectModel.h"
-#include "view/LoadedFileListModel.h"
 #include "view/MeasurePainter.h"
-#include "view/QmlSignalProxy.h"
 #include "view/render/RenderViewState.h"
 #include "view/WindowOpPara.h"
 

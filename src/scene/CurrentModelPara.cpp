@@ -1,12 +1,13 @@
-#include "view/CurrentModelPara.h"
+#include "scene/CurrentModelPara.h"
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
 #include "io/MeshLoaderBase.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/ModelFileService.h"
+#include "scene/WindowOpHub.h"
 #include "tools/OperationHelpers.h"
-#include "view/LoadedFileListModel.h"
-#include "view/WindowOpPara.h"
 
 #include <QMutexLocker>
 
@@ -136,7 +137,7 @@ void CurrentModelPara::setScaleLock(bool enable)
 
 void CurrentModelPara::scaleToFit()
 {
-    WindowOpPara::getInstance()->execCMD(QStringLiteral("@CMD:AUTOSCALE:-1"));
+    WindowOpHub::getInstance()->execCMD(QStringLiteral("@CMD:AUTOSCALE:-1"));
 }
 
 void CurrentModelPara::setSelectUiVisible(bool value)
@@ -242,7 +243,7 @@ void CurrentModelPara::duplicateOnce_(Model* source)
     done.reportProgress = true;
     done.finished = true;
     done.result = copy;
-    WindowOpPara::modelLoadDoneCallback(&done);
+    ModelFileService::modelLoadDoneCallback(&done);
     copy->setBufferDirty(true);
 }
 
@@ -253,7 +254,7 @@ void CurrentModelPara::duplicateCurrentModel(int count, bool, QVector<Model*> po
     if (targets.isEmpty())
         collectTargetModels(LoadedFileListModel::getInstance()->bSelectAll
                                 ? nullptr
-                                : WindowOpPara::getInstance()->currentModel,
+                                : WindowOpHub::getInstance()->currentModel,
                             targets);
     for (Model* source : qAsConst(targets)) {
         for (int i = 0; i < count; ++i)

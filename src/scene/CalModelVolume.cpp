@@ -1,4 +1,4 @@
-#include "view/CalModelVolume.h"
+#include "scene/CalModelVolume.h"
 #include "jobs/JobSequence.h"
 
 #include "core/ElementMesh.h"
@@ -7,7 +7,7 @@
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
 #include "jobs/GuiThreadCall.h"
-#include "view/QmlSignalProxy.h"
+#include "scene/QmlSignalProxy.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -11,13 +11,11 @@
 #include "core/Box3f.h"
 
 class Model;
-class RenderBase;
-class SupportPart;
 
 // The area selection of the 3D view: a shape drawn over the view arrives as
 // a mask (from SelectPainter, under the render mutex); the next frame's pick
-// pass draws the candidates with their ids and selects every element whose
-// id lies under a marked mask pixel. Outside support mode that is the
+// pass (AreaSelectPick, the view's) draws the candidates with their ids and
+// selects every element whose id lies under a marked mask pixel. Outside support mode that is the
 // current model's triangles (moved into a highlighted element of their own,
 // cumulatively) or, with the select-models-only switch, whole models; in
 // support mode's "add" state, the suggested support points of the current
@@ -27,10 +25,10 @@ class AreaSelectData : public AreaSelectionPort
 {
 public:
     static AreaSelectData* getInstance();
-
-    // The pick pass (render thread, inside the paint pass); does work only
-    // on the frame after a mask or a request arrived.
-    void pickPass();
+    // The maker of the one instance, called on first use: the view's makes
+    // its pick pass; without one the selection has no pass.
+    static void setMaker(AreaSelectData* (*maker)());
+    ~AreaSelectData() override = default;
     // Forgets the selection (the mesh goes back to its state before it);
     // operations that do not work on it call this first.
     void reset() override;
@@ -82,40 +80,9 @@ public:
     std::unordered_set<int> pointSets[2];
     int pointBuffer = 0;
 
-private:
+protected:
     AreaSelectData() = default;
+    static bool liveModel_(const Model* model);
     void startOnModel_(Model* model);
-    void scaleMask_(float ratio);
-    // Reads the pick image back and releases the pick framebuffer.
-    QImage readPickImage_(RenderBase* pick);
-    // Draws the model's suggested points after its triangles; their number.
-    int drawSupportPoints_(Model* model);
     void showSelectionInList_(const std::vector<Model*>& drawn) const;
-    void scanMask_(const QImage& ids, Target target, quint32 triangleIds, int pointCount,
-                   const std::vector<quint32>& modelIdEnds, const std::vector<Model*>& drawn);
-
-    // --- the nearest suggested point (AreaSelectNearestPoint.cpp) ---------------
-    // Draws the model and its guide marks with their ids and finds the
-    // suggested point whose mark lies nearest the cursor.
-    void searchNearestPoint_(Model* model);
-    // The guide marks of the model, one pick id per mark counting up from
-    // hintIdBase.
-    void drawHintIds_(Model* model);
-    void scanNearestMark_(const QImage& ids, int pointCount);
-
-    // --- support parts (AreaSelectSupportParts.cpp) ----------------------------
-    // The pick ids [first, end) one part was drawn with.
-    struct PartIds
-    {
-        SupportPart* part;
-        quint32 first;
-        quint32 end;
-    };
-    // A new shape over support parts starts a new selection.
-    static void unhighlightSupportSelections_();
-    // Draws the pickable parts of the model's group after its triangles.
-    static void drawSupportParts_(RenderBase* pick, Model* model, std::vector<PartIds>& out);
-    // Every support with a part under the shape joins the group's
-    // selection (leaves it, for the remove operation).
-    void applySupportPartPick_(Model* model, const std::vector<PartIds>& drawnParts);
 };

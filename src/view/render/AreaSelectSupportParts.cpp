@@ -2,7 +2,7 @@
 // "edit" states: the parts of the current model's group are drawn into the
 // pick image after its triangles, and every support with a part under the
 // shape is selected whole.
-#include "view/AreaSelectData.h"
+#include "view/render/AreaSelectPick.h"
 
 #include <QMutexLocker>
 #include <QSet>
@@ -26,13 +26,13 @@ bool areaPickable(const SupportPart* part, const SupportFilters& filters)
 
 } // namespace
 
-void AreaSelectData::unhighlightSupportSelections_()
+void AreaSelectPick::unhighlightSupportSelections_()
 {
     for (SupportGroup* group : SupportSetPort::instance()->groupsSnapshot())
         group->unhighlightSelection(true);
 }
 
-void AreaSelectData::drawSupportParts_(RenderBase* pick, Model* model, std::vector<PartIds>& out)
+void AreaSelectPick::drawSupportParts_(RenderBase* pick, Model* model, std::vector<PartIds>& out)
 {
     // The render thread never makes a group.
     SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id);
@@ -55,7 +55,7 @@ void AreaSelectData::drawSupportParts_(RenderBase* pick, Model* model, std::vect
     pick->release();
 }
 
-void AreaSelectData::applySupportPartPick_(Model* model, const std::vector<PartIds>& drawnParts)
+void AreaSelectPick::applySupportPartPick_(Model* model, const std::vector<PartIds>& drawnParts)
 {
     SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id);
     if (!group)

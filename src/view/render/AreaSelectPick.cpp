@@ -1,6 +1,5 @@
-#include "view/AreaSelectData.h"
+#include "view/render/AreaSelectPick.h"
 
-#include <QMetaObject>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -11,203 +10,23 @@
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
 #include "scene/PickId.h"
-#include "tools/ToolsProxy.h"
-#include "view/LoadedFileListModel.h"
-#include "view/render/AreaSelectPnts.h"
+#include "scene/SupportPointsPort.h"
 #include "view/render/RenderBase.h"
 #include "view/render/RenderProxy.h"
 #include "view/render/RenderViewState.h"
-#include "view/SupportPointsPort.h"
 #include "view/WindowOpPara.h"
 
-AreaSelectData* AreaSelectData::getInstance()
+AreaSelectPick* AreaSelectPick::getInstance()
 {
-    static AreaSelectData* instance = new AreaSelectData();
-    return instance;
+    return dynamic_cast<AreaSelectPick*>(AreaSelectData::getInstance());
 }
 
-namespace {
-
-bool liveModel(const Model* model)
+AreaSelectData* AreaSelectPick::make()
 {
-    return model && ModelSet::getInstance()->contains(const_cast<Model*>(model)) && !model->_m_deleted;
+    return new AreaSelectPick();
 }
 
-} // namespace
-
-void AreaSelectData::forgetModel()
-{
-    currentModel = nullptr;
-    faceMask.clear();
-    changedBoxes.clear();
-    changedFaces.clear();
-}
-
-void AreaSelectData::releaseModel()
-{
-    AreaSelectPnts::getInstance()->clear();
-    if (liveModel(currentModel)) {
-        QMutexLocker lock(&currentModel->_m_mutex);
-        if (currentModel->_m_mesh.restoreFromSimpleVertex(&currentModel->_m_areaSelectBackups))
-            currentModel->setBufferDirty(true);
-    }
-    currentModel = nullptr;
-    faceMask.clear();
-    changedBoxes.clear();
-}
-
-void AreaSelectData::reset()
-{
-    if (liveModel(currentModel)) {
-        QMutexLocker lock(&currentModel->_m_mutex);
-        if (currentModel->_m_mesh.restoreFromSimpleVertex(&currentModel->_m_areaSelectBackups))
-            currentModel->setBufferDirty(true);
-    }
-    currentModel = nullptr;
-    faceMask.clear();
-    changedBoxes.clear();
-    changedFaces.clear();
-    pointSets[0].clear();
-    pointSets[1].clear();
-    pointBuffer = 0;
-}
-
-AreaSelectData::Target AreaSelectData::targetOfView() const
-{
-    const WindowOpPara* view = WindowOpPara::getInstance();
-    if (!view->isSupportMode)
-        return selectModelOnly ? models : triangles;
-    const QString state = SupportSetPort::instance()->editorState();
-    if (state == QLatin1String("add"))
-        return supportPoints;
-    if (state == QLatin1String("delete") || state == QLatin1String("edit"))
-        return supportParts;
-    return noTarget;
-}
-
-void AreaSelectData::startOnModel_(Model* model)
-{
-    releaseModel();
-    currentModel = model;
-    const int elements = model->_m_mesh.elements.size();
-    elementCounts[0].assign(size_t(elements), 0);
-    elementCounts[1].assign(size_t(elements), 0);
-    elementBuffer = 0;
-    pointSets[0].clear();
-    pointSets[1].clear();
-    pointBuffer = 0;
-}
-
-void AreaSelectData::updateFaceMask(bool rebuildList)
-{
-    Model* m = currentModel;
-    if (!m)
-        return;
-    QMutexLocker lock(&m->_m_mutex);
-    m->_m_mesh.restoreFromSimpleVertex(&m->_m_areaSelectBackups);
-    m->setBufferDirty(true);
-    std::fill(faceMask.begin(), faceMask.end(), char(0));
-    if (rebuildList)
-        changedFaces.clear();
-    const std::vector<int>& current = elementCounts[elementBuffer];
-    const std::vector<int>& previous = elementCounts[1 - elementBuffer];
-    const QVector<MeshElement*>& elements = m->_m_mesh.elements;
-    int sum = 0;
-    for (int e = 0; e < elements.size(); ++e) {
-        sum += elements[e]->indexCount() / 3;
-        const int c = size_t(e) < current.size() ? current[size_t(e)] : 0;
-        const int p = size_t(e) < previous.size() ? previous[size_t(e)] : 0;
-        // The restore put the moved faces back at the end of their element.
-        for (int f = sum - c; f < sum; ++f) {
-            if (f >= 0 && f < faceMask.size())
-                faceMask[f] = 1;
-        }
-        if (!rebuildList)
-            continue;
-        if (p < c) {
-            for (int f = sum - c; f <= sum - p - 1; ++f)
-                changedFaces.append(f);
-        } else if (c < p) {
-            for (int f = sum - p; f <= sum - c - 1; ++f)
-                changedFaces.append(f);
-        }
-    }
-    if (rebuildList) {
-        Box3f box;
-        box.setEmpty();
-        for (int f : qAsConst(changedFaces)) {
-            QVector3D corners[3];
-            QVector3D normal;
-            int flags = 0;
-            m->_m_mesh.triangleAt(f, corners, &normal, &flags);
-            for (const QVector3D& c : corners)
-                box.extend(c);
-        }
-        changedBoxes.push_back(box);
-    }
-}
-
-void AreaSelectData::applySelectionHighlight(bool quiet)
-{
-    Model* m = currentModel;
-    if (!m)
-        return;
-    bool moved = false;
-    {
-        QMutexLocker lock(&m->_m_mutex);
-        ElementMesh& mesh = m->_m_mesh;
-        const int n = mesh.elements.size();
-        mesh.switchToNewElement();
-        std::vector<int>& counts = elementCounts[elementBuffer];
-        counts.assign(size_t(n), 0);
-        int f = 0;
-        for (int e = 0; e < n; ++e) {
-            const int faces = mesh.elements[e]->indexCount() / 3;
-            for (int j = 0; j < faces; ++j, ++f) {
-                if (f >= faceMask.size() || faceMask[f] != 1)
-                    continue;
-                QVector3D corners[3];
-                QVector3D normal;
-                int flags = 0;
-                const TriangleRef ref(e, j);
-                mesh.triangleByRef(ref, corners, &normal, &flags);
-                mesh.addTriangle(corners[0], corners[1], corners[2]);
-                mesh.removeTriangle(ref);
-                ++counts[size_t(e)];
-                moved = true;
-            }
-        }
-        if (moved) {
-            mesh.setHighlightFrom(n, QVector3D(0.0f, 0.6f, 0.6f));
-            mesh.backupToSimpleVertex(&m->_m_areaSelectBackups);
-            mesh.finalizeVertices();
-            m->setBufferDirty(true);
-        } else {
-            mesh.removeEmptyTailElements();
-        }
-    }
-    WindowOpPara* view = WindowOpPara::getInstance();
-    if (moved && !quiet) {
-        // The history belongs to the GUI thread.
-        QMetaObject::invokeMethod(
-            view,
-            [] { ToolsProxy::getInstance()->doOperation(QStringLiteral("selTrisMiss"), QString(), QString(), true); },
-            Qt::QueuedConnection);
-    }
-    emit view->updateRequestSig();
-}
-
-void AreaSelectData::updateSelectedPnts()
-{
-    AreaSelectPnts* cloud = AreaSelectPnts::getInstance();
-    {
-        QMutexLocker lock(&cloud->mutex);
-        cloud->model = currentModel;
-    }
-    cloud->rebuild();
-}
-
-int AreaSelectData::drawSupportPoints_(Model* model)
+int AreaSelectPick::drawSupportPoints_(Model* model)
 {
     SupportPointsPort* source = SupportPointsPort::instance();
     QOpenGLBuffer* buffer = source->pointsVertexBuffer(model);
@@ -226,7 +45,7 @@ int AreaSelectData::drawSupportPoints_(Model* model)
     return count;
 }
 
-QImage AreaSelectData::readPickImage_(RenderBase* pick)
+QImage AreaSelectPick::readPickImage_(RenderBase* pick)
 {
     pick->bind(nullptr);
     const QImage ids = pick->image();
@@ -237,7 +56,7 @@ QImage AreaSelectData::readPickImage_(RenderBase* pick)
     return ids;
 }
 
-void AreaSelectData::scaleMask_(float ratio)
+void AreaSelectPick::scaleMask_(float ratio)
 {
     if (ratio == 1.0f) {
         scaledMask = mask;
@@ -249,7 +68,7 @@ void AreaSelectData::scaleMask_(float ratio)
                        QPoint(qRound(maskRect.right() * ratio), qRound(maskRect.bottom() * ratio)));
 }
 
-void AreaSelectData::scanMask_(const QImage& ids, Target target, quint32 triangleIds, int pointCount,
+void AreaSelectPick::scanMask_(const QImage& ids, Target target, quint32 triangleIds, int pointCount,
                                const std::vector<quint32>& modelIdEnds, const std::vector<Model*>& drawn)
 {
     const int top = std::max(scaledRect.top(), 0);
@@ -288,21 +107,7 @@ void AreaSelectData::scanMask_(const QImage& ids, Target target, quint32 triangl
     }
 }
 
-// The list takes the picked models' flags over on the GUI thread, for the
-// models still in the scene then.
-void AreaSelectData::showSelectionInList_(const std::vector<Model*>& drawn) const
-{
-    QVector<QPair<Model*, bool>> flags;
-    for (Model* model : drawn)
-        flags.append({model, model->_m_selected});
-    LoadedFileListModel* list = LoadedFileListModel::getInstance();
-    QMetaObject::invokeMethod(list, [list, flags] {
-        for (const auto& flag : flags)
-            list->selectModel(flag.first, flag.second);
-    });
-}
-
-void AreaSelectData::pickPass()
+void AreaSelectPick::pickPass()
 {
     if (resetNearestRequest) {
         resetNearestRequest = false;
@@ -323,7 +128,7 @@ void AreaSelectData::pickPass()
 
     WindowOpPara* view = WindowOpPara::getInstance();
     if (nearestSearch) {
-        if (view->currentModel && liveModel(view->currentModel))
+        if (view->currentModel && liveModel_(view->currentModel))
             searchNearestPoint_(view->currentModel);
         return;
     }
@@ -334,7 +139,7 @@ void AreaSelectData::pickPass()
             if (!m->_m_deleted && m->_m_visible)
                 drawn.push_back(m);
         }
-    } else if (view->currentModel && liveModel(view->currentModel)) {
+    } else if (view->currentModel && liveModel_(view->currentModel)) {
         drawn.push_back(view->currentModel);
     } else {
         return;

@@ -8,9 +8,9 @@
 #include <atomic>
 #include <vector>
 
+#include "scene/LoadedFileRow.h"
 #include "settings/MessagePort.h"
 #include "settings/ModelListPort.h"
-#include "view/LoadedFileRow.h"
 
 class Model;
 

@@ -1,4 +1,4 @@
-#include "view/render/AreaSelectPnts.h"
+#include "scene/AreaSelectPnts.h"
 
 #include <QMutexLocker>
 #include <QOpenGLBuffer>
@@ -7,10 +7,8 @@
 #include "core/Model.h"
 #include "core/RenderFeatures.h"
 #include "core/SupportSetPort.h"
-#include "view/AreaSelectData.h"
-#include "view/render/RenderBase.h"
-#include "view/render/RenderProxy.h"
-#include "view/SupportPointsPort.h"
+#include "scene/AreaSelectData.h"
+#include "scene/SupportPointsPort.h"
 
 AreaSelectPnts* AreaSelectPnts::getInstance()
 {

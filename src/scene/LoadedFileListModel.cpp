@@ -1,12 +1,13 @@
-#include "view/LoadedFileListModel.h"
-#include "view/QmlSignalProxy.h"
-#include "view/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/QmlSignalProxy.h"
+#include "scene/CurrentModelPara.h"
 
 #include "core/DebugLineList.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
 #include "io/MyFileDialog.h"
+#include "scene/WindowOpHub.h"
 #include "settings/CommandRecorderPort.h"
 #include "settings/ConfigSet.h"
 #include "settings/MessagePort.h"
@@ -17,7 +18,6 @@
 #include "tools/OperationHelpers.h"
 #include "tools/ToolsProxy.h"
 #include "ui/CommandContainerPort.h"
-#include "view/WindowOpPara.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -198,7 +198,7 @@ void LoadedFileListModel::setHoverIndex(int index)
 
 void LoadedFileListModel::setCurrentIndex(int index)
 {
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     if (index >= 0 && index < rows.size()) {
         currentIndex = index;
         view->setCurrentModel(true, modelOfRow_(index));
@@ -216,7 +216,7 @@ void LoadedFileListModel::setCurrentIndex(int index)
 void LoadedFileListModel::forgetCurrentRow_()
 {
     currentIndex = -1;
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     view->currentSelected = true;
     view->clearCurrentModel();
     // The handles go with the panel's values.
@@ -408,7 +408,7 @@ void LoadedFileListModel::setCurrentIndexByName(const QString& name)
 
 void LoadedFileListModel::setHoverModelIndex(int index)
 {
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     // The render pass writes the hover pick into the same fields.
     QMutexLocker lock(&ViewStatePort::renderMutex());
     if (Model* model = modelOfRow_(index)) {
@@ -602,7 +602,7 @@ void LoadedFileListModel::invalidateSlices_()
 
 void LoadedFileListModel::requestRedraw_()
 {
-    emit WindowOpPara::getInstance()->updateRequestSig();
+    emit WindowOpHub::getInstance()->updateRequestSig();
 }
 
 void LoadedFileListModel::fixCurrentIndex_()
@@ -620,7 +620,7 @@ void LoadedFileListModel::clear()
     for (Model* model : scene->models())
         model->markDeleted();
     scene->deleteMarkedModels();
-    WindowOpPara::getInstance()->clearCurrentModel();
+    WindowOpHub::getInstance()->clearCurrentModel();
     if (!rows.isEmpty()) {
         beginRemoveRows(QModelIndex(), 0, rows.size() - 1);
         qDeleteAll(rows);
@@ -638,7 +638,7 @@ void LoadedFileListModel::deleteAllModels()
     scene->markAllDeleted();
     scene->deleteMarkedModels();
     emit requestSyncWithModelSet();
-    WindowOpPara::getInstance()->clearCurrentModel();
+    WindowOpHub::getInstance()->clearCurrentModel();
     currentIndex = 0;
     invalidateSlices_();
     emit currentIndex_Notify();
@@ -651,7 +651,7 @@ void LoadedFileListModel::deleteModelbyUniqueName(QString name)
         if (model->_m_displayName == name)
             model->markDeleted();
     scene->deleteMarkedModels();
-    WindowOpPara::getInstance()->clearCurrentModel();
+    WindowOpHub::getInstance()->clearCurrentModel();
     removeRowsNamed_(name);
     fixCurrentIndex_();
     invalidateSlices_();
@@ -663,7 +663,7 @@ void LoadedFileListModel::deleteModelbyUniqueName(QString name)
 void LoadedFileListModel::deleteSelectedModel(bool isRightMenu)
 {
     QVector<Model*> targets;
-    collectTargetModels(isRightMenu ? nullptr : WindowOpPara::getInstance()->currentModel, targets);
+    collectTargetModels(isRightMenu ? nullptr : WindowOpHub::getInstance()->currentModel, targets);
     for (Model* model : qAsConst(targets)) {
         const QString name = model->_m_displayName;
         const bool listed = std::any_of(rows.begin(), rows.end(),
@@ -675,7 +675,7 @@ void LoadedFileListModel::deleteSelectedModel(bool isRightMenu)
         model->markDeleted();
     }
     ModelSet::getInstance()->deleteMarkedModels();
-    WindowOpPara::getInstance()->clearCurrentModel();
+    WindowOpHub::getInstance()->clearCurrentModel();
     fixCurrentIndex_();
     invalidateSlices_();
     emit currentIndex_Notify();
@@ -722,7 +722,7 @@ void LoadedFileListModel::resetProject()
     scene->markAllDeleted();
     scene->deleteMarkedModels();
     emit requestSyncWithModelSet();
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     view->clearCurrentModel();
     view->showFullHeight();
     currentIndex = 0;
@@ -770,7 +770,7 @@ void LoadedFileListModel::loadProject_(const QString& fileName)
     if (fileName.isEmpty())
         MyFileDialog::getInstance()->show(QStringLiteral("load_proj"));
     else
-        WindowOpPara::getInstance()->loadFile(fileName);
+        WindowOpHub::getInstance()->loadFile(fileName);
 }
 
 void LoadedFileListModel::openProject(QString fileName)

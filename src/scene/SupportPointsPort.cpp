@@ -1,4 +1,4 @@
-#include "view/SupportPointsPort.h"
+#include "scene/SupportPointsPort.h"
 
 #include "platform/PortSlot.h"
 

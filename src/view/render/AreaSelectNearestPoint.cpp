@@ -3,7 +3,7 @@
 // drawn with its triangle ids, its guide marks over it with one id per mark
 // (so a mark the model hides is never found), and the pick image is read
 // around the cursor.
-#include "view/AreaSelectData.h"
+#include "view/render/AreaSelectPick.h"
 
 #include <QMutexLocker>
 #include <QOpenGLBuffer>
@@ -16,10 +16,10 @@
 #include "core/RenderFeatures.h"
 #include "scene/ModelHintData.h"
 #include "scene/PickId.h"
+#include "scene/SupportPointsPort.h"
 #include "view/render/ModelHintRender.h"
 #include "view/render/RenderProxy.h"
 #include "view/render/RenderViewState.h"
-#include "view/SupportPointsPort.h"
 #include "view/WindowOpPara.h"
 
 namespace {
@@ -42,7 +42,7 @@ QVector<float> pickColouredMarks(const std::vector<QVector3D>& vertices, quint32
 
 } // namespace
 
-void AreaSelectData::drawHintIds_(Model* model)
+void AreaSelectPick::drawHintIds_(Model* model)
 {
     auto* hints = static_cast<ModelHintRender*>(RenderProxy::getInstance()->getRenderByName("modelHint"));
     if (!hints)
@@ -75,7 +75,7 @@ void AreaSelectData::drawHintIds_(Model* model)
     hints->releaseProgram();
 }
 
-void AreaSelectData::searchNearestPoint_(Model* model)
+void AreaSelectPick::searchNearestPoint_(Model* model)
 {
     RenderBase* pick = RenderProxy::getInstance()->getRenderByName("modelPick");
     if (!pick)
@@ -94,7 +94,7 @@ void AreaSelectData::searchNearestPoint_(Model* model)
     scanNearestMark_(ids, SupportPointsPort::instance()->pointCount(model));
 }
 
-void AreaSelectData::scanNearestMark_(const QImage& ids, int pointCount)
+void AreaSelectPick::scanNearestMark_(const QImage& ids, int pointCount)
 {
     distances.assign(size_t(std::max(pointCount, 0)), kFarAway);
     if (pointCount <= 0 || ids.isNull())

@@ -1,18 +1,18 @@
-#include "view/QmlSignalProxy.h"
+#include "scene/QmlSignalProxy.h"
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ModelSetHold.h"
 #include "core/SupportSetPort.h"
+#include "scene/AreaSelectData.h"
+#include "scene/CalModelVolume.h"
+#include "scene/WindowOpHub.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/LayerPreviewPort.h"
 #include "slicer/SlicerJob.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
-#include "view/AreaSelectData.h"
-#include "view/CalModelVolume.h"
-#include "view/WindowOpPara.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -241,14 +241,14 @@ void QmlSignalProxy::setSupportPrice(float)
 int QmlSignalProxy::getModelTotalLayer()
 {
     int count = 0;
-    emit WindowOpPara::getInstance()->requestPaintPreviewLayerCnt(count);
+    emit WindowOpHub::getInstance()->requestPaintPreviewLayerCnt(count);
     return count;
 }
 
 int QmlSignalProxy::boundedJump_(int value)
 {
     const int layers = getModelTotalLayer();
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     const SlicerJob* slicer = SlicerJob::getInstance();
     if ((slicer->sliceDataValid && !slicer->running) || view->uiMode == QLatin1String("preview")) {
         if (value == -1 || value - 1 > layers)
@@ -291,7 +291,7 @@ void QmlSignalProxy::setJumpLayerShowDown(int value)
 
 void QmlSignalProxy::jumpLayer(int layer, int upDown)
 {
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     if (upDown < 0)
         view->layerViewStep(QStringLiteral("T_down"), 1);
     else if (upDown > 0)
@@ -302,7 +302,7 @@ void QmlSignalProxy::jumpLayer(int layer, int upDown)
 
 void QmlSignalProxy::jumpLayerDown(int layer, int upDown)
 {
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     if (upDown < 0)
         view->layerViewStep(QStringLiteral("B_down"), 1);
     else if (upDown > 0)
