@@ -1,7 +1,7 @@
 #include "app/CmdRecord.h"
 
+#include "console/CmdOptionParser.h"
 #include "app/AppLog.h"
-#include "app/CmdOptionParser.h"
 #include "settings/FileDialogPort.h"
 
 #include <QSaveFile>

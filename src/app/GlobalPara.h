@@ -50,7 +50,7 @@ public:
 
 public slots:
     // Re-reads every persisted property from the global settings.
-    void updateUI();
+    void updateUI() override;
     void autoSaveProjectSlot();
     void autosaveInterval_slot();
     // Deletes this run's backup: a run that ends normally leaves none behind.

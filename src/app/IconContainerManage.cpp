@@ -8,20 +8,20 @@
 
 #include <vector>
 
-#include "app/CollisionDetectModel.h"
-#include "app/DialogManage.h"
 #include "app/UpdateDialogPort.h"
 #include "core/DiagnosticLines.h"
 #include "core/ModelSet.h"
 #include "geometry/ColDetect.h"
 #include "io/MyFileDialog.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/QmlSignalProxy.h"
 #include "settings/ConfigSet.h"
 #include "settings/PluginCatalogPort.h"
 #include "tools/ToolsProxy.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
+#include "ui/CollisionDetectModel.h"
+#include "ui/DialogManage.h"
 #include "view/MeasurePainter.h"
-#include "view/QmlSignalProxy.h"
 #include "view/WindowOpPara.h"
 
 namespace {
@@ -181,7 +181,7 @@ IconContainerManage* IconContainerManage::getInstance()
     return instance;
 }
 
-IconContainerManage::IconContainerManage(QObject* parent) : QObject(parent)
+IconContainerManage::IconContainerManage(QObject* parent) : CommandContainerPort(parent)
 {
     buildContainers_();
     buildActions_();

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "view/CommandContainerPort.h"
+#include "ui/CommandContainerPort.h"
 
 // One command of a container: its id, its title and its two icon images.
 struct IconItem
@@ -30,7 +30,7 @@ struct IconItem
 // the user's order (kept in the global settings as "container_" + id), and
 // the one dispatcher that turns a click on a command into its action. One
 // per process, GUI thread only.
-class IconContainerManage : public QObject, public CommandContainerPort
+class IconContainerManage : public CommandContainerPort
 {
     Q_OBJECT
 public:
@@ -49,9 +49,6 @@ public:
     // The live list of a container, or null for an unknown id.
     const QList<IconItem>* container(const QString& containerId) const;
     static QStringList containerIds();
-
-signals:
-    void doOperation_Notify(QString containerId, QString iconId);
 
 private:
     using Action = std::function<void()>;

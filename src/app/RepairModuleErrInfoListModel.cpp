@@ -2,7 +2,7 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "view/LoadedFileListModel.h"
+#include "scene/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 #include <QColor>

@@ -4,10 +4,10 @@
 #include "autosupport/DetermineSupPnt.h"
 #include "autosupport/zqAddSupport.h"
 #include "jobs/Job.h"
+#include "scene/ModelHintData.h"
 #include "support/CrossingGrid.h"
 #include "support/SupportGroup.h"
 #include "supportmode/SupportSet.h"
-#include "view/render/ModelHintData.h"
 
 namespace {
 

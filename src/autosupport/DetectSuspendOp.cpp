@@ -1,7 +1,7 @@
 #include "autosupport/DetectSuspendOp.h"
 
-#include "app/SuspendDetectModel.h"
 #include "autosupport/DetectSuspendJob.h"
+#include "ui/SuspendDetectModel.h"
 
 DetectSuspendOp::DetectSuspendOp() : ToolsBase(QStringLiteral("detectSuspend")) {}
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/SymmetricalSupportModel.h"
 #include "autosupport/SymmetrySupportOp.h"
 #include "core/DistanceQueries.h"
 #include "core/IntPredicates.h"
@@ -14,7 +13,8 @@
 #include "core/Model.h"
 #include "core/Vec2i.h"
 #include "geometry/ConvexHull2D.h"
-#include "view/render/SymmetryPreviewData.h"
+#include "scene/SymmetryPreviewData.h"
+#include "ui/SymmetricalSupportModel.h"
 
 namespace {
 

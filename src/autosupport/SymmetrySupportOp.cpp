@@ -2,13 +2,13 @@
 
 #include <QStringList>
 
-#include "app/SymmetricalSupportModel.h"
 #include "autosupport/AddSupportCtx.h"
 #include "autosupport/SymmetrySupportJob.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
-#include "view/render/SymmetryPreviewData.h"
+#include "scene/SymmetryPreviewData.h"
+#include "ui/SymmetricalSupportModel.h"
 
 SymmetrySupportOp::SymmetrySupportOp() : ToolsBase(QStringLiteral("symmetrySupport"))
 {

@@ -1,7 +1,6 @@
 #include "autosupport/zqAddSupport.h"
 #include "support/UnsupportedPoints.h"
 
-#include "app/SuspendDetectModel.h"
 #include "autosupport/AddSupportCtx.h"
 #include "autosupport/DetermineSupPnt.h"
 #include "autosupport/MainSupTreeData.h"
@@ -13,8 +12,8 @@
 #include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
 #include "geometry/QuadTreeBase.h"
-#include "tools/GuiThreadBake.h"
 #include "jobs/Job.h"
+#include "scene/ModelHintData.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/AutoSupportPort.h"
 #include "support/RaftBuilder.h"
@@ -22,7 +21,8 @@
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
-#include "view/render/ModelHintData.h"
+#include "tools/GuiThreadBake.h"
+#include "ui/SuspendDetectModel.h"
 
 #include <QMutexLocker>
 

@@ -9,11 +9,11 @@
 #include "core/Model.h"
 #include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
+#include "scene/AreaSelectData.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 #include "supportmode/SupportSet.h"
-#include "view/AreaSelectData.h"
 
 #include <QMutexLocker>
 

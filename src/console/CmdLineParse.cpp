@@ -2,10 +2,10 @@
 // and the message handler. The command table is in CmdLineParseCommands.cpp.
 #include "console/CmdLineParse.h"
 
-#include "app/MyMessageDialog.h"
 #include "console/ConsoleLog.h"
 #include "jobs/JobSequence.h"
 #include "settings/ConfigSet.h"
+#include "ui/MyMessageDialog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-#include "app/CmdOptionParser.h"
+#include "console/CmdOptionParser.h"
 
 class QTcpSocket;
 

@@ -6,14 +6,14 @@
 #include "core/Model.h"
 #include "jobs/TimingLog.h"
 #include "picture/PreviewPaiter.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/WindowOpHub.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/Slicer.h"
 #include "support/SupportPara.h"
 #include "supportmode/SupportSet.h"
 #include "tools/ToolsProxy.h"
-#include "view/CurrentModelPara.h"
-#include "view/WindowOpPara.h"
 
 void CmdLineParse::registerCommands_()
 {
@@ -74,14 +74,14 @@ void CmdLineParse::registerSettingsCommands_()
             qCWarning(consoleLog) << "   Error: cannot write" << value;
     }, QStringLiteral("confName"), QStringLiteral("导出机器参数"));
     addCommand(QStringLiteral("@loadMachinePara"), [](const QString& value) {
-        WindowOpPara::getInstance()->importMachineConfig(value, &CurrentMachinePara::getInstance()->profileParaKeys,
+        WindowOpHub::getInstance()->importMachineConfig(value, &CurrentMachinePara::getInstance()->profileParaKeys,
                                                          QStringLiteral("add_new_profile"));
     }, QStringLiteral("confName"), QStringLiteral("导入机器参数"));
     addCommand(QStringLiteral("@loadSupportConfig"), [](const QString& value) {
-        WindowOpPara::getInstance()->importMachineConfig(value, &SupportPara::getInstance()->weightConfKeys, QString());
+        WindowOpHub::getInstance()->importMachineConfig(value, &SupportPara::getInstance()->weightConfKeys, QString());
     }, QString(), QStringLiteral("载入支撑配置"));
     addCommand(QStringLiteral("@loadAutoSupportConfig"), [](const QString& value) {
-        WindowOpPara::getInstance()->importMachineConfig(value, &SupportPara::getInstance()->autoSupportConfKeys,
+        WindowOpHub::getInstance()->importMachineConfig(value, &SupportPara::getInstance()->autoSupportConfKeys,
                                                          QString());
     }, QString(), QStringLiteral("载入自动支撑配置"));
 }
@@ -89,7 +89,7 @@ void CmdLineParse::registerSettingsCommands_()
 void CmdLineParse::registerSceneCommands_()
 {
     addCommand(QStringLiteral("@openFile"), [this](const QString& value) {
-        timed_(QStringLiteral("openFile"), [value] { WindowOpPara::getInstance()->loadFile(value); }, true);
+        timed_(QStringLiteral("openFile"), [value] { WindowOpHub::getInstance()->loadFile(value); }, true);
     }, QStringLiteral("fileName"), QStringLiteral("打开文件"));
     addCommand(QStringLiteral("@removeFile"), [this](const QString& value) { removeFile_(value); },
                QStringLiteral("index/all"), QStringLiteral("移除文件,后面接索引0,1,2或者all"));
@@ -102,7 +102,7 @@ void CmdLineParse::registerSceneCommands_()
 void CmdLineParse::registerSupportCommands_()
 {
     addCommand(QStringLiteral("enterSupportUI"), [this](const QString&) {
-        WindowOpPara::getInstance()->setSupportMode(true);
+        WindowOpHub::getInstance()->setSupportMode(true);
         pause_(500);
     }, QString(), QStringLiteral("进入支撑状态"));
     addCommand(QStringLiteral("removeAllSupport"), [](const QString&) { SupportSet::getInstance()->clearAll(); },
@@ -123,7 +123,7 @@ void CmdLineParse::registerSupportCommands_()
                [this](const QString&) { logSupportCount_("Main Support Num:", 3); }, QString(),
                QStringLiteral("获取总共的主支撑个数"));
     addCommand(QStringLiteral("exitSupportUI"), [this](const QString&) {
-        WindowOpPara::getInstance()->setSupportMode(false);
+        WindowOpHub::getInstance()->setSupportMode(false);
         pause_(500);
     }, QString(), QStringLiteral("退出支撑状态"));
 }
@@ -147,7 +147,7 @@ void CmdLineParse::registerOperationCommands_()
     }, QString(), QStringLiteral("获取切片后的打印时间"));
     addCommand(QStringLiteral("@saveFile"), [this](const QString& value) {
         timed_(QStringLiteral("saveFile"),
-               [value] { WindowOpPara::getInstance()->saveFile(value, nullptr, nullptr, true, false); }, true);
+               [value] { WindowOpHub::getInstance()->saveFile(value, nullptr, nullptr, true, false); }, true);
     }, QStringLiteral("fileName"), QStringLiteral("保存文件"));
     addCommand(QStringLiteral("@transform"), [this](const QString& value) {
         if (expectParts_(QStringLiteral("@transform"), value, 3, false, QStringLiteral("x,y,z")))

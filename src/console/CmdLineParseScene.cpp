@@ -6,11 +6,11 @@
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
 #include "jobs/TimingLog.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/WindowOpHub.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "tools/ToolsProxy.h"
-#include "view/LoadedFileListModel.h"
-#include "view/WindowOpPara.h"
 
 #include <QMutexLocker>
 
@@ -72,7 +72,7 @@ void CmdLineParse::showOpenedFileName_(const QString& value)
 void CmdLineParse::selectModel_(const QString& value)
 {
     if (Model* model = modelAtIndexText(value, ModelSet::getInstance()->models()))
-        WindowOpPara::getInstance()->setCurrentModel(true, model);
+        WindowOpHub::getInstance()->setCurrentModel(true, model);
 }
 
 // partType -1 counts every part.
@@ -102,7 +102,7 @@ void CmdLineParse::digHole_(const QString& value)
     const int first = parts.size() - placement;
     runOperation_(QStringLiteral("digHole"), QStringLiteral("params"), parts.mid(0, first).join(QLatin1Char(',')));
 
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     int index = 0;
     view->hoveredFaceIndex = parts.at(first).toInt();
     Model* model = modelAtIndexText(parts.at(first), ModelSet::getInstance()->models(), &index);

@@ -2,10 +2,10 @@
 #include "console/CmdLineParse.h"
 #include "console/ConsoleLog.h"
 
-#include "app/GlobalPara.h"
 #include "settings/ConfigSet.h"
 #include "settings/Configuration.h"
 #include "settings/CurrentMachinePara.h"
+#include "settings/GlobalParaPort.h"
 #include "settings/MachineListModel.h"
 #include "support/SupportPara.h"
 
@@ -150,7 +150,7 @@ void CmdLineParse::setGlobalCfg_(const QString& value)
         ++written;
     }
     if (written > 0) {
-        GlobalPara::getInstance()->updateUI();
+        GlobalParaPort::instance()->updateUI();
         return;
     }
     qCInfo(consoleLog) << "      global parameter key:";

@@ -6,8 +6,8 @@
 #include "core/ViewStatePort.h"
 #include "dental/DentalMeshEditJob.h"
 #include "jobs/JobSequence.h"
+#include "scene/LoadedFileListModel.h"
 #include "tools/OperationHelpers.h"
-#include "view/LoadedFileListModel.h"
 
 DentalMeshEditOp::DentalMeshEditOp(const QString& name, BackupList Model::*backups)
     : ToolsBase(name), backups_(backups)

@@ -3,7 +3,7 @@
 #include "core/ViewStatePort.h"
 #include "dental/GenTeethLineJob.h"
 #include "jobs/JobSequence.h"
-#include "view/LoadedFileListModel.h"
+#include "scene/LoadedFileListModel.h"
 
 GenTeethLineOp* GenTeethLineOp::getInstance()
 {

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "app/GlobalPara.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
@@ -12,6 +11,7 @@
 #include "layout/LayoutLog.h"
 #include "layout/LayoutRandom.h"
 #include "settings/CurrentMachinePara.h"
+#include "settings/GlobalParaPort.h"
 
 AutoLayoutJob::AutoLayoutJob(const QStringList& values) : params(values)
 {
@@ -38,7 +38,7 @@ void AutoLayoutJob::readSettings_()
         break;
     }
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
-    const GlobalPara* global = GlobalPara::getInstance();
+    const GlobalParaPort* global = GlobalParaPort::instance();
     const float w = float(machine->machineWidth), d = float(machine->machineDepth);
     settings.machineWidth = w;
     settings.machineDepth = d;

@@ -2,12 +2,12 @@
 
 #include <QStringList>
 
-#include "app/GlobalPara.h"
 #include "core/ViewStatePort.h"
 #include "jobs/JobSequence.h"
 #include "layout/AutoLayoutProJob.h"
 #include "layout/LayoutLog.h"
 #include "settings/CurrentMachinePara.h"
+#include "settings/GlobalParaPort.h"
 
 AutoLayoutProOp* AutoLayoutProOp::getInstance()
 {
@@ -27,7 +27,7 @@ bool AutoLayoutProOp::gatherOperation(OperationRecord&, QString type, QString va
         return false;
     }
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
-    const GlobalPara* global = GlobalPara::getInstance();
+    const GlobalParaPort* global = GlobalParaPort::instance();
     const float w = float(machine->machineWidth), d = float(machine->machineDepth);
     Box2f area;
     if (global->getBLayoutPlatformPlacement()) {

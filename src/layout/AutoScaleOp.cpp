@@ -9,11 +9,11 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
+#include "scene/LoadedFileListModel.h"
 #include "layout/LayoutLog.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/SupportPara.h"
 #include "tools/OperationHelpers.h"
-#include "view/LoadedFileListModel.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "core/ScreenPicking.h"
 #include "core/ViewStatePort.h"
 #include "geometry/PlaneCutModel.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/GlobalParaPort.h"
 #include "tools/OperationHelpers.h"
-#include "view/LoadedFileListModel.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "meshedit/MeshSnapshot.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/TagMeshBuilder.h"
+#include "scene/WindowOpHub.h"
 #include "slicer/ToolDialogsPort.h"
 #include "tools/ToolsProxy.h"
-#include "view/WindowOpPara.h"
 
 AddTagOp* AddTagOp::getInstance()
 {
@@ -23,7 +23,7 @@ AddTagOp* AddTagOp::getInstance()
 AddTagOp::AddTagOp() : ToolsBase(QStringLiteral("addTag"))
 {
     connect(ViewStatePort::instance(), &ViewStatePort::windowsSizeChangeSig, this, &ToolsBase::onWindowsChanged);
-    connect(WindowOpPara::getInstance(), &WindowOpPara::mouseLeftPress_Sig, this, &AddTagOp::onMouseLeftPress);
+    connect(WindowOpHub::getInstance(), &WindowOpHub::mouseLeftPress_Sig, this, &AddTagOp::onMouseLeftPress);
 }
 
 void AddTagOp::onMouseLeftPress(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)

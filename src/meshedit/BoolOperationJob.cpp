@@ -16,7 +16,7 @@
 #include "meshedit/BoolResultPlacement.h"
 #include "meshedit/MeshEditLog.h"
 #include "meshedit/MeshSnapshot.h"
-#include "view/LoadedFileListModel.h"
+#include "scene/LoadedFileListModel.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
 #include "meshedit/BoolOperationJob.h"
-#include "view/WindowOpPara.h"
+#include "scene/WindowOpHub.h"
 
 namespace {
 constexpr int messageMs = 3000;
@@ -46,11 +46,11 @@ bool BoolOperationOp::gatherOperation(OperationRecord& record, QString, QString 
     const int keep = parts[3].toInt(nullptr, 10);
     const int keepPlace = parts[4].toInt(nullptr, 10);
     if (first < 0 || second < 0) {
-        WindowOpPara::getInstance()->setDisappearProgressText(tr("Please select models first!"), messageMs);
+        WindowOpHub::getInstance()->setDisappearProgressText(tr("Please select models first!"), messageMs);
         return false;
     }
     if (first == second) {
-        WindowOpPara::getInstance()->setDisappearProgressText(tr("Operation models cann't be the same!"),
+        WindowOpHub::getInstance()->setDisappearProgressText(tr("Operation models cann't be the same!"),
                                                               messageMs);
         return false;
     }

@@ -9,18 +9,18 @@
 #include "core/MeshTopology.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "core/SupportSetPort.h"
 #include "core/printerHelper.h"
 #include "core/SimpleVertexBackup.h"
+#include "core/SupportSetPort.h"
 #include "geometry/SelectionRefiner.h"
 #include "geometry/TrisBoolOp.h"
 #include "meshedit/DigHoleOp.h"
 #include "meshedit/MeshSnapshot.h"
+#include "scene/WindowOpHub.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 #include "tools/OperationHelpers.h"
-#include "view/WindowOpPara.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ DigHoleJob::DigHoleJob(DigHoleOp* operation, const OperationRecord& rec)
     params_.segmentCount = operation->segmentCount;
     params_.type = operation->type;
     // The camera's up direction in scene coordinates orients sections with a given side count.
-    params_.viewUp = WindowOpPara::getInstance()->viewRotateMatrix.inverted().mapVector(QVector3D(0, 1, 0));
+    params_.viewUp = WindowOpHub::getInstance()->viewRotateMatrix.inverted().mapVector(QVector3D(0, 1, 0));
     refreshModelList = true;
     layoutFollowUp = true;
 }
@@ -336,7 +336,7 @@ void DigHoleJob::finish(SceneEdit& edit)
     if (!changed_ || !isLiveModel(model_)) {
         if (!errorText.isEmpty()) {
             // After the done slot has shown the text.
-            WindowOpPara* view = WindowOpPara::getInstance();
+            WindowOpHub* view = WindowOpHub::getInstance();
             QMetaObject::invokeMethod(
                 view, [view] { view->setProgressText(QStringLiteral("@@:delay:%1").arg(messageDelayMs)); },
                 Qt::QueuedConnection);
@@ -356,5 +356,5 @@ void DigHoleJob::finish(SceneEdit& edit)
         plug_ = nullptr;
     }
     removeHitSupports_(edit);
-    emit WindowOpPara::getInstance()->updateRequestSig();
+    emit WindowOpHub::getInstance()->updateRequestSig();
 }

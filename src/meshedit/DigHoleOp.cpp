@@ -6,17 +6,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/DialogManage.h"
-#include "app/IconContainerManage.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ScreenPicking.h"
 #include "geometry/DigHoleCutter.h"
 #include "meshedit/DigHoleJob.h"
+#include "scene/WindowOpHub.h"
 #include "meshedit/MeshEditLog.h"
 #include "settings/CommandRecorderPort.h"
 #include "tools/OperationHelpers.h"
-#include "view/WindowOpPara.h"
+#include "ui/CommandContainerPort.h"
+#include "ui/DialogManage.h"
 
 namespace {
 
@@ -50,9 +50,9 @@ DigHoleOp* DigHoleOp::getInstance()
 
 DigHoleOp::DigHoleOp() : MeshEditOperation(QStringLiteral("digHole"))
 {
-    connect(WindowOpPara::getInstance(), &ViewStatePort::supportModeSwitch_Sig, this,
+    connect(WindowOpHub::getInstance(), &ViewStatePort::supportModeSwitch_Sig, this,
             &DigHoleOp::supportModeSwitchSlot);
-    connect(IconContainerManage::getInstance(), &IconContainerManage::doOperation_Notify, this,
+    connect(CommandContainerPort::instance(), &CommandContainerPort::doOperation_Notify, this,
             &DigHoleOp::doOperationSlot);
 }
 
@@ -137,7 +137,7 @@ QVector3D DigHoleOp::recordDirection(const OperationRecord& record)
 
 QVector3D DigHoleOp::lineOfSight_() const
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const WindowOpHub* view = WindowOpHub::getInstance();
     const double r = view->devicePixelRatio;
     const double w = std::max(1, view->viewportWidth), h = std::max(1, view->viewportHeight);
     const double x = 2.0 * r * view->mousePos.x() / w - 1.0;
@@ -159,7 +159,7 @@ bool DigHoleOp::gatherOperation(OperationRecord& record, QString kind, QString v
         }
         return false;
     }
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     Model* model = view->hoveredModel;
     if (!model || view->hoveredFaceIndex == -1 || !isLiveModel(model))
         return false;

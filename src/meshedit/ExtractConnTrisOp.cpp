@@ -3,9 +3,9 @@
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "meshedit/ExtractConnTrisJob.h"
+#include "scene/WindowOpHub.h"
 #include "tools/OperationHelpers.h"
 #include "tools/ToolsProxy.h"
-#include "view/WindowOpPara.h"
 
 ExtractConnTrisOp* ExtractConnTrisOp::getInstance()
 {
@@ -15,7 +15,7 @@ ExtractConnTrisOp* ExtractConnTrisOp::getInstance()
 
 ExtractConnTrisOp::ExtractConnTrisOp() : MeshEditOperation(QStringLiteral("extractConnTris"))
 {
-    connect(WindowOpPara::getInstance(), &WindowOpPara::mouseLeftPress_Sig, this,
+    connect(WindowOpHub::getInstance(), &WindowOpHub::mouseLeftPress_Sig, this,
             &ExtractConnTrisOp::onMouseLeftPress);
 }
 
@@ -46,7 +46,7 @@ void ExtractConnTrisOp::redo(OperationRecord& record)
 
 void ExtractConnTrisOp::onMouseLeftPress(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const WindowOpHub* view = WindowOpHub::getInstance();
     if (!picking || button != Qt::LeftButton || modifiers != Qt::NoModifier || view->isSupportMode)
         return;
     // The view has made the pressed model the current one.

@@ -7,7 +7,7 @@
 #include "core/SimpleVertexBackup.h"
 #include "meshedit/MeshEditOperation.h"
 #include "meshedit/MeshSnapshot.h"
-#include "view/LoadedFileListModel.h"
+#include "scene/LoadedFileListModel.h"
 #include "tools/OperationHelpers.h"
 
 MeshEditJob::MeshEditJob(MeshEditOperation* operation, const OperationRecord& rec, const QString& jobName)

@@ -6,10 +6,10 @@
 #include "jobs/Job.h"
 #include "jobs/JobSequence.h"
 #include "meshedit/MeshEditJob.h"
+#include "scene/AreaSelectData.h"
+#include "scene/LoadedFileListModel.h"
 #include "tools/OperationHelpers.h"
 #include "tools/ToolsProxy.h"
-#include "view/AreaSelectData.h"
-#include "view/LoadedFileListModel.h"
 
 MeshEditOperation::MeshEditOperation(const QString& name) : ToolsBase(name)
 {

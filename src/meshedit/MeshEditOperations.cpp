@@ -14,8 +14,8 @@
 #include "meshedit/SplitModelOp.h"
 #include "meshedit/SuggestedPointsSource.h"
 #include "meshedit/SurfaceBlurOp.h"
-#include "app/RepairFindingsPort.h"
 #include "tools/OperationRegistry.h"
+#include "ui/RepairFindingsPort.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "app/RepairInfoModel.h"
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "geometry/ModelStruct.h"
 #include "meshedit/MeshEditLog.h"
 #include "meshedit/ModelRepairJob.h"
-#include "view/render/BadEdgeShow.h"
-#include "view/WindowOpPara.h"
-#include "view/render/BadTriShow.h"
+#include "scene/BadEdgeShow.h"
+#include "scene/BadTriShow.h"
+#include "scene/WindowOpHub.h"
+#include "ui/RepairInfoModel.h"
 
 ModelRepairOp* ModelRepairOp::getInstance()
 {
@@ -137,5 +137,5 @@ void ModelRepairOp::frameFinding_(const std::vector<QVector3D>& modelPoints) con
             high[axis] = std::max(high[axis], p[axis]);
         }
     }
-    WindowOpPara::getInstance()->frameRegion((low + high) / 2.0f, (high - low).length());
+    WindowOpHub::getInstance()->frameRegion((low + high) / 2.0f, (high - low).length());
 }

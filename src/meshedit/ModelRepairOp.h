@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/RepairFindingsPort.h"
 #include "meshedit/MeshEditOperation.h"
 #include "meshedit/RepairFindings.h"
+#include "ui/RepairFindingsPort.h"
 
 class Model;
 class ModelStruct;

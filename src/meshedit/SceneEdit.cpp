@@ -10,10 +10,10 @@
 #include "core/ViewStatePort.h"
 #include "jobs/JobSequence.h"
 #include "meshedit/MeshSnapshot.h"
+#include "scene/LoadedFileListModel.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "tools/OperationHelpers.h"
-#include "view/LoadedFileListModel.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "core/Model.h"
 #include "core/SupportSetPort.h"
 #include "meshedit/SelMissPntsOp.h"
+#include "scene/AreaSelectData.h"
 #include "support/SupportGroup.h"
 #include "tools/OperationHelpers.h"
-#include "view/AreaSelectData.h"
 
 SelMissPntsJob::SelMissPntsJob(SelMissPntsOp* operation, const OperationRecord& rec, DetermineSupPnt* determination,
                                SelectionStep screen, std::unordered_set<int> current, std::unordered_set<int> earlier)

@@ -3,8 +3,8 @@
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "meshedit/SelMissPntsJob.h"
+#include "scene/AreaSelectData.h"
 #include "tools/OperationHelpers.h"
-#include "view/AreaSelectData.h"
 
 SelMissPntsOp* SelMissPntsOp::getInstance()
 {

@@ -9,8 +9,8 @@
 #include "core/MeshElement.h"
 #include "core/Model.h"
 #include "meshedit/SelMissTrisOp.h"
+#include "scene/AreaSelectData.h"
 #include "tools/OperationHelpers.h"
-#include "view/AreaSelectData.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "meshedit/SelMissTrisJob.h"
+#include "scene/AreaSelectData.h"
 #include "tools/OperationHelpers.h"
-#include "view/AreaSelectData.h"
 
 SelMissTrisOp* SelMissTrisOp::getInstance()
 {

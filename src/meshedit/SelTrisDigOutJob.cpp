@@ -6,8 +6,8 @@
 #include "geometry/PatchCutter.h"
 #include "meshedit/MeshSnapshot.h"
 #include "meshedit/SelTrisDigOutOp.h"
+#include "scene/AreaSelectData.h"
 #include "tools/OperationHelpers.h"
-#include "view/AreaSelectData.h"
 
 SelTrisDigOutJob::SelTrisDigOutJob(SelTrisDigOutOp* operation, const OperationRecord& rec, QVector<char> mask)
     : MeshEditJob(operation, rec, QStringLiteral("selTrisDigOutJob")),

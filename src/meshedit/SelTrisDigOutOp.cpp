@@ -6,7 +6,7 @@
 #include "geometry/PatchCutter.h"
 #include "meshedit/MeshEditLog.h"
 #include "meshedit/SelTrisDigOutJob.h"
-#include "view/AreaSelectData.h"
+#include "scene/AreaSelectData.h"
 
 SelTrisDigOutOp* SelTrisDigOutOp::getInstance()
 {

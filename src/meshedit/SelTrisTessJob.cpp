@@ -5,8 +5,8 @@
 #include "geometry/SelectionRefiner.h"
 #include "meshedit/MeshSnapshot.h"
 #include "meshedit/SelTrisTessOp.h"
+#include "scene/AreaSelectData.h"
 #include "tools/OperationHelpers.h"
-#include "view/AreaSelectData.h"
 
 SelTrisTessJob::SelTrisTessJob(SelTrisTessOp* operation, const OperationRecord& rec, QVector<char> mask)
     : MeshEditJob(operation, rec, QStringLiteral("selTrisTessJob")),

@@ -4,7 +4,7 @@
 #include "geometry/SelectionRefiner.h"
 #include "meshedit/MeshEditLog.h"
 #include "meshedit/SelTrisTessJob.h"
-#include "view/AreaSelectData.h"
+#include "scene/AreaSelectData.h"
 
 SelTrisTessOp* SelTrisTessOp::getInstance()
 {

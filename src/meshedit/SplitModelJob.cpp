@@ -11,9 +11,9 @@
 #include "meshedit/MeshEditLog.h"
 #include "meshedit/MeshSnapshot.h"
 #include "meshedit/SplitModelOp.h"
+#include "scene/LoadedFileListModel.h"
 #include "tools/GuiThreadBake.h"
 #include "tools/OperationHelpers.h"
-#include "view/LoadedFileListModel.h"
 
 namespace {
 

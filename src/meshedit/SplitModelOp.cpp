@@ -4,7 +4,7 @@
 
 #include "core/ViewStatePort.h"
 #include "meshedit/SplitModelJob.h"
-#include "view/LoadedFileListModel.h"
+#include "scene/LoadedFileListModel.h"
 
 SplitModelOp* SplitModelOp::getInstance()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/SupportPointsPort.h"
+#include "scene/SupportPointsPort.h"
 
 class DetermineSupPnt;
 

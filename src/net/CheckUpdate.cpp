@@ -1,10 +1,10 @@
 #include "net/CheckUpdate.h"
 
-#include "app/GlobalPara.h"
 #include "net/NetLog.h"
 #include "net/WebServiceJson.h"
 #include "net/WebServiceSettings.h"
 #include "settings/ConfigSet.h"
+#include "settings/GlobalParaPort.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,13 +25,13 @@ CheckUpdate* CheckUpdate::getInstance()
 CheckUpdate::CheckUpdate() : NetworkBase(QStringLiteral("checkUpdate"))
 {
     checkAtBoot = ConfigSet::getInstance()->getGlobalConfParaF(QLatin1String(kCheckAtBootKey), 1) != 0;
-    connect(GlobalPara::getInstance(), &GlobalPara::retranslateSig, this, &CheckUpdate::releaseNote_Notify);
+    connect(GlobalParaPort::instance(), &GlobalParaPort::retranslateSig, this, &CheckUpdate::releaseNote_Notify);
 }
 
 QString CheckUpdate::getReleaseNote()
 {
     const QString folder = ConfigSet::getInstance()->getPath(kResourceFolder);
-    QString path = folder + QStringLiteral("/releaseNote/%1.txt").arg(GlobalPara::getInstance()->getLanguageName());
+    QString path = folder + QStringLiteral("/releaseNote/%1.txt").arg(GlobalParaPort::instance()->getLanguageName());
     if (!QFileInfo(path).isFile())
         path = folder + QStringLiteral("/releaseNote/en.txt");
     QFile file(path);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/QuickListModel.h"
 #include "net/NetSendClientBase.h"
+#include "ui/QuickListModel.h"
 
 class NetSendClientModelItem;
 

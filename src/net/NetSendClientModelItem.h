@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/QuickListItemBase.h"
 #include "net/NetSendClientBase.h"
+#include "ui/QuickListItemBase.h"
 
 #include <QString>
 

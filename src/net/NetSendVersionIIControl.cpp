@@ -1,9 +1,9 @@
 #include "net/NetSendVersionIIControl.h"
 
-#include "app/MyMessageDialog.h"
 #include "net/NetLog.h"
 #include "net/NetSendClientModelItem.h"
 #include "net/NetSendNetworkScope.h"
+#include "ui/MyMessageDialog.h"
 
 #include <QCoreApplication>
 #include <QDir>

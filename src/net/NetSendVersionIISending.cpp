@@ -4,11 +4,11 @@
 #include "net/NetLog.h"
 #include "net/NetSendVersionIIControl.h"
 
-#include "app/MyMessageDialog.h"
 #include "formats/SliceFileFormat.h"
 #include "io/MeshLoaderBase.h"
 #include "io/MeshLoaderProxy.h"
 #include "net/NetSendClientModelItem.h"
+#include "ui/MyMessageDialog.h"
 
 #include <QDir>
 #include <QMetaMethod>

@@ -1,15 +1,15 @@
 #include "net/NetSendVersionIISetup.h"
 
-#include "app/GlobalPara.h"
 #include "io/MyFileDialog.h"
 #include "net/NetFileModel.h"
-#include "net/NetSendVersionIIControl.h"
 #include "net/NetSending.h"
 #include "net/NetSendingProtocol.h"
+#include "net/NetSendVersionIIControl.h"
 #include "net/SmabaSharedFolder.h"
+#include "scene/WindowOpHub.h"
 #include "settings/CurrentMachinePara.h"
+#include "settings/GlobalParaPort.h"
 #include "settings/VendorListModel.h"
-#include "view/WindowOpPara.h"
 
 namespace {
 // The file dialog's two printer kinds: a picked file goes to the current
@@ -52,8 +52,8 @@ void sendToVersionIPrinter(const QString& fileName, NetSendVersionIClient::ptr c
 void setupNetSendVersionII(QObject* station)
 {
     NetSendVersionIIControl::ptr control = NetSendVersionIIControl::getInstance();
-    control->checkFileFlagGetter = [] { return GlobalPara::getInstance()->getNetSendCheckFileFlag(); };
-    control->retryCountGetter = [] { return GlobalPara::getInstance()->getNetSendTimeoutCount(); };
+    control->checkFileFlagGetter = [] { return GlobalParaPort::instance()->getNetSendCheckFileFlag(); };
+    control->retryCountGetter = [] { return GlobalParaPort::instance()->getNetSendTimeoutCount(); };
     control->imageUrlForName = [](const QString& name) {
         return VendorListModel::getInstance()->machineImageUrl(name);
     };
@@ -71,16 +71,16 @@ void setupNetSendVersionII(QObject* station)
         control.data(), &NetSendVersionIIControl::getMachineModelSig, station,
         [] { return CurrentMachinePara::getInstance()->machineType; }, Qt::DirectConnection);
 
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     QObject::connect(control.data(), &NetSendVersionIIControl::progressValueUpdateSig, view,
-                     &WindowOpPara::setProgressValue);
+                     &WindowOpHub::setProgressValue);
     QObject::connect(control.data(), &NetSendVersionIIControl::progressInfoUpdateSig, view,
-                     &WindowOpPara::setProgressText);
+                     &WindowOpHub::setProgressText);
     QObject::connect(control.data(), &NetSendVersionIIControl::closeProgressSig, view, [view] {
         view->setProgressValue(0);
         view->setProgressText(QString());
     });
-    QObject::connect(view, &WindowOpPara::closeProgressSig, control.data(),
+    QObject::connect(view, &WindowOpHub::closeProgressSig, control.data(),
                      &NetSendVersionIIControl::interruptSendFile);
     control->startServers();
 }

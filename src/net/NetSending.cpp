@@ -4,13 +4,13 @@
 #include "jobs/JobSequence.h"
 #include "net/NetFileModel.h"
 #include "net/NetLog.h"
-#include "net/NetSendNetworkScope.h"
 #include "net/NetSendingModel.h"
 #include "net/NetSendingPreview.h"
 #include "net/NetSendingProtocol.h"
+#include "net/NetSendNetworkScope.h"
+#include "scene/WindowOpHub.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
-#include "view/WindowOpPara.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -37,9 +37,9 @@ NetSending::NetSending()
     codec = QTextCodec::codecForName("utf-8");
     bindToScope_();
     connect(&socket, &QUdpSocket::readyRead, this, &NetSending::receive);
-    WindowOpPara* view = WindowOpPara::getInstance();
-    connect(this, &Job::pogressSig, view, &WindowOpPara::setProgressValue);
-    connect(this, &Job::infoSig, view, &WindowOpPara::setProgressText);
+    WindowOpHub* view = WindowOpHub::getInstance();
+    connect(this, &Job::pogressSig, view, &WindowOpHub::setProgressValue);
+    connect(this, &Job::infoSig, view, &WindowOpHub::setProgressText);
 }
 
 void NetSending::setEnable(bool value)

@@ -2,11 +2,11 @@
 #include "net/NetSending.h"
 
 #include "net/NetFileModel.h"
-#include "net/NetSendVersionIClient.h"
 #include "net/NetSendingModel.h"
 #include "net/NetSendingPreview.h"
 #include "net/NetSendingProtocol.h"
-#include "view/WindowOpPara.h"
+#include "net/NetSendVersionIClient.h"
+#include "scene/WindowOpHub.h"
 
 #include <QFileInfo>
 #include <QNetworkDatagram>
@@ -41,7 +41,7 @@ void NetSending::handleReply_(const QNetworkDatagram& datagram)
     if (what != QLatin1String("sendImage") && currentStep() == QLatin1String("Print")) {
         // The print command after an upload: the list follows its answer.
         if (error)
-            WindowOpPara::getInstance()->setDisappearProgressText(reply, 3000);
+            WindowOpHub::getInstance()->setDisappearProgressText(reply, 3000);
         if (error || reply.startsWith(QLatin1String("ok")))
             scanFile();
         return;

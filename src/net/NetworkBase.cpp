@@ -1,8 +1,8 @@
 #include "net/NetworkBase.h"
 
-#include "app/GlobalPara.h"
 #include "net/NetLog.h"
 #include "net/WebServiceSettings.h"
+#include "settings/GlobalParaPort.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -73,7 +73,7 @@ bool NetworkBase::sendRequest(const QString& url, const QJsonObject& body, const
         handleFail(tr("The web service address is not a secure (https) one."));
         return false;
     }
-    const bool chinese = GlobalPara::getInstance()->getLanguageName() == QLatin1String("zh_CN");
+    const bool chinese = GlobalParaPort::instance()->getLanguageName() == QLatin1String("zh_CN");
     httpRequest.setRawHeader("Accept-Language", chinese ? "zh-CN,zh;q=0.9" : "en");
     for (const auto& header : extra)
         httpRequest.setRawHeader(header.first.toUtf8(), header.second.toUtf8());

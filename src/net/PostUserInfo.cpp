@@ -1,11 +1,11 @@
 #include "net/PostUserInfo.h"
 
-#include "app/GlobalPara.h"
 #include "net/NetLog.h"
 #include "net/WebServiceJson.h"
 #include "net/WebServiceSettings.h"
 #include "platform/PcInfo.h"
 #include "settings/CurrentMachinePara.h"
+#include "settings/GlobalParaPort.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -24,7 +24,7 @@ QJsonObject PostUserInfo::reportBody(const QString& key, const QString& value)
 {
     QJsonObject data{{"currMachineType", CurrentMachinePara::getInstance()->machineType},
                      {"country", QLocale::countryToString(QLocale().country())},
-                     {"language", GlobalPara::getInstance()->getLanguageName()}};
+                     {"language", GlobalParaPort::instance()->getLanguageName()}};
     data.insert(key, value);
     return QJsonObject{{"softwareId", WebServiceSettings::softwareId()},
                        {"softwareVersionId", WebServiceSettings::version()},
@@ -37,7 +37,7 @@ QJsonObject PostUserInfo::reportBody(const QString& key, const QString& value)
 
 void PostUserInfo::doOperation(QString key, QString value)
 {
-    if (!GlobalPara::getInstance()->getEnableFeedBack() || !WebServiceSettings::enabled())
+    if (!GlobalParaPort::instance()->getEnableFeedBack() || !WebServiceSettings::enabled())
         return;
     sendRequest(WebServiceSettings::advertBase() + QStringLiteral("/client/push/report.do2"), reportBody(key, value));
 }

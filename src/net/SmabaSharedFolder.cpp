@@ -5,9 +5,9 @@
 #include "net/ConfigLineFile.h"
 #include "net/NetLog.h"
 #include "net/NetSending.h"
+#include "scene/WindowOpHub.h"
 #include "settings/ConfigSet.h"
 #include "settings/MessagePort.h"
-#include "view/WindowOpPara.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,9 +32,9 @@ SmabaSharedFolder::SmabaSharedFolder(std::unique_ptr<SharedFolderTarget> shareTa
 {
     name = QStringLiteral("unknownJob");
     addressFilePath = ConfigSet::getInstance()->getPath(ConfigSet::configFolderKind, QStringLiteral("printerAddress.cfg"));
-    WindowOpPara* view = WindowOpPara::getInstance();
-    connect(this, &Job::pogressSig, view, &WindowOpPara::setProgressValue);
-    connect(this, &Job::infoSig, view, &WindowOpPara::setProgressText);
+    WindowOpHub* view = WindowOpHub::getInstance();
+    connect(this, &Job::pogressSig, view, &WindowOpHub::setProgressValue);
+    connect(this, &Job::infoSig, view, &WindowOpHub::setProgressText);
     connect(this, &Job::doneSig, this, &SmabaSharedFolder::SmabaSharedFolderDone);
     readPrinterAddress_();
     setProgressValue(0);

@@ -1,6 +1,5 @@
 #include "plugin/PluginManager.h"
 
-#include "app/VenderMessage.h"
 #include "plugin/PluginBase.h"
 #include "plugin/PluginFactory.h"
 #include "plugin/PluginLog.h"
@@ -10,6 +9,7 @@
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
 #include "settings/MessagePort.h"
+#include "ui/VenderMessage.h"
 
 #include <QCoreApplication>
 #include <QDir>

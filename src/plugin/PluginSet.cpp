@@ -5,9 +5,9 @@
 #include "plugin/AddMachinePlugin.h"
 #include "plugin/PluginLog.h"
 #include "plugin/PluginManifest.h"
+#include "scene/WindowOpHub.h"
 #include "settings/ConfigSet.h"
 #include "settings/VendorListModel.h"
-#include "view/WindowOpPara.h"
 
 #include <QDir>
 #include <QFile>
@@ -247,7 +247,7 @@ void PluginSet::startProcessSlot()
         return;
     }
     qCDebug(pluginLog) << "PluginSet::startProcessSlot" << __LINE__ << "execPath:" << execPath;
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     view->setProgressText(tr("Converting format ..."));
     view->setProgressValue(1.1f);
     errorText.clear();
@@ -267,7 +267,7 @@ void PluginSet::startProcessSlot()
 
 void PluginSet::readLineSlot()
 {
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     while (process.canReadLine()) {
         const QString line = QString::fromUtf8(process.readLine(kLineLimit));
         if (line.startsWith(QLatin1String("progress:"))) {
@@ -341,7 +341,7 @@ void PluginSet::removeIntermediate_()
 
 void PluginSet::endRun_(bool succeeded, const QString& failureText)
 {
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     if (!succeeded) {
         view->setProgressText(QString());
         view->setDisappearProgressText(failureText, kFailureShownMs);

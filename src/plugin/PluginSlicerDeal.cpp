@@ -8,7 +8,7 @@
 #include "plugin/PluginManager.h"
 #include "plugin/PluginManifest.h"
 #include "plugin/PluginSaveScratch.h"
-#include "view/WindowOpPara.h"
+#include "scene/WindowOpHub.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,7 +55,7 @@ PluginSlicerDeal::PluginSlicerDeal()
 
 void PluginSlicerDeal::watchUiMode_()
 {
-    connect(WindowOpPara::getInstance(), &WindowOpPara::uiMode_Notify, this, &PluginSlicerDeal::onUiModeChanged,
+    connect(WindowOpHub::getInstance(), &WindowOpHub::uiMode_Notify, this, &PluginSlicerDeal::onUiModeChanged,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
 }
 
@@ -113,7 +113,7 @@ void PluginSlicerDeal::setProgress(float value, QString text)
 
 void PluginSlicerDeal::onUiModeChanged()
 {
-    if (WindowOpPara::getInstance()->getUiMode() == QLatin1String("model") && !loadedMiddleFile.isEmpty())
+    if (WindowOpHub::getInstance()->getUiMode() == QLatin1String("model") && !loadedMiddleFile.isEmpty())
         QFile::remove(loadedMiddleFile);
 }
 

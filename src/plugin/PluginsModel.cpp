@@ -5,8 +5,8 @@
 #include "plugin/PluginLog.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PluginSlicerDeal.h"
+#include "scene/WindowOpHub.h"
 #include "settings/MessagePort.h"
-#include "view/WindowOpPara.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -73,7 +73,7 @@ void PluginsModel::registerDialogKinds_()
         }
         PluginManager* manager = PluginManager::getInstance().data();
         if (manager->buildPackage(folder))
-            WindowOpPara::getInstance()->setProgressText(
+            WindowOpHub::getInstance()->setProgressText(
                 PluginsModel::tr("Write successfully,<a href=\"%1\" style='color:\"#4eaeee\"'>open the folder</a>")
                     .arg(folder + QStringLiteral(".VXplugin")));
         manager->setPluginUiVisible(false);

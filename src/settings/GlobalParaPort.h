@@ -24,6 +24,10 @@ public:
     // The project changed since the last automatic backup.
     bool projectModified = false;
 
+    // Reads the values again from the global settings; the inert port keeps
+    // the table's defaults.
+    virtual void updateUI() {}
+
 signals:
     void graphicsQuality_Notify();
     // A new translation is installed: texts are to be translated again.

@@ -3,6 +3,8 @@
 
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
+#include "scene/QmlSignalProxy.h"
+#include "scene/WindowOpHub.h"
 #include "settings/ConfigSet.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
@@ -10,8 +12,6 @@
 #include "support/SupportPart.h"
 #include "support/SupportTemplates.h"
 #include "tools/ToolsProxy.h"
-#include "view/QmlSignalProxy.h"
-#include "view/WindowOpPara.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -56,18 +56,18 @@ SupportSet::~SupportSet()
 
 void SupportSet::connectWindow_()
 {
-    WindowOpPara* view = WindowOpPara::getInstance();
-    connect(view, &WindowOpPara::mouseDoubleClick_Sig, this, &SupportSet::OnDoubleClick);
-    connect(view, &WindowOpPara::mouseLeftPress_Sig, this, &SupportSet::OnLeftMousePress);
-    connect(view, &WindowOpPara::mouseLeftPressMove_Sig, this, &SupportSet::OnLeftMousePressMove);
-    connect(view, &WindowOpPara::mouseLeftReleaseMove_Sig, this, &SupportSet::OnLeftMouseReleaseMove);
-    connect(view, &WindowOpPara::mouseLeftRelease_Sig, this, &SupportSet::OnLeftMouseRelease);
+    WindowOpHub* view = WindowOpHub::getInstance();
+    connect(view, &WindowOpHub::mouseDoubleClick_Sig, this, &SupportSet::OnDoubleClick);
+    connect(view, &WindowOpHub::mouseLeftPress_Sig, this, &SupportSet::OnLeftMousePress);
+    connect(view, &WindowOpHub::mouseLeftPressMove_Sig, this, &SupportSet::OnLeftMousePressMove);
+    connect(view, &WindowOpHub::mouseLeftReleaseMove_Sig, this, &SupportSet::OnLeftMouseReleaseMove);
+    connect(view, &WindowOpHub::mouseLeftRelease_Sig, this, &SupportSet::OnLeftMouseRelease);
     connect(view, &ViewStatePort::supportModeSwitch_Sig, this, &SupportSet::switchSupportMode_Slot);
-    connect(view, &WindowOpPara::modelLoaded_Sig, this, &SupportSet::onModelLoaded);
+    connect(view, &WindowOpHub::modelLoaded_Sig, this, &SupportSet::onModelLoaded);
     connect(UnsupportedPoints::getInstance(), &UnsupportedPoints::changed, this,
             &SupportSet::unsupportedPointCount_Notify);
     // Emitted by the pick pass on the render thread.
-    connect(view, &WindowOpPara::supportPointsAreaSelected_Sig, this, &SupportSet::refreshAreaPoints_Slot,
+    connect(view, &WindowOpHub::supportPointsAreaSelected_Sig, this, &SupportSet::refreshAreaPoints_Slot,
             Qt::QueuedConnection);
     connect(SupportPara::getInstance(), &SupportPara::zLiftHeightInSupportMode_Sig, this,
             &SupportSet::onZLiftChanged);

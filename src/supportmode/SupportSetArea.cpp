@@ -6,9 +6,9 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
+#include "scene/AreaSelectData.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
-#include "view/AreaSelectData.h"
 
 #include <QMutexLocker>
 #include <QSet>

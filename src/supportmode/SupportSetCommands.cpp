@@ -1,11 +1,17 @@
 // Commands that change many supports or the whole support mode at once.
-#include "supportmode/SupportSet.h"
 #include "support/UnsupportedPoints.h"
+#include "supportmode/SupportSet.h"
 
-#include "app/SuspendDetectModel.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
+#include "scene/AreaSelectData.h"
+#include "scene/AreaSelectPnts.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/ModelHintData.h"
+#include "scene/MoveGizmoShow.h"
+#include "scene/QmlSignalProxy.h"
+#include "scene/WindowOpHub.h"
 #include "settings/CommandRecorderPort.h"
 #include "settings/MessagePort.h"
 #include "support/SupportEngine.h"
@@ -15,13 +21,7 @@
 #include "support/SupportPartType.h"
 #include "tools/SwitchToSupModeOp.h"
 #include "tools/ToolsProxy.h"
-#include "view/AreaSelectData.h"
-#include "view/LoadedFileListModel.h"
-#include "view/QmlSignalProxy.h"
-#include "view/WindowOpPara.h"
-#include "view/render/AreaSelectPnts.h"
-#include "view/render/ModelHintData.h"
-#include "view/render/MoveGizmoShow.h"
+#include "ui/SuspendDetectModel.h"
 
 #include <QMutexLocker>
 #include <QThread>
@@ -44,7 +44,7 @@ void SupportSet::clearAll()
         if (editable(scene->getModelById(group->modelId)))
             group->clearSupports();
     clearUndoRedoList();
-    emit WindowOpPara::getInstance()->updateRequestSig();
+    emit WindowOpHub::getInstance()->updateRequestSig();
 }
 
 int SupportSet::supportReplaceCheck()
@@ -106,7 +106,7 @@ void SupportSet::onZLiftChanged()
     for (Model* model : ModelSet::getInstance()->models())
         if (model && model->_m_selected && model->_m_visible)
             model->_m_lift = lift;
-    emit WindowOpPara::getInstance()->updateRequestSig();
+    emit WindowOpHub::getInstance()->updateRequestSig();
 }
 
 void SupportSet::refreshAreaPoints_Slot()
@@ -140,7 +140,7 @@ void SupportSet::clearAreaPoints_()
 
 void SupportSet::onModelLoaded(Model* model)
 {
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     if (model && view->isSupportMode && view->uiMode != QLatin1String("preview"))
         model->_m_lift = float(SupportPara::getInstance()->zLiftHeightInSupportMode);
     emit view->updateRequestSig();
@@ -265,7 +265,7 @@ void SupportSet::switchSupportMode_Slot(bool enable)
     resetEditTarget();
     flushPendingRemovals();
     resetSliceTables_();
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     if (!enable) {
         leaveSupportMode_();
         return;
@@ -327,7 +327,7 @@ void SupportSet::leaveSupportMode_()
     // The suspended areas were found on the lifted models.
     SuspendDetectModel::getInstance()->clear();
     ModelHintData::getInstance()->clearAll(false);
-    emit WindowOpPara::getInstance()->updateRequestSig();
+    emit WindowOpHub::getInstance()->updateRequestSig();
 }
 
 int SupportSet::getUnsupportedPointCount() const
@@ -341,5 +341,5 @@ void SupportSet::showUnsupportedPoint(int index)
     if (points.empty())
         return;
     const int n = int(points.size());
-    WindowOpPara::getInstance()->lookAt(points[size_t(((index % n) + n) % n)]);
+    WindowOpHub::getInstance()->lookAt(points[size_t(((index % n) + n) % n)]);
 }

@@ -5,11 +5,11 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "scene/AreaSelectData.h"
+#include "scene/MoveGizmoShow.h"
 #include "support/AutoSupportPort.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
-#include "view/AreaSelectData.h"
-#include "view/render/MoveGizmoShow.h"
 
 namespace {
 

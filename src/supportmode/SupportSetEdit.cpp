@@ -4,19 +4,19 @@
 #include "supportmode/SupportModeLog.h"
 #include "supportmode/SupportSet.h"
 
+#include "core/DistanceQueries.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "core/DistanceQueries.h"
 #include "core/ScreenPicking.h"
 #include "core/ViewStatePort.h"
+#include "scene/ModelHintData.h"
+#include "scene/MoveGizmoShow.h"
+#include "scene/WindowOpHub.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "tools/AutoSupplementOp.h"
 #include "tools/ToolsProxy.h"
-#include "view/WindowOpPara.h"
-#include "view/render/ModelHintData.h"
-#include "view/render/MoveGizmoShow.h"
 
 #include <QMatrix4x4>
 #include <QQuaternion>
@@ -215,7 +215,7 @@ void SupportSet::showHoverRing(SupportPart* joint)
         clearHoverHint();
         return;
     }
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const WindowOpHub* view = WindowOpHub::getInstance();
     QMatrix4x4 placement;
     model->getModelMatrix(placement);
     bool translateInvertible = false;

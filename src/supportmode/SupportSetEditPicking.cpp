@@ -2,10 +2,10 @@
 // gizmo a hub joint keeps, the hover ring, the remembered panel values.
 #include "supportmode/SupportSet.h"
 
+#include "scene/AreaSelectData.h"
+#include "scene/MoveGizmoShow.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
-#include "view/AreaSelectData.h"
-#include "view/render/MoveGizmoShow.h"
 
 void SupportSet::forgetHubGizmoJoint()
 {

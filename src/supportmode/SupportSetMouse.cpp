@@ -5,21 +5,21 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "scene/ModelHintData.h"
+#include "scene/MoveGizmoShow.h"
+#include "scene/QmlSignalProxy.h"
+#include "scene/WindowOpHub.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
-#include "view/QmlSignalProxy.h"
-#include "view/WindowOpPara.h"
-#include "view/render/ModelHintData.h"
-#include "view/render/MoveGizmoShow.h"
 
 #include <QMutexLocker>
 
 void SupportSet::queueMouseEvent_(uint8_t code)
 {
     // The window's handlers have moved the view's mouse to the event.
-    const QPointF position = WindowOpPara::getInstance()->mousePos;
+    const QPointF position = WindowOpHub::getInstance()->mousePos;
     // Repeated events between two frames collapse into the last one.
     if (!mouseQueue.empty() && mouseQueue.back().code == code)
         mouseQueue.back().position = position;
@@ -69,7 +69,7 @@ bool SupportSet::OnWheelEvent(int)
 void SupportSet::processQueuedMouseEvents(const PickAt& pickAt)
 {
     QMutexLocker lock(&mouseQueueMutex);
-    WindowOpPara* view = WindowOpPara::getInstance();
+    WindowOpHub* view = WindowOpHub::getInstance();
     const QPointF pointer = view->mousePos;
     for (const QueuedMouseEvent& event : mouseQueue) {
         if (pickAt) {
@@ -97,7 +97,7 @@ void SupportSet::processQueuedMouseEvents(const PickAt& pickAt)
 
 bool SupportSet::pickedModelValid_(Model** model) const
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const WindowOpHub* view = WindowOpHub::getInstance();
     const std::vector<Model*> models = ModelSet::getInstance()->models();
     const int index = view->hoveredModelIndex;
     if (index < 0 || index >= int(models.size()) || !models[size_t(index)] || models[size_t(index)]->_m_deleted)
@@ -111,7 +111,7 @@ void SupportSet::OnLeftMousePress_delay()
     pressActive = true;
     if (supplementRunning())
         return;
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const WindowOpHub* view = WindowOpHub::getInstance();
     const int modifiers = mouseModifiers & int(Qt::KeyboardModifierMask);
     if (treeAddActive && pressButton == int(Qt::LeftButton) && modifiers == 0) {
         pressWhileTreeGrows_();
@@ -183,7 +183,7 @@ void SupportSet::OnLeftMousePress_delay()
 // the models it ends the tree.
 void SupportSet::pressWhileTreeGrows_()
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const WindowOpHub* view = WindowOpHub::getInstance();
     if (view->isHoverModel) {
         Model* model = nullptr;
         if (!pickedModelValid_(&model))
@@ -205,7 +205,7 @@ void SupportSet::pressWhileTreeGrows_()
 // bridge.
 void SupportSet::pressInBridgeMode_()
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const WindowOpHub* view = WindowOpHub::getInstance();
     SupportGroup* group = findSupportGroup(currentModelId);
     if (group && view->isHoverModel && view->hoveredModel && view->hoveredModel->_m_id == currentModelId) {
         group->commitBridge();
@@ -223,7 +223,7 @@ void SupportSet::pressInBridgeMode_()
 // press on the model itself does nothing.
 void SupportSet::pressInDeleteState_()
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const WindowOpHub* view = WindowOpHub::getInstance();
     Model* model = nullptr;
     if (view->hoveredFaceIndex != -1 || !pickedModelValid_(&model))
         return;
@@ -257,7 +257,7 @@ void SupportSet::pressInEditState_(bool ctrl)
         secondClickPending = false;
         return;
     }
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const WindowOpHub* view = WindowOpHub::getInstance();
     Model* model = nullptr;
     // The gizmo moves a joint whose attached parts it can rebuild.
     auto gizmoCarries = [](SupportPart* joint, SupportGroup* group) {
@@ -319,7 +319,7 @@ void SupportSet::hoverInEditState_()
 {
     if (secondClickPending)
         return;
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const WindowOpHub* view = WindowOpHub::getInstance();
     Model* model = nullptr;
     if (!pickedModelValid_(&model))
         return;
@@ -352,7 +352,7 @@ void SupportSet::OnLeftMousePressMove_delay()
     if (gizmoAxis >= 0) {
         if (editTargetGroup)
             editTargetGroup->moveJointAlongAxis();
-        emit WindowOpPara::getInstance()->updateRequestSig();
+        emit WindowOpHub::getInstance()->updateRequestSig();
         return;
     }
     if (gizmoAxis != -1 || dragKind == 0)
@@ -373,7 +373,7 @@ void SupportSet::OnLeftMousePressMove_delay()
 
 void SupportSet::OnLeftMouseReleaseMove_delay()
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const WindowOpHub* view = WindowOpHub::getInstance();
     if (pressActive || supplementRunning())
         return;
     // Leaving the model drops the real-time preview.
@@ -422,7 +422,7 @@ void SupportSet::OnLeftMouseReleaseMove_delay()
 // Over a face of the tree's own model the branch follows the cursor.
 void SupportSet::hoverWhileTreeGrows_(bool moved)
 {
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const WindowOpHub* view = WindowOpHub::getInstance();
     Model* model = nullptr;
     if (!moved || !view->isHoverModel || view->hoveredFaceIndex < 0 || !pickedModelValid_(&model)
         || model->_m_id != currentModelId)
@@ -433,7 +433,7 @@ void SupportSet::hoverWhileTreeGrows_(bool moved)
 
 void SupportSet::OnLeftMouseRelease_delay()
 {
-    WindowOpPara::getInstance()->dragOnModel = false;
+    WindowOpHub::getInstance()->dragOnModel = false;
     pressActive = false;
     const bool shiftRelease = pressButton == int(Qt::LeftButton)
                               && (mouseModifiers & int(Qt::KeyboardModifierMask)) == int(Qt::ShiftModifier);
@@ -465,7 +465,7 @@ void SupportSet::OnDoubleClick_delay()
         currentModelId = -1;
         return;
     }
-    const WindowOpPara* view = WindowOpPara::getInstance();
+    const WindowOpHub* view = WindowOpHub::getInstance();
     Model* model = nullptr;
     if (!view->isHoverModel || view->hoveredFaceIndex != -1 || !pickedModelValid_(&model))
         return;

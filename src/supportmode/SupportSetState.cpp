@@ -2,11 +2,11 @@
 #include "supportmode/SupportSet.h"
 
 #include "core/Model.h"
+#include "scene/MoveGizmoShow.h"
+#include "scene/WindowOpHub.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
-#include "view/WindowOpPara.h"
-#include "view/render/MoveGizmoShow.h"
 
 #include <QMutexLocker>
 
@@ -64,7 +64,7 @@ QString SupportSet::addKindName() const
 
 int8_t SupportSet::currentModeCode() const
 {
-    if (!WindowOpPara::getInstance()->isSupportMode)
+    if (!WindowOpHub::getInstance()->isSupportMode)
         return 1;
     if (state == QLatin1String("add"))
         return 2;
@@ -166,7 +166,7 @@ void SupportSet::deleteSelectedParts()
             storeRecordLocked_(records[i]);
         }
     }
-    emit WindowOpPara::getInstance()->updateRequestSig();
+    emit WindowOpHub::getInstance()->updateRequestSig();
 }
 
 void SupportSet::switchEditorState(const QString& newState)
@@ -188,7 +188,7 @@ void SupportSet::deleteMarkedSupports()
 void SupportSet::escapeEdit()
 {
     refreshAllGroups();
-    if (!WindowOpPara::getInstance()->isSupportMode || supportStateIndex != 2)
+    if (!WindowOpHub::getInstance()->isSupportMode || supportStateIndex != 2)
         return;
     emit supportStateIndex_Notify();
     setCurrentSupportStatus(QStringLiteral("edit"));

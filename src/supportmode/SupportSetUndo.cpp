@@ -5,10 +5,10 @@
 #include "supportmode/SupportSet.h"
 
 #include "core/DiagnosticLines.h"
+#include "scene/WindowOpHub.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "support/UnsupportedPoints.h"
-#include "view/WindowOpPara.h"
 
 #include <QMutexLocker>
 #include <QSet>
@@ -247,7 +247,7 @@ void SupportSet::undo()
             break;
         }
     }
-    emit WindowOpPara::getInstance()->updateRequestSig();
+    emit WindowOpHub::getInstance()->updateRequestSig();
 }
 
 void SupportSet::redo()
@@ -271,5 +271,5 @@ void SupportSet::redo()
             break;
         }
     }
-    emit WindowOpPara::getInstance()->updateRequestSig();
+    emit WindowOpHub::getInstance()->updateRequestSig();
 }

@@ -11,11 +11,11 @@
 #include "core/Model.h"
 #include "core/SupportSetPort.h"
 #include "io/MyFileDialog.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
 #include "slicer/ToolDialogsPort.h"
 #include "support/SupportPara.h"
 #include "tools/ToolsProxy.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
-#include "view/QmlSignalProxy.h"
-#include "view/WindowOpPara.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/QmlSignalProxy.h"
 #include "view/render/RenderViewState.h"
+#include "view/WindowOpPara.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <cmath>
 
 #include "core/DebugLineList.h"
-#include "support/UnsupportedPoints.h"
 #include "core/GlReleaseQueue.h"
 #include "core/HoleMarkerPort.h"
 #include "core/Model.h"
@@ -19,36 +18,38 @@
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
 #include "io/MeshFaceSet.h"
+#include "scene/AreaSelectData.h"
+#include "scene/AreaSelectPnts.h"
+#include "scene/BadEdgeShow.h"
+#include "scene/BadTriShow.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/ModelHintData.h"
+#include "scene/MoveGizmoShow.h"
+#include "scene/SymmetryPreviewData.h"
 #include "settings/ConfigSet.h"
 #include "settings/CrashReportPort.h"
 #include "settings/MultiProfileSwitchPort.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/ToolDialogsPort.h"
+#include "support/UnsupportedPoints.h"
 #include "tools/ToolsProxy.h"
-#include "view/AreaSelectData.h"
-#include "view/LoadedFileListModel.h"
 #include "view/MainWindow.h"
 #include "view/OpenGLEnv.h"
 #include "view/ViewLog.h"
-#include "view/WindowOpPara.h"
 #include "view/render/ApointFacesShow.h"
-#include "view/render/AreaSelectPnts.h"
-#include "view/render/BadEdgeShow.h"
-#include "view/render/BadTriShow.h"
+#include "view/render/AreaSelectPick.h"
 #include "view/render/HighlightPasses.h"
 #include "view/render/HoverPick.h"
 #include "view/render/LayerPasses.h"
 #include "view/render/MeasureLines.h"
 #include "view/render/ModelEditBall.h"
-#include "view/render/ModelHintData.h"
-#include "view/render/MoveGizmoShow.h"
 #include "view/render/PlatformPasses.h"
 #include "view/render/RenderBase.h"
 #include "view/render/RenderProxy.h"
 #include "view/render/RenderViewState.h"
 #include "view/render/ScenePasses.h"
-#include "view/render/SymmetryPreviewData.h"
 #include "view/render/TagPreviewPass.h"
+#include "view/WindowOpPara.h"
 
 namespace {
 
@@ -420,7 +421,8 @@ void MainWindowRenderer::paint()
     SlicerJob* slicer = SlicerJob::getInstance();
     const bool screenshot = screenshotFrame_;
     screenshotFrame_ = false;
-    AreaSelectData::getInstance()->pickPass();
+    if (AreaSelectPick* selection = AreaSelectPick::getInstance())
+        selection->pickPass();
 
     if (!view->isSupportMode)
         paintModelsAndSupports();
@@ -436,7 +438,7 @@ void MainWindowRenderer::paint()
         // The support editor acts on picks made where its events happened.
         SupportSetPort::instance()->processQueuedMouseEvents([this](const QPointF& at) { pickAt_(at); });
         paintModelsAndSupports();
-        AreaSelectPnts::getInstance()->draw();
+        paintAreaSelectPoints(AreaSelectPnts::getInstance());
     }
     hoverPasses_();
     paintPickedFaceMarkers(ApointFacesShow::getInstance());
@@ -457,9 +459,9 @@ void MainWindowRenderer::paint()
     paintSymmetryPreview(SymmetryPreviewData::getInstance());
     paintDebugLines();
     paintUnsupportedPoints();
-    BadEdgeShow::getInstance()->paint();
-    BadTriShow::getInstance()->paint();
-    ModelHintData::getInstance()->paint();
+    paintBadEdges(BadEdgeShow::getInstance());
+    paintBadTriangles(BadTriShow::getInstance());
+    paintModelHints(ModelHintData::getInstance());
     paintPlatform();
     if (view->uiModeSnapshot() != QLatin1String("preview"))
         ToolsProxy::getInstance()->drawActiveToolPreview();

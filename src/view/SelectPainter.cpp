@@ -10,8 +10,8 @@
 
 #include "core/ThemePort.h"
 #include "core/ViewStatePort.h"
-#include "view/AreaSelectData.h"
-#include "view/QmlSignalProxy.h"
+#include "scene/AreaSelectData.h"
+#include "scene/QmlSignalProxy.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "core/ThemePort.h"
 #include "io/MeshFaceSet.h"
 #include "picture/PreviewPaiter.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/QmlSignalProxy.h"
 #include "settings/ConfigSet.h"
-#include "view/LoadedFileListModel.h"
-#include "view/QmlSignalProxy.h"
 #include "view/ViewLog.h"
 
 #include <QElapsedTimer>
@@ -43,7 +43,6 @@ WindowOpPara::WindowOpPara()
     connect(&layerViewTimer, &QTimer::timeout, this, &WindowOpPara::layerViewTimer_Slot);
     connect(&viewAnimTimer, &QTimer::timeout, this, &WindowOpPara::switchViewer);
     connect(&centreTimer, &QTimer::timeout, this, &WindowOpPara::switchCenterModelTimer_Slot);
-    connect(&infoTimer, &QTimer::timeout, this, &WindowOpPara::infoDispear);
     connect(this, &WindowOpPara::uiMode_Notify, this, &WindowOpPara::onUiModeChanged_);
 
     ConfigSet* settings = ConfigSet::getInstance();

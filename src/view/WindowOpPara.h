@@ -14,24 +14,19 @@
 #include <atomic>
 #include <limits>
 
-#include "core/ViewStatePort.h"
+#include "scene/WindowOpHub.h"
 #include "view/ViewFraming.h"
 
-class MeshLoaderBase;
 class Model;
 
-// Completion callback of a queued load or save (as the loaders declare it).
-using MeshHandleDoneCallBack_pf = void (*)(MeshLoaderBase*);
-
 // Process-wide state of the 3D view and the main window: camera and view
-// presets, viewport, mode flags, the clipping planes of the layer view,
-// progress, the model the view works on and the scratch state the view item
-// and the render pass share (the part the lower layers read lives in
-// ViewStatePort). It is also the front door of every file the user opens or
-// saves and the signal hub through which the view hands mouse events to the
-// tools. Created on first use on the GUI thread and kept until the process
-// ends.
-class WindowOpPara : public ViewStatePort
+// presets, viewport, mode flags, the clipping planes of the layer view and
+// the scratch state the view item and the render pass share. What the lower
+// layers read lives in ViewStatePort, the progress line and the signals
+// through which the view hands mouse events to the tools in WindowOpHub, and
+// the files the user opens or saves go to ModelFileService. Created on first
+// use on the GUI thread and kept until the process ends.
+class WindowOpPara : public WindowOpHub
 {
     Q_OBJECT
     Q_PROPERTY(bool mouseClickRotateCenter READ getMouseClickRotateCenter WRITE setMouseClickRotateCenter NOTIFY
@@ -51,10 +46,7 @@ class WindowOpPara : public ViewStatePort
     Q_PROPERTY(bool sliderYState READ getSliderYState WRITE setSliderYState NOTIFY sliderYState_Notify)
     Q_PROPERTY(bool sliderZState READ getSliderZState WRITE setSliderZState NOTIFY sliderZState_Notify)
     Q_PROPERTY(int sliderWhichAxis READ getSliderWhichAxis WRITE setSliderWhichAxis NOTIFY sliderWhichAxis_Notify)
-    Q_PROPERTY(double progressVal READ getProgressVal NOTIFY progressVal_Notify)
-    Q_PROPERTY(QString progressText READ getProgressText NOTIFY progressText_Notify)
     Q_PROPERTY(bool isSupportMode READ getIsSupportMode NOTIFY isSupportMode_Notify)
-    Q_PROPERTY(QString lastFileFolder READ lastFileFolder NOTIFY lastFileFolder_Notify)
     Q_PROPERTY(QString s_topVisibleHeight READ topVisibleHeightText NOTIFY topVisibleHeight_Ratio_Notify)
     Q_PROPERTY(QString s_bottomVisibleHeight READ bottomVisibleHeightText NOTIFY bottomVisibleHeight_Ratio_Notify)
     Q_PROPERTY(QString s_currPickPosition READ currPickPositionText NOTIFY s_currPickPosition_Notify)
@@ -107,8 +99,6 @@ public:
         float panX = 0.0f, panY = 0.0f;
         float reserved = 0.0f;
     };
-    // What the load-completion callback hands on to the GUI thread.
-    struct LoadOutcome;
 
     // --- camera -------------------------------------------------------------
     // Fine factor of mouse rotation and layer stepping; 0.15 while Control is held.
@@ -166,19 +156,11 @@ public:
     QString layerStepCommand;
     int layerStepCount = 0;
 
-    // --- progress -----------------------------------------------------------
-    float progressVal = 0.0f;
-    QString progressText;
-
     // --- models and files ---------------------------------------------------
-    bool currentSelected = false;
     // The model whose drop animation runs, and its offset (z: the motion height).
     Model* motionModel = nullptr;
     QVector3D motionOffset;
     float startMotionZ = 300.0f;
-    // The file last opened, and the folder the file dialogs start in.
-    QString lastFilePath;
-    QString lastFolder;
     // The scene view item, set by its constructor; null without one.
     QObject* mainWindow = nullptr;
 
@@ -205,8 +187,6 @@ public:
     QTimer layerViewTimer;
     QTimer viewAnimTimer;
     QTimer centreTimer;
-    // Hides the progress text once a "@@:delay:<ms>" instruction ran out.
-    QTimer infoTimer;
 
     // --- property accessors -------------------------------------------------
     bool getMouseClickRotateCenter() const { return mouseClickRotateCenter; }
@@ -236,15 +216,12 @@ public:
     void setSliderZState(bool value);
     int getSliderWhichAxis() const { return sliderWhichAxis; }
     void setSliderWhichAxis(int value);
-    double getProgressVal() const { return progressVal; }
-    QString getProgressText() const { return progressText; }
     bool getIsSupportMode() const { return isSupportMode; }
     QString topVisibleHeightText();
     QString bottomVisibleHeightText();
     QString currPickPositionText() const;
     int getApplicationWidth() const { return applicationWidth; }
     int getApplicationHeight() const { return applicationHeight; }
-    QString getUiMode() const { return uiMode; }
     bool getBModelEditModel() const { return bModelEditModel; }
     QString getSoftwareVersion() const { return softwareVersion; }
     void setSoftwareVersion(const QString& value);
@@ -306,42 +283,25 @@ public:
     Q_INVOKABLE void setTopVisibleHeightRatio(float ratio) { setTopVisibleHeightRatio(ratio, false, false); }
     Q_INVOKABLE void setTopVisibleHeightRatio() { setTopVisibleHeightRatio(-1.0f, false, false); }
     // Both planes back at the ends of the range: nothing of the scene cut.
-    void showFullHeight();
+    void showFullHeight() override;
     Q_INVOKABLE void setViewMode(QString mode);
     Q_INVOKABLE bool get_perspective() const { return perspectiveFlag; }
     Q_INVOKABLE void switchPerspective();
-    Q_INVOKABLE void setSupportMode(bool enable);
+    Q_INVOKABLE void setSupportMode(bool enable) override;
     Q_INVOKABLE void focuseChanged(bool focus);
     Q_INVOKABLE void updateApplicationSize(int x, int y, int width, int height);
-    Q_INVOKABLE void loadFile(QString file) override;
-    Q_INVOKABLE void saveFile(QString file, MeshHandleDoneCallBack_pf pf, void* private_dat, bool verbose,
-                              bool isBlock) override;
-    Q_INVOKABLE void saveFile(QString file, MeshHandleDoneCallBack_pf pf, void* private_dat, bool verbose)
-    {
-        saveFile(file, pf, private_dat, verbose, false);
-    }
-    Q_INVOKABLE void saveFile(QString file, MeshHandleDoneCallBack_pf pf, void* private_dat)
-    {
-        saveFile(file, pf, private_dat, true, false);
-    }
-    Q_INVOKABLE void saveFile(QString file, MeshHandleDoneCallBack_pf pf) { saveFile(file, pf, nullptr, true, false); }
-    Q_INVOKABLE void saveFile(QString file) { saveFile(file, nullptr, nullptr, true, false); }
     Q_INVOKABLE void qmlLoadDone_Callback() {}
     Q_INVOKABLE void startLayerViewAnimotion(QString cmd, int layerNrEveryTime) override;
     Q_INVOKABLE void setViewAxis(QString axis, bool motion);
     Q_INVOKABLE void setViewAxis(QString axis) { setViewAxis(axis, true); }
     Q_INVOKABLE void setViewInsets(qreal left, qreal top, qreal right, qreal bottom);
-    // Turns nothing: pans (and comes closer when far) until the scene point
-    // is in the middle of the view.
-    void lookAt(const QVector3D& point);
+    void lookAt(const QVector3D& point) override;
     Q_INVOKABLE void restoreViewAxia(bool motion);
     Q_INVOKABLE void restoreViewAxia() { restoreViewAxia(true); }
     Q_INVOKABLE void set_bShowMachineOutline(bool visible);
-    Q_INVOKABLE void clearProgress();
     Q_INVOKABLE void setModelEditMode(bool visible);
     Q_INVOKABLE QString getPathUrl(QString fileName) const;
     Q_INVOKABLE bool selectFile(QString fileName);
-    Q_INVOKABLE bool execCMD(QString cmd);
     Q_INVOKABLE QString getPathDir(QString fileName) const;
     Q_INVOKABLE void tryToClose();
 
@@ -352,9 +312,8 @@ public:
     QPointF adjustForToolPanel(const QPointF& position) const override;
     // Called by the view item's synchronisation with device-pixel sizes.
     void setViewport(QSize view, QSize window);
-    void setCurrentModel(bool selected, Model* model);
-    // No model is current any more (its row went, the scene was cleared).
-    void clearCurrentModel();
+    void setCurrentModel(bool selected, Model* model) override;
+    void dropModelIn(Model* model) override;
     // For job threads that change a model's mesh while it is shown: asks for
     // a redraw and waits until the frame took the new mesh up.
     void requestUpdateAndWait(Model* model);
@@ -365,10 +324,6 @@ public:
     QColor previewBackground() const override { return bgColor; }
     QColor previewForeground() const override { return fgColor; }
     QRect applicationRect() const override { return {applicationX, applicationY, applicationWidth, applicationHeight}; }
-    QString lastFileFolder() const override;
-    void setLastFileFolder(const QString& path) override;
-    // Completion of a queued model or project load (job thread).
-    static void modelLoadDoneCallback(MeshLoaderBase* loader);
 
     // The whole-turn angle nearest to target, truncated to whole degrees:
     // what an animated rotation starts from so it takes the short way.
@@ -377,10 +332,9 @@ public:
     // (top four, then bottom four); empty without such a model. A model
     // dropping onto the plate counts where it is now, or where it lands.
     QVector<QVector3D> sceneBoxCorners(bool whereModelsLand = false) const;
-    // Turns nothing, but pans and zooms (animated) so that the scene region
-    // of the given size around centre sits in the middle of the view, about
-    // a third of its height: how a finding on a model is shown.
-    void frameRegion(const QVector3D& centre, float size);
+    // Animated; the region takes about a third of the view's height: how a
+    // finding on a model is shown.
+    void frameRegion(const QVector3D& centre, float size) override;
     // Fits pan and distance so the scene box fills the view of kind "top",
     // "front" or "left"; unchanged without a visible model.
     void fitViewRecord(float& panXRef, float& panYRef, float& distance, bool perspective, float w, float h,
@@ -390,18 +344,11 @@ public:
     static constexpr int updateWaitLimitMs = 5000;
 
 public slots:
-    void closeProgress();
-    void setProgressValue(float value) override;
-    void setDisappearProgressText(QString s, int ms);
-    void setProgressText(QString s) override;
     void beforeConfSaveSlot();
     void layerViewTimer_Slot();
     void switchCenterModelTimer_Slot();
     void switchViewer();
-    void infoDispear();
     void factorySettingSlot();
-
-    void importMachineConfig(QString path, const QHash<QString, int>* keyFilter, QString mode) override;
 
 signals:
     void mouseClickRotateCenter_Notify();
@@ -419,10 +366,7 @@ signals:
     void sliderYState_Notify();
     void sliderZState_Notify();
     void sliderWhichAxis_Notify();
-    void progressVal_Notify();
-    void progressText_Notify();
     void isSupportMode_Notify();
-    void lastFileFolder_Notify();
     void s_currPickPosition_Notify();
     void applicationWidth_Notify();
     void applicationHeight_Notify();
@@ -448,21 +392,8 @@ signals:
     void qmlZRotate_Notify();
     void isHoverModel_Notify();
     void isVisibleWelcome_Notify();
-
-    void mouseDoubleClick_Sig();
-    void mouseLeftPress_Sig(Qt::MouseButton buttom, Qt::KeyboardModifiers modifier);
-    void mouseLeftPressMove_Sig(Qt::MouseButtons buttom, Qt::KeyboardModifiers modifier);
-    void mouseLeftReleaseMove_Sig();
-    void mouseLeftRelease_Sig(Qt::MouseButton buttom, Qt::KeyboardModifiers modifier);
-    void modelLoaded_Sig(Model* model);
-    // An area selection changed the selected support points of the current
-    // model (AreaSelectData). Sent from the render thread: connect queued.
-    // Only the points seen are picked; "selTris_selMissPnts" adds those
-    // hidden behind them.
-    void supportPointsAreaSelected_Sig();
     // The application ends; the close control quits the event loop on it.
     void requestClose();
-    void closeProgressSig();
 
 private:
     WindowOpPara();
@@ -472,15 +403,8 @@ private:
     static QColor colorFromSetting_(const QString& text, const QColor& fallback);
     void storeColor_(const QString& key, const QColor& color);
 
-    // files
-    void loadModelFile_(const QString& path);
-    void askToImportSettings_(const QString& path);
-    void askToInstallPlugin_(const QString& path);
-    void showLoadFailure_(const QString& path, const QString& reason);
-    void finishLoad_(const LoadOutcome& outcome);
-    bool reportModelSize_(const LoadOutcome& outcome);
+    // closing
     void closeApplication_();
-    static void saveDoneCallback_(MeshLoaderBase* loader);
 
     // layers
     bool isLayered_() const;

@@ -7,12 +7,11 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "picture/PreviewPaiter.h"
+#include "scene/QmlSignalProxy.h"
 #include "settings/CommandRecorderPort.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/GlobalParaPort.h"
 #include "slicer/SlicerJob.h"
-#include "view/CurrentModelPara.h"
-#include "view/QmlSignalProxy.h"
 
 #include <QThread>
 
@@ -434,30 +433,11 @@ void WindowOpPara::setSupportMode(bool enable)
 
 void WindowOpPara::setCurrentModel(bool selected, Model* model)
 {
-    currentSelected = selected;
-    if (selected && model) {
-        if (isSupportMode && GlobalParaPort::instance()->getBEnableSupportModelCenter()) {
-            const QVector3D from = currentModel ? currentModel->_m_position : QVector3D();
-            startCentreAnimation_(model->_m_position - from);
-        }
-        {
-            // The render pass and the tools' handles draw at the current
-            // model while the list and the view's clicks change it.
-            GuiRenderLock frame;
-            currentModel = model;
-        }
-        CommandRecorderPort::instance()->record(QStringLiteral("@selectModel"),
-                                                QString::number(ModelSet::getInstance()->indexOf(model)), true);
-        CurrentModelPara::getInstance()->updateCurrentModel(model);
-        return;
+    if (selected && model && isSupportMode && GlobalParaPort::instance()->getBEnableSupportModelCenter()) {
+        const QVector3D from = currentModel ? currentModel->_m_position : QVector3D();
+        startCentreAnimation_(model->_m_position - from);
     }
-    CurrentModelPara::getInstance()->updateCurrentModel(nullptr);
-}
-
-void WindowOpPara::clearCurrentModel()
-{
-    GuiRenderLock frame;
-    currentModel = nullptr;
+    WindowOpHub::setCurrentModel(selected, model);
 }
 
 void WindowOpPara::switchCenterModelTimer_Slot()

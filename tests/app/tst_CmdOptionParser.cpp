@@ -1,4 +1,4 @@
-#include "app/CmdOptionParser.h"
+#include "console/CmdOptionParser.h"
 
 #include <QtTest>
 

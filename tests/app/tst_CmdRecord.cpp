@@ -1,7 +1,7 @@
-#include "app/CmdOptionParser.h"
-#include "app/CmdRecord.h"
-#include "io/MyFileDialog.h"
 #include "../settings/support/SettingsFixture.h"
+#include "app/CmdRecord.h"
+#include "console/CmdOptionParser.h"
+#include "io/MyFileDialog.h"
 
 #include <QBuffer>
 #include <QFile>

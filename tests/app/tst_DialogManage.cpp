@@ -1,11 +1,11 @@
-#include "app/CollisionDetectModel.h"
-#include "app/DialogManage.h"
+#include "../settings/support/SettingsFixture.h"
 #include "app/support/ShellScene.h"
 #include "core/Model.h"
 #include "settings/ConfigSet.h"
 #include "tools/ToolsProxy.h"
+#include "ui/CollisionDetectModel.h"
+#include "ui/DialogManage.h"
 #include "view/WindowOpPara.h"
-#include "../settings/support/SettingsFixture.h"
 
 #include <QMetaProperty>
 #include <QSignalSpy>

@@ -1,12 +1,12 @@
+#include "../settings/support/SettingsFixture.h"
 #include "app/EditPo.h"
 #include "app/EditPoModel.h"
 #include "app/GlobalPara.h"
-#include "app/MyMessageDialog.h"
 #include "app/PoFile.h"
 #include "app/TranslationFolders.h"
 #include "io/MyFileDialog.h"
 #include "settings/ConfigSet.h"
-#include "../settings/support/SettingsFixture.h"
+#include "ui/MyMessageDialog.h"
 
 #include <QAbstractItemModelTester>
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
-#include "app/CollisionDetectModel.h"
-#include "app/SuspendDetectModel.h"
+#include "../settings/support/SettingsFixture.h"
 #include "app/support/ShellScene.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "../settings/support/SettingsFixture.h"
+#include "ui/CollisionDetectModel.h"
+#include "ui/SuspendDetectModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "app/MyMessageDialog.h"
-#include "app/VenderMessage.h"
+#include "ui/MyMessageDialog.h"
+#include "ui/VenderMessage.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -2,19 +2,19 @@
 // theme, the language list, the translation editor and the shell's list and
 // tree models bound from QML and changed from QML and from C++, with the
 // real singletons of the program.
+#include "../settings/support/SettingsFixture.h"
 #include "app/EditPo.h"
 #include "app/GlobalPara.h"
-#include "app/QuickListModel.h"
-#include "app/RepairModuleErrInfoListModel.h"
 #include "app/IslandInfoListModel.h"
+#include "app/RepairModuleErrInfoListModel.h"
 #include "app/TranslationFolders.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/ConfigSet.h"
 #include "startup/QmlSingletons.h"
-#include "view/LoadedFileListModel.h"
+#include "ui/QuickListModel.h"
 #include "view/WindowOpPara.h"
-#include "../settings/support/SettingsFixture.h"
 
 #include <QMetaProperty>
 #include <QQmlContext>

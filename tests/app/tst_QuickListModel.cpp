@@ -1,4 +1,4 @@
-#include "app/QuickListModel.h"
+#include "ui/QuickListModel.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -8,9 +8,9 @@
 
 #include "common/ProgramUnderTest.h"
 #include "meshedit/ModelRepairOp.h"
-#include "view/LoadedFileListModel.h"
+#include "scene/BadEdgeShow.h"
+#include "scene/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
-#include "view/render/BadEdgeShow.h"
 
 // A box without its lid: the check finds one open edge loop, and choosing
 // it in the repair list draws those edges over the model.

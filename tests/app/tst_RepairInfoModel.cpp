@@ -1,4 +1,4 @@
-#include "app/RepairInfoModel.h"
+#include "ui/RepairInfoModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

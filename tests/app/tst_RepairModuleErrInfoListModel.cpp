@@ -1,9 +1,9 @@
+#include "../settings/support/SettingsFixture.h"
 #include "app/RepairModuleErrInfoListModel.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "view/LoadedFileListModel.h"
+#include "scene/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
-#include "../settings/support/SettingsFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
-#include "app/DialogManage.h"
+#include "../settings/support/SettingsFixture.h"
 #include "app/GlobalPara.h"
 #include "settings/ConfigSet.h"
-#include "../settings/support/SettingsFixture.h"
+#include "ui/DialogManage.h"
 
 #include <QFile>
 #include <QMetaProperty>
@@ -12,7 +12,7 @@
 // against the tables themselves: a row added to a table is tested at once.
 namespace {
 const char* const kSettingsTable = VOLMIRAX_SOURCE_DIR "/src/settings/GlobalPara.table";
-const char* const kDialogTable = VOLMIRAX_SOURCE_DIR "/src/app/DialogManage.table";
+const char* const kDialogTable = VOLMIRAX_SOURCE_DIR "/src/ui/DialogManage.table";
 } // namespace
 
 class tst_SettingsTables : public QObject

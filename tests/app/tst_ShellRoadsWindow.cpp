@@ -8,21 +8,21 @@
 
 #include <functional>
 
-#include "common/MeshCorners.h"
-#include "app/DialogManage.h"
 #include "app/GlobalPara.h"
 #include "app/IconContainerManage.h"
 #include "app/MultiProfileModel.h"
+#include "common/MeshCorners.h"
 #include "common/ProgramUnderTest.h"
 #include "core/DebugLineList.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "platform/FileManagerReveal.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MaskSettingListModel.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
+#include "ui/DialogManage.h"
 #include "view/WindowOpPara.h"
 
 // Takes the addresses the program hands to the desktop, so that no test

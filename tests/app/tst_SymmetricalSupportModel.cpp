@@ -1,9 +1,9 @@
-#include "app/DialogManage.h"
-#include "app/SymmetricalSupportModel.h"
+#include "../settings/support/SettingsFixture.h"
 #include "app/support/ShellScene.h"
 #include "core/Model.h"
+#include "ui/DialogManage.h"
+#include "ui/SymmetricalSupportModel.h"
 #include "view/WindowOpPara.h"
-#include "../settings/support/SettingsFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

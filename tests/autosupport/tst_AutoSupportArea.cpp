@@ -9,11 +9,11 @@
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "jobs/JobSequence.h"
+#include "scene/AreaSelectData.h"
 #include "support/AutoSupportScene.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 #include "support/SupportTestKit.h"
-#include "view/AreaSelectData.h"
 
 using namespace AutoSupportScene;
 

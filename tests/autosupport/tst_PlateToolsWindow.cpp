@@ -5,18 +5,18 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "common/MeshCorners.h"
 #include "autosupport/AutoAvoidOp.h"
 #include "autosupport/SymmetrySupportOp.h"
-#include "app/CollisionDetectModel.h"
-#include "app/SymmetricalSupportModel.h"
+#include "common/MeshCorners.h"
 #include "common/ProgramUnderTest.h"
 #include "core/DebugLineList.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
-#include "view/WindowOpPara.h"
 #include "support/SceneJobs.h"
+#include "ui/CollisionDetectModel.h"
+#include "ui/SymmetricalSupportModel.h"
+#include "view/WindowOpPara.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <QTest>
 #include <QVector3D>
 
-#include "app/MyMessageDialog.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
 #include "slicer/SlicerJob.h"
 #include "startup/ProgramStart.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 #include <atomic>

@@ -11,12 +11,12 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 #include "supportmode/SupportSet.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 // The pieces the folders' small test scenes are built from, beside the

@@ -1,13 +1,16 @@
+#include "../formats/support/SliceFileProbe.h"
+#include "../settings/support/SettingsFixture.h"
 #include "app/CmdRecord.h"
+#include "app/MultiProfileModel.h"
 #include "console/CmdLineParse.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "formats/SliceFileFormat.h"
-#include "app/MultiProfileModel.h"
 #include "formats/SlicerJobLayerSource.h"
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
 #include "picture/PreviewPaiter.h"
+#include "scene/CurrentModelPara.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineParameterStore.h"
@@ -15,10 +18,7 @@
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
 #include "tools/ToolsProxy.h"
-#include "view/CurrentModelPara.h"
 #include "view/WindowOpPara.h"
-#include "../formats/support/SliceFileProbe.h"
-#include "../settings/support/SettingsFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "app/MyMessageDialog.h"
+#include "../settings/support/SettingsFixture.h"
 #include "console/CmdLineParse.h"
 #include "settings/ConfigSet.h"
 #include "support/ConsoleLog.h"
-#include "../settings/support/SettingsFixture.h"
+#include "ui/MyMessageDialog.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>

@@ -12,10 +12,10 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
-#include "dental/ToothAddBridgeLabel.h"
 #include "dental/support/ArchModels.h"
+#include "dental/ToothAddBridgeLabel.h"
+#include "scene/LoadedFileListModel.h"
 #include "tools/ToolsProxy.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 namespace {

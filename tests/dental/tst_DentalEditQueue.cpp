@@ -3,11 +3,11 @@
 // at most, and an undo afterwards brings the old mesh back.
 #include <QTest>
 
+#include "common/JobThreadGate.h"
 #include "core/Model.h"
 #include "dental/support/ArchModels.h"
-#include "common/JobThreadGate.h"
+#include "scene/LoadedFileListModel.h"
 #include "tools/ToolsProxy.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 using archmodels::liveCorners;

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "common/MeshCorners.h"
+#include "core/DebugLineList.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "core/DebugLineList.h"
 #include "dental/GenTeethLineJob.h"
 #include "dental/support/ArchModels.h"
+#include "scene/LoadedFileListModel.h"
 #include "tools/ToolsProxy.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "dental/support/ArchModels.h"
+#include "scene/LoadedFileListModel.h"
 #include "tools/ToolsProxy.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include "common/PatientWaits.h"
 #include <QTest>
 
-#include "app/MyMessageDialog.h"
 #include "io/CADFormatMesh.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/ObjMesh.h"
@@ -13,6 +12,7 @@
 #include "jobs/JobSequence.h"
 #include "picture/PreviewPaiter.h"
 #include "slicer/LonelyIsland.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 #include <QFile>

@@ -3,13 +3,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/IoScene.h"
-#include "app/MyMessageDialog.h"
 #include "io/MyFileDialog.h"
 #include "settings/CurrentMachinePara.h"
-#include "settings/PluginCatalogPort.h"
 #include "settings/MachineListModel.h"
+#include "settings/PluginCatalogPort.h"
 #include "slicer/SlicerJob.h"
+#include "support/IoScene.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 using ioscene::touch;

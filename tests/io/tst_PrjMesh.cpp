@@ -6,19 +6,19 @@
 #include <cstring>
 #include <limits>
 
-#include "support/IoScene.h"
 #include "common/SmallDisk.h"
+#include "support/IoScene.h"
 #include <QDir>
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
 #include "io/PrjMesh.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/QmlSignalProxy.h"
 #include "support/MeshGenerators.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "supportmode/SupportSet.h"
-#include "view/LoadedFileListModel.h"
-#include "view/QmlSignalProxy.h"
 
 #include <QSignalSpy>
 

@@ -3,14 +3,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/IoScene.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
 #include "io/ObjMesh.h"
 #include "io/STLMesh.h"
+#include "scene/QmlSignalProxy.h"
+#include "support/IoScene.h"
 #include "support/MeshGenerators.h"
-#include "view/QmlSignalProxy.h"
 
 #include <QFile>
 

@@ -5,10 +5,10 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "layout/support/ModelScene.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/SupportPara.h"
 #include "tools/ToolsProxy.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 namespace {

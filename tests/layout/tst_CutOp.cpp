@@ -6,8 +6,8 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "layout/support/ModelScene.h"
+#include "scene/LoadedFileListModel.h"
 #include "tools/ToolsProxy.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <QRectF>
 #include <QTest>
 
-#include "app/DialogManage.h"
 #include "app/GlobalPara.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
@@ -14,6 +13,7 @@
 #include "layout/AutoLayoutProOp.h"
 #include "settings/CurrentMachinePara.h"
 #include "tools/ToolsProxy.h"
+#include "ui/DialogManage.h"
 
 #include <cmath>
 #include <vector>

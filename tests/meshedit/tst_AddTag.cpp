@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "app/DialogManage.h"
 #include "core/Model.h"
 #include "io/PictureItem.h"
 #include "meshedit/support/EditScene.h"
@@ -13,6 +12,7 @@
 #include "picture/TagMeshBuilder.h"
 #include "support/MeshChecks.h"
 #include "tools/ToolsProxy.h"
+#include "ui/DialogManage.h"
 #include "view/WindowOpPara.h"
 
 namespace {

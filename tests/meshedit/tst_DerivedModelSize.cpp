@@ -11,9 +11,9 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "meshedit/support/EditScene.h"
+#include "scene/AreaSelectData.h"
+#include "scene/CurrentModelPara.h"
 #include "tools/ToolsProxy.h"
-#include "view/AreaSelectData.h"
-#include "view/CurrentModelPara.h"
 #include "view/WindowOpPara.h"
 
 using editscene::TriangleList;

@@ -4,7 +4,6 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/DialogManage.h"
 #include "common/AsciiStl.h"
 #include "common/DrilledModels.h"
 #include "common/ProgramUnderTest.h"
@@ -12,6 +11,7 @@
 #include "core/ModelSet.h"
 #include "meshedit/DigHoleOp.h"
 #include "support/MeshGenerators.h"
+#include "ui/DialogManage.h"
 #include "view/WindowOpPara.h"
 
 

@@ -5,14 +5,14 @@
 
 #include <cmath>
 
-#include "common/RenderLocked.h"
 #include "common/ProgramUnderTest.h"
+#include "common/RenderLocked.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "meshedit/ModelRepairOp.h"
 #include "meshedit/support/EditScene.h"
+#include "scene/LoadedFileListModel.h"
 #include "support/MeshChecks.h"
-#include "view/LoadedFileListModel.h"
 #include "view/MainWindow.h"
 #include "view/WindowOpPara.h"
 

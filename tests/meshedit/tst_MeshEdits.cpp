@@ -9,8 +9,8 @@
 #include "geometry/MeshPieceFinder.h"
 #include "meshedit/MeshEditOperation.h"
 #include "meshedit/support/EditScene.h"
+#include "scene/LoadedFileListModel.h"
 #include "tools/ToolsProxy.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 using editscene::TriangleList;

@@ -1,16 +1,16 @@
 #include <QMutexLocker>
 #include <QTest>
 
-#include "app/RepairInfoModel.h"
-#include "core/Model.h"
 #include "common/PatientWaits.h"
+#include "core/Model.h"
 #include "geometry/ModelStruct.h"
 #include "jobs/JobSequence.h"
 #include "meshedit/ModelRepairOp.h"
 #include "meshedit/RepairFindings.h"
 #include "meshedit/support/EditScene.h"
+#include "scene/BadEdgeShow.h"
 #include "tools/ToolsProxy.h"
-#include "view/render/BadEdgeShow.h"
+#include "ui/RepairInfoModel.h"
 
 using editscene::TriangleList;
 

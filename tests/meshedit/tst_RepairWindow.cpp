@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/RepairInfoModel.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "meshedit/support/EditScene.h"
-#include "view/LoadedFileListModel.h"
+#include "scene/BadEdgeShow.h"
+#include "scene/LoadedFileListModel.h"
+#include "ui/RepairInfoModel.h"
 #include "view/WindowOpPara.h"
-#include "view/render/BadEdgeShow.h"
 
 // The hole repair as a user reaches it: Tools ▸ Repair ▸ Close All Holes
 // on the selected models (and a word when none is), and the model check's

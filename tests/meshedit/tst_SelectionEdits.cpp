@@ -6,16 +6,16 @@
 #include <map>
 #include <tuple>
 
+#include "autosupport/DetermineSupPntData.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "geometry/PatchCutter.h"
 #include "geometry/SelectionRefiner.h"
-#include "autosupport/DetermineSupPntData.h"
 #include "meshedit/SelMissPntsJob.h"
 #include "meshedit/SelMissTrisJob.h"
 #include "meshedit/support/EditScene.h"
+#include "scene/AreaSelectData.h"
 #include "tools/ToolsProxy.h"
-#include "view/AreaSelectData.h"
 #include "view/WindowOpPara.h"
 
 using Triangle = SelectionRefiner::Triangle;

@@ -14,10 +14,10 @@
 #include "core/Model.h"
 #include "core/SupportSetPort.h"
 #include "meshedit/support/EditScene.h"
+#include "scene/AreaSelectData.h"
+#include "scene/AreaSelectPnts.h"
 #include "support/SupportGroup.h"
-#include "view/AreaSelectData.h"
 #include "view/WindowOpPara.h"
-#include "view/render/AreaSelectPnts.h"
 
 // The area selection of suggested support points as a user makes it in
 // support mode: a Ctrl-drawn rectangle over the view picks the points it can

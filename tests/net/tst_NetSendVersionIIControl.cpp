@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include "app/GlobalPara.h"
-#include "app/MyMessageDialog.h"
 #include "formats/support/SlicedScene.h"
 #include "net/MqttCodec.h"
 #include "net/NetSendClientModelItem.h"
@@ -19,6 +18,7 @@
 #include "net/support/ScriptedPrinter.h"
 #include "settings/ConfigSet.h"
 #include "startup/QmlSingletons.h"
+#include "ui/MyMessageDialog.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -2,17 +2,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/MyMessageDialog.h"
 #include "../common/QueuedSignalSpy.h"
 #include "formats/support/SlicedScene.h"
 #include "jobs/JobSequence.h"
 #include "net/NetFileModel.h"
-#include "net/NetSendNetworkScope.h"
 #include "net/NetSending.h"
 #include "net/NetSendingModel.h"
+#include "net/NetSendNetworkScope.h"
 #include "net/support/NetTestSupport.h"
 #include "net/support/VersionIPrinter.h"
 #include "settings/ConfigSet.h"
+#include "ui/MyMessageDialog.h"
 
 #include <QFileInfo>
 #include <QImage>

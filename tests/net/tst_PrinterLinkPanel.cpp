@@ -6,13 +6,13 @@
 #include <QTest>
 
 #include "app/GlobalPara.h"
-#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "net/NetSendNetworkScope.h"
 #include "net/NetSendVersionIIControl.h"
 #include "net/support/ScriptedPrinter.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 #include <memory>

@@ -1,17 +1,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/MyMessageDialog.h"
 #include "formats/support/SlicedScene.h"
 #include "jobs/JobSequence.h"
-#include "net/NetSendNetworkScope.h"
-#include "net/NetSendVersionIISetup.h"
 #include "net/NetSending.h"
+#include "net/NetSendNetworkScope.h"
 #include "net/NetSendTransferStation.h"
+#include "net/NetSendVersionIISetup.h"
 #include "net/SmabaSharedFolder.h"
 #include "net/support/NetTestSupport.h"
 #include "net/support/VersionIPrinter.h"
 #include "settings/ConfigSet.h"
+#include "ui/MyMessageDialog.h"
 
 #include <QDir>
 #include <QFile>

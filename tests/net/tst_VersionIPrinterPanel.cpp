@@ -3,18 +3,18 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "net/NetFileModel.h"
-#include "net/NetSendNetworkScope.h"
 #include "net/NetSending.h"
 #include "net/NetSendingModel.h"
+#include "net/NetSendNetworkScope.h"
 #include "net/PreviewMachineListModel.h"
 #include "net/SharedFolderTarget.h"
 #include "net/SmabaSharedFolder.h"
 #include "net/support/VersionIPrinter.h"
 #include "platform/ConfigScrambler.h"
 #include "settings/ConfigSet.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 

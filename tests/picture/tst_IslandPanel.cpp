@@ -10,7 +10,6 @@
 #include <quazipfile.h>
 
 #include "app/IslandInfoListModel.h"
-#include "app/MyMessageDialog.h"
 #include "common/BinaryStl.h"
 #include "common/LitPixels.h"
 #include "common/ProgramUnderTest.h"
@@ -21,6 +20,7 @@
 #include "slicer/LonelyIsland.h"
 #include "slicer/LonelyIslandTools.h"
 #include "slicer/SlicerJob.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 

@@ -3,13 +3,13 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/DialogManage.h"
 #include "common/ProgramUnderTest.h"
 #include "io/PictureItem.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PictureLayerPainter.h"
 #include "picture/TagMeshBuilder.h"
+#include "ui/DialogManage.h"
 
 
 // The tag designer as a user meets it in the running program: opened from

@@ -4,17 +4,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/FileLock.h"
 #include "plugin/PluginBase.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PluginManifest.h"
-#include "app/MyMessageDialog.h"
 #include "plugin/PluginsModel.h"
-#include "platform/FileLock.h"
 #include "settings/ConfigSet.h"
 #include "settings/Configuration.h"
 #include "settings/VendorListModel.h"
 #include "slicer/LayerPreviewPort.h"
 #include "support/PluginFolders.h"
+#include "ui/MyMessageDialog.h"
 
 // Installing and removing plug-ins: printers they bring come and go with
 // them, and a package that names a program outside itself is refused.

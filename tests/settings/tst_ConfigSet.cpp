@@ -5,14 +5,14 @@
 #include "app/CmdRecord.h"
 #include "app/CrashDialog.h"
 #include "app/GlobalPara.h"
-#include "app/MyMessageDialog.h"
 #include "plugin/PluginManager.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
 #include "settings/SoftControl.h"
 #include "support/SettingsFixture.h"
-#include "view/LoadedFileListModel.h"
+#include "ui/MyMessageDialog.h"
 
 class TestConfigSet : public QObject
 {

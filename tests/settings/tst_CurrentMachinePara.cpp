@@ -5,11 +5,11 @@
 #include <QTest>
 
 #include "app/MultiProfileModel.h"
-#include "app/MyMessageDialog.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/ProfilePrintPara.h"
 #include "support/SettingsFixture.h"
+#include "ui/MyMessageDialog.h"
 
 // The current printer's parameters: reading, property edits from QML,
 // profiles, capabilities, the motion check and the print-parameter record.

@@ -2,12 +2,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/MyMessageDialog.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineConfigImport.h"
 #include "settings/NameSanitizer.h"
 #include "support/SettingsFixture.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 // Merging exported and foreign ".cfg" files into the current printer.

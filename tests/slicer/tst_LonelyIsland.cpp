@@ -2,14 +2,14 @@
 // island list model and the island tools the preview binds to.
 #include "app/IslandInfoListModel.h"
 #include "picture/PixelProcessSave.h"
+#include "scene/QmlSignalProxy.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/LonelyIslandTools.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
-#include "view/QmlSignalProxy.h"
-#include "view/WindowOpPara.h"
 #include "support/SceneModels.h"
 #include "support/SmallPrinter.h"
+#include "view/WindowOpPara.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -4,13 +4,13 @@
 #include "core/ElementMesh.h"
 #include "core/PathUtils.h"
 #include "meshedit/DigHoleOp.h"
+#include "scene/AreaSelectData.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
 #include "support/ProfileRows.h"
 #include "support/SceneModels.h"
-#include "view/AreaSelectData.h"
 
 #include <QTemporaryDir>
 #include <QThreadPool>

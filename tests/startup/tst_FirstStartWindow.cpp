@@ -2,9 +2,9 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "net/CheckUpdate.h"
+#include "ui/MyMessageDialog.h"
 
 // The window of a first start, with the web services off as they are until
 // the user turns them on: nothing opens unasked, and the updates dialog the

@@ -2,10 +2,10 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 // The height bar's cut as a user leaves it behind: set in the layer preview

@@ -6,7 +6,6 @@
 
 #include <atomic>
 
-#include "app/DialogManage.h"
 #include "common/AsciiStl.h"
 #include "common/DrilledModels.h"
 #include "common/ProgramUnderTest.h"
@@ -14,11 +13,12 @@
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
 #include "meshedit/DigHoleOp.h"
+#include "scene/LoadedFileListModel.h"
 #include "slicer/SlicerJob.h"
 #include "support/MeshGenerators.h"
 #include "tools/DigEmptyOp.h"
 #include "tools/ToolsProxy.h"
-#include "view/LoadedFileListModel.h"
+#include "ui/DialogManage.h"
 #include "view/WindowOpPara.h"
 
 // Hollowing as a user does it in the running program: the dock bar's

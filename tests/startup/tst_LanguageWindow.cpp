@@ -4,8 +4,8 @@
 
 #include "app/LanguageSel.h"
 #include "common/ProgramUnderTest.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/ConfigSet.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 // The Language menu of the running program lists the languages the printer

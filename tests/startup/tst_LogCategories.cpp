@@ -19,6 +19,7 @@
 #include "picture/PictureLog.h"
 #include "platform/PlatformLog.h"
 #include "plugin/PluginLog.h"
+#include "scene/SceneLog.h"
 #include "settings/SettingsLog.h"
 #include "slicer/SlicerLog.h"
 #include "startup/StartupLog.h"
@@ -43,7 +44,8 @@ const FolderCategory folderCategories[] = {
     {"jobs", jobsLog},               {"support", supportLog},
     {"slicer", slicerLog},           {"io", ioLog},
     {"formats", formatsLog},         {"picture", pictureLog},
-    {"tools", toolsLog},             {"view", viewLog},
+    {"tools", toolsLog},             {"scene", sceneLog},
+    {"view", viewLog},
     {"app", appLog},                 {"supportmode", supportModeLog},
     {"autosupport", autoSupportLog}, {"meshedit", meshEditLog},
     {"layout", layoutLog},           {"dental", dentalLog},

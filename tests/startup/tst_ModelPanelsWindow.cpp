@@ -9,13 +9,13 @@
 
 #include <cmath>
 
-#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/CurrentMachinePara.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 // The side panels of a model as a user works with them in the running

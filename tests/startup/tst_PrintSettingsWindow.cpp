@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
+#include "scene/QmlSignalProxy.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/LayerPreviewPort.h"
 #include "slicer/PrintSummary.h"
 #include "slicer/SlicerJob.h"
-#include "view/QmlSignalProxy.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 // Printer ▸ Printer settings after a slice, as a user goes: a layer height

@@ -15,16 +15,16 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "io/MyFileDialog.h"
+#include "scene/QmlSignalProxy.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
 #include "settings/VendorListModel.h"
 #include "slicer/SliceResult.h"
 #include "slicer/SlicerJob.h"
-#include "view/QmlSignalProxy.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 #include <algorithm>

@@ -8,18 +8,18 @@
 #include <QTest>
 
 #include "app/CrashDialog.h"
-#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
+#include "scene/CurrentModelPara.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/SlicerJob.h"
 #include "startup/ProgramStart.h"
 #include "tools/ToolsProxy.h"
-#include "view/CurrentModelPara.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 

@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "startup/QmlSingletons.h"
-#include "app/DialogManage.h"
 #include "io/MeshFaceSet.h"
 #include "picture/PictureLayerListModel.h"
 #include "slicer/LonelyIslandTools.h"
 #include "slicer/Slicer.h"
+#include "startup/QmlSingletons.h"
+#include "ui/DialogManage.h"
 #include "view/WindowOpPara.h"
 
 class TestQmlSingletons : public QObject

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/MyMessageDialog.h"
-#include "common/ProgramUnderTest.h"
-#include "view/LoadedFileListModel.h"
 #include "app/RecentFileListModel.h"
+#include "common/ProgramUnderTest.h"
+#include "scene/LoadedFileListModel.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 // What a user reads in the window, in the running program: the choice a

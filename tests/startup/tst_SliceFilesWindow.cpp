@@ -9,16 +9,16 @@
 
 #include <cmath>
 
-#include "app/MyMessageDialog.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
 #include "platform/FileManagerReveal.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/QmlSignalProxy.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/SlicerJob.h"
-#include "view/LoadedFileListModel.h"
-#include "view/QmlSignalProxy.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 // From an empty plate to slice files and back, as a user goes: Slice waits

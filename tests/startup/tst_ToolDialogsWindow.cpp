@@ -2,12 +2,12 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/DialogManage.h"
 #include "app/RecentFileListModel.h"
 #include "common/ProgramUnderTest.h"
 #include "core/ModelSet.h"
 #include "platform/PcInfo.h"
-#include "view/LoadedFileListModel.h"
+#include "scene/LoadedFileListModel.h"
+#include "ui/DialogManage.h"
 #include "view/WindowOpPara.h"
 
 // Every dialog of the main window as a user opens it: from its menu entry

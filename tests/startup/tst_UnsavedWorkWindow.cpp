@@ -5,11 +5,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/MyMessageDialog.h"
 #include "core/Model.h"
-#include "view/CurrentModelPara.h"
+#include "scene/CurrentModelPara.h"
 #include "common/ProgramUnderTest.h"
 #include "core/ModelSet.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 // Work on the plate as a user leaves it: closing the window or starting a

@@ -8,19 +8,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "MeshGenerators.h"
-#include "SupportTestKit.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportUndoRecord.h"
 #include "core/ViewStatePort.h"
+#include "MeshGenerators.h"
+#include "scene/MoveGizmoShow.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 #include "supportmode/SupportSet.h"
-#include "view/render/MoveGizmoShow.h"
+#include "SupportTestKit.h"
 
 namespace {
 

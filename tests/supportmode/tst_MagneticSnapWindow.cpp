@@ -7,6 +7,8 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
+#include "scene/AreaSelectData.h"
+#include "scene/ModelHintData.h"
 #include "support/AutoSupportPort.h"
 #include "support/EditorDrag.h"
 #include "support/ModelScreenPoint.h"
@@ -17,9 +19,7 @@
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 #include "supportmode/SupportSet.h"
-#include "view/AreaSelectData.h"
 #include "view/WindowOpPara.h"
-#include "view/render/ModelHintData.h"
 
 #include <cmath>
 #include <functional>

@@ -4,12 +4,12 @@
 #include <QTest>
 #include <QThread>
 
-#include "app/MyMessageDialog.h"
+#include "common/BinaryStl.h"
 #include "common/ProgramUnderTest.h"
 #include "core/ModelSet.h"
+#include "scene/QmlSignalProxy.h"
 #include "support/MeshGenerators.h"
-#include "common/BinaryStl.h"
-#include "view/QmlSignalProxy.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 

@@ -13,14 +13,14 @@
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "scene/AreaSelectPnts.h"
+#include "scene/CurrentModelPara.h"
 #include "support/MeshGenerators.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 #include "supportmode/SupportSet.h"
-#include "view/CurrentModelPara.h"
 #include "view/WindowOpPara.h"
-#include "view/render/AreaSelectPnts.h"
 
 // Area selection of suggested support points in support mode, as a user
 // makes it in the window: a Ctrl rectangle over the model hands its points

@@ -12,12 +12,13 @@
 
 #include "common/ProgramUnderTest.h"
 #include "common/RenderLocked.h"
-#include "support/EditorDrag.h"
-#include "support/ModelScreenPoint.h"
-#include "support/PlainSupport.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
+#include "scene/MoveGizmoShow.h"
+#include "support/EditorDrag.h"
+#include "support/ModelScreenPoint.h"
+#include "support/PlainSupport.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
@@ -25,7 +26,6 @@
 #include "support/SupportPartType.h"
 #include "supportmode/SupportSet.h"
 #include "view/WindowOpPara.h"
-#include "view/render/MoveGizmoShow.h"
 
 // Dragging supports in the running program, in the editing state of support
 // mode: a tip is dragged over the model, a whole support moved sideways by

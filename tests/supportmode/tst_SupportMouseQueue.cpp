@@ -1,7 +1,7 @@
 #include <QTest>
 
+#include "scene/AreaSelectData.h"
 #include "supportmode/SupportSet.h"
-#include "view/AreaSelectData.h"
 #include "view/WindowOpPara.h"
 
 // The window's mouse signals only queue event codes for the render pass.

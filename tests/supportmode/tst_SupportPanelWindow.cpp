@@ -5,8 +5,6 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/SuspendDetectModel.h"
-#include "app/SymmetricalSupportModel.h"
 #include "autosupport/SymmetrySupportOp.h"
 #include "common/BinaryStl.h"
 #include "common/ProgramUnderTest.h"
@@ -14,6 +12,7 @@
 #include "common/SceneModels.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/ConfigSet.h"
 #include "support/MeshGenerators.h"
 #include "support/ModelScreenPoint.h"
@@ -23,7 +22,8 @@
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 #include "supportmode/SupportSet.h"
-#include "view/LoadedFileListModel.h"
+#include "ui/SuspendDetectModel.h"
+#include "ui/SymmetricalSupportModel.h"
 #include "view/WindowOpPara.h"
 
 #include <algorithm>

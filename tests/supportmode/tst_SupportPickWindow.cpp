@@ -12,13 +12,13 @@
 #include "common/RenderLocked.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "scene/MoveGizmoShow.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
 #include "supportmode/SupportSet.h"
 #include "view/WindowOpPara.h"
-#include "view/render/MoveGizmoShow.h"
 
 // Picking supports for editing as a user meets it: automatic supports made
 // from the Supports menu, the "edit" state chosen on the side panel, and

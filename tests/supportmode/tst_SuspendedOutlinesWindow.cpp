@@ -2,12 +2,12 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/MyMessageDialog.h"
+#include "common/BinaryStl.h"
 #include "common/ProgramUnderTest.h"
 #include "core/DebugLineList.h"
 #include "core/ModelSet.h"
 #include "support/MeshGenerators.h"
-#include "common/BinaryStl.h"
+#include "ui/MyMessageDialog.h"
 
 // The outlines of suspended regions that Supports ▸ Orient automatically
 // and Show suspended regions draw in the view, as a user leaves them: Undo

@@ -2,13 +2,13 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/MyMessageDialog.h"
+#include "common/BinaryStl.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "support/MeshGenerators.h"
-#include "common/BinaryStl.h"
 #include "support/UnsupportedPoints.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 #include <cmath>

@@ -1,15 +1,15 @@
 #include <QTest>
 
-#include "app/MyMessageDialog.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "tools/MirrorOp.h"
-#include "tools/ToolsProxy.h"
-#include "tools/support/Scene.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
 #include "support/SupportGroup.h"
 #include "supportmode/SupportSet.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
+#include "tools/MirrorOp.h"
+#include "tools/support/Scene.h"
+#include "tools/ToolsProxy.h"
+#include "ui/MyMessageDialog.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "tools/OperationHelpers.h"
 #include "jobs/OperationRecord.h"
+#include "scene/LoadedFileListModel.h"
+#include "tools/OperationHelpers.h"
 #include "tools/support/Scene.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 class TestOperationHelpers : public QObject

@@ -10,9 +10,9 @@
 #include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
-#include "tools/ToolsProxy.h"
+#include "scene/CurrentModelPara.h"
 #include "tools/support/Scene.h"
-#include "view/CurrentModelPara.h"
+#include "tools/ToolsProxy.h"
 
 namespace {
 

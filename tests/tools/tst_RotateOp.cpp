@@ -1,14 +1,14 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "app/MyMessageDialog.h"
 #include "core/Model.h"
-#include "tools/RotateOp.h"
-#include "tools/ToolsProxy.h"
-#include "tools/support/Scene.h"
+#include "scene/CurrentModelPara.h"
 #include "support/SupportGroup.h"
 #include "supportmode/SupportSet.h"
-#include "view/CurrentModelPara.h"
+#include "tools/RotateOp.h"
+#include "tools/support/Scene.h"
+#include "tools/ToolsProxy.h"
+#include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
 namespace {

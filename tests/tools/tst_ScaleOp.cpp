@@ -3,12 +3,12 @@
 #include <QTest>
 
 #include "core/Model.h"
+#include "scene/CalModelVolume.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/QmlSignalProxy.h"
 #include "tools/ScaleOp.h"
-#include "tools/ToolsProxy.h"
 #include "tools/support/Scene.h"
-#include "view/CalModelVolume.h"
-#include "view/CurrentModelPara.h"
-#include "view/QmlSignalProxy.h"
+#include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 
 namespace QTest {

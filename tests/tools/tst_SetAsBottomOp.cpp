@@ -1,11 +1,11 @@
 #include <QTest>
 
-#include "app/DialogManage.h"
 #include "core/Model.h"
+#include "scene/CurrentModelPara.h"
 #include "tools/SetAsBottomOp.h"
-#include "tools/ToolsProxy.h"
 #include "tools/support/Scene.h"
-#include "view/CurrentModelPara.h"
+#include "tools/ToolsProxy.h"
+#include "ui/DialogManage.h"
 
 namespace {
 

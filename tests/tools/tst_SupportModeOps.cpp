@@ -4,6 +4,7 @@
 
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
+#include "scene/ModelHintData.h"
 #include "support/AutoSupportPort.h"
 #include "support/CrossingGrid.h"
 #include "support/SupportEngine.h"
@@ -14,10 +15,9 @@
 #include "supportmode/SupportSet.h"
 #include "tools/AutoSupplementJob.h"
 #include "tools/AutoSupplementOp.h"
-#include "tools/ToolsProxy.h"
 #include "tools/support/Scene.h"
+#include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
-#include "view/render/ModelHintData.h"
 
 // The operations that ready models for support editing and rebuild rafts.
 class TestSupportModeOps : public QObject

@@ -5,6 +5,7 @@
 
 #include "app/CrashDialog.h"
 #include "app/GlobalPara.h"
+#include "scene/AreaSelectData.h"
 #include "tools/AutoModelRepairOp.h"
 #include "tools/MeshEditOp.h"
 #include "tools/MirrorOp.h"
@@ -12,10 +13,9 @@
 #include "tools/RotateOp.h"
 #include "tools/ScaleOp.h"
 #include "tools/SetAsBottomOp.h"
+#include "tools/support/ProbeOp.h"
 #include "tools/ToolsProxy.h"
 #include "tools/TransformOp.h"
-#include "tools/support/ProbeOp.h"
-#include "view/AreaSelectData.h"
 #include "view/WindowOpPara.h"
 
 // The history is process-wide and never cleared, so cases compare sizes

@@ -2,11 +2,11 @@
 #include <QTest>
 
 #include "core/Model.h"
+#include "scene/CurrentModelPara.h"
 #include "tools/OperationHelpers.h"
+#include "tools/support/Scene.h"
 #include "tools/ToolsProxy.h"
 #include "tools/TransformOp.h"
-#include "tools/support/Scene.h"
-#include "view/CurrentModelPara.h"
 #include "view/WindowOpPara.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
+#include "scene/LoadedFileListModel.h"
 #include "support/CubeStl.h"
-#include "view/LoadedFileListModel.h"
 #include "view/SelectPainter.h"
 #include "view/WindowOpPara.h"
 

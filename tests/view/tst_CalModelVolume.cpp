@@ -1,11 +1,11 @@
-#include "core/Model.h"
-#include "jobs/JobSequence.h"
-#include "view/CalModelVolume.h"
-#include "view/QmlSignalProxy.h"
-#include "view/support/ViewScene.h"
-#include "../settings/support/SettingsFixture.h"
 #include "../common/JobThreadGate.h"
 #include "../common/QueuedJobEnds.h"
+#include "../settings/support/SettingsFixture.h"
+#include "core/Model.h"
+#include "jobs/JobSequence.h"
+#include "scene/CalModelVolume.h"
+#include "scene/QmlSignalProxy.h"
+#include "view/support/ViewScene.h"
 
 #include <QScopeGuard>
 #include <QSemaphore>

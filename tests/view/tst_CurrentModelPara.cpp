@@ -2,17 +2,17 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "../settings/support/SettingsFixture.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
+#include "scene/CalModelVolume.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
 #include "support/SupportGroup.h"
 #include "supportmode/SupportSet.h"
-#include "view/CalModelVolume.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
-#include "view/WindowOpPara.h"
 #include "view/support/ViewScene.h"
-#include "../settings/support/SettingsFixture.h"
+#include "view/WindowOpPara.h"
 
 // The transform panels' object: which panel is open, the shown model's
 // placement, and duplicating models.

@@ -14,12 +14,12 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
 #include "support/CubeStl.h"
 #include "tools/ToolsProxy.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 // View ▸ Home as a user meets it with models of very different sizes, in

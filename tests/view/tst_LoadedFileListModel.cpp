@@ -1,18 +1,18 @@
-#include "app/MyMessageDialog.h"
+#include "../settings/support/SettingsFixture.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/ConfigSet.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "supportmode/SupportSet.h"
 #include "tools/ToolsProxy.h"
-#include "view/LoadedFileListModel.h"
-#include "view/WindowOpPara.h"
+#include "ui/MyMessageDialog.h"
 #include "view/render/RenderInputs.h"
 #include "view/render/RenderViewState.h"
 #include "view/support/ViewScene.h"
-#include "../settings/support/SettingsFixture.h"
+#include "view/WindowOpPara.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -4,14 +4,14 @@
 #include <QTest>
 
 #include "core/Model.h"
+#include "scene/ModelHintData.h"
+#include "scene/PickId.h"
 #include "support/GlScene.h"
-#include "view/WindowOpPara.h"
-#include "view/render/ModelHintData.h"
-#include "view/render/PickId.h"
 #include "view/render/RenderBase.h"
-#include "view/render/RenderViewState.h"
 #include "view/render/RenderProxy.h"
 #include "view/render/RenderViewState.h"
+#include "view/render/RenderViewState.h"
+#include "view/WindowOpPara.h"
 
 // The triangle-pick image: the id under a pixel is the triangle drawn there,
 // numbered over every element and model of the pass from the pick base.

@@ -3,14 +3,14 @@
 #include <QTest>
 
 #include "core/Model.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/GlScene.h"
-#include "view/LoadedFileListModel.h"
-#include "view/WindowOpPara.h"
 #include "view/render/ModelRender.h"
 #include "view/render/RenderProxy.h"
 #include "view/render/RenderViewState.h"
+#include "view/WindowOpPara.h"
 
 // The shaded model renderers drawing into a real context: where a model
 // lands on screen, the colour it is drawn in, and the print warnings.

@@ -1,14 +1,14 @@
+#include "../settings/support/SettingsFixture.h"
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
+#include "scene/AreaSelectData.h"
+#include "scene/CalModelVolume.h"
+#include "scene/QmlSignalProxy.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/SlicerJob.h"
-#include "view/AreaSelectData.h"
-#include "view/CalModelVolume.h"
-#include "view/QmlSignalProxy.h"
-#include "view/WindowOpPara.h"
 #include "view/support/ViewScene.h"
-#include "../settings/support/SettingsFixture.h"
+#include "view/WindowOpPara.h"
 
 #include <QSignalSpy>
 #include <QThread>

@@ -1,17 +1,17 @@
 // Runs the QML tests of qml/: every property of the current-model panel,
 // the loaded-model list and the signal hub bound from QML and changed from
 // QML and from C++, with the real singletons of the program.
+#include "../settings/support/SettingsFixture.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
+#include "scene/CalModelVolume.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/QmlSignalProxy.h"
 #include "startup/QmlSingletons.h"
-#include "view/CalModelVolume.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
-#include "view/QmlSignalProxy.h"
-#include "view/WindowOpPara.h"
 #include "view/support/ViewScene.h"
-#include "../settings/support/SettingsFixture.h"
+#include "view/WindowOpPara.h"
 
 #include <QMetaProperty>
 #include <QQmlContext>

@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "core/Model.h"
-#include "view/WindowOpPara.h"
+#include "scene/BadEdgeShow.h"
+#include "scene/BadTriShow.h"
+#include "scene/ModelHintData.h"
+#include "scene/PickId.h"
+#include "scene/SymmetryPreviewData.h"
 #include "view/render/ApointFacesShow.h"
-#include "view/render/BadEdgeShow.h"
-#include "view/render/BadTriShow.h"
-#include "view/render/ModelHintData.h"
-#include "view/render/PickId.h"
-#include "view/render/SymmetryPreviewData.h"
+#include "view/WindowOpPara.h"
 
 // The holders through which other subsystems hand geometry to the view.
 class TestRenderDataHolders : public QObject

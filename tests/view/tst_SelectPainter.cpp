@@ -5,7 +5,7 @@
 #include <QWheelEvent>
 
 #include "core/ViewStatePort.h"
-#include "view/AreaSelectData.h"
+#include "scene/AreaSelectData.h"
 #include "view/SelectPainter.h"
 
 // The selection shape overlay without a window: the shapes its handlers

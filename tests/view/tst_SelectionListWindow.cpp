@@ -13,8 +13,8 @@
 #include "core/ModelPanelPort.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
+#include "scene/LoadedFileListModel.h"
 #include "support/CubeStl.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 // The selection as the view, the model list and the Move panel show it,

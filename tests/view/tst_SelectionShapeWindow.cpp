@@ -8,9 +8,9 @@
 #include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "scene/AreaSelectData.h"
+#include "scene/LoadedFileListModel.h"
 #include "support/CubeStl.h"
-#include "view/AreaSelectData.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 // The selection shapes as a user draws them: a button of the mesh tools

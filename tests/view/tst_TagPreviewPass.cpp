@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "app/DialogManage.h"
 #include "core/Model.h"
 #include "picture/PictureLayerListModel.h"
-#include "view/WindowOpPara.h"
+#include "ui/DialogManage.h"
 #include "view/render/TagPreviewPass.h"
+#include "view/WindowOpPara.h"
 
 // When the tag a click would add is previewed on the hovered model, and the
 // triangles handed to the model renderer.

@@ -12,19 +12,19 @@
 #include <cmath>
 #include <functional>
 
-#include "common/RenderLocked.h"
+#include "app/GlobalPara.h"
 #include "common/ProgramUnderTest.h"
+#include "common/RenderLocked.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "support/CubeStl.h"
-#include "app/CollisionDetectModel.h"
-#include "app/GlobalPara.h"
 #include "io/MyFileDialog.h"
-#include "view/LoadedFileListModel.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/QmlSignalProxy.h"
+#include "support/CubeStl.h"
+#include "ui/CollisionDetectModel.h"
 #include "view/MeasurePainter.h"
-#include "view/QmlSignalProxy.h"
-#include "view/WindowOpPara.h"
 #include "view/render/RenderViewState.h"
+#include "view/WindowOpPara.h"
 
 // The roads into the 3D view that lie off its toolbar: the right-button menu
 // over a loaded cube, the turn buttons beside the orientation cube, the

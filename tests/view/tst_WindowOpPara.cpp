@@ -10,9 +10,9 @@
 #include "core/ModelSet.h"
 #include "core/ThemePort.h"
 #include "io/MeshFaceSet.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/QmlSignalProxy.h"
 #include "settings/ConfigSet.h"
-#include "view/QmlSignalProxy.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 namespace {

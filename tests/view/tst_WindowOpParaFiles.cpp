@@ -7,8 +7,6 @@
 
 #include "common/FileSizeLimit.h"
 
-#include "app/DialogManage.h"
-#include "app/MyMessageDialog.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "formats/support/SlicedScene.h"
@@ -18,8 +16,10 @@
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "tools/ToolsProxy.h"
-#include "view/WindowOpPara.h"
+#include "ui/DialogManage.h"
+#include "ui/MyMessageDialog.h"
 #include "view/support/ViewDoubles.h"
+#include "view/WindowOpPara.h"
 
 #include <QSemaphore>
 

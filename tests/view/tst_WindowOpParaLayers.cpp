@@ -8,12 +8,12 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
+#include "scene/QmlSignalProxy.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/GlobalParaPort.h"
 #include "slicer/SlicerJob.h"
-#include "view/QmlSignalProxy.h"
-#include "view/WindowOpPara.h"
 #include "view/support/ViewDoubles.h"
+#include "view/WindowOpPara.h"
 
 namespace {
 // An opened slice file of 100 layers of 0.1 mm, answering the layer view's

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "scene/WindowOpHub.h"
 #include "startup/QmlSingletons.h"
 #include "view/WindowOpPara.h"
 
@@ -168,12 +169,15 @@ void CppSide::change(const QString& property, const QVariant& value)
         (*changer)(value);
 }
 
+// Its own and its hub's (the progress line and the file folder come from
+// WindowOpHub), by name.
 QStringList CppSide::surfaceProperties() const
 {
     const QMetaObject& meta = WindowOpPara::staticMetaObject;
     QStringList names;
-    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+    for (int i = WindowOpHub::staticMetaObject.propertyOffset(); i < meta.propertyCount(); ++i)
         names.append(QString::fromLatin1(meta.property(i).name()));
+    names.sort();
     return names;
 }
 

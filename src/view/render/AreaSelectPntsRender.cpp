@@ -6,9 +6,9 @@
 
 #include "core/Model.h"
 #include "view/OpenGLEnv.h"
-#include "view/WindowOpPara.h"
 #include "view/render/PickShaderText.h"
 #include "view/render/RenderInputs.h"
+#include "view/WindowOpPara.h"
 
 namespace {
 

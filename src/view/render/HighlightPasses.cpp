@@ -1,25 +1,79 @@
 #include "view/render/HighlightPasses.h"
 
+#include <QDebug>
+#include <QMatrix4x4>
 #include <QMutexLocker>
+#include <QOpenGLBuffer>
 #include <QStringList>
 #include <QVector3D>
+#include <QVector4D>
 
 #include <algorithm>
 
 #include "core/DebugInfoPort.h"
+#include "core/GlReleaseQueue.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/RenderFeatures.h"
 #include "core/VertexFill.h"
+#include "scene/AreaSelectPnts.h"
+#include "scene/BadEdgeShow.h"
+#include "scene/BadTriShow.h"
+#include "scene/ModelHintData.h"
+#include "scene/MoveGizmoShow.h"
+#include "scene/SymmetryPreviewData.h"
 #include "view/ViewLog.h"
-#include "view/WindowOpPara.h"
 #include "view/render/ApointFacesShow.h"
+#include "view/render/BadTriRender.h"
+#include "view/render/FaceRender.h"
 #include "view/render/ModelEditBall.h"
+#include "view/render/ModelHintRender.h"
 #include "view/render/RenderBase.h"
 #include "view/render/RenderProxy.h"
 #include "view/render/RenderViewState.h"
-#include "view/render/SymmetryPreviewData.h"
+#include "view/WindowOpPara.h"
 
 namespace {
+
+void rebuildBuffers(QVector<QOpenGLBuffer*>& buffers, QVector<int>& counts, const QVector<QVector<float>>& lists)
+{
+    for (QOpenGLBuffer* buffer : qAsConst(buffers)) {
+        buffer->destroy();
+        delete buffer;
+    }
+    buffers.clear();
+    counts.clear();
+    for (const QVector<float>& list : lists) {
+        buffers.append(createVertexBuffer(list.constData(), list.size() * int(sizeof(float)),
+                                          QOpenGLBuffer::VertexBuffer));
+        counts.append(list.size());
+    }
+}
+
+void uploadSlot(HintSlot& slot)
+{
+    if (slot.buffer) {
+        slot.buffer->destroy();
+        delete slot.buffer;
+        slot.buffer = nullptr;
+    }
+    const bool coloured = !slot.colours.empty();
+    QVector<float> floats;
+    floats.reserve(int(slot.vertices.size()) * (coloured ? 6 : 3));
+    for (size_t k = 0; k < slot.vertices.size(); ++k) {
+        const QVector3D& v = slot.vertices[k];
+        floats << v.x() << v.y() << v.z();
+        if (coloured) {
+            const int c = k < slot.colours.size() ? slot.colours[k] : 0;
+            floats << ((c >> 16) & 0xFF) / 255.0f << ((c >> 8) & 0xFF) / 255.0f << (c & 0xFF) / 255.0f;
+        }
+    }
+    if (!floats.isEmpty())
+        slot.buffer = createVertexBuffer(floats.constData(), floats.size() * int(sizeof(float)),
+                                         QOpenGLBuffer::VertexBuffer);
+    slot.floatCount = floats.size();
+    slot.dirty = false;
+}
 
 void drawColouredTriangles(const QVector<float>& floats)
 {
@@ -172,4 +226,156 @@ void paintDebugCommands()
         for (const QString& primitive : command.split(QLatin1Char(',')))
             drawPrimitive(primitive, debug);
     }
+}
+
+void paintBadTriangles(BadTriShow* show)
+{
+    {
+        QMutexLocker lock(&show->mutex);
+        if (show->dirty) {
+            show->dirty = false;
+            for (QOpenGLBuffer* buffer : qAsConst(show->buffers)) {
+                buffer->destroy();
+                delete buffer;
+            }
+            show->buffers.clear();
+            show->floatCounts.clear();
+            for (const QVector<float>& list : qAsConst(show->triangleLists)) {
+                show->buffers.append(createVertexBuffer(list.constData(), list.size() * int(sizeof(float)),
+                                                        QOpenGLBuffer::VertexBuffer));
+                show->floatCounts.append(list.size());
+            }
+        }
+        if (show->buffers.isEmpty())
+            return;
+        auto* render = static_cast<BadTriRender*>(RenderProxy::getInstance()->getRenderByName("badTri"));
+        if (!render)
+            return;
+        render->bind(show->model);
+        render->setColor(QVector4D(0.8f, 0.0f, 0.0f, 0.4f));
+        for (int i = 0; i < show->buffers.size(); ++i) {
+            render->setDat(6, show->buffers[i], show->floatCounts[i]);
+            render->draw();
+        }
+        render->release();
+    }
+    emit WindowOpPara::getInstance()->updateRequestSig();
+}
+
+void paintBadEdges(BadEdgeShow* show)
+{
+    QMutexLocker lock(&show->mutex);
+    if (show->dirty) {
+        show->dirty = false;
+        rebuildBuffers(show->buffers, show->floatCounts, show->lineLists);
+    }
+    if (show->buffers.isEmpty())
+        return;
+    RenderBase* render = RenderProxy::getInstance()->getRenderByName("badEdge");
+    if (!render)
+        return;
+    render->bind(show->model);
+    for (int i = 0; i < show->buffers.size(); ++i) {
+        render->setDat(6, show->buffers[i], show->floatCounts[i]);
+        render->draw();
+    }
+    render->release();
+}
+
+void paintModelHints(ModelHintData* hints)
+{
+    for (QOpenGLBuffer* buffer : hints->takeRetiredBuffers()) {
+        buffer->destroy();
+        delete buffer;
+    }
+    if ((hints->maps[0].empty() && hints->maps[1].empty()) || !WindowOpPara::getInstance()->isSupportMode)
+        return;
+    auto* render = static_cast<ModelHintRender*>(RenderProxy::getInstance()->getRenderByName("modelHint"));
+    if (!render)
+        return;
+    QMutexLocker lock(&hints->mutex);
+    render->bindProgram();
+    ModelSet* scene = ModelSet::getInstance();
+    for (int map = 0; map < 2; ++map) {
+        render->setOverlay(map == 1);
+        for (auto& entry : hints->maps[map]) {
+            Model* model = scene->getModelById(entry.first);
+            if (!model)
+                continue;
+            for (int kind = 1; kind <= 3; ++kind) {
+                render->setPrimitive(kind);
+                for (HintSlot* slot : {&entry.second[size_t(kind)].slotA, &entry.second[size_t(kind)].slotB}) {
+                    render->setHasColour(!slot->colours.empty());
+                    if (slot->dirty)
+                        uploadSlot(*slot);
+                    if (!slot->buffer)
+                        continue;
+                    render->bind(model);
+                    render->setDat(7, slot->buffer, slot->floatCount);
+                    render->draw();
+                    render->release();
+                }
+            }
+        }
+    }
+    render->releaseProgram();
+}
+
+void paintMoveGizmo(MoveGizmoShow* gizmo)
+{
+    if (!gizmo->visible)
+        return;
+    auto* face = static_cast<FaceRender*>(RenderProxy::getInstance()->getRenderByName("face"));
+    if (!face)
+        return;
+    QMutexLocker lock(&gizmo->mutex);
+    face->axisColours[0] = gizmo->colourZ;
+    face->axisColours[1] = gizmo->colourX;
+    face->axisColours[2] = gizmo->colourY;
+    QMatrix4x4 turns[3];
+    turns[0].rotate(90, 1, 0, 0);
+    turns[1].rotate(90, 0, 0, 1);
+    turns[2].rotate(-90, 0, 1, 0);
+    const QVector3D colours[3] = {gizmo->colourX, gizmo->colourY, gizmo->colourZ};
+    for (const bool pickStage : {true, false}) {
+        if (pickStage)
+            face->prepareTarget();
+        face->setExtraPara(&pickStage, QString());
+        QVector4D placement(gizmo->centre, 0.7f);
+        face->bind(&placement);
+        face->setDat(5, gizmo->arrowMesh.constData(), gizmo->arrowMesh.size());
+        for (int axis = 0; axis < 3; ++axis) {
+            face->setModelRotateMatrix(turns[axis]);
+            face->setColor(colours[axis]);
+            face->draw();
+        }
+        if (pickStage)
+            gizmo->pickImage = face->image();
+        face->release();
+    }
+    const bool onScreen = false;
+    face->setExtraPara(&onScreen, QString());
+}
+
+void paintAreaSelectPoints(AreaSelectPnts* cloud)
+{
+    QMutexLocker lock(&cloud->mutex);
+    if (cloud->dirty) {
+        cloud->dirty = false;
+        GlReleaseQueue::release(cloud->buffer);
+        cloud->bufferCount = cloud->points.size();
+        cloud->buffer = cloud->points.isEmpty()
+                            ? nullptr
+                            : createVertexBuffer(cloud->points.constData(), cloud->bufferCount * int(sizeof(float)),
+                                                 QOpenGLBuffer::VertexBuffer);
+    }
+    if (!cloud->buffer)
+        return;
+    RenderBase* render = RenderProxy::getInstance()->getRenderByName("pointsSimple");
+    if (!render)
+        return;
+    render->bind(cloud->model);
+    render->setDat(3, cloud->buffer, cloud->bufferCount);
+    render->draw();
+    render->release();
 }

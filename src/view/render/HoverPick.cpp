@@ -19,15 +19,15 @@
 #include "core/SupportSetPort.h"
 #include "core/UnProject.h"
 #include "core/VertexFill.h"
+#include "scene/PickId.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "view/OpenGLEnv.h"
-#include "view/WindowOpPara.h"
-#include "view/render/PickId.h"
 #include "view/render/RenderBase.h"
 #include "view/render/RenderProxy.h"
 #include "view/render/RenderViewState.h"
 #include "view/render/SupportFilters.h"
+#include "view/WindowOpPara.h"
 
 namespace {
 

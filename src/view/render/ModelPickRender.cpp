@@ -5,10 +5,10 @@
 #include <QOpenGLShaderProgram>
 
 #include "core/Model.h"
-#include "view/WindowOpPara.h"
-#include "view/render/PickId.h"
+#include "scene/PickId.h"
 #include "view/render/PickShaderText.h"
 #include "view/render/RenderInputs.h"
+#include "view/WindowOpPara.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include "core/MeshElement.h"
 #include "core/Model.h"
+#include "scene/PickId.h"
 #include "support/SupportPart.h"
 #include "view/OpenGLEnv.h"
 #include "view/ViewLog.h"
-#include "view/WindowOpPara.h"
-#include "view/render/PickId.h"
 #include "view/render/RenderViewState.h"
+#include "view/WindowOpPara.h"
 
 RenderBase::RenderBase()
 {

@@ -4,10 +4,10 @@
 
 #include "core/Model.h"
 #include "picture/PreviewPaiter.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/ConfigSet.h"
-#include "view/LoadedFileListModel.h"
-#include "view/WindowOpPara.h"
 #include "view/render/RenderViewState.h"
+#include "view/WindowOpPara.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "scene/CurrentModelPara.h"
+#include "scene/LoadedFileListModel.h"
 #include "support/MeshChecks.h"
 #include "tools/ToolsProxy.h"
-#include "view/CurrentModelPara.h"
-#include "view/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 namespace editscene {

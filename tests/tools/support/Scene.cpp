@@ -6,8 +6,8 @@
 #include "common/SceneModels.h"
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
+#include "scene/CurrentModelPara.h"
 #include "support/MeshChecks.h"
-#include "view/CurrentModelPara.h"
 #include "view/WindowOpPara.h"
 
 namespace scene {

@@ -7,23 +7,23 @@
 #include <memory>
 #include <vector>
 
-#include "GlScene.h"
 #include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "GlScene.h"
+#include "scene/PickId.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "view/OpenGLEnv.h"
-#include "view/WindowOpPara.h"
 #include "view/render/BadTriRender.h"
 #include "view/render/CursorPickRequest.h"
 #include "view/render/FaceRender.h"
 #include "view/render/ModelHintRender.h"
-#include "view/render/PickId.h"
 #include "view/render/PlatformExtents.h"
 #include "view/render/RenderBase.h"
 #include "view/render/RenderProxy.h"
 #include "view/render/RenderViewState.h"
+#include "view/WindowOpPara.h"
 
 namespace {
 

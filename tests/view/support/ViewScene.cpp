@@ -3,7 +3,7 @@
 #include "common/PatientWaits.h"
 #include "common/SceneModels.h"
 #include "jobs/JobSequence.h"
-#include "view/LoadedFileListModel.h"
+#include "scene/LoadedFileListModel.h"
 #include "view/WindowOpPara.h"
 
 #include <QTest>

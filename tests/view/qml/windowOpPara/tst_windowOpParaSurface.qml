@@ -66,7 +66,7 @@ TestCase {
     }
 
     function test_surfaceDeclaresEveryProperty() {
-        compare(cpp.surfaceProperties(), declared)
+        compare(cpp.surfaceProperties(), declared.slice().sort())
     }
 
     function test_writable_data() {

@@ -1,7 +1,0 @@
-#include "app/SuspendDetectModel.h"
-
-SuspendDetectModel* SuspendDetectModel::getInstance()
-{
-    static SuspendDetectModel* instance = new SuspendDetectModel();
-    return instance;
-}

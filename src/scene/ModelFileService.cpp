@@ -1,0 +1,355 @@
+#include "scene/ModelFileService.h"
+
+#include "core/CommonUtils.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "formats/SliceFileFormat.h"
+#include "io/MeshLoaderBase.h"
+#include "io/MeshLoaderProxy.h"
+#include "io/MyFileDialog.h"
+#include "jobs/JobSequence.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/QmlSignalProxy.h"
+#include "scene/WindowOpHub.h"
+#include "settings/CommandRecorderPort.h"
+#include "settings/ConfigSet.h"
+#include "settings/CurrentMachinePara.h"
+#include "settings/MachineConfigImport.h"
+#include "settings/MessagePort.h"
+#include "settings/PluginCatalogPort.h"
+#include "settings/RecentFilesPort.h"
+#include "slicer/SlicerJob.h"
+#include "tools/ToolsProxy.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QUrl>
+
+namespace {
+const char* const kLoaderJobName = "meshLoaderBase";
+const float kTooSmallMm = 5.0f;
+
+// QML hands over dropped and picked files as "file:///" URLs, with blanks and
+// other characters percent-encoded; the local path behind one keeps its
+// leading slash and its real characters.
+QString withoutFileUrlPrefix(const QString& file)
+{
+    if (!file.startsWith(QLatin1String("file:///")))
+        return file;
+    return QUrl(file).toLocalFile();
+}
+
+// A save request as the loader registry carries it: the caller's callback and
+// user data travel beside ours.
+struct SaveRequest
+{
+    QString path;
+    MeshHandleDoneCallBack_pf callerCallback = nullptr;
+    void* callerData = nullptr;
+};
+
+// The build volume a loaded model is compared with, read on the GUI thread.
+struct BuildVolume
+{
+    double width = 0.0, depth = 0.0, height = 0.0;
+};
+
+BuildVolume currentBuildVolume()
+{
+    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    BuildVolume volume{m->machineWidth, m->machineDepth, m->machineHeight};
+    if (m->bBuildAreaOffsetEnable) {
+        volume.width -= m->buildAreaOffsetLeft + m->buildAreaOffsetRight;
+        volume.depth -= m->buildAreaOffsetTop + m->buildAreaOffsetBottom;
+    }
+    return volume;
+}
+} // namespace
+
+// What the job thread learnt of a finished load, taken in one go so that the
+// GUI thread never reads the loader while it runs its next request.
+struct ModelFileService::LoadOutcome
+{
+    Model* model = nullptr;
+    quint64 modelSerial = 0;
+    QString modelName;
+    QString path;
+    QString errorText;
+    bool verbose = true;
+    bool cancelled = false;
+    bool moreLoadsQueued = false;
+    QString uiMode;
+};
+
+namespace {
+
+// The 3D preview of the opened slice file: not part of the scene, kept
+// while the layer preview lasts. GUI thread.
+Model* slicePreview = nullptr;
+
+void dropSlicePreview(const ViewStatePort* view)
+{
+    if (view->uiModeSnapshot() == QLatin1String("preview"))
+        return;
+    delete slicePreview;
+    slicePreview = nullptr;
+}
+
+void keepSlicePreview(ViewStatePort* view, Model* preview)
+{
+    static bool watching = false;
+    if (!watching) {
+        watching = true;
+        QObject::connect(view, &ViewStatePort::uiMode_Notify, view, [view] { dropSlicePreview(view); });
+    }
+    delete slicePreview;
+    slicePreview = preview;
+    dropSlicePreview(view);
+}
+
+} // namespace
+
+ModelFileService* ModelFileService::getInstance()
+{
+    static ModelFileService* instance = new ModelFileService();
+    return instance;
+}
+
+// ---------------------------------------------------------------- opening
+
+void ModelFileService::loadFile(const QString& file)
+{
+    CommandRecorderPort::instance()->record(QStringLiteral("@openFile"), file, true);
+    const QString path = withoutFileUrlPrefix(file);
+    WindowOpHub::getInstance()->setLastFileFolder(path);
+    if (path.endsWith(QLatin1String(".VXplugin"), Qt::CaseInsensitive))
+        askToInstallPlugin_(path);
+    else if (path.endsWith(QLatin1String(".cfg")))
+        askToImportSettings_(path);
+    else
+        loadModelFile_(path);
+}
+
+// A package runs code of its own once installed: only after a yes.
+void ModelFileService::askToInstallPlugin_(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        showLoadFailure_(path, tr("The file does not exist."));
+        return;
+    }
+    MessagePort::instance()->showQuestion(
+        tr("Install Plugin"), tr("Install the plugin package %1?").arg(QFileInfo(path).fileName()),
+        [path](void*) {
+            PluginCatalogPort* plugins = PluginCatalogPort::instance();
+            if (plugins->installPackage(path))
+                plugins->setPluginUiVisible(true);
+        },
+        nullptr);
+}
+
+// Importing overwrites the current printer's parameters: only after a yes.
+void ModelFileService::askToImportSettings_(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        showLoadFailure_(path, tr("The file does not exist."));
+        return;
+    }
+    MessagePort::instance()->showQuestion(
+        tr("Import Settings"),
+        tr("Import the printer settings of %1? They replace the current printer's parameters.")
+            .arg(QFileInfo(path).fileName()),
+        [path](void*) {
+            WindowOpHub::getInstance()->importMachineConfig(path, nullptr, QStringLiteral("show_on_progress"));
+        },
+        nullptr);
+}
+
+void ModelFileService::loadModelFile_(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".volmirax")))
+        MyFileDialog::getInstance()->setLastRecordSaveName(QFileInfo(path).baseName());
+    JobSequence::getInstance()->removeJobs(QStringLiteral("autoLayoutFreeJob"), true);
+    const int code = MeshLoaderProxy::getInstance()->load(path, &ModelFileService::modelLoadDoneCallback, nullptr);
+    if (code >= 0)
+        QmlSignalProxy::getInstance()->setModelsArriving(true);
+    // An unknown suffix has had its message from the registry already.
+    if (code >= 0 || code == MeshLoaderBase::errInvalid)
+        return;
+    const QFileInfo info(path);
+    showLoadFailure_(path, info.exists() ? tr("The file cannot be read.") : tr("The file does not exist."));
+}
+
+void ModelFileService::showLoadFailure_(const QString& path, const QString& reason)
+{
+    MessagePort::instance()->showError(
+        tr("Open File"), tr("%1 could not be opened. %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+void ModelFileService::modelLoadDoneCallback(MeshLoaderBase* loader)
+{
+    WindowOpHub* view = WindowOpHub::getInstance();
+    LoadOutcome outcome;
+    outcome.model = static_cast<Model*>(loader->result);
+    outcome.path = loader->extra;
+    outcome.errorText = loader->errorText;
+    outcome.verbose = loader->reportProgress;
+    outcome.cancelled = loader->cancelRequested;
+    // The running load is not counted: only loads still waiting.
+    outcome.moreLoadsQueued =
+        JobSequence::getInstance()->countJobs(QString::fromLatin1(kLoaderJobName), false) > 0;
+    outcome.uiMode = view->uiModeSnapshot();
+
+    if (outcome.model && !outcome.errorText.isEmpty()) {
+        // A failed load leaves the scene as it was, also when it made a model.
+        delete outcome.model;
+        outcome.model = nullptr;
+    }
+    if (outcome.model && loader->holdsOpenedFile) {
+        // A slice file's 3D preview belongs to its layer preview, not to the
+        // plate: the plate keeps its models and gets no model of pixels.
+        Model* preview = outcome.model;
+        outcome.modelName = preview->_m_name;
+        outcome.model = nullptr;
+        QMetaObject::invokeMethod(view, [view, preview] { keepSlicePreview(view, preview); });
+    }
+    if (Model* model = outcome.model) {
+        outcome.modelName = model->_m_name;
+        ModelSet* scene = ModelSet::getInstance();
+        // A model opened over a slice-file preview replaces the scene.
+        if (outcome.uiMode == QLatin1String("preview"))
+            scene->markAllDeleted();
+        view->dropModelIn(model);
+        scene->addModel(model);
+        emit view->modelLoaded_Sig(model);
+        outcome.modelSerial = model->_m_serial;
+    }
+    ModelFileService* service = getInstance();
+    QMetaObject::invokeMethod(service, [service, outcome] { service->finishLoad_(outcome); });
+}
+
+// The steps of a finished load that touch objects of the GUI thread.
+void ModelFileService::finishLoad_(const LoadOutcome& outcome)
+{
+    WindowOpHub* view = WindowOpHub::getInstance();
+    reportModelSize_(outcome);
+    if (!outcome.errorText.isEmpty()) {
+        if (outcome.verbose)
+            showLoadFailure_(outcome.path, outcome.errorText);
+    } else {
+        MeshLoaderProxy::getInstance()->mainSlicerJob->setSlicerDatInvalid();
+        ConfigSet* settings = ConfigSet::getInstance();
+        {
+            // Saved with the next settings save, without announcing it.
+            QMutexLocker lock(&settings->mutex);
+            settings->globalConf.values.insert(QStringLiteral("lastFileName"), view->lastFilePath);
+            settings->globalConf.modified = true;
+        }
+        RecentFilesPort::instance()->addFile(outcome.modelName.isEmpty() ? view->lastFilePath : outcome.modelName);
+        LoadedFileListModel* list = LoadedFileListModel::getInstance();
+        if (!outcome.cancelled) {
+            if (outcome.moreLoadsQueued) {
+                // A batch of loads is laid out once, after its last model.
+                JobSequence::getInstance()->removeJobs(QStringLiteral("autoLayout"), true);
+            } else if (list->rowCount() > 0) {
+                // Also a model too large for the printer takes free space:
+                // left where it was loaded, it would stand on the others.
+                ToolsProxy::getInstance()->doOperation(QStringLiteral("autoLayout"), QStringLiteral("method"),
+                                                       QStringLiteral("Default"), false);
+            }
+        }
+        list->requestSyncWithModelSet();
+    }
+    // The list has the models now, and its count change has the scene
+    // measured; a load queued meanwhile may still bring one.
+    if (JobSequence::getInstance()->countJobs(QString::fromLatin1(kLoaderJobName), false) == 0)
+        QmlSignalProxy::getInstance()->setModelsArriving(false);
+    // A new model is seen whole, not cut at the height the last ones were.
+    if (outcome.modelSerial != 0)
+        view->showFullHeight();
+    else
+        view->updateVisibleHeights();
+}
+
+// Offers to scale a model that does not fit the build volume or is tiny;
+// true when it is too large.
+bool ModelFileService::reportModelSize_(const LoadOutcome& outcome)
+{
+    if (!outcome.model || outcome.uiMode != QLatin1String("model"))
+        return false;
+    if (!ModelSet::getInstance()->contains(outcome.model, outcome.modelSerial))
+        return false;
+    const QVector3D size = outcome.model->_m_boxSize;
+    const BuildVolume volume = currentBuildVolume();
+    const QString target = QStringLiteral("@CMD:AUTOSCALE:%1").arg(outcome.model->_m_id);
+    const bool tooLarge = size.x() > volume.width || size.y() > volume.depth || size.z() > volume.height;
+    const bool tooSmall = size.x() < kTooSmallMm || size.y() < kTooSmallMm || size.z() < kTooSmallMm;
+    QString text;
+    if (tooLarge)
+        text = makeLinkText(tr("The model is too large,<br/>is it {scaled to the fit size}?"), target);
+    else if (tooSmall)
+        text = makeLinkText(tr("The model is too small, do you want to {scaled to the fit size}?"), target);
+    if (!text.isEmpty() && outcome.verbose)
+        WindowOpHub::getInstance()->setProgressText(text);
+    return tooLarge;
+}
+
+void ModelFileService::importMachineConfig(const QString& path, const QHash<QString, int>* keyFilter,
+                                           const QString& mode)
+{
+    const MachineConfigImport::Result result = MachineConfigImport::run(path, keyFilter, mode);
+    if (result == MachineConfigImport::NoPrinter)
+        return;
+    if (result == MachineConfigImport::TypeMismatch) {
+        const QString text =
+            tr("Printer type does not match and only the corresponding option parameters are imported.");
+        if (mode == "show_on_progress")
+            WindowOpHub::getInstance()->setDisappearProgressText(text, 3000);
+        else
+            MessagePort::instance()->showInfo(tr("Info"), text, nullptr, nullptr);
+    } else if (mode != "add_new_profile") {
+        WindowOpHub::getInstance()->setDisappearProgressText(tr("Successful merge configuration!"), 3000);
+    }
+}
+
+// ---------------------------------------------------------------- saving
+
+void ModelFileService::saveFile(const QString& file, MeshHandleDoneCallBack_pf pf, void* private_dat, bool verbose,
+                                bool isBlock)
+{
+    const QString path = withoutFileUrlPrefix(file);
+    CommandRecorderPort::instance()->record(QStringLiteral("@saveFile"), path, true);
+    auto* request = new SaveRequest{path, pf, private_dat};
+    // What a slice file records is what the user saw when asking for it,
+    // however long the save waits behind other jobs.
+    SliceFileFormat::captureForSave(path);
+    const int code =
+        MeshLoaderProxy::getInstance()->save(path, &ModelFileService::saveDoneCallback_, request, verbose, isBlock);
+    // Refused at once (no writer for the suffix): the registry said why.
+    if (code < 0)
+        delete request;
+}
+
+// Runs where the save ran. A failed or cancelled save has left the file that
+// was at the target untouched; the user learns so from the message box.
+void ModelFileService::saveDoneCallback_(MeshLoaderBase* loader)
+{
+    auto* request = static_cast<SaveRequest*>(loader->userData);
+    loader->userData = request->callerData;
+    const QString name = QDir::toNativeSeparators(request->path);
+    QString text;
+    // Some writers end a cancelled save with success: the flag tells.
+    if (loader->cancelRequested) {
+        text = tr("Saving %1 was cancelled. The file there was left as it was.").arg(name);
+    } else if (loader->resultCode < 0) {
+        const QString reason = loader->errorText.isEmpty() ? MeshLoaderBase::resultText(loader->resultCode)
+                                                           : loader->errorText;
+        text = tr("%1 could not be saved: %2 The file there was left as it was.").arg(name, reason);
+    }
+    if (!text.isEmpty())
+        QMetaObject::invokeMethod(getInstance(),
+                                  [text] { MessagePort::instance()->showError(tr("Save File"), text); });
+    if (request->callerCallback)
+        request->callerCallback(loader);
+    delete request;
+}

@@ -1,0 +1,7 @@
+#include "ui/CollisionDetectModel.h"
+
+CollisionDetectModel* CollisionDetectModel::getInstance()
+{
+    static CollisionDetectModel* instance = new CollisionDetectModel();
+    return instance;
+}
