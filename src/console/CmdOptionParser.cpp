@@ -1,6 +1,6 @@
 #include "console/CmdOptionParser.h"
 
-#include "app/AppLog.h"
+#include "console/ConsoleLog.h"
 
 #include <cstdlib>
 
@@ -46,7 +46,7 @@ QStringList CmdOptionParser::splitCommandLine(const QString& commandLine)
             start = i;
         }
     }
-    qCDebug(appLog) << tokens;
+    qCDebug(consoleLog) << tokens;
     return tokens;
 }
 
@@ -63,14 +63,14 @@ QString CmdOptionParser::resolveName_(const QString& typed) const
         return typed;
     const QString withAt = QLatin1Char('@') + typed;
     if (options.contains(withAt)) {
-        qCWarning(appLog) << "Do you mean @" << typed << "?";
+        qCWarning(consoleLog) << "Do you mean @" << typed << "?";
         return withAt;
     }
     if (typed.startsWith(QLatin1Char('@')) && options.contains(typed.mid(1))) {
-        qCWarning(appLog) << "Do you mean " << typed.mid(1) << "?";
+        qCWarning(consoleLog) << "Do you mean " << typed.mid(1) << "?";
         return typed.mid(1);
     }
-    qCWarning(appLog) << "#####################Error!Unknow option:" << typed;
+    qCWarning(consoleLog) << "#####################Error!Unknow option:" << typed;
     return QString();
 }
 
@@ -81,7 +81,7 @@ void CmdOptionParser::parse(const QStringList& tokens)
         const QString& token = tokens.at(k);
         if (!token.startsWith(QLatin1String("--"))) {
             if (!token.isEmpty())
-                qCWarning(appLog) << "#####################Error!Expect option here:" << token;
+                qCWarning(consoleLog) << "#####################Error!Expect option here:" << token;
             continue;
         }
         const QString name = resolveName_(token.mid(2));
@@ -96,7 +96,7 @@ void CmdOptionParser::parse(const QStringList& tokens)
             else if (!option.defaultValue.isEmpty())
                 value = option.defaultValue;
             else
-                qCWarning(appLog) << "#####################Error!Expect parameter for option:" << name;
+                qCWarning(consoleLog) << "#####################Error!Expect parameter for option:" << name;
         }
         parsedOptions.append({name, value});
     }
@@ -116,5 +116,5 @@ void CmdOptionParser::printHelp(const QString& filter) const
     const QString wanted = filter.toLower();
     for (const CmdOption& option : optionOrder)
         if (wanted == QLatin1String("all") || option.name.toLower().contains(wanted))
-            qCInfo(appLog) << helpLine(option);
+            qCInfo(consoleLog) << helpLine(option);
 }

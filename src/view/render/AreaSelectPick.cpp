@@ -9,6 +9,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
+#include "scene/LoadedFileListModel.h"
 #include "scene/PickId.h"
 #include "scene/SupportPointsPort.h"
 #include "view/render/RenderBase.h"
