@@ -12,10 +12,10 @@ Window {
     visible: true
     color: VxStyle.mainWindow
     title: WindowOpPara.softwareVersion
-    width: Math.min(1440 * T_r, Screen.desktopAvailableWidth)
-    height: Math.min(900 * T_r, Screen.desktopAvailableHeight)
-    minimumWidth: Screen.desktopAvailableWidth > 1024 * T_r ? 1024 * T_r : 800 * T_r
-    minimumHeight: Screen.desktopAvailableHeight > 860 * T_r ? 860 * T_r : 650 * T_r
+    width: Math.min(VxStyle.size("windowWidth"), Screen.desktopAvailableWidth)
+    height: Math.min(VxStyle.size("windowHeight"), Screen.desktopAvailableHeight)
+    minimumWidth: Screen.desktopAvailableWidth > VxStyle.size("windowMinWidth") ? VxStyle.size("windowMinWidth") : VxStyle.size("windowMinWidthSmall")
+    minimumHeight: Screen.desktopAvailableHeight > VxStyle.size("windowMinHeight") ? VxStyle.size("windowMinHeight") : VxStyle.size("windowMinHeightSmall")
     flags: PcInfo.isWindows ? (Qt.Window | Qt.FramelessWindowHint | Qt.WindowMinMaxButtonsHint) : Qt.Window
 
     readonly property bool previewMode: WindowOpPara.uiMode === "preview"
@@ -44,7 +44,7 @@ Window {
     TopBar {
         id: topBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: Math.floor(25 * T_r)
+        height: Math.floor(VxStyle.size("topBarHeight"))
         window: root
         // Its menus stay reachable over the area-selection overlay.
         z: 3
@@ -53,7 +53,7 @@ Window {
     Rectangle {
         id: topSeparator
         anchors { left: parent.left; right: parent.right; top: topBar.bottom }
-        height: 2
+        height: VxStyle.pixels("separatorThickness")
         gradient: Gradient {
             GradientStop { position: 0; color: VxStyle.topSeparatorLight }
             GradientStop { position: 1; color: VxStyle.topSeparatorDark }
@@ -78,7 +78,7 @@ Window {
         id: dockSeparator
         objectName: "dockSeparator"
         anchors { left: parent.left; right: parent.right; top: dockBar.bottom }
-        height: 2
+        height: VxStyle.pixels("separatorThickness")
         z: -1
         gradient: Gradient {
             GradientStop { position: 0; color: VxStyle.dockSeparatorLight }
@@ -146,7 +146,7 @@ Window {
         anchors { left: parent.left; right: parent.right; top: dockSeparator.bottom; bottom: statusBar.top }
         z: 51
         ProgressBox {
-            anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 * T_r }
+            anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: VxStyle.size("gapHuge") }
         }
     }
 
@@ -159,7 +159,7 @@ Window {
         sourceComponent: SupportSettingDialog { visible: SupportPara.showSupportParaWinVisibleCtrl }
     }
     SupportModePanel {
-        anchors { right: parent.right; top: dockSeparator.bottom; margins: 8 * T_r }
+        anchors { right: parent.right; top: dockSeparator.bottom; margins: VxStyle.size("gapMedium") }
         z: 3
         visible: WindowOpPara.isSupportMode && !root.previewMode
         symmetryLineTool: symmetryLineTool
@@ -189,7 +189,7 @@ Window {
         z: 61
     }
     AdvertBanner {
-        anchors { right: parent.right; bottom: parent.bottom; margins: 40 * T_r }
+        anchors { right: parent.right; bottom: parent.bottom; margins: VxStyle.size("advertMargin") }
         z: 59
     }
 
@@ -203,7 +203,7 @@ Window {
     PreViewColor { anchors.centerIn: dockBar; z: 2; visible: root.previewMode }
     Watermark {
         id: watermarkItem
-        x: dockBar.x + 15 * T_r
+        x: dockBar.x + VxStyle.size("watermarkIndent")
         y: dockBar.y + dockBar.height
         z: 4
     }
@@ -239,7 +239,7 @@ Window {
 
     function keepTitleReachable() {
         WindowOpPara.updateApplicationSize(x, y, width, height)
-        const lowest = Screen.desktopAvailableHeight - 100 * T_r
+        const lowest = Screen.desktopAvailableHeight - VxStyle.size("titleReachMargin")
         if (y > lowest)
             y = lowest
     }

@@ -10,7 +10,7 @@ VxDialog {
     id: panel
     objectName: "debugUi"
     title: qsTr("Debug UI")
-    width: 520 * T_r
+    width: VxStyle.size("debugPanelWidth")
     visible: DebugInfoModel.uiVisible
     onClosed: DebugInfoModel.uiVisible = false
 
@@ -18,16 +18,16 @@ VxDialog {
         id: entries
         objectName: "debugUiList"
         Layout.fillWidth: true
-        Layout.preferredHeight: 200 * T_r
+        Layout.preferredHeight: VxStyle.size("debugLogHeight")
         clip: true
         model: DebugInfoModel
         ScrollBar.vertical: ScrollBar {}
         delegate: Rectangle {
             width: entries.width
-            height: 20 * T_r
+            height: VxStyle.size("debugRowHeight")
             color: DebugInfoModel.currentIndex === -1 || DebugInfoModel.currentIndex === index ? VxStyle.hover : "transparent"
             VxLabel {
-                anchors { fill: parent; leftMargin: 4 * T_r }
+                anchors { fill: parent; leftMargin: VxStyle.size("gapSmall") }
                 verticalAlignment: Text.AlignVCenter
                 text: (index + 1) + "." + name
             }

@@ -9,12 +9,12 @@ AbstractButton {
     property string tip: ""
     property bool accent: false
     property bool vertical: true
-    property real iconSize: 22 * T_r
+    property real iconSize: VxStyle.size("buttonIconSize")
     // Rows of a list start their text at the left, as lists read.
     property int alignment: Qt.AlignHCenter
 
-    implicitWidth: Math.max(vertical ? 58 * T_r : 0, content.implicitWidth + 12 * T_r)
-    implicitHeight: content.implicitHeight + 10 * T_r
+    implicitWidth: Math.max(vertical ? VxStyle.size("verticalButtonWidth") : 0, content.implicitWidth + VxStyle.size("gapLarge"))
+    implicitHeight: content.implicitHeight + VxStyle.size("gapWide")
     hoverEnabled: true
     opacity: enabled ? 1.0 : 0.4
 
@@ -23,7 +23,7 @@ AbstractButton {
     ToolTip.text: tip
 
     background: Rectangle {
-        radius: 4 * T_r
+        radius: VxStyle.size("filletStyleSize")
         color: button.accent ? (button.down ? Qt.darker(VxStyle.accent, 1.2) : VxStyle.accent)
                              : (button.checked || button.down ? VxStyle.hover
                                                               : (button.hovered ? VxStyle.hoverTint : "transparent"))
@@ -34,10 +34,10 @@ AbstractButton {
         Grid {
             id: content
             objectName: "buttonContent"
-            x: button.alignment === Qt.AlignLeft ? 6 * T_r : (parent.width - width) / 2
+            x: button.alignment === Qt.AlignLeft ? VxStyle.size("gap") : (parent.width - width) / 2
             anchors.verticalCenter: parent.verticalCenter
             columns: button.vertical ? 1 : 2
-            spacing: 4 * T_r
+            spacing: VxStyle.size("gapSmall")
             horizontalItemAlignment: Grid.AlignHCenter
             verticalItemAlignment: Grid.AlignVCenter
             Image {

@@ -10,7 +10,7 @@ ComboBox {
 
     contentItem: Text {
         // The box's own right padding already leaves room for the arrow.
-        leftPadding: 8 * T_r
+        leftPadding: VxStyle.size("gapMedium")
         rightPadding: 1
         text: box.displayText
         font: box.font
@@ -26,8 +26,8 @@ ComboBox {
         property color color: VxStyle.text
         x: box.mirrored ? box.padding : box.width - width - box.padding
         y: box.topPadding + (box.availableHeight - height) / 2
-        width: 20 * T_r
-        height: 10 * T_r
+        width: VxStyle.size("comboIndicatorWidth")
+        height: VxStyle.size("comboIndicatorHeight")
         opacity: box.enabled ? 1.0 : 0.5
         onColorChanged: requestPaint()
         onPaint: {
@@ -44,10 +44,10 @@ ComboBox {
         }
     }
     background: Rectangle {
-        implicitWidth: 120 * T_r
-        implicitHeight: 28 * T_r
+        implicitWidth: VxStyle.size("comboWidth")
+        implicitHeight: VxStyle.size("fieldHeight")
         color: VxStyle.field
-        radius: 3 * T_r
+        radius: VxStyle.size("radius")
         border.color: box.activeFocus || box.popup.visible ? VxStyle.accent : VxStyle.panelEdge
     }
     delegate: ItemDelegate {
@@ -69,7 +69,7 @@ ComboBox {
     popup: Popup {
         y: box.height
         width: box.width
-        implicitHeight: Math.min(contentItem.implicitHeight + 2, 320 * T_r)
+        implicitHeight: Math.min(contentItem.implicitHeight + topPadding + bottomPadding, VxStyle.size("popupMaxHeight"))
         padding: 1
         contentItem: ListView {
             clip: true
@@ -78,6 +78,6 @@ ComboBox {
             currentIndex: box.highlightedIndex
             ScrollIndicator.vertical: ScrollIndicator {}
         }
-        background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: 3 * T_r }
+        background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: VxStyle.size("radius") }
     }
 }

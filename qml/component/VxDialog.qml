@@ -59,8 +59,8 @@ VxPanel {
         function onObjectName_Notify() { dialog.followPlacement() }
     }
 
-    width: 420 * T_r
-    height: column.implicitHeight + 24 * T_r
+    width: VxStyle.size("dialogWidth")
+    height: column.implicitHeight + 2 * VxStyle.size("gapLarge")
     z: 62
 
     MouseArea {
@@ -73,8 +73,8 @@ VxPanel {
 
     ColumnLayout {
         id: column
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 * T_r }
-        spacing: 8 * T_r
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: VxStyle.size("gapLarge") }
+        spacing: VxStyle.size("gapMedium")
         RowLayout {
             Layout.fillWidth: true
             VxLabel {
@@ -97,7 +97,7 @@ VxPanel {
                 objectName: dialog.objectName !== "" ? dialog.objectName + "Close" : ""
                 vertical: false
                 iconSource: "qrc:/images/icons/cancel.svg"
-                iconSize: 14 * T_r
+                iconSize: VxStyle.size("closeIconSize")
                 onClicked: dialog.closed()
             }
         }

@@ -17,10 +17,10 @@ RowLayout {
     property real to: 100000
     property bool readOnly: false
     // Panels with longer labels widen this so that they are not cut.
-    property real labelWidth: 18 * T_r
+    property real labelWidth: VxStyle.size("fieldLabelWidth")
     signal committed(real value)
 
-    spacing: 6 * T_r
+    spacing: VxStyle.size("gap")
 
     Text {
         id: labelText
@@ -36,7 +36,7 @@ RowLayout {
         id: input
         objectName: "input"
         Layout.fillWidth: true
-        Layout.preferredWidth: 90 * T_r
+        Layout.preferredWidth: VxStyle.size("fieldWidth")
         readOnly: field.readOnly
         selectByMouse: true
         color: VxStyle.text
@@ -51,7 +51,7 @@ RowLayout {
         }
         background: Rectangle {
             color: VxStyle.field
-            radius: 3 * T_r
+            radius: VxStyle.size("radius")
             border.color: input.activeFocus ? VxStyle.accent : VxStyle.panelEdge
         }
         text: activeFocus ? text : Number(field.value).toFixed(field.decimals)
@@ -77,7 +77,7 @@ RowLayout {
         text: field.unit
         color: VxStyle.dimText
         font.pixelSize: VxStyle.fontPixels
-        Layout.preferredWidth: Math.max(24 * T_r, unitText.implicitWidth)
+        Layout.preferredWidth: Math.max(VxStyle.size("unitWidth"), unitText.implicitWidth)
         Layout.minimumWidth: unitText.implicitWidth
         visible: field.unit !== ""
     }

@@ -5,7 +5,7 @@ import QtQuick.Controls 2.15
 Menu {
     id: menu
     width: {
-        let widest = 200 * T_r
+        let widest = VxStyle.size("menuMinWidth")
         for (let i = 0; i < count; ++i) {
             const entry = itemAt(i)
             if (entry)

@@ -9,7 +9,7 @@ MenuItem {
 
     contentItem: Item {
         implicitWidth: item.indicatorPadding + label.implicitWidth
-                       + (keys.text !== "" ? keys.implicitWidth + 32 * T_r : 0)
+                       + (keys.text !== "" ? keys.implicitWidth + VxStyle.size("menuShortcutGap") : 0)
         implicitHeight: Math.max(label.implicitHeight, keys.implicitHeight)
         Text {
             id: label

@@ -2,17 +2,32 @@ pragma Singleton
 import QtQuick 2.15
 import Vexil 1.0
 
-// Colours and fonts of the window, from the current theme; the theme file
-// names every entry used here. Each lookup reads the theme's revision
+// Colours, sizes and fonts of the window, from the current theme; the theme
+// file names every entry used here. Each lookup reads the theme's revision
 // (`Theme.objectName`, renewed by `reloadUI`), so that a reloaded or newly
-// chosen theme reaches every binding that reads a colour here. Sizes are
-// multiples of the display scale `T_r`.
+// chosen theme reaches every binding that reads a colour or a size here.
 QtObject {
     readonly property string revision: Theme.objectName
 
     function colour(name) {
         void revision // read, so that the binding that asks is evaluated again on a reload
         return Theme.getColor(name)
+    }
+    // A theme size by its role, times the display scale.
+    function size(name) {
+        void revision
+        return Theme.getSize(name)
+    }
+    // A theme size in whole device pixels, not scaled: lines and marks that
+    // must stay sharp at any display scale.
+    function pixels(name) {
+        void revision
+        return Math.round(Theme.getSize(name) / Theme.r)
+    }
+    // A theme font's pixel size, times the display scale.
+    function fontSize(name) {
+        void revision
+        return Theme.getFontPixel(name)
     }
     // A theme colour at the given opacity, for shades laid over other items.
     function tint(name, alpha) {

@@ -11,7 +11,7 @@ VxDialog {
     id: dialog
     objectName: "printTimeDialog"
     title: qsTr("Print time compensation")
-    width: 400 * T_r
+    width: VxStyle.size("layerPrintTimeWidth")
     visible: DialogManage.printTimeSettingDialogVisible
     onClosed: DialogManage.printTimeSettingDialogVisible = false
 
@@ -35,7 +35,7 @@ VxDialog {
     }
     GridLayout {
         columns: 4
-        columnSpacing: 6 * T_r
+        columnSpacing: VxStyle.size("gap")
         VxLabel { text: qsTr("Forecast:") }
         VxField { unit: "h"; decimals: 0; from: 0; to: 9999; value: CurrentMachinePara.softwareForecastTimeHour; onCommitted: CurrentMachinePara.softwareForecastTimeHour = value }
         VxField { unit: "min"; decimals: 0; from: 0; to: 59; value: CurrentMachinePara.softwareForecastTimeMinute; onCommitted: CurrentMachinePara.softwareForecastTimeMinute = value }
@@ -48,7 +48,7 @@ VxDialog {
     VxField {
         Layout.fillWidth: true
         label: qsTr("Layers printed:")
-        labelWidth: 120 * T_r
+        labelWidth: VxStyle.size("layerPrintTimeLabelWidth")
         decimals: 0
         from: 0
         to: 1000000
@@ -59,7 +59,7 @@ VxDialog {
         objectName: "printTimePerLayer"
         Layout.fillWidth: true
         label: qsTr("Per layer:")
-        labelWidth: 120 * T_r
+        labelWidth: VxStyle.size("layerPrintTimeLabelWidth")
         unit: "s"
         decimals: 3
         value: CurrentMachinePara.layerPrintTime

@@ -7,7 +7,7 @@ import "../component"
 Rectangle {
     id: bar
     color: VxStyle.bar
-    height: 24 * T_r
+    height: VxStyle.size("statusBarHeight")
     // The layer preview's painter while the preview is shown: its print
     // summary's resin figure is the one the bar shows then.
     property var printPreview: null
@@ -26,8 +26,8 @@ Rectangle {
     }
 
     RowLayout {
-        anchors { fill: parent; leftMargin: 10 * T_r; rightMargin: 10 * T_r }
-        spacing: 18 * T_r
+        anchors { fill: parent; leftMargin: VxStyle.size("gapWide"); rightMargin: VxStyle.size("gapWide") }
+        spacing: VxStyle.size("statusBarSpacing")
         VxLabel {
             id: modelCount
             objectName: "modelCount"

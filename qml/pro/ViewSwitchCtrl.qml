@@ -5,11 +5,11 @@ import "../component"
 
 // The view presets beside the orientation cube.
 ColumnLayout {
-    spacing: 6 * T_r
+    spacing: VxStyle.size("gap")
     ViewSixRect { Layout.alignment: Qt.AlignRight }
     RowLayout {
         Layout.alignment: Qt.AlignRight
-        spacing: 2 * T_r
+        spacing: VxStyle.size("gapTiny")
         VxButton { vertical: false; iconSource: "qrc:/images/icons/home.svg"; tip: qsTr("Home view"); onClicked: WindowOpPara.setViewAxis("home") }
         VxButton { vertical: false; iconSource: "qrc:/images/icons/front.svg"; tip: qsTr("Front view"); onClicked: WindowOpPara.setViewAxis("front") }
         VxButton { vertical: false; iconSource: "qrc:/images/icons/top.svg"; tip: qsTr("Top view"); onClicked: WindowOpPara.setViewAxis("top") }
@@ -20,7 +20,7 @@ ColumnLayout {
             tip: qsTr("Perspective or parallel projection")
             onClicked: WindowOpPara.switchPerspective()
         }
-        Item { implicitWidth: 6 * T_r }
+        Item { implicitWidth: VxStyle.size("gap") }
         // Quarter turns of the view, animated the short way round.
         VxButton { objectName: "viewTurnLeft"; vertical: false; text: "↶"; tip: qsTr("Turn the view left"); onClicked: WindowOpPara.qmlViewCtrlLeftClick() }
         VxButton { objectName: "viewTurnRight"; vertical: false; text: "↷"; tip: qsTr("Turn the view right"); onClicked: WindowOpPara.qmlViewCtrlRightClick() }

@@ -9,7 +9,7 @@ VxDialog {
     id: about
     objectName: "aboutDialog"
     title: qsTr("About")
-    width: 460 * T_r
+    width: VxStyle.size("aboutDialogWidth")
     visible: DialogManage.dialogAboutVexilProVisible
     onClosed: DialogManage.dialogAboutVexilProVisible = false
     // The text is first read when the dialog is first shown: making it asks

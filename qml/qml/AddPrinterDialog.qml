@@ -11,17 +11,17 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
-    width: 420 * T_r
-    height: 460 * T_r
-    padding: 12 * T_r
+    width: VxStyle.size("addPrinterWidth")
+    height: VxStyle.size("addPrinterHeight")
+    padding: VxStyle.size("gapLarge")
     background: VxPanel {}
 
     property int chosen: -1
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8 * T_r
-        VxLabel { text: qsTr("Add a printer"); font.bold: true; font.pixelSize: 15 * T_r }
+        spacing: VxStyle.size("gapMedium")
+        VxLabel { text: qsTr("Add a printer"); font.bold: true; font.pixelSize: VxStyle.fontSize("dialogTitle") }
         ListView {
             id: catalogue
             objectName: "printerCatalogue"
@@ -36,7 +36,7 @@ Popup {
                 highlighted: dialog.chosen === modelData
                 contentItem: VxLabel {
                     text: VendorListModel.name(modelData)
-                    leftPadding: 8 * T_r
+                    leftPadding: VxStyle.size("gapMedium")
                 }
                 onClicked: {
                     dialog.chosen = modelData

@@ -33,16 +33,16 @@ Rectangle {
     }
 
     visible: servicesOn && !dismissed && imageFile !== ""
-    width: 260 * T_r
-    height: 90 * T_r
+    width: VxStyle.size("advertBannerWidth")
+    height: VxStyle.size("advertBannerHeight")
     color: VxStyle.panel
     border.color: VxStyle.panelEdge
-    radius: 4 * T_r
+    radius: VxStyle.size("filletStyleSize")
 
     Image {
         id: picture
         objectName: "advertPicture"
-        anchors { fill: parent; margins: 3 * T_r }
+        anchors { fill: parent; margins: VxStyle.size("gapThin") }
         fillMode: Image.PreserveAspectFit
         cache: false
         source: banner.visible ? banner.imageFile + "?" + NetAdvert.netAdvertObjectName : ""
@@ -55,7 +55,7 @@ Rectangle {
     }
     VxButton {
         objectName: "advertClose"
-        anchors { top: parent.top; right: parent.right; margins: 2 * T_r }
+        anchors { top: parent.top; right: parent.right; margins: VxStyle.size("gapTiny") }
         vertical: false
         text: "✕"
         onClicked: banner.dismissed = true

@@ -9,7 +9,7 @@ import "../component"
 VxDialog {
     objectName: "autoOrientationDialog"
     title: qsTr("Auto Orientation")
-    width: 380 * T_r
+    width: VxStyle.size("autoOrientationDialogWidth")
     visible: DialogManage.dialogAutoOrientationVisible
     onClosed: {
         CurrentModelPara.bSetAsBottom = false

@@ -10,15 +10,15 @@ VxPanel {
     id: panel
     objectName: "checkUpdatePanel"
     visible: CheckUpdate.uiVisible
-    width: 460 * T_r
-    height: column.implicitHeight + 20 * T_r
+    width: VxStyle.size("checkUpdateWidth")
+    height: column.implicitHeight + 2 * VxStyle.size("gapWide")
 
     MouseArea { anchors.fill: parent; hoverEnabled: true }
 
     ColumnLayout {
         id: column
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 * T_r }
-        spacing: 8 * T_r
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: VxStyle.size("gapWide") }
+        spacing: VxStyle.size("gapMedium")
 
         RowLayout {
             Layout.fillWidth: true
@@ -27,7 +27,7 @@ VxPanel {
                 objectName: "checkUpdateClose"
                 vertical: false
                 iconSource: "qrc:/images/icons/cancel.svg"
-                iconSize: 14 * T_r
+                iconSize: VxStyle.size("closeIconSize")
                 tip: qsTr("Close")
                 onClicked: CheckUpdate.uiVisible = false
             }
@@ -49,9 +49,9 @@ VxPanel {
         ScrollView {
             visible: CheckUpdate.releaseNote.trim() !== ""
             Layout.fillWidth: true
-            Layout.preferredHeight: 140 * T_r
+            Layout.preferredHeight: VxStyle.size("releaseNoteHeight")
             clip: true
-            VxLabel { width: panel.width - 30 * T_r; wrapMode: Text.WordWrap; text: CheckUpdate.releaseNote; color: VxStyle.dimText }
+            VxLabel { width: panel.width - VxStyle.size("releaseNoteInset"); wrapMode: Text.WordWrap; text: CheckUpdate.releaseNote; color: VxStyle.dimText }
         }
         VxCheckBox {
             objectName: "checkUpdateAtStart"

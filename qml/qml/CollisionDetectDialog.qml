@@ -8,7 +8,7 @@ import "../component"
 VxDialog {
     objectName: "collisionDialog"
     title: qsTr("Collision detection")
-    width: 340 * T_r
+    width: VxStyle.size("collisionDetectDialogWidth")
     visible: DialogManage.dialogCollisionDetectVisible
     onClosed: DialogManage.dialogCollisionDetectVisible = false
 

@@ -8,7 +8,7 @@ VxDialog {
     id: dialog
     objectName: "copyDialog"
     title: qsTr("Copy")
-    width: 320 * T_r
+    width: VxStyle.size("copyDialogWidth")
     visible: DialogManage.dialogCopyVisible
     onClosed: DialogManage.dialogCopyVisible = false
     property int count: 1
@@ -17,7 +17,7 @@ VxDialog {
         objectName: "copyCount"
         Layout.fillWidth: true
         label: qsTr("Copies:")
-        labelWidth: 80 * T_r
+        labelWidth: VxStyle.size("copyDialogLabelWidth")
         decimals: 0
         from: 1
         to: 100

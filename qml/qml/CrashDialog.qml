@@ -13,8 +13,8 @@ Window {
     flags: Qt.Dialog
     modality: Qt.ApplicationModal
     title: qsTr("Crash info")
-    width: 520 * T_r
-    height: 260 * T_r
+    width: VxStyle.size("crashDialogWidth")
+    height: VxStyle.size("crashDialogHeight")
     color: VxStyle.panel
     visible: CrashDialog.crashVisible
 
@@ -24,8 +24,8 @@ Window {
     }
 
     ColumnLayout {
-        anchors { fill: parent; margins: 16 * T_r }
-        spacing: 12 * T_r
+        anchors { fill: parent; margins: VxStyle.size("gapHuge") }
+        spacing: VxStyle.size("gapLarge")
         ScrollView {
             id: scroll
             Layout.fillWidth: true

@@ -33,7 +33,7 @@ MouseArea {
         x: overlay.from.x
         y: overlay.from.y - height / 2
         width: Math.sqrt(Math.pow(overlay.to.x - overlay.from.x, 2) + Math.pow(overlay.to.y - overlay.from.y, 2))
-        height: 2
+        height: VxStyle.pixels("cutLineThickness")
         color: VxStyle.accent
         transform: Rotation {
             origin.x: 0

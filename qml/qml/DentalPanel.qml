@@ -26,7 +26,7 @@ ToolPanel {
     }
     RowLayout {
         Layout.fillWidth: true
-        spacing: 6 * T_r
+        spacing: VxStyle.size("gap")
         VxButton {
             objectName: "dentalTeethLine"
             vertical: false
@@ -42,7 +42,7 @@ ToolPanel {
     }
     RowLayout {
         Layout.fillWidth: true
-        spacing: 6 * T_r
+        spacing: VxStyle.size("gap")
         VxLabel { text: qsTr("Label:"); color: VxStyle.dimText }
         TextField {
             id: labelText
@@ -54,7 +54,7 @@ ToolPanel {
             font.pixelSize: VxStyle.fontPixels
             background: Rectangle {
                 color: VxStyle.field
-                radius: 3 * T_r
+                radius: VxStyle.size("radius")
                 border.color: labelText.activeFocus ? VxStyle.accent : VxStyle.panelEdge
             }
             onEditingFinished: GlobalPara.teethLabel = text
@@ -62,7 +62,7 @@ ToolPanel {
     }
     RowLayout {
         Layout.fillWidth: true
-        spacing: 6 * T_r
+        spacing: VxStyle.size("gap")
         VxLabel { text: qsTr("Height:"); color: VxStyle.dimText }
         VxField {
             id: labelHeight

@@ -61,7 +61,7 @@ ToolPanel {
             objectName: "digHoleDirection"
             Layout.fillWidth: true
             // Wide enough for "Screen" beside the long label.
-            Layout.minimumWidth: 100 * T_r
+            Layout.minimumWidth: VxStyle.size("digHoleFieldMinWidth")
             model: [qsTr("Model"), qsTr("Screen")]
             currentIndex: panel.directionIndex()
             onActivated: { GlobalPara.digHolePerspective = index; panel.apply() }

@@ -9,7 +9,7 @@ import "../component"
 Rectangle {
     id: dock
     color: VxStyle.bar
-    implicitHeight: 62 * T_r
+    implicitHeight: VxStyle.size("dockBarHeight")
     VxRowCount { id: plateModels; model: LoadedFileListModel }
 
     // The placement tool whose panel is open, "" for none.
@@ -21,8 +21,8 @@ Rectangle {
     }
 
     RowLayout {
-        anchors { fill: parent; leftMargin: 8 * T_r; rightMargin: 8 * T_r }
-        spacing: 4 * T_r
+        anchors { fill: parent; leftMargin: VxStyle.size("gapMedium"); rightMargin: VxStyle.size("gapMedium") }
+        spacing: VxStyle.size("gapSmall")
 
         VxButton {
             objectName: "openButton"
@@ -111,8 +111,8 @@ Rectangle {
             vertical: false
             text: qsTr("Slice")
             iconSource: "qrc:/images/icons/slice.svg"
-            implicitWidth: 120 * T_r
-            implicitHeight: 40 * T_r
+            implicitWidth: VxStyle.size("dockButtonWidth")
+            implicitHeight: VxStyle.size("dockButtonHeight")
             enabled: !WindowOpPara.isSlicerFlag && plateModels.count > 0
             tip: qsTr("Slice the plate for the chosen printer")
             onClicked: Slice.startSlice()

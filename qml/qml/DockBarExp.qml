@@ -8,11 +8,11 @@ import "../component"
 // list of the plate's models and the open placement tool.
 Item {
     id: side
-    width: 260 * T_r
+    width: VxStyle.size("dockBarExpWidth")
 
     ColumnLayout {
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 * T_r }
-        spacing: 10 * T_r
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: VxStyle.size("gapWide") }
+        spacing: VxStyle.size("gapWide")
 
         ModelListPanel { Layout.fillWidth: true }
 

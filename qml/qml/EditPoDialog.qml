@@ -11,7 +11,7 @@ VxDialog {
     id: dialog
     objectName: "editPoDialog"
     title: qsTr("Edit Translation")
-    width: 640 * T_r
+    width: VxStyle.size("editPoWidth")
     visible: DialogManage.dialogEditPoVisible
     onClosed: DialogManage.dialogEditPoVisible = false
 
@@ -38,18 +38,18 @@ VxDialog {
         id: table
         objectName: "editPoTable"
         Layout.fillWidth: true
-        Layout.preferredHeight: 260 * T_r
+        Layout.preferredHeight: VxStyle.size("editPoTableHeight")
         clip: true
         model: EditPoModel
         ScrollBar.vertical: ScrollBar {}
         delegate: Rectangle {
             width: table.width
-            height: 22 * T_r
+            height: VxStyle.size("compactRowHeight")
             color: index === EditPoModel.currentRow ? VxStyle.hover : "transparent"
             RowLayout {
-                anchors { fill: parent; leftMargin: 4 * T_r; rightMargin: 4 * T_r }
-                VxLabel { text: displayIndex; Layout.preferredWidth: 40 * T_r; color: VxStyle.dimText }
-                VxLabel { text: original; Layout.preferredWidth: (table.width - 60 * T_r) / 2 }
+                anchors { fill: parent; leftMargin: VxStyle.size("gapSmall"); rightMargin: VxStyle.size("gapSmall") }
+                VxLabel { text: displayIndex; Layout.preferredWidth: VxStyle.size("editPoIndexWidth"); color: VxStyle.dimText }
+                VxLabel { text: original; Layout.preferredWidth: (table.width - VxStyle.size("editPoIndexColumn")) / 2 }
                 VxLabel { text: translation; Layout.fillWidth: true }
             }
             MouseArea {

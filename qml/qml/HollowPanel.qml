@@ -30,7 +30,7 @@ ToolPanel {
         objectName: "hollowThickness"
         Layout.fillWidth: true
         label: qsTr("Wall thickness:")
-        labelWidth: 110 * T_r
+        labelWidth: VxStyle.size("hollowPanelLabelWidth")
         unit: "mm"
         from: 0.1
         to: 50
@@ -41,7 +41,7 @@ ToolPanel {
         objectName: "hollowPrecision"
         Layout.fillWidth: true
         label: qsTr("Precision:")
-        labelWidth: 110 * T_r
+        labelWidth: VxStyle.size("hollowPanelLabelWidth")
         unit: "%"
         decimals: 0
         from: 1
@@ -50,7 +50,7 @@ ToolPanel {
         onCommitted: GlobalPara.digEmptyShellAccuracy = value
     }
     RowLayout {
-        VxLabel { text: qsTr("Shell side:"); Layout.preferredWidth: 110 * T_r }
+        VxLabel { text: qsTr("Shell side:"); Layout.preferredWidth: VxStyle.size("hollowPanelLabelWidth") }
         VxComboBox {
             objectName: "hollowSide"
             Layout.fillWidth: true
@@ -68,7 +68,7 @@ ToolPanel {
     }
     RowLayout {
         visible: GlobalPara.hollowFillEnable && panel.sideIndex() === 0
-        VxLabel { text: qsTr("Infill pattern:"); Layout.preferredWidth: 110 * T_r }
+        VxLabel { text: qsTr("Infill pattern:"); Layout.preferredWidth: VxStyle.size("hollowPanelLabelWidth") }
         VxComboBox {
             objectName: "hollowPattern"
             Layout.fillWidth: true
@@ -82,7 +82,7 @@ ToolPanel {
         Layout.fillWidth: true
         visible: GlobalPara.hollowFillEnable && panel.sideIndex() === 0
         label: qsTr("Infill density:")
-        labelWidth: 110 * T_r
+        labelWidth: VxStyle.size("hollowPanelLabelWidth")
         unit: "%"
         decimals: 0
         from: 0

@@ -10,12 +10,12 @@ import "../component"
 // zoomed onto it; clicking it again shows the whole layer.
 VxPanel {
     id: panel
-    implicitHeight: column.implicitHeight + 20 * T_r
+    implicitHeight: column.implicitHeight + 2 * VxStyle.size("gapWide")
 
     ColumnLayout {
         id: column
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 * T_r }
-        spacing: 6 * T_r
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: VxStyle.size("gapWide") }
+        spacing: VxStyle.size("gap")
 
         RowLayout {
             Layout.fillWidth: true
@@ -64,9 +64,9 @@ VxPanel {
             id: islandLayers
             objectName: "islandTree"
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(contentHeight, 320 * T_r)
+            Layout.preferredHeight: Math.min(contentHeight, VxStyle.size("islandListMaxHeight"))
             clip: true
-            spacing: 2 * T_r
+            spacing: VxStyle.size("gapTiny")
             ScrollBar.vertical: ScrollBar {}
             model: DelegateModel {
                 id: layerNodes

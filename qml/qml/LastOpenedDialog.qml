@@ -10,7 +10,7 @@ VxDialog {
     id: dialog
     objectName: "lastOpenedDialog"
     title: qsTr("Recently Opened")
-    width: 440 * T_r
+    width: VxStyle.size("lastOpenedWidth")
     visible: DialogManage.lastOpenedDialogVisible
     onClosed: DialogManage.lastOpenedDialogVisible = false
 
@@ -23,12 +23,12 @@ VxDialog {
         id: recent
         objectName: "recentList"
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.max(1, Math.min(8, count)) * 24 * T_r
+        Layout.preferredHeight: Math.max(1, Math.min(8, count)) * VxStyle.size("rowHeight")
         clip: true
         model: RecentFileListModel
         delegate: RowLayout {
             width: recent.width
-            height: 24 * T_r
+            height: VxStyle.size("rowHeight")
             VxButton {
                 objectName: "recentFile" + index
                 Layout.fillWidth: true
@@ -41,7 +41,7 @@ VxDialog {
             VxButton {
                 vertical: false
                 iconSource: "qrc:/images/icons/open.svg"
-                iconSize: 14 * T_r
+                iconSize: VxStyle.size("closeIconSize")
                 tip: qsTr("Show in the folder")
                 onClicked: {
                     if (!WindowOpPara.selectFile(fileName))
@@ -54,7 +54,7 @@ VxDialog {
     VxLabel { text: qsTr("Examples"); font.bold: true }
     Flow {
         Layout.fillWidth: true
-        spacing: 4 * T_r
+        spacing: VxStyle.size("gapSmall")
         Repeater {
             model: ExampleListModel
             VxButton {

@@ -11,9 +11,9 @@ import "../component"
 Popup {
     id: panel
     objectName: "layoutSettingsPanel"
-    padding: 10 * T_r
+    padding: VxStyle.size("gapWide")
     closePolicy: Popup.CloseOnEscape
-    readonly property real fieldLabelWidth: 90 * T_r
+    readonly property real fieldLabelWidth: VxStyle.size("layoutSettingsPanelLabelWidth")
 
     // Not stored: they are the packers' arguments, as the menu hands them on.
     property bool boxMode: false
@@ -24,7 +24,7 @@ Popup {
     background: VxPanel {}
 
     ColumnLayout {
-        spacing: 6 * T_r
+        spacing: VxStyle.size("gap")
         VxLabel { text: qsTr("Layout settings"); font.bold: true }
 
         VxField {

@@ -8,7 +8,7 @@ import "../component"
 VxDialog {
     objectName: "maskSettingDialog"
     title: qsTr("LCD mask picture")
-    width: 380 * T_r
+    width: VxStyle.size("maskSettingDialogWidth")
     visible: DialogManage.maskSettingDialogVisible
     onClosed: DialogManage.maskSettingDialogVisible = false
 

@@ -15,18 +15,18 @@ Item {
             property string shown: showStr
             x: startX - 3 - border.width
             y: startY - height + border.width
-            width: valueText.implicitWidth + 6 + 2 * border.width
-            height: valueText.implicitHeight + 6
+            width: valueText.implicitWidth + VxStyle.pixels("measureLabelPadding") + 2 * border.width
+            height: valueText.implicitHeight + VxStyle.pixels("measureLabelPadding")
             color: VxStyle.measureLabelBackground
             border.color: VxStyle.measureLabelText
-            border.width: 2
+            border.width: VxStyle.pixels("measureLabelOutline")
             Text {
                 id: valueText
                 objectName: "measureLabelText_" + index
                 anchors.centerIn: parent
                 text: showStr
                 color: parent.border.color
-                font.pixelSize: 16
+                font.pixelSize: VxStyle.pixels("measureLabelFont")
             }
         }
     }

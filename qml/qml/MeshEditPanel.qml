@@ -12,10 +12,10 @@ import "../component"
 Popup {
     id: panel
     objectName: "meshEditPanel"
-    padding: 10 * T_r
+    padding: VxStyle.size("gapWide")
     closePolicy: Popup.CloseOnEscape
     // Wide enough for the longest field label of this panel.
-    readonly property real fieldLabelWidth: 40 * T_r
+    readonly property real fieldLabelWidth: VxStyle.size("meshEditPanelLabelWidth")
     // The overlay on which the faces to select are outlined.
     property Item selectPainter
 
@@ -51,10 +51,10 @@ Popup {
                                 keepSources.checked ? 1 : 0, keepPlace.checked ? 1 : 0].join(","))
     }
 
-    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: 4 * T_r }
+    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: VxStyle.size("filletStyleSize") }
 
     contentItem: ColumnLayout {
-        spacing: 8 * T_r
+        spacing: VxStyle.size("gapMedium")
 
         RowLayout {
             VxLabel { text: qsTr("Mesh tools"); Layout.fillWidth: true }

@@ -13,8 +13,8 @@ Window {
     flags: Qt.Dialog
     modality: Qt.ApplicationModal
     title: MyMessageDialog.title
-    width: 560 * T_r
-    height: Math.max(170 * T_r, column.implicitHeight + 30 * T_r)
+    width: VxStyle.size("messageWidth")
+    height: Math.max(VxStyle.size("messageMinHeight"), column.implicitHeight + VxStyle.size("messageInset"))
     color: VxStyle.panel
     visible: MyMessageDialog.visible
 
@@ -45,8 +45,8 @@ Window {
 
     ColumnLayout {
         id: column
-        anchors { fill: parent; margins: 16 * T_r }
-        spacing: 14 * T_r
+        anchors { fill: parent; margins: VxStyle.size("gapHuge") }
+        spacing: VxStyle.size("messageSpacing")
         focus: true
         Keys.onReturnPressed: box.answer(MyMessageDialog.accept)
         Keys.onEscapePressed: box.answer(null)
@@ -64,12 +64,12 @@ Window {
         }
         RowLayout {
             Layout.alignment: Qt.AlignRight
-            spacing: 8 * T_r
+            spacing: VxStyle.size("gapMedium")
             VxButton {
                 objectName: "messageYes"
                 vertical: false
                 accent: true
-                implicitWidth: Math.max(80 * T_r, implicitContentWidth + 24 * T_r)
+                implicitWidth: Math.max(VxStyle.size("messageButtonMinWidth"), implicitContentWidth + 2 * VxStyle.size("gapLarge"))
                 text: MyMessageDialog.btn1Text !== "" ? MyMessageDialog.btn1Text
                                                       : (box.kind === "error" || box.kind === "info" ? qsTr("OK") : qsTr("Yes"))
                 onClicked: box.answer(MyMessageDialog.accept)
@@ -78,7 +78,7 @@ Window {
                 objectName: "messageNo"
                 vertical: false
                 visible: box.hasNo
-                implicitWidth: Math.max(80 * T_r, implicitContentWidth + 24 * T_r)
+                implicitWidth: Math.max(VxStyle.size("messageButtonMinWidth"), implicitContentWidth + 2 * VxStyle.size("gapLarge"))
                 text: MyMessageDialog.btn2Text !== "" ? MyMessageDialog.btn2Text : qsTr("No")
                 onClicked: box.answer(MyMessageDialog.reject)
             }
@@ -86,7 +86,7 @@ Window {
                 objectName: "messageCancel"
                 vertical: false
                 visible: box.hasCancel
-                implicitWidth: Math.max(80 * T_r, implicitContentWidth + 24 * T_r)
+                implicitWidth: Math.max(VxStyle.size("messageButtonMinWidth"), implicitContentWidth + 2 * VxStyle.size("gapLarge"))
                 text: MyMessageDialog.btn3Text !== "" ? MyMessageDialog.btn3Text : qsTr("Cancel")
                 onClicked: box.answer(null)
             }

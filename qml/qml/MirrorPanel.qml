@@ -25,6 +25,6 @@ ToolPanel {
         text: qsTr("Keep The Original Model")
         checked: CurrentModelPara.bMirrorKeepModel
         onToggled: CurrentModelPara.bMirrorKeepModel = checked
-        contentItem: VxLabel { text: keep.text; leftPadding: keep.indicator.width + 6 * T_r }
+        contentItem: VxLabel { text: keep.text; leftPadding: keep.indicator.width + VxStyle.size("gap") }
     }
 }

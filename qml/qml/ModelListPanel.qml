@@ -7,12 +7,12 @@ import "../component"
 // The plate's models: a click selects one, Ctrl-click adds it to the selection.
 VxPanel {
     id: panel
-    implicitHeight: Math.min(list.contentHeight, 200 * T_r) + header.height + commands.height + 30 * T_r
+    implicitHeight: Math.min(list.contentHeight, VxStyle.size("modelListMaxHeight")) + header.height + commands.height + VxStyle.size("modelListInset")
     visible: list.count > 0
 
     VxLabel {
         id: header
-        anchors { left: parent.left; top: parent.top; margins: 10 * T_r }
+        anchors { left: parent.left; top: parent.top; margins: VxStyle.size("gapWide") }
         text: qsTr("Models (%1)").arg(list.count)
         font.bold: true
     }
@@ -21,8 +21,8 @@ VxPanel {
     // the current row.
     Row {
         id: commands
-        anchors { left: parent.left; leftMargin: 6 * T_r; top: header.bottom; topMargin: 4 * T_r }
-        spacing: 2 * T_r
+        anchors { left: parent.left; leftMargin: VxStyle.size("gap"); top: header.bottom; topMargin: VxStyle.size("gapSmall") }
+        spacing: VxStyle.size("gapTiny")
         VxCheckBox {
             objectName: "modelListSelectAll"
             text: qsTr("All")
@@ -60,22 +60,22 @@ VxPanel {
         }
         anchors {
             left: parent.left; right: parent.right; top: commands.bottom; bottom: parent.bottom
-            leftMargin: 6 * T_r; rightMargin: 6 * T_r; topMargin: 6 * T_r; bottomMargin: 10 * T_r
+            leftMargin: VxStyle.size("gap"); rightMargin: VxStyle.size("gap"); topMargin: VxStyle.size("gap"); bottomMargin: VxStyle.size("gapWide")
         }
         clip: true
         model: LoadedFileListModel
         delegate: Rectangle {
             width: list.width
-            height: 26 * T_r
-            radius: 3 * T_r
+            height: VxStyle.size("tallRowHeight")
+            radius: VxStyle.size("radius")
             color: model.modelSelected ? VxStyle.hover : (rowMouse.containsMouse ? VxStyle.rowHoverTint : "transparent")
             Rectangle {
                 id: swatch
                 objectName: "modelColor_" + index
-                anchors { left: parent.left; leftMargin: 6 * T_r; verticalCenter: parent.verticalCenter }
-                width: 12 * T_r
-                height: 12 * T_r
-                radius: 2 * T_r
+                anchors { left: parent.left; leftMargin: VxStyle.size("gap"); verticalCenter: parent.verticalCenter }
+                width: VxStyle.size("modelSwatchSize")
+                height: VxStyle.size("modelSwatchSize")
+                radius: VxStyle.size("radiusSmall")
                 color: model.modelColor
                 z: 1
                 MouseArea {
@@ -85,7 +85,7 @@ VxPanel {
             }
             VxLabel {
                 id: nameText
-                anchors { left: swatch.right; leftMargin: 8 * T_r; right: eye.left; verticalCenter: parent.verticalCenter }
+                anchors { left: swatch.right; leftMargin: VxStyle.size("gapMedium"); right: eye.left; verticalCenter: parent.verticalCenter }
                 text: model.fileName
                 opacity: model.modelVisible ? 1.0 : 0.5
                 visible: !renamer.visible
@@ -93,7 +93,7 @@ VxPanel {
             TextField {
                 id: renamer
                 objectName: "modelRename_" + index
-                anchors { left: swatch.right; leftMargin: 4 * T_r; right: eye.left; verticalCenter: parent.verticalCenter }
+                anchors { left: swatch.right; leftMargin: VxStyle.size("gapSmall"); right: eye.left; verticalCenter: parent.verticalCenter }
                 visible: false
                 z: 1
                 selectByMouse: true
@@ -120,7 +120,7 @@ VxPanel {
             VxButton {
                 id: eye
                 objectName: "modelVisible_" + index
-                anchors { right: parent.right; rightMargin: 2 * T_r; verticalCenter: parent.verticalCenter }
+                anchors { right: parent.right; rightMargin: VxStyle.size("gapTiny"); verticalCenter: parent.verticalCenter }
                 vertical: false
                 z: 1
                 text: model.modelVisible ? "●" : "○"
@@ -171,20 +171,20 @@ VxPanel {
         id: colourPalette
         objectName: "modelColorPalette"
         property int row: -1
-        x: 10 * T_r
-        y: header.height + 10 * T_r
-        padding: 6 * T_r
-        background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: 4 * T_r }
+        x: VxStyle.size("gapWide")
+        y: header.height + VxStyle.size("gapWide")
+        padding: VxStyle.size("gap")
+        background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: VxStyle.size("filletStyleSize") }
         Grid {
             columns: 6
-            spacing: 4 * T_r
+            spacing: VxStyle.size("gapSmall")
             Repeater {
                 model: VxStyle.modelColours
                 delegate: Rectangle {
                     objectName: "paletteColor_" + index
-                    width: 20 * T_r
-                    height: 20 * T_r
-                    radius: 3 * T_r
+                    width: VxStyle.size("colourChoiceSize")
+                    height: VxStyle.size("colourChoiceSize")
+                    radius: VxStyle.size("radius")
                     color: modelData
                     border.color: VxStyle.panelEdge
                     MouseArea {

@@ -25,7 +25,7 @@ ToolPanel {
     }
     Flow {
         Layout.fillWidth: true
-        spacing: 4 * T_r
+        spacing: VxStyle.size("gapSmall")
         VxButton {
             objectName: "moveCenter"
             vertical: false

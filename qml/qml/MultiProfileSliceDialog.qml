@@ -12,7 +12,7 @@ VxDialog {
     id: dialog
     objectName: "multiProfileDialog"
     title: qsTr("Multi-profile slicing")
-    width: 520 * T_r
+    width: VxStyle.size("multiProfileWidth")
     visible: DialogManage.dialogMultiProfileSliceVisible
     onClosed: DialogManage.dialogMultiProfileSliceVisible = false
 
@@ -36,7 +36,7 @@ VxDialog {
         id: rows
         objectName: "multiProfileRows"
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(6, Math.max(1, count)) * 34 * T_r
+        Layout.preferredHeight: Math.min(6, Math.max(1, count)) * VxStyle.size("profileRowHeight")
         clip: true
         model: MultiProfileModel
         delegate: RowLayout {
@@ -54,12 +54,12 @@ VxDialog {
                 MultiProfileModel.setModelName(rowIndex, kept)
             }
             width: rows.width
-            height: 34 * T_r
+            height: VxStyle.size("profileRowHeight")
             // The stored name shows even when the printer no longer has
             // that profile.
             VxComboBox {
                 objectName: "multiProfileProfile_" + row.rowIndex
-                Layout.preferredWidth: 170 * T_r
+                Layout.preferredWidth: VxStyle.size("profileNameWidth")
                 model: CurrentMachinePara.profileModel
                 currentIndex: CurrentMachinePara.profileModel.indexOf(profileName)
                 displayText: profileName
@@ -93,7 +93,7 @@ VxDialog {
             VxComboBox {
                 objectName: "multiProfileType_" + row.rowIndex
                 visible: MultiProfileModel.multiProfileMode === 1
-                Layout.preferredWidth: 130 * T_r
+                Layout.preferredWidth: VxStyle.size("profileMachineWidth")
                 model: [qsTr("Model+Support"), qsTr("Model"), qsTr("Support")]
                 currentIndex: typeIndex
                 onActivated: MultiProfileModel.setTypeIndex(row.rowIndex, index)
@@ -111,7 +111,7 @@ VxDialog {
                     visible: modelNameValid
                     color: "transparent"
                     border.color: VxStyle.error
-                    radius: 4 * T_r
+                    radius: VxStyle.size("filletStyleSize")
                 }
                 Popup {
                     id: modelChoice
@@ -135,7 +135,7 @@ VxDialog {
             VxButton {
                 vertical: false
                 iconSource: "qrc:/images/icons/delete.svg"
-                iconSize: 14 * T_r
+                iconSize: VxStyle.size("closeIconSize")
                 onClicked: MultiProfileModel.deleteProfileItem(row.rowIndex)
             }
         }

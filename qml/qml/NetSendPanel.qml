@@ -21,8 +21,8 @@ VxPanel {
     signal versionIRequested()
 
     visible: control.visible
-    width: 480 * T_r
-    height: column.implicitHeight + 20 * T_r
+    width: VxStyle.size("netSendWidth")
+    height: column.implicitHeight + 2 * VxStyle.size("gapWide")
 
     // Clicks inside the panel stay away from the view under it.
     MouseArea { anchors.fill: parent; hoverEnabled: true }
@@ -74,8 +74,8 @@ VxPanel {
 
     ColumnLayout {
         id: column
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 * T_r }
-        spacing: 8 * T_r
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: VxStyle.size("gapWide") }
+        spacing: VxStyle.size("gapMedium")
 
         RowLayout {
             Layout.fillWidth: true
@@ -102,7 +102,7 @@ VxPanel {
                 objectName: "netSendCloseButton"
                 vertical: false
                 iconSource: "qrc:/images/icons/cancel.svg"
-                iconSize: 14 * T_r
+                iconSize: VxStyle.size("closeIconSize")
                 tip: qsTr("Close")
                 onClicked: panel.control.visible = false
             }
@@ -110,7 +110,7 @@ VxPanel {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6 * T_r
+            spacing: VxStyle.size("gap")
             VxLabel {
                 text: qsTr("Search address")
                 color: VxStyle.dimText
@@ -124,7 +124,7 @@ VxPanel {
                 font.pixelSize: VxStyle.fontPixels
                 background: Rectangle {
                     color: VxStyle.field
-                    radius: 3 * T_r
+                    radius: VxStyle.size("radius")
                     border.color: addressField.activeFocus ? VxStyle.accent : VxStyle.panelEdge
                 }
                 onEditingFinished: ConfigSet.setGlobalConfParaS(panel.addressKey, text.trim())
@@ -136,12 +136,12 @@ VxPanel {
         // it received. A new time-out reaches the printers on Apply.
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6 * T_r
+            spacing: VxStyle.size("gap")
             VxField {
                 objectName: "netSendTimeout"
                 Layout.fillWidth: true
                 label: qsTr("Time-out (ms)")
-                labelWidth: 90 * T_r
+                labelWidth: VxStyle.size("netSendLabelWidth")
                 decimals: 0
                 from: 3000
                 to: 20000
@@ -158,7 +158,7 @@ VxPanel {
             VxField {
                 objectName: "netSendTimeoutCount"
                 label: qsTr("Tries")
-                labelWidth: 40 * T_r
+                labelWidth: VxStyle.size("netSendShortLabelWidth")
                 decimals: 0
                 from: 1
                 to: 20
@@ -179,7 +179,7 @@ VxPanel {
         // under way, the list, or the note that nothing answered.
         Item {
             Layout.fillWidth: true
-            Layout.preferredHeight: 220 * T_r
+            Layout.preferredHeight: VxStyle.size("printerListHeight")
 
             VxLabel {
                 anchors.centerIn: parent
@@ -202,23 +202,23 @@ VxPanel {
                 clip: true
                 visible: panel.control.linkAvailable && panel.pageState === NetSendVersionIIControl.MachineList
                 model: panel.printers
-                spacing: 2 * T_r
+                spacing: VxStyle.size("gapTiny")
                 delegate: Rectangle {
                     objectName: "printerRow" + index
                     readonly property var row: panel.printers.get(index)
                     width: list.width
-                    height: 52 * T_r
-                    radius: 4 * T_r
+                    height: VxStyle.size("printerRowHeight")
+                    radius: VxStyle.size("filletStyleSize")
                     color: index === panel.printers.currentIndex ? VxStyle.hover
                            : index === panel.printers.hoverIndex ? VxStyle.rowHoverTint : "transparent"
                     border.color: index === panel.printers.currentIndex ? VxStyle.accent : "transparent"
 
                     RowLayout {
-                        anchors { fill: parent; leftMargin: 6 * T_r; rightMargin: 8 * T_r }
-                        spacing: 8 * T_r
+                        anchors { fill: parent; leftMargin: VxStyle.size("gap"); rightMargin: VxStyle.size("gapMedium") }
+                        spacing: VxStyle.size("gapMedium")
                         Image {
-                            Layout.preferredWidth: 40 * T_r
-                            Layout.preferredHeight: 40 * T_r
+                            Layout.preferredWidth: VxStyle.size("printerIconSize")
+                            Layout.preferredHeight: VxStyle.size("printerIconSize")
                             sourceSize: Qt.size(width, height)
                             fillMode: Image.PreserveAspectFit
                             source: row ? row.imageUrl : ""
@@ -227,7 +227,7 @@ VxPanel {
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
-                            spacing: 2 * T_r
+                            spacing: VxStyle.size("gapTiny")
                             VxLabel { Layout.fillWidth: true; text: row ? row.machineName : "" }
                             VxLabel { Layout.fillWidth: true; text: row ? row.ip : ""; color: VxStyle.dimText }
                         }
@@ -252,11 +252,11 @@ VxPanel {
                 anchors.fill: parent
                 visible: panel.control.connectClientFlag
                 color: VxStyle.busyShade
-                radius: 4 * T_r
+                radius: VxStyle.size("filletStyleSize")
                 MouseArea { anchors.fill: parent }
                 Column {
                     anchors.centerIn: parent
-                    spacing: 8 * T_r
+                    spacing: VxStyle.size("gapMedium")
                     VxLabel {
                         objectName: "netConnectingNote"
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -275,7 +275,7 @@ VxPanel {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6 * T_r
+            spacing: VxStyle.size("gap")
             TextField {
                 id: nameField
                 objectName: "netSendFileName"
@@ -285,14 +285,14 @@ VxPanel {
                 font.pixelSize: VxStyle.fontPixels
                 background: Rectangle {
                     color: VxStyle.field
-                    radius: 3 * T_r
+                    radius: VxStyle.size("radius")
                     border.color: nameField.activeFocus ? VxStyle.accent : VxStyle.panelEdge
                 }
             }
             VxComboBox {
                 id: formatBox
                 objectName: "netSendFormat"
-                Layout.preferredWidth: 100 * T_r
+                Layout.preferredWidth: VxStyle.size("netButtonWidth")
                 model: panel.suffixes
                 palette.buttonText: VxStyle.text
                 palette.button: VxStyle.field

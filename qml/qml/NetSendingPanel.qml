@@ -20,8 +20,8 @@ VxPanel {
     property bool confirmFormat: false
 
     visible: false
-    width: 560 * T_r
-    height: column.implicitHeight + 20 * T_r
+    width: VxStyle.size("netSendingWidth")
+    height: column.implicitHeight + 2 * VxStyle.size("gapWide")
 
     MouseArea { anchors.fill: parent; hoverEnabled: true }
 
@@ -35,8 +35,8 @@ VxPanel {
 
     ColumnLayout {
         id: column
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 * T_r }
-        spacing: 8 * T_r
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: VxStyle.size("gapWide") }
+        spacing: VxStyle.size("gapMedium")
 
         RowLayout {
             Layout.fillWidth: true
@@ -51,7 +51,7 @@ VxPanel {
                 objectName: "netSendingClose"
                 vertical: false
                 iconSource: "qrc:/images/icons/cancel.svg"
-                iconSize: 14 * T_r
+                iconSize: VxStyle.size("closeIconSize")
                 tip: qsTr("Close")
                 onClicked: panel.visible = false
             }
@@ -61,18 +61,18 @@ VxPanel {
             id: printerList
             objectName: "netSendingPrinters"
             Layout.fillWidth: true
-            Layout.preferredHeight: 90 * T_r
+            Layout.preferredHeight: VxStyle.size("netFileListHeight")
             clip: true
             model: NetSendingModel
             delegate: Rectangle {
                 objectName: "netSendingPrinter" + index
                 width: printerList.width
-                height: 26 * T_r
-                radius: 3 * T_r
+                height: VxStyle.size("tallRowHeight")
+                radius: VxStyle.size("radius")
                 color: index === panel.printerIndex ? VxStyle.hover : "transparent"
                 border.color: index === panel.printerIndex ? VxStyle.accent : "transparent"
                 VxLabel {
-                    anchors { left: parent.left; leftMargin: 6 * T_r; verticalCenter: parent.verticalCenter }
+                    anchors { left: parent.left; leftMargin: VxStyle.size("gap"); verticalCenter: parent.verticalCenter }
                     text: modelData
                 }
                 MouseArea {
@@ -90,7 +90,7 @@ VxPanel {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6 * T_r
+            spacing: VxStyle.size("gap")
             TextField {
                 id: nameField
                 objectName: "netSendingFileName"
@@ -98,7 +98,7 @@ VxPanel {
                 selectByMouse: true
                 color: VxStyle.text
                 font.pixelSize: VxStyle.fontPixels
-                background: Rectangle { color: VxStyle.field; radius: 3 * T_r; border.color: VxStyle.panelEdge }
+                background: Rectangle { color: VxStyle.field; radius: VxStyle.size("radius"); border.color: VxStyle.panelEdge }
             }
             VxButton {
                 objectName: "netSendingSend"
@@ -112,22 +112,22 @@ VxPanel {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8 * T_r
+            spacing: VxStyle.size("gapMedium")
             ListView {
                 id: fileList
                 objectName: "netSendingFiles"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 150 * T_r
+                Layout.preferredHeight: VxStyle.size("netJobListHeight")
                 clip: true
                 model: NetFileModel
                 delegate: Rectangle {
                     objectName: "netSendingFile" + index
                     width: fileList.width
-                    height: 24 * T_r
-                    radius: 3 * T_r
+                    height: VxStyle.size("rowHeight")
+                    radius: VxStyle.size("radius")
                     color: index === panel.fileIndex ? VxStyle.hover : "transparent"
                     RowLayout {
-                        anchors { fill: parent; leftMargin: 6 * T_r; rightMargin: 6 * T_r }
+                        anchors { fill: parent; leftMargin: VxStyle.size("gap"); rightMargin: VxStyle.size("gap") }
                         VxLabel { Layout.fillWidth: true; text: fileName; elide: Text.ElideMiddle }
                         VxLabel { text: Math.ceil(fileSize / 1024) + " KB"; color: VxStyle.dimText }
                     }
@@ -138,12 +138,12 @@ VxPanel {
                 }
             }
             ColumnLayout {
-                Layout.preferredWidth: 150 * T_r
-                spacing: 2 * T_r
+                Layout.preferredWidth: VxStyle.size("netPreviewWidth")
+                spacing: VxStyle.size("gapTiny")
                 Image {
                     objectName: "netSendingPreview"
-                    Layout.preferredWidth: 150 * T_r
-                    Layout.preferredHeight: 120 * T_r
+                    Layout.preferredWidth: VxStyle.size("netPreviewWidth")
+                    Layout.preferredHeight: VxStyle.size("netPreviewHeight")
                     fillMode: Image.PreserveAspectFit
                     source: panel.sender.filePreview
                 }
@@ -171,7 +171,7 @@ VxPanel {
 
         Flow {
             Layout.fillWidth: true
-            spacing: 6 * T_r
+            spacing: VxStyle.size("gap")
             readonly property bool hasFile: panel.printerIndex >= 0 && panel.fileIndex >= 0
             VxButton { objectName: "netSendingPrint"; vertical: false; text: qsTr("Print"); enabled: parent.hasFile; onClicked: panel.sender.startPrint() }
             VxButton { objectName: "netSendingStopPrint"; vertical: false; text: qsTr("Stop printing"); enabled: panel.printerIndex >= 0; onClicked: panel.sender.stopPrint() }
@@ -187,7 +187,7 @@ VxPanel {
         // The chosen printer itself: its name and its storage.
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6 * T_r
+            spacing: VxStyle.size("gap")
             TextField {
                 id: deviceNameField
                 objectName: "netSendingDeviceName"
@@ -196,7 +196,7 @@ VxPanel {
                 selectByMouse: true
                 color: VxStyle.text
                 font.pixelSize: VxStyle.fontPixels
-                background: Rectangle { color: VxStyle.field; radius: 3 * T_r; border.color: VxStyle.panelEdge }
+                background: Rectangle { color: VxStyle.field; radius: VxStyle.size("radius"); border.color: VxStyle.panelEdge }
             }
             VxButton {
                 objectName: "netSendingRename"
@@ -251,14 +251,14 @@ VxPanel {
             id: detailList
             objectName: "previewMachineList"
             Layout.fillWidth: true
-            Layout.preferredHeight: 78 * T_r
+            Layout.preferredHeight: VxStyle.size("netCameraListHeight")
             clip: true
             model: PreviewMachineListModel
             delegate: Rectangle {
                 objectName: "previewMachine" + index
                 width: detailList.width
-                height: 26 * T_r
-                radius: 3 * T_r
+                height: VxStyle.size("tallRowHeight")
+                radius: VxStyle.size("radius")
                 color: index === panel.detailIndex ? VxStyle.hover : "transparent"
                 MouseArea {
                     anchors.fill: parent
@@ -268,11 +268,11 @@ VxPanel {
                     }
                 }
                 RowLayout {
-                    anchors { fill: parent; leftMargin: 2 * T_r; rightMargin: 6 * T_r }
-                    spacing: 6 * T_r
+                    anchors { fill: parent; leftMargin: VxStyle.size("gapTiny"); rightMargin: VxStyle.size("gap") }
+                    spacing: VxStyle.size("gap")
                     VxCheckBox {
                         objectName: "previewMachineMark" + index
-                        Layout.preferredHeight: 24 * T_r
+                        Layout.preferredHeight: VxStyle.size("rowHeight")
                         onToggled: PreviewMachineListModel.indexSelect(index, checked)
                     }
                     VxLabel { Layout.fillWidth: true; text: previewMachineName }
@@ -284,7 +284,7 @@ VxPanel {
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6 * T_r
+            spacing: VxStyle.size("gap")
             TextField {
                 id: detailNameField
                 objectName: "previewMachineName"
@@ -293,7 +293,7 @@ VxPanel {
                 selectByMouse: true
                 color: VxStyle.text
                 font.pixelSize: VxStyle.fontPixels
-                background: Rectangle { color: VxStyle.field; radius: 3 * T_r; border.color: VxStyle.panelEdge }
+                background: Rectangle { color: VxStyle.field; radius: VxStyle.size("radius"); border.color: VxStyle.panelEdge }
             }
             VxButton {
                 objectName: "previewMachineRename"
@@ -327,7 +327,7 @@ VxPanel {
         VxLabel { text: qsTr("Shared folder"); font.bold: true }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6 * T_r
+            spacing: VxStyle.size("gap")
             TextField {
                 id: shareRootField
                 objectName: "sharedFolderRoot"
@@ -336,19 +336,19 @@ VxPanel {
                 selectByMouse: true
                 color: VxStyle.text
                 font.pixelSize: VxStyle.fontPixels
-                background: Rectangle { color: VxStyle.field; radius: 3 * T_r; border.color: VxStyle.panelEdge }
+                background: Rectangle { color: VxStyle.field; radius: VxStyle.size("radius"); border.color: VxStyle.panelEdge }
                 Component.onCompleted: text = ConfigSet.getGlobalConfParaS("sharedFolderRoot", "")
                 onEditingFinished: ConfigSet.setGlobalConfParaS("sharedFolderRoot", text.trim())
             }
             TextField {
                 objectName: "sharedFolderUser"
-                Layout.preferredWidth: 100 * T_r
+                Layout.preferredWidth: VxStyle.size("netButtonWidth")
                 placeholderText: qsTr("User name")
                 selectByMouse: true
                 color: VxStyle.text
                 font.pixelSize: VxStyle.fontPixels
                 text: SmabaSharedFolder.userName
-                background: Rectangle { color: VxStyle.field; radius: 3 * T_r; border.color: VxStyle.panelEdge }
+                background: Rectangle { color: VxStyle.field; radius: VxStyle.size("radius"); border.color: VxStyle.panelEdge }
                 onTextEdited: SmabaSharedFolder.userName = text
             }
             VxCheckBox {

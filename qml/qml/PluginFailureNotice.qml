@@ -10,7 +10,7 @@ import "../component"
 Popup {
     id: notice
     objectName: "pluginFailureNotice"
-    padding: 10 * T_r
+    padding: VxStyle.size("gapWide")
     closePolicy: Popup.CloseOnEscape
     property var reasons: []
     readonly property string reasonText: reasons.join("\n")
@@ -24,10 +24,10 @@ Popup {
     }
     onClosed: reasons = []
 
-    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.warning; radius: 4 * T_r }
+    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.warning; radius: VxStyle.size("filletStyleSize") }
 
     contentItem: ColumnLayout {
-        spacing: 6 * T_r
+        spacing: VxStyle.size("gap")
         RowLayout {
             VxLabel { Layout.fillWidth: true; text: qsTr("A plugin could not be used"); font.bold: true }
             VxButton { objectName: "pluginFailureClose"; vertical: false; text: "✕"; onClicked: notice.close() }
@@ -36,7 +36,7 @@ Popup {
             model: notice.reasons
             delegate: VxLabel {
                 objectName: "pluginFailureReason"
-                Layout.preferredWidth: 520 * T_r
+                Layout.preferredWidth: VxStyle.size("pluginNoticeTextWidth")
                 wrapMode: Text.WrapAnywhere
                 text: modelData
             }

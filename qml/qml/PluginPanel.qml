@@ -11,16 +11,16 @@ import "../component"
 Popup {
     id: panel
     objectName: "pluginPanel"
-    padding: 10 * T_r
+    padding: VxStyle.size("gapWide")
     closePolicy: Popup.CloseOnEscape
     visible: PluginManager.pluginUiVisible
     onClosed: if (PluginManager.pluginUiVisible) PluginManager.pluginUiVisible = false
     property int selectedRow: -1
 
-    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: 4 * T_r }
+    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: VxStyle.size("filletStyleSize") }
 
     contentItem: ColumnLayout {
-        spacing: 8 * T_r
+        spacing: VxStyle.size("gapMedium")
 
         RowLayout {
             VxLabel { text: qsTr("Plugins"); Layout.fillWidth: true }
@@ -34,11 +34,11 @@ Popup {
             font.pixelSize: VxStyle.fontPixels
         }
         Row {
-            spacing: 6 * T_r
+            spacing: VxStyle.size("gap")
             Repeater {
                 model: [qsTr("Name"), qsTr("Opens"), qsTr("Saves"), qsTr("Printers"), qsTr("Needs"), qsTr("Details")]
                 delegate: Text {
-                    width: 110 * T_r
+                    width: VxStyle.size("pluginCellWidth")
                     text: modelData
                     color: VxStyle.dimText
                     font.pixelSize: VxStyle.fontPixels
@@ -48,24 +48,24 @@ Popup {
         ListView {
             id: rows
             objectName: "pluginList"
-            Layout.preferredWidth: 6 * 116 * T_r
-            Layout.preferredHeight: 160 * T_r
+            Layout.preferredWidth: 6 * VxStyle.size("pluginCellPitch")
+            Layout.preferredHeight: VxStyle.size("pluginGridHeight")
             clip: true
             model: PluginsModel
             delegate: Rectangle {
                 objectName: "pluginRow"
                 property int rowIndex: index
                 width: rows.width
-                height: 24 * T_r
+                height: VxStyle.size("rowHeight")
                 color: index === panel.selectedRow ? VxStyle.panelEdge : "transparent"
                 property bool usable: PluginsModel.isPluginValid(index)
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 6 * T_r
+                    spacing: VxStyle.size("gap")
                     Repeater {
                         model: [name, inputSuffix, outputSuffix, bindingDevice, requiredVersion, detail]
                         delegate: Text {
-                            width: 110 * T_r
+                            width: VxStyle.size("pluginCellWidth")
                             elide: Text.ElideRight
                             text: modelData
                             color: usable ? VxStyle.text : VxStyle.error

@@ -14,37 +14,37 @@ Rectangle {
     PreviewPaiter {
         id: painter
         objectName: "layerPreview"
-        anchors { left: tools.right; right: layerBar.left; top: parent.top; bottom: parent.bottom; margins: 10 * T_r }
+        anchors { left: tools.right; right: layerBar.left; top: parent.top; bottom: parent.bottom; margins: VxStyle.size("gapWide") }
         onWidthChanged: updateSize(width, height)
         onHeightChanged: updateSize(width, height)
     }
 
     PreviewTools {
         id: tools
-        anchors { left: summary.right; top: parent.top; margins: 10 * T_r }
+        anchors { left: summary.right; top: parent.top; margins: VxStyle.size("gapWide") }
         visible: area.visible
     }
 
     IslandPanel {
         objectName: "islandPanel"
-        anchors { right: layerBar.left; top: parent.top; margins: 10 * T_r }
-        width: 260 * T_r
+        anchors { right: layerBar.left; top: parent.top; margins: VxStyle.size("gapWide") }
+        width: VxStyle.size("printSummaryWidth")
         visible: area.visible && DialogManage.islandInfoDialogVisible
     }
 
     PrintSummaryPanel {
         id: summary
-        anchors { left: parent.left; top: parent.top; margins: 10 * T_r }
-        width: 280 * T_r
+        anchors { left: parent.left; top: parent.top; margins: VxStyle.size("gapWide") }
+        width: VxStyle.size("previewToolsWidth")
         painter: painter
     }
 
     ColumnLayout {
         id: layerBar
-        anchors { right: parent.right; top: parent.top; bottom: parent.bottom; margins: 10 * T_r }
+        anchors { right: parent.right; top: parent.top; bottom: parent.bottom; margins: VxStyle.size("gapWide") }
         // As wide as its longest text, so that no number is cut.
-        width: Math.max(60 * T_r, counter.implicitWidth, layerHeightText.implicitWidth)
-        spacing: 6 * T_r
+        width: Math.max(VxStyle.size("layerBarMinWidth"), counter.implicitWidth, layerHeightText.implicitWidth)
+        spacing: VxStyle.size("gap")
         VxLabel {
             id: counter
             objectName: "layerCounter"

@@ -8,39 +8,39 @@ import "../component"
 Row {
     id: control
     objectName: "preViewColor"
-    spacing: 12 * T_r
+    spacing: VxStyle.size("gapLarge")
 
     Repeater {
         model: [{ "key": "bgColor", "label": qsTr("Background") }, { "key": "fgColor", "label": qsTr("Foreground") }]
         delegate: Row {
             id: entry
             readonly property string key: modelData.key
-            spacing: 4 * T_r
+            spacing: VxStyle.size("gapSmall")
             VxLabel { anchors.verticalCenter: parent.verticalCenter; text: modelData.label }
             AbstractButton {
                 id: swatch
                 objectName: "preViewColor_" + entry.key
                 anchors.verticalCenter: parent.verticalCenter
-                width: 24 * T_r
-                height: 24 * T_r
-                background: Rectangle { radius: 3 * T_r; color: WindowOpPara[entry.key]; border.color: VxStyle.swatchEdge }
+                width: VxStyle.size("previewSwatchSize")
+                height: VxStyle.size("previewSwatchSize")
+                background: Rectangle { radius: VxStyle.size("radius"); color: WindowOpPara[entry.key]; border.color: VxStyle.swatchEdge }
                 onClicked: choicePopup.open()
                 Popup {
                     id: choicePopup
                     objectName: "preViewColorChoices_" + entry.key
-                    y: swatch.height + 4 * T_r
-                    padding: 6 * T_r
-                    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: 3 * T_r }
+                    y: swatch.height + VxStyle.size("gapSmall")
+                    padding: VxStyle.size("gap")
+                    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: VxStyle.size("radius") }
                     contentItem: Grid {
                         columns: 6
-                        spacing: 4 * T_r
+                        spacing: VxStyle.size("gapSmall")
                         Repeater {
                             model: VxStyle.previewChoices
                             delegate: AbstractButton {
                                 objectName: "preViewColor_" + entry.key + "_" + index
-                                width: 22 * T_r
-                                height: 22 * T_r
-                                background: Rectangle { radius: 2 * T_r; color: modelData; border.color: VxStyle.panelEdge }
+                                width: VxStyle.size("previewChoiceSize")
+                                height: VxStyle.size("previewChoiceSize")
+                                background: Rectangle { radius: VxStyle.size("radiusSmall"); color: modelData; border.color: VxStyle.panelEdge }
                                 onClicked: {
                                     WindowOpPara[entry.key] = modelData
                                     choicePopup.close()

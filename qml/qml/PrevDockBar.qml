@@ -10,8 +10,8 @@ Rectangle {
     property var painter
 
     RowLayout {
-        anchors { fill: parent; leftMargin: 8 * T_r; rightMargin: 8 * T_r }
-        spacing: 6 * T_r
+        anchors { fill: parent; leftMargin: VxStyle.size("gapMedium"); rightMargin: VxStyle.size("gapMedium") }
+        spacing: VxStyle.size("gap")
         VxButton {
             objectName: "backButton"
             text: qsTr("Back")
@@ -29,7 +29,7 @@ Rectangle {
             vertical: false
             text: qsTr("Send to printer")
             iconSource: "qrc:/images/icons/printer.svg"
-            implicitHeight: 40 * T_r
+            implicitHeight: VxStyle.size("dockButtonHeight")
             onClicked: NetSendVersionIIControl.visible = true
         }
         VxButton {
@@ -38,8 +38,8 @@ Rectangle {
             vertical: false
             text: qsTr("Export slice file")
             iconSource: "qrc:/images/icons/export.svg"
-            implicitWidth: 170 * T_r
-            implicitHeight: 40 * T_r
+            implicitWidth: VxStyle.size("previewDockButtonWidth")
+            implicitHeight: VxStyle.size("dockButtonHeight")
             // Ctrl+E in the layer view asks for a layer range; this is the whole file.
             onClicked: {
                 if (painter)

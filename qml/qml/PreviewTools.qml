@@ -7,8 +7,8 @@ import "../component"
 // islands and deleting them on the shown layer or on every layer.
 VxPanel {
     id: tools
-    implicitWidth: column.implicitWidth + 12 * T_r
-    implicitHeight: column.implicitHeight + 12 * T_r
+    implicitWidth: column.implicitWidth + VxStyle.size("gapLarge")
+    implicitHeight: column.implicitHeight + VxStyle.size("gapLarge")
 
     // Island edits are marked afresh each time the tools come up.
     onVisibleChanged: if (visible) PixelProcessSave.clear()
@@ -16,7 +16,7 @@ VxPanel {
     ColumnLayout {
         id: column
         anchors { centerIn: parent }
-        spacing: 4 * T_r
+        spacing: VxStyle.size("gapSmall")
         VxButton {
             objectName: "previewZoomIn"
             text: "+"

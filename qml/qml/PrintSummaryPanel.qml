@@ -9,14 +9,14 @@ import "../component"
 VxPanel {
     id: panel
     property var painter
-    implicitHeight: grid.implicitHeight + 24 * T_r
+    implicitHeight: grid.implicitHeight + 2 * VxStyle.size("gapLarge")
 
     GridLayout {
         id: grid
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 * T_r }
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: VxStyle.size("gapLarge") }
         columns: 2
-        columnSpacing: 10 * T_r
-        rowSpacing: 6 * T_r
+        columnSpacing: VxStyle.size("gapWide")
+        rowSpacing: VxStyle.size("gap")
 
         VxLabel { text: qsTr("Print summary"); font.bold: true; Layout.columnSpan: 2 }
         VxLabel { text: qsTr("Printer"); color: VxStyle.dimText }
@@ -52,7 +52,7 @@ VxPanel {
             delegate: RowLayout {
                 Layout.columnSpan: 2
                 Layout.fillWidth: true
-                VxLabel { text: modelData.label; color: VxStyle.dimText; Layout.preferredWidth: 90 * T_r }
+                VxLabel { text: modelData.label; color: VxStyle.dimText; Layout.preferredWidth: VxStyle.size("printSummaryPanelLabelWidth") }
                 VxField {
                     objectName: "summaryField_" + modelData.key
                     Layout.fillWidth: true

@@ -6,30 +6,30 @@ import "../component"
 
 // The printer the plate is sliced for, with its settings dialog.
 RowLayout {
-    spacing: 4 * T_r
+    spacing: VxStyle.size("gapSmall")
 
     Image {
         source: "qrc:/images/icons/printer.svg"
-        sourceSize: Qt.size(20 * T_r, 20 * T_r)
+        sourceSize: Qt.size(VxStyle.size("printerSelectorIconSize"), VxStyle.size("printerSelectorIconSize"))
     }
     VxComboBox {
         id: printers
         objectName: "printerCombo"
-        Layout.preferredWidth: 220 * T_r
+        Layout.preferredWidth: VxStyle.size("printerSelectorWidth")
         model: MachineListModel
         textRole: "machineName"
         currentIndex: MachineListModel.currentIndex
         displayText: count > 0 ? currentText : qsTr("No printer")
         onActivated: MachineListModel.currentIndex = index
         contentItem: VxLabel {
-            leftPadding: 8 * T_r
+            leftPadding: VxStyle.size("gapMedium")
             text: printers.displayText
             verticalAlignment: Text.AlignVCenter
         }
         background: Rectangle {
-            implicitHeight: 28 * T_r
+            implicitHeight: VxStyle.size("fieldHeight")
             color: VxStyle.field
-            radius: 3 * T_r
+            radius: VxStyle.size("radius")
             border.color: printers.hovered ? VxStyle.accent : VxStyle.panelEdge
         }
     }

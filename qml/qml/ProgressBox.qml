@@ -10,13 +10,13 @@ VxPanel {
     id: box
     readonly property bool working: WindowOpPara.progressVal > 0 && WindowOpPara.progressVal < 1
     visible: working || WindowOpPara.progressText !== ""
-    width: 460 * T_r
-    height: column.implicitHeight + 16 * T_r
+    width: VxStyle.size("progressBoxWidth")
+    height: column.implicitHeight + VxStyle.size("gapHuge")
 
     ColumnLayout {
         id: column
-        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 10 * T_r }
-        spacing: 6 * T_r
+        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: VxStyle.size("gapWide") }
+        spacing: VxStyle.size("gap")
         RowLayout {
             Layout.fillWidth: true
             VxLabel {
@@ -38,7 +38,7 @@ VxPanel {
                 vertical: false
                 visible: WindowOpPara.progressVal > 0
                 iconSource: "qrc:/images/icons/cancel.svg"
-                iconSize: 14 * T_r
+                iconSize: VxStyle.size("closeIconSize")
                 tip: qsTr("Stop")
                 onClicked: {
                     JobSequence.cancelCurrentJob()
@@ -53,7 +53,7 @@ VxPanel {
                 vertical: false
                 visible: WindowOpPara.progressVal <= 0 && WindowOpPara.progressText !== ""
                 iconSource: "qrc:/images/icons/cancel.svg"
-                iconSize: 14 * T_r
+                iconSize: VxStyle.size("closeIconSize")
                 tip: qsTr("Close")
                 onClicked: WindowOpPara.clearProgress()
             }

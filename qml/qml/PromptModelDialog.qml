@@ -7,7 +7,7 @@ import "../component"
 VxDialog {
     objectName: "promptModelDialog"
     title: qsTr("Tips")
-    width: 340 * T_r
+    width: VxStyle.size("promptModelDialogWidth")
     visible: LoadedFileListModel.selectModelPrompt
     onClosed: LoadedFileListModel.selectModelPrompt = false
 

@@ -11,7 +11,7 @@ VxDialog {
     id: dialog
     objectName: "repairDialog"
     title: qsTr("Model check")
-    width: 320 * T_r
+    width: VxStyle.size("repairWidth")
     visible: DialogManage.dialogRepairProVisible
     onClosed: {
         DialogManage.dialogRepairProVisible = false
@@ -27,7 +27,7 @@ VxDialog {
                 readonly property var branchIndex: branches.modelIndex(index)
                 property bool open: false
                 Layout.fillWidth: true
-                spacing: 2 * T_r
+                spacing: VxStyle.size("gapTiny")
                 VxButton {
                     objectName: "repairBranch" + index
                     Layout.fillWidth: true
@@ -41,9 +41,9 @@ VxDialog {
                 }
                 Flow {
                     Layout.fillWidth: true
-                    Layout.leftMargin: 18 * T_r
+                    Layout.leftMargin: VxStyle.size("repairOptionIndent")
                     visible: branch.open
-                    spacing: 2 * T_r
+                    spacing: VxStyle.size("gapTiny")
                     Repeater {
                         model: DelegateModel {
                             id: findings

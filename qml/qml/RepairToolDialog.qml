@@ -8,7 +8,7 @@ import "../component"
 VxDialog {
     id: dialog
     property string hint: ""
-    width: 380 * T_r
+    width: VxStyle.size("repairToolDialogWidth")
 
     VxLabel {
         Layout.fillWidth: true

@@ -52,6 +52,6 @@ ToolPanel {
         text: qsTr("Combination Center")
         checked: CurrentModelPara.bRotateByCombinationCenter
         onToggled: CurrentModelPara.bRotateByCombinationCenter = checked
-        contentItem: VxLabel { text: combined.text; leftPadding: combined.indicator.width + 6 * T_r }
+        contentItem: VxLabel { text: combined.text; leftPadding: combined.indicator.width + VxStyle.size("gap") }
     }
 }

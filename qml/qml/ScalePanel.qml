@@ -34,7 +34,7 @@ ToolPanel {
         checked: true
         onToggled: CurrentModelPara.setScaleLock(checked)
         Component.onCompleted: CurrentModelPara.setScaleLock(checked)
-        contentItem: VxLabel { text: lock.text; leftPadding: lock.indicator.width + 6 * T_r }
+        contentItem: VxLabel { text: lock.text; leftPadding: lock.indicator.width + VxStyle.size("gap") }
     }
     RowLayout {
         VxButton { vertical: false; text: qsTr("Fit the printer"); onClicked: CurrentModelPara.scaleToFit() }

@@ -46,7 +46,7 @@ Item {
             width: selection.area.width; height: selection.area.height
             color: "transparent"
             border.color: VxStyle.accent
-            border.width: 2
+            border.width: VxStyle.pixels("captureOutline")
         }
         // The user's drawings over the region, saved with it.
         ScreenShotPainter {
@@ -95,8 +95,8 @@ Item {
         RowLayout {
             visible: selection.area.width > 0 && selection.area.height > 0
             x: Math.max(0, Math.min(selection.area.x + selection.area.width - width, capture.width - width))
-            y: Math.min(selection.area.y + selection.area.height + 6 * T_r, capture.height - height)
-            spacing: 4 * T_r
+            y: Math.min(selection.area.y + selection.area.height + VxStyle.size("gap"), capture.height - height)
+            spacing: VxStyle.size("gapSmall")
             Repeater {
                 model: [["line", qsTr("Line")], ["brush", qsTr("Pen")], ["arrow", qsTr("Arrow")],
                         ["rect", qsTr("Box")], ["ellipse", qsTr("Oval")], ["text", qsTr("Text")]]
@@ -113,7 +113,7 @@ Item {
                 id: annotationText
                 visible: selection.tool === "text"
                 placeholderText: qsTr("Text")
-                Layout.preferredWidth: 120 * T_r
+                Layout.preferredWidth: VxStyle.size("captureFieldWidth")
             }
             Repeater {
                 model: [1, 2, 4]
@@ -122,7 +122,7 @@ Item {
             Repeater {
                 model: VxStyle.penColours
                 delegate: Rectangle {
-                    width: 18 * T_r; height: width; radius: 3 * T_r; color: modelData
+                    width: VxStyle.size("penSwatchSize"); height: width; radius: VxStyle.size("radius"); color: modelData
                     MouseArea { anchors.fill: parent; onClicked: annotation.setColor(modelData) }
                 }
             }
@@ -147,20 +147,20 @@ Item {
         objectName: "recordPanel"
         visible: capture.recordPanelOpen
         anchors.centerIn: parent
-        width: 280 * T_r
-        height: recordColumn.implicitHeight + 24 * T_r
+        width: VxStyle.size("recordPanelWidth")
+        height: recordColumn.implicitHeight + 2 * VxStyle.size("gapLarge")
         ColumnLayout {
             id: recordColumn
-            anchors { fill: parent; margins: 12 * T_r }
-            spacing: 6 * T_r
+            anchors { fill: parent; margins: VxStyle.size("gapLarge") }
+            spacing: VxStyle.size("gap")
             VxLabel { text: qsTr("Record the window as an animation"); font.bold: true }
             RowLayout {
-                VxLabel { text: qsTr("Frames per second"); Layout.preferredWidth: 140 * T_r }
+                VxLabel { text: qsTr("Frames per second"); Layout.preferredWidth: VxStyle.size("recordLabelWidth") }
                 VxField { id: fps; objectName: "recordFps"; decimals: 0; from: 1; to: 30; value: ScreenShot.recordFps; Layout.fillWidth: true
                           onCommitted: ScreenShot.recordFps = Math.round(value) }
             }
             RowLayout {
-                VxLabel { text: qsTr("Length"); Layout.preferredWidth: 140 * T_r }
+                VxLabel { text: qsTr("Length"); Layout.preferredWidth: VxStyle.size("recordLabelWidth") }
                 VxField { id: seconds; objectName: "recordSeconds"; decimals: 1; from: 0.5; to: 60; value: 10; unit: "s"; Layout.fillWidth: true
                           onCommitted: value = value }
             }
@@ -188,16 +188,16 @@ Item {
     Rectangle {
         objectName: "recordBar"
         visible: ScreenShot.screenRecordVisible
-        anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 30 * T_r }
-        width: recordRow.implicitWidth + 20 * T_r
-        height: 32 * T_r
-        radius: 4 * T_r
+        anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: VxStyle.size("recordBarTop") }
+        width: recordRow.implicitWidth + 2 * VxStyle.size("gapWide")
+        height: VxStyle.size("recordBarHeight")
+        radius: VxStyle.size("filletStyleSize")
         color: VxStyle.bar
         RowLayout {
             id: recordRow
             anchors.centerIn: parent
-            spacing: 8 * T_r
-            Rectangle { width: 12 * T_r; height: width; radius: width / 2; color: ScreenShot.bRecordIndicator ? VxStyle.recordOn : VxStyle.recordOff }
+            spacing: VxStyle.size("gapMedium")
+            Rectangle { width: VxStyle.size("recordLampSize"); height: width; radius: width / 2; color: ScreenShot.bRecordIndicator ? VxStyle.recordOn : VxStyle.recordOff }
             VxLabel { objectName: "recordCountDown"; text: ScreenShot.countDownText }
             VxButton { objectName: "recordStop"; vertical: false; text: qsTr("Stop"); onClicked: ScreenShot.stopGifAnimation() }
         }

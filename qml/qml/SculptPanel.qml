@@ -9,9 +9,9 @@ import "../component"
 Popup {
     id: panel
     objectName: "sculptPanel"
-    padding: 10 * T_r
+    padding: VxStyle.size("gapWide")
     closePolicy: Popup.CloseOnEscape
-    readonly property real fieldLabelWidth: 50 * T_r
+    readonly property real fieldLabelWidth: VxStyle.size("sculptPanelLabelWidth")
 
     onOpened: WindowOpPara.setModelEditMode(true)
     onClosed: WindowOpPara.setModelEditMode(false)
@@ -19,7 +19,7 @@ Popup {
     background: VxPanel {}
 
     ColumnLayout {
-        spacing: 6 * T_r
+        spacing: VxStyle.size("gap")
         RowLayout {
             VxLabel { text: qsTr("Sculpt"); font.bold: true; Layout.fillWidth: true }
             VxButton { objectName: "sculptPanelClose"; vertical: false; text: "✕"; onClicked: panel.close() }

@@ -12,8 +12,8 @@ Window {
     objectName: "settingDialog"
     flags: Qt.Dialog
     title: qsTr("Printer settings — %1").arg(MachineListModel.currentMachineName)
-    width: 520 * T_r
-    height: 780 * T_r
+    width: VxStyle.size("settingWidth")
+    height: VxStyle.size("settingHeight")
     color: VxStyle.panel
     readonly property bool waitByLightOff: Number(CurrentMachinePara.printWaitMode) !== 0
 
@@ -25,26 +25,26 @@ Window {
         property string key
         property string unit
         Layout.fillWidth: true
-        VxLabel { text: label; Layout.preferredWidth: 230 * T_r; color: VxStyle.dimText }
+        VxLabel { text: label; Layout.preferredWidth: VxStyle.size("settingDialogLabelWidth"); color: VxStyle.dimText }
         TextField {
             objectName: "settingField:" + key
             Layout.fillWidth: true
             selectByMouse: true
             color: VxStyle.text
             horizontalAlignment: TextInput.AlignRight
-            background: Rectangle { color: VxStyle.field; radius: 3 * T_r; border.color: VxStyle.panelEdge }
+            background: Rectangle { color: VxStyle.field; radius: VxStyle.size("radius"); border.color: VxStyle.panelEdge }
             text: CurrentMachinePara[key]
             onEditingFinished: if (text !== CurrentMachinePara[key]) CurrentMachinePara[key] = text
         }
-        VxLabel { text: unit; Layout.preferredWidth: 50 * T_r; color: VxStyle.dimText }
+        VxLabel { text: unit; Layout.preferredWidth: VxStyle.size("settingUnitWidth"); color: VxStyle.dimText }
     }
 
     ColumnLayout {
-        anchors { fill: parent; margins: 16 * T_r }
-        spacing: 8 * T_r
+        anchors { fill: parent; margins: VxStyle.size("gapHuge") }
+        spacing: VxStyle.size("gapMedium")
 
         RowLayout {
-            VxLabel { text: qsTr("Profile"); Layout.preferredWidth: 230 * T_r; color: VxStyle.dimText }
+            VxLabel { text: qsTr("Profile"); Layout.preferredWidth: VxStyle.size("settingDialogLabelWidth"); color: VxStyle.dimText }
             VxComboBox {
                 Layout.fillWidth: true
                 model: CurrentMachinePara.profileModel
@@ -52,17 +52,17 @@ Window {
                 onActivated: CurrentMachinePara.switchCurrentProfile(currentText)
             }
         }
-        VxLabel { text: qsTr("Layers"); font.bold: true; topPadding: 6 * T_r }
+        VxLabel { text: qsTr("Layers"); font.bold: true; topPadding: VxStyle.size("gap") }
         Setting { label: qsTr("Layer height"); key: "layerHeight"; unit: "mm" }
         Setting { label: qsTr("Bottom layers"); key: "bottomLayerCount" }
-        VxLabel { text: qsTr("Exposure"); font.bold: true; topPadding: 6 * T_r }
+        VxLabel { text: qsTr("Exposure"); font.bold: true; topPadding: VxStyle.size("gap") }
         Setting { label: qsTr("Exposure time"); key: "normalExposureTime"; unit: "s" }
         Setting { label: qsTr("Bottom exposure time"); key: "bottomLayerExposureTime"; unit: "s" }
         // The printer waits between layers either by the light-off delays or
         // by the rest times; only the fields of the active way are shown.
         RowLayout {
             Layout.fillWidth: true
-            VxLabel { text: qsTr("Wait between layers"); Layout.preferredWidth: 230 * T_r; color: VxStyle.dimText }
+            VxLabel { text: qsTr("Wait between layers"); Layout.preferredWidth: VxStyle.size("settingDialogLabelWidth"); color: VxStyle.dimText }
             VxComboBox {
                 objectName: "printWaitMode"
                 Layout.fillWidth: true
@@ -79,13 +79,13 @@ Window {
         Setting { visible: !dialog.waitByLightOff; label: qsTr("Bottom rest before lift"); key: "bottomRestTimeBeforeLift"; unit: "s" }
         Setting { visible: !dialog.waitByLightOff; label: qsTr("Bottom rest after lift"); key: "bottomRestTimeAfterLift"; unit: "s" }
         Setting { visible: !dialog.waitByLightOff; label: qsTr("Bottom rest after retract"); key: "bottomRestTimeAfterRetract"; unit: "s" }
-        VxLabel { text: qsTr("Motion"); font.bold: true; topPadding: 6 * T_r }
+        VxLabel { text: qsTr("Motion"); font.bold: true; topPadding: VxStyle.size("gap") }
         Setting { label: qsTr("Lift distance"); key: "normalLayerLiftHeight"; unit: "mm" }
         Setting { label: qsTr("Lift speed"); key: "normalLayerLiftSpeed"; unit: "mm/min" }
         Setting { label: qsTr("Retract speed"); key: "normalLayerDropSpeed"; unit: "mm/min" }
         Setting { label: qsTr("Bottom lift distance"); key: "bottomLayerLiftHeight"; unit: "mm" }
         Setting { label: qsTr("Bottom lift speed"); key: "bottomLayerLiftSpeed"; unit: "mm/min" }
-        VxLabel { text: qsTr("Printer"); font.bold: true; topPadding: 6 * T_r }
+        VxLabel { text: qsTr("Printer"); font.bold: true; topPadding: VxStyle.size("gap") }
         VxLabel {
             color: VxStyle.dimText
             text: qsTr("%1 × %2 pixels, build volume %3 × %4 × %5 mm")

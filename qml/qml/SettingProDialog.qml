@@ -11,7 +11,7 @@ VxDialog {
     id: dialog
     objectName: "settingProDialog"
     title: qsTr("Settings")
-    width: 460 * T_r
+    width: VxStyle.size("settingProWidth")
     visible: DialogManage.dialogSettingProVisible
     onClosed: DialogManage.dialogSettingProVisible = false
 
@@ -27,7 +27,7 @@ VxDialog {
     }
 
     RowLayout {
-        VxLabel { text: qsTr("Graphics card:"); Layout.preferredWidth: 150 * T_r }
+        VxLabel { text: qsTr("Graphics card:"); Layout.preferredWidth: VxStyle.size("settingProDialogLabelWidth") }
         VxComboBox {
             objectName: "settingGraphicsCard"
             Layout.fillWidth: true
@@ -43,7 +43,7 @@ VxDialog {
     // restart, which the question offers. Refused, the box shows the stored
     // value again.
     RowLayout {
-        VxLabel { text: qsTr("Graphics quality:"); Layout.preferredWidth: 150 * T_r }
+        VxLabel { text: qsTr("Graphics quality:"); Layout.preferredWidth: VxStyle.size("settingProDialogLabelWidth") }
         VxComboBox {
             objectName: "settingGraphicsQuality"
             Layout.fillWidth: true
@@ -63,7 +63,7 @@ VxDialog {
         objectName: "settingMemoryRatio"
         Layout.fillWidth: true
         label: qsTr("Memory the program may use:")
-        labelWidth: 210 * T_r
+        labelWidth: VxStyle.size("settingProFieldLabelWidth")
         unit: "%"
         decimals: 0
         from: 20
@@ -81,7 +81,7 @@ VxDialog {
     VxField {
         Layout.fillWidth: true
         label: qsTr("Back up the project every:")
-        labelWidth: 210 * T_r
+        labelWidth: VxStyle.size("settingProFieldLabelWidth")
         unit: "min"
         decimals: 0
         from: 0
@@ -90,7 +90,7 @@ VxDialog {
         onCommitted: GlobalPara.autosaveInterval = value
     }
     RowLayout {
-        VxLabel { text: qsTr("Backup folder:"); Layout.preferredWidth: 150 * T_r }
+        VxLabel { text: qsTr("Backup folder:"); Layout.preferredWidth: VxStyle.size("settingProDialogLabelWidth") }
         TextField {
             objectName: "settingAutosavePath"
             Layout.fillWidth: true

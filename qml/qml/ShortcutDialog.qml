@@ -8,7 +8,7 @@ import "../component"
 VxDialog {
     objectName: "shortcutDialog"
     title: qsTr("Shortcuts")
-    width: 440 * T_r
+    width: VxStyle.size("shortcutDialogWidth")
     visible: DialogManage.dialogShortcutVisible || DialogManage.dialogShortCutVisible
     onClosed: {
         DialogManage.dialogShortcutVisible = false
@@ -32,7 +32,7 @@ VxDialog {
             ["Esc", qsTr("leave the running tool")]
         ]
         RowLayout {
-            VxLabel { text: modelData[0]; Layout.preferredWidth: 170 * T_r; color: VxStyle.accent }
+            VxLabel { text: modelData[0]; Layout.preferredWidth: VxStyle.size("shortcutDialogLabelWidth"); color: VxStyle.accent }
             VxLabel { text: modelData[1]; Layout.fillWidth: true }
         }
     }

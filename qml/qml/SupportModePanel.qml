@@ -11,8 +11,8 @@ import "../component"
 VxPanel {
     id: panel
     objectName: "supportModePanel"
-    width: 190 * T_r
-    height: column.implicitHeight + 16 * T_r
+    width: VxStyle.size("supportModePanelWidth")
+    height: column.implicitHeight + VxStyle.size("gapHuge")
 
     property int partCount: 0
     // The line-drawing tool of the mirror-line search by hand.
@@ -30,8 +30,8 @@ VxPanel {
 
     ColumnLayout {
         id: column
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 8 * T_r }
-        spacing: 4 * T_r
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: VxStyle.size("gapMedium") }
+        spacing: VxStyle.size("gapSmall")
 
         VxLabel { text: qsTr("Support mode"); font.bold: true }
         VxButton {
@@ -87,7 +87,7 @@ VxPanel {
             checked: SupportSet.bShowSupportGuideLine
             onClicked: SupportSet.bShowSupportGuideLine = !SupportSet.bShowSupportGuideLine
         }
-        VxLabel { text: qsTr("Auto support"); font.bold: true; topPadding: 4 * T_r }
+        VxLabel { text: qsTr("Auto support"); font.bold: true; topPadding: VxStyle.size("gapSmall") }
         RowLayout {
             Layout.fillWidth: true
             VxButton {

@@ -10,7 +10,7 @@ import "../component"
 // in the editor turns to the page of the picked part.
 ColumnLayout {
     id: pages
-    spacing: 6 * T_r
+    spacing: VxStyle.size("gap")
 
     readonly property var weights: ["light", "middle", "heavy"]
 
@@ -23,7 +23,7 @@ ColumnLayout {
         property string key
         property var keys: []
         Layout.fillWidth: true
-        VxLabel { text: shape.label; Layout.preferredWidth: 190 * T_r; color: VxStyle.dimText }
+        VxLabel { text: shape.label; Layout.preferredWidth: VxStyle.size("supportParaPagesLabelWidth"); color: VxStyle.dimText }
         VxComboBox {
             objectName: shape.key
             Layout.fillWidth: true
@@ -36,7 +36,7 @@ ColumnLayout {
     // The weight presets; the current one is marked.
     RowLayout {
         Layout.fillWidth: true
-        spacing: 4 * T_r
+        spacing: VxStyle.size("gapSmall")
         Repeater {
             model: [qsTr("Light"), qsTr("Medium"), qsTr("Heavy")]
             VxButton {
@@ -53,7 +53,7 @@ ColumnLayout {
     SupportSketch {
         objectName: "supportSketch"
         Layout.fillWidth: true
-        Layout.preferredHeight: 110 * T_r
+        Layout.preferredHeight: VxStyle.size("supportShapeListHeight")
     }
 
     TabBar {
@@ -116,7 +116,7 @@ ColumnLayout {
             SupportSizeField { label: qsTr("Tail contact depth"); key: "supportTailTouchDepth" }
             RowLayout {
                 Layout.fillWidth: true
-                VxLabel { text: qsTr("Tail contact points"); Layout.preferredWidth: 190 * T_r; color: VxStyle.dimText }
+                VxLabel { text: qsTr("Tail contact points"); Layout.preferredWidth: VxStyle.size("supportParaPagesLabelWidth"); color: VxStyle.dimText }
                 VxComboBox {
                     objectName: "supportTouchTailPoint"
                     Layout.fillWidth: true

@@ -13,18 +13,18 @@ Window {
     objectName: "supportSettingDialog"
     flags: Qt.Dialog
     title: qsTr("Support settings")
-    width: 480 * T_r
-    height: 960 * T_r
+    width: VxStyle.size("supportSettingDialogWidth")
+    height: VxStyle.size("supportSettingDialogHeight")
     color: VxStyle.panel
 
     onVisibleChanged: if (!visible) SupportPara.showSupportParaWinVisibleCtrl = false
 
     ColumnLayout {
-        anchors { fill: parent; margins: 16 * T_r }
-        spacing: 6 * T_r
+        anchors { fill: parent; margins: VxStyle.size("gapHuge") }
+        spacing: VxStyle.size("gap")
 
         RowLayout {
-            VxLabel { text: qsTr("Profile"); Layout.preferredWidth: 120 * T_r; color: VxStyle.dimText }
+            VxLabel { text: qsTr("Profile"); Layout.preferredWidth: VxStyle.size("supportSettingDialogLabelWidth"); color: VxStyle.dimText }
             VxComboBox {
                 objectName: "supportProfile"
                 Layout.fillWidth: true
@@ -34,7 +34,7 @@ Window {
             }
         }
         RowLayout {
-            spacing: 4 * T_r
+            spacing: VxStyle.size("gapSmall")
             VxButton { objectName: "supportProfileNew"; vertical: false; text: qsTr("New"); onClicked: SupportPara.doProfileOperation("addProfile") }
             VxButton {
                 objectName: "supportProfileRename"
@@ -62,7 +62,7 @@ Window {
                 Layout.fillWidth: true
                 selectByMouse: true
                 color: VxStyle.text
-                background: Rectangle { color: VxStyle.field; radius: 3 * T_r; border.color: VxStyle.panelEdge }
+                background: Rectangle { color: VxStyle.field; radius: VxStyle.size("radius"); border.color: VxStyle.panelEdge }
                 onAccepted: renameOk.clicked()
             }
             VxButton {
@@ -81,7 +81,7 @@ Window {
 
         SupportParaPages { Layout.fillWidth: true }
 
-        VxLabel { text: qsTr("Automatic supports"); font.bold: true; topPadding: 6 * T_r }
+        VxLabel { text: qsTr("Automatic supports"); font.bold: true; topPadding: VxStyle.size("gap") }
         SupportSizeField { label: qsTr("Density"); key: "supportDensity"; unit: "%" }
         SupportSizeField { label: qsTr("Overhang angle"); key: "autoSupportAngle"; unit: "°" }
         SupportSizeField { label: qsTr("Lift in support mode"); key: "zLiftHeightInSupportMode" }
@@ -92,7 +92,7 @@ Window {
             onToggled: if (checked !== SupportPara.supportEnhancedAutomaticEnable) SupportPara.set_supportEnhancedAutomaticEnable(checked)
         }
         RowLayout {
-            spacing: 4 * T_r
+            spacing: VxStyle.size("gapSmall")
             VxButton {
                 objectName: "resetWeightSettings"
                 vertical: false
@@ -112,7 +112,7 @@ Window {
         VxLabel { text: qsTr("Parameter files"); font.bold: true }
         Flow {
             Layout.fillWidth: true
-            spacing: 4 * T_r
+            spacing: VxStyle.size("gapSmall")
             VxButton {
                 objectName: "exportSupportSettings"
                 vertical: false

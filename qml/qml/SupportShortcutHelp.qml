@@ -8,7 +8,7 @@ import "../component"
 VxDialog {
     objectName: "supportShortcutHelp"
     title: qsTr("Support mode keys")
-    width: 300 * T_r
+    width: VxStyle.size("supportShortcutHelpWidth")
     onClosed: {
         DialogManage.dialogSupportShortcutHelpVisible = false
         ConfigSet.setGlobalConfParaS("visibilitySupportShotcutHelp", "0")
@@ -26,7 +26,7 @@ VxDialog {
             [qsTr("Ctrl + Z / Y"), qsTr("undo / redo")]
         ]
         RowLayout {
-            VxLabel { text: modelData[0]; Layout.preferredWidth: 130 * T_r; color: VxStyle.accent }
+            VxLabel { text: modelData[0]; Layout.preferredWidth: VxStyle.size("supportShortcutHelpLabelWidth"); color: VxStyle.accent }
             VxLabel { text: modelData[1]; Layout.fillWidth: true }
         }
     }

@@ -12,7 +12,7 @@ RowLayout {
     property string key
     property string unit: "mm"
     Layout.fillWidth: true
-    VxLabel { text: size.label; Layout.preferredWidth: 190 * T_r; color: VxStyle.dimText }
+    VxLabel { text: size.label; Layout.preferredWidth: VxStyle.size("supportSizeFieldLabelWidth"); color: VxStyle.dimText }
     VxField {
         Layout.fillWidth: true
         objectName: size.key

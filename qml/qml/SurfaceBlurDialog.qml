@@ -11,14 +11,14 @@ VxDialog {
     id: dialog
     objectName: "surfaceBlurDialog"
     title: qsTr("Surface Blur")
-    width: 340 * T_r
+    width: VxStyle.size("surfaceBlurDialogWidth")
     visible: DialogManage.dialogSurfaceBlurVisible
     onClosed: DialogManage.dialogSurfaceBlurVisible = false
 
     property real stepLength: 0.5
     property real outwardOffset: 0.05
     property real inwardOffset: 0.05
-    readonly property real labelWidth: 110 * T_r
+    readonly property real labelWidth: VxStyle.size("surfaceBlurDialogLabelWidth")
 
     function request() {
         return [dialog.stepLength, dialog.outwardOffset, dialog.inwardOffset].join(",")

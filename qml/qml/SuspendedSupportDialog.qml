@@ -8,7 +8,7 @@ import "../component"
 VxDialog {
     objectName: "suspendedSupportDialog"
     title: qsTr("Hanging Detection")
-    width: 380 * T_r
+    width: VxStyle.size("suspendedSupportDialogWidth")
     visible: DialogManage.suspendedSupportDialogVisible
     onClosed: DialogManage.suspendedSupportDialogVisible = false
 

@@ -67,7 +67,7 @@ Item {
     }
 
     VxLabel {
-        anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 90 * T_r }
+        anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: VxStyle.size("symmetryHintTop") }
         text: qsTr("Draw a line across the model along its mirror plane")
     }
 }

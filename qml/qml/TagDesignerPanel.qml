@@ -11,15 +11,15 @@ import "../component"
 Popup {
     id: panel
     objectName: "tagDesignerPanel"
-    padding: 10 * T_r
+    padding: VxStyle.size("gapWide")
     closePolicy: Popup.CloseOnEscape
     onOpened: DialogManage.dialogAddTagVisible = true
     onClosed: DialogManage.dialogAddTagVisible = false
 
-    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: 4 * T_r }
+    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: VxStyle.size("filletStyleSize") }
 
     contentItem: ColumnLayout {
-        spacing: 8 * T_r
+        spacing: VxStyle.size("gapMedium")
 
         RowLayout {
             VxLabel { text: qsTr("Tag designer"); Layout.fillWidth: true }
@@ -27,7 +27,7 @@ Popup {
         }
 
         RowLayout {
-            spacing: 4 * T_r
+            spacing: VxStyle.size("gapSmall")
             VxButton {
                 objectName: "designerTool_select"
                 vertical: false
@@ -73,7 +73,7 @@ Popup {
             TextField {
                 id: tagText
                 objectName: "designerText"
-                Layout.preferredWidth: 90 * T_r
+                Layout.preferredWidth: VxStyle.size("tagFieldWidth")
                 placeholderText: qsTr("Text")
             }
             VxButton {
@@ -115,12 +115,12 @@ Popup {
         // The layers, stacked into the tag: pick, add, hide or delete one, and
         // say where it sits and how high it rises.
         RowLayout {
-            spacing: 4 * T_r
+            spacing: VxStyle.size("gapSmall")
             VxLabel { text: qsTr("Layer") }
             VxComboBox {
                 id: layerChoice
                 objectName: "designerLayer"
-                Layout.preferredWidth: 110 * T_r
+                Layout.preferredWidth: VxStyle.size("tagWideFieldWidth")
                 model: PictureLayerListModel
                 textRole: "name"
                 currentIndex: PictureLayerListModel.currentLayerIndex
@@ -134,7 +134,7 @@ Popup {
             }
             TextField {
                 objectName: "designerLayerName"
-                Layout.preferredWidth: 90 * T_r
+                Layout.preferredWidth: VxStyle.size("tagFieldWidth")
                 enabled: layerChoice.count > 0
                 placeholderText: qsTr("Name")
                 onAccepted: { PictureLayerListModel.setLayerName(PictureLayerListModel.currentLayerIndex, text); clear() }
@@ -178,7 +178,7 @@ Popup {
             VxField {
                 objectName: "designerLayerHeight"
                 label: qsTr("Height")
-                labelWidth: 44 * T_r
+                labelWidth: VxStyle.size("tagSizeLabelWidth")
                 unit: "mm"
                 value: PictureLayerListModel.layerHeight
                 onCommitted: PictureLayerListModel.layerHeight = value
@@ -188,13 +188,13 @@ Popup {
         // A picture waiting to be placed: how high it lands on the plate and
         // which grey level its outline follows.
         RowLayout {
-            spacing: 4 * T_r
+            spacing: VxStyle.size("gapSmall")
             visible: PictureLayerListModel.importImageBase !== ""
             VxLabel { text: qsTr("Picture") }
             VxField {
                 objectName: "designerPictureHeight"
                 label: qsTr("Height")
-                labelWidth: 44 * T_r
+                labelWidth: VxStyle.size("tagSizeLabelWidth")
                 unit: "mm"
                 from: 1
                 to: 1000
@@ -204,7 +204,7 @@ Popup {
             VxField {
                 objectName: "designerPictureThreshold"
                 label: qsTr("Level")
-                labelWidth: 40 * T_r
+                labelWidth: VxStyle.size("tagDesignerPanelLabelWidth")
                 decimals: 0
                 from: 0
                 to: 255
@@ -215,7 +215,7 @@ Popup {
 
         // The selection: its size, mirroring, and outlines built from its paths.
         RowLayout {
-            spacing: 4 * T_r
+            spacing: VxStyle.size("gapSmall")
             VxField {
                 objectName: "designerSizeX"
                 label: qsTr("W")
@@ -252,7 +252,7 @@ Popup {
                 id: offsetField
                 objectName: "designerOffsetValue"
                 label: qsTr("Offset")
-                labelWidth: 40 * T_r
+                labelWidth: VxStyle.size("tagDesignerPanelLabelWidth")
                 unit: "mm"
                 value: 1
                 onCommitted: offsetField.value = value
@@ -268,13 +268,13 @@ Popup {
         // Conversions of the selected pictures and texts; each is offered only
         // while the selection holds something it acts on.
         RowLayout {
-            spacing: 4 * T_r
+            spacing: VxStyle.size("gapSmall")
             VxField {
                 id: greyField
                 objectName: "designerGreyLevel"
                 enabled: canvas.canConvertPictures
                 label: qsTr("Level")
-                labelWidth: 40 * T_r
+                labelWidth: VxStyle.size("tagDesignerPanelLabelWidth")
                 decimals: 0
                 from: 0
                 to: 255
@@ -294,7 +294,7 @@ Popup {
                 objectName: "designerBlurSize"
                 enabled: canvas.canConvertPictures
                 label: qsTr("Blur")
-                labelWidth: 40 * T_r
+                labelWidth: VxStyle.size("tagDesignerPanelLabelWidth")
                 decimals: 0
                 from: 1
                 to: 99
@@ -340,7 +340,7 @@ Popup {
         RowLayout {
             id: tagRow
             property var tags: PictureLayerListModel.textTags
-            spacing: 4 * T_r
+            spacing: VxStyle.size("gapSmall")
             VxLabel { text: qsTr("Text tags") }
             Repeater {
                 model: tagRow.tags.listSize
@@ -353,7 +353,7 @@ Popup {
                     }
                     TextField {
                         objectName: "designerTag_" + index
-                        Layout.preferredWidth: 90 * T_r
+                        Layout.preferredWidth: VxStyle.size("tagFieldWidth")
                         text: tagRow.tags.getShowText(tagId)
                         onTextEdited: tagRow.tags.setShowText(tagId, text)
                     }
@@ -368,7 +368,7 @@ Popup {
             }
             VxComboBox {
                 objectName: "designerTagFont"
-                Layout.preferredWidth: 120 * T_r
+                Layout.preferredWidth: VxStyle.size("tagFontFieldWidth")
                 model: PictureLayerListModel.textFont.fontFamilies
                 currentIndex: model.indexOf(PictureLayerListModel.textFont.fontName)
                 onActivated: PictureLayerListModel.textFont.fontName = currentText
@@ -377,7 +377,7 @@ Popup {
             VxField {
                 objectName: "designerTagSize"
                 label: qsTr("Size")
-                labelWidth: 34 * T_r
+                labelWidth: VxStyle.size("tagFontLabelWidth")
                 unit: "px"
                 decimals: 0
                 from: 1
@@ -413,13 +413,13 @@ Popup {
         PictureLayerPainter {
             id: canvas
             objectName: "designerCanvas"
-            Layout.preferredWidth: 640 * T_r
-            Layout.preferredHeight: 400 * T_r
+            Layout.preferredWidth: VxStyle.size("tagCanvasWidth")
+            Layout.preferredHeight: VxStyle.size("tagCanvasHeight")
             clip: true
 
             // Where the cursor stands, marked on the two rulers.
-            Rectangle { x: canvas.xScaleplateTipX - 1; y: 0; width: 2; height: 15; color: VxStyle.accent }
-            Rectangle { x: 0; y: canvas.yScaleplateTipY - 1; width: 15; height: 2; color: VxStyle.accent }
+            Rectangle { x: canvas.xScaleplateTipX - width / 2; y: 0; width: VxStyle.pixels("rulerTipThickness"); height: VxStyle.pixels("rulerTipLength"); color: VxStyle.accent }
+            Rectangle { x: 0; y: canvas.yScaleplateTipY - height / 2; width: VxStyle.pixels("rulerTipLength"); height: VxStyle.pixels("rulerTipThickness"); color: VxStyle.accent }
 
             // A picture waiting to be placed rides under the cursor, centred
             // on it; the click that places it traces it right there.
@@ -457,8 +457,8 @@ Popup {
                 objectName: "designerCanvasText"
                 visible: PictureLayerListModel.drawTextAppending
                 x: PictureLayerListModel.xPosition
-                y: PictureLayerListModel.yPosition + PictureLayerListModel.pixelSize * canvas.paintScale + 4 * T_r
-                width: 160 * T_r
+                y: PictureLayerListModel.yPosition + PictureLayerListModel.pixelSize * canvas.paintScale + VxStyle.size("gapSmall")
+                width: VxStyle.size("tagPopupWidth")
                 placeholderText: qsTr("Type the text")
                 onTextEdited: PictureLayerListModel.drawText(text)
                 onAccepted: canvasText.finish()

@@ -10,7 +10,7 @@ VxDialog {
     id: dialog
     objectName: "technicalSupportDialog"
     title: qsTr("Technical Support")
-    width: 400 * T_r
+    width: VxStyle.size("technicalSupportDialogWidth")
     visible: DialogManage.dialogTechnicalSupportVisible
     onClosed: DialogManage.dialogTechnicalSupportVisible = false
 

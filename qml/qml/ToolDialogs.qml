@@ -16,8 +16,8 @@ Item {
     property real viewControlsBottom: viewTop
     property real viewControlsLeft: width
     // The right-hand panels open under the view buttons, left of the height bar.
-    readonly property real rightPanelY: viewControlsBottom + 10 * T_r
-    function rightPanelX(panelWidth) { return Math.min(width, viewControlsLeft) - panelWidth - 10 * T_r }
+    readonly property real rightPanelY: viewControlsBottom + VxStyle.size("gapWide")
+    function rightPanelX(panelWidth) { return Math.min(width, viewControlsLeft) - panelWidth - VxStyle.size("gapWide") }
     property bool selectionShown: false
 
     PromptModelDialog { anchors.centerIn: parent }
@@ -29,8 +29,8 @@ Item {
 
     SupportShortcutHelp {
         floatId: "supportShortcutHelp"
-        x: 10 * T_r
-        y: host.viewTop + 10 * T_r
+        x: VxStyle.size("gapWide")
+        y: host.viewTop + VxStyle.size("gapWide")
         visible: WindowOpPara.isSupportMode && DialogManage.dialogSupportShortcutHelpVisible && !host.selectionShown
     }
     ShortcutDialog { anchors.centerIn: parent }
@@ -38,7 +38,7 @@ Item {
     DebugUI {
         floatId: "debugUi"
         x: (host.width - width) / 2
-        y: host.viewTop + 10 * T_r
+        y: host.viewTop + VxStyle.size("gapWide")
     }
     AboutDialog { anchors.centerIn: parent }
     CopyDialog { anchors.centerIn: parent }
@@ -48,7 +48,7 @@ Item {
     RepairDialog { floatId: "repairDialog"; x: host.rightPanelX(width); y: host.rightPanelY }
     CollisionDetectDialog { anchors.centerIn: parent }
     // Beside the model list: the right-hand spot is the model check's.
-    AutoOrientationDialog { floatId: "autoOrientationDialog"; x: host.viewLeft + 10 * T_r; y: host.viewTop + 10 * T_r }
+    AutoOrientationDialog { floatId: "autoOrientationDialog"; x: host.viewLeft + VxStyle.size("gapWide"); y: host.viewTop + VxStyle.size("gapWide") }
     SurfaceBlurDialog { floatId: "surfaceBlurDialog"; x: host.rightPanelX(width); y: host.rightPanelY }
     RepairToolDialog {
         objectName: "stitchTriangleDialog"

@@ -7,12 +7,12 @@ VxPanel {
     id: panel
     property string title: ""
     default property alias rows: column.data
-    implicitHeight: column.implicitHeight + 20 * T_r
+    implicitHeight: column.implicitHeight + 2 * VxStyle.size("gapWide")
 
     ColumnLayout {
         id: column
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 * T_r }
-        spacing: 6 * T_r
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: VxStyle.size("gapWide") }
+        spacing: VxStyle.size("gap")
         VxLabel { text: panel.title; font.bold: true }
     }
 }

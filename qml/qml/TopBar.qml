@@ -38,8 +38,8 @@ Rectangle {
 
     Row {
         id: menus
-        anchors { left: parent.left; leftMargin: 6 * T_r; verticalCenter: parent.verticalCenter }
-        spacing: 2 * T_r
+        anchors { left: parent.left; leftMargin: VxStyle.size("gap"); verticalCenter: parent.verticalCenter }
+        spacing: VxStyle.size("gapTiny")
 
         TopMenuButton {
             objectName: "fileMenu"
@@ -273,8 +273,8 @@ Rectangle {
     // as wide as half of it: they open below the dock bar over the model
     // list, which they do not need, and leave the view free. The other
     // panels of the menus open there too, so that the dock bar stays usable.
-    readonly property real toolPanelX: 10 * T_r
-    readonly property real toolPanelY: (window ? window.viewTop : bar.height) + 10 * T_r
+    readonly property real toolPanelX: VxStyle.size("gapWide")
+    readonly property real toolPanelY: (window ? window.viewTop : bar.height) + VxStyle.size("gapWide")
     MeshEditPanel { id: meshEditPanel; y: bar.toolPanelY; x: bar.toolPanelX; selectPainter: bar.window.selectPainter }
     PluginPanel { y: bar.toolPanelY; x: bar.toolPanelX }
     PluginFailureNotice { y: bar.toolPanelY; x: bar.toolPanelX }
@@ -286,7 +286,7 @@ Rectangle {
     // edition can be had (the update panel, which offers the downloads).
     VxButton {
         objectName: "proEditionLink"
-        anchors { left: menus.right; leftMargin: 12 * T_r; verticalCenter: parent.verticalCenter }
+        anchors { left: menus.right; leftMargin: VxStyle.size("gapLarge"); verticalCenter: parent.verticalCenter }
         visible: PcInfo.isProUIshow
         vertical: false
         text: qsTr("Professional edition")
@@ -297,18 +297,18 @@ Rectangle {
         anchors.centerIn: parent
         text: WindowOpPara.softwareVersion
         color: VxStyle.topBarText
-        font.pixelSize: 12 * T_r
+        font.pixelSize: VxStyle.fontSize("small")
     }
 
     Row {
-        anchors { right: parent.right; rightMargin: 4 * T_r; verticalCenter: parent.verticalCenter }
+        anchors { right: parent.right; rightMargin: VxStyle.size("gapSmall"); verticalCenter: parent.verticalCenter }
         visible: PcInfo.isWindows
-        spacing: 2 * T_r
+        spacing: VxStyle.size("gapTiny")
         VxButton { vertical: false; text: "–"; onClicked: bar.window.showMinimized() }
         VxButton {
             vertical: false
             iconSource: bar.window.visibility === Window.Maximized ? "qrc:/images/maxBtn.svg" : "qrc:/images/maxBtn0.svg"
-            iconSize: 12 * T_r
+            iconSize: VxStyle.size("topBarIconSize")
             onClicked: bar.toggleMaximised()
         }
         VxButton { vertical: false; text: "✕"; onClicked: WindowOpPara.tryToClose() }

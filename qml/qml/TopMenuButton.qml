@@ -7,17 +7,17 @@ AbstractButton {
     id: title
     property Menu menu
     hoverEnabled: true
-    implicitWidth: label.implicitWidth + 16 * T_r
-    implicitHeight: 22 * T_r
+    implicitWidth: label.implicitWidth + 2 * VxStyle.size("gapMedium")
+    implicitHeight: VxStyle.size("topMenuHeight")
     background: Rectangle {
-        radius: 3 * T_r
+        radius: VxStyle.size("radius")
         color: title.hovered || (title.menu && title.menu.visible) ? VxStyle.menuTitleHover : "transparent"
     }
     contentItem: Text {
         id: label
         text: title.text
         color: VxStyle.menuTitleText
-        font.pixelSize: 12 * T_r
+        font.pixelSize: VxStyle.fontSize("small")
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

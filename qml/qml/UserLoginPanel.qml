@@ -12,8 +12,8 @@ VxPanel {
     id: panel
     objectName: "userLoginPanel"
     visible: UserLogin.visible
-    width: 380 * T_r
-    height: column.implicitHeight + 20 * T_r
+    width: VxStyle.size("loginWidth")
+    height: column.implicitHeight + 2 * VxStyle.size("gapWide")
 
     MouseArea { anchors.fill: parent; hoverEnabled: true }
 
@@ -29,8 +29,8 @@ VxPanel {
 
     ColumnLayout {
         id: column
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 * T_r }
-        spacing: 8 * T_r
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: VxStyle.size("gapWide") }
+        spacing: VxStyle.size("gapMedium")
 
         RowLayout {
             Layout.fillWidth: true
@@ -39,7 +39,7 @@ VxPanel {
                 objectName: "userLoginClose"
                 vertical: false
                 iconSource: "qrc:/images/icons/cancel.svg"
-                iconSize: 14 * T_r
+                iconSize: VxStyle.size("closeIconSize")
                 tip: qsTr("Close")
                 onClicked: UserLogin.visible = false
             }
@@ -76,8 +76,8 @@ VxPanel {
             }
             Image {
                 objectName: UserLogin.verifyCodeObjectName
-                Layout.preferredWidth: 90 * T_r
-                Layout.preferredHeight: 30 * T_r
+                Layout.preferredWidth: VxStyle.size("loginButtonWidth")
+                Layout.preferredHeight: VxStyle.size("loginButtonHeight")
                 cache: false
                 source: UserLogin.verifyCodeVisible ? UserLogin.verifyCodePath + "?" + UserLogin.verifyCodeObjectName : ""
             }

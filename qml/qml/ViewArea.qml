@@ -76,20 +76,20 @@ Item {
     ViewSwitchCtrl {
         id: viewSwitch
         objectName: "viewSwitch"
-        anchors { right: parent.right; top: parent.top; rightMargin: 10 * T_r; topMargin: area.topInset + 10 * T_r }
+        anchors { right: parent.right; top: parent.top; rightMargin: VxStyle.size("gapWide"); topMargin: area.topInset + VxStyle.size("gapWide") }
     }
 
     VisibleHeightBar {
         id: heightBar
         objectName: "visibleHeightBar"
-        anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 10 * T_r }
-        height: Math.min(380 * T_r, parent.height - area.topInset - area.bottomInset - 220 * T_r)
+        anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: VxStyle.size("gapWide") }
+        height: Math.min(VxStyle.size("heightBarMaxLength"), parent.height - area.topInset - area.bottomInset - VxStyle.size("heightBarClearance"))
         // The support panel takes the right side in support mode.
-        visible: height > 160 * T_r && !WindowOpPara.isSupportMode
+        visible: height > VxStyle.size("heightBarMinLength") && !WindowOpPara.isSupportMode
     }
 
     VxLabel {
-        anchors { right: parent.right; bottom: parent.bottom; rightMargin: 8 * T_r; bottomMargin: area.bottomInset + 8 * T_r }
+        anchors { right: parent.right; bottom: parent.bottom; rightMargin: VxStyle.size("gapMedium"); bottomMargin: area.bottomInset + VxStyle.size("gapMedium") }
         // Empty while no model is under the pointer: the hover flag is the
         // render pass's, and this text reads it under the render lock.
         text: WindowOpPara.s_currPickPosition

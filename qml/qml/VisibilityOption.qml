@@ -14,7 +14,7 @@ VxDialog {
     VxField {
         Layout.fillWidth: true
         label: qsTr("Grid spacing:")
-        labelWidth: 150 * T_r
+        labelWidth: VxStyle.size("visibilityOptionLabelWidth")
         unit: "mm"
         from: 1
         to: 1000
@@ -24,7 +24,7 @@ VxDialog {
     VxField {
         Layout.fillWidth: true
         label: qsTr("Grid line width:")
-        labelWidth: 150 * T_r
+        labelWidth: VxStyle.size("visibilityOptionLabelWidth")
         from: 0.1
         to: 20
         value: GlobalPara.platformGridWidth
@@ -33,7 +33,7 @@ VxDialog {
     VxField {
         Layout.fillWidth: true
         label: qsTr("Hide supports below:")
-        labelWidth: 150 * T_r
+        labelWidth: VxStyle.size("visibilityOptionLabelWidth")
         unit: "°"
         from: 0
         to: 90

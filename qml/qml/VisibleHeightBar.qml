@@ -9,11 +9,11 @@ import "../component"
 // layer by layer until it meets the other one.
 VxPanel {
     id: bar
-    implicitWidth: 112 * T_r
+    implicitWidth: VxStyle.size("heightBarWidth")
 
     ColumnLayout {
-        anchors { fill: parent; margins: 6 * T_r }
-        spacing: 4 * T_r
+        anchors { fill: parent; margins: VxStyle.size("gap") }
+        spacing: VxStyle.size("gapSmall")
 
         VxLabel {
             objectName: "topHeightText"
@@ -77,7 +77,7 @@ VxPanel {
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 2 * T_r
+            spacing: VxStyle.size("gapTiny")
             VxButton {
                 objectName: "layerAnimUp"
                 vertical: false

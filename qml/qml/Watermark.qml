@@ -20,18 +20,18 @@ Item {
 
     Text {
         objectName: "watermarkName"
-        y: 15 * T_r
+        y: VxStyle.size("watermarkNameTop")
         color: VxStyle.watermarkText
         font.family: "Microsoft Yahei"
-        font.pixelSize: 1.3 * 10 * T_r
+        font.pixelSize: VxStyle.fontSize("watermarkName")
         text: "Powered by VOLMIRAX"
     }
     Text {
         objectName: "watermarkLines"
-        y: 45 * T_r
+        y: VxStyle.size("watermarkLinesTop")
         color: VxStyle.watermarkText
         font.family: "Microsoft Yahei"
-        font.pixelSize: 1.3 * 12 * T_r
+        font.pixelSize: VxStyle.fontSize("watermarkLines")
         text: mark.userLines
     }
 }

@@ -7,7 +7,7 @@ import "../component"
 ColumnLayout {
     property var watermark: null
     visible: watermark !== null
-    spacing: 4 * T_r
+    spacing: VxStyle.size("gapSmall")
 
     Repeater {
         model: [["dateOn", "dateText", qsTr("Date")], ["authorOn", "authorText", qsTr("Author")], ["freeOn", "freeText", qsTr("Text")]]
@@ -15,7 +15,7 @@ ColumnLayout {
             VxCheckBox {
                 objectName: "watermark_" + modelData[0]
                 text: modelData[2]
-                Layout.preferredWidth: 100 * T_r
+                Layout.preferredWidth: VxStyle.size("watermarkFieldWidth")
                 checked: watermark ? watermark[modelData[0]] : false
                 onToggled: watermark[modelData[0]] = checked
             }

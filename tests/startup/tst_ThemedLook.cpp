@@ -15,9 +15,9 @@
 #include "view/WindowOpPara.h"
 #include "../settings/support/SettingsFixture.h"
 
-// The window's look comes from the theme alone: the QML names no colour of
-// its own, the style asks the theme only for entries it has, and a reloaded
-// theme reaches every colour the style hands out.
+// The window's look comes from the theme alone: the QML names no colour or
+// size of its own, the style asks the theme only for entries it has, and a
+// reloaded theme reaches every colour and size the style hands out.
 class TestThemedLook : public QObject
 {
     Q_OBJECT
@@ -27,11 +27,16 @@ private slots:
     void styleFindsEveryEntry();
     void styleFollowsAReload();
     void qmlNamesNoColourOfItsOwn();
+    void qmlNamesNoSizeOfItsOwn();
+    void qmlAsksOnlyForSizesTheThemeHas();
+    void itemsGrowWithTheThemesSizes();
 
 private:
     // The style's colours by property name, lists as name[i].
     QHash<QString, QColor> styleColours_() const;
     void writeTheme_(const QByteArray& text) const;
+    // Each line of the window's QML files that matches pattern, as file:line: text.
+    static QStringList qmlLinesMatching_(const QRegularExpression& pattern);
 
     SettingsFixture fixture;
     QTemporaryDir resources;
@@ -67,6 +72,19 @@ QByteArray invertColours(const QByteArray& theme)
                    .arg(255 - match.captured(3).toInt())
                    .arg(255 - match.captured(4).toInt())
                    .toUtf8();
+    }
+    return lines.join('\n');
+}
+
+// Every plain size entry "size@name:number" of a theme text at twice its value.
+QByteArray doubleSizes(const QByteArray& theme)
+{
+    QByteArrayList lines = theme.split('\n');
+    static const QRegularExpression entry(QStringLiteral("^(size@[^:]+:)([0-9.]+)$"));
+    for (QByteArray& line : lines) {
+        const QRegularExpressionMatch match = entry.match(QString::fromUtf8(line));
+        if (match.hasMatch())
+            line = (match.captured(1) + QString::number(2 * match.captured(2).toDouble())).toUtf8();
     }
     return lines.join('\n');
 }
@@ -165,26 +183,107 @@ void TestThemedLook::styleFollowsAReload()
 }
 
 // A colour written into a page does not follow the theme.
-void TestThemedLook::qmlNamesNoColourOfItsOwn()
+QStringList TestThemedLook::qmlLinesMatching_(const QRegularExpression& pattern)
 {
-    static const QRegularExpression literal(
-        QStringLiteral("\"#[0-9a-fA-F]{3,8}\"|Qt\\.(rgba|rgb|hsla|hsva)\\(\\s*[0-9.]|"
-                       "(color|Color|fillStyle|strokeStyle)\\s*[:=]\\s*\"(?!transparent\")[a-z]+\""));
     QStringList found;
     QDirIterator files(QStringLiteral(VOLMIRAX_SOURCE_DIR "/qml"), {QStringLiteral("*.qml")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
-        QVERIFY(file.open(QIODevice::ReadOnly));
+        if (!file.open(QIODevice::ReadOnly)) {
+            found.append(file.fileName() + ": unreadable");
+            continue;
+        }
         int number = 0;
         while (!file.atEnd()) {
             const QString line = QString::fromUtf8(file.readLine());
             ++number;
-            if (line.contains(literal))
+            if (line.contains(pattern))
                 found.append(QStringLiteral("%1:%2: %3").arg(file.fileName()).arg(number).arg(line.trimmed()));
         }
     }
+    return found;
+}
+
+void TestThemedLook::qmlNamesNoColourOfItsOwn()
+{
+    static const QRegularExpression literal(
+        QStringLiteral("\"#[0-9a-fA-F]{3,8}\"|Qt\\.(rgba|rgb|hsla|hsva)\\(\\s*[0-9.]|"
+                       "(color|Color|fillStyle|strokeStyle)\\s*[:=]\\s*\"(?!transparent\")[a-z]+\""));
+    const QStringList found = qmlLinesMatching_(literal);
     QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+}
+
+// Sizes come from the theme by name: no multiple of the display scale and no
+// bare number in a size property. A size of 0 and a 1-pixel hairline (a
+// border and the padding that keeps a popup's rows inside it) stay numbers;
+// counts, ratios, opacities, z, durations and angles are no sizes.
+void TestThemedLook::qmlNamesNoSizeOfItsOwn()
+{
+    static const QRegularExpression scaled(QStringLiteral("\\bT_r\\b|\\bTheme\\.(r|_r)\\b"));
+    QStringList found = qmlLinesMatching_(scaled).filter(QRegularExpression(QStringLiteral("^(?!.*/VxStyle\\.qml:)")));
+    static const QRegularExpression bare(QStringLiteral(
+        "(^|[{;])\\s*(?<name>([A-Za-z]+\\.)*(\\w*[wW]idth|\\w*[hH]eight|\\w*[sS]pacing|\\w*[mM]argins?|"
+        "\\w*[pP]adding|radius|pixelSize|iconSize|sourceSize))\\s*:\\s*(?<value>-?[0-9.]+)\\s*(?=$|[;}])"));
+    for (const QString& line : qmlLinesMatching_(bare)) {
+        const QString code = line.section(QLatin1String(": "), 1, -1);
+        QRegularExpressionMatchIterator matches = bare.globalMatch(code);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            const double value = match.captured(QStringLiteral("value")).toDouble();
+            const QString name = match.captured(QStringLiteral("name"));
+            const bool hairline =
+                value == 1.0 && (name == QLatin1String("border.width") || name.endsWith(QLatin1String("adding")));
+            if (value != 0.0 && !hairline)
+                found.append(line);
+        }
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+}
+
+// A name the theme lacks would be a size of 100 and a log line.
+void TestThemedLook::qmlAsksOnlyForSizesTheThemeHas()
+{
+    static const QRegularExpression lookup(QStringLiteral("VxStyle\\.(size|pixels|fontSize)\\(\"(\\w+)\"\\)"));
+    const QStringList lines = qmlLinesMatching_(lookup);
+    QVERIFY(lines.size() > 300);
+    themeErrors.clear();
+    QtMessageHandler previous = qInstallMessageHandler(collectThemeErrors);
+    for (const QString& line : lines) {
+        QRegularExpressionMatchIterator matches = lookup.globalMatch(line);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            const QString name = match.captured(2);
+            if (match.captured(1) == QLatin1String("fontSize"))
+                Theme::getInstance()->getFontPixel(name);
+            else
+                Theme::getInstance()->getSize(name);
+        }
+    }
+    qInstallMessageHandler(previous);
+    QVERIFY2(themeErrors.isEmpty(), qPrintable(themeErrors.join('\n')));
+}
+
+void TestThemedLook::itemsGrowWithTheThemesSizes()
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\nimport \"qrc:/component\"\n"
+                      "VxButton { text: \"Probe\"; icon.source: \"qrc:/images/maxBtn.svg\" }\n",
+                      QUrl(QStringLiteral("qrc:/themedSizeProbe.qml")));
+    std::unique_ptr<QObject> button(component.create());
+    QVERIFY2(button, qPrintable(component.errorString()));
+    const QSizeF before(button->property("implicitWidth").toReal(), button->property("implicitHeight").toReal());
+    const qreal gapBefore = Theme::getInstance()->getSize("gap");
+    writeTheme_(doubleSizes(shippedTheme));
+    Theme::getInstance()->reloadUI();
+    const QSizeF after(button->property("implicitWidth").toReal(), button->property("implicitHeight").toReal());
+    QCOMPARE(Theme::getInstance()->getSize("gap"), 2 * gapBefore);
+    QVERIFY2(after.width() > before.width() && after.height() > before.height(),
+             qPrintable(QStringLiteral("%1 x %2 before, %3 x %4 with sizes doubled")
+                            .arg(before.width()).arg(before.height()).arg(after.width()).arg(after.height())));
+    writeTheme_(shippedTheme);
+    Theme::getInstance()->reloadUI();
+    QCOMPARE(button->property("implicitHeight").toReal(), before.height());
 }
 
 QTEST_MAIN(TestThemedLook)
