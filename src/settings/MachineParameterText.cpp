@@ -7,13 +7,15 @@
 namespace {
 
 template <typename T, typename Parse>
-T readOrZero(const QString& key, const QString& text, Parse parse)
+T readOrZero(const QString& key, const QString& text, Parse parse, const QString& file = QString())
 {
     if (const auto value = parse(text))
         return T(*value);
     // An empty value is one the settings do not hold.
-    if (!text.isEmpty())
-        qWarning().noquote() << "settings value read as 0:" << NumberText::notANumber(key, text);
+    if (!text.isEmpty()) {
+        const QString where = file.isEmpty() ? QString() : QStringLiteral(" in \"%1\"").arg(file);
+        qWarning().noquote() << "settings value read as 0:" << NumberText::notANumber(key, text) + where;
+    }
     return T(0);
 }
 
@@ -30,14 +32,14 @@ bool assignParsed(T& field, T parsed)
 
 } // namespace
 
-double MachineParameterText::readDouble(const QString& key, const QString& text)
+double MachineParameterText::readDouble(const QString& key, const QString& text, const QString& file)
 {
-    return readOrZero<double>(key, text, NumberText::toDouble);
+    return readOrZero<double>(key, text, NumberText::toDouble, file);
 }
 
-float MachineParameterText::readFloat(const QString& key, const QString& text)
+float MachineParameterText::readFloat(const QString& key, const QString& text, const QString& file)
 {
-    return readOrZero<float>(key, text, NumberText::toFloat);
+    return readOrZero<float>(key, text, NumberText::toFloat, file);
 }
 
 float MachineParameterText::readDoubleAsFloat(const QString& key, const QString& text)
