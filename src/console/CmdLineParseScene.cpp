@@ -41,6 +41,21 @@ std::optional<T> consoleNumber(const QString& command, const QString& field, con
     return value;
 }
 
+// The hole's parameters: the segment count and the last three are whole
+// numbers, the others real ones.
+bool holeParametersAreNumbers(const QString& command, const QStringList& parameters)
+{
+    for (int i = 0; i < parameters.size(); ++i) {
+        const QString field = QStringLiteral("hole parameter %1").arg(i + 1);
+        const bool whole = i == 0 || i >= 5;
+        const bool number = whole ? bool(consoleNumber(command, field, parameters.at(i), NumberText::toInt))
+                                  : bool(consoleNumber(command, field, parameters.at(i), NumberText::toFloat));
+        if (!number)
+            return false;
+    }
+    return true;
+}
+
 // The three numbers of a point or direction from parts[first..first+2].
 std::optional<QVector3D> consoleVector(const QString& command, const char* name, const QStringList& parts,
                                        int first)
@@ -136,6 +151,8 @@ void CmdLineParse::digHole_(const QString& value)
     const QStringList parts = value.split(QLatin1Char(','));
     const int first = parts.size() - placement;
     const QString command = QStringLiteral("@digHole");
+    if (!holeParametersAreNumbers(command, parts.mid(0, first)))
+        return;
     const std::optional<int> index = consoleNumber(command, QStringLiteral("model index"), parts.at(first), NumberText::toInt);
     if (!index)
         return;

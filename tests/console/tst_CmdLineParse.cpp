@@ -323,6 +323,10 @@ void tst_CmdLineParse::numberFieldsAreChecked_data()
     QTest::newRow("remove by a fraction") << "--@removeFile 0.5" << "@removeFile: \"model index\" is not a number (\"0.5\")";
     QTest::newRow("hole in a model named by a word")
         << "--@digHole 2,0,5,0,1,0,0,0,zero,1.5,2.5,3.5,0,0,1" << "@digHole: \"model index\" is not a number (\"zero\")";
+    QTest::newRow("hole size a word")
+        << "--@digHole 2,big,5,0,1,0,0,0,0,1.5,2.5,3.5,0,0,1" << "@digHole: \"hole parameter 2\" is not a number (\"big\")";
+    QTest::newRow("hole kept as a fraction")
+        << "--@digHole 2,1,5,0,1,0.5,0,0,0,1.5,2.5,3.5,0,0,1" << "@digHole: \"hole parameter 6\" is not a number (\"0.5\")";
     QTest::newRow("hole point without y")
         << "--@digHole 2,0,5,0,1,0,0,0,0,1.5,,3.5,0,0,1" << "@digHole: \"point y\" is not a number (\"\")";
     QTest::newRow("hole direction as text")
