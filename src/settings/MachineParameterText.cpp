@@ -47,9 +47,9 @@ float MachineParameterText::readDoubleAsFloat(const QString& key, const QString&
     return float(readDouble(key, text));
 }
 
-int MachineParameterText::readInt(const QString& key, const QString& text)
+int MachineParameterText::readInt(const QString& key, const QString& text, const QString& file)
 {
-    return readOrZero<int>(key, text, NumberText::toInt);
+    return readOrZero<int>(key, text, NumberText::toInt, file);
 }
 
 QString MachineParameterText::numberText(double value)

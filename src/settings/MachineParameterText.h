@@ -24,7 +24,7 @@ public:
     static double readDouble(const QString& key, const QString& text, const QString& file = QString());
     static float readFloat(const QString& key, const QString& text, const QString& file = QString());
     static float readDoubleAsFloat(const QString& key, const QString& text);
-    static int readInt(const QString& key, const QString& text);
+    static int readInt(const QString& key, const QString& text, const QString& file = QString());
     static bool readFlag(const QString& key, const QString& text) { return readInt(key, text) != 0; }
 
     // Parses the text into the field; true when the field changed (NaN never equals).
