@@ -38,7 +38,7 @@ public:
     // 16-bit run-length words (runLength16) or raw RGB bytes. size: the
     // requested picture size, or invalid for the default. shortHead drops
     // the head's 16 reserved bytes. False on a write error.
-    static bool writePreviewImage(const QImage& picture, QIODevice& device, bool small, bool runLength16,
+    [[nodiscard]] static bool writePreviewImage(const QImage& picture, QIODevice& device, bool small, bool runLength16,
                                   const QSize& size, bool shortHead = false);
     // The project file's preview block, in the same layout.
     bool writeProjectPreview(const QImage& picture, QIODevice& device, bool small, bool runLength16,

@@ -22,14 +22,14 @@ public:
     // Reads the file's faces into the mesh; 0, or errOwnMessage with no
     // message when the job was cancelled. What was left out is counted in
     // *notes.
-    static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes* notes = nullptr);
+    [[nodiscard]] static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes* notes = nullptr);
     // "v x y z" lines, three per live triangle of the mesh, moved by (dx, dy, dz).
     // Adds the number of triangles whose vertices were written to *triangles when given.
-    static bool writeVertices(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz,
+    [[nodiscard]] static bool writeVertices(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz,
                               qint64* triangles = nullptr);
     // "f" lines for triangleCount triangles of unshared vertices.
-    static bool writeFaces(QIODevice& device, qint64 triangleCount, const Job* job);
-    static bool writeHeader(QIODevice& device);
+    [[nodiscard]] static bool writeFaces(QIODevice& device, qint64 triangleCount, const Job* job);
+    [[nodiscard]] static bool writeHeader(QIODevice& device);
 
 private:
     ObjMesh();

@@ -63,7 +63,7 @@ public:
     void paintPreviewGetHeightIndex(float height, int& layer) override;
 
     // The SVG text of a slice result (head and previews excluded).
-    static bool writeSvg(QIODevice& out, const Params& values, int layerCount, const LayerSource& layers,
+    [[nodiscard]] static bool writeSvg(QIODevice& out, const Params& values, int layerCount, const LayerSource& layers,
                          const std::function<bool(int layer)>& goOn);
     static QString pathLine(const std::vector<const SliceContour*>& group);
     // Outer outlines, each followed by the holes directly inside it.

@@ -1,5 +1,7 @@
 #include "settings/IgnoreInfo.h"
 
+#include <QDebug>
+#include <QFile>
 #include <QMutexLocker>
 
 #include "settings/JsonFileHelpers.h"
@@ -14,7 +16,8 @@ QSharedPointer<IgnoreInfo> IgnoreInfo::getInstance()
 IgnoreInfo::~IgnoreInfo()
 {
     QMutexLocker lock(&mutex);
-    writeJsonFile(path, root);
+    // At exit there is no one left to tell: a list not saved is asked again next time.
+    (void)writeJsonFile(path, root);
 }
 
 void IgnoreInfo::load(const QString& newPath)
@@ -23,7 +26,8 @@ void IgnoreInfo::load(const QString& newPath)
     {
         QMutexLocker lock(&mutex);
         const QJsonObject old = root;
-        readJsonFileAt(newPath, root, true);
+        if (!readJsonFileAt(newPath, root, true) && QFile::exists(newPath))
+            qWarning().noquote() << "the ignore list was not read: cannot read" << newPath << "as a JSON object";
         path = newPath;
         changed = root != old;
     }
