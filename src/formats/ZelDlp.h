@@ -24,9 +24,9 @@ public:
     // Opens a file of the family for preview: print summary, 3D preview
     // mesh from the middle layer set, then the layer preview. The file stays
     // open for the layer pictures until the preview is left.
-    int load(const QString& path, Model* model) override;
-    int save(const QString& path) override;
-    int copy(const QString& path) override;
+    [[nodiscard]] int load(const QString& path, Model* model) override;
+    [[nodiscard]] int save(const QString& path) override;
+    [[nodiscard]] int copy(const QString& path) override;
 
     void paintPreviewImageNr(int layer) override;
     void paintPreviewLayerCnt(int& count) override;

@@ -13,9 +13,9 @@ class ObjMesh : public MeshLoaderBase
 public:
     static ObjMesh* getInstance();
 
-    int load(const QString& path, Model* target) override;
+    [[nodiscard]] int load(const QString& path, Model* target) override;
     // Every visible model with its supports, in printer coordinates.
-    int save(const QString& path) override;
+    [[nodiscard]] int save(const QString& path) override;
     // One file per visible selected model: <base>_<i>.<suffix>.
     int exportParts(const QString& path);
 

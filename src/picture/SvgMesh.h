@@ -19,9 +19,9 @@ class SvgMesh : public MeshLoaderBase
 public:
     static SvgMesh* getInstance();
 
-    int load(const QString& path, Model* target) override;
-    int save(const QString&) override { return 0; }
-    int copy(const QString&) override { return 0; }
+    [[nodiscard]] int load(const QString& path, Model* target) override;
+    [[nodiscard]] int save(const QString&) override { return 0; }
+    [[nodiscard]] int copy(const QString&) override { return 0; }
 
     // Parses one "d" or "points" text; every closed figure set becomes an item.
     static void parsePathData(const QString& data, QList<PictureItem*>& items);
