@@ -50,8 +50,12 @@ void MachineLcd::apply_(const json& object)
     auto size = object.find("prev_image_size");
     if (size != object.end() && size->is_array()) {
         JsonRecordText::inMember("prev_image_size", [&] {
-            prev_image_size[0] = size->at(0).get<int32_t>();
-            prev_image_size[1] = size->at(1).get<int32_t>();
+            for (int i = 0; i < 2; ++i) {
+                const std::string index = std::to_string(i);
+                const json& side = size->at(size_t(i));
+                JsonRecordText::requireFit<int32_t>(index.c_str(), side);
+                JsonRecordText::inMember(index, [&] { prev_image_size[i] = side.get<int32_t>(); });
+            }
         });
     }
 }

@@ -38,8 +38,8 @@ public:
 
     // The last recording, or every recording oldest first, one line each;
     // false when there is no recording or the file could not be written.
-    bool saveRecordToFile(const QString& path) override;
-    bool saveAllRecordsToFile(const QString& path) override;
+    [[nodiscard]] bool saveRecordToFile(const QString& path) override;
+    [[nodiscard]] bool saveAllRecordsToFile(const QString& path) override;
     // Writes one recording as one command line, ended by a line feed.
     static void writeRecording(QIODevice* device, const CmdRecording& recording);
     static QString commandLine(const CmdRecording& recording);
@@ -59,5 +59,5 @@ public slots:
 
 private:
     CmdRecord() = default;
-    bool saveRecordings_(const QString& path, const QList<CmdRecording>& which) const;
+    [[nodiscard]] bool saveRecordings_(const QString& path, const QList<CmdRecording>& which) const;
 };

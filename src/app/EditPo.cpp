@@ -37,7 +37,8 @@ void EditPo::initFromPo()
         if (path.isEmpty())
             path = TranslationFolders::resourceFolder() + QLatin1Char('/') + fileName;
         QList<PoEntry> entries;
-        PoFile::read(path, &entries, &headerLines);
+        if (!PoFile::read(path, &entries, &headerLines))
+            qCWarning(appLog).noquote() << "no translation to edit: cannot read" << path;
         model->setEntries(entries);
     }
     model->resetView();
@@ -101,7 +102,11 @@ void EditPo::importPoFile(QString path)
 {
     QList<PoEntry> imported;
     QStringList ignoredHeader;
-    PoFile::read(path, &imported, &ignoredHeader);
+    if (!PoFile::read(path, &imported, &ignoredHeader)) {
+        MessagePort::instance()->showInfo(tr("Information"), tr("Unable to read the file %1.").arg(path), nullptr,
+                                          nullptr);
+        return;
+    }
     QHash<QString, QString> translations;
     for (const PoEntry& entry : qAsConst(imported))
         translations.insert(entry.msgid, entry.msgstr);

@@ -35,7 +35,7 @@ public:
     Q_INVOKABLE void setSearchPos(int index);
 
     void importPoFile(QString path) override;
-    bool writePoFile(QString path) override;
+    [[nodiscard]] bool writePoFile(QString path) override;
 
     // The translation compiler: Qt's own "lrelease".
     static QString compilerPath();

@@ -1,5 +1,6 @@
 #include "app/FloatWindowManage.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
@@ -7,7 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 
+#include "app/AppLog.h"
+#include "core/NumberText.h"
 #include "settings/ConfigSet.h"
 
 namespace {
@@ -19,14 +23,20 @@ QString placeKey(const QString& id)
     return QStringLiteral("floatWindow_") + id;
 }
 
-// "x,y" as two numbers; false unless the text has exactly two parts.
-bool readPair(const QString& text, int* first, int* second)
+// "x,y" as two numbers stored under key; false unless the text has exactly
+// two parts, and false (the log naming the key) when one is no number.
+bool readPair(const QString& key, const QString& text, int* first, int* second)
 {
     const QStringList parts = text.split(',');
     if (parts.size() != 2)
         return false;
-    *first = parts[0].toInt();
-    *second = parts[1].toInt();
+    const std::optional<int> x = NumberText::toInt(parts[0]), y = NumberText::toInt(parts[1]);
+    if (!x || !y) {
+        qCWarning(appLog).noquote() << "settings value not used:" << NumberText::notANumber(key, text);
+        return false;
+    }
+    *first = *x;
+    *second = *y;
     return true;
 }
 
@@ -44,7 +54,7 @@ FloatWindowManage* FloatWindowManage::getInstance()
 FloatWindowManage::FloatWindowManage(QObject* parent) : QObject(parent)
 {
     const QString saved = ConfigSet::getInstance()->getGlobalConfParaS(QLatin1String(kAreaKey));
-    if (readPair(saved, &width, &height))
+    if (readPair(QLatin1String(kAreaKey), saved, &width, &height))
         return;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         width = screen->availableGeometry().width();
@@ -84,7 +94,7 @@ bool FloatWindowManage::registerFLoatWindow(QString id, int x, int y, int w, int
 {
     if (!enableFloatWindowManage)
         return false;
-    if (readPair(ConfigSet::getInstance()->getGlobalConfParaS(placeKey(id)), &x, &y))
+    if (readPair(placeKey(id), ConfigSet::getInstance()->getGlobalConfParaS(placeKey(id)), &x, &y))
         chosen.insert(id);
     const QRect r(x, y, w, h);
     const bool conflicted = conflicts_(id, r);

@@ -5,6 +5,7 @@
 #include "core/ModelSet.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
+#include "settings/MachineParameterText.h"
 #include "view/WindowOpPara.h"
 
 #include <QMutexLocker>
@@ -259,15 +260,15 @@ QList<MultiProfileItem*> MultiProfileModel::parseRows(int mode, const QString& t
         auto* item = new MultiProfileItem;
         if (f.size() == 2) {
             if (mode == areaMode) {
-                item->endArea = f[0].toFloat();
+                item->endArea = MachineParameterText::readFloat(QStringLiteral("endArea"), f[0]);
                 item->profileName = unescapeName(f[1]);
             }
         } else if (mode == heightMode) {
-            item->endHeight = f[0].toFloat();
+            item->endHeight = MachineParameterText::readFloat(QStringLiteral("endHeight"), f[0]);
             item->profileName = unescapeName(f[1]);
             item->profileColor = QColor("#" + f[2]);
         } else if (mode == modelMode) {
-            item->typeIndex = f[0].toInt();
+            item->typeIndex = MachineParameterText::readInt(QStringLiteral("typeIndex"), f[0]);
             item->profileName = unescapeName(f[1]);
             item->modelName = unescapeNames(f[2].split("@&"));
         }

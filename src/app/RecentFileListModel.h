@@ -29,7 +29,7 @@ public:
 
     void addFile(const QString& path) override;
     // Writes the list file; false when it could not be written.
-    bool save() const;
+    [[nodiscard]] bool save() const;
     // The path as the list shows it when it is long.
     static QString abbreviate(const QString& path);
     QString listFilePath() const { return filePath; }

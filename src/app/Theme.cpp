@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include "settings/ConfigSet.h"
 #include "settings/Configuration.h"
+#include "settings/MachineParameterText.h"
 #include "view/WindowOpPara.h"
 
 #include <QDir>
@@ -87,14 +88,22 @@ void Theme::fillTables_(const Configuration* theme)
         const QString& kind = parts.at(0);
         const QString& name = parts.at(1);
         const QString value = theme->values.value(key);
+        // A value that is neither an earlier name nor a number reads 0, and the log names it.
+        const auto numberOrNamed = [&](const QHash<QString, float>& known) {
+            return known.contains(value) ? known.value(value)
+                                         : MachineParameterText::readFloat(key, value, theme->filePath);
+        };
+        const auto component = [&](const QString& text) {
+            return MachineParameterText::readInt(key, text, theme->filePath);
+        };
         if (kind == QLatin1String("size")) {
-            sizes.insert(name, sizes.contains(value) ? sizes.value(value) : value.toFloat());
+            sizes.insert(name, numberOrNamed(sizes));
         } else if (kind == QLatin1String("fontPixel")) {
-            fontPixels.insert(name, fontPixels.contains(value) ? fontPixels.value(value) : value.toFloat());
+            fontPixels.insert(name, numberOrNamed(fontPixels));
         } else if (kind == QLatin1String("color")) {
             const QStringList rgb = value.split(QLatin1Char(','));
             if (rgb.size() == 3)
-                colors.insert(name, QColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt(), 255));
+                colors.insert(name, QColor(component(rgb[0]), component(rgb[1]), component(rgb[2]), 255));
             else if (colors.contains(value))
                 colors.insert(name, colors.value(value));
         } else if (kind == QLatin1String("fontFamily")) {

@@ -3,6 +3,7 @@
 #include "console/CmdLineParse.h"
 
 #include "console/ConsoleLog.h"
+#include "core/NumberText.h"
 #include "jobs/JobSequence.h"
 #include "settings/ConfigSet.h"
 #include "ui/MyMessageDialog.h"
@@ -222,8 +223,16 @@ void CmdLineParse::openSocket_(const QString& port)
     disconnect(&server, nullptr, this, nullptr);
     connect(&server, &QTcpServer::newConnection, this, &CmdLineParse::newConnection);
     connect(&server, &QTcpServer::acceptError, this, &CmdLineParse::displayServerError);
+    // 0 lets the system choose; anything else that is no port must not
+    // become 0 or wrap round to another port.
+    const std::optional<int> number = NumberText::toInt(port);
+    if (!number || *number < 0 || *number > 65535) {
+        qCWarning(consoleLog).noquote()
+            << QStringLiteral("   Error: @setSocketPort: \"port\" is no port number from 0 to 65535 (\"%1\"); not run").arg(port);
+        return;
+    }
     // Only programs of this machine, and only those that know the token.
-    if (!server.listen(QHostAddress::LocalHost, quint16(port.toInt()))) {
+    if (!server.listen(QHostAddress::LocalHost, quint16(*number))) {
         qCWarning(consoleLog) << "listen() error";
     } else {
         token = newToken();

@@ -4,6 +4,7 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/NumberText.h"
 #include "core/SupportSetPort.h"
 #include "jobs/TimingLog.h"
 #include "scene/LoadedFileListModel.h"
@@ -13,16 +14,61 @@
 #include "tools/ToolsProxy.h"
 
 #include <QMutexLocker>
+#include <QVector3D>
+
+#include <optional>
 
 namespace {
 
 // The model at a list index given as decimal text; null for anything else.
 Model* modelAtIndexText(const QString& text, const std::vector<Model*>& models, int* index = nullptr)
 {
-    const int i = text.toInt();
+    const int i = NumberText::toInt(text).value_or(-1);
     if (index)
         *index = i;
     return i >= 0 && size_t(i) < models.size() ? models[size_t(i)] : nullptr;
+}
+
+// The number in the field's text; nothing, and the console says which field,
+// when the text is no number: a typed "abc" must not act on model 0.
+template <typename T>
+std::optional<T> consoleNumber(const QString& command, const QString& field, const QString& text,
+                               std::optional<T> (*parse)(const QString&))
+{
+    const std::optional<T> value = parse(text);
+    if (!value)
+        qCWarning(consoleLog).noquote() << QStringLiteral("   Error: %1: %2; not run").arg(command, NumberText::notANumber(field, text));
+    return value;
+}
+
+// The hole's parameters: the segment count and the last three are whole
+// numbers, the others real ones.
+bool holeParametersAreNumbers(const QString& command, const QStringList& parameters)
+{
+    for (int i = 0; i < parameters.size(); ++i) {
+        const QString field = QStringLiteral("hole parameter %1").arg(i + 1);
+        const bool whole = i == 0 || i >= 5;
+        const bool number = whole ? bool(consoleNumber(command, field, parameters.at(i), NumberText::toInt))
+                                  : bool(consoleNumber(command, field, parameters.at(i), NumberText::toFloat));
+        if (!number)
+            return false;
+    }
+    return true;
+}
+
+// The three numbers of a point or direction from parts[first..first+2].
+std::optional<QVector3D> consoleVector(const QString& command, const char* name, const QStringList& parts,
+                                       int first)
+{
+    float xyz[3];
+    for (int i = 0; i < 3; ++i) {
+        const QString field = QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(QLatin1Char("xyz"[i]));
+        const std::optional<float> value = consoleNumber(command, field, parts.at(first + i), NumberText::toFloat);
+        if (!value)
+            return std::nullopt;
+        xyz[i] = *value;
+    }
+    return QVector3D(xyz[0], xyz[1], xyz[2]);
 }
 
 } // namespace
@@ -49,8 +95,9 @@ void CmdLineParse::removeFile_(const QString& value)
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
     if (value == QLatin1String("all"))
         emit list->requestClear();
-    else
-        list->deleteModelByIndex(value.toInt());
+    else if (const std::optional<int> index =
+                 consoleNumber(QStringLiteral("@removeFile"), QStringLiteral("model index"), value, NumberText::toInt))
+        list->deleteModelByIndex(*index);
 }
 
 void CmdLineParse::showOpenedFileName_(const QString& value)
@@ -62,6 +109,8 @@ void CmdLineParse::showOpenedFileName_(const QString& value)
             qCInfo(consoleLog) << int(i) << models[i]->_m_name;
         return;
     }
+    if (!consoleNumber(QStringLiteral("@showOpendFileName"), QStringLiteral("model index"), value, NumberText::toInt))
+        return;
     int index = 0;
     if (const Model* model = modelAtIndexText(value, models, &index))
         qCInfo(consoleLog) << "model name:" << model->_m_name;
@@ -71,6 +120,8 @@ void CmdLineParse::showOpenedFileName_(const QString& value)
 
 void CmdLineParse::selectModel_(const QString& value)
 {
+    if (!consoleNumber(QStringLiteral("@selectModel"), QStringLiteral("model index"), value, NumberText::toInt))
+        return;
     if (Model* model = modelAtIndexText(value, ModelSet::getInstance()->models()))
         WindowOpHub::getInstance()->setCurrentModel(true, model);
 }
@@ -100,12 +151,21 @@ void CmdLineParse::digHole_(const QString& value)
         return;
     const QStringList parts = value.split(QLatin1Char(','));
     const int first = parts.size() - placement;
+    const QString command = QStringLiteral("@digHole");
+    if (!holeParametersAreNumbers(command, parts.mid(0, first)))
+        return;
+    const std::optional<int> index = consoleNumber(command, QStringLiteral("model index"), parts.at(first), NumberText::toInt);
+    if (!index)
+        return;
+    const std::optional<QVector3D> point = consoleVector(command, "point", parts, first + 1);
+    const std::optional<QVector3D> direction = point ? consoleVector(command, "direction", parts, first + 4) : std::nullopt;
+    if (!direction)
+        return;
     runOperation_(QStringLiteral("digHole"), QStringLiteral("params"), parts.mid(0, first).join(QLatin1Char(',')));
 
     WindowOpHub* view = WindowOpHub::getInstance();
-    int index = 0;
-    view->hoveredFaceIndex = parts.at(first).toInt();
-    Model* model = modelAtIndexText(parts.at(first), ModelSet::getInstance()->models(), &index);
+    view->hoveredFaceIndex = *index;
+    Model* model = modelAtIndexText(parts.at(first), ModelSet::getInstance()->models());
     if (!model) {
         qCWarning(consoleLog) << "Error!   digHole,invalid index";
         return;
@@ -113,10 +173,8 @@ void CmdLineParse::digHole_(const QString& value)
     view->currentModel = model;
     // The drill takes the model under the mouse, as after a click.
     view->hoveredModel = model;
-    view->pickPoint = QVector3D(parts.at(first + 1).toFloat(), parts.at(first + 2).toFloat(),
-                                parts.at(first + 3).toFloat());
-    view->pickNormal = QVector3D(parts.at(first + 4).toFloat(), parts.at(first + 5).toFloat(),
-                                 parts.at(first + 6).toFloat());
+    view->pickPoint = *point;
+    view->pickNormal = *direction;
     runOperation_(QStringLiteral("digHole"), QString(), QString());
     waitForJobs_(QStringLiteral("digHole"));
     printInterval(QStringLiteral("digHole"));

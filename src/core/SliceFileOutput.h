@@ -27,7 +27,7 @@ public:
 
     // Creates the temporary file (with the target's permissions when the
     // target exists) and opens it for reading and writing.
-    bool open();
+    [[nodiscard]] bool open();
     QFile& file() { return file_; }
     // Empty until open() succeeded.
     const QString& temporaryPath() const { return temporaryPath_; }
@@ -49,7 +49,7 @@ public:
     bool close();
     // Replaces the target by the temporary file; false (temporary file
     // removed, target untouched) when any write failed or the move did.
-    bool commit();
+    [[nodiscard]] bool commit();
     // Removes the temporary file only.
     void discard();
 

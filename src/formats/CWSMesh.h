@@ -13,8 +13,8 @@ public:
     CWSMesh();
     ~CWSMesh() override;
 
-    int load(const QString& path, Model* model) override;
-    int save(const QString& path) override;
+    [[nodiscard]] int load(const QString& path, Model* model) override;
+    [[nodiscard]] int save(const QString& path) override;
     // Saves the opened file again with the print values of the preview.
-    int copy(const QString& path) override;
+    [[nodiscard]] int copy(const QString& path) override;
 };

@@ -24,7 +24,7 @@ public:
 
     // 0 (also after a cancel, which writes no file), or a negative result
     // code, with errorText() set for a failure of its own.
-    int write(const QString& path);
+    [[nodiscard]] int write(const QString& path);
     QString errorText() const { return error_; }
     void setStagingBase(const QString& base) { stagingBase_ = base; }
 

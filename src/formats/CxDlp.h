@@ -20,8 +20,8 @@ public:
     static CxDlp* getInstance();
     CxDlp();
 
-    int save(const QString& path) override;
-    int load(const QString& path, Model* target) override;
+    [[nodiscard]] int save(const QString& path) override;
+    [[nodiscard]] int load(const QString& path, Model* target) override;
 
     void paintPreviewImageNr(int layer) override;
     void paintPreviewLayerCnt(int& count) override;

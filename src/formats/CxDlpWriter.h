@@ -37,7 +37,7 @@ public:
     // 0 (also after a cancel, which leaves no file), -2 when the file
     // cannot be written, or INT_MIN with errorText() set when the save is
     // refused.
-    int write(const QString& path, int layoutVersion);
+    [[nodiscard]] int write(const QString& path, int layoutVersion);
     QString errorText() const { return error_; }
 
     // The eleven big-endian values of the version-3 print block.

@@ -28,7 +28,7 @@ public:
     static bool appendFooter(const QString& path);
     // The last four bytes of the file as a little-endian u32; false when the
     // file is shorter than that or cannot be read.
-    static bool readFooter(const QString& path, uint32_t& footer);
+    [[nodiscard]] static bool readFooter(const QString& path, uint32_t& footer);
 
 private:
     static uint32_t ofFilePrefix(const QString& path, qint64 bytesToSkipAtEnd);

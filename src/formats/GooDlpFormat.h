@@ -22,11 +22,11 @@ public:
     static GooDlpFormat* getInstance();
     GooDlpFormat();
 
-    int save(const QString& path) override;
-    int load(const QString& path, Model* target) override;
+    [[nodiscard]] int save(const QString& path) override;
+    [[nodiscard]] int load(const QString& path, Model* target) override;
     // The opened file again with the current printer's texts, the summary's
     // print values and the pixels recorded in the preview.
-    int copy(const QString& path) override;
+    [[nodiscard]] int copy(const QString& path) override;
 
     void paintPreviewImageNr(int layer) override;
     void paintPreviewLayerCnt(int& count) override;

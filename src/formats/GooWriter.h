@@ -39,7 +39,7 @@ public:
 
     // 0 (also after a cancel, which leaves no file), -2 when the file
     // cannot be written, INT_MIN with errorText() when a layer is missing.
-    int write(const QString& path);
+    [[nodiscard]] int write(const QString& path);
     QString errorText() const { return error_; }
 
     static bool isGooPath(const QString& path);

@@ -20,9 +20,9 @@ public:
     static LumorasMesh* getInstance();
     LumorasMesh();
 
-    int save(const QString& path) override;
-    int load(const QString& path, Model* model) override;
-    int copy(const QString& path) override;
+    [[nodiscard]] int save(const QString& path) override;
+    [[nodiscard]] int load(const QString& path, Model* model) override;
+    [[nodiscard]] int copy(const QString& path) override;
 
     void paintPreviewImage(float height, int& layer) override;
     void paintPreviewImageNr(int layer) override;
@@ -34,10 +34,10 @@ public:
     static void swapHead(LumorasHead& head);
     static void swapLayerHead(LumorasLayerHead& head);
     // False on a short read or write.
-    static bool readHead(QIODevice& in, LumorasHead& head);
-    static bool writeHead(QIODevice& out, const LumorasHead& head);
-    static bool readLayerHead(QIODevice& in, LumorasLayerHead& head);
-    static bool writeLayerHead(QIODevice& out, const LumorasLayerHead& head);
+    [[nodiscard]] static bool readHead(QIODevice& in, LumorasHead& head);
+    [[nodiscard]] static bool writeHead(QIODevice& out, const LumorasHead& head);
+    [[nodiscard]] static bool readLayerHead(QIODevice& in, LumorasLayerHead& head);
+    [[nodiscard]] static bool writeLayerHead(QIODevice& out, const LumorasLayerHead& head);
 
     // What the last load read.
     const LumorasHead& head() const { return head_; }

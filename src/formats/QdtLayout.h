@@ -25,11 +25,11 @@ public:
     // Reads the head and leaves the device at the first layer record; the
     // table gets one entry with the file's layer thickness. False for a file
     // that is not QDT or whose head does not fit the file.
-    static bool readLeadIn(QIODevice& file, std::vector<SlcSamplingEntry>& table);
+    [[nodiscard]] static bool readLeadIn(QIODevice& file, std::vector<SlcSamplingEntry>& table);
 
     // The record at the device's position, in millimetres; false at the end
     // of the file or a cut-off record head. The rules for cut-off and
     // oversized contours are those of SlcLayout::readLayerRecord.
-    static bool readLayerRecord(QIODevice& file, float& z, std::vector<SlcLayout::Boundary>* boundaries,
+    [[nodiscard]] static bool readLayerRecord(QIODevice& file, float& z, std::vector<SlcLayout::Boundary>* boundaries,
                                 int64_t maxVertices = -1, bool* boundariesCut = nullptr);
 };

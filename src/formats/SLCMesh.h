@@ -21,9 +21,9 @@ public:
     static SLCMesh* getInstance();
     SLCMesh();
 
-    int save(const QString& path) override;
-    int load(const QString& path, Model* model) override;
-    int copy(const QString& path) override;
+    [[nodiscard]] int save(const QString& path) override;
+    [[nodiscard]] int load(const QString& path, Model* model) override;
+    [[nodiscard]] int copy(const QString& path) override;
 
     void paintPreviewImageNr(int layer) override;
     void paintPreviewLayerCnt(int& count) override;

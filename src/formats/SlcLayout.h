@@ -54,7 +54,7 @@ public:
 
     // Reads header and sampling table from the start of the device and
     // leaves it at the first layer record. False for a file that is not SLC.
-    static bool readLeadIn(QIODevice& file, std::vector<SlcSamplingEntry>& table);
+    [[nodiscard]] static bool readLeadIn(QIODevice& file, std::vector<SlcSamplingEntry>& table);
 
     // The record at the device's position. Returns false at the end of the
     // layer section (end marker or a short record head). Boundaries that
@@ -62,7 +62,7 @@ public:
     // boundaries of more than maxVertices points, which also end the
     // record (boundariesCut set). boundaries may be null to only step over
     // the record.
-    static bool readLayerRecord(QIODevice& file, float& z, std::vector<Boundary>* boundaries,
+    [[nodiscard]] static bool readLayerRecord(QIODevice& file, float& z, std::vector<Boundary>* boundaries,
                                 int64_t maxVertices = -1, bool* boundariesCut = nullptr);
 
     // One coordinate of a vertex from its four bytes.

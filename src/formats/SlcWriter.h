@@ -32,7 +32,7 @@ public:
     // Lead-in, every layer record and the end marker. False when a write
     // failed or a layer could not be cut (errorText says why); a cancelled
     // save returns true with cancelled() set.
-    bool write(QIODevice& out, const QString& producer, const Box3f& sceneBox);
+    [[nodiscard]] bool write(QIODevice& out, const QString& producer, const Box3f& sceneBox);
     bool cancelled() const { return cancelled_; }
     QString errorText() const { return error_; }
 

@@ -25,9 +25,9 @@ public:
     static WowMesh* getInstance();
     WowMesh();
 
-    int save(const QString& path) override;
-    int load(const QString& path, Model* model) override;
-    int copy(const QString& path) override;
+    [[nodiscard]] int save(const QString& path) override;
+    [[nodiscard]] int load(const QString& path, Model* model) override;
+    [[nodiscard]] int copy(const QString& path) override;
 
     void paintPreviewImage(float height, int& layer) override;
     void paintPreviewImageNr(int layer) override;

@@ -27,7 +27,7 @@ public:
     // 0 (also after a cancel, which leaves the target alone), -1 without a
     // print summary, -2 when the file cannot be written, or INT_MIN with
     // errorText() set when a layer cannot be rendered.
-    int write(const QString& path);
+    [[nodiscard]] int write(const QString& path);
     QString errorText() const { return error_; }
 
     // The two move lines of layer i: lift, then return.

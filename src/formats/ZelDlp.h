@@ -24,9 +24,9 @@ public:
     // Opens a file of the family for preview: print summary, 3D preview
     // mesh from the middle layer set, then the layer preview. The file stays
     // open for the layer pictures until the preview is left.
-    int load(const QString& path, Model* model) override;
-    int save(const QString& path) override;
-    int copy(const QString& path) override;
+    [[nodiscard]] int load(const QString& path, Model* model) override;
+    [[nodiscard]] int save(const QString& path) override;
+    [[nodiscard]] int copy(const QString& path) override;
 
     void paintPreviewImageNr(int layer) override;
     void paintPreviewLayerCnt(int& count) override;
@@ -38,7 +38,7 @@ public:
     // 16-bit run-length words (runLength16) or raw RGB bytes. size: the
     // requested picture size, or invalid for the default. shortHead drops
     // the head's 16 reserved bytes. False on a write error.
-    static bool writePreviewImage(const QImage& picture, QIODevice& device, bool small, bool runLength16,
+    [[nodiscard]] static bool writePreviewImage(const QImage& picture, QIODevice& device, bool small, bool runLength16,
                                   const QSize& size, bool shortHead = false);
     // The project file's preview block, in the same layout.
     bool writeProjectPreview(const QImage& picture, QIODevice& device, bool small, bool runLength16,

@@ -40,7 +40,7 @@ public:
     // 0 (also after a cancel, which leaves no output), -1 when the source
     // cannot be read, -2 when the target cannot be written, -3 when the
     // source does not hold what its records say.
-    int copy(const QString& path);
+    [[nodiscard]] int copy(const QString& path);
 
     // The layers s .. e - 1 between the planes, by the definitions' heights.
     static Range layerRange(const ZelDlpOpenFile& source, int layerCount, double bottomRatio, double topRatio);

@@ -23,7 +23,7 @@ public:
 
     // 0 (the file stays open in the target), -1 when it cannot be opened,
     // -3 when it is not a valid file of the family.
-    int open(const QString& path);
+    [[nodiscard]] int open(const QString& path);
 
     // Layer data of these suffixes are grey encodings.
     static bool greyModeFor(const QString& path);

@@ -35,8 +35,8 @@ public:
     void copyFrom(int offset, const ZelDlpRecord& other, int otherOffset, int count);
 
     // Reads exactly size() bytes; false (record unchanged) on a short read.
-    bool readFrom(QIODevice& device);
-    bool writeTo(QIODevice& device) const;
+    [[nodiscard]] bool readFrom(QIODevice& device);
+    [[nodiscard]] bool writeTo(QIODevice& device) const;
 
 private:
     bool fits(int offset, int width) const { return offset >= 0 && offset + width <= bytes.size(); }

@@ -47,7 +47,7 @@ public:
     // 0 (also after a cancel, which leaves no output), -1 without a print
     // summary, -2 when the file cannot be written, or INT_MIN with
     // errorText() set when a layer cannot be had.
-    int write(const QString& path);
+    [[nodiscard]] int write(const QString& path);
     QString errorText() const { return error_; }
 
     static Kind kindForPath(const QString& path, int resolutionX, int resolutionY);

@@ -44,14 +44,14 @@ public:
     ZipArchiveStream& operator=(const ZipArchiveStream&) = delete;
 
     // Creates the temporary archive; false with errorText() on failure.
-    bool open();
+    [[nodiscard]] bool open();
     // Adds one packed entry under a plain file name (no folders).
     bool add(const QString& name, const Packed& entry);
     // Adds those of the named files that the folder holds, under their
     // names, deflated at `level`.
     bool addFiles(const QDir& folder, const QStringList& names, int level);
     // Finishes the archive and moves it over the target.
-    bool commit();
+    [[nodiscard]] bool commit();
 
     QString errorText() const { return error_; }
 

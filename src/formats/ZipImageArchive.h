@@ -39,14 +39,14 @@ public:
     // Writes the entries (deflated at `level`, 0..9, unless stored) into an archive at
     // targetPath, compressing them on every core. False (target untouched,
     // error set) on any failure.
-    static bool write(const QVector<Entry>& entries, const QString& targetPath, int level, QString* error);
+    [[nodiscard]] static bool write(const QVector<Entry>& entries, const QString& targetPath, int level, QString* error);
     // One entry packed as write() packs it: read, then deflated at `level`
     // unless stored.
     static ZipArchiveStream::Packed packEntry(const Entry& entry, int level);
 
     // Unpacks every entry into folder (which must exist). False on the first
     // refused entry or read/write failure; what was unpacked before stays.
-    static bool extract(const QString& archivePath, const QString& folder, const Limits& limits,
+    [[nodiscard]] static bool extract(const QString& archivePath, const QString& folder, const Limits& limits,
                         QString* error);
 
     // True when the file opens as a zip archive whose central directory is

@@ -48,7 +48,7 @@ public:
     // 0 (also after a cancel), or a negative result code with errorText()
     // set for a failure of its own. A raw save names its folder in
     // rawFolder().
-    int write(const QString& path);
+    [[nodiscard]] int write(const QString& path);
     QString errorText() const { return error_; }
     QString rawFolder() const { return rawFolder_; }
     // Overrides the working folder base (tests).

@@ -34,9 +34,9 @@ public:
     void paintPreviewLayerCnt(int& count) override;
     void paintPreviewGetIndexHeight(int layer, float& z) override;
     void paintPreviewGetHeightIndex(float z, int& layer) override;
-    int load(const QString& path, Model* model) override;
-    int save(const QString& path) override;
-    int copy(const QString& path) override;
+    [[nodiscard]] int load(const QString& path, Model* model) override;
+    [[nodiscard]] int save(const QString& path) override;
+    [[nodiscard]] int copy(const QString& path) override;
     void getLayerImageDataSlot(int layer, QVector<unsigned char>& data) override;
     void getLayerImageSizeSlot(QSize& size) override;
 

@@ -10,8 +10,8 @@ class CADFormatMesh : public MeshLoaderBase
 public:
     static CADFormatMesh* getInstance();
 
-    int load(const QString& path, Model* target) override;
-    int save(const QString& path) override;
+    [[nodiscard]] int load(const QString& path, Model* target) override;
+    [[nodiscard]] int save(const QString& path) override;
 
 private:
     CADFormatMesh();

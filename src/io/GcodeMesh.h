@@ -30,9 +30,9 @@ class GcodeMesh : public MeshLoaderBase
 public:
     static GcodeMesh* getInstance();
 
-    int load(const QString& path, Model* target) override;
-    int save(const QString& path) override;
-    int copy(const QString& path) override;
+    [[nodiscard]] int load(const QString& path, Model* target) override;
+    [[nodiscard]] int save(const QString& path) override;
+    [[nodiscard]] int copy(const QString& path) override;
 
     void paintPreviewImage(float height, int& layer) override;
     void paintPreviewImageNr(int layer) override;

@@ -48,9 +48,9 @@ public:
     virtual void paintPreviewGetIndexHeight(int index, float& height);
     virtual void paintPreviewGetHeightIndex(float height, int& index);
     // target: the model to fill, or null to create a new one.
-    virtual int load(const QString& path, Model* target);
-    virtual int save(const QString& path);
-    virtual int copy(const QString& path);
+    [[nodiscard]] virtual int load(const QString& path, Model* target);
+    [[nodiscard]] virtual int save(const QString& path);
+    [[nodiscard]] virtual int copy(const QString& path);
 
     // May be called from any thread.
     void enqueueRequest(const QString& path, const QString& mode, MeshHandleDoneCallBack_pf callback,

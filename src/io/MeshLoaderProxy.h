@@ -25,8 +25,8 @@ public:
     MeshLoaderBase* loaderForPath(const QString& path) const;
     // With a target model the load runs at once and returns the loader's
     // code; otherwise it is queued and 0 means queued.
-    int load(const QString& path, MeshHandleDoneCallBack_pf callback, Model* target);
-    int save(const QString& path, MeshHandleDoneCallBack_pf callback, void* userData, bool report, bool runNow);
+    [[nodiscard]] int load(const QString& path, MeshHandleDoneCallBack_pf callback, Model* target);
+    [[nodiscard]] int save(const QString& path, MeshHandleDoneCallBack_pf callback, void* userData, bool report, bool runNow);
 
     // The table of built-in formats, which start-up names (the formats lie in
     // layers above this one): the registry hands itself to it when it is

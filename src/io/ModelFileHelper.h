@@ -26,16 +26,16 @@ public:
     // reader left out is in *notes; a refusal it explains is errOwnMessage
     // with the job's errorText set.
     // rejectFlat: a model of size 0 on every axis is invalid too.
-    static int loadModel(const QString& path, Model* target, MeshReader reader, bool rejectFlat, Job* job,
+    [[nodiscard]] static int loadModel(const QString& path, Model* target, MeshReader reader, bool rejectFlat, Job* job,
                          MeshReadNotes* notes);
 
     // Every visible model of the scene (only the selected ones while a
     // selection save is requested), its transform baked in, under its mutex:
     // the main mesh, then its support parts, moved to printer coordinates.
     // Stops at cancel; false on a write error.
-    static bool writeSceneMeshes(const MeshWriter& write, Job* job);
+    [[nodiscard]] static bool writeSceneMeshes(const MeshWriter& write, Job* job);
     // The same for one model (per-model exports).
-    static bool writeModelMeshes(Model* model, const MeshWriter& write);
+    [[nodiscard]] static bool writeModelMeshes(Model* model, const MeshWriter& write);
 
     // "saveAs" or the view's context-menu save asked for the selected models only.
     static bool selectionSaveRequested();

@@ -13,23 +13,23 @@ class ObjMesh : public MeshLoaderBase
 public:
     static ObjMesh* getInstance();
 
-    int load(const QString& path, Model* target) override;
+    [[nodiscard]] int load(const QString& path, Model* target) override;
     // Every visible model with its supports, in printer coordinates.
-    int save(const QString& path) override;
+    [[nodiscard]] int save(const QString& path) override;
     // One file per visible selected model: <base>_<i>.<suffix>.
     int exportParts(const QString& path);
 
     // Reads the file's faces into the mesh; 0, or errOwnMessage with no
     // message when the job was cancelled. What was left out is counted in
     // *notes.
-    static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes* notes = nullptr);
+    [[nodiscard]] static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes* notes = nullptr);
     // "v x y z" lines, three per live triangle of the mesh, moved by (dx, dy, dz).
     // Adds the number of triangles whose vertices were written to *triangles when given.
-    static bool writeVertices(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz,
+    [[nodiscard]] static bool writeVertices(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz,
                               qint64* triangles = nullptr);
     // "f" lines for triangleCount triangles of unshared vertices.
-    static bool writeFaces(QIODevice& device, qint64 triangleCount, const Job* job);
-    static bool writeHeader(QIODevice& device);
+    [[nodiscard]] static bool writeFaces(QIODevice& device, qint64 triangleCount, const Job* job);
+    [[nodiscard]] static bool writeHeader(QIODevice& device);
 
 private:
     ObjMesh();

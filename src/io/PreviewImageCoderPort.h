@@ -18,6 +18,6 @@ public:
     virtual ~PreviewImageCoderPort();
 
     // The picture in its block; an empty picture gives a block with no pixels.
-    virtual bool writeProjectPreview(const QImage& picture, QIODevice& device, bool small, bool runLength16,
+    [[nodiscard]] virtual bool writeProjectPreview(const QImage& picture, QIODevice& device, bool small, bool runLength16,
                                      const QSize& size) const;
 };

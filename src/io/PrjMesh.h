@@ -23,9 +23,9 @@ public:
     static PrjMesh* getInstance();
 
     // Adds the stored models and their supports to the scene.
-    int load(const QString& path, Model* target) override;
+    [[nodiscard]] int load(const QString& path, Model* target) override;
     // Writes the scene, or only the selected models of a selection save.
-    int save(const QString& path) override;
+    [[nodiscard]] int save(const QString& path) override;
 
     // floatCount / 9 triangles of 36 bytes into the model's main mesh;
     // stops at a short read. Triangles with coordinates that are not finite

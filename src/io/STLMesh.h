@@ -16,9 +16,9 @@ class STLMesh : public MeshLoaderBase
 public:
     static STLMesh* getInstance();
 
-    int load(const QString& path, Model* target) override;
+    [[nodiscard]] int load(const QString& path, Model* target) override;
     // Every visible model with its supports, in printer coordinates.
-    int save(const QString& path) override;
+    [[nodiscard]] int save(const QString& path) override;
     // One file per visible selected model: <base>_<model name>_<i>.<suffix>.
     int exportParts(const QString& path);
 
@@ -26,15 +26,15 @@ public:
     // errOwnMessage with no message (when job is given and cancelled).
     // Triangles with coordinates that are not finite are left out and
     // counted in *notes; a refusal that can say why says it there.
-    static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes* notes = nullptr);
+    [[nodiscard]] static int readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes* notes = nullptr);
 
     // Appends the 50-byte record of every triangle of the mesh, moved by
     // (dx, dy, dz); false on a write error.
     // Adds the number of triangles written to *written when given.
-    static bool writeTriangles(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz,
+    [[nodiscard]] static bool writeTriangles(QIODevice& device, ElementMesh& mesh, float dx, float dy, float dz,
                                qint64* written = nullptr);
     // The 80-byte header and the triangle count.
-    static bool writeHeader(QIODevice& device, quint32 count);
+    [[nodiscard]] static bool writeHeader(QIODevice& device, quint32 count);
 
     static constexpr int headerSize = 80;
     static constexpr int recordSize = 50;

@@ -17,7 +17,7 @@ public:
 
     // Saves the selected part of the last screenshot; false when it could
     // not be written.
-    virtual bool save(QString fileName);
+    [[nodiscard]] virtual bool save(QString fileName);
     // Writes the last recording as an animated GIF (on the job thread).
     virtual void saveGifAnimation(QString fileName);
 };

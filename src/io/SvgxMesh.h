@@ -52,9 +52,9 @@ public:
 
     static SvgxMesh* getInstance();
 
-    int load(const QString& path, Model* target) override;
-    int save(const QString& path) override;
-    int copy(const QString& path) override;
+    [[nodiscard]] int load(const QString& path, Model* target) override;
+    [[nodiscard]] int save(const QString& path) override;
+    [[nodiscard]] int copy(const QString& path) override;
 
     void paintPreviewImage(float height, int& layer) override;
     void paintPreviewImageNr(int layer) override;
@@ -63,7 +63,7 @@ public:
     void paintPreviewGetHeightIndex(float height, int& layer) override;
 
     // The SVG text of a slice result (head and previews excluded).
-    static bool writeSvg(QIODevice& out, const Params& values, int layerCount, const LayerSource& layers,
+    [[nodiscard]] static bool writeSvg(QIODevice& out, const Params& values, int layerCount, const LayerSource& layers,
                          const std::function<bool(int layer)>& goOn);
     static QString pathLine(const std::vector<const SliceContour*>& group);
     // Outer outlines, each followed by the holes directly inside it.

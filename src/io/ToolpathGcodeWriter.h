@@ -50,8 +50,8 @@ public:
 
     // Writes the whole file; stops after the current layer when the job is
     // cancelled (the footer is still written). False on a write error.
-    static bool write(QIODevice& out, int layerCount, float layerHeight, const LayerSource& layers, Job& job);
+    [[nodiscard]] static bool write(QIODevice& out, int layerCount, float layerHeight, const LayerSource& layers, Job& job);
 };
 
 // The toolpath of the main slicing job's current result.
-bool writeToolpathGcode(QIODevice& out, SlicerJob& mainJob, Job& job);
+[[nodiscard]] bool writeToolpathGcode(QIODevice& out, SlicerJob& mainJob, Job& job);

@@ -21,5 +21,5 @@ public:
     virtual void importPoFile(QString path);
     // Writes the loaded translation with its edits; false when nothing was
     // written.
-    virtual bool writePoFile(QString path);
+    [[nodiscard]] virtual bool writePoFile(QString path);
 };

@@ -17,6 +17,6 @@ public:
     // without one are skipped. Empty for a missing or unreadable file.
     static Lines read(const QString& path);
     // Replaces the file only once the whole text is written.
-    static bool write(const QString& path, const Lines& lines);
+    [[nodiscard]] static bool write(const QString& path, const Lines& lines);
     static QString value(const Lines& lines, const QString& key);
 };

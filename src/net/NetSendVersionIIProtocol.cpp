@@ -1,5 +1,6 @@
 #include "net/NetSendVersionIIProtocol.h"
 
+#include "core/NumberText.h"
 #include "net/NetLog.h"
 
 #include <QDateTime>
@@ -93,7 +94,13 @@ bool NetSendVersionIIProtocol::readInt(const QJsonObject& object, const char* ke
     const auto at = object.constFind(QLatin1String(key));
     if (at == object.constEnd())
         return false;
-    field = intOf(at.value());
+    const QJsonValue value = at.value();
+    const bool number = value.isDouble() || (value.isString() && NumberText::toDouble(value.toString().trimmed()));
+    if (!number) {
+        qCWarning(netLog).noquote() << "printer reply value ignored:" << NumberText::notANumber(QLatin1String(key), textOf(value));
+        return false;
+    }
+    field = intOf(value);
     return true;
 }
 

@@ -45,7 +45,9 @@ public:
     static int intOf(const QJsonValue& value);
     // The value's text form (a number as its decimal text).
     static QString textOf(const QJsonValue& value);
-    // Read the key into the field when present; true when it was.
+    // Read the key into the field when present; true when it was. A value
+    // that is no number leaves the field as it was (false), and the log
+    // names the key: a garbled status is not status 0.
     static bool readInt(const QJsonObject& object, const char* key, int& field);
     static bool readText(const QJsonObject& object, const char* key, QString& field);
 };

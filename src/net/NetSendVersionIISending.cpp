@@ -165,8 +165,13 @@ void NetSendVersionIIControl::prepareServedFile_(const NetSendVersionIIHttpFileI
     QDir().mkpath(servedFolder);
     loaderInUse = writer;
     SliceFileFormat::captureForSave(item->servedPath);
-    loaders->save(item->servedPath, &NetSendVersionIIControl::servedFileWritten_, new ServedFileRequest{this, item},
-                  true, false);
+    auto* request = new ServedFileRequest{this, item};
+    const int queued = loaders->save(item->servedPath, &NetSendVersionIIControl::servedFileWritten_, request, true, false);
+    // Refused only when no writer takes the suffix; the written slot then never runs.
+    if (queued != 0) {
+        delete request;
+        fileSaveOverSlot(noWriterResult, item);
+    }
 }
 
 // On the job thread, once the writer ran the request.

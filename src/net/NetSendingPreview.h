@@ -20,7 +20,7 @@ public:
         QString bottomExposureTime, exposureTime, layerHeight;
         QString liftHeight, liftSpeed, dropSpeed;
     };
-    static bool readValues(const QByteArray& bytes, Values* values);
+    [[nodiscard]] static bool readValues(const QByteArray& bytes, Values* values);
 
 private:
     static quint32 word32_(const QByteArray& bytes, qint64 at);

@@ -29,7 +29,7 @@ QByteArray renameCommand(const QString& newName);
 
 // A file-list line "<name> <size>"; false for a line that names no file
 // or whose size is no number of bytes.
-bool parseFileLine(const QString& line, QString* name, qint64* size);
+[[nodiscard]] bool parseFileLine(const QString& line, QString* name, qint64* size);
 
 // The codec a reply to the start command names, "utf-8" when it names none.
 QString codecNameFromReply(const QString& reply);

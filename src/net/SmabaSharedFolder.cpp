@@ -104,10 +104,13 @@ void SmabaSharedFolder::readPrinterAddress_()
 void SmabaSharedFolder::writePrinterAddress()
 {
     qCDebug(netLog) << "\nrememberMe: " << rememberMe;
-    ConfigLineFile::write(addressFilePath,
-                          {{QStringLiteral("userName"), rememberMe ? userName : QString()},
-                           {QStringLiteral("address"), rememberMe ? ipAddress.join(QLatin1Char('.')) : "0.0.0.0"},
-                           {QStringLiteral("rememberMe"), rememberMe ? "1" : "0"}});
+    const bool written =
+        ConfigLineFile::write(addressFilePath,
+                              {{QStringLiteral("userName"), rememberMe ? userName : QString()},
+                               {QStringLiteral("address"), rememberMe ? ipAddress.join(QLatin1Char('.')) : "0.0.0.0"},
+                               {QStringLiteral("rememberMe"), rememberMe ? "1" : "0"}});
+    if (!written)
+        qCWarning(netLog).noquote() << "the shared folder's address was not saved: cannot write" << addressFilePath;
 }
 
 void SmabaSharedFolder::startTransferFile(QString fileName)

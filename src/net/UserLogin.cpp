@@ -1,10 +1,12 @@
 #include "net/UserLogin.h"
 
 #include "net/ConfigLineFile.h"
+#include "net/NetLog.h"
 #include "net/WebServiceJson.h"
 #include "net/WebServiceSettings.h"
 #include "settings/ConfigSet.h"
 
+#include <QDebug>
 #include <QRandomGenerator>
 
 using namespace WebServiceJson;
@@ -93,9 +95,12 @@ void UserLogin::writeAccountPasswd()
     storedRememberMe = bRememberMe;
     storedPasswd = passwd;
     storedAccount = account;
-    ConfigLineFile::write(loginFilePath, {{QStringLiteral("account"), bRememberMe ? account : QString()},
-                                          {QStringLiteral("bRememberMe"), bRememberMe ? "1" : "0"},
-                                          {QStringLiteral("loginStatus"), isLogin ? "1" : "0"}});
+    const bool written =
+        ConfigLineFile::write(loginFilePath, {{QStringLiteral("account"), bRememberMe ? account : QString()},
+                                              {QStringLiteral("bRememberMe"), bRememberMe ? "1" : "0"},
+                                              {QStringLiteral("loginStatus"), isLogin ? "1" : "0"}});
+    if (!written)
+        qCWarning(netLog).noquote() << "the account was not remembered: cannot write" << loginFilePath;
     if (account.isEmpty())
         return;
     if (bRememberMe && !passwd.isEmpty())

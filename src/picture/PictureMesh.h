@@ -10,9 +10,9 @@ class PictureMesh : public MeshLoaderBase
 public:
     static PictureMesh* getInstance();
 
-    int load(const QString& path, Model* target) override;
-    int save(const QString&) override { return 0; }
-    int copy(const QString&) override { return 0; }
+    [[nodiscard]] int load(const QString& path, Model* target) override;
+    [[nodiscard]] int save(const QString&) override { return 0; }
+    [[nodiscard]] int copy(const QString&) override { return 0; }
 
 public slots:
     void onUiModeChanged();

@@ -19,9 +19,9 @@ class SvgMesh : public MeshLoaderBase
 public:
     static SvgMesh* getInstance();
 
-    int load(const QString& path, Model* target) override;
-    int save(const QString&) override { return 0; }
-    int copy(const QString&) override { return 0; }
+    [[nodiscard]] int load(const QString& path, Model* target) override;
+    [[nodiscard]] int save(const QString&) override { return 0; }
+    [[nodiscard]] int copy(const QString&) override { return 0; }
 
     // Parses one "d" or "points" text; every closed figure set becomes an item.
     static void parsePathData(const QString& data, QList<PictureItem*>& items);
@@ -30,7 +30,7 @@ public:
                          bool largeArc, bool sweep, QVector<PathNode>& nodes);
     // The items read from an SVG text, in the order the loader adds them.
     // Returns 0, or errInvalid when the text is not well-formed XML.
-    static int readItems(const QByteArray& text, QList<PictureItem*>& items);
+    [[nodiscard]] static int readItems(const QByteArray& text, QList<PictureItem*>& items);
     // Hands the items to the current layer, moving them into the drawing
     // area when none of them lies in it. GUI thread.
     static void placeItems(const QList<PictureItem*>& items);

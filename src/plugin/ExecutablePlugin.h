@@ -39,7 +39,7 @@ public:
     void loadExecInfo(const QJsonObject& manifest);
     // Takes the folder, reads its manifest's plug-in and converter fields
     // and marks the plug-in valid; false when there is no readable manifest.
-    bool loadFolder(const QString& pluginFolder);
+    [[nodiscard]] bool loadFolder(const QString& pluginFolder);
     // Reads the converter's path and accepts it only inside the plug-in's
     // folder (fullExecPath stays empty otherwise).
     void resolveExecPath(const QJsonObject& manifest);

@@ -95,8 +95,8 @@ private:
     void refuse_(QSharedPointer<PluginBase> plugin, const QString& failure, const QString& message);
     void askRepeat_(PluginBase* plugin);
     void askGiveUp_(PluginBase* plugin);
-    bool copyIntoConfigFolder_(PluginBase* plugin, QString* installed);
-    static bool copyFolder_(const QString& source, const QString& target);
+    [[nodiscard]] bool copyIntoConfigFolder_(PluginBase* plugin, QString* installed);
+    [[nodiscard]] static bool copyFolder_(const QString& source, const QString& target);
     void announceMachineType_();
     static QList<int> scopeTypes_(int scope, const SuffixTable& table);
 

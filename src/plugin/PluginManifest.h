@@ -18,7 +18,7 @@ bool packPluginFolder(const QString& folder);
 // Unpacks a package into `target` (which must exist and be empty). Refuses
 // the whole package when an entry would land outside `target`; on failure
 // removes what it wrote and fills `error`.
-bool unpackPluginPackage(const QString& package, const QString& target, QString* error);
+[[nodiscard]] bool unpackPluginPackage(const QString& package, const QString& target, QString* error);
 
 // A package's name without the trailing ".VXplugin" (any letter case): the
 // name its installed folder gets.

@@ -1,5 +1,6 @@
 #include "plugin/PluginSet.h"
 
+#include "core/NumberText.h"
 #include "io/MeshLoaderBase.h"
 #include "jobs/JobSequence.h"
 #include "plugin/AddMachinePlugin.h"
@@ -271,7 +272,12 @@ void PluginSet::readLineSlot()
     while (process.canReadLine()) {
         const QString line = QString::fromUtf8(process.readLine(kLineLimit));
         if (line.startsWith(QLatin1String("progress:"))) {
-            view->setProgressValue(lineRest(line, 9).toFloat());
+            // A garbled line must not throw the bar back to 0.
+            const QString rest = lineRest(line, 9);
+            if (const std::optional<float> value = NumberText::toFloat(rest))
+                view->setProgressValue(*value);
+            else
+                qCWarning(pluginLog).noquote() << "converter progress line ignored:" << NumberText::notANumber("progress", rest);
         } else if (line.startsWith(QLatin1String("info:"))) {
             view->setProgressText(tr(lineRest(line, 5).toUtf8().constData()));
         } else if (line.startsWith(QLatin1String("error:"))) {

@@ -42,7 +42,7 @@ public:
     ~PluginSet() override;
 
     // Reads one plug-in folder; false (and logged) when it cannot be run.
-    static bool readRecord(const QString& folder, PluginRecord* record);
+    [[nodiscard]] static bool readRecord(const QString& folder, PluginRecord* record);
     static bool bindingMatches(const QStringList& patterns, const QString& machineType);
 
     // Chooses the converter for a run: "input" converts inputPath (a file of

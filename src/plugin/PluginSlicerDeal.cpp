@@ -219,8 +219,8 @@ int PluginSlicerDeal::save(const QString& target)
     if (!writer)
         return errInvalid;
     middleLoader = writer;
-    proxy->save(middle, nullptr, nullptr, false, true);
-    const bool written = !writer->cancelRequested && writer->resultCode >= 0 && QFileInfo(middle).size() > 0;
+    const int saveCode = proxy->save(middle, nullptr, nullptr, false, true);
+    const bool written = saveCode == 0 && !writer->cancelRequested && writer->resultCode >= 0 && QFileInfo(middle).size() > 0;
     middleLoader = nullptr;
     if (!written) {
         if (cancelRequested || writer->cancelRequested)

@@ -32,8 +32,8 @@ public:
     static PluginSlicerDeal* getInstance();
     ~PluginSlicerDeal() override;
 
-    int load(const QString& source, Model* model) override;
-    int save(const QString& target) override;
+    [[nodiscard]] int load(const QString& source, Model* model) override;
+    [[nodiscard]] int save(const QString& target) override;
 
     using Job::setProgress;
     void setProgress(float value, QString text);

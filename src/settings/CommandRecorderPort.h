@@ -19,6 +19,6 @@ public:
     virtual void record(const QString& name, const QString& argument, bool mergeable = true);
     // Write the last recording, or every recording, as a ".rcd" command
     // file (one line per recording); false when nothing was written.
-    virtual bool saveRecordToFile(const QString& path);
-    virtual bool saveAllRecordsToFile(const QString& path);
+    [[nodiscard]] virtual bool saveRecordToFile(const QString& path);
+    [[nodiscard]] virtual bool saveAllRecordsToFile(const QString& path);
 };

@@ -13,6 +13,7 @@
 #include "settings/MessagePort.h"
 #include "settings/PluginCatalogPort.h"
 #include "settings/CurrentMachinePara.h"
+#include "settings/MachineParameterText.h"
 #include "settings/IgnoreInfo.h"
 #include "settings/MachineListModel.h"
 #include "settings/SettingsLog.h"
@@ -45,22 +46,14 @@ QVector3D colourVector(const QColor& colour)
     return QVector3D(colour.red() / 255.0f, colour.green() / 255.0f, colour.blue() / 255.0f);
 }
 
-float floatOf(const QString& text)
-{
-    return text.toFloat();
-}
-
-double doubleOf(const QString& text)
-{
-    return text.toDouble();
-}
-
-// The number stored under key, 0 when it is no number, defaultVal when the key is absent.
+// The number stored under key, defaultVal when the key is absent; a value
+// that is no number reads 0 and the log names the key and the file.
 template <typename T>
-T numberOr(const QMap<QString, QString>& values, const QString& key, T defaultVal, T (*parse)(const QString&))
+T numberOr(const Configuration& conf, const QString& key, T defaultVal,
+           T (*read)(const QString&, const QString&, const QString&))
 {
-    auto it = values.constFind(key);
-    return it == values.constEnd() ? defaultVal : parse(it.value());
+    auto it = conf.values.constFind(key);
+    return it == conf.values.constEnd() ? defaultVal : read(key, it.value(), conf.filePath);
 }
 
 QString keyValueText(const QString& key, const QString& value)
@@ -422,13 +415,13 @@ QString ConfigSet::getGlobalConfParaS(QString key, QString defaultVal) const
 float ConfigSet::getGlobalConfParaF(QString key, float defaultVal) const
 {
     QMutexLocker lock(&mutex);
-    return numberOr(globalConf.values, key, defaultVal, floatOf);
+    return numberOr(globalConf, key, defaultVal, MachineParameterText::readFloat);
 }
 
 double ConfigSet::getGlobalConfParaR(QString key, double defaultVal) const
 {
     QMutexLocker lock(&mutex);
-    return numberOr(globalConf.values, key, defaultVal, doubleOf);
+    return numberOr(globalConf, key, defaultVal, MachineParameterText::readDouble);
 }
 
 QColor ConfigSet::getGlobalConfParaColor(QString key, QString defaultVal) const
@@ -449,12 +442,12 @@ QString ConfigSet::getDefaultGlobalConfParaS(QString key, QString defaultVal) co
 
 float ConfigSet::getDefaultGlobalConfParaF(QString key, float defaultVal) const
 {
-    return numberOr(factoryGlobalConf.values, key, defaultVal, floatOf);
+    return numberOr(factoryGlobalConf, key, defaultVal, MachineParameterText::readFloat);
 }
 
 double ConfigSet::getDefaultGlobalConfParaR(QString key, double defaultVal) const
 {
-    return numberOr(factoryGlobalConf.values, key, defaultVal, doubleOf);
+    return numberOr(factoryGlobalConf, key, defaultVal, MachineParameterText::readDouble);
 }
 
 QColor ConfigSet::getDefaultGlobalConfParaColor(QString key, QString defaultVal) const
@@ -510,14 +503,14 @@ float ConfigSet::getMachineConfParaF(QString key, float defaultVal, Configuratio
 {
     QMutexLocker lock(&mutex);
     const Configuration* conf = readTarget_(pConf);
-    return conf ? numberOr(conf->values, key, defaultVal, floatOf) : defaultVal;
+    return conf ? numberOr(*conf, key, defaultVal, MachineParameterText::readFloat) : defaultVal;
 }
 
 double ConfigSet::getMachineConfParaR(QString key, double defaultVal, Configuration* pConf) const
 {
     QMutexLocker lock(&mutex);
     const Configuration* conf = readTarget_(pConf);
-    return conf ? numberOr(conf->values, key, defaultVal, doubleOf) : defaultVal;
+    return conf ? numberOr(*conf, key, defaultVal, MachineParameterText::readDouble) : defaultVal;
 }
 
 QString ConfigSet::getMachineConfParaS_Profile(QString key, QString defaultKey) const

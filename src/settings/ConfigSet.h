@@ -162,7 +162,7 @@ private:
     void removeFactoryDefinitions_(const QString& machineType, Configuration* replacement);
     void reportUnknownMachineType_(const QString& type) const;
     void removeOwnedFiles_();
-    bool saveMachine_(Configuration* conf);
+    [[nodiscard]] bool saveMachine_(Configuration* conf);
     void cutLogFile_();
     Configuration* readTarget_(Configuration* pConf) const;
 };

@@ -36,7 +36,7 @@ public:
     // file that replaces the target only once complete. writeAll false leaves
     // out entries equal to the factory definition named by "__inherit".
     // Returns false when nothing was written; the target is then untouched.
-    bool save(const QString& path = QString(), bool writeAll = true, const QHash<QString, int>* includeKeys = nullptr,
+    [[nodiscard]] bool save(const QString& path = QString(), bool writeAll = true, const QHash<QString, int>* includeKeys = nullptr,
               bool onlyCurrentProfile = false) const;
 
     void mergeFrom(const Configuration* parent, bool excludeFixed, const QHash<QString, int>* includeKeys,

@@ -1,8 +1,11 @@
 #include "settings/IgnoreInfo.h"
 
+#include <QDebug>
+#include <QFile>
 #include <QMutexLocker>
 
 #include "settings/JsonFileHelpers.h"
+#include "settings/SettingsLog.h"
 
 QSharedPointer<IgnoreInfo> IgnoreInfo::getInstance()
 {
@@ -14,7 +17,8 @@ QSharedPointer<IgnoreInfo> IgnoreInfo::getInstance()
 IgnoreInfo::~IgnoreInfo()
 {
     QMutexLocker lock(&mutex);
-    writeJsonFile(path, root);
+    // At exit there is no one left to tell: a list not saved is asked again next time.
+    (void)writeJsonFile(path, root);
 }
 
 void IgnoreInfo::load(const QString& newPath)
@@ -23,7 +27,8 @@ void IgnoreInfo::load(const QString& newPath)
     {
         QMutexLocker lock(&mutex);
         const QJsonObject old = root;
-        readJsonFileAt(newPath, root, true);
+        if (!readJsonFileAt(newPath, root, true) && QFile::exists(newPath))
+            qCWarning(settingsLog).noquote() << "the ignore list was not read: cannot read" << newPath << "as a JSON object";
         path = newPath;
         changed = root != old;
     }

@@ -6,13 +6,15 @@
 namespace {
 
 template <typename T, typename Parse>
-T readOrZero(const QString& key, const QString& text, Parse parse)
+T readOrZero(const QString& key, const QString& text, Parse parse, const QString& file = QString())
 {
     if (const auto value = parse(text))
         return T(*value);
     // An empty value is one the settings do not hold.
-    if (!text.isEmpty())
-        qCWarning(settingsLog).noquote() << "settings value read as 0:" << NumberText::notANumber(key, text);
+    if (!text.isEmpty()) {
+        const QString where = file.isEmpty() ? QString() : QStringLiteral(" in \"%1\"").arg(file);
+        qCWarning(settingsLog).noquote() << "settings value read as 0:" << NumberText::notANumber(key, text) + where;
+    }
     return T(0);
 }
 
@@ -29,14 +31,14 @@ bool assignParsed(T& field, T parsed)
 
 } // namespace
 
-double MachineParameterText::readDouble(const QString& key, const QString& text)
+double MachineParameterText::readDouble(const QString& key, const QString& text, const QString& file)
 {
-    return readOrZero<double>(key, text, NumberText::toDouble);
+    return readOrZero<double>(key, text, NumberText::toDouble, file);
 }
 
-float MachineParameterText::readFloat(const QString& key, const QString& text)
+float MachineParameterText::readFloat(const QString& key, const QString& text, const QString& file)
 {
-    return readOrZero<float>(key, text, NumberText::toFloat);
+    return readOrZero<float>(key, text, NumberText::toFloat, file);
 }
 
 float MachineParameterText::readDoubleAsFloat(const QString& key, const QString& text)
@@ -44,9 +46,9 @@ float MachineParameterText::readDoubleAsFloat(const QString& key, const QString&
     return float(readDouble(key, text));
 }
 
-int MachineParameterText::readInt(const QString& key, const QString& text)
+int MachineParameterText::readInt(const QString& key, const QString& text, const QString& file)
 {
-    return readOrZero<int>(key, text, NumberText::toInt);
+    return readOrZero<int>(key, text, NumberText::toInt, file);
 }
 
 QString MachineParameterText::numberText(double value)

@@ -20,11 +20,11 @@ public:
 
     // The same for the value stored under key in a printer's or profile's
     // settings, which come from files: a value that is there but does not
-    // parse still reads as 0, and the log names it.
-    static double readDouble(const QString& key, const QString& text);
-    static float readFloat(const QString& key, const QString& text);
+    // parse still reads as 0, and the log names it (and the file, when given).
+    static double readDouble(const QString& key, const QString& text, const QString& file = QString());
+    static float readFloat(const QString& key, const QString& text, const QString& file = QString());
     static float readDoubleAsFloat(const QString& key, const QString& text);
-    static int readInt(const QString& key, const QString& text);
+    static int readInt(const QString& key, const QString& text, const QString& file = QString());
     static bool readFlag(const QString& key, const QString& text) { return readInt(key, text) != 0; }
 
     // Parses the text into the field; true when the field changed (NaN never equals).

@@ -1,5 +1,7 @@
 #include "settings/VendorListModel.h"
 
+#include "settings/MachineParameterText.h"
+
 #include <QCoreApplication>
 #include <algorithm>
 
@@ -209,7 +211,7 @@ void VendorListModel::setCurrSelectIndex(int row)
     if (selectedMachineProfileModel.isEmpty())
         selectedMachineProfileModel.append("Profile");
     selectedMachineProfile = factory->values.value("currProfile", "Profile");
-    layerHeight = factory->values.value("layerHeight").toFloat();
+    layerHeight = MachineParameterText::readFloat("layerHeight", factory->values.value("layerHeight"), factory->filePath);
     emit layerHeight_Notify();
     emit selectedMachineProfileModel_Notify();
 }
@@ -222,8 +224,10 @@ void VendorListModel::setCurrProfileIndex(int index)
     const Configuration* factory =
         ConfigSet::getInstance()->findMachineConfByType(rows.at(currSelectIndex).machineType);
     if (factory) {
-        const float own = factory->values.value(QString("@@%1@@layerHeight").arg(profile)).toFloat();
-        const float base = factory->values.value("layerHeight").toFloat();
+        const QString ownKey = QString("@@%1@@layerHeight").arg(profile);
+        const float own = MachineParameterText::readFloat(ownKey, factory->values.value(ownKey), factory->filePath);
+        const float base = MachineParameterText::readFloat("layerHeight", factory->values.value("layerHeight"),
+                                                           factory->filePath);
         layerHeight = own > 0 ? own : base;
         emit layerHeight_Notify();
     }

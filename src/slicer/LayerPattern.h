@@ -27,7 +27,7 @@ public:
 
     // Replaces the pattern with the file's for a width x height printer;
     // false (and no pattern) for another suffix or an unreadable file.
-    bool load(const QString& path, int width, int height);
+    [[nodiscard]] bool load(const QString& path, int width, int height);
     void clear();
 
     bool isSet() const { return set_; }

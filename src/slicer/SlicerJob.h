@@ -172,7 +172,7 @@ public:
     // Replaces every layer image of the current run, for the preview and for
     // the writers, with the file's pattern at the run's resolution; false,
     // and no pattern, for an unknown suffix or an unreadable file.
-    bool loadLayerPattern(const QString& path);
+    [[nodiscard]] bool loadLayerPattern(const QString& path);
     // The user's chosen pattern file: loaded as the layer pattern and shown
     // in the layer preview, or an error naming the file.
     void loadPatternFile(const QString& path);

@@ -268,7 +268,8 @@ void ProgramStart::shutdown()
 {
     stopRunningWork_();
     ConfigSet::getInstance()->saveAllCfg();
-    RecentFileListModel::getInstance()->save();
+    if (!RecentFileListModel::getInstance()->save())
+        qCWarning(startupLog) << "the list of recent files was not saved";
     NetSendVersionIIControl::getInstance()->clearClients();
 }
 

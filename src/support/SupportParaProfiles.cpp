@@ -11,6 +11,7 @@
 #include "settings/CommandRecorderPort.h"
 #include "settings/ConfigSet.h"
 #include "settings/Configuration.h"
+#include "settings/MachineParameterText.h"
 #include "settings/FileDialogPort.h"
 #include "settings/MessagePort.h"
 #include "settings/NameSanitizer.h"
@@ -290,7 +291,8 @@ void SupportPara::resetCurrWeightConf()
     auto sourceText = [&](const char* name) { return store->getMachineConfParaS(prefix + name, source); };
     auto sourceNumber = [&](const char* name) {
         const QString text = sourceText(name);
-        return text == QLatin1String("undefined") ? 0.0f : text.toFloat();
+        return text == QLatin1String("undefined") ? 0.0f
+                                                  : MachineParameterText::readFloat(prefix + name, text, source->filePath);
     };
     const char* const shapes[] = {"supportTouchTipShape",  "supportTipShape",    "supportMiddleShape",
                                   "supportMiddleSmallPillarShape", "supportBottomShape", "supportTouchTailShape",

@@ -2,14 +2,28 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/NumberText.h"
 #include "jobs/OperationRecord.h"
 #include "core/ModelPanelPort.h"
 #include "settings/ModelListPort.h"
 #include "core/ViewStatePort.h"
+#include "tools/ToolsLog.h"
 
+#include <QDebug>
 #include <QStringList>
 
 #include <cfloat>
+
+std::optional<double> requestNumber(const char* operation, const QString& field, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    // Read as a float, as the panels' numbers always were.
+    if (const std::optional<float> value = NumberText::toFloat(text))
+        return double(*value);
+    qCWarning(toolsLog).noquote() << QStringLiteral("%1 not run: %2").arg(QLatin1String(operation), NumberText::notANumber(field, text));
+    return std::nullopt;
+}
 
 bool isLiveModel(Model* model)
 {

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 #include "core/Vec3d.h"
 
@@ -26,6 +27,11 @@ bool collectTargetModels(Model* model, QVector<Model*>& out);
 // False when the view's current model is live and not selected; otherwise
 // whether more than one scene model is selected.
 bool hasSeveralTargets();
+
+// A number of a request typed into a panel or the console. An empty field
+// reads 0, as the panels send it; text that is no number gives nothing and
+// the log names the operation and the field, so that a typo moves nothing.
+std::optional<double> requestNumber(const char* operation, const QString& field, const QString& text);
 
 // "3,,7" gives the scene models with ids 3, 0 and 7 that exist, in order.
 void parseModelIndexList(const QString& text, QVector<Model*>& out);

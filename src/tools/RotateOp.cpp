@@ -99,9 +99,13 @@ bool RotateOp::gatherOperation(OperationRecord& record, QString type, QString va
         // Three angles or nothing: a partial triple would leave angles undefined.
         if (parts.size() != 3)
             return false;
+        for (int i = 0; i < 3; ++i) {
+            const std::optional<double> angle = requestNumber("rotate", QStringLiteral("xyz").mid(i, 1), parts.at(i));
+            if (!angle)
+                return false;
+            record.params[i] = *angle;
+        }
         record.type = 10;
-        for (int i = 0; i < 3; ++i)
-            record.params[i] = parts.at(i).toFloat();
     } else {
         const RotateRequest* found = nullptr;
         for (const RotateRequest& r : rotateRequests)
@@ -109,7 +113,10 @@ bool RotateOp::gatherOperation(OperationRecord& record, QString type, QString va
         if (!found || parts.size() != 1)
             return false;
         const double now = currentRotation_(current, found->axis);
-        double angle = parts.first().toFloat();
+        const std::optional<double> typed = requestNumber("rotate", request, parts.first());
+        if (!typed)
+            return false;
+        double angle = *typed;
         if (found->adds)
             angle += now;
         else if (std::fabs(now - angle) < 0.01)

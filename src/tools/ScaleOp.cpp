@@ -107,7 +107,8 @@ bool ScaleOp::gatherOperation(OperationRecord& record, QString type, QString val
     int axis = -1;
     double factor = 0;
     // Unknown types are refused before the lock could turn them into kind 14.
-    if (!newFactor_(request, value.toFloat(), &axis, &factor))
+    const std::optional<double> typed = requestNumber("scale", request, value);
+    if (!typed || !newFactor_(request, *typed, &axis, &factor))
         return false;
     record.type = 11 + axis;
     CommandRecorderPort::instance()->record(QLatin1String(scaleRecordNames[axis]), QStringLiteral("%1").arg(factor * 100), true);

@@ -96,11 +96,14 @@ bool TransformOp::gatherOperation(OperationRecord& record, QString type, QString
 // False when the request changes nothing; the kind stays 0 for an unknown type.
 bool TransformOp::gatherKind_(OperationRecord& record, const QString& type, const QString& value, bool several)
 {
-    const double v = value.toFloat();
     const QVector3D panel = panelPlacement();
     static const QStringList axes{"x", "y", "z"};
     const int axis = axes.indexOf(type);
     if (axis >= 0) {
+        const std::optional<double> typed = requestNumber("transform", type, value);
+        if (!typed)
+            return false;
+        const double v = *typed;
         const double d = v - panel[axis];
         if (std::fabs(d) < 0.01)
             return false;
@@ -114,7 +117,10 @@ bool TransformOp::gatherKind_(OperationRecord& record, const QString& type, cons
         double wanted[3], delta[3];
         bool moves = false;
         for (int i = 0; i < 3; ++i) {
-            wanted[i] = parts.at(i).toFloat();
+            const std::optional<double> typed = requestNumber("transform", axes.at(i), parts.at(i));
+            if (!typed)
+                return false;
+            wanted[i] = *typed;
             delta[i] = wanted[i] - panel[i];
             moves = moves || std::fabs(delta[i]) >= 0.01;
         }

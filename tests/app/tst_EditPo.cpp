@@ -33,6 +33,7 @@ private slots:
     void import();
     void exportThroughTheDialog();
     void unwritableFileIsReported();
+    void unreadableImportIsReported();
     void applyWritesTheUsersCopyAndSwitches();
     void shippedTranslationIsCompiledFromItsSource();
 
@@ -204,6 +205,20 @@ void tst_EditPo::unwritableFileIsReported()
     QVERIFY(!editor->writePoFile(work.filePath("no/such/folder/x.po")));
     QVERIFY(box->getVisible());
     QCOMPARE(box->getTitle(), QStringLiteral("Information"));
+    box->setVisible(false);
+}
+
+void tst_EditPo::unreadableImportIsReported()
+{
+    load_("#: i\nmsgid \"A\"\nmsgstr \"a\"\n");
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    box->setVisible(false);
+    const QString missing = work.filePath("no/such/folder/x.po");
+    editor->importPoFile(missing);
+    QVERIFY(box->getVisible());
+    QCOMPARE(box->getTitle(), QStringLiteral("Information"));
+    QVERIFY2(box->getMessage().contains(missing), qPrintable(box->getMessage()));
+    QCOMPARE(model->allEntries()[0]->msgstr, QStringLiteral("a"));
     box->setVisible(false);
 }
 

@@ -2,6 +2,8 @@
 #include "settings/ConfigSet.h"
 #include "../settings/support/SettingsFixture.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -69,17 +71,23 @@ void tst_FloatWindowManage::placementOffStoresNothing()
 void tst_FloatWindowManage::areaFromTheSettings_data()
 {
     QTest::addColumn<QString>("saved");
-    QTest::addColumn<QSize>("area");
-    QTest::newRow("two numbers") << "1000,800" << QSize(1000, 800);
-    QTest::newRow("a part that is no number") << "x,600" << QSize(0, 600);
+    QTest::addColumn<QSize>("area"); // empty: the screen's
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("two numbers") << "1000,800" << QSize(1000, 800) << "";
+    QTest::newRow("a part that is no number") << "x,600" << QSize()
+                                              << R"(settings value not used: "floatWindowSize" is not a number ("x,600"))";
 }
 
 void tst_FloatWindowManage::areaFromTheSettings()
 {
     QFETCH(QString, saved);
     QFETCH(QSize, area);
+    QFETCH(QString, warning);
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     const auto manager = managerOf_(saved);
-    QCOMPARE(QSize(manager->areaWidth(), manager->areaHeight()), area);
+    const QSize expected = area.isEmpty() ? QGuiApplication::primaryScreen()->availableGeometry().size() : area;
+    QCOMPARE(QSize(manager->areaWidth(), manager->areaHeight()), expected);
 }
 
 void tst_FloatWindowManage::savedPlaceWins_data()
@@ -89,6 +97,7 @@ void tst_FloatWindowManage::savedPlaceWins_data()
     QTest::newRow("two parts") << "120,80" << QPoint(120, 80);
     QTest::newRow("one part") << "120" << QPoint(300, 200);
     QTest::newRow("three parts") << "120,80,5" << QPoint(300, 200);
+    QTest::newRow("a part that is no number") << "120,low" << QPoint(300, 200);
 }
 
 void tst_FloatWindowManage::savedPlaceWins()

@@ -79,6 +79,9 @@ void tst_MultiProfileModel::storedText()
 void tst_MultiProfileModel::readingIsTolerant()
 {
     QCOMPARE(MultiProfileModel::parseRows(0, "undefined").size(), 0);
+    // A row whose number is no number reads 0 there, and the log names the field.
+    QTest::ignoreMessage(QtWarningMsg, R"(settings value read as 0: "endHeight" is not a number ("abc"))");
+    QTest::ignoreMessage(QtWarningMsg, R"(settings value read as 0: "typeIndex" is not a number ("x"))");
     QList<MultiProfileItem*> rows = MultiProfileModel::parseRows(0, "1.5,P,ff0000;x;abc,Q,zz;");
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0]->endHeight, 1.5f);

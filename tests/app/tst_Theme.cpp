@@ -25,6 +25,8 @@ private slots:
     void emptyOrUnknownNameKeepsTheTheme();
     void reloadReadsTheFileAgain();
     void zeroAndTooltip();
+    void numbersThatAreNoNumberNameKeyAndFile_data();
+    void numbersThatAreNoNumberNameKeyAndFile();
 
 private:
     SettingsFixture fixture;
@@ -167,6 +169,31 @@ void tst_Theme::zeroAndTooltip()
     ConfigSet::getInstance()->setGlobalConfParaS("isOpenImageTooltip", "0");
     theme->updateUI();
     QVERIFY(!theme->getIsOpenImageTooltip());
+}
+
+void tst_Theme::numbersThatAreNoNumberNameKeyAndFile_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("size a word") << "size@gap:wide" << "size@gap" << "wide";
+    QTest::newRow("font size with a unit") << "fontPixel@big:14px" << "fontPixel@big" << "14px";
+    QTest::newRow("colour part a word") << "color@ink:10,green,30" << "color@ink" << "green";
+}
+
+// A hand-edited theme with a bad number still reads 0 there, but the log
+// says which entry of which file.
+void tst_Theme::numbersThatAreNoNumberNameKeyAndFile()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    const QString path = resources.path() + "/theme/a.cfg";
+    SettingsFixture::writeFile(path, "name:base\nthemeType:base\nsize@a:30\n" + entry.toUtf8() + "\n");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QString(R"(settings value read as 0: "%1" is not a number ("%2") in "%3")")
+                                                      .arg(key, text, path)));
+    theme->setCurrentTheme("base", true);
+    QCOMPARE(theme->getSize("a"), 30.0f * 2.5f);
 }
 
 QTEST_MAIN(tst_Theme)

@@ -65,6 +65,8 @@ private slots:
     void supportSettings();
     void replayedSupportShapeRebuildsThePickedBase();
     void modelCommands();
+    void numberFieldsAreChecked_data();
+    void numberFieldsAreChecked();
     void argumentCountsAreChecked_data();
     void argumentCountsAreChecked();
     void recordedHoleLineReachesThePlacement();
@@ -308,6 +310,48 @@ void tst_CmdLineParse::modelCommands()
     ConsoleLog log;
     run("--getTransform");
     QVERIFY(log.contains("current Model transform:"));
+}
+
+void tst_CmdLineParse::numberFieldsAreChecked_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("remove by a word") << "--@removeFile first" << "@removeFile: \"model index\" is not a number (\"first\")";
+    QTest::newRow("select by a word") << "--@selectModel first" << "@selectModel: \"model index\" is not a number (\"first\")";
+    QTest::newRow("name of a model given by a word")
+        << "--@showOpendFileName first" << "@showOpendFileName: \"model index\" is not a number (\"first\")";
+    QTest::newRow("remove by a fraction") << "--@removeFile 0.5" << "@removeFile: \"model index\" is not a number (\"0.5\")";
+    QTest::newRow("hole in a model named by a word")
+        << "--@digHole 2,0,5,0,1,0,0,0,zero,1.5,2.5,3.5,0,0,1" << "@digHole: \"model index\" is not a number (\"zero\")";
+    QTest::newRow("hole size a word")
+        << "--@digHole 2,big,5,0,1,0,0,0,0,1.5,2.5,3.5,0,0,1" << "@digHole: \"hole parameter 2\" is not a number (\"big\")";
+    QTest::newRow("hole kept as a fraction")
+        << "--@digHole 2,1,5,0,1,0.5,0,0,0,1.5,2.5,3.5,0,0,1" << "@digHole: \"hole parameter 6\" is not a number (\"0.5\")";
+    QTest::newRow("hole point without y")
+        << "--@digHole 2,0,5,0,1,0,0,0,0,1.5,,3.5,0,0,1" << "@digHole: \"point y\" is not a number (\"\")";
+    QTest::newRow("hole direction as text")
+        << "--@digHole 2,0,5,0,1,0,0,0,0,1.5,2.5,3.5,0,0,up" << "@digHole: \"direction z\" is not a number (\"up\")";
+}
+
+// Text that is no number must not be read as 0, the first model.
+void tst_CmdLineParse::numberFieldsAreChecked()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, message);
+    if (ModelSet::getInstance()->count() == 0)
+        run("--@openFile " + quoted(VOLMIRAX_FIXTURES "/sample.stl"));
+    QCOMPARE(ModelSet::getInstance()->count(), 1);
+    Model* model = ModelSet::getInstance()->modelAt(0);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->currentModel = nullptr;
+    const int undoSteps = ToolsProxy::getInstance()->historyCursor();
+    ConsoleLog log;
+    run(line);
+    QVERIFY2(log.contains(message), qPrintable(log.lines().join('\n')));
+    QCOMPARE(ModelSet::getInstance()->count(), 1);
+    QCOMPARE(ModelSet::getInstance()->modelAt(0), model);
+    QCOMPARE(view->currentModel, nullptr);
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), undoSteps);
 }
 
 void tst_CmdLineParse::argumentCountsAreChecked_data()

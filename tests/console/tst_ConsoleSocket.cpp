@@ -36,6 +36,8 @@ private slots:
     void connectionsAreCapped();
     void tokenHolderIsServedPastWaitingConnections();
     void secondOpeningKeepsTheFirstPort();
+    void portThatIsNoPortIsRefused_data();
+    void portThatIsNoPortIsRefused();
 
 private:
     std::unique_ptr<QTcpSocket> connect_();
@@ -209,6 +211,30 @@ void tst_ConsoleSocket::secondOpeningKeepsTheFirstPort()
     QVERIFY(log->contains("listen() error"));
     QVERIFY(console->server.isListening());
     QCOMPARE(console->server.serverPort(), port);
+    QCOMPARE(console->socketToken(), token);
+}
+
+void tst_ConsoleSocket::portThatIsNoPortIsRefused_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("a word") << "console";
+    QTest::newRow("beyond the last port") << "70000";
+    QTest::newRow("below zero") << "-1";
+}
+
+// A typo must not open the console on a port the system picks, nor one
+// that wrapped round.
+void tst_ConsoleSocket::portThatIsNoPortIsRefused()
+{
+    QFETCH(QString, port);
+    const quint16 listening = console->server.serverPort();
+    const QString token = console->socketToken();
+    ConsoleLog seen;
+    run("--@setSocketPort " + port);
+    QVERIFY2(seen.contains(QString(R"(@setSocketPort: "port" is no port number from 0 to 65535 ("%1"))").arg(port)),
+             qPrintable(seen.lines().join('\n')));
+    QVERIFY(!seen.contains("listen() error"));
+    QCOMPARE(console->server.serverPort(), listening);
     QCOMPARE(console->socketToken(), token);
 }
 

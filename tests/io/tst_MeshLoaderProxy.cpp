@@ -237,7 +237,7 @@ void TestMeshLoaderProxy::cancelledReportsLeftText()
 {
     scripted->code = MeshLoaderBase::errOwnMessage;
     QSignalSpy info(scripted, &Job::infoSig);
-    MeshLoaderProxy::getInstance()->load(touch(dir, "c.tstfmt"), recordDone, nullptr);
+    QCOMPARE(MeshLoaderProxy::getInstance()->load(touch(dir, "c.tstfmt"), recordDone, nullptr), 0);
     QTRY_COMPARE(info.size(), 3);
     QCOMPARE(info[1][0].toString(), QString());
     QCOMPARE(info[2][0].toString(), QString("@@:delay:3000"));
@@ -286,7 +286,7 @@ void TestMeshLoaderProxy::cancelledSaveKeepsEarlierFile()
 {
     const QString path = touch(dir, "keep.tstfmt");
     scripted->cancelDuringSave = true;
-    MeshLoaderProxy::getInstance()->save(path, recordDone, nullptr, true, true);
+    QCOMPARE(MeshLoaderProxy::getInstance()->save(path, recordDone, nullptr, true, true), 0);
     QCOMPARE(callbacks.load(), 1);
     QVERIFY(QFile::exists(path));
 }
@@ -320,7 +320,7 @@ void TestMeshLoaderProxy::openedFileTurnsSaveIntoCopy()
     scripted->holdsOpenedFile = true;
     QSignalSpy info(scripted, &Job::infoSig);
     const int copiesBefore = scripted->copies;
-    MeshLoaderProxy::getInstance()->save(dir.filePath("copy.tstfmt"), recordDone, nullptr, true, true);
+    QCOMPARE(MeshLoaderProxy::getInstance()->save(dir.filePath("copy.tstfmt"), recordDone, nullptr, true, true), 0);
     QCOMPARE(scripted->copies - copiesBefore, 1);
     QCOMPARE(info[0][0].toString(), QString("Writing File..."));
 }
@@ -336,12 +336,12 @@ void TestMeshLoaderProxy::enterPreviewDropsQueuedRequests()
     const QString late1 = touch(dir, "late1.tstfmt"), late2 = touch(dir, "late2.tstfmt");
     bool entered = false;
     opener.duringLoad = [&] {
-        MeshLoaderProxy::getInstance()->load(late1, recordDone, nullptr);
-        MeshLoaderProxy::getInstance()->load(late2, recordDone, nullptr);
+        QCOMPARE(MeshLoaderProxy::getInstance()->load(late1, recordDone, nullptr), 0);
+        QCOMPARE(MeshLoaderProxy::getInstance()->load(late2, recordDone, nullptr), 0);
         opener.enterPreview(true);
         entered = true;
     };
-    MeshLoaderProxy::getInstance()->load(touch(dir, "slices.tstopen"), nullptr, nullptr);
+    QCOMPARE(MeshLoaderProxy::getInstance()->load(touch(dir, "slices.tstopen"), nullptr, nullptr), 0);
     QVERIFY(waitIdle());
     QVERIFY(entered);
     QCOMPARE(scripted->pendingRequestCount(), 0);

@@ -22,8 +22,9 @@ QString writeStl(const QTemporaryDir& dir, const QString& name)
     const QString path = dir.filePath(name);
     QFile file(path);
     file.open(QIODevice::WriteOnly);
-    STLMesh::writeHeader(file, quint32(model._m_mesh.indexCount() / 3));
-    STLMesh::writeTriangles(file, model._m_mesh, 0, 0, 0);
+    if (!STLMesh::writeHeader(file, quint32(model._m_mesh.indexCount() / 3))
+        || !STLMesh::writeTriangles(file, model._m_mesh, 0, 0, 0))
+        return QString();
     return path;
 }
 

@@ -24,6 +24,8 @@ private slots:
     void numbersAndTexts_data();
     void numbersAndTexts();
     void partialStatusKeepsTheRest();
+    void statusThatIsNoNumberKeepsTheField_data();
+    void statusThatIsNoNumberKeepsTheField();
     void splitsAtTheLastSeparator_data();
     void splitsAtTheLastSeparator();
     void capabilitiesReplaceTheList();
@@ -156,6 +158,35 @@ void TestNetSendVersionIIProtocol::partialStatusKeepsTheRest()
     status.readFrom(QJsonDocument::fromJson(R"({"FileTransferInfo":{"DownloadOffset":50}})").object());
     QCOMPARE(status.fileTransferInfo.downloadOffset, 50);
     QCOMPARE(status.fileTransferInfo.filename, QString("f.vxr"));
+}
+
+void TestNetSendVersionIIProtocol::statusThatIsNoNumberKeepsTheField_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a word") << QByteArray("\"busy\"") << "busy";
+    QTest::newRow("a number with a word behind") << QByteArray("\"2 of 3\"") << "2 of 3";
+    QTest::newRow("a flag") << QByteArray("true") << "";
+    QTest::newRow("nothing") << QByteArray("null") << "";
+}
+
+// A garbled status in a printer's reply must not read as status 0 (idle):
+// the last one known stays, and the log names the key.
+void TestNetSendVersionIIProtocol::statusThatIsNoNumberKeepsTheField()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, shown);
+    NetSendVersionIIStatus status;
+    status.readFrom(QJsonDocument::fromJson(R"({"CurrentStatus":1,"PrintInfo":{"CurrentLayer":7}})").object());
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QString(R"(printer reply value ignored: "CurrentStatus" is not a number ("%1"))").arg(shown)));
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QString(R"(printer reply value ignored: "CurrentLayer" is not a number ("%1"))").arg(shown)));
+    status.readFrom(QJsonDocument::fromJson(R"({"CurrentStatus":)" + value + R"(,"PrintInfo":{"CurrentLayer":)" + value +
+                                            "}}")
+                        .object());
+    QCOMPARE(status.currentStatus, 1);
+    QCOMPARE(status.printInfo.currentLayer, 7);
 }
 
 void TestNetSendVersionIIProtocol::splitsAtTheLastSeparator_data()

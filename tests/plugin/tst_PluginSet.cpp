@@ -24,6 +24,7 @@ private slots:
     void bindingPatterns_data();
     void bindingPatterns();
     void conversionReportsProgressAndPutsOutputInPlace();
+    void progressThatIsNoNumberIsIgnored();
     void failedRunKeepsTheEarlierTarget_data();
     void failedRunKeepsTheEarlierTarget();
     void cancellingTheJobKillsTheConverter();
@@ -64,6 +65,7 @@ void TestPluginSet::initTestCase()
     const QByteArray converter = "case \"$CONV_MODE\" in\n"
                                  "ok) printf 'progress:40\\ninfo:Half way\\n'; cat \"$1\" > \"$2\"; "
                                  "printf 'progress:100\\n' ;;\n"
+                                 "garbled) printf 'progress:40\\nprogress:most\\n'; cat \"$1\" > \"$2\" ;;\n"
                                  "code) echo partial > \"$2\"; exit 3 ;;\n"
                                  "errorline) echo partial > \"$2\"; printf 'error:bad layer\\n' ;;\n"
                                  "crash) echo partial > \"$2\"; kill -9 $$ ;;\n"
@@ -176,6 +178,22 @@ void TestPluginSet::conversionReportsProgressAndPutsOutputInPlace()
     QCOMPARE(values.last(), 0.0);
     QVERIFY(texts.contains("Half way"));
     QVERIFY(texts.last().contains("Write successfully"));
+    QFile::remove(target);
+}
+
+// A progress line that is no number leaves the bar where it was, and the log says so.
+void TestPluginSet::progressThatIsNoNumberIsIgnored()
+{
+    qputenv("CONV_MODE", "garbled");
+    PluginSet set;
+    const QString target = work.filePath("garbled.qfs");
+    WindowOpPara* view = WindowOpPara::getInstance();
+    QList<double> values;
+    connect(view, &WindowOpPara::progressVal_Notify, &set, [&] { values << view->getProgressVal(); });
+    QTest::ignoreMessage(QtWarningMsg, R"(converter progress line ignored: "progress" is not a number ("most"))");
+    start(set, target);
+    QTRY_VERIFY_WITH_TIMEOUT(!set.isRunning(), 10000);
+    QVERIFY(values.contains(0.4f));
     QFile::remove(target);
 }
 

@@ -29,6 +29,8 @@ private slots:
     void globalWriteSignalsAndRecordsOnce();
     void numberReadsAndTexts_data();
     void numberReadsAndTexts();
+    void numbersThatAreNoNumberNameKeyAndFile_data();
+    void numbersThatAreNoNumberNameKeyAndFile();
     void colours();
     void machineWritesRecordPlainKeysOnly();
     void supportFloatRecordsEvenWhenUnchanged();
@@ -215,6 +217,44 @@ void TestConfigSet::numberReadsAndTexts()
     QCOMPARE(store->getGlobalConfParaS("g"), QString("2.5"));
     store->setGlobalConfParaR("big", 123456789.125);
     QCOMPARE(store->getGlobalConfParaS("big").toDouble(), 123456789.125);
+}
+
+void TestConfigSet::numbersThatAreNoNumberNameKeyAndFile_data()
+{
+    QTest::addColumn<bool>("printer"); // the current printer's file, else the global settings
+    QTest::addColumn<bool>("asDouble");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("printer float, a word") << true << false << "abc";
+    QTest::newRow("printer double, a unit behind") << true << true << "0.05mm";
+    QTest::newRow("global float, a comma") << false << false << "2,5";
+    QTest::newRow("global double, infinite") << false << true << "inf";
+}
+
+// A hand-edited settings file with a bad number still reads 0, but the log
+// says which key of which file, instead of a silent 0.
+void TestConfigSet::numbersThatAreNoNumberNameKeyAndFile()
+{
+    QFETCH(bool, printer);
+    QFETCH(bool, asDouble);
+    QFETCH(QString, stored);
+    const QString key = "exposureTime";
+    QString file;
+    if (printer) {
+        store->setMachineConfParaS(key, stored);
+        file = current()->filePath;
+    } else {
+        store->setGlobalConfParaS(key, stored);
+        file = store->globalConf.filePath;
+    }
+    QVERIFY(!file.isEmpty());
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QString(R"(settings value read as 0: "%1" is not a number ("%2") in "%3")")
+                                                      .arg(key, stored, file)));
+    double value = -1;
+    if (printer)
+        value = asDouble ? store->getMachineConfParaR(key, 5) : double(store->getMachineConfParaF(key, 5));
+    else
+        value = asDouble ? store->getGlobalConfParaR(key, 5) : double(store->getGlobalConfParaF(key, 5));
+    QCOMPARE(value, 0.0);
 }
 
 void TestConfigSet::colours()

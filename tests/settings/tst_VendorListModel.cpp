@@ -18,11 +18,14 @@ private slots:
     void treeListsEveryVendorAndModel();
     void agreesWithShippedDefinitions();
     void selectionOffersProfilesAndLayerHeight();
+    void layerHeightThatIsNoNumberNamesKeyAndFile_data();
+    void layerHeightThatIsNoNumberNamesKeyAndFile();
     void pluginRowsReplaceAndWithdraw();
     void lookups();
 
 private:
     QStringList vendorNodes() const;
+    int rowOfType(const QString& type) const;
 
     SettingsFixture fixture;
     VendorListModel* model = nullptr;
@@ -45,6 +48,16 @@ QStringList TestVendorListModel::vendorNodes() const
     for (int i = 0; i < model->rowCount(); ++i)
         vendors.append(model->data(model->index(i, 0), BasicTreeModel::NameRole).toString());
     return vendors;
+}
+
+int TestVendorListModel::rowOfType(const QString& type) const
+{
+    int row = -1;
+    for (int i = 0; i < model->items().size(); ++i) {
+        if (model->type(i) == type)
+            row = i;
+    }
+    return row;
 }
 
 void TestVendorListModel::treeListsEveryVendorAndModel()
@@ -81,11 +94,7 @@ void TestVendorListModel::agreesWithShippedDefinitions()
 
 void TestVendorListModel::selectionOffersProfilesAndLayerHeight()
 {
-    int row = -1;
-    for (int i = 0; i < model->items().size(); ++i) {
-        if (model->type(i) == "Default")
-            row = i;
-    }
+    const int row = rowOfType("Default");
     QSignalSpy profiles(model, &VendorListModel::selectedMachineProfileModel_Notify);
     model->setCurrSelectIndex(row);
     QCOMPARE(profiles.count(), 2);
@@ -103,6 +112,38 @@ void TestVendorListModel::selectionOffersProfilesAndLayerHeight()
     model->setCurrSelectIndex(-1);
     model->setCurrProfileIndex(5);
     QCOMPARE(model->getCurrProfileIndex(), 0);
+}
+
+void TestVendorListModel::layerHeightThatIsNoNumberNamesKeyAndFile_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("warnings"); // choosing the printer, then its profile "Fine"
+    QTest::addColumn<float>("shown");
+    QTest::newRow("printer's layer height a word") << "layerHeight" << "thin" << 2 << 0.03f;
+    QTest::newRow("profile's layer height with a unit") << "@@Fine@@layerHeight" << "0.03mm" << 1 << 0.05f;
+}
+
+// A damaged definition still reads 0 there (a profile without its own height
+// shows the printer's), but the log says which key of which file.
+void TestVendorListModel::layerHeightThatIsNoNumberNamesKeyAndFile()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(int, warnings);
+    QFETCH(float, shown);
+    Configuration* definition = ConfigSet::getInstance()->findMachineConfByType("Default");
+    QVERIFY(definition && !definition->filePath.isEmpty());
+    const QString kept = definition->values.value(key);
+    definition->values.insert(key, text);
+    const QString warning = QString(R"(settings value read as 0: "%1" is not a number ("%2") in "%3")")
+                                .arg(key, text, definition->filePath);
+    for (int i = 0; i < warnings; ++i)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    model->setCurrSelectIndex(rowOfType("Default"));
+    model->setCurrProfileIndex(0);
+    definition->values.insert(key, kept);
+    QCOMPARE(model->getLayerHeight(), shown);
 }
 
 void TestVendorListModel::pluginRowsReplaceAndWithdraw()

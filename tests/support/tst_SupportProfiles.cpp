@@ -29,6 +29,7 @@ private slots:
     void deletingInTheMiddleSelectsTheNextWithoutReload();
     void switchingReloadsOnlyForAnotherProfile();
     void resetsTakeThePrinterTypesValues();
+    void resetNamesAPrinterTypesValueThatIsNoNumber();
 
     void exportedFilesImportBackEveryValue_data();
     void exportedFilesImportBackEveryValue();
@@ -195,6 +196,21 @@ void TestSupportProfiles::resetsTakeThePrinterTypesValues()
     QCOMPARE(para->supportDensity, type->values.value("supportDensity").toDouble());
     QCOMPARE(para->supportCrossEnable, type->values.value("supportCrossEnable").toInt() != 0);
     QCOMPARE(changed.count(), 0);
+}
+
+// A printer type's size that is no number is named with its file, not taken silently as 0.
+void TestSupportProfiles::resetNamesAPrinterTypesValueThatIsNoNumber()
+{
+    Configuration* type = ConfigSet::getInstance()->findMachineConfByType(machine()->getInherit());
+    QVERIFY(type);
+    para->set_supportWeight("light");
+    const QString key = "light_supportTipLength";
+    const QString kept = type->values.value(key);
+    type->values.insert(key, "long");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QString(R"(settings value read as 0: "%1" is not a number ("long") in "%2")")
+                                                      .arg(key, type->filePath)));
+    para->resetCurrWeightConf();
+    type->values.insert(key, kept);
 }
 
 void TestSupportProfiles::exportedFilesImportBackEveryValue_data()

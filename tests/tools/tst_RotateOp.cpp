@@ -3,11 +3,12 @@
 
 #include "core/Model.h"
 #include "scene/CurrentModelPara.h"
+#include "tools/RotateOp.h"
+#include "tools/ToolsProxy.h"
+#include "tools/support/RefusedRequest.h"
+#include "tools/support/Scene.h"
 #include "support/SupportGroup.h"
 #include "supportmode/SupportSet.h"
-#include "tools/RotateOp.h"
-#include "tools/support/Scene.h"
-#include "tools/ToolsProxy.h"
 #include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
@@ -35,6 +36,8 @@ private slots:
     void oppositeStepsMergeAndDropZeroStep();
     void wrongPartCountIsRefused_data();
     void wrongPartCountIsRefused();
+    void anglesThatAreNoNumberAreRefused_data();
+    void anglesThatAreNoNumberAreRefused();
     void onlySingleAxisRecordsMerge_data();
     void onlySingleAxisRecordsMerge();
     void combinedCentreOrbitsTargets();
@@ -108,6 +111,29 @@ void TestRotateOp::wrongPartCountIsRefused()
     ToolsProxy::getInstance()->doOperation("rotate", type, value);
     QCOMPARE(ToolsProxy::getInstance()->historyCursor(), records);
     QVERIFY(box->_m_rotationSteps.empty());
+}
+
+void TestRotateOp::anglesThatAreNoNumberAreRefused_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a word about X") << "xrotate" << "ninety" << R"(rotate not run: "xrotate" is not a number ("ninety"))";
+    QTest::newRow("a unit to add") << "zrotateadd" << "15deg" << R"(rotate not run: "zrotateadd" is not a number ("15deg"))";
+    QTest::newRow("an Euler angle a word") << "xyzrotate" << "10,y,30" << R"(rotate not run: "y" is not a number ("y"))";
+}
+
+// A typed word must not turn the model to 0 degrees.
+void TestRotateOp::anglesThatAreNoNumberAreRefused()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    ToolsProxy::getInstance()->doOperation("rotate", "xrotate", "30");
+    const size_t steps = box->_m_rotationSteps.size();
+    QVERIFY(steps > 0);
+    QVERIFY(refusedWithWarning("rotate", type, value, message));
+    QCOMPARE(box->_m_rotationSteps.size(), steps);
 }
 
 void TestRotateOp::onlySingleAxisRecordsMerge_data()

@@ -7,8 +7,9 @@
 #include "scene/CurrentModelPara.h"
 #include "scene/QmlSignalProxy.h"
 #include "tools/ScaleOp.h"
-#include "tools/support/Scene.h"
 #include "tools/ToolsProxy.h"
+#include "tools/support/RefusedRequest.h"
+#include "tools/support/Scene.h"
 #include "view/WindowOpPara.h"
 
 namespace QTest {
@@ -37,6 +38,8 @@ private slots:
     void requests_data();
     void requests();
     void unknownTypeRefusedEvenWhenLocked();
+    void factorsThatAreNoNumberAreRefused_data();
+    void factorsThatAreNoNumberAreRefused();
     void sizeAddStopsAtMinimum();
     void dragStepsMergeIntoOneRecord();
     void diagonalDragChangesNothing();
@@ -91,6 +94,25 @@ void TestScaleOp::unknownTypeRefusedEvenWhenLocked()
     ToolsProxy::getInstance()->doOperation("scale", "wratio", "150");
     ToolsProxy::getInstance()->doOperation("scale", "", "3");
     QCOMPARE(ToolsProxy::getInstance()->historyCursor(), records);
+    QCOMPARE(box->_m_scale, Vec3d(1, 0.5, 2));
+}
+
+void TestScaleOp::factorsThatAreNoNumberAreRefused_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("percent a word") << "xratio" << "half";
+    QTest::newRow("all axes with a sign behind") << "xyzratio" << "80%";
+    QTest::newRow("size endless") << "ysize" << "inf";
+}
+
+// A typed word must not scale the model to nothing.
+void TestScaleOp::factorsThatAreNoNumberAreRefused()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    QVERIFY(refusedWithWarning("scale", type, value,
+                               QString(R"(scale not run: "%1" is not a number ("%2"))").arg(type, value)));
     QCOMPARE(box->_m_scale, Vec3d(1, 0.5, 2));
 }
 

@@ -7,6 +7,7 @@
 #include "tools/support/Scene.h"
 #include "tools/ToolsProxy.h"
 #include "tools/TransformOp.h"
+#include "tools/support/RefusedRequest.h"
 #include "view/WindowOpPara.h"
 
 namespace {
@@ -54,6 +55,8 @@ private slots:
     void severalTargetsMoveByOffset();
     void xyzNeedsThreeParts_data();
     void xyzNeedsThreeParts();
+    void coordinatesThatAreNoNumberAreRefused_data();
+    void coordinatesThatAreNoNumberAreRefused();
     void centreOneAndSeveral();
     void centreSeveralTakesTheScaledBoxes();
     void mergeWithinWindow();
@@ -143,6 +146,26 @@ void TestTransformOp::xyzNeedsThreeParts()
     QCOMPARE(placement(box) != QVector3D(4, 0, 0), moves);
     if (moves)
         QCOMPARE(placement(box), QVector3D(9, 0, 2));
+}
+
+void TestTransformOp::coordinatesThatAreNoNumberAreRefused_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("x a word") << "x" << "left" << R"(transform not run: "x" is not a number ("left"))";
+    QTest::newRow("x with a unit") << "x" << "3mm" << R"(transform not run: "x" is not a number ("3mm"))";
+    QTest::newRow("xyz with a word for y") << "xyz" << "9,abc,2" << R"(transform not run: "y" is not a number ("abc"))";
+}
+
+// A typed word must not move the model to 0; an empty part still reads 0.
+void TestTransformOp::coordinatesThatAreNoNumberAreRefused()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    QVERIFY(refusedWithWarning("transform", type, value, message));
+    QCOMPARE(placement(box), QVector3D(4, 0, 0));
 }
 
 void TestTransformOp::centreOneAndSeveral()
