@@ -1,5 +1,6 @@
 #include "picture/SvgMesh.h"
 
+#include "core/NumberText.h"
 #include "core/ViewStatePort.h"
 #include "io/PathNode.h"
 #include "io/PictureItem.h"
@@ -15,13 +16,16 @@
 #include <QtMath>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
 bool isUpperLetter(QChar c) { return c.isLetter() && c.isUpper(); }
 
 // Reads path data one character at a time; the numbers feed the current
-// command pair by pair, so malformed text never fails.
+// command pair by pair, so malformed text never fails. A number that does not
+// convert (a lone "-" or ".") counts as 0, as drawing programs read it, and
+// is named in the log so that a drawing that comes out wrong can be traced.
 class PathDataReader
 {
 public:
@@ -93,7 +97,11 @@ private:
 
     void consumeNumber_()
     {
-        const float value = number_.toFloat();
+        const std::optional<float> read = NumberText::toFloat(number_);
+        if (!read)
+            qCWarning(pictureLog).noquote() << "path data:" << NumberText::notANumber(QStringLiteral("coordinate"), number_)
+                                            << "- read as 0";
+        const float value = read.value_or(0.0f);
         number_.clear();
         half_ = !half_;
         if (half_)
@@ -231,7 +239,10 @@ private:
 // The element's own transform after those of its groups, outermost first.
 QTransform transformOf(const QDomElement& element);
 
-QTransform parseTransform(const QString& text)
+// The attribute's functions composed, or nothing when one of its numbers is
+// not a number: the element is then drawn untransformed, since a guessed 0
+// would scale or shear the drawing away.
+std::optional<QTransform> parseTransform(const QString& text)
 {
     QTransform total;
     int at = 0;
@@ -243,8 +254,12 @@ QTransform parseTransform(const QString& text)
         const QString name = text.mid(at, open - at).remove(QLatin1Char(',')).trimmed();
         QVector<double> v;
         for (const QString& part : text.mid(open + 1, close - open - 1).split(QRegExp(QStringLiteral("[\\s,]+")),
-                                                                            Qt::SkipEmptyParts))
-            v.append(part.toDouble());
+                                                                            Qt::SkipEmptyParts)) {
+            const std::optional<double> number = NumberText::toDouble(part);
+            if (!number)
+                return std::nullopt;
+            v.append(*number);
+        }
         at = close + 1;
         QTransform t;
         if (name == QLatin1String("matrix") && v.size() == 6)
@@ -270,7 +285,12 @@ QTransform parseTransform(const QString& text)
 
 QTransform transformOf(const QDomElement& element)
 {
-    QTransform own = parseTransform(element.attribute(QStringLiteral("transform")));
+    const QString text = element.attribute(QStringLiteral("transform"));
+    const std::optional<QTransform> parsed = parseTransform(text);
+    if (!parsed)
+        qCWarning(pictureLog).noquote() << "<" + element.tagName() + ">:"
+                                        << NumberText::notANumber(QStringLiteral("transform"), text) << "- ignored";
+    const QTransform own = parsed.value_or(QTransform());
     const QDomNode parent = element.parentNode();
     if (parent.isElement())
         return own * transformOf(parent.toElement());

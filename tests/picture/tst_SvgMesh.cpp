@@ -94,6 +94,7 @@ private slots:
     void arcBecomesStraightSteps();
     void arcTooSmallForItsChordIsDropped();
     void brokenXmlIsRefused();
+    void badNumbersAreNamed();
     void polylinePointsCloseIntoAFigure();
     void drawingOutsideTheAreaIsCentred_data();
     void drawingOutsideTheAreaIsCentred();
@@ -187,6 +188,24 @@ void TestSvgMesh::brokenXmlIsRefused()
     QVERIFY(items.isEmpty());
     QCOMPARE(SvgMesh::getInstance()->load(home.filePath(QStringLiteral("missing.svg")), nullptr),
              int(MeshLoaderBase::errOpen));
+}
+
+// A lone sign in path data reads as 0, as drawing programs read it; a
+// transform with a word where a number belongs is left out, so the drawing
+// keeps its size instead of being scaled to nothing. Both say what was bad.
+void TestSvgMesh::badNumbersAreNamed()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^path data: \"coordinate\" is not a number \\(\"-\"\\)")));
+    SvgMesh::parsePathData(QStringLiteral("M 10 10 L 20 10 L - 5"), items);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(outlinePoints(*items[0]), (QVector<QPointF>{{10, 10}, {20, 10}, {0, 5}, {10, 10}}));
+    qDeleteAll(items);
+    items.clear();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^<path>: \"transform\" is not a number .*ignored$")));
+    QCOMPARE(SvgMesh::readItems("<svg><path transform='scale(wide)' d='M0 0 L10 0 L10 10'/></svg>", items), 0);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(outlinePoints(*items[0]), (QVector<QPointF>{{0, 0}, {10, 0}, {10, 10}, {0, 0}}));
 }
 
 void TestSvgMesh::polylinePointsCloseIntoAFigure()
