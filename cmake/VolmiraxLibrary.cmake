@@ -212,22 +212,27 @@ function(volmirax_test_mocs target)
   target_include_directories(${target} PRIVATE ${_dir})
 endfunction()
 
-# volmirax_tests([WINDOW] [BATCH n] [LINK target...]): the tst_<Subject>.cpp files of the
-# calling tests/<folder> make one Qt Test program, <folder>_tests; each test
-# class is registered with ctest as <folder>_<Subject> (`<folder>_tests
-# <Subject>` runs it alone) and labelled <folder>. One program per folder
-# keeps the build from compiling, moc-ing and linking hundreds of programs.
-# The tests link volmirax_<folder> (and with it every layer below) unless
-# LINK names the libraries to use instead: the converter and contourpack.
+# volmirax_tests([WINDOW] [WINDOW_SUBJECTS subject...] [BATCH n] [LINK target...]):
+# the tst_<Subject>.cpp files of the calling tests/<folder> make one Qt Test
+# program, <folder>_tests; each test class is registered with ctest as
+# <folder>_<Subject> (`<folder>_tests <Subject>` runs it alone) and labelled
+# <folder>. One program per folder keeps the build from compiling, moc-ing
+# and linking hundreds of programs. The tests link volmirax_<folder> (and
+# with it every layer below) unless LINK names the libraries to use instead:
+# the converter and contourpack.
 # WINDOW is for tests that drive the window's objects along with their
 # folder's code: they link every layer and get the window's implementations
 # installed behind the ports at start, and tests/common/ProgramUnderTest to
-# drive the whole program. The folder's program is returned in
-# VOLMIRAX_TEST_PROGRAM in the caller, for volmirax_test_options(). BATCH is
-# how many sources are compiled as one (VOLMIRAX_TEST_BATCH unless given):
-# 1 for a folder whose test sources still define helpers of the same name.
+# drive the whole program. WINDOW_SUBJECTS names the only such tests of a
+# lower folder: they make a second program, <folder>_window_tests, and the
+# folder's other tests link nothing above their layer, so that a lower layer
+# is proven to work without the window. Support sources (support/) go to
+# both programs; a folder whose support needs the window uses WINDOW.
+# BATCH is how many sources are compiled as one (VOLMIRAX_TEST_BATCH unless
+# given): 1 for a folder whose test sources still define helpers of the same
+# name.
 function(volmirax_tests)
-  cmake_parse_arguments(ARG "WINDOW" "BATCH" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOW" "BATCH" "LINK;WINDOW_SUBJECTS" ${ARGN})
   get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   if(NOT ARG_BATCH)
     set(ARG_BATCH ${VOLMIRAX_TEST_BATCH})
@@ -235,63 +240,87 @@ function(volmirax_tests)
   if(NOT ARG_LINK)
     set(ARG_LINK volmirax_${_folder})
   endif()
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  set(_windowTests "")
+  foreach(_subject ${ARG_WINDOW_SUBJECTS})
+    set(_src ${CMAKE_CURRENT_SOURCE_DIR}/tst_${_subject}.cpp)
+    if(NOT EXISTS ${_src})
+      message(FATAL_ERROR "${_folder}: WINDOW_SUBJECTS names ${_subject}, which has no tst_${_subject}.cpp")
+    endif()
+    list(REMOVE_ITEM _tests ${_src})
+    list(APPEND _windowTests ${_src})
+  endforeach()
   set(_window "")
-  set(_harness "")
   if(ARG_WINDOW)
-    list(APPEND ARG_LINK volmirax_startup)
-    volmirax_window_wiring(_window)
+    set(_window WINDOW)
+  endif()
+  volmirax_test_program_(${_folder}_tests "${_window}" "${_tests}" "${ARG_LINK}" ${ARG_BATCH})
+  if(_windowTests)
+    volmirax_test_program_(${_folder}_window_tests WINDOW "${_windowTests}" "${ARG_LINK}" ${ARG_BATCH})
+  endif()
+endfunction()
+
+# volmirax_test_program_(<target> <WINDOW or ""> <tests> <libraries> <batch>):
+# one test program of the calling folder from the given tst_*.cpp files and
+# the folder's support sources; each test is registered with ctest, and the
+# program holding it is kept for volmirax_test_options().
+function(volmirax_test_program_ target window tests libraries batch)
+  get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(_windowObjects "")
+  set(_harness "")
+  if(window)
+    list(APPEND libraries volmirax_startup)
+    volmirax_window_wiring(_windowObjects)
     volmirax_program_under_test(_harness)
   endif()
-  foreach(_lib ${ARG_LINK})
+  foreach(_lib ${libraries})
     if(NOT TARGET ${_lib})
       return()
     endif()
   endforeach()
   volmirax_keep_libraries_loaded(_keepLoaded)
   volmirax_test_runner(_runner)
-  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/support/*.h)
-  set(_target ${_folder}_tests)
-  add_executable(${_target} ${_tests} ${_support} ${_window} ${_keepLoaded} ${_runner})
-  volmirax_test_mocs(${_target} ${_tests})
+  add_executable(${target} ${tests} ${_support} ${_windowObjects} ${_keepLoaded} ${_runner})
+  volmirax_test_mocs(${target} ${tests})
   # The registry header turns each test's main into a registration, so it
   # leads every batch.
-  volmirax_unity(${_target} ${ARG_BATCH} LEAD common/TestRegistry.h SOURCES ${_tests} ${_support})
+  volmirax_unity(${target} ${batch} LEAD common/TestRegistry.h SOURCES ${tests} ${_support})
   # In a batch each test source is an included file, for which GCC warns of
   # a class that holds a type of the unnamed namespace: a hazard of headers
   # shared between sources, which a test source is not.
-  target_compile_options(${_target} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   if(_keepLoaded)
     # The libraries look dlclose up in the program first.
-    target_link_options(${_target} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
+    target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
   endif()
-  target_link_libraries(${_target} PRIVATE ${ARG_LINK} ${_harness} ${VOLMIRAX_TEST_QT})
-  target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  volmirax_test_paths(${_tests} ${_support})
+  target_link_libraries(${target} PRIVATE ${libraries} ${_harness} ${VOLMIRAX_TEST_QT})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  volmirax_test_paths(${tests} ${_support})
   # The time limits only catch a hang. A window test on a machine with every
   # core taken runs many times longer than on a quiet one (a printer row of
   # the catalogue test went past Qt's five minutes per test function), so its
   # limits leave room for that.
   set(_timeout 600)
   set(_environment "")
-  if(ARG_WINDOW)
+  if(window)
     set(_timeout 1800)
     set(_environment "QTEST_FUNCTION_TIMEOUT=1200000")
   endif()
-  foreach(_src ${_tests})
+  foreach(_src ${tests})
     get_filename_component(_name ${_src} NAME_WE)
     string(REGEX REPLACE "^tst_" "" _subject ${_name})
     # Each test program gets an X display of its own: on a shared one, the
     # windows of programs starting beside it take its window's activation.
     add_test(NAME ${_folder}_${_subject}
-             COMMAND ${CMAKE_SOURCE_DIR}/tests/common/run-on-own-display $<TARGET_FILE:${_target}> ${_subject})
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/common/run-on-own-display $<TARGET_FILE:${target}> ${_subject})
     set_tests_properties(${_folder}_${_subject} PROPERTIES LABELS ${_folder} TIMEOUT ${_timeout})
     if(_environment)
       set_tests_properties(${_folder}_${_subject} PROPERTIES ENVIRONMENT "${_environment}")
     endif()
+    set_property(DIRECTORY PROPERTY VOLMIRAX_PROGRAM_OF_${_subject} ${target})
   endforeach()
-  set(VOLMIRAX_TEST_PROGRAM ${_target} PARENT_SCOPE)
 endfunction()
 
 # volmirax_test_options(<Subject> [DEFINITIONS def...] [LIBRARIES lib...]
@@ -300,10 +329,9 @@ endfunction()
 # libraries and built targets for the folder's program.
 function(volmirax_test_options subject)
   cmake_parse_arguments(ARG "" "" "DEFINITIONS;LIBRARIES;DEPENDS" ${ARGN})
-  get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  set(_target ${_folder}_tests)
+  get_property(_target DIRECTORY PROPERTY VOLMIRAX_PROGRAM_OF_${subject})
   set(_source ${CMAKE_CURRENT_SOURCE_DIR}/tst_${subject}.cpp)
-  if(NOT TARGET ${_target} OR NOT EXISTS ${_source})
+  if(NOT _target OR NOT TARGET ${_target} OR NOT EXISTS ${_source})
     return()
   endif()
   if(ARG_DEFINITIONS)

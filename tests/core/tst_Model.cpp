@@ -7,6 +7,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/support/BoxMesh.h"
+#include "core/support/SceneSupports.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
@@ -33,7 +34,7 @@ private slots:
 
 void TestModel::cleanup()
 {
-    clearScene();
+    clearSceneAndSupports();
 }
 
 void TestModel::emptyNameKeepsUnknown()

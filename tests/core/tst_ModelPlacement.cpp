@@ -8,6 +8,7 @@
 #include "core/ModelSet.h"
 #include "core/ScreenPicking.h"
 #include "core/support/BoxMesh.h"
+#include "core/support/SceneSupports.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "supportmode/SupportSet.h"
@@ -61,7 +62,7 @@ static bool samePoint(const QVector3D& a, const QVector3D& b)
 void TestModelPlacement::cleanup()
 {
     WindowOpPara::getInstance()->isSupportMode = false;
-    clearScene();
+    clearSceneAndSupports();
 }
 
 void TestModelPlacement::modelMatrixComposition()

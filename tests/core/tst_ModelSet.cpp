@@ -6,6 +6,7 @@
 #include "core/ModelSet.h"
 #include "core/ModelSetHold.h"
 #include "core/support/BoxMesh.h"
+#include "core/support/SceneSupports.h"
 #include "support/SupportGroup.h"
 #include "supportmode/SupportSet.h"
 #include "view/WindowOpPara.h"
@@ -37,7 +38,7 @@ static Model* add(const QString& name)
 void TestModelSet::cleanup()
 {
     WindowOpPara::getInstance()->firstFramePainted = false;
-    clearScene();
+    clearSceneAndSupports();
 }
 
 void TestModelSet::smallestFreeId()
@@ -55,7 +56,7 @@ void TestModelSet::smallestFreeId()
     scene->removeModel(first);
     delete first;
     QCOMPARE(scene->newModelId(), 0);
-    clearScene();
+    clearSceneAndSupports();
     QCOMPARE(scene->newModelId(), 0);
 }
 

@@ -41,13 +41,13 @@ private:
 };
 
 namespace {
-const int W = SlicedScene::smallWidth, H = SlicedScene::smallHeight;
+const int imageWidth = SlicedScene::smallWidth, imageHeight = SlicedScene::smallHeight;
 
 SliceSaveInputs inputs(const QString& startCode)
 {
     SliceSaveInputs in;
-    in.resolutionX = W;
-    in.resolutionY = H;
+    in.resolutionX = imageWidth;
+    in.resolutionY = imageHeight;
     in.machineHeight = 150;
     in.hasSummary = true;
     in.profile.layerHeight = 0.05;
@@ -131,7 +131,7 @@ void TestWowMesh::moveLines()
     QFETCH(int, layer);
     QFETCH(QString, lift);
     QFETCH(QString, back);
-    LayerSourceDouble source(1, W, H);
+    LayerSourceDouble source(1, imageWidth, imageHeight);
     const WowWriter writer(source, inputs(startCode), nullptr, {});
     const WowWriter::Moves m = writer.movesOf(layer);
     QCOMPARE(WowLayout::number(m.liftZ), lift);
@@ -150,7 +150,7 @@ void TestWowMesh::savedFileOpensWithTheSameLayers_data()
 void TestWowMesh::savedFileOpensWithTheSameLayers()
 {
     QFETCH(QString, name);
-    LayerSourceDouble source(4, W, H);
+    LayerSourceDouble source(4, imageWidth, imageHeight);
     SliceFileFormat::setLayerSource(&source);
     const QString path = dir.filePath(name);
     WowMesh* wow = WowMesh::getInstance();
@@ -170,15 +170,15 @@ void TestWowMesh::savedFileOpensWithTheSameLayers()
     for (int layer = 0; layer < 4; ++layer) {
         QVector<unsigned char> data;
         wow->getLayerImageDataSlot(layer, data);
-        QCOMPARE(data.size(), W * H);
+        QCOMPARE(data.size(), imageWidth * imageHeight);
         const std::vector<uint16_t> image = source.image(layer);
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
+        for (int y = 0; y < imageHeight; ++y)
+            for (int x = 0; x < imageWidth; ++x) {
                 // The writer stores what the source rendered with its mirror
                 // flip; the reader undoes that mirror.
-                const int stored = image[size_t(y) * W + size_t(W - 1 - x)];
+                const int stored = image[size_t(y) * imageWidth + size_t(imageWidth - 1 - x)];
                 const int want = name.endsWith(QLatin1String("wow")) ? (stored > 127 ? 255 : 0) : stored;
-                QCOMPARE(int(data[y * W + x]), want);
+                QCOMPARE(int(data[y * imageWidth + x]), want);
             }
     }
     int index = -1;
@@ -190,16 +190,16 @@ void TestWowMesh::savedFileOpensWithTheSameLayers()
 
 void TestWowMesh::storedColumnZeroIsTheLastImageColumn()
 {
-    QByteArray data(WowLayout::bytesPerRow(W) * H, '\0');
-    data[2 * WowLayout::bytesPerRow(W)] = 1;
-    const std::vector<uint8_t> pixels = WowMesh::decodeLayerImage(data, W, H, false);
-    QCOMPARE(int(pixels[2 * W + W - 1]), 1);
+    QByteArray data(WowLayout::bytesPerRow(imageWidth) * imageHeight, '\0');
+    data[2 * WowLayout::bytesPerRow(imageWidth)] = 1;
+    const std::vector<uint8_t> pixels = WowMesh::decodeLayerImage(data, imageWidth, imageHeight, false);
+    QCOMPARE(int(pixels[2 * imageWidth + imageWidth - 1]), 1);
     QCOMPARE(std::count(pixels.begin(), pixels.end(), 1), 1L);
 }
 
 void TestWowMesh::parameterStyleNamesImageFiles()
 {
-    QImage image(W, H, QImage::Format_RGB32);
+    QImage image(imageWidth, imageHeight, QImage::Format_RGB32);
     image.fill(Qt::black);
     image.setPixel(0, 1, qRgb(255, 255, 255));
     QVERIFY(image.save(dir.filePath(QStringLiteral("1.png"))));
@@ -219,7 +219,7 @@ void TestWowMesh::parameterStyleNamesImageFiles()
     QCOMPARE(wow->thickness(), 0.1f);
     QVector<unsigned char> data;
     wow->getLayerImageDataSlot(1, data);
-    QCOMPARE(int(data[1 * W + W - 1]), 255);
+    QCOMPARE(int(data[1 * imageWidth + imageWidth - 1]), 255);
     QCOMPARE(scene.preview->printSummary().normalLayerDropSpeed, 70.0);
 }
 
@@ -275,7 +275,7 @@ void TestWowMesh::parsePairs()
 
 void TestWowMesh::copyRewritesTheBottomLiftSpeed()
 {
-    LayerSourceDouble source(3, W, H);
+    LayerSourceDouble source(3, imageWidth, imageHeight);
     SliceFileFormat::setLayerSource(&source);
     const QString path = dir.filePath(QStringLiteral("copied.wow"));
     CurrentMachinePara::getInstance()->bottomLayerCount = 1;
@@ -300,7 +300,7 @@ void TestWowMesh::copyRewritesTheBottomLiftSpeed()
 
 void TestWowMesh::unrenderableLayerRefusesTheSave()
 {
-    LayerSourceDouble source(4, W, H);
+    LayerSourceDouble source(4, imageWidth, imageHeight);
     source.failingLayer = 2;
     SliceFileFormat::setLayerSource(&source);
     const QString path = dir.filePath(QStringLiteral("refused.wow"));

@@ -3,8 +3,6 @@
 #include "core/ElementMesh.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "support/SupportGroup.h"
-#include "supportmode/SupportSet.h"
 
 void addBoxTriangles(ElementMesh& mesh, const QVector3D& lo, const QVector3D& hi)
 {
@@ -25,7 +23,4 @@ void clearScene()
         scene->removeModel(model);
         delete model;
     }
-    QList<SupportGroup*>& groups = SupportSet::getInstance()->supportGroups;
-    qDeleteAll(groups);
-    groups.clear();
 }
