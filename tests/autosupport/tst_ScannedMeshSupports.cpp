@@ -317,11 +317,12 @@ void TestScannedMeshSupports::repairingFirstLeavesTheSeamHeld()
         (atSeam ? still : elsewhere) << placeText(p);
     }
     QVERIFY2(still.isEmpty(), qPrintable(still.join(", ")));
-    // The repair fills the slits of the feet, which the mirror plane halves,
-    // with patches that fold back over the toes' undersides: each toe starts
-    // as a wedge a few hundredths thick that no grid sample sees as an
-    // underside of its own and no low point reaches.
-    QEXPECT_FAIL("", "the repair's patches fold over the toes of the feet", Continue);
+    // The toes' skin is made of strips, each open all round, that overlap
+    // like scales from one toe segment to the next. The repair joins the
+    // strips of a segment across their slits into one closed tube; where
+    // the end of one tube hangs below the next (x 20.4, y 8.5, two layers),
+    // that lip starts in mid-air: no support reaches it.
+    QEXPECT_FAIL("", "the lip where one toe segment hangs below the next is not supported", Continue);
     QVERIFY2(elsewhere.isEmpty(), qPrintable(elsewhere.join(", ")));
 }
 
