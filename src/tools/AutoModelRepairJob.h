@@ -49,7 +49,8 @@ private:
     // Hole filling.
     void fillHoles_(ElementMesh& mesh, const std::vector<bool>& reversed);
     std::map<int, std::vector<int>> holeEdges_(const std::vector<bool>& reversed) const;
-    std::vector<std::vector<int>> traceHoleLoops_(const std::vector<bool>& reversed) const;
+    std::vector<std::vector<int>> traceHoleLoops_(std::map<int, std::vector<int>> leaving) const;
+    QVector3D besideCorner_(int from, int to) const;
     bool runsForward_(int triangle, int from, int to) const;
 
     // Orientation unification.

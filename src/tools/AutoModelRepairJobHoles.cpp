@@ -13,6 +13,7 @@
 #include "core/MeshTopology.h"
 #include "core/printerHelper.h"
 #include "tools/AutoModelRepairHoleFill.h"
+#include "tools/AutoModelRepairSlits.h"
 
 namespace {
 
@@ -96,9 +97,8 @@ void walkLoops(int start, Next next, std::vector<std::vector<int>>& loops, std::
 // triangles along a hole face different ways, the edges do not close that
 // way; those left open are then followed regardless of direction, and the
 // loop runs the way most of its edges ask for.
-std::vector<std::vector<int>> AutoModelRepairJob::traceHoleLoops_(const std::vector<bool>& reversed) const
+std::vector<std::vector<int>> AutoModelRepairJob::traceHoleLoops_(std::map<int, std::vector<int>> leaving) const
 {
-    std::map<int, std::vector<int>> leaving = holeEdges_(reversed);
     std::vector<std::vector<int>> loops;
     std::vector<std::pair<int, int>> unclosedEdges;
     auto nextFrom = [&leaving](int v) {
@@ -151,28 +151,61 @@ std::vector<std::vector<int>> AutoModelRepairJob::traceHoleLoops_(const std::vec
     return loops;
 }
 
+QVector3D AutoModelRepairJob::besideCorner_(int from, int to) const
+{
+    const int beside = topology->edges.at(keyOf(from, to))->triangles.front();
+    const int* v = topology->triangles[size_t(beside)].v;
+    for (int k = 0; k < 3; ++k)
+        if (v[k] != from && v[k] != to)
+            return topology->vertices[size_t(v[k])];
+    return topology->vertices[size_t(from)];
+}
+
+// The slits between holes are bridged first, so that the two sides of each
+// join; then every loop left is closed on its own.
 void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& reversed)
 {
     const std::vector<QVector3D>& pos = topology->vertices;
     // Edges the patches add, so that two patches never share one.
     std::unordered_set<quint64> added;
-    for (const std::vector<int>& vertices : traceHoleLoops_(reversed)) {
+    auto taken = [&](int a, int b) {
+        const quint64 key = keyOf(a, b);
+        return topology->edges.count(key) != 0 || added.count(key) != 0;
+    };
+    // Per edge a bridge adds, the bridge triangle's normal: the surface
+    // beside it, should a loop left run along it.
+    std::unordered_map<quint64, QVector3D> bridgeNormals;
+    std::map<int, std::vector<int>> leaving = holeEdges_(reversed);
+    AutoModelRepairSlits slits(pos, [this](int a, int b) { return besideCorner_(a, b); }, taken);
+    for (const std::array<int, 3>& t : slits.bridge(leaving)) {
+        const QVector3D &p0 = pos[size_t(t[0])], &p1 = pos[size_t(t[1])], &p2 = pos[size_t(t[2])];
+        mesh.addTriangle(p0, p1, p2);
+        const QVector3D normal = QVector3D::normal(p0, p1, p2);
+        for (int k = 0; k < 3; ++k) {
+            const quint64 key = keyOf(t[size_t(k)], t[size_t((k + 1) % 3)]);
+            added.insert(key);
+            bridgeNormals[key] = normal;
+        }
+    }
+    auto besideNormal = [&](int a, int b) {
+        const auto edge = topology->edges.find(keyOf(a, b));
+        if (edge == topology->edges.end())
+            return bridgeNormals.at(keyOf(a, b));
+        const int beside = edge->second->triangles.front();
+        const TopologyTriangle& t = topology->triangles[size_t(beside)];
+        const QVector3D normal = QVector3D::normal(pos[size_t(t.v[0])], pos[size_t(t.v[1])], pos[size_t(t.v[2])]);
+        return reversed[size_t(beside)] ? -normal : normal;
+    };
+    for (const std::vector<int>& vertices : traceHoleLoops_(std::move(leaving))) {
         AutoModelRepairHoleFill::Loop loop;
         const size_t n = vertices.size();
         for (size_t i = 0; i < n; ++i) {
-            const int a = vertices[i], b = vertices[(i + 1) % n];
-            loop.points.push_back(pos[size_t(a)]);
-            const int beside = topology->edges.at(keyOf(a, b))->triangles.front();
-            const TopologyTriangle& t = topology->triangles[size_t(beside)];
-            const QVector3D normal =
-                QVector3D::normal(pos[size_t(t.v[0])], pos[size_t(t.v[1])], pos[size_t(t.v[2])]);
-            loop.besideNormals.push_back(reversed[size_t(beside)] ? -normal : normal);
+            loop.points.push_back(pos[size_t(vertices[i])]);
+            loop.besideNormals.push_back(besideNormal(vertices[i], vertices[(i + 1) % n]));
         }
-        auto taken = [&](int i, int k) {
-            const quint64 key = keyOf(vertices[size_t(i)], vertices[size_t(k)]);
-            return topology->edges.count(key) != 0 || added.count(key) != 0;
-        };
-        AutoModelRepairHoleFill filler(*triangulator, loop, taken);
+        AutoModelRepairHoleFill filler(*triangulator, loop, [&](int i, int k) {
+            return taken(vertices[size_t(i)], vertices[size_t(k)]);
+        });
         const AutoModelRepairHoleFill::Patch patch = filler.fill();
         if (!patch.triangles.empty())
             ++closedHoles;

@@ -6,15 +6,110 @@
 #include "autosupport/AddSupportCtx.h"
 #include "autosupport/DetermineSupPnt.h"
 #include "autosupport/zqAddSupport.h"
+#include "common/PatientWaits.h"
 #include "common/ScannedMeshes.h"
+#include "core/Model.h"
+#include "geometry/ModelStruct.h"
 #include "jobs/JobSequence.h"
+#include "meshedit/ModelRepairOp.h"
+#include "scene/CurrentModelPara.h"
 #include "settings/support/SettingsFixture.h"
+#include "support/MeshChecks.h"
 #include "support/ScannedMeshScene.h"
 #include "support/SupportTestKit.h"
+#include "tools/ToolsProxy.h"
+#include "view/WindowOpPara.h"
 
 using namespace ScannedMeshScene;
 
 Q_DECLARE_METATYPE(ScannedMeshes::Turn)
+
+namespace {
+
+using EdgeOnPlate = std::pair<QVector3D, QVector3D>;
+
+// Wuson laid over about y: the open seam between its mirror halves lies
+// level.
+TriangleList wusonOnItsSide()
+{
+    const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::scans();
+    for (const ScannedMeshes::Scan& scan : scans)
+        if (qstrcmp(scan.name, "wuson") == 0)
+            return ScannedMeshes::load(scan, 50.0f, ScannedMeshes::Turn::quarterAboutY);
+    return {};
+}
+
+// The supported model, sliced: the regions that float, each as the plate
+// point where it starts.
+std::vector<QVector3D> floatingStarts(Model* model, const TriangleList& triangles)
+{
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    if (!group || !group->engine)
+        return {};
+    AutoSupportScene::run(group, true);
+    std::vector<QVector3D> starts;
+    for (const FloatingRegion& r : findFloating(triangles).regions)
+        starts.push_back(plateOf(r.x, r.y, r.firstLayer, triangles));
+    return starts;
+}
+
+// The open and non-manifold edges that the repair check of the window lists
+// for the model, on the plate.
+std::vector<EdgeOnPlate> edgesTheRepairCheckShows(Model* model)
+{
+    ModelRepairOp* check = ModelRepairOp::getInstance();
+    check->model = nullptr;
+    check->modelStruct.reset();
+    WindowOpPara::getInstance()->currentModel = model;
+    CurrentModelPara::getInstance()->updateCurrentModel(model);
+    ToolsProxy::getInstance()->doOperation("modelRepair", "modelRepairInit", "");
+    const bool checked = QTest::qWaitFor(
+        [&] { return check->model == model && check->modelStruct && JobSequence::getInstance()->isIdle(); },
+        kPatientWaitMs);
+    // The scene is cleared after the test: nothing may point at its model.
+    auto forget = qScopeGuard([check] {
+        WindowOpPara::getInstance()->currentModel = nullptr;
+        CurrentModelPara::getInstance()->updateCurrentModel(nullptr);
+        check->model = nullptr;
+        check->modelStruct.reset();
+        check->clearFindings();
+    });
+    if (!checked)
+        return {};
+    const QVector3D offset = model->_m_position + QVector3D(0.0f, 0.0f, model->_m_lift);
+    const std::vector<QVector3D>& vertices = check->modelStruct->vertices;
+    std::vector<EdgeOnPlate> edges;
+    for (const std::vector<uint64_t>& group : check->findings.badEdgeGroups)
+        for (const uint64_t key : group) {
+            const size_t a = size_t(key >> 32), b = size_t(key & 0xFFFFFFFFu);
+            if (a < vertices.size() && b < vertices.size())
+                edges.emplace_back(vertices[a] + offset, vertices[b] + offset);
+        }
+    return edges;
+}
+
+float distanceToEdge(const QVector3D& p, const EdgeOnPlate& s)
+{
+    const QVector3D d = s.second - s.first;
+    const float length2 = QVector3D::dotProduct(d, d);
+    const float t = length2 > 0.0f ? std::clamp(QVector3D::dotProduct(p - s.first, d) / length2, 0.0f, 1.0f) : 0.0f;
+    return (s.first + t * d - p).length();
+}
+
+float distanceToNearest(const QVector3D& p, const std::vector<EdgeOnPlate>& edges)
+{
+    float nearest = FLT_MAX;
+    for (const EdgeOnPlate& e : edges)
+        nearest = std::min(nearest, distanceToEdge(p, e));
+    return nearest;
+}
+
+QString placeText(const QVector3D& p)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(double(p.x()), 0, 'f', 2).arg(double(p.y()), 0, 'f', 2).arg(double(p.z()), 0, 'f', 2);
+}
+
+} // namespace
 
 class TestScannedMeshSupports : public QObject
 {
@@ -26,6 +121,8 @@ private slots:
     void nothingLeftFloating();
     void fullSizeScansLeaveNothingFloating_data();
     void fullSizeScansLeaveNothingFloating();
+    void theRepairCheckShowsWhereAnOpenSeamFloats();
+    void repairingFirstLeavesTheSeamHeld();
 
 private:
     SettingsFixture settings;
@@ -159,11 +256,74 @@ void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating()
     // place a streak a few pixels wide that moves on with every layer and
     // floats for one layer each time (16 islands of 22 to 136 px), at
     // another a wedge that starts as a line one pixel wide on an open edge
-    // and joins the body five layers up (43 to 159 px). No support holds a
-    // sliver that lasts one layer; the mesh needs closing first.
+    // and joins the body five layers up (43 to 159 px). The streak is the
+    // cut of a flap that hangs out of the side wall down to the slit: the
+    // flap meets the wall along the other diagonal of a quad of the wall, so
+    // no edge joins them, and the slit beyond it has no faces. Each layer
+    // cuts the flap into one polyline open at both ends with no other open
+    // end near it, and the joining of open ends closes it onto itself: a
+    // thin triangle that the next layer, cutting the flap a little further
+    // on, no longer overlaps. No support holds a sliver that lasts one
+    // layer; the mesh needs closing first, and the repair check shows where
+    // (theRepairCheckShowsWhereAnOpenSeamFloats).
     QEXPECT_FAIL("wuson, turned about y", "the open mirror seam of the file is sliced into loose slivers", Abort);
     QVERIFY2(floating.programIslands.isEmpty(), qPrintable(floating.programIslands.join(", ")));
     QVERIFY2(regions.isEmpty(), qPrintable(regions.join("; ")));
+}
+
+// What floats of wuson on its side starts at its open seam; the repair
+// check, the window's list of broken edges, shows the user an open edge at
+// every such place before anything is printed.
+void TestScannedMeshSupports::theRepairCheckShowsWhereAnOpenSeamFloats()
+{
+    const TriangleList triangles = wusonOnItsSide();
+    if (triangles.empty())
+        QSKIP("the assimp test models (assimp-testmodels) are not installed");
+    Model* model = AutoSupportScene::addModel(triangles, lift);
+    const std::vector<QVector3D> starts = floatingStarts(model, triangles);
+    const std::vector<EdgeOnPlate> shown = edgesTheRepairCheckShows(model);
+    QVERIFY(!shown.empty());
+    QStringList unexplained;
+    for (const QVector3D& p : starts)
+        if (distanceToNearest(p, shown) > 0.5f)
+            unexplained << placeText(p);
+    QVERIFY2(unexplained.isEmpty(), qPrintable(unexplained.join(", ")));
+}
+
+// Tools > Repair closes the seam before the automatic run: none of the
+// places where the open seam floated floats any more.
+void TestScannedMeshSupports::repairingFirstLeavesTheSeamHeld()
+{
+    const TriangleList triangles = wusonOnItsSide();
+    if (triangles.empty())
+        QSKIP("the assimp test models (assimp-testmodels) are not installed");
+    Model* open = AutoSupportScene::addModel(triangles, lift);
+    const std::vector<QVector3D> before = floatingStarts(open, triangles);
+    SupportTestKit::clearScene();
+
+    Model* model = AutoSupportScene::addModel(triangles, lift);
+    model->_m_selected = true;
+    const int backups = model->_m_autoRepairBackups.size();
+    ToolsProxy::getInstance()->doOperation("autoModelRepair", "", "");
+    QTRY_VERIFY(model->_m_autoRepairBackups.size() == backups + 1 && JobSequence::getInstance()->isIdle());
+    model->_m_selected = false;
+    QCOMPARE(MeshChecks::edgeReport(model->_m_mesh).border, 0);
+    const std::vector<QVector3D> after = floatingStarts(model, triangles);
+    QStringList still, elsewhere;
+    for (const QVector3D& p : after) {
+        const bool atSeam = std::any_of(before.begin(), before.end(), [&](const QVector3D& q) {
+            return QVector2D(p - q).length() <= 1.0f && std::fabs(p.z() - q.z()) <= 0.5f;
+        });
+        (atSeam ? still : elsewhere) << placeText(p);
+    }
+    QVERIFY2(still.isEmpty(), qPrintable(still.join(", ")));
+    // The toes' skin is made of strips, each open all round, that overlap
+    // like scales from one toe segment to the next. The repair joins the
+    // strips of a segment across their slits into one closed tube; where
+    // the end of one tube hangs below the next (x 20.4, y 8.5, two layers),
+    // that lip starts in mid-air: no support reaches it.
+    QEXPECT_FAIL("", "the lip where one toe segment hangs below the next is not supported", Continue);
+    QVERIFY2(elsewhere.isEmpty(), qPrintable(elsewhere.join(", ")));
 }
 
 QTEST_MAIN(TestScannedMeshSupports)

@@ -119,6 +119,38 @@ std::set<Edge> badEdges(ElementMesh& mesh)
     return bad;
 }
 
+// A round tube along x, open at both ends, whose skin is `strips` separate
+// sheets facing out: between two neighbours a slit `gap` wide runs the
+// tube's length. Each sheet has `rings` rings of corners along x.
+TriangleList slitTube(int strips, float gap, int rings)
+{
+    const float radius = 5.0f, length = 20.0f;
+    const int perStrip = 4;
+    const float strip = 2.0f * float(M_PI) / float(strips);
+    const float gapAngle = gap / radius;
+    auto at = [&](float angle, int ring) {
+        return QVector3D(length * float(ring) / float(rings - 1), radius * std::cos(angle), radius * std::sin(angle));
+    };
+    TriangleList t;
+    for (int s = 0; s < strips; ++s)
+        for (int i = 0; i < perStrip; ++i) {
+            const float from = float(s) * strip + gapAngle / 2;
+            const float step = (strip - gapAngle) / float(perStrip);
+            // Each corner's angle from its own index, so that neighbours share it exactly.
+            const float a = from + float(i) * step, b = from + float(i + 1) * step;
+            for (int r = 0; r + 1 < rings; ++r)
+                t.insert(t.end(), {at(a, r), at(b, r), at(b, r + 1), at(a, r), at(b, r + 1), at(a, r + 1)});
+        }
+    return t;
+}
+
+// The tube as one closed prism: its cross-section's polygon times its length.
+double slitTubeVolume(int strips)
+{
+    const int corners = 4 * strips;
+    return 0.5 * corners * 25.0 * std::sin(2.0 * M_PI / corners) * 20.0;
+}
+
 } // namespace
 
 class TestAutoModelRepair : public QObject
@@ -133,6 +165,8 @@ private slots:
     void scanHolesAreClosed();
     void storedScansGainNoBadEdge_data();
     void storedScansGainNoBadEdge();
+    void slitSkinIsJoinedIntoOneSolid_data();
+    void slitSkinIsJoinedIntoOneSolid();
     void patchFollowsTheReversedBorder();
     void closedMeshIsLeftAsItIs();
     void repairedMeshNeedsNoSecondRepair();
@@ -265,6 +299,37 @@ void TestAutoModelRepair::storedScansGainNoBadEdge()
                                             .arg(before.size())
                                             .arg(after.size())
                                             .arg(gained.size())));
+}
+
+void TestAutoModelRepair::slitSkinIsJoinedIntoOneSolid_data()
+{
+    QTest::addColumn<int>("strips");
+    QTest::addColumn<float>("gap");
+    QTest::addColumn<int>("rings");
+    QTest::newRow("two halves, hairline slits") << 2 << 0.01f << 2;
+    QTest::newRow("four strips, hairline slits") << 4 << 0.01f << 2;
+    QTest::newRow("four strips, slits of several edges") << 4 << 0.01f << 4;
+    QTest::newRow("four strips, slits a tenth of a millimetre wide") << 4 << 0.1f << 3;
+}
+
+// A skin cut into strips, every strip open all round: the slits between the
+// strips are bridged and the ends closed, so the tube becomes one closed
+// solid of the volume it encloses, rather than every strip getting a lid of
+// its own (a shell of no thickness per strip).
+void TestAutoModelRepair::slitSkinIsJoinedIntoOneSolid()
+{
+    QFETCH(int, strips);
+    QFETCH(float, gap);
+    QFETCH(int, rings);
+    Model* model = addModel(slitTube(strips, gap, rings));
+    QCOMPARE(MeshChecks::edgeReport(model->_m_mesh).shells, strips);
+    repair({model});
+    const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
+    QVERIFY(after.closedAndOriented());
+    QCOMPARE(after.shells, 1);
+    const double expected = slitTubeVolume(strips);
+    const double volume = scene::volumeOf(model);
+    QVERIFY2(std::fabs(volume - expected) < 0.02 * expected, qPrintable(QString::number(volume)));
 }
 
 void TestAutoModelRepair::patchFollowsTheReversedBorder()

@@ -129,6 +129,16 @@ inline SliceRunSettings printerFor(const TriangleList& t)
     return s;
 }
 
+// Where on the plate (mm) and at which cut height the pixel (x, y) of a
+// layer image of printerFor(model) lies: rows run from the plate's back
+// edge, layers are cut in their middle.
+inline QVector3D plateOf(int x, int y, int layer, const TriangleList& model)
+{
+    const SliceRunSettings s = printerFor(model);
+    return QVector3D(-s.machineWidth / 2 + (float(x) + 0.5f) * pixelSize,
+                     s.machineDepth / 2 - (float(y) + 0.5f) * pixelSize, (float(layer) + 0.5f) * layerHeight);
+}
+
 // What a sliced scene leaves floating, above the first layer (which lies on
 // the plate).
 struct Floating
