@@ -150,7 +150,7 @@ void TestHeightClipWindow::cutEndsWhereItsBarDoes()
         QTRY_VERIFY(box->getVisible());
         auto* boxWindow = program.window()->findChild<QQuickWindow*>(QStringLiteral("messageBox"));
         QVERIFY(boxWindow);
-        QVERIFY(QTest::qWaitForWindowExposed(boxWindow));
+        QVERIFY(QTest::qWaitForWindowExposed(boxWindow, kPatientWaitMs));
         program.click(ProgramUnderTest::findInTree(boxWindow->contentItem(), "messageNo"));
         QTRY_COMPARE(ModelSet::getInstance()->count(), 0);
         openModel_();

@@ -182,12 +182,12 @@ void TestStatusBarFiguresWindow::supportsCountInTheOneVolume()
     // closes it.
     if (MyMessageDialog::getInstance()->getVisible()) {
         auto* boxWindow = program.window()->findChild<QQuickWindow*>(QStringLiteral("messageBox"));
-        QVERIFY(boxWindow && QTest::qWaitForWindowExposed(boxWindow));
+        QVERIFY(boxWindow && QTest::qWaitForWindowExposed(boxWindow, kPatientWaitMs));
         program.click(ProgramUnderTest::findInTree(boxWindow->contentItem(), "messageYes"));
         QTRY_VERIFY(!MyMessageDialog::getInstance()->getVisible());
     }
     const QmlSignalProxy* figures = QmlSignalProxy::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(figures->getSupportVolume() > 0 && !figures->getVolumeMeasuring(), 60000);
+    QTRY_VERIFY(figures->getSupportVolume() > 0 && !figures->getVolumeMeasuring());
     QTRY_COMPARE(text_("modelVolume"), volumeText(figures->getModelVolume() + figures->getSupportVolume()));
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("status-volume-with-supports.png"));
@@ -198,7 +198,7 @@ void TestStatusBarFiguresWindow::supportsCountInTheOneVolume()
     program.slice(180000);
     QQuickItem* painter = program.item("layerPreview");
     QVERIFY(painter);
-    QTRY_VERIFY_WITH_TIMEOUT(painter->property("bVolumeValid").toBool(), 60000);
+    QTRY_VERIFY(painter->property("bVolumeValid").toBool());
     const double summaryMl = painter->property("volume").toDouble();
     QVERIFY(summaryMl > figures->getModelVolume() / 1000.0);
     QTRY_COMPARE(text_("modelVolume"), QStringLiteral("Volume: %1 ml").arg(summaryMl, 0, 'f', 2));

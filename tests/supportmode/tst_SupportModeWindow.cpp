@@ -171,12 +171,12 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     // Two clicks on the underside, two supports the engine's placer builds,
     // one undo step each.
     clickModelAt_(under + QVector3D(-size.x() / 6, 0, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(recordCount_(), 1, 5000);
+    QTRY_COMPARE(recordCount_(), 1);
     const int firstSupport = lastRecordSize_();
     QVERIFY(firstSupport > 0);
     QCOMPARE(supportCount_(), firstSupport);
     clickModelAt_(under + QVector3D(size.x() / 6, size.y() / 6, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(recordCount_(), 2, 5000);
+    QTRY_COMPARE(recordCount_(), 2);
     const int twoSupports = firstSupport + lastRecordSize_();
     QCOMPARE(supportCount_(), twoSupports);
     QTRY_COMPARE(program.item("supportCountLabel")->property("text").toString(),
