@@ -83,7 +83,7 @@ void TestBusyMaskWindow::initTestCase()
     QVERIFY(writeBinaryStl(path, MeshGenerators::sphere(30, 200, 200)));
     QVERIFY(program.start({path}));
     QVERIFY(program.waitForModels(1));
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle());
 }
 
 // A message shown without progress has its own close button, and no Stop.
@@ -161,7 +161,7 @@ void TestBusyMaskWindow::stopEndsALongAutoSupport()
     goOn.release();
     QTRY_VERIFY(finished);
     QVERIFY(cancelled);
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle());
     QTRY_VERIFY(!mask->isVisible());
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("busy-stopped.png"));

@@ -148,7 +148,7 @@ void TestHollowWindow::tooThickAWallIsReported()
     program.click(program.item("hollowApply"));
     WindowOpPara* view = WindowOpPara::getInstance();
     QTRY_VERIFY(view->progressText.contains(QStringLiteral("Cann't hollow")));
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle());
     QCOMPARE(hollowCount_(), 0);
     QCOMPARE(weldedShellCount(model), 1);
     QVERIFY(program.frames(2));

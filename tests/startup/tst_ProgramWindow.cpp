@@ -179,10 +179,10 @@ void TestProgramWindow::exportWritesTheSliceFile()
     QVERIFY2(asked.filter.contains(QStringLiteral("(*.zip)")), qPrintable(asked.filter));
     const QString proposed = QFileInfo(asked.start).fileName();
     QVERIFY2(proposed.length() > 2 && !proposed.startsWith(QStringLiteral("_.")), qPrintable(proposed));
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle());
     QProcess list;
     list.start(QStringLiteral("unzip"), {QStringLiteral("-l"), path});
-    QVERIFY(list.waitForFinished(20000));
+    QVERIFY(list.waitForFinished(kWindowWaitMs));
     QCOMPARE(list.exitCode(), 0);
     const QString listing = QString::fromLocal8Bit(list.readAllStandardOutput());
     const int layers = SlicerJob::getInstance()->layerCount();

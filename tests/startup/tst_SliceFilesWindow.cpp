@@ -89,7 +89,7 @@ void TestSliceFilesWindow::exportAs_(const QString& path, const QString& filter)
     ProgramUnderTest::answerFileDialogWith(path, filter);
     // The last export's progress mask takes clicks until its end has reached
     // the window.
-    QVERIFY(program.waitProgressGone(20000));
+    QVERIFY(program.waitProgressGone());
     program.click(program.item("exportButton"));
 }
 

@@ -163,7 +163,7 @@ void TestHandAddWindow::lookAtTheUndersideInSupportMode_()
     QTRY_VERIFY(view->isSupportMode);
     QTRY_VERIFY(model->_m_lift > 0.0f);
     QTRY_VERIFY(group_() && group_()->engine && group_()->engine->crossingGrid());
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle());
     QVERIFY(program.waitViewAtRest());
     view->setViewAxis(QStringLiteral("bottom_"), false);
     view->qmlViewCtrlAngle(40, 1);

@@ -109,7 +109,7 @@ void TestMagneticSnapWindow::draggedTipSnapsToTheNearestSuggestedPoint()
     // supports are removed again, the marks stay.
     program.click(program.item("autoSupportPlatformButton"));
     QTRY_VERIFY(markVertexCount_() > 0);
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle());
     const std::vector<QVector3D> points = AutoSupportPort::instance()->supportPoints(group_());
     QVERIFY(points.size() >= 2);
     QCOMPARE(markVertexCount_(), int(2 * points.size()));

@@ -60,8 +60,8 @@ void TestStatusBarFiguresWindow::openModel_(const QString& path)
     const int before = ModelSet::getInstance()->count();
     ProgramUnderTest::answerFileDialogWith(path);
     program.click(program.item("openButton"));
-    QVERIFY(program.waitForModels(before + 1, 120000));
-    QVERIFY(program.waitProgressGone(120000));
+    QVERIFY(program.waitForModels(before + 1));
+    QVERIFY(program.waitProgressGone());
 }
 
 // Until the bar shows the opened model's measured volume. The window takes
@@ -140,7 +140,7 @@ void TestStatusBarFiguresWindow::arrivingModelShowsNoFigure()
         QVERIFY(program.frames(2));
         QCOMPARE(text_("modelVolume"), QStringLiteral("Volume: …"));
     }
-    QVERIFY(program.waitProgressGone(120000));
+    QVERIFY(program.waitProgressGone());
     awaitMeasuredModel_();
 }
 
@@ -177,7 +177,7 @@ void TestStatusBarFiguresWindow::supportsCountInTheOneVolume()
     QCOMPARE(ModelSet::getInstance()->count(), 1);
     program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("autoSupportItem"));
     QTRY_VERIFY(WindowOpPara::getInstance()->isSupportMode);
-    QVERIFY(program.waitProgressGone(180000));
+    QVERIFY(program.waitProgressGone());
     // A note on the run (points it could not support) is closed as a user
     // closes it.
     if (MyMessageDialog::getInstance()->getVisible()) {
@@ -195,7 +195,7 @@ void TestStatusBarFiguresWindow::supportsCountInTheOneVolume()
     program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("supportModeItem"));
     QTRY_VERIFY(!WindowOpPara::getInstance()->isSupportMode);
     QVERIFY(program.waitProgressGone());
-    program.slice(180000);
+    program.slice();
     QQuickItem* painter = program.item("layerPreview");
     QVERIFY(painter);
     QTRY_VERIFY(painter->property("bVolumeValid").toBool());

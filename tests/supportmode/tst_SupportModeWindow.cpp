@@ -206,14 +206,14 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QTRY_VERIFY(editor->mbRealTimeAddSup);
     SupportGroup* previewed = editor->findSupportGroup(model->_m_id);
     const QVector3D third = under + QVector3D(0, -size.y() / 6, 0);
-    QVERIFY(program.hoverUntil([&] { return screenPointOf_(third); }, [&] { return !previewed->pendingAdded.empty(); },
-                               30000).x() >= 0);
+    QVERIFY(program.hoverUntil([&] { return screenPointOf_(third); }, [&] { return !previewed->pendingAdded.empty(); })
+                .x() >= 0);
     QCOMPARE(supportCount_(), twoSupports + int(previewed->pendingAdded.size()));
     QVERIFY(editor->highlightParts == previewed->pendingAdded);
     program.shot(QStringLiteral("support-preview.png"));
     // Beside the model, over the empty plate.
     const QPoint away = screenPointOf_(under + QVector3D(size.x() * 1.5f, 0, 0));
-    QVERIFY(program.hoverUntil([&] { return away; }, [&] { return previewed->pendingAdded.empty(); }, 30000).x() >= 0);
+    QVERIFY(program.hoverUntil([&] { return away; }, [&] { return previewed->pendingAdded.empty(); }).x() >= 0);
     QCOMPARE(supportCount_(), twoSupports);
     clickWhenPicked_(third, [&] { return !previewed->pendingAdded.empty(); });
     QTRY_VERIFY(renderLocked([&] { return previewed->pendingAdded.empty(); }));

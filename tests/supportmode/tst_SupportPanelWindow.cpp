@@ -262,7 +262,7 @@ void TestSupportPanelWindow::platformButtonSupportsTheModel()
     QCOMPARE(supportCount_(), 0);
     program.click(program.item("autoSupportPlatformButton"));
     QTRY_VERIFY(supportCount_() > 0);
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle());
     // "+Platform": everything stands on the plate, nothing lands on the box.
     QVERIFY(!group_()->engine->wholeModel);
     {

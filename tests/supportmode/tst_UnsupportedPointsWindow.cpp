@@ -92,7 +92,7 @@ void TestUnsupportedPointsWindow::pointsWithoutASupportAreShownOneByOne()
 {
     program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("supportModeItem"));
     QTRY_VERIFY(WindowOpPara::getInstance()->isSupportMode);
-    QVERIFY(program.waitProgressGone(120000));
+    QVERIFY(program.waitProgressGone());
     program.click(program.item("autoSupportPlatformButton"));
     MyMessageDialog* box = MyMessageDialog::getInstance();
     QTRY_VERIFY(box->getVisible() && box->getMessage().contains(QStringLiteral("could not be given")));
