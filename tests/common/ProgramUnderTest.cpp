@@ -71,7 +71,7 @@ bool ProgramUnderTest::showWindow(const QSize& size)
         return false;
     window_->resize(size);
     window_->show();
-    if (!QTest::qWaitForWindowExposed(window_))
+    if (!QTest::qWaitForWindowExposed(window_, kPatientWaitMs))
         return false;
     // A first start shows the version's notes once: closed as a user would.
     QQuickItem* notes = item(QStringLiteral("checkUpdatePanel"));
@@ -334,10 +334,10 @@ void ProgramUnderTest::answerFileDialogWith(const QString& path, const QString& 
 void ProgramUnderTest::answerMessageBox(const QString& text, const QString& button)
 {
     MyMessageDialog* box = MyMessageDialog::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(box->getVisible() && box->getMessage() == text, 30000);
+    QTRY_VERIFY(box->getVisible() && box->getMessage() == text);
     auto* boxWindow = window_->findChild<QQuickWindow*>(QStringLiteral("messageBox"));
     QVERIFY(boxWindow);
-    QVERIFY(QTest::qWaitForWindowExposed(boxWindow));
+    QVERIFY(QTest::qWaitForWindowExposed(boxWindow, kPatientWaitMs));
     click(findInTree(boxWindow->contentItem(), button));
     QTRY_VERIFY(!box->getVisible());
 }

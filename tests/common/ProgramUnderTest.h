@@ -38,7 +38,7 @@ public:
         HasWidth = 2,
         Enabled = 4,
         Opaque = 8, // fully faded in
-        // Waits (5 s) for the above instead of requiring them at once.
+        // Waits (with the patient bound) for the above instead of requiring them at once.
         WaitFor = 16,
     };
     static constexpr unsigned kShownSoon = Visible | HasWidth | WaitFor;

@@ -29,7 +29,7 @@ void TestFirstStartWindow::initTestCase()
     QQuickWindow* window = program.window();
     window->resize(ProgramUnderTest::kWindowSize);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, kPatientWaitMs));
 }
 
 void TestFirstStartWindow::cleanupTestCase()

@@ -130,7 +130,7 @@ void TestHeightClipWindow::cutEndsWhereItsBarDoes()
     WindowOpPara* view = WindowOpPara::getInstance();
     if (inPreview) {
         program.slice();
-        QVERIFY(program.waitIdle(60000));
+        QVERIFY(program.waitIdle());
     }
     cutAtLayer_(layer, inPreview);
     if (inPreview) {
@@ -143,14 +143,14 @@ void TestHeightClipWindow::cutEndsWhereItsBarDoes()
     } else if (then == QLatin1String("autoSupport")) {
         program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("autoSupportItem"));
         QTRY_VERIFY(view->isSupportMode);
-        QVERIFY(program.waitProgressGone(120000));
+        QVERIFY(program.waitProgressGone());
     } else if (then == QLatin1String("newProject")) {
         program.chooseFromMenu(QStringLiteral("fileMenu"), QStringLiteral("newProjectItem"));
         MyMessageDialog* box = MyMessageDialog::getInstance();
         QTRY_VERIFY(box->getVisible());
         auto* boxWindow = program.window()->findChild<QQuickWindow*>(QStringLiteral("messageBox"));
         QVERIFY(boxWindow);
-        QVERIFY(QTest::qWaitForWindowExposed(boxWindow));
+        QVERIFY(QTest::qWaitForWindowExposed(boxWindow, kPatientWaitMs));
         program.click(ProgramUnderTest::findInTree(boxWindow->contentItem(), "messageNo"));
         QTRY_COMPARE(ModelSet::getInstance()->count(), 0);
         openModel_();

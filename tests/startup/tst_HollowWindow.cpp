@@ -147,8 +147,8 @@ void TestHollowWindow::tooThickAWallIsReported()
     openThePanelAndType(QStringLiteral("15"));
     program.click(program.item("hollowApply"));
     WindowOpPara* view = WindowOpPara::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(view->progressText.contains(QStringLiteral("Cann't hollow")), 60000);
-    QVERIFY(program.waitIdle(60000));
+    QTRY_VERIFY(view->progressText.contains(QStringLiteral("Cann't hollow")));
+    QVERIFY(program.waitIdle());
     QCOMPARE(hollowCount_(), 0);
     QCOMPARE(weldedShellCount(model), 1);
     QVERIFY(program.frames(2));
@@ -200,7 +200,7 @@ struct HollowRunHold : QObject
         disconnect(JobSequence::getInstance(), nullptr, this, nullptr);
         release.release();
         if (started)
-            QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+            QTRY_VERIFY(done);
     }
 };
 
@@ -215,7 +215,7 @@ void TestHollowWindow::stopLeavesTheModelWhole()
 
     HollowRunHold hold;
     program.click(program.item("hollowApply"));
-    QVERIFY(hold.reported.tryAcquire(1, 60000));
+    QVERIFY(hold.reported.tryAcquire(1, kWindowWaitMs));
     QQuickItem* stop = program.item(QStringLiteral("cancelButton"));
     QVERIFY(stop);
     QTRY_VERIFY(stop->isVisible());
@@ -223,7 +223,7 @@ void TestHollowWindow::stopLeavesTheModelWhole()
     program.shot(QStringLiteral("hollow-stop.png"));
     program.click(stop);
     hold.release.release();
-    QTRY_VERIFY_WITH_TIMEOUT(hold.done, 60000);
+    QTRY_VERIFY(hold.done);
     QVERIFY(hold.cancelled);
     QVERIFY(waitForTheRunToEnd());
 
@@ -245,7 +245,7 @@ void TestHollowWindow::panelHollowsTheSelectedModel()
     QCOMPARE(weldedShellCount(model), 1);
     program.click(program.item("hollowApply"));
     // The job counts the hollowing under the model's lock.
-    QTRY_VERIFY_WITH_TIMEOUT(hollowCount_() == 1, 60000);
+    QTRY_VERIFY(hollowCount_() == 1);
     QVERIFY(waitForTheRunToEnd());
     QCOMPARE(weldedShellCount(model), 2);
     // The status bar counts the hollowed mesh, not the cube it started from.
@@ -270,7 +270,7 @@ void TestHollowWindow::undoAndRedoTheHollowing()
     QCOMPARE(weldedShellCount(model), 1);
     QTRY_COMPARE(program.item("triangleCount")->property("text").toString(), QStringLiteral("Triangles: 12"));
     program.click(program.item("redoButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(hollowCount_() == 1, 60000);
+    QTRY_VERIFY(hollowCount_() == 1);
     QVERIFY(waitForTheRunToEnd());
     QCOMPARE(weldedShellCount(model), 2);
 }
@@ -298,7 +298,7 @@ void TestHollowWindow::digHoleDrillsTheHollowedWall()
                                              [&] { return view->isHoverModel && view->hoveredFaceIndex >= 0; });
     QVERIFY2(target.x() >= 0, "the top face was never picked under the mouse");
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, target);
-    QTRY_VERIFY_WITH_TIMEOUT(livePlugOf(model), 30000);
+    QTRY_VERIFY(livePlugOf(model));
     QVERIFY(waitForTheRunToEnd());
     // The hole joins the cavity to the outside: one shell again.
     QCOMPARE(weldedShellCount(model), 1);

@@ -211,9 +211,9 @@ void TestLanguageWindow::messageFromTheProgramFollows()
     program.click(closeHoles);
     WindowOpPara* view = WindowOpPara::getInstance();
     const QString noHoles = QStringLiteral("Die ausgewählten Modelle haben keine Löcher zum Schließen.");
-    QTRY_VERIFY2_WITH_TIMEOUT(view->getProgressText().endsWith(noHoles) ||
-                                  view->getProgressText().endsWith(QStringLiteral("geschlossen.")),
-                              qPrintable(view->getProgressText()), 60000);
+    QTRY_VERIFY2(view->getProgressText().endsWith(noHoles)
+                     || view->getProgressText().endsWith(QStringLiteral("geschlossen.")),
+                 qPrintable(view->getProgressText()));
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("language-german-repair-line.png"));
     QVERIFY(program.waitProgressGone());

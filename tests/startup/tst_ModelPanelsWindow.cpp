@@ -344,9 +344,9 @@ void TestModelPanelsWindow::statusBarFollowsUndo()
     const double original = numberIn(volume);
     openPanel_("scaleButton", "scaleRatioX");
     program.typeInto(program.input("scaleRatioX"), QStringLiteral("200"));
-    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(numberIn(volume) - 8 * original) < 0.02 * 8 * original, 20000);
+    QTRY_VERIFY(std::fabs(numberIn(volume) - 8 * original) < 0.02 * 8 * original);
     QTest::keyClick(program.window(), Qt::Key_Z, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(numberIn(volume) - original) < 0.02 * original, 20000);
+    QTRY_VERIFY(std::fabs(numberIn(volume) - original) < 0.02 * original);
     closePanels_();
 }
 
@@ -511,7 +511,7 @@ void TestModelPanelsWindow::printerDialogShowsTheFieldsOfTheWaitMode()
     auto* dialog = program.window()->findChild<QQuickWindow*>(QStringLiteral("settingDialog"));
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, kPatientWaitMs));
     QQuickItem* lightOff = ProgramUnderTest::findInTree(dialog->contentItem(), "lightOffTimeRow");
     QQuickItem* rest = ProgramUnderTest::findInTree(dialog->contentItem(), "restBeforeLiftRow");
     QQuickItem* mode = ProgramUnderTest::findInTree(dialog->contentItem(), "printWaitMode");
@@ -525,7 +525,7 @@ void TestModelPanelsWindow::printerDialogShowsTheFieldsOfTheWaitMode()
     // window may have kept the activation.
     if (!dialog->isActive()) {
         dialog->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(QTest::qWaitForWindowActive(dialog, kPatientWaitMs));
     }
     QTest::keyClick(dialog, Qt::Key_Down);
     QTest::keyClick(dialog, Qt::Key_Return);
@@ -599,7 +599,7 @@ void TestModelPanelsWindow::presetViewsFrameATallModel()
     // Far away first, so the preset has to find the framing itself.
     WindowOpPara::getInstance()->viewDistance = -60;
     program.chooseFromMenu("viewMenu", entry);
-    QTRY_VERIFY_WITH_TIMEOUT(!WindowOpPara::getInstance()->viewAnimTimer.isActive(), 5000);
+    QTRY_VERIFY(!WindowOpPara::getInstance()->viewAnimTimer.isActive());
     QVERIFY(program.frames(3));
     program.shot(QStringLiteral("framed-%1.png").arg(entry));
     const float top = model->_m_lift + model->_m_boxMax.z() - model->_m_boxMin.z();

@@ -76,10 +76,10 @@ void TestPrintSettingsWindow::editInPrinterSettings_(const QString& key, const Q
     auto* dialog = program.window()->findChild<QQuickWindow*>(QStringLiteral("settingDialog"));
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, kPatientWaitMs));
     if (!dialog->isActive()) {
         dialog->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(QTest::qWaitForWindowActive(dialog, kPatientWaitMs));
     }
     QQuickItem* field = ProgramUnderTest::findInTree(dialog->contentItem(), QStringLiteral("settingField:") + key);
     QVERIFY(field);

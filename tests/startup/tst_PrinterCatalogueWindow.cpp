@@ -346,7 +346,7 @@ void TestPrinterCatalogueWindow::closeErrorBox_(const QString& shotName)
     MyMessageDialog* box = MyMessageDialog::getInstance();
     auto* boxWindow = program.window()->findChild<QQuickWindow*>(QStringLiteral("messageBox"));
     QVERIFY(boxWindow);
-    QVERIFY(QTest::qWaitForWindowExposed(boxWindow));
+    QVERIFY(QTest::qWaitForWindowExposed(boxWindow, kPatientWaitMs));
     QVERIFY(ProgramUnderTest::framesOf(boxWindow, 2));
     program.shot(shotName, boxWindow);
     program.click(ProgramUnderTest::findInTree(boxWindow->contentItem(), "messageYes"));
@@ -666,7 +666,7 @@ void TestPrinterCatalogueWindow::typedNameOfAnUntouchableFile()
                  qPrintable(box->getMessage()));
         auto* boxWindow = program.window()->findChild<QQuickWindow*>(QStringLiteral("messageBox"));
         QVERIFY(boxWindow);
-        QVERIFY(QTest::qWaitForWindowExposed(boxWindow));
+        QVERIFY(QTest::qWaitForWindowExposed(boxWindow, kPatientWaitMs));
         program.click(ProgramUnderTest::findInTree(boxWindow->contentItem(), answer));
         // A save refused at once shows its error in the same box.
         QTRY_VERIFY(!box->getVisible() || !box->getMessage().contains(QStringLiteral("already exists")));

@@ -79,7 +79,7 @@ Model* TestProgramWindow::model_() const
 // plate's outline.
 void TestProgramWindow::modelIsShownOnThePlate()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(model_(), 20000);
+    QTRY_VERIFY(model_());
     QVERIFY(program.waitIdle());
     QVERIFY(program.frames(3));
     const QImage image = program.shot(QStringLiteral("program-loaded.png"));
@@ -173,16 +173,16 @@ void TestProgramWindow::exportWritesTheSliceFile()
         return MyFileDialog::Answer{{path}, QString()};
     };
     program.click(program.item("exportButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 60000);
+    QTRY_VERIFY(QFile::exists(path));
     // The dialog offers the printer's slice files and proposes a name made
     // from the model's.
     QVERIFY2(asked.filter.contains(QStringLiteral("(*.zip)")), qPrintable(asked.filter));
     const QString proposed = QFileInfo(asked.start).fileName();
     QVERIFY2(proposed.length() > 2 && !proposed.startsWith(QStringLiteral("_.")), qPrintable(proposed));
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle());
     QProcess list;
     list.start(QStringLiteral("unzip"), {QStringLiteral("-l"), path});
-    QVERIFY(list.waitForFinished(20000));
+    QVERIFY(list.waitForFinished(kWindowWaitMs));
     QCOMPARE(list.exitCode(), 0);
     const QString listing = QString::fromLocal8Bit(list.readAllStandardOutput());
     const int layers = SlicerJob::getInstance()->layerCount();
@@ -211,7 +211,7 @@ void TestProgramWindow::closingTheCrashDialogKeepsTheProgram()
     QSignalSpy quit(program.programStart()->engine(), &QQmlEngine::quit);
     CrashDialog::getInstance()->show(QStringLiteral("a condition to note"), kind);
     QTRY_VERIFY(dialog->isVisible());
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, kPatientWaitMs));
     QQuickItem* close = ProgramUnderTest::findInTree(dialog->contentItem(), QStringLiteral("crashDialogClose"));
     QVERIFY(close);
     QTRY_VERIFY(close->isVisible() && close->width() > 0);
@@ -242,7 +242,7 @@ void TestProgramWindow::quitDuringASliceStopsIt()
     // The plate's model is unsaved work: "Don't save" ends the run.
     QCOMPARE(box->getMessage(), QStringLiteral("Whether to save the current project?"));
     box->reject();
-    QVERIFY(closed.wait(10000));
+    QVERIFY(closed.wait(kWindowWaitMs));
     program.shutdown();
     QVERIFY(JobSequence::getInstance()->isIdle());
 }

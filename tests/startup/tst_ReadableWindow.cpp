@@ -201,7 +201,7 @@ void TestReadableWindow::linksAreReadable()
     QVERIFY(message);
     const QColor boxLink = colorOf(message, "linkColor");
     QVERIFY2(contrast(boxLink, box->color()) >= 4.5, qPrintable(describe(boxLink, box->color())));
-    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QVERIFY(QTest::qWaitForWindowExposed(box, kPatientWaitMs));
     QVERIFY(ProgramUnderTest::framesOf(box, 2));
     program.shot(QStringLiteral("readable-message-box.png"), box);
     // What the display shows of the box, not what the scene would draw: the
@@ -240,7 +240,7 @@ void TestReadableWindow::listRowsStartAtTheLeft()
     // rows shown until then are destroyed: look the row up after that.
     QVERIFY(program.waitProgressGone());
     QPointer<QQuickItem> button;
-    QTRY_VERIFY_WITH_TIMEOUT((button = program.item(row)) && button->isVisible() && button->width() > 0, 30000);
+    QTRY_VERIFY((button = program.item(row)) && button->isVisible() && button->width() > 0);
     QPointer<QQuickItem> content = ProgramUnderTest::findInTree(button, QStringLiteral("buttonContent"));
     QVERIFY(content);
     // Narrower than its row, so where it starts tells its alignment.

@@ -89,18 +89,18 @@ void TestSliceFilesWindow::exportAs_(const QString& path, const QString& filter)
     ProgramUnderTest::answerFileDialogWith(path, filter);
     // The last export's progress mask takes clicks until its end has reached
     // the window.
-    QVERIFY(program.waitProgressGone(20000));
+    QVERIFY(program.waitProgressGone());
     program.click(program.item("exportButton"));
 }
 
 void TestSliceFilesWindow::answerReplaceQuestion_(const QString& path, const QString& button)
 {
     MyMessageDialog* box = MyMessageDialog::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(box->getVisible() && box->getMessage().contains(QStringLiteral("already exists")), 30000);
+    QTRY_VERIFY(box->getVisible() && box->getMessage().contains(QStringLiteral("already exists")));
     QVERIFY2(box->getMessage().contains(QFileInfo(path).fileName()), qPrintable(box->getMessage()));
     auto* boxWindow = program.window()->findChild<QQuickWindow*>(QStringLiteral("messageBox"));
     QVERIFY(boxWindow);
-    QVERIFY(QTest::qWaitForWindowExposed(boxWindow));
+    QVERIFY(QTest::qWaitForWindowExposed(boxWindow, kPatientWaitMs));
     program.shot(QStringLiteral("replace-question.png"), boxWindow);
     program.click(ProgramUnderTest::findInTree(boxWindow->contentItem(), button));
     QTRY_VERIFY(!box->getVisible());
@@ -198,7 +198,7 @@ void TestSliceFilesWindow::pathLinkShowsTheWrittenFile()
     QVERIFY(program.waitIdle(kPatientWaitMs));
     QQuickItem* text = program.item("progressText");
     QVERIFY(text);
-    QTRY_VERIFY_WITH_TIMEOUT(textOf(text).contains(QStringLiteral("<a href")), 20000);
+    QTRY_VERIFY(textOf(text).contains(QStringLiteral("<a href")));
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("written-link.png"));
     // Where the link lies in the label.

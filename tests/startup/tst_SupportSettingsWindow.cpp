@@ -78,7 +78,7 @@ void TestSupportSettingsWindow::menuOpensTheDialog()
     dialog = topLevel_("supportSettingDialog");
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, kPatientWaitMs));
     program.shot(QStringLiteral("support-settings.png"), dialog);
 }
 
@@ -98,7 +98,7 @@ void TestSupportSettingsWindow::typedSizesAreTakenOrRefused()
     QQuickItem* text = box->findChild<QQuickItem*>(QStringLiteral("messageText"));
     QVERIFY(text);
     QVERIFY(text->property("text").toString().contains(QLatin1String("greater than 0")));
-    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QVERIFY(QTest::qWaitForWindowExposed(box, kPatientWaitMs));
     program.click(box->findChild<QQuickItem*>(QStringLiteral("messageYes")));
     QTRY_VERIFY(!box->isVisible());
     QTRY_COMPARE(sizeInput_("supportMiddleDiameter")->property("text").toString(), QStringLiteral("1.60"));

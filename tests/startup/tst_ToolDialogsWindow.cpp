@@ -142,7 +142,7 @@ void TestToolDialogsWindow::dialogDragsByItsTitleAndClosesOnEscape()
     // item only in the active window.
     if (!window->isActive()) {
         window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, kPatientWaitMs));
     }
     QTest::keyClick(window, Qt::Key_Escape);
     QTRY_VERIFY(!shown->isVisible());

@@ -77,7 +77,7 @@ void TestUnsavedWorkWindow::saveProject_(const QString& name)
     QFile::remove(path);
     ProgramUnderTest::answerFileDialogWith(path);
     program.chooseFromMenu(QStringLiteral("fileMenu"), QStringLiteral("saveProjectItem"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 30000);
+    QTRY_VERIFY(QFileInfo(path).size() > 0);
     QVERIFY(program.waitProgressGone());
 }
 
@@ -120,7 +120,7 @@ void TestUnsavedWorkWindow::fileKeysWorkWhereverTheUserLastClicked()
     if (path.isEmpty())
         QVERIFY(program.waitForModels(models + 1));
     else
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 30000);
+        QTRY_VERIFY(QFileInfo(path).size() > 0);
     QVERIFY(program.waitProgressGone());
     if (field) {
         field->setFocus(false);
@@ -210,7 +210,7 @@ void TestUnsavedWorkWindow::closingWithUnsavedWorkOffersToSave()
     MyMessageDialog* box = MyMessageDialog::getInstance();
     QTRY_VERIFY(box->getVisible());
     QCOMPARE(box->getMessage(), QStringLiteral("Whether to save the current project?"));
-    QVERIFY(messageBoxWindow_() && QTest::qWaitForWindowExposed(messageBoxWindow_()));
+    QVERIFY(messageBoxWindow_() && QTest::qWaitForWindowExposed(messageBoxWindow_(), kPatientWaitMs));
     QVERIFY(ProgramUnderTest::framesOf(messageBoxWindow_(), 2));
     program.shot(QStringLiteral("unsaved-close-%1.png").arg(how).replace(' ', '-'), messageBoxWindow_());
     QCOMPARE(buttonText_("messageYes"), QStringLiteral("Save"));
@@ -268,7 +268,7 @@ void TestUnsavedWorkWindow::saveOnClosingWritesTheProjectThenEnds()
     askToClose_(QStringLiteral("title bar"));
     ProgramUnderTest::answerFileDialogWith(path);
     program.answerMessageBox(QStringLiteral("Whether to save the current project?"), "messageYes");
-    QTRY_VERIFY_WITH_TIMEOUT(closing.count() == 1, 30000);
+    QTRY_VERIFY(closing.count() == 1);
     QVERIFY(QFileInfo(path).size() > 0);
 }
 

@@ -163,7 +163,7 @@ void TestHandAddWindow::lookAtTheUndersideInSupportMode_()
     QTRY_VERIFY(view->isSupportMode);
     QTRY_VERIFY(model->_m_lift > 0.0f);
     QTRY_VERIFY(group_() && group_()->engine && group_()->engine->crossingGrid());
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle());
     QVERIFY(program.waitViewAtRest());
     view->setViewAxis(QStringLiteral("bottom_"), false);
     view->qmlViewCtrlAngle(40, 1);
@@ -200,7 +200,7 @@ void TestHandAddWindow::addByHandThroughTheWindow()
     const QVector3D first(centre.x() - size.x() / 4, centre.y(), bottom);
     const QVector3D second(centre.x() + size.x() / 4, centre.y() + size.y() / 4, bottom);
     clickWhenPicked_(first, [&] { return overUnderside_(); });
-    QTRY_COMPARE_WITH_TIMEOUT(renderLocked([&] { return int(editor->undoRecords.size()); }), 1, 5000);
+    QTRY_COMPARE(renderLocked([&] { return int(editor->undoRecords.size()); }), 1);
     const std::vector<SupportPart*> firstParts = lastRecordParts_();
     QCOMPARE(partCount_(), int(firstParts.size()));
     {
@@ -215,7 +215,7 @@ void TestHandAddWindow::addByHandThroughTheWindow()
         }));
     }
     clickWhenPicked_(second, [&] { return overUnderside_(); });
-    QTRY_COMPARE_WITH_TIMEOUT(renderLocked([&] { return int(editor->undoRecords.size()); }), 2, 5000);
+    QTRY_COMPARE(renderLocked([&] { return int(editor->undoRecords.size()); }), 2);
     const int bothCount = partCount_();
     QCOMPARE(bothCount, int(firstParts.size() + lastRecordParts_().size()));
     program.shot(QStringLiteral("hand-add-two.png"));
@@ -232,14 +232,14 @@ void TestHandAddWindow::addByHandThroughTheWindow()
     chooseAddKind_(8);
     const QVector3D trunkAt(centre.x() + size.x() / 4, centre.y() - size.y() / 4, bottom);
     clickWhenPicked_(trunkAt, [&] { return overUnderside_(); });
-    QTRY_COMPARE_WITH_TIMEOUT(renderLocked([&] { return int(editor->undoRecords.size()); }), 3, 5000);
+    QTRY_COMPARE(renderLocked([&] { return int(editor->undoRecords.size()); }), 3);
     QTRY_VERIFY(renderLocked([&] { return bool(editor->treeAddActive); }));
     const QVector3D anchor = editor->treeAnchor;
     const int withTrunk = partCount_();
     const QVector3D branchAt(centre.x(), centre.y() - size.y() / 3, bottom);
     hoverUntil_(branchAt, [&] { return overUnderside_() && !editor->highlightParts.empty(); });
     clickWhenPicked_(branchAt, [&] { return overUnderside_() && !editor->highlightParts.empty(); });
-    QTRY_COMPARE_WITH_TIMEOUT(renderLocked([&] { return int(editor->undoRecords.size()); }), 4, 5000);
+    QTRY_COMPARE(renderLocked([&] { return int(editor->undoRecords.size()); }), 4);
     const std::vector<SupportPart*> branch = lastRecordParts_();
     QCOMPARE(partCount_(), withTrunk + int(branch.size()));
     QVERIFY(std::any_of(branch.begin(), branch.end(),
@@ -272,7 +272,7 @@ void TestHandAddWindow::addByHandThroughTheWindow()
     const QVector3D bridgeEnd(centre.x() - size.x() / 4, centre.y() + size.y() / 3, bottom);
     hoverUntil_(bridgeEnd, [&] { return overUnderside_() && group_()->pendingBridgeB; });
     clickWhenPicked_(bridgeEnd, [&] { return overUnderside_() && group_()->pendingBridgeB; });
-    QTRY_COMPARE_WITH_TIMEOUT(renderLocked([&] { return editor->undoRecords.size(); }), recordsBefore + 1, 5000);
+    QTRY_COMPARE(renderLocked([&] { return editor->undoRecords.size(); }), recordsBefore + 1);
     const std::vector<SupportPart*> bridge = lastRecordParts_();
     QVERIFY(std::any_of(bridge.begin(), bridge.end(), [&](SupportPart* p) {
         return p->type == TopTip && (p->end - editor->bridgeAnchor).length() < 1e-3f;

@@ -108,8 +108,8 @@ void TestMagneticSnapWindow::draggedTipSnapsToTheNearestSuggestedPoint()
     // An automatic run determines the suggested points and marks them; its
     // supports are removed again, the marks stay.
     program.click(program.item("autoSupportPlatformButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(markVertexCount_() > 0, 60000);
-    QVERIFY(program.waitIdle(60000));
+    QTRY_VERIFY(markVertexCount_() > 0);
+    QVERIFY(program.waitIdle());
     const std::vector<QVector3D> points = AutoSupportPort::instance()->supportPoints(group_());
     QVERIFY(points.size() >= 2);
     QCOMPARE(markVertexCount_(), int(2 * points.size()));

@@ -60,8 +60,8 @@ void TestStatusBarFiguresWindow::openModel_(const QString& path)
     const int before = ModelSet::getInstance()->count();
     ProgramUnderTest::answerFileDialogWith(path);
     program.click(program.item("openButton"));
-    QVERIFY(program.waitForModels(before + 1, 120000));
-    QVERIFY(program.waitProgressGone(120000));
+    QVERIFY(program.waitForModels(before + 1));
+    QVERIFY(program.waitProgressGone());
 }
 
 // Until the bar shows the opened model's measured volume. The window takes
@@ -140,7 +140,7 @@ void TestStatusBarFiguresWindow::arrivingModelShowsNoFigure()
         QVERIFY(program.frames(2));
         QCOMPARE(text_("modelVolume"), QStringLiteral("Volume: …"));
     }
-    QVERIFY(program.waitProgressGone(120000));
+    QVERIFY(program.waitProgressGone());
     awaitMeasuredModel_();
 }
 
@@ -177,17 +177,17 @@ void TestStatusBarFiguresWindow::supportsCountInTheOneVolume()
     QCOMPARE(ModelSet::getInstance()->count(), 1);
     program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("autoSupportItem"));
     QTRY_VERIFY(WindowOpPara::getInstance()->isSupportMode);
-    QVERIFY(program.waitProgressGone(180000));
+    QVERIFY(program.waitProgressGone());
     // A note on the run (points it could not support) is closed as a user
     // closes it.
     if (MyMessageDialog::getInstance()->getVisible()) {
         auto* boxWindow = program.window()->findChild<QQuickWindow*>(QStringLiteral("messageBox"));
-        QVERIFY(boxWindow && QTest::qWaitForWindowExposed(boxWindow));
+        QVERIFY(boxWindow && QTest::qWaitForWindowExposed(boxWindow, kPatientWaitMs));
         program.click(ProgramUnderTest::findInTree(boxWindow->contentItem(), "messageYes"));
         QTRY_VERIFY(!MyMessageDialog::getInstance()->getVisible());
     }
     const QmlSignalProxy* figures = QmlSignalProxy::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(figures->getSupportVolume() > 0 && !figures->getVolumeMeasuring(), 60000);
+    QTRY_VERIFY(figures->getSupportVolume() > 0 && !figures->getVolumeMeasuring());
     QTRY_COMPARE(text_("modelVolume"), volumeText(figures->getModelVolume() + figures->getSupportVolume()));
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("status-volume-with-supports.png"));
@@ -195,10 +195,10 @@ void TestStatusBarFiguresWindow::supportsCountInTheOneVolume()
     program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("supportModeItem"));
     QTRY_VERIFY(!WindowOpPara::getInstance()->isSupportMode);
     QVERIFY(program.waitProgressGone());
-    program.slice(180000);
+    program.slice();
     QQuickItem* painter = program.item("layerPreview");
     QVERIFY(painter);
-    QTRY_VERIFY_WITH_TIMEOUT(painter->property("bVolumeValid").toBool(), 60000);
+    QTRY_VERIFY(painter->property("bVolumeValid").toBool());
     const double summaryMl = painter->property("volume").toDouble();
     QVERIFY(summaryMl > figures->getModelVolume() / 1000.0);
     QTRY_COMPARE(text_("modelVolume"), QStringLiteral("Volume: %1 ml").arg(summaryMl, 0, 'f', 2));

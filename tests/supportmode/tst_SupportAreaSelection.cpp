@@ -226,7 +226,7 @@ void TestSupportAreaSelection::autoSupportCoversOnlyTheArea()
 
     // No question: the supports that stand are kept.
     program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("autoSupportItem"));
-    QTRY_VERIFY_WITH_TIMEOUT(tipsWhere_(firstBlock) > 0, 20000);
+    QTRY_VERIFY(tipsWhere_(firstBlock) > 0);
     QVERIFY(program.waitIdle());
     QVERIFY(program.frames(3));
     program.shot(QStringLiteral("area-supported.png"));

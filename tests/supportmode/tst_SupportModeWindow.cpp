@@ -171,12 +171,12 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     // Two clicks on the underside, two supports the engine's placer builds,
     // one undo step each.
     clickModelAt_(under + QVector3D(-size.x() / 6, 0, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(recordCount_(), 1, 5000);
+    QTRY_COMPARE(recordCount_(), 1);
     const int firstSupport = lastRecordSize_();
     QVERIFY(firstSupport > 0);
     QCOMPARE(supportCount_(), firstSupport);
     clickModelAt_(under + QVector3D(size.x() / 6, size.y() / 6, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(recordCount_(), 2, 5000);
+    QTRY_COMPARE(recordCount_(), 2);
     const int twoSupports = firstSupport + lastRecordSize_();
     QCOMPARE(supportCount_(), twoSupports);
     QTRY_COMPARE(program.item("supportCountLabel")->property("text").toString(),
@@ -206,14 +206,14 @@ void TestSupportModeWindow::editSupportsThroughTheWindow()
     QTRY_VERIFY(editor->mbRealTimeAddSup);
     SupportGroup* previewed = editor->findSupportGroup(model->_m_id);
     const QVector3D third = under + QVector3D(0, -size.y() / 6, 0);
-    QVERIFY(program.hoverUntil([&] { return screenPointOf_(third); }, [&] { return !previewed->pendingAdded.empty(); },
-                               30000).x() >= 0);
+    QVERIFY(program.hoverUntil([&] { return screenPointOf_(third); }, [&] { return !previewed->pendingAdded.empty(); })
+                .x() >= 0);
     QCOMPARE(supportCount_(), twoSupports + int(previewed->pendingAdded.size()));
     QVERIFY(editor->highlightParts == previewed->pendingAdded);
     program.shot(QStringLiteral("support-preview.png"));
     // Beside the model, over the empty plate.
     const QPoint away = screenPointOf_(under + QVector3D(size.x() * 1.5f, 0, 0));
-    QVERIFY(program.hoverUntil([&] { return away; }, [&] { return previewed->pendingAdded.empty(); }, 30000).x() >= 0);
+    QVERIFY(program.hoverUntil([&] { return away; }, [&] { return previewed->pendingAdded.empty(); }).x() >= 0);
     QCOMPARE(supportCount_(), twoSupports);
     clickWhenPicked_(third, [&] { return !previewed->pendingAdded.empty(); });
     QTRY_VERIFY(renderLocked([&] { return previewed->pendingAdded.empty(); }));

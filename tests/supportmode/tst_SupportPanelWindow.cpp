@@ -247,7 +247,7 @@ void TestSupportPanelWindow::autoSupportWithNothingSelectedAsksForAModel()
     QVERIFY(text);
     QVERIFY2(text->property("text").toString().contains(QLatin1String("select a model first")),
              qPrintable(text->property("text").toString()));
-    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QVERIFY(QTest::qWaitForWindowExposed(box, kPatientWaitMs));
     program.shot(QStringLiteral("support-select-first.png"), box);
     program.click(box->findChild<QQuickItem*>(QStringLiteral("messageYes")));
     QTRY_VERIFY(!box->isVisible());
@@ -261,8 +261,8 @@ void TestSupportPanelWindow::platformButtonSupportsTheModel()
 {
     QCOMPARE(supportCount_(), 0);
     program.click(program.item("autoSupportPlatformButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(supportCount_() > 0, 60000);
-    QVERIFY(program.waitIdle(60000));
+    QTRY_VERIFY(supportCount_() > 0);
+    QVERIFY(program.waitIdle());
     // "+Platform": everything stands on the plate, nothing lands on the box.
     QVERIFY(!group_()->engine->wholeModel);
     {
@@ -342,7 +342,7 @@ void TestSupportPanelWindow::mirrorLineDrawnByHand()
     program.shot(QStringLiteral("symmetry-line-drawn.png"));
     QTest::mouseRelease(program.window(), Qt::LeftButton, Qt::NoModifier, to);
     QTRY_VERIFY(!tool->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(lines->rowCount(), 1, 20000);
+    QTRY_COMPARE(lines->rowCount(), 1);
     // The line found runs along y through the middle of the box.
     const SymmetricalSupportModel::Line& line = lines->lines().front();
     QVERIFY(std::fabs(line.lineDirection.normalized().x()) < 0.01f);

@@ -179,7 +179,7 @@ void TestSupportParaEditWindow::typedDiameterRebuildsThePickedSupport()
     program.chooseFromMenu("supportsMenu", "supportSettingsItem");
     QQuickWindow* dialog = nullptr;
     QTRY_VERIFY((dialog = topLevel_("supportSettingDialog")) && dialog->isVisible());
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, kPatientWaitMs));
     // Picking the base turned the pages to the base's; the pillar is on its own page.
     QTRY_COMPARE(para->supportTabIndex, 2);
     program.click(dialog->findChild<QQuickItem*>(QStringLiteral("supportMiddleTab")));

@@ -159,8 +159,8 @@ void TestSupportPickWindow::pickSupportsForEditing()
 
     program.chooseFromMenu("supportsMenu", "autoSupportItem");
     QTRY_VERIFY(view->isSupportMode);
-    QTRY_VERIFY_WITH_TIMEOUT(group_() && group_()->parts.size() > 0, 60000);
-    QVERIFY(program.waitIdle(60000));
+    QTRY_VERIFY(group_() && group_()->parts.size() > 0);
+    QVERIFY(program.waitIdle());
     // The view centres on the model; let it come to rest, then look at the
     // supports closely, from a little above their tips.
     QVERIFY(program.waitViewAtRest());

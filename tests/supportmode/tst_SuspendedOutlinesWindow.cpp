@@ -80,7 +80,7 @@ void TestSuspendedOutlinesWindow::outlinesGoWithTheirPose()
     QFETCH(QString, drawnBy);
     QFETCH(QString, then);
     program.chooseFromMenu(QStringLiteral("supportsMenu"), drawnBy);
-    QTRY_VERIFY_WITH_TIMEOUT(outlineCount_() > 0, 60000);
+    QTRY_VERIFY(outlineCount_() > 0);
     QVERIFY(program.waitProgressGone());
     QVERIFY(program.frames(2));
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-');

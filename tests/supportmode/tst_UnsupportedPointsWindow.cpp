@@ -92,16 +92,15 @@ void TestUnsupportedPointsWindow::pointsWithoutASupportAreShownOneByOne()
 {
     program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("supportModeItem"));
     QTRY_VERIFY(WindowOpPara::getInstance()->isSupportMode);
-    QVERIFY(program.waitProgressGone(120000));
+    QVERIFY(program.waitProgressGone());
     program.click(program.item("autoSupportPlatformButton"));
     MyMessageDialog* box = MyMessageDialog::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(box->getVisible() && box->getMessage().contains(QStringLiteral("could not be given")),
-                             180000);
+    QTRY_VERIFY(box->getVisible() && box->getMessage().contains(QStringLiteral("could not be given")));
     const int count = UnsupportedPoints::getInstance()->count();
     QVERIFY(count > 0);
     QVERIFY2(box->getMessage().startsWith(QString::number(count) + ' '), qPrintable(box->getMessage()));
     auto* boxWindow = program.window()->findChild<QQuickWindow*>(QStringLiteral("messageBox"));
-    QVERIFY(boxWindow && QTest::qWaitForWindowExposed(boxWindow));
+    QVERIFY(boxWindow && QTest::qWaitForWindowExposed(boxWindow, kPatientWaitMs));
     program.click(ProgramUnderTest::findInTree(boxWindow->contentItem(), "messageYes"));
     QTRY_VERIFY(!box->getVisible());
     QVERIFY(program.waitProgressGone());

@@ -193,7 +193,7 @@ void TestAreaSelectionWindow::escapeLeavesTheSelection()
     // the activation; a key reaches the focus item only in the active window.
     if (!window->isActive()) {
         window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, kPatientWaitMs));
     }
     QTRY_VERIFY(painter->hasActiveFocus());
     QTest::keyClick(window, Qt::Key_Escape);

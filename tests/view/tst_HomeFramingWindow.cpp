@@ -390,7 +390,7 @@ void TestHomeFramingWindow::applyStep_(const QString& step)
         QFile::remove(path);
         ProgramUnderTest::answerFileDialogWith(path);
         program.chooseFromMenu(QStringLiteral("fileMenu"), QStringLiteral("saveProjectItem"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 20000);
+        QTRY_VERIFY(QFileInfo(path).size() > 0);
         QVERIFY(program.waitIdle());
         LoadedFileListModel::getInstance()->clear();
         QVERIFY(program.waitForModels(0));

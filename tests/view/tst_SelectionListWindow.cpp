@@ -62,9 +62,8 @@ void TestSelectionListWindow::initTestCase()
     QVERIFY(program.waitForModels(3));
     QVERIFY(program.waitProgressGone());
     // Laid out apart on the plate.
-    QTRY_VERIFY_WITH_TIMEOUT(ModelSet::getInstance()->models()[0]->_m_position !=
-                                 ModelSet::getInstance()->models()[1]->_m_position,
-                             20000);
+    QTRY_VERIFY(ModelSet::getInstance()->models()[0]->_m_position
+                != ModelSet::getInstance()->models()[1]->_m_position);
     QVERIFY(program.waitIdle());
     models = ModelSet::getInstance()->models();
     program.chooseFromMenu(QStringLiteral("viewMenu"), QStringLiteral("homeViewItem"));

@@ -116,7 +116,7 @@ bool ViewWindow::open(const QSize& size)
     selector = view.rootObject()->findChild<SelectPainter*>(QStringLiteral("selector"));
     measurer = view.rootObject()->findChild<MeasurePainter*>(QStringLiteral("measurer"));
     view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
+    if (!QTest::qWaitForWindowExposed(&view, kPatientWaitMs))
         return false;
     QElapsedTimer clock;
     clock.start();
