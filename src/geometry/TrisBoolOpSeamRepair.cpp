@@ -11,6 +11,10 @@ namespace {
 
 // Each round takes a ring of triangles more around what is still faulty.
 constexpr int repairRounds = 6;
+// Loops up to this size have each ear checked for corners inside it; a
+// longer one, which only a run of many faults leaves, is cut by the turn
+// at each corner alone, so that its cost stays quadratic.
+constexpr size_t checkedLoopSize = 64;
 
 using Point = std::array<double, 3>;
 
@@ -231,7 +235,7 @@ int TrisBoolOpSeamRepair::bestEar_(const std::vector<int>& loop, const std::arra
             continue;
         const Point turn = cross(c - p, q - c);
         bool clean = dot(turn, normal) > 0;
-        for (size_t k = 0; clean && k + 3 <= n; ++k) {
+        for (size_t k = 0; clean && n <= checkedLoopSize && k + 3 <= n; ++k) {
             const Point r = at(i + 2 + k);
             clean = !(dot(cross(c - p, r - p), normal) > 0 && dot(cross(q - c, r - c), normal) > 0 &&
                       dot(cross(p - q, r - q), normal) > 0);
