@@ -49,7 +49,7 @@ public:
     enum class Outcome : uint8_t {
         Combined,     // A holds the result
         MissingModel, // a model was not given: nothing was changed
-        SeamLeftOpen  // the seam filling left sides open: A holds a result that is not closed
+        SeamLeftOpen  // sides near the seam stay open or unpaired: A holds a result that is not closed
     };
 
     static constexpr double scale = 500.0;
@@ -101,7 +101,8 @@ protected:
     // from where the parts lie (classifyUnreached_), which is no failure.
     bool buildCutSegments_();
     void retriangulateCut_();
-    // The count of seam sides the filling could not close.
+    // The count of sides near the seam left open, kept by more than two
+    // triangles or wound the same way by two.
     [[nodiscard]] size_t genResult_();
 
 private:

@@ -112,7 +112,12 @@ void TrisBoolOpSeamRepair::markAround_(const std::vector<std::pair<int, int>>& f
                                        std::vector<bool>& removed) const
 {
     const std::set<std::pair<int, int>> faultSet(faulty.begin(), faulty.end());
+    // A side of the border can be faulty with no triangle on it left.
     std::set<int> corners;
+    for (const auto& [a, b] : faulty) {
+        corners.insert(a);
+        corners.insert(b);
+    }
     for (size_t i = 0; i < triangles_.size(); ++i) {
         const Triangle& t = triangles_[i];
         for (int k = 0; k < 3; ++k)
@@ -137,8 +142,8 @@ void TrisBoolOpSeamRepair::markAround_(const std::vector<std::pair<int, int>>& f
 std::vector<std::vector<int>> TrisBoolOpSeamRepair::borderLoops_(const std::vector<bool>& removed) const
 {
     const SideMap left = countSides_(removed);
-    // The fill runs against the triangles left on a side. A side kept open
-    // whose triangle was removed gets a fill triangle in its place, running
+    // The fill runs against the triangles left on a side. A side of the
+    // border without its triangle gets a fill triangle in its place, running
     // the way that carries on the border around it: the removed one may be
     // the one that was turned over.
     std::map<int, std::vector<int>> next;
@@ -154,11 +159,12 @@ std::vector<std::vector<int>> TrisBoolOpSeamRepair::borderLoops_(const std::vect
                 next[to].push_back(from);
                 --balance[to];
                 ++balance[from];
-            } else if (removed[i] && count == 0 && keptOpen_(from, to)) {
-                unsettled.insert(sideKey(from, to));
             }
         }
     }
+    for (const auto& side : border_)
+        if (!left.count(side))
+            unsettled.insert(side);
     settleKeptOpen_(unsettled, next, balance);
     std::vector<std::vector<int>> loops;
     for (auto start = next.begin(); start != next.end(); ++start) {
