@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <unordered_map>
 
 #include "core/printerHelper.h"
 
@@ -46,15 +45,18 @@ TrisBoolOpSeamRepair::TrisBoolOpSeamRepair(std::vector<Triangle>& triangles, con
 {
 }
 
-TrisBoolOpSeamRepair::SideMap TrisBoolOpSeamRepair::countSides_(const std::vector<bool>& removed) const
+TrisBoolOpSeamRepair::SideMap TrisBoolOpSeamRepair::countSides_(const std::vector<bool>& removed,
+                                                                const std::vector<char>& near) const
 {
     SideMap sides;
     for (size_t i = 0; i < triangles_.size(); ++i) {
-        if (!removed.empty() && removed[i])
+        if (removed[i])
             continue;
         const Triangle& t = triangles_[i];
         for (int k = 0; k < 3; ++k) {
             const int from = t[size_t(k)], to = t[size_t((k + 1) % 3)];
+            if (!near[size_t(from)] || !near[size_t(to)])
+                continue;
             Runs& runs = sides[sideKey(from, to)];
             ++(from < to ? runs.forward : runs.backward);
         }
@@ -72,37 +74,42 @@ bool TrisBoolOpSeamRepair::faulty_(const std::pair<int, int>& side, const Runs& 
 
 std::vector<std::pair<int, int>> TrisBoolOpSeamRepair::faultySides() const
 {
-    return faultsIn_(hashedSides_());
+    return faultsIn_(countAll_());
 }
 
-TrisBoolOpSeamRepair::HashedSides TrisBoolOpSeamRepair::hashedSides_() const
+TrisBoolOpSeamRepair::SideCounts TrisBoolOpSeamRepair::countAll_() const
 {
-    // A hash: nearly every side of a large result pairs up, and only the
-    // few faulty ones need an order.
-    HashedSides counts;
-    counts.reserve(triangles_.size() * 3 / 2);
+    // A flat hash: nearly every side of a large result pairs up, and only
+    // the few faulty ones need an order.
+    SideCounts counts;
+    counts.index.reserve(triangles_.size() * 3 / 2);
+    counts.sides.reserve(triangles_.size() * 3 / 2);
     for (const Triangle& t : triangles_)
         for (int k = 0; k < 3; ++k) {
             const int from = t[size_t(k)], to = t[size_t((k + 1) % 3)];
-            Runs& runs = counts[printerHelper::edgeKey(from, to)];
+            const int64_t key = int64_t(printerHelper::edgeKey(from, to));
+            int at = counts.index.find(key);
+            if (at < 0) {
+                at = int(counts.sides.size());
+                counts.index.insert(key, at);
+                counts.sides.push_back({sideKey(from, to), {}});
+            }
+            Runs& runs = counts.sides[size_t(at)].runs;
             ++(from < to ? runs.forward : runs.backward);
         }
     return counts;
 }
 
-std::vector<std::pair<int, int>> TrisBoolOpSeamRepair::faultsIn_(const HashedSides& counts) const
+std::vector<std::pair<int, int>> TrisBoolOpSeamRepair::faultsIn_(const SideCounts& counts) const
 {
     std::vector<std::pair<int, int>> faulty;
-    for (const auto& [key, runs] : counts) {
-        int a, b;
-        printerHelper::unpackIntPair(int64_t(key), a, b);
-        if (faulty_(sideKey(a, b), runs))
-            faulty.push_back(sideKey(a, b));
-    }
+    for (const CountedSide& counted : counts.sides)
+        if (faulty_(counted.side, counted.runs))
+            faulty.push_back(counted.side);
     // A side of the border that lost its triangle leaves the triangles
     // beyond it open.
     for (const auto& [a, b] : border_)
-        if (!counts.count(printerHelper::edgeKey(a, b)))
+        if (counts.index.find(int64_t(printerHelper::edgeKey(a, b))) < 0)
             faulty.emplace_back(a, b);
     std::sort(faulty.begin(), faulty.end());
     return faulty;
@@ -113,26 +120,30 @@ void TrisBoolOpSeamRepair::markAround_(const std::vector<std::pair<int, int>>& f
 {
     const std::set<std::pair<int, int>> faultSet(faulty.begin(), faulty.end());
     // A side of the border can be faulty with no triangle on it left.
-    std::set<int> corners;
+    std::vector<char> corners(points_.size(), 0);
     for (const auto& [a, b] : faulty) {
-        corners.insert(a);
-        corners.insert(b);
+        corners[size_t(a)] = 1;
+        corners[size_t(b)] = 1;
     }
+    auto markCorners = [&](std::vector<char>& marks, const Triangle& t) {
+        for (int c : t)
+            marks[size_t(c)] = 1;
+    };
     for (size_t i = 0; i < triangles_.size(); ++i) {
         const Triangle& t = triangles_[i];
         for (int k = 0; k < 3; ++k)
             if (faultSet.count(sideKey(t[size_t(k)], t[size_t((k + 1) % 3)]))) {
                 removed[i] = true;
-                corners.insert(t.begin(), t.end());
+                markCorners(corners, t);
             }
     }
     for (int ring = 0; ring < rings; ++ring) {
-        std::set<int> reached = corners;
+        std::vector<char> reached = corners;
         for (size_t i = 0; i < triangles_.size(); ++i) {
             const Triangle& t = triangles_[i];
-            if (std::any_of(t.begin(), t.end(), [&](int c) { return corners.count(c) > 0; })) {
+            if (std::any_of(t.begin(), t.end(), [&](int c) { return corners[size_t(c)] != 0; })) {
                 removed[i] = true;
-                reached.insert(t.begin(), t.end());
+                markCorners(reached, t);
             }
         }
         corners.swap(reached);
@@ -141,7 +152,17 @@ void TrisBoolOpSeamRepair::markAround_(const std::vector<std::pair<int, int>>& f
 
 std::vector<std::vector<int>> TrisBoolOpSeamRepair::borderLoops_(const std::vector<bool>& removed) const
 {
-    const SideMap left = countSides_(removed);
+    // Only sides between corners of removed triangles can be on the border.
+    std::vector<char> near(points_.size(), 0);
+    for (size_t i = 0; i < triangles_.size(); ++i)
+        if (removed[i])
+            for (int c : triangles_[i])
+                near[size_t(c)] = 1;
+    for (const auto& [a, b] : border_) {
+        near[size_t(a)] = 1;
+        near[size_t(b)] = 1;
+    }
+    const SideMap left = countSides_(removed, near);
     // The fill runs against the triangles left on a side. A side of the
     // border without its triangle gets a fill triangle in its place, running
     // the way that carries on the border around it: the removed one may be
@@ -153,9 +174,11 @@ std::vector<std::vector<int>> TrisBoolOpSeamRepair::borderLoops_(const std::vect
         const Triangle& t = triangles_[i];
         for (int k = 0; k < 3; ++k) {
             const int from = t[size_t(k)], to = t[size_t((k + 1) % 3)];
+            if (removed[i] || !near[size_t(from)] || !near[size_t(to)])
+                continue;
             const auto found = left.find(sideKey(from, to));
             const int count = found == left.end() ? 0 : found->second.forward + found->second.backward;
-            if (!removed[i] && count == 1 && !keptOpen_(from, to)) {
+            if (count == 1 && !keptOpen_(from, to)) {
                 next[to].push_back(from);
                 --balance[to];
                 ++balance[from];
@@ -289,13 +312,10 @@ void TrisBoolOpSeamRepair::fillLoop_(std::vector<int> loop, std::map<std::pair<i
 
 size_t TrisBoolOpSeamRepair::run()
 {
-    const HashedSides counts = hashedSides_();
-    for (const auto& [key, runs] : counts) {
-        int a, b;
-        printerHelper::unpackIntPair(int64_t(key), a, b);
-        if (runs.forward + runs.backward == 1 && keptOpen_(a, b))
-            border_.push_back(sideKey(a, b));
-    }
+    const SideCounts counts = countAll_();
+    for (const CountedSide& counted : counts.sides)
+        if (counted.runs.forward + counted.runs.backward == 1 && keptOpen_(counted.side.first, counted.side.second))
+            border_.push_back(counted.side);
     std::sort(border_.begin(), border_.end());
     std::vector<std::pair<int, int>> faulty = faultsIn_(counts);
     for (int round = 0; round < repairRounds && !faulty.empty(); ++round) {
@@ -309,12 +329,13 @@ size_t TrisBoolOpSeamRepair::run()
             if (!removed[i])
                 kept.push_back(triangles_[i]);
         // Only the sides near the loops can meet a fill's new side.
-        std::set<int> loopCorners;
+        std::vector<char> loopCorners(points_.size(), 0);
         for (const std::vector<int>& loop : loops)
-            loopCorners.insert(loop.begin(), loop.end());
+            for (int c : loop)
+                loopCorners[size_t(c)] = 1;
         for (const Triangle& t : kept)
             for (int k = 0; k < 3; ++k)
-                if (loopCorners.count(t[size_t(k)]) && loopCorners.count(t[size_t((k + 1) % 3)]))
+                if (loopCorners[size_t(t[size_t(k)])] && loopCorners[size_t(t[size_t((k + 1) % 3)])])
                     ++sides[sideKey(t[size_t(k)], t[size_t((k + 1) % 3)])];
         std::vector<Triangle> fill;
         for (const std::vector<int>& loop : loops)

@@ -5,11 +5,11 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/Vec3i.h"
+#include "geometry/TrisBoolOpIndexHash.h"
 
 // The last pass over a boolean's triangles near the seam. Where two nearly
 // coincident surfaces cross at a tiny angle, the crossings rounded to the
@@ -46,11 +46,21 @@ private:
         int backward = 0;
     };
     using SideMap = std::map<std::pair<int, int>, Runs>;
-    using HashedSides = std::unordered_map<uint64_t, Runs>;
+    struct CountedSide
+    {
+        std::pair<int, int> side; // smaller corner first
+        Runs runs;
+    };
+    struct SideCounts
+    {
+        TrisBoolOpIndexHash index; // edge key to the slot in `sides`
+        std::vector<CountedSide> sides;
+    };
 
-    HashedSides hashedSides_() const;
-    std::vector<std::pair<int, int>> faultsIn_(const HashedSides& counts) const;
-    SideMap countSides_(const std::vector<bool>& removed) const;
+    SideCounts countAll_() const;
+    std::vector<std::pair<int, int>> faultsIn_(const SideCounts& counts) const;
+    // Sides between corners marked `near`, of the triangles not removed.
+    SideMap countSides_(const std::vector<bool>& removed, const std::vector<char>& near) const;
     bool faulty_(const std::pair<int, int>& side, const Runs& runs) const;
     // Marks the triangles around the faulty sides' corners, `rings` fans deep.
     void markAround_(const std::vector<std::pair<int, int>>& faulty, int rings, std::vector<bool>& removed) const;

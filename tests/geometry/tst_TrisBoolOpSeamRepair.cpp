@@ -185,7 +185,7 @@ void TestTrisBoolOpSeamRepair::faultsCloseInPlace()
     QVERIFY(repair.faultySides().empty());
     QCOMPARE(repair.changed(), fault != Fault::none);
     QCOMPARE(sixVolumes(cube.triangles, cube.points), int64_t(6) * cubeSide * cubeSide * cubeSide);
-    // The first triangles of the list lie on the bottom face, far from the fault.
+    // The first triangles of the list lie on the face x = 0, far from the fault.
     QVERIFY(std::equal(before.begin(), before.begin() + 8, cube.triangles.begin()));
 }
 
