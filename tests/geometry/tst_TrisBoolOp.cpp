@@ -857,10 +857,12 @@ void TestTrisBoolOp::sameResultWhateverTheThreadCount()
     };
     const int threads = QThreadPool::globalInstance()->maxThreadCount();
     const auto one = combine(1);
-    const auto many = combine(8);
+    const auto four = combine(4);
+    const auto eight = combine(8);
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     QVERIFY(one.second.size() > 3000);
-    QVERIFY(one == many);
+    QVERIFY(one == four);
+    QVERIFY(one == eight);
 }
 
 QTEST_MAIN(TestTrisBoolOp)
