@@ -310,6 +310,33 @@ void TrisBoolOpSeamRepair::fillLoop_(std::vector<int> loop, std::map<std::pair<i
     add(loop[0], loop[1], loop[2]);
 }
 
+void TrisBoolOpSeamRepair::mendAround_(const std::vector<std::pair<int, int>>& faulty, int rings)
+{
+    std::vector<bool> removed(triangles_.size(), false);
+    markAround_(faulty, rings, removed);
+    const std::vector<std::vector<int>> loops = borderLoops_(removed);
+    std::vector<Triangle> kept;
+    kept.reserve(triangles_.size());
+    std::map<std::pair<int, int>, int> sides;
+    for (size_t i = 0; i < triangles_.size(); ++i)
+        if (!removed[i])
+            kept.push_back(triangles_[i]);
+    // Only the sides near the loops can meet a fill's new side.
+    std::vector<char> loopCorners(points_.size(), 0);
+    for (const std::vector<int>& loop : loops)
+        for (int c : loop)
+            loopCorners[size_t(c)] = 1;
+    for (const Triangle& t : kept)
+        for (int k = 0; k < 3; ++k)
+            if (loopCorners[size_t(t[size_t(k)])] && loopCorners[size_t(t[size_t((k + 1) % 3)])])
+                ++sides[sideKey(t[size_t(k)], t[size_t((k + 1) % 3)])];
+    std::vector<Triangle> fill;
+    for (const std::vector<int>& loop : loops)
+        fillLoop_(loop, sides, fill);
+    kept.insert(kept.end(), fill.begin(), fill.end());
+    triangles_.swap(kept);
+}
+
 size_t TrisBoolOpSeamRepair::run()
 {
     const SideCounts counts = countAll_();
@@ -318,32 +345,27 @@ size_t TrisBoolOpSeamRepair::run()
             border_.push_back(counted.side);
     std::sort(border_.begin(), border_.end());
     std::vector<std::pair<int, int>> faulty = faultsIn_(counts);
+    if (faulty.empty())
+        return 0;
+    std::vector<Triangle> original = triangles_;
+    // Each round goes on from the last, whose fill may have faults of its
+    // own that a wider fan mends; the triangles with the fewest faults are
+    // what the repair leaves. A fan whose border runs into an opening of the
+    // mesh's own has no loop to fill, so a round can leave more than it found.
+    std::vector<Triangle> best;
+    size_t bestFaults = faulty.size();
     for (int round = 0; round < repairRounds && !faulty.empty(); ++round) {
-        std::vector<bool> removed(triangles_.size(), false);
-        markAround_(faulty, round, removed);
-        const std::vector<std::vector<int>> loops = borderLoops_(removed);
-        std::vector<Triangle> kept;
-        kept.reserve(triangles_.size());
-        std::map<std::pair<int, int>, int> sides;
-        for (size_t i = 0; i < triangles_.size(); ++i)
-            if (!removed[i])
-                kept.push_back(triangles_[i]);
-        // Only the sides near the loops can meet a fill's new side.
-        std::vector<char> loopCorners(points_.size(), 0);
-        for (const std::vector<int>& loop : loops)
-            for (int c : loop)
-                loopCorners[size_t(c)] = 1;
-        for (const Triangle& t : kept)
-            for (int k = 0; k < 3; ++k)
-                if (loopCorners[size_t(t[size_t(k)])] && loopCorners[size_t(t[size_t((k + 1) % 3)])])
-                    ++sides[sideKey(t[size_t(k)], t[size_t((k + 1) % 3)])];
-        std::vector<Triangle> fill;
-        for (const std::vector<int>& loop : loops)
-            fillLoop_(loop, sides, fill);
-        kept.insert(kept.end(), fill.begin(), fill.end());
-        triangles_.swap(kept);
-        changed_ = true;
+        mendAround_(faulty, round);
         faulty = faultySides();
+        if (faulty.size() < bestFaults) {
+            best = triangles_;
+            bestFaults = faulty.size();
+            changed_ = true;
+        }
     }
-    return faulty.size();
+    if (!changed_)
+        triangles_.swap(original);
+    else if (faulty.size() > bestFaults)
+        triangles_.swap(best);
+    return bestFaults;
 }

@@ -32,7 +32,7 @@ public:
     // Mends the faults; returns the count of faulty sides left. Triangles
     // away from every fault keep their place in the list.
     size_t run();
-    // True once run() has taken triangles out.
+    // True once run() has replaced triangles.
     bool changed() const { return changed_; }
     // Sides with other than two triangles running against each other, apart
     // from those kept open, and sides of the border run() began with that
@@ -64,6 +64,9 @@ private:
     bool faulty_(const std::pair<int, int>& side, const Runs& runs) const;
     // Marks the triangles around the faulty sides' corners, `rings` fans deep.
     void markAround_(const std::vector<std::pair<int, int>>& faulty, int rings, std::vector<bool>& removed) const;
+    // Takes out the fans `rings` deep around the faulty sides and closes the
+    // holes they leave.
+    void mendAround_(const std::vector<std::pair<int, int>>& faulty, int rings);
     // The open borders left by the removal as loops that visit each corner once.
     std::vector<std::vector<int>> borderLoops_(const std::vector<bool>& removed) const;
     // Gives each side kept open that lost its triangle the way round that
