@@ -75,6 +75,7 @@ void TrisBoolOp::clear()
     topologyB_->reset();
     overlap_ = false;
     commonBox_.setEmpty();
+    written_.clear();
     table_ = unionTable;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QVector3D>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -48,7 +49,7 @@ public:
     enum class Outcome : uint8_t {
         Combined,     // A holds the result
         MissingModel, // a model was not given: nothing was changed
-        SeamLeftOpen  // the seam filling left sides open: A holds a result that is not closed
+        SeamLeftOpen  // sides near the seam stay open or unpaired: A holds a result that is not closed
     };
 
     static constexpr double scale = 500.0;
@@ -100,7 +101,8 @@ protected:
     // from where the parts lie (classifyUnreached_), which is no failure.
     bool buildCutSegments_();
     void retriangulateCut_();
-    // The count of seam sides the filling could not close.
+    // The count of sides near the seam left open, kept by more than two
+    // triangles or wound the same way by two.
     [[nodiscard]] size_t genResult_();
 
 private:
@@ -260,6 +262,9 @@ private:
     void countResultEdges_(const int* v);
     QVector3D resultPosition_(int vertex) const;
     void appendResult_(int a, int b, int c);
+    void writeTriangle_(const std::array<int, 3>& v);
+    // A side left open on purpose: the border of a mesh's loaded part.
+    bool keptOpen_(int a, int b) const;
 
     // Seam filling.
     using Graph = std::map<int, std::set<int>>;
@@ -340,6 +345,9 @@ private:
     std::vector<int32_t> loadedEdgeCounts_;
     // +1 where the last kept triangle on an edge runs from its v0 to its v1, else -1.
     std::vector<int8_t> resultEdgeRuns_;
+
+    // The result's triangles near the seam, by their work vertices, until written.
+    std::vector<std::array<int, 3>> written_;
 
     ClassTable table_ = unionTable;
     std::unique_ptr<Triangulate> triangulate_;

@@ -17,6 +17,7 @@
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpPinches.h"
+#include "geometry/TrisBoolOpSeamRepair.h"
 #include "geometry/TrisBoolOpSlivers.h"
 #include "geometry/TrisBoolOpTri.h"
 
@@ -382,9 +383,28 @@ size_t TrisBoolOp::genResult_()
         reconcileSeamClasses_();
         writeKeptPieces_();
     }
+    // The far part of B goes between the kept pieces and the seam's fill,
+    // unless the repair has put the list in a new order.
+    size_t farPartAt = written_.size();
+    (void)fillOpenEdges_();
+    TrisBoolOpSeamRepair repair(written_, intVertices_, [this](int a, int b) { return keptOpen_(a, b); });
+    const size_t leftOpen = repair.run();
+    if (repair.changed())
+        farPartAt = written_.size();
+    for (size_t i = 0; i < farPartAt; ++i)
+        writeTriangle_(written_[i]);
     if (kind_ == Union && modelB_)
         appendFarPartOfB_();
-    return fillOpenEdges_();
+    for (size_t i = farPartAt; i < written_.size(); ++i)
+        writeTriangle_(written_[i]);
+    written_.clear();
+    return leftOpen;
+}
+
+bool TrisBoolOp::keptOpen_(int a, int b) const
+{
+    const int e = edgeIndex(a, b);
+    return e >= 0 && size_t(e) < loadedEdgeCounts_.size() && loadedEdgeCounts_[size_t(e)] == 1;
 }
 
 void TrisBoolOp::removeReplacedFromA_()
@@ -503,5 +523,10 @@ QVector3D TrisBoolOp::resultPosition_(int vertex) const
 
 void TrisBoolOp::appendResult_(int a, int b, int c)
 {
-    meshA_->addTriangle(resultPosition_(a), resultPosition_(b), resultPosition_(c));
+    written_.push_back({a, b, c});
+}
+
+void TrisBoolOp::writeTriangle_(const std::array<int, 3>& v)
+{
+    meshA_->addTriangle(resultPosition_(v[0]), resultPosition_(v[1]), resultPosition_(v[2]));
 }

@@ -708,29 +708,20 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
 {
     QTest::addColumn<int>("shape"); // 0 a sphere of radius 10, 1 the scans' pebble, 2 it turned about x
     QTest::addColumn<QVector3D>("shift");
-    // Bit k: the result of kind k is not closed yet (union 1, difference 2,
-    // intersection 4). Faces that cross the copy's at a tiny angle along the
-    // whole seam still fold it in a few places: where an edge of one mesh
-    // rounds into the other surface, both its triangles can be classed on
-    // one side of it.
-    QTest::addColumn<int>("stillFolded");
     QTest::addColumn<float>("size"); // of the pebble's largest side, in mm
     const char* names[] = {"sphere", "pebble", "pebble turned"};
-    const int foldedAway[] = {0, 2, 3};
     for (int shape = 0; shape < 3; ++shape) {
-        QTest::addRow("%s 0.01 mm away", names[shape])
-            << shape << QVector3D(0.01f, 0.007f, 0) << foldedAway[shape] << 20.0f;
-        QTest::addRow("%s 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0) << 0 << 20.0f;
+        QTest::addRow("%s 0.01 mm away", names[shape]) << shape << QVector3D(0.01f, 0.007f, 0) << 20.0f;
+        QTest::addRow("%s 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0) << 20.0f;
         if (shape == 2)
-            QTest::addRow("%s 0.01 mm along z", names[shape]) << shape << QVector3D(0, 0, 0.01f) << 7 << 20.0f;
-        QTest::addRow("%s 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0) << 0 << 20.0f;
+            QTest::addRow("%s 0.01 mm along z", names[shape]) << shape << QVector3D(0, 0, 0.01f) << 20.0f;
+        QTest::addRow("%s 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0) << 20.0f;
     }
-    // At the scans' 50 mm the faces are longer against the same shift and
-    // the union folds too.
+    // At the scans' 50 mm the faces are longer against the same shift.
     for (int shape = 1; shape < 3; ++shape) {
-        QTest::addRow("%s at 50 mm, 0.01 mm away", names[shape]) << shape << QVector3D(0.01f, 0.007f, 0) << 3 << 50.0f;
-        QTest::addRow("%s at 50 mm, 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0) << 0 << 50.0f;
-        QTest::addRow("%s at 50 mm, 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0) << 0 << 50.0f;
+        QTest::addRow("%s at 50 mm, 0.01 mm away", names[shape]) << shape << QVector3D(0.01f, 0.007f, 0) << 50.0f;
+        QTest::addRow("%s at 50 mm, 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0) << 50.0f;
+        QTest::addRow("%s at 50 mm, 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0) << 50.0f;
     }
 }
 
@@ -744,7 +735,6 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
 {
     QFETCH(int, shape);
     QFETCH(QVector3D, shift);
-    QFETCH(int, stillFolded);
     QFETCH(float, size);
     const ScannedMeshes::Turn turns[] = {ScannedMeshes::Turn::none, ScannedMeshes::Turn::quarterAboutX};
     const TriangleList original = shape == 0 ? MeshGenerators::sphere(10, 24, 48)
@@ -784,8 +774,6 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
         // A closed result is never reported as a failure.
         if (edges[kind].closedAndOriented())
             QVERIFY(outcomes[kind] == TrisBoolOp::Outcome::Combined);
-        if (stillFolded & (1 << kind))
-            QEXPECT_FAIL("", "rounded seams of nearly coincident faces fold in places", Continue);
         QVERIFY2(edges[kind].closedAndOriented(),
                  qPrintable(QStringLiteral("kind %1: %2 open, %3 non-manifold, %4 misoriented")
                                 .arg(kind).arg(edges[kind].border).arg(edges[kind].nonManifold)
@@ -869,10 +857,12 @@ void TestTrisBoolOp::sameResultWhateverTheThreadCount()
     };
     const int threads = QThreadPool::globalInstance()->maxThreadCount();
     const auto one = combine(1);
-    const auto many = combine(8);
+    const auto four = combine(4);
+    const auto eight = combine(8);
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     QVERIFY(one.second.size() > 3000);
-    QVERIFY(one == many);
+    QVERIFY(one == four);
+    QVERIFY(one == eight);
 }
 
 QTEST_MAIN(TestTrisBoolOp)

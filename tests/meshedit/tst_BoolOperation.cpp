@@ -280,15 +280,12 @@ void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused_data()
     // The seam passes a grid unit from both poles, where the two insides
     // of the intersection come to touch along an edge.
     rows("sphere copy 0.01 mm along x", 1, 0, {0.01f, 0, 0}, 7, 7);
-    // Its seam still folds in a few places in the difference.
-    rows("pebble copy 0.01 mm away", 2, 0, {0.01f, 0.007f, 0}, 7, 5);
-    // Laid over by a quarter turn: moved away, its union and difference
-    // still fold.
-    rows("turned pebble copy 0.01 mm away", 3, 0, {0.01f, 0.007f, 0}, 7, 4);
+    rows("pebble copy 0.01 mm away", 2, 0, {0.01f, 0.007f, 0}, 7, 7);
+    // Laid over by a quarter turn; moved along z its faces meet the copy's
+    // at a tiny angle nearly all over.
+    rows("turned pebble copy 0.01 mm away", 3, 0, {0.01f, 0.007f, 0}, 7, 7);
     rows("turned pebble copy 0.01 mm along x", 3, 0, {0.01f, 0, 0}, 7, 7);
-    // Moved along z its faces meet the copy's at a tiny angle nearly all
-    // over: every kind still folds there and is refused.
-    rows("turned pebble copy 0.01 mm along z", 3, 0, {0, 0, 0.01f}, 7, 0);
+    rows("turned pebble copy 0.01 mm along z", 3, 0, {0, 0, 0.01f}, 7, 7);
     rows("pebble copy 0.01 mm along x", 2, 0, {0.01f, 0, 0}, 7, 7);
     rows("pebble copy 5 mm away", 2, 0, {5, 3, 0}, 7, 7);
     rows("sphere copy 12, 8, 1 mm away", 1, 0, {12, 8, 1}, 7, 7);
