@@ -83,7 +83,7 @@ void TestBusyMaskWindow::initTestCase()
     QVERIFY(writeBinaryStl(path, MeshGenerators::sphere(30, 200, 200)));
     QVERIFY(program.start({path}));
     QVERIFY(program.waitForModels(1));
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle());
 }
 
 // A message shown without progress has its own close button, and no Stop.
@@ -136,7 +136,7 @@ void TestBusyMaskWindow::stopEndsALongAutoSupport()
 
     program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("autoSupportItem"));
     WindowOpPara* view = WindowOpPara::getInstance();
-    QTRY_VERIFY_WITH_TIMEOUT(started && held && view->progressVal > 0, 60000);
+    QTRY_VERIFY(started && held && view->progressVal > 0);
     QQuickItem* mask = program.item(QStringLiteral("busyMask"));
     QQuickItem* stop = program.item(QStringLiteral("cancelButton"));
     QVERIFY(mask && stop);
@@ -159,9 +159,9 @@ void TestBusyMaskWindow::stopEndsALongAutoSupport()
     QVERIFY(!finished);
     program.click(stop);
     goOn.release();
-    QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
+    QTRY_VERIFY(finished);
     QVERIFY(cancelled);
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle());
     QTRY_VERIFY(!mask->isVisible());
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("busy-stopped.png"));
