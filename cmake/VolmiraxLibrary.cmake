@@ -308,6 +308,12 @@ function(volmirax_test_program_ target window tests libraries batch)
     set(_timeout 1800)
     set(_environment "QTEST_FUNCTION_TIMEOUT=1200000")
   endif()
+  # Under ThreadSanitizer every memory access is checked and the program runs
+  # ten to twenty times slower, so one limit fits every test there.
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*thread")
+    set(_timeout 5400)
+    set(_environment "QTEST_FUNCTION_TIMEOUT=5400000")
+  endif()
   foreach(_src ${tests})
     get_filename_component(_name ${_src} NAME_WE)
     string(REGEX REPLACE "^tst_" "" _subject ${_name})

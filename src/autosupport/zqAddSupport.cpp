@@ -21,7 +21,7 @@
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
-#include "tools/GuiThreadBake.h"
+#include "jobs/GuiThreadBake.h"
 #include "ui/SuspendDetectModel.h"
 
 #include <QMutexLocker>

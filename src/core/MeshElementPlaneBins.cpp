@@ -210,8 +210,11 @@ bool MeshElement::nextTriangleOnPlane(int* word, QVector3D corners[3], QVector3D
     for (;;) {
         while (_m_planeTri != -1) {
             const int t = _m_planeTri;
-            const QVector3D first = vertexOfWord_(_m_indexDat[3 * t]);
-            const QVector3D third = vertexOfWord_(_m_indexDat[3 * t + 2]);
+            // Read through const access: a non-const subscript would detach
+            // an index array shared with a copy another thread may be taking.
+            const uint32_t* w = _m_indexDat.constData() + 3 * t;
+            const QVector3D first = vertexOfWord_(w[0]);
+            const QVector3D third = vertexOfWord_(w[2]);
             const float a = first[_m_planeAxis], c = third[_m_planeAxis];
             _m_planeTri = _m_axisNext[t];
             if (_m_planeTri == -1)

@@ -8,7 +8,7 @@
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
 #include "dental/DentalMeshEditOp.h"
-#include "tools/GuiThreadBake.h"
+#include "jobs/GuiThreadBake.h"
 
 DentalMeshEditJob::DentalMeshEditJob(DentalMeshEditOp* op, const OperationRecord& r, qint64 runKey,
                                      const QString& jobName)

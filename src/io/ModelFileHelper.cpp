@@ -3,6 +3,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MeshLoaderBase.h"
+#include "jobs/GuiThreadBake.h"
 #include "io/MeshReadNotes.h"
 #include "io/MyFileDialog.h"
 #include "support/SupportGroup.h"
@@ -66,7 +67,7 @@ QVector3D ModelFileHelper::printerOffset(const Model* model)
 
 bool ModelFileHelper::writeModelMeshes(Model* model, const MeshWriter& write)
 {
-    model->applyTransform(false, nullptr, nullptr);
+    bakeOnGuiThread(model);
     QMutexLocker modelLock(&model->_m_mutex);
     const QVector3D offset = printerOffset(model);
     if (!write(model->_m_mesh, offset))

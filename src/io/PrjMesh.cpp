@@ -17,6 +17,7 @@
 #include "settings/ModelListPort.h"
 #include "slicer/SlicerJob.h"
 #include "core/ViewStatePort.h"
+#include "jobs/GuiThreadBake.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -275,7 +276,7 @@ bool PrjMesh::writePreview_(QIODevice& file, bool selectionSave)
 
 int PrjMesh::writeModel_(QFileDevice& file, Model* model, char* record, int index, int count)
 {
-    model->applyTransform(false, nullptr, nullptr);
+    bakeOnGuiThread(model);
     QMutexLocker lock(&model->_m_mutex);
     const QByteArray name = storedName(model->_m_name);
     std::memcpy(record, name.constData(), size_t(name.size()));
@@ -393,8 +394,10 @@ int PrjMesh::load(const QString& path, Model* target)
         if (!file.seek(qint64(tableOffset) + qint64(i) * recordSize) || file.read(record, recordSize) != recordSize)
             break;
         Model* model = readModel_(file, record, i, count, notes);
-        ModelSet::getInstance()->addModel(model);
+        // Marked before it joins the scene: from then on the render thread
+        // uploads and clears these marks.
         model->setBufferDirty(true);
+        ModelSet::getInstance()->addModel(model);
     }
     if (reportProgress) {
         progress = 0.0f;

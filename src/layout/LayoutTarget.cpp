@@ -10,7 +10,7 @@
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
-#include "tools/GuiThreadBake.h"
+#include "jobs/GuiThreadBake.h"
 
 LayoutTarget::LayoutTarget(Model* model) : model_(model), serial_(model ? model->_m_serial : 0) {}
 

@@ -3,7 +3,7 @@
 #include "core/Model.h"
 #include "geometry/ModelStruct.h"
 #include "meshedit/ModelRepairOp.h"
-#include "tools/GuiThreadBake.h"
+#include "jobs/GuiThreadBake.h"
 #include "tools/OperationHelpers.h"
 
 namespace {

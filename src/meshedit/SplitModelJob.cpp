@@ -12,7 +12,7 @@
 #include "meshedit/MeshSnapshot.h"
 #include "meshedit/SplitModelOp.h"
 #include "scene/LoadedFileListModel.h"
-#include "tools/GuiThreadBake.h"
+#include "jobs/GuiThreadBake.h"
 #include "tools/OperationHelpers.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "core/DebugLineList.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ModelSetHold.h"
 #include "core/SupportSetPort.h"
 #include "io/MyFileDialog.h"
 #include "scene/WindowOpHub.h"
@@ -138,6 +139,9 @@ void LoadedFileListModel::removeRowsNamed_(const QString& name)
 
 void LoadedFileListModel::doSyncWithModelset()
 {
+    // The render pass frees the models marked deleted: the hold keeps every
+    // listed one allocated while the rows follow the scene.
+    const ModelSetHold hold;
     const std::vector<Model*> scene = ModelSet::getInstance()->models();
     for (int i = 0; i < rows.size();) {
         const QString& name = rows.at(i)->fileName;
@@ -158,10 +162,14 @@ void LoadedFileListModel::doSyncWithModelset()
         const QString& name = model->_m_displayName;
         if (std::any_of(rows.begin(), rows.end(), [&name](const LoadedFileRow* row) { return row->fileName == name; }))
             continue;
-        if (bSelectAll)
-            model->_m_selected = true;
-        if (model->_m_colour == 0)
-            model->_m_colour = model->_m_baseColour = selectedModelColor;
+        {
+            // The render pass draws by the selection and the colour.
+            QMutexLocker frame(&ViewStatePort::renderMutex());
+            if (bSelectAll)
+                model->_m_selected = true;
+            if (model->_m_colour == 0)
+                model->_m_colour = model->_m_baseColour = selectedModelColor;
+        }
         auto* row = new LoadedFileRow;
         row->fileName = name;
         row->modelColor = QColor(QRgb(model->_m_colour));

@@ -6,7 +6,13 @@
 // job, a menu, a panel or a click's answer can take far longer than Qt's five
 // seconds when every core is taken (or under a sanitizer), and opening a
 // sliced file took more than a minute. A passing wait is no slower.
+#if defined(__SANITIZE_THREAD__)
+// Under ThreadSanitizer every memory access is checked: the same work takes
+// ten to twenty times longer.
+constexpr int kPatientWaitMs = 900000;
+#else
 constexpr int kPatientWaitMs = 180000;
+#endif
 #undef QTRY_VERIFY
 #define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kPatientWaitMs)
 #undef QTRY_COMPARE

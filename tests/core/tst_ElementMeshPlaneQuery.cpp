@@ -2,6 +2,7 @@
 // gives: the same triangles, corners and normals, in the same order, since
 // the order in which a section's points are met shapes its contours.
 #include "core/ElementMesh.h"
+#include "core/MeshElement.h"
 #include "core/MeshIterator.h"
 #include "../support/MeshGenerators.h"
 
@@ -71,6 +72,7 @@ private slots:
     void sameTrianglesAsTheIterator_data();
     void sameTrianglesAsTheIterator();
     void largeMeshMeetsEveryCrossingTriangle();
+    void walkLeavesTheArraysShared();
 };
 
 void tst_ElementMeshPlaneQuery::sameTrianglesAsTheIterator_data()
@@ -135,6 +137,28 @@ void tst_ElementMeshPlaneQuery::largeMeshMeetsEveryCrossingTriangle()
                                                  .arg(z)
                                                  .arg(met.size())
                                                  .arg(expected.size())));
+    }
+}
+
+// A plane walk only reads: arrays shared with a copy (a snapshot another
+// thread takes) stay shared, so the walk writes nothing the copy reads.
+void tst_ElementMeshPlaneQuery::walkLeavesTheArraysShared()
+{
+    const Triangles triangles = MeshGenerators::torus(12.0f, 4.0f, 60, 30, QVector3D(0, 0, 4));
+    ElementMesh mesh;
+    MeshGenerators::addTo(mesh, triangles);
+    mesh.preProcessSlicer(2, 0.5);
+    QVERIFY(!mesh.elements.isEmpty());
+    std::vector<QVector<uint32_t>> indexCopies;
+    std::vector<QVector<QVector3D>> vertexCopies;
+    for (const MeshElement* element : mesh.elements) {
+        indexCopies.push_back(element->_m_indexDat);
+        vertexCopies.push_back(element->_m_vertexDat);
+    }
+    QVERIFY(!iteratorAnswer(mesh, 4.0).empty());
+    for (int e = 0; e < mesh.elements.size(); ++e) {
+        QVERIFY(mesh.elements[e]->_m_indexDat.isSharedWith(indexCopies[size_t(e)]));
+        QVERIFY(mesh.elements[e]->_m_vertexDat.isSharedWith(vertexCopies[size_t(e)]));
     }
 }
 

@@ -52,8 +52,11 @@ QRectF footprint(Model* model)
     return QRectF(QPointF(lo.x(), lo.y()), QPointF(hi.x(), hi.y()));
 }
 
+// Moved as the program moves it: the render thread draws the placement
+// under the render mutex.
 void moveTo(Model* model, float x, float y)
 {
+    QMutexLocker frame(&ViewStatePort::renderMutex());
     QMutexLocker lock(&model->_m_mutex);
     model->_m_position.setX(x);
     model->_m_position.setY(y);

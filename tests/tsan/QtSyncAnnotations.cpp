@@ -228,11 +228,13 @@ __attribute__((constructor)) void installStartUpHook()
 // lives inside Qt, so the sanitizer would see the receiver's reads of the
 // functor's captures and then the other thread's free, unordered. The functor
 // is handed on wrapped: running it announces that it has run, and freeing it
-// first takes that announcement.
+// first takes that announcement. Wrapping announces too: an event dropped
+// unrun (its receiver's thread ends first) is freed on that thread after the
+// poster made the functor.
 class AnnouncedCall : public QtPrivate::QSlotObjectBase
 {
 public:
-    explicit AnnouncedCall(QtPrivate::QSlotObjectBase* call) : QSlotObjectBase(&impl), call_(call) {}
+    explicit AnnouncedCall(QtPrivate::QSlotObjectBase* call) : QSlotObjectBase(&impl), call_(call) { release(this); }
 
 private:
     static void impl(int which, QSlotObjectBase* self, QObject* receiver, void** args, bool* equal)
