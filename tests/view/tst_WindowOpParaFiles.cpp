@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include "common/PatientWaits.h"
 #include <QTest>
+#include <QThread>
 
 #include "common/FileSizeLimit.h"
 
@@ -84,12 +85,14 @@ public:
     QSemaphore gate;
 };
 
-MeshLoaderBase* callerSaw = nullptr;
+bool callerSaw = false;
+bool callerSawFailure = false;
 void* callerData = nullptr;
-void rememberCaller(MeshLoaderBase* loader)
+void rememberCaller(const FileRequestOutcome& outcome)
 {
-    callerSaw = loader;
-    callerData = loader->userData;
+    callerSaw = true;
+    callerSawFailure = !outcome.succeeded();
+    callerData = outcome.callerData;
 }
 } // namespace
 
@@ -305,11 +308,19 @@ void TestWindowOpParaFiles::loadedModelJoinsSceneAndIsRemembered()
     WindowOpPara* view = WindowOpPara::getInstance();
     view->setProgressText(QString());
     QSignalSpy loaded(view, &WindowOpPara::modelLoaded_Sig);
+    // The scene is the GUI thread's: the loader hands its model over, and
+    // the model joins the scene there, never on the loader's thread.
+    QThread* joinedOn = nullptr;
+    const auto joined = connect(
+        view, &WindowOpPara::modelLoaded_Sig, this, [&joinedOn] { joinedOn = QThread::currentThread(); },
+        Qt::DirectConnection);
 
     view->loadFile(path);
     QVERIFY(loadsFinished());
     QTRY_COMPARE(recent.paths.size(), 1);
+    disconnect(joined);
     QCOMPARE(loaded.count(), 1);
+    QCOMPARE(joinedOn, QThread::currentThread());
     QCOMPARE(liveModelCount(), 1);
     Model* model = ModelSet::getInstance()->modelAt(0);
     QCOMPARE(view->motionModel, model);
@@ -391,7 +402,7 @@ void TestWindowOpParaFiles::failedSliceSaveShowsMessageAndKeepsOldFile()
     const QString path = dir.filePath("failing.zip");
     writeFile(path, "older file");
     int data = 7;
-    callerSaw = nullptr;
+    callerSaw = false;
     {
         // Writes that fail halfway (a full disk) make the archive fail.
         FileSizeLimit limit(1024);
@@ -399,6 +410,7 @@ void TestWindowOpParaFiles::failedSliceSaveShowsMessageAndKeepsOldFile()
     }
     QCOMPARE(recorder.lines.value(0), qMakePair(QString("@saveFile"), path));
     QVERIFY(callerSaw);
+    QVERIFY(callerSawFailure);
     QCOMPARE(callerData, static_cast<void*>(&data));
     QCoreApplication::processEvents();
     MyMessageDialog* box = MyMessageDialog::getInstance();
