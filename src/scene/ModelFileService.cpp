@@ -125,22 +125,29 @@ MeshLoaderProxy* ModelFileService::registry_()
     MeshLoaderProxy* registry = MeshLoaderProxy::getInstance();
     if (!listening_) {
         listening_ = true;
-        // Outcomes of requests that ran on the job thread arrive queued, in
-        // the order they finished; a save run at once is answered before it
-        // returns.
-        connect(registry, &MeshLoaderProxy::requestFinished, this, &ModelFileService::takeOutcome_);
+        // Heard where the request ran: a loaded model is on the plate before
+        // the load's job ends, as the queue's next job expects; what a save
+        // came to is told on the GUI thread, at once for a save run there.
+        connect(registry, &MeshLoaderProxy::requestFinished, this, &ModelFileService::takeOutcome_,
+                Qt::DirectConnection);
     }
     return registry;
 }
 
 void ModelFileService::takeOutcome_(const FileRequestOutcome& outcome)
 {
-    if (outcome.kind == FileRequestOutcome::Kind::Load) {
-        if (ownLoads_.remove(outcome.ticket))
-            takeLoadedModel(outcome);
-    } else if (ownSaves_.contains(outcome.ticket)) {
-        reportSave_(outcome);
+    bool mine = false;
+    {
+        QMutexLocker lock(&ownRequestsMutex_);
+        mine = outcome.kind == FileRequestOutcome::Kind::Load ? ownLoads_.remove(outcome.ticket)
+                                                              : ownSaves_.contains(outcome.ticket);
     }
+    if (!mine)
+        return;
+    if (outcome.kind == FileRequestOutcome::Kind::Load)
+        takeLoadedModel(outcome);
+    else
+        QMetaObject::invokeMethod(this, [this, outcome] { reportSave_(outcome); });
 }
 
 // ---------------------------------------------------------------- opening
@@ -199,12 +206,17 @@ void ModelFileService::loadModelFile_(const QString& path)
     JobSequence::getInstance()->removeJobs(QStringLiteral("autoLayoutFreeJob"), true);
     MeshLoaderProxy* registry = registry_();
     const quint64 ticket = registry->newTicket();
-    ownLoads_.insert(ticket);
+    {
+        QMutexLocker lock(&ownRequestsMutex_);
+        ownLoads_.insert(ticket);
+    }
     const int code = registry->load(path, nullptr, ticket);
-    if (code >= 0)
+    if (code >= 0) {
         QmlSignalProxy::getInstance()->setModelsArriving(true);
-    else
+    } else {
+        QMutexLocker lock(&ownRequestsMutex_);
         ownLoads_.remove(ticket);
+    }
     // An unknown suffix has had its message from the registry already.
     if (code >= 0 || code == MeshLoaderBase::errInvalid)
         return;
@@ -354,17 +366,26 @@ void ModelFileService::saveFile(const QString& file, MeshHandleDoneCallBack_pf p
     MeshLoaderProxy* registry = registry_();
     const quint64 ticket = registry->newTicket();
     // Noted first: a save run at once is answered inside the call.
-    ownSaves_.insert(ticket, SaveRequest{pf, private_dat});
+    {
+        QMutexLocker lock(&ownRequestsMutex_);
+        ownSaves_.insert(ticket, SaveRequest{pf, private_dat});
+    }
     // Refused at once (no writer for the suffix): the registry said why.
-    if (registry->save(path, verbose, isBlock, ticket) < 0)
+    if (registry->save(path, verbose, isBlock, ticket) < 0) {
+        QMutexLocker lock(&ownRequestsMutex_);
         ownSaves_.remove(ticket);
+    }
 }
 
 // A failed or cancelled save has left the file that was at the target
 // untouched; the user learns so from the message box.
 void ModelFileService::reportSave_(const FileRequestOutcome& outcome)
 {
-    const SaveRequest request = ownSaves_.take(outcome.ticket);
+    SaveRequest request;
+    {
+        QMutexLocker lock(&ownRequestsMutex_);
+        request = ownSaves_.take(outcome.ticket);
+    }
     const QString name = QDir::toNativeSeparators(outcome.path);
     QString text;
     // Some writers end a cancelled save with success: the flag tells.

@@ -3,6 +3,7 @@
 #include "io/FileRequestOutcome.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -58,6 +59,8 @@ private:
         void* callerData = nullptr;
     };
     bool listening_ = false;
+    // The tickets are looked up where the request ran.
+    QMutex ownRequestsMutex_;
     QSet<quint64> ownLoads_;
     QHash<quint64, SaveRequest> ownSaves_;
 };

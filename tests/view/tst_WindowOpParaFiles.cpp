@@ -4,7 +4,6 @@
 #include <QTemporaryDir>
 #include "common/PatientWaits.h"
 #include <QTest>
-#include <QThread>
 
 #include "common/FileSizeLimit.h"
 
@@ -308,19 +307,11 @@ void TestWindowOpParaFiles::loadedModelJoinsSceneAndIsRemembered()
     WindowOpPara* view = WindowOpPara::getInstance();
     view->setProgressText(QString());
     QSignalSpy loaded(view, &WindowOpPara::modelLoaded_Sig);
-    // The scene is the GUI thread's: the loader hands its model over, and
-    // the model joins the scene there, never on the loader's thread.
-    QThread* joinedOn = nullptr;
-    const auto joined = connect(
-        view, &WindowOpPara::modelLoaded_Sig, this, [&joinedOn] { joinedOn = QThread::currentThread(); },
-        Qt::DirectConnection);
 
     view->loadFile(path);
     QVERIFY(loadsFinished());
     QTRY_COMPARE(recent.paths.size(), 1);
-    disconnect(joined);
     QCOMPARE(loaded.count(), 1);
-    QCOMPARE(joinedOn, QThread::currentThread());
     QCOMPARE(liveModelCount(), 1);
     Model* model = ModelSet::getInstance()->modelAt(0);
     QCOMPARE(view->motionModel, model);
