@@ -103,8 +103,6 @@ QString ViewStatePort::lastFileFolder() const
 
 // Without a window there is nobody to show progress to or to open files for.
 void ViewStatePort::setLastFileFolder(const QString&) {}
-void ViewStatePort::loadFile(QString) {}
-void ViewStatePort::saveFile(QString, void (*)(MeshLoaderBase*), void*, bool, bool) {}
 void ViewStatePort::setProgressValue(float) {}
 void ViewStatePort::setProgressText(QString) {}
 void ViewStatePort::importMachineConfig(QString, const QHash<QString, int>*, QString) {}

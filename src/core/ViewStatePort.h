@@ -157,12 +157,6 @@ public:
     virtual QString lastFileFolder() const;
     // Remembers the path and, unless it lies in the examples folder, its folder.
     virtual void setLastFileFolder(const QString& path);
-    // Opens a model, project, slice or settings file given as a path or a
-    // "file:///" URL; models and projects load on the job thread.
-    virtual void loadFile(QString file);
-    // Hands the save to the writer of the path's suffix; isBlock runs it at once.
-    virtual void saveFile(QString file, void (*pf)(MeshLoaderBase*), void* private_dat = nullptr,
-                          bool verbose = true, bool isBlock = false);
 
 public slots:
     // Values above 1 are read as percent.

@@ -26,8 +26,12 @@ void SliceFileFormat::setLayerSource(SliceLayerSource* source)
 void SliceFileFormat::captureForSave(const QString& path)
 {
     // A format holding an opened file copies it with the summary's values.
-    if (auto* format = qobject_cast<SliceFileFormat*>(MeshLoaderProxy::getInstance()->loaderForPath(path)))
-        format->staged_.put(path, SliceSaveInputs::capture());
+    auto* format = qobject_cast<SliceFileFormat*>(MeshLoaderProxy::getInstance()->loaderForPath(path));
+    if (!format)
+        return;
+    format->staged_.put(path, SliceSaveInputs::capture());
+    if (SliceLayerSource* source = layerSource(); source && !format->holdsOpenedFile)
+        source->captureSliceInputs();
 }
 
 SliceSaveInputs SliceFileFormat::saveInputsFor(const QString& path)

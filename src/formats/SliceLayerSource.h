@@ -46,6 +46,10 @@ public:
     virtual float layerTopHeight(int index) const = 0;
     // Slices when the result is not valid; false when no result can be had.
     virtual bool ensureSliced() = 0;
+    // GUI thread, where a save is asked for: what a slicing run for it would
+    // read is taken now, as the user sees it, and the save's own thread need
+    // not ask the GUI thread for it.
+    virtual void captureSliceInputs() {}
     // Whether the result ensureSliced gives must hold the wall thickness of
     // every layer, which only some files carry and which costs the slicing
     // run a measure of every section; wanted unless a writer says otherwise.

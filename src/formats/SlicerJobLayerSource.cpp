@@ -35,20 +35,42 @@ std::shared_ptr<const LayerWalkInputs> SlicerJobLayerSource::layerWalkInputs() c
     return main_.result()->walk;
 }
 
+SlicerJobLayerSource::SliceInputs SlicerJobLayerSource::captureNow_()
+{
+    return SliceInputs{SliceRunSettings::capture(), SliceScene::capture()};
+}
+
+void SlicerJobLayerSource::captureSliceInputs()
+{
+    // A valid result is written as it stands: nothing to slice, nothing to
+    // copy. A capture of an earlier request must not outlive this one.
+    std::optional<SliceInputs> inputs;
+    if (!main_.sliceDataValid)
+        inputs = captureNow_();
+    std::lock_guard<std::mutex> lock(capturedMutex_);
+    captured_ = std::move(inputs);
+}
+
+std::optional<SlicerJobLayerSource::SliceInputs> SlicerJobLayerSource::takeCaptured_()
+{
+    std::lock_guard<std::mutex> lock(capturedMutex_);
+    std::optional<SliceInputs> inputs = std::move(captured_);
+    captured_.reset();
+    return inputs;
+}
+
 bool SlicerJobLayerSource::ensureSliced()
 {
+    std::optional<SliceInputs> inputs = takeCaptured_();
     // A result without the wall figures is sliced again for a writer that
     // wants them; one with them serves every writer.
     if (!main_.sliceDataValid || (wallThicknessWanted_ && !main_.wallThicknessMeasured())) {
-        // The run reads only copies of the settings and the scene, taken
-        // where they live.
-        SliceRunSettings settings;
-        std::shared_ptr<SliceScene> scene;
-        callOnGuiThread([&settings, &scene] {
-            settings = SliceRunSettings::capture();
-            scene = SliceScene::capture();
-        });
-        main_.setRunSettings(settings, scene);
+        // The run reads only copies of the settings and the scene: those the
+        // request captured, or for a save asked for from code (or a result
+        // that lost its wall figures), taken where they live now.
+        if (!inputs)
+            callOnGuiThread([&inputs] { inputs = captureNow_(); });
+        main_.setRunSettings(inputs->settings, inputs->scene);
         main_.cancelRequested = false;
         main_.measureWallThickness = wallThicknessWanted_;
         main_.exec();

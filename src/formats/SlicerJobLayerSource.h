@@ -2,12 +2,17 @@
 
 #include "formats/SliceLayerSource.h"
 
+#include "slicer/SliceRunSettings.h"
+
 #include <QMatrix4x4>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 
 class SlicerJob;
 class SlicerJobPool;
+class SliceScene;
 
 // The layers of a slicing job: rendered on the workers of the job's pool.
 class SlicerJobLayerSource : public SliceLayerSource
@@ -18,6 +23,7 @@ public:
     int layerCount() const override;
     float layerTopHeight(int index) const override;
     bool ensureSliced() override;
+    void captureSliceInputs() override;
     void setWallThicknessWanted(bool wanted) override { wallThicknessWanted_ = wanted; }
     std::shared_ptr<const LayerWalkInputs> layerWalkInputs() const override;
     int beginRender(int count, const std::vector<int>& flips) override;
@@ -37,8 +43,21 @@ public:
     std::vector<IslandPixel> islandPixels(int layer) const override;
 
 private:
+    // What one slicing run reads, taken on the GUI thread.
+    struct SliceInputs
+    {
+        SliceRunSettings settings;
+        std::shared_ptr<SliceScene> scene;
+    };
+    static SliceInputs captureNow_();
+    // The inputs the last save request captured, if it did; taken once.
+    std::optional<SliceInputs> takeCaptured_();
+
     // The pool's render worker of that index, or null.
     SlicerJob* worker_(int worker) const;
+
+    std::mutex capturedMutex_;
+    std::optional<SliceInputs> captured_;
 
     SlicerJob& main_;
     SlicerJobPool& pool_;

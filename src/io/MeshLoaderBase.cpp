@@ -67,11 +67,10 @@ QRecursiveMutex& MeshLoaderBase::requestMutex()
     return mutex;
 }
 
-void MeshLoaderBase::enqueueRequest(const QString& path, const QString& mode, MeshHandleDoneCallBack_pf callback,
-                                    void* userData, const QString& extra, bool report)
+void MeshLoaderBase::enqueueRequest(const QString& path, const QString& mode, quint64 ticket, bool report)
 {
     QMutexLocker lock(&requestMutex());
-    requests.append(Request{path, mode, callback, userData, extra, report});
+    requests.append(Request{path, mode, ticket, report});
 }
 
 int MeshLoaderBase::pendingRequestCount() const
@@ -106,17 +105,14 @@ void MeshLoaderBase::exec()
     // The cancel was reset where this run was taken (the queue, or a save
     // run at once): clearing it here would lose one that came in since.
     Request request;
+    // A run without a request (its job outlived its request) reports
+    // nothing: the previous one has had its answer already.
     if (takeRequest_(&request)) {
-        currentCallback = request.callback;
-        userData = request.userData;
-        extra = request.extra;
+        extra = request.path;
         reportProgress = request.report;
         runRequest_(request);
         reportOutcome_(request);
-        // A run without a request (its job outlived its request) calls no
-        // callback: the previous one has had its answer already.
-        if (currentCallback)
-            currentCallback(this);
+        MeshLoaderProxy::getInstance()->announceFinished(outcomeOf_(request));
     }
     // Flips a writer set for its format must not reach the next request.
     MeshLoaderProxy::getInstance()->mainSlicerJob->setImageFlips(std::vector<int>());
@@ -210,6 +206,33 @@ void MeshLoaderBase::reportOutcome_(const Request& request)
         progress = 0.0f;
         emit pogressSig(0.0f);
     }
+}
+
+bool MeshLoaderBase::loadsWaiting()
+{
+    return JobSequence::getInstance()->countJobs(QString::fromLatin1(loaderJobName), false) > 0;
+}
+
+// Taken while the request's values are still this loader's: the receiver
+// reads the copy, never the loader, which may be on its next request by then.
+FileRequestOutcome MeshLoaderBase::outcomeOf_(const Request& request)
+{
+    FileRequestOutcome outcome;
+    outcome.ticket = request.ticket;
+    outcome.path = request.path;
+    outcome.kind = request.mode == QLatin1String("load")   ? FileRequestOutcome::Kind::Load
+                   : request.mode == QLatin1String("copy") ? FileRequestOutcome::Kind::Copy
+                                                           : FileRequestOutcome::Kind::Save;
+    outcome.resultCode = resultCode;
+    outcome.errorText = errorText;
+    outcome.cancelled = cancelRequested;
+    outcome.report = request.report;
+    if (outcome.kind == FileRequestOutcome::Kind::Load) {
+        outcome.model = static_cast<Model*>(result);
+        outcome.openedSliceFile = holdsOpenedFile;
+        outcome.moreLoadsWaiting = loadsWaiting();
+    }
+    return outcome;
 }
 
 QString MeshLoaderBase::resultText(int code)

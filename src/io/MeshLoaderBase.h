@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/FileRequestOutcome.h"
 #include "jobs/Job.h"
 
 #include <QList>
@@ -12,17 +13,13 @@
 #include <atomic>
 #include <climits>
 
-class MeshLoaderBase;
 class Model;
 class QMatrix4x4;
 
-// Completion callback of a queued load or save; it reads the outcome from the
-// loader (errorText empty after success, result the new Model of a load).
-using MeshHandleDoneCallBack_pf = void (*)(MeshLoaderBase*);
-
 // One file format: reads and writes files of its suffixes. Every format is a
 // process-wide singleton registered with MeshLoaderProxy and runs as a Job,
-// one queued request per run. Slice-file readers also answer the layer
+// one queued request per run, and hands what the request came to back to the
+// registry as a FileRequestOutcome. Slice-file readers also answer the layer
 // preview's questions once they called enterPreview.
 class MeshLoaderBase : public Job
 {
@@ -52,9 +49,8 @@ public:
     [[nodiscard]] virtual int save(const QString& path);
     [[nodiscard]] virtual int copy(const QString& path);
 
-    // May be called from any thread.
-    void enqueueRequest(const QString& path, const QString& mode, MeshHandleDoneCallBack_pf callback,
-                        void* userData, const QString& extra, bool report = true);
+    // May be called from any thread. The outcome carries the ticket.
+    void enqueueRequest(const QString& path, const QString& mode, quint64 ticket = 0, bool report = true);
     int pendingRequestCount() const;
     void dropPendingRequests();
 
@@ -67,6 +63,9 @@ public:
     // display correction, set up on the main slicing job, or null when the
     // printer has none. Every caller shares the one matrix.
     static QMatrix4x4* getDisplayCorrectMatrix();
+
+    // Whether loads wait in the job queue (the running one not counted).
+    static bool loadsWaiting();
 
     static quint32 versionFromString(const QString& text);
     static QString versionToString(quint32 version);
@@ -88,7 +87,6 @@ public:
     // shown to the user once the load is done.
     QString loadNote;
     std::atomic<bool> holdsOpenedFile{false};
-    MeshHandleDoneCallBack_pf currentCallback = nullptr;
     int resultCode = 0;
 
 protected:
@@ -105,9 +103,7 @@ private:
     {
         QString path;
         QString mode;
-        MeshHandleDoneCallBack_pf callback = nullptr;
-        void* userData = nullptr;
-        QString extra;
+        quint64 ticket = 0;
         // Per request, so a quiet save does not silence a queued load.
         bool report = true;
     };
@@ -116,6 +112,7 @@ private:
     void runRequest_(const Request& request);
     void runMode_(const Request& request);
     void reportOutcome_(const Request& request);
+    FileRequestOutcome outcomeOf_(const Request& request);
     void connectPreviewQuestions_();
 
     QList<Request> requests;

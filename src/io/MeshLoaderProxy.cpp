@@ -20,6 +20,7 @@ MeshLoaderProxy* MeshLoaderProxy::getInstance()
 
 MeshLoaderProxy::MeshLoaderProxy()
 {
+    qRegisterMetaType<FileRequestOutcome>();
     mainSlicerJob = SlicerJob::getInstance();
     if (FormatTable table = builtinFormats.load())
         table(this);
@@ -63,7 +64,17 @@ QString MeshLoaderProxy::suffixOf_(const QString& path)
     return QFileInfo(path).suffix().toLower();
 }
 
-int MeshLoaderProxy::load(const QString& path, MeshHandleDoneCallBack_pf callback, Model* target)
+quint64 MeshLoaderProxy::newTicket()
+{
+    return ++lastTicket;
+}
+
+void MeshLoaderProxy::announceFinished(const FileRequestOutcome& outcome)
+{
+    emit requestFinished(outcome);
+}
+
+int MeshLoaderProxy::load(const QString& path, Model* target, quint64 ticket)
 {
     MeshLoaderBase* loader = loaderForPath(path);
     if (!loader) {
@@ -83,14 +94,13 @@ int MeshLoaderProxy::load(const QString& path, MeshHandleDoneCallBack_pf callbac
         return loader->load(path, target);
 
     QMutexLocker lock(&MeshLoaderBase::requestMutex());
-    loader->enqueueRequest(path, QStringLiteral("load"), callback, nullptr, path);
+    loader->enqueueRequest(path, QStringLiteral("load"), ticket);
     qCDebug(ioLog) << "ready to load:" << path;
     JobSequence::getInstance()->addJob(loader);
     return 0;
 }
 
-int MeshLoaderProxy::save(const QString& path, MeshHandleDoneCallBack_pf callback, void* userData, bool report,
-                          bool runNow)
+int MeshLoaderProxy::save(const QString& path, bool report, bool runNow, quint64 ticket)
 {
     MeshLoaderBase* loader = loaderForPath(path);
     if (!loader) {
@@ -99,13 +109,13 @@ int MeshLoaderProxy::save(const QString& path, MeshHandleDoneCallBack_pf callbac
     }
     const QString mode = loader->holdsOpenedFile ? QStringLiteral("copy") : QStringLiteral("save");
     if (runNow) {
-        loader->enqueueRequest(path, mode, callback, userData, path, report);
+        loader->enqueueRequest(path, mode, ticket, report);
         loader->cancelRequested = false;
         loader->exec();
         return 0;
     }
     QMutexLocker lock(&MeshLoaderBase::requestMutex());
-    loader->enqueueRequest(path, mode, callback, userData, path, report);
+    loader->enqueueRequest(path, mode, ticket, report);
     JobSequence::getInstance()->addJob(loader);
     return 0;
 }

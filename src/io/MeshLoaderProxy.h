@@ -24,9 +24,17 @@ public:
     // The first registered loader with a matching suffix; null for none.
     MeshLoaderBase* loaderForPath(const QString& path) const;
     // With a target model the load runs at once and returns the loader's
-    // code; otherwise it is queued and 0 means queued.
-    [[nodiscard]] int load(const QString& path, MeshHandleDoneCallBack_pf callback, Model* target);
-    [[nodiscard]] int save(const QString& path, MeshHandleDoneCallBack_pf callback, void* userData, bool report, bool runNow);
+    // code; otherwise it is queued, 0 means queued, and requestFinished
+    // brings its outcome with the ticket.
+    [[nodiscard]] int load(const QString& path, Model* target, quint64 ticket = 0);
+    // runNow saves on the calling thread, which gets the outcome before the
+    // call returns.
+    [[nodiscard]] int save(const QString& path, bool report, bool runNow, quint64 ticket = 0);
+    // A number no other request of this process has, for matching outcomes.
+    quint64 newTicket();
+
+    // Called by the loader that ran the request, on its thread.
+    void announceFinished(const FileRequestOutcome& outcome);
 
     // The table of built-in formats, which start-up names (the formats lie in
     // layers above this one): the registry hands itself to it when it is
@@ -42,10 +50,16 @@ public:
     // thread; loaders reset its image flips after every request.
     SlicerJob* mainSlicerJob = nullptr;
 
+signals:
+    // Every queued or immediate request of every loader ends here; the
+    // askers pick theirs by ticket. Sent on the thread the request ran on.
+    void requestFinished(const FileRequestOutcome& outcome);
+
 private:
     MeshLoaderProxy();
     static QString suffixOf_(const QString& path);
 
+    std::atomic<quint64> lastTicket{0};
     mutable QMutex registryMutex;
     QVector<MeshLoaderBase*> registry;
 };

@@ -2,7 +2,7 @@
 
 #include "io/CADFormatMesh.h"
 #include "settings/ModelListPort.h"
-#include "core/ViewStatePort.h"
+#include "io/UserFileRequests.h"
 
 ModelAccuracyControl::ModelAccuracyControl(QObject* parent) : QObject(parent) {}
 
@@ -90,11 +90,11 @@ void ModelAccuracyControl::loadFileManager(QString fileName)
     if (fileName.endsWith(QLatin1String(".volmirax"), Qt::CaseInsensitive))
         ModelListPort::instance()->openProject(fileName);
     else
-        ViewStatePort::instance()->loadFile(fileName);
+        UserFileRequests::getInstance()->open(fileName);
 }
 
 void ModelAccuracyControl::loadFile()
 {
     for (const QString& file : qAsConst(pending))
-        ViewStatePort::instance()->loadFile(file);
+        UserFileRequests::getInstance()->open(file);
 }

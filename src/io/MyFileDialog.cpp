@@ -27,6 +27,7 @@
 #include "settings/SoftControl.h"
 #include "support/SupportPara.h"
 #include "core/ViewStatePort.h"
+#include "io/UserFileRequests.h"
 
 namespace {
 
@@ -352,7 +353,7 @@ bool MyFileDialog::act_(const QString& type, const QStringList& paths)
 // package, printer settings).
 void MyFileDialog::loadUserFile_(const QString& file)
 {
-    ViewStatePort::instance()->loadFile(file);
+    UserFileRequests::getInstance()->open(file);
 }
 
 bool MyFileDialog::actOnFiles_(const QString& type, const QStringList& paths)
@@ -367,12 +368,12 @@ bool MyFileDialog::actOnFiles_(const QString& type, const QStringList& paths)
         return true;
     }
     if (type == QLatin1String("load_proj")) {
-        view->loadFile(paths.first());
+        UserFileRequests::getInstance()->open(paths.first());
         setLastRecordSaveName(baseNameOf_(paths.first()));
         return true;
     }
     if (type == QLatin1String("load_image")) {
-        view->loadFile(paths.first());
+        UserFileRequests::getInstance()->open(paths.first());
         return true;
     }
     if (type == QLatin1String("load_pattern_file")) {
@@ -405,27 +406,25 @@ void MyFileDialog::saveProject_(const QString& path, AfterProjectSave then)
     static const AfterProjectSave kFollowUps[] = {AfterProjectSave::Nothing, AfterProjectSave::NewProject,
                                                   AfterProjectSave::Close};
     void* followUp = const_cast<AfterProjectSave*>(&kFollowUps[int(then)]);
-    ViewStatePort::instance()->saveFile(path, &MyFileDialog::projectWritten_, followUp, true, false);
+    UserFileRequests::getInstance()->save(path, &MyFileDialog::projectWritten_, followUp);
     setLastRecordSaveName(baseNameOf_(path));
 }
 
-// Runs where the save ran. Only a whole written project counts as saved; the
-// scene empties, or the program ends, only then.
-void MyFileDialog::projectWritten_(MeshLoaderBase* loader)
+// GUI thread, once the save is over. Only a whole written project counts as
+// saved; the scene empties, or the program ends, only then.
+void MyFileDialog::projectWritten_(const FileRequestOutcome& outcome)
 {
-    if (loader->cancelRequested || loader->resultCode < 0 || !loader->errorText.isEmpty())
+    if (!outcome.succeeded())
         return;
-    const AfterProjectSave then = *static_cast<const AfterProjectSave*>(loader->userData);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [then] {
-        ModelListPort::instance()->projectSaved();
-        if (then == AfterProjectSave::NewProject) {
-            ModelListPort::instance()->resetProject();
-        } else if (then == AfterProjectSave::Close) {
-            // Nothing is left to ask about.
-            SoftControl::getInstance()->setIsSoftwareClose(true);
-            QMetaObject::invokeMethod(ViewStatePort::instance(), "tryToClose", Qt::QueuedConnection);
-        }
-    });
+    const AfterProjectSave then = *static_cast<const AfterProjectSave*>(outcome.callerData);
+    ModelListPort::instance()->projectSaved();
+    if (then == AfterProjectSave::NewProject) {
+        ModelListPort::instance()->resetProject();
+    } else if (then == AfterProjectSave::Close) {
+        // Nothing is left to ask about.
+        SoftControl::getInstance()->setIsSoftwareClose(true);
+        QMetaObject::invokeMethod(ViewStatePort::instance(), "tryToClose", Qt::QueuedConnection);
+    }
 }
 
 bool MyFileDialog::actOnSaves_(const QString& type, const QString& path)
@@ -443,11 +442,11 @@ bool MyFileDialog::actOnSaves_(const QString& type, const QString& path)
         return true;
     }
     if (type == QLatin1String("save_as")) {
-        ViewStatePort::instance()->saveFile(path, nullptr, nullptr, true, false);
+        UserFileRequests::getInstance()->save(path);
         return true;
     }
     if (type == QLatin1String("save_slicer")) {
-        ViewStatePort::instance()->saveFile(path, nullptr, nullptr, true, false);
+        UserFileRequests::getInstance()->save(path);
         rememberExportSuffix_(path);
         setLastRecordSaveName(baseNameOf_(path));
         return true;

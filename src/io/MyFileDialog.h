@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class MeshLoaderBase;
+struct FileRequestOutcome;
 class QFileDialog;
 
 // The facade through which every open, save and folder dialog is shown: a
@@ -153,7 +153,7 @@ private:
     // What follows a project save once the file is safely written.
     enum class AfterProjectSave { Nothing, NewProject, Close };
     void saveProject_(const QString& path, AfterProjectSave then);
-    static void projectWritten_(MeshLoaderBase* loader);
+    static void projectWritten_(const FileRequestOutcome& outcome);
     void rememberExportSuffix_(const QString& path);
     static QString cleanName_(QString text);
     static QString baseNameOf_(const QString& path);

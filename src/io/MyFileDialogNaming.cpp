@@ -13,7 +13,7 @@
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/PluginCatalogPort.h"
-#include "core/ViewStatePort.h"
+#include "io/UserFileRequests.h"
 
 namespace {
 
@@ -224,6 +224,6 @@ void MyFileDialog::rememberExportSuffix_(const QString& path)
 
 void MyFileDialog::exportSlicedFile(const QString& path)
 {
-    ViewStatePort::instance()->saveFile(path, nullptr, nullptr, true, false);
+    UserFileRequests::getInstance()->save(path);
     rememberExportSuffix_(path);
 }

@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+struct FileRequestOutcome;
+
 class MeshLoaderBase;
 
 // The one object through which the send dialog finds printers on the local
@@ -167,7 +169,7 @@ private:
     void sendFileVersionII_(QString fileName);
     bool checkPrinterReady_();
     void prepareServedFile_(const NetSendVersionIIHttpFileItem::ptr& item);
-    static void servedFileWritten_(MeshLoaderBase* writer);
+    void servedFileWritten_(const FileRequestOutcome& outcome, const NetSendVersionIIHttpFileItem::ptr& item);
     void hashServedFile_();
     void announceCurrentItem_(NetSendVersionIIClient* client);
     bool handleTransferAck_(int code, NetSendVersionIIClient* client);

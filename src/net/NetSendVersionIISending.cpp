@@ -17,13 +17,6 @@
 
 namespace {
 const int kSettleMs = 100;
-
-// What the served copy's writer gets to find its way back.
-struct ServedFileRequest
-{
-    NetSendVersionIIControl* control;
-    NetSendVersionIIHttpFileItem::ptr item;
-};
 } // namespace
 
 QString NetSendVersionIIControl::suffixOf_(const QString& fileName)
@@ -165,23 +158,33 @@ void NetSendVersionIIControl::prepareServedFile_(const NetSendVersionIIHttpFileI
     QDir().mkpath(servedFolder);
     loaderInUse = writer;
     SliceFileFormat::captureForSave(item->servedPath);
-    auto* request = new ServedFileRequest{this, item};
-    const int queued = loaders->save(item->servedPath, &NetSendVersionIIControl::servedFileWritten_, request, true, false);
-    // Refused only when no writer takes the suffix; the written slot then never runs.
-    if (queued != 0) {
-        delete request;
+    const quint64 ticket = loaders->newTicket();
+    // Heard where the writer ran, as soon as it is done; one outcome each.
+    auto heard = std::make_shared<QMetaObject::Connection>();
+    *heard = connect(
+        loaders, &MeshLoaderProxy::requestFinished, this,
+        [this, item, ticket, heard](const FileRequestOutcome& outcome) {
+            if (outcome.ticket != ticket)
+                return;
+            QObject::disconnect(*heard);
+            servedFileWritten_(outcome, item);
+        },
+        Qt::DirectConnection);
+    // Refused only when no writer takes the suffix; no outcome comes then.
+    if (loaders->save(item->servedPath, true, false, ticket) != 0) {
+        QObject::disconnect(*heard);
         fileSaveOverSlot(noWriterResult, item);
     }
 }
 
 // On the job thread, once the writer ran the request.
-void NetSendVersionIIControl::servedFileWritten_(MeshLoaderBase* writer)
+void NetSendVersionIIControl::servedFileWritten_(const FileRequestOutcome& outcome,
+                                                 const NetSendVersionIIHttpFileItem::ptr& item)
 {
-    std::unique_ptr<ServedFileRequest> request(static_cast<ServedFileRequest*>(writer->userData));
-    const bool interrupted = request->item->interrupted.exchange(false);
-    qCDebug(netLog) << "\nsave result " << writer->resultCode << interrupted;
-    const int result = interrupted || writer->cancelRequested || writer->resultCode < 0 ? -1 : 0;
-    emit request->control->fileSaveOverSig(result, request->item);
+    const bool interrupted = item->interrupted.exchange(false);
+    qCDebug(netLog) << "\nsave result " << outcome.resultCode << interrupted;
+    const int result = interrupted || outcome.cancelled || outcome.resultCode < 0 ? -1 : 0;
+    emit fileSaveOverSig(result, item);
 }
 
 void NetSendVersionIIControl::fileSaveOverSlot(int result, NetSendVersionIIHttpFileItem::ptr item)

@@ -1,6 +1,7 @@
 #include "picture/PictureLayerPainter.h"
 
 #include "core/ViewStatePort.h"
+#include "io/UserFileRequests.h"
 #include "io/PictureItem.h"
 #include "picture/DynGenerateAddTagItemListModel.h"
 #include "picture/PictureItemConversions.h"
@@ -432,6 +433,6 @@ void PictureLayerPainter::dropEvent(QDropEvent* event)
     for (const QUrl& url : event->mimeData()->urls()) {
         const QString path = url.toLocalFile();
         if (isDesignerFile(path))
-            ViewStatePort::instance()->loadFile(path);
+            UserFileRequests::getInstance()->open(path);
     }
 }

@@ -219,7 +219,7 @@ int PluginSlicerDeal::save(const QString& target)
     if (!writer)
         return errInvalid;
     middleLoader = writer;
-    const int saveCode = proxy->save(middle, nullptr, nullptr, false, true);
+    const int saveCode = proxy->save(middle, false, true);
     const bool written = saveCode == 0 && !writer->cancelRequested && writer->resultCode >= 0 && QFileInfo(middle).size() > 0;
     middleLoader = nullptr;
     if (!written) {
@@ -305,7 +305,7 @@ int PluginSlicerDeal::load(const QString& source, Model* model)
     folder.setAutoRemove(false);
     loadedMiddleFile = middle;
     middleLoader = reader;
-    const int read = proxy->load(middle, nullptr, model);
+    const int read = proxy->load(middle, model);
     middleLoader = nullptr;
     if (read != 0) {
         removeLoadedMiddleFile_();

@@ -236,14 +236,10 @@ void CurrentModelPara::duplicateOnce_(Model* source)
     }
     // The copy arrives like a loaded model; nothing listens to this job, so
     // the size messages of a load are not shown.
-    MeshLoaderBase done;
-    QObject::disconnect(&done, nullptr, nullptr, nullptr);
-    done.name = QStringLiteral("unknownJob");
-    done.progress = -1.0f;
-    done.reportProgress = true;
-    done.finished = true;
-    done.result = copy;
-    ModelFileService::modelLoadDoneCallback(&done);
+    FileRequestOutcome made;
+    made.model = copy;
+    made.moreLoadsWaiting = MeshLoaderBase::loadsWaiting();
+    ModelFileService::getInstance()->takeLoadedModel(made);
     copy->setBufferDirty(true);
 }
 

@@ -7,6 +7,7 @@
 #include "io/MeshLoaderBase.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/MyFileDialog.h"
+#include "io/UserFileRequests.h"
 #include "jobs/JobSequence.h"
 #include "scene/LoadedFileListModel.h"
 #include "scene/QmlSignalProxy.h"
@@ -39,15 +40,6 @@ QString withoutFileUrlPrefix(const QString& file)
         return file;
     return QUrl(file).toLocalFile();
 }
-
-// A save request as the loader registry carries it: the caller's callback and
-// user data travel beside ours.
-struct SaveRequest
-{
-    QString path;
-    MeshHandleDoneCallBack_pf callerCallback = nullptr;
-    void* callerData = nullptr;
-};
 
 // The build volume a loaded model is compared with, read on the GUI thread.
 struct BuildVolume
@@ -116,6 +108,48 @@ ModelFileService* ModelFileService::getInstance()
     return instance;
 }
 
+// Cheap enough for the view state's hub to make it at once: the registry,
+// whose formats want the installed view state, is met on the first request.
+ModelFileService::ModelFileService()
+{
+    UserFileRequests* requests = UserFileRequests::getInstance();
+    connect(requests, &UserFileRequests::openRequested, this, &ModelFileService::loadFile);
+    connect(requests, &UserFileRequests::saveRequested, this,
+            [this](const QString& file, MeshHandleDoneCallBack_pf then, void* data, bool verbose) {
+                saveFile(file, then, data, verbose, false);
+            });
+}
+
+MeshLoaderProxy* ModelFileService::registry_()
+{
+    MeshLoaderProxy* registry = MeshLoaderProxy::getInstance();
+    if (!listening_) {
+        listening_ = true;
+        // Heard where the request ran: a loaded model is on the plate before
+        // the load's job ends, as the queue's next job expects; what a save
+        // came to is told on the GUI thread, at once for a save run there.
+        connect(registry, &MeshLoaderProxy::requestFinished, this, &ModelFileService::takeOutcome_,
+                Qt::DirectConnection);
+    }
+    return registry;
+}
+
+void ModelFileService::takeOutcome_(const FileRequestOutcome& outcome)
+{
+    bool mine = false;
+    {
+        QMutexLocker lock(&ownRequestsMutex_);
+        mine = outcome.kind == FileRequestOutcome::Kind::Load ? ownLoads_.remove(outcome.ticket)
+                                                              : ownSaves_.contains(outcome.ticket);
+    }
+    if (!mine)
+        return;
+    if (outcome.kind == FileRequestOutcome::Kind::Load)
+        takeLoadedModel(outcome);
+    else
+        QMetaObject::invokeMethod(this, [this, outcome] { reportSave_(outcome); });
+}
+
 // ---------------------------------------------------------------- opening
 
 void ModelFileService::loadFile(const QString& file)
@@ -170,9 +204,19 @@ void ModelFileService::loadModelFile_(const QString& path)
     if (path.endsWith(QLatin1String(".volmirax")))
         MyFileDialog::getInstance()->setLastRecordSaveName(QFileInfo(path).baseName());
     JobSequence::getInstance()->removeJobs(QStringLiteral("autoLayoutFreeJob"), true);
-    const int code = MeshLoaderProxy::getInstance()->load(path, &ModelFileService::modelLoadDoneCallback, nullptr);
-    if (code >= 0)
+    MeshLoaderProxy* registry = registry_();
+    const quint64 ticket = registry->newTicket();
+    {
+        QMutexLocker lock(&ownRequestsMutex_);
+        ownLoads_.insert(ticket);
+    }
+    const int code = registry->load(path, nullptr, ticket);
+    if (code >= 0) {
         QmlSignalProxy::getInstance()->setModelsArriving(true);
+    } else {
+        QMutexLocker lock(&ownRequestsMutex_);
+        ownLoads_.remove(ticket);
+    }
     // An unknown suffix has had its message from the registry already.
     if (code >= 0 || code == MeshLoaderBase::errInvalid)
         return;
@@ -186,18 +230,16 @@ void ModelFileService::showLoadFailure_(const QString& path, const QString& reas
         tr("Open File"), tr("%1 could not be opened. %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
-void ModelFileService::modelLoadDoneCallback(MeshLoaderBase* loader)
+void ModelFileService::takeLoadedModel(const FileRequestOutcome& loaded)
 {
     WindowOpHub* view = WindowOpHub::getInstance();
     LoadOutcome outcome;
-    outcome.model = static_cast<Model*>(loader->result);
-    outcome.path = loader->extra;
-    outcome.errorText = loader->errorText;
-    outcome.verbose = loader->reportProgress;
-    outcome.cancelled = loader->cancelRequested;
-    // The running load is not counted: only loads still waiting.
-    outcome.moreLoadsQueued =
-        JobSequence::getInstance()->countJobs(QString::fromLatin1(kLoaderJobName), false) > 0;
+    outcome.model = loaded.model;
+    outcome.path = loaded.path;
+    outcome.errorText = loaded.errorText;
+    outcome.verbose = loaded.report;
+    outcome.cancelled = loaded.cancelled;
+    outcome.moreLoadsQueued = loaded.moreLoadsWaiting;
     outcome.uiMode = view->uiModeSnapshot();
 
     if (outcome.model && !outcome.errorText.isEmpty()) {
@@ -205,7 +247,7 @@ void ModelFileService::modelLoadDoneCallback(MeshLoaderBase* loader)
         delete outcome.model;
         outcome.model = nullptr;
     }
-    if (outcome.model && loader->holdsOpenedFile) {
+    if (outcome.model && loaded.openedSliceFile) {
         // A slice file's 3D preview belongs to its layer preview, not to the
         // plate: the plate keeps its models and gets no model of pixels.
         Model* preview = outcome.model;
@@ -224,8 +266,7 @@ void ModelFileService::modelLoadDoneCallback(MeshLoaderBase* loader)
         emit view->modelLoaded_Sig(model);
         outcome.modelSerial = model->_m_serial;
     }
-    ModelFileService* service = getInstance();
-    QMetaObject::invokeMethod(service, [service, outcome] { service->finishLoad_(outcome); });
+    QMetaObject::invokeMethod(this, [this, outcome] { finishLoad_(outcome); });
 }
 
 // The steps of a finished load that touch objects of the GUI thread.
@@ -319,37 +360,47 @@ void ModelFileService::saveFile(const QString& file, MeshHandleDoneCallBack_pf p
 {
     const QString path = withoutFileUrlPrefix(file);
     CommandRecorderPort::instance()->record(QStringLiteral("@saveFile"), path, true);
-    auto* request = new SaveRequest{path, pf, private_dat};
     // What a slice file records is what the user saw when asking for it,
     // however long the save waits behind other jobs.
     SliceFileFormat::captureForSave(path);
-    const int code =
-        MeshLoaderProxy::getInstance()->save(path, &ModelFileService::saveDoneCallback_, request, verbose, isBlock);
+    MeshLoaderProxy* registry = registry_();
+    const quint64 ticket = registry->newTicket();
+    // Noted first: a save run at once is answered inside the call.
+    {
+        QMutexLocker lock(&ownRequestsMutex_);
+        ownSaves_.insert(ticket, SaveRequest{pf, private_dat});
+    }
     // Refused at once (no writer for the suffix): the registry said why.
-    if (code < 0)
-        delete request;
+    if (registry->save(path, verbose, isBlock, ticket) < 0) {
+        QMutexLocker lock(&ownRequestsMutex_);
+        ownSaves_.remove(ticket);
+    }
 }
 
-// Runs where the save ran. A failed or cancelled save has left the file that
-// was at the target untouched; the user learns so from the message box.
-void ModelFileService::saveDoneCallback_(MeshLoaderBase* loader)
+// A failed or cancelled save has left the file that was at the target
+// untouched; the user learns so from the message box.
+void ModelFileService::reportSave_(const FileRequestOutcome& outcome)
 {
-    auto* request = static_cast<SaveRequest*>(loader->userData);
-    loader->userData = request->callerData;
-    const QString name = QDir::toNativeSeparators(request->path);
+    SaveRequest request;
+    {
+        QMutexLocker lock(&ownRequestsMutex_);
+        request = ownSaves_.take(outcome.ticket);
+    }
+    const QString name = QDir::toNativeSeparators(outcome.path);
     QString text;
     // Some writers end a cancelled save with success: the flag tells.
-    if (loader->cancelRequested) {
+    if (outcome.cancelled) {
         text = tr("Saving %1 was cancelled. The file there was left as it was.").arg(name);
-    } else if (loader->resultCode < 0) {
-        const QString reason = loader->errorText.isEmpty() ? MeshLoaderBase::resultText(loader->resultCode)
-                                                           : loader->errorText;
+    } else if (outcome.resultCode < 0) {
+        const QString reason =
+            outcome.errorText.isEmpty() ? MeshLoaderBase::resultText(outcome.resultCode) : outcome.errorText;
         text = tr("%1 could not be saved: %2 The file there was left as it was.").arg(name, reason);
     }
     if (!text.isEmpty())
-        QMetaObject::invokeMethod(getInstance(),
-                                  [text] { MessagePort::instance()->showError(tr("Save File"), text); });
-    if (request->callerCallback)
-        request->callerCallback(loader);
-    delete request;
+        MessagePort::instance()->showError(tr("Save File"), text);
+    if (request.callerCallback) {
+        FileRequestOutcome told = outcome;
+        told.callerData = request.callerData;
+        request.callerCallback(told);
+    }
 }

@@ -1,19 +1,22 @@
 #pragma once
 
+#include "io/FileRequestOutcome.h"
+
 #include <QHash>
+#include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
-class MeshLoaderBase;
-
-// Completion callback of a queued load or save (as the loaders declare it).
-using MeshHandleDoneCallBack_pf = void (*)(MeshLoaderBase*);
+class MeshLoaderProxy;
 
 // Every file the user opens or saves: models and projects load on the job
 // thread and come into the scene, settings files and plug-in packages are
 // taken after a question, saves go to the writer of the path's suffix, and
 // each failure is told in the message box. The window's view state hands
-// its file services here. One per process, GUI thread.
+// its file services here, the lower layers' file choices come in through
+// UserFileRequests, and every outcome comes back from the loader registry as
+// a value. One per process, GUI thread.
 class ModelFileService : public QObject
 {
     Q_OBJECT
@@ -23,16 +26,18 @@ public:
     // Opens a model, project, slice or settings file given as a path or a
     // "file:///" URL.
     void loadFile(const QString& file);
-    // Hands the save to the writer of the path's suffix; isBlock runs it at once.
+    // Hands the save to the writer of the path's suffix; isBlock runs it at
+    // once. pf gets the outcome on the GUI thread, with private_dat.
     void saveFile(const QString& file, MeshHandleDoneCallBack_pf pf, void* private_dat, bool verbose, bool isBlock);
     // Merges a ".cfg" file into the current printer; keyFilter limits the
     // keys taken, mode is "add_new_profile", "show_on_progress" or empty.
     void importMachineConfig(const QString& path, const QHash<QString, int>* keyFilter, const QString& mode);
-    // Completion of a queued model or project load (job thread).
-    static void modelLoadDoneCallback(MeshLoaderBase* loader);
+    // Brings a finished load's model into the scene (or keeps a slice file's
+    // preview) and reports the load; also for models made like a load.
+    void takeLoadedModel(const FileRequestOutcome& loaded);
 
 private:
-    ModelFileService() = default;
+    ModelFileService();
 
     // What the load-completion callback hands on to the GUI thread.
     struct LoadOutcome;
@@ -43,5 +48,19 @@ private:
     void showLoadFailure_(const QString& path, const QString& reason);
     void finishLoad_(const LoadOutcome& outcome);
     bool reportModelSize_(const LoadOutcome& outcome);
-    static void saveDoneCallback_(MeshLoaderBase* loader);
+    MeshLoaderProxy* registry_();
+    void takeOutcome_(const FileRequestOutcome& outcome);
+    void reportSave_(const FileRequestOutcome& outcome);
+
+    // A save request the service waits for: its caller's completion.
+    struct SaveRequest
+    {
+        MeshHandleDoneCallBack_pf callerCallback = nullptr;
+        void* callerData = nullptr;
+    };
+    bool listening_ = false;
+    // The tickets are looked up where the request ran.
+    QMutex ownRequestsMutex_;
+    QSet<quint64> ownLoads_;
+    QHash<quint64, SaveRequest> ownSaves_;
 };

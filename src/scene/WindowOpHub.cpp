@@ -29,6 +29,9 @@ void WindowOpHub::installMaker(WindowOpHub* (*maker)()) { windowOpHubSlot.instal
 WindowOpHub::WindowOpHub()
 {
     connect(&infoTimer, &QTimer::timeout, this, &WindowOpHub::infoDispear);
+    // Files the lower layers' dialogs and drops choose reach the service
+    // from now on.
+    ModelFileService::getInstance();
 }
 
 WindowOpHub::~WindowOpHub() { windowOpHubSlot.uninstall(this); }

@@ -75,9 +75,9 @@ public:
     // The file services go to ModelFileService.
     QString lastFileFolder() const override;
     void setLastFileFolder(const QString& path) override;
-    Q_INVOKABLE void loadFile(QString file) override;
+    Q_INVOKABLE void loadFile(QString file);
     Q_INVOKABLE void saveFile(QString file, MeshHandleDoneCallBack_pf pf, void* private_dat, bool verbose,
-                              bool isBlock) override;
+                              bool isBlock);
     Q_INVOKABLE void saveFile(QString file, MeshHandleDoneCallBack_pf pf, void* private_dat, bool verbose)
     {
         saveFile(file, pf, private_dat, verbose, false);

@@ -56,7 +56,7 @@ Model* DigEmptyOp::infillCellModel()
     if (!infillCellModel_) {
         infillCellModel_ = std::make_unique<Model>(QString());
         const QString path = ConfigSet::getInstance()->getPath(supportResourceKind, infillCellModelName());
-        if (MeshLoaderProxy::getInstance()->load(path, nullptr, infillCellModel_.get()) != 0)
+        if (MeshLoaderProxy::getInstance()->load(path, infillCellModel_.get()) != 0)
             qCWarning(toolsLog).noquote() << "the infill cell model cannot be read:" << path;
         infillCellModel_->_m_mesh.finishBuilding();
     }

@@ -155,7 +155,7 @@ void TestPlateToolsWindow::threeOverlappingAreMovedApartAndTold()
     if (sceneModels().size() < 3) {
         const QString path = program.homePath(QStringLiteral("third.stl"));
         QVERIFY(QFile::copy(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"), path));
-        ViewStatePort::instance()->loadFile(path);
+        WindowOpPara::getInstance()->loadFile(path);
         QVERIFY(program.waitForModels(3));
         QVERIFY(program.waitProgressGone());
     }

@@ -25,7 +25,7 @@ struct SaveOutcome
 SaveOutcome runWrite(MeshLoaderBase* loader, const QString& mode, const QString& path)
 {
     loader->cancelRequested = false;
-    loader->enqueueRequest(path, mode, nullptr, nullptr, path, false);
+    loader->enqueueRequest(path, mode, 0, false);
     loader->exec();
     return {loader->resultCode, loader->errorText};
 }

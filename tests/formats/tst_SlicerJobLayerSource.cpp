@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include "common/PatientWaits.h"
+
 #include "core/ElementMesh.h"
 #include "formats/SlicerJobLayerSource.h"
 #include "slicer/SlicerElement.h"
@@ -10,7 +12,9 @@
 
 #include <QMatrix4x4>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -30,6 +34,8 @@ private slots:
     void outlinesFollowTheCorrection();
     void litBoxHoldsEveryLitSample_data();
     void litBoxHoldsEveryLitSample();
+    // Last: it slices the (empty) live scene in place of the cube.
+    void capturedRequestSlicesWithoutTheGuiThread();
 
 private:
     std::vector<uint16_t> render(int layer);
@@ -154,6 +160,22 @@ void TestSlicerJobLayerSource::litBoxHoldsEveryLitSample()
                 QVERIFY2(box->contains(x, y), qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
             }
     QVERIFY(lit > 0);
+}
+
+// A save asked for on the GUI thread takes what its slicing run reads there
+// and then: the writer's thread slices while the GUI thread is busy with
+// something else (here: waiting for the writer) and answers nothing.
+void TestSlicerJobLayerSource::capturedRequestSlicesWithoutTheGuiThread()
+{
+    job->sliceDataValid = false;
+    source->captureSliceInputs();
+    auto sliced = std::async(std::launch::async, [this] { return source->ensureSliced(); });
+    const bool alone = sliced.wait_for(std::chrono::milliseconds(kPatientWaitMs)) == std::future_status::ready;
+    // Had it asked, it is let go before the test ends.
+    QTRY_VERIFY_WITH_TIMEOUT(sliced.wait_for(std::chrono::seconds(0)) == std::future_status::ready, kPatientWaitMs);
+    QVERIFY(alone);
+    // Nothing of the live scene to print.
+    QVERIFY(!sliced.get());
 }
 
 QTEST_MAIN(TestSlicerJobLayerSource)

@@ -587,7 +587,7 @@ void TestZelDlpWriter::fullDiskIsNamed()
     SliceFileFormat::setLayerSource(source.get());
     ZelDlp* format = ZelDlp::getInstance();
     // As the program runs a save: the request on the loader.
-    format->enqueueRequest(path, QStringLiteral("save"), nullptr, nullptr, path, false);
+    format->enqueueRequest(path, QStringLiteral("save"), 0, false);
     format->exec();
     QCOMPARE(contentOrMissing(path), QByteArray("older file"));
     QVERIFY(format->resultCode < 0);

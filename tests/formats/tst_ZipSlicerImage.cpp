@@ -587,7 +587,7 @@ void TestZipSlicerImage::fullDiskIsNamed()
     old.close();
     QVERIFY(disk.fill());
     // As the program runs a save: the request on the loader.
-    zip->enqueueRequest(path, QStringLiteral("save"), nullptr, nullptr, path, false);
+    zip->enqueueRequest(path, QStringLiteral("save"), 0, false);
     zip->exec();
     zip->stagingBase = stagingBase;
     QCOMPARE(contentOrMissing(path), QByteArray("older file"));

@@ -18,11 +18,14 @@
 #include <QFile>
 
 namespace {
-MeshLoaderBase* finishedLoader = nullptr;
+// Written where the request ran, read once the count says it is there.
+FileRequestOutcome finished;
+QStringList finishedPaths;
 std::atomic<int> callbacks{0};
-void recordDone(MeshLoaderBase* loader)
+void recordDone(const FileRequestOutcome& outcome)
 {
-    finishedLoader = loader;
+    finished = outcome;
+    finishedPaths << outcome.path;
     ++callbacks;
 }
 
@@ -78,6 +81,7 @@ void TestMeshLoaderProxy::initTestCase()
 {
     scripted = new ScriptedLoader("tstfmt");
     MeshLoaderProxy::getInstance()->registerLoader(scripted);
+    connect(MeshLoaderProxy::getInstance(), &MeshLoaderProxy::requestFinished, &recordDone);
 }
 
 void TestMeshLoaderProxy::init()
@@ -87,7 +91,8 @@ void TestMeshLoaderProxy::init()
     scripted->cancelDuringSave = false;
     scripted->holdsOpenedFile = false;
     callbacks = 0;
-    finishedLoader = nullptr;
+    finished = FileRequestOutcome();
+    finishedPaths.clear();
 }
 
 void TestMeshLoaderProxy::lookup_data()
@@ -160,10 +165,10 @@ void TestMeshLoaderProxy::unknownSuffix()
     MyMessageDialog* dialog = MyMessageDialog::getInstance();
     dialog->setVisible(false);
     MeshLoaderProxy* proxy = MeshLoaderProxy::getInstance();
-    QCOMPARE(proxy->load(touch(dir, "a.XYZ"), recordDone, nullptr), -3);
+    QCOMPARE(proxy->load(touch(dir, "a.XYZ"), nullptr), -3);
     QVERIFY(dialog->getVisible());
     QVERIFY(dialog->getMessage().contains("The suffix xyz is not supported"));
-    QCOMPARE(proxy->save(dir.filePath("b.xyz"), recordDone, nullptr, true, false), -1);
+    QCOMPARE(proxy->save(dir.filePath("b.xyz"), true, false), -1);
     QVERIFY(waitIdle());
     QCOMPARE(callbacks.load(), 0);
 }
@@ -171,7 +176,7 @@ void TestMeshLoaderProxy::unknownSuffix()
 void TestMeshLoaderProxy::missingFile()
 {
     QSignalSpy info(scripted, &Job::infoSig);
-    QCOMPARE(MeshLoaderProxy::getInstance()->load(dir.filePath("none.tstfmt"), recordDone, nullptr), -1);
+    QCOMPARE(MeshLoaderProxy::getInstance()->load(dir.filePath("none.tstfmt"), nullptr), -1);
     QCOMPARE(info.size(), 1);
     QCOMPARE(info[0][0].toString(), QString("File does not exist!"));
     QCOMPARE(scripted->pendingRequestCount(), 0);
@@ -182,7 +187,7 @@ void TestMeshLoaderProxy::targetLoadRunsAtOnce()
     scripted->code = 7;
     Model* target = reinterpret_cast<Model*>(this); // never dereferenced by the double
     const int loadsBefore = scripted->loads;
-    QCOMPARE(MeshLoaderProxy::getInstance()->load(touch(dir, "t.tstfmt"), recordDone, target), 7);
+    QCOMPARE(MeshLoaderProxy::getInstance()->load(touch(dir, "t.tstfmt"), target), 7);
     QCOMPARE(scripted->loads - loadsBefore, 1);
     QCOMPARE(scripted->lastTarget, target);
     QCOMPARE(scripted->lastThread, QThread::currentThread());
@@ -194,14 +199,18 @@ void TestMeshLoaderProxy::queuedLoadRunsOnJobThread()
 {
     const QString path = touch(dir, "q.tstfmt");
     QSignalSpy info(scripted, &Job::infoSig);
-    QCOMPARE(MeshLoaderProxy::getInstance()->load(path, recordDone, nullptr), 0);
+    MeshLoaderProxy* proxy = MeshLoaderProxy::getInstance();
+    const quint64 ticket = proxy->newTicket();
+    QCOMPARE(proxy->load(path, nullptr, ticket), 0);
     QTRY_COMPARE(callbacks.load(), 1);
-    QCOMPARE(finishedLoader, scripted);
+    QCOMPARE(finished.ticket, ticket);
+    QCOMPARE(finished.kind, FileRequestOutcome::Kind::Load);
     QVERIFY(scripted->lastThread != QThread::currentThread());
     QCOMPARE(scripted->lastTarget, nullptr);
-    QCOMPARE(scripted->resultCode, 0);
-    QVERIFY(scripted->errorText.isEmpty());
-    QCOMPARE(scripted->extra, path);
+    QCOMPARE(finished.resultCode, 0);
+    QVERIFY(finished.errorText.isEmpty());
+    QVERIFY(finished.succeeded());
+    QCOMPARE(finished.path, path);
     QTRY_COMPARE(info.size(), 2);
     QCOMPARE(info[0][0].toString(), QString("Loading file..."));
     QCOMPARE(info[1][0].toString(), QString());
@@ -224,10 +233,11 @@ void TestMeshLoaderProxy::resultTexts()
     QFETCH(QString, text);
     scripted->code = code;
     QSignalSpy info(scripted, &Job::infoSig);
-    QCOMPARE(MeshLoaderProxy::getInstance()->load(touch(dir, "r.tstfmt"), recordDone, nullptr), 0);
+    QCOMPARE(MeshLoaderProxy::getInstance()->load(touch(dir, "r.tstfmt"), nullptr), 0);
     QTRY_COMPARE(callbacks.load(), 1);
-    QCOMPARE(scripted->errorText, text);
-    QCOMPARE(scripted->result, nullptr);
+    QCOMPARE(finished.errorText, text);
+    QCOMPARE(finished.model, nullptr);
+    QVERIFY(!finished.succeeded());
     QTRY_COMPARE(info.size(), 3);
     QCOMPARE(info[1][0].toString(), text);
     QCOMPARE(info[2][0].toString(), QString("@@:delay:3000"));
@@ -237,7 +247,7 @@ void TestMeshLoaderProxy::cancelledReportsLeftText()
 {
     scripted->code = MeshLoaderBase::errOwnMessage;
     QSignalSpy info(scripted, &Job::infoSig);
-    QCOMPARE(MeshLoaderProxy::getInstance()->load(touch(dir, "c.tstfmt"), recordDone, nullptr), 0);
+    QCOMPARE(MeshLoaderProxy::getInstance()->load(touch(dir, "c.tstfmt"), nullptr), 0);
     QTRY_COMPARE(info.size(), 3);
     QCOMPARE(info[1][0].toString(), QString());
     QCOMPARE(info[2][0].toString(), QString("@@:delay:3000"));
@@ -247,14 +257,14 @@ void TestMeshLoaderProxy::loadOutOfMemoryIsReported()
 {
     scripted->duringLoad = [] { throw std::bad_alloc(); };
     QSignalSpy info(scripted, &Job::infoSig);
-    QCOMPARE(MeshLoaderProxy::getInstance()->load(touch(dir, "huge.tstfmt"), recordDone, nullptr), 0);
+    QCOMPARE(MeshLoaderProxy::getInstance()->load(touch(dir, "huge.tstfmt"), nullptr), 0);
     QTRY_COMPARE(callbacks.load(), 1);
     scripted->duringLoad = nullptr;
-    QCOMPARE(scripted->resultCode, MeshLoaderBase::errOwnMessage);
-    QVERIFY(scripted->errorText.contains("not enough memory"));
-    QVERIFY(scripted->errorText.contains("huge.tstfmt"));
+    QCOMPARE(finished.resultCode, MeshLoaderBase::errOwnMessage);
+    QVERIFY(finished.errorText.contains("not enough memory"));
+    QVERIFY(finished.errorText.contains("huge.tstfmt"));
     QTRY_COMPARE(info.size(), 3);
-    QCOMPARE(info[1][0].toString(), scripted->errorText);
+    QCOMPARE(info[1][0].toString(), finished.errorText);
     QVERIFY(waitIdle());
 }
 
@@ -262,11 +272,15 @@ void TestMeshLoaderProxy::saveReportsLinkAndSavingFlag()
 {
     const QString path = dir.filePath("s.tstfmt");
     QSignalSpy info(scripted, &Job::infoSig);
-    QCOMPARE(MeshLoaderProxy::getInstance()->save(path, recordDone, this, true, false), 0);
+    MeshLoaderProxy* proxy = MeshLoaderProxy::getInstance();
+    const quint64 ticket = proxy->newTicket();
+    QCOMPARE(proxy->save(path, true, false, ticket), 0);
     QTRY_COMPARE(callbacks.load(), 1);
     QVERIFY(scripted->savingSeen);
     QVERIFY(!MeshLoaderProxy::getInstance()->saving);
-    QCOMPARE(scripted->userData, static_cast<void*>(this));
+    QCOMPARE(finished.ticket, ticket);
+    QCOMPARE(finished.kind, FileRequestOutcome::Kind::Save);
+    QVERIFY(finished.succeeded());
     QTRY_COMPARE(info.size(), 2);
     QCOMPARE(info[0][0].toString(), QString("Writing file..."));
     QVERIFY(info[1][0].toString().startsWith("Write successfully,<a href=\"" + path + "\""));
@@ -275,7 +289,7 @@ void TestMeshLoaderProxy::saveReportsLinkAndSavingFlag()
 void TestMeshLoaderProxy::quietSaveSendsNothing()
 {
     QSignalSpy info(scripted, &Job::infoSig);
-    QCOMPARE(MeshLoaderProxy::getInstance()->save(dir.filePath("quiet.tstfmt"), recordDone, nullptr, false, true), 0);
+    QCOMPARE(MeshLoaderProxy::getInstance()->save(dir.filePath("quiet.tstfmt"), false, true), 0);
     QCOMPARE(callbacks.load(), 1);
     QCOMPARE(scripted->lastThread, QThread::currentThread());
     QCOMPARE(info.size(), 0);
@@ -286,8 +300,10 @@ void TestMeshLoaderProxy::cancelledSaveKeepsEarlierFile()
 {
     const QString path = touch(dir, "keep.tstfmt");
     scripted->cancelDuringSave = true;
-    QCOMPARE(MeshLoaderProxy::getInstance()->save(path, recordDone, nullptr, true, true), 0);
+    QCOMPARE(MeshLoaderProxy::getInstance()->save(path, true, true), 0);
     QCOMPARE(callbacks.load(), 1);
+    QVERIFY(finished.cancelled);
+    QVERIFY(!finished.succeeded());
     QVERIFY(QFile::exists(path));
 }
 
@@ -305,8 +321,7 @@ void TestMeshLoaderProxy::cancelBeforeTheSaveStartsStopsIt()
         },
         Qt::DirectConnection);
     QSignalSpy info(scripted, &Job::infoSig);
-    QCOMPARE(MeshLoaderProxy::getInstance()->save(dir.filePath("late-cancel.tstfmt"), recordDone, nullptr, true, false),
-             0);
+    QCOMPARE(MeshLoaderProxy::getInstance()->save(dir.filePath("late-cancel.tstfmt"), true, false), 0);
     QTRY_COMPARE(callbacks.load(), 1);
     disconnect(onStart);
     QVERIFY(scripted->cancelSeenBySave);
@@ -320,8 +335,9 @@ void TestMeshLoaderProxy::openedFileTurnsSaveIntoCopy()
     scripted->holdsOpenedFile = true;
     QSignalSpy info(scripted, &Job::infoSig);
     const int copiesBefore = scripted->copies;
-    QCOMPARE(MeshLoaderProxy::getInstance()->save(dir.filePath("copy.tstfmt"), recordDone, nullptr, true, true), 0);
+    QCOMPARE(MeshLoaderProxy::getInstance()->save(dir.filePath("copy.tstfmt"), true, true), 0);
     QCOMPARE(scripted->copies - copiesBefore, 1);
+    QCOMPARE(finished.kind, FileRequestOutcome::Kind::Copy);
     QCOMPARE(info[0][0].toString(), QString("Writing File..."));
 }
 
@@ -336,16 +352,19 @@ void TestMeshLoaderProxy::enterPreviewDropsQueuedRequests()
     const QString late1 = touch(dir, "late1.tstfmt"), late2 = touch(dir, "late2.tstfmt");
     bool entered = false;
     opener.duringLoad = [&] {
-        QCOMPARE(MeshLoaderProxy::getInstance()->load(late1, recordDone, nullptr), 0);
-        QCOMPARE(MeshLoaderProxy::getInstance()->load(late2, recordDone, nullptr), 0);
+        QCOMPARE(MeshLoaderProxy::getInstance()->load(late1, nullptr), 0);
+        QCOMPARE(MeshLoaderProxy::getInstance()->load(late2, nullptr), 0);
         opener.enterPreview(true);
         entered = true;
     };
-    QCOMPARE(MeshLoaderProxy::getInstance()->load(touch(dir, "slices.tstopen"), nullptr, nullptr), 0);
+    const QString opened = touch(dir, "slices.tstopen");
+    QCOMPARE(MeshLoaderProxy::getInstance()->load(opened, nullptr), 0);
     QVERIFY(waitIdle());
     QVERIFY(entered);
     QCOMPARE(scripted->pendingRequestCount(), 0);
-    QCOMPARE(callbacks.load(), 0);
+    // Only the opener answers: the dropped loads never ran.
+    QCOMPARE(finishedPaths, QStringList{opened});
+    QVERIFY(finished.openedSliceFile);
     QVERIFY(opener.holdsOpenedFile);
     QTRY_COMPARE(WindowOpPara::getInstance()->uiMode, QString("preview"));
 

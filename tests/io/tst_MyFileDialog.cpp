@@ -3,7 +3,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "io/MyFileDialog.h"
+#include "jobs/JobSequence.h"
+#include "settings/ModelListPort.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
 #include "settings/PluginCatalogPort.h"
@@ -44,6 +47,16 @@ public:
 
 } // namespace
 
+// Takes down what follows a project save instead of emptying the scene.
+class RecordingModelList : public ModelListPort
+{
+public:
+    void projectSaved() override { ++saved; }
+    void resetProject() override { ++resets; }
+    int saved = 0;
+    int resets = 0;
+};
+
 class TestMyFileDialog : public QObject
 {
     Q_OBJECT
@@ -66,6 +79,8 @@ private slots:
     void lastRecordSaveNameShowsUnsaved();
     void patternFileGoesToTheSlicer_data();
     void patternFileGoesToTheSlicer();
+    void projectSaveFollowsOnlyAWrittenProject_data();
+    void projectSaveFollowsOnlyAWrittenProject();
 
 private:
     QTemporaryDir folder;
@@ -362,6 +377,44 @@ void TestMyFileDialog::patternFileGoesToTheSlicer()
     QVERIFY2(named == !loaded, qPrintable(box->getMessage()));
     if (named)
         box->reject();
+}
+
+void TestMyFileDialog::projectSaveFollowsOnlyAWrittenProject_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<int>("resets");
+    QTest::newRow("save") << "save_proj" << true << 0;
+    QTest::newRow("save and start anew") << "save_proj_and_create_new" << true << 1;
+    QTest::newRow("unwritable, start anew") << "save_proj_and_create_new" << false << 0;
+}
+
+// The follow-up of a project save (counting it saved, starting a new
+// project) comes with the save's outcome, on the GUI thread, and only for a
+// project that was written.
+void TestMyFileDialog::projectSaveFollowsOnlyAWrittenProject()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, writable);
+    QFETCH(int, resets);
+    // A plain file where the project's folder would be: nothing goes there.
+    QFile blocker(folder.filePath("not-a-folder"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = writable ? folder.filePath(kind + ".volmirax") : folder.filePath("not-a-folder/p.volmirax");
+    dialog.answer = QStringList{path};
+    ModelListPort* installed = ModelListPort::instance();
+    RecordingModelList list;
+    ModelListPort::install(&list);
+    QVERIFY(MyFileDialog::getInstance()->show(kind));
+    const bool settled = QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kPatientWaitMs);
+    QCoreApplication::sendPostedEvents();
+    ModelListPort::install(installed);
+    QVERIFY(settled);
+    QCOMPARE(QFile::exists(path), writable);
+    QCOMPARE(list.saved, writable ? 1 : 0);
+    QCOMPARE(list.resets, resets);
+    MyMessageDialog::getInstance()->setVisible(false);
 }
 
 QTEST_MAIN(TestMyFileDialog)

@@ -375,7 +375,7 @@ void TestPrjMesh::fullDiskIsNamed()
     QVERIFY(disk.fill());
     PrjMesh* project = PrjMesh::getInstance();
     // As the program runs a save: the request on the loader.
-    project->enqueueRequest(path, QStringLiteral("save"), nullptr, nullptr, path, false);
+    project->enqueueRequest(path, QStringLiteral("save"), 0, false);
     project->exec();
     QFile kept(path);
     QVERIFY(kept.open(QIODevice::ReadOnly));

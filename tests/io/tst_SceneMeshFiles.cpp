@@ -22,20 +22,28 @@ std::atomic<int> callbacks{0};
 std::atomic<int> lastCode{0};
 QString lastError;
 
-// Stands in for the view's completion: a loaded model joins the scene.
-void addToScene(MeshLoaderBase* loader)
+// Stands in for the view's file service: a loaded model joins the scene.
+void addToScene(const FileRequestOutcome& outcome)
 {
-    lastCode = loader->resultCode;
-    lastError = loader->errorText;
-    if (loader->result)
-        ModelSet::getInstance()->addModel(static_cast<Model*>(loader->result));
+    lastCode = outcome.resultCode;
+    lastError = outcome.errorText;
+    if (outcome.model)
+        ModelSet::getInstance()->addModel(outcome.model);
     ++callbacks;
+}
+
+void listenForOutcomes()
+{
+    static const QMetaObject::Connection listening =
+        QObject::connect(MeshLoaderProxy::getInstance(), &MeshLoaderProxy::requestFinished, &addToScene);
+    Q_UNUSED(listening);
 }
 
 bool loadQueued(const QString& path)
 {
+    listenForOutcomes();
     callbacks = 0;
-    if (MeshLoaderProxy::getInstance()->load(path, addToScene, nullptr) != 0)
+    if (MeshLoaderProxy::getInstance()->load(path, nullptr) != 0)
         return false;
     return QTest::qWaitFor([] { return callbacks.load() == 1; }, 20000);
 }
@@ -126,7 +134,7 @@ void TestSceneMeshFiles::loadIntoGivenModel()
         QSKIP("no STL file to load");
     Model target(QString{});
     const int before = sceneSize();
-    QCOMPARE(MeshLoaderProxy::getInstance()->load(commandLineStl, nullptr, &target), 0);
+    QCOMPARE(MeshLoaderProxy::getInstance()->load(commandLineStl, &target), 0);
     QVERIFY(target._m_mesh.triangleCount() > 0);
     QCOMPARE(sceneSize(), before);
 }
@@ -158,8 +166,9 @@ void TestSceneMeshFiles::sceneSavesAndLoadsBack()
     scene->addModel(hidden);
 
     const QString path = dir.filePath("scene." + suffix);
+    listenForOutcomes();
     callbacks = 0;
-    QCOMPARE(MeshLoaderProxy::getInstance()->save(path, addToScene, nullptr, true, false), 0);
+    QCOMPARE(MeshLoaderProxy::getInstance()->save(path, true, false), 0);
     QTRY_COMPARE(callbacks.load(), 1);
     QCOMPARE(lastCode.load(), 0);
     QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());

@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include "io/PictureItem.h"
+#include "io/UserFileRequests.h"
+#include "scene/ModelFileService.h"
 #include "settings/CurrentMachinePara.h"
 #include "picture/DynGenerateAddTagItemListModel.h"
 #include "picture/FontGlyphPath.h"
@@ -914,18 +916,6 @@ void TestPictureLayerPainter::entryEndsOnEscapeAndToolChanges()
     QCOMPARE(layer()->items.size(), 2 * once);
 }
 
-namespace {
-
-// Takes the files a drop asks to open, instead of opening them.
-class RecordingViewState : public ViewStatePort
-{
-public:
-    void loadFile(QString file) override { opened << file; }
-    QStringList opened;
-};
-
-} // namespace
-
 // Plug-in packages, settings and models dropped on the designer are not
 // opened from there: only pictures and drawings are.
 void TestPictureLayerPainter::dropOpensOnlyPicturesAndSvg()
@@ -937,15 +927,21 @@ void TestPictureLayerPainter::dropOpensOnlyPicturesAndSvg()
         urls << QUrl::fromLocalFile(path);
     QMimeData data;
     data.setUrls(urls);
-    RecordingViewState recorder;
-    ViewStatePort::install(&recorder);
+    // The files a drop asks to open are taken down, not opened.
+    UserFileRequests* requests = UserFileRequests::getInstance();
+    ModelFileService* service = ModelFileService::getInstance();
+    QVERIFY(QObject::disconnect(requests, &UserFileRequests::openRequested, service, &ModelFileService::loadFile));
+    QSignalSpy opened(requests, &UserFileRequests::openRequested);
     QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(editor, &enter);
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(editor, &drop);
-    ViewStatePort::install(WindowOpPara::getInstance());
+    QObject::connect(requests, &UserFileRequests::openRequested, service, &ModelFileService::loadFile);
     QVERIFY(enter.isAccepted());
-    QCOMPARE(recorder.opened, (QStringList{"/tmp/logo.PNG", "/tmp/photo.jpeg", "/tmp/shape.svg", "/tmp/old.bmp",
+    QStringList openedPaths;
+    for (const QList<QVariant>& call : qAsConst(opened))
+        openedPaths << call.at(0).toString();
+    QCOMPARE(openedPaths, (QStringList{"/tmp/logo.PNG", "/tmp/photo.jpeg", "/tmp/shape.svg", "/tmp/old.bmp",
                                            "/tmp/anim.gif", "/tmp/pic.jpg"}));
 }
 

@@ -103,7 +103,7 @@ void TestHomeFramingWindow::placeOnlyModels_(const QVector<QVector3D>& sizes)
         const QString path = program.homePath(
             QStringLiteral("box-%1x%2x%3.stl").arg(size.x()).arg(size.y()).arg(size.z()));
         QVERIFY(writeBoxStl(path, size));
-        ViewStatePort::instance()->loadFile(path);
+        WindowOpPara::getInstance()->loadFile(path);
     }
     QVERIFY(program.waitForModels(sizes.size()));
     QVERIFY(program.waitProgressGone());
@@ -394,7 +394,7 @@ void TestHomeFramingWindow::applyStep_(const QString& step)
         QVERIFY(program.waitIdle());
         LoadedFileListModel::getInstance()->clear();
         QVERIFY(program.waitForModels(0));
-        ViewStatePort::instance()->loadFile(path);
+        WindowOpPara::getInstance()->loadFile(path);
         QVERIFY(program.waitForModels(1));
         QVERIFY(program.waitProgressGone());
         QTRY_COMPARE(WindowOpPara::getInstance()->motionOffset.z(), 0.0f);

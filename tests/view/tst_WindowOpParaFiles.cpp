@@ -84,12 +84,14 @@ public:
     QSemaphore gate;
 };
 
-MeshLoaderBase* callerSaw = nullptr;
+bool callerSaw = false;
+bool callerSawFailure = false;
 void* callerData = nullptr;
-void rememberCaller(MeshLoaderBase* loader)
+void rememberCaller(const FileRequestOutcome& outcome)
 {
-    callerSaw = loader;
-    callerData = loader->userData;
+    callerSaw = true;
+    callerSawFailure = !outcome.succeeded();
+    callerData = outcome.callerData;
 }
 } // namespace
 
@@ -391,7 +393,7 @@ void TestWindowOpParaFiles::failedSliceSaveShowsMessageAndKeepsOldFile()
     const QString path = dir.filePath("failing.zip");
     writeFile(path, "older file");
     int data = 7;
-    callerSaw = nullptr;
+    callerSaw = false;
     {
         // Writes that fail halfway (a full disk) make the archive fail.
         FileSizeLimit limit(1024);
@@ -399,6 +401,7 @@ void TestWindowOpParaFiles::failedSliceSaveShowsMessageAndKeepsOldFile()
     }
     QCOMPARE(recorder.lines.value(0), qMakePair(QString("@saveFile"), path));
     QVERIFY(callerSaw);
+    QVERIFY(callerSawFailure);
     QCOMPARE(callerData, static_cast<void*>(&data));
     QCoreApplication::processEvents();
     MyMessageDialog* box = MyMessageDialog::getInstance();

@@ -14,7 +14,7 @@ Model* loadSphere(const QString& fileName)
 {
     const QString path = ConfigSet::getInstance()->getPath(11, fileName);
     auto* sphere = new Model(QString());
-    if (MeshLoaderProxy::getInstance()->load(path, nullptr, sphere) < 0 || sphere->_m_mesh.triangleCount() == 0) {
+    if (MeshLoaderProxy::getInstance()->load(path, sphere) < 0 || sphere->_m_mesh.triangleCount() == 0) {
         qCWarning(viewLog) << "template sphere not loaded:" << path;
         delete sphere;
         return nullptr;
