@@ -1,9 +1,11 @@
 // Whole-run benchmark by phase: loads an STL as the program does, runs the
 // slicing pass, then renders, encodes and packs every layer's PNG on
 // workers that each take the next layer, as the zip image writer does, and
-// writes the archive. Prints the wall and CPU time of every phase (load, cut, render,
-// encode, archive), the CPU time per layer, the minor page faults of the
-// phases, the archive's size and the peak memory.
+// writes the archive. Prints the wall and CPU time of every phase (load,
+// cut, render, encode, archive), the CPU time per layer, the cut's floor
+// (the crossing triangles' segments of every layer, unchained) and how far
+// the cut is above it, the minor page faults of the phases, the archive's
+// size and the peak memory.
 //
 //   bench_SliceStl MODEL.stl RES_X RES_Y PIXEL_MM LAYER_MM [WORKERS] [ARCHIVE.zip]
 //   bench_SliceStl --write-torus OUT.stl      (about 75,000 triangles)
@@ -202,6 +204,53 @@ std::vector<ZipArchiveStream::Packed> renderEncodeAndPack(SlicerJobLayerSource& 
     return packed;
 }
 
+// The least any cut of these layers does: each layer's crossing triangles
+// fetched from the plane bins and the points where the plane meets their
+// edges, on `workers` threads that each take the next layer. No chaining,
+// no contours: what the cut does beyond this is what chaining them costs.
+struct CutFloor
+{
+    Phase phase{"cut floor"};
+    long long segments = 0;
+};
+
+CutFloor cutFloor(const ElementMesh& mesh, const QVector3D& position, const std::vector<float>& heights, int workers)
+{
+    CutFloor floor;
+    PhaseClock clock;
+    std::atomic<size_t> next{0};
+    std::atomic<long long> segments{0};
+    std::vector<QFuture<void>> tasks;
+    for (int k = 0; k < workers; ++k)
+        tasks.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [&] {
+            std::vector<QVector3D> crossing;
+            std::vector<QVector2D> points;
+            long long made = 0;
+            for (size_t i = next++; i < heights.size(); i = next++) {
+                const float z = heights[i];
+                crossing.clear();
+                points.clear();
+                mesh.appendTrianglesOnPlane(double(z - position.z()), crossing);
+                for (size_t t = 0; t + 3 < crossing.size(); t += 4)
+                    for (int e = 0; e < 3; ++e) {
+                        const QVector3D a = crossing[t + size_t(e)] + position;
+                        const QVector3D b = crossing[t + size_t(e + 1) % 3] + position;
+                        if (z < std::min(a.z(), b.z()) || z > std::max(a.z(), b.z()) || a.z() == b.z())
+                            continue;
+                        const float f = (z - a.z()) / (b.z() - a.z());
+                        points.emplace_back(a.x() + f * (b.x() - a.x()), a.y() + f * (b.y() - a.y()));
+                    }
+                made += (long long)(points.size() / 2);
+            }
+            segments += made;
+        }));
+    for (QFuture<void>& task : tasks)
+        task.waitForFinished();
+    clock.stop(floor.phase);
+    floor.segments = segments.load();
+    return floor;
+}
+
 bool writeArchive(const QString& path, const std::vector<ZipArchiveStream::Packed>& layers)
 {
     ZipArchiveStream archive(path);
@@ -322,6 +371,10 @@ int main(int argc, char** argv)
     }
     const int layers = job.layerCount();
     const unsigned long long figures = figuresDigest(pool);
+    std::vector<float> heights;
+    for (int i = 0; i < layers; ++i)
+        heights.push_back(job.getLayer(i)->cutHeight);
+    const CutFloor floor = cutFloor(mesh, element.position, heights, workers);
 
     clock.restart();
     SlicerJobLayerSource source(job, pool);
@@ -367,6 +420,8 @@ int main(int argc, char** argv)
         std::printf("%-14s %8.3f %8.3f %12.3f %9.1f %%\n", p->name, p->wall, p->cpu, p->cpu * 1000.0 / layers,
                     100.0 * p->cpu / std::max(cpuTotal, 1e-9));
     std::printf("%-14s %8.3f %8.3f %12.3f\n", "total", wallSeconds, cpuTotal, cpuTotal * 1000.0 / layers);
+    std::printf("cut floor        wall %.3f s, CPU %.3f s (%lld segments): the cut took %.2f x its CPU\n",
+                floor.phase.wall, floor.phase.cpu, floor.segments, cut.cpu / std::max(floor.phase.cpu, 1e-9));
     // Each first touch of a fresh page is a trip into the kernel.
     std::printf("minor faults     load %ld, cut %ld, pictures %ld, write %ld\n", load.faults, cut.faults,
                 pictures.faults, written.faults);

@@ -33,11 +33,24 @@ public:
     static constexpr uint32_t crossFlag = 0x30000000u;
     static constexpr int tableLevels = 32;
 
-    // Value of a plane-bin slot: the chain of the bin's triangles.
-    struct BinChain
+    // Value of a plane-bin slot: where the bin's triangles lie in the plane
+    // records, [begin, end).
+    struct BinRange
     {
-        int32_t first;
-        int32_t last;
+        int32_t begin;
+        int32_t end;
+    };
+    // What a plane query reads of a triangle. A bin's records lie side by
+    // side in mesh order: a query reads them in one sweep and skips the
+    // triangles the plane misses without fetching their corners.
+    struct PlaneRecord
+    {
+        int32_t triangle;
+        // The span along the axis, from the first and third corners.
+        float low;
+        float high;
+        // The normal (x, y, z), as triangle() gives it once the bins are made.
+        float normal[3];
     };
     // Value of a grid cell slot.
     struct CellChain
@@ -109,12 +122,9 @@ public:
     QVector<int> _m_triIds;
     QVector<int> _m_removedTriIds;
     std::vector<WordHash> _m_axisBins;
-    // The next triangle of each triangle's plane bin, -1 at a chain's end.
-    std::unique_ptr<int32_t[]> _m_axisNext;
-    // Each triangle's normal (x, y, z), as triangle() gives it once the bins
-    // are made.
-    std::unique_ptr<float[]> _m_axisNormals;
-    int _m_axisNextSize = 0;
+    // Every triangle's record, bin after bin.
+    std::unique_ptr<PlaneRecord[]> _m_axisRecords;
+    int _m_axisRecordsSize = 0;
     std::vector<WordHash> _m_gridCells;
     QVector<CellBox> _m_levelBoxes;
     std::vector<WordHash> _m_gridColumns;
@@ -138,7 +148,9 @@ public:
     int32_t _m_planeMinLevel = tableLevels;
     int32_t _m_planeMaxLevel = 0;
     WordHash* _m_planeTable = nullptr;
-    int32_t _m_planeTri = -1;
+    // The records of the current bin left to read: [_m_planeRecord, _m_planeEnd).
+    int32_t _m_planeRecord = 0;
+    int32_t _m_planeEnd = 0;
     int32_t _m_planeNeighbour = 0;
     float _m_planeHeight = 0.0f;
     int32_t _m_planeBin = 0;
@@ -190,6 +202,8 @@ private:
     void reportTriangle_(int t, int* word, QVector3D corners[3], QVector3D* normal) const;
 
     void nextAxisBin();
+    void countBinsInto_(int triangles, const int8_t* levelOf, int32_t* placeOf);
+    void placeRecords_(int triangles, const int8_t* levelOf, int32_t* placeOf);
     void nextGridCell();
     bool columnOverlapsQuery_(int column) const;
     void setUpColumnScan_(int column);

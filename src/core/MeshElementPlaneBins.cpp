@@ -93,24 +93,23 @@ void MeshElement::preProcessSlicer(int axis, double step)
     _m_axisBins.clear();
     _m_axisBins.reserve(tableLevels);
     for (int L = 0; L < tableLevels; ++L)
-        _m_axisBins.emplace_back(emptyBin, int(sizeof(BinChain)));
-    // Sliced again, the mesh keeps its chain links: fresh memory costs a
-    // page fault every 4 KB, more than the binning of those triangles.
-    if (_m_axisNextSize != T) {
-        _m_axisNext.reset(new int32_t[size_t(T)]);
+        _m_axisBins.emplace_back(emptyBin, int(sizeof(BinRange)));
+    // Sliced again, the mesh keeps its records: fresh memory costs a page
+    // fault every 4 KB, more than the binning of those triangles.
+    if (_m_axisRecordsSize != T) {
         // Left uninitialized: each part first touches its own share.
-        _m_axisNormals.reset(new float[3 * size_t(T)]);
-        _m_axisNextSize = T;
+        _m_axisRecords.reset(new PlaneRecord[size_t(T)]);
+        _m_axisRecordsSize = T;
     }
     _m_planeAxis = axis;
 
     // Every triangle is binned on its own, so the mesh is split in parts
-    // binned side by side; each part also first touches its share of the
-    // fresh arrays. Until the chains are linked, a triangle's link holds its
-    // bin.
+    // binned side by side. Each triangle's place passes through one array:
+    // its bin, then its bin's slot, then its record.
     const int parts = ParallelParts::partsFor(T, kTrianglesPerPart);
     std::vector<LevelCounts> partCounts(static_cast<size_t>(parts));
     std::unique_ptr<int8_t[]> levelOf(new int8_t[size_t(T)]);
+    std::unique_ptr<int32_t[]> placeOf(new int32_t[size_t(T)]);
     uint32_t* words = _m_indexDat.data();
     ParallelParts::run(parts, [&](int part) {
         LevelCounts& counts = partCounts[size_t(part)];
@@ -119,19 +118,12 @@ void MeshElement::preProcessSlicer(int axis, double step)
             uint32_t* w = words + 3 * t;
             const QVector3D A = vertexOfWord_(w[0]), B = vertexOfWord_(w[1]), C = vertexOfWord_(w[2]);
             putMedianSecond(w, A, B, C, axis);
-            // A triangle is cut at every layer it spans: its normal is worked
-            // out once, from the corners in the order the cut reads them.
-            const QVector3D n = QVector3D::normal(vertexOfWord_(w[0]), vertexOfWord_(w[1]), vertexOfWord_(w[2]));
-            float* normal = &_m_axisNormals[3 * size_t(t)];
-            normal[0] = n.x();
-            normal[1] = n.y();
-            normal[2] = n.z();
             const float lo = std::min(A[axis], std::min(B[axis], C[axis]));
             const float hi = std::max(A[axis], std::max(B[axis], C[axis]));
             const int L = GridMath::floorLog2(GridMath::truncToInt64Low32((hi - lo) / _m_axisStep));
             const float centre = (hi + lo) * 0.5f;
             const int32_t bin = GridMath::truncToInt32(centre / GridMath::levelSize(L, _m_axisStep));
-            _m_axisNext[t] = bin;
+            placeOf[t] = bin;
             levelOf[t] = static_cast<int8_t>(L);
             counts.add(L, bin);
         }
@@ -141,31 +133,35 @@ void MeshElement::preProcessSlicer(int axis, double step)
     LevelCounts counts;
     for (const LevelCounts& part : partCounts)
         counts.add(part);
-    // Room for three slots a key, the load the queries run at. Sized by the
-    // triangles, a fine mesh's table took tens of megabytes that were
-    // cleared and then dropped again by compact().
+    // Room for three slots a key, the load the queries run at: no table
+    // fills past a third while its bins are counted, so none grows and every
+    // slot found stays until the records are placed.
     for (int L = 0; L < tableLevels; ++L)
         if (counts.triangles[L] > 0) {
             const int64_t bins = int64_t(counts.highestBin[L]) - int64_t(counts.lowestBin[L]) + 1;
             _m_axisBins[L].reserve(int(3 * std::min<int64_t>(counts.triangles[L], bins)));
         }
+    countBinsInto_(T, levelOf.get(), placeOf.get());
+    placeRecords_(T, levelOf.get(), placeOf.get());
 
-    // In triangle order: a bin's chain lists its triangles in mesh order.
-    for (int t = 0; t < T; ++t) {
-        WordHash& table = _m_axisBins[levelOf[t]];
-        const uint32_t key = static_cast<uint32_t>(_m_axisNext[t]);
-        _m_axisNext[t] = -1;
-        int slot = 0;
-        if (table.find(key, slot)) {
-            BinChain chain = table.valueAt<BinChain>(slot);
-            _m_axisNext[chain.last] = t;
-            chain.last = t;
-            table.setValueAt(slot, chain);
-        } else {
-            const BinChain chain{t, t};
-            table.insertGrowing(key, &chain);
+    // Each record is filled from its own triangle: side by side again.
+    ParallelParts::run(parts, [&](int part) {
+        const int end = int(ParallelParts::partBegin(T, parts, part + 1));
+        for (int t = int(ParallelParts::partBegin(T, parts, part)); t < end; ++t) {
+            const uint32_t* w = words + 3 * t;
+            const QVector3D first = vertexOfWord_(w[0]), third = vertexOfWord_(w[2]);
+            // A triangle is cut at every layer it spans: its normal is worked
+            // out once, from the corners in the order the cut reads them.
+            const QVector3D n = QVector3D::normal(first, vertexOfWord_(w[1]), third);
+            PlaneRecord& record = _m_axisRecords[size_t(placeOf[t])];
+            record.triangle = t;
+            record.low = std::min(first[axis], third[axis]);
+            record.high = std::max(first[axis], third[axis]);
+            record.normal[0] = n.x();
+            record.normal[1] = n.y();
+            record.normal[2] = n.z();
         }
-    }
+    });
 
     _m_planeMinLevel = tableLevels;
     _m_planeMaxLevel = 0;
@@ -173,6 +169,8 @@ void MeshElement::preProcessSlicer(int axis, double step)
         WordHash& table = _m_axisBins[L];
         if (!table.hasStorage() || table.count() == 0)
             continue;
+        // Reserved by the span of its bins, a level with few of them in use
+        // would keep a table many times the size it needs.
         table.compact();
         if (_m_planeMinLevel == tableLevels)
             _m_planeMinLevel = L;
@@ -180,10 +178,55 @@ void MeshElement::preProcessSlicer(int axis, double step)
     }
 }
 
+// Counts the triangles of every bin into its slot's range end; each
+// triangle's bin is replaced by its slot.
+void MeshElement::countBinsInto_(int triangles, const int8_t* levelOf, int32_t* placeOf)
+{
+    for (int t = 0; t < triangles; ++t) {
+        WordHash& table = _m_axisBins[size_t(levelOf[t])];
+        const uint32_t key = static_cast<uint32_t>(placeOf[t]);
+        int slot = 0;
+        if (table.find(key, slot)) {
+            BinRange range = table.valueAt<BinRange>(slot);
+            ++range.end;
+            table.setValueAt(slot, range);
+        } else {
+            const BinRange range{0, 1};
+            slot = table.insert(key, &range);
+        }
+        placeOf[t] = slot;
+    }
+}
+
+// Gives every bin its stretch of the records and every triangle its record
+// there, in mesh order within the bin.
+void MeshElement::placeRecords_(int triangles, const int8_t* levelOf, int32_t* placeOf)
+{
+    int32_t next = 0;
+    for (WordHash& table : _m_axisBins) {
+        if (!table.hasStorage())
+            continue;
+        for (int s = 0; s < table.capacity(); ++s) {
+            if (table.isFree(s))
+                continue;
+            const int32_t count = table.valueAt<BinRange>(s).end;
+            table.setValueAt(s, BinRange{next, next});
+            next += count;
+        }
+    }
+    for (int t = 0; t < triangles; ++t) {
+        WordHash& table = _m_axisBins[size_t(levelOf[t])];
+        const int slot = placeOf[t];
+        BinRange range = table.valueAt<BinRange>(slot);
+        placeOf[t] = range.end++;
+        table.setValueAt(slot, range);
+    }
+}
+
 void MeshElement::startPlaneQuery(double z)
 {
     _m_planeLevel = _m_planeMinLevel;
-    _m_planeTri = -1;
+    _m_planeRecord = _m_planeEnd = 0;
     _m_planeNeighbour = 0;
     _m_planeHeight = static_cast<float>(z);
 }
@@ -196,7 +239,9 @@ void MeshElement::nextAxisBin()
         ++_m_planeNeighbour;
         int slot = 0;
         if (_m_planeTable->find(key, slot)) {
-            _m_planeTri = _m_planeTable->valueAt<BinChain>(slot).first;
+            const BinRange range = _m_planeTable->valueAt<BinRange>(slot);
+            _m_planeRecord = range.begin;
+            _m_planeEnd = range.end;
             return;
         }
     }
@@ -208,24 +253,21 @@ bool MeshElement::nextTriangleOnPlane(int* word, QVector3D corners[3], QVector3D
 {
     const float z = _m_planeHeight;
     for (;;) {
-        while (_m_planeTri != -1) {
-            const int t = _m_planeTri;
-            // Read through const access: a non-const subscript would detach
-            // an index array shared with a copy another thread may be taking.
-            const uint32_t* w = _m_indexDat.constData() + 3 * t;
-            const QVector3D first = vertexOfWord_(w[0]);
-            const QVector3D third = vertexOfWord_(w[2]);
-            const float a = first[_m_planeAxis], c = third[_m_planeAxis];
-            _m_planeTri = _m_axisNext[t];
-            if (_m_planeTri == -1)
+        while (_m_planeRecord < _m_planeEnd) {
+            const PlaneRecord& record = _m_axisRecords[size_t(_m_planeRecord)];
+            if (++_m_planeRecord == _m_planeEnd)
                 nextAxisBin();
-            if (std::min(a, c) <= z && z <= std::max(a, c)) {
+            if (record.low <= z && z <= record.high) {
+                const int t = record.triangle;
                 if (!collect) {
                     reportTriangle_(t, word, corners, normal);
                     return true;
                 }
-                collect->append(first);
-                collect->append(third);
+                // Read through const access: a non-const subscript would detach
+                // an index array shared with a copy another thread may be taking.
+                const uint32_t* w = _m_indexDat.constData() + 3 * t;
+                collect->append(vertexOfWord_(w[0]));
+                collect->append(vertexOfWord_(w[2]));
             }
         }
         if (_m_axisBins.empty()) {
@@ -238,7 +280,7 @@ bool MeshElement::nextTriangleOnPlane(int* word, QVector3D corners[3], QVector3D
             if (_m_planeTable->hasStorage() && _m_planeTable->count() > 0) {
                 _m_planeBin = GridMath::truncToInt32(z / GridMath::levelSize(_m_planeLevel, _m_axisStep));
                 nextAxisBin();
-                found = _m_planeTri != -1;
+                found = _m_planeRecord < _m_planeEnd;
             }
             ++_m_planeLevel;
         }
@@ -262,15 +304,15 @@ void MeshElement::appendTrianglesOnPlane(float z, std::vector<QVector3D>& out) c
             int slot = 0;
             if (!table.find(key, slot))
                 continue;
-            for (int t = table.valueAt<BinChain>(slot).first; t != -1; t = _m_axisNext[t]) {
-                const uint32_t* w = _m_indexDat.constData() + 3 * t;
-                const QVector3D first = vertexOfWord_(w[0]);
-                const QVector3D third = vertexOfWord_(w[2]);
-                const float a = first[_m_planeAxis], c = third[_m_planeAxis];
-                if (!(std::min(a, c) <= z && z <= std::max(a, c)))
+            const BinRange range = table.valueAt<BinRange>(slot);
+            const PlaneRecord* const end = _m_axisRecords.get() + range.end;
+            for (const PlaneRecord* record = _m_axisRecords.get() + range.begin; record != end; ++record) {
+                if (!(record->low <= z && z <= record->high))
                     continue;
-                const float* normal = &_m_axisNormals[3 * size_t(t)];
-                out.insert(out.end(), {first, vertexOfWord_(w[1]), third, QVector3D(normal[0], normal[1], normal[2])});
+                const uint32_t* w = _m_indexDat.constData() + 3 * record->triangle;
+                const float* normal = record->normal;
+                out.insert(out.end(), {vertexOfWord_(w[0]), vertexOfWord_(w[1]), vertexOfWord_(w[2]),
+                                       QVector3D(normal[0], normal[1], normal[2])});
             }
         }
     }

@@ -57,6 +57,7 @@ void PolygonOffsetter::setPaths(const std::vector<Path>& paths)
 {
     results.clear();
     resultNumbers.clear();
+    resultSources.clear();
     triangulator_->clear();
     triangulator_->preprocessPaths(paths, true);
     countSegments_();
@@ -67,6 +68,7 @@ void PolygonOffsetter::setIntPaths(const std::vector<IntPath>& paths)
 {
     results.clear();
     resultNumbers.clear();
+    resultSources.clear();
     triangulator_->clear();
     triangulator_->preprocessIntPaths(paths, true);
     countSegments_();
@@ -104,6 +106,7 @@ void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int
     }
     results.clear();
     resultNumbers.clear();
+    resultSources.clear();
     triangulator_->clear();
     triangulator_->preprocessIntPaths(paths, true);
     shortcutTaken_ = shortcutAllowed_ && triangulator_->intakeKeptSimpleLoops();
@@ -127,7 +130,8 @@ void PolygonOffsetter::takeSimpleLoops_(const std::vector<IntPath>& paths)
     pointTable_->clear();
     if (!edgeTable.empty())
         edgeTable.clear();
-    for (const IntPath& path : paths) {
+    for (size_t source = 0; source < paths.size(); ++source) {
+        const IntPath& path = paths[source];
         const size_t n = path.size();
         IntPath loop;
         loop.reserve(n);
@@ -139,6 +143,7 @@ void PolygonOffsetter::takeSimpleLoops_(const std::vector<IntPath>& paths)
             continue;
         std::rotate(loop.begin(), loop.begin() + 1, loop.end());
         results.push_back(std::move(loop));
+        resultSources.push_back(int(source));
     }
 }
 
@@ -267,14 +272,20 @@ void PolygonOffsetter::applyOperation_(int op, bool clean, double tol, bool drop
             engine_->markByOperation(int(i), -1, op, 0, parentPositive);
     }
     // The kept loops close up in their order.
+    const bool sourced = resultSources.size() == count;
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i)
         if (!engine_->removed[i]) {
-            if (kept != i)
+            if (kept != i) {
                 results[kept] = std::move(results[i]);
+                if (sourced)
+                    resultSources[kept] = resultSources[i];
+            }
             ++kept;
         }
     results.resize(kept);
+    if (sourced)
+        resultSources.resize(kept);
     if (clean)
         cleanResults_(tol);
 }

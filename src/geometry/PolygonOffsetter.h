@@ -75,6 +75,10 @@ public:
     // After regularizeIntPaths: the nesting-order number of every result,
     // in result order; empty after any other operation.
     std::vector<int32_t> resultNumbers;
+    // After a regularisation that found its paths simple and apart: the
+    // input path each result is (with its repeated points dropped and turned
+    // to start at its second point), in result order; empty otherwise.
+    std::vector<int> resultSources;
 
 private:
     struct AdjacentEdge

@@ -241,49 +241,100 @@ void SectionContourTracer::traceSectionContours(const std::vector<QVector2D>& po
 // Traced contours may cross, overlap (two shells of one mesh meeting) or
 // lie inside out; on the integer grid their arrangement is rebuilt and only
 // the contours that bound material by their nesting stay. Points that were
-// traced keep their exact float value.
+// traced keep their exact float value: of the traced points on one grid
+// point, the last one in contour order.
 void SectionContourTracer::regularizeContours(PathList& contours, float cutHeight, std::vector<int32_t>& numbers)
 {
     numbers.clear();
     if (contours.empty())
         return;
-    PointKeyTable<QVector2D>& source = tracedPoints_;
-    source.clear();
+    PathList traced;
+    traced.swap(contours);
     std::vector<PolygonOffsetter::IntPath> grid;
-    grid.reserve(contours.size());
-    bool anyClockwise = false;
-    for (const Path& contour : contours) {
+    grid.reserve(traced.size());
+    std::vector<char> closed;
+    closed.reserve(traced.size());
+    bool anyClockwise = false, anyOnOnePoint = false;
+    for (const Path& contour : traced) {
         PolygonOffsetter::IntPath loop;
         loop.reserve(contour.size());
-        for (const QVector2D& p : contour) {
-            const Vec2i q(int(std::trunc(double(p.x()) * intScale)), int(std::trunc(double(p.y()) * intScale)));
-            source.set(printerHelper::intPointKey(q), p);
-            loop.push_back(q);
-        }
-        if (loop.size() > 1 && loop.back() == loop.front())
+        for (const QVector2D& p : contour)
+            loop.emplace_back(int(std::trunc(double(p.x()) * intScale)), int(std::trunc(double(p.y()) * intScale)));
+        const bool closes = loop.size() > 1 && loop.back() == loop.front();
+        if (closes)
             loop.pop_back();
+        anyOnOnePoint = anyOnOnePoint
+                        || (!loop.empty() && std::all_of(loop.begin(), loop.end(),
+                                                         [&](const Vec2i& q) { return q == loop.front(); }));
         anyClockwise = anyClockwise || printerHelper::polygonArea2Int(loop) < 0;
+        closed.push_back(closes ? 1 : 0);
         grid.push_back(std::move(loop));
     }
     // Low layers without holes count windings down the nesting; the rest
     // compare each contour with its container.
     const int mode = cutHeight < 2.0f && !anyClockwise ? 2 : 0;
     offsetter_->regularizeIntPaths(grid, mode, false, 0.05);
-    contours.clear();
+    // Paths kept as they were have points on distinct grid points, so each
+    // result point's traced point lies in its own path: found there without
+    // the table. A path on one grid point is dropped and its points would
+    // not be, so it takes the table too.
+    const std::vector<int>& sources = offsetter_->resultSources;
+    const bool fromSources = sources.size() == offsetter_->results.size() && !anyOnOnePoint;
+    if (!fromSources)
+        fillTracedPoints_(traced);
     for (size_t i = 0; i < offsetter_->results.size(); ++i) {
         const PolygonOffsetter::IntPath& loop = offsetter_->results[i];
         if (loop.size() < 3)
             continue;
         Path path;
         path.reserve(loop.size() + 1);
-        for (const Vec2i& q : loop) {
-            const QVector2D* traced = source.find(printerHelper::intPointKey(q));
-            path.push_back(traced ? *traced : QVector2D(float(double(q.x) / intScale), float(double(q.y) / intScale)));
+        if (fromSources) {
+            const size_t k = size_t(sources[i]);
+            appendKeptTracedPoints_(grid[k], traced[k], closed[k] != 0, path);
+        } else {
+            for (const Vec2i& q : loop) {
+                const QVector2D* point = tracedPoints_.find(printerHelper::intPointKey(q));
+                path.push_back(point ? *point
+                                     : QVector2D(float(double(q.x) / intScale), float(double(q.y) / intScale)));
+            }
         }
         path.push_back(path.front());
         contours.push_back(std::move(path));
         numbers.push_back(offsetter_->resultNumbers[i]);
     }
+}
+
+void SectionContourTracer::fillTracedPoints_(const PathList& traced)
+{
+    tracedPoints_.clear();
+    for (const Path& contour : traced)
+        for (const QVector2D& p : contour) {
+            const Vec2i q(int(std::trunc(double(p.x()) * intScale)), int(std::trunc(double(p.y()) * intScale)));
+            tracedPoints_.set(printerHelper::intPointKey(q), p);
+        }
+}
+
+// The traced points of a path kept as it was, in the order its loop takes
+// them: the last point of each run of equal grid points, from the second
+// run on. The last point of a run is the last of the contour on its grid
+// point, but for the run of the first grid point when the contour closed
+// onto it: its closing point (left out of the grid path) comes later.
+void SectionContourTracer::appendKeptTracedPoints_(const std::vector<Vec2i>& gridPath, const Path& contour,
+                                                   bool closes, Path& out)
+{
+    const size_t n = gridPath.size();
+    const auto traced = [&](size_t k) { return closes && gridPath[k] == gridPath[0] ? contour[n] : contour[k]; };
+    size_t first = n;
+    for (size_t k = 0; k < n; ++k) {
+        if (gridPath[k + 1 == n ? 0 : k + 1] == gridPath[k])
+            continue;
+        if (first == n)
+            first = k;
+        else
+            out.push_back(traced(k));
+    }
+    if (first < n)
+        out.push_back(traced(first));
 }
 
 void SectionContourTracer::closeOpenContours(PathList& open, PathList& outContours)

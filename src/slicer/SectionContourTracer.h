@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Vec2i.h"
 #include "geometry/PointKeyTable.h"
 
 #include <QVector2D>
@@ -49,6 +50,11 @@ public:
     void releaseScratch();
 
 private:
+    // Every traced point under its grid point, the last one on it kept.
+    void fillTracedPoints_(const PathList& traced);
+    static void appendKeptTracedPoints_(const std::vector<Vec2i>& gridPath, const Path& contour, bool closes,
+                                        Path& out);
+
     std::unique_ptr<PolygonOffsetter> offsetter_;
     // Traced point of every grid point of the outlines being cleaned.
     PointKeyTable<QVector2D> tracedPoints_;

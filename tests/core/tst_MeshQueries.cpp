@@ -115,18 +115,26 @@ void TestMeshQueries::planeQueryMatchesBruteForce_data()
 {
     QTest::addColumn<int>("axis");
     QTest::addColumn<double>("step");
-    QTest::newRow("z, slicer step") << 2 << 0.01;
-    QTest::newRow("z, coarse") << 2 << 1.5;
-    QTest::newRow("x, fine") << 0 << 0.003;
-    QTest::newRow("y") << 1 << 0.1;
+    // Binned along this axis first (-1: not), so that the bins are made again
+    // over the records of the first binning.
+    QTest::addColumn<int>("earlierAxis");
+    QTest::newRow("z, slicer step") << 2 << 0.01 << -1;
+    QTest::newRow("z, coarse") << 2 << 1.5 << -1;
+    QTest::newRow("x, fine") << 0 << 0.003 << -1;
+    QTest::newRow("y") << 1 << 0.1 << -1;
+    QTest::newRow("z again, after x") << 2 << 0.01 << 0;
+    QTest::newRow("z again, coarser") << 2 << 1.5 << 2;
 }
 
 void TestMeshQueries::planeQueryMatchesBruteForce()
 {
     QFETCH(int, axis);
     QFETCH(double, step);
+    QFETCH(int, earlierAxis);
     ElementMesh mesh;
     buildScene(mesh);
+    if (earlierAxis >= 0)
+        mesh.preProcessSlicer(earlierAxis, 0.01);
     mesh.preProcessSlicer(axis, step);
     const auto tris = allTriangles(mesh); // after the corner reordering
     std::vector<float> heights;

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 class tst_SectionContourTracer : public QObject
@@ -10,7 +11,12 @@ class tst_SectionContourTracer : public QObject
     Q_OBJECT
 private slots:
     void openEndsJoined();
+    void regularizedPointsAreTheLastTracedOnTheirGridPoint_data();
+    void regularizedPointsAreTheLastTracedOnTheirGridPoint();
 };
+
+Q_DECLARE_METATYPE(SectionContourTracer::PathList)
+Q_DECLARE_METATYPE(SectionContourTracer::Path)
 
 void tst_SectionContourTracer::openEndsJoined()
 {
@@ -34,6 +40,53 @@ void tst_SectionContourTracer::openEndsJoined()
     tracer.closeOpenContours(ring, closed);
     QCOMPARE(int(closed.size()), 1);
     QVERIFY(std::fabs(printerHelper::polygonArea(closed[0]) - M_PI * 100) < 1.0);
+}
+
+// Points closer than the 1/500 mm grid share a grid point. A regularised
+// contour gives each grid point back as the last traced point on it, in
+// contour order over all contours, whatever way the loop was found.
+void tst_SectionContourTracer::regularizedPointsAreTheLastTracedOnTheirGridPoint_data()
+{
+    using PathList = SectionContourTracer::PathList;
+    using Path = SectionContourTracer::Path;
+    QTest::addColumn<PathList>("contours");
+    // The points the first regularised contour holds, in any order.
+    QTest::addColumn<Path>("expected");
+    QTest::newRow("a run along a side")
+        << PathList{{{0, 0}, {1.0001f, 0.0001f}, {1.0009f, 0.0009f}, {1, 1}, {0, 1}, {0, 0}}}
+        << Path{{0, 0}, {1.0009f, 0.0009f}, {1, 1}, {0, 1}};
+    QTest::newRow("closing off the first point")
+        << PathList{{{0.0003f, 0.0003f}, {1, 0}, {1, 1}, {0, 1}, {0.0009f, 0.0001f}}}
+        << Path{{0.0009f, 0.0001f}, {1, 0}, {1, 1}, {0, 1}};
+    QTest::newRow("a run round the closing point")
+        << PathList{{{0.0003f, 0.0003f}, {0.0007f, 0.0001f}, {1, 0}, {1, 1}, {0, 1}, {0.0009f, 0.0001f},
+                     {0.0005f, 0.0005f}}}
+        << Path{{0.0005f, 0.0005f}, {1, 0}, {1, 1}, {0, 1}};
+    QTest::newRow("two squares apart")
+        << PathList{{{0, 0}, {1.0001f, 0}, {1.0005f, 0}, {1, 1}, {0, 1}, {0, 0}}, {{3, 0}, {4, 0}, {4, 1}, {3, 1}, {3, 0}}}
+        << Path{{0, 0}, {1.0005f, 0}, {1, 1}, {0, 1}};
+    // A contour on one grid point is dropped, but its last point still
+    // stands for that grid point, here a corner of the square.
+    QTest::newRow("a contour on a corner's grid point")
+        << PathList{{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}},
+                    {{1.0003f, 1.0003f}, {1.0005f, 1.0001f}, {1.0001f, 1.0007f}, {1.0003f, 1.0003f}}}
+        << Path{{0, 0}, {1, 0}, {1.0003f, 1.0003f}, {0, 1}};
+}
+
+void tst_SectionContourTracer::regularizedPointsAreTheLastTracedOnTheirGridPoint()
+{
+    QFETCH(SectionContourTracer::PathList, contours);
+    QFETCH(SectionContourTracer::Path, expected);
+    SectionContourTracer tracer;
+    std::vector<int32_t> numbers;
+    tracer.regularizeContours(contours, 5.0f, numbers);
+    QVERIFY(!contours.empty());
+    const SectionContourTracer::Path& out = contours.front();
+    QCOMPARE(out.front(), out.back());
+    QCOMPARE(out.size(), expected.size() + 1);
+    for (const QVector2D& p : expected)
+        QVERIFY2(std::find(out.begin(), out.end(), p) != out.end(),
+                 qPrintable(QString("%1, %2 missing").arg(double(p.x()), 0, 'g', 9).arg(double(p.y()), 0, 'g', 9)));
 }
 
 QTEST_MAIN(tst_SectionContourTracer)
