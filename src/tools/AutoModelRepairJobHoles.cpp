@@ -176,6 +176,10 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
     // beside it, should a loop left run along it.
     std::unordered_map<quint64, QVector3D> bridgeNormals;
     std::map<int, std::vector<int>> leaving = holeEdges_(reversed);
+    // The user is told of the holes the check showed: bridging a slit joins
+    // two of them into one loop, yet both are closed.
+    const int holesShown = int(traceHoleLoops_(leaving).size());
+    int leftOpen = 0;
     AutoModelRepairSlits slits(pos, [this](int a, int b) { return besideCorner_(a, b); }, taken);
     for (const std::array<int, 3>& t : slits.bridge(leaving)) {
         const QVector3D &p0 = pos[size_t(t[0])], &p1 = pos[size_t(t[1])], &p2 = pos[size_t(t[2])];
@@ -207,8 +211,8 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
             return taken(vertices[size_t(i)], vertices[size_t(k)]);
         });
         const AutoModelRepairHoleFill::Patch patch = filler.fill();
-        if (!patch.triangles.empty())
-            ++closedHoles;
+        if (patch.triangles.empty())
+            ++leftOpen;
         auto point = [&](int i) {
             return i < int(n) ? loop.points[size_t(i)] : patch.extraPoints[size_t(i) - n];
         };
@@ -219,4 +223,5 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
                     added.insert(keyOf(vertices[size_t(t[size_t(k)])], vertices[size_t(t[size_t((k + 1) % 3)])]));
         }
     }
+    closedHoles += std::max(0, holesShown - leftOpen);
 }
