@@ -90,12 +90,11 @@ void ExtractConnTrisJob::prepare_()
 
 void ExtractConnTrisJob::extract_()
 {
-    ViewStatePort* view = ViewStatePort::instance();
-    Model* hovered = view->hoveredModel;
-    const int slot = view->hoveredFaceIndex;
-    qCDebug(meshEditLog) << "bbb " << (hovered ? hovered->_m_id : -1) << slot;
-    // Only the hovered model's own triangle index means anything here.
-    if (hovered != model_ || slot < 0)
+    // The triangle the pointer was on when the step was asked for, when it
+    // was on this model (-1 otherwise).
+    const int slot = record.extraValue.integer;
+    qCDebug(meshEditLog) << "extract from slot" << slot;
+    if (slot < 0)
         return;
     std::vector<TriangleAdjacency::Triangle> triangles;
     std::vector<int> placeOfSlot;

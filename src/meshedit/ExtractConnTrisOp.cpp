@@ -1,5 +1,6 @@
 #include "meshedit/ExtractConnTrisOp.h"
 
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "meshedit/ExtractConnTrisJob.h"
@@ -26,7 +27,14 @@ bool ExtractConnTrisOp::gatherOperation(OperationRecord& record, QString type, Q
         picking = value == QLatin1String("1");
         return false;
     }
-    record.model = ViewStatePort::instance()->currentModel;
+    const ViewStatePort* view = ViewStatePort::instance();
+    record.model = view->currentModel;
+    // The piece is the one under the pointer now: the job runs later, and the
+    // render pass may have picked elsewhere by then (it writes the hover
+    // fields under the render mutex).
+    GuiRenderLock frame;
+    const bool overTarget = view->hoveredModel && view->hoveredModel == record.model;
+    record.extraValue.integer = overTarget ? view->hoveredFaceIndex : -1;
     return true;
 }
 

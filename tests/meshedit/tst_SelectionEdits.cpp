@@ -7,6 +7,9 @@
 #include <tuple>
 
 #include "autosupport/DetermineSupPntData.h"
+#include "common/JobThreadGate.h"
+#include "common/PatientWaits.h"
+#include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "geometry/PatchCutter.h"
@@ -36,6 +39,7 @@ private slots:
     void hiddenCornerTestUsesTheMask();
     void extractionSplitsOffTheHoveredShell();
     void extractionIgnoresAnotherModelsHover();
+    void extractionTakesThePieceUnderThePointerWhenAsked();
     void hiddenPointsFollowTheGridLinks_data();
     void hiddenPointsFollowTheGridLinks();
 };
@@ -278,6 +282,30 @@ void TestSelectionEdits::extractionIgnoresAnotherModelsHover()
     QCOMPARE(ModelSet::getInstance()->count(), 2);
     QCOMPARE(editscene::corners(source).size(), size_t(72));
     view->hoveredModel = nullptr;
+}
+
+// The job may wait behind a long one; meanwhile the pointer moves off the
+// model. What is split off is the piece that was under it at the click.
+void TestSelectionEdits::extractionTakesThePieceUnderThePointerWhenAsked()
+{
+    editscene::clear();
+    TriangleList twoShells = MeshGenerators::cube(QVector3D(0, 0, 0), 10);
+    const TriangleList second = MeshGenerators::cube(QVector3D(20, 0, 0), 10);
+    twoShells.insert(twoShells.end(), second.begin(), second.end());
+    Model* source = editscene::addModel(twoShells);
+    editscene::runAndWait("extractConnTris", "", "");
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->hoveredModel = source;
+    view->hoveredFaceIndex = 0;
+    JobThreadGate gate;
+    QVERIFY(gate.close());
+    ToolsProxy::getInstance()->doOperation("extractConnTris", "", "");
+    view->hoveredModel = nullptr;
+    view->hoveredFaceIndex = -1;
+    gate.open();
+    QVERIFY(ProgramUnderTest::waitIdle(kPatientWaitMs));
+    QCOMPARE(ModelSet::getInstance()->count(), 2);
+    QCOMPARE(editscene::corners(source).size(), size_t(36));
 }
 
 void TestSelectionEdits::hiddenPointsFollowTheGridLinks_data()
