@@ -226,14 +226,25 @@ void TestSelectionEdits::hiddenCornerTestUsesTheMask()
     QCOMPARE(SelMissTrisJob::insideMask(step, point), inside);
 }
 
+namespace {
+
+// Two 10 mm cubes side by side, one mesh: two shells to extract from.
+TriangleList twoSeparateCubes()
+{
+    TriangleList both = MeshGenerators::cube(QVector3D(0, 0, 0), 10);
+    const TriangleList second = MeshGenerators::cube(QVector3D(20, 0, 0), 10);
+    both.insert(both.end(), second.begin(), second.end());
+    return both;
+}
+
+} // namespace
+
 // The first request prepares the model; the next splits off the shell under
 // the mouse. Undo takes exactly that back; redo gives the same two models.
 void TestSelectionEdits::extractionSplitsOffTheHoveredShell()
 {
     editscene::clear();
-    TriangleList twoShells = MeshGenerators::cube(QVector3D(0, 0, 0), 10);
-    const TriangleList second = MeshGenerators::cube(QVector3D(20, 0, 0), 10);
-    twoShells.insert(twoShells.end(), second.begin(), second.end());
+    const TriangleList twoShells = twoSeparateCubes();
     Model* source = editscene::addModel(twoShells);
     editscene::runAndWait("extractConnTris", "", "");
     const auto prepared = editscene::corners(source);
@@ -269,9 +280,7 @@ void TestSelectionEdits::extractionSplitsOffTheHoveredShell()
 void TestSelectionEdits::extractionIgnoresAnotherModelsHover()
 {
     editscene::clear();
-    TriangleList twoShells = MeshGenerators::cube(QVector3D(0, 0, 0), 10);
-    const TriangleList second = MeshGenerators::cube(QVector3D(20, 0, 0), 10);
-    twoShells.insert(twoShells.end(), second.begin(), second.end());
+    const TriangleList twoShells = twoSeparateCubes();
     Model* other = editscene::addModel(MeshGenerators::cube(QVector3D(0, 0, 0), 5), false);
     Model* source = editscene::addModel(twoShells);
     editscene::runAndWait("extractConnTris", "", "");
@@ -289,9 +298,7 @@ void TestSelectionEdits::extractionIgnoresAnotherModelsHover()
 void TestSelectionEdits::extractionTakesThePieceUnderThePointerWhenAsked()
 {
     editscene::clear();
-    TriangleList twoShells = MeshGenerators::cube(QVector3D(0, 0, 0), 10);
-    const TriangleList second = MeshGenerators::cube(QVector3D(20, 0, 0), 10);
-    twoShells.insert(twoShells.end(), second.begin(), second.end());
+    const TriangleList twoShells = twoSeparateCubes();
     Model* source = editscene::addModel(twoShells);
     editscene::runAndWait("extractConnTris", "", "");
     WindowOpPara* view = WindowOpPara::getInstance();
