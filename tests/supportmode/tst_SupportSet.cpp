@@ -1,10 +1,12 @@
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSemaphore>
 #include "common/PatientWaits.h"
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "core/MeshElement.h"
@@ -231,22 +233,49 @@ void TestSupportSet::readByIdKeepsTheGroupUntilItEnds()
         gate.acquire();
     };
     std::thread job([&] { supports->visitModelPartMeshes(46, holdInside); });
-    QVERIFY(inside.tryAcquire(1, 10000));
+    // A failed check returns at once; a thread still running then would end
+    // the whole program. Free every thread the test holds, then join it.
+    bool groupHeld = false;
+    const auto freeAndJoin = [&](std::thread& thread) {
+        if (groupHeld)
+            group->mutex.unlock();
+        groupHeld = false;
+        gate.release(2);
+        if (thread.joinable())
+            thread.join();
+    };
+    struct Joins
+    {
+        std::function<void()> run;
+        ~Joins() { run(); }
+    };
+    std::thread waiting;
+    Joins joins{[&] {
+        freeAndJoin(job);
+        freeAndJoin(waiting);
+    }};
+    QVERIFY(inside.tryAcquire(1, kPatientWaitMs));
     QVERIFY(!supports->groupListMutex.tryLock());
     gate.release();
     job.join();
     QCOMPARE(visits, 1);
 
     group->mutex.lock();
-    std::thread waiting([&] { supports->visitModelPartMeshes(46, holdInside); });
-    QTRY_VERIFY([&] {
-        const bool free = supports->groupListMutex.tryLock();
-        if (free)
+    groupHeld = true;
+    waiting = std::thread([&] { supports->visitModelPartMeshes(46, holdInside); });
+    // The waiting reader lets go of the list between its tries for the
+    // group: some try of ours finds the list free. One success is the answer
+    // (a check repeated after it could meet the reader inside again).
+    bool listFreed = false;
+    for (QDeadlineTimer deadline(kPatientWaitMs); !listFreed && !deadline.hasExpired();) {
+        listFreed = supports->groupListMutex.tryLock(100);
+        if (listFreed)
             supports->groupListMutex.unlock();
-        return free;
-    }());
+    }
+    QVERIFY(listFreed);
     group->mutex.unlock();
-    QVERIFY(inside.tryAcquire(1, 10000));
+    groupHeld = false;
+    QVERIFY(inside.tryAcquire(1, kPatientWaitMs));
     gate.release();
     waiting.join();
     QCOMPARE(visits, 2);
