@@ -315,8 +315,10 @@ struct CapPlane
     }
     // Where the cap runs along a side of its face, the clipping keeps only
     // the ends of a straight run there; the outline's corners between them
-    // (where the copies' edges end) go back in, in order from a to b.
-    void addCornersOnSide(const std::vector<size_t>& meeting, const QVector3D& a, const QVector3D& b,
+    // (where the copies' edges end) go back in, in order from a to b. The
+    // ends come by value: a is usually out's own last point, which a growing
+    // out moves.
+    void addCornersOnSide(const std::vector<size_t>& meeting, const QVector3D a, const QVector3D b,
                           std::vector<QVector3D>& out) const
     {
         for (int along : {u, v}) {
