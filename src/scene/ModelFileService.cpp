@@ -118,6 +118,7 @@ ModelFileService::ModelFileService()
             [this](const QString& file, MeshHandleDoneCallBack_pf then, void* data, bool verbose) {
                 saveFile(file, then, data, verbose, false);
             });
+    connect(requests, &UserFileRequests::machineConfigImportRequested, this, &ModelFileService::importMachineConfig);
 }
 
 MeshLoaderProxy* ModelFileService::registry_()
@@ -193,9 +194,7 @@ void ModelFileService::askToImportSettings_(const QString& path)
         tr("Import Settings"),
         tr("Import the printer settings of %1? They replace the current printer's parameters.")
             .arg(QFileInfo(path).fileName()),
-        [path](void*) {
-            WindowOpHub::getInstance()->importMachineConfig(path, nullptr, QStringLiteral("show_on_progress"));
-        },
+        [this, path](void*) { importMachineConfig(path, nullptr, QStringLiteral("show_on_progress")); },
         nullptr);
 }
 
