@@ -9,6 +9,7 @@
 #include "io/MyFileDialog.h"
 #include "io/UserFileRequests.h"
 #include "jobs/JobSequence.h"
+#include "platform/FileManagerReveal.h"
 #include "scene/LoadedFileListModel.h"
 #include "scene/QmlSignalProxy.h"
 #include "scene/WindowOpHub.h"
@@ -402,4 +403,24 @@ void ModelFileService::reportSave_(const FileRequestOutcome& outcome)
         told.callerData = request.callerData;
         request.callerCallback(told);
     }
+}
+
+// ---------------------------------------------------------------- paths
+
+QString ModelFileService::fileUrl(QString path)
+{
+    return QStringLiteral("file://") + path.replace('\\', '/');
+}
+
+QString ModelFileService::folderOf(const QString& path)
+{
+    return dirOfPath(path);
+}
+
+bool ModelFileService::revealInFileManager(QString path)
+{
+    const QString file = QFileInfo(path.replace('\\', '/')).absoluteFilePath();
+    if (!QFileInfo(file).isFile())
+        return false;
+    return FileManagerReveal().reveal(file);
 }

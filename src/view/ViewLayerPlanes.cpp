@@ -1,17 +1,12 @@
-// The layer view of the view state: the two clipping planes, stepping them by
-// layers, the layer animation, the support-mode switch and the model the view
-// centres on (both share the animation of the rotation centre).
-#include "view/WindowOpPara.h"
+// The layer view: the clipping planes, stepping them, the layer animation
+// and the texts of the height sliders.
+#include "view/ViewLayerPlanes.h"
 
-#include "core/GuiRenderLock.h"
-#include "core/Model.h"
-#include "core/ModelSet.h"
 #include "picture/PreviewPaiter.h"
 #include "scene/QmlSignalProxy.h"
-#include "settings/CommandRecorderPort.h"
 #include "settings/CurrentMachinePara.h"
-#include "settings/GlobalParaPort.h"
 #include "slicer/SlicerJob.h"
+#include "view/WindowOpPara.h"
 
 #include <QThread>
 
@@ -19,107 +14,112 @@
 #include <cmath>
 
 namespace {
-const int kCentreSteps = 30;
 const int kLayerTickMs = 10;
 } // namespace
 
+ViewLayerPlanes::ViewLayerPlanes(WindowOpPara& view) : view_(view)
+{
+    layerViewTimer.setInterval(kLayerTickMs);
+    QObject::connect(&layerViewTimer, &QTimer::timeout, &view_, &WindowOpPara::layerViewTimer_Slot);
+}
+
 // ---------------------------------------------------------------- heights
 
-void WindowOpPara::updateMaxVisibleHeight()
+void ViewLayerPlanes::updateMaxVisibleHeight()
 {
-    const float before = maxVisibleHeight;
-    ViewStatePort::updateMaxVisibleHeight();
-    if (uiMode == QLatin1String("preview"))
+    const float before = view_.maxVisibleHeight;
+    view_.ViewStatePort::updateMaxVisibleHeight();
+    if (view_.uiMode == QLatin1String("preview"))
         if (const PreviewPaiter* preview = PreviewPaiter::getInstance())
-            maxVisibleHeight = float(preview->printSummary().printHeight);
-    if (maxVisibleHeight != before)
-        announcePlaneTexts_();
+            view_.maxVisibleHeight = float(preview->printSummary().printHeight);
+    if (view_.maxVisibleHeight != before)
+        announcePlaneTexts();
 }
 
 // The plane texts are heights of the range: a new range (a model loaded,
 // scaled or removed, the preview opened) changes them though the ratios
 // stay. The range may be taken on a job's thread; QML reads on its own.
-void WindowOpPara::announcePlaneTexts_()
+void ViewLayerPlanes::announcePlaneTexts()
 {
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { announcePlaneTexts_(); }, Qt::QueuedConnection);
+    if (QThread::currentThread() != view_.thread()) {
+        QMetaObject::invokeMethod(&view_, [this] { announcePlaneTexts(); }, Qt::QueuedConnection);
         return;
     }
-    emit topVisibleHeight_Ratio_Notify();
-    emit bottomVisibleHeight_Ratio_Notify();
+    emit view_.topVisibleHeight_Ratio_Notify();
+    emit view_.bottomVisibleHeight_Ratio_Notify();
 }
 
 // Planes move by whole layers while a slice result or an opened slice file
 // can answer for them.
-bool WindowOpPara::isLayered_() const
+bool ViewLayerPlanes::isLayered() const
 {
     const SlicerJob* slicer = SlicerJob::getInstance();
-    return (slicer->sliceDataValid && !slicer->running) || uiMode == QLatin1String("preview");
+    return (slicer->sliceDataValid && !slicer->running) || view_.uiMode == QLatin1String("preview");
 }
 
-float WindowOpPara::stepHeight_(int count) const
+float ViewLayerPlanes::stepHeight(int count) const
 {
     return float(count * CurrentMachinePara::getInstance()->layerHeight);
 }
 
-float WindowOpPara::layerThickness_() const
+float ViewLayerPlanes::layerThickness() const
 {
     const PreviewPaiter* preview = PreviewPaiter::getInstance();
-    if (uiMode == QLatin1String("model") || !preview)
+    if (view_.uiMode == QLatin1String("model") || !preview)
         return float(CurrentMachinePara::getInstance()->layerHeight);
     return float(preview->printSummary().layerHeight);
 }
 
-float WindowOpPara::ratioOfHeight_(float height) const
+float ViewLayerPlanes::ratioOfHeight(float height) const
 {
-    if (maxVisibleHeight <= 0.0f)
+    if (view_.maxVisibleHeight <= 0.0f)
         return 0.0f;
-    const float ratio = height / maxVisibleHeight;
+    const float ratio = height / view_.maxVisibleHeight;
     return ratio > 0.0f ? ratio : 0.0f;
 }
 
-void WindowOpPara::setTopVisibleHeightRatio(float ratio, bool force, bool ignoreUpdate)
+void ViewLayerPlanes::setTopVisibleHeightRatio(float ratio, bool force, bool ignoreUpdate)
 {
     const float applied = std::min(std::max(ratio, 0.0f), 1.0f);
-    topRatioApplied = applied;
-    topVisibleHeight_Ratio = applied;
+    view_.topRatioApplied = applied;
+    view_.topVisibleHeight_Ratio = applied;
     updateMaxVisibleHeight();
     lastMovedTop = true;
     // At ratio 1 the plane goes to twice the range, out of the way.
-    const float height = (std::fabs(applied - 1.0f) < 1e-7f ? 2.0f : applied) * maxVisibleHeight;
-    const bool moved = std::fabs(topVisibleHeight - height) > 1e-4f || topVisibleHeight_Ratio == 1.0;
+    const float height = (std::fabs(applied - 1.0f) < 1e-7f ? 2.0f : applied) * view_.maxVisibleHeight;
+    const bool moved = std::fabs(view_.topVisibleHeight - height) > 1e-4f || view_.topVisibleHeight_Ratio == 1.0;
     if ((!ignoreUpdate && moved) || force) {
-        topVisibleHeight = height;
-        if (uiMode == QLatin1String("preview"))
-            askShownLayer_(&ViewStatePort::requestPaintPreview, topVisibleHeight);
+        view_.topVisibleHeight = height;
+        if (view_.uiMode == QLatin1String("preview"))
+            askShownLayer(&ViewStatePort::requestPaintPreview, view_.topVisibleHeight);
         else
             previewLayer = -1;
     }
-    emit topVisibleHeight_Ratio_Notify();
-    emit updateRequestSig();
+    emit view_.topVisibleHeight_Ratio_Notify();
+    emit view_.updateRequestSig();
 }
 
-void WindowOpPara::setBottomVisibleHeightRatio(float ratio, bool force, bool ignoreUpdate)
+void ViewLayerPlanes::setBottomVisibleHeightRatio(float ratio, bool force, bool ignoreUpdate)
 {
     const float applied = std::min(std::max(ratio, 0.0f), 1.0f);
-    bottomRatioApplied = applied;
-    bottomVisibleHeight_Ratio = applied;
+    view_.bottomRatioApplied = applied;
+    view_.bottomVisibleHeight_Ratio = applied;
     updateMaxVisibleHeight();
     lastMovedTop = false;
     // At ratio 0 the plane goes below the plate.
-    const float height = (std::fabs(applied) < 1e-7f ? -1.0f : applied) * maxVisibleHeight;
-    if ((!ignoreUpdate && std::fabs(bottomVisibleHeight - height) > 1e-4f) || force) {
-        bottomVisibleHeight = height;
-        if (uiMode == QLatin1String("preview"))
-            askShownLayer_(&ViewStatePort::requestPaintPreview, bottomVisibleHeight);
+    const float height = (std::fabs(applied) < 1e-7f ? -1.0f : applied) * view_.maxVisibleHeight;
+    if ((!ignoreUpdate && std::fabs(view_.bottomVisibleHeight - height) > 1e-4f) || force) {
+        view_.bottomVisibleHeight = height;
+        if (view_.uiMode == QLatin1String("preview"))
+            askShownLayer(&ViewStatePort::requestPaintPreview, view_.bottomVisibleHeight);
         else
             previewLayer = -1;
     }
-    emit bottomVisibleHeight_Ratio_Notify();
-    emit updateRequestSig();
+    emit view_.bottomVisibleHeight_Ratio_Notify();
+    emit view_.updateRequestSig();
 }
 
-void WindowOpPara::showFullHeight()
+void ViewLayerPlanes::showFullHeight()
 {
     layerViewTimer.stop();
     setTopVisibleHeightRatio(1.0f, true, false);
@@ -128,9 +128,9 @@ void WindowOpPara::showFullHeight()
 
 // The preview's planes cut at its layers: back on the plate they would hide
 // parts of the models with nothing telling why.
-void WindowOpPara::onUiModeChanged_()
+void ViewLayerPlanes::onUiModeChanged()
 {
-    const QString mode = uiModeSnapshot();
+    const QString mode = view_.uiModeSnapshot();
     const bool leftPreview = lastUiMode_ == QLatin1String("preview") && mode != lastUiMode_;
     lastUiMode_ = mode;
     if (leftPreview)
@@ -141,35 +141,35 @@ void WindowOpPara::onUiModeChanged_()
 
 // The preview painter answers with the layer it shows at the height; the
 // render pass reads the shown layer meanwhile, so the answer is stored whole.
-void WindowOpPara::askShownLayer_(void (ViewStatePort::*ask)(float, int&), float height)
+void ViewLayerPlanes::askShownLayer(void (ViewStatePort::*ask)(float, int&), float height)
 {
     int layer = previewLayer;
-    emit (this->*ask)(height, layer);
+    emit (view_.*ask)(height, layer);
     previewLayer = layer;
 }
 
 // The shown layer is taken again from the plane when it no longer matches it.
-void WindowOpPara::resyncTopLayer_()
+void ViewLayerPlanes::resyncTopLayer()
 {
-    const float planeHeight = float(std::min(topVisibleHeight_Ratio, 1.0)) * maxVisibleHeight;
+    const float planeHeight = float(std::min(view_.topVisibleHeight_Ratio, 1.0)) * view_.maxVisibleHeight;
     float layerHeight = planeHeight;
-    emit requestPaintPreviewIndexHeight(previewLayer, layerHeight);
+    emit view_.requestPaintPreviewIndexHeight(previewLayer, layerHeight);
     if (std::fabs(planeHeight - layerHeight) > 0.01f)
-        askShownLayer_(&ViewStatePort::requestPaintPreviewHeightIndex, planeHeight);
+        askShownLayer(&ViewStatePort::requestPaintPreviewHeightIndex, planeHeight);
 }
 
-void WindowOpPara::resyncBottomLayer_()
+void ViewLayerPlanes::resyncBottomLayer()
 {
-    const float planeHeight = maxVisibleHeight * float(bottomVisibleHeight_Ratio);
+    const float planeHeight = view_.maxVisibleHeight * float(view_.bottomVisibleHeight_Ratio);
     float layerHeight = planeHeight;
-    emit requestPaintPreviewIndexHeight(previewLayer, layerHeight);
+    emit view_.requestPaintPreviewIndexHeight(previewLayer, layerHeight);
     if (std::fabs(planeHeight - layerHeight) > 0.01f)
-        askShownLayer_(&ViewStatePort::requestPaintPreviewHeightIndex, planeHeight);
+        askShownLayer(&ViewStatePort::requestPaintPreviewHeightIndex, planeHeight);
 }
 
-void WindowOpPara::layerViewStep(const QString& cmd, int count)
+void ViewLayerPlanes::layerViewStep(const QString& cmd, int count)
 {
-    ViewStatePort::layerViewStep(cmd, count);
+    view_.ViewStatePort::layerViewStep(cmd, count);
     if (cmd != layerStepCommand)
         layerStepCommand = cmd;
     const bool top = cmd == QLatin1String("T_down") || cmd == QLatin1String("T_up") || cmd == QLatin1String("Set_layer");
@@ -179,29 +179,29 @@ void WindowOpPara::layerViewStep(const QString& cmd, int count)
         return;
     // Ratios are of the scene's height as it is now.
     updateMaxVisibleHeight();
-    if (isLayered_()) {
-        stepPlaneLayered_(cmd, count);
-        if (uiMode == QLatin1String("preview"))
-            emit requestPaintPreviewNr(previewLayer);
+    if (isLayered()) {
+        stepPlaneLayered(cmd, count);
+        if (view_.uiMode == QLatin1String("preview"))
+            emit view_.requestPaintPreviewNr(previewLayer);
     } else {
-        stepPlaneFree_(cmd, count);
+        stepPlaneFree(cmd, count);
     }
     if (top)
-        emit topVisibleHeight_Ratio_Notify();
+        emit view_.topVisibleHeight_Ratio_Notify();
     else
-        emit bottomVisibleHeight_Ratio_Notify();
+        emit view_.bottomVisibleHeight_Ratio_Notify();
 }
 
 // Not layered: planes move by count layer heights, finer while Control is
-// held (rotateSpeed).
-void WindowOpPara::stepPlaneFree_(const QString& cmd, int count)
+// held (view_.rotateSpeed).
+void ViewLayerPlanes::stepPlaneFree(const QString& cmd, int count)
 {
-    const float range = maxVisibleHeight;
+    const float range = view_.maxVisibleHeight;
     if (range <= 0.0f && !cmd.startsWith(QLatin1String("Set_layer")))
         return;
-    const float step = stepHeight_(count) * rotateSpeed;
-    const float top = float(topVisibleHeight_Ratio);
-    const float bottom = float(bottomVisibleHeight_Ratio);
+    const float step = stepHeight(count) * view_.rotateSpeed;
+    const float top = float(view_.topVisibleHeight_Ratio);
+    const float bottom = float(view_.bottomVisibleHeight_Ratio);
     if (cmd == QLatin1String("T_down")) {
         const float ratio = (range * top - step) / range;
         setTopVisibleHeightRatio(ratio > 0.0f ? ratio : 0.0f, false, false);
@@ -214,10 +214,10 @@ void WindowOpPara::stepPlaneFree_(const QString& cmd, int count)
     } else if (cmd == QLatin1String("B_up")) {
         const float ratio = (range * bottom + step) / range;
         setBottomVisibleHeightRatio(ratio < 1.0f ? ratio : 1.0f, false, false);
-        if (bottomVisibleHeight == maxVisibleHeight)
-            bottomVisibleHeight = 0.0f;
+        if (view_.bottomVisibleHeight == view_.maxVisibleHeight)
+            view_.bottomVisibleHeight = 0.0f;
     } else {
-        const float ratio = range > 0.0f ? float(count) * layerThickness_() / range + 1e-5f : 0.0f;
+        const float ratio = range > 0.0f ? float(count) * layerThickness() / range + 1e-5f : 0.0f;
         const float applied = ratio > 0.0f ? ratio : 0.0f;
         if (cmd == QLatin1String("Set_layer"))
             setTopVisibleHeightRatio(applied, false, false);
@@ -228,10 +228,10 @@ void WindowOpPara::stepPlaneFree_(const QString& cmd, int count)
 
 // Layered: every step is exactly one layer, whatever count is; the answering
 // slice result or slice file gives the layer heights.
-void WindowOpPara::stepPlaneLayered_(const QString& cmd, int count)
+void ViewLayerPlanes::stepPlaneLayered(const QString& cmd, int count)
 {
     const bool top = cmd.startsWith(QLatin1String("T_")) || cmd == QLatin1String("Set_layer");
-    float& plane = top ? topVisibleHeight : bottomVisibleHeight;
+    float& plane = top ? view_.topVisibleHeight : view_.bottomVisibleHeight;
     auto apply = [this, top](float ratio) {
         if (top)
             setTopVisibleHeightRatio(ratio, false, true);
@@ -239,66 +239,66 @@ void WindowOpPara::stepPlaneLayered_(const QString& cmd, int count)
             setBottomVisibleHeightRatio(ratio, false, true);
     };
     if (cmd.endsWith(QLatin1String("_down")) && !cmd.startsWith(QLatin1String("Set_"))) {
-        top ? resyncTopLayer_() : resyncBottomLayer_();
+        top ? resyncTopLayer() : resyncBottomLayer();
         if (previewLayer > 0) {
             --previewLayer;
-            emit requestPaintPreviewIndexHeight(previewLayer, plane);
-            apply(ratioOfHeight_(plane));
+            emit view_.requestPaintPreviewIndexHeight(previewLayer, plane);
+            apply(ratioOfHeight(plane));
         } else {
             previewLayer = 0;
             plane = 0.0f;
             apply(0.0f);
         }
     } else if (cmd.endsWith(QLatin1String("_up"))) {
-        top ? resyncTopLayer_() : resyncBottomLayer_();
+        top ? resyncTopLayer() : resyncBottomLayer();
         int layers = 0;
-        emit requestPaintPreviewLayerCnt(layers);
+        emit view_.requestPaintPreviewLayerCnt(layers);
         if (previewLayer < layers - 1) {
             ++previewLayer;
-            emit requestPaintPreviewIndexHeight(previewLayer, plane);
-            apply(ratioOfHeight_(plane));
+            emit view_.requestPaintPreviewIndexHeight(previewLayer, plane);
+            apply(ratioOfHeight(plane));
         } else {
             previewLayer = layers - 1;
             if (top) {
-                topVisibleHeight = maxVisibleHeight;
+                view_.topVisibleHeight = view_.maxVisibleHeight;
                 apply(1.0f);
             } else {
                 apply(1.0f);
-                bottomVisibleHeight = maxVisibleHeight;
+                view_.bottomVisibleHeight = view_.maxVisibleHeight;
             }
         }
     } else {
         previewLayer = count;
-        emit requestPaintPreviewIndexHeight(previewLayer, plane);
-        apply(ratioOfHeight_(plane));
+        emit view_.requestPaintPreviewIndexHeight(previewLayer, plane);
+        apply(ratioOfHeight(plane));
     }
 }
 
-void WindowOpPara::stepLayerDown(int modifiers)
+void ViewLayerPlanes::stepLayerDown(int modifiers)
 {
     updateMaxVisibleHeight();
-    if (maxVisibleHeight <= 0.0f)
+    if (view_.maxVisibleHeight <= 0.0f)
         return;
     const bool alt = modifiers & Qt::AltModifier;
     const bool shift = modifiers & Qt::ShiftModifier;
-    const bool bottom = alt || (!shift && bottomVisibleHeight_Ratio != 0.0);
+    const bool bottom = alt || (!shift && view_.bottomVisibleHeight_Ratio != 0.0);
     layerViewStep(bottom ? QStringLiteral("B_down") : QStringLiteral("T_down"), 1);
 }
 
-void WindowOpPara::stepLayerUp(int modifiers)
+void ViewLayerPlanes::stepLayerUp(int modifiers)
 {
     updateMaxVisibleHeight();
-    if (maxVisibleHeight <= 0.0f)
+    if (view_.maxVisibleHeight <= 0.0f)
         return;
     const bool alt = modifiers & Qt::AltModifier;
     const bool shift = modifiers & Qt::ShiftModifier;
-    const bool bottom = alt || (!shift && bottomVisibleHeight_Ratio != 0.0);
+    const bool bottom = alt || (!shift && view_.bottomVisibleHeight_Ratio != 0.0);
     layerViewStep(bottom ? QStringLiteral("B_up") : QStringLiteral("T_up"), 1);
 }
 
 // ---------------------------------------------------------------- layer animation
 
-void WindowOpPara::startLayerViewAnimotion(QString cmd, int layerNrEveryTime)
+void ViewLayerPlanes::startLayerViewAnimotion(const QString& cmd, int layerNrEveryTime)
 {
     layerStepCommand = cmd;
     layerStepCount = layerNrEveryTime;
@@ -306,23 +306,23 @@ void WindowOpPara::startLayerViewAnimotion(QString cmd, int layerNrEveryTime)
         layerViewTimer.stop();
         return;
     }
-    updateVisibleHeights();
+    view_.updateVisibleHeights();
     QString prefix;
-    if (shiftHeld)
+    if (view_.shiftHeld)
         prefix = QStringLiteral("B_");
     else if (cmd == QLatin1String("up"))
-        prefix = topVisibleHeight_Ratio != 1.0 ? QStringLiteral("T_") : QStringLiteral("B_");
+        prefix = view_.topVisibleHeight_Ratio != 1.0 ? QStringLiteral("T_") : QStringLiteral("B_");
     else
-        prefix = bottomVisibleHeight_Ratio != 0.0 ? QStringLiteral("B_") : QStringLiteral("T_");
+        prefix = view_.bottomVisibleHeight_Ratio != 0.0 ? QStringLiteral("B_") : QStringLiteral("T_");
     layerStepCommand = prefix + cmd;
     layerViewTimer.start(kLayerTickMs);
 }
 
-void WindowOpPara::layerViewTimer_Slot()
+void ViewLayerPlanes::layerViewTick()
 {
     layerViewStep(layerStepCommand, layerStepCount);
-    const double top = topVisibleHeight_Ratio;
-    const double bottom = bottomVisibleHeight_Ratio;
+    const double top = view_.topVisibleHeight_Ratio;
+    const double bottom = view_.bottomVisibleHeight_Ratio;
     if (layerStepCommand == QLatin1String("T_down")) {
         if (bottom >= top) {
             // The top plane jumps back up when it meets the bottom one.
@@ -346,7 +346,7 @@ void WindowOpPara::layerViewTimer_Slot()
     }
 }
 
-void WindowOpPara::toggleLayerViewAnimation()
+void ViewLayerPlanes::toggleLayerViewAnimation()
 {
     if (layerViewTimer.isActive()) {
         layerViewTimer.stop();
@@ -360,34 +360,34 @@ void WindowOpPara::toggleLayerViewAnimation()
 
 // ---------------------------------------------------------------- plane texts
 
-QString WindowOpPara::topVisibleHeightText()
+QString ViewLayerPlanes::topVisibleHeightText()
 {
-    return planeText_(topVisibleHeight_Ratio, true);
+    return planeText(view_.topVisibleHeight_Ratio, true);
 }
 
-QString WindowOpPara::bottomVisibleHeightText()
+QString ViewLayerPlanes::bottomVisibleHeightText()
 {
-    return planeText_(bottomVisibleHeight_Ratio, false);
+    return planeText(view_.bottomVisibleHeight_Ratio, false);
 }
 
 // Reading the text also updates the layer number the sliders show.
-QString WindowOpPara::planeText_(double ratio, bool top)
+QString ViewLayerPlanes::planeText(double ratio, bool top)
 {
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
-    switch (visibleAxialIndex) {
+    switch (view_.visibleAxialIndex) {
     case 0:
         return QString::number(ratio * machine->machineWidth, 'f', 3);
     case 1:
         return QString::number(ratio * machine->machineDepth, 'f', 3);
     case 2: {
-        const float height = maxVisibleHeight * float(ratio);
+        const float height = view_.maxVisibleHeight * float(ratio);
         int layer = 0;
-        if (isLayered_()) {
-            emit requestPaintPreviewHeightIndex(height, layer);
+        if (isLayered()) {
+            emit view_.requestPaintPreviewHeightIndex(height, layer);
             const int shown = previewLayer;
             layer = (shown >= 0 ? shown : layer) + 1;
         } else {
-            const float thickness = layerThickness_();
+            const float thickness = layerThickness();
             layer = thickness > 0.0f ? int(std::ceil(height / thickness)) : 0;
         }
         QmlSignalProxy* hub = QmlSignalProxy::getInstance();
@@ -402,50 +402,3 @@ QString WindowOpPara::planeText_(double ratio, bool top)
     }
 }
 
-// ---------------------------------------------------------------- support mode and centre
-
-void WindowOpPara::startCentreAnimation_(const QVector3D& offset)
-{
-    centreOffset = offset;
-    centreSteps = kCentreSteps;
-    centreTimer.start(kLayerTickMs);
-}
-
-void WindowOpPara::setSupportMode(bool enable)
-{
-    const bool change = enable != isSupportMode;
-    if (currentModel && change && GlobalParaPort::instance()->getBEnableSupportModelCenter())
-        startCentreAnimation_(enable ? currentModel->_m_position : -currentModel->_m_position);
-    if (change) {
-        CommandRecorderPort::instance()->record(enable ? QStringLiteral("enterSupportUI")
-                                                       : QStringLiteral("exitSupportUI"),
-                                                QString(), true);
-        isSupportMode = enable;
-        emit supportModeSwitch_Sig(enable);
-    }
-    emit isSupportMode_Notify();
-    // Support mode hides the height bar: a cut left there could not be undone.
-    if (enable && change)
-        showFullHeight();
-    else
-        updateVisibleHeights();
-}
-
-void WindowOpPara::setCurrentModel(bool selected, Model* model)
-{
-    if (selected && model && isSupportMode && GlobalParaPort::instance()->getBEnableSupportModelCenter()) {
-        const QVector3D from = currentModel ? currentModel->_m_position : QVector3D();
-        startCentreAnimation_(model->_m_position - from);
-    }
-    WindowOpHub::setCurrentModel(selected, model);
-}
-
-void WindowOpPara::switchCenterModelTimer_Slot()
-{
-    if (centreSteps <= 0)
-        centreTimer.stop();
-    else
-        centreOffset -= centreOffset / float(centreSteps);
-    --centreSteps;
-    emit updateRequestSig();
-}
