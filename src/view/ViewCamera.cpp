@@ -99,11 +99,7 @@ void ViewCamera::frameScene(CameraPose& target, QVector<QVector3D> points, bool 
     const CurrentMachinePara* m = CurrentMachinePara::getInstance();
     const float w = float(m->machineWidth) / 2, d = float(m->machineDepth) / 2;
     points << plateCorners(-w, w, -d, d);
-    QMatrix4x4 rotation;
-    rotation.rotate(target.xRot, 1.0f, 0.0f, 0.0f);
-    rotation.rotate(target.yRot, 0.0f, 1.0f, 0.0f);
-    rotation.rotate(target.zRot, 0.0f, 0.0f, 1.0f);
-    rotation.translate(rotationCentreShift());
+    const QMatrix4x4 rotation = sceneTurn(target);
     for (QVector3D& p : points)
         p = rotation.map(p);
     const float tanY = float(std::tan(22.5 * kPi / 180.0));
@@ -147,6 +143,18 @@ void ViewCamera::refitUnmovedHome()
 }
 
 // ---------------------------------------------------------------- matrices
+
+// The pose's turn of the scene about the rotation centre: where a scene
+// point stands before the pan and distance move it.
+QMatrix4x4 ViewCamera::sceneTurn(const CameraPose& pose) const
+{
+    QMatrix4x4 turn;
+    turn.rotate(pose.xRot, 1.0f, 0.0f, 0.0f);
+    turn.rotate(pose.yRot, 0.0f, 1.0f, 0.0f);
+    turn.rotate(pose.zRot, 0.0f, 0.0f, 1.0f);
+    turn.translate(rotationCentreShift());
+    return turn;
+}
 
 QVector3D ViewCamera::rotationCentreShift() const
 {
@@ -275,12 +283,7 @@ void ViewCamera::lookAt(const QVector3D& point)
 {
     // Half the height of what stays in sight around the point.
     const float closeUp = 20.0f;
-    QMatrix4x4 turn;
-    turn.rotate(view_.xRot, 1.0f, 0.0f, 0.0f);
-    turn.rotate(view_.yRot, 0.0f, 1.0f, 0.0f);
-    turn.rotate(view_.zRot, 0.0f, 0.0f, 1.0f);
-    turn.translate(rotationCentreShift());
-    const QVector3D seen = turn.map(point);
+    const QVector3D seen = sceneTurn(currentPose()).map(point);
     viewTarget = currentPose();
     viewTarget.panX = -seen.x();
     viewTarget.panY = -seen.y();
@@ -444,12 +447,7 @@ QVector<QVector3D> ViewCamera::homeArea() const
 void ViewCamera::frameRegion(const QVector3D& centre, float size)
 {
     viewTarget = currentPose();
-    QMatrix4x4 rotation;
-    rotation.rotate(view_.xRot, 1.0f, 0.0f, 0.0f);
-    rotation.rotate(view_.yRot, 0.0f, 1.0f, 0.0f);
-    rotation.rotate(view_.zRot, 0.0f, 0.0f, 1.0f);
-    rotation.translate(rotationCentreShift());
-    const QVector3D eye = rotation.map(centre);
+    const QVector3D eye = sceneTurn(viewTarget).map(centre);
     viewTarget.panX = -eye.x();
     viewTarget.panY = -eye.y();
     // A finding of a single point still gets a few millimetres around it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMatrix4x4>
 #include <QString>
 #include <QTimer>
 #include <QVector3D>
@@ -90,6 +91,7 @@ public:
 
 private:
     QVector3D rotationCentreShift() const;
+    QMatrix4x4 sceneTurn(const CameraPose& pose) const;
     void updateAxisLabels(float r);
     void copyRotationForQml();
     CameraPose currentPose() const;

@@ -276,16 +276,17 @@ void ViewLayerPlanes::stepPlaneLayered(const QString& cmd, int count)
 
 void ViewLayerPlanes::stepLayerDown(int modifiers)
 {
-    updateMaxVisibleHeight();
-    if (view_.maxVisibleHeight <= 0.0f)
-        return;
-    const bool alt = modifiers & Qt::AltModifier;
-    const bool shift = modifiers & Qt::ShiftModifier;
-    const bool bottom = alt || (!shift && view_.bottomVisibleHeight_Ratio != 0.0);
-    layerViewStep(bottom ? QStringLiteral("B_down") : QStringLiteral("T_down"), 1);
+    stepOnePlane(modifiers, QStringLiteral("_down"));
 }
 
 void ViewLayerPlanes::stepLayerUp(int modifiers)
+{
+    stepOnePlane(modifiers, QStringLiteral("_up"));
+}
+
+// Alt steps the bottom plane, Shift the top one; without either the bottom
+// plane while it is raised.
+void ViewLayerPlanes::stepOnePlane(int modifiers, const QString& direction)
 {
     updateMaxVisibleHeight();
     if (view_.maxVisibleHeight <= 0.0f)
@@ -293,7 +294,7 @@ void ViewLayerPlanes::stepLayerUp(int modifiers)
     const bool alt = modifiers & Qt::AltModifier;
     const bool shift = modifiers & Qt::ShiftModifier;
     const bool bottom = alt || (!shift && view_.bottomVisibleHeight_Ratio != 0.0);
-    layerViewStep(bottom ? QStringLiteral("B_up") : QStringLiteral("T_up"), 1);
+    layerViewStep((bottom ? QStringLiteral("B") : QStringLiteral("T")) + direction, 1);
 }
 
 // ---------------------------------------------------------------- layer animation

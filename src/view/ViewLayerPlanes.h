@@ -58,6 +58,7 @@ private:
     void askShownLayer(void (ViewStatePort::*ask)(float, int&), float height);
     void stepPlaneLayered(const QString& cmd, int count);
     void stepPlaneFree(const QString& cmd, int count);
+    void stepOnePlane(int modifiers, const QString& direction);
     float ratioOfHeight(float height) const;
     QString planeText(double ratio, bool top);
     void announcePlaneTexts();

@@ -20,13 +20,15 @@
 
 class Model;
 
-// Process-wide state of the 3D view and the main window: camera and view
-// presets, viewport, mode flags, the clipping planes of the layer view and
-// the scratch state the view item and the render pass share. What the lower
-// layers read lives in ViewStatePort, the progress line and the signals
-// through which the view hands mouse events to the tools in WindowOpHub, and
-// the files the user opens or saves go to ModelFileService. Created on first
-// use on the GUI thread and kept until the process ends.
+// Process-wide state of the 3D view and the main window as QML sees it: the
+// properties and calls of the view, the viewport, the mode flags and the
+// scratch state the view item and the render pass share. The camera moves
+// through ViewCamera, the clipping planes of the layer view through
+// ViewLayerPlanes; what the lower layers read lives in ViewStatePort, the
+// progress line and the signals through which the view hands mouse events to
+// the tools in WindowOpHub, and the files the user opens or saves go to
+// ModelFileService. Created on first use on the GUI thread and kept until
+// the process ends.
 class WindowOpPara : public WindowOpHub
 {
     Q_OBJECT
