@@ -7,6 +7,7 @@
 #include "jobs/TimingLog.h"
 #include "picture/PreviewPaiter.h"
 #include "scene/CurrentModelPara.h"
+#include "scene/ModelFileService.h"
 #include "scene/WindowOpHub.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
@@ -74,15 +75,16 @@ void CmdLineParse::registerSettingsCommands_()
             qCWarning(consoleLog) << "   Error: cannot write" << value;
     }, QStringLiteral("confName"), QStringLiteral("导出机器参数"));
     addCommand(QStringLiteral("@loadMachinePara"), [](const QString& value) {
-        WindowOpHub::getInstance()->importMachineConfig(value, &CurrentMachinePara::getInstance()->profileParaKeys,
-                                                         QStringLiteral("add_new_profile"));
+        ModelFileService::getInstance()->importMachineConfig(
+            value, &CurrentMachinePara::getInstance()->profileParaKeys, QStringLiteral("add_new_profile"));
     }, QStringLiteral("confName"), QStringLiteral("导入机器参数"));
     addCommand(QStringLiteral("@loadSupportConfig"), [](const QString& value) {
-        WindowOpHub::getInstance()->importMachineConfig(value, &SupportPara::getInstance()->weightConfKeys, QString());
+        ModelFileService::getInstance()->importMachineConfig(value, &SupportPara::getInstance()->weightConfKeys,
+                                                             QString());
     }, QString(), QStringLiteral("载入支撑配置"));
     addCommand(QStringLiteral("@loadAutoSupportConfig"), [](const QString& value) {
-        WindowOpHub::getInstance()->importMachineConfig(value, &SupportPara::getInstance()->autoSupportConfKeys,
-                                                         QString());
+        ModelFileService::getInstance()->importMachineConfig(value, &SupportPara::getInstance()->autoSupportConfKeys,
+                                                             QString());
     }, QString(), QStringLiteral("载入自动支撑配置"));
 }
 

@@ -105,4 +105,3 @@ QString ViewStatePort::lastFileFolder() const
 void ViewStatePort::setLastFileFolder(const QString&) {}
 void ViewStatePort::setProgressValue(float) {}
 void ViewStatePort::setProgressText(QString) {}
-void ViewStatePort::importMachineConfig(QString, const QHash<QString, int>*, QString) {}

@@ -163,9 +163,6 @@ public slots:
     virtual void setProgressValue(float value);
     // Texts starting with "@@:" are instructions and are never shown.
     virtual void setProgressText(QString text);
-    // Merges a ".cfg" file into the current printer; keyFilter limits the
-    // keys taken, mode is "add_new_profile", "show_on_progress" or empty.
-    virtual void importMachineConfig(QString path, const QHash<QString, int>* keyFilter, QString mode);
 
 signals:
     // Asks for a redraw of the 3D view.

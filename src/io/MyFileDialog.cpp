@@ -358,7 +358,6 @@ void MyFileDialog::loadUserFile_(const QString& file)
 
 bool MyFileDialog::actOnFiles_(const QString& type, const QStringList& paths)
 {
-    ViewStatePort* view = ViewStatePort::instance();
     if (type == QLatin1String("load_mesh")) {
         for (const QString& file : paths) {
             loadUserFile_(file);
@@ -382,12 +381,12 @@ bool MyFileDialog::actOnFiles_(const QString& type, const QStringList& paths)
     }
     if (type == QLatin1String("import_machine_cfg")) {
         for (const QString& file : paths)
-            view->importMachineConfig(file, &CurrentMachinePara::getInstance()->profileParaKeys,
-                                      QStringLiteral("add_new_profile"));
+            UserFileRequests::getInstance()->importMachineConfig(
+                file, &CurrentMachinePara::getInstance()->profileParaKeys, QStringLiteral("add_new_profile"));
         return true;
     }
     if (type == QLatin1String("import_all_cfg")) {
-        view->importMachineConfig(paths.first(), nullptr, QString());
+        UserFileRequests::getInstance()->importMachineConfig(paths.first(), nullptr, QString());
         return true;
     }
     if (type == QLatin1String("import_weight_support_cfg") || type == QLatin1String("import_auto_support_cfg")) {
@@ -500,7 +499,7 @@ void MyFileDialog::importSupportParameters_(const QString& type, const QString& 
         MessagePort::instance()->showError(tr("Import Configuration"), problem);
         return;
     }
-    ViewStatePort::instance()->importMachineConfig(path, &keys, QString());
+    UserFileRequests::getInstance()->importMachineConfig(path, &keys, QString());
 }
 
 bool MyFileDialog::exportSupportParameters(const QString& type, const QString& path)

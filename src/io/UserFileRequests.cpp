@@ -15,3 +15,9 @@ void UserFileRequests::save(const QString& file, MeshHandleDoneCallBack_pf then,
 {
     emit saveRequested(file, then, data, verbose);
 }
+
+void UserFileRequests::importMachineConfig(const QString& path, const QHash<QString, int>* keyFilter,
+                                           const QString& mode)
+{
+    emit machineConfigImportRequested(path, keyFilter, mode);
+}

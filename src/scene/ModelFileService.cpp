@@ -9,6 +9,7 @@
 #include "io/MyFileDialog.h"
 #include "io/UserFileRequests.h"
 #include "jobs/JobSequence.h"
+#include "platform/FileManagerReveal.h"
 #include "scene/LoadedFileListModel.h"
 #include "scene/QmlSignalProxy.h"
 #include "scene/WindowOpHub.h"
@@ -118,6 +119,7 @@ ModelFileService::ModelFileService()
             [this](const QString& file, MeshHandleDoneCallBack_pf then, void* data, bool verbose) {
                 saveFile(file, then, data, verbose, false);
             });
+    connect(requests, &UserFileRequests::machineConfigImportRequested, this, &ModelFileService::importMachineConfig);
 }
 
 MeshLoaderProxy* ModelFileService::registry_()
@@ -193,9 +195,7 @@ void ModelFileService::askToImportSettings_(const QString& path)
         tr("Import Settings"),
         tr("Import the printer settings of %1? They replace the current printer's parameters.")
             .arg(QFileInfo(path).fileName()),
-        [path](void*) {
-            WindowOpHub::getInstance()->importMachineConfig(path, nullptr, QStringLiteral("show_on_progress"));
-        },
+        [this, path](void*) { importMachineConfig(path, nullptr, QStringLiteral("show_on_progress")); },
         nullptr);
 }
 
@@ -403,4 +403,24 @@ void ModelFileService::reportSave_(const FileRequestOutcome& outcome)
         told.callerData = request.callerData;
         request.callerCallback(told);
     }
+}
+
+// ---------------------------------------------------------------- paths
+
+QString ModelFileService::fileUrl(QString path)
+{
+    return QStringLiteral("file://") + path.replace('\\', '/');
+}
+
+QString ModelFileService::folderOf(const QString& path)
+{
+    return dirOfPath(path);
+}
+
+bool ModelFileService::revealInFileManager(QString path)
+{
+    const QString file = QFileInfo(path.replace('\\', '/')).absoluteFilePath();
+    if (!QFileInfo(file).isFile())
+        return false;
+    return FileManagerReveal().reveal(file);
 }

@@ -36,6 +36,14 @@ public:
     // preview) and reports the load; also for models made like a load.
     void takeLoadedModel(const FileRequestOutcome& loaded);
 
+    // A "file://" URL of a path, with backslashes turned into slashes.
+    static QString fileUrl(QString path);
+    // The folder a path lies in.
+    static QString folderOf(const QString& path);
+    // Shows the file in the desktop's file manager; false when it is no file
+    // or nothing could show it.
+    static bool revealInFileManager(QString path);
+
 private:
     ModelFileService();
 

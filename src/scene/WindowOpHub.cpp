@@ -107,11 +107,6 @@ void WindowOpHub::saveFile(QString file, MeshHandleDoneCallBack_pf pf, void* pri
     ModelFileService::getInstance()->saveFile(file, pf, private_dat, verbose, isBlock);
 }
 
-void WindowOpHub::importMachineConfig(QString path, const QHash<QString, int>* keyFilter, QString mode)
-{
-    ModelFileService::getInstance()->importMachineConfig(path, keyFilter, mode);
-}
-
 // ---------------------------------------------------------------- progress
 
 void WindowOpHub::setProgressValue(float value)

@@ -90,7 +90,6 @@ public:
     Q_INVOKABLE void saveFile(QString file) { saveFile(file, nullptr, nullptr, true, false); }
 
 public slots:
-    void importMachineConfig(QString path, const QHash<QString, int>* keyFilter, QString mode) override;
     void closeProgress();
     void setProgressValue(float value) override;
     void setDisappearProgressText(QString s, int ms);

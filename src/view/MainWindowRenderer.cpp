@@ -92,8 +92,8 @@ void usePresetForOneFrame(WindowOpPara* view, const QString& preset)
 {
     const WindowOpPara::CameraPose pose{view->xRot, view->yRot, view->zRot, view->panX, view->panY,
                                         view->viewDistance};
-    const WindowOpPara::CameraPose target = view->viewTarget;
-    const WindowOpPara::CameraPose saved = view->savedView;
+    const WindowOpPara::CameraPose target = view->camera.viewTarget;
+    const WindowOpPara::CameraPose saved = view->camera.savedView;
     view->setViewAxis(preset, false);
     view->updateViewMatrix(false);
     view->xRot = pose.xRot;
@@ -102,8 +102,8 @@ void usePresetForOneFrame(WindowOpPara* view, const QString& preset)
     view->panX = pose.panX;
     view->panY = pose.panY;
     view->viewDistance = pose.viewDistance;
-    view->viewTarget = target;
-    view->savedView = saved;
+    view->camera.viewTarget = target;
+    view->camera.savedView = saved;
 }
 
 void drawLinesOnce(const QVector<float>& floats)
@@ -242,7 +242,7 @@ void MainWindowRenderer::synchronize(bool itemHovered)
     state->bottomVisibleHeight = view->bottomVisibleHeight;
     state->topVisibleRatio = view->topVisibleHeight_Ratio;
     state->bottomVisibleRatio = view->bottomVisibleHeight_Ratio;
-    state->lastMovedTop = view->lastMovedTop;
+    state->lastMovedTop = view->layerPlanes.lastMovedTop;
     copyGuiInputs_(*view, state);
     // The camera's matrices are the GUI's too: they are made here, not
     // while the GUI thread may read them; so are the axis indicator's, and

@@ -1,18 +1,28 @@
 // The view and window state: construction, what it keeps in the settings,
-// and the small operations of the view (modes, viewport, colours, key state).
+// the small operations of the view (modes, viewport, colours, key state),
+// support mode, the model drop and closing the program. The camera and the
+// layer view are ViewCamera's and ViewLayerPlanes'.
 #include "view/WindowOpPara.h"
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ThemePort.h"
 #include "io/MeshFaceSet.h"
+#include "io/MyFileDialog.h"
+#include "jobs/JobSequence.h"
 #include "picture/PreviewPaiter.h"
 #include "scene/LoadedFileListModel.h"
 #include "scene/QmlSignalProxy.h"
+#include "settings/CommandRecorderPort.h"
 #include "settings/ConfigSet.h"
+#include "settings/GlobalParaPort.h"
+#include "settings/MessagePort.h"
+#include "settings/SoftControl.h"
+#include "tools/ToolsProxy.h"
 #include "view/ViewLog.h"
 
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -23,12 +33,6 @@ const char* const kSoftwareVersion = "VOLMIRAX V1.9.5";
 const int kUpdateWaitStepMs = 10;
 } // namespace
 
-bool WindowOpPara::CameraPose::operator==(const CameraPose& other) const
-{
-    return xRot == other.xRot && yRot == other.yRot && zRot == other.zRot && panX == other.panX &&
-           panY == other.panY && viewDistance == other.viewDistance;
-}
-
 WindowOpPara* WindowOpPara::getInstance()
 {
     static WindowOpPara* instance = new WindowOpPara();
@@ -37,13 +41,7 @@ WindowOpPara* WindowOpPara::getInstance()
 
 WindowOpPara::WindowOpPara()
 {
-    layerViewTimer.setInterval(10);
-    viewAnimTimer.setInterval(15);
-    centreTimer.setInterval(10);
-    connect(&layerViewTimer, &QTimer::timeout, this, &WindowOpPara::layerViewTimer_Slot);
-    connect(&viewAnimTimer, &QTimer::timeout, this, &WindowOpPara::switchViewer);
-    connect(&centreTimer, &QTimer::timeout, this, &WindowOpPara::switchCenterModelTimer_Slot);
-    connect(this, &WindowOpPara::uiMode_Notify, this, &WindowOpPara::onUiModeChanged_);
+    connect(this, &WindowOpPara::uiMode_Notify, this, [this] { layerPlanes.onUiModeChanged(); });
 
     ConfigSet* settings = ConfigSet::getInstance();
     // The camera must be in the settings before they are written, on whatever
@@ -217,7 +215,7 @@ void WindowOpPara::setViewport(QSize view, QSize window)
     viewportSize = view;
     // Called while the frame is synchronised; the framing reads the scene on
     // the GUI thread.
-    QMetaObject::invokeMethod(this, &WindowOpPara::refitUnmovedHome_, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { camera.refitUnmovedHome(); }, Qt::QueuedConnection);
     emit windowsSizeChangeSig(viewportWidth, viewportHeight);
     emit updateRequestSig();
 }
@@ -271,6 +269,87 @@ QPointF WindowOpPara::adjustForToolPanel(const QPointF& position) const
         break;
     }
     return adjusted;
+}
+
+// ---------------------------------------------------------------- support mode and the current model
+
+void WindowOpPara::setSupportMode(bool enable)
+{
+    const bool change = enable != isSupportMode;
+    if (currentModel && change && GlobalParaPort::instance()->getBEnableSupportModelCenter())
+        camera.startCentreAnimation(enable ? currentModel->_m_position : -currentModel->_m_position);
+    if (change) {
+        CommandRecorderPort::instance()->record(enable ? QStringLiteral("enterSupportUI")
+                                                       : QStringLiteral("exitSupportUI"),
+                                                QString(), true);
+        isSupportMode = enable;
+        emit supportModeSwitch_Sig(enable);
+    }
+    emit isSupportMode_Notify();
+    // Support mode hides the height bar: a cut left there could not be undone.
+    if (enable && change)
+        showFullHeight();
+    else
+        updateVisibleHeights();
+}
+
+void WindowOpPara::setCurrentModel(bool selected, Model* model)
+{
+    if (selected && model && isSupportMode && GlobalParaPort::instance()->getBEnableSupportModelCenter()) {
+        const QVector3D from = currentModel ? currentModel->_m_position : QVector3D();
+        camera.startCentreAnimation(model->_m_position - from);
+    }
+    WindowOpHub::setCurrentModel(selected, model);
+}
+
+// ---------------------------------------------------------------- the model drop
+
+// A model just loaded is drawn lifted by the motion height, and the view
+// item lowers it onto the plate.
+void WindowOpPara::dropModelIn(Model* model)
+{
+    {
+        // The render pass draws the model being placed at this offset.
+        QMutexLocker lock(&renderMutex());
+        motionModel = model;
+        motionOffset.setZ(startMotionZ);
+    }
+    if (mainWindow)
+        QMetaObject::invokeMethod(mainWindow, "motionZChangeSig", Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- closing
+
+void WindowOpPara::tryToClose()
+{
+    bool sceneEmpty = true;
+    for (const Model* model : ModelSet::getInstance()->models())
+        sceneEmpty = sceneEmpty && model->_m_deleted;
+    if (sceneEmpty || SoftControl::getInstance()->getIsSoftwareClose()) {
+        closeApplication_();
+        return;
+    }
+    auto closeNow = [this](void*) {
+        JobSequence::getInstance()->cancelCurrentJob();
+        qCDebug(viewLog) << "s_close()";
+        closeApplication_();
+    };
+    if (!ToolsProxy::getInstance()->isProjectModified()) {
+        MessagePort::instance()->askQuit(closeNow, nullptr);
+        return;
+    }
+    // Unsaved work gets the choice a new project gives: save it first, drop
+    // it, or stay.
+    LoadedFileListModel::getInstance()->askToSaveWork(
+        tr("Close"), [](void*) { MyFileDialog::getInstance()->show(QStringLiteral("save_proj_and_close")); },
+        closeNow);
+}
+
+// The object lives on while the event loop winds down: everything that still
+// runs may reach it. requestClose, at the next turn, ends the loop.
+void WindowOpPara::closeApplication_()
+{
+    QMetaObject::invokeMethod(this, [this] { emit requestClose(); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- texts

@@ -15,17 +15,20 @@
 #include <limits>
 
 #include "scene/WindowOpHub.h"
-#include "view/ViewFraming.h"
+#include "view/ViewCamera.h"
+#include "view/ViewLayerPlanes.h"
 
 class Model;
 
-// Process-wide state of the 3D view and the main window: camera and view
-// presets, viewport, mode flags, the clipping planes of the layer view and
-// the scratch state the view item and the render pass share. What the lower
-// layers read lives in ViewStatePort, the progress line and the signals
-// through which the view hands mouse events to the tools in WindowOpHub, and
-// the files the user opens or saves go to ModelFileService. Created on first
-// use on the GUI thread and kept until the process ends.
+// Process-wide state of the 3D view and the main window as QML sees it: the
+// properties and calls of the view, the viewport, the mode flags and the
+// scratch state the view item and the render pass share. The camera moves
+// through ViewCamera, the clipping planes of the layer view through
+// ViewLayerPlanes; what the lower layers read lives in ViewStatePort, the
+// progress line and the signals through which the view hands mouse events to
+// the tools in WindowOpHub, and the files the user opens or saves go to
+// ModelFileService. Created on first use on the GUI thread and kept until
+// the process ends.
 class WindowOpPara : public WindowOpHub
 {
     Q_OBJECT
@@ -83,31 +86,12 @@ public:
     static WindowOpPara* getInstance();
     ~WindowOpPara() override;
 
-    // Six camera values: a view animation's target and the view a preset left.
-    struct CameraPose
-    {
-        float xRot = 0.0f, yRot = 0.0f, zRot = 0.0f;
-        float panX = 0.0f, panY = 0.0f;
-        float viewDistance = 0.0f;
-        bool operator==(const CameraPose& other) const;
-    };
-    // One of the fixed views of the four-view layout.
-    struct FixedView
-    {
-        float xRot = 0.0f, yRot = 0.0f, zRot = 0.0f;
-        float viewDistance = 0.0f;
-        float panX = 0.0f, panY = 0.0f;
-        float reserved = 0.0f;
-    };
+    using CameraPose = ViewCamera::CameraPose;
+    using FixedView = ViewCamera::FixedView;
 
     // --- camera -------------------------------------------------------------
     // Fine factor of mouse rotation and layer stepping; 0.15 while Control is held.
     float rotateSpeed = 1.0f;
-    int centreSteps = 0;
-    CameraPose viewTarget;
-    CameraPose savedView;
-    int viewSteps = 0;
-    FixedView topView, leftView, frontView;
     // Screen offsets of the axis letters of the axis mini-view:
     // xAxialX, xAxialY, yAxialX, yAxialY, zAxialX, zAxialY.
     std::array<int, 6> axisLabels{};
@@ -148,14 +132,6 @@ public:
     QColor bgColor;
     QColor fgColor;
 
-    // --- layer stepping -----------------------------------------------------
-    bool lastMovedTop = true;
-    // Layer shown by the slice preview; -1 for none. The render pass reads it
-    // while the layer buttons step it.
-    std::atomic<int> previewLayer{-1};
-    QString layerStepCommand;
-    int layerStepCount = 0;
-
     // --- models and files ---------------------------------------------------
     // The model whose drop animation runs, and its offset (z: the motion height).
     Model* motionModel = nullptr;
@@ -183,10 +159,11 @@ public:
     // -100000 when nothing is hovered.
     float hangHeight = 10.0f;
 
-    // --- timers (GUI thread) ------------------------------------------------
-    QTimer layerViewTimer;
-    QTimer viewAnimTimer;
-    QTimer centreTimer;
+    // --- what the view state is made of -------------------------------------
+    // Moves the camera above and animates it.
+    ViewCamera camera{*this};
+    // Moves the clipping planes of the layer view and steps its layers.
+    ViewLayerPlanes layerPlanes{*this};
 
     // --- property accessors -------------------------------------------------
     bool getMouseClickRotateCenter() const { return mouseClickRotateCenter; }
@@ -217,8 +194,8 @@ public:
     int getSliderWhichAxis() const { return sliderWhichAxis; }
     void setSliderWhichAxis(int value);
     bool getIsSupportMode() const { return isSupportMode; }
-    QString topVisibleHeightText();
-    QString bottomVisibleHeightText();
+    QString topVisibleHeightText() { return layerPlanes.topVisibleHeightText(); }
+    QString bottomVisibleHeightText() { return layerPlanes.bottomVisibleHeightText(); }
     QString currPickPositionText() const;
     int getApplicationWidth() const { return applicationWidth; }
     int getApplicationHeight() const { return applicationHeight; }
@@ -266,24 +243,30 @@ public:
     bool getIsSlicerFlag() const { return isSlicerFlag; }
 
     // --- invokable surface --------------------------------------------------
-    Q_INVOKABLE void resetFourViewPos();
+    Q_INVOKABLE void resetFourViewPos() { camera.resetFourViewPos(); }
     Q_INVOKABLE void refreshUI();
-    Q_INVOKABLE void qmlViewCtrlAngle(int angle, int axis);
+    Q_INVOKABLE void qmlViewCtrlAngle(int angle, int axis) { camera.qmlViewCtrlAngle(angle, axis); }
     Q_INVOKABLE void qmlViewCtrlAngle(int angle) { qmlViewCtrlAngle(angle, 3); }
     Q_INVOKABLE void qmlViewCtrlAngle() { qmlViewCtrlAngle(90, 3); }
-    Q_INVOKABLE void qmlViewCtrlLeftClick();
-    Q_INVOKABLE void qmlViewCtrlRightClick();
+    Q_INVOKABLE void qmlViewCtrlLeftClick() { camera.qmlViewCtrlLeftClick(); }
+    Q_INVOKABLE void qmlViewCtrlRightClick() { camera.qmlViewCtrlRightClick(); }
     Q_INVOKABLE int getWIDTH() const { return viewportWidth; }
-    Q_INVOKABLE void setBottomVisibleHeightRatio(float ratio, bool force, bool ignoreUpdate);
+    Q_INVOKABLE void setBottomVisibleHeightRatio(float ratio, bool force, bool ignoreUpdate)
+    {
+        layerPlanes.setBottomVisibleHeightRatio(ratio, force, ignoreUpdate);
+    }
     Q_INVOKABLE void setBottomVisibleHeightRatio(float ratio, bool force) { setBottomVisibleHeightRatio(ratio, force, false); }
     Q_INVOKABLE void setBottomVisibleHeightRatio(float ratio) { setBottomVisibleHeightRatio(ratio, false, false); }
     Q_INVOKABLE void setBottomVisibleHeightRatio() { setBottomVisibleHeightRatio(-1.0f, false, false); }
-    Q_INVOKABLE void setTopVisibleHeightRatio(float ratio, bool force, bool ignoreUpdate);
+    Q_INVOKABLE void setTopVisibleHeightRatio(float ratio, bool force, bool ignoreUpdate)
+    {
+        layerPlanes.setTopVisibleHeightRatio(ratio, force, ignoreUpdate);
+    }
     Q_INVOKABLE void setTopVisibleHeightRatio(float ratio, bool force) { setTopVisibleHeightRatio(ratio, force, false); }
     Q_INVOKABLE void setTopVisibleHeightRatio(float ratio) { setTopVisibleHeightRatio(ratio, false, false); }
     Q_INVOKABLE void setTopVisibleHeightRatio() { setTopVisibleHeightRatio(-1.0f, false, false); }
     // Both planes back at the ends of the range: nothing of the scene cut.
-    void showFullHeight() override;
+    void showFullHeight() override { layerPlanes.showFullHeight(); }
     Q_INVOKABLE void setViewMode(QString mode);
     Q_INVOKABLE bool get_perspective() const { return perspectiveFlag; }
     Q_INVOKABLE void switchPerspective();
@@ -291,24 +274,30 @@ public:
     Q_INVOKABLE void focuseChanged(bool focus);
     Q_INVOKABLE void updateApplicationSize(int x, int y, int width, int height);
     Q_INVOKABLE void qmlLoadDone_Callback() {}
-    Q_INVOKABLE void startLayerViewAnimotion(QString cmd, int layerNrEveryTime) override;
-    Q_INVOKABLE void setViewAxis(QString axis, bool motion);
+    Q_INVOKABLE void startLayerViewAnimotion(QString cmd, int layerNrEveryTime) override
+    {
+        layerPlanes.startLayerViewAnimotion(cmd, layerNrEveryTime);
+    }
+    Q_INVOKABLE void setViewAxis(QString axis, bool motion) { camera.setViewAxis(axis, motion); }
     Q_INVOKABLE void setViewAxis(QString axis) { setViewAxis(axis, true); }
-    Q_INVOKABLE void setViewInsets(qreal left, qreal top, qreal right, qreal bottom);
-    void lookAt(const QVector3D& point) override;
-    Q_INVOKABLE void restoreViewAxia(bool motion);
+    Q_INVOKABLE void setViewInsets(qreal left, qreal top, qreal right, qreal bottom)
+    {
+        camera.setViewInsets(left, top, right, bottom);
+    }
+    void lookAt(const QVector3D& point) override { camera.lookAt(point); }
+    Q_INVOKABLE void restoreViewAxia(bool motion) { camera.restoreViewAxia(motion); }
     Q_INVOKABLE void restoreViewAxia() { restoreViewAxia(true); }
     Q_INVOKABLE void set_bShowMachineOutline(bool visible);
     Q_INVOKABLE void setModelEditMode(bool visible);
-    Q_INVOKABLE QString getPathUrl(QString fileName) const;
-    Q_INVOKABLE bool selectFile(QString fileName);
-    Q_INVOKABLE QString getPathDir(QString fileName) const;
+    Q_INVOKABLE QString getPathUrl(QString fileName) const { return ModelFileService::fileUrl(fileName); }
+    Q_INVOKABLE bool selectFile(QString fileName) { return ModelFileService::revealInFileManager(fileName); }
+    Q_INVOKABLE QString getPathDir(QString fileName) const { return ModelFileService::folderOf(fileName); }
     Q_INVOKABLE void tryToClose();
 
     // --- operations for the rest of the program -----------------------------
-    void updateViewMatrix(bool axisView) override;
-    void updateMaxVisibleHeight() override;
-    void layerViewStep(const QString& cmd, int count) override;
+    void updateViewMatrix(bool axisView) override { camera.updateViewMatrix(axisView); }
+    void updateMaxVisibleHeight() override { layerPlanes.updateMaxVisibleHeight(); }
+    void layerViewStep(const QString& cmd, int count) override { layerPlanes.layerViewStep(cmd, count); }
     QPointF adjustForToolPanel(const QPointF& position) const override;
     // Called by the view item's synchronisation with device-pixel sizes.
     void setViewport(QSize view, QSize window);
@@ -318,36 +307,28 @@ public:
     // a redraw and waits until the frame took the new mesh up.
     void requestUpdateAndWait(Model* model);
     void refreshXRayFlag();
-    void stepLayerDown(int modifiers) override;
-    void stepLayerUp(int modifiers) override;
-    void toggleLayerViewAnimation() override;
+    void stepLayerDown(int modifiers) override { layerPlanes.stepLayerDown(modifiers); }
+    void stepLayerUp(int modifiers) override { layerPlanes.stepLayerUp(modifiers); }
+    void toggleLayerViewAnimation() override { layerPlanes.toggleLayerViewAnimation(); }
     QColor previewBackground() const override { return bgColor; }
     QColor previewForeground() const override { return fgColor; }
     QRect applicationRect() const override { return {applicationX, applicationY, applicationWidth, applicationHeight}; }
 
-    // The whole-turn angle nearest to target, truncated to whole degrees:
-    // what an animated rotation starts from so it takes the short way.
-    static float nearestTurn(float angle, float target);
-    // The axis-aligned box of the visible scene models as its eight corners
-    // (top four, then bottom four); empty without such a model. A model
-    // dropping onto the plate counts where it is now, or where it lands.
-    QVector<QVector3D> sceneBoxCorners(bool whereModelsLand = false) const;
-    // Animated; the region takes about a third of the view's height: how a
-    // finding on a model is shown.
-    void frameRegion(const QVector3D& centre, float size) override;
-    // Fits pan and distance so the scene box fills the view of kind "top",
-    // "front" or "left"; unchanged without a visible model.
-    void fitViewRecord(float& panXRef, float& panYRef, float& distance, bool perspective, float w, float h,
-                       const QString& kind) const;
+    static float nearestTurn(float angle, float target) { return ViewCamera::nearestTurn(angle, target); }
+    QVector<QVector3D> sceneBoxCorners(bool whereModelsLand = false) const
+    {
+        return camera.sceneBoxCorners(whereModelsLand);
+    }
+    void frameRegion(const QVector3D& centre, float size) override { camera.frameRegion(centre, size); }
 
     // Longest wait of requestUpdateAndWait, for a window that paints no frame.
     static constexpr int updateWaitLimitMs = 5000;
 
 public slots:
     void beforeConfSaveSlot();
-    void layerViewTimer_Slot();
-    void switchCenterModelTimer_Slot();
-    void switchViewer();
+    void layerViewTimer_Slot() { layerPlanes.layerViewTick(); }
+    void switchCenterModelTimer_Slot() { camera.switchCenterModel(); }
+    void switchViewer() { camera.switchViewer(); }
     void factorySettingSlot();
 
 signals:
@@ -405,41 +386,4 @@ private:
 
     // closing
     void closeApplication_();
-
-    // layers
-    bool isLayered_() const;
-    float stepHeight_(int count) const;
-    float layerThickness_() const;
-    void resyncTopLayer_();
-    void resyncBottomLayer_();
-    void askShownLayer_(void (ViewStatePort::*ask)(float, int&), float height);
-    void stepPlaneLayered_(const QString& cmd, int count);
-    void stepPlaneFree_(const QString& cmd, int count);
-    float ratioOfHeight_(float height) const;
-    QString planeText_(double ratio, bool top);
-    void announcePlaneTexts_();
-    void onUiModeChanged_();
-    QString lastUiMode_;
-    void startCentreAnimation_(const QVector3D& offset);
-
-    // camera
-    QVector3D rotationCentreShift_() const;
-    void updateAxisLabels_(float r);
-    void copyRotationForQml_();
-    CameraPose currentPose_() const;
-    void setPose_(const CameraPose& pose);
-    void startViewAnimation_(bool motion);
-    // The view cube's quarter turn about the plate's normal, animated.
-    void turnAboutZ_(float degrees);
-    QVector<QVector3D> homeArea_() const;
-    ViewFraming::Area freeViewArea_() const;
-    void frameScene_(CameraPose& target, QVector<QVector3D> points, bool refit) const;
-    // Home again with the view's new size or bars, while the camera still
-    // stands where Home put it: the first Home comes before the view has
-    // its size.
-    void refitUnmovedHome_();
-
-    // The pose the last Home framed, while nothing has moved the camera since.
-    CameraPose homePose_;
-    bool homeFramed_ = false;
 };

@@ -165,7 +165,8 @@ bool ProgramUnderTest::waitViewAtRest(int timeoutMs)
 {
     const WindowOpPara* view = WindowOpPara::getInstance();
     const bool still = QTest::qWaitFor(
-        [view] { return !view->viewAnimTimer.isActive() && !view->centreTimer.isActive(); }, timeoutMs);
+        [view] { return !view->camera.viewAnimTimer.isActive() && !view->camera.centreTimer.isActive(); },
+        timeoutMs);
     return still && frames(2);
 }
 

@@ -13,7 +13,7 @@
 #include "formats/CwsGcode.h"
 #include "formats/ZipImageArchive.h"
 #include "io/MeshLoaderBase.h"
-#include "picture/PreviewPaiter.h"
+#include "support/PreviewDouble.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/SlicedScene.h"
 #include "support/ZipImageChecks.h"
@@ -68,6 +68,7 @@ private:
 void TestCWSMesh::initTestCase()
 {
     scene.setUp();
+    SlicedScene::registerFormat(CWSMesh::getInstance());
     cws.reset(new CWSMesh);
     cws->stagingBase = scene.home.filePath(QStringLiteral("zipTmpDir"));
     QVERIFY(cws->suffixList.contains(QStringLiteral("cws")));
@@ -159,7 +160,7 @@ void TestCWSMesh::openedFileServesTheSameLayers()
         for (int k = 0; k < 48 * 30; ++k)
             QCOMPARE(int(data[k]), int(want[size_t(k)] & 0xFF));
     }
-    const PreviewPaiter::PrintSummary s = scene.preview->printSummary();
+    const PrintSummary s = scene.preview->printSummary();
     QCOMPARE(s.bottomLayerCount, 2);
     QCOMPARE(s.bottomLayerExposureTime, 30.0);
     QCOMPARE(float(s.normalExposureTime), 2.5f);
@@ -221,7 +222,7 @@ void TestCWSMesh::copyCarriesPreviewEdits()
     const QString path = save(QStringLiteral("edit.cws"));
     QVERIFY(!path.isEmpty());
     QCOMPARE(loadFile(path), 0);
-    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    scene.preview->editPrintSummary([](PrintSummary& s) {
         s.normalExposureTime = 3.5;
         s.bottomLayerExposureTime = 40;
         s.normalLayerLiftHeight = 6;
@@ -254,7 +255,7 @@ void TestCWSMesh::copyCarriesPreviewEdits()
         QCOMPARE(QImage(QDir(after.path()).filePath(name)), QImage(QDir(before.path()).filePath(name)));
     }
     QCOMPARE(loadFile(target), 0);
-    const PreviewPaiter::PrintSummary s = scene.preview->printSummary();
+    const PrintSummary s = scene.preview->printSummary();
     QCOMPARE(s.normalExposureTime, 3.5);
     QCOMPARE(s.bottomLayerExposureTime, 40.0);
     QCOMPARE(s.normalLayerLiftHeight, 6.0);
@@ -271,10 +272,10 @@ void TestCWSMesh::copyWritesTheValuesAsAsked()
     CWSMesh* registered = CWSMesh::getInstance();
     registered->stagingBase = cws->stagingBase;
     QCOMPARE(loadFile(path, registered), 0);
-    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 3.5; });
+    scene.preview->editPrintSummary([](PrintSummary& s) { s.normalExposureTime = 3.5; });
     const QString target = dir.filePath(QStringLiteral("asked-copy.cws"));
     SliceFileFormat::captureForSave(target);
-    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 7; });
+    scene.preview->editPrintSummary([](PrintSummary& s) { s.normalExposureTime = 7; });
     QCOMPARE(registered->copy(target), 0);
     QVERIFY(unpackedCwsGcode(target).contains(QStringLiteral(";(Layer Time               = 3500 ms )\n")));
 }

@@ -9,7 +9,7 @@
 #include "formats/CxdlpCheck.h"
 #include "formats/CxdlpLayout.h"
 #include "formats/SliceSaveInputs.h"
-#include "picture/PreviewPaiter.h"
+#include "support/PreviewDouble.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/LayerSourceDouble.h"
 
@@ -79,14 +79,14 @@ private:
 
     QTemporaryDir home;
     QTemporaryDir dir;
-    std::unique_ptr<PreviewPaiter> preview;
+    std::unique_ptr<PreviewDouble> preview;
     std::unique_ptr<LayerSourceDouble> source;
 };
 
 void TestCxDlp::initTestCase()
 {
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    preview.reset(new PreviewPaiter);
+    preview.reset(new PreviewDouble);
 }
 
 void TestCxDlp::init()
@@ -106,7 +106,7 @@ void TestCxDlp::init()
     m->imageBlurPixel = 0;
     m->normalLightIntensityPWM = 255;
     m->bottomLightIntensityPWM = 200;
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    preview->editPrintSummary([](PrintSummary& s) {
         s.layerHeight = 0.05;
         s.normalExposureTime = 2.5;
         s.bottomLayerExposureTime = 30;
@@ -317,7 +317,7 @@ void TestCxDlp::roundTrip()
                 QFAIL(qPrintable(QStringLiteral("layer %1 pixel %2: %3, wanted %4").arg(i).arg(k).arg(got[k]).arg(expected)));
         }
     }
-    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    const PrintSummary s = preview->printSummary();
     QCOMPARE(s.totalLayer, 4);
     QCOMPARE(s.machineType, machineType);
     QCOMPARE(s.bottomLayerCount, 2);

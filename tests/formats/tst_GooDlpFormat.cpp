@@ -10,7 +10,7 @@
 #include "formats/GooDlpFormat.h"
 #include "formats/GooLayerCodec.h"
 #include "formats/GooWriter.h"
-#include "picture/PreviewPaiter.h"
+#include "support/PreviewDouble.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/LayerRunImage.h"
 #include "support/LayerSourceDouble.h"
@@ -74,14 +74,14 @@ private:
 
     QTemporaryDir home;
     QTemporaryDir dir;
-    std::unique_ptr<PreviewPaiter> preview;
+    std::unique_ptr<PreviewDouble> preview;
     std::unique_ptr<LayerSourceDouble> source;
 };
 
 void TestGooDlpFormat::initTestCase()
 {
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    preview.reset(new PreviewPaiter);
+    preview.reset(new PreviewDouble);
 }
 
 void TestGooDlpFormat::init()
@@ -100,7 +100,7 @@ void TestGooDlpFormat::init()
     m->normalLightIntensityPWM = 255;
     m->bottomLightIntensityPWM = 250;
     m->resinUnit = QStringLiteral("$/ml");
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    preview->editPrintSummary([](PrintSummary& s) {
         s.layerHeight = 0.05;
         s.normalExposureTime = 2.5;
         s.bottomLayerExposureTime = 30;
@@ -425,7 +425,7 @@ void TestGooDlpFormat::copyTakesTheEditedValues()
     std::vector<std::vector<uint8_t>> layers(5, std::vector<uint8_t>(36 * 20, 0));
     for (int i = 0; i < 5; ++i)
         QCOMPARE(f->readLayerImage(layers[size_t(i)].data(), i), 0);
-    preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    preview->editPrintSummary([](PrintSummary& s) {
         s.bottomLayerExposureTime = 44;
         s.normalLayerLiftHeight = 7;
     });

@@ -10,7 +10,7 @@
 #include "formats/LumorasLayerCodec.h"
 #include "formats/LumorasMesh.h"
 #include "formats/LumorasWriter.h"
-#include "picture/PreviewPaiter.h"
+#include "support/PreviewDouble.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/LayerSourceDouble.h"
 #include "support/SlicedScene.h"
@@ -82,6 +82,7 @@ void putBe32(QByteArray& bytes, int at, int32_t value)
 void TestLumorasMesh::initTestCase()
 {
     scene.setUp();
+    SlicedScene::registerFormat(LumorasMesh::getInstance());
     SlicedScene::resetSmallPrinter();
     CurrentMachinePara::getInstance()->bottomLayerCount = 2;
 }
@@ -89,7 +90,7 @@ void TestLumorasMesh::initTestCase()
 void TestLumorasMesh::init()
 {
     LumorasMesh::getInstance()->cancelRequested = false;
-    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    scene.preview->editPrintSummary([](PrintSummary& s) {
         s.layerHeight = 0.05;
         s.normalExposureTime = 2.5;
         s.lightOffTime = 1.5;
@@ -249,7 +250,7 @@ void TestLumorasMesh::savedFileOpensWithTheSameLayers()
     int count = 0;
     lumoras->paintPreviewLayerCnt(count);
     QCOMPARE(count, 4);
-    const PreviewPaiter::PrintSummary s = scene.preview->printSummary();
+    const PrintSummary s = scene.preview->printSummary();
     QCOMPARE(s.totalLayer, 4);
     QCOMPARE(s.normalExposureTime, 2.5);
     QCOMPARE(s.normalLayerLiftSpeed, 120.0);
@@ -297,7 +298,7 @@ void TestLumorasMesh::copyWritesTheEditedValues()
     QVERIFY(!path.isEmpty());
     LumorasMesh* lumoras = LumorasMesh::getInstance();
     QCOMPARE(loadPreview(path), 0);
-    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 9; });
+    scene.preview->editPrintSummary([](PrintSummary& s) { s.normalExposureTime = 9; });
     const QString target = dir.filePath(QStringLiteral("copy.lumoras"));
     QCOMPARE(lumoras->copy(target), 0);
     QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
@@ -318,10 +319,10 @@ void TestLumorasMesh::copyWritesTheValuesAsAsked()
     const QString path = saveLayers(QStringLiteral("asked.lumoras"), 3);
     QVERIFY(!path.isEmpty());
     QCOMPARE(loadPreview(path), 0);
-    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 9; });
+    scene.preview->editPrintSummary([](PrintSummary& s) { s.normalExposureTime = 9; });
     const QString target = dir.filePath(QStringLiteral("asked-copy.lumoras"));
     SliceFileFormat::captureForSave(target);
-    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 4; });
+    scene.preview->editPrintSummary([](PrintSummary& s) { s.normalExposureTime = 4; });
     QCOMPARE(LumorasMesh::getInstance()->copy(target), 0);
     QCOMPARE(beDoubleAt(SlicedScene::bytesOf(target), headAt + 16), 9.0);
 }

@@ -6,7 +6,7 @@
 #include "formats/QdtConverter.h"
 #include "core/Model.h"
 #include "formats/SLCMesh.h"
-#include "picture/PreviewPaiter.h"
+#include "support/PreviewDouble.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/ContourSourceDouble.h"
 
@@ -37,7 +37,7 @@ private:
 
     QTemporaryDir home;
     QTemporaryDir dir;
-    std::unique_ptr<PreviewPaiter> preview;
+    std::unique_ptr<PreviewDouble> preview;
     ContourSourceDouble source{3};
     QStringList messages;
 };
@@ -45,7 +45,7 @@ private:
 void TestQdtConverter::initTestCase()
 {
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    preview.reset(new PreviewPaiter);
+    preview.reset(new PreviewDouble);
     CurrentMachinePara* m = CurrentMachinePara::getInstance();
     m->resolutionX = 200;
     m->resolutionY = 120;

@@ -9,7 +9,7 @@
 #include "formats/SLCMesh.h"
 #include "io/MeshLoaderBase.h"
 #include "formats/SlcLayout.h"
-#include "picture/PreviewPaiter.h"
+#include "support/PreviewDouble.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/ContourSourceDouble.h"
 
@@ -51,7 +51,7 @@ private:
 
     QTemporaryDir home;
     QTemporaryDir dir;
-    std::unique_ptr<PreviewPaiter> preview;
+    std::unique_ptr<PreviewDouble> preview;
 };
 
 namespace {
@@ -74,7 +74,7 @@ ContourSourceDouble::LayerSections oneSquare(float half = 5)
 void TestSLCMesh::initTestCase()
 {
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    preview.reset(new PreviewPaiter);
+    preview.reset(new PreviewDouble);
     CurrentMachinePara* m = CurrentMachinePara::getInstance();
     m->resolutionX = 200;
     m->resolutionY = 120;
@@ -178,7 +178,7 @@ void TestSLCMesh::savedFileOpensWithTheSameLayers()
     QCOMPARE(h, float(3 * 0.05));
     slc->paintPreviewGetIndexHeight(-1, h);
     QCOMPARE(h, 0.0f);
-    const PreviewPaiter::PrintSummary s = preview->printSummary();
+    const PrintSummary s = preview->printSummary();
     QCOMPARE(s.totalLayer, 4);
     QCOMPARE(s.layerHeight, double(0.05f));
     QCOMPARE(s.currFileName, QStringLiteral("open.slc"));

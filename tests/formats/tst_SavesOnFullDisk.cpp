@@ -78,7 +78,7 @@ void TestSavesOnFullDisk::initTestCase()
     sphere.setUp();
     QVERIFY(sphere.job->sliceDataValid);
     const int layers = sphere.job->layerCount();
-    sphere.scene.preview->editPrintSummary([layers](PreviewPaiter::PrintSummary& s) {
+    sphere.scene.preview->editPrintSummary([layers](PrintSummary& s) {
         s.layerHeight = 0.4;
         s.totalLayer = layers;
         s.normalExposureTime = 2;

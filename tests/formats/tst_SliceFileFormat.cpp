@@ -1,8 +1,8 @@
 #include <QTest>
 
 #include "formats/SliceFileFormat.h"
-#include "picture/PreviewPaiter.h"
-#include "view/WindowOpPara.h"
+#include "support/PreviewDouble.h"
+#include "core/ViewStatePort.h"
 
 namespace {
 // A format that only records when it lets go of its source.
@@ -69,7 +69,7 @@ void TestSliceFileFormat::indexToHeight()
 
 void TestSliceFileFormat::layerPictureIsGrey()
 {
-    PreviewPaiter preview;
+    PreviewDouble preview;
     const uint8_t grey[6] = {0, 10, 20, 30, 40, 255};
     SliceFileFormat::paintLayerPicture(&preview, grey, 3, 2, 60.0, 40.0);
     QCOMPARE(preview.layerImage.size(), QSize(3, 2));
@@ -85,7 +85,7 @@ void TestSliceFileFormat::leavingPreviewReleasesSource()
 {
     ProbeFormat format;
     format.holdsOpenedFile = true;
-    WindowOpPara* view = WindowOpPara::getInstance();
+    ViewStatePort* view = ViewStatePort::instance();
     view->setUiMode(QStringLiteral("preview"));
     QCOMPARE(format.released, 0);
     view->setUiMode(QStringLiteral("model"));

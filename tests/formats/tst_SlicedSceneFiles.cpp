@@ -180,7 +180,7 @@ void TestSlicedSceneFiles::everyGenerationOpensWithTheSlicedImages()
     ZelDlp* format = ZelDlp::getInstance();
     QCOMPARE(format->load(path, nullptr), 0);
     QCOMPARE(format->opened.protectedGeneration, width == 4096);
-    const PreviewPaiter::PrintSummary s = sphere.scene.preview->printSummary();
+    const PrintSummary s = sphere.scene.preview->printSummary();
     QCOMPARE(float(s.layerHeight), 0.4f);
     QCOMPARE(s.totalLayer, 30);
     QCOMPARE(s.normalExposureTime, 2.0);
@@ -333,7 +333,7 @@ void TestSlicedSceneFiles::everyRegisteredFormatRoundTrips()
     }
     sphere.scene.preview->resetPrintInfo();
     QCOMPARE(loader->load(path, nullptr), 0);
-    const PreviewPaiter::PrintSummary s = sphere.scene.preview->printSummary();
+    const PrintSummary s = sphere.scene.preview->printSummary();
     QCOMPARE(float(s.layerHeight), 0.4f);
     QCOMPARE(s.totalLayer, 30);
     if (kept->exposures) {
@@ -366,7 +366,7 @@ void TestSlicedSceneFiles::everyRegisteredFormatRoundTrips()
 
 void TestSlicedSceneFiles::setPrintSummary_()
 {
-    sphere.scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    sphere.scene.preview->editPrintSummary([](PrintSummary& s) {
         s.layerHeight = 0.4;
         s.totalLayer = 30;
         s.normalExposureTime = 2;

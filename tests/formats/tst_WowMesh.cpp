@@ -7,7 +7,7 @@
 #include "formats/WowLayout.h"
 #include "formats/WowMesh.h"
 #include "formats/WowWriter.h"
-#include "picture/PreviewPaiter.h"
+#include "support/PreviewDouble.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/LayerSourceDouble.h"
 #include "support/SlicedScene.h"
@@ -73,7 +73,7 @@ void TestWowMesh::initTestCase()
     m->bottomLayerLiftSpeed = 33;
     m->startGcode = QStringLiteral("G90\nG1 Z{machine_height}");
     m->endGcode = QStringLiteral("M18");
-    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    scene.preview->editPrintSummary([](PrintSummary& s) {
         s.normalLayerLiftHeight = 5;
         s.normalLayerLiftSpeed = 90;
         s.normalLayerDropSpeed = 120;
@@ -164,7 +164,7 @@ void TestWowMesh::savedFileOpensWithTheSameLayers()
     wow->paintPreviewLayerCnt(count);
     QCOMPARE(count, 4);
     QCOMPARE(wow->thickness(), 0.05f);
-    const PreviewPaiter::PrintSummary s = scene.preview->printSummary();
+    const PrintSummary s = scene.preview->printSummary();
     QCOMPARE(s.normalLayerLiftHeight, 5.0);
     QCOMPARE(s.totalLayer, 4);
     for (int layer = 0; layer < 4; ++layer) {
@@ -279,7 +279,7 @@ void TestWowMesh::copyRewritesTheBottomLiftSpeed()
     SliceFileFormat::setLayerSource(&source);
     const QString path = dir.filePath(QStringLiteral("copied.wow"));
     CurrentMachinePara::getInstance()->bottomLayerCount = 1;
-    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    scene.preview->editPrintSummary([](PrintSummary& s) {
         s.bottomLayerExposureTime = 20;
         s.normalLayerLiftHeight = 5;
         s.normalLayerLiftSpeed = 90;

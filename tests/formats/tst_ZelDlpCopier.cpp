@@ -14,7 +14,7 @@
 #include "formats/ZelDlp.h"
 #include "formats/ZelDlpCopier.h"
 #include "io/MeshLoaderBase.h"
-#include "picture/PreviewPaiter.h"
+#include "support/PreviewDouble.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/SlicedScene.h"
 #include "support/SliceFileProbe.h"
@@ -93,13 +93,14 @@ private:
 void TestZelDlpCopier::initTestCase()
 {
     scene.setUp();
+    SlicedScene::registerFormat(ZelDlp::getInstance());
 }
 
 void TestZelDlpCopier::init()
 {
     scene.resetPrinter(QStringLiteral("Copy Printer"));
     CurrentMachinePara::getInstance()->bAntiAliasing = true;
-    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    scene.preview->editPrintSummary([](PrintSummary& s) {
         s.normalExposureTime = 2;
         s.bottomLayerExposureTime = 20;
     });
@@ -216,7 +217,7 @@ void TestZelDlpCopier::protectedStaysProtected()
     for (const ZelDlpRecord& r : original.layerRecords)
         windows += r.u32(36) != 0;
     QVERIFY(windows > 0);
-    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.normalExposureTime = 3.5; });
+    scene.preview->editPrintSummary([](PrintSummary& s) { s.normalExposureTime = 3.5; });
     // The whole file, then a renumbered part: windows come off and go on
     // again around the re-keying.
     QCOMPARE(copyTo(dir.filePath(QStringLiteral("again.vxr"))), 0);
@@ -263,7 +264,7 @@ void TestZelDlpCopier::reopenedCopyKeepsPrintValues()
     QFETCH(QString, to);
     QFETCH(int, width);
     QFETCH(double, secondLift);
-    scene.preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+    scene.preview->editPrintSummary([&](PrintSummary& s) {
         s.normalLayerLiftHeight2 = secondLift;
         s.bottomLayerLiftHeight2 = secondLift;
     });
@@ -271,7 +272,7 @@ void TestZelDlpCopier::reopenedCopyKeepsPrintValues()
     QVERIFY(!source.isEmpty());
     ZelDlp* format = ZelDlp::getInstance();
     QCOMPARE(format->load(source, nullptr), 0);
-    const PreviewPaiter::PrintSummary first = scene.preview->printSummary();
+    const PrintSummary first = scene.preview->printSummary();
     QCOMPARE(first.normalLayerLiftHeight, 5.0);
     QCOMPARE(first.bottomLayerLiftHeight, 6.0);
     QCOMPARE(first.bottomLayerCount, 2);
@@ -280,7 +281,7 @@ void TestZelDlpCopier::reopenedCopyKeepsPrintValues()
     scene.preview->resetPrintInfo();
     SlicedScene::dropLoadedModel(*format);
     QCOMPARE(format->load(target, nullptr), 0);
-    const PreviewPaiter::PrintSummary again = scene.preview->printSummary();
+    const PrintSummary again = scene.preview->printSummary();
     QCOMPARE(again.normalLayerLiftHeight, first.normalLayerLiftHeight);
     QCOMPARE(again.normalLayerLiftSpeed, first.normalLayerLiftSpeed);
     QCOMPARE(again.bottomLayerLiftHeight, first.bottomLayerLiftHeight);
@@ -306,7 +307,7 @@ void TestZelDlpCopier::exposureRamp()
 {
     QFETCH(int, layer);
     QFETCH(float, exposure);
-    PreviewPaiter::PrintSummary s;
+    PrintSummary s;
     s.bottomLayerCount = 5;
     s.bottomLayerExposureTime = 30;
     s.normalExposureTime = 2;

@@ -13,7 +13,7 @@
 #include "formats/ZelDlp.h"
 #include "formats/ZelDlpLayerCodec.h"
 #include "formats/ZelDlpSecrets.h"
-#include "picture/PreviewPaiter.h"
+#include "support/PreviewDouble.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/LonelyIslandTools.h"
 #include "support/SlicedScene.h"
@@ -39,7 +39,7 @@ QStringList describeLoad(const QString& path)
     format->paintPreviewLayerCnt(count);
     QSize size;
     format->getLayerImageSizeSlot(size);
-    const PreviewPaiter::PrintSummary s = PreviewPaiter::getInstance()->printSummary();
+    const PrintSummary s = LayerPreviewPort::current()->printSummary();
     lines << QStringLiteral("layers %1 size %2x%3").arg(count).arg(size.width()).arg(size.height())
           << QStringLiteral("values %1 %2 %3 %4 %5 %6 %7 %8")
                  .arg(s.layerHeight)
@@ -150,7 +150,7 @@ void TestZelDlpReader::init()
 {
     scene.resetPrinter(QStringLiteral("Reader Printer"));
     CurrentMachinePara::getInstance()->bAntiAliasing = true;
-    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.bottomLayerExposureTime = 20; });
+    scene.preview->editPrintSummary([](PrintSummary& s) { s.bottomLayerExposureTime = 20; });
 }
 
 void TestZelDlpReader::cleanup()
@@ -246,10 +246,10 @@ void TestZelDlpReader::printValuesComeBack()
     QFETCH(int, width);
     const QString path = save(suffix, 5, width, 8);
     QVERIFY(!path.isEmpty());
-    const PreviewPaiter::PrintSummary saved = scene.preview->printSummary();
+    const PrintSummary saved = scene.preview->printSummary();
     scene.preview->resetPrintInfo();
     QCOMPARE(ZelDlp::getInstance()->load(path, nullptr), 0);
-    const PreviewPaiter::PrintSummary s = scene.preview->printSummary();
+    const PrintSummary s = scene.preview->printSummary();
     QCOMPARE(float(s.layerHeight), 0.05f);
     QCOMPARE(s.normalExposureTime, 2.5);
     QCOMPARE(s.bottomLayerExposureTime, 20.0);
@@ -534,7 +534,7 @@ static int zelDlpReaderMain(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], kDescribeArgument) == 0) {
-        PreviewPaiter preview;
+        PreviewDouble preview;
         QTextStream(stdout) << describeLoad(QString::fromLocal8Bit(argv[2])).join(QLatin1Char('\n')) << '\n';
         return 0;
     }

@@ -11,7 +11,7 @@
 #include "formats/FileCrc.h"
 #include "formats/ZelDlp.h"
 #include "formats/ZelDlpWriter.h"
-#include "picture/PreviewPaiter.h"
+#include "support/PreviewDouble.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/LayerSourceDouble.h"
 #include "support/SliceFileProbe.h"
@@ -310,7 +310,7 @@ void TestZelDlpWriter::bottomLayerCountInEveryHead()
     QFETCH(QString, suffix);
     QFETCH(int, width);
     CurrentMachinePara::getInstance()->bottomLayerCount = 3;
-    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) { s.bottomLayerCount = 3; });
+    scene.preview->editPrintSummary([](PrintSummary& s) { s.bottomLayerCount = 3; });
     std::unique_ptr<LayerSourceDouble> source(new LayerSourceDouble(6, width, 6));
     CurrentMachinePara::getInstance()->resolutionX = width;
     CurrentMachinePara::getInstance()->resolutionY = 6;
@@ -603,7 +603,7 @@ void TestZelDlpWriter::noSummaryFails()
     QString path;
     QCOMPARE(saveAs(QStringLiteral("zeldlp"), source, &path), int(MeshLoaderBase::errOpen));
     QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
-    scene.preview.reset(new PreviewPaiter);
+    scene.preview.reset(new PreviewDouble);
 }
 
 void TestZelDlpWriter::windowIndices_data()

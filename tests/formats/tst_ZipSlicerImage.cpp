@@ -21,13 +21,13 @@
 #include "formats/ZipImageStaging.h"
 #include "formats/ZipImageWriter.h"
 #include "formats/ZipSlicerImage.h"
-#include "picture/PreviewPaiter.h"
+#include "support/PreviewDouble.h"
 #include "settings/CurrentMachinePara.h"
 #include "io/MeshLoaderBase.h"
 #include "support/SlicedScene.h"
 #include "support/RsvgRender.h"
 #include "support/ZipImageChecks.h"
-#include "view/WindowOpPara.h"
+#include "core/ViewStatePort.h"
 
 #include <memory>
 
@@ -174,6 +174,7 @@ void TestZipSlicerImage::initTestCase()
 {
     scene.setUp();
     zip = ZipSlicerImage::getInstance();
+    SlicedScene::registerFormat(zip);
     zip->stagingBase = scene.home.filePath(QStringLiteral("zipTmpDir"));
 }
 
@@ -327,7 +328,7 @@ void TestZipSlicerImage::openedFileServesTheSameLayers()
         for (int k = 0; k < data.size(); ++k)
             QCOMPARE(int(data[k]), int(want[size_t(k)] & 0xFF));
     }
-    const PreviewPaiter::PrintSummary s = scene.preview->printSummary();
+    const PrintSummary s = scene.preview->printSummary();
     QCOMPARE(s.bottomLayerCount, 2);
     QCOMPARE(s.totalLayer, 6);
     QCOMPARE(s.currFileName, QStringLiteral("again.zip"));
@@ -337,7 +338,7 @@ void TestZipSlicerImage::openedFileServesTheSameLayers()
     const QString unpacked = f.extractDir;
     QVERIFY(QFile::exists(unpacked));
     QCoreApplication::processEvents();
-    WindowOpPara::getInstance()->uiMode = QStringLiteral("model");
+    ViewStatePort::instance()->uiMode = QStringLiteral("model");
     zip->onUiModeChanged();
     QVERIFY(!zip->holdsOpenedFile);
     QVERIFY(!QFile::exists(unpacked));
@@ -651,7 +652,7 @@ void TestZipSlicerImage::copyRewritesTheOpenedFile()
     QString path;
     QCOMPARE(save(QStringLiteral("source.zip"), &path), 0);
     QCOMPARE(loadFile(path), 0);
-    scene.preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+    scene.preview->editPrintSummary([](PrintSummary& s) {
         s.normalExposureTime = 3.5;
         s.bottomLayerExposureTime = 40;
     });

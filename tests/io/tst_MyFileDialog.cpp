@@ -5,12 +5,14 @@
 
 #include "common/PatientWaits.h"
 #include "io/MyFileDialog.h"
+#include "io/UserFileRequests.h"
 #include "jobs/JobSequence.h"
 #include "settings/ModelListPort.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
 #include "settings/PluginCatalogPort.h"
 #include "slicer/SlicerJob.h"
+#include "support/SupportPara.h"
 #include "support/IoScene.h"
 #include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
@@ -81,6 +83,8 @@ private slots:
     void patternFileGoesToTheSlicer();
     void projectSaveFollowsOnlyAWrittenProject_data();
     void projectSaveFollowsOnlyAWrittenProject();
+    void settingsImportsAreAnnounced_data();
+    void settingsImportsAreAnnounced();
 
 private:
     QTemporaryDir folder;
@@ -419,3 +423,46 @@ void TestMyFileDialog::projectSaveFollowsOnlyAWrittenProject()
 
 QTEST_MAIN(TestMyFileDialog)
 #include "tst_MyFileDialog.moc"
+
+void TestMyFileDialog::settingsImportsAreAnnounced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("mode");
+    // filter: 0 none, 1 the profile keys, 2 the weight support keys.
+    QTest::newRow("printer profiles, each file") << "import_machine_cfg" << QStringList{"a.cfg", "b.cfg"} << 1
+                                                  << "add_new_profile";
+    QTest::newRow("everything, the first file") << "import_all_cfg" << QStringList{"all.cfg", "more.cfg"} << 0
+                                                 << "";
+    QTest::newRow("weight supports") << "import_weight_support_cfg" << QStringList{"weight.cfg"} << 2 << "";
+}
+
+// The dialog only announces a settings import; the file service above takes it.
+void TestMyFileDialog::settingsImportsAreAnnounced()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, chosen);
+    QFETCH(int, filter);
+    QFETCH(QString, mode);
+    const QHash<QString, int>* filters[] = {nullptr, &CurrentMachinePara::getInstance()->profileParaKeys,
+                                            &SupportPara::getInstance()->weightConfKeys};
+    QStringList paths;
+    for (const QString& name : chosen) {
+        paths << folder.filePath(name);
+        touch(paths.last());
+    }
+    dialog.answer = paths;
+    QStringList announced;
+    const QMetaObject::Connection heard = connect(
+        UserFileRequests::getInstance(), &UserFileRequests::machineConfigImportRequested, this,
+        [&](const QString& path, const QHash<QString, int>* keys, const QString& given) {
+            announced << path;
+            QCOMPARE(keys, filters[filter]);
+            QCOMPARE(given, mode);
+        });
+    MyFileDialog::getInstance()->show(kind);
+    disconnect(heard);
+    const bool eachFile = kind == QLatin1String("import_machine_cfg");
+    QCOMPARE(announced, eachFile ? paths : QStringList{paths.first()});
+}

@@ -6,6 +6,8 @@
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineConfigImport.h"
 #include "settings/NameSanitizer.h"
+#include "io/UserFileRequests.h"
+#include "scene/ModelFileService.h"
 #include "support/SettingsFixture.h"
 #include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
@@ -41,6 +43,8 @@ void TestMachineConfigImport::init()
     para = CurrentMachinePara::getInstance();
     Configuration* conf = store->createMachineConfig("Default", "Default");
     store->changedMachine(conf->machineName());
+    // The file service takes the imports the dialogs announce.
+    ModelFileService::getInstance();
 }
 
 QString TestMachineConfigImport::writeCfg(const QString& name, const QByteArray& content)
@@ -68,7 +72,7 @@ void TestMachineConfigImport::exportedFromOnePrinterImportsIntoAnother()
     Configuration* target = store->createMachineConfig("Target", "ELEGOO MARS 3");
     store->changedMachine(target->machineName());
     QVERIFY(!para->profileModel.contains("Special"));
-    WindowOpPara::getInstance()->importMachineConfig(path, &para->profileParaKeys, "add_new_profile");
+    UserFileRequests::getInstance()->importMachineConfig(path, &para->profileParaKeys, "add_new_profile");
     QVERIFY(para->profileModel.contains("Special"));
     QCOMPARE(para->currProfile, QString("Special"));
     QCOMPARE(para->layerHeight, 0.08);
@@ -113,7 +117,7 @@ void TestMachineConfigImport::foreignTypeKeepsMachineKeys()
                                                  "dentalApplicationIndex:3\n");
     MyMessageDialog* dialog = MyMessageDialog::getInstance();
     dialog->setType(QString());
-    WindowOpPara::getInstance()->importMachineConfig(path, nullptr, QString());
+    UserFileRequests::getInstance()->importMachineConfig(path, nullptr, QString());
     QCOMPARE(dialog->getType(), QString("info"));
     QCOMPARE(machineValue("machineWidth"), width);
     QCOMPARE(machineValue("machineType"), QString("Default"));
@@ -157,7 +161,7 @@ void TestMachineConfigImport::namesFromFilesAreCleaned()
 void TestMachineConfigImport::missingFileStillReportsMerge()
 {
     QSignalSpy changed(store, &ConfigSet::changeMachineSig);
-    WindowOpPara::getInstance()->importMachineConfig(files.filePath("absent.cfg"), nullptr, "show_on_progress");
+    UserFileRequests::getInstance()->importMachineConfig(files.filePath("absent.cfg"), nullptr, "show_on_progress");
     QCOMPARE(changed.count(), 1);
     QCOMPARE(WindowOpPara::getInstance()->progressText, QString("Successful merge configuration!"));
 }

@@ -564,7 +564,7 @@ void TestModelPanelsWindow::heightSlidersCutTheView()
     QTRY_VERIFY(view->property("topVisibleHeight_Ratio").toDouble() < before - 0.02);
     program.click(program.item("layerAnimStop"));
     // Stopped: nothing steps the plane any more.
-    QTRY_VERIFY(!WindowOpPara::getInstance()->layerViewTimer.isActive());
+    QTRY_VERIFY(!WindowOpPara::getInstance()->layerPlanes.layerViewTimer.isActive());
     const double stopped = view->property("topVisibleHeight_Ratio").toDouble();
     QVERIFY(program.frames(2));
     QCOMPARE(view->property("topVisibleHeight_Ratio").toDouble(), stopped);
@@ -599,7 +599,7 @@ void TestModelPanelsWindow::presetViewsFrameATallModel()
     // Far away first, so the preset has to find the framing itself.
     WindowOpPara::getInstance()->viewDistance = -60;
     program.chooseFromMenu("viewMenu", entry);
-    QTRY_VERIFY(!WindowOpPara::getInstance()->viewAnimTimer.isActive());
+    QTRY_VERIFY(!WindowOpPara::getInstance()->camera.viewAnimTimer.isActive());
     QVERIFY(program.frames(3));
     program.shot(QStringLiteral("framed-%1.png").arg(entry));
     const float top = model->_m_lift + model->_m_boxMax.z() - model->_m_boxMin.z();

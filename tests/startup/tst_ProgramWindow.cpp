@@ -153,14 +153,14 @@ void TestProgramWindow::layerSliderPagesThroughTheLayers()
 {
     QQuickItem* slider = program.item("layerSlider");
     QVERIFY(slider);
-    const int topLayer = WindowOpPara::getInstance()->previewLayer;
+    const int topLayer = WindowOpPara::getInstance()->layerPlanes.previewLayer;
     const QPointF top = slider->mapToScene(QPointF(slider->width() / 2, 4));
     const QPointF middle = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2));
     QTest::mousePress(program.window(), Qt::LeftButton, Qt::NoModifier, top.toPoint());
     QTest::mouseMove(program.window(), middle.toPoint());
     QTest::mouseRelease(program.window(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
-    QTRY_VERIFY(WindowOpPara::getInstance()->previewLayer >= 0);
-    QTRY_VERIFY(WindowOpPara::getInstance()->previewLayer < topLayer || topLayer < 0);
+    QTRY_VERIFY(WindowOpPara::getInstance()->layerPlanes.previewLayer >= 0);
+    QTRY_VERIFY(WindowOpPara::getInstance()->layerPlanes.previewLayer < topLayer || topLayer < 0);
 }
 
 // The export button asks for a file and writes the slice file there.

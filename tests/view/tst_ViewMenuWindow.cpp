@@ -389,7 +389,7 @@ void TestViewMenuWindow::turnButtonsTurnTheView()
               z0 = wholeDegrees(std::trunc(view->zRot));
     const QImage before = program.shot(QStringLiteral("turn-before.png"));
     program.click(program.item(button));
-    QTRY_VERIFY(view->viewAnimTimer.isActive() || wholeDegrees(view->zRot) != z0 || wholeDegrees(view->xRot) != x0
+    QTRY_VERIFY(view->camera.viewAnimTimer.isActive() || wholeDegrees(view->zRot) != z0 || wholeDegrees(view->xRot) != x0
                 || wholeDegrees(view->yRot) != y0);
     QVERIFY(program.waitViewAtRest());
     QCOMPARE(wholeDegrees(view->xRot), (x0 + dx + 360) % 360);

@@ -77,12 +77,13 @@ void TestWindowOpPara::startsFromFactoryValuesWithoutSettings()
     QCOMPARE(view->bottomVisibleHeight_Ratio, 0.0);
     QCOMPARE(view->topVisibleHeight, 5000.0f);
     QCOMPARE(view->bottomVisibleHeight, -50.0f);
-    QCOMPARE(view->previewLayer.load(), -1);
+    QCOMPARE(view->layerPlanes.previewLayer.load(), -1);
     QCOMPARE(view->startMotionZ, 300.0f);
     QCOMPARE(view->hangHeight, 10.0f);
     QVERIFY(view->hideMinX < -1e300 && view->hideMaxY > 1e300);
     // No timer runs until something starts it, and none is single-shot.
-    for (const QTimer* timer : {&view->layerViewTimer, &view->viewAnimTimer, &view->centreTimer, &view->infoTimer}) {
+    for (const QTimer* timer :
+         {&view->layerPlanes.layerViewTimer, &view->camera.viewAnimTimer, &view->camera.centreTimer, &view->infoTimer}) {
         QVERIFY(!timer->isActive());
         QVERIFY(!timer->isSingleShot());
     }

@@ -36,7 +36,7 @@ QVector<QVector3D> withSceneBox(QVector<QVector3D> plate)
 
 void placeCamera(WindowOpPara* view, float x, float y, float z, float panX, float panY, float distance)
 {
-    view->viewAnimTimer.stop();
+    view->camera.viewAnimTimer.stop();
     view->xRot = x;
     view->yRot = y;
     view->zRot = z;
@@ -94,7 +94,7 @@ void TestWindowOpParaCamera::init()
 void TestWindowOpParaCamera::cleanup()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
-    view->viewAnimTimer.stop();
+    view->camera.viewAnimTimer.stop();
     view->setViewInsets(0, 0, 0, 0);
     view->isSupportMode = false;
     view->currentModel = nullptr;
@@ -141,7 +141,7 @@ void TestWindowOpParaCamera::presetsGiveTheirViewMatrices()
     QSignalSpy redraw(view, &WindowOpPara::updateRequestSig);
     view->setViewAxis(preset, false);
     QCOMPARE(redraw.count(), 0);
-    QVERIFY(!view->viewAnimTimer.isActive());
+    QVERIFY(!view->camera.viewAnimTimer.isActive());
     QCOMPARE(QVector3D(view->xRot, view->yRot, view->zRot), angles);
     QCOMPARE(view->panX, 0.0f);
     QCOMPARE(view->panY, 0.0f);
@@ -187,8 +187,8 @@ void TestWindowOpParaCamera::presetAnimationTakesTheShortWayAndLands()
     QSignalSpy redraw(view, &WindowOpPara::updateRequestSig);
     view->setViewAxis(QStringLiteral("top"), true);
     QCOMPARE(view->zRot, -10.0f);
-    QVERIFY(view->viewAnimTimer.isActive());
-    QCOMPARE(view->viewAnimTimer.interval(), 15);
+    QVERIFY(view->camera.viewAnimTimer.isActive());
+    QCOMPARE(view->camera.viewAnimTimer.interval(), 15);
     QCOMPARE(redraw.count(), 1);
     for (int tick = 1; tick < 30; ++tick)
         view->switchViewer();
@@ -199,9 +199,9 @@ void TestWindowOpParaCamera::presetAnimationTakesTheShortWayAndLands()
     QCOMPARE(view->panX, 0.0f);
     QCOMPARE(view->panY, 0.0f);
     QCOMPARE(view->viewDistance, -300.0f);
-    QVERIFY(view->viewAnimTimer.isActive());
+    QVERIFY(view->camera.viewAnimTimer.isActive());
     view->switchViewer();
-    QVERIFY(!view->viewAnimTimer.isActive());
+    QVERIFY(!view->camera.viewAnimTimer.isActive());
     QCOMPARE(redraw.count(), 32);
 }
 
@@ -211,7 +211,7 @@ void TestWindowOpParaCamera::presetAlreadyShownStartsNothing()
     placeCamera(view, -90, 0, 0, 0, 0, -300);
     QSignalSpy redraw(view, &WindowOpPara::updateRequestSig);
     view->setViewAxis(QStringLiteral("front"));
-    QVERIFY(!view->viewAnimTimer.isActive());
+    QVERIFY(!view->camera.viewAnimTimer.isActive());
     QCOMPARE(redraw.count(), 0);
 }
 
@@ -258,10 +258,10 @@ void TestWindowOpParaCamera::rotationButtonsTurnByTheirAngle()
     else
         view->qmlViewCtrlAngle(-30, 2);
     QCOMPARE(redraw.count(), 1);
-    QVERIFY(view->viewAnimTimer.isActive());
+    QVERIFY(view->camera.viewAnimTimer.isActive());
     for (int tick = 0; tick < 31; ++tick)
         view->switchViewer();
-    QVERIFY(!view->viewAnimTimer.isActive());
+    QVERIFY(!view->camera.viewAnimTimer.isActive());
     QCOMPARE(QVector3D(view->xRot, view->yRot, view->zRot), angles);
 }
 
@@ -451,7 +451,7 @@ void TestWindowOpParaCamera::unmovedHomeFramesAgainWhenTheViewChanges()
     view->setViewport(QSize(1000, 600), QSize(1000, 600));
     view->setViewInsets(0, 91, 0, 24);
     view->setViewAxis(QStringLiteral("home"), false);
-    const WindowOpPara::CameraPose wanted = view->viewTarget;
+    const WindowOpPara::CameraPose wanted = view->camera.viewTarget;
 
     view->setViewport(QSize(0, 0), QSize(0, 0));
     view->setViewInsets(0, 0, 0, 0);
@@ -480,13 +480,14 @@ void TestWindowOpParaCamera::fourViewsWithoutModelsKeepTheirStart()
     WindowOpPara* view = WindowOpPara::getInstance();
     placeCamera(view, -70, 0, 15, 3, -50, -370);
     view->resetFourViewPos();
-    for (const WindowOpPara::FixedView* record : {&view->topView, &view->frontView, &view->leftView}) {
+    const ViewCamera& camera = view->camera;
+    for (const WindowOpPara::FixedView* record : {&camera.topView, &camera.frontView, &camera.leftView}) {
         QCOMPARE(record->viewDistance, -200.0f);
         QCOMPARE(record->panX, 0.0f);
         QCOMPARE(record->panY, 0.0f);
     }
-    QCOMPARE(view->frontView.xRot, -90.0f);
-    QCOMPARE(view->leftView.zRot, 90.0f);
+    QCOMPARE(view->camera.frontView.xRot, -90.0f);
+    QCOMPARE(view->camera.leftView.zRot, 90.0f);
     QCOMPARE(view->panX, 3.0f);
     QCOMPARE(view->viewDistance, -370.0f);
 }
@@ -500,13 +501,13 @@ void TestWindowOpParaCamera::fourViewsFitTheScene()
     WindowOpPara* view = WindowOpPara::getInstance();
     view->resetFourViewPos();
     // The box spans x -10..30, y 20..40, z 0..10 in a 1000 x 500 view.
-    QCOMPARE(view->topView.panX, -10.0f);
-    QCOMPARE(view->topView.panY, -30.0f);
-    QCOMPARE(view->topView.viewDistance, -40.0f);
-    QCOMPARE(view->frontView.panY, -5.0f);
-    QCOMPARE(view->frontView.viewDistance, -40.0f);
-    QCOMPARE(view->leftView.panX, 30.0f);
-    QCOMPARE(view->leftView.viewDistance, -20.0f);
+    QCOMPARE(view->camera.topView.panX, -10.0f);
+    QCOMPARE(view->camera.topView.panY, -30.0f);
+    QCOMPARE(view->camera.topView.viewDistance, -40.0f);
+    QCOMPARE(view->camera.frontView.panY, -5.0f);
+    QCOMPARE(view->camera.frontView.viewDistance, -40.0f);
+    QCOMPARE(view->camera.leftView.panX, 30.0f);
+    QCOMPARE(view->camera.leftView.viewDistance, -20.0f);
     // The main camera, in perspective: the width decides.
     QCOMPARE(view->panX, -10.0f);
     QVERIFY(std::fabs(view->viewDistance - (-40.0f / 0.8f / 1000.0f * 2000.0f)) < 1e-3f);

@@ -52,7 +52,7 @@ public:
 
 void runAnimation(WindowOpPara* view, int limit = 1000)
 {
-    for (int tick = 0; tick < limit && view->layerViewTimer.isActive(); ++tick)
+    for (int tick = 0; tick < limit && view->layerPlanes.layerViewTimer.isActive(); ++tick)
         view->layerViewTimer_Slot();
 }
 } // namespace
@@ -113,7 +113,7 @@ void TestWindowOpParaLayers::init()
     view->setUiMode(QStringLiteral("model"));
     view->rotateSpeed = 1.0f;
     view->shiftHeld = false;
-    view->previewLayer = -1;
+    view->layerPlanes.previewLayer = -1;
     view->setTopVisibleHeightRatio(1.0f);
     view->setBottomVisibleHeightRatio(0.0f);
 }
@@ -121,8 +121,8 @@ void TestWindowOpParaLayers::init()
 void TestWindowOpParaLayers::cleanup()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
-    view->layerViewTimer.stop();
-    view->centreTimer.stop();
+    view->layerPlanes.layerViewTimer.stop();
+    view->camera.centreTimer.stop();
     view->centreOffset = QVector3D();
     view->isSupportMode = false;
     view->currentModel = nullptr;
@@ -178,7 +178,7 @@ void TestWindowOpParaLayers::ratioSettersClampAndPlacePlanes()
         view->setTopVisibleHeightRatio(ratio);
         QCOMPARE(view->topVisibleHeight_Ratio, stored);
         QCOMPARE(view->topVisibleHeight, plane);
-        QVERIFY(view->lastMovedTop);
+        QVERIFY(view->layerPlanes.lastMovedTop);
     } else {
         if (ratio < 0)
             view->setBottomVisibleHeightRatio();
@@ -186,12 +186,12 @@ void TestWindowOpParaLayers::ratioSettersClampAndPlacePlanes()
             view->setBottomVisibleHeightRatio(ratio);
         QCOMPARE(view->bottomVisibleHeight_Ratio, stored);
         QCOMPARE(view->bottomVisibleHeight, plane);
-        QVERIFY(!view->lastMovedTop);
+        QVERIFY(!view->layerPlanes.lastMovedTop);
     }
     QCOMPARE(topChanged.count(), top ? 1 : 0);
     QCOMPARE(bottomChanged.count(), top ? 0 : 1);
     QCOMPARE(redraw.count(), 1);
-    QCOMPARE(view->previewLayer.load(), -1);
+    QCOMPARE(view->layerPlanes.previewLayer.load(), -1);
 }
 
 void TestWindowOpParaLayers::freeSteps_data()
@@ -283,19 +283,19 @@ void TestWindowOpParaLayers::layeredAnimationMovesOneLayerPerTick()
     LayeredFile file(view);
     view->setUiMode(QStringLiteral("preview"));
     view->setTopVisibleHeightRatio(1.0f, true, false);
-    QCOMPARE(view->previewLayer, 99);
+    QCOMPARE(view->layerPlanes.previewLayer, 99);
     view->startLayerViewAnimotion(QStringLiteral("down"), 10);
-    QCOMPARE(view->layerStepCommand, QString("T_down"));
-    QVERIFY(view->layerViewTimer.isActive());
-    QCOMPARE(view->layerViewTimer.interval(), 10);
+    QCOMPARE(view->layerPlanes.layerStepCommand, QString("T_down"));
+    QVERIFY(view->layerPlanes.layerViewTimer.isActive());
+    QCOMPARE(view->layerPlanes.layerViewTimer.interval(), 10);
     view->layerViewTimer_Slot();
-    QCOMPARE(view->previewLayer, 98);
+    QCOMPARE(view->layerPlanes.previewLayer, 98);
     QVERIFY(std::fabs(view->topVisibleHeight - 9.9f) < 1e-4f);
     view->layerViewTimer_Slot();
-    QCOMPARE(view->previewLayer, 97);
+    QCOMPARE(view->layerPlanes.previewLayer, 97);
     QCOMPARE(file.painted.mid(file.painted.size() - 2), (QVector<int>{98, 97}));
     view->startLayerViewAnimotion(QStringLiteral("stop"), -1);
-    QVERIFY(!view->layerViewTimer.isActive());
+    QVERIFY(!view->layerPlanes.layerViewTimer.isActive());
 }
 
 void TestWindowOpParaLayers::layeredStepPaintsTheLayer()
@@ -305,7 +305,7 @@ void TestWindowOpParaLayers::layeredStepPaintsTheLayer()
     LayeredFile file(view);
     view->setUiMode(QStringLiteral("preview"));
     view->layerViewStep(QStringLiteral("Set_layer"), 41);
-    QCOMPARE(view->previewLayer, 41);
+    QCOMPARE(view->layerPlanes.previewLayer, 41);
     QVERIFY(std::fabs(view->topVisibleHeight - 4.2f) < 1e-4f);
     QVERIFY2(std::fabs(view->topVisibleHeight_Ratio - 0.42) < 1e-6, qPrintable(QString::number(view->topVisibleHeight_Ratio)));
     QCOMPARE(file.painted.last(), 41);
@@ -313,7 +313,7 @@ void TestWindowOpParaLayers::layeredStepPaintsTheLayer()
     view->layerViewStep(QStringLiteral("Set_layer"), 98);
     view->layerViewStep(QStringLiteral("T_up"), 5);
     view->layerViewStep(QStringLiteral("T_up"), 5);
-    QCOMPARE(view->previewLayer, 99);
+    QCOMPARE(view->layerPlanes.previewLayer, 99);
     QCOMPARE(view->topVisibleHeight_Ratio, 1.0);
     QCOMPARE(view->topVisibleHeight, 10.0f);
 }
@@ -324,9 +324,9 @@ void TestWindowOpParaLayers::topAnimationStopsAtTheBottomAndReturns()
     WindowOpPara* view = WindowOpPara::getInstance();
     view->setTopVisibleHeightRatio(0.02f);
     view->startLayerViewAnimotion(QStringLiteral("down"), 1);
-    QCOMPARE(view->layerStepCommand, QString("T_down"));
+    QCOMPARE(view->layerPlanes.layerStepCommand, QString("T_down"));
     runAnimation(view);
-    QVERIFY(!view->layerViewTimer.isActive());
+    QVERIFY(!view->layerPlanes.layerViewTimer.isActive());
     QCOMPARE(view->topVisibleHeight_Ratio, 1.0);
     QCOMPARE(view->topVisibleHeight, 20.0f);
 }
@@ -338,13 +338,13 @@ void TestWindowOpParaLayers::stoppedAnimationIsNotResumedIdle()
     view->setTopVisibleHeightRatio(0.5f);
     view->startLayerViewAnimotion(QStringLiteral("up"), 1);
     view->toggleLayerViewAnimation();
-    QVERIFY(!view->layerViewTimer.isActive());
+    QVERIFY(!view->layerPlanes.layerViewTimer.isActive());
     view->toggleLayerViewAnimation();
-    QVERIFY(view->layerViewTimer.isActive());
+    QVERIFY(view->layerPlanes.layerViewTimer.isActive());
     // After a "stop" there is nothing to resume.
     view->startLayerViewAnimotion(QStringLiteral("stop"), -1);
     view->toggleLayerViewAnimation();
-    QVERIFY(!view->layerViewTimer.isActive());
+    QVERIFY(!view->layerPlanes.layerViewTimer.isActive());
 }
 
 void TestWindowOpParaLayers::planeTexts_data()
@@ -398,7 +398,7 @@ void TestWindowOpParaLayers::supportModeSwitchesOnce()
     QCOMPARE(recorder.lines.last().first, QString("exitSupportUI"));
     QCOMPARE(switched.last().at(0).toBool(), false);
     // Without the centre switch the view does not glide.
-    QVERIFY(!view->centreTimer.isActive());
+    QVERIFY(!view->camera.centreTimer.isActive());
 }
 
 void TestWindowOpParaLayers::supportModeGlidesToTheModel()
@@ -411,14 +411,14 @@ void TestWindowOpParaLayers::supportModeGlidesToTheModel()
     view->currentModel = model;
     view->setSupportMode(true);
     QCOMPARE(view->centreOffset, QVector3D(30, -12, 0));
-    QVERIFY(view->centreTimer.isActive());
+    QVERIFY(view->camera.centreTimer.isActive());
     QSignalSpy redraw(view, &WindowOpPara::updateRequestSig);
     for (int tick = 0; tick < 30; ++tick)
         view->switchCenterModelTimer_Slot();
     QCOMPARE(view->centreOffset, QVector3D());
-    QVERIFY(view->centreTimer.isActive());
+    QVERIFY(view->camera.centreTimer.isActive());
     view->switchCenterModelTimer_Slot();
-    QVERIFY(!view->centreTimer.isActive());
+    QVERIFY(!view->camera.centreTimer.isActive());
     QCOMPARE(redraw.count(), 31);
     // Choosing another model in support mode glides from the old one to it.
     Model* other = addModel(5);

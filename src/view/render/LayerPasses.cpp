@@ -102,7 +102,7 @@ float activePlaneHeight()
 // active plane; -1 for none.
 int shownLayerIndex()
 {
-    const int preview = WindowOpPara::getInstance()->previewLayer;
+    const int preview = WindowOpPara::getInstance()->layerPlanes.previewLayer;
     return preview >= 0 ? preview : SlicerJob::getInstance()->heightToLayerIndex(activePlaneHeight());
 }
 
@@ -270,9 +270,9 @@ void paintLayerImage()
         return;
     }
     const float plane = activePlaneHeight();
-    if (plane != imageHeight || view->previewLayer != imageLayerIndex) {
+    if (plane != imageHeight || view->layerPlanes.previewLayer != imageLayerIndex) {
         dropImageCache();
-        imageLayerIndex = view->previewLayer;
+        imageLayerIndex = view->layerPlanes.previewLayer;
         imageHeight = plane;
         buildImage(shownLayerIndex(), plane);
     }

@@ -2,7 +2,8 @@
 
 #include "core/Model.h"
 #include "formats/SliceFileFormat.h"
-#include "picture/PreviewPaiter.h"
+#include "io/MeshLoaderProxy.h"
+#include "PreviewDouble.h"
 #include "settings/CurrentMachinePara.h"
 #include "LayerSourceDouble.h"
 
@@ -26,7 +27,7 @@ public:
     void setUp()
     {
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-        preview.reset(new PreviewPaiter);
+        preview.reset(new PreviewDouble);
     }
 
     // The printer, profile and print summary as a slicing run leaves them:
@@ -64,7 +65,7 @@ public:
         m->resinPrice = 0.05;
         m->volumeOrMass = true;
         m->resinUnit = QStringLiteral("$/ml");
-        preview->editPrintSummary([&](PreviewPaiter::PrintSummary& s) {
+        preview->editPrintSummary([&](PrintSummary& s) {
             s.layerHeight = 0.05;
             s.normalExposureTime = 2.5;
             s.bottomLayerExposureTime = 30;
@@ -96,7 +97,7 @@ public:
         m->bottomLightOffTime = 1;
         m->bottomLayerDropSpeed = 120;
         m->resin = QStringLiteral("Grey resin");
-        preview->editPrintSummary([](PreviewPaiter::PrintSummary& s) {
+        preview->editPrintSummary([](PrintSummary& s) {
             s.lightOffTime = 0.5;
             s.bottomLightOffTime = 1;
             s.printWaitMode = 1;
@@ -143,6 +144,11 @@ public:
         return format.save(path);
     }
 
+    // A save asked for by its path finds its format in the loader registry,
+    // which holds only the formats a test registers when the program's
+    // start-up did not fill it.
+    static void registerFormat(MeshLoaderBase* format) { MeshLoaderProxy::getInstance()->registerLoader(format); }
+
     // The preview model a test's load left with the format, which the
     // program's completion would have taken over.
     static void dropLoadedModel(MeshLoaderBase& format)
@@ -159,6 +165,6 @@ public:
     }
 
     QTemporaryDir home;
-    std::unique_ptr<PreviewPaiter> preview;
+    std::unique_ptr<PreviewDouble> preview;
     std::unique_ptr<LayerSourceDouble> source;
 };

@@ -1,7 +1,6 @@
-// The camera of the view state: the matrices the renderers draw with, the
-// named view presets and their animation, the rotation buttons and the
-// fitting of the home view and of the four-view layout.
-#include "view/WindowOpPara.h"
+// Moving the camera of the 3D view: matrices, presets and their animation,
+// the rotation buttons, the home and four-view fits, the centre's glide.
+#include "view/ViewCamera.h"
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -9,6 +8,7 @@
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/GlobalParaPort.h"
+#include "view/WindowOpPara.h"
 
 #include <QMatrix4x4>
 #include <QMutexLocker>
@@ -20,6 +20,8 @@
 namespace {
 const int kViewSteps = 30;
 const int kViewTickMs = 15;
+const int kCentreSteps = 30;
+const int kCentreTickMs = 10;
 const double kPi = 3.14159265358979323846;
 
 // The three angles of a named preset; the "home" pan and distance come from
@@ -54,13 +56,27 @@ QVector<QVector3D> plateCorners(float x0, float x1, float y0, float y1)
 
 } // namespace
 
-// The part of the viewport the bars leave free, in device coordinates.
-ViewFraming::Area WindowOpPara::freeViewArea_() const
+bool ViewCamera::CameraPose::operator==(const CameraPose& other) const
 {
-    const float w = float(viewportWidth), h = float(viewportHeight);
-    const float r = devicePixelRatio > 0.0f ? devicePixelRatio : 1.0f;
-    const float left = float(viewInsets.left()) * r, right = float(viewInsets.right()) * r;
-    const float top = float(viewInsets.top()) * r, bottom = float(viewInsets.bottom()) * r;
+    return xRot == other.xRot && yRot == other.yRot && zRot == other.zRot && panX == other.panX &&
+           panY == other.panY && viewDistance == other.viewDistance;
+}
+
+ViewCamera::ViewCamera(WindowOpPara& view) : view_(view)
+{
+    viewAnimTimer.setInterval(kViewTickMs);
+    centreTimer.setInterval(kCentreTickMs);
+    QObject::connect(&viewAnimTimer, &QTimer::timeout, &view_, &WindowOpPara::switchViewer);
+    QObject::connect(&centreTimer, &QTimer::timeout, &view_, &WindowOpPara::switchCenterModelTimer_Slot);
+}
+
+// The part of the viewport the bars leave free, in device coordinates.
+ViewFraming::Area ViewCamera::freeViewArea() const
+{
+    const float w = float(view_.viewportWidth), h = float(view_.viewportHeight);
+    const float r = view_.devicePixelRatio > 0.0f ? view_.devicePixelRatio : 1.0f;
+    const float left = float(view_.viewInsets.left()) * r, right = float(view_.viewInsets.right()) * r;
+    const float top = float(view_.viewInsets.top()) * r, bottom = float(view_.viewInsets.bottom()) * r;
     ViewFraming::Area area;
     // The first Home comes before the viewport has its size: bars measured
     // against a viewport of no size would push the scene far out of the
@@ -76,24 +92,20 @@ ViewFraming::Area WindowOpPara::freeViewArea_() const
 
 // Frames the plate and every model on it at the target's angles. Unless
 // refit, a pose that already shows them between the bars stays as it is.
-void WindowOpPara::frameScene_(CameraPose& target, QVector<QVector3D> points, bool refit) const
+void ViewCamera::frameScene(CameraPose& target, QVector<QVector3D> points, bool refit) const
 {
     if (points.isEmpty() && !refit)
         return;
     const CurrentMachinePara* m = CurrentMachinePara::getInstance();
     const float w = float(m->machineWidth) / 2, d = float(m->machineDepth) / 2;
     points << plateCorners(-w, w, -d, d);
-    QMatrix4x4 rotation;
-    rotation.rotate(target.xRot, 1.0f, 0.0f, 0.0f);
-    rotation.rotate(target.yRot, 0.0f, 1.0f, 0.0f);
-    rotation.rotate(target.zRot, 0.0f, 0.0f, 1.0f);
-    rotation.translate(rotationCentreShift_());
+    const QMatrix4x4 rotation = sceneTurn(target);
     for (QVector3D& p : points)
         p = rotation.map(p);
     const float tanY = float(std::tan(22.5 * kPi / 180.0));
-    const float aspect = sideOrOne(viewportHeight) / sideOrOne(viewportWidth);
-    const ViewFraming framing(perspectiveFlag, tanY / aspect, tanY, aspect);
-    const ViewFraming::Area free = freeViewArea_();
+    const float aspect = sideOrOne(view_.viewportHeight) / sideOrOne(view_.viewportWidth);
+    const ViewFraming framing(view_.perspectiveFlag, tanY / aspect, tanY, aspect);
+    const ViewFraming::Area free = freeViewArea();
     if (!refit && framing.shows(points, {target.panX, target.panY, target.viewDistance}, free))
         return;
     ViewFraming::Area framed = free;
@@ -105,110 +117,123 @@ void WindowOpPara::frameScene_(CameraPose& target, QVector<QVector3D> points, bo
     target.viewDistance = fit.viewDistance;
 }
 
-void WindowOpPara::setViewInsets(qreal left, qreal top, qreal right, qreal bottom)
+void ViewCamera::setViewInsets(qreal left, qreal top, qreal right, qreal bottom)
 {
     const QMarginsF insets(left, top, right, bottom);
-    if (insets == viewInsets)
+    if (insets == view_.viewInsets)
         return;
-    viewInsets = insets;
-    refitUnmovedHome_();
+    view_.viewInsets = insets;
+    refitUnmovedHome();
 }
 
-void WindowOpPara::refitUnmovedHome_()
+void ViewCamera::refitUnmovedHome()
 {
-    QMutexLocker lock(&renderMutex());
+    QMutexLocker lock(&ViewStatePort::renderMutex());
     // A turn, a zoom or another preset since (or one under way) is the
     // user's view: it stays.
-    if (!homeFramed_ || viewSteps > 0 || !(currentPose_() == homePose_))
+    if (!homeFramed_ || viewSteps > 0 || !(currentPose() == homePose_))
         return;
     // The window takes its size while the first models still drop in.
-    frameScene_(homePose_, sceneBoxCorners(true) << homeArea_(), true);
+    frameScene(homePose_, sceneBoxCorners(true) << homeArea(), true);
     viewTarget = homePose_;
     savedView = homePose_;
-    setPose_(homePose_);
+    setPose(homePose_);
     lock.unlock();
-    emit updateRequestSig();
+    emit view_.updateRequestSig();
 }
 
 // ---------------------------------------------------------------- matrices
 
-QVector3D WindowOpPara::rotationCentreShift_() const
+// The pose's turn of the scene about the rotation centre: where a scene
+// point stands before the pan and distance move it.
+QMatrix4x4 ViewCamera::sceneTurn(const CameraPose& pose) const
 {
-    // In support mode the view turns about the current model.
-    if (isSupportMode && currentModel && GlobalParaPort::instance()->getBEnableSupportModelCenter())
-        return centreOffset - currentModel->_m_position;
-    return centreOffset;
+    QMatrix4x4 turn;
+    turn.rotate(pose.xRot, 1.0f, 0.0f, 0.0f);
+    turn.rotate(pose.yRot, 0.0f, 1.0f, 0.0f);
+    turn.rotate(pose.zRot, 0.0f, 0.0f, 1.0f);
+    turn.translate(rotationCentreShift());
+    return turn;
 }
 
-void WindowOpPara::updateViewMatrix(bool axisView)
+QVector3D ViewCamera::rotationCentreShift() const
+{
+    // In support mode the view turns about the current model.
+    if (view_.isSupportMode && view_.currentModel && GlobalParaPort::instance()->getBEnableSupportModelCenter())
+        return view_.centreOffset - view_.currentModel->_m_position;
+    return view_.centreOffset;
+}
+
+void ViewCamera::updateViewMatrix(bool axisView)
 {
     const float r = float(ThemePort::instance()->r);
-    const float w = sideOrOne(viewportWidth);
-    const float h = sideOrOne(viewportHeight);
+    const float w = sideOrOne(view_.viewportWidth);
+    const float h = sideOrOne(view_.viewportHeight);
 
-    viewTranslateMatrix.setToIdentity();
+    view_.viewTranslateMatrix.setToIdentity();
     if (axisView) {
         // The gizmo's origin sits 40 r logical pixels from the left edge and
         // 80 r from the bottom.
-        viewTranslateMatrix.translate(r * 40.0f * devicePixelRatio / (w / 2.0f) - 1.0f,
-                                      r * 80.0f * devicePixelRatio / (w / 2.0f) - h / w, 800.0f);
+        const float dpr = view_.devicePixelRatio;
+        view_.viewTranslateMatrix.translate(r * 40.0f * dpr / (w / 2.0f) - 1.0f, r * 80.0f * dpr / (w / 2.0f) - h / w,
+                                            800.0f);
     } else {
-        viewTranslateMatrix.translate(panX, panY, viewDistance);
+        view_.viewTranslateMatrix.translate(view_.panX, view_.panY, view_.viewDistance);
     }
-    viewRotateMatrix.setToIdentity();
-    viewRotateMatrix.rotate(xRot, 1.0f, 0.0f, 0.0f);
-    viewRotateMatrix.rotate(yRot, 0.0f, 1.0f, 0.0f);
-    viewRotateMatrix.rotate(zRot, 0.0f, 0.0f, 1.0f);
+    view_.viewRotateMatrix.setToIdentity();
+    view_.viewRotateMatrix.rotate(view_.xRot, 1.0f, 0.0f, 0.0f);
+    view_.viewRotateMatrix.rotate(view_.yRot, 0.0f, 1.0f, 0.0f);
+    view_.viewRotateMatrix.rotate(view_.zRot, 0.0f, 0.0f, 1.0f);
     if (!axisView)
-        viewRotateMatrix.translate(rotationCentreShift_());
-    lightPos = QVector3D(0.0f, 0.0f, 2000.0f);
+        view_.viewRotateMatrix.translate(rotationCentreShift());
+    view_.lightPos = QVector3D(0.0f, 0.0f, 2000.0f);
 
-    projectionMatrix.setToIdentity();
+    view_.projectionMatrix.setToIdentity();
     if (axisView) {
-        projectionMatrix.ortho(-1.0f, 1.0f, -h / w, h / w, -1000.0f, 2000.0f);
-        updateAxisLabels_(r);
-    } else if (perspectiveFlag) {
-        projectionMatrix.perspective(45.0f, w / h, 1.0f, 6000.0f);
+        view_.projectionMatrix.ortho(-1.0f, 1.0f, -h / w, h / w, -1000.0f, 2000.0f);
+        updateAxisLabels(r);
+    } else if (view_.perspectiveFlag) {
+        view_.projectionMatrix.perspective(45.0f, w / h, 1.0f, 6000.0f);
     } else {
         // The (negative) distance is the half-width of the view.
-        projectionMatrix.ortho(viewDistance, -viewDistance, h * viewDistance / w, -h * viewDistance / w, -1000.0f,
-                               2000.0f);
+        const float d = view_.viewDistance;
+        view_.projectionMatrix.ortho(d, -d, h * d / w, -h * d / w, -1000.0f, 2000.0f);
     }
-    copyRotationForQml_();
-    viewProjectionMatrix = projectionMatrix * viewTranslateMatrix * viewRotateMatrix;
+    copyRotationForQml();
+    view_.viewProjectionMatrix = view_.projectionMatrix * view_.viewTranslateMatrix * view_.viewRotateMatrix;
 }
 
 // QML places the axis letters at these offsets from the gizmo's origin.
-void WindowOpPara::updateAxisLabels_(float r)
+void ViewCamera::updateAxisLabels(float r)
 {
     const float length = 40.0f * r;
     const QVector3D axes[3] = {{length, 0.0f, 0.0f}, {0.0f, length, 0.0f}, {0.0f, 0.0f, length}};
     for (int i = 0; i < 3; ++i) {
-        const QVector3D p = viewRotateMatrix.map(axes[i]);
-        axisLabels[size_t(2 * i)] = int(p.x());
-        axisLabels[size_t(2 * i + 1)] = int(-p.y());
+        const QVector3D p = view_.viewRotateMatrix.map(axes[i]);
+        view_.axisLabels[size_t(2 * i)] = int(p.x());
+        view_.axisLabels[size_t(2 * i + 1)] = int(-p.y());
     }
-    emit xAxialX_Notify();
-    emit xAxialY_Notify();
-    emit yAxialX_Notify();
-    emit yAxialY_Notify();
-    emit zAxialX_Notify();
-    emit zAxialY_Notify();
+    emit view_.xAxialX_Notify();
+    emit view_.xAxialY_Notify();
+    emit view_.yAxialX_Notify();
+    emit view_.yAxialY_Notify();
+    emit view_.zAxialX_Notify();
+    emit view_.zAxialY_Notify();
 }
 
-void WindowOpPara::copyRotationForQml_()
+void ViewCamera::copyRotationForQml()
 {
-    qmlXRotate = xRot;
-    qmlYRotate = yRot;
-    qmlZRotate = zRot;
-    emit qmlXRotate_Notify();
-    emit qmlYRotate_Notify();
-    emit qmlZRotate_Notify();
+    view_.qmlXRotate = view_.xRot;
+    view_.qmlYRotate = view_.yRot;
+    view_.qmlZRotate = view_.zRot;
+    emit view_.qmlXRotate_Notify();
+    emit view_.qmlYRotate_Notify();
+    emit view_.qmlZRotate_Notify();
 }
 
 // ---------------------------------------------------------------- presets and animation
 
-float WindowOpPara::nearestTurn(float angle, float target)
+float ViewCamera::nearestTurn(float angle, float target)
 {
     const float turn = target < angle ? -360.0f : 360.0f;
     const int turns = int(std::fabs(angle - target)) / 360;
@@ -224,74 +249,69 @@ float WindowOpPara::nearestTurn(float angle, float target)
     return best;
 }
 
-WindowOpPara::CameraPose WindowOpPara::currentPose_() const
+ViewCamera::CameraPose ViewCamera::currentPose() const
 {
-    return CameraPose{xRot, yRot, zRot, panX, panY, viewDistance};
+    return CameraPose{view_.xRot, view_.yRot, view_.zRot, view_.panX, view_.panY, view_.viewDistance};
 }
 
-void WindowOpPara::setPose_(const CameraPose& pose)
+void ViewCamera::setPose(const CameraPose& pose)
 {
-    xRot = pose.xRot;
-    yRot = pose.yRot;
-    zRot = pose.zRot;
-    panX = pose.panX;
-    panY = pose.panY;
-    viewDistance = pose.viewDistance;
+    view_.xRot = pose.xRot;
+    view_.yRot = pose.yRot;
+    view_.zRot = pose.zRot;
+    view_.panX = pose.panX;
+    view_.panY = pose.panY;
+    view_.viewDistance = pose.viewDistance;
 }
 
 // Animates to viewTarget, or jumps there at once without motion (the caller
 // then redraws).
-void WindowOpPara::startViewAnimation_(bool motion)
+void ViewCamera::startViewAnimation(bool motion)
 {
     if (!motion) {
-        setPose_(viewTarget);
+        setPose(viewTarget);
         return;
     }
-    if (viewTarget == currentPose_())
+    if (viewTarget == currentPose())
         return;
     viewSteps = kViewSteps;
     viewAnimTimer.start(kViewTickMs);
-    emit updateRequestSig();
+    emit view_.updateRequestSig();
 }
 
-void WindowOpPara::lookAt(const QVector3D& point)
+void ViewCamera::lookAt(const QVector3D& point)
 {
     // Half the height of what stays in sight around the point.
     const float closeUp = 20.0f;
-    QMatrix4x4 turn;
-    turn.rotate(xRot, 1.0f, 0.0f, 0.0f);
-    turn.rotate(yRot, 0.0f, 1.0f, 0.0f);
-    turn.rotate(zRot, 0.0f, 0.0f, 1.0f);
-    turn.translate(rotationCentreShift_());
-    const QVector3D seen = turn.map(point);
-    viewTarget = currentPose_();
+    const QVector3D seen = sceneTurn(currentPose()).map(point);
+    viewTarget = currentPose();
     viewTarget.panX = -seen.x();
     viewTarget.panY = -seen.y();
-    if (perspectiveFlag) {
+    if (view_.perspectiveFlag) {
         const float depth = closeUp / std::tan(float(M_PI) / 8.0f); // 45° field of view
-        viewTarget.viewDistance = std::max(viewDistance, -depth - seen.z());
+        viewTarget.viewDistance = std::max(view_.viewDistance, -depth - seen.z());
     } else {
-        viewTarget.viewDistance = std::max(viewDistance, -closeUp);
+        viewTarget.viewDistance = std::max(view_.viewDistance, -closeUp);
     }
-    startViewAnimation_(true);
+    startViewAnimation(true);
 }
 
 // The presets come from menus, keys and the cube, outside the view's mouse
 // handlers, while the render pass reads the camera.
-void WindowOpPara::setViewAxis(QString axis, bool motion)
+void ViewCamera::setViewAxis(const QString& axis, bool motion)
 {
-    QMutexLocker lock(&renderMutex());
+    QMutexLocker lock(&ViewStatePort::renderMutex());
     if (axis == QLatin1String("perspect")) {
-        perspectiveFlag = !perspectiveFlag;
+        view_.perspectiveFlag = !view_.perspectiveFlag;
         lock.unlock();
-        emit updateRequestSig();
+        emit view_.updateRequestSig();
         return;
     }
     // The context menu sends the names with a trailing "_".
     const QString name = axis.endsWith('_') ? axis.chopped(1) : axis;
     viewTarget.panX = 0.0f;
     viewTarget.panY = 0.0f;
-    viewTarget.viewDistance = viewDistance;
+    viewTarget.viewDistance = view_.viewDistance;
     for (const PresetAngles& preset : kPresets) {
         if (name != QLatin1String(preset.name))
             continue;
@@ -301,108 +321,108 @@ void WindowOpPara::setViewAxis(QString axis, bool motion)
         // Home always frames the plate and the models; the other presets
         // only widen when something would be out of sight.
         const bool home = name == QLatin1String("home");
-        frameScene_(viewTarget, home ? sceneBoxCorners() << homeArea_() : sceneBoxCorners(), home);
+        frameScene(viewTarget, home ? sceneBoxCorners() << homeArea() : sceneBoxCorners(), home);
         homeFramed_ = home;
         homePose_ = viewTarget;
     }
     if (motion) {
-        xRot = nearestTurn(xRot, viewTarget.xRot);
-        yRot = nearestTurn(yRot, viewTarget.yRot);
-        zRot = nearestTurn(zRot, viewTarget.zRot);
+        view_.xRot = nearestTurn(view_.xRot, viewTarget.xRot);
+        view_.yRot = nearestTurn(view_.yRot, viewTarget.yRot);
+        view_.zRot = nearestTurn(view_.zRot, viewTarget.zRot);
     }
-    savedView = currentPose_();
-    startViewAnimation_(motion);
+    savedView = currentPose();
+    startViewAnimation(motion);
 }
 
-void WindowOpPara::restoreViewAxia(bool motion)
+void ViewCamera::restoreViewAxia(bool motion)
 {
-    QMutexLocker lock(&renderMutex());
+    QMutexLocker lock(&ViewStatePort::renderMutex());
     viewTarget = savedView;
-    xRot = nearestTurn(xRot, viewTarget.xRot);
-    yRot = nearestTurn(yRot, viewTarget.yRot);
-    zRot = nearestTurn(zRot, viewTarget.zRot);
-    startViewAnimation_(motion);
+    view_.xRot = nearestTurn(view_.xRot, viewTarget.xRot);
+    view_.yRot = nearestTurn(view_.yRot, viewTarget.yRot);
+    view_.zRot = nearestTurn(view_.zRot, viewTarget.zRot);
+    startViewAnimation(motion);
 }
 
-void WindowOpPara::switchViewer()
+void ViewCamera::switchViewer()
 {
     // The render pass reads the pose while it draws.
-    QMutexLocker lock(&renderMutex());
+    QMutexLocker lock(&ViewStatePort::renderMutex());
     if (viewSteps <= 0) {
         viewAnimTimer.stop();
     } else if (viewSteps == 1) {
         // The last tick lands exactly on the target.
-        setPose_(viewTarget);
+        setPose(viewTarget);
     } else {
         const float steps = float(viewSteps);
-        xRot += (viewTarget.xRot - xRot) / steps;
-        yRot += (viewTarget.yRot - yRot) / steps;
-        zRot += (viewTarget.zRot - zRot) / steps;
-        panX += (viewTarget.panX - panX) / steps;
-        panY += (viewTarget.panY - panY) / steps;
-        viewDistance += (viewTarget.viewDistance - viewDistance) / steps;
+        view_.xRot += (viewTarget.xRot - view_.xRot) / steps;
+        view_.yRot += (viewTarget.yRot - view_.yRot) / steps;
+        view_.zRot += (viewTarget.zRot - view_.zRot) / steps;
+        view_.panX += (viewTarget.panX - view_.panX) / steps;
+        view_.panY += (viewTarget.panY - view_.panY) / steps;
+        view_.viewDistance += (viewTarget.viewDistance - view_.viewDistance) / steps;
     }
     --viewSteps;
     lock.unlock();
-    emit updateRequestSig();
+    emit view_.updateRequestSig();
 }
 
 // The view cube's buttons turn the camera outside the view's mouse
 // handlers, while the render pass reads it.
-void WindowOpPara::qmlViewCtrlAngle(int angle, int axis)
+void ViewCamera::qmlViewCtrlAngle(int angle, int axis)
 {
-    QMutexLocker lock(&renderMutex());
-    viewTarget = currentPose_();
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    viewTarget = currentPose();
     if (axis == 1)
         viewTarget.xRot += float(angle);
     else if (axis == 2)
         viewTarget.yRot += float(angle);
     else if (axis == 3)
         viewTarget.zRot += float(angle);
-    xRot = nearestTurn(xRot, viewTarget.xRot);
-    yRot = nearestTurn(yRot, viewTarget.yRot);
-    zRot = nearestTurn(zRot, viewTarget.zRot);
+    view_.xRot = nearestTurn(view_.xRot, viewTarget.xRot);
+    view_.yRot = nearestTurn(view_.yRot, viewTarget.yRot);
+    view_.zRot = nearestTurn(view_.zRot, viewTarget.zRot);
     viewSteps = kViewSteps;
     lock.unlock();
     viewAnimTimer.start(kViewTickMs);
-    emit updateRequestSig();
+    emit view_.updateRequestSig();
 }
 
-void WindowOpPara::qmlViewCtrlLeftClick()
+void ViewCamera::qmlViewCtrlLeftClick()
 {
-    turnAboutZ_(-90.0f);
+    turnAboutZ(-90.0f);
 }
 
-void WindowOpPara::qmlViewCtrlRightClick()
+void ViewCamera::qmlViewCtrlRightClick()
 {
-    turnAboutZ_(90.0f);
+    turnAboutZ(90.0f);
 }
 
-void WindowOpPara::turnAboutZ_(float degrees)
+void ViewCamera::turnAboutZ(float degrees)
 {
-    QMutexLocker lock(&renderMutex());
-    viewTarget = currentPose_();
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    viewTarget = currentPose();
     viewTarget.zRot += degrees;
-    zRot = nearestTurn(zRot, viewTarget.zRot);
-    if (viewTarget.zRot == zRot)
+    view_.zRot = nearestTurn(view_.zRot, viewTarget.zRot);
+    if (viewTarget.zRot == view_.zRot)
         return;
     viewSteps = kViewSteps;
     lock.unlock();
     viewAnimTimer.start(kViewTickMs);
-    emit updateRequestSig();
+    emit view_.updateRequestSig();
 }
 
 // ---------------------------------------------------------------- home fit
 
 // The build area the home view frames: the sliced job's plate in the
 // preview, else the current printer's, less its offsets.
-QVector<QVector3D> WindowOpPara::homeArea_() const
+QVector<QVector3D> ViewCamera::homeArea() const
 {
     double width = 0.0, depth = 0.0;
     double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
     const PreviewPaiter* preview = PreviewPaiter::getInstance();
     const PrintSummary summary = preview ? preview->printSummary() : PrintSummary();
-    if (uiMode == QLatin1String("preview") && preview && summary.plateSizeX != 0.0) {
+    if (view_.uiMode == QLatin1String("preview") && preview && summary.plateSizeX != 0.0) {
         width = summary.plateSizeX;
         depth = summary.plateSizeY;
         left = summary.plateOffsets[0];
@@ -424,31 +444,26 @@ QVector<QVector3D> WindowOpPara::homeArea_() const
                         float(depth / 2 - top));
 }
 
-void WindowOpPara::frameRegion(const QVector3D& centre, float size)
+void ViewCamera::frameRegion(const QVector3D& centre, float size)
 {
-    viewTarget = currentPose_();
-    QMatrix4x4 rotation;
-    rotation.rotate(xRot, 1.0f, 0.0f, 0.0f);
-    rotation.rotate(yRot, 0.0f, 1.0f, 0.0f);
-    rotation.rotate(zRot, 0.0f, 0.0f, 1.0f);
-    rotation.translate(rotationCentreShift_());
-    const QVector3D eye = rotation.map(centre);
+    viewTarget = currentPose();
+    const QVector3D eye = sceneTurn(viewTarget).map(centre);
     viewTarget.panX = -eye.x();
     viewTarget.panY = -eye.y();
     // A finding of a single point still gets a few millimetres around it.
     const float halfView = std::max(size, 2.0f) * 1.5f;
-    if (perspectiveFlag) {
+    if (view_.perspectiveFlag) {
         const float depth = halfView / float(std::tan(22.5 * kPi / 180.0));
         viewTarget.viewDistance = -(depth + eye.z());
     } else {
         viewTarget.viewDistance = -halfView;
     }
-    startViewAnimation_(true);
+    startViewAnimation(true);
 }
 
 // ---------------------------------------------------------------- four views
 
-QVector<QVector3D> WindowOpPara::sceneBoxCorners(bool whereModelsLand) const
+QVector<QVector3D> ViewCamera::sceneBoxCorners(bool whereModelsLand) const
 {
     float minX = FLT_MAX, minY = FLT_MAX, minZ = FLT_MAX;
     float maxX = -FLT_MAX, maxY = -FLT_MAX, maxZ = -FLT_MAX;
@@ -460,8 +475,8 @@ QVector<QVector3D> WindowOpPara::sceneBoxCorners(bool whereModelsLand) const
         // The box is kept in scene axes, turned and scaled already (it is
         // renewed with every turn and scale): only the placement moves it.
         QVector3D centre = model->_m_position + QVector3D(0.0f, 0.0f, model->_m_lift) + model->_m_boxCentre;
-        if (model == motionModel && !whereModelsLand)
-            centre += motionOffset;
+        if (model == view_.motionModel && !whereModelsLand)
+            centre += view_.motionOffset;
         const QVector3D half = model->_m_boxSize / 2.0f;
         for (int corner = 0; corner < 8; ++corner) {
             const QVector3D local((corner & 1) ? half.x() : -half.x(), (corner & 2) ? half.y() : -half.y(),
@@ -481,7 +496,7 @@ QVector<QVector3D> WindowOpPara::sceneBoxCorners(bool whereModelsLand) const
             {minX, minY, minZ}, {maxX, minY, minZ}, {maxX, maxY, minZ}, {minX, maxY, minZ}};
 }
 
-void WindowOpPara::fitViewRecord(float& panXRef, float& panYRef, float& distance, bool perspective, float w, float h,
+void ViewCamera::fitViewRecord(float& panXRef, float& panYRef, float& distance, bool perspective, float w, float h,
                                  const QString& kind) const
 {
     const QVector<QVector3D> box = sceneBoxCorners();
@@ -524,14 +539,33 @@ void WindowOpPara::fitViewRecord(float& panXRef, float& panYRef, float& distance
     distance = -std::max(a, b);
 }
 
-void WindowOpPara::resetFourViewPos()
+void ViewCamera::resetFourViewPos()
 {
-    const float w = float(viewportWidth), h = float(viewportHeight);
+    const float w = float(view_.viewportWidth), h = float(view_.viewportHeight);
     topView = FixedView{0.0f, 0.0f, 0.0f, -200.0f, 0.0f, 0.0f, 0.0f};
     fitViewRecord(topView.panX, topView.panY, topView.viewDistance, false, w, h, QStringLiteral("top"));
     frontView = FixedView{-90.0f, 0.0f, 0.0f, -200.0f, 0.0f, 0.0f, 0.0f};
     fitViewRecord(frontView.panX, frontView.panY, frontView.viewDistance, false, w, h, QStringLiteral("front"));
     leftView = FixedView{-90.0f, 0.0f, 90.0f, -200.0f, 0.0f, 0.0f, 0.0f};
     fitViewRecord(leftView.panX, leftView.panY, leftView.viewDistance, false, w, h, QStringLiteral("left"));
-    fitViewRecord(panX, panY, viewDistance, perspectiveFlag, w, h, QStringLiteral("front"));
+    fitViewRecord(view_.panX, view_.panY, view_.viewDistance, view_.perspectiveFlag, w, h, QStringLiteral("front"));
+}
+
+// ---------------------------------------------------------------- rotation centre
+
+void ViewCamera::startCentreAnimation(const QVector3D& offset)
+{
+    view_.centreOffset = offset;
+    centreSteps = kCentreSteps;
+    centreTimer.start(kCentreTickMs);
+}
+
+void ViewCamera::switchCenterModel()
+{
+    if (centreSteps <= 0)
+        centreTimer.stop();
+    else
+        view_.centreOffset -= view_.centreOffset / float(centreSteps);
+    --centreSteps;
+    emit view_.updateRequestSig();
 }
