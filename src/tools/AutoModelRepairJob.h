@@ -2,6 +2,7 @@
 
 #include <QVector3D>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -51,6 +52,7 @@ private:
     std::map<int, std::vector<int>> holeEdges_(const std::vector<bool>& reversed) const;
     std::vector<std::vector<int>> traceHoleLoops_(std::map<int, std::vector<int>> leaving) const;
     QVector3D besideCorner_(int from, int to) const;
+    std::vector<std::array<int, 3>> bodyTriangles_() const;
     bool runsForward_(int triangle, int from, int to) const;
 
     // Orientation unification.

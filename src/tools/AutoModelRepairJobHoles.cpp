@@ -12,6 +12,7 @@
 #include "core/ElementMesh.h"
 #include "core/MeshTopology.h"
 #include "core/printerHelper.h"
+#include "tools/AutoModelRepairCrossings.h"
 #include "tools/AutoModelRepairHoleFill.h"
 #include "tools/AutoModelRepairSlits.h"
 
@@ -161,6 +162,15 @@ QVector3D AutoModelRepairJob::besideCorner_(int from, int to) const
     return topology->vertices[size_t(from)];
 }
 
+std::vector<std::array<int, 3>> AutoModelRepairJob::bodyTriangles_() const
+{
+    std::vector<std::array<int, 3>> triangles;
+    triangles.reserve(topology->triangles.size());
+    for (const TopologyTriangle& t : topology->triangles)
+        triangles.push_back({t.v[0], t.v[1], t.v[2]});
+    return triangles;
+}
+
 // The slits between holes are bridged first, so that the two sides of each
 // join; then every loop left is closed on its own.
 void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& reversed)
@@ -200,6 +210,7 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
         const QVector3D normal = QVector3D::normal(pos[size_t(t.v[0])], pos[size_t(t.v[1])], pos[size_t(t.v[2])]);
         return reversed[size_t(beside)] ? -normal : normal;
     };
+    const AutoModelRepairCrossings body(pos, bodyTriangles_());
     for (const std::vector<int>& vertices : traceHoleLoops_(std::move(leaving))) {
         AutoModelRepairHoleFill::Loop loop;
         const size_t n = vertices.size();
@@ -207,9 +218,15 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
             loop.points.push_back(pos[size_t(vertices[i])]);
             loop.besideNormals.push_back(besideNormal(vertices[i], vertices[(i + 1) % n]));
         }
-        AutoModelRepairHoleFill filler(*triangulator, loop, [&](int i, int k) {
-            return taken(vertices[size_t(i)], vertices[size_t(k)]);
-        });
+        auto crosses = [&](const std::array<QVector3D, 3>& points, const std::array<int, 3>& corners) {
+            std::array<int, 3> meshCorners;
+            for (size_t k = 0; k < 3; ++k)
+                meshCorners[k] = corners[k] < 0 ? -1 : vertices[size_t(corners[k])];
+            return body.crosses(points, meshCorners);
+        };
+        AutoModelRepairHoleFill filler(
+            *triangulator, loop, [&](int i, int k) { return taken(vertices[size_t(i)], vertices[size_t(k)]); },
+            crosses);
         const AutoModelRepairHoleFill::Patch patch = filler.fill();
         if (patch.triangles.empty())
             ++leftOpen;
