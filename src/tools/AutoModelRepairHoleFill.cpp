@@ -11,6 +11,7 @@
 #include "core/printerHelper.h"
 #include "geometry/GridCoordinate.h"
 #include "geometry/Triangulate.h"
+#include "tools/AutoModelRepairPatchRaise.h"
 
 namespace {
 
@@ -108,8 +109,27 @@ AutoModelRepairHoleFill::Patch AutoModelRepairHoleFill::fill()
         whole[size_t(i)] = i;
     fillInSpace_(whole, patch);
     if (flatFilled && flatCrossing <= crossingCount_(patch.triangles, patch))
-        return flat;
+        patch = flat;
+    if (crossingCount_(patch.triangles, patch) > 0)
+        raiseOffTheBody_(patch);
     return patch;
+}
+
+void AutoModelRepairHoleFill::raiseOffTheBody_(Patch& patch)
+{
+    std::vector<QVector3D> points = loop_.points;
+    points.insert(points.end(), patch.extraPoints.begin(), patch.extraPoints.end());
+    auto crosses = [this](const std::array<int, 3>& t, const std::vector<QVector3D>& at) {
+        std::array<QVector3D, 3> corners;
+        std::array<int, 3> onLoop;
+        for (size_t k = 0; k < 3; ++k) {
+            corners[k] = at[size_t(t[k])];
+            onLoop[k] = t[k] < n_ ? t[k] : -1;
+        }
+        return crossesSurface_(corners, onLoop);
+    };
+    AutoModelRepairPatchRaise(points, patch.triangles, n_, crosses).run();
+    patch.extraPoints.assign(points.begin() + n_, points.end());
 }
 
 bool AutoModelRepairHoleFill::isLoopEdge_(int a, int b) const
@@ -362,6 +382,8 @@ void AutoModelRepairHoleFill::fillFromCentre_(const std::vector<int>& loop, Patc
 
 bool AutoModelRepairHoleFill::crosses_(int a, int b, int c, const Patch& patch) const
 {
+    if (!crossesSurface_)
+        return false;
     const std::array<int, 3> t{a, b, c};
     std::array<QVector3D, 3> points;
     std::array<int, 3> corners;

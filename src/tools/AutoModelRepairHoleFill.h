@@ -15,8 +15,10 @@ class Triangulate;
 // triangles that bend least against each other and the surface around.
 // A patch that would pass through another part of the body (a flat cap
 // across a tube with a limb inside it) gives way to the triangulation that
-// passes through the fewest of its triangles. Every patch triangle runs the loop's way, so the patch faces as the
-// surface beside it does, and no patch edge repeats an edge the mesh has.
+// passes through the fewest of its triangles, bent off the body where that
+// still crosses it. Every patch triangle runs the loop's way, so the patch
+// faces as the surface beside it does, and no patch edge repeats an edge the
+// mesh has.
 class AutoModelRepairHoleFill
 {
 public:
@@ -31,6 +33,7 @@ public:
     using EdgeTaken = std::function<bool(int, int)>;
     // Whether a patch triangle on these points would pass through the
     // surface; `corners` are their loop indices, -1 for a point of the patch.
+    // Empty: crossings are not weighed.
     using Crosses = std::function<bool(const std::array<QVector3D, 3>& points, const std::array<int, 3>& corners)>;
 
     struct Patch
@@ -57,6 +60,7 @@ private:
     void fillInSpace_(const std::vector<int>& loop, Patch& patch);
     bool fillByLeastBending_(const std::vector<int>& loop, Patch& patch, bool weighCrossings);
     void fillFromCentre_(const std::vector<int>& loop, Patch& patch);
+    void raiseOffTheBody_(Patch& patch);
     QVector3D besideNormal_(int from, int to) const;
     bool isLoopEdge_(int a, int b) const;
     bool isTriangulatedDisk_(const std::vector<std::array<int, 3>>& triangles) const;

@@ -172,6 +172,15 @@ TriangleList ridgedBoxWithAPeakInItsOpening()
     return t;
 }
 
+// A small closed tetrahedron of the given height standing on z = 9.5 near
+// the middle of the 10 mm cube: one taller than 0.5 pokes through the cube's
+// top face.
+TriangleList tetrahedronInTheCube(float height)
+{
+    const QVector3D a(4.7f, 5.2f, 9.5f), b(5.3f, 5.2f, 9.5f), c(5, 5.8f, 9.5f), apex(5, 5.5f, 9.5f + height);
+    return {a, c, b, a, b, apex, b, c, apex, c, a, apex};
+}
+
 // Scans whose separate skins already run through each other along their
 // holes (Wuson's toe sleeves round the toes, the spider's legs, the human's
 // eyes): a patch carrying on such a skin cannot stay clear of the body.
@@ -207,7 +216,8 @@ private slots:
     void slitSkinIsJoinedIntoOneSolid_data();
     void slitSkinIsJoinedIntoOneSolid();
     void patchFollowsTheReversedBorder();
-    void patchGoesClearOfABodyInTheHole();
+    void patchStaysClearOfABodyAtTheHole_data();
+    void patchStaysClearOfABodyAtTheHole();
     void closedMeshIsLeftAsItIs();
     void repairedMeshNeedsNoSecondRepair();
     void nonManifoldEdgeIsNoHole();
@@ -393,11 +403,25 @@ void TestAutoModelRepair::patchFollowsTheReversedBorder()
     QVERIFY(std::fabs(scene::volumeOf(model) - MeshChecks::signedVolume(closed)) < 1e-3);
 }
 
-// The flat cap of the opening would run through the tetrahedron: the patch
-// takes the other diagonal and the tetrahedron stays a shell of its own.
-void TestAutoModelRepair::patchGoesClearOfABodyInTheHole()
+void TestAutoModelRepair::patchStaysClearOfABodyAtTheHole_data()
 {
-    const TriangleList holed = ridgedBoxWithAPeakInItsOpening();
+    QTest::addColumn<TriangleList>("holed");
+    // The flat cap of the opening would run through the tetrahedron; the
+    // other diagonal stays clear of it.
+    QTest::newRow("ridged rim, a peak under the flat cap") << ridgedBoxWithAPeakInItsOpening();
+    // Both ways of cutting the square run through the tip: the patch is bent
+    // up over it as a roof.
+    TriangleList cube = without(MeshGenerators::cube({0, 0, 0}, 10), {2, 3});
+    const TriangleList tip = tetrahedronInTheCube(0.8f);
+    cube.insert(cube.end(), tip.begin(), tip.end());
+    QTest::newRow("square rim, a tip through every cut") << cube;
+}
+
+// A small closed body stands in the opening: the patch closes the hole
+// without passing through it, and the body stays a shell of its own.
+void TestAutoModelRepair::patchStaysClearOfABodyAtTheHole()
+{
+    QFETCH(TriangleList, holed);
     Model* model = addModel(holed);
     repair({model});
     const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
