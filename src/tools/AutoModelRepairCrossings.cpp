@@ -29,8 +29,27 @@ bool pierces(const QVector3D& p, const QVector3D& q, const QVector3D* t)
     return s0 != 0 && s0 == orientation(p, q, t[1], t[2]) && s0 == orientation(p, q, t[2], t[0]);
 }
 
+// Whether all three corners of t lie strictly on one side of the plane of p.
+bool whollyOnOneSide(const QVector3D* t, const QVector3D* p)
+{
+    const int s0 = orientation(p[0], p[1], p[2], t[0]);
+    return s0 != 0 && s0 == orientation(p[0], p[1], p[2], t[1]) && s0 == orientation(p[0], p[1], p[2], t[2]);
+}
+
+bool boxesApart(const QVector3D* a, const QVector3D* b)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (std::max({a[0][axis], a[1][axis], a[2][axis]}) < std::min({b[0][axis], b[1][axis], b[2][axis]})
+            || std::max({b[0][axis], b[1][axis], b[2][axis]}) < std::min({a[0][axis], a[1][axis], a[2][axis]}))
+            return true;
+    return false;
+}
+
 bool trianglesCross(const QVector3D* a, const QVector3D* b)
 {
+    // Most pairs a cell holds are told apart by their boxes or planes.
+    if (boxesApart(a, b) || whollyOnOneSide(a, b) || whollyOnOneSide(b, a))
+        return false;
     for (int k = 0; k < 3; ++k)
         if (pierces(a[k], a[(k + 1) % 3], b) || pierces(b[k], b[(k + 1) % 3], a))
             return true;

@@ -48,7 +48,7 @@ public:
     static constexpr int wholeLoopLimit = 400;
     // Loops of up to this many points whose first patch passes through the
     // surface are triangulated again, weighing every triangle's crossings.
-    static constexpr int crossingCheckedLimit = 160;
+    static constexpr int crossingCheckedLimit = 60;
 
     AutoModelRepairHoleFill(Triangulate& planar, const Loop& loop, EdgeTaken taken, Crosses crosses);
 
