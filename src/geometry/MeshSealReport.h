@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <vector>
+
 class ElementMesh;
 
 // How the live triangles of a mesh close up when their corners are welded by
@@ -17,6 +20,10 @@ struct MeshSealReport
     double volume = 0.0;
 
     bool sealed() const { return open == 0 && nonManifold == 0 && misoriented == 0; }
+    int faults() const { return open + nonManifold + misoriented; }
 
     static MeshSealReport of(ElementMesh* mesh);
+    // The same count on triangles of corner indices, one index a point (no
+    // volume: the points are not given).
+    static MeshSealReport ofIndexed(const std::vector<std::array<int, 3>>& triangles);
 };

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/printerHelper.h"
+#include "geometry/MeshSealReport.h"
 
 namespace {
 
@@ -352,20 +353,31 @@ size_t TrisBoolOpSeamRepair::run()
     // own that a wider fan mends; the triangles with the fewest faults are
     // what the repair leaves. A fan whose border runs into an opening of the
     // mesh's own has no loop to fill, so a round can leave more than it found.
+    // Rounds are weighed by the welded check's count, which the result is
+    // judged by afterwards; on an open input the faulty sides leave out the
+    // border kept open and so can favour a round the check finds worse.
     std::vector<Triangle> best;
     size_t bestFaults = faulty.size();
+    int bestWelded = weldedFaults();
     for (int round = 0; round < repairRounds && !faulty.empty(); ++round) {
         mendAround_(faulty, round);
         faulty = faultySides();
-        if (faulty.size() < bestFaults) {
+        const int welded = weldedFaults();
+        if (welded < bestWelded || (welded == bestWelded && faulty.size() < bestFaults)) {
             best = triangles_;
             bestFaults = faulty.size();
+            bestWelded = welded;
             changed_ = true;
         }
     }
     if (!changed_)
         triangles_.swap(original);
-    else if (faulty.size() > bestFaults)
+    else
         triangles_.swap(best);
     return bestFaults;
+}
+
+int TrisBoolOpSeamRepair::weldedFaults() const
+{
+    return MeshSealReport::ofIndexed(triangles_).faults();
 }

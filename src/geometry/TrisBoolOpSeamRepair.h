@@ -38,6 +38,9 @@ public:
     // from those kept open, and sides of the border run() began with that
     // have lost their triangle.
     std::vector<std::pair<int, int>> faultySides() const;
+    // Open, non-manifold and misoriented sides, as the welded check of a
+    // mesh counts them.
+    int weldedFaults() const;
 
 private:
     struct Runs

@@ -11,6 +11,7 @@
 #include "core/printerHelper.h"
 #include "geometry/GridCoordinate.h"
 #include "geometry/Triangulate.h"
+#include "tools/AutoModelRepairPatchRaise.h"
 
 namespace {
 
@@ -56,19 +57,34 @@ float bend(const QVector3D& a, const QVector3D& b)
     return 1.0f - QVector3D::dotProduct(a, b);
 }
 
+// Fewest triangles through the surface first, then least bending, then
+// least area.
 struct Cost
 {
+    int crossings = 0;
     float bend = std::numeric_limits<float>::infinity();
     double area = 0.0;
 
     bool finite() const { return std::isfinite(bend); }
-    bool operator<(const Cost& o) const { return bend < o.bend || (bend == o.bend && area < o.area); }
+    bool operator<(const Cost& o) const
+    {
+        if (finite() != o.finite())
+            return finite();
+        if (crossings != o.crossings)
+            return crossings < o.crossings;
+        return bend < o.bend || (bend == o.bend && area < o.area);
+    }
 };
 
 } // namespace
 
-AutoModelRepairHoleFill::AutoModelRepairHoleFill(Triangulate& planar, const Loop& loop, EdgeTaken taken)
-    : planar_(planar), loop_(loop), taken_(std::move(taken)), n_(int(loop.points.size()))
+AutoModelRepairHoleFill::AutoModelRepairHoleFill(Triangulate& planar, const Loop& loop, EdgeTaken taken,
+                                                 Crosses crosses)
+    : planar_(planar),
+      loop_(loop),
+      taken_(std::move(taken)),
+      crossesSurface_(std::move(crosses)),
+      n_(int(loop.points.size()))
 {
 }
 
@@ -81,13 +97,39 @@ AutoModelRepairHoleFill::Patch AutoModelRepairHoleFill::fill()
         patch.triangles.push_back({0, 1, 2});
         return patch;
     }
-    if (fillFlat_(patch))
-        return patch;
+    // A flat patch that passes through another part of the body gives way
+    // to the patch in space that passes through less of it.
+    Patch flat;
+    const bool flatFilled = fillFlat_(flat);
+    const int flatCrossing = flatFilled ? crossingCount_(flat.triangles, flat) : 0;
+    if (flatFilled && flatCrossing == 0)
+        return flat;
     std::vector<int> whole(static_cast<size_t>(n_));
     for (int i = 0; i < n_; ++i)
         whole[size_t(i)] = i;
     fillInSpace_(whole, patch);
+    if (flatFilled && flatCrossing <= crossingCount_(patch.triangles, patch))
+        patch = flat;
+    if (crossingCount_(patch.triangles, patch) > 0)
+        raiseOffTheBody_(patch);
     return patch;
+}
+
+void AutoModelRepairHoleFill::raiseOffTheBody_(Patch& patch)
+{
+    std::vector<QVector3D> points = loop_.points;
+    points.insert(points.end(), patch.extraPoints.begin(), patch.extraPoints.end());
+    auto crosses = [this](const std::array<int, 3>& t, const std::vector<QVector3D>& at) {
+        std::array<QVector3D, 3> corners;
+        std::array<int, 3> onLoop;
+        for (size_t k = 0; k < 3; ++k) {
+            corners[k] = at[size_t(t[k])];
+            onLoop[k] = t[k] < n_ ? t[k] : -1;
+        }
+        return crossesSurface_(corners, onLoop);
+    };
+    AutoModelRepairPatchRaise(points, patch.triangles, n_, crosses).run();
+    patch.extraPoints.assign(points.begin() + n_, points.end());
 }
 
 bool AutoModelRepairHoleFill::isLoopEdge_(int a, int b) const
@@ -218,8 +260,18 @@ void AutoModelRepairHoleFill::fillInSpace_(const std::vector<int>& loop, Patch& 
 {
     const int m = int(loop.size());
     if (m <= wholeLoopLimit) {
-        if (!fillByLeastBending_(loop, patch))
+        // The crossings are looked for in every triangle the choice weighs
+        // only where the first choice passes through the surface.
+        Patch least;
+        if (!fillByLeastBending_(loop, least, false)) {
             fillFromCentre_(loop, patch);
+            return;
+        }
+        if (crossingCount_(least.triangles, least) > 0 && m <= crossingCheckedLimit) {
+            least.triangles.clear();
+            fillByLeastBending_(loop, least, true);
+        }
+        patch.triangles.insert(patch.triangles.end(), least.triangles.begin(), least.triangles.end());
         return;
     }
     // Across the middle, where the loop comes closest to itself.
@@ -246,11 +298,12 @@ void AutoModelRepairHoleFill::fillInSpace_(const std::vector<int>& loop, Patch& 
     fillInSpace_(second, patch);
 }
 
-// Of all triangulations of the loop with its own points, the one whose
-// sharpest bend (between two patch triangles, or a patch triangle and the
-// surface beyond the loop) is least, and then of least area. A triangle on
-// points i < j < k of the loop runs the loop's way.
-bool AutoModelRepairHoleFill::fillByLeastBending_(const std::vector<int>& loop, Patch& patch)
+// Of all triangulations of the loop with its own points (when
+// `weighCrossings`, of those with the fewest triangles through the surface)
+// the one whose sharpest bend (between two patch triangles, or a patch
+// triangle and the surface beyond the loop) is least, and then of least
+// area. A triangle on points i < j < k of the loop runs the loop's way.
+bool AutoModelRepairHoleFill::fillByLeastBending_(const std::vector<int>& loop, Patch& patch, bool weighCrossings)
 {
     const int m = int(loop.size());
     const std::vector<QVector3D>& p = loop_.points;
@@ -260,7 +313,7 @@ bool AutoModelRepairHoleFill::fillByLeastBending_(const std::vector<int>& loop, 
     std::vector<QVector3D> normal(cells);
     auto at = [m](int i, int k) { return size_t(i) * size_t(m) + size_t(k); };
     for (int i = 0; i + 1 < m; ++i)
-        cost[at(i, i + 1)] = Cost{0.0f, 0.0};
+        cost[at(i, i + 1)] = Cost{0, 0.0f, 0.0};
     auto sideNormal = [&](int i, int k) {
         return k == i + 1 ? besideNormal_(loop[size_t(i)], loop[size_t(k)]) : normal[at(i, k)];
     };
@@ -281,6 +334,9 @@ bool AutoModelRepairHoleFill::fillByLeastBending_(const std::vector<int>& loop, 
                 const QVector3D c = QVector3D::crossProduct(p[size_t(loop[size_t(j)])] - pi, pk - pi);
                 const QVector3D n = c.normalized();
                 Cost here;
+                here.crossings = left.crossings + right.crossings;
+                if (weighCrossings && crosses_(loop[size_t(i)], loop[size_t(j)], loop[size_t(k)], patch))
+                    ++here.crossings;
                 here.bend = std::max({left.bend, right.bend, bend(n, sideNormal(i, j)), bend(n, sideNormal(j, k))});
                 if (closing)
                     here.bend = std::max(here.bend, bend(n, besideNormal_(loop[size_t(k)], loop[size_t(i)])));
@@ -322,4 +378,27 @@ void AutoModelRepairHoleFill::fillFromCentre_(const std::vector<int>& loop, Patc
     patch.extraPoints.push_back(centre);
     for (size_t i = 0; i < loop.size(); ++i)
         patch.triangles.push_back({loop[i], loop[(i + 1) % loop.size()], c});
+}
+
+bool AutoModelRepairHoleFill::crosses_(int a, int b, int c, const Patch& patch) const
+{
+    if (!crossesSurface_)
+        return false;
+    const std::array<int, 3> t{a, b, c};
+    std::array<QVector3D, 3> points;
+    std::array<int, 3> corners;
+    for (size_t k = 0; k < 3; ++k) {
+        const bool onLoop = t[k] < n_;
+        points[k] = onLoop ? loop_.points[size_t(t[k])] : patch.extraPoints[size_t(t[k] - n_)];
+        corners[k] = onLoop ? t[k] : -1;
+    }
+    return crossesSurface_(points, corners);
+}
+
+int AutoModelRepairHoleFill::crossingCount_(const std::vector<std::array<int, 3>>& triangles, const Patch& patch) const
+{
+    int count = 0;
+    for (const std::array<int, 3>& t : triangles)
+        count += crosses_(t[0], t[1], t[2], patch) ? 1 : 0;
+    return count;
 }

@@ -13,8 +13,12 @@ class Triangulate;
 // A loop that projects onto the plane across it without overlapping itself
 // is triangulated flat in that plane; any other loop in space, choosing the
 // triangles that bend least against each other and the surface around.
-// Every patch triangle runs the loop's way, so the patch faces as the
-// surface beside it does, and no patch edge repeats an edge the mesh has.
+// A patch that would pass through another part of the body (a flat cap
+// across a tube with a limb inside it) gives way to the triangulation that
+// passes through the fewest of its triangles, bent off the body where that
+// still crosses it. Every patch triangle runs the loop's way, so the patch
+// faces as the surface beside it does, and no patch edge repeats an edge the
+// mesh has.
 class AutoModelRepairHoleFill
 {
 public:
@@ -27,6 +31,10 @@ public:
     };
     // Whether the mesh has an edge between the two loop points already.
     using EdgeTaken = std::function<bool(int, int)>;
+    // Whether a patch triangle on these points would pass through the
+    // surface; `corners` are their loop indices, -1 for a point of the patch.
+    // Empty: crossings are not weighed.
+    using Crosses = std::function<bool(const std::array<QVector3D, 3>& points, const std::array<int, 3>& corners)>;
 
     struct Patch
     {
@@ -38,8 +46,11 @@ public:
     // Loops of up to this many points are triangulated in space as a whole;
     // longer ones are first split across.
     static constexpr int wholeLoopLimit = 400;
+    // Loops of up to this many points whose first patch passes through the
+    // surface are triangulated again, weighing every triangle's crossings.
+    static constexpr int crossingCheckedLimit = 60;
 
-    AutoModelRepairHoleFill(Triangulate& planar, const Loop& loop, EdgeTaken taken);
+    AutoModelRepairHoleFill(Triangulate& planar, const Loop& loop, EdgeTaken taken, Crosses crosses);
 
     Patch fill();
 
@@ -47,14 +58,18 @@ private:
     bool fillFlat_(Patch& patch);
     bool projectsSimply_(const std::vector<long long>& xs, const std::vector<long long>& ys) const;
     void fillInSpace_(const std::vector<int>& loop, Patch& patch);
-    bool fillByLeastBending_(const std::vector<int>& loop, Patch& patch);
+    bool fillByLeastBending_(const std::vector<int>& loop, Patch& patch, bool weighCrossings);
     void fillFromCentre_(const std::vector<int>& loop, Patch& patch);
+    void raiseOffTheBody_(Patch& patch);
     QVector3D besideNormal_(int from, int to) const;
     bool isLoopEdge_(int a, int b) const;
     bool isTriangulatedDisk_(const std::vector<std::array<int, 3>>& triangles) const;
+    bool crosses_(int a, int b, int c, const Patch& patch) const;
+    int crossingCount_(const std::vector<std::array<int, 3>>& triangles, const Patch& patch) const;
 
     Triangulate& planar_;
     const Loop& loop_;
     EdgeTaken taken_;
+    Crosses crossesSurface_;
     int n_;
 };

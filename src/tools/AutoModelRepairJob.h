@@ -2,6 +2,7 @@
 
 #include <QVector3D>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "jobs/OneShotJob.h"
 #include "jobs/OperationRecord.h"
 
+class AutoModelRepairCrossings;
 class AutoModelRepairOp;
 struct EdgeRecord;
 class ElementMesh;
@@ -51,6 +53,8 @@ private:
     std::map<int, std::vector<int>> holeEdges_(const std::vector<bool>& reversed) const;
     std::vector<std::vector<int>> traceHoleLoops_(std::map<int, std::vector<int>> leaving) const;
     QVector3D besideCorner_(int from, int to) const;
+    std::vector<std::array<int, 3>> bodyTriangles_() const;
+    bool rimCrossesTheBody_(const std::vector<int>& loop, const AutoModelRepairCrossings& body) const;
     bool runsForward_(int triangle, int from, int to) const;
 
     // Orientation unification.

@@ -12,6 +12,7 @@
 #include "core/ElementMesh.h"
 #include "core/MeshTopology.h"
 #include "core/printerHelper.h"
+#include "tools/AutoModelRepairCrossings.h"
 #include "tools/AutoModelRepairHoleFill.h"
 #include "tools/AutoModelRepairSlits.h"
 
@@ -161,6 +162,30 @@ QVector3D AutoModelRepairJob::besideCorner_(int from, int to) const
     return topology->vertices[size_t(from)];
 }
 
+std::vector<std::array<int, 3>> AutoModelRepairJob::bodyTriangles_() const
+{
+    std::vector<std::array<int, 3>> triangles;
+    triangles.reserve(topology->triangles.size());
+    for (const TopologyTriangle& t : topology->triangles)
+        triangles.push_back({t.v[0], t.v[1], t.v[2]});
+    return triangles;
+}
+
+bool AutoModelRepairJob::rimCrossesTheBody_(const std::vector<int>& loop, const AutoModelRepairCrossings& body) const
+{
+    const std::vector<QVector3D>& pos = topology->vertices;
+    for (size_t i = 0; i < loop.size(); ++i) {
+        // A side a bridge added has no triangle of the mesh beside it.
+        const auto edge = topology->edges.find(keyOf(loop[i], loop[(i + 1) % loop.size()]));
+        if (edge == topology->edges.end())
+            continue;
+        const int* v = topology->triangles[size_t(edge->second->triangles.front())].v;
+        if (body.crosses({pos[size_t(v[0])], pos[size_t(v[1])], pos[size_t(v[2])]}, {v[0], v[1], v[2]}))
+            return true;
+    }
+    return false;
+}
+
 // The slits between holes are bridged first, so that the two sides of each
 // join; then every loop left is closed on its own.
 void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& reversed)
@@ -200,6 +225,7 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
         const QVector3D normal = QVector3D::normal(pos[size_t(t.v[0])], pos[size_t(t.v[1])], pos[size_t(t.v[2])]);
         return reversed[size_t(beside)] ? -normal : normal;
     };
+    const AutoModelRepairCrossings body(pos, bodyTriangles_());
     for (const std::vector<int>& vertices : traceHoleLoops_(std::move(leaving))) {
         AutoModelRepairHoleFill::Loop loop;
         const size_t n = vertices.size();
@@ -207,9 +233,20 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
             loop.points.push_back(pos[size_t(vertices[i])]);
             loop.besideNormals.push_back(besideNormal(vertices[i], vertices[(i + 1) % n]));
         }
-        AutoModelRepairHoleFill filler(*triangulator, loop, [&](int i, int k) {
-            return taken(vertices[size_t(i)], vertices[size_t(k)]);
-        });
+        AutoModelRepairHoleFill::Crosses crosses;
+        // Where the surface along the hole already runs through the body (two
+        // skins of a scan grown into each other), a patch carrying it on
+        // cannot stay clear either, and the choice is left to the bending.
+        if (!rimCrossesTheBody_(vertices, body))
+            crosses = [&](const std::array<QVector3D, 3>& points, const std::array<int, 3>& corners) {
+                std::array<int, 3> meshCorners;
+                for (size_t k = 0; k < 3; ++k)
+                    meshCorners[k] = corners[k] < 0 ? -1 : vertices[size_t(corners[k])];
+                return body.crosses(points, meshCorners);
+            };
+        AutoModelRepairHoleFill filler(
+            *triangulator, loop, [&](int i, int k) { return taken(vertices[size_t(i)], vertices[size_t(k)]); },
+            crosses);
         const AutoModelRepairHoleFill::Patch patch = filler.fill();
         if (patch.triangles.empty())
             ++leftOpen;

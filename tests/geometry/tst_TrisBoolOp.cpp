@@ -269,6 +269,8 @@ private slots:
     void copyMinusItselfLeavesNothing();
     void missingModelChangesNothing_data();
     void missingModelChangesNothing();
+    void openScanGainsNoBadEdge_data();
+    void openScanGainsNoBadEdge();
     void shiftedCopiesCombineClosed_data();
     void shiftedCopiesCombineClosed();
     void separateModels_data();
@@ -702,6 +704,38 @@ void TestTrisBoolOp::missingModelChangesNothing()
     QVERIFY(op.run(a.get(), nullptr, uint8_t(kind)) == TrisBoolOp::Outcome::MissingModel);
     QCOMPARE(MeshChecks::liveTriangles(a->_m_mesh), 12);
     QVERIFY(std::abs(meshVolume(*a) - 1000) < 1e-3);
+}
+
+void TestTrisBoolOp::openScanGainsNoBadEdge_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("union") << 0;
+    QTest::newRow("difference") << 1;
+}
+
+// Wuson, open at 412 edges, with a copy of it 5 mm away, run by the kernel
+// itself (the job refuses open inputs): the seam repair keeps the round that
+// the welded check finds best, so the result has no non-manifold or
+// misoriented edge and no open edge beyond the two inputs' own.
+void TestTrisBoolOp::openScanGainsNoBadEdge()
+{
+    QFETCH(int, kind);
+    const TriangleList original = ScannedMeshes::load(ScannedMeshes::scans().front(), 50.0f);
+    if (original.empty())
+        QSKIP("the assimp test models are not installed");
+    TriangleList moved = original;
+    for (QVector3D& p : moved)
+        p += QVector3D(5, 3, 0);
+    auto a = makeModel(original);
+    auto b = makeModel(moved);
+    const int inputOpen = MeshChecks::edgeReport(a->_m_mesh).border;
+    QVERIFY(inputOpen > 0);
+    TrisBoolOp op;
+    op.run(a.get(), b.get(), uint8_t(kind));
+    const MeshChecks::EdgeReport e = MeshChecks::edgeReport(a->_m_mesh);
+    QVERIFY2(e.nonManifold == 0 && e.misoriented == 0 && e.border <= 2 * inputOpen,
+             qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
+                            .arg(e.border).arg(e.nonManifold).arg(e.misoriented)));
 }
 
 void TestTrisBoolOp::shiftedCopiesCombineClosed_data()

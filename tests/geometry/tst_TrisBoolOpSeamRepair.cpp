@@ -5,7 +5,9 @@
 #include <set>
 #include <vector>
 
+#include "core/ElementMesh.h"
 #include "core/Vec3i.h"
+#include "geometry/MeshSealReport.h"
 #include "geometry/TrisBoolOpSeamRepair.h"
 
 using Triangle = TrisBoolOpSeamRepair::Triangle;
@@ -157,6 +159,8 @@ private slots:
     void faultsCloseInPlace();
     void keptOpenBorderStaysAsItRuns_data();
     void keptOpenBorderStaysAsItRuns();
+    void countsFaultsAsTheWeldedCheck_data();
+    void countsFaultsAsTheWeldedCheck();
 };
 
 void TestTrisBoolOpSeamRepair::faultsCloseInPlace_data()
@@ -225,6 +229,46 @@ void TestTrisBoolOpSeamRepair::keptOpenBorderStaysAsItRuns()
         if (onRim(side.first, side.second))
             rimAfter.insert(side);
     QCOMPARE(rimAfter, rim);
+}
+
+void TestTrisBoolOpSeamRepair::countsFaultsAsTheWeldedCheck_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("closed") << Fault::none << false << 0;
+    QTest::newRow("a triangle turned over") << Fault::turnedOver << false << 3;
+    QTest::newRow("a triangle missing") << Fault::missing << false << 3;
+    QTest::newRow("a triangle twice") << Fault::twice << false << 3;
+    // The kept-open rim counts as the check counts it: 16 open sides; the
+    // triangle turned over beside it adds two misoriented ones.
+    QTest::newRow("open, no fault") << Fault::none << true << 16;
+    QTest::newRow("open, a triangle turned over") << Fault::turnedOver << true << 18;
+}
+
+// The repair weighs its rounds by the count the welded check of the result
+// gives, kept-open border included, not by its own list of faulty sides.
+void TestTrisBoolOpSeamRepair::countsFaultsAsTheWeldedCheck()
+{
+    QFETCH(Fault, fault);
+    QFETCH(bool, open);
+    QFETCH(int, expected);
+    GridCube cube;
+    if (open)
+        cube.triangles.erase(std::remove_if(cube.triangles.begin(), cube.triangles.end(),
+                                            [&](const Triangle& t) {
+                                                return std::all_of(t.begin(), t.end(),
+                                                                   [&](int p) { return cube.onTop(p); });
+                                            }),
+                             cube.triangles.end());
+    apply(fault, open ? cube.besideTheRim() : cube.middleOfTop(), cube);
+    ElementMesh mesh;
+    auto at = [&](int p) { return QVector3D(cube.points[size_t(p)].x, cube.points[size_t(p)].y, cube.points[size_t(p)].z); };
+    for (const Triangle& t : cube.triangles)
+        mesh.addTriangle(at(t[0]), at(t[1]), at(t[2]));
+    TrisBoolOpSeamRepair repair(cube.triangles, cube.points, [&](int a, int b) { return open && cube.onTop(a) && cube.onTop(b); });
+    QCOMPARE(repair.weldedFaults(), MeshSealReport::of(&mesh).faults());
+    QCOMPARE(repair.weldedFaults(), expected);
 }
 
 QTEST_MAIN(TestTrisBoolOpSeamRepair)

@@ -15,6 +15,7 @@
 #include "jobs/JobSequence.h"
 #include "tools/ToolsProxy.h"
 #include "tools/support/HoledScans.h"
+#include "tools/support/PatchCrossings.h"
 #include "tools/support/Scene.h"
 #include "support/MeshChecks.h"
 #include "support/MeshGenerators.h"
@@ -151,6 +152,53 @@ double slitTubeVolume(int strips)
     return 0.5 * corners * 25.0 * std::sin(2.0 * M_PI / corners) * 20.0;
 }
 
+// A prism on a rhombus, open at the top, whose rim rises at the ends of the
+// rhombus's short diagonal; a small closed tetrahedron stands in the opening
+// just under the ridge that a cap along that diagonal makes, clear of the
+// valley that the long diagonal makes.
+TriangleList ridgedBoxWithAPeakInItsOpening()
+{
+    const QVector3D top[4] = {{-2, 0, 11}, {0, -5, 10}, {2, 0, 11}, {0, 5, 10}};
+    TriangleList t;
+    for (int i = 0; i < 4; ++i) {
+        const QVector3D p1 = top[i], q1 = top[(i + 1) % 4];
+        const QVector3D p0(p1.x(), p1.y(), 0), q0(q1.x(), q1.y(), 0);
+        t.insert(t.end(), {p0, q0, q1, p0, q1, p1});
+    }
+    auto floor = [&](int i) { return QVector3D(top[i].x(), top[i].y(), 0); };
+    t.insert(t.end(), {floor(0), floor(3), floor(2), floor(0), floor(2), floor(1)});
+    const QVector3D a(-0.3f, -0.3f, 10.3f), b(0.3f, -0.3f, 10.3f), c(0, 0.3f, 10.3f), apex(0, 0, 11.3f);
+    t.insert(t.end(), {a, c, b, a, b, apex, b, c, apex, c, a, apex});
+    return t;
+}
+
+// A small closed tetrahedron of the given height standing on z = 9.5 near
+// the middle of the 10 mm cube: one taller than 0.5 pokes through the cube's
+// top face.
+TriangleList tetrahedronInTheCube(float height)
+{
+    const QVector3D a(4.7f, 5.2f, 9.5f), b(5.3f, 5.2f, 9.5f), c(5, 5.8f, 9.5f), apex(5, 5.5f, 9.5f + height);
+    return {a, c, b, a, b, apex, b, c, apex, c, a, apex};
+}
+
+// Scans whose separate skins already run through each other along their
+// holes (Wuson's toe sleeves round the toes, the spider's legs, the human's
+// eyes): a patch carrying on such a skin cannot stay clear of the body.
+bool skinsRunThroughTheBody(const QString& name)
+{
+    return name.contains(QLatin1String("wuson"), Qt::CaseInsensitive)
+           || name.contains(QLatin1String("spider"), Qt::CaseInsensitive) || name == QLatin1String("human");
+}
+
+// No patch triangle passes through another part of the body.
+void expectNoPatchThroughTheBody(const TriangleList& before, Model* model, const QString& name)
+{
+    const int crossing = PatchCrossings::addedTrianglesCrossingTheMesh(before, HoledScans::trianglesOf(model->_m_mesh));
+    if (skinsRunThroughTheBody(name))
+        QEXPECT_FAIL("", "the skins along these holes run through the body already", Continue);
+    QVERIFY2(crossing == 0, qPrintable(QStringLiteral("%1 patch triangles pass through the body").arg(crossing)));
+}
+
 } // namespace
 
 class TestAutoModelRepair : public QObject
@@ -168,6 +216,8 @@ private slots:
     void slitSkinIsJoinedIntoOneSolid_data();
     void slitSkinIsJoinedIntoOneSolid();
     void patchFollowsTheReversedBorder();
+    void patchStaysClearOfABodyAtTheHole_data();
+    void patchStaysClearOfABodyAtTheHole();
     void closedMeshIsLeftAsItIs();
     void repairedMeshNeedsNoSecondRepair();
     void nonManifoldEdgeIsNoHole();
@@ -269,6 +319,7 @@ void TestAutoModelRepair::scanHolesAreClosed()
     QVERIFY2(after.nonManifold <= before.nonManifold, qPrintable(report));
     QVERIFY2(after.misoriented <= before.misoriented, qPrintable(report));
     QVERIFY2(after.shells <= before.shells, qPrintable(report));
+    expectNoPatchThroughTheBody(holed, model, file);
 }
 
 void TestAutoModelRepair::storedScansGainNoBadEdge_data()
@@ -299,6 +350,7 @@ void TestAutoModelRepair::storedScansGainNoBadEdge()
                                             .arg(before.size())
                                             .arg(after.size())
                                             .arg(gained.size())));
+    expectNoPatchThroughTheBody(triangles, model, QString::fromLatin1(ScannedMeshes::allScans()[size_t(scan)].name));
 }
 
 void TestAutoModelRepair::slitSkinIsJoinedIntoOneSolid_data()
@@ -349,6 +401,33 @@ void TestAutoModelRepair::patchFollowsTheReversedBorder()
     ElementMesh closed;
     MeshGenerators::addTo(closed, inside);
     QVERIFY(std::fabs(scene::volumeOf(model) - MeshChecks::signedVolume(closed)) < 1e-3);
+}
+
+void TestAutoModelRepair::patchStaysClearOfABodyAtTheHole_data()
+{
+    QTest::addColumn<TriangleList>("holed");
+    // The flat cap of the opening would run through the tetrahedron; the
+    // other diagonal stays clear of it.
+    QTest::newRow("ridged rim, a peak under the flat cap") << ridgedBoxWithAPeakInItsOpening();
+    // Both ways of cutting the square run through the tip: the patch is bent
+    // up over it as a roof.
+    TriangleList cube = without(MeshGenerators::cube({0, 0, 0}, 10), {2, 3});
+    const TriangleList tip = tetrahedronInTheCube(0.8f);
+    cube.insert(cube.end(), tip.begin(), tip.end());
+    QTest::newRow("square rim, a tip through every cut") << cube;
+}
+
+// A small closed body stands in the opening: the patch closes the hole
+// without passing through it, and the body stays a shell of its own.
+void TestAutoModelRepair::patchStaysClearOfABodyAtTheHole()
+{
+    QFETCH(TriangleList, holed);
+    Model* model = addModel(holed);
+    repair({model});
+    const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
+    QVERIFY(after.closedAndOriented());
+    QCOMPARE(after.shells, 2);
+    QCOMPARE(PatchCrossings::addedTrianglesCrossingTheMesh(holed, HoledScans::trianglesOf(model->_m_mesh)), 0);
 }
 
 void TestAutoModelRepair::closedMeshIsLeftAsItIs()

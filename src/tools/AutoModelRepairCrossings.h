@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QVector3D>
+
+#include <array>
+#include <unordered_map>
+#include <vector>
+
+// The triangles of a mesh sorted into a grid of boxes, so that the repair
+// can tell whether a patch triangle it is about to add would pass through
+// the surface: a patch laid across a part of the body (the far wall of a
+// tube, a limb growing out of the rim) makes a solid that intersects itself,
+// which a printer's slicer fills wrongly.
+class AutoModelRepairCrossings
+{
+public:
+    using Triangle = std::array<int, 3>;
+
+    AutoModelRepairCrossings(const std::vector<QVector3D>& vertices, const std::vector<Triangle>& triangles);
+
+    // Whether the triangle on these points passes through a triangle of the
+    // mesh it shares no corner with. `corners` are the points' mesh
+    // vertices, -1 for a point the mesh does not have.
+    bool crosses(const std::array<QVector3D, 3>& points, const Triangle& corners) const;
+
+private:
+    using Cell = std::array<int, 3>;
+    Cell cellOf_(const QVector3D& p) const;
+    static long long keyOf_(const Cell& c);
+
+    const std::vector<QVector3D>& vertices_;
+    std::vector<Triangle> triangles_;
+    QVector3D origin_;
+    float cell_ = 1.0f;
+    std::unordered_map<long long, std::vector<int>> grid_;
+    // Stamps per triangle, so that one asked about in several cells is
+    // tested once per question.
+    mutable std::vector<unsigned> seen_;
+    mutable unsigned question_ = 0;
+};

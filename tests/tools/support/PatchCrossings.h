@@ -1,0 +1,169 @@
+#pragma once
+
+// Whether the triangles a repair added pass through the mesh they were added
+// to: a patch that runs through another part of the surface makes a solid
+// that intersects itself, which a printer's slicer fills wrongly. Checked
+// apart from the repair's own geometry, by exact-sign tests in doubles on
+// a grid of boxes.
+
+#include <QVector3D>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "support/MeshGenerators.h"
+
+namespace PatchCrossings {
+
+using MeshGenerators::TriangleList;
+
+namespace detail {
+
+using Point = std::tuple<float, float, float>;
+using Key = std::array<Point, 3>;
+
+inline Point pointOf(const QVector3D& v)
+{
+    return {v.x(), v.y(), v.z()};
+}
+
+// The same three corners in any order and either way round: a repair may
+// turn a triangle over, which adds nothing.
+inline Key keyOf(const QVector3D* c)
+{
+    Key k{pointOf(c[0]), pointOf(c[1]), pointOf(c[2])};
+    std::sort(k.begin(), k.end());
+    return k;
+}
+
+inline int orient(const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& d)
+{
+    const double ax = double(a.x()) - d.x(), ay = double(a.y()) - d.y(), az = double(a.z()) - d.z();
+    const double bx = double(b.x()) - d.x(), by = double(b.y()) - d.y(), bz = double(b.z()) - d.z();
+    const double cx = double(c.x()) - d.x(), cy = double(c.y()) - d.y(), cz = double(c.z()) - d.z();
+    const double det = ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
+    return (det > 0) - (det < 0);
+}
+
+// The segment pq passes through the inside of triangle t, its ends strictly
+// on the two sides of t's plane.
+inline bool segmentPierces(const QVector3D& p, const QVector3D& q, const QVector3D* t)
+{
+    const int sp = orient(t[0], t[1], t[2], p), sq = orient(t[0], t[1], t[2], q);
+    if (sp == 0 || sq == 0 || sp == sq)
+        return false;
+    const int s0 = orient(p, q, t[0], t[1]), s1 = orient(p, q, t[1], t[2]), s2 = orient(p, q, t[2], t[0]);
+    return s0 != 0 && s0 == s1 && s1 == s2;
+}
+
+inline bool trianglesCross(const QVector3D* a, const QVector3D* b)
+{
+    for (int k = 0; k < 3; ++k)
+        if (segmentPierces(a[k], a[(k + 1) % 3], b) || segmentPierces(b[k], b[(k + 1) % 3], a))
+            return true;
+    return false;
+}
+
+inline bool shareCorner(const QVector3D* a, const QVector3D* b)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            if (a[i] == b[k])
+                return true;
+    return false;
+}
+
+
+// A grid of boxes over a triangle list, for the triangles near another.
+class Grid
+{
+public:
+    explicit Grid(const TriangleList& t) : t_(t)
+    {
+        if (t.empty())
+            return;
+        lo_ = t[0];
+        double edges = 0;
+        for (size_t i = 0; i < t.size(); ++i) {
+            for (int k = 0; k < 3; ++k)
+                lo_[k] = std::min(lo_[k], t[i][k]);
+            edges += double((t[i] - t[i % 3 == 2 ? i - 2 : i + 1]).length());
+        }
+        cell_ = std::max(float(2.0 * edges / double(t.size())), 1e-6f);
+        for (size_t i = 0; i + 2 < t.size(); i += 3)
+            forCells_(&t[i], [&](const std::array<int, 3>& c) { cells_[c].push_back(i); });
+    }
+
+    // Offsets into the list of the triangles near triangle c.
+    std::vector<size_t> near(const QVector3D* c) const
+    {
+        std::vector<size_t> out;
+        if (t_.empty())
+            return out;
+        forCells_(c, [&](const std::array<int, 3>& cell) {
+            const auto found = cells_.find(cell);
+            if (found != cells_.end())
+                out.insert(out.end(), found->second.begin(), found->second.end());
+        });
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+private:
+    template <typename Visit>
+    void forCells_(const QVector3D* c, Visit visit) const
+    {
+        std::array<int, 3> from, to;
+        for (int k = 0; k < 3; ++k) {
+            from[size_t(k)] = int(std::floor((std::min({c[0][k], c[1][k], c[2][k]}) - lo_[k]) / cell_));
+            to[size_t(k)] = int(std::floor((std::max({c[0][k], c[1][k], c[2][k]}) - lo_[k]) / cell_));
+        }
+        for (int x = from[0]; x <= to[0]; ++x)
+            for (int y = from[1]; y <= to[1]; ++y)
+                for (int z = from[2]; z <= to[2]; ++z)
+                    visit({x, y, z});
+    }
+
+    const TriangleList& t_;
+    QVector3D lo_;
+    float cell_ = 1.0f;
+    std::map<std::array<int, 3>, std::vector<size_t>> cells_;
+};
+
+} // namespace detail
+
+// The triangles of `after` that `before` did not have and that pass through
+// a triangle of `before` they share no corner with.
+inline int addedTrianglesCrossingTheMesh(const TriangleList& before, const TriangleList& after)
+{
+    std::map<detail::Key, int> old;
+    for (size_t i = 0; i + 2 < before.size(); i += 3)
+        ++old[detail::keyOf(&before[i])];
+    std::vector<size_t> added;
+    for (size_t i = 0; i + 2 < after.size(); i += 3) {
+        const auto found = old.find(detail::keyOf(&after[i]));
+        if (found != old.end() && found->second > 0)
+            --found->second;
+        else
+            added.push_back(i);
+    }
+    if (added.empty() || before.empty())
+        return 0;
+    const detail::Grid grid(before);
+    int crossing = 0;
+    for (size_t a : added) {
+        const std::vector<size_t> near = grid.near(&after[a]);
+        crossing += std::any_of(near.begin(), near.end(), [&](size_t b) {
+            return !detail::shareCorner(&after[a], &before[b]) && detail::trianglesCross(&after[a], &before[b]);
+        }) ? 1 : 0;
+    }
+    return crossing;
+}
+
+} // namespace PatchCrossings
