@@ -257,8 +257,12 @@ void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating()
     // leaves such a cut through a sheet out instead of closing it into a
     // sliver that floats for one layer. What still floats is a wedge that
     // starts as a line one pixel wide on an open edge of the seam and joins
-    // the body five layers up (43 to 159 px): the mesh needs closing first,
-    // and the repair check shows where (theRepairCheckShowsWhereAnOpenSeamFloats).
+    // the body five layers up (43 to 159 px). No support belongs there: the
+    // columns through it cross a face 45 degrees down below the seam and one
+    // 45 degrees up above it, solid between, and only the sections of the
+    // open seam leave the wedge apart from the half below. The mesh needs
+    // closing first, and the repair check shows where
+    // (theRepairCheckShowsWhereAnOpenSeamFloats).
     QEXPECT_FAIL("wuson, turned about y", "a wedge starts on an open edge of the file's mirror seam", Abort);
     QVERIFY2(floating.programIslands.isEmpty(), qPrintable(floating.programIslands.join(", ")));
     QVERIFY2(regions.isEmpty(), qPrintable(regions.join("; ")));
