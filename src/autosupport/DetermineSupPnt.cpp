@@ -10,6 +10,7 @@
 #include <QOpenGLBuffer>
 
 #include <algorithm>
+#include <cfloat>
 
 SupPntParams SupPntParams::current()
 {
@@ -193,8 +194,64 @@ void DetermineSupPnt::diskOffsets(std::vector<int>& out, int r) const
 }
 
 namespace {
+// How far one level of the surface must lie above another to hide it.
+constexpr double foldHeight = 0.1;
+// How much lower than its own slope a neighbouring column may meet the
+// surface and still be the same surface: about a layer.
+constexpr double stepTolerance = 0.05;
+// Faces steeper than this (the z of their normal above it) say nothing
+// about how far the surface falls between two columns.
+constexpr float steepNormalZ = -0.2f;
+
+// The height the surface of a crossing falls over a step in the plane, by
+// its normal; a steep face may fall any height.
+double fallAlong(const QVector3D& normal, const QVector2D& step)
+{
+    if (normal.z() > steepNormalZ)
+        return DBL_MAX;
+    return double(normal.x() * step.x() + normal.y() * step.y()) / double(normal.z());
+}
+
+// Whether the surface falls from one column to the next by clearly more
+// than either crossing's own slope accounts for: the lower side is then the
+// end of another part hanging below this one (scales, overlapping shells),
+// which does not grow from the seed layer by layer and needs its own tip.
+bool dropsOffAnEdge(const SupPntCrossing& from, const SupPntCrossing& to, const QVector2D& step)
+{
+    const double drop = double(from.zHigh) - double(to.zHigh);
+    if (drop <= stepTolerance)
+        return false;
+    return drop > std::max(fallAlong(from.normal, step), fallAlong(to.normal, step)) + stepTolerance;
+}
+
 const float visibilitySteps[5] = {0.16666667f, 0.33333334f, 0.5f, 0.6666667f, 0.8333333f};
 } // namespace
+
+bool DetermineSupPnt::fallsOffAnEdgeTowards_(int fromCell, int fromIndex, int toCell) const
+{
+    const SupPntGrid& g = *d->grid;
+    const int n = g.countY;
+    // Direction of each unit step (x, y), as the neighbour offsets order them.
+    static const int stepDirections[3][3] = {{1, 0, 7}, {2, -1, 6}, {3, 4, 5}};
+    int cell = fromCell, index = fromIndex;
+    while (cell != toCell) {
+        const int dx = toCell / n - cell / n, dy = toCell % n - cell % n;
+        const int sx = 2 * std::abs(dx) >= std::abs(dy) ? (dx > 0) - (dx < 0) : 0;
+        const int sy = 2 * std::abs(dy) >= std::abs(dx) ? (dy > 0) - (dy < 0) : 0;
+        const int dir = stepDirections[sx + 1][sy + 1];
+        const SupPntCrossing& here = g.cells[size_t(cell)].crossings[size_t(index)];
+        const int next = here.links[dir];
+        const int nextCell = cell + d->neighbourOffsets[dir];
+        if (next == -1 || !g.containsCell(nextCell))
+            return false;
+        const SupPntCrossing& there = g.cells[size_t(nextCell)].crossings[size_t(next)];
+        if (dropsOffAnEdge(here, there, g.cellCentre(nextCell) - g.cellCentre(cell)))
+            return true;
+        cell = nextCell;
+        index = next;
+    }
+    return false;
+}
 
 void DetermineSupPnt::markRegion(int seedCell, int seedIndex, const std::vector<int>& offsets, uint32_t mask,
                                  bool recordCrossings, bool noHeightGate, bool clear)
@@ -235,6 +292,8 @@ void DetermineSupPnt::markRegion(int seedCell, int seedIndex, const std::vector<
                 continue;
             if (!noHeightGate && !(double(next.crossings[size_t(i)].zHigh) + 0.05 > double(s)))
                 continue;
+            if (!noHeightGate && dropsOffAnEdge(k, next.crossings[size_t(i)], g.cellCentre(w2) - g.cellCentre(w)))
+                continue;
             next.inRegion = true;
             next.regionCrossing = i;
             region.push_back(w2);
@@ -259,7 +318,7 @@ void DetermineSupPnt::markRegion(int seedCell, int seedIndex, const std::vector<
                     continue;
                 const SupPntCell& between = g.cells[size_t(c)];
                 if (between.inRegion
-                    && double(between.crossings[size_t(between.regionCrossing)].zHigh) > double(h) + 0.1) {
+                    && double(between.crossings[size_t(between.regionCrossing)].zHigh) > double(h) + foldHeight) {
                     entry.inRegion = false;
                     break;
                 }

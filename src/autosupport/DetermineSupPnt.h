@@ -110,6 +110,9 @@ private:
     void classifyAndLink_(int cell);
     void rebuildPointVertices_();
     void chooseAt_(int cell, int index, const std::vector<int>& offsets, uint32_t mask);
+    // Whether the surface, followed through the links from a crossing
+    // straight towards another column, falls off an edge on the way.
+    bool fallsOffAnEdgeTowards_(int fromCell, int fromIndex, int toCell) const;
     void deleteSamples_();
 
     std::unique_ptr<DetermineSupPntData> d;

@@ -548,8 +548,13 @@ void DetermineSupPnt::buildSampleTree()
                 continue;
             const float reach = (l->flags & CrossingFlag::LowPoint) ? e : b;
             const QVector3D delta = l->point - h->point;
-            if (nearlyEqual3(l->point, h->point, reach) && delta.lengthSquared() < reach * reach)
-                l->removed = true;
+            if (!nearlyEqual3(l->point, h->point, reach) || !(delta.lengthSquared() < reach * reach))
+                continue;
+            // A point beyond an edge where the surface drops onto another
+            // part is not held by the lower point: it stays.
+            if (h->cell != -1 && l->cell != -1 && fallsOffAnEdgeTowards_(h->cell, h->crossing, l->cell))
+                continue;
+            l->removed = true;
         }
     }
 

@@ -168,6 +168,29 @@ float manhattan(const QVector2D& a, const QVector2D& b)
     return std::fabs(a.x() - b.x()) + std::fabs(a.y() - b.y());
 }
 
+// An open polyline that runs nearly straight from one end to the other is
+// the cut of a single sheet (a flap, a loose face), not the outline of a
+// solid that lost a face: closing it onto itself only makes up a sliver
+// along the closing edge, which prints as a loose flake. Such a piece is
+// left out when its ends are at least nearly its whole length apart and
+// what it would enclose is, on average across the closing edge, thinner
+// than a quarter millimetre (the few pixels a slightly bent sheet spans).
+// A lone segment is the limiting case.
+bool isCutThroughASheet(const SectionContourTracer::Path& path)
+{
+    constexpr double straightness = 0.9;
+    constexpr double sliverWidth = 0.25;
+    if (path.size() < 3)
+        return true;
+    double length = 0.0;
+    for (size_t i = 1; i < path.size(); ++i)
+        length += double((path[i] - path[i - 1]).length());
+    const double gap = double((path.back() - path.front()).length());
+    if (gap < straightness * length)
+        return false;
+    return std::fabs(printerHelper::polygonArea(path)) < sliverWidth * gap;
+}
+
 } // namespace
 
 SectionContourTracer::SectionContourTracer() : offsetter_(std::make_unique<PolygonOffsetter>(double(intScale))) {}
@@ -372,7 +395,7 @@ void SectionContourTracer::closeOpenContours(PathList& open, PathList& outContou
         if (selfClose) {
             Path closed = std::move(open[s]);
             open.erase(open.begin() + long(s));
-            if (closed.size() != 2) {
+            if (!isCutThroughASheet(closed)) {
                 closed.push_back(closed.front());
                 outContours.push_back(std::move(closed));
             }

@@ -25,6 +25,7 @@ private slots:
     void lowPointsFoundOnceEach_data();
     void lowPointsFoundOnceEach();
     void gapsBetweenLayersStopWhereTheLowerLayerEnds();
+    void aLipHangingBelowTheNextScaleGetsItsOwnPoint();
     void repeatedRunsGiveTheSamePoints();
     void reuseKeepsOneSetOfIntervals();
     void renderReaderSkipsWhileGridIsRebuilt();
@@ -245,6 +246,32 @@ void TestDetermineSupPnt::gapsBetweenLayersStopWhereTheLowerLayerEnds()
                  qPrintable(QString("at %1, %2").arg(cell.crossings.front().point.x()).arg(cell.crossings.front().point.y())));
     }
     QVERIFY(floorUndersides > 0);
+}
+
+// Two slabs 1 thick, 3 deep, that overlap like scales, their undersides
+// falling towards +x: the lower end of the first (x 3, z 10.6) hangs 0.09
+// below the second just beyond it, whose own lower end (x 4, z 10.5) lies
+// 1 away. Sliced, the first slab's end starts in mid-air: the point at the
+// second slab's end does not hold it.
+void TestDetermineSupPnt::aLipHangingBelowTheNextScaleGetsItsOwnPoint()
+{
+    SupportPara::getInstance()->supportDensity = 50;
+    TriangleList triangles = extrudeProfile({{0, 10.9f}, {3, 10.6f}, {3, 11.6f}, {0, 11.9f}}, {1.5f, 11.25f}, 0, 3);
+    const TriangleList next =
+        extrudeProfile({{2.8f, 10.73f}, {4, 10.5f}, {4, 11.5f}, {2.8f, 11.73f}}, {3.4f, 11.115f}, 0, 3);
+    triangles.insert(triangles.end(), next.begin(), next.end());
+    DetermineSupPnt det;
+    det.determine(load(triangles), false, nullptr, 0, 0);
+    const std::vector<SupPntRecord>& points = det.points();
+    // A point on the surface itself: the second slab's underside lies only
+    // 0.09 above the lip.
+    auto near = [&](float x, float z) {
+        return std::any_of(points.begin(), points.end(), [&](const SupPntRecord& r) {
+            return std::fabs(r.point.x() - x) < 0.3f && std::fabs(r.point.z() - z) < 0.03f;
+        });
+    };
+    QVERIFY2(near(4.0f, 10.5f), "the second slab's end has no point");
+    QVERIFY2(near(3.0f, 10.6f), "the lip of the first slab has no point");
 }
 
 void TestDetermineSupPnt::repeatedRunsGiveTheSamePoints()

@@ -251,22 +251,19 @@ void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating()
         regions << describe(r);
     // Wuson's two mirror halves are not joined: along the mirror plane the
     // file has open slits and doubled faces (298 of its 412 open edges lie
-    // within 0.6 of it). Laid over about y that plane lies level, 7.1 above the bottom, and
-    // the layers across it (6.6 to 7.5) cut the slits into slivers: at one
-    // place a streak a few pixels wide that moves on with every layer and
-    // floats for one layer each time (16 islands of 22 to 136 px), at
-    // another a wedge that starts as a line one pixel wide on an open edge
-    // and joins the body five layers up (43 to 159 px). The streak is the
-    // cut of a flap that hangs out of the side wall down to the slit: the
-    // flap meets the wall along the other diagonal of a quad of the wall, so
-    // no edge joins them, and the slit beyond it has no faces. Each layer
-    // cuts the flap into one polyline open at both ends with no other open
-    // end near it, and the joining of open ends closes it onto itself: a
-    // thin triangle that the next layer, cutting the flap a little further
-    // on, no longer overlaps. No support holds a sliver that lasts one
-    // layer; the mesh needs closing first, and the repair check shows where
+    // within 0.6 of it). Laid over about y that plane lies level, 7.1 above
+    // the bottom. A flap that hangs out of the side wall down to the slit is
+    // cut at each layer into one polyline open at both ends; the slicer
+    // leaves such a cut through a sheet out instead of closing it into a
+    // sliver that floats for one layer. What still floats is a wedge that
+    // starts as a line one pixel wide on an open edge of the seam and joins
+    // the body five layers up (43 to 159 px). No support belongs there: the
+    // columns through it cross a face 45 degrees down below the seam and one
+    // 45 degrees up above it, solid between, and only the sections of the
+    // open seam leave the wedge apart from the half below. The mesh needs
+    // closing first, and the repair check shows where
     // (theRepairCheckShowsWhereAnOpenSeamFloats).
-    QEXPECT_FAIL("wuson, turned about y", "the open mirror seam of the file is sliced into loose slivers", Abort);
+    QEXPECT_FAIL("wuson, turned about y", "a wedge starts on an open edge of the file's mirror seam", Abort);
     QVERIFY2(floating.programIslands.isEmpty(), qPrintable(floating.programIslands.join(", ")));
     QVERIFY2(regions.isEmpty(), qPrintable(regions.join("; ")));
 }
@@ -320,9 +317,8 @@ void TestScannedMeshSupports::repairingFirstLeavesTheSeamHeld()
     // The toes' skin is made of strips, each open all round, that overlap
     // like scales from one toe segment to the next. The repair joins the
     // strips of a segment across their slits into one closed tube; where
-    // the end of one tube hangs below the next (x 20.4, y 8.5, two layers),
-    // that lip starts in mid-air: no support reaches it.
-    QEXPECT_FAIL("", "the lip where one toe segment hangs below the next is not supported", Continue);
+    // the end of one tube hangs below the next (x 20.4, y 8.5), that lip
+    // needs a tip of its own.
     QVERIFY2(elsewhere.isEmpty(), qPrintable(elsewhere.join(", ")));
 }
 

@@ -11,6 +11,8 @@ class tst_SectionContourTracer : public QObject
     Q_OBJECT
 private slots:
     void openEndsJoined();
+    void loneOpenPolylinesClosedOntoThemselves_data();
+    void loneOpenPolylinesClosedOntoThemselves();
     void regularizedPointsAreTheLastTracedOnTheirGridPoint_data();
     void regularizedPointsAreTheLastTracedOnTheirGridPoint();
 };
@@ -40,6 +42,44 @@ void tst_SectionContourTracer::openEndsJoined()
     tracer.closeOpenContours(ring, closed);
     QCOMPARE(int(closed.size()), 1);
     QVERIFY(std::fabs(printerHelper::polygonArea(closed[0]) - M_PI * 100) < 1.0);
+}
+
+// A polyline open at both ends with no other open end near it is closed
+// onto itself when it outlines a solid that lost a face; a cut through a
+// single sheet, nearly straight, would only close into a sliver that prints
+// as a loose flake, and is left out.
+void tst_SectionContourTracer::loneOpenPolylinesClosedOntoThemselves_data()
+{
+    QTest::addColumn<SectionContourTracer::Path>("polyline");
+    QTest::addColumn<bool>("kept");
+    // A sheet bent 0.3 mm over 2.3 mm: 0.33 mm² (about 130 pixels).
+    QTest::newRow("slightly bent sheet") << SectionContourTracer::Path{{0, 0}, {1.15f, 0.3f}, {2.3f, 0}} << false;
+    QTest::newRow("wavy sheet") << SectionContourTracer::Path{{0, 0}, {0.5f, 0.1f}, {1, 0}, {1.5f, 0.1f}, {2, 0}}
+                                << false;
+    QTest::newRow("lone segment") << SectionContourTracer::Path{{0, 0}, {3, 0}} << false;
+    // A box 1 mm square that lost one side.
+    QTest::newRow("open square") << SectionContourTracer::Path{{1, 0}, {1, 1}, {0, 1}, {0, 0}} << true;
+    // A 10 x 1 mm wall that lost a long side: its ends are 0.83 of its length apart.
+    QTest::newRow("thin wall open along its length")
+        << SectionContourTracer::Path{{0, 0}, {0, 1}, {10, 1}, {10, 0}} << true;
+    // Nearly straight, but the sliver it closes is half a millimetre wide.
+    QTest::newRow("shallow arc over 20 mm") << SectionContourTracer::Path{{0, 0}, {10, 1.5f}, {20, 0}} << true;
+}
+
+void tst_SectionContourTracer::loneOpenPolylinesClosedOntoThemselves()
+{
+    QFETCH(SectionContourTracer::Path, polyline);
+    QFETCH(bool, kept);
+    SectionContourTracer tracer;
+    SectionContourTracer::PathList open{polyline};
+    SectionContourTracer::PathList closed;
+    tracer.closeOpenContours(open, closed);
+    QVERIFY(open.empty());
+    QCOMPARE(closed.size(), size_t(kept ? 1 : 0));
+    if (kept) {
+        QCOMPARE(closed[0].size(), polyline.size() + 1);
+        QCOMPARE(closed[0].back(), closed[0].front());
+    }
 }
 
 // Points closer than the 1/500 mm grid share a grid point. A regularised
