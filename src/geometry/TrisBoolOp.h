@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -259,7 +260,13 @@ private:
     // between them, to a corner inside it: a spike no fill can close, as
     // its triangle has no area. That corner, or -1.
     int openSpikeAlong_(int from, int to, const std::unordered_map<int, std::vector<int>>& openAround) const;
-    void countResultEdges_(const int* v);
+    using SideEdges = std::array<int32_t, 3>;
+    // The edge of each side of items 0 .. count - 1 (of the corners that
+    // `corners` gives, none for a null), -1 where none has it yet; looked
+    // up on the threads.
+    std::vector<SideEdges> sideEdges_(size_t count, const std::function<const int*(size_t)>& corners) const;
+    // `sides` as sideEdges_ found them; a side without an edge gets one.
+    void countResultEdges_(const int* v, const int32_t* sides);
     QVector3D resultPosition_(int vertex) const;
     void appendResult_(int a, int b, int c);
     void writeTriangle_(const std::array<int, 3>& v);
