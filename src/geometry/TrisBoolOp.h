@@ -107,6 +107,8 @@ protected:
     [[nodiscard]] size_t genResult_();
 
 private:
+    using SideEdges = std::array<int32_t, 3>;
+
     void loadTriangles_();
     void loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t meshBit);
     int roundedWorkVertex_(int workVertex, uint8_t meshBit);
@@ -172,7 +174,7 @@ private:
     void applyPairStep_(const PairStep& step);
     void addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b);
     void buildVertexGraph_();
-    void addTriangleToGraph_(TrisBoolOpTri& tri);
+    void addTriangleToGraph_(TrisBoolOpTri& tri, const SideEdges& sides);
     void linkGraph_(int a, int b);
     bool propagateClass_();
     bool seedAllowed_(int vertex, uint8_t mesh, int rounds) const;
@@ -260,7 +262,6 @@ private:
     // between them, to a corner inside it: a spike no fill can close, as
     // its triangle has no area. That corner, or -1.
     int openSpikeAlong_(int from, int to, const std::unordered_map<int, std::vector<int>>& openAround) const;
-    using SideEdges = std::array<int32_t, 3>;
     // The edge of each side of items 0 .. count - 1 (of the corners that
     // `corners` gives, none for a null), -1 where none has it yet; looked
     // up on the threads.

@@ -139,9 +139,12 @@ void TrisBoolOp::addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b)
 void TrisBoolOp::buildVertexGraph_()
 {
     vertexGraph_.clear();
-    for (const auto& tri : triangles_)
-        if (tri->mask != BothMeshes)
-            addTriangleToGraph_(*tri);
+    const std::vector<SideEdges> sides = sideEdges_(triangles_.size(), [this](size_t i) -> const int* {
+        return triangles_[i]->mask != BothMeshes ? triangles_[i]->v : nullptr;
+    });
+    for (size_t i = 0; i < triangles_.size(); ++i)
+        if (triangles_[i]->mask != BothMeshes)
+            addTriangleToGraph_(*triangles_[i], sides[i]);
     vertexGraph_.build(intVertices_.size());
     graphEdges_.assign(vertexGraph_.linkCount(), -1);
     ParallelChunks::run(vertexGraph_.vertexCount(), [this](size_t, size_t begin, size_t end) {
@@ -151,12 +154,12 @@ void TrisBoolOp::buildVertexGraph_()
     });
 }
 
-void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri)
+void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri, const SideEdges& sideEdges)
 {
     TrisBoolOpEdge* sides[3];
     bool anySplit = false;
     for (int k = 0; k < 3; ++k) {
-        sides[k] = edges_[size_t(edgeIndex(tri.v[k], tri.v[(k + 1) % 3]))];
+        sides[k] = edges_[size_t(sideEdges[size_t(k)])];
         anySplit |= !sides[k]->points.empty();
     }
     auto addSide = [&tri](const TrisBoolOpEdge& side) {
