@@ -213,7 +213,7 @@ private:
     // False when no triangle has the sliver's long side yet.
     bool splitAcross_(const StrandedSliver& sliver);
     void splitAtMiddle_(TrisBoolOpTri& tri, int side, int middle);
-    void classifyUncut_(TrisBoolOpTri& tri);
+    uint8_t uncutClass_(const TrisBoolOpTri& tri) const;
     // Triangles that no class reached (a part of a mesh that meets the other
     // only where both have the same faces, or not at all) get theirs by
     // whether a point of theirs lies inside the other model.

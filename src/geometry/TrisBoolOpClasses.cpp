@@ -205,6 +205,16 @@ void TrisBoolOp::linkGraph_(int a, int b)
 
 bool TrisBoolOp::propagateClass_()
 {
+    // The spreading sets the kept class only, so whether a vertex touches an
+    // edge of the opposite class holds throughout: found on the threads.
+    std::vector<char> touches(intVertices_.size(), 0);
+    ParallelChunks::run(touches.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t v = begin; v < end; ++v) {
+            const uint8_t m = vertexMasks_[v];
+            if (m == MeshA || m == MeshB)
+                touches[v] = touchesOpposite_(int(v), m);
+        }
+    });
     std::vector<char> visited(intVertices_.size(), 0);
     std::vector<int> seeds;
     for (const auto& edge : edges_) {
@@ -229,7 +239,7 @@ bool TrisBoolOp::propagateClass_()
                 edge.classBits = keepClass_(m);
             if (vertexMasks_[size_t(w)] == m && !visited[size_t(w)]) {
                 visited[size_t(w)] = 1;
-                if (!touchesOpposite_(w, m))
+                if (!touches[size_t(w)])
                     seeds.push_back(w);
             }
         }

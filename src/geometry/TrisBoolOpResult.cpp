@@ -93,8 +93,17 @@ void TrisBoolOp::retriangulateCut_()
 {
     const ClassTable* tables[3] = {&unionTable, &differenceTable, &intersectionTable};
     table_ = *tables[tableKind_()];
+    // An uncut triangle's class comes from the classes of its sides, which
+    // the cutting leaves as they are: found on the threads beforehand.
+    std::vector<uint8_t> uncutClasses(inputTriangleCount_, Unclassified);
+    ParallelChunks::run(inputTriangleCount_, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            if (triangles_[i]->mask != BothMeshes)
+                uncutClasses[i] = uncutClass_(*triangles_[i]);
+    });
     for (size_t i = 0; i < inputTriangleCount_; ++i) {
         TrisBoolOpTri& tri = *triangles_[i];
+        // A piece of the other mesh's cut can have made the triangle shared.
         if (tri.mask == BothMeshes)
             continue;
         if (tri.segments.size() > 3) {
@@ -102,7 +111,7 @@ void TrisBoolOp::retriangulateCut_()
             cutTriangle_(tri, Inside);
             tri.classValue = Replaced;
         } else {
-            classifyUncut_(tri);
+            tri.classValue = uncutClasses[i];
         }
     }
     splitAcrossStrandedSlivers_();
@@ -280,19 +289,17 @@ bool TrisBoolOp::mapCorners_(const Vec2i* corners, const std::map<int64_t, int>&
     return true;
 }
 
-void TrisBoolOp::classifyUncut_(TrisBoolOpTri& tri)
+uint8_t TrisBoolOp::uncutClass_(const TrisBoolOpTri& tri) const
 {
     const uint8_t keep = keepClass_(tri.mask);
     bool anyClass = false;
     for (int k = 0; k < 3; ++k) {
         const uint8_t bits = edges_[size_t(edgeIndex(tri.v[k], tri.v[(k + 1) % 3]))]->classBits;
-        if (bits == keep) {
-            tri.classValue = keep;
-            return;
-        }
+        if (bits == keep)
+            return keep;
         anyClass |= bits != 0;
     }
-    tri.classValue = anyClass ? Replaced : Unclassified;
+    return anyClass ? Replaced : Unclassified;
 }
 
 void TrisBoolOp::projectVertices_(const std::vector<int>& vertices, const int64_t* normal,
