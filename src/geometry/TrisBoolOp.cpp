@@ -22,6 +22,8 @@ namespace {
 constexpr qint16 boolTreeDepth = 7;
 // Tree bounds reach this many grid units beyond the common box.
 constexpr double treeMargin = 10.0;
+// Triangles ahead of the one being loaded whose look-ups are prefetched.
+constexpr size_t prefetchDistance = 8;
 
 int64_t xyKey(int32_t x, int32_t y)
 {
@@ -179,8 +181,11 @@ void TrisBoolOp::loadTriangles_()
 
 void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t meshBit)
 {
-    for (const TopologyTriangle& source : topology.triangles) {
-        const int* v = source.v;
+    const std::vector<TopologyTriangle>& triangles = topology.triangles;
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        if (t + prefetchDistance < triangles.size())
+            prefetchTriangle_(triangles[t + prefetchDistance].v, firstWorkVertex);
+        const int* v = triangles[t].v;
         if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
             continue;
         int corner[3];
@@ -190,6 +195,21 @@ void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t 
         if (registerTriangle_(corner, meshBit, normal))
             appendTriangle_(corner, normal, meshBit);
     }
+}
+
+void TrisBoolOp::prefetchTriangle_(const int* v, int firstWorkVertex) const
+{
+    int corner[3];
+    for (int k = 0; k < 3; ++k) {
+        corner[k] = workRounded_[size_t(firstWorkVertex + v[k])];
+        if (corner[k] < 0) {
+            const QVector3D& p = workVertices_[size_t(firstWorkVertex + v[k])];
+            vertexHash_.prefetch(xyKey(TrisBoolOpMath::roundToGrid(p.x(), scale), TrisBoolOpMath::roundToGrid(p.y(), scale)));
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        if (corner[k] >= 0 && corner[(k + 1) % 3] >= 0)
+            edgeHash_.prefetch(printerHelper::edgeKey(corner[k], corner[(k + 1) % 3]));
 }
 
 TrisBoolOpTri* TrisBoolOp::appendTriangle_(const int* v, const int64_t* normal, uint8_t meshBit)

@@ -111,6 +111,9 @@ private:
 
     void loadTriangles_();
     void loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t meshBit);
+    // Starts the hash look-ups of a triangle loaded soon: its corners' columns
+    // and the sides between corners already on the grid.
+    void prefetchTriangle_(const int* v, int firstWorkVertex) const;
     int roundedWorkVertex_(int workVertex, uint8_t meshBit);
     int addVertex_(const Vec3i& p, uint8_t bits);
     bool addTriangleEdge_(int a, int b, int c, const int64_t* normal, uint8_t meshBit);
