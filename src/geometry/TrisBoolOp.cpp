@@ -1,5 +1,7 @@
 #include "geometry/TrisBoolOp.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 
 #include "core/MeshTopology.h"
@@ -117,14 +119,7 @@ void TrisBoolOp::prepareInput_()
     if (!overlap_)
         return;
 
-    Box3f nearA = commonBox_;
-    nearA.translate(-offsetA_);
-    nearA.expand(nearBoxGrowth);
-    topologyA_->buildFromBox(meshA_, &nearA);
-    Box3f nearB = commonBox_;
-    nearB.translate(-offsetB_);
-    nearB.expand(nearBoxGrowth);
-    topologyB_->buildFromBox(meshB_, &nearB);
+    gatherNearParts_();
 
     const int xmin = int(commonBox_.minX * scale - treeMargin);
     const int xmax = int(commonBox_.maxX * scale + treeMargin);
@@ -136,6 +131,31 @@ void TrisBoolOp::prepareInput_()
     refineCoplanar_();
     inputTriangleCount_ = triangles_.size();
     buildVertexTriangles_();
+}
+
+void TrisBoolOp::gatherNearParts_()
+{
+    struct NearPart
+    {
+        MeshTopology* topology;
+        ElementMesh* mesh;
+        Box3f box;
+    };
+    std::array<NearPart, 2> parts = {NearPart{topologyA_.get(), meshA_, commonBox_},
+                                     NearPart{topologyB_.get(), meshB_, commonBox_}};
+    parts[0].box.translate(-offsetA_);
+    parts[1].box.translate(-offsetB_);
+    auto gather = [](NearPart& part) {
+        part.box.expand(nearBoxGrowth);
+        part.topology->buildFromBox(part.mesh, &part.box);
+    };
+    // Two meshes are read side by side; one mesh given twice, one after the other.
+    if (meshA_ != meshB_) {
+        QtConcurrent::blockingMap(parts, gather);
+    } else {
+        for (NearPart& part : parts)
+            gather(part);
+    }
 }
 
 void TrisBoolOp::buildVertexTriangles_()

@@ -109,6 +109,8 @@ protected:
 private:
     using SideEdges = std::array<int32_t, 3>;
 
+    // The triangles of each mesh near the common box, with their vertices.
+    void gatherNearParts_();
     void loadTriangles_();
     void loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t meshBit);
     // Starts the hash look-ups of a triangle loaded soon: its corners' columns
