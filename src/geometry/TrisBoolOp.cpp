@@ -224,7 +224,8 @@ void TrisBoolOp::prefetchTriangle_(const int* v, int firstWorkVertex) const
         corner[k] = workRounded_[size_t(firstWorkVertex + v[k])];
         if (corner[k] < 0) {
             const QVector3D& p = workVertices_[size_t(firstWorkVertex + v[k])];
-            vertexHash_.prefetch(xyKey(TrisBoolOpMath::roundToGrid(p.x(), scale), TrisBoolOpMath::roundToGrid(p.y(), scale)));
+            vertexHash_.prefetch(
+                xyKey(TrisBoolOpMath::roundToGrid(p.x(), scale), TrisBoolOpMath::roundToGrid(p.y(), scale)));
         }
     }
     for (int k = 0; k < 3; ++k)
