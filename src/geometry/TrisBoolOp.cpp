@@ -1,5 +1,7 @@
 #include "geometry/TrisBoolOp.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 
 #include "core/MeshTopology.h"
@@ -22,6 +24,8 @@ namespace {
 constexpr qint16 boolTreeDepth = 7;
 // Tree bounds reach this many grid units beyond the common box.
 constexpr double treeMargin = 10.0;
+// Triangles ahead of the one being loaded whose look-ups are prefetched.
+constexpr size_t prefetchDistance = 8;
 
 int64_t xyKey(int32_t x, int32_t y)
 {
@@ -115,14 +119,7 @@ void TrisBoolOp::prepareInput_()
     if (!overlap_)
         return;
 
-    Box3f nearA = commonBox_;
-    nearA.translate(-offsetA_);
-    nearA.expand(nearBoxGrowth);
-    topologyA_->buildFromBox(meshA_, &nearA);
-    Box3f nearB = commonBox_;
-    nearB.translate(-offsetB_);
-    nearB.expand(nearBoxGrowth);
-    topologyB_->buildFromBox(meshB_, &nearB);
+    gatherNearParts_();
 
     const int xmin = int(commonBox_.minX * scale - treeMargin);
     const int xmax = int(commonBox_.maxX * scale + treeMargin);
@@ -134,6 +131,31 @@ void TrisBoolOp::prepareInput_()
     refineCoplanar_();
     inputTriangleCount_ = triangles_.size();
     buildVertexTriangles_();
+}
+
+void TrisBoolOp::gatherNearParts_()
+{
+    struct NearPart
+    {
+        MeshTopology* topology;
+        ElementMesh* mesh;
+        Box3f box;
+    };
+    std::array<NearPart, 2> parts = {NearPart{topologyA_.get(), meshA_, commonBox_},
+                                     NearPart{topologyB_.get(), meshB_, commonBox_}};
+    parts[0].box.translate(-offsetA_);
+    parts[1].box.translate(-offsetB_);
+    auto gather = [](NearPart& part) {
+        part.box.expand(nearBoxGrowth);
+        part.topology->buildFromBox(part.mesh, &part.box);
+    };
+    // Two meshes are read side by side; one mesh given twice, one after the other.
+    if (meshA_ != meshB_) {
+        QtConcurrent::blockingMap(parts, gather);
+    } else {
+        for (NearPart& part : parts)
+            gather(part);
+    }
 }
 
 void TrisBoolOp::buildVertexTriangles_()
@@ -179,8 +201,11 @@ void TrisBoolOp::loadTriangles_()
 
 void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t meshBit)
 {
-    for (const TopologyTriangle& source : topology.triangles) {
-        const int* v = source.v;
+    const std::vector<TopologyTriangle>& triangles = topology.triangles;
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        if (t + prefetchDistance < triangles.size())
+            prefetchTriangle_(triangles[t + prefetchDistance].v, firstWorkVertex);
+        const int* v = triangles[t].v;
         if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
             continue;
         int corner[3];
@@ -190,6 +215,22 @@ void TrisBoolOp::loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t 
         if (registerTriangle_(corner, meshBit, normal))
             appendTriangle_(corner, normal, meshBit);
     }
+}
+
+void TrisBoolOp::prefetchTriangle_(const int* v, int firstWorkVertex) const
+{
+    int corner[3];
+    for (int k = 0; k < 3; ++k) {
+        corner[k] = workRounded_[size_t(firstWorkVertex + v[k])];
+        if (corner[k] < 0) {
+            const QVector3D& p = workVertices_[size_t(firstWorkVertex + v[k])];
+            vertexHash_.prefetch(
+                xyKey(TrisBoolOpMath::roundToGrid(p.x(), scale), TrisBoolOpMath::roundToGrid(p.y(), scale)));
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        if (corner[k] >= 0 && corner[(k + 1) % 3] >= 0)
+            edgeHash_.prefetch(printerHelper::edgeKey(corner[k], corner[(k + 1) % 3]));
 }
 
 TrisBoolOpTri* TrisBoolOp::appendTriangle_(const int* v, const int64_t* normal, uint8_t meshBit)

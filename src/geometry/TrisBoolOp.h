@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -106,8 +107,15 @@ protected:
     [[nodiscard]] size_t genResult_();
 
 private:
+    using SideEdges = std::array<int32_t, 3>;
+
+    // The triangles of each mesh near the common box, with their vertices.
+    void gatherNearParts_();
     void loadTriangles_();
     void loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t meshBit);
+    // Starts the hash look-ups of a triangle loaded soon: its corners' columns
+    // and the sides between corners already on the grid.
+    void prefetchTriangle_(const int* v, int firstWorkVertex) const;
     int roundedWorkVertex_(int workVertex, uint8_t meshBit);
     int addVertex_(const Vec3i& p, uint8_t bits);
     bool addTriangleEdge_(int a, int b, int c, const int64_t* normal, uint8_t meshBit);
@@ -171,7 +179,7 @@ private:
     void applyPairStep_(const PairStep& step);
     void addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b);
     void buildVertexGraph_();
-    void addTriangleToGraph_(TrisBoolOpTri& tri);
+    void addTriangleToGraph_(TrisBoolOpTri& tri, const SideEdges& sides);
     void linkGraph_(int a, int b);
     bool propagateClass_();
     bool seedAllowed_(int vertex, uint8_t mesh, int rounds) const;
@@ -210,7 +218,7 @@ private:
     // False when no triangle has the sliver's long side yet.
     bool splitAcross_(const StrandedSliver& sliver);
     void splitAtMiddle_(TrisBoolOpTri& tri, int side, int middle);
-    void classifyUncut_(TrisBoolOpTri& tri);
+    uint8_t uncutClass_(const TrisBoolOpTri& tri) const;
     // Triangles that no class reached (a part of a mesh that meets the other
     // only where both have the same faces, or not at all) get theirs by
     // whether a point of theirs lies inside the other model.
@@ -259,7 +267,12 @@ private:
     // between them, to a corner inside it: a spike no fill can close, as
     // its triangle has no area. That corner, or -1.
     int openSpikeAlong_(int from, int to, const std::unordered_map<int, std::vector<int>>& openAround) const;
-    void countResultEdges_(const int* v);
+    // The edge of each side of items 0 .. count - 1 (of the corners that
+    // `corners` gives, none for a null), -1 where none has it yet; looked
+    // up on the threads.
+    std::vector<SideEdges> sideEdges_(size_t count, const std::function<const int*(size_t)>& corners) const;
+    // `sides` as sideEdges_ found them; a side without an edge gets one.
+    void countResultEdges_(const int* v, const int32_t* sides);
     QVector3D resultPosition_(int vertex) const;
     void appendResult_(int a, int b, int c);
     void writeTriangle_(const std::array<int, 3>& v);

@@ -139,9 +139,12 @@ void TrisBoolOp::addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b)
 void TrisBoolOp::buildVertexGraph_()
 {
     vertexGraph_.clear();
-    for (const auto& tri : triangles_)
-        if (tri->mask != BothMeshes)
-            addTriangleToGraph_(*tri);
+    const std::vector<SideEdges> sides = sideEdges_(triangles_.size(), [this](size_t i) -> const int* {
+        return triangles_[i]->mask != BothMeshes ? triangles_[i]->v : nullptr;
+    });
+    for (size_t i = 0; i < triangles_.size(); ++i)
+        if (triangles_[i]->mask != BothMeshes)
+            addTriangleToGraph_(*triangles_[i], sides[i]);
     vertexGraph_.build(intVertices_.size());
     graphEdges_.assign(vertexGraph_.linkCount(), -1);
     ParallelChunks::run(vertexGraph_.vertexCount(), [this](size_t, size_t begin, size_t end) {
@@ -151,12 +154,12 @@ void TrisBoolOp::buildVertexGraph_()
     });
 }
 
-void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri)
+void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri, const SideEdges& sideEdges)
 {
     TrisBoolOpEdge* sides[3];
     bool anySplit = false;
     for (int k = 0; k < 3; ++k) {
-        sides[k] = edges_[size_t(edgeIndex(tri.v[k], tri.v[(k + 1) % 3]))];
+        sides[k] = edges_[size_t(sideEdges[size_t(k)])];
         anySplit |= !sides[k]->points.empty();
     }
     auto addSide = [&tri](const TrisBoolOpEdge& side) {
@@ -202,6 +205,16 @@ void TrisBoolOp::linkGraph_(int a, int b)
 
 bool TrisBoolOp::propagateClass_()
 {
+    // The spreading sets the kept class only, so whether a vertex touches an
+    // edge of the opposite class holds throughout: found on the threads.
+    std::vector<char> touches(intVertices_.size(), 0);
+    ParallelChunks::run(touches.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t v = begin; v < end; ++v) {
+            const uint8_t m = vertexMasks_[v];
+            if (m == MeshA || m == MeshB)
+                touches[v] = touchesOpposite_(int(v), m);
+        }
+    });
     std::vector<char> visited(intVertices_.size(), 0);
     std::vector<int> seeds;
     for (const auto& edge : edges_) {
@@ -226,7 +239,7 @@ bool TrisBoolOp::propagateClass_()
                 edge.classBits = keepClass_(m);
             if (vertexMasks_[size_t(w)] == m && !visited[size_t(w)]) {
                 visited[size_t(w)] = 1;
-                if (!touchesOpposite_(w, m))
+                if (!touches[size_t(w)])
                     seeds.push_back(w);
             }
         }

@@ -12,6 +12,9 @@
 #include <map>
 
 #include "core/printerHelper.h"
+#include "core/ReleaseStorage.h"
+#include "geometry/ParallelChunks.h"
+#include "geometry/ParallelSort.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpTri.h"
@@ -21,6 +24,21 @@ namespace {
 // The plane of a triangle, its normal reduced by the common divisor and
 // turned to a fixed sign, and its distance from the origin along it.
 using PlaneKey = std::array<int64_t, 5>;
+
+// A triangle of one mesh by the plane it lies in.
+struct PlanarTriangle
+{
+    uint8_t mesh = 0;
+    PlaneKey key{};
+    int tri = -1;
+
+    bool operator<(const PlanarTriangle& other) const
+    {
+        if (mesh != other.mesh)
+            return mesh < other.mesh;
+        return key != other.key ? key < other.key : tri < other.tri;
+    }
+};
 
 int64_t gcd64(int64_t a, int64_t b)
 {
@@ -135,14 +153,53 @@ struct TrisBoolOp::PlanarWork
 
 void TrisBoolOp::refineCoplanar_()
 {
-    std::map<PlaneKey, std::array<std::vector<int>, 2>> planes;
-    for (const auto& tri : triangles_)
-        if (tri->mask == MeshA || tri->mask == MeshB)
-            planes[planeKey(tri->normal, intVertices_[size_t(tri->v[0])])][tri->mask - 1].push_back(tri->index);
+    // The reductions cost most, so the keys are made on the threads; sorted
+    // by key and index, each mesh's triangles of one plane stand together in
+    // index order, and the planes come in key order whatever the threads.
+    const size_t count = triangles_.size();
+    std::vector<PlanarTriangle> keyed(count);
+    ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const TrisBoolOpTri& tri = *triangles_[i];
+            keyed[i].tri = int(i);
+            keyed[i].mesh = tri.mask;
+            if (tri.mask == MeshA || tri.mask == MeshB)
+                keyed[i].key = planeKey(tri.normal, intVertices_[size_t(tri.v[0])]);
+        }
+    });
+    ParallelSort::sort(keyed);
+    // Mesh A's triangles first, then B's, then the shared ones.
+    const auto endOf = [&keyed](uint8_t mesh) {
+        return size_t(std::partition_point(keyed.begin(), keyed.end(),
+                                           [mesh](const PlanarTriangle& t) { return t.mesh <= mesh; })
+                      - keyed.begin());
+    };
+    const size_t endA = endOf(MeshA), endB = endOf(MeshB);
     PlanarWork work;
-    for (const auto& entry : planes)
-        if (!entry.second[0].empty() && !entry.second[1].empty())
-            refinePlane_(entry.second[0], entry.second[1], work);
+    auto planeEnd = [&keyed](size_t from, size_t last) {
+        size_t end = from + 1;
+        while (end < last && keyed[end].key == keyed[from].key)
+            ++end;
+        return end;
+    };
+    auto trianglesOf = [&keyed](size_t from, size_t end) {
+        std::vector<int> tris;
+        for (size_t k = from; k < end; ++k)
+            tris.push_back(keyed[k].tri);
+        return tris;
+    };
+    for (size_t a = 0, b = endA; a < endA && b < endB;) {
+        if (keyed[a].key < keyed[b].key) {
+            a = planeEnd(a, endA);
+        } else if (keyed[b].key < keyed[a].key) {
+            b = planeEnd(b, endB);
+        } else {
+            const size_t planeA = planeEnd(a, endA), planeB = planeEnd(b, endB);
+            refinePlane_(trianglesOf(a, planeA), trianglesOf(b, planeB), work);
+            a = planeA;
+            b = planeB;
+        }
+    }
     if (work.cuts.empty() && work.pieces.empty())
         return;
     rebuildTriangles_(work);

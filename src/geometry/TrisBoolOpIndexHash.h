@@ -23,6 +23,16 @@ public:
     // was absent.
     int exchange(int64_t key, int value);
     size_t size() const { return size_; }
+    // Starts loading the key's first slot into the cache, for a look-up soon
+    // after: a table of millions of keys misses the cache on nearly every one.
+    void prefetch(int64_t key) const
+    {
+        if (keys_.empty())
+            return;
+        const size_t slot = home_(key);
+        __builtin_prefetch(keys_.data() + slot);
+        __builtin_prefetch(values_.data() + slot);
+    }
 
 private:
     static constexpr int64_t emptyKey = -1;

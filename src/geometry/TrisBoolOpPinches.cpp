@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "geometry/ParallelSort.h"
 #include "geometry/TrisBoolOpMath.h"
 
 namespace {
@@ -225,21 +226,31 @@ int TrisBoolOpPinches::open(std::vector<Piece>& pieces, const std::vector<std::p
 
 std::vector<std::pair<int, int>> TrisBoolOpPinches::faultySides(const std::vector<Piece>& pieces)
 {
-    // Pieces running from the smaller corner to the larger one, and back.
-    std::map<std::pair<int, int>, std::pair<int, int>> runs;
+    // Each side as its two corners, smaller first, and a last bit set where
+    // the piece runs from the larger to the smaller: sorted, the runs of one
+    // side stand together, up before down, and the sides in corner order.
+    std::vector<uint64_t> runs;
+    runs.reserve(pieces.size() * 3);
     for (const Piece& piece : pieces) {
         if (piece.removed)
             continue;
         for (int k = 0; k < 3; ++k) {
             const int from = piece.v[size_t(k)], to = piece.v[size_t((k + 1) % 3)];
-            auto& [up, down] = runs[std::minmax(from, to)];
-            ++(from < to ? up : down);
+            const auto [low, high] = std::minmax(from, to);
+            runs.push_back((uint64_t(uint32_t(low)) << 32 | uint32_t(high)) << 1 | (from < to ? 0u : 1u));
         }
     }
+    ParallelSort::sort(runs);
     std::vector<std::pair<int, int>> faulty;
-    for (const auto& [side, count] : runs)
-        if (count.first + count.second > 2 || count.first == 2 || count.second == 2)
-            faulty.push_back(side);
+    for (size_t first = 0; first < runs.size();) {
+        size_t end = first;
+        int up = 0, down = 0;
+        for (; end < runs.size() && runs[end] >> 1 == runs[first] >> 1; ++end)
+            ++(runs[end] & 1 ? down : up);
+        if (up + down > 2 || up == 2 || down == 2)
+            faulty.emplace_back(int(runs[first] >> 33), int(uint32_t(runs[first] >> 1)));
+        first = end;
+    }
     return faulty;
 }
 

@@ -13,6 +13,7 @@
 #include "core/Quatd.h"
 #include "core/printerHelper.h"
 #include "geometry/KernelLog.h"
+#include "geometry/ParallelChunks.h"
 #include "geometry/Triangulate.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
@@ -92,8 +93,17 @@ void TrisBoolOp::retriangulateCut_()
 {
     const ClassTable* tables[3] = {&unionTable, &differenceTable, &intersectionTable};
     table_ = *tables[tableKind_()];
+    // An uncut triangle's class comes from the classes of its sides, which
+    // the cutting leaves as they are: found on the threads beforehand.
+    std::vector<uint8_t> uncutClasses(inputTriangleCount_, Unclassified);
+    ParallelChunks::run(inputTriangleCount_, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            if (triangles_[i]->mask != BothMeshes)
+                uncutClasses[i] = uncutClass_(*triangles_[i]);
+    });
     for (size_t i = 0; i < inputTriangleCount_; ++i) {
         TrisBoolOpTri& tri = *triangles_[i];
+        // A piece of the other mesh's cut can have made the triangle shared.
         if (tri.mask == BothMeshes)
             continue;
         if (tri.segments.size() > 3) {
@@ -101,7 +111,7 @@ void TrisBoolOp::retriangulateCut_()
             cutTriangle_(tri, Inside);
             tri.classValue = Replaced;
         } else {
-            classifyUncut_(tri);
+            tri.classValue = uncutClasses[i];
         }
     }
     splitAcrossStrandedSlivers_();
@@ -279,19 +289,17 @@ bool TrisBoolOp::mapCorners_(const Vec2i* corners, const std::map<int64_t, int>&
     return true;
 }
 
-void TrisBoolOp::classifyUncut_(TrisBoolOpTri& tri)
+uint8_t TrisBoolOp::uncutClass_(const TrisBoolOpTri& tri) const
 {
     const uint8_t keep = keepClass_(tri.mask);
     bool anyClass = false;
     for (int k = 0; k < 3; ++k) {
         const uint8_t bits = edges_[size_t(edgeIndex(tri.v[k], tri.v[(k + 1) % 3]))]->classBits;
-        if (bits == keep) {
-            tri.classValue = keep;
-            return;
-        }
+        if (bits == keep)
+            return keep;
         anyClass |= bits != 0;
     }
-    tri.classValue = anyClass ? Replaced : Unclassified;
+    return anyClass ? Replaced : Unclassified;
 }
 
 void TrisBoolOp::projectVertices_(const std::vector<int>& vertices, const int64_t* normal,
@@ -465,18 +473,24 @@ void TrisBoolOp::writeKeptPieces_()
         TrisBoolOpPinches::Piece piece{{tri->v[0], tri->v[1], tri->v[2]}, tri->mask};
         if (reversed)
             std::swap(piece.v[0], piece.v[2]);
-        countResultEdges_(piece.v.data());
         pieces.push_back(piece);
     }
+    auto count = [&] {
+        const std::vector<SideEdges> sides = sideEdges_(pieces.size(), [&pieces](size_t i) {
+            return pieces[i].removed ? nullptr : pieces[i].v.data();
+        });
+        for (size_t i = 0; i < pieces.size(); ++i)
+            if (!pieces[i].removed)
+                countResultEdges_(pieces[i].v.data(), sides[i].data());
+    };
+    count();
     std::vector<std::pair<int, int>> pinched;
     for (size_t e = 0; e < resultEdgeCounts_.size(); ++e)
         if (resultEdgeCounts_[e] == 4 && edges_[e]->mask == BothMeshes)
             pinched.emplace_back(edges_[e]->v0, edges_[e]->v1);
     auto recount = [&] {
         std::fill(resultEdgeCounts_.begin(), resultEdgeCounts_.end(), 0);
-        for (const TrisBoolOpPinches::Piece& piece : pieces)
-            if (!piece.removed)
-                countResultEdges_(piece.v.data());
+        count();
     };
     if (TrisBoolOpPinches::open(pieces, pinched, intVertices_) > 0)
         recount();
@@ -491,11 +505,26 @@ void TrisBoolOp::writeKeptPieces_()
             appendResult_(piece.v[0], piece.v[1], piece.v[2]);
 }
 
-void TrisBoolOp::countResultEdges_(const int* v)
+std::vector<TrisBoolOp::SideEdges> TrisBoolOp::sideEdges_(size_t count,
+                                                          const std::function<const int*(size_t)>& corners) const
+{
+    std::vector<SideEdges> sides(count, SideEdges{-1, -1, -1});
+    ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            if (const int* v = corners(i))
+                for (int k = 0; k < 3; ++k)
+                    sides[i][size_t(k)] = edgeIndex(v[k], v[(k + 1) % 3]);
+    });
+    return sides;
+}
+
+void TrisBoolOp::countResultEdges_(const int* v, const int32_t* sides)
 {
     for (int k = 0; k < 3; ++k) {
-        int index = edgeIndex(v[k], v[(k + 1) % 3]);
+        int index = sides[k];
         // A merged seam end gives its pieces sides that no work triangle had.
+        if (index < 0)
+            index = edgeIndex(v[k], v[(k + 1) % 3]);
         if (index < 0) {
             index = createEdge_(v[k], v[(k + 1) % 3]);
             resultEdgeCounts_.resize(edges_.size(), 0);

@@ -12,9 +12,11 @@
 void TrisBoolOp::countLoadedEdges_()
 {
     loadedEdgeCounts_.assign(edges_.size(), 0);
-    for (size_t i = 0; i < inputTriangleCount_; ++i)
-        for (int k = 0; k < 3; ++k)
-            ++loadedEdgeCounts_[size_t(edgeIndex(triangles_[i]->v[k], triangles_[i]->v[(k + 1) % 3]))];
+    const std::vector<SideEdges> sides =
+        sideEdges_(inputTriangleCount_, [this](size_t i) -> const int* { return triangles_[i]->v; });
+    for (const SideEdges& side : sides)
+        for (int32_t edge : side)
+            ++loadedEdgeCounts_[size_t(edge)];
 }
 
 bool TrisBoolOp::openInResult_(size_t edge) const
@@ -71,12 +73,15 @@ bool TrisBoolOp::splitAtSliverHoles_(std::vector<TrisBoolOpPinches::Piece>& piec
 {
     std::vector<std::pair<int, size_t>> openSides; // edge, piece
     std::unordered_map<int, std::vector<int>> openAround;
+    const std::vector<SideEdges> sides = sideEdges_(pieces.size(), [&pieces](size_t i) {
+        return pieces[i].removed ? nullptr : pieces[i].v.data();
+    });
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i].removed)
             continue;
         for (int k = 0; k < 3; ++k) {
             const int from = pieces[i].v[size_t(k)], to = pieces[i].v[size_t((k + 1) % 3)];
-            const int e = edgeIndex(from, to);
+            const int e = sides[i][size_t(k)];
             if (!openInResult_(size_t(e)))
                 continue;
             openSides.emplace_back(e, i);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ReleaseStorage.h"
+#include "geometry/ParallelChunks.h"
 
 void TrisBoolOpVertexGraph::clear()
 {
@@ -34,16 +35,25 @@ void TrisBoolOpVertexGraph::build(size_t vertexCount)
         bucketed[fill[b]++] = int32_t(a);
     }
     releaseStorage(links_);
+    // Each bucket sorted and its repeats dropped on the threads, then packed.
+    std::vector<uint32_t> kept(vertexCount, 0);
+    ParallelChunks::run(vertexCount, [&](size_t, size_t begin, size_t end) {
+        for (size_t v = begin; v < end; ++v) {
+            int32_t* first = bucketed.data() + bucketStart[v];
+            int32_t* last = bucketed.data() + bucketStart[v + 1];
+            std::sort(first, last);
+            kept[v] = uint32_t(std::unique(first, last) - first);
+        }
+    });
     start_.assign(vertexCount + 1, 0);
+    for (size_t v = 0; v < vertexCount; ++v)
+        start_[v + 1] = start_[v] + kept[v];
     neighbours_.clear();
-    neighbours_.reserve(bucketed.size());
-    for (size_t v = 0; v < vertexCount; ++v) {
-        int32_t* first = bucketed.data() + bucketStart[v];
-        int32_t* last = bucketed.data() + bucketStart[v + 1];
-        std::sort(first, last);
-        neighbours_.insert(neighbours_.end(), first, std::unique(first, last));
-        start_[v + 1] = uint32_t(neighbours_.size());
-    }
+    neighbours_.resize(start_.back());
+    ParallelChunks::run(vertexCount, [&](size_t, size_t begin, size_t end) {
+        for (size_t v = begin; v < end; ++v)
+            std::copy_n(bucketed.data() + bucketStart[v], kept[v], neighbours_.data() + start_[v]);
+    });
 }
 
 TrisBoolOpVertexGraph::Range TrisBoolOpVertexGraph::neighbours(int vertex) const

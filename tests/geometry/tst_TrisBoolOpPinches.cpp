@@ -13,6 +13,9 @@ using Pieces = std::vector<Piece>;
 Q_DECLARE_METATYPE(Pieces)
 Q_DECLARE_METATYPE(std::vector<Vec3i>)
 
+using Sides = std::vector<std::pair<int, int>>;
+Q_DECLARE_METATYPE(Sides)
+
 namespace {
 
 // 0 the fold's tip and 1 its base on the x axis; 2, 3, 4 round the tip in
@@ -72,6 +75,8 @@ private slots:
     void open_data();
     void open();
     void snapCrossings_data();
+    void faultySides_data();
+    void faultySides();
     void snapCrossings();
 };
 
@@ -160,6 +165,30 @@ void TestTrisBoolOpPinches::snapCrossings()
         return;
     }
     QVERIFY(TrisBoolOpPinches::faultySides(pieces).empty());
+}
+
+void TestTrisBoolOpPinches::faultySides_data()
+{
+    QTest::addColumn<Pieces>("pieces");
+    QTest::addColumn<Sides>("faulty");
+    QTest::newRow("paired") << Pieces{a(0, 1, 2), b(1, 0, 3)} << Sides{};
+    // Four pieces on a side, two each way: the pinch open() parts.
+    QTest::newRow("pinched") << twoSheets() << Sides{{0, 1}};
+    QTest::newRow("an open border is no fault") << Pieces{a(0, 1, 2)} << Sides{};
+    QTest::newRow("two the same way") << Pieces{a(0, 1, 2), b(0, 1, 3)} << Sides{{0, 1}};
+    QTest::newRow("two the same way, from the larger corner") << Pieces{a(1, 0, 2), b(1, 0, 3)} << Sides{{0, 1}};
+    QTest::newRow("three on a side") << Pieces{a(0, 1, 2), b(1, 0, 3), a(0, 1, 4)} << Sides{{0, 1}};
+    QTest::newRow("removed pieces do not count") << Pieces{a(0, 1, 2), Piece{{0, 1, 3}, 2, true}} << Sides{};
+    // Listed in corner order, also past 2^16 and with sides that share a corner.
+    QTest::newRow("in corner order") << Pieces{a(70000, 5, 9), b(70000, 5, 8), a(3, 9, 4), b(3, 9, 7)}
+                                     << Sides{{3, 9}, {5, 70000}};
+}
+
+void TestTrisBoolOpPinches::faultySides()
+{
+    QFETCH(Pieces, pieces);
+    QFETCH(Sides, faulty);
+    QCOMPARE(TrisBoolOpPinches::faultySides(pieces), faulty);
 }
 
 QTEST_MAIN(TestTrisBoolOpPinches)
