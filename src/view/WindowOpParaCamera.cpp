@@ -316,7 +316,6 @@ void WindowOpPara::setViewAxis(QString axis, bool motion)
 
 void WindowOpPara::restoreViewAxia(bool motion)
 {
-    QMutexLocker lock(&renderMutex());
     viewTarget = savedView;
     xRot = nearestTurn(xRot, viewTarget.xRot);
     yRot = nearestTurn(yRot, viewTarget.yRot);
@@ -324,10 +323,10 @@ void WindowOpPara::restoreViewAxia(bool motion)
     startViewAnimation_(motion);
 }
 
+// A tick never waits for a frame being drawn: the frames read the pose
+// copied at the view's synchronisation, while this thread waits.
 void WindowOpPara::switchViewer()
 {
-    // The render pass reads the pose while it draws.
-    QMutexLocker lock(&renderMutex());
     if (viewSteps <= 0) {
         viewAnimTimer.stop();
     } else if (viewSteps == 1) {
@@ -343,15 +342,11 @@ void WindowOpPara::switchViewer()
         viewDistance += (viewTarget.viewDistance - viewDistance) / steps;
     }
     --viewSteps;
-    lock.unlock();
     emit updateRequestSig();
 }
 
-// The view cube's buttons turn the camera outside the view's mouse
-// handlers, while the render pass reads it.
 void WindowOpPara::qmlViewCtrlAngle(int angle, int axis)
 {
-    QMutexLocker lock(&renderMutex());
     viewTarget = currentPose_();
     if (axis == 1)
         viewTarget.xRot += float(angle);
@@ -363,7 +358,6 @@ void WindowOpPara::qmlViewCtrlAngle(int angle, int axis)
     yRot = nearestTurn(yRot, viewTarget.yRot);
     zRot = nearestTurn(zRot, viewTarget.zRot);
     viewSteps = kViewSteps;
-    lock.unlock();
     viewAnimTimer.start(kViewTickMs);
     emit updateRequestSig();
 }
@@ -380,14 +374,12 @@ void WindowOpPara::qmlViewCtrlRightClick()
 
 void WindowOpPara::turnAboutZ_(float degrees)
 {
-    QMutexLocker lock(&renderMutex());
     viewTarget = currentPose_();
     viewTarget.zRot += degrees;
     zRot = nearestTurn(zRot, viewTarget.zRot);
     if (viewTarget.zRot == zRot)
         return;
     viewSteps = kViewSteps;
-    lock.unlock();
     viewAnimTimer.start(kViewTickMs);
     emit updateRequestSig();
 }
