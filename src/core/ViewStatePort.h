@@ -40,8 +40,11 @@ public:
     // The render mutex of the 3D view, one per process and not recursive:
     // the render pass holds it for a whole frame and the view's mouse
     // handlers for a whole event (through GuiRenderLock, as do the tools'
-    // changes they reach); other writers of the camera and the view's flags
-    // hold it around each write. Nothing called with it held may take it
+    // changes they reach); other writers of the view's flags hold it around
+    // each write. The camera's pose is the GUI thread's alone: the frames
+    // read the copy the view's synchronisation takes (the matrices are made
+    // there too), so the animation ticks that move it never wait for a
+    // frame. Nothing called with it held may take it
     // again, other than through GuiRenderLock inside a GuiRenderLock.
     static QMutex& renderMutex();
 

@@ -8,6 +8,7 @@
 #include "io/MeshLoaderProxy.h"
 #include "io/MyFileDialog.h"
 #include "io/UserFileRequests.h"
+#include "jobs/GuiThreadCall.h"
 #include "jobs/JobSequence.h"
 #include "platform/FileManagerReveal.h"
 #include "scene/LoadedFileListModel.h"
@@ -127,9 +128,10 @@ MeshLoaderProxy* ModelFileService::registry_()
     MeshLoaderProxy* registry = MeshLoaderProxy::getInstance();
     if (!listening_) {
         listening_ = true;
-        // Heard where the request ran: a loaded model is on the plate before
-        // the load's job ends, as the queue's next job expects; what a save
-        // came to is told on the GUI thread, at once for a save run there.
+        // Heard where the request ran: a loaded model joins the plate on the
+        // GUI thread before the load's job ends, as the queue's next job
+        // expects; what a save came to is told on the GUI thread, at once for
+        // a save run there.
         connect(registry, &MeshLoaderProxy::requestFinished, this, &ModelFileService::takeOutcome_,
                 Qt::DirectConnection);
     }
@@ -230,7 +232,15 @@ void ModelFileService::showLoadFailure_(const QString& path, const QString& reas
         tr("Open File"), tr("%1 could not be opened. %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
+// The scene is the GUI thread's: the model joins it there. A load's job
+// waits for that, so the jobs queued behind it find the model on the plate;
+// the GUI thread never waits for the job.
 void ModelFileService::takeLoadedModel(const FileRequestOutcome& loaded)
+{
+    callOnGuiThread([this, &loaded] { joinLoadedModel_(loaded); });
+}
+
+void ModelFileService::joinLoadedModel_(const FileRequestOutcome& loaded)
 {
     WindowOpHub* view = WindowOpHub::getInstance();
     LoadOutcome outcome;

@@ -54,6 +54,7 @@ private:
     void askToImportSettings_(const QString& path);
     void askToInstallPlugin_(const QString& path);
     void showLoadFailure_(const QString& path, const QString& reason);
+    void joinLoadedModel_(const FileRequestOutcome& loaded);
     void finishLoad_(const LoadOutcome& outcome);
     bool reportModelSize_(const LoadOutcome& outcome);
     MeshLoaderProxy* registry_();

@@ -156,24 +156,18 @@ void CubeRender::setViewPort(int x, int y, int w, int h)
     viewport_ = QRect(int(x * r), int(windowHeight * r - height - y * r), width, height);
 }
 
-// The GUI thread turns the camera between frames, holding the render mutex;
-// this pass runs outside the scene pass that holds it.
-QMatrix4x4 CubeRender::sceneTurn_()
+void CubeRender::takeSceneTurn()
 {
-    QMatrix4x4 modelView;
-    modelView.translate(0, 0, -5);
-    QMutexLocker lock(&ViewStatePort::renderMutex());
     const WindowOpPara* view = WindowOpPara::getInstance();
-    modelView.rotate(view->xRot, 1, 0, 0);
-    modelView.rotate(view->yRot, 0, 1, 0);
-    modelView.rotate(view->zRot, 0, 0, 1);
-    return modelView;
+    sceneTurn_.setToIdentity();
+    sceneTurn_.translate(0, 0, -5);
+    sceneTurn_.rotate(view->xRot, 1, 0, 0);
+    sceneTurn_.rotate(view->yRot, 0, 1, 0);
+    sceneTurn_.rotate(view->zRot, 0, 0, 1);
 }
 
 void CubeRender::render()
 {
-    // Taken before the renderer's own lock, which the pass holds throughout.
-    const QMatrix4x4 turn = sceneTurn_();
     QMutexLocker lock(&mutex);
     if (!program_ || !enabled)
         return;
@@ -191,7 +185,7 @@ void CubeRender::render()
     vertices_.bind();
     indices_.bind();
     glViewport(viewport_.x(), viewport_.y(), viewport_.width(), viewport_.height());
-    program_->setUniformValue("mvp", projection_ * turn);
+    program_->setUniformValue("mvp", projection_ * sceneTurn_);
     program_->setUniformValue("texture", 0);
     program_->enableAttributeArray(0);
     program_->enableAttributeArray(2);

@@ -53,11 +53,13 @@ public slots:
     void resizeGL(int x = 0, int y = 0, int w = 0, int h = 0);
     // Item position and size in logical pixels; r is the item's screenRatio.
     void setViewPort(int x, int y, int w, int h);
+    // Takes the scene camera's turn for the next frames. At the item's
+    // synchronisation, while the GUI thread (which turns the camera) waits.
+    void takeSceneTurn();
 
 private:
     void buildProgram_();
     void enableMultisample_();
-    QMatrix4x4 sceneTurn_();
     void uploadTexture_(const QImage& image);
 
     QQuickItem* item_;
@@ -72,4 +74,5 @@ private:
     bool imageChanged_ = false;
     QVector<float> pickCorners_;
     QRect viewport_;
+    QMatrix4x4 sceneTurn_;
 };

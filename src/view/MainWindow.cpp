@@ -91,8 +91,10 @@ double MainWindow::getMotionZ() const
 
 void MainWindow::setMotionZ(double value)
 {
+    // An animation tick: only this thread reads the offset, so it does not
+    // wait for the frame being drawn.
     WindowOpPara* view = WindowOpPara::getInstance();
-    underRenderLock_([view, value] { view->motionOffset.setZ(float(value)); });
+    view->motionOffset.setZ(float(value));
     emit view->updateRequestSig();
 }
 

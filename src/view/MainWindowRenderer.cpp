@@ -265,6 +265,7 @@ void MainWindowRenderer::copyGuiInputs_(const WindowOpPara& view, RenderViewStat
 {
     state->copyPrinter();
     state->currentModel = view.currentModel;
+    state->pose = {view.xRot, view.yRot, view.zRot, view.viewDistance};
     state->heldKeys = {view.shiftHeld, view.ctrlHeld, view.uHeld, view.rHeld};
     const ToolDialogsPort* dialogs = ToolDialogsPort::instance();
     state->cutPlane = {dialogs->getDialogCutVisible(), int(dialogs->getCutFaceAxis()), dialogs->getCutFaceValue()};
@@ -446,7 +447,7 @@ void MainWindowRenderer::paint()
     const RenderViewState::HeldKeys& keys = RenderViewState::getInstance()->heldKeys;
     const bool contourTicks = keys.u && keys.shift;
     if (!view->xRayView) {
-        if (std::abs(view->xRot) < 110.0f)
+        if (std::abs(RenderViewState::getInstance()->pose.xRot) < 110.0f)
             paintShadows();
         LayerWall::build(true);
         paintLayerImage();

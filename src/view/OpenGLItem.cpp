@@ -160,6 +160,7 @@ void OpenGLItem::sync()
     const int y = positionGiven ? itemY : int(scenePosition.y());
     renderer->setViewPort(x, y, int(width()), int(height()));
     renderer->enabled = isCanRender;
+    renderer->takeSceneTurn();
 }
 
 void OpenGLItem::cleanup()

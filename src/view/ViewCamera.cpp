@@ -336,7 +336,6 @@ void ViewCamera::setViewAxis(const QString& axis, bool motion)
 
 void ViewCamera::restoreViewAxia(bool motion)
 {
-    QMutexLocker lock(&ViewStatePort::renderMutex());
     viewTarget = savedView;
     view_.xRot = nearestTurn(view_.xRot, viewTarget.xRot);
     view_.yRot = nearestTurn(view_.yRot, viewTarget.yRot);
@@ -344,10 +343,10 @@ void ViewCamera::restoreViewAxia(bool motion)
     startViewAnimation(motion);
 }
 
+// A tick never waits for a frame being drawn: the frames read the pose
+// copied at the view's synchronisation, while this thread waits.
 void ViewCamera::switchViewer()
 {
-    // The render pass reads the pose while it draws.
-    QMutexLocker lock(&ViewStatePort::renderMutex());
     if (viewSteps <= 0) {
         viewAnimTimer.stop();
     } else if (viewSteps == 1) {
@@ -363,15 +362,11 @@ void ViewCamera::switchViewer()
         view_.viewDistance += (viewTarget.viewDistance - view_.viewDistance) / steps;
     }
     --viewSteps;
-    lock.unlock();
     emit view_.updateRequestSig();
 }
 
-// The view cube's buttons turn the camera outside the view's mouse
-// handlers, while the render pass reads it.
 void ViewCamera::qmlViewCtrlAngle(int angle, int axis)
 {
-    QMutexLocker lock(&ViewStatePort::renderMutex());
     viewTarget = currentPose();
     if (axis == 1)
         viewTarget.xRot += float(angle);
@@ -383,7 +378,6 @@ void ViewCamera::qmlViewCtrlAngle(int angle, int axis)
     view_.yRot = nearestTurn(view_.yRot, viewTarget.yRot);
     view_.zRot = nearestTurn(view_.zRot, viewTarget.zRot);
     viewSteps = kViewSteps;
-    lock.unlock();
     viewAnimTimer.start(kViewTickMs);
     emit view_.updateRequestSig();
 }
@@ -400,14 +394,12 @@ void ViewCamera::qmlViewCtrlRightClick()
 
 void ViewCamera::turnAboutZ(float degrees)
 {
-    QMutexLocker lock(&ViewStatePort::renderMutex());
     viewTarget = currentPose();
     viewTarget.zRot += degrees;
     view_.zRot = nearestTurn(view_.zRot, viewTarget.zRot);
     if (viewTarget.zRot == view_.zRot)
         return;
     viewSteps = kViewSteps;
-    lock.unlock();
     viewAnimTimer.start(kViewTickMs);
     emit view_.updateRequestSig();
 }

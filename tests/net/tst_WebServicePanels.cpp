@@ -191,17 +191,27 @@ void TestWebServicePanels::featureSwitchesReachTheWindow()
 {
     QQuickItem* repair = program.item("checkModelItem");
     QVERIFY(repair);
+    QQuickItem* meshTitle = program.item("meshMenu");
+    QObject* meshMenu = meshTitle->property("menu").value<QObject*>();
+    QVERIFY(meshMenu);
+    QQuickItem* tools = program.item("meshToolsItem");
+    // The menu itself, not one of its entries, says whether it is open: the
+    // title is clicked again only once the dismissing click has closed it.
+    const auto menuClosed = [meshMenu] {
+        return !meshMenu->property("opened").toBool() && !meshMenu->property("visible").toBool();
+    };
     ConfigSet::getInstance()->setSoftwareIsShowRepairModule(false);
-    program.click(program.item("meshMenu"));
-    QTRY_VERIFY(program.item("meshToolsItem")->isVisible());
+    program.click(meshTitle);
+    QTRY_VERIFY(meshMenu->property("opened").toBool() && tools->isVisible());
     QVERIFY(!repair->isVisible());
     program.dismissMenu();
-    QTRY_VERIFY(!program.item("meshToolsItem")->isVisible());
+    QTRY_VERIFY(menuClosed());
     ConfigSet::getInstance()->setSoftwareIsShowRepairModule(true);
-    program.click(program.item("meshMenu"));
-    QTRY_VERIFY(repair->isVisible() && repair->height() > 0);
+    program.click(meshTitle);
+    QTRY_VERIFY2(meshMenu->property("opened").toBool() && tools->isVisible(), "the second click opened no menu");
+    QTRY_VERIFY2(repair->isVisible() && repair->height() > 0, "the open menu hides the repair entry");
     program.dismissMenu();
-    QTRY_VERIFY(!program.item("meshToolsItem")->isVisible());
+    QTRY_VERIFY(menuClosed());
 
     QQuickItem* pro = program.item("proEditionLink");
     QVERIFY(pro);

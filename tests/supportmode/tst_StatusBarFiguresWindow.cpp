@@ -7,6 +7,8 @@
 #include "common/BinaryStl.h"
 #include "common/ProgramUnderTest.h"
 #include "core/ModelSet.h"
+#include "jobs/Job.h"
+#include "jobs/JobSequence.h"
 #include "scene/QmlSignalProxy.h"
 #include "support/MeshGenerators.h"
 #include "ui/MyMessageDialog.h"
@@ -98,34 +100,45 @@ void TestStatusBarFiguresWindow::aMillionTrianglesAreWrittenInFull()
 
 namespace {
 
-// Holds the load on the job thread just after it put its model on the plate,
-// before the window has taken the model in, until released. Going out of
-// scope releases it, so a failed check cannot leave the job thread held.
+// Stands in the job queue, holding it until released: what the window
+// queues behind it (the volume measurement) waits.
+struct QueueHold : Job
+{
+    QSemaphore release;
+    void exec() override { release.acquire(); }
+};
+
+// Holds the job queue from the moment the loaded model joins the plate,
+// before the window has measured it, until released. Going out of scope
+// releases it, so a failed check cannot leave the job thread held.
 struct ModelArrivalHold : QObject
 {
-    QSemaphore arrived, release;
-    bool onJobThread = false;
-
+    QSemaphore arrived;
+    QueueHold queue;
+    bool onGuiThread = false;
     ModelArrivalHold()
     {
         connect(WindowOpPara::getInstance(), &WindowOpPara::modelLoaded_Sig, this, [this](Model*) {
-            onJobThread = QThread::currentThread() != qApp->thread();
+            // The scene is the GUI thread's: the load's model joins it there.
+            onGuiThread = QThread::currentThread() == qApp->thread();
+            JobSequence::getInstance()->addJob(&queue);
             arrived.release();
-            if (onJobThread)
-                release.acquire();
         }, Qt::DirectConnection);
     }
     ~ModelArrivalHold() override
     {
         disconnect(WindowOpPara::getInstance(), nullptr, this, nullptr);
-        release.release();
+        queue.release.release();
+        // The queue lets go of the hold before it goes.
+        QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kWindowWaitMs);
+        QCoreApplication::sendPostedEvents();
     }
 };
 
 } // namespace
 
 // The frames drawn while a loaded model stands on the plate and the window
-// has not taken it in yet: the empty plate's figure would sit beside it.
+// has not measured it yet: the empty plate's figure would sit beside it.
 void TestStatusBarFiguresWindow::arrivingModelShowsNoFigure()
 {
     emptyPlate_();
@@ -135,7 +148,7 @@ void TestStatusBarFiguresWindow::arrivingModelShowsNoFigure()
         ProgramUnderTest::answerFileDialogWith(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"));
         program.click(program.item("openButton"));
         QVERIFY(QTest::qWaitFor([&hold] { return hold.arrived.tryAcquire(); }, kWindowWaitMs));
-        QVERIFY(hold.onJobThread);
+        QVERIFY(hold.onGuiThread);
         QCOMPARE(ModelSet::getInstance()->count(), 1);
         QVERIFY(program.frames(2));
         QCOMPARE(text_("modelVolume"), QStringLiteral("Volume: …"));

@@ -158,7 +158,10 @@ void TestViewPasses::supportFiltersFollowTheCamera()
     QFETCH(bool, below);
     WindowOpPara* view = WindowOpPara::getInstance();
     view->isSupportMode = true;
-    view->xRot = xRot;
+    // The frame goes by the camera its synchronisation copied, not by where
+    // an animation tick has turned it since.
+    RenderViewState::getInstance()->pose.xRot = xRot;
+    view->xRot = 0.0f;
     view->bShowFullSupport = fullSupport;
     const SupportFilters filters = SupportFilters::forPicking();
     view->isSupportMode = false;

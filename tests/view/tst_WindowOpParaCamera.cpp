@@ -1,8 +1,14 @@
 #include <QCoreApplication>
+#include <QMutexLocker>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <cmath>
+
+#include "common/PatientWaits.h"
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -44,6 +50,41 @@ void placeCamera(WindowOpPara* view, float x, float y, float z, float panX, floa
     view->panY = panY;
     view->viewDistance = distance;
 }
+
+// A frame being drawn: another thread holds the render mutex, as the render
+// pass does, until the test lets it go. It gives up after the patient bound,
+// so that a tick which waits for the frame fails the test instead of
+// hanging it.
+class FrameBeingDrawn : public QThread
+{
+public:
+    FrameBeingDrawn()
+    {
+        start();
+        held_.acquire();
+    }
+    ~FrameBeingDrawn() override { finish(); }
+    // False when the frame had to give up: this thread waited for it.
+    bool finish()
+    {
+        done_.release();
+        wait();
+        return !gaveUp_;
+    }
+
+protected:
+    void run() override
+    {
+        QMutexLocker frame(&ViewStatePort::renderMutex());
+        held_.release();
+        gaveUp_ = !done_.tryAcquire(1, kPatientWaitMs);
+    }
+
+private:
+    QSemaphore held_;
+    QSemaphore done_;
+    std::atomic<bool> gaveUp_{false};
+};
 } // namespace
 
 // The matrices the renderers draw with, the view presets and their
@@ -64,6 +105,8 @@ private slots:
     void restoreGoesBackToTheViewBeforeThePreset();
     void rotationButtonsTurnByTheirAngle_data();
     void rotationButtonsTurnByTheirAngle();
+    void cameraAnimationsDoNotWaitForTheFrame_data();
+    void cameraAnimationsDoNotWaitForTheFrame();
     void perspectToggles();
     void orthographicDistanceIsTheHalfWidth();
     void perspectiveProjection();
@@ -262,6 +305,47 @@ void TestWindowOpParaCamera::rotationButtonsTurnByTheirAngle()
     for (int tick = 0; tick < 31; ++tick)
         view->switchViewer();
     QVERIFY(!view->camera.viewAnimTimer.isActive());
+    QCOMPARE(QVector3D(view->xRot, view->yRot, view->zRot), angles);
+}
+
+void TestWindowOpParaCamera::cameraAnimationsDoNotWaitForTheFrame_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QVector3D>("angles");
+    // From (-60, 0, 30); the preset starts before the frame, the others
+    // while it is drawn.
+    QTest::newRow("preset ticks") << "preset" << QVector3D(0, 0, 0);
+    QTest::newRow("cube angle") << "angle" << QVector3D(-15, 0, 30);
+    QTest::newRow("turn left") << "left" << QVector3D(-60, 0, -60);
+    QTest::newRow("turn right") << "right" << QVector3D(-60, 0, 120);
+    QTest::newRow("back to the saved view") << "restore" << QVector3D(-90, 0, 0);
+}
+
+// A starved machine draws a frame in far longer than a tick lasts: the
+// ticks go on meanwhile, and the frame after them shows where they got.
+void TestWindowOpParaCamera::cameraAnimationsDoNotWaitForTheFrame()
+{
+    QFETCH(QString, start);
+    QFETCH(QVector3D, angles);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    placeCamera(view, -60, 0, 30, 0, 0, -300);
+    if (start == QLatin1String("preset"))
+        view->setViewAxis(QStringLiteral("top"), true);
+    else if (start == QLatin1String("restore"))
+        view->savedView = {-90, 0, 0, 0, 0, -300};
+    FrameBeingDrawn frame;
+    if (start == QLatin1String("angle"))
+        view->qmlViewCtrlAngle(45, 1);
+    else if (start == QLatin1String("left"))
+        view->qmlViewCtrlLeftClick();
+    else if (start == QLatin1String("right"))
+        view->qmlViewCtrlRightClick();
+    else if (start == QLatin1String("restore"))
+        view->restoreViewAxia(true);
+    for (int tick = 0; tick < 31; ++tick)
+        view->switchViewer();
+    QVERIFY2(frame.finish(), "a tick of the camera waited for the frame being drawn");
+    QVERIFY(!view->viewAnimTimer.isActive());
     QCOMPARE(QVector3D(view->xRot, view->yRot, view->zRot), angles);
 }
 

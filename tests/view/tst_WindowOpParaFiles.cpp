@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include "common/PatientWaits.h"
 #include <QTest>
+#include <QThread>
 
 #include "common/FileSizeLimit.h"
 
@@ -23,6 +24,7 @@
 
 #include <QSemaphore>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -82,6 +84,14 @@ public:
     GateJob() { name = QStringLiteral("gate"); }
     void exec() override { gate.acquire(); }
     QSemaphore gate;
+};
+
+// Queued behind a load: how many models the plate had when it ran.
+class SceneCountJob : public Job
+{
+public:
+    void exec() override { seen = liveModelCount(); }
+    std::atomic<int> seen{-1};
 };
 
 bool callerSaw = false;
@@ -307,11 +317,23 @@ void TestWindowOpParaFiles::loadedModelJoinsSceneAndIsRemembered()
     WindowOpPara* view = WindowOpPara::getInstance();
     view->setProgressText(QString());
     QSignalSpy loaded(view, &WindowOpPara::modelLoaded_Sig);
+    // The scene is the GUI thread's: the loader hands its model over, and
+    // the model joins the scene there, never on the loader's thread.
+    QThread* joinedOn = nullptr;
+    const auto joined = connect(
+        view, &WindowOpPara::modelLoaded_Sig, this, [&joinedOn] { joinedOn = QThread::currentThread(); },
+        Qt::DirectConnection);
 
     view->loadFile(path);
+    // A job queued behind the load finds its model on the plate.
+    SceneCountJob behind;
+    JobSequence::getInstance()->addJob(&behind);
     QVERIFY(loadsFinished());
     QTRY_COMPARE(recent.paths.size(), 1);
+    disconnect(joined);
     QCOMPARE(loaded.count(), 1);
+    QCOMPARE(joinedOn, QThread::currentThread());
+    QCOMPARE(behind.seen.load(), 1);
     QCOMPARE(liveModelCount(), 1);
     Model* model = ModelSet::getInstance()->modelAt(0);
     QCOMPARE(view->motionModel, model);

@@ -84,7 +84,7 @@ QMatrix4x4 FaceRender::markerMatrix_(const void* argument) const
 {
     const WindowOpPara* view = WindowOpPara::getInstance();
     const float ratio = view->devicePixelRatio > 0.0f ? view->devicePixelRatio : 1.0f;
-    const float distance = std::max(-view->viewDistance, 30.0f);
+    const float distance = std::max(-RenderViewState::getInstance()->pose.viewDistance, 30.0f);
     const float windowWidth = float(RenderViewState::getInstance()->effectiveWindowWidth());
     QMatrix4x4 m;
     // The placement is the caller's: w = 0 also resets its position to 0.

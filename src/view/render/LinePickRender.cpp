@@ -31,7 +31,7 @@ void LinePickRender::bind(const void* argument)
     QMatrix4x4 m;
     if (const Model* model = RenderViewState::getInstance()->currentModel) {
         m.translate(model->_m_position);
-        m.scale(-view->viewDistance * 0.15f * 0.6f);
+        m.scale(-RenderViewState::getInstance()->pose.viewDistance * 0.15f * 0.6f);
     }
     gl->glDisable(GL_DEPTH_TEST);
     gl->glDepthFunc(GL_LESS);

@@ -255,7 +255,7 @@ void paintProfilePlanes()
         return;
     const RenderViewState::Printer& printer = state->printer;
     const float x = float(printer.width) / 2, y = float(printer.depth) / 2;
-    int turn = int(WindowOpPara::getInstance()->zRot) % 360;
+    int turn = int(state->pose.zRot) % 360;
     if (turn < 0)
         turn += 360;
     QVector<float> planes;

@@ -99,6 +99,15 @@ public:
     // The planes between the height bands of several print profiles are
     // drawn; the multi-profile switches change on the GUI thread.
     bool profileBandPlanes = false;
+    // The camera's turn and distance as the synchronisation found them: the
+    // GUI thread's animation ticks move the camera while a frame is drawn,
+    // without waiting for it.
+    struct Pose
+    {
+        float xRot = 0.0f, yRot = 0.0f, zRot = 0.0f;
+        float viewDistance = 0.0f;
+    };
+    Pose pose;
 
     // The triangle id the next picked element starts from: pickBase / 3.
     quint32 pickTriangleBase() const { return quint32(pickBase / 3); }

@@ -4,6 +4,7 @@
 
 #include "settings/GlobalParaPort.h"
 #include "view/WindowOpPara.h"
+#include "view/render/RenderViewState.h"
 
 int SupportFilters::bottomViewDistance(float xRot)
 {
@@ -19,7 +20,7 @@ SupportFilters filtersOfView(bool userHideSwitch)
     if (!view->isSupportMode)
         return filters;
     const GlobalParaPort* settings = GlobalParaPort::instance();
-    const int d = SupportFilters::bottomViewDistance(view->xRot);
+    const int d = SupportFilters::bottomViewDistance(RenderViewState::getInstance()->pose.xRot);
     filters.hideLowerParts = (userHideSwitch && settings->getHideMidAndBottomSupportFlag()) ||
                              settings->getSupportHiddenAngle() > float(d);
     filters.tipsOnly = !view->bShowFullSupport && view->uiModeSnapshot() == QLatin1String("model");
