@@ -332,7 +332,7 @@ void TestWindowOpParaCamera::cameraAnimationsDoNotWaitForTheFrame()
     if (start == QLatin1String("preset"))
         view->setViewAxis(QStringLiteral("top"), true);
     else if (start == QLatin1String("restore"))
-        view->savedView = {-90, 0, 0, 0, 0, -300};
+        view->camera.savedView = {-90, 0, 0, 0, 0, -300};
     FrameBeingDrawn frame;
     if (start == QLatin1String("angle"))
         view->qmlViewCtrlAngle(45, 1);
@@ -345,7 +345,7 @@ void TestWindowOpParaCamera::cameraAnimationsDoNotWaitForTheFrame()
     for (int tick = 0; tick < 31; ++tick)
         view->switchViewer();
     QVERIFY2(frame.finish(), "a tick of the camera waited for the frame being drawn");
-    QVERIFY(!view->viewAnimTimer.isActive());
+    QVERIFY(!view->camera.viewAnimTimer.isActive());
     QCOMPARE(QVector3D(view->xRot, view->yRot, view->zRot), angles);
 }
 
