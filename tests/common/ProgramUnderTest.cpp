@@ -267,6 +267,12 @@ void ProgramUnderTest::chooseFromMenu(const QString& menu, const QString& entry,
     if (!shotName.isEmpty())
         shot(shotName);
     click(choice);
+    // The menu closes with a transition too, and until it has gone a click
+    // lands on it instead of on what it covers (a dialog the entry opened, a
+    // button under it). An entry that opens a sub-menu leaves it open.
+    QObject* owner = choice->property("menu").value<QObject*>();
+    if (owner && !choice->property("subMenu").value<QObject*>())
+        QTRY_VERIFY2(!owner->property("visible").toBool(), qPrintable(menu + QStringLiteral(" stays open")));
 }
 
 void ProgramUnderTest::dismissMenu()
