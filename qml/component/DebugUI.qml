@@ -34,10 +34,9 @@ VxDialog {
             MouseArea { anchors.fill: parent; onClicked: DebugInfoModel.setCurrSelectIndex(index) }
         }
     }
-    TextField {
+    VxTextField {
         objectName: "debugUiCommand"
         Layout.fillWidth: true
-        selectByMouse: true
         placeholderText: "L x1 y1 z1 x2 y2 z2, F …, S2 index"
         onEditingFinished: { DebugInfoModel.setCurrDebugCmd(text); WindowOpPara.updateRequestSig() }
     }

@@ -32,15 +32,12 @@ RowLayout {
         Layout.minimumWidth: labelText.implicitWidth
         visible: field.label !== ""
     }
-    TextField {
+    VxTextField {
         id: input
         objectName: "input"
         Layout.fillWidth: true
         Layout.preferredWidth: VxStyle.size("fieldWidth")
         readOnly: field.readOnly
-        selectByMouse: true
-        color: VxStyle.text
-        font.pixelSize: VxStyle.fontPixels
         horizontalAlignment: TextInput.AlignRight
         validator: DoubleValidator {
             bottom: field.from
@@ -48,11 +45,6 @@ RowLayout {
             decimals: field.decimals
             notation: DoubleValidator.StandardNotation
             locale: "C"
-        }
-        background: Rectangle {
-            color: VxStyle.field
-            radius: VxStyle.size("radius")
-            border.color: input.activeFocus ? VxStyle.accent : VxStyle.panelEdge
         }
         text: activeFocus ? text : Number(field.value).toFixed(field.decimals)
         Keys.onPressed: {

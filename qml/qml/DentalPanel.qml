@@ -44,19 +44,11 @@ ToolPanel {
         Layout.fillWidth: true
         spacing: VxStyle.size("gap")
         VxLabel { text: qsTr("Label:"); color: VxStyle.dimText }
-        TextField {
+        VxTextField {
             id: labelText
             objectName: "dentalLabelText"
             Layout.fillWidth: true
-            selectByMouse: true
             text: GlobalPara.teethLabel
-            color: VxStyle.text
-            font.pixelSize: VxStyle.fontPixels
-            background: Rectangle {
-                color: VxStyle.field
-                radius: VxStyle.size("radius")
-                border.color: labelText.activeFocus ? VxStyle.accent : VxStyle.panelEdge
-            }
             onEditingFinished: GlobalPara.teethLabel = text
         }
     }

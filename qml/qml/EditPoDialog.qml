@@ -24,11 +24,10 @@ VxDialog {
 
     RowLayout {
         Layout.fillWidth: true
-        TextField {
+        VxTextField {
             id: searchText
             objectName: "editPoSearch"
             Layout.fillWidth: true
-            selectByMouse: true
             placeholderText: qsTr("Search")
         }
         VxButton { objectName: "editPoPrevious"; vertical: false; text: qsTr("Previous"); onClicked: dialog.showRow(EditPo.searchNext(searchText.text)) }
@@ -59,10 +58,9 @@ VxDialog {
         }
     }
     VxLabel { Layout.fillWidth: true; text: EditPoModel.original; color: VxStyle.dimText; wrapMode: Text.WordWrap }
-    TextField {
+    VxTextField {
         objectName: "editPoTranslation"
         Layout.fillWidth: true
-        selectByMouse: true
         text: EditPoModel.translation
         onEditingFinished: EditPoModel.translation = text
     }

@@ -90,16 +90,13 @@ VxPanel {
                 opacity: model.modelVisible ? 1.0 : 0.5
                 visible: !renamer.visible
             }
-            TextField {
+            VxTextField {
                 id: renamer
                 objectName: "modelRename_" + index
                 anchors { left: swatch.right; leftMargin: VxStyle.size("gapSmall"); right: eye.left; verticalCenter: parent.verticalCenter }
                 visible: false
                 z: 1
-                selectByMouse: true
-                color: VxStyle.text
-                font.pixelSize: VxStyle.fontPixels
-                background: Rectangle { color: VxStyle.field; border.color: renamer.acceptableName ? VxStyle.accent : VxStyle.warning }
+                flagged: !renamer.acceptableName
                 readonly property bool acceptableName: text.trim() !== "" && LoadedFileListModel.checkRename(text.trim())
                 function begin() {
                     LoadedFileListModel.currentIndex = index

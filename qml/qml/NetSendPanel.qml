@@ -115,18 +115,10 @@ VxPanel {
                 text: qsTr("Search address")
                 color: VxStyle.dimText
             }
-            TextField {
+            VxTextField {
                 id: addressField
                 objectName: "netSearchAddress"
                 Layout.fillWidth: true
-                selectByMouse: true
-                color: VxStyle.text
-                font.pixelSize: VxStyle.fontPixels
-                background: Rectangle {
-                    color: VxStyle.field
-                    radius: VxStyle.size("radius")
-                    border.color: addressField.activeFocus ? VxStyle.accent : VxStyle.panelEdge
-                }
                 onEditingFinished: ConfigSet.setGlobalConfParaS(panel.addressKey, text.trim())
             }
         }
@@ -276,18 +268,10 @@ VxPanel {
         RowLayout {
             Layout.fillWidth: true
             spacing: VxStyle.size("gap")
-            TextField {
+            VxTextField {
                 id: nameField
                 objectName: "netSendFileName"
                 Layout.fillWidth: true
-                selectByMouse: true
-                color: VxStyle.text
-                font.pixelSize: VxStyle.fontPixels
-                background: Rectangle {
-                    color: VxStyle.field
-                    radius: VxStyle.size("radius")
-                    border.color: nameField.activeFocus ? VxStyle.accent : VxStyle.panelEdge
-                }
             }
             VxComboBox {
                 id: formatBox

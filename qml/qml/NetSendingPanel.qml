@@ -91,14 +91,10 @@ VxPanel {
         RowLayout {
             Layout.fillWidth: true
             spacing: VxStyle.size("gap")
-            TextField {
+            VxTextField {
                 id: nameField
                 objectName: "netSendingFileName"
                 Layout.fillWidth: true
-                selectByMouse: true
-                color: VxStyle.text
-                font.pixelSize: VxStyle.fontPixels
-                background: Rectangle { color: VxStyle.field; radius: VxStyle.size("radius"); border.color: VxStyle.panelEdge }
             }
             VxButton {
                 objectName: "netSendingSend"
@@ -188,15 +184,11 @@ VxPanel {
         RowLayout {
             Layout.fillWidth: true
             spacing: VxStyle.size("gap")
-            TextField {
+            VxTextField {
                 id: deviceNameField
                 objectName: "netSendingDeviceName"
                 Layout.fillWidth: true
                 placeholderText: qsTr("New name of the printer")
-                selectByMouse: true
-                color: VxStyle.text
-                font.pixelSize: VxStyle.fontPixels
-                background: Rectangle { color: VxStyle.field; radius: VxStyle.size("radius"); border.color: VxStyle.panelEdge }
             }
             VxButton {
                 objectName: "netSendingRename"
@@ -285,15 +277,11 @@ VxPanel {
         RowLayout {
             Layout.fillWidth: true
             spacing: VxStyle.size("gap")
-            TextField {
+            VxTextField {
                 id: detailNameField
                 objectName: "previewMachineName"
                 Layout.fillWidth: true
                 placeholderText: qsTr("New name")
-                selectByMouse: true
-                color: VxStyle.text
-                font.pixelSize: VxStyle.fontPixels
-                background: Rectangle { color: VxStyle.field; radius: VxStyle.size("radius"); border.color: VxStyle.panelEdge }
             }
             VxButton {
                 objectName: "previewMachineRename"
@@ -328,27 +316,19 @@ VxPanel {
         RowLayout {
             Layout.fillWidth: true
             spacing: VxStyle.size("gap")
-            TextField {
+            VxTextField {
                 id: shareRootField
                 objectName: "sharedFolderRoot"
                 Layout.fillWidth: true
                 placeholderText: qsTr("Mounted folder, %1 for the printer's address")
-                selectByMouse: true
-                color: VxStyle.text
-                font.pixelSize: VxStyle.fontPixels
-                background: Rectangle { color: VxStyle.field; radius: VxStyle.size("radius"); border.color: VxStyle.panelEdge }
                 Component.onCompleted: text = ConfigSet.getGlobalConfParaS("sharedFolderRoot", "")
                 onEditingFinished: ConfigSet.setGlobalConfParaS("sharedFolderRoot", text.trim())
             }
-            TextField {
+            VxTextField {
                 objectName: "sharedFolderUser"
                 Layout.preferredWidth: VxStyle.size("netButtonWidth")
                 placeholderText: qsTr("User name")
-                selectByMouse: true
-                color: VxStyle.text
-                font.pixelSize: VxStyle.fontPixels
                 text: SmabaSharedFolder.userName
-                background: Rectangle { color: VxStyle.field; radius: VxStyle.size("radius"); border.color: VxStyle.panelEdge }
                 onTextEdited: SmabaSharedFolder.userName = text
             }
             VxCheckBox {

@@ -109,7 +109,7 @@ Item {
                     onClicked: selection.tool = checked ? modelData[0] : ""
                 }
             }
-            TextField {
+            VxTextField {
                 id: annotationText
                 visible: selection.tool === "text"
                 placeholderText: qsTr("Text")

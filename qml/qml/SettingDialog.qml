@@ -26,13 +26,10 @@ Window {
         property string unit
         Layout.fillWidth: true
         VxLabel { text: label; Layout.preferredWidth: VxStyle.size("settingDialogLabelWidth"); color: VxStyle.dimText }
-        TextField {
+        VxTextField {
             objectName: "settingField:" + key
             Layout.fillWidth: true
-            selectByMouse: true
-            color: VxStyle.text
             horizontalAlignment: TextInput.AlignRight
-            background: Rectangle { color: VxStyle.field; radius: VxStyle.size("radius"); border.color: VxStyle.panelEdge }
             text: CurrentMachinePara[key]
             onEditingFinished: if (text !== CurrentMachinePara[key]) CurrentMachinePara[key] = text
         }

@@ -91,10 +91,9 @@ VxDialog {
     }
     RowLayout {
         VxLabel { text: qsTr("Backup folder:"); Layout.preferredWidth: VxStyle.size("settingProDialogLabelWidth") }
-        TextField {
+        VxTextField {
             objectName: "settingAutosavePath"
             Layout.fillWidth: true
-            selectByMouse: true
             text: GlobalPara.autosavePath
             onEditingFinished: {
                 if (text !== GlobalPara.autosavePath)

@@ -56,13 +56,10 @@ Window {
             id: renameRow
             visible: false
             Layout.fillWidth: true
-            TextField {
+            VxTextField {
                 id: renameField
                 objectName: "supportProfileName"
                 Layout.fillWidth: true
-                selectByMouse: true
-                color: VxStyle.text
-                background: Rectangle { color: VxStyle.field; radius: VxStyle.size("radius"); border.color: VxStyle.panelEdge }
                 onAccepted: renameOk.clicked()
             }
             VxButton {

@@ -70,7 +70,7 @@ Popup {
                 text: qsTr("Text")
                 onClicked: PictureLayerListModel.switchDrawTool("text")
             }
-            TextField {
+            VxTextField {
                 id: tagText
                 objectName: "designerText"
                 Layout.preferredWidth: VxStyle.size("tagFieldWidth")
@@ -132,7 +132,7 @@ Popup {
                     function onModelReset() { layerChoice.currentIndex = PictureLayerListModel.currentLayerIndex }
                 }
             }
-            TextField {
+            VxTextField {
                 objectName: "designerLayerName"
                 Layout.preferredWidth: VxStyle.size("tagFieldWidth")
                 enabled: layerChoice.count > 0
@@ -351,7 +351,7 @@ Popup {
                         onToggled: checked ? tagRow.tags.addNeedChangeFontObject(tagId)
                                            : tagRow.tags.delNeedChangeFontObject(tagId)
                     }
-                    TextField {
+                    VxTextField {
                         objectName: "designerTag_" + index
                         Layout.preferredWidth: VxStyle.size("tagFieldWidth")
                         text: tagRow.tags.getShowText(tagId)
@@ -452,7 +452,7 @@ Popup {
 
             // Text entry opened by a click of the text tool, just below the
             // clicked point where the text grows as it is typed.
-            TextField {
+            VxTextField {
                 id: canvasText
                 objectName: "designerCanvasText"
                 visible: PictureLayerListModel.drawTextAppending

@@ -44,35 +44,30 @@ VxPanel {
                 onClicked: UserLogin.visible = false
             }
         }
-        TextField {
+        VxTextField {
             id: accountField
             objectName: "userLoginAccount"
             Layout.fillWidth: true
             placeholderText: qsTr("Account")
             text: UserLogin.account
-            selectByMouse: true
-            color: VxStyle.text
             onTextEdited: UserLogin.account = text
         }
-        TextField {
+        VxTextField {
             objectName: "userLoginPassword"
             Layout.fillWidth: true
             placeholderText: qsTr("Password")
             echoMode: TextInput.Password
             text: UserLogin.passwd
-            selectByMouse: true
-            color: VxStyle.text
             onTextEdited: UserLogin.passwd = text
         }
         RowLayout {
             Layout.fillWidth: true
             visible: UserLogin.verifyCodeVisible
-            TextField {
+            VxTextField {
                 id: captchaField
                 objectName: "userLoginCaptcha"
                 Layout.fillWidth: true
                 placeholderText: qsTr("Captcha")
-                color: VxStyle.text
             }
             Image {
                 objectName: UserLogin.verifyCodeObjectName

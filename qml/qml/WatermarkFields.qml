@@ -19,9 +19,8 @@ ColumnLayout {
                 checked: watermark ? watermark[modelData[0]] : false
                 onToggled: watermark[modelData[0]] = checked
             }
-            TextField {
+            VxTextField {
                 Layout.fillWidth: true
-                selectByMouse: true
                 text: watermark ? watermark[modelData[1]] : ""
                 onEditingFinished: watermark[modelData[1]] = text
             }

@@ -28,6 +28,7 @@ private slots:
     void styleFollowsAReload();
     void qmlNamesNoColourOfItsOwn();
     void qmlNamesNoSizeOfItsOwn();
+    void qmlTypesIntoThemedFieldsOnly();
     void qmlAsksOnlyForSizesTheThemeHas();
     void itemsGrowWithTheThemesSizes();
 
@@ -238,6 +239,16 @@ void TestThemedLook::qmlNamesNoSizeOfItsOwn()
                 found.append(line);
         }
     }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+}
+
+// A bare text field keeps the platform's colours and font and looks out of
+// place on a dark theme; only the themed one may build on it.
+void TestThemedLook::qmlTypesIntoThemedFieldsOnly()
+{
+    static const QRegularExpression bareField(QStringLiteral("(^|[^\\w.])TextField\\s*\\{"));
+    const QStringList found =
+        qmlLinesMatching_(bareField).filter(QRegularExpression(QStringLiteral("^(?!.*/VxTextField\\.qml:)")));
     QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
 }
 
