@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include "common/FrameWait.h"
+#include "common/MouseTarget.h"
 #include <QTest>
 #include <QVector3D>
 
@@ -223,6 +224,12 @@ void ProgramUnderTest::click(QQuickItem* item)
     if (window->isExposed())
         QVERIFY2(framesOf(window, 1), qPrintable(item->objectName()));
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    // While a job shows progress the busy mask takes every click but the
+    // Stop's; a user waits for the work to end before clicking under it.
+    QQuickItem* mask = window == window_ ? this->item(QStringLiteral("busyMask")) : nullptr;
+    if (mask && mask->isVisible())
+        QTRY_VERIFY2(mouseTargetAt(window->contentItem(), centre) != mask,
+                     qPrintable(item->objectName() + QStringLiteral(" lies under the busy mask")));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "common/BinaryStl.h"
+#include "common/MouseTarget.h"
 #include "common/ProgramUnderTest.h"
 #include "core/ModelSet.h"
 #include "jobs/Job.h"
@@ -41,29 +42,6 @@ private:
 };
 
 namespace {
-
-// The topmost item under a window point that takes mouse input.
-QQuickItem* mouseTargetAt(QQuickItem* item, const QPointF& scenePoint)
-{
-    const QList<QQuickItem*> children = item->childItems();
-    QList<QQuickItem*> ordered = children;
-    // Higher z lies above; of equal z, the later sibling does.
-    std::sort(ordered.begin(), ordered.end(), [&](QQuickItem* a, QQuickItem* b) {
-        if (a->z() != b->z())
-            return a->z() > b->z();
-        return children.indexOf(a) > children.indexOf(b);
-    });
-    for (QQuickItem* child : ordered) {
-        if (!child->isVisible() || !child->isEnabled())
-            continue;
-        if (QQuickItem* found = mouseTargetAt(child, scenePoint))
-            return found;
-    }
-    const QPointF local = item->mapFromScene(scenePoint);
-    if (item->acceptedMouseButtons() != Qt::NoButton && item->contains(local))
-        return item;
-    return nullptr;
-}
 
 bool isInside(QQuickItem* item, QQuickItem* ancestor)
 {
