@@ -2,6 +2,7 @@
 // the rotation buttons, the home and four-view fits, the centre's glide.
 #include "view/ViewCamera.h"
 
+#include "core/Box3f.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ThemePort.h"
@@ -457,33 +458,22 @@ void ViewCamera::frameRegion(const QVector3D& centre, float size)
 
 QVector<QVector3D> ViewCamera::sceneBoxCorners(bool whereModelsLand) const
 {
-    float minX = FLT_MAX, minY = FLT_MAX, minZ = FLT_MAX;
-    float maxX = -FLT_MAX, maxY = -FLT_MAX, maxZ = -FLT_MAX;
-    bool any = false;
+    Box3f box;
     for (const Model* model : ModelSet::getInstance()->models()) {
         if (!model->_m_visible || model->_m_deleted)
             continue;
-        any = true;
         // The box is kept in scene axes, turned and scaled already (it is
         // renewed with every turn and scale): only the placement moves it.
         QVector3D centre = model->_m_position + QVector3D(0.0f, 0.0f, model->_m_lift) + model->_m_boxCentre;
         if (model == view_.motionModel && !whereModelsLand)
             centre += view_.motionOffset;
         const QVector3D half = model->_m_boxSize / 2.0f;
-        for (int corner = 0; corner < 8; ++corner) {
-            const QVector3D local((corner & 1) ? half.x() : -half.x(), (corner & 2) ? half.y() : -half.y(),
-                                  (corner & 4) ? half.z() : -half.z());
-            const QVector3D p = centre + local;
-            minX = std::min(minX, p.x());
-            minY = std::min(minY, p.y());
-            minZ = std::min(minZ, p.z());
-            maxX = std::max(maxX, p.x());
-            maxY = std::max(maxY, p.y());
-            maxZ = std::max(maxZ, p.z());
-        }
+        box.extend(centre - half).extend(centre + half);
     }
-    if (!any)
+    if (box.isEmpty())
         return {};
+    const float minX = box.minX, minY = box.minY, minZ = box.minZ;
+    const float maxX = box.maxX, maxY = box.maxY, maxZ = box.maxZ;
     return {{minX, minY, maxZ}, {maxX, minY, maxZ}, {maxX, maxY, maxZ}, {minX, maxY, maxZ},
             {minX, minY, minZ}, {maxX, minY, minZ}, {maxX, maxY, minZ}, {minX, maxY, minZ}};
 }

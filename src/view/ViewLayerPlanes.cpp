@@ -90,10 +90,7 @@ void ViewLayerPlanes::setTopVisibleHeightRatio(float ratio, bool force, bool ign
     const bool moved = std::fabs(view_.topVisibleHeight - height) > 1e-4f || view_.topVisibleHeight_Ratio == 1.0;
     if ((!ignoreUpdate && moved) || force) {
         view_.topVisibleHeight = height;
-        if (view_.uiMode == QLatin1String("preview"))
-            askShownLayer(&ViewStatePort::requestPaintPreview, view_.topVisibleHeight);
-        else
-            previewLayer = -1;
+        followMovedPlane(height);
     }
     emit view_.topVisibleHeight_Ratio_Notify();
     emit view_.updateRequestSig();
@@ -110,13 +107,20 @@ void ViewLayerPlanes::setBottomVisibleHeightRatio(float ratio, bool force, bool 
     const float height = (std::fabs(applied) < 1e-7f ? -1.0f : applied) * view_.maxVisibleHeight;
     if ((!ignoreUpdate && std::fabs(view_.bottomVisibleHeight - height) > 1e-4f) || force) {
         view_.bottomVisibleHeight = height;
-        if (view_.uiMode == QLatin1String("preview"))
-            askShownLayer(&ViewStatePort::requestPaintPreview, view_.bottomVisibleHeight);
-        else
-            previewLayer = -1;
+        followMovedPlane(height);
     }
     emit view_.bottomVisibleHeight_Ratio_Notify();
     emit view_.updateRequestSig();
+}
+
+// The preview shows the layer at a plane that moved; elsewhere no layer is
+// shown until the preview opens.
+void ViewLayerPlanes::followMovedPlane(float height)
+{
+    if (view_.uiMode == QLatin1String("preview"))
+        askShownLayer(&ViewStatePort::requestPaintPreview, height);
+    else
+        previewLayer = -1;
 }
 
 void ViewLayerPlanes::showFullHeight()

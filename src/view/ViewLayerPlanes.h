@@ -56,6 +56,7 @@ private:
     void resyncTopLayer();
     void resyncBottomLayer();
     void askShownLayer(void (ViewStatePort::*ask)(float, int&), float height);
+    void followMovedPlane(float height);
     void stepPlaneLayered(const QString& cmd, int count);
     void stepPlaneFree(const QString& cmd, int count);
     void stepOnePlane(int modifiers, const QString& direction);
