@@ -9,6 +9,8 @@
 
 #include "jobs/OneShotJob.h"
 #include "jobs/OperationRecord.h"
+#include "tools/AutoModelRepairHoleFill.h"
+#include "tools/AutoModelRepairSlits.h"
 
 class AutoModelRepairCrossings;
 class AutoModelRepairOp;
@@ -54,6 +56,8 @@ private:
     std::vector<std::vector<int>> traceHoleLoops_(std::map<int, std::vector<int>> leaving) const;
     QVector3D besideCorner_(int from, int to) const;
     std::vector<std::array<int, 3>> bodyTriangles_() const;
+    AutoModelRepairHoleFill::Patch laidBridge_(const AutoModelRepairSlits::Bridge& bridge,
+                                               const AutoModelRepairCrossings& body) const;
     bool rimCrossesTheBody_(const std::vector<int>& loop, const AutoModelRepairCrossings& body) const;
     bool runsForward_(int triangle, int from, int to) const;
 

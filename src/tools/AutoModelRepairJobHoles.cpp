@@ -14,6 +14,7 @@
 #include "core/printerHelper.h"
 #include "tools/AutoModelRepairCrossings.h"
 #include "tools/AutoModelRepairHoleFill.h"
+#include "tools/AutoModelRepairPatchRaise.h"
 #include "tools/AutoModelRepairSlits.h"
 
 namespace {
@@ -186,6 +187,44 @@ bool AutoModelRepairJob::rimCrossesTheBody_(const std::vector<int>& loop, const 
     return false;
 }
 
+// A bridge whose flat quad passes through the body is bent off it where
+// that clears it. Where no bend does (a sheet of the body runs through the
+// slit, as where a scan's strips overlap like scales), no closing of the
+// slit could, and the quad stays flat.
+AutoModelRepairHoleFill::Patch AutoModelRepairJob::laidBridge_(const AutoModelRepairSlits::Bridge& bridge,
+                                                               const AutoModelRepairCrossings& body) const
+{
+    const int corners = int(bridge.outline.size());
+    std::vector<QVector3D> points;
+    for (int v : bridge.outline)
+        points.push_back(topology->vertices[size_t(v)]);
+    AutoModelRepairHoleFill::Patch flat;
+    for (const std::array<int, 3>& t : bridge.quad) {
+        std::array<int, 3> local;
+        for (size_t k = 0; k < 3; ++k)
+            local[k] = int(std::find(bridge.outline.begin(), bridge.outline.end(), t[k]) - bridge.outline.begin());
+        flat.triangles.push_back(local);
+    }
+    auto crosses = [&](const std::array<int, 3>& t, const std::vector<QVector3D>& at) {
+        std::array<int, 3> meshCorners;
+        for (size_t k = 0; k < 3; ++k)
+            meshCorners[k] = t[k] < corners ? bridge.outline[size_t(t[k])] : -1;
+        return body.crosses({at[size_t(t[0])], at[size_t(t[1])], at[size_t(t[2])]}, meshCorners);
+    };
+    auto anyCrosses = [&](const AutoModelRepairHoleFill::Patch& p) {
+        return std::any_of(p.triangles.begin(), p.triangles.end(),
+                           [&](const std::array<int, 3>& t) { return crosses(t, points); });
+    };
+    if (!anyCrosses(flat))
+        return flat;
+    AutoModelRepairHoleFill::Patch bent = flat;
+    AutoModelRepairPatchRaise(points, bent.triangles, corners, crosses).run();
+    if (anyCrosses(bent))
+        return flat;
+    bent.extraPoints.assign(points.begin() + corners, points.end());
+    return bent;
+}
+
 // The slits between holes are bridged first, so that the two sides of each
 // join; then every loop left is closed on its own.
 void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& reversed)
@@ -205,15 +244,25 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
     // two of them into one loop, yet both are closed.
     const int holesShown = int(traceHoleLoops_(leaving).size());
     int leftOpen = 0;
+    const AutoModelRepairCrossings body(pos, bodyTriangles_());
     AutoModelRepairSlits slits(pos, [this](int a, int b) { return besideCorner_(a, b); }, taken);
-    for (const std::array<int, 3>& t : slits.bridge(leaving)) {
-        const QVector3D &p0 = pos[size_t(t[0])], &p1 = pos[size_t(t[1])], &p2 = pos[size_t(t[2])];
-        mesh.addTriangle(p0, p1, p2);
-        const QVector3D normal = QVector3D::normal(p0, p1, p2);
-        for (int k = 0; k < 3; ++k) {
-            const quint64 key = keyOf(t[size_t(k)], t[size_t((k + 1) % 3)]);
-            added.insert(key);
-            bridgeNormals[key] = normal;
+    for (const AutoModelRepairSlits::Bridge& bridge : slits.bridge(leaving)) {
+        const AutoModelRepairHoleFill::Patch laid = laidBridge_(bridge, body);
+        const int corners = int(bridge.outline.size());
+        auto point = [&](int i) {
+            return i < corners ? pos[size_t(bridge.outline[size_t(i)])] : laid.extraPoints[size_t(i - corners)];
+        };
+        for (const std::array<int, 3>& t : laid.triangles) {
+            const QVector3D p0 = point(t[0]), p1 = point(t[1]), p2 = point(t[2]);
+            mesh.addTriangle(p0, p1, p2);
+            const QVector3D normal = QVector3D::normal(p0, p1, p2);
+            for (size_t k = 0; k < 3; ++k) {
+                if (t[k] >= corners || t[(k + 1) % 3] >= corners)
+                    continue;
+                const quint64 key = keyOf(bridge.outline[size_t(t[k])], bridge.outline[size_t(t[(k + 1) % 3])]);
+                added.insert(key);
+                bridgeNormals[key] = normal;
+            }
         }
     }
     auto besideNormal = [&](int a, int b) {
@@ -225,7 +274,6 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
         const QVector3D normal = QVector3D::normal(pos[size_t(t.v[0])], pos[size_t(t.v[1])], pos[size_t(t.v[2])]);
         return reversed[size_t(beside)] ? -normal : normal;
     };
-    const AutoModelRepairCrossings body(pos, bodyTriangles_());
     for (const std::vector<int>& vertices : traceHoleLoops_(std::move(leaving))) {
         AutoModelRepairHoleFill::Loop loop;
         const size_t n = vertices.size();

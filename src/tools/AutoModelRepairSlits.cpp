@@ -64,12 +64,12 @@ AutoModelRepairSlits::AutoModelRepairSlits(const std::vector<QVector3D>& positio
 {
 }
 
-std::vector<std::array<int, 3>> AutoModelRepairSlits::bridge(Leaving& leaving)
+std::vector<AutoModelRepairSlits::Bridge> AutoModelRepairSlits::bridge(Leaving& leaving)
 {
-    std::vector<std::array<int, 3>> triangles;
+    std::vector<Bridge> bridges;
     for (const Candidate& c : findCandidates_(leaving))
-        bridgeOne_(c, leaving, triangles);
-    return triangles;
+        bridgeOne_(c, leaving, bridges);
+    return bridges;
 }
 
 // Open edge a1 -> a2 and b1 -> b2 (each the way its patch runs) are the two
@@ -150,7 +150,7 @@ bool AutoModelRepairSlits::taken_(int a, int b) const
     return meshHas_(a, b) || bridged_.count(undirectedKey(a, b)) != 0;
 }
 
-bool AutoModelRepairSlits::bridgeOne_(const Candidate& c, Leaving& leaving, std::vector<std::array<int, 3>>& triangles)
+bool AutoModelRepairSlits::bridgeOne_(const Candidate& c, Leaving& leaving, std::vector<Bridge>& bridges)
 {
     if (!hasLeaving(leaving, c.a1, c.a2) || !hasLeaving(leaving, c.b1, c.b2))
         return false;
@@ -159,13 +159,13 @@ bool AutoModelRepairSlits::bridgeOne_(const Candidate& c, Leaving& leaving, std:
         return false;
     const float acrossA1 = positions_[size_t(c.a1)].distanceToPoint(positions_[size_t(c.b1)]);
     const float acrossA2 = positions_[size_t(c.a2)].distanceToPoint(positions_[size_t(c.b2)]);
-    std::array<std::array<int, 3>, 2> quad;
+    Bridge made{{c.a1, c.a2, c.b1, c.b2}, {}};
     if (acrossA1 <= acrossA2 && !taken_(c.a1, c.b1))
-        quad = {{{c.a1, c.a2, c.b1}, {c.b1, c.b2, c.a1}}};
+        made.quad = {{{c.a1, c.a2, c.b1}, {c.b1, c.b2, c.a1}}};
     else if (!taken_(c.a2, c.b2))
-        quad = {{{c.a1, c.a2, c.b2}, {c.a2, c.b1, c.b2}}};
+        made.quad = {{{c.a1, c.a2, c.b2}, {c.a2, c.b1, c.b2}}};
     else if (!taken_(c.a1, c.b1))
-        quad = {{{c.a1, c.a2, c.b1}, {c.b1, c.b2, c.a1}}};
+        made.quad = {{{c.a1, c.a2, c.b1}, {c.b1, c.b2, c.a1}}};
     else
         return false;
     removeLeaving(leaving, c.a1, c.a2);
@@ -173,10 +173,9 @@ bool AutoModelRepairSlits::bridgeOne_(const Candidate& c, Leaving& leaving, std:
     for (const auto& side : {std::make_pair(c.a2, c.b1), std::make_pair(c.b2, c.a1)})
         if (!removeLeaving(leaving, side.first, side.second))
             addLeaving(leaving, side.second, side.first);
-    for (const std::array<int, 3>& t : quad) {
+    for (const std::array<int, 3>& t : made.quad)
         for (int k = 0; k < 3; ++k)
             bridged_.insert(undirectedKey(t[size_t(k)], t[size_t((k + 1) % 3)]));
-        triangles.push_back(t);
-    }
+    bridges.push_back(made);
     return true;
 }

@@ -23,6 +23,13 @@ public:
     using EdgeTaken = std::function<bool(int, int)>;
     // The corner off an open edge of the triangle beside it.
     using BesideCorner = std::function<QVector3D(int, int)>;
+    // A bridge: its outline a1 a2 b1 b2 (each side the way the bridge runs
+    // it) and the two triangles it is cut into.
+    struct Bridge
+    {
+        std::array<int, 4> outline;
+        std::array<std::array<int, 3>, 2> quad;
+    };
 
     // The ends of a slit may lie this far apart, as a share of the shorter
     // of its two edges.
@@ -31,9 +38,9 @@ public:
     AutoModelRepairSlits(const std::vector<QVector3D>& positions, BesideCorner besideCorner, EdgeTaken taken);
 
     // Bridges every slit found among `leaving`: takes the two edges of each
-    // out and puts the quad's open sides in. Returns the quads' triangles,
-    // each running the way its patch edges ask for.
-    std::vector<std::array<int, 3>> bridge(Leaving& leaving);
+    // out and puts the quad's open sides in. Returns the quads, each
+    // triangle running the way its patch edges ask for.
+    std::vector<Bridge> bridge(Leaving& leaving);
 
 private:
     struct Candidate
@@ -43,7 +50,7 @@ private:
     };
     std::vector<Candidate> findCandidates_(const Leaving& leaving) const;
     bool isSlit_(int a1, int a2, int b1, int b2, float& width) const;
-    bool bridgeOne_(const Candidate& c, Leaving& leaving, std::vector<std::array<int, 3>>& triangles);
+    bool bridgeOne_(const Candidate& c, Leaving& leaving, std::vector<Bridge>& bridges);
     bool canRun_(int from, int to, const Leaving& leaving) const;
     bool taken_(int a, int b) const;
 

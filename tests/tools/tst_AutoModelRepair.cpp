@@ -193,7 +193,9 @@ bool skinsRunThroughTheBody(const QString& name)
 // No patch triangle passes through another part of the body.
 void expectNoPatchThroughTheBody(const TriangleList& before, Model* model, const QString& name)
 {
-    const int crossing = PatchCrossings::addedTrianglesCrossingTheMesh(before, HoledScans::trianglesOf(model->_m_mesh));
+    const PatchCrossings::HoleCrossings h = PatchCrossings::crossingsByHole(before, HoledScans::trianglesOf(model->_m_mesh));
+    qInfo("%s: holes %d, left out %d, crossing %d, where clear %d", qPrintable(name), h.holes, h.holesLeftOut, h.crossing, h.crossingWhereClear);
+    const int crossing = h.crossing;
     if (skinsRunThroughTheBody(name))
         QEXPECT_FAIL("", "the skins along these holes run through the body already", Continue);
     QVERIFY2(crossing == 0, qPrintable(QStringLiteral("%1 patch triangles pass through the body").arg(crossing)));

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -136,34 +137,172 @@ private:
     std::map<std::array<int, 3>, std::vector<size_t>> cells_;
 };
 
+// Offsets into `after` of the triangles `before` did not have.
+inline std::vector<size_t> addedTriangles(const TriangleList& before, const TriangleList& after)
+{
+    std::map<Key, int> old;
+    for (size_t i = 0; i + 2 < before.size(); i += 3)
+        ++old[keyOf(&before[i])];
+    std::vector<size_t> added;
+    for (size_t i = 0; i + 2 < after.size(); i += 3) {
+        const auto found = old.find(keyOf(&after[i]));
+        if (found != old.end() && found->second > 0)
+            --found->second;
+        else
+            added.push_back(i);
+    }
+    return added;
+}
+
+// Whether triangle c passes through a triangle of the grid's list it shares
+// no corner with.
+inline bool crossesAny(const Grid& grid, const TriangleList& t, const QVector3D* c)
+{
+    const std::vector<size_t> near = grid.near(c);
+    return std::any_of(near.begin(), near.end(),
+                       [&](size_t b) { return !shareCorner(c, &t[b]) && trianglesCross(c, &t[b]); });
+}
+
+using Edge = std::pair<Point, Point>;
+
+inline Edge edgeOf(const QVector3D& a, const QVector3D& b)
+{
+    return std::minmax(pointOf(a), pointOf(b));
+}
+
+inline size_t rootOf(std::vector<size_t>& parent, size_t i)
+{
+    while (parent[i] != i)
+        i = parent[i] = parent[parent[i]];
+    return i;
+}
+
+// The added triangles joined into holes: two that share an edge close the
+// same one (a bridge across a slit joins the fills of its two sides).
+// Returns per added triangle its hole's number.
+inline std::vector<size_t> holesOf(const TriangleList& after, const std::vector<size_t>& added)
+{
+    std::vector<size_t> parent(added.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    std::map<Edge, size_t> firstOn;
+    for (size_t i = 0; i < added.size(); ++i)
+        for (size_t k = 0; k < 3; ++k) {
+            const auto placed = firstOn.emplace(edgeOf(after[added[i] + k], after[added[i] + (k + 1) % 3]), i);
+            if (!placed.second)
+                parent[rootOf(parent, i)] = rootOf(parent, placed.first->second);
+        }
+    std::map<size_t, size_t> numbers;
+    std::vector<size_t> hole(added.size());
+    for (size_t i = 0; i < added.size(); ++i)
+        hole[i] = numbers.emplace(rootOf(parent, i), numbers.size()).first->second;
+    return hole;
+}
+
+// Per hole, the corners of its rim: the ends of the edges that only one
+// triangle of its patch has.
+inline std::vector<std::set<Point>> rimsOf(const TriangleList& after, const std::vector<size_t>& added,
+                                          const std::vector<size_t>& hole, size_t holes)
+{
+    std::vector<std::map<Edge, int>> uses(holes);
+    for (size_t i = 0; i < added.size(); ++i)
+        for (size_t k = 0; k < 3; ++k)
+            ++uses[hole[i]][edgeOf(after[added[i] + k], after[added[i] + (k + 1) % 3])];
+    std::vector<std::set<Point>> rims(holes);
+    for (size_t h = 0; h < holes; ++h)
+        for (const auto& use : uses[h])
+            if (use.second == 1) {
+                rims[h].insert(use.first.first);
+                rims[h].insert(use.first.second);
+            }
+    return rims;
+}
+
+// Whether a triangle of `before` with a corner on the rim passes through
+// the body: the skin runs through it along the hole already, and a patch
+// carrying that skin on cannot be clear of it.
+class SkinAlongTheRim
+{
+public:
+    SkinAlongTheRim(const TriangleList& before, const Grid& grid) : before_(before), grid_(grid)
+    {
+        for (size_t i = 0; i + 2 < before.size(); i += 3)
+            for (size_t k = 0; k < 3; ++k)
+                at_[pointOf(before[i + k])].push_back(i);
+    }
+
+    bool crosses(const std::set<Point>& rim)
+    {
+        for (const Point& corner : rim) {
+            const auto around = at_.find(corner);
+            if (around == at_.end())
+                continue;
+            for (size_t t : around->second) {
+                auto known = crossing_.find(t);
+                if (known == crossing_.end())
+                    known = crossing_.emplace(t, crossesAny(grid_, before_, &before_[t])).first;
+                if (known->second)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const TriangleList& before_;
+    const Grid& grid_;
+    std::map<Point, std::vector<size_t>> at_;
+    std::map<size_t, bool> crossing_;
+};
+
 } // namespace detail
 
 // The triangles of `after` that `before` did not have and that pass through
 // a triangle of `before` they share no corner with.
 inline int addedTrianglesCrossingTheMesh(const TriangleList& before, const TriangleList& after)
 {
-    std::map<detail::Key, int> old;
-    for (size_t i = 0; i + 2 < before.size(); i += 3)
-        ++old[detail::keyOf(&before[i])];
-    std::vector<size_t> added;
-    for (size_t i = 0; i + 2 < after.size(); i += 3) {
-        const auto found = old.find(detail::keyOf(&after[i]));
-        if (found != old.end() && found->second > 0)
-            --found->second;
-        else
-            added.push_back(i);
-    }
+    const std::vector<size_t> added = detail::addedTriangles(before, after);
     if (added.empty() || before.empty())
         return 0;
     const detail::Grid grid(before);
+    return int(std::count_if(added.begin(), added.end(),
+                             [&](size_t a) { return detail::crossesAny(grid, before, &after[a]); }));
+}
+
+// The added triangles through the body, hole by hole: a hole is left out
+// where the skin along its rim already passes through the body.
+struct HoleCrossings
+{
+    int holes = 0;
+    int holesLeftOut = 0;
+    // Added triangles through the body on any hole, and on the holes whose
+    // skin is clear.
     int crossing = 0;
-    for (size_t a : added) {
-        const std::vector<size_t> near = grid.near(&after[a]);
-        crossing += std::any_of(near.begin(), near.end(), [&](size_t b) {
-            return !detail::shareCorner(&after[a], &before[b]) && detail::trianglesCross(&after[a], &before[b]);
-        }) ? 1 : 0;
-    }
-    return crossing;
+    int crossingWhereClear = 0;
+};
+
+inline HoleCrossings crossingsByHole(const TriangleList& before, const TriangleList& after)
+{
+    HoleCrossings out;
+    const std::vector<size_t> added = detail::addedTriangles(before, after);
+    if (added.empty() || before.empty())
+        return out;
+    const std::vector<size_t> hole = detail::holesOf(after, added);
+    const size_t holes = hole.empty() ? 0 : *std::max_element(hole.begin(), hole.end()) + 1;
+    const std::vector<std::set<detail::Point>> rims = detail::rimsOf(after, added, hole, holes);
+    const detail::Grid grid(before);
+    detail::SkinAlongTheRim skin(before, grid);
+    std::vector<bool> leftOut(holes);
+    for (size_t h = 0; h < holes; ++h)
+        leftOut[h] = skin.crosses(rims[h]);
+    out.holes = int(holes);
+    out.holesLeftOut = int(std::count(leftOut.begin(), leftOut.end(), true));
+    for (size_t i = 0; i < added.size(); ++i)
+        if (detail::crossesAny(grid, before, &after[added[i]])) {
+            ++out.crossing;
+            out.crossingWhereClear += leftOut[hole[i]] ? 0 : 1;
+        }
+    return out;
 }
 
 } // namespace PatchCrossings
