@@ -172,6 +172,17 @@ TriangleList ridgedBoxWithAPeakInItsOpening()
     return t;
 }
 
+// The tube of four strips with slits a millimetre wide, and a small closed
+// tetrahedron standing across the slit at the top halfway along its first
+// ring: a flat bridge across that part of the slit would run through it.
+TriangleList slitTubeWithABodyInTheSlit()
+{
+    TriangleList t = slitTube(4, 1.0f, 3);
+    const QVector3D a(4.85f, -0.15f, 4.8f), b(5.15f, -0.15f, 4.8f), c(5, 0.15f, 4.8f), apex(5, 0, 5.2f);
+    t.insert(t.end(), {a, c, b, a, b, apex, b, c, apex, c, a, apex});
+    return t;
+}
+
 // A small closed tetrahedron of the given height standing on z = 9.5 near
 // the middle of the 10 mm cube: one taller than 0.5 pokes through the cube's
 // top face.
@@ -181,24 +192,19 @@ TriangleList tetrahedronInTheCube(float height)
     return {a, c, b, a, b, apex, b, c, apex, c, a, apex};
 }
 
-// Scans whose separate skins already run through each other along their
-// holes (Wuson's toe sleeves round the toes, the spider's legs, the human's
-// eyes): a patch carrying on such a skin cannot stay clear of the body.
-bool skinsRunThroughTheBody(const QString& name)
+// No patch or bridge triangle passes through another part of the body,
+// but on holes where the skin along the rim already does (Wuson's toe
+// strips overlapping like scales, the spider's legs, the human's eyes): a
+// patch carrying such a skin on cannot stay clear of the body.
+void expectNoPatchThroughTheBody(const TriangleList& before, Model* model)
 {
-    return name.contains(QLatin1String("wuson"), Qt::CaseInsensitive)
-           || name.contains(QLatin1String("spider"), Qt::CaseInsensitive) || name == QLatin1String("human");
-}
-
-// No patch triangle passes through another part of the body.
-void expectNoPatchThroughTheBody(const TriangleList& before, Model* model, const QString& name)
-{
-    const PatchCrossings::HoleCrossings h = PatchCrossings::crossingsByHole(before, HoledScans::trianglesOf(model->_m_mesh));
-    qInfo("%s: holes %d, left out %d, crossing %d, where clear %d", qPrintable(name), h.holes, h.holesLeftOut, h.crossing, h.crossingWhereClear);
-    const int crossing = h.crossing;
-    if (skinsRunThroughTheBody(name))
-        QEXPECT_FAIL("", "the skins along these holes run through the body already", Continue);
-    QVERIFY2(crossing == 0, qPrintable(QStringLiteral("%1 patch triangles pass through the body").arg(crossing)));
+    const PatchCrossings::HoleCrossings h =
+        PatchCrossings::crossingsByHole(before, HoledScans::trianglesOf(model->_m_mesh));
+    const QString report = QStringLiteral("%1 holes, %2 left out where the skin runs through the body already; "
+                                          "%3 added triangles through the body, %4 of them on the other holes")
+                               .arg(h.holes).arg(h.holesLeftOut).arg(h.crossing).arg(h.crossingWhereClear);
+    qInfo("%s", qPrintable(report));
+    QVERIFY2(h.crossingWhereClear == 0, qPrintable(report));
 }
 
 } // namespace
@@ -321,7 +327,7 @@ void TestAutoModelRepair::scanHolesAreClosed()
     QVERIFY2(after.nonManifold <= before.nonManifold, qPrintable(report));
     QVERIFY2(after.misoriented <= before.misoriented, qPrintable(report));
     QVERIFY2(after.shells <= before.shells, qPrintable(report));
-    expectNoPatchThroughTheBody(holed, model, file);
+    expectNoPatchThroughTheBody(holed, model);
 }
 
 void TestAutoModelRepair::storedScansGainNoBadEdge_data()
@@ -352,7 +358,7 @@ void TestAutoModelRepair::storedScansGainNoBadEdge()
                                             .arg(before.size())
                                             .arg(after.size())
                                             .arg(gained.size())));
-    expectNoPatchThroughTheBody(triangles, model, QString::fromLatin1(ScannedMeshes::allScans()[size_t(scan)].name));
+    expectNoPatchThroughTheBody(triangles, model);
 }
 
 void TestAutoModelRepair::slitSkinIsJoinedIntoOneSolid_data()
@@ -375,12 +381,14 @@ void TestAutoModelRepair::slitSkinIsJoinedIntoOneSolid()
     QFETCH(int, strips);
     QFETCH(float, gap);
     QFETCH(int, rings);
-    Model* model = addModel(slitTube(strips, gap, rings));
+    const TriangleList tube = slitTube(strips, gap, rings);
+    Model* model = addModel(tube);
     QCOMPARE(MeshChecks::edgeReport(model->_m_mesh).shells, strips);
     repair({model});
     const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
     QVERIFY(after.closedAndOriented());
     QCOMPARE(after.shells, 1);
+    QCOMPARE(PatchCrossings::addedTrianglesCrossingTheMesh(tube, HoledScans::trianglesOf(model->_m_mesh)), 0);
     const double expected = slitTubeVolume(strips);
     const double volume = scene::volumeOf(model);
     QVERIFY2(std::fabs(volume - expected) < 0.02 * expected, qPrintable(QString::number(volume)));
@@ -417,6 +425,9 @@ void TestAutoModelRepair::patchStaysClearOfABodyAtTheHole_data()
     const TriangleList tip = tetrahedronInTheCube(0.8f);
     cube.insert(cube.end(), tip.begin(), tip.end());
     QTest::newRow("square rim, a tip through every cut") << cube;
+    // The slit is bridged where that stays clear, and closed round the body
+    // where it does not.
+    QTest::newRow("slit, a body in the gap") << slitTubeWithABodyInTheSlit();
 }
 
 // A small closed body stands in the opening: the patch closes the hole
