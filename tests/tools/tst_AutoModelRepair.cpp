@@ -226,6 +226,8 @@ private slots:
     void patchFollowsTheReversedBorder();
     void patchStaysClearOfABodyAtTheHole_data();
     void patchStaysClearOfABodyAtTheHole();
+    void crossingCheckLeavesOutOnlyHolesWhoseSkinCrosses_data();
+    void crossingCheckLeavesOutOnlyHolesWhoseSkinCrosses();
     void closedMeshIsLeftAsItIs();
     void repairedMeshNeedsNoSecondRepair();
     void nonManifoldEdgeIsNoHole();
@@ -441,6 +443,32 @@ void TestAutoModelRepair::patchStaysClearOfABodyAtTheHole()
     QVERIFY(after.closedAndOriented());
     QCOMPARE(after.shells, 2);
     QCOMPARE(PatchCrossings::addedTrianglesCrossingTheMesh(holed, HoledScans::trianglesOf(model->_m_mesh)), 0);
+}
+
+void TestAutoModelRepair::crossingCheckLeavesOutOnlyHolesWhoseSkinCrosses_data()
+{
+    QTest::addColumn<bool>("wallPierced");
+    QTest::newRow("the skin round the hole clear") << false;
+    QTest::newRow("a wall along the rim pierced") << true;
+}
+
+// The check the scans are held to: a flat cap over the cube's opening runs
+// through the tip standing in it, and counts unless a wall along the rim
+// already has a body running through it.
+void TestAutoModelRepair::crossingCheckLeavesOutOnlyHolesWhoseSkinCrosses()
+{
+    QFETCH(bool, wallPierced);
+    const TriangleList cube = MeshGenerators::cube({0, 0, 0}, 10);
+    TriangleList holed = MeshGenerators::joined(without(cube, {2, 3}), tetrahedronInTheCube(0.8f));
+    if (wallPierced)
+        holed.insert(holed.end(), {{5, 0.5f, 2}, {6, 0.5f, 2}, {5.5f, 0.5f, 3}, {5, 0.5f, 2}, {5.5f, 0.5f, 3}, {5.5f, -0.5f, 2.5f},
+                                   {5.5f, 0.5f, 3}, {6, 0.5f, 2}, {5.5f, -0.5f, 2.5f}, {6, 0.5f, 2}, {5, 0.5f, 2}, {5.5f, -0.5f, 2.5f}});
+    const TriangleList capped = MeshGenerators::joined(holed, TriangleList(cube.begin() + 6, cube.begin() + 12));
+    const PatchCrossings::HoleCrossings h = PatchCrossings::crossingsByHole(holed, capped);
+    QCOMPARE(h.holes, 1);
+    QCOMPARE(h.holesLeftOut, wallPierced ? 1 : 0);
+    QVERIFY(h.crossing > 0);
+    QCOMPARE(h.crossingWhereClear, wallPierced ? 0 : h.crossing);
 }
 
 void TestAutoModelRepair::closedMeshIsLeftAsItIs()
