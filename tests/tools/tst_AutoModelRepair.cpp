@@ -152,6 +152,13 @@ double slitTubeVolume(int strips)
     return 0.5 * corners * 25.0 * std::sin(2.0 * M_PI / corners) * 20.0;
 }
 
+// A closed tetrahedron facing out, on base a b c (counter-clockwise seen
+// from the apex's side) and its apex.
+TriangleList tetrahedron(const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& apex)
+{
+    return {a, c, b, a, b, apex, b, c, apex, c, a, apex};
+}
+
 // A prism on a rhombus, open at the top, whose rim rises at the ends of the
 // rhombus's short diagonal; a small closed tetrahedron stands in the opening
 // just under the ridge that a cap along that diagonal makes, clear of the
@@ -167,9 +174,7 @@ TriangleList ridgedBoxWithAPeakInItsOpening()
     }
     auto floor = [&](int i) { return QVector3D(top[i].x(), top[i].y(), 0); };
     t.insert(t.end(), {floor(0), floor(3), floor(2), floor(0), floor(2), floor(1)});
-    const QVector3D a(-0.3f, -0.3f, 10.3f), b(0.3f, -0.3f, 10.3f), c(0, 0.3f, 10.3f), apex(0, 0, 11.3f);
-    t.insert(t.end(), {a, c, b, a, b, apex, b, c, apex, c, a, apex});
-    return t;
+    return MeshGenerators::joined(t, tetrahedron({-0.3f, -0.3f, 10.3f}, {0.3f, -0.3f, 10.3f}, {0, 0.3f, 10.3f}, {0, 0, 11.3f}));
 }
 
 // The tube of four strips with slits a millimetre wide, and a small closed
@@ -177,10 +182,8 @@ TriangleList ridgedBoxWithAPeakInItsOpening()
 // ring: a flat bridge across that part of the slit would run through it.
 TriangleList slitTubeWithABodyInTheSlit()
 {
-    TriangleList t = slitTube(4, 1.0f, 3);
-    const QVector3D a(4.85f, -0.15f, 4.8f), b(5.15f, -0.15f, 4.8f), c(5, 0.15f, 4.8f), apex(5, 0, 5.2f);
-    t.insert(t.end(), {a, c, b, a, b, apex, b, c, apex, c, a, apex});
-    return t;
+    return MeshGenerators::joined(slitTube(4, 1.0f, 3),
+                                  tetrahedron({4.85f, -0.15f, 4.8f}, {5.15f, -0.15f, 4.8f}, {5, 0.15f, 4.8f}, {5, 0, 5.2f}));
 }
 
 // A small closed tetrahedron of the given height standing on z = 9.5 near
@@ -188,8 +191,7 @@ TriangleList slitTubeWithABodyInTheSlit()
 // top face.
 TriangleList tetrahedronInTheCube(float height)
 {
-    const QVector3D a(4.7f, 5.2f, 9.5f), b(5.3f, 5.2f, 9.5f), c(5, 5.8f, 9.5f), apex(5, 5.5f, 9.5f + height);
-    return {a, c, b, a, b, apex, b, c, apex, c, a, apex};
+    return tetrahedron({4.7f, 5.2f, 9.5f}, {5.3f, 5.2f, 9.5f}, {5, 5.8f, 9.5f}, {5, 5.5f, 9.5f + height});
 }
 
 // No patch or bridge triangle passes through another part of the body,
@@ -427,8 +429,7 @@ void TestAutoModelRepair::patchStaysClearOfABodyAtTheHole_data()
     const TriangleList tip = tetrahedronInTheCube(0.8f);
     cube.insert(cube.end(), tip.begin(), tip.end());
     QTest::newRow("square rim, a tip through every cut") << cube;
-    // The slit is bridged where that stays clear, and closed round the body
-    // where it does not.
+    // The bridge across that part of the slit is bent off the body.
     QTest::newRow("slit, a body in the gap") << slitTubeWithABodyInTheSlit();
 }
 
@@ -460,9 +461,9 @@ void TestAutoModelRepair::crossingCheckLeavesOutOnlyHolesWhoseSkinCrosses()
     QFETCH(bool, wallPierced);
     const TriangleList cube = MeshGenerators::cube({0, 0, 0}, 10);
     TriangleList holed = MeshGenerators::joined(without(cube, {2, 3}), tetrahedronInTheCube(0.8f));
+    // Through the front wall, whose triangles reach up to the rim.
     if (wallPierced)
-        holed.insert(holed.end(), {{5, 0.5f, 2}, {6, 0.5f, 2}, {5.5f, 0.5f, 3}, {5, 0.5f, 2}, {5.5f, 0.5f, 3}, {5.5f, -0.5f, 2.5f},
-                                   {5.5f, 0.5f, 3}, {6, 0.5f, 2}, {5.5f, -0.5f, 2.5f}, {6, 0.5f, 2}, {5, 0.5f, 2}, {5.5f, -0.5f, 2.5f}});
+        holed = MeshGenerators::joined(holed, tetrahedron({6, 0.5f, 2}, {5, 0.5f, 2}, {5.5f, 0.5f, 3}, {5.5f, -0.5f, 2.5f}));
     const TriangleList capped = MeshGenerators::joined(holed, TriangleList(cube.begin() + 6, cube.begin() + 12));
     const PatchCrossings::HoleCrossings h = PatchCrossings::crossingsByHole(holed, capped);
     QCOMPARE(h.holes, 1);
