@@ -121,7 +121,7 @@ QString SlicerJobLayerSource::renderError(int worker) const
 std::optional<QRect> SlicerJobLayerSource::litBox(int worker) const
 {
     const SlicerJob* job = worker_(worker);
-    return job ? std::optional<QRect>(job->touchedBox()) : std::nullopt;
+    return job ? std::optional<QRect>(job->raster().touchedBox()) : std::nullopt;
 }
 
 void SlicerJobLayerSource::endRenderOn(int worker)
