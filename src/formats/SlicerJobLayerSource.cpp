@@ -27,7 +27,7 @@ int SlicerJobLayerSource::layerCount() const
 
 float SlicerJobLayerSource::layerTopHeight(int index) const
 {
-    return main_.result()->layerTop(index);
+    return main_.result()->layerIndexToHeight(index);
 }
 
 std::shared_ptr<const LayerWalkInputs> SlicerJobLayerSource::layerWalkInputs() const

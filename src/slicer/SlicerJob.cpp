@@ -176,8 +176,8 @@ int SlicerJob::getLayerImage(int index, short** out, int width, int height, int 
     return 0;
 }
 
-int SlicerJob::copyLayerImage(int index, std::vector<int16_t>& out, int width, int height, int composeFlags,
-                              bool force, const QMatrix4x4* correction)
+int SlicerJob::getLayerImage(int index, std::vector<int16_t>& out, int width, int height, int composeFlags,
+                             bool force, const QMatrix4x4* correction)
 {
     QMutexLocker lock(&layers_.mutex());
     if (!composeCachedImage_(index, width, height, composeFlags, force, correction))
@@ -325,7 +325,8 @@ void SlicerJob::replaceResult_(const std::function<void(SliceResult&)>& change)
 void SlicerJob::publishResult_()
 {
     const double volume = resinVolume();
-    const std::shared_ptr<const LayerWalkInputs> walk = walkInputs();
+    // The walk a scene run went through; plain layers have none.
+    const std::shared_ptr<const LayerWalkInputs> walk = sceneRun_ ? walkInputs_ : nullptr;
     replaceResult_([&](SliceResult& r) {
         r.runGeneration = runCounter_;
         r.layerTops.clear();

@@ -58,12 +58,9 @@ public:
     // next run reads. From then on runs take their inputs from a scene.
     void setRunSettings(const SliceRunSettings& settings,
                         std::shared_ptr<SliceScene> scene = SliceScene::capture());
-    const SliceRunSettings& runSettings() const { return settings_; }
     // Job thread: gathers every model, support and raft of the captured scene
     // into the pool's element lists and bins their meshes; false without models.
     bool prepare();
-    // Raised by every run; images of an earlier run are never reused.
-    int runGeneration() const { return runCounter_; }
     // Texts of the last run the user should see (per-model profile fallbacks).
     QStringList runWarnings;
     // Models found overlapping another model in some layer of the last run.
@@ -141,8 +138,8 @@ public:
                       const QMatrix4x4* correction = nullptr);
     // The same image copied out while the job is locked, for callers that
     // share the job (the preview, the 3D view's render thread): 0, or -1.
-    int copyLayerImage(int index, std::vector<int16_t>& out, int width, int height, int composeFlags, bool force,
-                       const QMatrix4x4* correction = nullptr);
+    int getLayerImage(int index, std::vector<int16_t>& out, int width, int height, int composeFlags, bool force,
+                      const QMatrix4x4* correction = nullptr);
     // 0, or -1 when the image could not be composed (errorText says why).
     int getLayerImageOf(SliceLayer* layer, short** out, int width, int height,
                         const QMatrix4x4* correction = nullptr);
@@ -153,15 +150,13 @@ public:
     const LayerRunImage* getLayerRunImage(int index, int width, int height, int composeFlags,
                                           const QMatrix4x4* correction = nullptr);
     // Any thread: the heights of the finished result.
-    int heightToLayerIndex(float z) const { return result()->layerAt(z); }
-    float layerIndexToHeight(int index) const { return result()->layerTop(index); }
+    int heightToLayerIndex(float z) const { return result()->heightToLayerIndex(z); }
+    float layerIndexToHeight(int index) const { return result()->layerIndexToHeight(index); }
     // The layer list's size; a run swaps it under the layer lock.
     int layerCount() const;
     // Held while a layer's contours are read (getLayer hands out the record);
     // the layer queries above may be asked while it is held.
     QRecursiveMutex& layerMutex() { return layers_.mutex(); }
-    // What the layer walk of the last scene run went through; null otherwise.
-    std::shared_ptr<const LayerWalkInputs> walkInputs() const { return sceneRun_ ? walkInputs_ : nullptr; }
 
     // --- layer pattern -------------------------------------------------------
     // Replaces every layer image of the current run, for the preview and for
