@@ -64,7 +64,7 @@ bool SlicerJobLayerSource::ensureSliced()
     std::optional<SliceInputs> inputs = takeCaptured_();
     // A result without the wall figures is sliced again for a writer that
     // wants them; one with them serves every writer.
-    if (!main_.sliceDataValid || (wallThicknessWanted_ && !main_.wallThicknessMeasured())) {
+    if (!main_.sliceDataValid || (wallThicknessWanted_ && !main_.result()->wallThicknessMeasured)) {
         // The run reads only copies of the settings and the scene: those the
         // request captured, or for a save asked for from code (or a result
         // that lost its wall figures), taken where they live now.

@@ -86,13 +86,6 @@ public:
     // --- result --------------------------------------------------------------
     // The last finished run, never null (empty before the first); any thread.
     std::shared_ptr<const SliceResult> result() const;
-    // The part of segment PQ inside the rectangle, bounds included; false
-    // when nothing (or only a touched corner) remains.
-    static bool clipSegmentToRect(double xmin, double xmax, double ymin, double ymax, const QVector2D& p,
-                                  const QVector2D& q, QVector2D* outA, QVector2D* outB)
-    {
-        return LayerSectionCutter::clipSegmentToRect(xmin, xmax, ymin, ymax, p, q, outA, outB);
-    }
 
     // --- run set-up (values copied, so workers never read live settings) ---
     void setPlatform(float width, float depth);
@@ -121,8 +114,6 @@ public:
     // Whether a run measures the wall thickness of every layer, which only
     // some slice files carry; false spares the run the thickness grid.
     bool measureWallThickness = true;
-    // Whether the current result holds those figures.
-    bool wallThicknessMeasured() const { return wallThicknessMeasured_; }
 
     // --- layer store --------------------------------------------------------
     // The compose flags of an image with the models and both support sets.
@@ -221,6 +212,11 @@ public:
                                        std::vector<std::vector<const SliceContour*>>& groups)
     {
         LayerSectionCutter::groupContoursForExport(contours, groups);
+    }
+    static bool clipSegmentToRect(double xmin, double xmax, double ymin, double ymax, const QVector2D& p,
+                                  const QVector2D& q, QVector2D* outA, QVector2D* outB)
+    {
+        return LayerSectionCutter::clipSegmentToRect(xmin, xmax, ymin, ymax, p, q, outA, outB);
     }
 
     // The composition of this job's layer images; the job sets it up for
