@@ -5,7 +5,6 @@
 #include "core/ElementMesh.h"
 #include "core/ReleaseStorage.h"
 #include "core/PathUtils.h"
-#include "core/printerHelper.h"
 #include "geometry/ContourNesting.h"
 #include "geometry/PolygonOffsetter.h"
 #include "slicer/LayerWallThickness.h"
