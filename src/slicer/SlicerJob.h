@@ -35,9 +35,10 @@ struct LayerParaContext;
 struct SlicerElement;
 
 // Cuts the elements of a slicing run into layers with its cutter, keeps them
-// in its layer store and has each layer's grey image composed by its raster. The main job (worker index -1) owns the layer list; pool workers
-// are further SlicerJob objects with their own tracer and raster that share
-// the main job's pool and add their resin volume to it.
+// in its layer store and has each layer's grey image composed by its raster.
+// The main job (worker index -1) owns the layer list; pool workers are
+// further SlicerJob objects with their own cutter and raster that share the
+// main job's pool and add their resin volume to it.
 class SlicerJob : public Job, public PlateMapping
 {
     Q_OBJECT
