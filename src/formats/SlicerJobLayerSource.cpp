@@ -27,7 +27,7 @@ int SlicerJobLayerSource::layerCount() const
 
 float SlicerJobLayerSource::layerTopHeight(int index) const
 {
-    return main_.result()->layerTop(index);
+    return main_.result()->layerIndexToHeight(index);
 }
 
 std::shared_ptr<const LayerWalkInputs> SlicerJobLayerSource::layerWalkInputs() const
@@ -64,7 +64,7 @@ bool SlicerJobLayerSource::ensureSliced()
     std::optional<SliceInputs> inputs = takeCaptured_();
     // A result without the wall figures is sliced again for a writer that
     // wants them; one with them serves every writer.
-    if (!main_.sliceDataValid || (wallThicknessWanted_ && !main_.wallThicknessMeasured())) {
+    if (!main_.sliceDataValid || (wallThicknessWanted_ && !main_.result()->wallThicknessMeasured)) {
         // The run reads only copies of the settings and the scene: those the
         // request captured, or for a save asked for from code (or a result
         // that lost its wall figures), taken where they live now.
@@ -121,7 +121,7 @@ QString SlicerJobLayerSource::renderError(int worker) const
 std::optional<QRect> SlicerJobLayerSource::litBox(int worker) const
 {
     const SlicerJob* job = worker_(worker);
-    return job ? std::optional<QRect>(job->touchedBox()) : std::nullopt;
+    return job ? std::optional<QRect>(job->raster().touchedBox()) : std::nullopt;
 }
 
 void SlicerJobLayerSource::endRenderOn(int worker)

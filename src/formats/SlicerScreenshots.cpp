@@ -127,7 +127,7 @@ void SlicerScreenshots::grabViews()
     for (const QString& code : views) {
         setViewSetting(float(code.toInt()));
         requestOneCapture(slicing, view);
-        pictures.append(slicing.screenshot());
+        pictures.append(slicing.result()->scenePicture);
     }
     setViewSetting(float(savedView));
 }

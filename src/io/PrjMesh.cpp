@@ -255,7 +255,7 @@ QImage PrjMesh::captureView_()
         job->screenshotRequested = false;
         return QImage();
     }
-    return job->screenshot();
+    return job->result()->scenePicture;
 }
 
 // The picture of the scene, without the unselected models for a selection

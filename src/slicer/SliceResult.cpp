@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-float SliceResult::layerTop(int index) const
+float SliceResult::layerIndexToHeight(int index) const
 {
     if (layerTops.empty() || index < 0)
         return 0.0f;
     return layerTops[std::min(size_t(index), layerTops.size() - 1)];
 }
 
-int SliceResult::layerAt(float z) const
+int SliceResult::heightToLayerIndex(float z) const
 {
     if (layerTops.empty())
         return -1;

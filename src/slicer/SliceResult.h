@@ -37,7 +37,7 @@ struct SliceResult
 
     int layerCount() const { return int(layerTops.size()); }
     // The layer's top; the last layer's beyond the end, 0 before the first.
-    float layerTop(int index) const;
+    float layerIndexToHeight(int index) const;
     // The first layer whose top is not below z; the count above the last.
-    int layerAt(float z) const;
+    int heightToLayerIndex(float z) const;
 };

@@ -1,14 +1,8 @@
 #include "slicer/SlicerJob.h"
 
-#include "core/DiagnosticLines.h"
-#include "core/PathUtils.h"
 #include "core/ScreenPicking.h"
-#include "geometry/ContourNesting.h"
-#include "geometry/PolygonOffsetter.h"
 #include "slicer/LayerCut.h"
-#include "slicer/SectionGraph.h"
 #include "slicer/LayerPattern.h"
-#include "slicer/LayerWallThickness.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
 
@@ -22,10 +16,7 @@ SlicerJob::SlicerJob(SlicerJobPool* pool, int workerIndex, SlicerJob* mainJob)
     : pool_(pool),
       workerIndex_(workerIndex),
       mainJob_(mainJob),
-      offsetter_(std::make_unique<PolygonOffsetter>(double(intScale))),
-      sectionGraph_(std::make_unique<SectionGraph>()),
-      raster_(pool, *this),
-      wallThickness_(new LayerWallThickness)
+      raster_(pool, *this)
 {
     name = "slicerJob";
 }
@@ -185,8 +176,8 @@ int SlicerJob::getLayerImage(int index, short** out, int width, int height, int 
     return 0;
 }
 
-int SlicerJob::copyLayerImage(int index, std::vector<int16_t>& out, int width, int height, int composeFlags,
-                              bool force, const QMatrix4x4* correction)
+int SlicerJob::getLayerImage(int index, std::vector<int16_t>& out, int width, int height, int composeFlags,
+                             bool force, const QMatrix4x4* correction)
 {
     QMutexLocker lock(&layers_.mutex());
     if (!composeCachedImage_(index, width, height, composeFlags, force, correction))
@@ -292,6 +283,26 @@ void SlicerJob::mapPntsToPixels(const std::vector<QVector2D>& in, const QMatrix4
     }
 }
 
+// Workers clip to the rectangle the loaders gave the main job; without a
+// display correction that is the plate itself. No plate known yet: nothing
+// to cut against.
+LayerSectionCutter::Plate SlicerJob::drawablePlate_() const
+{
+    const SlicerJob* owner = mainJob_ ? mainJob_ : this;
+    const CorrectionRect& r = owner->correctionRect_;
+    if (r.width > 0.0f && r.depth > 0.0f)
+        return Box2f::fromExtents(r.clipX0, r.clipX1, r.clipY0, r.clipY1);
+    const float halfWidth = owner->raster_.platformWidth() / 2, halfDepth = owner->raster_.platformDepth() / 2;
+    if (halfWidth <= 0.0f || halfDepth <= 0.0f)
+        return std::nullopt;
+    return Box2f::fromExtents(-halfWidth, halfWidth, -halfDepth, halfDepth);
+}
+
+bool SlicerJob::clipContourToPlatform(bool outer, const Path& path, PathList& out)
+{
+    return cutter_.clipContourToPlatform(drawablePlate_(), outer, path, out);
+}
+
 void SlicerJob::setScreenshot(const QImage& picture)
 {
     replaceResult_([&picture](SliceResult& r) { r.scenePicture = picture; });
@@ -314,7 +325,8 @@ void SlicerJob::replaceResult_(const std::function<void(SliceResult&)>& change)
 void SlicerJob::publishResult_()
 {
     const double volume = resinVolume();
-    const std::shared_ptr<const LayerWalkInputs> walk = walkInputs();
+    // The walk a scene run went through; plain layers have none.
+    const std::shared_ptr<const LayerWalkInputs> walk = sceneRun_ ? walkInputs_ : nullptr;
     replaceResult_([&](SliceResult& r) {
         r.runGeneration = runCounter_;
         r.layerTops.clear();
@@ -331,45 +343,4 @@ void SlicerJob::publishResult_()
         r.hasSummary = false;
         r.summary = PrintSummary();
     });
-}
-
-void SlicerJob::setLayerData(SliceLayer& layer, const PathList& supports, const PathList& secondSet,
-                             const std::vector<int32_t>& values, const std::vector<int32_t>& extra)
-{
-    layer.extra = extra;
-    const auto add = [](std::vector<SliceContour*>& list, const Path& path, int32_t group, int32_t value) {
-        auto* contour = new SliceContour(group, value);
-        contour->points = path;
-        contour->outer = printerHelper::polygonArea(path) > 0.0;
-        list.push_back(contour);
-    };
-    for (const Path& path : supports)
-        add(layer.supportContours, path, -1, 0);
-    // One value per path; the paths are kept even when the values fall short.
-    if (values.size() != secondSet.size())
-        logErrorLine(4412, "..\\slicer\\SlicerJob", "SlicerJob::setLayerData_");
-    for (size_t i = 0; i < secondSet.size(); ++i)
-        add(layer.raftContours, secondSet[i], -2, i < values.size() ? values[i] : 0);
-}
-
-void SlicerJob::groupContoursForExport(const std::vector<SliceContour*>& contours,
-                                       std::vector<std::vector<const SliceContour*>>& groups)
-{
-    std::vector<std::vector<QVector2D>> points;
-    std::vector<bool> outer;
-    for (const SliceContour* contour : contours) {
-        points.push_back(contour->points);
-        outer.push_back(contour->outer);
-    }
-    ContourNesting nesting;
-    nesting.build(points, true, true, outer);
-    for (size_t i = 0; i < contours.size(); ++i) {
-        if (!nesting.positive[i])
-            continue;
-        std::vector<const SliceContour*> group{contours[i]};
-        for (int child : nesting.children[i])
-            if (!nesting.positive[size_t(child)])
-                group.push_back(contours[size_t(child)]);
-        groups.push_back(std::move(group));
-    }
 }

@@ -2,8 +2,8 @@
 
 #include "jobs/Job.h"
 #include "slicer/LayerRaster.h"
+#include "slicer/LayerSectionCutter.h"
 #include "slicer/PlateMapping.h"
-#include "slicer/SectionContourTracer.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SliceLayerStore.h"
 #include "slicer/SliceResult.h"
@@ -29,27 +29,22 @@
 
 class LayerCut;
 class LayerPattern;
-class LayerWallThickness;
 class Model;
-class PolygonOffsetter;
-class SectionGraph;
 class SlicerJobPool;
 struct LayerParaContext;
 struct SlicerElement;
 
-// Cuts the elements of a slicing run into layers (its tracer turns each
-// section into contours) and has each layer's grey image composed by its
-// raster. The main job (worker index -1) owns the layer list; pool workers
-// are further SlicerJob objects with their own tracer and raster that share
-// the main job's pool and add their resin volume to it.
+// Cuts the elements of a slicing run into layers with its cutter, keeps them
+// in its layer store and has each layer's grey image composed by its raster.
+// The main job (worker index -1) owns the layer list; pool workers are
+// further SlicerJob objects with their own cutter and raster that share the
+// main job's pool and add their resin volume to it.
 class SlicerJob : public Job, public PlateMapping
 {
     Q_OBJECT
 public:
     using Path = std::vector<QVector2D>;
     using PathList = std::vector<Path>;
-
-    static constexpr int intScale = SectionContourTracer::intScale;
 
     SlicerJob(SlicerJobPool* pool, int workerIndex = -1, SlicerJob* mainJob = nullptr);
     ~SlicerJob() override;
@@ -64,12 +59,9 @@ public:
     // next run reads. From then on runs take their inputs from a scene.
     void setRunSettings(const SliceRunSettings& settings,
                         std::shared_ptr<SliceScene> scene = SliceScene::capture());
-    const SliceRunSettings& runSettings() const { return settings_; }
     // Job thread: gathers every model, support and raft of the captured scene
     // into the pool's element lists and bins their meshes; false without models.
     bool prepare();
-    // Raised by every run; images of an earlier run are never reused.
-    int runGeneration() const { return runCounter_; }
     // Texts of the last run the user should see (per-model profile fallbacks).
     QStringList runWarnings;
     // Models found overlapping another model in some layer of the last run.
@@ -95,18 +87,12 @@ public:
     // --- result --------------------------------------------------------------
     // The last finished run, never null (empty before the first); any thread.
     std::shared_ptr<const SliceResult> result() const;
-    // The part of segment PQ inside the rectangle, bounds included; false
-    // when nothing (or only a touched corner) remains.
-    static bool clipSegmentToRect(double xmin, double xmax, double ymin, double ymax, const QVector2D& p,
-                                  const QVector2D& q, QVector2D* outA, QVector2D* outB);
 
     // --- run set-up (values copied, so workers never read live settings) ---
     void setPlatform(float width, float depth);
     // Uniform layers of thickness `layerHeight` up to `top`: cut heights in
     // the middle of each layer.
     void prepareLayers(float layerHeight, float top);
-    float platformWidth() const { return raster_.platformWidth(); }
-    float platformDepth() const { return raster_.platformDepth(); }
     void setImageFlips(const std::vector<int>& flips);
 
     // --- run -----------------------------------------------------------------
@@ -129,8 +115,6 @@ public:
     // Whether a run measures the wall thickness of every layer, which only
     // some slice files carry; false spares the run the thickness grid.
     bool measureWallThickness = true;
-    // Whether the current result holds those figures.
-    bool wallThicknessMeasured() const { return wallThicknessMeasured_; }
 
     // --- layer store --------------------------------------------------------
     // The compose flags of an image with the models and both support sets.
@@ -146,8 +130,8 @@ public:
                       const QMatrix4x4* correction = nullptr);
     // The same image copied out while the job is locked, for callers that
     // share the job (the preview, the 3D view's render thread): 0, or -1.
-    int copyLayerImage(int index, std::vector<int16_t>& out, int width, int height, int composeFlags, bool force,
-                       const QMatrix4x4* correction = nullptr);
+    int getLayerImage(int index, std::vector<int16_t>& out, int width, int height, int composeFlags, bool force,
+                      const QMatrix4x4* correction = nullptr);
     // 0, or -1 when the image could not be composed (errorText says why).
     int getLayerImageOf(SliceLayer* layer, short** out, int width, int height,
                         const QMatrix4x4* correction = nullptr);
@@ -158,15 +142,13 @@ public:
     const LayerRunImage* getLayerRunImage(int index, int width, int height, int composeFlags,
                                           const QMatrix4x4* correction = nullptr);
     // Any thread: the heights of the finished result.
-    int heightToLayerIndex(float z) const { return result()->layerAt(z); }
-    float layerIndexToHeight(int index) const { return result()->layerTop(index); }
+    int heightToLayerIndex(float z) const { return result()->heightToLayerIndex(z); }
+    float layerIndexToHeight(int index) const { return result()->layerIndexToHeight(index); }
     // The layer list's size; a run swaps it under the layer lock.
     int layerCount() const;
     // Held while a layer's contours are read (getLayer hands out the record);
     // the layer queries above may be asked while it is held.
     QRecursiveMutex& layerMutex() { return layers_.mutex(); }
-    // What the layer walk of the last scene run went through; null otherwise.
-    std::shared_ptr<const LayerWalkInputs> walkInputs() const { return sceneRun_ ? walkInputs_ : nullptr; }
 
     // --- layer pattern -------------------------------------------------------
     // Replaces every layer image of the current run, for the preview and for
@@ -196,42 +178,47 @@ public:
     // closed pieces (holes stay clockwise) and true is returned.
     bool clipContourToPlatform(bool outer, const Path& path, PathList& out) override;
 
-public slots:
-    // --- completion and invalidation (GUI thread) ---------------------------
-    void slicerDone_Slot(Job* job);
-    void setSlicerDatInvalid();
-    void supportModeSwitch_Slot(bool enable);
-    void uiMode_Slot();
-    void changedMachineSlot();
-    // A print setting of the current printer was edited.
-    void changedPrintSettingsSlot();
-    void doOperation_Slot(int op);
-
-public:
     // --- layer cut -----------------------------------------------------------
-    // `owners`, when given, gets the element index of every contour added.
+    // Cuts one input list at height z into the layer's contours, kept with
+    // the layer (the image pass, or the slicing pass's kept cut) and added
+    // to outContours; the statistics pass also adds the resin volume and
+    // the layer's figures. `owners`, when given, gets the element index of
+    // every contour added.
     bool layerSlice(const std::vector<SlicerElement>& inputs, float z, int layerIndex,
                     PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag,
                     std::vector<int>* owners = nullptr);
-    void compensateContour(const Path& contour, bool isOuter, PathList& outContours, float value);
-    // Nesting numbers of the contours the last trace gave, one per contour.
-    const std::vector<int32_t>& tracedNumbers() const { return tracedNumbers_; }
-    // The points where the triangle's edges meet height h, appended to out:
-    // a vertex at h once for each edge ending in it, a flat edge at h by
-    // both of its ends.
-    static void sectionTriangle(const QVector3D& a, const QVector3D& b, const QVector3D& c, float h, Path& out);
-    static void sectionEdge(const QVector3D& lower, const QVector3D& upper, float h, Path& out);
-    // x and y scaled about the centre's x and y; a factor of -1 mirrors.
-    static void scalePointsAbout(QVector3D* points, int count, const QVector3D& centre, float sx, float sy);
-
-    // The layer's support outlines (raster group -1) and second-set
-    // outlines (group -2, each with its value), outer where their area is
-    // positive, and its extra data as given.
+    // The steps and record helpers of the cut, as the cutter has them.
+    static void compensateContour(const Path& contour, bool isOuter, PathList& outContours, float value)
+    {
+        LayerSectionCutter::compensateContour(contour, isOuter, outContours, value);
+    }
+    static void sectionTriangle(const QVector3D& a, const QVector3D& b, const QVector3D& c, float h, Path& out)
+    {
+        LayerSectionCutter::sectionTriangle(a, b, c, h, out);
+    }
+    static void sectionEdge(const QVector3D& lower, const QVector3D& upper, float h, Path& out)
+    {
+        LayerSectionCutter::sectionEdge(lower, upper, h, out);
+    }
+    static void scalePointsAbout(QVector3D* points, int count, const QVector3D& centre, float sx, float sy)
+    {
+        LayerSectionCutter::scalePointsAbout(points, count, centre, sx, sy);
+    }
     static void setLayerData(SliceLayer& layer, const PathList& supports, const PathList& secondSet,
-                             const std::vector<int32_t>& values, const std::vector<int32_t>& extra);
-    // The outer contours, each followed by the holes directly inside it.
+                             const std::vector<int32_t>& values, const std::vector<int32_t>& extra)
+    {
+        LayerSectionCutter::setLayerData(layer, supports, secondSet, values, extra);
+    }
     static void groupContoursForExport(const std::vector<SliceContour*>& contours,
-                                       std::vector<std::vector<const SliceContour*>>& groups);
+                                       std::vector<std::vector<const SliceContour*>>& groups)
+    {
+        LayerSectionCutter::groupContoursForExport(contours, groups);
+    }
+    static bool clipSegmentToRect(double xmin, double xmax, double ymin, double ymax, const QVector2D& p,
+                                  const QVector2D& q, QVector2D* outA, QVector2D* outB)
+    {
+        return LayerSectionCutter::clipSegmentToRect(xmin, xmax, ymin, ymax, p, q, outA, outB);
+    }
 
     // The composition of this job's layer images; the job sets it up for
     // its run (plate, flips, what is drawn) before it composes.
@@ -239,9 +226,6 @@ public:
     const LayerRaster& raster() const { return raster_; }
 
     double resinVolume() const;
-    float currentCutHeight() const { return cutHeight_; }
-    // The box of the image composed last outside which every sample is 0.
-    QRect touchedBox() const { return raster_.touchedBox(); }
 
     bool volumeWhenSlicing = true;
     // Composes every layer in pixels, as layers with blurred edges are; the
@@ -255,27 +239,32 @@ public:
 
     // --- scene screenshot ----------------------------------------------------
     // Raised by a writer's job thread to ask the 3D view for a capture of the
-    // scene; the render pass stores the picture in the result, then lowers
-    // the flag.
+    // scene; the render pass stores the picture in the result (its scene
+    // picture), then lowers the flag.
     std::atomic<bool> screenshotRequested{false};
     void setScreenshot(const QImage& picture);
-    QImage screenshot() const { return result()->scenePicture; }
+
+public slots:
+    // --- completion and invalidation (GUI thread) ---------------------------
+    void slicerDone_Slot(Job* job);
+    void setSlicerDatInvalid();
+    void supportModeSwitch_Slot(bool enable);
+    void uiMode_Slot();
+    void changedMachineSlot();
+    // A print setting of the current printer was edited.
+    void changedPrintSettingsSlot();
+    void doOperation_Slot(int op);
 
 private:
-    bool sliceElement_(const SlicerElement& element, int elementIndex, float z, int layerIndex,
-                       float thickness, PathList& outContours, std::vector<int32_t>& outNumbers, bool imageFlag,
-                       float* objectArea);
     float layerThickness_(int layerIndex) const;
-    // The rectangle contours are clipped to; false when no plate is known.
-    bool platformClipRect_(float& x0, float& x1, float& y0, float& y1) const;
-    // Whether clipping would leave the path as it is.
-    bool liesOnPlatform_(const Path& path) const;
-    // Moves out of `traced` the contours it keeps as they are.
-    void compensateLayer_(const SlicerElement& element, int elementIndex, int layerIndex,
-                          PathList& traced, PathList& finals, std::vector<bool>& outerFlags,
-                          std::vector<int32_t>& finalNumbers);
+    // The rectangle contours are clipped to: the main job's plate, or its
+    // display-correction clip; none when no plate is known.
+    LayerSectionCutter::Plate drawablePlate_() const;
+    // The cut's contours where the pass keeps them, its figures in the
+    // layer's statistics and the run's volume.
+    void keepSection_(LayerSectionCutter::Section& section, int layerIndex, bool imageFlag, PathList& outContours,
+                      std::vector<int32_t>& outNumbers, std::vector<int>* owners);
     void addResinVolume_(double volume);
-    static QVector2D interpolateAt_(const QVector3D& p, const QVector3D& q, float h);
     void cutLayerInto_(SliceLayer* layer, int index);
     // Part keys of a layer's model-id set.
     static constexpr int bodyPartBit = 0x40000000;
@@ -318,7 +307,6 @@ private:
     SliceLayerStore layers_;
     QMutex resultMutex_;
     double resinVolume_ = 0.0;
-    float cutHeight_ = 0.0f;
     float machineHeight_ = 1e9f;
     int resolutionX_ = 0, resolutionY_ = 0;
 
@@ -330,11 +318,7 @@ private:
         float clipX0 = 0.0f, clipX1 = 0.0f, clipY0 = 0.0f, clipY1 = 0.0f;
     };
     CorrectionRect correctionRect_;
-    // Booleans of the layer cut and of the clip, in 1/500 mm.
-    std::unique_ptr<PolygonOffsetter> offsetter_;
-    std::vector<int32_t> tracedNumbers_;
-    // Scratch of the cut, kept from layer to layer for its memory.
-    std::vector<QVector3D> crossingScratch_;
+    LayerSectionCutter cutter_;
     // While the slicing pass measures a layer: where its contours are kept,
     // and the input list being cut.
     LayerCut* keptCut_ = nullptr;
@@ -342,8 +326,6 @@ private:
     // Main job: the cut of every layer of the run under way, one slot per
     // layer so workers never share one.
     std::vector<std::shared_ptr<const LayerCut>> runCuts_;
-    std::unique_ptr<SectionGraph> sectionGraph_;
-    SectionContourTracer tracer_;
 
     LayerRaster raster_;
     SliceLayer* cacheLayer_ = nullptr;
@@ -365,10 +347,7 @@ private:
     // A layer task asked the run to stop (collision or failure).
     bool layersStopped_ = false;
 
-    // Wall-thickness figure of the element cut last in the statistics pass.
-    std::unique_ptr<LayerWallThickness> wallThickness_;
     bool wallThicknessMeasured_ = true;
-    float wallFigure_ = 0.0f;
 
     // The result handed out; replaced whole, never changed in place.
     mutable QMutex sliceResultMutex_;

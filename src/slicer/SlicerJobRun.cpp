@@ -8,8 +8,6 @@
 #include "slicer/LayerCollision.h"
 #include "slicer/LayerCut.h"
 #include "slicer/LayerWallThickness.h"
-#include "slicer/SectionGraph.h"
-#include "geometry/PolygonOffsetter.h"
 #include "slicer/SlicerElement.h"
 #include "slicer/SlicerJobPool.h"
 #include "core/ViewStatePort.h"
@@ -164,9 +162,9 @@ void SlicerJob::runLayerWorkers()
     const int allowed = workerLimit > 0 ? workerLimit : std::max(PcInfo::threadWorkerCount(), 2);
     const int n = std::min(allowed, count);
     if (measureWallThickness)
-        wallThickness_->setup(pool_->models);
+        cutter_.wallThickness().setup(pool_->models);
     else
-        wallThickness_->clear();
+        cutter_.wallThickness().clear();
     runCuts_.assign(size_t(count), nullptr);
     pool_->init(n, *this);
     dispatchLayers_(n);
@@ -252,10 +250,7 @@ bool SlicerJob::measureLayerTask_(SlicerJob& worker, int workerIndex, int layerI
 
 void SlicerJob::releaseCutScratch_()
 {
-    offsetter_ = std::make_unique<PolygonOffsetter>(double(intScale));
-    sectionGraph_ = std::make_unique<SectionGraph>();
-    tracer_.releaseScratch();
-    releaseStorage(crossingScratch_);
+    cutter_.releaseScratch();
     layers_.replace({});
 }
 
@@ -277,14 +272,14 @@ void SlicerJob::attachLayerCuts_()
 
 void SlicerJob::syncWorkerFromMain(SlicerJob& worker) const
 {
-    worker.raster_.setPlatform(platformWidth(), platformDepth());
+    worker.raster_.setPlatform(raster_.platformWidth(), raster_.platformDepth());
     worker.layerHeight = layerHeight;
     worker.machineHeight_ = machineHeight_;
     worker.resolutionX_ = resolutionX_;
     worker.resolutionY_ = resolutionY_;
     worker.volumeWhenSlicing = volumeWhenSlicing;
     worker.resinVolume_ = 0.0;
-    worker.wallThickness_->setupLike(*wallThickness_);
+    worker.cutter_.wallThickness().setupLike(cutter_.wallThickness());
     worker.layers_.replace(layers_.headerCopies());
 }
 
@@ -314,7 +309,7 @@ bool SlicerJob::measureLayer_(int /*workerIndex*/, int layerIndex)
     volumeWhenSlicing = saved;
     if (!supports.empty() && resolutionX_ > 2 && resolutionY_ > 2) {
         PixelRunRasterizer raster;
-        const float width = platformWidth(), depth = platformDepth();
+        const float width = raster_.platformWidth(), depth = raster_.platformDepth();
         const double area = raster.contourArea(supports, QVector2D(-width / 2, depth / 2), double(width) / resolutionX_,
                                                double(depth) / resolutionY_, resolutionX_, resolutionY_);
         addResinVolume_(double(layerThickness_(layerIndex)) * area);

@@ -104,7 +104,7 @@ void SlicerLayerPreview::paintInto(LayerPreviewPort* painter, int layer)
     // set. A copy: the 3D view composes on the same job from its own thread.
     std::vector<int16_t> samples;
     if (job_->sliceDataValid
-        && job_->copyLayerImage(layer, samples, w, h, SlicerJob::composeEverything, false) == 0
+        && job_->getLayerImage(layer, samples, w, h, SlicerJob::composeEverything, false) == 0
         && samples.size() >= size_t(w) * size_t(h))
         grey = samples.data();
     if (image.width() == w && image.height() == h) {

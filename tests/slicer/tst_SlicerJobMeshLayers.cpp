@@ -262,7 +262,7 @@ void tst_SlicerJobMeshLayers::reusedBuffersMatchFreshOnes()
         QCOMPARE(fresh.getLayerImage(index, &expected, fineImageWidth, fineImageHeight, 7, true), 0);
         QVERIFY2(std::memcmp(image, expected, size_t(fineImageWidth) * fineImageHeight * sizeof(short)) == 0,
                  qPrintable(QString("layer %1").arg(index)));
-        QCOMPARE(reused.touchedBox(), fresh.touchedBox());
+        QCOMPARE(reused.raster().touchedBox(), fresh.raster().touchedBox());
         // A worker that gave its buffers back draws the next layer afresh.
         if (index == 41)
             reused.releaseImageBuffers();
@@ -399,7 +399,7 @@ void tst_SlicerJobMeshLayers::runImagesAreThePixels()
         }
         runs->expandInto(expanded.data());
         QVERIFY2(std::memcmp(expanded.data(), expected, bytes) == 0, qPrintable(QString("runs of layer %1").arg(index)));
-        QCOMPARE(job.touchedBox(), fresh.touchedBox());
+        QCOMPARE(job.raster().touchedBox(), fresh.raster().touchedBox());
         if (index == 99)
             job.releaseImageBuffers();
         // The same layer's pixels right after its runs.

@@ -110,10 +110,10 @@ void tst_SlicerWallThickness::runWithoutTheFiguresKeepsTheRest()
 {
     const auto tube = squareTube(5, 4, 4);
     SlicedModel model(tube);
-    QVERIFY(model.job.wallThicknessMeasured());
+    QVERIFY(model.job.result()->wallThicknessMeasured);
     model.job.measureWallThickness = false;
     QCOMPARE(model.figureAfterRun(1.25f), 0.0f);
-    QVERIFY(!model.job.wallThicknessMeasured());
+    QVERIFY(!model.job.result()->wallThicknessMeasured);
     const int layers = model.job.layerCount();
     const double volume = model.job.resinVolume();
     const float area = model.pool.maxFirstValueAt(1.25f);
@@ -122,7 +122,7 @@ void tst_SlicerWallThickness::runWithoutTheFiguresKeepsTheRest()
     // them, and nothing else moved.
     model.job.measureWallThickness = true;
     const float figure = model.figureAfterRun(1.25f);
-    QVERIFY(model.job.wallThicknessMeasured());
+    QVERIFY(model.job.result()->wallThicknessMeasured);
     QCOMPARE(figure, figureAfterRun(tube, 1.25f));
     QVERIFY(figure > 0.5f);
     QCOMPARE(model.job.layerCount(), layers);

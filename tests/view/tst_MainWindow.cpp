@@ -316,7 +316,7 @@ void TestMainWindow::presetScreenshotLeavesTheCameraAsItWas()
     slicer->screenshotRequested = true;
     QTRY_VERIFY(window.nextFrame() && !slicer->screenshotRequested);
     ConfigSet::getInstance()->setGlobalConfParaF(QStringLiteral("slicerScreenshotView"), 0);
-    const QImage picture = slicer->screenshot();
+    const QImage picture = slicer->result()->scenePicture;
     QVERIFY(!picture.isNull());
     QVERIFY(window.nextFrame());
     QMutexLocker lock(&ViewStatePort::renderMutex());

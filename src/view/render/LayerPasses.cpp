@@ -207,7 +207,7 @@ void buildImage(int index, float planeHeight)
     // A copy taken under the slicer's lock: a re-slice may reallocate its
     // image while this frame reads, and the island marks stay out of it.
     std::vector<int16_t> image;
-    if (slicer->copyLayerImage(index, image, resX, resY, 7, false, MeshLoaderBase::getDisplayCorrectMatrix()) < 0 ||
+    if (slicer->getLayerImage(index, image, resX, resY, 7, false, MeshLoaderBase::getDisplayCorrectMatrix()) < 0 ||
         image.size() < size_t(resX) * size_t(resY))
         return;
     const float lift = layerLift(0.2f);

@@ -1,8 +1,8 @@
 // Small section helpers of the layer cut: triangles and edges cut at one
 // height, and point lists scaled about a centre.
-#include "slicer/SlicerJob.h"
+#include "slicer/LayerSectionCutter.h"
 
-void SlicerJob::sectionTriangle(const QVector3D& a, const QVector3D& b, const QVector3D& c, float h, Path& out)
+void LayerSectionCutter::sectionTriangle(const QVector3D& a, const QVector3D& b, const QVector3D& c, float h, Path& out)
 {
     const QVector3D* edges[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
     for (const auto& edge : edges) {
@@ -23,7 +23,7 @@ void SlicerJob::sectionTriangle(const QVector3D& a, const QVector3D& b, const QV
     }
 }
 
-void SlicerJob::sectionEdge(const QVector3D& lower, const QVector3D& upper, float h, Path& out)
+void LayerSectionCutter::sectionEdge(const QVector3D& lower, const QVector3D& upper, float h, Path& out)
 {
     if (h < lower.z() || h > upper.z())
         return;
@@ -36,13 +36,13 @@ void SlicerJob::sectionEdge(const QVector3D& lower, const QVector3D& upper, floa
         out.push_back(interpolateAt_(lower, upper, h));
 }
 
-QVector2D SlicerJob::interpolateAt_(const QVector3D& p, const QVector3D& q, float h)
+QVector2D LayerSectionCutter::interpolateAt_(const QVector3D& p, const QVector3D& q, float h)
 {
     const float dz = q.z() - p.z(), rise = h - p.z();
     return QVector2D(p.x() + (q.x() - p.x()) * rise / dz, p.y() + (q.y() - p.y()) * rise / dz);
 }
 
-void SlicerJob::scalePointsAbout(QVector3D* points, int count, const QVector3D& centre, float sx, float sy)
+void LayerSectionCutter::scalePointsAbout(QVector3D* points, int count, const QVector3D& centre, float sx, float sy)
 {
     for (int i = 0; i < count; ++i) {
         QVector3D& p = points[i];

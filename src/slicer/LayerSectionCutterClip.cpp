@@ -1,6 +1,6 @@
 // Clipping of contour segments to one pixel cell, for the boundary cells
 // of the rasteriser, and of contours to the drawable part of the plate.
-#include "slicer/SlicerJob.h"
+#include "slicer/LayerSectionCutter.h"
 
 #include "core/Box2f.h"
 #include "geometry/PolygonOffsetter.h"
@@ -33,7 +33,7 @@ const Crossing& farthestFrom(const std::vector<Crossing>& crossings, const QVect
 
 } // namespace
 
-bool SlicerJob::clipSegmentToRect(double xmin, double xmax, double ymin, double ymax, const QVector2D& p,
+bool LayerSectionCutter::clipSegmentToRect(double xmin, double xmax, double ymin, double ymax, const QVector2D& p,
                                   const QVector2D& q, QVector2D* outA, QVector2D* outB)
 {
     const auto inside = [&](const QVector2D& v) {
@@ -90,38 +90,19 @@ bool SlicerJob::clipSegmentToRect(double xmin, double xmax, double ymin, double 
     return true;
 }
 
-// Workers clip to the rectangle the loaders gave the main job; without a
-// display correction that is the plate itself. No plate known yet: nothing
-// to cut against.
-bool SlicerJob::platformClipRect_(float& x0, float& x1, float& y0, float& y1) const
+bool LayerSectionCutter::liesOnPlatform_(const Plate& plate, const Path& path)
 {
-    const SlicerJob* owner = mainJob_ ? mainJob_ : this;
-    const CorrectionRect& r = owner->correctionRect_;
-    const bool corrected = r.width > 0.0f && r.depth > 0.0f;
-    const float halfWidth = owner->platformWidth() / 2, halfDepth = owner->platformDepth() / 2;
-    x0 = corrected ? r.clipX0 : -halfWidth;
-    x1 = corrected ? r.clipX1 : halfWidth;
-    y0 = corrected ? r.clipY0 : -halfDepth;
-    y1 = corrected ? r.clipY1 : halfDepth;
-    const bool noPlate = !corrected && (halfWidth <= 0.0f || halfDepth <= 0.0f);
-    return !noPlate;
+    return !plate || plate->contains(Box2f::fromPoints(path));
 }
 
-bool SlicerJob::liesOnPlatform_(const Path& path) const
-{
-    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    return !platformClipRect_(x0, x1, y0, y1) || Box2f::fromExtents(x0, x1, y0, y1).contains(Box2f::fromPoints(path));
-}
-
-bool SlicerJob::clipContourToPlatform(bool outer, const Path& path, PathList& out)
+bool LayerSectionCutter::clipContourToPlatform(const Plate& plate, bool outer, const Path& path, PathList& out)
 {
     out.clear();
-    if (liesOnPlatform_(path)) {
+    if (liesOnPlatform_(plate, path)) {
         out.push_back(path);
         return false;
     }
-    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    platformClipRect_(x0, x1, y0, y1);
+    const float x0 = plate->minX, x1 = plate->maxX, y0 = plate->minY, y1 = plate->maxY;
     Path contour = path;
     if (!outer)
         std::reverse(contour.begin(), contour.end());

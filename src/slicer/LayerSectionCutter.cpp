@@ -1,0 +1,305 @@
+// Layer cut: the triangles crossing one height become closed contours.
+#include "slicer/LayerSectionCutter.h"
+
+#include "core/DiagnosticLines.h"
+#include "core/ElementMesh.h"
+#include "core/ReleaseStorage.h"
+#include "core/PathUtils.h"
+#include "geometry/ContourNesting.h"
+#include "geometry/PolygonOffsetter.h"
+#include "slicer/LayerWallThickness.h"
+#include "slicer/SectionGraph.h"
+#include "slicer/SliceLayer.h"
+
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Points where the triangle's edges meet height z; a vertex on the plane is
+// reported by both of its edges.
+int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
+{
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QVector3D& a = v[i];
+        const QVector3D& b = v[(i + 1) % 3];
+        if (z < std::min(a.z(), b.z()) || z > std::max(a.z(), b.z()))
+            continue;
+        if (a.z() == z)
+            out[n++] = a.toVector2D();
+        else if (b.z() == z)
+            out[n++] = b.toVector2D();
+        else {
+            const float t = (z - a.z()) / (b.z() - a.z());
+            out[n++] = QVector2D(a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()));
+        }
+    }
+    return n;
+}
+
+void closePath(LayerSectionCutter::Path& path)
+{
+    if (!path.empty() && path.back() != path.front())
+        path.push_back(path.front());
+}
+
+// Drops points within `tolerance` (in x and y) of their successor, and
+// trailing points that near the first one.
+template <typename P, typename Near>
+void dropNearPoints(std::vector<P>& path, Near near)
+{
+    std::vector<P> out;
+    for (size_t i = 0; i < path.size(); ++i)
+        if (i + 1 >= path.size() || !near(path[i], path[i + 1]))
+            out.push_back(path[i]);
+    while (out.size() > 1 && near(out.back(), out.front()))
+        out.pop_back();
+    path.swap(out);
+}
+
+} // namespace
+
+int32_t LayerSectionCutter::Contour::marker() const
+{
+    return kind == SlicerElement::model ? element : kind == SlicerElement::support ? -1 : -2;
+}
+
+LayerSectionCutter::LayerSectionCutter()
+    : offsetter_(std::make_unique<PolygonOffsetter>(double(intScale))),
+      sectionGraph_(std::make_unique<SectionGraph>()),
+      wallThickness_(std::make_unique<LayerWallThickness>())
+{
+}
+
+LayerSectionCutter::~LayerSectionCutter() = default;
+
+void LayerSectionCutter::releaseScratch()
+{
+    offsetter_ = std::make_unique<PolygonOffsetter>(double(intScale));
+    sectionGraph_ = std::make_unique<SectionGraph>();
+    tracer_.releaseScratch();
+    releaseStorage(crossingScratch_);
+}
+
+LayerSectionCutter::Section LayerSectionCutter::cut(const std::vector<SlicerElement>& elements, const Layer& layer)
+{
+    Section section;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const SlicerElement& element = elements[i];
+        if (element.mesh && element.mesh->triangleCount() != 0)
+            cutElement_(element, int(i), layer, section);
+    }
+    return section;
+}
+
+void LayerSectionCutter::traceElement_(const SlicerElement& element, float z, PathList& traced)
+{
+    const QVector3D& pos = element.position;
+    // The crossing triangles are read from the plane bins without the mesh's
+    // lock, so workers cutting the same mesh at other heights do not queue.
+    std::vector<QVector3D>& crossing = crossingScratch_;
+    crossing.clear();
+    element.mesh->appendTrianglesOnPlane(double(z - pos.z()), crossing);
+    SectionGraph& graph = *sectionGraph_;
+    graph.clear();
+    // Four vectors a triangle: its corners, then its normal.
+    for (size_t t = 0; t + 3 < crossing.size(); t += 4) {
+        if (!(std::fabs(crossing[t + 3].z()) <= SectionContourTracer::horizontalNormalZ))
+            continue;
+        QVector3D* v = &crossing[t];
+        for (int k = 0; k < 3; ++k)
+            v[k] += pos;
+        if (element.shrinkage)
+            scalePointsAbout(v, 3, pos, element.shrinkX, element.shrinkY);
+        QVector2D cut[3];
+        const int n = cutTriangleAtHeight(v, z, cut);
+        if (n >= 2)
+            graph.addTriangle(cut, n, crossing[t + 3]);
+    }
+    tracer_.traceSectionContours(graph.points, graph.adjacency, traced);
+    // Support parts are plain solids: their sections need no nesting.
+    if (element.kind != SlicerElement::support)
+        tracer_.regularizeContours(traced, z, tracedNumbers_);
+    else
+        tracedNumbers_.assign(traced.size(), 0);
+}
+
+void LayerSectionCutter::cutElement_(const SlicerElement& element, int elementIndex, const Layer& layer,
+                                     Section& out)
+{
+    PathList traced;
+    traceElement_(element, layer.z, traced);
+    Figures figures;
+    figures.element = elementIndex;
+    figures.kind = element.kind;
+    if (layer.measure && element.kind == SlicerElement::model)
+        figures.wallThickness = wallThickness_->measure(traced, element.position);
+
+    PathList finals;
+    std::vector<bool> outerFlags;
+    std::vector<int32_t> numbers;
+    if (element.kind == SlicerElement::model)
+        compensateLayer_(element, layer.index, traced, finals, outerFlags, numbers);
+    else {
+        finals = std::move(traced);
+        numbers = tracedNumbers_;
+        for (const Path& p : finals)
+            outerFlags.push_back(printerHelper::polygonArea(p) > 0);
+    }
+
+    for (size_t i = 0; i < finals.size(); ++i) {
+        closePath(finals[i]);
+        // Only what lies on the plate is printed, so only that counts.
+        if (layer.measure && element.kind != SlicerElement::support) {
+            const double area = areaOnPlate_(layer.plate, outerFlags[i], finals[i]);
+            figures.area += float(area);
+            figures.volume += double(layer.thickness) * area;
+        }
+        out.contours.push_back({elementIndex, element.kind, numbers[i], outerFlags[i], std::move(finals[i])});
+    }
+    if (layer.measure)
+        out.figures.push_back(figures);
+}
+
+double LayerSectionCutter::areaOnPlate_(const Plate& plate, bool outer, const Path& contour)
+{
+    if (liesOnPlatform_(plate, contour))
+        return printerHelper::polygonArea(contour);
+    double area = 0.0;
+    PathList onPlate;
+    clipContourToPlatform(plate, outer, contour, onPlate);
+    for (const Path& piece : onPlate)
+        area += printerHelper::polygonArea(piece);
+    return area;
+}
+
+void LayerSectionCutter::compensateLayer_(const SlicerElement& element, int layerIndex, PathList& traced,
+                                          PathList& finals, std::vector<bool>& outerFlags,
+                                          std::vector<int32_t>& finalNumbers) const
+{
+    const bool on = element.bInnerOutterCircleOffsetEnable;
+    const bool bottomOn = element.bBottomInnerOutterCircleOffsetEnable;
+    const int bottom = element.bottomLayerCount;
+    const float parity = on ? element.circleParityDifference : 0.0f;
+    const bool parityActive = std::fabs(parity) > 0.0001f;
+    float outer = 0, inner = 0;
+    if (bottomOn && layerIndex < bottom) {
+        outer = element.bottomOutterCircleOffset;
+        inner = element.bottomInnerCircleOffset;
+    } else if (on) {
+        outer = element.outterCircleOffset;
+        inner = element.innerCircleOffset;
+    }
+    const int parityLayer = parityActive && bottomOn && layerIndex >= bottom ? layerIndex - bottom : layerIndex;
+    bool applyOuter, applyInner;
+    if (parityActive) {
+        applyOuter = applyInner = true;
+        if (parityLayer % 2 == 1 && layerIndex > bottom) {
+            outer += parity;
+            inner += parity;
+        }
+    } else {
+        applyOuter = std::fabs(outer) > 0.0001f;
+        applyInner = std::fabs(inner) > 0.0001f;
+    }
+    const auto near = [](const QVector2D& a, const QVector2D& b) {
+        return std::fabs(a.x() - b.x()) <= 0.002f && std::fabs(a.y() - b.y()) <= 0.002f;
+    };
+    for (size_t i = 0; i < traced.size(); ++i) {
+        const Path& contour = traced[i];
+        const int32_t number = i < tracedNumbers_.size() ? tracedNumbers_[i] : 0;
+        if (contour.size() < 2)
+            continue;
+        const double area = printerHelper::polygonArea(contour);
+        const bool isOuter = area >= 0;
+        if (!(isOuter ? applyOuter : applyInner)) {
+            finals.push_back(std::move(traced[i]));
+            outerFlags.push_back(isOuter && area > 0);
+            finalNumbers.push_back(number);
+            continue;
+        }
+        Path cleaned = contour;
+        dropNearPoints(cleaned, near);
+        PathList results;
+        compensateContour(cleaned, isOuter, results, isOuter ? -outer : inner);
+        for (Path& r : results)
+            if (!r.empty()) {
+                outerFlags.push_back(printerHelper::polygonArea(r) > 0);
+                finals.push_back(std::move(r));
+                finalNumbers.push_back(number);
+            }
+    }
+}
+
+void LayerSectionCutter::compensateContour(const Path& contour, bool isOuter, PathList& outContours, float value)
+{
+    outContours.clear();
+    ClipperLib::Path path;
+    for (const QVector2D& p : contour)
+        path.push_back(ClipperLib::IntPoint(ClipperLib::cInt(std::trunc(double(p.x()) * intScale)),
+                                            ClipperLib::cInt(std::trunc(double(p.y()) * intScale))));
+    dropNearPoints(path, [](const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) {
+        return std::llabs(a.X - b.X) <= 1 && std::llabs(a.Y - b.Y) <= 1;
+    });
+    if (path.size() < 3)
+        return;
+    ClipperLib::ClipperOffset offset(2.0, 0.25);
+    offset.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths solution;
+    const double delta = double(value) * intScale;
+    offset.Execute(solution, isOuter ? delta : -delta);
+    for (const ClipperLib::Path& s : solution) {
+        Path out;
+        for (const ClipperLib::IntPoint& p : s)
+            out.emplace_back(float(double(p.X) / intScale), float(double(p.Y) / intScale));
+        if (!isOuter)
+            std::reverse(out.begin(), out.end());
+        closePath(out);
+        outContours.push_back(std::move(out));
+    }
+}
+
+void LayerSectionCutter::setLayerData(SliceLayer& layer, const PathList& supports, const PathList& secondSet,
+                                      const std::vector<int32_t>& values, const std::vector<int32_t>& extra)
+{
+    layer.extra = extra;
+    const auto add = [](std::vector<SliceContour*>& list, const Path& path, int32_t group, int32_t value) {
+        auto* contour = new SliceContour(group, value);
+        contour->points = path;
+        contour->outer = printerHelper::polygonArea(path) > 0.0;
+        list.push_back(contour);
+    };
+    for (const Path& path : supports)
+        add(layer.supportContours, path, -1, 0);
+    // One value per path; the paths are kept even when the values fall short.
+    if (values.size() != secondSet.size())
+        logErrorLine(4412, "..\\slicer\\SlicerJob", "SlicerJob::setLayerData_");
+    for (size_t i = 0; i < secondSet.size(); ++i)
+        add(layer.raftContours, secondSet[i], -2, i < values.size() ? values[i] : 0);
+}
+
+void LayerSectionCutter::groupContoursForExport(const std::vector<SliceContour*>& contours,
+                                                std::vector<std::vector<const SliceContour*>>& groups)
+{
+    std::vector<std::vector<QVector2D>> points;
+    std::vector<bool> outer;
+    for (const SliceContour* contour : contours) {
+        points.push_back(contour->points);
+        outer.push_back(contour->outer);
+    }
+    ContourNesting nesting;
+    nesting.build(points, true, true, outer);
+    for (size_t i = 0; i < contours.size(); ++i) {
+        if (!nesting.positive[i])
+            continue;
+        std::vector<const SliceContour*> group{contours[i]};
+        for (int child : nesting.children[i])
+            if (!nesting.positive[size_t(child)])
+                group.push_back(contours[size_t(child)]);
+        groups.push_back(std::move(group));
+    }
+}
