@@ -1,0 +1,211 @@
+#include "geometry/SegmentSplitCheck.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/IntPredicates.h"
+#include "geometry/GridVector.h"
+
+using printerHelper::intersectSegmentsInt;
+using printerHelper::pointInSegmentRectInt;
+
+namespace {
+
+// Cell entries per segment before the segments are better swept.
+constexpr int64_t coverPerSegment = 16;
+// Radix digits of the cell keys.
+constexpr int digitBits = 11;
+constexpr uint32_t digitMask = (1u << digitBits) - 1;
+
+} // namespace
+
+void SegmentSplitCheck::clear()
+{
+    segments_.clear();
+    points_.clear();
+}
+
+void SegmentSplitCheck::addSegment(const Vec2i& a, const Vec2i& b)
+{
+    segments_.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)});
+}
+
+void SegmentSplitCheck::addPoint(const Vec2i& p)
+{
+    points_.push_back(p);
+}
+
+void SegmentSplitCheck::addClosedPaths(const std::vector<std::vector<Vec2i>>& paths)
+{
+    for (const std::vector<Vec2i>& path : paths) {
+        const size_t n = path.size();
+        for (size_t k = 0; k < n; ++k) {
+            const Vec2i& next = path[k + 1 == n ? 0 : k + 1];
+            if (next == path[k])
+                continue;
+            addPoint(path[k]);
+            addSegment(path[k], next);
+        }
+    }
+}
+
+SegmentSplitCheck::Outcome SegmentSplitCheck::run()
+{
+    return placeInCells_() ? runByCells_() : runBySweep_();
+}
+
+bool SegmentSplitCheck::splits_(const Vec2i& q, const Segment& s) const
+{
+    return q.x >= s.xmin && q.x <= s.xmax && q.y >= s.ymin && q.y <= s.ymax && q != s.p1 && q != s.p2
+           && pointInSegmentRectInt(q, s.p1, s.p2, false) && GridVector::strictlyInsideSegment(q, s.p1, s.p2);
+}
+
+bool SegmentSplitCheck::meet_(const Segment& s, const Segment& t)
+{
+    if (t.p1 == s.p1 || t.p1 == s.p2 || t.p2 == s.p1 || t.p2 == s.p2
+        || !GridVector::segmentBoxesOverlap(s.p1, s.p2, t.p1, t.p2))
+        return false;
+    Vec2i crossing;
+    return intersectSegmentsInt(s.p1, s.p2, t.p1, t.p2, crossing, false)
+           || intersectSegmentsInt(t.p1, t.p2, s.p1, s.p2, crossing, false);
+}
+
+// One entry for every cell a segment's box covers and for the cell of every
+// point; false when that would take too many entries or keys.
+bool SegmentSplitCheck::placeInCells_()
+{
+    const size_t n = segments_.size();
+    if (n == 0)
+        return false;
+    int64_t xmin = segments_[0].xmin, xmax = segments_[0].xmax, ymin = segments_[0].ymin, ymax = segments_[0].ymax;
+    double extent = 0.0;
+    for (const Segment& s : segments_) {
+        xmin = std::min<int64_t>(xmin, s.xmin);
+        xmax = std::max<int64_t>(xmax, s.xmax);
+        ymin = std::min<int64_t>(ymin, s.ymin);
+        ymax = std::max<int64_t>(ymax, s.ymax);
+        extent += double(std::max(s.xmax - s.xmin, s.ymax - s.ymin));
+    }
+    for (const Vec2i& p : points_)
+        if (p.x < xmin || p.x > xmax || p.y < ymin || p.y > ymax)
+            return false;
+    x0_ = int(xmin);
+    y0_ = int(ymin);
+    // Offsets from the corner fit 32 bits unsigned for any two ints.
+    const auto column = [this](int x) { return (uint32_t(x) - uint32_t(x0_)) / side_; };
+    const auto row = [this](int y) { return (uint32_t(y) - uint32_t(y0_)) / side_; };
+    side_ = uint32_t(std::min(std::max(1.0, std::ceil(2.0 * extent / double(n))), 2147483648.0));
+    // Keys are row * columns + column in 32 bits.
+    while (uint64_t(column(int(xmax)) + 1) * uint64_t(row(int(ymax)) + 1) > 0xFFFFFFFFull)
+        side_ *= 2;
+    columns_ = column(int(xmax)) + 1;
+    int64_t cover = 0;
+    firstCells_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Segment& s = segments_[i];
+        const uint32_t c0 = column(s.xmin), r0 = row(s.ymin);
+        firstCells_[i] = Vec2i(int(c0), int(r0));
+        cover += int64_t(column(s.xmax) - c0 + 1) * int64_t(row(s.ymax) - r0 + 1);
+    }
+    if (cover > coverPerSegment * int64_t(n) + 1024)
+        return false;
+    entries_.clear();
+    entries_.reserve(size_t(cover) + points_.size());
+    for (size_t i = 0; i < n; ++i) {
+        const Segment& s = segments_[i];
+        const uint32_t c1 = column(s.xmax), r1 = row(s.ymax);
+        for (uint32_t r = uint32_t(firstCells_[i].y); r <= r1; ++r)
+            for (uint32_t c = uint32_t(firstCells_[i].x); c <= c1; ++c)
+                entries_.push_back((uint64_t(r * columns_ + c) << 32) | (uint64_t(i) << 1));
+    }
+    for (size_t i = 0; i < points_.size(); ++i)
+        entries_.push_back((uint64_t(row(points_[i].y) * columns_ + column(points_[i].x)) << 32)
+                           | (uint64_t(i) << 1) | 1u);
+    sortCellEntries_();
+    return true;
+}
+
+// By cell key, least significant digit first; a digit every key shares
+// leaves the order as it is.
+void SegmentSplitCheck::sortCellEntries_()
+{
+    for (int shift = 32; shift < 64; shift += digitBits) {
+        size_t count[digitMask + 2] = {};
+        for (const uint64_t e : entries_)
+            ++count[((e >> shift) & digitMask) + 1];
+        if (std::find(std::begin(count) + 1, std::end(count), entries_.size()) != std::end(count))
+            continue;
+        for (uint32_t d = 0; d <= digitMask; ++d)
+            count[d + 1] += count[d];
+        sorted_.resize(entries_.size());
+        for (const uint64_t e : entries_)
+            sorted_[count[(e >> shift) & digitMask]++] = e;
+        entries_.swap(sorted_);
+    }
+}
+
+SegmentSplitCheck::Outcome SegmentSplitCheck::runByCells_()
+{
+    bool repeated = false;
+    for (size_t begin = 0; begin < entries_.size();) {
+        const uint32_t cell = uint32_t(entries_[begin] >> 32);
+        cellSegments_.clear();
+        cellPoints_.clear();
+        size_t end = begin;
+        for (; end < entries_.size() && uint32_t(entries_[end] >> 32) == cell; ++end) {
+            const int item = int(uint32_t(entries_[end]) >> 1);
+            (entries_[end] & 1u ? cellPoints_ : cellSegments_).push_back(item);
+        }
+        begin = end;
+        for (size_t a = 0; a < cellPoints_.size() && !repeated; ++a)
+            for (size_t b = a + 1; b < cellPoints_.size(); ++b)
+                repeated = repeated || points_[size_t(cellPoints_[a])] == points_[size_t(cellPoints_[b])];
+        const int column = int(cell % columns_), row = int(cell / columns_);
+        for (size_t k = 0; k < cellSegments_.size(); ++k) {
+            const int i = cellSegments_[k];
+            const Segment& s = segments_[size_t(i)];
+            for (const int q : cellPoints_)
+                if (splits_(points_[size_t(q)], s))
+                    return Outcome::needsSplit;
+            for (size_t l = k + 1; l < cellSegments_.size(); ++l) {
+                const int j = cellSegments_[l];
+                // A pair whose boxes meet shares the cell of the lower left
+                // corner of their common part: met there only.
+                if (std::max(firstCells_[size_t(i)].x, firstCells_[size_t(j)].x) != column
+                    || std::max(firstCells_[size_t(i)].y, firstCells_[size_t(j)].y) != row)
+                    continue;
+                if (meet_(s, segments_[size_t(j)]))
+                    return Outcome::needsSplit;
+            }
+        }
+    }
+    return repeated ? Outcome::apart : Outcome::apartDistinct;
+}
+
+// The same answer by a sweep in x, for segments too long for the cells.
+SegmentSplitCheck::Outcome SegmentSplitCheck::runBySweep_()
+{
+    const size_t n = segments_.size();
+    std::vector<int>& order = sweepOrder_;
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(),
+              [this](int a, int b) { return segments_[size_t(a)].xmin < segments_[size_t(b)].xmin; });
+    // Sorted by x and then y, so that a point given twice sits next to itself.
+    std::vector<Vec2i>& points = points_;
+    std::sort(points.begin(), points.end(),
+              [](const Vec2i& a, const Vec2i& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    for (size_t k = 0; k < n; ++k) {
+        const Segment& s = segments_[size_t(order[k])];
+        auto q = std::lower_bound(points.begin(), points.end(), s.xmin, [](const Vec2i& a, int x) { return a.x < x; });
+        for (; q != points.end() && q->x <= s.xmax; ++q)
+            if (splits_(*q, s))
+                return Outcome::needsSplit;
+        for (size_t j = k + 1; j < n && segments_[size_t(order[j])].xmin <= s.xmax; ++j)
+            if (meet_(s, segments_[size_t(order[j])]))
+                return Outcome::needsSplit;
+    }
+    return std::adjacent_find(points.begin(), points.end()) == points.end() ? Outcome::apartDistinct
+                                                                           : Outcome::apart;
+}
