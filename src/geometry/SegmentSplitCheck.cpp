@@ -5,6 +5,7 @@
 
 #include "core/IntPredicates.h"
 #include "geometry/GridVector.h"
+#include "geometry/HighWordSort.h"
 
 using printerHelper::intersectSegmentsInt;
 using printerHelper::pointInSegmentRectInt;
@@ -13,9 +14,6 @@ namespace {
 
 // Cell entries per segment before the segments are better swept.
 constexpr int64_t coverPerSegment = 16;
-// Radix digits of the cell keys.
-constexpr int digitBits = 11;
-constexpr uint32_t digitMask = (1u << digitBits) - 1;
 
 } // namespace
 
@@ -121,27 +119,8 @@ bool SegmentSplitCheck::placeInCells_()
     for (size_t i = 0; i < points_.size(); ++i)
         entries_.push_back((uint64_t(row(points_[i].y) * columns_ + column(points_[i].x)) << 32)
                            | (uint64_t(i) << 1) | 1u);
-    sortCellEntries_();
+    HighWordSort::sort(entries_, sorted_);
     return true;
-}
-
-// By cell key, least significant digit first; a digit every key shares
-// leaves the order as it is.
-void SegmentSplitCheck::sortCellEntries_()
-{
-    for (int shift = 32; shift < 64; shift += digitBits) {
-        size_t count[digitMask + 2] = {};
-        for (const uint64_t e : entries_)
-            ++count[((e >> shift) & digitMask) + 1];
-        if (std::find(std::begin(count) + 1, std::end(count), entries_.size()) != std::end(count))
-            continue;
-        for (uint32_t d = 0; d <= digitMask; ++d)
-            count[d + 1] += count[d];
-        sorted_.resize(entries_.size());
-        for (const uint64_t e : entries_)
-            sorted_[count[(e >> shift) & digitMask]++] = e;
-        entries_.swap(sorted_);
-    }
 }
 
 SegmentSplitCheck::Outcome SegmentSplitCheck::runByCells_()

@@ -42,7 +42,6 @@ private:
     bool splits_(const Vec2i& q, const Segment& s) const;
     static bool meet_(const Segment& s, const Segment& t);
     bool placeInCells_();
-    void sortCellEntries_();
     Outcome runByCells_();
     Outcome runBySweep_();
 
