@@ -164,8 +164,9 @@ bool SlicerJob::sliceElement_(const SlicerElement& element, int elementIndex, fl
         QVector2D cut[3];
         const int n = cutTriangleAtHeight(v, z, cut);
         if (n >= 2)
-            graph.addTriangle(cut, n, crossing[t + 3]);
+            graph.queueTriangle(cut, n, crossing[t + 3]);
     }
+    graph.addQueuedTriangles();
     cutHeight_ = z;
     PathList traced;
     tracer_.traceSectionContours(graph.points, graph.adjacency, traced);
